@@ -1,0 +1,53 @@
+#include "platform/base/AnsiCodec.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace {
+
+// Converts with iconv; a byte sequence the source encoding does not allow, or
+// a character the target cannot hold, is replaced and conversion goes on.
+QByteArray Convert(const char *to, const char *from, const QByteArray &input,
+                   int sourceUnit, const QByteArray &replacement)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw std::runtime_error("code page conversion not available");
+    QByteArray out;
+    out.reserve(input.size() * 2 + 8);
+    char *in = const_cast<char *>(input.constData());
+    size_t inLeft = static_cast<size_t>(input.size());
+    char buffer[4096];
+    while (inLeft > 0) {
+        char *outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        out.append(buffer, static_cast<qsizetype>(sizeof buffer - outLeft));
+        if (rc != static_cast<size_t>(-1) || errno == E2BIG)
+            continue;
+        // EILSEQ or EINVAL: skip one unit of the source and mark it.
+        const size_t skip = std::min<size_t>(static_cast<size_t>(sourceUnit), inLeft);
+        in += skip;
+        inLeft -= skip;
+        out.append(replacement);
+    }
+    iconv_close(cd);
+    return out;
+}
+
+}
+
+QByteArray ToAnsi(const QString &text)
+{
+    // UTF-16 input lets a failed character be skipped as one unit (surrogate
+    // pairs are outside GBK anyway and become two marks).
+    const QByteArray utf16(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    return Convert("GBK", "UTF-16LE", utf16, 2, "?");
+}
+
+QString FromAnsi(const QByteArray &bytes)
+{
+    return QString::fromUtf8(Convert("UTF-8", "GBK", bytes, 1, "?"));
+}
