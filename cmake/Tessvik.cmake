@@ -36,9 +36,10 @@ function(tessvik_tests name)
   set_target_properties(${_target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   tessvik_link_whole(${_target} ${ARG_LIBS})
   target_link_libraries(${_target} PRIVATE test_support ${ARG_LINK})
+  target_compile_definitions(${_target} PRIVATE
+    TESSVIK_BUILD_DIR="${PROJECT_BINARY_DIR}" TESSVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${_target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESSVIK_BUILD_DIR=${PROJECT_BINARY_DIR};TESSVIK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    PROPERTIES TIMEOUT 300 ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 endfunction()

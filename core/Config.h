@@ -1,0 +1,10 @@
+#pragma once
+#include <QString>
+
+// One key of an ini file in the program folder, or the default when missing.
+QString ReadIniString(const QString &fileName, const QString &section, const QString &ident,
+                      const QString &defaultValue);
+// Writes one key of an ini file in the program folder; false when the file
+// cannot be written.
+bool WriteIniString(const QString &fileName, const QString &section, const QString &ident,
+                    const QString &value);

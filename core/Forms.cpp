@@ -1,0 +1,133 @@
+#include "core/Forms.h"
+
+#include "core/Globals.h"
+#include "core/Utils.h"
+#include "platform/ui/BaseForm.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<QWidget> g_mainWindow;
+int g_openModals = 0;
+
+const char *const kFormTabProperty = "tessvikFormTab";
+
+QString TabName(const QString &className, const QString &suffix)
+{
+    return QStringLiteral("tab_") + className + QLatin1Char('_') + suffix;
+}
+
+bool ActivateExistingTab(QTabWidget *pgcMain, const QString &tabName)
+{
+    for (int i = 0; i < pgcMain->count(); ++i) {
+        if (pgcMain->widget(i)->objectName() == tabName) {
+            pgcMain->setCurrentIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+QDialog *FormOnPage(QWidget *page)
+{
+    return page->findChild<QDialog *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+}
+
+void SetMainWindow(QWidget *mainWindow)
+{
+    g_mainWindow = mainWindow;
+}
+
+QWidget *MainWindow()
+{
+    return g_mainWindow;
+}
+
+FormRegistry::Entry FindFormClass(const QString &className)
+{
+    return FormRegistry::Find(className);
+}
+
+void ShowFormModal(const QString &className)
+{
+    Param.Insert(QStringLiteral("ModalResult"), mrCancel);
+    Param.Insert(QStringLiteral("FormMode"), QStringLiteral("Modal"));
+    const FormRegistry::Entry entry = FindFormClass(className);
+    ++g_openModals;
+    int result = mrCancel;
+    try {
+        QDialog *form = entry.create(MainWindow());
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        result = form->exec();
+        delete form;
+    } catch (...) {
+        --g_openModals;
+        Param.Insert(QStringLiteral("FormMode"), g_openModals > 0 ? QStringLiteral("Modal") : QString());
+        throw;
+    }
+    --g_openModals;
+    Param.Insert(QStringLiteral("ModalResult"), result);
+    // An outer modal may still be open: FormMode tells whether any is.
+    Param.Insert(QStringLiteral("FormMode"), g_openModals > 0 ? QStringLiteral("Modal") : QString());
+}
+
+void OpenFormInTab(const QString &className, const QString &suffix, QWidget *mainWindow,
+                   QTabWidget *pgcMain)
+{
+    QWidget *page = nullptr;
+    try {
+        const FormRegistry::Entry entry = FindFormClass(className);
+        const QString tabName = TabName(entry.className, suffix);
+        if (ActivateExistingTab(pgcMain, tabName))
+            return;
+        QDialog *form = entry.create(nullptr);
+        page = new QWidget;
+        page->setObjectName(tabName);
+        page->setProperty(kFormTabProperty, true);
+        auto *layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        form->setParent(page, Qt::Widget);
+        layout->addWidget(form);
+        if (auto *base = qobject_cast<TfrmBaseFormStyle *>(form))
+            base->Tag = mainWindow ? 1 : 0;
+        pgcMain->setCurrentIndex(pgcMain->addTab(page, QStringLiteral("【") + form->windowTitle() + QStringLiteral("】")));
+        page = nullptr;
+        form->show();
+    } catch (const std::exception &e) {
+        delete page;
+        ShowError(QString::fromStdString(e.what()), QStringLiteral("错误"));
+    }
+}
+
+void RemoveClosedFormTabs(QTabWidget *pgcMain)
+{
+    for (int i = pgcMain->count() - 1; i >= 0; --i) {
+        QWidget *page = pgcMain->widget(i);
+        if (!page->property(kFormTabProperty).toBool())
+            continue;
+        QDialog *form = FormOnPage(page);
+        if (!form || form->isHidden()) {
+            pgcMain->removeTab(i);
+            page->deleteLater();
+        }
+    }
+}
+
+void ShowMDIForm(const QString &className, bool /*matchModule*/)
+{
+    try {
+        QDialog *form = FindFormClass(className).create(MainWindow());
+        form->setModal(false);
+        form->show();
+        form->raise();
+    } catch (const std::exception &e) {
+        AppendLog(QStringLiteral("ErrorLog.txt"), QString::fromStdString(e.what()));
+    }
+}

@@ -1,0 +1,6 @@
+#include "core/Globals.h"
+
+Pkg Param;
+Pkg AppInfo;
+Pkg AccOpt;
+QString LastErrMsg;

@@ -1,0 +1,165 @@
+#include "platform/base/IniFile.h"
+
+#include "platform/base/AnsiCodec.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace {
+
+bool IsSectionLine(const QString &line, QString *name = nullptr)
+{
+    const QString t = line.trimmed();
+    if (!t.startsWith(QLatin1Char('[')))
+        return false;
+    const qsizetype close = t.indexOf(QLatin1Char(']'));
+    if (close < 0)
+        return false;
+    if (name)
+        *name = t.mid(1, close - 1).trimmed();
+    return true;
+}
+
+// Splits "key=value"; false for lines without "=" or comments.
+bool SplitKeyLine(const QString &line, QString &key, QString &value)
+{
+    const QString t = line.trimmed();
+    if (t.startsWith(QLatin1Char(';')))
+        return false;
+    const qsizetype eq = t.indexOf(QLatin1Char('='));
+    if (eq <= 0)
+        return false;
+    key = t.left(eq).trimmed();
+    value = t.mid(eq + 1).trimmed();
+    if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+        value = value.mid(1, value.size() - 2);
+    return true;
+}
+
+bool SameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+}
+
+IniFile::IniFile(QString path) : path_(std::move(path)) {}
+
+QStringList IniFile::ReadLines() const
+{
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    auto decoder = QStringDecoder(QStringDecoder::Utf8);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        text = FromAnsi(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text.split(QLatin1Char('\n'));
+}
+
+QList<QPair<QString, QString>> IniFile::SectionEntries(const QString &section) const
+{
+    QList<QPair<QString, QString>> entries;
+    QString current;
+    bool inSection = false;
+    for (const QString &line : ReadLines()) {
+        if (IsSectionLine(line, &current)) {
+            inSection = SameName(current, section);
+            continue;
+        }
+        QString k, v;
+        if (inSection && SplitKeyLine(line, k, v))
+            entries.append({k, v});
+    }
+    return entries;
+}
+
+QString IniFile::ReadString(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    for (const auto &[k, v] : SectionEntries(section)) {
+        if (SameName(k, key))
+            return v;
+    }
+    return defaultValue;
+}
+
+int IniFile::ReadInteger(const QString &section, const QString &key, int defaultValue) const
+{
+    bool ok = false;
+    const int value = ReadString(section, key, QString()).toInt(&ok);
+    return ok ? value : defaultValue;
+}
+
+bool IniFile::KeyExists(const QString &section, const QString &key) const
+{
+    return Keys(section).contains(key, Qt::CaseInsensitive);
+}
+
+QStringList IniFile::Sections() const
+{
+    QStringList sections;
+    QString name;
+    for (const QString &line : ReadLines()) {
+        if (IsSectionLine(line, &name))
+            sections << name;
+    }
+    return sections;
+}
+
+QStringList IniFile::Keys(const QString &section) const
+{
+    QStringList keys;
+    for (const auto &entry : SectionEntries(section))
+        keys << entry.first;
+    return keys;
+}
+
+bool IniFile::WriteString(const QString &section, const QString &key, const QString &value)
+{
+    QStringList lines = ReadLines();
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    const QString newLine = key + QLatin1Char('=') + value;
+    qsizetype sectionEnd = -1;   // index after the last line of the section
+    bool inSection = false;
+    bool written = false;
+    for (qsizetype i = 0; i < lines.size() && !written; ++i) {
+        QString name;
+        if (IsSectionLine(lines[i], &name)) {
+            if (inSection)
+                break;
+            inSection = SameName(name, section);
+            if (inSection)
+                sectionEnd = i + 1;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        QString k, v;
+        if (SplitKeyLine(lines[i], k, v) && SameName(k, key)) {
+            lines[i] = newLine;
+            written = true;
+        } else if (!lines[i].trimmed().isEmpty()) {
+            sectionEnd = i + 1;
+        }
+    }
+    if (!written) {
+        if (sectionEnd < 0) {
+            if (!lines.isEmpty())
+                lines << QString();
+            lines << QLatin1Char('[') + section + QLatin1Char(']');
+            sectionEnd = lines.size();
+        }
+        lines.insert(sectionEnd, newLine);
+    }
+    QSaveFile file(path_);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    return file.commit();
+}

@@ -1,0 +1,29 @@
+#pragma once
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+// A Windows-style ini file: "[Section]" lines, then "Key=Value" lines.
+// Section and key names match in any letter case; values are trimmed.
+// The file is read as UTF-8, or as GBK when it is not valid UTF-8 (a file
+// brought from a Windows installation), and written as UTF-8, atomically.
+class IniFile {
+public:
+    explicit IniFile(QString path);
+
+    QString ReadString(const QString &section, const QString &key, const QString &defaultValue) const;
+    int ReadInteger(const QString &section, const QString &key, int defaultValue) const;
+    bool KeyExists(const QString &section, const QString &key) const;
+    QStringList Sections() const;
+    QStringList Keys(const QString &section) const;
+    // Writes one key, creating the file and the section as needed; false
+    // when the file cannot be written (nothing is then changed).
+    bool WriteString(const QString &section, const QString &key, const QString &value);
+
+private:
+    QStringList ReadLines() const;
+    // Key and value of every key line of a section, in file order.
+    QList<QPair<QString, QString>> SectionEntries(const QString &section) const;
+    QString path_;
+};
