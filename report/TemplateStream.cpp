@@ -1,0 +1,154 @@
+#include "report/TemplateStream.h"
+
+#include "platform/base/AnsiCodec.h"
+#include "report/BitmapImage.h"
+
+#include <QtEndian>
+
+namespace {
+
+template <typename T>
+void AppendLittleEndian(QByteArray &bytes, T value)
+{
+    char buffer[sizeof(T)];
+    qToLittleEndian(value, buffer);
+    bytes.append(buffer, sizeof(T));
+}
+
+}
+
+void TemplateWriter::Field(const int32_t &value) { AppendLittleEndian(bytes_, value); }
+void TemplateWriter::Field(const uint32_t &value) { AppendLittleEndian(bytes_, value); }
+void TemplateWriter::Field(const char16_t &value) { AppendLittleEndian(bytes_, static_cast<quint16>(value)); }
+void TemplateWriter::Field(const uint8_t &value) { bytes_.append(static_cast<char>(value)); }
+void TemplateWriter::Field(const bool &value) { bytes_.append(value ? '\1' : '\0'); }
+
+void TemplateWriter::Field(const QString &text)
+{
+    const QByteArray ansi = ToAnsi(text);
+    if (ansi.size() > kMaxTextBytes && !Failed())
+        error_ = QStringLiteral("报表中有超过5000字节的文字，无法保存：") + text.left(20);
+    Field(static_cast<int32_t>(ansi.size()));
+    bytes_.append(ansi);
+}
+
+void TemplateWriter::Field(const WinRect &rect)
+{
+    Field(rect.Left);
+    Field(rect.Top);
+    Field(rect.Right);
+    Field(rect.Bottom);
+}
+
+void TemplateWriter::Field(const LogFontRecord &font)
+{
+    for (const int32_t v : {font.Height, font.Width, font.Escapement, font.Orientation, font.Weight})
+        Field(v);
+    for (const uint8_t b : {font.Italic, font.Underline, font.StrikeOut, font.CharSet, font.OutPrecision,
+                            font.ClipPrecision, font.Quality, font.PitchAndFamily})
+        Field(b);
+    for (const char16_t c : font.FaceName)
+        Field(c);
+}
+
+void TemplateWriter::Field(const CellRef &ref)
+{
+    const CellRef stored = ref.IsNone() ? CellRef{} : ref;
+    Field(static_cast<int32_t>(stored.Line));
+    Field(static_cast<int32_t>(stored.Cell));
+}
+
+void TemplateWriter::Picture(const QByteArray &image)
+{
+    const bool readable = !image.isEmpty() && BitmapImageSize(image) == image.size();
+    bytes_.append(readable ? image : BlankBitmapImage());
+}
+
+const char *TemplateReader::Take(qint64 size)
+{
+    if (!ok_ || size < 0 || size > Remaining()) {
+        ok_ = false;
+        return nullptr;
+    }
+    const char *data = bytes_.constData() + pos_;
+    pos_ += size;
+    return data;
+}
+
+template <typename T>
+static T ReadLittleEndian(TemplateReader &reader, const char *data)
+{
+    return data && reader.Ok() ? qFromLittleEndian<T>(data) : T{};
+}
+
+void TemplateReader::Field(int32_t &value) { value = ReadLittleEndian<qint32>(*this, Take(4)); }
+void TemplateReader::Field(uint32_t &value) { value = ReadLittleEndian<quint32>(*this, Take(4)); }
+void TemplateReader::Field(char16_t &value) { value = ReadLittleEndian<quint16>(*this, Take(2)); }
+
+void TemplateReader::Field(uint8_t &value)
+{
+    const char *data = Take(1);
+    value = data ? static_cast<uint8_t>(*data) : 0;
+}
+
+void TemplateReader::Field(bool &value)
+{
+    uint8_t byte = 0;
+    Field(byte);
+    value = byte != 0;
+}
+
+void TemplateReader::Field(QString &text)
+{
+    int32_t size = 0;
+    Field(size);
+    if (size > kMaxTextBytes)
+        ok_ = false;
+    const char *data = Take(size);
+    text = data ? FromAnsi(QByteArray(data, size)) : QString();
+}
+
+void TemplateReader::Field(WinRect &rect)
+{
+    Field(rect.Left);
+    Field(rect.Top);
+    Field(rect.Right);
+    Field(rect.Bottom);
+}
+
+void TemplateReader::Field(LogFontRecord &font)
+{
+    for (int32_t *v : {&font.Height, &font.Width, &font.Escapement, &font.Orientation, &font.Weight})
+        Field(*v);
+    for (uint8_t *b : {&font.Italic, &font.Underline, &font.StrikeOut, &font.CharSet, &font.OutPrecision,
+                       &font.ClipPrecision, &font.Quality, &font.PitchAndFamily})
+        Field(*b);
+    for (char16_t &c : font.FaceName)
+        Field(c);
+}
+
+void TemplateReader::Field(CellRef &ref)
+{
+    int32_t line = 0, cell = 0;
+    Field(line);
+    Field(cell);
+    ref = line < 0 || cell < 0 ? CellRef{} : CellRef{line, cell};
+}
+
+void TemplateReader::Picture(QByteArray &image)
+{
+    const qint64 size = ok_ ? BitmapImageSize(bytes_, pos_) : 0;
+    if (size == 0)
+        ok_ = false;
+    const char *data = Take(size);
+    image = data ? QByteArray(data, size) : QByteArray();
+}
+
+int TemplateReader::Count(qint64 minBytesEach)
+{
+    int32_t count = 0;
+    Field(count);
+    if (count < 0 || count * minBytesEach > Remaining())
+        ok_ = false;
+    return ok_ ? count : 0;
+}
