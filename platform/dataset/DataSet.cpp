@@ -1,0 +1,592 @@
+#include "platform/dataset/DataSet.h"
+
+#include "platform/dataset/FieldValue.h"
+
+#include <algorithm>
+
+struct DataSet::Row {
+    Record values;
+    std::unique_ptr<Record> original; // the base values of a modified row
+    UpdateStatus status = UpdateStatus::Unmodified;
+    bool deleted = false;
+    quint64 change = 0; // place in the change log; 0 when not in it
+};
+
+namespace {
+
+bool SameRecord(const Record &a, const Record &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameValue);
+}
+
+bool ConvertRows(const FieldDefs &fields, std::vector<Record> &rows, QString &error)
+{
+    for (size_t r = 0; r < rows.size(); ++r) {
+        Record &record = rows[r];
+        if (record.size() != fields.size()) {
+            error = QStringLiteral("Row %1 has %2 values for %3 fields").arg(r + 1).arg(record.size()).arg(fields.size());
+            return false;
+        }
+        for (size_t f = 0; f < fields.size(); ++f) {
+            if (!ToFieldValue(fields[f].type, record[f], record[f])) {
+                error = QStringLiteral("Row %1: '%2' is not a valid value for field '%3'")
+                            .arg(r + 1)
+                            .arg(record[f].toString(), fields[f].name);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// ---- Field
+
+const FieldDef &Field::Def() const
+{
+    return dataSet_->Fields().at(size_t(index_));
+}
+
+QVariant Field::Value() const
+{
+    return dataSet_->Value(index_);
+}
+
+template <typename T>
+T Field::Converted(FieldType type) const
+{
+    const QVariant value = Value();
+    if (!value.isValid())
+        return T();
+    QVariant out;
+    if (!ToFieldValue(type, value, out))
+        throw DataSetError(QStringLiteral("Field '%1': '%2' cannot be converted").arg(FieldName(), AsString()));
+    return out.value<T>();
+}
+
+QString Field::AsString() const
+{
+    return ValueText(DataType(), Value());
+}
+
+int Field::AsInteger() const
+{
+    return Converted<int>(FieldType::Integer);
+}
+
+qint64 Field::AsLargeInt() const
+{
+    return Converted<qlonglong>(FieldType::LargeInt);
+}
+
+double Field::AsFloat() const
+{
+    return Converted<double>(FieldType::Float);
+}
+
+Currency Field::AsCurrency() const
+{
+    return Converted<Currency>(FieldType::Currency);
+}
+
+bool Field::AsBoolean() const
+{
+    return Converted<bool>(FieldType::Boolean);
+}
+
+QDateTime Field::AsDateTime() const
+{
+    return Converted<QDateTime>(FieldType::DateTime);
+}
+
+QByteArray Field::AsBytes() const
+{
+    return Converted<QByteArray>(FieldType::Blob);
+}
+
+void Field::SetValue(const QVariant &value)
+{
+    dataSet_->SetValue(index_, value);
+}
+
+// ---- DataSet: content
+
+DataSet::DataSet(QObject *parent) : QObject(parent) {}
+
+DataSet::~DataSet() = default;
+
+bool DataSet::Load(FieldDefs fields, std::vector<Record> rows, QString &error)
+{
+    if (!ValidFieldDefs(fields, error) || !ConvertRows(fields, rows, error))
+        return false;
+    emit AboutToReset();
+    fields_ = std::move(fields);
+    rows_.clear();
+    rows_.reserve(rows.size());
+    for (Record &values : rows) {
+        auto row = std::make_unique<Row>();
+        row->values = std::move(values);
+        rows_.push_back(std::move(row));
+    }
+    state_ = State::Browse;
+    editBackup_.clear();
+    BindFilter();
+    RebuildView();
+    emit WasReset();
+    MoveTo(view_.empty() ? -1 : 0);
+    bof_ = true;
+    return true;
+}
+
+void DataSet::Close()
+{
+    emit AboutToReset();
+    fields_.clear();
+    rows_.clear();
+    view_.clear();
+    editBackup_.clear();
+    state_ = State::Inactive;
+    cursor_ = -1;
+    bof_ = eof_ = true;
+    emit WasReset();
+}
+
+Field DataSet::FieldByName(const QString &name)
+{
+    const int index = FindField(name);
+    if (index < 0)
+        throw DataSetError(QStringLiteral("Field '%1' not found").arg(name));
+    return Field(*this, index);
+}
+
+Field DataSet::FieldAt(int index)
+{
+    return Field(*this, CheckedField(index));
+}
+
+void DataSet::ForEachRecord(const std::function<void(const Record &)> &visit) const
+{
+    for (const auto &row : rows_)
+        if (!row->deleted)
+            visit(row->values);
+}
+
+// ---- checks
+
+void DataSet::RequireActive() const
+{
+    if (!Active())
+        throw DataSetError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void DataSet::RequireCurrent() const
+{
+    RequireActive();
+    if (cursor_ < 0)
+        throw DataSetError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+}
+
+void DataSet::RequireEditing() const
+{
+    if (!IsEditing())
+        throw DataSetError(QStringLiteral("Dataset not in edit or insert mode"));
+}
+
+int DataSet::CheckedField(int field) const
+{
+    RequireActive();
+    if (field < 0 || field >= FieldCount())
+        throw DataSetError(QStringLiteral("Field index %1 out of range").arg(field));
+    return field;
+}
+
+DataSet::Row &DataSet::Current() const
+{
+    return *view_[size_t(cursor_)];
+}
+
+// ---- cursor
+
+void DataSet::MoveTo(int viewIndex)
+{
+    cursor_ = viewIndex;
+    bof_ = eof_ = view_.empty();
+    emit CurrentChanged(cursor_);
+}
+
+void DataSet::First()
+{
+    CheckBrowseMode();
+    RequireActive();
+    MoveTo(view_.empty() ? -1 : 0);
+    bof_ = true;
+}
+
+void DataSet::Last()
+{
+    CheckBrowseMode();
+    RequireActive();
+    MoveTo(int(view_.size()) - 1);
+    eof_ = true;
+}
+
+void DataSet::Next()
+{
+    CheckBrowseMode();
+    RequireActive();
+    if (cursor_ + 1 < RecordCount())
+        MoveTo(cursor_ + 1);
+    else
+        eof_ = true;
+}
+
+void DataSet::Prior()
+{
+    CheckBrowseMode();
+    RequireActive();
+    if (cursor_ > 0)
+        MoveTo(cursor_ - 1);
+    else
+        bof_ = true;
+}
+
+void DataSet::SetRecNo(int recNo)
+{
+    CheckBrowseMode();
+    RequireActive();
+    if (recNo >= 1 && recNo <= RecordCount())
+        MoveTo(recNo - 1);
+}
+
+// ---- editing
+
+void DataSet::CheckBrowseMode()
+{
+    if (IsEditing())
+        Post();
+}
+
+void DataSet::Edit()
+{
+    RequireActive();
+    if (IsEditing())
+        return;
+    if (view_.empty()) {
+        Insert();
+        return;
+    }
+    editBackup_ = Current().values;
+    state_ = State::Edit;
+}
+
+void DataSet::Insert()
+{
+    CheckBrowseMode();
+    AddRow(false);
+}
+
+void DataSet::Append()
+{
+    CheckBrowseMode();
+    AddRow(true);
+}
+
+void DataSet::AddRow(bool atEnd)
+{
+    RequireActive();
+    const int position = atEnd || cursor_ < 0 ? RecordCount() : cursor_;
+    auto row = std::make_unique<Row>();
+    row->values.resize(fields_.size());
+    row->status = UpdateStatus::Inserted;
+    Row *added = row.get();
+    auto before = position < RecordCount()
+                      ? std::find_if(rows_.begin(), rows_.end(), [&](const auto &r) { return r.get() == view_[size_t(position)]; })
+                      : rows_.end();
+    emit AboutToInsertRow(position);
+    rows_.insert(before, std::move(row));
+    view_.insert(view_.begin() + position, added);
+    emit RowInserted(position);
+    editBackup_.clear();
+    state_ = State::Insert;
+    MoveTo(position);
+}
+
+QVariant DataSet::Value(int field) const
+{
+    CheckedField(field);
+    return cursor_ < 0 ? QVariant() : Current().values[size_t(field)];
+}
+
+QVariant DataSet::ValueAt(int row, int field) const
+{
+    CheckedField(field);
+    if (row < 0 || row >= RecordCount())
+        return QVariant();
+    return view_[size_t(row)]->values[size_t(field)];
+}
+
+void DataSet::SetValue(int field, const QVariant &value)
+{
+    RequireEditing();
+    const size_t index = size_t(CheckedField(field));
+    Current().values[index] = ToFieldValueOrThrow(fields_[index], value);
+    emit RowChanged(cursor_);
+}
+
+DataSet::UpdateStatus DataSet::CurrentUpdateStatus() const
+{
+    RequireCurrent();
+    return Current().status;
+}
+
+void DataSet::CheckRequired(const Row &row) const
+{
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].required && !row.values[i].isValid())
+            throw DataSetError(QStringLiteral("Field '%1' must have a value").arg(fields_[i].name));
+}
+
+void DataSet::Post()
+{
+    RequireEditing();
+    Row &row = Current();
+    CheckRequired(row);
+    if (state_ == State::Insert)
+        row.change = nextChange_++;
+    else
+        PostEdit(row);
+    editBackup_.clear();
+    state_ = State::Browse;
+}
+
+void DataSet::PostEdit(Row &row)
+{
+    if (row.status == UpdateStatus::Unmodified && !SameRecord(row.values, editBackup_)) {
+        row.original = std::make_unique<Record>(std::move(editBackup_));
+        row.status = UpdateStatus::Modified;
+        row.change = nextChange_++;
+    } else if (row.status == UpdateStatus::Modified && SameRecord(row.values, *row.original)) {
+        row.original.reset();
+        row.status = UpdateStatus::Unmodified;
+        row.change = 0;
+    }
+}
+
+void DataSet::Cancel()
+{
+    if (state_ == State::Edit) {
+        Current().values = std::move(editBackup_);
+        editBackup_.clear();
+        state_ = State::Browse;
+        emit RowChanged(cursor_);
+    } else if (state_ == State::Insert) {
+        state_ = State::Browse;
+        Row *pending = view_[size_t(cursor_)];
+        RemoveFromView(cursor_);
+        EraseRow(pending);
+    }
+}
+
+void DataSet::Delete()
+{
+    RequireActive();
+    if (state_ == State::Insert) {
+        Cancel();
+        return;
+    }
+    Cancel();
+    RequireCurrent();
+    Row *row = view_[size_t(cursor_)];
+    RemoveFromView(cursor_);
+    if (row->status == UpdateStatus::Inserted) {
+        EraseRow(row);
+        return;
+    }
+    if (row->original) {
+        row->values = std::move(*row->original);
+        row->original.reset();
+    }
+    row->status = UpdateStatus::Unmodified;
+    row->deleted = true;
+    row->change = nextChange_++;
+}
+
+void DataSet::RemoveFromView(int viewIndex)
+{
+    emit AboutToRemoveRow(viewIndex);
+    view_.erase(view_.begin() + viewIndex);
+    emit RowRemoved(viewIndex);
+    MoveTo(std::min(viewIndex, RecordCount() - 1));
+}
+
+void DataSet::EraseRow(const Row *row)
+{
+    rows_.erase(std::find_if(rows_.begin(), rows_.end(), [&](const auto &r) { return r.get() == row; }));
+}
+
+// ---- change log
+
+int DataSet::ChangeCount() const
+{
+    return int(std::count_if(rows_.begin(), rows_.end(), [](const auto &row) { return row->change != 0; }));
+}
+
+Delta DataSet::GetDelta() const
+{
+    if (IsEditing())
+        throw DataSetError(QStringLiteral("Dataset in edit or insert mode: post first"));
+    std::vector<const Row *> changed;
+    for (const auto &row : rows_)
+        if (row->change != 0)
+            changed.push_back(row.get());
+    std::sort(changed.begin(), changed.end(), [](const Row *a, const Row *b) { return a->change < b->change; });
+
+    Delta delta;
+    delta.fields = fields_;
+    const std::vector<bool> all(fields_.size(), true);
+    for (const Row *row : changed) {
+        if (row->deleted) {
+            delta.rows.push_back({DeltaRowKind::Deleted, row->values, all});
+        } else if (row->status == UpdateStatus::Inserted) {
+            delta.rows.push_back({DeltaRowKind::Inserted, row->values, all});
+        } else {
+            delta.rows.push_back({DeltaRowKind::OldValues, *row->original, all});
+            DeltaRow modified{DeltaRowKind::Modified, Record(fields_.size()), std::vector<bool>(fields_.size())};
+            for (size_t i = 0; i < fields_.size(); ++i) {
+                modified.assigned[i] = !SameValue(row->values[i], (*row->original)[i]);
+                if (modified.assigned[i])
+                    modified.values[i] = row->values[i];
+            }
+            delta.rows.push_back(std::move(modified));
+        }
+    }
+    return delta;
+}
+
+void DataSet::MergeChangeLog()
+{
+    CheckBrowseMode();
+    std::erase_if(rows_, [](const auto &row) { return row->deleted; });
+    for (const auto &row : rows_) {
+        row->original.reset();
+        row->status = UpdateStatus::Unmodified;
+        row->change = 0;
+    }
+}
+
+void DataSet::CancelUpdates()
+{
+    Cancel();
+    std::erase_if(rows_, [](const auto &row) { return row->status == UpdateStatus::Inserted; });
+    for (const auto &row : rows_) {
+        if (row->original)
+            row->values = std::move(*row->original);
+        row->original.reset();
+        row->status = UpdateStatus::Unmodified;
+        row->deleted = false;
+        row->change = 0;
+    }
+    if (Active())
+        Rebuild();
+}
+
+// ---- filter and locate
+
+bool DataSet::SetFilter(const QString &text, QString &error)
+{
+    RecordFilter parsed;
+    if (!RecordFilter::Parse(text, parsed, error))
+        return false;
+    if (Active() && !RecordFilter(parsed).Bind(fields_, error))
+        return false;
+    CheckBrowseMode();
+    filterText_ = text;
+    parsedFilter_ = std::move(parsed);
+    BindFilter();
+    if (filtered_ && Active())
+        Rebuild();
+    return true;
+}
+
+void DataSet::SetFiltered(bool filtered)
+{
+    if (filtered == filtered_)
+        return;
+    CheckBrowseMode();
+    filtered_ = filtered;
+    if (Active())
+        Rebuild();
+}
+
+void DataSet::BindFilter()
+{
+    boundFilter_ = parsedFilter_;
+    filterError_.clear();
+    filterBound_ = boundFilter_.Bind(fields_, filterError_);
+}
+
+void DataSet::RebuildView()
+{
+    view_.clear();
+    view_.reserve(rows_.size());
+    for (const auto &row : rows_) {
+        if (row->deleted)
+            continue;
+        if (filtered_ && !(filterBound_ && boundFilter_.Matches(row->values)))
+            continue;
+        view_.push_back(row.get());
+    }
+}
+
+void DataSet::Rebuild()
+{
+    emit AboutToReset();
+    RebuildView();
+    emit WasReset();
+    MoveTo(view_.empty() ? -1 : 0);
+    bof_ = true;
+}
+
+bool DataSet::RowMatches(const Row &row, const std::vector<int> &fields, const QVariantList &values,
+                         Qt::CaseSensitivity textCase) const
+{
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const QVariant &have = row.values[size_t(fields[i])];
+        const QVariant &want = values[qsizetype(i)];
+        if (!have.isValid() || !want.isValid()) {
+            if (have.isValid() != want.isValid())
+                return false;
+            continue;
+        }
+        if (CompareValues(fields_[size_t(fields[i])].type, have, want, textCase) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool DataSet::Locate(const QString &fieldNames, const QVariantList &values, Qt::CaseSensitivity textCase)
+{
+    CheckBrowseMode();
+    RequireActive();
+    const QStringList names = fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (names.size() != values.size())
+        throw DataSetError(QStringLiteral("Locate: %1 fields for %2 values").arg(names.size()).arg(values.size()));
+    std::vector<int> fields;
+    QVariantList typed;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const int field = FieldByName(names[i].trimmed()).Index();
+        QVariant value;
+        if (!ToFieldValue(fields_[size_t(field)].type, values[i], value))
+            return false; // no row can hold a value its field cannot take
+        fields.push_back(field);
+        typed.push_back(value);
+    }
+    for (size_t i = 0; i < view_.size(); ++i) {
+        if (RowMatches(*view_[i], fields, typed, textCase)) {
+            MoveTo(int(i));
+            return true;
+        }
+    }
+    return false;
+}

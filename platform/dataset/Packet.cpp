@@ -1,0 +1,437 @@
+#include "platform/dataset/Packet.h"
+
+#include "platform/dataset/Currency.h"
+#include "platform/dataset/DataSet.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <QtEndian>
+
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr char Magic[4] = {'T', 'V', 'D', 'P'};
+constexpr quint16 Version = 1;
+constexpr quint8 ResultKind = 1;
+constexpr quint8 DeltaKind = 2;
+constexpr quint32 MaxFields = 4096;
+constexpr quint32 MaxNameBytes = 1024;
+// Rows times fields: keeps a hostile packet from asking for more memory
+// than a real result of a few million cells would take.
+constexpr quint64 MaxCells = quint64(64) << 20;
+constexpr quint8 NullState = 0;
+constexpr quint8 ValueState = 1;
+constexpr quint8 UnassignedState = 2;
+constexpr quint32 MillisecondsPerDay = 86400000;
+
+class PacketWriter {
+public:
+    PacketWriter(quint8 kind, const FieldDefs &fields) : fields_(fields)
+    {
+        out_.append(Magic, sizeof Magic);
+        U16(Version);
+        U8(kind);
+        U32(quint32(fields.size()));
+        for (const FieldDef &f : fields) {
+            Text(f.name);
+            U8(quint8(f.type));
+            U32(quint32(f.size));
+            U8(f.required ? 1 : 0);
+            Text(f.displayLabel);
+        }
+    }
+
+    void Values(const Record &values, const std::vector<bool> *assigned = nullptr)
+    {
+        for (size_t i = 0; i < fields_.size(); ++i) {
+            if (assigned && !(*assigned)[i]) {
+                U8(UnassignedState);
+            } else if (!values[i].isValid()) {
+                U8(NullState);
+            } else {
+                U8(ValueState);
+                Value(fields_[i].type, values[i]);
+            }
+        }
+    }
+
+    void U8(quint8 v) { out_.append(char(v)); }
+    void U16(quint16 v) { Fixed(v); }
+    void U32(quint32 v) { Fixed(v); }
+    void I64(qint64 v) { Fixed(v); }
+    QByteArray Take() { return std::move(out_); }
+
+private:
+    template <typename T>
+    void Fixed(T v)
+    {
+        const T le = qToLittleEndian(v);
+        out_.append(reinterpret_cast<const char *>(&le), sizeof le);
+    }
+
+    void Bytes(const QByteArray &bytes)
+    {
+        U32(quint32(bytes.size()));
+        out_.append(bytes);
+    }
+
+    void Text(const QString &text) { Bytes(text.toUtf8()); }
+
+    void Value(FieldType type, const QVariant &v)
+    {
+        switch (type) {
+        case FieldType::String:
+        case FieldType::Memo:
+            Text(v.toString());
+            break;
+        case FieldType::Blob:
+            Bytes(v.toByteArray());
+            break;
+        case FieldType::SmallInt:
+        case FieldType::Integer:
+            U32(quint32(v.toInt()));
+            break;
+        case FieldType::LargeInt:
+            I64(v.toLongLong());
+            break;
+        case FieldType::Float: {
+            const double d = v.toDouble();
+            quint64 bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            Fixed(bits);
+            break;
+        }
+        case FieldType::Currency:
+            I64(v.value<Currency>().Units());
+            break;
+        case FieldType::Boolean:
+            U8(v.toBool() ? 1 : 0);
+            break;
+        case FieldType::Date:
+            I64(v.toDate().toJulianDay());
+            break;
+        case FieldType::Time:
+            U32(quint32(v.toTime().msecsSinceStartOfDay()));
+            break;
+        case FieldType::DateTime: {
+            const QDateTime dt = v.toDateTime();
+            I64(dt.date().toJulianDay());
+            U32(quint32(dt.time().msecsSinceStartOfDay()));
+            break;
+        }
+        }
+    }
+
+    const FieldDefs &fields_;
+    QByteArray out_;
+};
+
+// Reads with a bound check on every step; the first failure sticks.
+class PacketReader {
+public:
+    explicit PacketReader(const QByteArray &in) : in_(in) {}
+
+    bool Header(quint8 expectedKind, FieldDefs &fields)
+    {
+        if (in_.size() < qsizetype(sizeof Magic) || std::memcmp(in_.constData(), Magic, sizeof Magic) != 0)
+            return Fail(QStringLiteral("not a data packet"));
+        pos_ = sizeof Magic;
+        quint16 version = 0;
+        quint8 kind = 0;
+        if (!Fixed(version) || !U8(kind))
+            return false;
+        if (version != Version)
+            return Fail(QStringLiteral("unsupported packet version %1").arg(version));
+        if (kind != expectedKind)
+            return Fail(QStringLiteral("wrong packet kind %1").arg(kind));
+        quint32 count = 0;
+        if (!Fixed(count))
+            return false;
+        if (count > MaxFields)
+            return Fail(QStringLiteral("too many fields (%1)").arg(count));
+        fields.resize(count);
+        for (FieldDef &f : fields)
+            if (!ReadFieldDef(f))
+                return false;
+        QString invalid;
+        return ValidFieldDefs(fields, invalid) || Fail(invalid);
+    }
+
+    // The row count, bounded by what the remaining bytes can hold.
+    bool RowCount(size_t fieldCount, size_t prefixBytes, quint32 &count)
+    {
+        if (!Fixed(count))
+            return false;
+        const size_t minRowBytes = fieldCount + prefixBytes;
+        if (count > 0 && (minRowBytes == 0 || count > size_t(Remaining()) / minRowBytes))
+            return Fail(QStringLiteral("row count %1 exceeds the packet").arg(count));
+        if (quint64(count) * fieldCount > MaxCells)
+            return Fail(QStringLiteral("row count %1 too large").arg(count));
+        return true;
+    }
+
+    bool Values(const FieldDefs &fields, bool allowUnassigned, Record &values, std::vector<bool> *assigned)
+    {
+        values.resize(fields.size());
+        for (size_t i = 0; i < fields.size(); ++i) {
+            quint8 state = 0;
+            if (!U8(state))
+                return false;
+            if (state == UnassignedState && allowUnassigned) {
+                (*assigned)[i] = false;
+                continue;
+            }
+            if (state == NullState)
+                continue;
+            if (state != ValueState)
+                return Fail(QStringLiteral("bad value state %1").arg(state));
+            if (!Value(fields[i].type, values[i]))
+                return false;
+        }
+        return true;
+    }
+
+    bool U8(quint8 &v)
+    {
+        if (Remaining() < 1)
+            return Fail(QStringLiteral("packet truncated"));
+        v = quint8(in_[pos_++]);
+        return true;
+    }
+
+    bool AtEnd() { return Remaining() == 0 || Fail(QStringLiteral("unexpected bytes after the last row")); }
+    bool Fail(const QString &reason)
+    {
+        if (error_.isEmpty())
+            error_ = QStringLiteral("Corrupt data packet: %1 (offset %2)").arg(reason).arg(pos_);
+        return false;
+    }
+    const QString &Error() const { return error_; }
+
+private:
+    qsizetype Remaining() const { return in_.size() - pos_; }
+
+    template <typename T>
+    bool Fixed(T &v)
+    {
+        if (Remaining() < qsizetype(sizeof v))
+            return Fail(QStringLiteral("packet truncated"));
+        v = qFromLittleEndian<T>(in_.constData() + pos_);
+        pos_ += sizeof v;
+        return true;
+    }
+
+    bool Bytes(QByteArray &bytes, quint32 limit)
+    {
+        quint32 size = 0;
+        if (!Fixed(size))
+            return false;
+        if (size > limit || qsizetype(size) > Remaining())
+            return Fail(QStringLiteral("byte count %1 exceeds the packet").arg(size));
+        bytes = in_.mid(pos_, size);
+        pos_ += size;
+        return true;
+    }
+
+    bool Text(QString &text, quint32 limit = 0xFFFFFFFFu)
+    {
+        QByteArray bytes;
+        if (!Bytes(bytes, limit))
+            return false;
+        text = QString::fromUtf8(bytes);
+        return true;
+    }
+
+    bool ReadFieldDef(FieldDef &f)
+    {
+        quint8 type = 0;
+        quint32 size = 0;
+        quint8 required = 0;
+        if (!Text(f.name, MaxNameBytes) || !U8(type) || !Fixed(size) || !U8(required)
+            || !Text(f.displayLabel, MaxNameBytes))
+            return false;
+        if (type < quint8(FieldType::String) || type > quint8(LastFieldType))
+            return Fail(QStringLiteral("unknown field type %1").arg(type));
+        if (size > quint32(std::numeric_limits<int>::max()) || required > 1)
+            return Fail(QStringLiteral("bad definition of field '%1'").arg(f.name));
+        f.type = FieldType(type);
+        f.size = int(size);
+        f.required = required == 1;
+        return true;
+    }
+
+    bool DateValue(QDate &date)
+    {
+        qint64 day = 0;
+        if (!Fixed(day))
+            return false;
+        date = QDate::fromJulianDay(day);
+        return date.isValid() || Fail(QStringLiteral("bad date"));
+    }
+
+    bool TimeValue(QTime &time)
+    {
+        quint32 ms = 0;
+        if (!Fixed(ms))
+            return false;
+        if (ms >= MillisecondsPerDay)
+            return Fail(QStringLiteral("bad time"));
+        time = QTime::fromMSecsSinceStartOfDay(int(ms));
+        return true;
+    }
+
+    bool Value(FieldType type, QVariant &v)
+    {
+        switch (type) {
+        case FieldType::String:
+        case FieldType::Memo: {
+            QString text;
+            return Text(text) && (v = text, true);
+        }
+        case FieldType::Blob: {
+            QByteArray bytes;
+            return Bytes(bytes, 0xFFFFFFFFu) && (v = bytes, true);
+        }
+        case FieldType::SmallInt:
+        case FieldType::Integer: {
+            qint32 n = 0;
+            if (!Fixed(n))
+                return false;
+            if (type == FieldType::SmallInt && (n < -32768 || n > 32767))
+                return Fail(QStringLiteral("small integer out of range"));
+            v = int(n);
+            return true;
+        }
+        case FieldType::LargeInt: {
+            qint64 n = 0;
+            return Fixed(n) && (v = qlonglong(n), true);
+        }
+        case FieldType::Float: {
+            quint64 bits = 0;
+            if (!Fixed(bits))
+                return false;
+            double d;
+            std::memcpy(&d, &bits, sizeof d);
+            v = d;
+            return true;
+        }
+        case FieldType::Currency: {
+            qint64 units = 0;
+            return Fixed(units) && (v = QVariant::fromValue(Currency::FromUnits(units)), true);
+        }
+        case FieldType::Boolean: {
+            quint8 b = 0;
+            if (!U8(b))
+                return false;
+            if (b > 1)
+                return Fail(QStringLiteral("bad Boolean"));
+            v = b == 1;
+            return true;
+        }
+        case FieldType::Date: {
+            QDate date;
+            return DateValue(date) && (v = date, true);
+        }
+        case FieldType::Time: {
+            QTime time;
+            return TimeValue(time) && (v = time, true);
+        }
+        case FieldType::DateTime: {
+            QDate date;
+            QTime time;
+            return DateValue(date) && TimeValue(time) && (v = QDateTime(date, time), true);
+        }
+        }
+        return Fail(QStringLiteral("unknown field type"));
+    }
+
+    const QByteArray &in_;
+    qsizetype pos_ = 0;
+    QString error_;
+};
+
+bool ReadDeltaRow(PacketReader &reader, const FieldDefs &fields, DeltaRowKind previous, DeltaRow &row)
+{
+    quint8 kind = 0;
+    if (!reader.U8(kind))
+        return false;
+    if (kind < quint8(DeltaRowKind::OldValues) || kind > quint8(DeltaRowKind::Deleted))
+        return reader.Fail(QStringLiteral("unknown row kind %1").arg(kind));
+    row.kind = DeltaRowKind(kind);
+    const bool isModified = row.kind == DeltaRowKind::Modified;
+    if (isModified != (previous == DeltaRowKind::OldValues))
+        return reader.Fail(QStringLiteral("old values and modified row not paired"));
+    row.assigned.assign(fields.size(), true);
+    return reader.Values(fields, isModified, row.values, &row.assigned);
+}
+
+} // namespace
+
+QByteArray WriteDataPacket(const DataSet &dataSet)
+{
+    PacketWriter writer(ResultKind, dataSet.Fields());
+    quint32 count = 0;
+    dataSet.ForEachRecord([&](const Record &) { ++count; });
+    writer.U32(count);
+    dataSet.ForEachRecord([&](const Record &values) { writer.Values(values); });
+    return writer.Take();
+}
+
+bool LoadDataPacket(const QByteArray &packet, DataSet &dataSet, QString &error)
+{
+    PacketReader reader(packet);
+    FieldDefs fields;
+    quint32 count = 0;
+    std::vector<Record> rows;
+    bool ok = reader.Header(ResultKind, fields) && reader.RowCount(fields.size(), 0, count);
+    if (ok) {
+        rows.resize(count);
+        for (Record &row : rows)
+            if (!(ok = reader.Values(fields, false, row, nullptr)))
+                break;
+    }
+    if (!ok || !reader.AtEnd()) {
+        error = reader.Error();
+        return false;
+    }
+    return dataSet.Load(std::move(fields), std::move(rows), error);
+}
+
+QByteArray WriteDeltaPacket(const Delta &delta)
+{
+    PacketWriter writer(DeltaKind, delta.fields);
+    writer.U32(quint32(delta.rows.size()));
+    for (const DeltaRow &row : delta.rows) {
+        writer.U8(quint8(row.kind));
+        writer.Values(row.values, row.kind == DeltaRowKind::Modified ? &row.assigned : nullptr);
+    }
+    return writer.Take();
+}
+
+bool ReadDeltaPacket(const QByteArray &packet, Delta &delta, QString &error)
+{
+    PacketReader reader(packet);
+    Delta read;
+    quint32 count = 0;
+    bool ok = reader.Header(DeltaKind, read.fields) && reader.RowCount(read.fields.size(), 1, count);
+    if (ok) {
+        read.rows.resize(count);
+        DeltaRowKind previous = DeltaRowKind::Inserted;
+        for (DeltaRow &row : read.rows) {
+            if (!(ok = ReadDeltaRow(reader, read.fields, previous, row)))
+                break;
+            previous = row.kind;
+        }
+        if (ok && previous == DeltaRowKind::OldValues)
+            ok = reader.Fail(QStringLiteral("old values and modified row not paired"));
+    }
+    if (!ok || !reader.AtEnd()) {
+        error = reader.Error();
+        return false;
+    }
+    delta = std::move(read);
+    return true;
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include "platform/dataset/Delta.h"
+
+#include <QByteArray>
+#include <QString>
+
+class DataSet;
+
+// The binary data packets carried between the program and the application
+// server (before compression): a whole result, or a change log.
+//
+// Layout, little-endian: "TVDP", u16 version (1), u8 kind (1 result,
+// 2 delta); u32 field count, then per field: u32 byte count + UTF-8 name,
+// u8 type, i32 size, u8 required, u32 byte count + UTF-8 display label;
+// u32 row count, then per row: in a delta u8 row kind; per field u8 state
+// (0 null, 1 value, 2 not assigned - Modified rows only) and for a value:
+// texts u32 byte count + UTF-8, blobs u32 byte count + bytes, SmallInt and
+// Integer i32, LargeInt i64, Float f64, Currency i64 ten-thousandths,
+// Boolean u8, Date i64 Julian day, Time u32 ms of the day, DateTime both.
+// Nothing may follow the last row.
+
+// Every row that is not deleted, whatever the filter; pending changes as
+// they stand (the change log itself is not carried).
+QByteArray WriteDataPacket(const DataSet &dataSet);
+// Replaces the data set's content; on a malformed packet the data set keeps
+// what it had and `error` tells why.
+bool LoadDataPacket(const QByteArray &packet, DataSet &dataSet, QString &error);
+
+QByteArray WriteDeltaPacket(const Delta &delta);
+// `delta` is replaced only when the whole packet is sound.
+bool ReadDeltaPacket(const QByteArray &packet, Delta &delta, QString &error);
