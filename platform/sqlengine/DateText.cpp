@@ -1,0 +1,96 @@
+#include "platform/sqlengine/DateText.h"
+
+
+namespace {
+
+QChar charAt(const QString &s, int i)
+{
+    return i < s.size() ? s[i] : QChar();
+}
+
+bool digitsAt(const QString &s, int from, int count)
+{
+    if (from + count > s.size())
+        return false;
+    for (int i = from; i < from + count; ++i)
+        if (!s[i].isDigit())
+            return false;
+    return true;
+}
+
+int number(const QString &s, int from, int count)
+{
+    return QStringView(s).mid(from, count).toInt();
+}
+
+std::optional<QTime> parseTime(const QString &s, int from)
+{
+    if (!digitsAt(s, from, 2) || charAt(s, from + 2) != QLatin1Char(':') || !digitsAt(s, from + 3, 2))
+        return std::nullopt;
+    int second = 0;
+    int millisecond = 0;
+    int end = from + 5;
+    if (charAt(s, end) == QLatin1Char(':')) {
+        if (!digitsAt(s, end + 1, 2))
+            return std::nullopt;
+        second = number(s, end + 1, 2);
+        end += 3;
+        if (charAt(s, end) == QLatin1Char('.')) {
+            int digits = 0;
+            while (digitsAt(s, end + 1 + digits, 1))
+                ++digits;
+            if (digits == 0)
+                return std::nullopt;
+            millisecond = (s.mid(end + 1, digits) + QStringLiteral("00")).left(3).toInt();
+            end += 1 + digits;
+        }
+    }
+    if (end != s.size())
+        return std::nullopt;
+    const QTime time(number(s, from, 2), number(s, from + 3, 2), second, millisecond);
+    return time.isValid() ? std::optional(time) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QDateTime> ParseSqlDateTime(const QString &raw)
+{
+    const QString s = raw.trimmed();
+    QDate date;
+    int rest = 0;
+    if (digitsAt(s, 0, 4) && (charAt(s, 4) == QLatin1Char('-') || charAt(s, 4) == QLatin1Char('/'))
+        && digitsAt(s, 5, 2) && charAt(s, 7) == charAt(s, 4) && digitsAt(s, 8, 2)) {
+        date = QDate(number(s, 0, 4), number(s, 5, 2), number(s, 8, 2));
+        rest = 10;
+    } else if (digitsAt(s, 0, 8)) {
+        date = QDate(number(s, 0, 4), number(s, 4, 2), number(s, 6, 2));
+        rest = 8;
+    }
+    if (!date.isValid())
+        return std::nullopt;
+    QTime time(0, 0);
+    if (rest < s.size()) {
+        if (s[rest] != QLatin1Char(' ') && s[rest] != QLatin1Char('T'))
+            return std::nullopt;
+        const std::optional<QTime> parsed = parseTime(s, rest + 1);
+        if (!parsed)
+            return std::nullopt;
+        time = *parsed;
+    }
+    return QDateTime(date, time, Qt::UTC);
+}
+
+QString FormatSqlDateTime(const QDateTime &value)
+{
+    return value.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+}
+
+QString FormatSqlDate(const QDate &value)
+{
+    return value.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString FormatSqlTime(const QTime &value)
+{
+    return value.toString(QStringLiteral("hh:mm:ss.zzz"));
+}

@@ -1,0 +1,7 @@
+#pragma once
+// Internal to the engine: the T-SQL functions SQLite lacks, registered on
+// every connection (GETDATE, NEWID, LEN, YEAR, MONTH, DAY, CHARINDEX,
+// PWDENCRYPT, PWDCOMPARE, and the tsql_* targets of the translator).
+#include <sqlite3.h>
+
+void RegisterEngineFunctions(sqlite3 *db);

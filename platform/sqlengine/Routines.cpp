@@ -1,0 +1,107 @@
+#include "platform/sqlengine/Routines.h"
+
+RoutineCall::RoutineCall(SqlConnection &connection, const QList<RoutineParameter> &parameters,
+                         QVariantList arguments)
+    : connection_(connection), parameters_(parameters), arguments_(std::move(arguments))
+{
+}
+
+QVariant RoutineCall::arg(const QString &name) const
+{
+    const QString wanted = name.startsWith(QLatin1Char('@')) ? name : QLatin1Char('@') + name;
+    for (int i = 0; i < parameters_.size(); ++i)
+        if (parameters_[i].name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return arguments_.value(i);
+    return {};
+}
+
+QVariant RoutineCall::arg(int index) const
+{
+    return arguments_.value(index);
+}
+
+void RoutineCall::refuse(const QString &message) const
+{
+    throw SqlError(QLatin1String(kProcedureErrorPrefix) + message);
+}
+
+QString Routine::catalogueType() const
+{
+    switch (kind) {
+    case Procedure:
+        return QStringLiteral("P");
+    case ScalarFunction:
+        return QStringLiteral("FN");
+    case TableFunction:
+        return QStringLiteral("TF");
+    }
+    return {};
+}
+
+void RoutineSet::add(Routine routine)
+{
+    const QString key = routine.name.toUpper();
+    byUpperName_.insert(key, routines_.size());
+    routines_.append(std::move(routine));
+}
+
+void RoutineSet::addProcedure(const QString &name, QList<RoutineParameter> parameters, ProcedureBody body)
+{
+    Routine r;
+    r.kind = Routine::Procedure;
+    r.name = name;
+    r.parameters = std::move(parameters);
+    r.procedure = std::move(body);
+    add(std::move(r));
+}
+
+void RoutineSet::addScalarFunction(const QString &name, QList<RoutineParameter> parameters,
+                                   ScalarFunctionBody body)
+{
+    Routine r;
+    r.kind = Routine::ScalarFunction;
+    r.name = name;
+    r.parameters = std::move(parameters);
+    r.scalar = std::move(body);
+    add(std::move(r));
+}
+
+void RoutineSet::addTableFunction(const QString &name, QList<RoutineParameter> parameters,
+                                  QList<ResultColumn> columns, TableFunctionBody body)
+{
+    Routine r;
+    r.kind = Routine::TableFunction;
+    r.name = name;
+    r.parameters = std::move(parameters);
+    r.columns = std::move(columns);
+    r.table = std::move(body);
+    add(std::move(r));
+}
+
+const Routine *RoutineSet::find(const QString &name) const
+{
+    const auto it = byUpperName_.constFind(name.toUpper());
+    return it == byUpperName_.constEnd() ? nullptr : &routines_[*it];
+}
+
+RoutineCatalog &RoutineCatalog::global()
+{
+    static RoutineCatalog catalog;
+    return catalog;
+}
+
+RoutineSet &RoutineCatalog::database(const QString &name)
+{
+    std::lock_guard lock(mutex_);
+    auto &slot = sets_[name.toUpper()];
+    if (!slot)
+        slot = std::make_unique<RoutineSet>();
+    return *slot;
+}
+
+const RoutineSet *RoutineCatalog::find(const QString &name) const
+{
+    std::lock_guard lock(mutex_);
+    const auto it = sets_.find(name.toUpper());
+    return it == sets_.end() ? nullptr : it->second.get();
+}

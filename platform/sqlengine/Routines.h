@@ -1,0 +1,105 @@
+#pragma once
+#include "platform/sqlengine/SqlTypes.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+class SqlConnection;
+
+// A declared parameter of a procedure or function, named as in T-SQL
+// ("@TRADENO"). An optional parameter takes defaultValue when not supplied.
+struct RoutineParameter {
+    RoutineParameter(QString name_, QString declaredType_, bool optional_ = false, QVariant defaultValue_ = {})
+        : name(std::move(name_)), declaredType(std::move(declaredType_)), optional(optional_),
+          defaultValue(std::move(defaultValue_))
+    {
+    }
+    QString name;
+    QString declaredType;
+    bool optional;
+    QVariant defaultValue;
+};
+
+// One call of a procedure or function: its arguments by declared name, the
+// connection it runs on (inside the caller's transaction), and the result
+// sets a procedure returns.
+class RoutineCall {
+public:
+    RoutineCall(SqlConnection &connection, const QList<RoutineParameter> &parameters, QVariantList arguments);
+
+    QVariant arg(const QString &name) const;  // "@X" or "X", any letter case; null when unknown
+    QVariant arg(int index) const;
+    QString text(const QString &name) const { return arg(name).toString(); }
+    SqlConnection &connection() const { return connection_; }
+
+    void addResultSet(ResultSet resultSet) { resultSets_.append(std::move(resultSet)); }
+    QList<ResultSet> takeResultSets() { return std::move(resultSets_); }
+
+    // Ends the call with a refusal: the caller's statement fails with
+    // kProcedureErrorPrefix + message and every change of the batch is undone.
+    [[noreturn]] void refuse(const QString &message) const;
+
+private:
+    SqlConnection &connection_;
+    const QList<RoutineParameter> &parameters_;
+    QVariantList arguments_;
+    QList<ResultSet> resultSets_;
+};
+
+using ProcedureBody = std::function<void(RoutineCall &)>;
+using ScalarFunctionBody = std::function<QVariant(RoutineCall &)>;
+// Rows in the order of the function's declared columns.
+using TableFunctionBody = std::function<QList<QVariantList>(RoutineCall &)>;
+
+// A procedure, scalar function or table-valued function written in C++.
+// Bodies use only the engine's interface (RoutineCall::connection()).
+struct Routine {
+    enum Kind { Procedure, ScalarFunction, TableFunction };
+    Kind kind = Procedure;
+    QString name;
+    QList<RoutineParameter> parameters;
+    QList<ResultColumn> columns;  // table functions: the result columns
+    ProcedureBody procedure;
+    ScalarFunctionBody scalar;
+    TableFunctionBody table;
+
+    QString catalogueType() const;  // sysobjects.xtype: "P", "FN" or "TF"
+};
+
+// The routines of one database, found by name in any letter case.
+class RoutineSet {
+public:
+    void addProcedure(const QString &name, QList<RoutineParameter> parameters, ProcedureBody body);
+    void addScalarFunction(const QString &name, QList<RoutineParameter> parameters, ScalarFunctionBody body);
+    void addTableFunction(const QString &name, QList<RoutineParameter> parameters, QList<ResultColumn> columns,
+                          TableFunctionBody body);
+
+    const Routine *find(const QString &name) const;
+    const QList<Routine> &all() const { return routines_; }
+
+private:
+    void add(Routine routine);
+    QList<Routine> routines_;
+    QHash<QString, int> byUpperName_;
+};
+
+// Routines per database name (any letter case). Register at start-up,
+// before the first connection; lookups are thread-safe.
+class RoutineCatalog {
+public:
+    static RoutineCatalog &global();
+
+    RoutineSet &database(const QString &name);      // made on first use
+    const RoutineSet *find(const QString &name) const;  // null when none registered
+
+private:
+    mutable std::mutex mutex_;
+    std::map<QString, std::unique_ptr<RoutineSet>> sets_;
+};

@@ -1,0 +1,575 @@
+#include "platform/sqlengine/SqlConnection.h"
+
+#include "platform/sqlengine/DateText.h"
+#include "platform/sqlengine/EngineFunctions.h"
+#include "platform/sqlengine/SqliteValues.h"
+
+#include <QDateTime>
+
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+constexpr int kMostCachedPlans = 1000;
+constexpr qint64 kRoutineIdBase = 1000000000;
+
+// Routines the engine itself offers in every database.
+const RoutineSet &systemRoutines()
+{
+    static const RoutineSet set = [] {
+        RoutineSet s;
+        s.addProcedure(QStringLiteral("sp_attach_db"),
+                       {{QStringLiteral("@dbname"), QStringLiteral("NVARCHAR(128)")},
+                        {QStringLiteral("@filename1"), QStringLiteral("NVARCHAR(260)")},
+                        {QStringLiteral("@filename2"), QStringLiteral("NVARCHAR(260)"), true, QVariant()}},
+                       [](RoutineCall &call) {
+                           call.connection().server().attachDatabase(call.text(QStringLiteral("@dbname")),
+                                                                    call.text(QStringLiteral("@filename1")));
+                       });
+        return s;
+    }();
+    return set;
+}
+
+QVariant typedValue(const QVariant &raw, ColumnType type)
+{
+    if (raw.isNull())
+        return raw;
+    switch (type) {
+    case ColumnType::Text:
+    case ColumnType::Memo:
+        return raw.typeId() == QMetaType::QString ? raw : QVariant(raw.toString());
+    case ColumnType::Integer:
+        return raw.typeId() == QMetaType::LongLong ? raw : QVariant(raw.toLongLong());
+    case ColumnType::Float:
+    case ColumnType::Money:
+        return raw.toDouble();
+    case ColumnType::Bit:
+        return raw.toLongLong() != 0;
+    case ColumnType::Blob:
+        return raw.toByteArray();
+    case ColumnType::Date:
+    case ColumnType::Time:
+    case ColumnType::DateTime:
+        break;
+    }
+    const std::optional<QDateTime> parsed = ParseSqlDateTime(raw.toString());
+    if (type == ColumnType::Time && !parsed) {
+        const QTime t = QTime::fromString(raw.toString(), QStringLiteral("hh:mm:ss.zzz"));
+        return t.isValid() ? QVariant(t) : QVariant(QTime::fromString(raw.toString(), QStringLiteral("hh:mm:ss")));
+    }
+    if (!parsed)
+        return raw.toString();
+    if (type == ColumnType::Date)
+        return parsed->date();
+    if (type == ColumnType::Time)
+        return parsed->time();
+    return QDateTime(parsed->date(), parsed->time());
+}
+
+// The kind of an expression column, from the values it holds.
+ColumnType typeFromValues(const QList<QVariantList> &rows, int column)
+{
+    for (const QVariantList &row : rows) {
+        const QVariant &v = row[column];
+        if (v.isNull())
+            continue;
+        if (v.typeId() == QMetaType::LongLong)
+            return ColumnType::Integer;
+        if (v.typeId() == QMetaType::Double)
+            return ColumnType::Float;
+        if (v.typeId() == QMetaType::QByteArray)
+            return ColumnType::Blob;
+        return ColumnType::Text;
+    }
+    return ColumnType::Text;
+}
+
+QString quoteName(const QString &name)
+{
+    QString out = name;
+    out.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+}  // namespace
+
+struct SqlConnection::PreparedSlot {
+    sqlite3_stmt *statement = nullptr;
+    bool busy = false;
+    QList<ResultColumn> columns;
+
+    ~PreparedSlot() { sqlite3_finalize(statement); }
+};
+
+struct SqlConnection::ScalarBinding {
+    SqlConnection *connection;
+    const Routine *routine;
+};
+
+SqlConnection::SqlConnection(SqlServer server, QString database, const QString &file)
+    : server_(std::move(server)), database_(std::move(database))
+{
+    const QByteArray path = file.toUtf8();
+    const int rc = sqlite3_open_v2(path.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    try {
+        if (rc != SQLITE_OK)
+            throw SqlError(QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : "out of memory"));
+        configure();
+    } catch (const SqlError &error) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw SqlError(QStringLiteral("Cannot open database \"%1\" (%2): %3").arg(database_, file, error.text()));
+    }
+}
+
+SqlConnection::~SqlConnection()
+{
+    if (!db_)
+        return;
+    rollbackTransaction();
+    statements_.clear();
+    sqlite3_close_v2(db_);
+}
+
+void SqlConnection::nativeStep(const char *sql)
+{
+    char *message = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(db_));
+        sqlite3_free(message);
+        throw SqlError(text);
+    }
+}
+
+void SqlConnection::configure()
+{
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    nativeStep("PRAGMA journal_mode=WAL");  // also proves the file is a database
+    nativeStep("PRAGMA synchronous=FULL");
+    nativeStep("SELECT count(*) FROM sqlite_schema");
+    RegisterEngineFunctions(db_);
+    routines_ = server_.routines().find(database_);
+    context_.database = database_;
+    context_.routines = routines_;
+    registerScalarRoutines();
+    createCatalogueTables();
+}
+
+void SqlConnection::createCatalogueTables()
+{
+    nativeStep("CREATE TEMP TABLE sysobjects(id INTEGER PRIMARY KEY, name TEXT COLLATE NOCASE, "
+               "xtype TEXT COLLATE NOCASE, type TEXT COLLATE NOCASE, uid INTEGER DEFAULT 1);"
+               "CREATE TEMP TABLE syscolumns(id INTEGER, name TEXT COLLATE NOCASE, colid INTEGER, "
+               "typename TEXT COLLATE NOCASE)");
+}
+
+void SqlConnection::registerScalarRoutines()
+{
+    if (!routines_)
+        return;
+    for (const Routine &routine : routines_->all()) {
+        if (routine.kind != Routine::ScalarFunction)
+            continue;
+        scalarBindings_.push_back(std::make_unique<ScalarBinding>(ScalarBinding{this, &routine}));
+        const QByteArray name = routine.name.toUtf8();
+        auto body = [](sqlite3_context *context, int argc, sqlite3_value **argv) {
+            auto *binding = static_cast<ScalarBinding *>(sqlite3_user_data(context));
+            QVariantList args;
+            for (int i = 0; i < argc; ++i)
+                args.append(ValueFromSqlite(argv[i]));
+            try {
+                RoutineCall call(*binding->connection, binding->routine->parameters, args);
+                ResultToSqlite(context, binding->routine->scalar(call));
+            } catch (const SqlError &error) {
+                sqlite3_result_error(context, error.what(), -1);
+            }
+        };
+        sqlite3_create_function_v2(db_, name.constData(), int(routine.parameters.size()), SQLITE_UTF8,
+                                   scalarBindings_.back().get(), body, nullptr, nullptr, nullptr);
+    }
+}
+
+bool SqlConnection::inTransaction() const
+{
+    return sqlite3_get_autocommit(db_) == 0;
+}
+
+void SqlConnection::executeNative(const QString &script)
+{
+    nativeStep(script.toUtf8().constData());
+}
+
+const BatchPlan &SqlConnection::planFor(const QString &tsql)
+{
+    const auto found = plans_.constFind(tsql);
+    if (found != plans_.constEnd())
+        return *found;
+    BatchPlan plan = TranslateBatch(tsql, context_);
+    if (plans_.size() >= kMostCachedPlans)
+        plans_.clear();
+    return *plans_.insert(tsql, std::move(plan));
+}
+
+ResultSet SqlConnection::query(const QString &tsql, const SqlParameters &parameters)
+{
+    BatchResult result = execute(tsql, parameters);
+    return result.resultSets.isEmpty() ? ResultSet() : result.resultSets.takeFirst();
+}
+
+BatchResult SqlConnection::execute(const QString &tsql, const SqlParameters &parameters)
+{
+    const BatchPlan plan = planFor(tsql);  // a copy: a nested batch may clear the cache
+    BatchResult result;
+    if (plan.statements.size() == 1 && plan.statements[0].kind == PlannedStatement::Exec
+        && findRoutine(plan.statements[0].procedure) == systemRoutines().find(plan.statements[0].procedure)
+        && systemRoutines().find(plan.statements[0].procedure)) {
+        runProcedureAlone(plan.statements[0], result);
+        return result;
+    }
+    attachDatabases(plan);
+    if (activeStatements_ > 0 && !inTransaction()) {
+        // Called from a function while a statement runs: that statement's
+        // own transaction covers this work.
+        runPlan(plan, parameters, result);
+        return result;
+    }
+    const bool ownTransaction = !inTransaction();
+    const bool needsTransaction = plan.writes() || plan.statements.size() > 1;
+    if (ownTransaction && !needsTransaction) {
+        try {
+            runPlan(plan, parameters, result);
+        } catch (...) {
+            catalogueVersion_ = -1;
+            throw;
+        }
+        return result;
+    }
+    if (ownTransaction)
+        beginTransaction(plan.writes());
+    else
+        nativeStep("SAVEPOINT tsql_batch");
+    try {
+        runPlan(plan, parameters, result);
+    } catch (...) {
+        if (ownTransaction) {
+            rollbackTransaction();
+        } else {
+            sqlite3_exec(db_, "ROLLBACK TO tsql_batch; RELEASE tsql_batch", nullptr, nullptr, nullptr);
+            catalogueVersion_ = -1;
+        }
+        throw;
+    }
+    if (ownTransaction)
+        commitTransaction();
+    else
+        nativeStep("RELEASE tsql_batch");
+    return result;
+}
+
+void SqlConnection::runProcedureAlone(const PlannedStatement &statement, BatchResult &result)
+{
+    if (inTransaction())
+        throw SqlError(QStringLiteral("%1 cannot run inside a transaction").arg(statement.procedure));
+    const Routine *routine = systemRoutines().find(statement.procedure);
+    RoutineCall call(*this, routine->parameters, bindArguments(*routine, statement.arguments));
+    routine->procedure(call);
+    result.resultSets.append(call.takeResultSets());
+}
+
+void SqlConnection::attachDatabases(const BatchPlan &plan)
+{
+    for (const PlannedStatement &statement : plan.statements) {
+        for (const QString &name : statement.databases) {
+            const QByteArray schema = name.toUtf8();
+            if (sqlite3_db_filename(db_, schema.constData()))
+                continue;
+            const QString file =
+                name.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0 ? server_.masterFile()
+                                                                                 : server_.databaseFile(name);
+            if (file.isEmpty())
+                throw SqlError(QStringLiteral("Database '%1' does not exist.").arg(name));
+            if (inTransaction())
+                throw SqlError(QStringLiteral("Database '%1' cannot be opened inside a transaction.").arg(name));
+            sqlite3_stmt *attach = nullptr;
+            sqlite3_prepare_v2(db_, "ATTACH DATABASE ?1 AS ?2", -1, &attach, nullptr);
+            BindToSqlite(attach, 1, file);
+            BindToSqlite(attach, 2, name);
+            const int rc = sqlite3_step(attach);
+            sqlite3_finalize(attach);
+            if (rc != SQLITE_DONE)
+                throw SqlError(QStringLiteral("Cannot open database '%1': %2").arg(name, QString::fromUtf8(sqlite3_errmsg(db_))));
+        }
+    }
+}
+
+void SqlConnection::runPlan(const BatchPlan &plan, const SqlParameters &parameters, BatchResult &result)
+{
+    for (const PlannedStatement &statement : plan.statements)
+        runStatement(statement, parameters, result);
+}
+
+void SqlConnection::runStatement(const PlannedStatement &statement, const SqlParameters &parameters,
+                                 BatchResult &result)
+{
+    if (statement.kind == PlannedStatement::Exec) {
+        runExec(statement, result);
+        return;
+    }
+    if (statement.needsCatalogue)
+        refreshCatalogue();
+    for (const TableFunctionUse &use : statement.tableFunctions)
+        fillTableFunction(use);
+    bool producedRows = false;
+    ResultSet rows = runSql(statement.sql, parameters, &producedRows);
+    if (producedRows)
+        result.resultSets.append(std::move(rows));
+    if (statement.writes)
+        result.rowsAffected = sqlite3_changes64(db_);
+}
+
+const Routine *SqlConnection::findRoutine(const QString &name) const
+{
+    const Routine *routine = routines_ ? routines_->find(name) : nullptr;
+    return routine ? routine : systemRoutines().find(name);
+}
+
+void SqlConnection::runExec(const PlannedStatement &statement, BatchResult &result)
+{
+    const Routine *routine = findRoutine(statement.procedure);
+    if (!routine || routine->kind != Routine::Procedure)
+        throw SqlError(QStringLiteral("Could not find stored procedure '%1'.").arg(statement.procedure));
+    if (routine == systemRoutines().find(statement.procedure))
+        throw SqlError(QStringLiteral("%1 must run alone in its batch").arg(statement.procedure));
+    RoutineCall call(*this, routine->parameters, bindArguments(*routine, statement.arguments));
+    routine->procedure(call);
+    result.resultSets.append(call.takeResultSets());
+}
+
+QVariantList SqlConnection::bindArguments(const Routine &routine, const QList<ExecArgument> &arguments) const
+{
+    const QList<RoutineParameter> &parameters = routine.parameters;
+    if (arguments.size() > parameters.size())
+        throw SqlError(QStringLiteral("Procedure or function %1 has too many arguments specified.").arg(routine.name));
+    QVariantList values(parameters.size());
+    QList<bool> supplied(parameters.size(), false);
+    bool namedSeen = false;
+    for (int i = 0; i < arguments.size(); ++i) {
+        int slot = i;
+        if (!arguments[i].name.isEmpty()) {
+            namedSeen = true;
+            slot = -1;
+            for (int p = 0; p < parameters.size(); ++p)
+                if (parameters[p].name.compare(arguments[i].name, Qt::CaseInsensitive) == 0)
+                    slot = p;
+            if (slot < 0)
+                throw SqlError(QStringLiteral("%1 is not a parameter for procedure %2.")
+                                   .arg(arguments[i].name, routine.name));
+        } else if (namedSeen) {
+            throw SqlError(QStringLiteral("Must pass parameter number %1 and subsequent parameters as '@name = value'.")
+                               .arg(i + 1));
+        }
+        values[slot] = arguments[i].value;
+        supplied[slot] = true;
+    }
+    for (int p = 0; p < parameters.size(); ++p) {
+        if (supplied[p])
+            continue;
+        if (!parameters[p].optional)
+            throw SqlError(QStringLiteral("Procedure or function '%1' expects parameter '%2', which was not supplied.")
+                               .arg(routine.name, parameters[p].name));
+        values[p] = parameters[p].defaultValue;
+    }
+    return values;
+}
+
+ResultSet SqlConnection::runSql(const QString &sql, const SqlParameters &parameters, bool *producedRows)
+{
+    // A statement may run again from inside itself (a function body that
+    // queries): the inner run gets its own prepared copy.
+    std::shared_ptr<PreparedSlot> holder;
+    auto found = statements_.find(sql);
+    if (found == statements_.end() || (*found)->busy) {
+        holder = std::make_shared<PreparedSlot>();
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                               &holder->statement, nullptr)
+            != SQLITE_OK)
+            throw SqlError(QString::fromUtf8(sqlite3_errmsg(db_)));
+        if (found == statements_.end())
+            statements_.insert(sql, holder);
+    } else {
+        holder = *found;
+    }
+    PreparedSlot &slot = *holder;
+    sqlite3_stmt *stmt = slot.statement;
+
+    const int parameterCount = sqlite3_bind_parameter_count(stmt);
+    for (int i = 1; i <= parameterCount; ++i) {
+        const char *rawName = sqlite3_bind_parameter_name(stmt, i);
+        const QString name = QString::fromUtf8(rawName ? rawName + 1 : "");
+        auto value = parameters.constFind(name);
+        if (value == parameters.constEnd()) {
+            for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)
+                if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                    value = it;
+        }
+        if (value == parameters.constEnd())
+            throw SqlError(QStringLiteral("No value given for the parameter :%1").arg(name));
+        BindToSqlite(stmt, i, *value);
+    }
+
+    const int columnCount = sqlite3_column_count(stmt);
+    if (slot.columns.size() != columnCount) {
+        slot.columns.clear();
+        for (int c = 0; c < columnCount; ++c) {
+            ResultColumn column;
+            column.name = QString::fromUtf8(sqlite3_column_name(stmt, c));
+            column.declaredType = QString::fromUtf8(sqlite3_column_decltype(stmt, c));
+            column.type = ColumnTypeFromDeclared(column.declaredType);
+            slot.columns.append(column);
+        }
+    }
+    ResultSet result;
+    result.columns = slot.columns;
+    slot.busy = true;
+    ++activeStatements_;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(columnCount);
+        for (int c = 0; c < columnCount; ++c) {
+            const QVariant raw = ColumnFromSqlite(stmt, c);
+            row.append(result.columns[c].declaredType.isEmpty() ? raw : typedValue(raw, result.columns[c].type));
+        }
+        result.rows.append(std::move(row));
+    }
+    --activeStatements_;
+    slot.busy = false;
+    const QString error = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db_));
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (!error.isEmpty())
+        throw SqlError(error);
+    for (int c = 0; c < columnCount; ++c)
+        if (result.columns[c].declaredType.isEmpty())
+            result.columns[c].type = typeFromValues(result.rows, c);
+    *producedRows = columnCount > 0;
+    return result;
+}
+
+void SqlConnection::fillTableFunction(const TableFunctionUse &use)
+{
+    const Routine *routine = routines_ ? routines_->find(use.function) : nullptr;
+    const QString table = QStringLiteral("temp.") + quoteName(use.tempTable);
+    if (!createdTableFunctionTables_.contains(use.tempTable)) {
+        QStringList columns;
+        for (const ResultColumn &column : routine->columns)
+            columns.append(quoteName(column.name) + QLatin1Char(' ') + column.declaredType);
+        executeNative(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)")
+                          .arg(quoteName(use.tempTable), columns.join(QStringLiteral(", "))));
+        createdTableFunctionTables_.append(use.tempTable);
+    }
+    executeNative(QStringLiteral("DELETE FROM ") + table);
+    QVariantList args = use.arguments;
+    while (args.size() < routine->parameters.size())
+        args.append(routine->parameters[args.size()].defaultValue);
+    if (args.size() > routine->parameters.size())
+        throw SqlError(QStringLiteral("Procedure or function %1 has too many arguments specified.").arg(routine->name));
+    RoutineCall call(*this, routine->parameters, args);
+    const QList<QVariantList> rows = routine->table(call);
+    QStringList marks;
+    for (int c = 0; c < routine->columns.size(); ++c)
+        marks.append(QStringLiteral(":c%1").arg(c));
+    const QString insert = QStringLiteral("INSERT INTO %1 VALUES(%2)").arg(table, marks.join(QLatin1Char(',')));
+    for (const QVariantList &row : rows) {
+        SqlParameters values;
+        for (int c = 0; c < routine->columns.size(); ++c)
+            values.insert(QStringLiteral("c%1").arg(c), row.value(c));
+        bool producedRows = false;
+        runSql(insert, values, &producedRows);
+    }
+}
+
+void SqlConnection::refreshCatalogue()
+{
+    bool producedRows = false;
+    const qint64 version =
+        runSql(QStringLiteral("PRAGMA main.schema_version"), {}, &producedRows).rows.value(0).value(0).toLongLong();
+    if (version == catalogueVersion_)
+        return;
+    executeNative(QStringLiteral(
+        "DELETE FROM temp.sysobjects; DELETE FROM temp.syscolumns;"
+        "INSERT INTO temp.sysobjects(id, name, xtype, type) SELECT rowid, name,"
+        " CASE type WHEN 'table' THEN 'U' ELSE 'V' END, CASE type WHEN 'table' THEN 'U' ELSE 'V' END"
+        " FROM main.sqlite_schema WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite!_%' ESCAPE '!';"
+        "INSERT INTO temp.syscolumns(id, name, colid, typename) SELECT o.id, c.name, c.cid + 1, c.type"
+        " FROM temp.sysobjects o, pragma_table_info(o.name, 'main') c"));
+    const QList<Routine> all = routines_ ? routines_->all() : QList<Routine>();
+    for (int r = 0; r < all.size(); ++r) {
+        const qint64 id = kRoutineIdBase + r;
+        runSql(QStringLiteral("INSERT INTO temp.sysobjects(id, name, xtype, type) VALUES(:id, :name, :t, :t)"),
+               {{QStringLiteral("id"), id}, {QStringLiteral("name"), all[r].name}, {QStringLiteral("t"), all[r].catalogueType()}},
+               &producedRows);
+        for (int p = 0; p < all[r].parameters.size(); ++p)
+            runSql(QStringLiteral("INSERT INTO temp.syscolumns(id, name, colid, typename) VALUES(:id, :name, :colid, :type)"),
+                   {{QStringLiteral("id"), id},
+                    {QStringLiteral("name"), all[r].parameters[p].name},
+                    {QStringLiteral("colid"), p + 1},
+                    {QStringLiteral("type"), all[r].parameters[p].declaredType}},
+                   &producedRows);
+    }
+    catalogueVersion_ = version;
+}
+
+void SqlConnection::beginTransaction(bool immediate)
+{
+    if (inTransaction())
+        throw SqlError(QStringLiteral("A transaction is already open on this connection"));
+    nativeStep(immediate ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED");
+}
+
+void SqlConnection::commitTransaction()
+{
+    try {
+        nativeStep("COMMIT");
+    } catch (...) {
+        rollbackTransaction();
+        throw;
+    }
+}
+
+void SqlConnection::rollbackTransaction() noexcept
+{
+    if (inTransaction())
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    catalogueVersion_ = -1;
+}
+
+SqlTransaction::SqlTransaction(SqlConnection &connection, Mode mode) : connection_(connection)
+{
+    connection_.beginTransaction(mode == Immediate);
+}
+
+SqlTransaction::~SqlTransaction()
+{
+    if (open_)
+        connection_.rollbackTransaction();
+}
+
+void SqlTransaction::commit()
+{
+    if (!open_)
+        throw SqlError(QStringLiteral("The transaction is already finished"));
+    open_ = false;
+    connection_.commitTransaction();
+}
+
+void SqlTransaction::rollback()
+{
+    if (open_)
+        connection_.rollbackTransaction();
+    open_ = false;
+}

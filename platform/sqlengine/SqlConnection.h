@@ -1,0 +1,110 @@
+#pragma once
+#include "platform/sqlengine/SqlServer.h"
+#include "platform/sqlengine/SqlTypes.h"
+#include "platform/sqlengine/Translator.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One connection to one database of a SqlServer, speaking T-SQL. Not shared
+// between threads; connections are independent (WAL journal,
+// synchronous=FULL, a busy timeout of 5 s for writers waiting on writers).
+//
+//   auto db = server.connect(QStringLiteral("PV_TESSVIK"));
+//   BatchResult r = db->execute("set nocount on select * from T_L_SHOP");
+//   qint64 n = db->execute("update T_L_SHOP set NAME='A' where ID='1'").rowsAffected;
+//   db->execute("update T_F_PRINT set data=:Bobvalue1 where ID='x'", {{"Bobvalue1", bytes}});
+//
+// Every call raises SqlError on failure; SqlError::text() is the message
+// (a procedure's refusal begins with kProcedureErrorPrefix). A batch runs in
+// one transaction (BEGIN IMMEDIATE when it writes); inside an explicit
+// SqlTransaction it runs in a savepoint. On failure the batch leaves nothing
+// changed.
+class SqlConnection {
+public:
+    ~SqlConnection();
+    SqlConnection(const SqlConnection &) = delete;
+    SqlConnection &operator=(const SqlConnection &) = delete;
+
+    const QString &databaseName() const { return database_; }
+    const SqlServer &server() const { return server_; }
+
+    // Runs a T-SQL batch; every result set and the last rows-affected count.
+    BatchResult execute(const QString &tsql, const SqlParameters &parameters = {});
+    // The first result set of a batch (an empty one when it gives none).
+    ResultSet query(const QString &tsql, const SqlParameters &parameters = {});
+    // Runs a script in the engine's own dialect (SQLite), for building a
+    // database from its schema files. Not for anything built from input.
+    void executeNative(const QString &script);
+
+    bool inTransaction() const;
+
+private:
+    friend class SqlServer;
+    friend class SqlTransaction;
+    struct PreparedSlot;
+    struct ScalarBinding;
+
+    SqlConnection(SqlServer server, QString database, const QString &file);
+    void configure();
+    void createCatalogueTables();
+    void registerScalarRoutines();
+
+    const BatchPlan &planFor(const QString &tsql);
+    void attachDatabases(const BatchPlan &plan);
+    void runPlan(const BatchPlan &plan, const SqlParameters &parameters, BatchResult &result);
+    void runStatement(const PlannedStatement &statement, const SqlParameters &parameters, BatchResult &result);
+    void runExec(const PlannedStatement &statement, BatchResult &result);
+    void runProcedureAlone(const PlannedStatement &statement, BatchResult &result);
+    ResultSet runSql(const QString &sql, const SqlParameters &parameters, bool *producedRows);
+    void fillTableFunction(const TableFunctionUse &use);
+    void refreshCatalogue();
+    QVariantList bindArguments(const Routine &routine, const QList<ExecArgument> &arguments) const;
+    const Routine *findRoutine(const QString &name) const;
+    void nativeStep(const char *sql);
+
+    void beginTransaction(bool immediate);
+    void commitTransaction();
+    void rollbackTransaction() noexcept;
+
+    SqlServer server_;
+    QString database_;
+    sqlite3 *db_ = nullptr;
+    const RoutineSet *routines_ = nullptr;
+    TranslationContext context_;
+    QHash<QString, BatchPlan> plans_;
+    QHash<QString, std::shared_ptr<PreparedSlot>> statements_;
+    std::vector<std::unique_ptr<ScalarBinding>> scalarBindings_;
+    QStringList createdTableFunctionTables_;
+    qint64 catalogueVersion_ = -1;
+    int activeStatements_ = 0;
+};
+
+// An explicit transaction on a connection: begun by the constructor
+// (IMMEDIATE takes the write lock at once, as writers must), committed by
+// commit(), rolled back by the destructor unless committed.
+//
+//   SqlTransaction tx(*db);
+//   db->execute(...); db->execute(...);
+//   tx.commit();
+class SqlTransaction {
+public:
+    enum Mode { Deferred, Immediate };
+    explicit SqlTransaction(SqlConnection &connection, Mode mode = Immediate);
+    ~SqlTransaction();
+    SqlTransaction(const SqlTransaction &) = delete;
+    SqlTransaction &operator=(const SqlTransaction &) = delete;
+
+    void commit();
+    void rollback();
+
+private:
+    SqlConnection &connection_;
+    bool open_ = true;
+};

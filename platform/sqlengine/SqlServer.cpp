@@ -1,0 +1,219 @@
+#include "platform/sqlengine/SqlServer.h"
+
+#include "platform/sqlengine/SqlConnection.h"
+#include "platform/sqlengine/SqliteValues.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+const QLatin1String kMaster("master");
+
+// A plain SQLite handle on one file, closed with the object.
+class RawDatabase {
+public:
+    RawDatabase(const QString &file, int flags)
+    {
+        const QByteArray path = file.toUtf8();
+        if (sqlite3_open_v2(path.constData(), &db_, flags, nullptr) != SQLITE_OK)
+            fail(QStringLiteral("Cannot open \"%1\"").arg(file));
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    }
+    ~RawDatabase() { sqlite3_close_v2(db_); }
+    RawDatabase(const RawDatabase &) = delete;
+    RawDatabase &operator=(const RawDatabase &) = delete;
+
+    void exec(const char *sql, const QString &context)
+    {
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(context);
+    }
+
+    // The rows of a statement with positional parameters.
+    QList<QVariantList> rows(const char *sql, const QVariantList &params = {},
+                             const QString &context = QStringLiteral("Cannot use the server catalogue"))
+    {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK)
+            fail(context);
+        for (int i = 0; i < params.size(); ++i)
+            BindToSqlite(stmt, i + 1, params[i]);
+        QList<QVariantList> out;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            QVariantList row;
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                row.append(ColumnFromSqlite(stmt, c));
+            out.append(row);
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE)
+            fail(context);
+        return out;
+    }
+
+private:
+    [[noreturn]] void fail(const QString &context)
+    {
+        throw SqlError(context + QStringLiteral(": ") + QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : "out of memory"));
+    }
+
+    sqlite3 *db_ = nullptr;
+};
+
+bool validDatabaseName(const QString &name)
+{
+    static const QString forbidden = QStringLiteral("\"/\\[].:*?<>|'");
+    if (name.trimmed().isEmpty() || name.size() > 128)
+        return false;
+    for (const QChar c : name)
+        if (forbidden.contains(c) || c.isSpace())
+            return false;
+    return true;
+}
+
+}  // namespace
+
+ConnectionParams ConnectionParams::fromNamed(const QMap<QString, QString> &named)
+{
+    ConnectionParams params;
+    for (auto it = named.constBegin(); it != named.constEnd(); ++it) {
+        const QString key = it.key().trimmed().toLower();
+        if (key == QLatin1String("hostname"))
+            params.host = it.value();
+        else if (key == QLatin1String("user_name") || key == QLatin1String("username"))
+            params.user = it.value();
+        else if (key == QLatin1String("password"))
+            params.password = it.value();
+        else if (key == QLatin1String("database"))
+            params.database = it.value();
+    }
+    return params;
+}
+
+SqlServer::SqlServer(QString dataFolder, const RoutineCatalog *routines)
+    : dataFolder_(QDir::cleanPath(QDir(dataFolder).absolutePath())), routines_(routines)
+{
+}
+
+QString SqlServer::masterFile() const
+{
+    return dataFolder_ + QStringLiteral("/master.mdf");
+}
+
+bool SqlServer::isLocalHost(const QString &host)
+{
+    static const QStringList local{QString(), QStringLiteral("."), QStringLiteral("(local)"),
+                                   QStringLiteral("localhost"), QStringLiteral("127.0.0.1"), QStringLiteral("::1")};
+    return local.contains(host.trimmed().toLower());
+}
+
+namespace {
+
+// Opens the server catalogue, making the data folder and master.mdf with
+// its sysdatabases table on first use.
+std::unique_ptr<RawDatabase> openMaster(const QString &dataFolder, const QString &masterFile)
+{
+    if (!QDir().mkpath(dataFolder))
+        throw SqlError(QStringLiteral("Cannot make the data folder \"%1\"").arg(dataFolder));
+    auto master = std::make_unique<RawDatabase>(masterFile, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    master->exec("PRAGMA journal_mode=WAL", QStringLiteral("The server catalogue is damaged"));
+    master->exec("PRAGMA synchronous=FULL;"
+                 "CREATE TABLE IF NOT EXISTS sysdatabases(dbid INTEGER PRIMARY KEY, "
+                 "name NVARCHAR(128) COLLATE NOCASE NOT NULL UNIQUE, filename NVARCHAR(260) NOT NULL, "
+                 "crdate DATETIME);"
+                 "INSERT OR IGNORE INTO sysdatabases(dbid, name, filename, crdate) "
+                 "VALUES(1, 'master', 'master.mdf', strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime'))",
+                 QStringLiteral("Cannot prepare the server catalogue"));
+    return master;
+}
+
+}  // namespace
+
+std::unique_ptr<SqlConnection> SqlServer::connect(const ConnectionParams &params) const
+{
+    if (!isLocalHost(params.host))
+        throw SqlError(QStringLiteral("The database engine serves only this computer, not \"%1\".").arg(params.host));
+    return connect(params.database);
+}
+
+std::unique_ptr<SqlConnection> SqlServer::connect(const QString &database) const
+{
+    const QString name = database.trimmed().isEmpty() ? QString(kMaster) : database.trimmed();
+    openMaster(dataFolder_, masterFile());
+    const QString file = databaseFile(name);
+    if (file.isEmpty())
+        throw SqlError(QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(name));
+    const QString canonicalName = name.compare(kMaster, Qt::CaseInsensitive) == 0 ? QString(kMaster) : name;
+    return std::unique_ptr<SqlConnection>(new SqlConnection(*this, canonicalName, file));
+}
+
+QStringList SqlServer::databases() const
+{
+    QStringList names;
+    for (const QVariantList &row : openMaster(dataFolder_, masterFile())->rows("SELECT name FROM sysdatabases ORDER BY dbid"))
+        names.append(row.value(0).toString());
+    return names;
+}
+
+QString SqlServer::databaseFile(const QString &name) const
+{
+    const QList<QVariantList> rows =
+        openMaster(dataFolder_, masterFile())->rows("SELECT filename FROM sysdatabases WHERE name = ?1", {name});
+    if (rows.isEmpty())
+        return {};
+    return QDir(dataFolder_).absoluteFilePath(rows[0].value(0).toString());
+}
+
+QString SqlServer::resolveInDataFolder(const QString &file) const
+{
+    const QString path = QDir(dataFolder_).absoluteFilePath(QString(file).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw SqlError(QStringLiteral("Unable to open the physical file \"%1\". The file does not exist.").arg(file));
+    const QString folder = QFileInfo(dataFolder_).canonicalFilePath();
+    if (info.canonicalPath() != folder)
+        throw SqlError(QStringLiteral("The file \"%1\" is not in the data folder \"%2\".").arg(file, dataFolder_));
+    return info.canonicalFilePath();
+}
+
+void SqlServer::attachDatabase(const QString &name, const QString &file) const
+{
+    if (!validDatabaseName(name) || name.compare(kMaster, Qt::CaseInsensitive) == 0)
+        throw SqlError(QStringLiteral("\"%1\" is not a valid database name.").arg(name));
+    const QString path = resolveInDataFolder(file);
+    {
+        RawDatabase candidate(path, SQLITE_OPEN_READONLY);
+        const QList<QVariantList> check =
+            candidate.rows("PRAGMA quick_check", {}, QStringLiteral("The file \"%1\" is not a usable database").arg(file));
+        if (check.isEmpty() || check[0].value(0).toString() != QLatin1String("ok"))
+            throw SqlError(QStringLiteral("The file \"%1\" is damaged: %2").arg(file, check.value(0).value(0).toString()));
+    }
+    auto master = openMaster(dataFolder_, masterFile());
+    if (!master->rows("SELECT 1 FROM sysdatabases WHERE name = ?1", {name}).isEmpty())
+        throw SqlError(QStringLiteral("Database '%1' already exists. Choose a different database name.").arg(name));
+    master->rows("INSERT INTO sysdatabases(name, filename, crdate) VALUES(?1, ?2, ?3)",
+                 {name, QDir(dataFolder_).relativeFilePath(path),
+                  QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))});
+}
+
+QString SqlServer::createDatabase(const QString &name) const
+{
+    if (!validDatabaseName(name))
+        throw SqlError(QStringLiteral("\"%1\" is not a valid database name.").arg(name));
+    openMaster(dataFolder_, masterFile());
+    const QString path = dataFolder_ + QLatin1Char('/') + name + QStringLiteral(".mdf");
+    if (QFileInfo::exists(path))
+        throw SqlError(QStringLiteral("The file \"%1\" already exists.").arg(path));
+    {
+        RawDatabase created(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        created.exec("PRAGMA journal_mode=WAL", QStringLiteral("Cannot make the database file"));
+    }
+    attachDatabase(name, path);
+    return path;
+}

@@ -1,0 +1,61 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <stdexcept>
+
+// Raised by the engine for every failure: a T-SQL construct it refuses, a
+// database error, a procedure's refusal. what() is UTF-8; text() is the same
+// message as the program shows it.
+class SqlError : public std::runtime_error {
+public:
+    explicit SqlError(const QString &message);
+    QString text() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// The prefix that marks a refusal raised by a procedure of the database, as
+// SQL Server reports an error 50000; the error box strips it.
+inline constexpr const char *kProcedureErrorPrefix = "SQL State: 42000, SQL Error Code: 50000 ";
+
+// The kind of a result column, from its declared type: what the data set
+// needs to choose a field type.
+enum class ColumnType { Text, Memo, Integer, Float, Money, Bit, Date, Time, DateTime, Blob };
+
+// Maps a declared SQL Server type ("NVARCHAR(50)", "MONEY", "DATETIME",
+// "IMAGE", ...) to its kind; an empty or unknown declaration gives Text.
+ColumnType ColumnTypeFromDeclared(const QString &declaredType);
+
+struct ResultColumn {
+    QString name;
+    QString declaredType;  // as declared in the table; empty for an expression
+    ColumnType type = ColumnType::Text;
+};
+
+// One result set, fetched whole. Values are typed by the column kind:
+// Text/Memo QString, Integer qlonglong, Float/Money double, Bit bool,
+// Date QDate, Time QTime, DateTime QDateTime, Blob QByteArray; NULL is a
+// null QVariant.
+struct ResultSet {
+    QList<ResultColumn> columns;
+    QList<QVariantList> rows;
+
+    int columnIndex(const QString &name) const;  // case-insensitive; -1 when absent
+    QVariant value(int row, const QString &column) const;
+};
+
+// What a batch gives back: every result set in the order the statements
+// produced them, and the rows changed by the last INSERT, UPDATE or DELETE
+// that the batch itself ran (-1 when it ran none), as @@ROWCOUNT would say.
+struct BatchResult {
+    QList<ResultSet> resultSets;
+    qint64 rowsAffected = -1;
+};
+
+// Named parameters of a statement (":Bobvalue1" is bound from the key
+// "Bobvalue1"); QByteArray binds a blob, QDateTime/QDate a date text.
+using SqlParameters = QVariantMap;

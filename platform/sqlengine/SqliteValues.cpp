@@ -1,0 +1,113 @@
+#include "platform/sqlengine/SqliteValues.h"
+
+#include "platform/sqlengine/DateText.h"
+
+#include <QByteArray>
+#include <QDateTime>
+
+namespace {
+
+// The text a date or time value is stored as; other values keep their text.
+QByteArray textOf(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return FormatSqlDateTime(value.toDateTime()).toUtf8();
+    case QMetaType::QDate:
+        return FormatSqlDate(value.toDate()).toUtf8();
+    case QMetaType::QTime:
+        return FormatSqlTime(value.toTime()).toUtf8();
+    default:
+        return value.toString().toUtf8();
+    }
+}
+
+bool isWhole(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isFraction(const QVariant &value)
+{
+    return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
+}
+
+}  // namespace
+
+QVariant ValueFromSqlite(sqlite3_value *value)
+{
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_value_int64(value)));
+    case SQLITE_FLOAT:
+        return sqlite3_value_double(value);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
+    default:
+        return {};
+    }
+}
+
+QVariant ColumnFromSqlite(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+                                 sqlite3_column_bytes(statement, column));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)),
+                          sqlite3_column_bytes(statement, column));
+    default:
+        return {};
+    }
+}
+
+void ResultToSqlite(sqlite3_context *context, const QVariant &value)
+{
+    if (value.isNull())
+        sqlite3_result_null(context);
+    else if (isWhole(value))
+        sqlite3_result_int64(context, value.toLongLong());
+    else if (isFraction(value))
+        sqlite3_result_double(context, value.toDouble());
+    else if (value.typeId() == QMetaType::QByteArray) {
+        const QByteArray bytes = value.toByteArray();
+        sqlite3_result_blob64(context, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+    } else {
+        const QByteArray text = textOf(value);
+        sqlite3_result_text64(context, text.constData(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+}
+
+int BindToSqlite(sqlite3_stmt *statement, int index, const QVariant &value)
+{
+    if (value.isNull())
+        return sqlite3_bind_null(statement, index);
+    if (isWhole(value))
+        return sqlite3_bind_int64(statement, index, value.toLongLong());
+    if (isFraction(value))
+        return sqlite3_bind_double(statement, index, value.toDouble());
+    if (value.typeId() == QMetaType::QByteArray) {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob64(statement, index, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+    }
+    const QByteArray text = textOf(value);
+    return sqlite3_bind_text64(statement, index, text.constData(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}

@@ -1,0 +1,20 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+// One token of a T-SQL text. Words keep their spelling; names in [brackets]
+// or "double quotes" and string literals carry their unescaped content.
+struct SqlToken {
+    enum Kind { Word, Name, String, Number, Variable, Parameter, Symbol };
+    Kind kind = Symbol;
+    QString text;          // content: unescaped for Name and String, "@x" / ":x" kept whole
+    int position = 0;      // offset in the source text, for error messages
+
+    bool isWord(const char *upperWord) const;  // a Word equal to upperWord, any letter case
+    bool isSymbol(const char *symbol) const;
+};
+
+// Splits T-SQL text into tokens, skipping blanks and comments (-- and /* */).
+// N'...' becomes a plain String. Raises SqlError for an unbalanced quote,
+// bracket or comment and for a character that belongs to no token.
+QList<SqlToken> TokenizeSql(const QString &text);

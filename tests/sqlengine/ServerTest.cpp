@@ -1,0 +1,135 @@
+// The server with a data folder: master, sysdatabases, attaching files, and
+// the connect parameters of the standalone login.
+#include "platform/sqlengine/PasswordHash.h"
+#include "platform/sqlengine/SqlConnection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ServerTest : public ::testing::Test {
+protected:
+    ServerTest() : server(folder.path(), &routines) {}
+
+    // A small database file in the data folder, not yet attached.
+    QString makeDatabaseFile(const QString &name)
+    {
+        SqlServer scratch(folder.path() + QStringLiteral("/scratch"), &routines);
+        const QString made = scratch.createDatabase(name);
+        scratch.connect(name)->executeNative(QStringLiteral("CREATE TABLE T(A INT); INSERT INTO T VALUES(7)"));
+        const QString target = folder.filePath(name + QStringLiteral(".mdf"));
+        QFile::copy(made, target);
+        return target;
+    }
+
+    QString attachError(const QString &tsql)
+    {
+        try {
+            server.connect(ConnectionParams{})->execute(tsql);
+        } catch (const SqlError &error) {
+            return error.text();
+        }
+        return QStringLiteral("(no error)");
+    }
+
+    QTemporaryDir folder;
+    RoutineCatalog routines;
+    SqlServer server;
+};
+
+TEST_F(ServerTest, AttachesAShippedFileAsTheStandaloneConnectDoes)
+{
+    const QString file = makeDatabaseFile(QStringLiteral("PV_TEST"));
+    auto master = server.connect(ConnectionParams::fromNamed(
+        {{QStringLiteral("HOSTNAME"), QStringLiteral("127.0.0.1")}, {QStringLiteral("user_name"), QStringLiteral("sa")},
+         {QStringLiteral("PassWord"), QStringLiteral("secret")}, {QStringLiteral("DataBase"), QStringLiteral("master")}}));
+    const QString probe = QStringLiteral("Select 1 From sysdatabases where name='PV_TEST'");
+    EXPECT_TRUE(master->query(probe).rows.isEmpty());
+    QString windowsPath = file;
+    windowsPath.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    master->execute(QStringLiteral("exec sp_attach_db [PV_TEST], @filename1 =N'%1',@filename2 =N'%2'")
+                        .arg(windowsPath, folder.filePath(QStringLiteral("PV_TEST.ldf"))));
+    EXPECT_EQ(master->query(probe).rows.size(), 1);
+    auto db = server.connect({QStringLiteral("localhost"), {}, {}, QStringLiteral("pv_test")});
+    EXPECT_EQ(db->query(QStringLiteral("select A from T")).rows[0][0].toInt(), 7);
+}
+
+TEST_F(ServerTest, RefusesBadFilesAndNamesWithAClearErrorAndChangesNothing)
+{
+    makeDatabaseFile(QStringLiteral("GOOD"));
+    QFile text(folder.filePath(QStringLiteral("TEXT.mdf")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray(4096, 'x'));
+    text.close();
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath(QStringLiteral("OUT.mdf"));
+    QFile::copy(folder.filePath(QStringLiteral("GOOD.mdf")), outside);
+
+    const struct {
+        QString tsql;
+        QString error;
+    } cases[] = {
+        {QStringLiteral("exec sp_attach_db [X], @filename1=N'MISSING.mdf'"), QStringLiteral("does not exist")},
+        {QStringLiteral("exec sp_attach_db [X], @filename1=N'TEXT.mdf'"), QStringLiteral("not a usable database")},
+        {QStringLiteral("exec sp_attach_db [X], @filename1=N'%1'").arg(outside), QStringLiteral("is not in the data folder")},
+        {QStringLiteral("exec sp_attach_db [master], @filename1=N'GOOD.mdf'"), QStringLiteral("not a valid database name")},
+        {QStringLiteral("exec sp_attach_db [a'b], @filename1=N'GOOD.mdf'"), QStringLiteral("not a valid database name")},
+        {QStringLiteral("exec sp_attach_db [X]"), QStringLiteral("expects parameter '@filename1'")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tsql.toStdString());
+        EXPECT_TRUE(attachError(c.tsql).contains(c.error)) << attachError(c.tsql).toStdString();
+    }
+    EXPECT_EQ(server.databases(), QStringList{QStringLiteral("master")});
+
+    server.attachDatabase(QStringLiteral("GOOD"), QStringLiteral("GOOD.mdf"));
+    EXPECT_TRUE(attachError(QStringLiteral("exec sp_attach_db [good], @filename1=N'GOOD.mdf'")).contains(QStringLiteral("already exists")));
+}
+
+TEST_F(ServerTest, RefusesToConnectToWhatIsNotThereOrNotADatabase)
+{
+    makeDatabaseFile(QStringLiteral("GOOD"));
+    server.attachDatabase(QStringLiteral("GOOD"), QStringLiteral("GOOD.mdf"));
+    EXPECT_THROW(server.connect(QStringLiteral("NOSUCH")), SqlError);
+    EXPECT_THROW(server.connect({QStringLiteral("10.0.0.8"), {}, {}, QStringLiteral("GOOD")}), SqlError);
+
+    QFile file(folder.filePath(QStringLiteral("GOOD.mdf")));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.write(QByteArray(100, 'z'));  // the header is gone
+    file.close();
+    try {
+        server.connect(QStringLiteral("GOOD"));
+        ADD_FAILURE() << "a damaged file was opened";
+    } catch (const SqlError &error) {
+        EXPECT_TRUE(error.text().contains(QStringLiteral("Cannot open database \"GOOD\""))) << error.what();
+    }
+    QFile::remove(folder.filePath(QStringLiteral("GOOD.mdf")));
+    EXPECT_THROW(server.connect(QStringLiteral("GOOD")), SqlError);
+}
+
+TEST(PasswordHash, MatchesOnlyTheRightPasswordAgainstAWellFormedHash)
+{
+    const QString hash = MakePasswordHash(QStringLiteral("306142"));
+    EXPECT_TRUE(hash.startsWith(QStringLiteral("pbkdf2-sha256$")));
+    EXPECT_NE(hash, MakePasswordHash(QStringLiteral("306142")));  // salted
+    EXPECT_TRUE(CheckPassword(QStringLiteral("306142"), hash));
+    const struct {
+        QString password;
+        QString stored;
+    } refused[] = {
+        {QStringLiteral("306143"), hash},
+        {QStringLiteral("306142"), QStringLiteral("306142")},  // clear text never matches
+        {QString(), QString()},
+        {QStringLiteral("x"), QStringLiteral("pbkdf2-sha256$999999999$AAAA$AAAA")},
+        {QStringLiteral("x"), QStringLiteral("pbkdf2-sha256$abc$$")},
+        {QStringLiteral("306142"), QString(hash).replace(QStringLiteral("$100000$"), QStringLiteral("$100001$"))},
+    };
+    for (const auto &c : refused)
+        EXPECT_FALSE(CheckPassword(c.password, c.stored)) << c.stored.toStdString();
+}
+
+}  // namespace
