@@ -1,0 +1,29 @@
+#include "database/ShopDatabase.h"
+
+#include "platform/sqlengine/SqlConnection.h"
+
+namespace {
+
+// The shops an operator may see: the operator's own shop and every shop
+// granted in T_L_SHOP_PRI.
+QList<QVariantList> visibleShops(RoutineCall &call)
+{
+    const ResultSet shops = call.connection().query(
+        QStringLiteral("select T_L_SHOP_ID from T_L_EMPLOY where ID=:id and T_L_SHOP_ID is not null "
+                       "union select T_L_SHOP_ID from T_L_SHOP_PRI where T_L_EMPLOY_ID=:id"),
+        {{QStringLiteral("id"), call.arg(QStringLiteral("@USERID"))}});
+    return shops.rows;
+}
+
+}  // namespace
+
+void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &databaseName)
+{
+    RoutineSet &routines = catalog.database(databaseName);
+    if (routines.find(QStringLiteral("FUN_GETSHOPPRI")))
+        return;
+    routines.addTableFunction(QStringLiteral("FUN_GETSHOPPRI"),
+                              {{QStringLiteral("@USERID"), QStringLiteral("NVARCHAR(50)")}},
+                              {{QStringLiteral("T_L_SHOP_ID"), QStringLiteral("NVARCHAR(50)"), ColumnType::Text}},
+                              visibleShops);
+}

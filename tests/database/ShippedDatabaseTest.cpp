@@ -1,0 +1,139 @@
+// The shipped shop database, attached from a Data folder as the standalone
+// connect does, and the engine's command-line tool on it.
+#include "database/ShopDatabase.h"
+#include "platform/sqlengine/SqlConnection.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString buildFolder()
+{
+    const QString fromTest = qEnvironmentVariable("TESSVIK_BUILD_DIR");
+    return fromTest.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/..") : fromTest;
+}
+
+// A Data folder holding a copy of the shipped file, attached.
+class ShippedDatabaseTest : public ::testing::Test {
+protected:
+    ShippedDatabaseTest() : server(data.path())
+    {
+        ShopDatabase::RegisterRoutines();
+        const QString shipped = buildFolder() + QStringLiteral("/database/Data/PV_TESSVIK.mdf");
+        EXPECT_TRUE(QFile::copy(shipped, data.filePath(QStringLiteral("PV_TESSVIK.mdf")))) << shipped.toStdString();
+        server.connect(QStringLiteral("master"))
+            ->execute(QStringLiteral("exec sp_attach_db [PV_TESSVIK], @filename1 =N'%1'")
+                          .arg(data.filePath(QStringLiteral("PV_TESSVIK.mdf"))));
+        db = server.connect({QStringLiteral("127.0.0.1"), QStringLiteral("sa"), QString(), QStringLiteral("PV_TESSVIK")});
+    }
+
+    int rows(const QString &tsql) { return int(db->query(tsql).rows.size()); }
+
+    QTemporaryDir data;
+    SqlServer server;
+    std::unique_ptr<SqlConnection> db;
+};
+
+TEST_F(ShippedDatabaseTest, HoldsTheTablesViewsAndFunctionsOfTheShell)
+{
+    const char *const objects[] = {"T_L_EMPLOY", "T_L_SHOP", "T_L_SHOP_PRI", "T_L_PRI", "T_L_USERPRI", "T_L_LOG",
+                                   "VIW_T_L_LOG", "T_L_DBINFO", "T_F_ACCOPT", "T_F_CORP", "T_F_BILLCODE",
+                                   "FUN_GETSHOPPRI"};
+    for (const char *name : objects)
+        EXPECT_EQ(rows(QStringLiteral("select 1 from [sysobjects] where name='%1'").arg(QLatin1String(name))), 1) << name;
+    EXPECT_EQ(rows(QStringLiteral("select 1 from [syscolumns] where id=object_id('VIW_T_L_LOG') and name='EMPLOYNAME'")), 1);
+    EXPECT_EQ(rows(QStringLiteral("select * from T_L_DBINFO")), 1);
+    EXPECT_EQ(db->query(QStringLiteral("select NAME from T_L_SHOP where ID='-1'")).rows.value(0).value(0).toString(),
+              QStringLiteral("总店"));
+}
+
+TEST_F(ShippedDatabaseTest, ChecksTheInitialOperatorByItsHashedPassword)
+{
+    const QString login = QStringLiteral("select * from T_L_EMPLOY where CODE=:code and PWDCOMPARE(:password, PASSWORD)=1 "
+                                         "and ISNULL(ISSTOP,0)=0");
+    auto check = [&](const QString &code, const QString &password) {
+        return db->query(login, {{QStringLiteral("code"), code}, {QStringLiteral("password"), password}});
+    };
+    const ResultSet admin = check(QStringLiteral("001"), QStringLiteral("306142"));
+    ASSERT_EQ(admin.rows.size(), 1);
+    EXPECT_EQ(admin.value(0, QStringLiteral("ID")).toString(), QStringLiteral("-1"));
+    EXPECT_EQ(admin.value(0, QStringLiteral("T_L_SHOP_ID")).toString(), QStringLiteral("-1"));
+    EXPECT_NE(admin.value(0, QStringLiteral("PASSWORD")).toString(), QStringLiteral("306142"));
+    EXPECT_TRUE(check(QStringLiteral("001"), QStringLiteral("306143")).rows.isEmpty());
+    EXPECT_TRUE(check(QStringLiteral("001' or '1'='1"), QStringLiteral("306142")).rows.isEmpty());
+    db->execute(QStringLiteral("update T_L_EMPLOY set ISSTOP=1 where ID='-1'"));
+    EXPECT_TRUE(check(QStringLiteral("001"), QStringLiteral("306142")).rows.isEmpty());
+}
+
+TEST_F(ShippedDatabaseTest, GivesTheShopsAnOperatorMaySee)
+{
+    db->execute(QStringLiteral("insert into T_L_SHOP(ID, CODE, NAME) values('s2', '002', N'分店') "
+                               "insert into T_L_SHOP_PRI(T_L_SHOP_ID, T_L_EMPLOY_ID) values ('s2', '-1')"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT * FROM DBO.[FUN_GETSHOPPRI]('-1')")), 2);
+    EXPECT_EQ(rows(QStringLiteral("SELECT * FROM DBO.[FUN_GETSHOPPRI]('nobody')")), 0);
+}
+
+TEST_F(ShippedDatabaseTest, KeepsTheOperationLogWithTheOperatorName)
+{
+    db->execute(QStringLiteral("insert into T_L_LOG(ID,LOGTYPE,T_L_EMPLOY_ID,CREATEDATE,DESCRIPTION) "
+                               "VALUES(newid(),1,'-1',getdate(),'登陆系统')"));
+    const ResultSet log = db->query(QStringLiteral("select * from VIW_T_L_LOG order by CREATEDATE DESC"));
+    ASSERT_EQ(log.rows.size(), 1);
+    EXPECT_EQ(log.value(0, QStringLiteral("EMPLOYNAME")).toString(), QStringLiteral("系统管理员"));
+    EXPECT_EQ(log.columns[log.columnIndex(QStringLiteral("CREATEDATE"))].type, ColumnType::DateTime);
+}
+
+// The command-line tool on a copy of the shipped file.
+class ToolTest : public ShippedDatabaseTest {
+protected:
+    struct Run {
+        int exitCode;
+        QString out;
+        QString err;
+    };
+
+    Run tool(const QStringList &args, const QByteArray &input = {})
+    {
+        db.reset();
+        QProcess process;
+        process.start(buildFolder() + QStringLiteral("/bin/tessvik-sql"), QStringList{QStringLiteral("-d"), data.path()} + args);
+        process.write(input);
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(30000));
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+};
+
+TEST_F(ToolTest, AnswersTheStandaloneChecksAsTabSeparatedText)
+{
+    EXPECT_EQ(tool({QStringLiteral("-Q"), QStringLiteral("select name from sysdatabases")}).out,
+              QStringLiteral("name\nmaster\nPV_TESSVIK\n"));
+    EXPECT_EQ(tool({QStringLiteral("-D"), QStringLiteral("PV_TESSVIK"), QStringLiteral("-Q"),
+                    QStringLiteral("select name from [sysobjects] where name='T_L_EMPLOY'")})
+                  .out,
+              QStringLiteral("name\nT_L_EMPLOY\n"));
+    const Run login = tool({QStringLiteral("-D"), QStringLiteral("PV_TESSVIK")},
+                           "select ID, NAME from T_L_EMPLOY where CODE='001' and PWDCOMPARE('306142', PASSWORD)=1 "
+                           "and ISNULL(ISSTOP,0)=0\nselect 1 AS ONE");
+    EXPECT_EQ(login.exitCode, 0);
+    EXPECT_EQ(login.out, QStringLiteral("ID\tNAME\n-1\t系统管理员\n\nONE\n1\n"));
+}
+
+TEST_F(ToolTest, ReportsAnErrorOnStandardErrorWithExitStatusOne)
+{
+    const Run bad = tool({QStringLiteral("-D"), QStringLiteral("PV_TESSVIK"), QStringLiteral("-Q"),
+                          QStringLiteral("select * from T_L_EMPLOY where CODE='001")});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_TRUE(bad.out.isEmpty());
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("Unclosed string"))) << bad.err.toStdString();
+    EXPECT_EQ(tool({QStringLiteral("-D"), QStringLiteral("NOSUCH"), QStringLiteral("-Q"), QStringLiteral("select 1")}).exitCode, 1);
+}
+
+}  // namespace
