@@ -184,6 +184,12 @@ QDateTime ToDateTimeValue(const QVariant &value)
 
 bool ToDate(const QVariant &value, QVariant &out)
 {
+    if (TypeId(value) == QMetaType::QDate) {
+        if (!value.toDate().isValid())
+            return false;
+        out = value;
+        return true;
+    }
     const QDateTime dt = ToDateTimeValue(value);
     if (!dt.isValid())
         return false;
@@ -268,10 +274,43 @@ int Order(const T &a, const T &b)
 
 } // namespace
 
+namespace {
+
+// The QVariant type a field stores, when any value of that type fits.
+int StorageTypeId(FieldType type)
+{
+    switch (type) {
+    case FieldType::String:
+    case FieldType::Memo:
+        return QMetaType::QString;
+    case FieldType::Integer:
+        return QMetaType::Int;
+    case FieldType::LargeInt:
+        return QMetaType::LongLong;
+    case FieldType::Float:
+        return QMetaType::Double;
+    case FieldType::Currency:
+        return qMetaTypeId<Currency>();
+    case FieldType::Boolean:
+        return QMetaType::Bool;
+    case FieldType::Blob:
+        return QMetaType::QByteArray;
+    default: // range or validity to check
+        return QMetaType::UnknownType;
+    }
+}
+
+} // namespace
+
 bool ToFieldValue(FieldType type, const QVariant &value, QVariant &out)
 {
     if (!value.isValid() || value.isNull()) {
         out = QVariant();
+        return true;
+    }
+    if (TypeId(value) == StorageTypeId(type)) {
+        if (&out != &value)
+            out = value;
         return true;
     }
     switch (type) {

@@ -224,13 +224,20 @@ private:
         return true;
     }
 
-    bool Bytes(QByteArray &bytes, quint32 limit)
+    bool Size(quint32 &size, quint32 limit)
     {
-        quint32 size = 0;
         if (!Fixed(size))
             return false;
         if (size > limit || qsizetype(size) > Remaining())
             return Fail(QStringLiteral("byte count %1 exceeds the packet").arg(size));
+        return true;
+    }
+
+    bool Bytes(QByteArray &bytes, quint32 limit)
+    {
+        quint32 size = 0;
+        if (!Size(size, limit))
+            return false;
         bytes = in_.mid(pos_, size);
         pos_ += size;
         return true;
@@ -238,10 +245,11 @@ private:
 
     bool Text(QString &text, quint32 limit = 0xFFFFFFFFu)
     {
-        QByteArray bytes;
-        if (!Bytes(bytes, limit))
+        quint32 size = 0;
+        if (!Size(size, limit))
             return false;
-        text = QString::fromUtf8(bytes);
+        text = QString::fromUtf8(in_.constData() + pos_, size);
+        pos_ += size;
         return true;
     }
 
