@@ -16,20 +16,47 @@ QByteArray FontKey(const LogFontRecord &font)
                         static_cast<qsizetype>(font.FaceName.size() * sizeof(char16_t)));
 }
 
-const QFontMetrics &Metrics(const LogFontRecord &font)
+// A font's metrics with the advance of each character met so far; a
+// line's width is the sum of its characters' advances.
+class FontMeasure {
+public:
+    explicit FontMeasure(const QFont &font) : metrics_(font) {}
+    int Height() const { return metrics_.height(); }
+    int Advance(QChar c)
+    {
+        auto it = advances_.constFind(c.unicode());
+        if (it == advances_.constEnd())
+            it = advances_.insert(c.unicode(), metrics_.horizontalAdvance(c));
+        return *it;
+    }
+    int Width(const QString &text)
+    {
+        int width = 0;
+        for (const QChar c : text)
+            width += Advance(c);
+        return width;
+    }
+
+private:
+    QFontMetrics metrics_;
+    QHash<char16_t, int> advances_;
+};
+
+FontMeasure &Measure(const LogFontRecord &font)
 {
-    static QHash<QByteArray, std::shared_ptr<QFontMetrics>> cache;
+    static QHash<QByteArray, std::shared_ptr<FontMeasure>> cache;
     const QByteArray key = FontKey(font);
     auto it = cache.find(key);
     if (it == cache.end())
-        it = cache.insert(key, std::make_shared<QFontMetrics>(FontFromLogFont(font)));
+        it = cache.insert(key, std::make_shared<FontMeasure>(FontFromLogFont(font)));
     return **it;
 }
 
 // Splits one paragraph (no line breaks) into lines no wider than width.
-void WrapParagraph(const QString &paragraph, const QFontMetrics &fm, int width, QStringList &lines)
+void WrapParagraph(const QString &paragraph, FontMeasure &measure, int width, QStringList &lines)
 {
     QString line;
+    int lineWidth = 0;
     qsizetype i = 0;
     while (i < paragraph.size()) {
         // A word with its trailing blanks; blanks may hang past the edge.
@@ -41,22 +68,29 @@ void WrapParagraph(const QString &paragraph, const QFontMetrics &fm, int width, 
             ++blanks;
         const QString word = paragraph.mid(i, end - i);
         const QString trailing = paragraph.mid(end, blanks - end);
-        if (fm.horizontalAdvance(line + word) <= width) {
+        const int wordWidth = measure.Width(word);
+        if (lineWidth + wordWidth <= width) {
             line += word + trailing;
+            lineWidth += wordWidth + measure.Width(trailing);
         } else {
             if (!line.isEmpty()) {
                 lines << line;
                 line.clear();
+                lineWidth = 0;
             }
             // A word wider than the line breaks between characters.
             for (const QChar c : word) {
-                if (!line.isEmpty() && fm.horizontalAdvance(line + c) > width) {
+                const int advance = measure.Advance(c);
+                if (!line.isEmpty() && lineWidth + advance > width) {
                     lines << line;
                     line.clear();
+                    lineWidth = 0;
                 }
                 line += c;
+                lineWidth += advance;
             }
             line += trailing;
+            lineWidth += measure.Width(trailing);
         }
         i = blanks;
     }
@@ -86,15 +120,15 @@ QStringList WrapText(const QString &text, const LogFontRecord &font, int width)
     if (normalised.endsWith(QLatin1Char('\n')))
         normalised.chop(1);
     QStringList lines;
-    const QFontMetrics &fm = Metrics(font);
+    FontMeasure &measure = Measure(font);
     for (const QString &paragraph : normalised.split(QLatin1Char('\n')))
-        WrapParagraph(paragraph, fm, std::max(1, width), lines);
+        WrapParagraph(paragraph, measure, std::max(1, width), lines);
     return lines;
 }
 
 int TextLineHeight(const LogFontRecord &font)
 {
-    return Metrics(font).height();
+    return Measure(font).Height();
 }
 
 int TextHeight(const QString &text, const LogFontRecord &font, int width)
@@ -104,7 +138,7 @@ int TextHeight(const QString &text, const LogFontRecord &font, int width)
 
 int TextWidth(const QString &text, const LogFontRecord &font)
 {
-    return Metrics(font).horizontalAdvance(text);
+    return Measure(font).Width(text);
 }
 
 LogFontRecord WithPointSize(LogFontRecord font, int points)

@@ -326,3 +326,20 @@ TEST(TemplateFormat, FilesAreWrittenWholeAndRefusedWithTheirName)
     EXPECT_FALSE(LoadFromFile(loaded, notTemplate + QStringLiteral(".missing")).Loaded);
     EXPECT_EQ(loaded.Lines.size(), tmpl.Lines.size());
 }
+
+TEST(TemplateFormat, RuntimeReadStopsAfterTheLastCell)
+{
+    ReportTemplate sample = SampleTemplate();
+    const auto bytes = SaveToStream(sample);
+    ASSERT_TRUE(bytes.has_value());
+    ReportTemplate runtime;
+    // The lists are not read, so a file cut right after the cells will do.
+    ReportTemplate withoutLists = sample;
+    withoutLists.FieldList.clear();
+    withoutLists.VarList.clear();
+    const qsizetype cellsEnd = SaveToStream(withoutLists)->size() - 8;
+    ASSERT_TRUE(ReadTemplate(bytes->left(cellsEnd), runtime, TemplateParts::PageAndLines));
+    EXPECT_EQ(runtime.Lines.size(), sample.Lines.size());
+    EXPECT_TRUE(runtime.FieldList.empty());
+    EXPECT_EQ(runtime.Cell({2, 0}).OwnerCell, (CellRef{1, 0}));
+}
