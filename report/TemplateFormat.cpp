@@ -10,9 +10,13 @@ namespace {
 // The smallest cell record of any version: fixed fields, three empty texts,
 // the font and the merge references.
 constexpr qint64 kMinCellRecordBytes = 218;
+// A line's cell count and its record without cells: two empty texts, the
+// index, three heights and the rectangle.
+constexpr qint64 kMinLineBytes = 4 + 40;
 constexpr qint64 kMinListEntryBytes = 8;
-// Far above any real template; a larger file is not read into memory.
-constexpr qint64 kMaxTemplateFileBytes = 256 * 1024 * 1024;
+// Far above any real template (2,000 lines take 4 MB); a larger file is not
+// read into memory.
+constexpr qint64 kMaxTemplateFileBytes = 64 * 1024 * 1024;
 
 template <class IO, class Page>
 void TransferPage(IO &io, Page &page, int version)
@@ -136,7 +140,7 @@ void ReadOwned(TemplateReader &reader, TReportCell &cell)
 
 void ReadLines(TemplateReader &reader, ReportTemplate &tmpl, int version)
 {
-    const int lineCount = reader.Count(4);
+    const int lineCount = reader.Count(kMinLineBytes);
     std::vector<int32_t> cellCounts(static_cast<size_t>(lineCount));
     qint64 totalCells = 0;
     for (int32_t &count : cellCounts) {

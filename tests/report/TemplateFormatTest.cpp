@@ -324,6 +324,11 @@ TEST(TemplateFormat, FilesAreWrittenWholeAndRefusedWithTheirName)
     EXPECT_FALSE(refused.Loaded);
     EXPECT_EQ(refused.Message, QStringLiteral("打开文件错误,此文件不是报表文件 --") + notTemplate);
     EXPECT_FALSE(LoadFromFile(loaded, notTemplate + QStringLiteral(".missing")).Loaded);
+    ASSERT_TRUE(text.open(QIODevice::ReadWrite));
+    text.write(*SaveToStream(tmpl));
+    ASSERT_TRUE(text.resize(65 * 1024 * 1024));  // a template with 65 MB of trailing bytes
+    text.close();
+    EXPECT_FALSE(LoadFromFile(loaded, notTemplate).Loaded);
     EXPECT_EQ(loaded.Lines.size(), tmpl.Lines.size());
 }
 
