@@ -9,12 +9,32 @@ namespace {
 
 // Converts with iconv; a byte sequence the source encoding does not allow, or
 // a character the target cannot hold, is replaced and conversion goes on.
-QByteArray Convert(const char *to, const char *from, const QByteArray &input,
-                   int sourceUnit, const QByteArray &replacement)
+// One converter per direction and thread: opening one costs more than a
+// typical conversion.
+class Converter {
+public:
+    Converter(const char *to, const char *from) : cd_(iconv_open(to, from))
+    {
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error("code page conversion not available");
+    }
+    ~Converter() { iconv_close(cd_); }
+    Converter(const Converter &) = delete;
+    Converter &operator=(const Converter &) = delete;
+
+    iconv_t Reset()
+    {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        return cd_;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+QByteArray Convert(Converter &converter, const QByteArray &input, int sourceUnit, const QByteArray &replacement)
 {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        throw std::runtime_error("code page conversion not available");
+    iconv_t cd = converter.Reset();
     QByteArray out;
     out.reserve(input.size() * 2 + 8);
     char *in = const_cast<char *>(input.constData());
@@ -33,7 +53,6 @@ QByteArray Convert(const char *to, const char *from, const QByteArray &input,
         inLeft -= skip;
         out.append(replacement);
     }
-    iconv_close(cd);
     return out;
 }
 
@@ -44,10 +63,12 @@ QByteArray ToAnsi(const QString &text)
     // UTF-16 input lets a failed character be skipped as one unit (surrogate
     // pairs are outside GBK anyway and become two marks).
     const QByteArray utf16(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-    return Convert("GBK", "UTF-16LE", utf16, 2, "?");
+    thread_local Converter toGbk("GBK", "UTF-16LE");
+    return Convert(toGbk, utf16, 2, "?");
 }
 
 QString FromAnsi(const QByteArray &bytes)
 {
-    return QString::fromUtf8(Convert("UTF-8", "GBK", bytes, 1, "?"));
+    thread_local Converter fromGbk("UTF-8", "GBK");
+    return QString::fromUtf8(Convert(fromGbk, bytes, 1, "?"));
 }
