@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QStringEncoder>
 #include <QTime>
 #include <QtEndian>
 
@@ -78,7 +79,16 @@ private:
         out_.append(bytes);
     }
 
-    void Text(const QString &text) { Bytes(text.toUtf8()); }
+    // Encodes straight into the packet: no text copy per value.
+    void Text(const QString &text)
+    {
+        const qsizetype start = out_.size();
+        out_.resize(start + 4 + encoder_.requiredSpace(text.size()));
+        char *begin = out_.data() + start + 4;
+        const quint32 size = quint32(encoder_.appendToBuffer(begin, text) - begin);
+        qToLittleEndian(size, out_.data() + start);
+        out_.resize(start + 4 + size);
+    }
 
     void Value(FieldType type, const QVariant &v)
     {
@@ -127,6 +137,7 @@ private:
 
     const FieldDefs &fields_;
     QByteArray out_;
+    QStringEncoder encoder_{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
 };
 
 // Reads with a bound check on every step; the first failure sticks.

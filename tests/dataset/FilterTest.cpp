@@ -22,6 +22,7 @@ TEST(Filter, ShowsTheMatchingRows)
         {"[SHOP]='S1' and (AMT>0 or AMT<-3)", {"M1", "M3"}},
         {"SHOP = 's1'", {}}, // values compare exactly
         {"NAME = '张三'", {"M1"}},
+        {"NAME <> ''", {"M1", "M2", "M4"}},
         {"   ", {"M1", "M2", "M3", "M4"}},
     };
     for (const auto &c : cases) {
