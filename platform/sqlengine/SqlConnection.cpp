@@ -6,12 +6,15 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 constexpr int kMostCachedPlans = 1000;
+constexpr int kMostCachedStatements = 500;
 constexpr qint64 kRoutineIdBase = 1000000000;
 
 // Routines the engine itself offers in every database.
@@ -68,22 +71,58 @@ QVariant typedValue(const QVariant &raw, ColumnType type)
     return QDateTime(parsed->date(), parsed->time());
 }
 
-// The kind of an expression column, from the values it holds.
+// Whether a text is exactly the engine's stored form of a date and time.
+bool isStoredDateTime(const QVariant &value)
+{
+    static const QString shape = QStringLiteral("dddd-dd-dd dd:dd:dd.ddd");
+    const QString text = value.toString();
+    if (text.size() != shape.size())
+        return false;
+    for (int i = 0; i < shape.size(); ++i)
+        if (shape[i] == QLatin1Char('d') ? !text[i].isDigit() : text[i] != shape[i])
+            return false;
+    return true;
+}
+
+// The kind of an expression column, from the values it holds: a text column
+// whose every value is a stored date and time (GETDATE(), DATEADD(), ...)
+// is a date-time column.
 ColumnType typeFromValues(const QList<QVariantList> &rows, int column)
 {
-    for (const QVariantList &row : rows) {
-        const QVariant &v = row[column];
-        if (v.isNull())
-            continue;
-        if (v.typeId() == QMetaType::LongLong)
-            return ColumnType::Integer;
-        if (v.typeId() == QMetaType::Double)
-            return ColumnType::Float;
-        if (v.typeId() == QMetaType::QByteArray)
-            return ColumnType::Blob;
+    const auto firstValue = std::find_if(rows.cbegin(), rows.cend(),
+                                         [column](const QVariantList &row) { return !row[column].isNull(); });
+    if (firstValue == rows.cend())
         return ColumnType::Text;
+    switch ((*firstValue)[column].typeId()) {
+    case QMetaType::LongLong:
+        return ColumnType::Integer;
+    case QMetaType::Double:
+        return ColumnType::Float;
+    case QMetaType::QByteArray:
+        return ColumnType::Blob;
+    default:
+        break;
     }
-    return ColumnType::Text;
+    const bool allDates = std::all_of(rows.cbegin(), rows.cend(), [column](const QVariantList &row) {
+        return row[column].isNull() || isStoredDateTime(row[column]);
+    });
+    return allDates ? ColumnType::DateTime : ColumnType::Text;
+}
+
+// SQL Server gives an expression without an alias no name; SQLite names it
+// by the (translated) expression text.
+QString resultColumnName(sqlite3_stmt *stmt, int column)
+{
+    const QString name = QString::fromUtf8(sqlite3_column_name(stmt, column));
+    if (sqlite3_column_origin_name(stmt, column))
+        return name;
+    static const QString expressionMarks = QStringLiteral("()'+-*/|=<>");
+    bool isNumber = false;
+    name.toDouble(&isNumber);
+    for (const QChar c : name)
+        if (expressionMarks.contains(c))
+            return QString();
+    return isNumber ? QString() : name;
 }
 
 QString quoteName(const QString &name)
@@ -398,8 +437,11 @@ ResultSet SqlConnection::runSql(const QString &sql, const SqlParameters &paramet
                                &holder->statement, nullptr)
             != SQLITE_OK)
             throw SqlError(QString::fromUtf8(sqlite3_errmsg(db_)));
-        if (found == statements_.end())
+        if (found == statements_.end()) {
+            if (statements_.size() >= kMostCachedStatements)
+                statements_.clear();  // a statement still running keeps its own reference
             statements_.insert(sql, holder);
+        }
     } else {
         holder = *found;
     }
@@ -426,7 +468,7 @@ ResultSet SqlConnection::runSql(const QString &sql, const SqlParameters &paramet
         slot.columns.clear();
         for (int c = 0; c < columnCount; ++c) {
             ResultColumn column;
-            column.name = QString::fromUtf8(sqlite3_column_name(stmt, c));
+            column.name = resultColumnName(stmt, c);
             column.declaredType = QString::fromUtf8(sqlite3_column_decltype(stmt, c));
             column.type = ColumnTypeFromDeclared(column.declaredType);
             slot.columns.append(column);
@@ -453,9 +495,14 @@ ResultSet SqlConnection::runSql(const QString &sql, const SqlParameters &paramet
     sqlite3_clear_bindings(stmt);
     if (!error.isEmpty())
         throw SqlError(error);
-    for (int c = 0; c < columnCount; ++c)
-        if (result.columns[c].declaredType.isEmpty())
-            result.columns[c].type = typeFromValues(result.rows, c);
+    for (int c = 0; c < columnCount; ++c) {
+        if (!result.columns[c].declaredType.isEmpty())
+            continue;
+        result.columns[c].type = typeFromValues(result.rows, c);
+        if (result.columns[c].type == ColumnType::DateTime)
+            for (QVariantList &row : result.rows)
+                row[c] = typedValue(row[c], ColumnType::DateTime);
+    }
     *producedRows = columnCount > 0;
     return result;
 }

@@ -31,7 +31,7 @@ enum class ColumnType { Text, Memo, Integer, Float, Money, Bit, Date, Time, Date
 ColumnType ColumnTypeFromDeclared(const QString &declaredType);
 
 struct ResultColumn {
-    QString name;
+    QString name;          // empty for an expression without an alias, as SQL Server gives it
     QString declaredType;  // as declared in the table; empty for an expression
     ColumnType type = ColumnType::Text;
 };

@@ -25,6 +25,14 @@ TEST_F(EngineTest, GivesColumnsTypedByTheirDeclaredType)
     EXPECT_EQ(r.value(0, QStringLiteral("ISSTOP")).typeId(), QMetaType::Bool);
     EXPECT_TRUE(r.value(0, QStringLiteral("PIC")).isNull());
     EXPECT_TRUE(r.value(0, QStringLiteral("NOTE")).isNull());
+
+    const ResultSet unnamed = db->query(QStringLiteral("select getdate(), 1, QTY+1, 'a' AS [Some Name], NAME from T_ITEM where ID='1'"));
+    QStringList names;
+    for (const ResultColumn &column : unnamed.columns)
+        names.append(column.name);
+    EXPECT_EQ(names, (QStringList{QString(), QString(), QString(), QStringLiteral("Some Name"), QStringLiteral("NAME")}));
+    EXPECT_EQ(unnamed.columns[0].type, ColumnType::DateTime);
+    EXPECT_EQ(unnamed.rows[0][0].typeId(), QMetaType::QDateTime);
 }
 
 TEST_F(EngineTest, BindsNamedBlobParametersAndCountsRowsAffected)

@@ -1,0 +1,158 @@
+// The T-SQL front against raw SQLite on the same work and the same file:
+// a 10,000-row select, a one-row select by key repeated, and 1,000
+// single-row inserts in one batch. Both sides deliver rows as QVariant.
+#include "platform/sqlengine/SqlConnection.h"
+#include "platform/sqlengine/SqliteValues.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kRows = 10000;
+constexpr int kInserts = 1000;
+
+struct Bench {
+    QTemporaryDir folder;
+    SqlServer server{folder.path()};
+    std::unique_ptr<SqlConnection> front;
+    sqlite3 *raw = nullptr;
+    QString insertBatchTsql;
+    QByteArray insertBatchSqlite;
+
+    Bench()
+    {
+        const QString file = server.createDatabase(QStringLiteral("BENCH"));
+        front = server.connect(QStringLiteral("BENCH"));
+        front->executeNative(QStringLiteral(
+            "CREATE TABLE T_ITEM(ID NVARCHAR(50) COLLATE NOCASE PRIMARY KEY, NAME NVARCHAR(50) COLLATE NOCASE, "
+            "QTY INT, PRICE MONEY);"
+            "CREATE TABLE T_LOG(ID NVARCHAR(50) PRIMARY KEY, TEXT NVARCHAR(100));"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+            "INSERT INTO T_ITEM SELECT printf('%05d', i), 'item ' || i, i % 17, i * 0.25 FROM n"));
+        sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3_exec(raw, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        sqlite3_busy_timeout(raw, 5000);
+        for (int i = 0; i < kInserts; ++i) {
+            insertBatchTsql += QStringLiteral("insert into T_LOG(ID, TEXT) values('%1', N'line %1')\n").arg(i);
+            insertBatchSqlite += QStringLiteral("insert into T_LOG(ID, TEXT) values('%1', 'line %1');").arg(i).toUtf8();
+        }
+    }
+    ~Bench() { sqlite3_close_v2(raw); }
+};
+
+Bench &bench()
+{
+    static Bench b;
+    return b;
+}
+
+QList<QVariantList> rawRows(sqlite3_stmt *stmt)
+{
+    QList<QVariantList> rows;
+    const int columns = sqlite3_column_count(stmt);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row.append(ColumnFromSqlite(stmt, c));
+        rows.append(std::move(row));
+    }
+    sqlite3_reset(stmt);
+    return rows;
+}
+
+void RawSelectAll(benchmark::State &state)
+{
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(bench().raw, "SELECT ID, NAME, QTY, PRICE FROM T_ITEM", -1, &stmt, nullptr);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rawRows(stmt));
+    sqlite3_finalize(stmt);
+}
+
+void FrontSelectAll(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench().front->query(QStringLiteral("set nocount on select ID, NAME, QTY, PRICE from T_ITEM")));
+}
+
+void RawSelectByKey(benchmark::State &state)
+{
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(bench().raw, "SELECT ID, NAME, QTY, PRICE FROM T_ITEM WHERE ID = '04711'", -1, &stmt, nullptr);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rawRows(stmt));
+    sqlite3_finalize(stmt);
+}
+
+void FrontSelectByKey(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            bench().front->query(QStringLiteral("select ID, NAME, QTY, PRICE from T_ITEM with (nolock) where ID='04711'")));
+}
+
+// Every key a different text, as the program writes keys into its SQL.
+void RawSelectByKeyDistinctTexts(benchmark::State &state)
+{
+    int i = 0;
+    for (auto _ : state) {
+        const QByteArray sql = QStringLiteral("SELECT ID, NAME, QTY, PRICE FROM T_ITEM WHERE ID = '%1'")
+                                   .arg(i++ % kRows + 1, 5, 10, QLatin1Char('0')).toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(bench().raw, sql.constData(), -1, &stmt, nullptr);
+        benchmark::DoNotOptimize(rawRows(stmt));
+        sqlite3_finalize(stmt);
+    }
+}
+
+void FrontSelectByKeyDistinctTexts(benchmark::State &state)
+{
+    int i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench().front->query(
+            QStringLiteral("select ID, NAME, QTY, PRICE from T_ITEM where ID='%1'").arg(i++ % kRows + 1, 5, 10, QLatin1Char('0'))));
+}
+
+void clearLog()
+{
+    sqlite3_exec(bench().raw, "DELETE FROM T_LOG", nullptr, nullptr, nullptr);
+}
+
+void RawInsertBatch(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearLog();
+        state.ResumeTiming();
+        sqlite3_exec(bench().raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_exec(bench().raw, bench().insertBatchSqlite.constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(bench().raw, "COMMIT", nullptr, nullptr, nullptr);
+    }
+}
+
+void FrontInsertBatch(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearLog();
+        state.ResumeTiming();
+        bench().front->execute(bench().insertBatchTsql);
+    }
+}
+
+BENCHMARK(RawSelectAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(FrontSelectAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(RawSelectByKey)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FrontSelectByKey)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RawSelectByKeyDistinctTexts)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FrontSelectByKeyDistinctTexts)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RawInsertBatch)->Unit(benchmark::kMillisecond);
+BENCHMARK(FrontInsertBatch)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
