@@ -122,9 +122,14 @@ std::unique_ptr<RawDatabase> openMaster(const QString &dataFolder, const QString
     if (!QDir().mkpath(dataFolder))
         throw SqlError(QStringLiteral("Cannot make the data folder \"%1\"").arg(dataFolder));
     auto master = std::make_unique<RawDatabase>(masterFile, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    master->exec("PRAGMA synchronous=FULL", QStringLiteral("The server catalogue is damaged"));
+    // Written only the first time, so that connecting takes no write lock.
+    if (!master->rows("SELECT 1 FROM sqlite_schema WHERE name = 'sysdatabases'", {},
+                      QStringLiteral("The server catalogue is damaged"))
+             .isEmpty())
+        return master;
     master->exec("PRAGMA journal_mode=WAL", QStringLiteral("The server catalogue is damaged"));
-    master->exec("PRAGMA synchronous=FULL;"
-                 "CREATE TABLE IF NOT EXISTS sysdatabases(dbid INTEGER PRIMARY KEY, "
+    master->exec("CREATE TABLE IF NOT EXISTS sysdatabases(dbid INTEGER PRIMARY KEY, "
                  "name NVARCHAR(128) COLLATE NOCASE NOT NULL UNIQUE, filename NVARCHAR(260) NOT NULL, "
                  "crdate DATETIME);"
                  "INSERT OR IGNORE INTO sysdatabases(dbid, name, filename, crdate) "

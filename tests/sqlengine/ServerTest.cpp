@@ -109,6 +109,17 @@ TEST_F(ServerTest, RefusesToConnectToWhatIsNotThereOrNotADatabase)
     }
     QFile::remove(folder.filePath(QStringLiteral("GOOD.mdf")));
     EXPECT_THROW(server.connect(QStringLiteral("GOOD")), SqlError);
+
+    QFile master(server.masterFile());
+    ASSERT_TRUE(master.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    master.write(QByteArray(4096, 'm'));
+    master.close();
+    try {
+        server.connect(QStringLiteral("master"));
+        ADD_FAILURE() << "a damaged master was opened";
+    } catch (const SqlError &error) {
+        EXPECT_TRUE(error.text().contains(QStringLiteral("The server catalogue is damaged"))) << error.what();
+    }
 }
 
 TEST(PasswordHash, MatchesOnlyTheRightPasswordAgainstAWellFormedHash)
