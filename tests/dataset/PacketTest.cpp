@@ -319,3 +319,27 @@ TEST(Packet, MalformedDeltasAreRefused)
     ASSERT_TRUE(ReadDeltaPacket(good, delta, error)) << error.toStdString();
     EXPECT_EQ(delta.rows.size(), 2u);
 }
+
+TEST(Packet, FlippingAnyByteNeverBreaksTheDataSet)
+{
+    DataSet source;
+    QString error;
+    ASSERT_TRUE(source.Load(EveryType(), EveryTypeRows(), error));
+    const QByteArray packet = WriteDataPacket(source);
+    int refused = 0;
+    for (qsizetype i = 0; i < packet.size(); ++i) {
+        QByteArray broken = packet;
+        broken[i] = char(broken[i] ^ 0xFF);
+        DataSet ds;
+        LoadMembers(ds);
+        if (LoadDataPacket(broken, ds, error)) {
+            EXPECT_EQ(ds.FieldCount(), source.FieldCount()) << i; // a changed value, still well formed
+        } else {
+            ++refused;
+            EXPECT_EQ(ds.RecordCount(), 4) << i;
+        }
+        Delta delta;
+        ReadDeltaPacket(broken, delta, error); // must not crash either
+    }
+    EXPECT_GT(refused, packet.size() / 2);
+}
