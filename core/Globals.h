@@ -11,3 +11,18 @@ extern Pkg AccOpt;
 
 // The text of the last failed data call.
 extern QString LastErrMsg;
+
+class DBConnection;
+class DBPkg;
+
+// The one connection and the shared data-access objects: ad-hoc queries,
+// the operation log and keep-alive, combo boxes, the module dictionary.
+extern DBConnection *MainConn;
+extern DBPkg *WorkDB;
+extern DBPkg *AuxDB;
+extern DBPkg *ComboDB;
+extern DBPkg *ModDictDB;
+
+// Makes the connection and the shared data-access objects, once; they live
+// until the process ends. Writes no key into any package.
+void CreateGlobals();

@@ -8,17 +8,32 @@
 #include <QFile>
 #include <QStringList>
 
+namespace {
+
+void AppendLine(const QString &fileName, const QString &line)
+{
+    QFile file(ProgramPath(fileName));
+    if (file.open(QIODevice::Append | QIODevice::Text))
+        file.write((line + QLatin1Char('\n')).toUtf8());
+}
+
+}
+
 void AppendLog(const QString &fileName, const QString &text)
 {
     if (text.trimmed().isEmpty())
         return;
-    QFile file(ProgramPath(fileName));
-    if (!file.open(QIODevice::Append | QIODevice::Text))
+    const QDateTime now = QDateTime::currentDateTime();
+    AppendLine(fileName, QLatin1Char('[') + DateToStr(now.date()) + QLatin1Char(' ') + TimeToStr(now.time())
+                             + QStringLiteral("] ") + text);
+}
+
+void AppendDataLog(const QString &fileName, const QString &text)
+{
+    if (text.trimmed().isEmpty())
         return;
     const QDateTime now = QDateTime::currentDateTime();
-    const QString line = QLatin1Char('[') + DateToStr(now.date()) + QLatin1Char(' ') + TimeToStr(now.time())
-                         + QStringLiteral("] ") + text + QLatin1Char('\n');
-    file.write(line.toUtf8());
+    AppendLine(fileName, DateToStr(now.date()) + QLatin1Char('\t') + TimeToStr(now.time()) + QLatin1Char('\t') + text);
 }
 
 bool IsAdminUser()

@@ -5,6 +5,10 @@
 // writes nothing.
 void AppendLog(const QString &fileName, const QString &text);
 
+// Appends "date<TAB>time<TAB>text" to a file of the program folder (the
+// data-error lines of ErrorLog.txt); a blank text writes nothing.
+void AppendDataLog(const QString &fileName, const QString &text);
+
 bool IsAdminUser();
 
 // The deny-list test the logins apply to typed codes and passwords. It is a

@@ -26,7 +26,7 @@ QString DateTimeToStr(const QDateTime &value)
     return DateToStr(value.date()) + QLatin1Char(' ') + TimeToStr(time);
 }
 
-QString FloatToStr(double value)
+QString FloatToStrInvariant(double value)
 {
     if (std::isnan(value))
         return QStringLiteral("NAN");
@@ -44,6 +44,12 @@ QString FloatToStr(double value)
             exponent.remove(0, 1);
         text = mantissa + QLatin1Char('E') + (negative ? QStringLiteral("-") : QString()) + exponent;
     }
+    return text;
+}
+
+QString FloatToStr(double value)
+{
+    QString text = FloatToStrInvariant(value);
     if (Formats().decimalSeparator != QLatin1Char('.'))
         text.replace(QLatin1Char('.'), Formats().decimalSeparator);
     return text;

@@ -21,5 +21,7 @@ QString TimeToStr(const QTime &time);
 QString DateTimeToStr(const QDateTime &value);
 // General format with up to 15 significant digits ("3", "12.5", "1E20").
 QString FloatToStr(double value);
+// The same with "." whatever the process format: for SQL and files.
+QString FloatToStrInvariant(double value);
 // A number in the process's format; false when the text is not one.
 bool TryStrToFloat(const QString &text, double &value);

@@ -1,0 +1,66 @@
+#pragma once
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/FieldDef.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class DBConnection;
+class DataSetModel;
+class QObject;
+
+// The data-access object: a result set (qry) with its change log, the model
+// grids bind to (ds), the text of the last query, and the three operations
+// that reach the database. Each returns success and leaves the reason of a
+// failure in the error text; nothing is raised to the caller. The back end
+// is chosen per call by the connection's Tag.
+class DBPkg {
+public:
+    explicit DBPkg(QObject *form = nullptr);
+    ~DBPkg();
+    DBPkg(const DBPkg &) = delete;
+    DBPkg &operator=(const DBPkg &) = delete;
+
+    void SetConn(DBConnection *conn) { Conn = conn; }
+    void SetDD(DBPkg *dd) { pDD = dd; }
+
+    // Runs a query and replaces qry's content with its whole result.
+    bool DBSQL(const QString &sql, QString &errorText);
+    // Runs a statement, a batch or an exec that returns no rows.
+    bool doSQL(const QString &sql, QString &errorText);
+    // Writes qry's change log to the table, rows found by the key field, all
+    // or nothing; a modified or deleted row that no longer exists fails it.
+    bool SaveData(const QString &tableName, const QString &keyField, QString &errorText);
+    // DBSQL of SelfSQL with SelfErrMsg as error text.
+    void Refresh();
+
+    // qry while the connection is open, otherwise an always closed data set.
+    DataSet *GetDS();
+    bool IsNotNull();
+
+    // SQL literals: of a key value, and of a field value by its type.
+    static QString vartosql(const QVariant &value);
+    static QString GetValueByType(FieldType type, const QVariant &value);
+
+    QObject *Form = nullptr;
+    DBConnection *Conn = nullptr;
+    DataSet *qry = nullptr;
+    DataSetModel *ds = nullptr;
+    DBPkg *pDD = nullptr;
+    QString SelfSQL;
+    QString SelfErrMsg;
+
+private:
+    bool CanReachDatabase() const;
+    bool DBSQL_S(const QString &sql, QString &errorText);
+    bool doSQL_S(const QString &sql, QString &errorText);
+    bool SaveData_S(const QString &tableName, const QString &keyField, QString &errorText);
+    bool DBSQL_M(const QString &sql, QString &errorText);
+    bool doSQL_M(const QString &sql, QString &errorText);
+    bool SaveData_M(const QString &tableName, const QString &keyField, QString &errorText);
+
+    std::unique_ptr<DataSet> ownedQry_;
+    std::unique_ptr<DataSetModel> ownedDs_;
+};
