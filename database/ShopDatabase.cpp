@@ -2,6 +2,7 @@
 
 #include "platform/sqlengine/SqlConnection.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -14,18 +15,34 @@ QString readScript(const QString &folder, const QString &name)
     return QString::fromUtf8(file.readAll());
 }
 
+// Every script of a folder, in file-name order, so each part of the
+// program adds its objects and rows in files of its own.
+QStringList readScripts(const QString &sourceFolder, const QString &kind)
+{
+    const QDir dir(sourceFolder + QLatin1Char('/') + kind);
+    QStringList scripts;
+    for (const QString &name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        scripts << readScript(dir.path(), name);
+    if (scripts.isEmpty())
+        throw SqlError(QStringLiteral("No scripts in \"%1\"").arg(dir.path()));
+    return scripts;
+}
+
 }  // namespace
 
 void ShopDatabase::Build(const SqlServer &server, const QString &sourceFolder, const QString &databaseName)
 {
-    const QString schema = readScript(sourceFolder, QStringLiteral("schema.sql"));
-    const QString views = readScript(sourceFolder, QStringLiteral("views.sql"));
-    const QString seed = readScript(sourceFolder, QStringLiteral("seed.sql"));
+    const QStringList schema = readScripts(sourceFolder, QStringLiteral("schema"));
+    const QStringList views = readScripts(sourceFolder, QStringLiteral("views"));
+    const QStringList seed = readScripts(sourceFolder, QStringLiteral("seed"));
     server.createDatabase(databaseName);
     auto db = server.connect(databaseName);
     SqlTransaction transaction(*db);
-    db->executeNative(schema);
-    db->executeNative(views);
-    db->execute(seed);
+    for (const QString &script : schema)
+        db->executeNative(script);
+    for (const QString &script : views)
+        db->executeNative(script);
+    for (const QString &script : seed)
+        db->execute(script);
     transaction.commit();
 }

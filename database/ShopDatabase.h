@@ -4,8 +4,8 @@
 
 #include <QString>
 
-// The shop database: its tables and views (schema.sql, views.sql), its first
-// rows (seed.sql) and its procedures and functions written in C++.
+// The shop database: its tables and views (schema/*.sql, views/*.sql), its first
+// rows (seed/*.sql) and its procedures and functions written in C++.
 namespace ShopDatabase {
 
 inline constexpr const char *kName = "PV_TESSVIK";
