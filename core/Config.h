@@ -8,3 +8,8 @@ QString ReadIniString(const QString &fileName, const QString &section, const QSt
 // cannot be written.
 bool WriteIniString(const QString &fileName, const QString &section, const QString &ident,
                     const QString &value);
+
+// Reads Config.ini of the program folder into AppInfo (DBUserName,
+// DBPassword, CorpName, WebAddr, ProductName, Link, SkinName, bAccess,
+// bSingle, bYun, ServerIP); missing keys take their defaults.
+void LoadConfig();
