@@ -9,22 +9,25 @@
 
 // A new 36-character record ID, 8-4-4-4-12 upper-case hex digits. The first
 // twelve digits are the local day and time of day, so IDs made later sort
-// after IDs made earlier; the rest is random. Empty when no random bytes
-// could be had.
+// after IDs made earlier; the rest is random, from the system's
+// cryptographic source.
 QString NewRecordId();
 
-// The record ID of that local time with those sixteen GUID bytes (their last
-// six bytes are replaced by the time stamp).
+// The record ID of that local time with those sixteen GUID bytes in RFC 4122
+// order (their last six bytes are replaced by the time stamp); empty unless
+// there are sixteen.
 QString RecordIdAt(const QDateTime &localTime, const QByteArray &guidBytes);
 
-// Reorders a GUID in its braced registry text form so that its last group
+// Reorders a GUID in its braced registry text form (38 characters; any other
+// length gives an empty text) so that its last group
 // (the time stamp) comes first:
 // prefix + T[0..8) sep T[8..12) sep R sep P Q S + suffix
 // for {PPPPPPPP-QQQQ-RRRR-SSSS-TTTTTTTTTTTT}.
 QString FormatTimeOrderedGuid(const QString &guidText, const QString &prefix,
                               const QString &suffix, const QString &separator);
 
-// A 19-digit trade number: local yyyyMMddhhmmsszzz and two random digits.
+// A 19-digit trade number: local yyyyMMddHHmmsszzz and two digits from the
+// system's cryptographic source.
 QString NewTradeNo();
 // The trade number of that local time with that random value (0 to 99).
 QString TradeNoAt(const QDateTime &localTime, int randomValue);
