@@ -1,4 +1,5 @@
 #include "database/ShopDatabase.h"
+#include "database/MainWindowRoutines.h"
 
 #include "platform/sqlengine/SqlConnection.h"
 
@@ -26,4 +27,5 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
                               {{QStringLiteral("@USERID"), QStringLiteral("NVARCHAR(50)")}},
                               {{QStringLiteral("T_L_SHOP_ID"), QStringLiteral("NVARCHAR(50)"), ColumnType::Text}},
                               visibleShops);
+    RegisterMainWindowRoutines(routines);
 }

@@ -1,0 +1,177 @@
+#include "database/MainWindowRoutines.h"
+
+#include "platform/sqlengine/Routines.h"
+#include "platform/sqlengine/SqlConnection.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QStringList>
+
+#include <functional>
+
+namespace {
+
+// The welcome charts show the last week, today included.
+constexpr int kChartDays = 7;
+
+bool HasColumns(RoutineCall &call, const QString &table, const QStringList &columns)
+{
+    const ResultSet found = call.connection().query(
+        QStringLiteral("select name from [syscolumns] where id=(select id from [sysobjects] where name=:t and xtype='U')"),
+        {{QStringLiteral("t"), table}});
+    QStringList names;
+    for (const QVariantList &row : found.rows)
+        names << row.value(0).toString();
+    for (const QString &column : columns)
+        if (!names.contains(column, Qt::CaseInsensitive))
+            return false;
+    return true;
+}
+
+// Days ahead of a reminder: an account option, 0 when missing or no number.
+int DaysAhead(RoutineCall &call, const QString &option)
+{
+    const ResultSet value = call.connection().query(QStringLiteral("select VALUE from T_F_ACCOPT where NAME=:n"),
+                                                    {{QStringLiteral("n"), option}});
+    return qMax(0, value.rows.isEmpty() ? 0 : value.rows.first().value(0).toString().trimmed().toInt());
+}
+
+QList<QDate> ChartDates()
+{
+    QList<QDate> dates;
+    const QDate today = QDate::currentDate();
+    for (int back = kChartDays - 1; back >= 0; --back)
+        dates << today.addDays(-back);
+    return dates;
+}
+
+// How many rows of a table were made on each chart day; none without the table.
+QHash<QDate, qlonglong> CreatedPerDay(RoutineCall &call, const QString &table, QDate from)
+{
+    QHash<QDate, qlonglong> counts;
+    if (!HasColumns(call, table, {QStringLiteral("CREATEDATE")}))
+        return counts;
+    const ResultSet rows = call.connection().query(
+        QStringLiteral("select CREATEDATE from [%1] where CREATEDATE>=:from").arg(table),
+        {{QStringLiteral("from"), QDateTime(from, QTime(0, 0))}});
+    for (const QVariantList &row : rows.rows)
+        ++counts[row.value(0).toDateTime().date()];
+    return counts;
+}
+
+ResultSet ChartResult(const QStringList &series, ColumnType type)
+{
+    ResultSet result;
+    result.columns << ResultColumn{QStringLiteral("日期"), QStringLiteral("NVARCHAR(10)"), ColumnType::Text};
+    for (const QString &name : series)
+        result.columns << ResultColumn{name, type == ColumnType::Money ? QStringLiteral("MONEY") : QStringLiteral("INT"), type};
+    return result;
+}
+
+// Members registered per day; the counts of the consumption journals join
+// here once those tables exist.
+void MainChart(RoutineCall &call)
+{
+    const QList<QDate> dates = ChartDates();
+    const QHash<QDate, qlonglong> members = CreatedPerDay(call, QStringLiteral("T_L_CLIENT"), dates.first());
+    ResultSet result = ChartResult({QStringLiteral("登记会员"), QStringLiteral("储值消费次数"), QStringLiteral("计次消费次数"),
+                                    QStringLiteral("计时消费次数"), QStringLiteral("积分兑换次数")},
+                                   ColumnType::Integer);
+    for (const QDate &day : dates)
+        result.rows << QVariantList{day.toString(QStringLiteral("MM-dd")), members.value(day), 0LL, 0LL, 0LL, 0LL};
+    call.addResultSet(result);
+}
+
+// Takings per day and tender; zero until the money journals exist.
+void IncomeChart(RoutineCall &call)
+{
+    ResultSet result = ChartResult({QStringLiteral("现金收入"), QStringLiteral("储值消费"), QStringLiteral("积分抵现"),
+                                    QStringLiteral("银行卡收入"), QStringLiteral("其它收入"), QStringLiteral("微信收入"),
+                                    QStringLiteral("支付宝收入")},
+                                   ColumnType::Money);
+    for (const QDate &day : ChartDates())
+        result.rows << QVariantList{day.toString(QStringLiteral("MM-dd")), 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    call.addResultSet(result);
+}
+
+ResultSet MemberReminderResult(const QString &dateColumn)
+{
+    ResultSet result;
+    for (const QString &name : {QStringLiteral("ID"), QStringLiteral("CODE"), QStringLiteral("NAME"), QStringLiteral("MOBILE")})
+        result.columns << ResultColumn{name, QStringLiteral("NVARCHAR(100)"), ColumnType::Text};
+    result.columns << ResultColumn{dateColumn, QStringLiteral("DATETIME"), ColumnType::DateTime};
+    result.columns << ResultColumn{QStringLiteral("DAIL"), QStringLiteral("NVARCHAR(1)"), ColumnType::Text};
+    result.columns << ResultColumn{QStringLiteral("SMS"), QStringLiteral("NVARCHAR(1)"), ColumnType::Text};
+    return result;
+}
+
+// Members whose date column, as the reminder reads it, falls within the
+// next days (today included).
+void MemberReminder(RoutineCall &call, const QString &dateColumn, const QString &daysOption,
+                    const std::function<QDate(const QDate &date, const QDate &today)> &nextOccurrence)
+{
+    ResultSet result = MemberReminderResult(dateColumn);
+    const QStringList columns{QStringLiteral("ID"), QStringLiteral("CODE"), QStringLiteral("NAME"), QStringLiteral("MOBILE"), dateColumn};
+    if (HasColumns(call, QStringLiteral("T_L_CLIENT"), columns)) {
+        const QDate today = QDate::currentDate();
+        const QDate last = today.addDays(DaysAhead(call, daysOption));
+        const ResultSet members = call.connection().query(
+            QStringLiteral("select ID,CODE,NAME,MOBILE,[%1] from T_L_CLIENT where [%1] is not null order by CODE").arg(dateColumn));
+        for (const QVariantList &member : members.rows) {
+            const QDate due = nextOccurrence(member.value(4).toDateTime().date(), today);
+            if (due.isValid() && due <= last)
+                result.rows << (QVariantList(member) << QString() << QString());
+        }
+    }
+    call.addResultSet(result);
+}
+
+// This year's or next year's birthday, whichever is not yet past; 29
+// February counts as 28 February in other years.
+QDate NextBirthday(const QDate &birthday, const QDate &today)
+{
+    if (!birthday.isValid())
+        return {};
+    auto inYear = [&](int year) {
+        const int day = QDate::isLeapYear(year) || birthday.month() != 2 ? birthday.day() : qMin(birthday.day(), 28);
+        return QDate(year, birthday.month(), day);
+    };
+    const QDate thisYear = inYear(today.year());
+    return thisYear >= today ? thisYear : inYear(today.year() + 1);
+}
+
+// A card that has not expired yet.
+QDate ComingEndDate(const QDate &endDate, const QDate &today)
+{
+    return endDate.isValid() && endDate >= today ? endDate : QDate();
+}
+
+// Goods short in stock; empty until the stock tables exist.
+void StockWarning(RoutineCall &call)
+{
+    ResultSet result;
+    for (const QString &name : {QStringLiteral("T_L_GOODS_ID"), QStringLiteral("CODE"), QStringLiteral("NAME")})
+        result.columns << ResultColumn{name, QStringLiteral("NVARCHAR(100)"), ColumnType::Text};
+    result.columns << ResultColumn{QStringLiteral("QTY"), QStringLiteral("DECIMAL(18,6)"), ColumnType::Float};
+    result.columns << ResultColumn{QStringLiteral("WARNQTY"), QStringLiteral("DECIMAL(18,6)"), ColumnType::Float};
+    call.addResultSet(result);
+}
+
+}  // namespace
+
+void RegisterMainWindowRoutines(RoutineSet &routines)
+{
+    routines.addProcedure(QStringLiteral("PRO_GETMAINCHART"), {}, MainChart);
+    routines.addProcedure(QStringLiteral("PRO_GETMAINCHART1"), {}, IncomeChart);
+    routines.addProcedure(QStringLiteral("PRO_HINT_GETBIRTHDAY"), {}, [](RoutineCall &call) {
+        MemberReminder(call, QStringLiteral("BIRTHDAY"), QStringLiteral("BeforeBirth"), NextBirthday);
+    });
+    routines.addProcedure(QStringLiteral("PRO_HINT_GETENDDATE"), {}, [](RoutineCall &call) {
+        MemberReminder(call, QStringLiteral("ENDDATE"), QStringLiteral("BeforeEnd"), ComingEndDate);
+    });
+    routines.addProcedure(QStringLiteral("PRO_JXC_QTYWARN"),
+                          {{QStringLiteral("@T_L_SHOP_ID"), QStringLiteral("NVARCHAR(50)")},
+                           {QStringLiteral("@T_L_GOODSTYPE_ID"), QStringLiteral("NVARCHAR(50)"), true},
+                           {QStringLiteral("@T_L_GOODS_ID"), QStringLiteral("NVARCHAR(50)"), true}},
+                          StockWarning);
+}

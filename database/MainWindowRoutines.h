@@ -1,0 +1,6 @@
+#pragma once
+
+class RoutineSet;
+
+// The procedures the main window calls: the welcome charts and the reminders.
+void RegisterMainWindowRoutines(RoutineSet &routines);
