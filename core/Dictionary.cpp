@@ -79,7 +79,7 @@ DBPkg *CachedRows(DictCache &cache, const QString &module, const std::function<Q
 // The columns of a table or view; empty when there is no such table or view.
 QStringList CatalogueColumns(const QString &table)
 {
-    static DBPkg *probe = NewDictPkg().release();
+    const auto probe = NewDictPkg();
     QString error;
     QStringList columns;
     const QString sql = QStringLiteral("select C.name from [syscolumns] C where C.id=(select O.id from [sysobjects] O "
