@@ -1,0 +1,34 @@
+#pragma once
+#include <QByteArray>
+#include <QHash>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
+
+// The answers of recent requests by request key, so that a request repeated
+// after a broken link is answered again instead of run twice. A repeat that
+// comes while the first run is still working waits for its answer.
+class AnswerStore {
+public:
+    using Clock = std::chrono::steady_clock;
+    explicit AnswerStore(std::chrono::seconds keep) : keep_(keep) {}
+
+    // Runs work once per key within the keep time and gives its answer. When
+    // work raises, nothing is stored and the error reaches every waiter.
+    QByteArray RunOnce(const QByteArray &key, const std::function<QByteArray()> &work);
+
+private:
+    struct Entry {
+        std::shared_future<QByteArray> answer;
+        Clock::time_point made;
+    };
+    void DropExpired(Clock::time_point now);
+
+    std::chrono::seconds keep_;
+    std::mutex mutex_;
+    QHash<QByteArray, Entry> answers_;
+    std::deque<std::pair<Clock::time_point, QByteArray>> order_;
+};

@@ -1,0 +1,251 @@
+#include "appserver/AppServer.h"
+
+#include "appserver/AnswerStore.h"
+#include "appserver/MethodRunner.h"
+#include "appserver/RequestLog.h"
+#include "appserver/SessionStore.h"
+#include "core/ServerProtocol.h"
+#include "core/SqlLogText.h"
+#include "platform/sqlengine/SqlTypes.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include <httplib.h>
+
+#include <thread>
+
+namespace {
+
+// Inputs of each method: their count, and which one holds the SQL text.
+struct MethodShape {
+    qsizetype inputs;
+    int sqlField;   // -1: none
+};
+
+const QHash<QString, MethodShape> &Methods()
+{
+    static const QHash<QString, MethodShape> methods{
+        {QStringLiteral("GetData_D"), {2, 1}},
+        {QStringLiteral("Execsql_D"), {2, 1}},
+        {QStringLiteral("SaveData_D"), {4, -1}},
+    };
+    return methods;
+}
+
+void Answer(httplib::Response &response, int status, const QList<QByteArray> &fields)
+{
+    response.status = status;
+    const QByteArray body = ServerProtocol::PackFields(fields);
+    response.set_content(body.constData(), size_t(body.size()), ServerProtocol::kContentType);
+}
+
+void Refuse(httplib::Response &response, int status, const QString &reason)
+{
+    Answer(response, status, {reason.toUtf8()});
+}
+
+QByteArray BearerToken(const httplib::Request &request)
+{
+    const QByteArray header = QByteArray::fromStdString(request.get_header_value("Authorization"));
+    return header.startsWith("Bearer ") ? header.mid(7).trimmed() : QByteArray();
+}
+
+bool IsRequestId(const QByteArray &id)
+{
+    static const QRegularExpression shape(QStringLiteral("^[0-9A-Za-z_-]{8,64}$"));
+    return shape.match(QString::fromLatin1(id)).hasMatch();
+}
+
+}
+
+struct AppServer::Impl {
+    explicit Impl(ServerConfig c)
+        : config(std::move(c)), runner(SqlServer(config.dataFolder)), sessions(config.sessionIdle),
+          answers(config.answerKeep)
+    {
+    }
+
+    void Route();
+    void Login(const httplib::Request &request, httplib::Response &response);
+    void Method(const httplib::Request &request, httplib::Response &response);
+    QList<QByteArray> Run(const QString &method, const Session &session, const QList<QByteArray> &inputs) const;
+    void Log(const httplib::Request &request, const QString &text);
+
+    ServerConfig config;
+    MethodRunner runner;
+    SessionStore sessions;
+    AnswerStore answers;
+    RequestLog log;
+    std::unique_ptr<httplib::Server> http;
+    std::thread listener;
+    int port = 0;
+};
+
+void AppServer::Impl::Route()
+{
+    http->new_task_queue = [threads = config.threads] { return new httplib::ThreadPool(size_t(threads)); };
+    http->set_payload_max_length(size_t(config.maxRequestBytes));
+    http->set_read_timeout(10);
+    http->set_tcp_nodelay(true);
+    http->Post(ServerProtocol::kLoginPath,
+               [this](const httplib::Request &request, httplib::Response &response) { Login(request, response); });
+    http->Post(std::string(ServerProtocol::kMethodPath) + "([A-Za-z_0-9]+)",
+               [this](const httplib::Request &request, httplib::Response &response) { Method(request, response); });
+    http->set_error_handler([this](const httplib::Request &request, httplib::Response &response) {
+        if (!response.body.empty())
+            return;
+        Log(request, QStringLiteral("refused %1").arg(response.status));
+        Refuse(response, response.status, QStringLiteral("Request refused (HTTP %1)").arg(response.status));
+    });
+    http->set_exception_handler(
+        [this](const httplib::Request &request, httplib::Response &response, std::exception_ptr error) {
+            QString text = QStringLiteral("unknown error");
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception &e) {
+                text = QString::fromUtf8(e.what());
+            } catch (...) {
+            }
+            Log(request, QStringLiteral("internal error: ") + text);
+            Refuse(response, 500, QStringLiteral("Internal error of the application server"));
+        });
+}
+
+void AppServer::Impl::Login(const httplib::Request &request, httplib::Response &response)
+{
+    QList<QByteArray> fields;
+    if (!ServerProtocol::UnpackFields(QByteArray::fromStdString(request.body), 3, fields)) {
+        Log(request, QStringLiteral("login malformed"));
+        return Refuse(response, 400, QStringLiteral("Malformed login"));
+    }
+    const QString database = QString::fromUtf8(fields[0]);
+    const QString code = QString::fromUtf8(fields[1]);
+    QString operatorId;
+    if (!runner.server().databaseFile(database).isEmpty()) {
+        try {
+            operatorId = runner.CheckOperator(database, code, QString::fromUtf8(fields[2]));
+        } catch (const SqlError &e) {
+            Log(request, QStringLiteral("login db=%1 failed: %2").arg(database, e.text()));
+            return Refuse(response, 503, QStringLiteral("The database cannot be reached"));
+        }
+    }
+    if (operatorId.isEmpty()) {
+        Log(request, QStringLiteral("login db=%1 code=%2 refused").arg(database, code));
+        return Refuse(response, 401, QStringLiteral("Login refused: unknown database, operator or password"));
+    }
+    Log(request, QStringLiteral("login db=%1 op=%2 ok").arg(database, operatorId));
+    Answer(response, 200, {sessions.Open(Session{database, operatorId}), operatorId.toUtf8()});
+}
+
+void AppServer::Impl::Method(const httplib::Request &request, httplib::Response &response)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QString method = QString::fromStdString(request.matches[1]);
+    const std::optional<Session> session = sessions.Find(BearerToken(request));
+    if (!session) {
+        Log(request, QStringLiteral("%1 refused: no valid session").arg(method));
+        return Refuse(response, 401, QStringLiteral("No valid session"));
+    }
+    const auto shape = Methods().constFind(method);
+    if (shape == Methods().cend()) {
+        Log(request, QStringLiteral("unknown method refused"));
+        return Refuse(response, 404, QStringLiteral("Unknown method"));
+    }
+    const QByteArray requestId = QByteArray::fromStdString(request.get_header_value(ServerProtocol::kRequestIdHeader));
+    QList<QByteArray> inputs;
+    if (!IsRequestId(requestId) || !ServerProtocol::UnpackFields(QByteArray::fromStdString(request.body),
+                                                                 shape->inputs, inputs)) {
+        Log(request, QStringLiteral("%1 malformed").arg(method));
+        return Refuse(response, 400, QStringLiteral("Malformed request"));
+    }
+    if (QString::fromUtf8(inputs[0]).compare(session->database, Qt::CaseInsensitive) != 0) {
+        Log(request, QStringLiteral("%1 op=%2 refused: another database").arg(method, session->operatorId));
+        return Refuse(response, 403, QStringLiteral("The session is bound to another database"));
+    }
+    bool ran = false;
+    const QByteArray answer =
+        answers.RunOnce(session->operatorId.toUtf8() + '/' + session->database.toUpper().toUtf8() + '/' + requestId,
+                        [&] {
+                            ran = true;
+                            return ServerProtocol::PackFields(Run(method, *session, inputs));
+                        });
+    response.status = 200;
+    response.set_content(answer.constData(), size_t(answer.size()), ServerProtocol::kContentType);
+    const QString what = shape->sqlField >= 0 ? SqlWithoutLiterals(QString::fromUtf8(inputs[shape->sqlField]))
+                                              : QString::fromUtf8(inputs[2] + ' ' + inputs[3]);
+    Log(request, QStringLiteral("%1 id=%2 op=%3 db=%4 %5 %6ms %7")
+                     .arg(method, QString::fromLatin1(requestId), session->operatorId, session->database,
+                          ran ? QStringLiteral("ran") : QStringLiteral("repeated"))
+                     .arg(timer.elapsed())
+                     .arg(what));
+}
+
+QList<QByteArray> AppServer::Impl::Run(const QString &method, const Session &session,
+                                       const QList<QByteArray> &inputs) const
+{
+    if (method == QLatin1String("GetData_D"))
+        return runner.GetData_D(session.database, QString::fromUtf8(inputs[1]));
+    if (method == QLatin1String("Execsql_D"))
+        return runner.Execsql_D(session.database, QString::fromUtf8(inputs[1]));
+    return runner.SaveData_D(session.database, inputs[1], QString::fromUtf8(inputs[2]), QString::fromUtf8(inputs[3]));
+}
+
+void AppServer::Impl::Log(const httplib::Request &request, const QString &text)
+{
+    log.Write(QString::fromStdString(request.remote_addr) + QLatin1Char(' ') + text);
+}
+
+AppServer::AppServer(ServerConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {}
+
+AppServer::~AppServer()
+{
+    Stop();
+}
+
+bool AppServer::Start(QString &error)
+{
+    const ServerConfig &config = impl_->config;
+    if (!impl_->log.Open(config.logFile)) {
+        error = QStringLiteral("cannot open the log file ") + config.logFile;
+        return false;
+    }
+    if (config.UsesTls())
+        impl_->http = std::make_unique<httplib::SSLServer>(config.certFile.toLocal8Bit().constData(),
+                                                           config.keyFile.toLocal8Bit().constData());
+    else
+        impl_->http = std::make_unique<httplib::Server>();
+    if (!impl_->http->is_valid()) {
+        error = QStringLiteral("the TLS certificate or key cannot be loaded");
+        return false;
+    }
+    impl_->Route();
+    const std::string host = config.host.toStdString();
+    impl_->port = config.port == 0 ? impl_->http->bind_to_any_port(host)
+                                   : (impl_->http->bind_to_port(host, config.port) ? config.port : -1);
+    if (impl_->port <= 0) {
+        error = QStringLiteral("cannot listen on %1:%2").arg(config.host).arg(config.port);
+        return false;
+    }
+    impl_->listener = std::thread([http = impl_->http.get()] { http->listen_after_bind(); });
+    impl_->log.Write(QStringLiteral("listening on %1:%2%3")
+                         .arg(config.host)
+                         .arg(impl_->port)
+                         .arg(config.UsesTls() ? QStringLiteral(" (TLS)") : QString()));
+    return true;
+}
+
+void AppServer::Stop()
+{
+    if (!impl_->listener.joinable())
+        return;
+    impl_->http->stop();
+    impl_->listener.join();
+    impl_->log.Write(QStringLiteral("stopped"));
+}
+
+int AppServer::Port() const
+{
+    return impl_->port;
+}

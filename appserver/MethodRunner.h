@@ -1,0 +1,33 @@
+#pragma once
+#include "platform/sqlengine/SqlServer.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class SqlConnection;
+
+// The server's methods on the engine, each on the calling thread's own
+// connection to the database. An answer is the list of the method's output
+// fields, its result text first: empty on success, the error text otherwise.
+class MethodRunner {
+public:
+    explicit MethodRunner(SqlServer server) : server_(std::move(server)) {}
+
+    const SqlServer &server() const { return server_; }
+
+    // The ID of the operator whose code and password match a hash in
+    // T_L_EMPLOY and who is not stopped; empty when refused. Raises SqlError
+    // when the database cannot be reached.
+    QString CheckOperator(const QString &database, const QString &code, const QString &password) const;
+
+    QList<QByteArray> GetData_D(const QString &database, const QString &sql) const;
+    QList<QByteArray> Execsql_D(const QString &database, const QString &sql) const;
+    QList<QByteArray> SaveData_D(const QString &database, const QByteArray &packet, const QString &table,
+                                 const QString &keyField) const;
+
+private:
+    SqlConnection &ConnectionTo(const QString &database) const;
+
+    SqlServer server_;
+};

@@ -1,0 +1,31 @@
+#include "appserver/RequestLog.h"
+
+#include <QDateTime>
+#include <QFile>
+
+bool RequestLog::Open(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return true;
+    std::FILE *file = std::fopen(QFile::encodeName(fileName).constData(), "a");
+    if (!file)
+        return false;
+    file_ = file;
+    return true;
+}
+
+RequestLog::~RequestLog()
+{
+    if (file_ != stderr)
+        std::fclose(file_);
+}
+
+void RequestLog::Write(const QString &line)
+{
+    const QByteArray text =
+        (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz ")) + line + QLatin1Char('\n'))
+            .toUtf8();
+    const std::lock_guard lock(mutex_);
+    std::fwrite(text.constData(), 1, size_t(text.size()), file_);
+    std::fflush(file_);
+}

@@ -1,0 +1,105 @@
+#include "appserver/ServerConfig.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+#include <QSettings>
+
+namespace {
+
+// Option name (without "--") -> ini key of [Server].
+const QMap<QString, QString> &Keys()
+{
+    static const QMap<QString, QString> keys{
+        {QStringLiteral("data"), QStringLiteral("Data")},   {QStringLiteral("listen"), QStringLiteral("Listen")},
+        {QStringLiteral("port"), QStringLiteral("Port")},   {QStringLiteral("cert"), QStringLiteral("Cert")},
+        {QStringLiteral("key"), QStringLiteral("Key")},     {QStringLiteral("log"), QStringLiteral("Log")},
+        {QStringLiteral("threads"), QStringLiteral("Threads")},
+    };
+    return keys;
+}
+
+bool ReadConfigFile(const QString &file, QMap<QString, QString> &values, QString &error)
+{
+    if (!QFileInfo(file).isFile()) {
+        error = QStringLiteral("configuration file not found: ") + file;
+        return false;
+    }
+    QSettings ini(file, QSettings::IniFormat);
+    const QDir base = QFileInfo(file).absoluteDir();
+    for (const QString &key : Keys()) {
+        const QString value = ini.value(QStringLiteral("Server/") + key).toString().trimmed();
+        if (value.isEmpty())
+            continue;
+        const bool isPath = key == QLatin1String("Data") || key == QLatin1String("Cert")
+                            || key == QLatin1String("Key") || key == QLatin1String("Log");
+        values.insert(key, isPath ? base.absoluteFilePath(value) : value);
+    }
+    return true;
+}
+
+bool ParseNumber(const QString &text, int low, int high, int &out)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < low || value > high)
+        return false;
+    out = value;
+    return true;
+}
+
+bool Apply(const QMap<QString, QString> &values, ServerConfig &config, QString &error)
+{
+    config.dataFolder = values.value(QStringLiteral("Data"), config.dataFolder);
+    config.host = values.value(QStringLiteral("Listen"), config.host);
+    config.certFile = values.value(QStringLiteral("Cert"), config.certFile);
+    config.keyFile = values.value(QStringLiteral("Key"), config.keyFile);
+    config.logFile = values.value(QStringLiteral("Log"), config.logFile);
+    if (values.contains(QStringLiteral("Port")) && !ParseNumber(values[QStringLiteral("Port")], 0, 65535, config.port)) {
+        error = QStringLiteral("bad port: ") + values[QStringLiteral("Port")];
+        return false;
+    }
+    if (values.contains(QStringLiteral("Threads"))
+        && !ParseNumber(values[QStringLiteral("Threads")], 1, 256, config.threads)) {
+        error = QStringLiteral("bad thread count: ") + values[QStringLiteral("Threads")];
+        return false;
+    }
+    if (config.certFile.isEmpty() != config.keyFile.isEmpty()) {
+        error = QStringLiteral("TLS needs both a certificate and a key");
+        return false;
+    }
+    if (config.dataFolder.isEmpty() || !QFileInfo(config.dataFolder).isDir()) {
+        error = QStringLiteral("data folder not found: ") + config.dataFolder;
+        return false;
+    }
+    return true;
+}
+
+}
+
+bool ParseServerConfig(const QStringList &arguments, ServerConfig &config, QString &error)
+{
+    QMap<QString, QString> fromFile;
+    QMap<QString, QString> fromOptions;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString option = arguments[i];
+        if (!option.startsWith(QLatin1String("--")) || i + 1 >= arguments.size()) {
+            error = QStringLiteral("bad option: ") + option;
+            return false;
+        }
+        const QString name = option.mid(2);
+        const QString value = arguments[++i];
+        if (name == QLatin1String("config")) {
+            if (!ReadConfigFile(value, fromFile, error))
+                return false;
+        } else if (Keys().contains(name)) {
+            fromOptions.insert(Keys()[name], value);
+        } else {
+            error = QStringLiteral("unknown option: ") + option;
+            return false;
+        }
+    }
+    for (auto it = fromOptions.cbegin(); it != fromOptions.cend(); ++it)
+        fromFile.insert(it.key(), it.value());
+    return Apply(fromFile, config, error);
+}

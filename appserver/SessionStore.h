@@ -1,0 +1,40 @@
+#pragma once
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <chrono>
+#include <mutex>
+#include <optional>
+
+// A logged-in operator on one database.
+struct Session {
+    QString database;
+    QString operatorId;
+};
+
+// Sessions by token; a session unused for longer than the idle limit is gone.
+// Safe to use from every worker thread.
+class SessionStore {
+public:
+    using Clock = std::chrono::steady_clock;
+    explicit SessionStore(std::chrono::seconds idleLimit) : idleLimit_(idleLimit) {}
+
+    // A new unguessable token for the session.
+    QByteArray Open(const Session &session);
+    // The session of a token, which counts as a use; none for an unknown or
+    // expired token.
+    std::optional<Session> Find(const QByteArray &token);
+
+private:
+    struct Entry {
+        Session session;
+        Clock::time_point lastUse;
+    };
+    void DropExpired(Clock::time_point now);
+
+    std::chrono::seconds idleLimit_;
+    std::mutex mutex_;
+    QHash<QByteArray, Entry> sessions_;
+    Clock::time_point lastSweep_ = Clock::now();
+};

@@ -1,0 +1,29 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+
+// The exchange between the program and the application server: HTTP POST
+// bodies made of fields, each a little-endian u32 byte count and the bytes.
+//
+//   /login             in: database, operator code, password
+//                      out: session token, operator ID
+//   /method/GetData_D  in: DBName, Cmdstr              out: result, Rcmdstr, OutDelta
+//   /method/Execsql_D  in: DBName, Cmdstr              out: result, Rcmdstr
+//   /method/SaveData_D in: DBName, InDelta, Tablename, KeyField   out: result, Rcmdstr
+//
+// Method calls carry the token as "Authorization: Bearer <token>" and a
+// request id; a repeated id gets the stored answer. Status 200 carries the
+// method's answer (its result text empty on success); any other status one
+// field with the reason (401: no valid session or login refused).
+namespace ServerProtocol {
+
+inline constexpr char kLoginPath[] = "/login";
+inline constexpr char kMethodPath[] = "/method/";
+inline constexpr char kRequestIdHeader[] = "X-Request-Id";
+inline constexpr char kContentType[] = "application/octet-stream";
+
+QByteArray PackFields(const QList<QByteArray> &fields);
+// False unless the body holds exactly `count` whole fields.
+bool UnpackFields(const QByteArray &body, qsizetype count, QList<QByteArray> &fields);
+
+}

@@ -1,0 +1,164 @@
+#include "core/forms/F_LoginM.h"
+
+#include "core/Config.h"
+#include "core/DBConnection.h"
+#include "core/DBPkg.h"
+#include "core/DataUtils.h"
+#include "core/Globals.h"
+#include "core/OperatorLogin.h"
+#include "core/ServerLink.h"
+#include "core/ServerProxy.h"
+#include "core/StandaloneConnect.h"
+#include "core/Utils.h"
+#include "core/forms/LoginLayout.h"
+#include "platform/ui/FormLook.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+
+TESSVIK_REGISTER_FORM(TfrmF_LoginM);
+
+namespace {
+
+const QString kConfig = QStringLiteral("Config.ini");
+const QString kLogin = QStringLiteral("Login");
+
+QLineEdit *AddServerRow(QWidget *form)
+{
+    auto *edit = new QLineEdit(form);
+    edit->setObjectName(QStringLiteral("edtServerIP"));
+    auto *caption = new QLabel(QStringLiteral("服务器："), form);
+    caption->setBuddy(edit);
+    auto *row = new QHBoxLayout;
+    row->addWidget(caption);
+    row->addWidget(edit);
+    qobject_cast<QBoxLayout *>(form->layout())->insertLayout(0, row);
+    return edit;
+}
+
+bool RefuseBlank(QLineEdit *edit, const QString &warning)
+{
+    if (!edit->text().trimmed().isEmpty())
+        return false;
+    ShowWarning(warning);
+    edit->setFocus();
+    return true;
+}
+
+}
+
+TfrmF_LoginM::TfrmF_LoginM(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_LoginM"), parent)
+{
+    setWindowTitle(QStringLiteral("用户登录"));
+    const OperatorLoginControls controls = MakeOperatorLoginControls(this);
+    edtCODE = controls.edtCODE;
+    edtPassWord = controls.edtPassWord;
+    btnOK = controls.btnOK;
+    btnCancel = controls.btnCancel;
+    edtServerIP = AddServerRow(this);
+    img1 = new QToolButton(this);
+    img1->setObjectName(QStringLiteral("img1"));
+    img1->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    img1->setAutoRaise(true);
+    controls.buttonRow->insertWidget(0, img1);
+    setTabOrder(edtServerIP, edtCODE);
+
+    connect(edtServerIP, &QLineEdit::returnPressed, edtCODE, [this] { edtCODE->setFocus(); });
+    connect(btnOK, &QPushButton::clicked, this, &TfrmF_LoginM::btnOKClick);
+    connect(img1, &QToolButton::clicked, this, &TfrmF_LoginM::img1Click);
+    ApplyFormLook(this);
+    SetDialogBorder(this);
+    DBType = kDatabaseName;
+    edtServerIP->setText(ReadIniString(kConfig, kLogin, QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1")));
+    edtCODE->setFocus();
+}
+
+bool TfrmF_LoginM::LoadDB()
+{
+    loginRefused = false;
+    try {
+        // A connection made earlier keeps its server; the operator is logged in anew.
+        if (!MainConn->Connected() || MainConn->Tag != 0) {
+            MainConn->Close();
+            MainConn->Tag = 0;
+            MainConn->SetParam(QStringLiteral("HostName"), edtServerIP->text().trimmed());
+            MainConn->SetParam(QStringLiteral("Port"),
+                               ReadIniString(kConfig, kLogin, QStringLiteral("ServerPort"), QStringLiteral("210")));
+            MainConn->SetParam(QStringLiteral("ServerCA"),
+                               ReadIniString(kConfig, kLogin, QStringLiteral("ServerCA"), QString()));
+            MainConn->SetParam(QStringLiteral("User_Name"), DBType);
+            MainConn->SetParam(QStringLiteral("Database"), DBType);
+        }
+        MainConn->SetParam(QStringLiteral("Password"), edtCODE->text());
+        MainConn->SetParam(QStringLiteral("OperatorPassword"), edtPassWord->text());
+        MainConn->Open();
+        FreeServerProxy();
+        return true;
+    } catch (const LoginRefusedError &) {
+        loginRefused = true;
+        return false;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void TfrmF_LoginM::img1Click()
+{
+    ShowInfo(QStringLiteral("系统初始工号：001，初始密码：306142，进入系统后请自行修改密码！"));
+    edtCODE->setFocus();
+}
+
+bool TfrmF_LoginM::CheckInput()
+{
+    if (RefuseBlank(edtServerIP, QStringLiteral("服务器不能为空，请输入！"))
+        || RefuseBlank(edtCODE, QStringLiteral("工号不能为空，请输入！"))
+        || RefuseBlank(edtPassWord, QStringLiteral("密码不能为空，请输入！")))
+        return false;
+    if (!IsSafeSqlInput(edtCODE->text()) || !IsSafeSqlInput(edtPassWord->text())) {
+        ShowWarning(QStringLiteral("工号、密码中含由非法字符！"));
+        return false;
+    }
+    return true;
+}
+
+void TfrmF_LoginM::LoadUpdateSource()
+{
+    QString error;
+    if (!WorkDB->DBSQL(QStringLiteral("select * from T_L_DBINFO"), error) || !WorkDB->IsNotNull())
+        return;
+    for (const char *key : {"UPDATEURL", "UPDATEFILE"})
+        AppInfo.Insert(QLatin1String(key), WorkDB->GetDS()->FieldByName(QLatin1String(key)).AsString());
+}
+
+void TfrmF_LoginM::btnOKClick()
+{
+    if (!CheckInput())
+        return;
+    RemoveQuotes(edtCODE);
+    RemoveQuotes(edtPassWord);
+    if (!LoadDB()) {
+        if (loginRefused) {
+            ShowWarning(QStringLiteral("用户名或者密码错误！"));
+            edtPassWord->selectAll();
+            edtPassWord->setFocus();
+        } else {
+            ShowError(QStringLiteral("数据库连接失败，请联系管理员！"));
+        }
+        return;
+    }
+    WorkDB->SetConn(MainConn);
+    LoadUpdateSource();
+    if (!CheckOperator(edtCODE, edtPassWord))
+        return;
+    AppInfo.Insert(QStringLiteral("ServerIP"), edtServerIP->text());
+    SetLoggedInOperator(edtCODE->text());
+    WriteOperLog(1, QStringLiteral("登陆系统"));
+    WriteIniString(kConfig, kLogin, QStringLiteral("ServerIP"), edtServerIP->text());
+    SetModalResult(mrOk);
+}

@@ -1,0 +1,90 @@
+// The network login dialog against a running server.
+#include "ServerFixture.h"
+
+#include "core/Config.h"
+#include "core/Globals.h"
+#include "core/forms/F_LoginM.h"
+#include "support/ModalAnswer.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+class NetworkLoginTest : public AppServerTest {
+protected:
+    void SetUp() override
+    {
+        AppServerTest::SetUp();
+        WriteIniString("Config.ini", "Login", "ServerPort", QString::number(port));
+        form = new TfrmF_LoginM;
+        // As shown modally: acceptance ends it through done(), which reports the result.
+        form->setModal(true);
+        QObject::connect(form.data(), &QDialog::finished, [this](int result) { modalResult = result; });
+    }
+    void TearDown() override
+    {
+        delete form.data();
+        AppServerTest::TearDown();
+    }
+
+    void Type(const char *box, const QString &text) { form->findChild<QLineEdit *>(box)->setText(text); }
+    // Clicks OK; the text of the message box it shows, if any.
+    QString ClickOK()
+    {
+        auto text = std::make_shared<QString>();
+        ModalAnswer answer([text](QWidget *box) {
+            *text = MessageBoxText(box);
+            box->close();
+        }, 3000);
+        form->findChild<QPushButton *>("btnOK")->click();
+        return *text;
+    }
+
+    QPointer<TfrmF_LoginM> form;
+    int modalResult = mrNone;
+};
+
+}
+
+TEST_F(NetworkLoginTest, LogsInThroughTheServerAndRemembersIt)
+{
+    EXPECT_EQ(form->findChild<QLineEdit *>("edtServerIP")->text(), "127.0.0.1");
+    Type("edtCODE", "001");
+    Type("edtPassWord", "306142");
+    ExpectNoMessageBox([&] { form->findChild<QPushButton *>("btnOK")->click(); });
+    EXPECT_EQ(modalResult, mrOk);
+    EXPECT_EQ(MainConn->Tag, 0);
+    EXPECT_EQ(AppInfo.GetString("UserID"), "-1");
+    EXPECT_EQ(AppInfo.GetString("ServerIP"), "127.0.0.1");
+    EXPECT_EQ(AppInfo.GetString("T_L_SHOP_NAME"), "总店");
+    EXPECT_EQ(ReadIniString("Config.ini", "Login", "ServerIP", ""), "127.0.0.1");
+    MainConn->Close();
+    MainConn->Tag = 1;
+    MainConn->Open();
+    EXPECT_EQ(Count("select count(*) from T_L_LOG where T_L_EMPLOY_ID='-1' and LOGTYPE=1"), 1);
+    EXPECT_TRUE(home.readText("Server.log").contains("login db=PV_TESSVIK op=-1 ok"));
+}
+
+TEST_F(NetworkLoginTest, RefusalsKeepTheDialogOpen)
+{
+    struct Case {
+        const char *server;
+        const char *code;
+        const char *password;
+        const char *message;
+    };
+    for (const Case &c : {Case{"   ", "001", "306142", "服务器不能为空，请输入！"},
+                          Case{"127.0.0.1", "001", "wrong", "用户名或者密码错误！"},
+                          Case{"127.0.0.1", "001", "x' or 1=1 --", "工号、密码中含由非法字符！"},
+                          Case{"127.0.0.2", "001", "306142", "数据库连接失败，请联系管理员！"}}) {
+        MainConn->Close();
+        Type("edtServerIP", c.server);
+        Type("edtCODE", c.code);
+        Type("edtPassWord", c.password);
+        EXPECT_EQ(ClickOK(), c.message) << c.server << " " << c.password;
+        EXPECT_EQ(modalResult, mrNone);
+    }
+    EXPECT_EQ(ReadIniString("Config.ini", "Login", "ServerIP", "none"), "none");
+}

@@ -1,0 +1,162 @@
+// The reconnect rule of the server back end against a real server process
+// that is killed and started again.
+#include "ServerFixture.h"
+
+#include "core/Globals.h"
+#include "support/ModalAnswer.h"
+
+#include <QDeadlineTimer>
+#include <QMessageBox>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <csignal>
+
+namespace {
+
+// tessvik-server as a child process on the fixture's data folder.
+class ServerProcess {
+public:
+    ServerProcess(const QString &dataFolder, int port) : dataFolder_(dataFolder), port_(port) {}
+    ~ServerProcess() { Kill(); }
+
+    // Starts it and waits until it listens; the port it chose when 0.
+    int Start()
+    {
+        process_.setProgram(QStringLiteral(TESSVIK_BUILD_DIR "/bin/tessvik-server"));
+        process_.setArguments({"--data", dataFolder_, "--port", QString::number(port_), "--threads", "2"});
+        process_.start();
+        QString output;
+        const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
+        for (QDeadlineTimer deadline(10000); !deadline.hasExpired();) {
+            process_.setReadChannel(QProcess::StandardError);
+            process_.waitForReadyRead(100);
+            output += QString::fromUtf8(process_.readAllStandardError());
+            const QRegularExpressionMatch match = listening.match(output);
+            if (match.hasMatch())
+                return port_ = match.captured(1).toInt();
+        }
+        return 0;
+    }
+    void Kill()
+    {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+    QProcess &process() { return process_; }
+
+private:
+    QString dataFolder_;
+    int port_;
+    QProcess process_;
+};
+
+// Answers the next message box and keeps its text.
+class BoxAnswer {
+public:
+    BoxAnswer()
+        : text_(std::make_shared<QString>()),
+          answer_([text = text_](QWidget *box) {
+              *text = MessageBoxText(box);
+              box->close();
+          })
+    {
+    }
+    QString text() const { return *text_; }
+
+private:
+    std::shared_ptr<QString> text_;
+    ModalAnswer answer_;
+};
+
+class ReconnectTest : public AppServerTest {
+protected:
+    void SetUp() override
+    {
+        AppServerTest::SetUp();
+        StopServer();   // the process serves instead
+        process = std::make_unique<ServerProcess>(home.file("Data"), 0);
+        port = process->Start();
+        ASSERT_GT(port, 0);
+        SetNetworkParams(net);
+        net.Open();
+        db.SetConn(&net);
+    }
+    void TearDown() override
+    {
+        net.Close();
+        process.reset();
+        AppServerTest::TearDown();
+    }
+    void Restart()
+    {
+        process = std::make_unique<ServerProcess>(home.file("Data"), port);
+        ASSERT_EQ(process->Start(), port);
+    }
+
+    std::unique_ptr<ServerProcess> process;
+    DBPkg db;
+};
+
+}
+
+TEST_F(ReconnectTest, ARestartedServerIsReachedAgainWithoutAMessage)
+{
+    QString error;
+    ASSERT_TRUE(db.DBSQL("select * from T_TEST", error)) << error.toStdString();
+    process->Kill();
+    Restart();
+    // The new server knows no session: the client logs in again and repeats the call.
+    ExpectNoMessageBox([&] {
+        EXPECT_TRUE(db.doSQL("update T_TEST set QTY=QTY+1 where ID='A'", error)) << error.toStdString();
+    });
+    EXPECT_TRUE(db.DBSQL("select QTY from T_TEST where ID='A'", error));
+    EXPECT_EQ(db.qry->FieldByName("QTY").AsInteger(), 4);
+}
+
+TEST_F(ReconnectTest, AServerThatStaysDownShowsTheConnectMessage)
+{
+    QString error;
+    ASSERT_TRUE(db.DBSQL("select * from T_TEST", error));
+    process->Kill();
+    BoxAnswer box;
+    EXPECT_FALSE(db.doSQL("update T_TEST set QTY=0", error));
+    EXPECT_EQ(box.text(), "与服务器连接失败，请检查网络！");
+    EXPECT_TRUE(error.contains("Connection")) << error.toStdString();
+    // The connection is closed now: calls fail quietly until a new login.
+    QString untouched = "before";
+    EXPECT_FALSE(db.DBSQL("select * from T_TEST", untouched));
+    EXPECT_EQ(untouched, "before");
+    EXPECT_EQ(Count("select QTY from T_TEST where ID='A'"), 3);
+}
+
+TEST_F(ReconnectTest, TermStopsTheServerCleanly)
+{
+    ::kill(pid_t(process->process().processId()), SIGTERM);
+    ASSERT_TRUE(process->process().waitForFinished(10000));
+    EXPECT_EQ(process->process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process->process().exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(process->process().readAllStandardError()).contains("stopped"));
+}
+
+// Sessions that expire at once: every call is refused, also after the new
+// login of the reconnection, so the retry fails too.
+TEST_F(AppServerTest, ARetryThatFailsAgainShowsTheNetworkMessage)
+{
+    StopServer();
+    ServerConfig config = Config();
+    config.sessionIdle = std::chrono::seconds(0);
+    StartServer(config);
+    SetNetworkParams(net);
+    net.Open();
+    DBPkg db;
+    db.SetConn(&net);
+    BoxAnswer box;
+    QString error;
+    EXPECT_FALSE(db.DBSQL("select * from T_TEST", error));
+    EXPECT_EQ(box.text(), "网络连接异常，请检查网络！");
+    EXPECT_TRUE(error.contains("Connection refused by the application server")) << error.toStdString();
+}

@@ -1,0 +1,106 @@
+// What the server does with requests the program never sends, and with
+// repeated request ids.
+#include "ServerFixture.h"
+
+#include "core/ServerProtocol.h"
+#include "database/ShopDatabase.h"
+#include "platform/dataset/PacketCompression.h"
+
+namespace {
+
+QByteArray Fields(const QList<QByteArray> &fields)
+{
+    return ServerProtocol::PackFields(fields);
+}
+
+QByteArray Statement(const QByteArray &sql)
+{
+    return Fields({ShopDatabase::kName, sql});
+}
+
+const QString kExec = QStringLiteral("/method/Execsql_D");
+
+}
+
+TEST_F(AppServerTest, CallsWithoutAValidSessionAreRefused)
+{
+    const QByteArray sql = "update T_TEST set QTY=QTY+1 where ID='A'";
+    EXPECT_EQ(RawPost(port, kExec, Statement(sql)).status, 401);
+    EXPECT_EQ(RawPost(port, kExec, Statement(sql), "0123456789abcdef").status, 401);
+    EXPECT_EQ(Count("select QTY from T_TEST where ID='A'"), 3);
+}
+
+TEST_F(AppServerTest, BrokenRequestsGetAnErrorAnswerAndChangeNothing)
+{
+    const QByteArray token = RawLogin(port);
+    ASSERT_FALSE(token.isEmpty());
+    const QByteArray good = Statement("update T_TEST set QTY=QTY+1 where ID='A'");
+    QByteArray badDelta;
+    ASSERT_TRUE(CompressPacket("TVDP\x01\x00\x02garbage", badDelta));
+    struct Case {
+        const char *what;
+        QString path;
+        QByteArray body;
+        QByteArray requestId;
+        int status;
+    };
+    const QList<Case> cases{
+        {"unknown method", "/method/DropEverything", good, "request-1", 404},
+        {"unknown path", "/admin", good, "request-2", 404},
+        {"truncated fields", kExec, good.left(good.size() - 3), "request-3", 400},
+        {"extra bytes", kExec, good + "x", "request-4", 400},
+        {"too few fields", kExec, Fields({ShopDatabase::kName}), "request-5", 400},
+        {"field length past the end", kExec, QByteArray("\xff\xff\xff\x7f", 4) + "abc", "request-6", 400},
+        {"no request id", kExec, good, "", 400},
+        {"bad request id", kExec, good, "x' or 1=1", 400},
+        {"another database", kExec, Fields({"master", "update T_TEST set QTY=0"}), "request-7", 403},
+    };
+    for (const Case &c : cases) {
+        const RawAnswer answer = RawPost(port, c.path, c.body, token, c.requestId);
+        EXPECT_EQ(answer.status, c.status) << c.what;
+        EXPECT_EQ(answer.fields.size(), 1) << c.what;
+    }
+    // A corrupt or truncated change packet is a method error: a result text.
+    for (const QByteArray &packet : {QByteArray("not zlib"), badDelta, badDelta.left(badDelta.size() / 2)}) {
+        const RawAnswer answer = RawPost(port, "/method/SaveData_D",
+                                         Fields({ShopDatabase::kName, packet, "T_TEST", "ID"}), token, "request-save");
+        EXPECT_EQ(answer.status, 200);
+        EXPECT_FALSE(answer.fields.value(0).isEmpty());
+    }
+    EXPECT_EQ(Count("select QTY from T_TEST where ID='A'"), 3);
+    // The server still serves.
+    const RawAnswer after = RawPost(port, kExec, good, token, "request-last");
+    EXPECT_EQ(after.status, 200);
+    EXPECT_TRUE(after.fields.value(0).isEmpty());
+    EXPECT_EQ(Count("select QTY from T_TEST where ID='A'"), 4);
+}
+
+TEST_F(AppServerTest, OversizedRequestsAreRefused)
+{
+    StopServer();
+    ServerConfig config = Config();
+    config.maxRequestBytes = 64 * 1024;
+    StartServer(config);
+    const QByteArray token = RawLogin(port);
+    const QByteArray huge = "update T_TEST set NAME='" + QByteArray(100 * 1024, 'x') + "' where ID='A'";
+    EXPECT_EQ(RawPost(port, kExec, Statement(huge), token).status, 413);
+    EXPECT_EQ(RawPost(port, kExec, Statement("update T_TEST set QTY=5 where ID='A'"), token).status, 200);
+    EXPECT_EQ(Count("select QTY from T_TEST where ID='A'"), 5);
+}
+
+TEST_F(AppServerTest, ARepeatedRequestIdRunsOnceAndGetsTheSameAnswer)
+{
+    const QByteArray token = RawLogin(port);
+    const QByteArray add = Statement("update T_TEST set QTY=QTY+10 where ID='A'");
+    const RawAnswer first = RawPost(port, kExec, add, token, "money-0001");
+    const RawAnswer repeated = RawPost(port, kExec, add, token, "money-0001");
+    EXPECT_EQ(first.status, 200);
+    EXPECT_EQ(repeated.fields, first.fields);
+    EXPECT_EQ(Count("select QTY from T_TEST where ID='A'"), 13);
+    // Also from a new session of the same operator, as after a reconnection.
+    RawPost(port, kExec, add, RawLogin(port), "money-0001");
+    EXPECT_EQ(Count("select QTY from T_TEST where ID='A'"), 13);
+    RawPost(port, kExec, add, token, "money-0002");
+    EXPECT_EQ(Count("select QTY from T_TEST where ID='A'"), 23);
+    EXPECT_TRUE(home.readText("Server.log").contains("id=money-0001 op=-1 db=PV_TESSVIK repeated"));
+}

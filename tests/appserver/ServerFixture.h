@@ -1,0 +1,47 @@
+#pragma once
+#include "appserver/AppServer.h"
+#include "core/DBConnection.h"
+#include "core/DBPkg.h"
+#include "support/ShopDatabaseFixture.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <functional>
+#include <memory>
+
+// The shop database of ShopDatabaseTest (MainConn connected directly) with a
+// table T_TEST of the field kinds a save writes, an application server on
+// it on a free port of 127.0.0.1, and `net`, a connection in network mode
+// logged in as the initial operator.
+class AppServerTest : public ShopDatabaseTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    ServerConfig Config() const;
+    void StartServer(const ServerConfig &config);
+    void StopServer();
+    // Sets a connection's network parameters for the running server.
+    void SetNetworkParams(DBConnection &connection, const QString &code = QStringLiteral("001"),
+                          const QString &password = QStringLiteral("306142")) const;
+
+    std::unique_ptr<AppServer> server;
+    int port = 0;
+    DBConnection net;
+};
+
+// Runs an action that must show no message box; a box shown anyway is
+// closed and fails the test. Waits out its watch, so that it cannot answer
+// a later test's box.
+void ExpectNoMessageBox(const std::function<void()> &action);
+
+// A raw exchange with a server, for what the client never sends.
+struct RawAnswer {
+    int status = 0;
+    QList<QByteArray> fields;
+};
+RawAnswer RawPost(int port, const QString &path, const QByteArray &body, const QByteArray &token = {},
+                  const QByteArray &requestId = QByteArrayLiteral("request-0001"));
+// A session token of the initial operator.
+QByteArray RawLogin(int port);

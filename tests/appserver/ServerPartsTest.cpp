@@ -1,0 +1,106 @@
+// The parts of the server that need no running server.
+#include "appserver/AnswerStore.h"
+#include "appserver/ServerConfig.h"
+#include "core/ServerProtocol.h"
+#include "core/SqlLogText.h"
+#include "support/TempProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <atomic>
+#include <thread>
+
+TEST(SqlWithoutLiterals, HidesEveryLiteral)
+{
+    const struct {
+        const char *sql;
+        const char *logged;
+    } cases[] = {
+        {"select * from T_L_EMPLOY where CODE='001' and PWDCOMPARE('p''w',PASSWORD)=1",
+         "select * from T_L_EMPLOY where CODE = ? and PWDCOMPARE ( ? , PASSWORD ) = ?"},
+        {"exec PRO_SAVE N'卡号', 12.50, @X", "exec PRO_SAVE ? , ? , @X"},
+        {"update [T_L_CLIENT] set PASS=\"secret\"", "update [T_L_CLIENT] set PASS = ?"},
+        {"select 'unterminated", "<SQL of 20 characters that cannot be read>"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SqlWithoutLiterals(QString::fromUtf8(c.sql)), QString::fromUtf8(c.logged));
+}
+
+TEST(ServerProtocolFields, RoundTripAndRefuseBrokenBodies)
+{
+    const QList<QByteArray> fields{"PV_TESSVIK", QByteArray(), QByteArray("\0\x01", 2)};
+    const QByteArray body = ServerProtocol::PackFields(fields);
+    QList<QByteArray> read{"kept"};
+    ASSERT_TRUE(ServerProtocol::UnpackFields(body, 3, read));
+    EXPECT_EQ(read, fields);
+    for (const QByteArray &broken : {body.left(body.size() - 1), body + "x", body.left(2)}) {
+        read = {"kept"};
+        EXPECT_FALSE(ServerProtocol::UnpackFields(broken, 3, read));
+        EXPECT_EQ(read, QList<QByteArray>{"kept"});
+    }
+    EXPECT_FALSE(ServerProtocol::UnpackFields(body, 2, read));
+}
+
+TEST(AnswerStore, ARepeatWaitsForTheFirstRunAndGetsItsAnswer)
+{
+    AnswerStore store(std::chrono::seconds(60));
+    std::atomic<int> runs = 0;
+    std::atomic<bool> release = false;
+    const auto work = [&] {
+        ++runs;
+        while (!release)
+            std::this_thread::yield();
+        return QByteArray("answer");
+    };
+    QByteArray first, second;
+    std::thread a([&] { first = store.RunOnce("key", work); });
+    while (runs == 0)
+        std::this_thread::yield();
+    std::thread b([&] { second = store.RunOnce("key", work); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    release = true;
+    a.join();
+    b.join();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(first, "answer");
+    EXPECT_EQ(second, "answer");
+    EXPECT_EQ(store.RunOnce("other", work), "answer");
+    EXPECT_EQ(runs, 2);
+}
+
+TEST(AnswerStore, AFailedRunIsNotKeptAndExpiredAnswersAreGone)
+{
+    AnswerStore store(std::chrono::seconds(0));
+    EXPECT_THROW(store.RunOnce("key", []() -> QByteArray { throw std::runtime_error("boom"); }), std::runtime_error);
+    EXPECT_EQ(store.RunOnce("key", [] { return QByteArray("1"); }), "1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(store.RunOnce("key", [] { return QByteArray("2"); }), "2");
+}
+
+TEST(ServerConfig, OptionsWinOverTheFileAndBadValuesAreRefused)
+{
+    TempProgramFolder folder;
+    QFile ini(folder.file("Server.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Server]\nData=.\nListen=0.0.0.0\nPort=2100\nLog=Server.log\n");
+    ini.close();
+
+    ServerConfig config;
+    QString error;
+    ASSERT_TRUE(ParseServerConfig({"--config", folder.file("Server.ini"), "--port", "2200"}, config, error))
+        << error.toStdString();
+    EXPECT_EQ(config.host, "0.0.0.0");
+    EXPECT_EQ(config.port, 2200);
+    EXPECT_EQ(config.logFile, folder.file("Server.log"));
+    EXPECT_FALSE(config.UsesTls());
+
+    const QStringList data{"--data", folder.path()};
+    for (const QStringList &bad : {QStringList{"--port", "70000"} + data, QStringList{"--cert", "c.pem"} + data,
+                                   QStringList{"--data", folder.file("none")}, QStringList{"--what", "x"} + data,
+                                   QStringList{"--port"}}) {
+        ServerConfig refused;
+        EXPECT_FALSE(ParseServerConfig(bad, refused, error)) << bad.join(' ').toStdString();
+    }
+}
