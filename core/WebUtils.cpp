@@ -1,11 +1,15 @@
 #include "core/WebUtils.h"
 
+#include "core/DBPkg.h"
+#include "core/Globals.h"
+#include "core/Utils.h"
 #include "platform/base/AnsiCodec.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/LocalAddress.h"
 
 #include <QCryptographicHash>
 #include <QJsonObject>
+#include <QUrl>
 
 namespace {
 
@@ -65,6 +69,31 @@ bool IsCdataName(const QString &name)
     return name.compare(QLatin1String("attach"), Qt::CaseInsensitive) == 0
         || name.compare(QLatin1String("sign"), Qt::CaseInsensitive) == 0
         || name.compare(QLatin1String("body"), Qt::CaseInsensitive) == 0;
+}
+
+// Escapes what a URL cannot carry as it is (blanks, quotes, non-ASCII);
+// escapes already made and the URL's own delimiters stay.
+QString EscapeUrlText(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, "!$&'()*+,;=:@/?#[]%"));
+}
+
+// The notice function's ADDRESS with the account and, for each PARAM column
+// naming a column of the bill row, that column's text.
+QString WeChatNoticeAddress(DataSet &function, DataSet &bill, const QString &accountId)
+{
+    QString address = EscapeUrlText(function.FieldByName(QStringLiteral("ADDRESS")).AsString())
+        + QStringLiteral("account=") + EncodeText(accountId);
+    for (int i = 0; i < function.FieldCount(); ++i) {
+        if (!function.Fields()[size_t(i)].name.contains(QLatin1String("PARAM")))
+            continue;
+        const QString billColumn = function.FieldAt(i).AsString();
+        if (billColumn.isEmpty() || bill.FindField(billColumn) < 0)
+            continue;
+        address += QLatin1Char('&') + EncodeText(billColumn) + QLatin1Char('=')
+            + EncodeText(bill.FieldByName(billColumn).AsString());
+    }
+    return address;
 }
 
 }
@@ -172,4 +201,23 @@ QString SmsResultText(const QString &code)
 QString GetLocalIP()
 {
     return FirstLocalIPv4Address();
+}
+
+bool PushWeChatMessage(const QString &type, const QString &sql)
+{
+    if (AppInfo.GetInteger(QStringLiteral("bYun")) != 1)
+        return false;
+    const QString accountId = AppInfo.GetString(QStringLiteral("AccountID"));
+    QString error;
+    if (!WorkDB->DBSQL(QStringLiteral("select * from [PV_YUNINFO].dbo.[FUN_T_L_WEIXIN_MSG](") + QuotedStr(accountId)
+                           + QStringLiteral(") where TYPE=") + QuotedStr(type),
+                       error)
+        || !WorkDB->IsNotNull())
+        return false;
+    DBPkg bill;
+    bill.SetConn(MainConn);
+    if (!bill.DBSQL(sql, error) || !bill.IsNotNull())
+        return false;
+    HttpGet(WeChatNoticeAddress(*WorkDB->GetDS(), *bill.GetDS(), accountId), true);
+    return true;
 }

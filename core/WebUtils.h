@@ -46,3 +46,10 @@ QString SmsResultText(const QString &code);
 // The first IPv4 address of the machine that is not a loopback; empty when
 // there is none.
 QString GetLocalIP();
+
+// Cloud mode only: sends the WeChat notice of a money operation. The cloud
+// account's notice function for the type gives the address and, in its
+// PARAM columns, the bill columns to pass; the caller's query gives the bill
+// row. Names and values are URL-encoded. False when there is nothing to
+// send; the answer is not read.
+bool PushWeChatMessage(const QString &type, const QString &sql);
