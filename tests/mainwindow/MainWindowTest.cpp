@@ -1,0 +1,281 @@
+// The main window on a fresh shop database after a standalone login: menus,
+// status bar, messages of the bus, dispatch refusals, hot keys, timers and
+// the shutdown order.
+#include "core/DBConnection.h"
+#include "core/DBPkg.h"
+#include "core/Forms.h"
+#include "core/Globals.h"
+#include "core/forms/F_Main.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/MessageBus.h"
+#include "support/ModalAnswer.h"
+#include "support/ShopDatabaseFixture.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QBarSeries>
+#include <QChart>
+#include <QChartView>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TfrmMainWindowProbe : public TfrmBaseFormStyle {
+public:
+    explicit TfrmMainWindowProbe(QWidget *parent = nullptr) : TfrmBaseFormStyle(QStringLiteral("frmMainWindowProbe"), parent)
+    {
+        setWindowTitle(QStringLiteral("测试页"));
+        new QLineEdit(this);
+    }
+};
+TESSVIK_REGISTER_FORM(TfrmMainWindowProbe);
+
+void Press(QMessageBox *box, QMessageBox::StandardButton button)
+{
+    box->button(button)->click();
+}
+
+// Answers the next modal window: message boxes by the button, forms by closing.
+// A short wait stands for "no modal window comes".
+std::shared_ptr<QString> AnswerNext(QMessageBox::StandardButton button = QMessageBox::Ok, int timeoutMs = 3000)
+{
+    auto text = std::make_shared<QString>();
+    ModalAnswer answer([text, button](QWidget *modal) {
+        *text = MessageBoxText(modal).isEmpty() ? modal->metaObject()->className() : MessageBoxText(modal);
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            Press(box, box->button(button) ? button : QMessageBox::Ok);
+        else
+            modal->close();
+    }, timeoutMs);
+    return text;
+}
+
+void WaitFor(const std::shared_ptr<QString> &text)
+{
+    for (int i = 0; i < 200 && text->isEmpty(); ++i)
+        QTest::qWait(10);
+}
+
+class MainWindowTest : public ShopDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        QFile config(home.file(QStringLiteral("Config.ini")));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("[Version]\nbSingle=1\n[Corp]\nLink=400-800\n");
+        config.close();
+        ShopDatabaseTest::SetUp();
+        QApplication::setQuitOnLastWindowClosed(false);
+        Run(QStringLiteral("insert into T_L_MENU(CODE, NAME, SEQ, PARENT, HIDE, MENULEVEL, TYPE, FormClass, Mod) "
+                           "values('PROBE', N'测试页', 9990, 'MNU_SYS', 0, 2, 'MDILIST', 'TfrmMainWindowProbe', 'T_L_SHOP')"));
+        Run(QStringLiteral("insert into T_L_MENU(CODE, NAME, SEQ, PARENT, HIDE, MENULEVEL, TYPE, FormClass, Mod) "
+                           "values('MISSING', N'未注册', 9991, 'MNU_SYS', 0, 2, 'MODAL', 'TfrmNotThere', '')"));
+        Run(QStringLiteral("insert into T_L_PRI(PRI, NAME, GRADE, CODE, SEQ) values('PROBE', N'测试页', 2, '99', 9990)"));
+        AppInfo.Insert(QStringLiteral("UserName"), QStringLiteral("系统管理员"));
+        AppInfo.Insert(QStringLiteral("T_L_SHOP_ID"), QStringLiteral("-1"));
+        AppInfo.Insert(QStringLiteral("T_L_SHOP_NAME"), QStringLiteral("总店"));
+        Param.Insert(QStringLiteral("FormMode"), QString());
+        window = new TfrmF_Main;
+        SetMainWindow(window);
+        window->StartAfterLogin();
+        window->show();
+    }
+
+    void TearDown() override
+    {
+        delete window.data();
+        ShopDatabaseTest::TearDown();
+    }
+
+    void Run(const QString &sql)
+    {
+        QString error;
+        ASSERT_TRUE(WorkDB->doSQL(sql, error)) << error.toStdString();
+    }
+
+    QString Panel(int index)
+    {
+        return window->findChild<QLabel *>(QStringLiteral("stbMainPanel%1").arg(index))->text();
+    }
+
+    QAction *Item(const char *code) { return window->FindMenuItemByCode(QLatin1String(code)); }
+    QTabWidget *Pages() { return window->findChild<QTabWidget *>(QStringLiteral("pgcMain")); }
+
+    QPointer<TfrmF_Main> window;
+};
+
+}
+
+TEST_F(MainWindowTest, MenusStatusBarAndChartsAfterLogin)
+{
+    QAction *password = Item("TfrmSetPass");
+    ASSERT_NE(password, nullptr);
+    EXPECT_EQ(password->objectName(), QStringLiteral("btnTfrmSetPass"));
+    EXPECT_EQ(password->text(), QStringLiteral("修改密码"));
+    ASSERT_NE(Item("MNU_SYS"), nullptr);
+    EXPECT_NE(Item("MNU_SYS")->menu(), nullptr);
+    // Standalone mode keeps the backup items.
+    ASSERT_NE(Item("TfrmF_DataBackup"), nullptr);
+    EXPECT_TRUE(Item("TfrmF_DataBackup")->isVisible());
+
+    EXPECT_EQ(Panel(0), QStringLiteral("服务器：本机"));
+    EXPECT_EQ(Panel(1), QStringLiteral("登陆店面：总店"));
+    EXPECT_EQ(Panel(2), QStringLiteral("登录用户：系统管理员"));
+    EXPECT_TRUE(Panel(3).startsWith(QStringLiteral("登录时间：")));
+    EXPECT_EQ(Panel(4), QStringLiteral("400-800"));
+
+    for (const auto &[name, sets] : {std::pair{"grdChart", 5}, std::pair{"grdChart1", 7}}) {
+        auto *view = window->findChild<QChartView *>(QLatin1String(name));
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->chart()->series().size(), 1);
+        EXPECT_EQ(static_cast<QBarSeries *>(view->chart()->series().first())->count(), sets);
+    }
+    EXPECT_EQ(Pages()->tabText(0), QStringLiteral("欢迎页"));
+    EXPECT_EQ(AppInfo.GetString(QStringLiteral("DD_MOD")), QStringLiteral("T_DD_MOD_TABLE"));
+    EXPECT_FALSE(AppInfo.GetValue(QStringLiteral("bICCard")).toBool());
+    EXPECT_TRUE(window->findChild<QTimer *>(QStringLiteral("tmrCallBackupToMail"))->isActive());
+    EXPECT_FALSE(window->findChild<QTimer *>(QStringLiteral("tmrYunInfo"))->isActive());
+}
+
+TEST_F(MainWindowTest, MainCommandsOfTheBus)
+{
+    Item("PROBE")->trigger();
+    ASSERT_EQ(Pages()->count(), 2);
+    EXPECT_EQ(Pages()->currentWidget()->objectName(), QStringLiteral("tab_TfrmMainWindowProbe_T_L_SHOP"));
+    EXPECT_EQ(Param.GetString(QStringLiteral("ModName")), QStringLiteral("T_L_SHOP"));
+
+    // 1: the active tab goes, the welcome page stays.
+    MainBus().send(WM_MAINCOMMAND, MAINCMD_CLOSETAB, 1);
+    QTest::qWait(20);
+    EXPECT_EQ(Pages()->count(), 1);
+    MainBus().send(WM_MAINCOMMAND, MAINCMD_CLOSETAB, 1);
+    EXPECT_EQ(Pages()->count(), 1);
+
+    // 2: the options are read again; a deleted row keeps its key.
+    Run(QStringLiteral("delete from T_F_ACCOPT where NAME='ShowBar'"));
+    Run(QStringLiteral("insert into T_F_ACCOPT(NAME, VALUE, LBL) values('ShowBar', '1', 'x')"));
+    Run(QStringLiteral("insert into T_F_ACCOPT(NAME, VALUE, LBL) values('ProbeOption', 'kept', 'x')"));
+    MainBus().send(WM_MAINCOMMAND, MAINCMD_RELOADOPTIONS, 0);
+    EXPECT_TRUE(window->findChild<QToolBar *>(QStringLiteral("barMainBar1"))->isVisible());
+    Run(QStringLiteral("delete from T_F_ACCOPT where NAME='ProbeOption'"));
+    MainBus().send(WM_RELOADOPTIONS, 0, 0);
+    EXPECT_EQ(AccOpt.GetString(QStringLiteral("ProbeOption")), QStringLiteral("kept"));
+
+    // 3: the status bar shows the operator of now.
+    AppInfo.Insert(QStringLiteral("UserName"), QStringLiteral("收银员"));
+    MainBus().send(WM_MAINCOMMAND, MAINCMD_REFRESHSTATUS, 0);
+    EXPECT_EQ(Panel(2), QStringLiteral("登录用户：收银员"));
+
+    // Anything else changes nothing.
+    AppInfo.Insert(QStringLiteral("UserName"), QStringLiteral("别人"));
+    Item("PROBE")->trigger();
+    MainBus().send(WM_MAINCOMMAND, 6, 0);
+    EXPECT_EQ(Panel(2), QStringLiteral("登录用户：收银员"));
+    EXPECT_EQ(Pages()->count(), 2);
+    EXPECT_FALSE(window->Terminated());
+}
+
+TEST_F(MainWindowTest, ATabFormClosedWithEscTakesItsTabAlong)
+{
+    Item("PROBE")->trigger();
+    Item("PROBE")->trigger();
+    ASSERT_EQ(Pages()->count(), 2);
+    QWidget *form = Pages()->currentWidget()->findChild<QLineEdit *>();
+    ASSERT_NE(form, nullptr);
+    form->setFocus();
+    QTest::keyClick(form, Qt::Key_Escape);
+    QTest::qWait(50);
+    EXPECT_EQ(Pages()->count(), 1);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(MainWindowTest, ModuleItemsTestTheOperatorsPrivilege)
+{
+    AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("E-cashier"));
+    auto refusal = AnswerNext();
+    Item("PROBE")->trigger();
+    WaitFor(refusal);
+    EXPECT_EQ(*refusal, QStringLiteral("您无权限打开此模块！"));
+    EXPECT_EQ(Pages()->count(), 1);
+
+    Run(QStringLiteral("insert into T_L_USERPRI(ID, USERID, PRI) values('p1', 'E-cashier', 'PROBE')"));
+    Item("PROBE")->trigger();
+    EXPECT_EQ(Pages()->count(), 2);
+}
+
+TEST_F(MainWindowTest, AnUnregisteredFormShowsTheRegistryError)
+{
+    auto error = AnswerNext();
+    Item("MISSING")->trigger();
+    WaitFor(error);
+    EXPECT_TRUE(error->contains(QStringLiteral("TfrmNotThere"))) << error->toStdString();
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(MainWindowTest, F11OpensGoodsConsumptionUnlessAModalIsOpen)
+{
+    Param.Insert(QStringLiteral("FormMode"), QStringLiteral("Modal"));
+    auto nothing = AnswerNext(QMessageBox::Ok, 150);
+    QTest::keyClick(window->findChild<QTabWidget *>(), Qt::Key_F11);
+    QTest::qWait(200);
+    EXPECT_TRUE(nothing->isEmpty());
+
+    Param.Insert(QStringLiteral("FormMode"), QString());
+    auto error = AnswerNext();
+    QTest::keyClick(window->findChild<QTabWidget *>(), Qt::Key_F11);
+    WaitFor(error);
+    // Goods consumption is not built yet, so the registry answers.
+    EXPECT_TRUE(error->contains(QStringLiteral("TfrmF_Cost"))) << error->toStdString();
+}
+
+TEST_F(MainWindowTest, AnUnreadableBackupHourIsLoggedOnceAndNeverRuns)
+{
+    AccOpt.Insert(QStringLiteral("AUTOBACKUP"), QStringLiteral("1"));
+    AccOpt.Insert(QStringLiteral("Day"), QStringLiteral("1"));
+    AccOpt.Insert(QStringLiteral("HOUR"), QStringLiteral("今晚"));
+    auto opened = AnswerNext(QMessageBox::Ok, 150);
+    auto *timer = window->findChild<QTimer *>(QStringLiteral("tmrCallBackupToMail"));
+    timer->start(5);
+    QTest::qWait(200);
+    timer->stop();
+    EXPECT_TRUE(opened->isEmpty());
+    EXPECT_EQ(home.readText(QStringLiteral("ErrorLog.txt")).count(QStringLiteral("今晚")), 1);
+}
+
+TEST_F(MainWindowTest, ClosingAsksThenLogsTheExitWhileConnected)
+{
+    auto cancel = AnswerNext(QMessageBox::Cancel);
+    window->close();
+    WaitFor(cancel);
+    EXPECT_EQ(*cancel, QStringLiteral("确定要退出系统？"));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(MainConn->Connected());
+
+    auto ok = AnswerNext(QMessageBox::Ok);
+    window->close();
+    WaitFor(ok);
+    QTest::qWait(20);
+    EXPECT_FALSE(MainConn->Connected());
+    MainConn->Open();
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_LOG where LOGTYPE=2 and DESCRIPTION=N'退出系统'")), 1);
+}
+
+TEST_F(MainWindowTest, TerminateEndsWithoutTheShutdownSteps)
+{
+    MainBus().send(WM_TERMINATEAPP, 0, 0);
+    EXPECT_TRUE(window->Terminated());
+    window->close();
+    EXPECT_TRUE(MainConn->Connected());
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_LOG where DESCRIPTION=N'退出系统'")), 0);
+}
