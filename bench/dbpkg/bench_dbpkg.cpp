@@ -1,0 +1,297 @@
+// DBPkg against raw SQLite doing the same work on a copy of the shipped shop
+// database: DBSQL of 10,000 and 100,000 member-like rows (peak memory
+// reported), and SaveData of 1,000 modified rows against the same update
+// statements run through the SQLite C API in one transaction.
+#include "core/DBConnection.h"
+#include "core/DBPkg.h"
+#include "core/Globals.h"
+#include "database/ShopDatabase.h"
+#include "platform/sqlengine/SqlConnection.h"
+#include "platform/sqlengine/SqlServer.h"
+#include "platform/sqlengine/SqliteValues.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr int kAllRows = 100000;
+constexpr int kSaveRows = 1000;
+
+// Member tables as the member forms use them, filled with plausible values
+// (a third of the end dates and remarks null).
+const char *const kMemberColumns = R"SQL((
+    ID NVARCHAR(36) COLLATE NOCASE PRIMARY KEY, CODE NVARCHAR(50) COLLATE NOCASE,
+    CARDBACKNO NVARCHAR(50) COLLATE NOCASE, NAME NVARCHAR(50) COLLATE NOCASE,
+    PASSWORD NVARCHAR(50) COLLATE NOCASE, SEX NVARCHAR(2) COLLATE NOCASE, BIRTHDAY DATETIME,
+    MOBILE NVARCHAR(20) COLLATE NOCASE, PHONE NVARCHAR(30) COLLATE NOCASE, EMAIL NVARCHAR(50) COLLATE NOCASE,
+    ADDRESS NVARCHAR(100) COLLATE NOCASE, REMARK NVARCHAR(200) COLLATE NOCASE, CARDNO NVARCHAR(30) COLLATE NOCASE,
+    T_L_SHOP_ID NVARCHAR(36) COLLATE NOCASE, T_L_CLIENTTYPE_ID NVARCHAR(36) COLLATE NOCASE,
+    T_L_CLIENTLEVEL_ID NVARCHAR(36) COLLATE NOCASE, AMT MONEY, JF FLOAT, YAJIN MONEY, ENDDATE DATETIME,
+    ISSTOP BIT, BBACK BIT, NOTLOCAL BIT, LASTLINKTIME DATETIME, T_L_YEWUYUAN_ID NVARCHAR(36) COLLATE NOCASE,
+    CREATEDATE DATETIME, CREATEUSER NVARCHAR(36) COLLATE NOCASE);
+)SQL";
+
+const char *const kMemberRows = R"SQL(
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)
+INSERT INTO T_BENCH_CLIENT SELECT
+    printf('%08X-0000-4000-8000-%012X', i, i * 7919), printf('%010d', i), printf('M%07d', i),
+    '会员' || i, printf('%06d', i % 1000000), CASE i % 2 WHEN 0 THEN '男' ELSE '女' END,
+    printf('19%02d-%02d-%02d 00:00:00.000', 50 + i % 50, 1 + i % 12, 1 + i % 28),
+    printf('139%08d', i), printf('0571-%08d', i), printf('m%d@example.com', i),
+    '浙江省杭州市西湖区文三路' || i || '号', CASE WHEN i % 3 = 0 THEN NULL ELSE '备注' || i END,
+    printf('33010219800101%04d', i % 10000), '-1', printf('TYPE%d', i % 5), printf('LEVEL%d', i % 4),
+    (i % 5000) * 1.25, (i % 900) * 0.5, 20, CASE WHEN i % 3 = 0 THEN NULL ELSE '2030-12-31 00:00:00.000' END,
+    0, 0, i % 2, NULL, printf('EMP%d', i % 20), '2019-05-08 12:00:00.000', '-1'
+FROM n;
+INSERT INTO T_BENCH_SAVE SELECT * FROM T_BENCH_CLIENT ORDER BY ID LIMIT 1000;
+)SQL";
+
+// The two tables with the same member-like columns and their rows.
+QByteArray MemberTablesScript()
+{
+    return QByteArray("CREATE TABLE T_BENCH_CLIENT ") + kMemberColumns + "CREATE TABLE T_BENCH_SAVE " + kMemberColumns
+        + kMemberRows;
+}
+
+// Peak resident memory of one piece of work: the high-water mark is reset,
+// and the growth over the resident size before the work is the peak.
+class PeakMemory {
+public:
+    PeakMemory()
+    {
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        baselineKiB_ = StatusKiB("VmRSS:");
+    }
+    double PeakMiB() const { return (StatusKiB("VmHWM:") - baselineKiB_) / 1024.0; }
+
+private:
+    static double StatusKiB(const std::string &key)
+    {
+        std::ifstream status("/proc/self/status");
+        std::string word;
+        while (status >> word)
+            if (word == key) {
+                double kib = 0;
+                status >> kib;
+                return kib;
+            }
+        return 0;
+    }
+    double baselineKiB_ = 0;
+};
+
+void Check(int sqliteResult, sqlite3 *db, const char *what)
+{
+    if (sqliteResult != SQLITE_OK && sqliteResult != SQLITE_DONE && sqliteResult != SQLITE_ROW)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+struct Bench {
+    QTemporaryDir home;
+    DBPkg pkg;
+    sqlite3 *raw = nullptr;
+
+    Bench()
+    {
+        qputenv("TESSVIK_HOME", home.path().toUtf8());
+        ShopDatabase::RegisterRoutines();
+        const QString data = home.path() + QStringLiteral("/Data");
+        QDir().mkpath(data);
+        const QString shipped = QStringLiteral(TESSVIK_BUILD_DIR "/database/Data/") + ShopDatabase::kShippedFile;
+        const QString engineFile = data + QLatin1Char('/') + ShopDatabase::kShippedFile;
+        const QString rawFile = home.path() + QStringLiteral("/raw.mdf");
+        if (!QFile::copy(shipped, engineFile) || !QFile::copy(shipped, rawFile))
+            throw std::runtime_error("no shipped database at " + shipped.toStdString());
+        for (const QString &file : {engineFile, rawFile})
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+
+        SqlServer(data).attachDatabase(ShopDatabase::kName, ShopDatabase::kShippedFile);
+        CreateGlobals();
+        MainConn->Tag = 1;
+        MainConn->SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+        MainConn->SetParam(QStringLiteral("Database"), ShopDatabase::kName);
+        MainConn->Open();
+        MainConn->Direct().executeNative(QString::fromUtf8(MemberTablesScript()));
+        pkg.SetConn(MainConn);
+
+        // Raw SQLite with the engine's settings: WAL, full sync.
+        Check(sqlite3_open_v2(rawFile.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                              nullptr),
+              raw, "open");
+        Check(sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr),
+              raw, "pragma");
+        Check(sqlite3_exec(raw, MemberTablesScript().constData(), nullptr, nullptr, nullptr), raw, "fill");
+    }
+    ~Bench() { sqlite3_close_v2(raw); }
+};
+
+Bench &bench()
+{
+    static Bench b;
+    return b;
+}
+
+// The same query through the C API, every row held as Qt values by the
+// values' storage classes (no typing by declared column type).
+QList<QVariantList> RawSelect(int rows)
+{
+    sqlite3 *db = bench().raw;
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray sql = QByteArray("SELECT * FROM T_BENCH_CLIENT LIMIT ") + QByteArray::number(rows);
+    Check(sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr), db, "prepare");
+    QList<QVariantList> result;
+    const int columns = sqlite3_column_count(stmt);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row.append(ColumnFromSqlite(stmt, c));
+        result.append(std::move(row));
+    }
+    sqlite3_finalize(stmt);
+    return result;
+}
+
+void DBPkgSelect(int rows)
+{
+    QString error;
+    if (!bench().pkg.DBSQL(QStringLiteral("select top %1 * from T_BENCH_CLIENT").arg(rows), error)
+        || bench().pkg.qry->RecordCount() != rows)
+        throw std::runtime_error("DBSQL: " + error.toStdString());
+}
+
+void ReportPeak(benchmark::State &state, const PeakMemory &memory)
+{
+    state.counters["peak_MiB"] = memory.PeakMiB();
+}
+
+void BM_RawSelect(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RawSelect(rows));
+    PeakMemory memory;
+    const QList<QVariantList> held = RawSelect(rows);
+    ReportPeak(state, memory);
+}
+
+void BM_DBPkgDBSQL(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    for (auto _ : state)
+        DBPkgSelect(rows);
+    bench().pkg.qry->Close();
+    PeakMemory memory;
+    DBPkgSelect(rows);
+    ReportPeak(state, memory);
+    bench().pkg.qry->Close();
+}
+
+// Loads the 1,000 rows and changes a text, a number and a money field of
+// each; the values differ from call to call so every row really changes.
+void ModifySaveRows()
+{
+    static int round = 0;
+    ++round;
+    DBPkg &pkg = bench().pkg;
+    QString error;
+    if (!pkg.DBSQL(QStringLiteral("select * from T_BENCH_SAVE"), error))
+        throw std::runtime_error("DBSQL: " + error.toStdString());
+    DataSet &rows = *pkg.qry;
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        rows.Edit();
+        rows.FieldByName(QStringLiteral("NAME")).SetValue(QStringLiteral("会员%1-%2").arg(rows.RecNo()).arg(round));
+        rows.FieldByName(QStringLiteral("JF")).SetValue(round * 0.5);
+        rows.FieldByName(QStringLiteral("AMT")).SetValue(QStringLiteral("%1.25").arg(round));
+        rows.Post();
+    }
+}
+
+void DBPkgSave()
+{
+    QString error;
+    if (!bench().pkg.SaveData(QStringLiteral("T_BENCH_SAVE"), QStringLiteral("ID"), error))
+        throw std::runtime_error("SaveData: " + error.toStdString());
+}
+
+// The statements one save sends, as the connection's observer sees them.
+QList<QByteArray> SaveStatements()
+{
+    QList<QByteArray> statements;
+    ModifySaveRows();
+    MainConn->SetStatementObserver([&statements](const QString &sql, const QStringList &) {
+        statements.append(sql.toUtf8());
+    });
+    DBPkgSave();
+    MainConn->SetStatementObserver(nullptr);
+    if (statements.size() != kSaveRows)
+        throw std::runtime_error("a save of 1,000 rows sent " + std::to_string(statements.size()) + " statements");
+    return statements;
+}
+
+void RawSave(const QList<QByteArray> &statements)
+{
+    sqlite3 *db = bench().raw;
+    Check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
+    for (const QByteArray &sql : statements) {
+        sqlite3_stmt *stmt = nullptr;
+        Check(sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr), db, "prepare");
+        Check(sqlite3_step(stmt), db, "update");
+        sqlite3_finalize(stmt);
+        if (sqlite3_changes(db) != 1)
+            throw std::runtime_error("raw update touched no row: " + sql.toStdString());
+    }
+    Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+}
+
+void BM_RawSave(benchmark::State &state)
+{
+    const QList<QByteArray> statements = SaveStatements();
+    for (auto _ : state)
+        RawSave(statements);
+}
+
+void BM_DBPkgSaveData(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        ModifySaveRows();
+        state.ResumeTiming();
+        DBPkgSave();
+    }
+}
+
+}
+
+BENCHMARK(BM_RawSelect)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DBPkgDBSQL)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DBPkgSaveData)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    try {
+        bench();
+    } catch (const std::exception &e) {
+        fprintf(stderr, "set-up failed: %s\n", e.what());
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
