@@ -19,6 +19,10 @@ QByteArray AnswerStore::RunOnce(const QByteArray &key, const std::function<QByte
     try {
         QByteArray answer = work();
         promise.set_value(answer);
+        if (answer.size() > kMaxKeptBytes) {
+            lock.lock();
+            answers_.remove(key);
+        }
         return answer;
     } catch (...) {
         promise.set_exception(std::current_exception());

@@ -11,9 +11,14 @@
 // The answers of recent requests by request key, so that a request repeated
 // after a broken link is answered again instead of run twice. A repeat that
 // comes while the first run is still working waits for its answer.
+//
+// Only answers up to kMaxKeptBytes are kept after their run: statements and
+// saves answer in a few bytes, and a large result is a read that may run
+// again.
 class AnswerStore {
 public:
     using Clock = std::chrono::steady_clock;
+    static constexpr qsizetype kMaxKeptBytes = 1024 * 1024;
     explicit AnswerStore(std::chrono::seconds keep) : keep_(keep) {}
 
     // Runs work once per key within the keep time and gives its answer. When

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <httplib.h>
+#include <malloc.h>
 
 #include <thread>
 
@@ -206,6 +207,10 @@ AppServer::~AppServer()
 
 bool AppServer::Start(QString &error)
 {
+    // Each packet needs zlib's deflate state (about 256 KB); handing it back
+    // to the kernel after every request costs more than the query itself.
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     const ServerConfig &config = impl_->config;
     if (!impl_->log.Open(config.logFile)) {
         error = QStringLiteral("cannot open the log file ") + config.logFile;

@@ -104,3 +104,16 @@ TEST(ServerConfig, OptionsWinOverTheFileAndBadValuesAreRefused)
         EXPECT_FALSE(ParseServerConfig(bad, refused, error)) << bad.join(' ').toStdString();
     }
 }
+
+TEST(AnswerStore, LargeAnswersAreNotKept)
+{
+    AnswerStore store(std::chrono::seconds(60));
+    int runs = 0;
+    const auto large = [&] {
+        ++runs;
+        return QByteArray(AnswerStore::kMaxKeptBytes + 1, 'x');
+    };
+    store.RunOnce("read", large);
+    store.RunOnce("read", large);
+    EXPECT_EQ(runs, 2);
+}

@@ -1,0 +1,227 @@
+// A server round trip against the direct back end on the same database in
+// the same run: GetData_D of 1 and 10,000 rows and Execsql_D, through DBPkg
+// in both modes. Then the load run: 8 client threads with their own
+// sessions, each 1,000 mixed queries and single-row updates on loopback,
+// bounded in time; throughput, 99th-percentile latency, and every update
+// accounted for afterwards.
+#include "appserver/AppServer.h"
+#include "core/DBConnection.h"
+#include "core/DBPkg.h"
+#include "core/ServerProxy.h"
+#include "database/ShopDatabase.h"
+#include "platform/sqlengine/SqlConnection.h"
+#include "platform/sqlengine/SqlServer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kRows = 10000;
+constexpr int kLoadThreads = 8;
+constexpr int kLoadCalls = 1000;
+
+const char *const kTables = R"SQL(
+CREATE TABLE T_BENCH (ID NVARCHAR(36) COLLATE NOCASE PRIMARY KEY, CODE NVARCHAR(50) COLLATE NOCASE,
+    NAME NVARCHAR(50) COLLATE NOCASE, MOBILE NVARCHAR(20) COLLATE NOCASE, AMT MONEY, JF FLOAT, QTY INT,
+    ENDDATE DATETIME, ISSTOP BIT, REMARK NVARCHAR(200) COLLATE NOCASE);
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000)
+INSERT INTO T_BENCH SELECT printf('%08d', i), printf('%010d', i), '会员' || i, printf('139%08d', i),
+    (i % 5000) * 1.25, (i % 900) * 0.5, 0, '2030-12-31 00:00:00.000', 0,
+    CASE WHEN i % 3 = 0 THEN NULL ELSE '备注' || i END FROM n;
+CREATE TABLE T_LOAD (ID NVARCHAR(36) PRIMARY KEY, N INT);
+)SQL";
+
+void Fail(const QString &what)
+{
+    throw std::runtime_error(what.toStdString());
+}
+
+void OpenNetwork(DBConnection &connection, int port)
+{
+    connection.Tag = 0;
+    connection.SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+    connection.SetParam(QStringLiteral("Port"), QString::number(port));
+    connection.SetParam(QStringLiteral("Database"), ShopDatabase::kName);
+    connection.SetParam(QStringLiteral("Password"), QStringLiteral("001"));
+    connection.SetParam(QStringLiteral("OperatorPassword"), QStringLiteral("306142"));
+    connection.Open();
+}
+
+struct Bench {
+    QTemporaryDir home;
+    DBConnection direct;
+    DBConnection network;
+    std::unique_ptr<AppServer> server;
+
+    Bench()
+    {
+        qputenv("TESSVIK_HOME", home.path().toUtf8());
+        ShopDatabase::RegisterRoutines();
+        const QString data = home.path() + QStringLiteral("/Data");
+        QDir().mkpath(data);
+        const QString shipped = QStringLiteral(TESSVIK_BUILD_DIR "/database/Data/") + ShopDatabase::kShippedFile;
+        const QString file = data + QLatin1Char('/') + ShopDatabase::kShippedFile;
+        if (!QFile::copy(shipped, file))
+            Fail(QStringLiteral("no shipped database at ") + shipped);
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        SqlServer(data).attachDatabase(ShopDatabase::kName, ShopDatabase::kShippedFile);
+
+        direct.Tag = 1;
+        direct.SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+        direct.SetParam(QStringLiteral("Database"), ShopDatabase::kName);
+        direct.Open();
+        direct.Direct().executeNative(QString::fromUtf8(kTables));
+
+        ServerConfig config;
+        config.dataFolder = data;
+        config.port = 0;
+        config.logFile = home.path() + QStringLiteral("/Server.log");
+        server = std::make_unique<AppServer>(config);
+        QString error;
+        if (!server->Start(error))
+            Fail(error);
+        OpenNetwork(network, server->Port());
+    }
+
+    DBConnection &Mode(int networkMode) { return networkMode ? network : direct; }
+};
+
+Bench &TheBench()
+{
+    static Bench bench;
+    return bench;
+}
+
+void Query(benchmark::State &state, const QString &sql, int expectedRows)
+{
+    DBPkg db;
+    db.SetConn(&TheBench().Mode(int(state.range(0))));
+    QString error;
+    for (auto _ : state) {
+        if (!db.DBSQL(sql, error) || db.qry->RecordCount() != expectedRows)
+            state.SkipWithError(error.toUtf8().constData());
+    }
+    state.SetLabel(state.range(0) ? "network" : "direct");
+}
+
+void BM_GetData_1Row(benchmark::State &state)
+{
+    Query(state, QStringLiteral("select * from T_BENCH where ID='00004242'"), 1);
+}
+
+void BM_GetData_10000Rows(benchmark::State &state)
+{
+    Query(state, QStringLiteral("select * from T_BENCH"), kRows);
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_Execsql(benchmark::State &state)
+{
+    DBPkg db;
+    db.SetConn(&TheBench().Mode(int(state.range(0))));
+    QString error;
+    for (auto _ : state) {
+        if (!db.doSQL(QStringLiteral("update T_BENCH set QTY=QTY+1 where ID='00004242'"), error))
+            state.SkipWithError(error.toUtf8().constData());
+    }
+    state.SetLabel(state.range(0) ? "network" : "direct");
+}
+
+// One load client: its own session, its own row to update.
+struct LoadClient {
+    std::vector<double> latenciesMs;
+    int updates = 0;
+    int failures = 0;
+};
+
+void RunLoadClient(int port, int index, const QDeadlineTimer &deadline, LoadClient &client)
+{
+    DBConnection connection;
+    OpenNetwork(connection, port);
+    ServerProxy proxy(connection);
+    const QString id = QStringLiteral("LOAD%1").arg(index);
+    QElapsedTimer timer;
+    for (int call = 0; call < kLoadCalls && !deadline.hasExpired(); ++call) {
+        QString answer;
+        QString result;
+        timer.start();
+        if (call % 2 == 0) {
+            QByteArray packet;
+            result = proxy.GetData_D(ShopDatabase::kName,
+                                     QStringLiteral("select * from T_BENCH where ID='%1'").arg(1 + (call * 37 + index) % kRows, 8, 10, QLatin1Char('0')),
+                                     packet, answer, NewRequestId());
+        } else {
+            result = proxy.Execsql_D(ShopDatabase::kName, QStringLiteral("update T_LOAD set N=N+1 where ID='%1'").arg(id),
+                                     answer, NewRequestId());
+            client.updates += result.isEmpty() ? 1 : 0;
+        }
+        client.latenciesMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        client.failures += result.isEmpty() ? 0 : 1;
+    }
+}
+
+void BM_LoadRun(benchmark::State &state)
+{
+    Bench &bench = TheBench();
+    for (auto _ : state) {
+        bench.direct.Direct().execute(QStringLiteral("delete from T_LOAD"));
+        for (int i = 0; i < kLoadThreads; ++i)
+            bench.direct.Direct().execute(QStringLiteral("insert into T_LOAD(ID,N) values('LOAD%1',0)").arg(i));
+        std::vector<LoadClient> clients(kLoadThreads);
+        const QDeadlineTimer deadline(120000);
+        QElapsedTimer wall;
+        wall.start();
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kLoadThreads; ++i)
+            threads.emplace_back(RunLoadClient, bench.server->Port(), i, std::cref(deadline), std::ref(clients[i]));
+        for (std::thread &thread : threads)
+            thread.join();
+        const double seconds = double(wall.nsecsElapsed()) / 1e9;
+
+        std::vector<double> all;
+        int failures = 0;
+        int mismatched = 0;
+        for (int i = 0; i < kLoadThreads; ++i) {
+            all.insert(all.end(), clients[i].latenciesMs.begin(), clients[i].latenciesMs.end());
+            failures += clients[i].failures;
+            const ResultSet row =
+                bench.direct.Direct().query(QStringLiteral("select N from T_LOAD where ID='LOAD%1'").arg(i));
+            mismatched += row.rows.value(0).value(0).toInt() == clients[i].updates ? 0 : 1;
+        }
+        std::sort(all.begin(), all.end());
+        state.counters["calls"] = double(all.size());
+        state.counters["calls_per_s"] = double(all.size()) / seconds;
+        state.counters["p99_ms"] = all.empty() ? 0 : all[size_t(double(all.size() - 1) * 0.99)];
+        state.counters["failures"] = failures;
+        state.counters["rows_not_matching"] = mismatched;
+    }
+}
+
+}
+
+BENCHMARK(BM_GetData_1Row)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetData_10000Rows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Execsql)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadRun)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
