@@ -230,7 +230,8 @@ QWidget *TfrmF_Main::BuildWelcomePage()
     auto *layout = new QVBoxLayout(tabMain);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(pnlMM3);
+    // Equal stretch keeps the upper chart at half the page's height.
+    layout->addWidget(pnlMM3, 1);
     layout->addWidget(pnlMM4, 1);
     return tabMain;
 }
@@ -395,8 +396,9 @@ void TfrmF_Main::SetStatusBar()
     statusPanels[0]->setText(server);
     statusPanels[1]->setText(QStringLiteral("登陆店面：") + AppInfo.GetString(QStringLiteral("T_L_SHOP_NAME")));
     statusPanels[2]->setText(QStringLiteral("登录用户：") + AppInfo.GetString(QStringLiteral("UserName")));
+    // The time with seconds and without the zone that Qt's long format adds.
     statusPanels[3]->setText(QStringLiteral("登录时间：") + locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-                             + locale.toString(now.time(), QLocale::LongFormat));
+                             + now.time().toString(QStringLiteral("HH:mm:ss")));
     statusPanels[4]->setText(AppInfo.GetString(QStringLiteral("Link")));
     AppInfo.Insert(QStringLiteral("bSense"), UserHas(QStringLiteral("SENSE")));
 }
@@ -477,7 +479,6 @@ void TfrmF_Main::resizeEvent(QResizeEvent *event)
 {
     TfrmBaseFormStyle::resizeEvent(event);
     AppInfo.Insert(QStringLiteral("PgcWidth"), pgcMain->width());
-    pnlMM3->setFixedHeight(pgcMain->widget(0)->height() / 2);
 }
 
 // ---- the data-driven menu

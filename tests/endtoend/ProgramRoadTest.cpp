@@ -1,0 +1,166 @@
+// The program's first whole road, started by the same routine as main() on
+// a fresh shipped database: standalone login as 001, the main window with
+// its menus, status bar and welcome charts, the password change from the
+// menu, a form in a tab through the menu dispatch, closing with the
+// confirmation, and the login and exit rows of T_L_LOG.
+#include "app/tessvik/ProgramStart.h"
+#include "core/DBConnection.h"
+#include "core/Globals.h"
+#include "core/forms/F_Main.h"
+#include "platform/sqlengine/SqlConnection.h"
+#include "platform/ui/BaseForm.h"
+#include "platform/ui/FormRegistry.h"
+#include "support/ModalAnswer.h"
+#include "support/ShopDatabaseFixture.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A registered form that a menu row of the test opens in a tab.
+class TfrmRoadProbe : public TfrmBaseFormStyle {
+public:
+    explicit TfrmRoadProbe(QWidget *parent = nullptr) : TfrmBaseFormStyle(QStringLiteral("frmRoadProbe"), parent)
+    {
+        setWindowTitle(QStringLiteral("门店档案"));
+        new QLineEdit(this);
+    }
+};
+TESSVIK_REGISTER_FORM(TfrmRoadProbe);
+
+template <typename Ready>
+bool WaitUntil(Ready ready, int timeoutMs = 10000)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 20) {
+        if (ready())
+            return true;
+        QTest::qWait(20);
+    }
+    return ready();
+}
+
+// Saves a picture of the widget when TESSVIK_SHOTS names a folder.
+void Shot(QWidget *widget, const char *name)
+{
+    const QString folder = qEnvironmentVariable("TESSVIK_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QTest::qWait(300);   // the charts draw their scenes from the event loop
+    widget->grab().save(QDir(folder).filePath(QLatin1String(name)));
+}
+
+void PrepareProgramFolder(const TempProgramFolder &home)
+{
+    InstallShippedDatabase(home.path());
+    QFile config(home.file(QStringLiteral("Config.ini")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("[Version]\nbSingle=1\n");
+    config.close();
+    SqlServer(home.file(QStringLiteral("Data"))).connect(QStringLiteral("PV_TESSVIK"))->execute(QStringLiteral("insert into T_L_MENU(CODE, NAME, SEQ, PARENT, HIDE, MENULEVEL, TYPE, FormClass, Mod) "
+                                  "values('ROADPROBE', N'门店档案(测试)', 9990, 'MNU_SYS', 0, 2, 'MDILIST', "
+                                  "'TfrmRoadProbe', 'T_L_SHOP')"));
+}
+
+void LogInAs(const QString &code, const QString &password)
+{
+    ModalAnswer login([code, password](QWidget *form) {
+        ASSERT_EQ(form->objectName(), QStringLiteral("frmF_LoginS"));
+        form->findChild<QLineEdit *>(QStringLiteral("edtCODE"))->setText(code);
+        form->findChild<QLineEdit *>(QStringLiteral("edtPassWord"))->setText(password);
+        form->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+    });
+}
+
+QString Panel(QWidget *window, int index)
+{
+    return window->findChild<QLabel *>(QStringLiteral("stbMainPanel%1").arg(index))->text();
+}
+
+}
+
+TEST(ProgramRoad, LoginWorkAndExit)
+{
+    TempProgramFolder home;
+    PrepareProgramFolder(home);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    LogInAs(QStringLiteral("001"), QStringLiteral("306142"));
+    const auto program = StartProgram(*qApp);
+    ASSERT_NE(program, nullptr);
+    QPointer<TfrmF_Main> window = program->mainWindow;
+    ASSERT_TRUE(WaitUntil([&] { return window && window->bShow; })) << "the login did not lead to the main window";
+
+    // Menus of T_L_MENU, the status bar of standalone mode, the charts.
+    auto *menuBar = window->findChild<QMenuBar *>(QStringLiteral("barMain"));
+    ASSERT_NE(menuBar, nullptr);
+    QStringList titles;
+    for (QAction *action : menuBar->actions())
+        titles << action->text();
+    EXPECT_TRUE(titles.contains(QStringLiteral("系统[&S]"))) << titles.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(Panel(window, 0), QStringLiteral("服务器：本机"));
+    EXPECT_EQ(Panel(window, 2), QStringLiteral("登录用户：系统管理员"));
+    EXPECT_TRUE(Panel(window, 3).startsWith(QStringLiteral("登录时间：")));
+    for (const char *chart : {"grdChart", "grdChart1"})
+        EXPECT_FALSE(window->findChild<QChartView *>(QLatin1String(chart))->chart()->series().isEmpty()) << chart;
+    Shot(window, "main-window.png");
+    Shot(window->findChild<QWidget *>(QStringLiteral("tabMain")), "welcome-page.png");
+
+    // The password change, modally from the menu.
+    QString opened;
+    ModalAnswer passwordForm([&](QWidget *form) {
+        opened = form->metaObject()->className();
+        form->close();
+    });
+    window->FindMenuItemByCode(QStringLiteral("TfrmSetPass"))->trigger();
+    EXPECT_TRUE(WaitUntil([&] { return !opened.isEmpty(); }));
+    EXPECT_EQ(opened, QStringLiteral("TfrmSetPass"));
+
+    // A registered form in a tab; asked again, the same tab becomes active.
+    auto *pages = window->findChild<QTabWidget *>(QStringLiteral("pgcMain"));
+    QAction *probe = window->FindMenuItemByCode(QStringLiteral("ROADPROBE"));
+    ASSERT_NE(probe, nullptr);
+    probe->trigger();
+    ASSERT_EQ(pages->count(), 2);
+    EXPECT_EQ(pages->tabText(1), QStringLiteral("【门店档案】"));
+    pages->setCurrentIndex(0);
+    probe->trigger();
+    EXPECT_EQ(pages->count(), 2);
+    EXPECT_EQ(pages->currentIndex(), 1);
+    QWidget *editor = pages->currentWidget()->findChild<QLineEdit *>();
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_TRUE(WaitUntil([&] { return pages->count() == 1; }));
+    EXPECT_TRUE(window->isVisible());
+
+    // Closing asks first; the exit is logged before the connection closes.
+    QString question;
+    ModalAnswer confirm([&](QWidget *box) {
+        question = MessageBoxText(box);
+        qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+    });
+    window->close();
+    EXPECT_EQ(question, QStringLiteral("确定要退出系统？"));
+    EXPECT_TRUE(WaitUntil([&] { return !window; }));
+    EXPECT_FALSE(MainConn->Connected());
+
+    const ResultSet log = SqlServer(home.file(QStringLiteral("Data"))).connect(QStringLiteral("PV_TESSVIK"))->query(QStringLiteral("select LOGTYPE, DESCRIPTION from T_L_LOG order by CREATEDATE"));
+    QStringList rows;
+    for (const auto &row : log.rows)
+        rows << row.value(0).toString() + QLatin1Char(' ') + row.value(1).toString();
+    EXPECT_EQ(rows, (QStringList{"1 登陆系统", "2 退出系统"}));
+}
