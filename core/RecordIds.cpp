@@ -89,6 +89,25 @@ bool ReadExistingCodes(const QString &table, const QString &column, QSet<QString
     return true;
 }
 
+// The lowest number of the period not among the existing ones; a free one
+// lies within the first existing.size() + 1 candidates.
+bool LowestFreeCode(const QString &prefix, const CodeFormat &format, const QSet<QString> &existing, QString &code)
+{
+    qint64 limit = 1;
+    for (int i = 0; i < format.seqNum; ++i)
+        limit *= 10;
+    const qint64 last = qMin(limit - 1, qint64(existing.size()) + 1);
+    for (qint64 n = 1; n <= last; ++n) {
+        const QString candidate =
+            prefix + QStringLiteral("%1").arg(n, format.seqNum, 10, QLatin1Char('0')) + format.buttom;
+        if (!existing.contains(candidate.toCaseFolded())) {
+            code = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool MakeUniqueCode(const QString &table, const QString &column, QString &code, const QDate &date,
                     QString &errorText)
 {
@@ -99,7 +118,8 @@ bool MakeUniqueCode(const QString &table, const QString &column, QString &code, 
     CodeFormat format;
     if (!ReadCodeFormat(table, format, errorText))
         return false;
-    // More than 18 digits would overflow the limit.
+    // Without a running number every bill of the period would get the same
+    // number; more than 18 digits would overflow.
     if (format.seqNum < 1 || format.seqNum > 18) {
         errorText = table + QStringLiteral("的编号设置没有有效的流水号位数（") + QString::number(format.seqNum)
             + QStringLiteral("位），无法生成编号");
@@ -109,20 +129,8 @@ bool MakeUniqueCode(const QString &table, const QString &column, QString &code, 
     if (!ReadExistingCodes(table, column, existing, errorText))
         return false;
     const QString prefix = PeriodPrefix(format, date);
-    qint64 limit = 1;
-    for (int i = 0; i < format.seqNum; ++i)
-        limit *= 10;
-    limit -= 1;
-    // A free number lies within the first existing.size() + 1 candidates.
-    const qint64 last = qMin(limit, qint64(existing.size()) + 1);
-    for (qint64 n = 1; n <= last; ++n) {
-        const QString candidate =
-            prefix + QStringLiteral("%1").arg(n, format.seqNum, 10, QLatin1Char('0')) + format.buttom;
-        if (!existing.contains(candidate.toCaseFolded())) {
-            code = candidate;
-            return true;
-        }
-    }
+    if (LowestFreeCode(prefix, format, existing, code))
+        return true;
     errorText = table + QStringLiteral("在") + prefix + QStringLiteral("期间的编号已用完");
     return false;
 }

@@ -117,6 +117,13 @@ TEST_F(BillCodeTest, RefusesRatherThanGiveANumberThatExists)
     ExpectRefused("T_TEST_BILL");   // the day's nine numbers are taken
     EXPECT_EQ(NextBill(kDay.addDays(1)), "CG201905091");
 
+    SetFormat("T_TEST_BILL", "RK", 0, 1, 3);
+    MainConn->Direct().executeNative(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 998) "
+        "insert into T_TEST_BILL select 'R' || i, printf('RK20190508-%03d', i) from n");
+    EXPECT_EQ(NextBill(kDay), "RK20190508-999");
+    ExpectRefused("T_TEST_BILL");
+
     Run("delete from T_F_BILLCODE where [MOD]='T_TEST_BILL'");
     ExpectRefused("T_TEST_BILL");   // no settings row
 }
