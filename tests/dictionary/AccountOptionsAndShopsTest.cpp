@@ -117,6 +117,8 @@ TEST_F(ShopAccessTest, TheFilterChangesNothingWithoutShopsColumnOrOpenData)
     AppInfo.Insert(QStringLiteral("ShopPri"), QStringLiteral("('s2')"));
     ApplyShopFilter(&data, QStringLiteral("T_L_SHOP_ID"));
     EXPECT_EQ(VisibleShops(data).size(), 3);
+    ApplyShopFilter(&data, QStringLiteral("ID] in('s2') or [ID"));
+    EXPECT_EQ(VisibleShops(data).size(), 3);
     ApplyShopFilter(nullptr, QStringLiteral("ID"));
 
     // A list that does not parse is refused and logged; the rows stay shown.
