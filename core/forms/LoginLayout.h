@@ -1,0 +1,33 @@
+#pragma once
+#include <QString>
+
+class QBoxLayout;
+class QGridLayout;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// A labelled text box on a new row of the grid.
+QLineEdit *AddLabelledEdit(QGridLayout *grid, QWidget *form, const QString &label, const QString &name);
+
+// The code and password boxes with OK and Cancel that the standalone login
+// and the operator switch share: Enter in the code moves to the password,
+// Enter in the password clicks OK, Cancel closes.
+struct OperatorLoginControls {
+    QLineEdit *edtCODE;
+    QLineEdit *edtPassWord;
+    QPushButton *btnOK;
+    QPushButton *btnCancel;
+    QBoxLayout *buttonRow;
+};
+OperatorLoginControls MakeOperatorLoginControls(QWidget *form);
+
+// The initial account's hint of the login pictures; then the code box has the focus.
+void ShowInitialAccountHint(QLineEdit *edtCODE);
+
+// Removes every "'" from the box's text.
+void RemoveQuotes(QLineEdit *edit);
+
+// Looks the operator up through WorkDB; on success WorkDB holds the row.
+// Shows the failure or the refusal (then focuses the password) and gives false.
+bool CheckOperator(QLineEdit *edtCODE, QLineEdit *edtPassWord);
