@@ -122,8 +122,7 @@ bool ConnectStandalone(const QString &databaseName)
         ConnectTo(databaseName);
         return true;
     } catch (const std::exception &e) {
-        const auto *connectionError = dynamic_cast<const ConnectionError *>(&e);
-        AppendLog(kErrorLog, connectionError ? connectionError->Message() : QString::fromUtf8(e.what()));
+        AppendLog(kErrorLog, QString::fromUtf8(e.what()));
         return false;
     }
 }

@@ -137,6 +137,7 @@ TEST_F(FreshProgramFolderTest, ConnectFailureAsksForTheSaPassword)
     EXPECT_EQ(Param.GetInteger("ModalResult"), 2);
     EXPECT_EQ(Param.GetString("InputDBPass"), "before");
     EXPECT_FALSE(home.readText("ErrorLog.txt").isEmpty());
+    EXPECT_FALSE(home.readText("ErrorLog.txt").contains("qomtiv"));
 
     // Accepted: the typed password is used and the login runs again.
     RunLogin("001", "306142", {[](QWidget *dbPass) {
