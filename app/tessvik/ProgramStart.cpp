@@ -71,6 +71,8 @@ std::unique_ptr<RunningProgram> StartProgram(QApplication &app)
     RegisterDatabaseRoutinesOnce();
 
     program->mainWindow = new TfrmF_Main;
+    QObject::connect(program->mainWindow, &TfrmF_Main::terminateRequested, &app, [] { QCoreApplication::exit(0); },
+                     Qt::QueuedConnection);
     SetMainWindow(program->mainWindow);
     program->mainWindow->showMaximized();
     return program;

@@ -906,5 +906,5 @@ void TfrmF_Main::Terminate()
 {
     terminated_ = true;
     hide();
-    QCoreApplication::exit(0);
+    emit terminateRequested();
 }

@@ -55,6 +55,11 @@ public:
 
     bool bShow = false;
 
+signals:
+    // The program is to end now, without the shutdown steps: the login
+    // failed or WM_TERMINATEAPP came.
+    void terminateRequested();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

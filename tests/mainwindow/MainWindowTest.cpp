@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTime>
 #include <QTimer>
 #include <QToolBar>
 
@@ -278,4 +279,62 @@ TEST_F(MainWindowTest, TerminateEndsWithoutTheShutdownSteps)
     window->close();
     EXPECT_TRUE(MainConn->Connected());
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_LOG where DESCRIPTION=N'退出系统'")), 0);
+}
+
+TEST_F(MainWindowTest, ADueBackupOpensItsRunnerOncePerMinute)
+{
+    if (QTime::currentTime().second() > 55)
+        QTest::qWait(6000);
+    AccOpt.Insert(QStringLiteral("AUTOBACKUP"), QStringLiteral("1"));
+    AccOpt.Insert(QStringLiteral("Day"), QStringLiteral("1"));
+    AccOpt.Insert(QStringLiteral("HOUR"), QTime::currentTime().toString(QStringLiteral("HH:mm")));
+    // The runner is not built yet: each opening shows the registry's error,
+    // which stays open a while as a slow backup would.
+    QStringList boxes;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal->property("seen").toBool())
+            return;
+        modal->setProperty("seen", true);
+        boxes << MessageBoxText(modal);
+        QTimer::singleShot(100, modal, &QWidget::close);
+    });
+    closer.start(10);
+    auto *timer = window->findChild<QTimer *>(QStringLiteral("tmrCallBackupToMail"));
+    timer->start(5);
+    QTest::qWait(400);
+    timer->stop();
+    closer.stop();
+    ASSERT_EQ(boxes.size(), 1) << home.readText(QStringLiteral("ErrorLog.txt")).toStdString() << AccOpt.ToStr().toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("TfrmF_CallBackupToMail"))) << boxes[0].toStdString();
+}
+
+TEST_F(MainWindowTest, HiddenShortcutsAndTheBackupItemsOutsideStandalone)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QString lock;
+    ModalAnswer unlock([&](QWidget *form) {
+        lock = form->metaObject()->className();
+        form->findChild<QLineEdit *>(QStringLiteral("edtPass"))->setText(QStringLiteral("306142"));
+        form->findChild<QAbstractButton *>(QStringLiteral("btnOK"))->click();
+    });
+    QTest::keyClick(Pages(), Qt::Key_F12);
+    EXPECT_EQ(lock, QStringLiteral("TfrmF_InputPass"));
+
+    Run(QStringLiteral("insert into T_F_ACCOPT(NAME, VALUE, LBL) values('ProbeRefresh', '7', 'x')"));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(Pages(), Qt::Key_F10);
+    EXPECT_EQ(AccOpt.GetString(QStringLiteral("ProbeRefresh")), QStringLiteral("7"));
+
+    // Without T_L_HANGUP the suspended-sales button stays hidden.
+    EXPECT_FALSE(window->findChild<QAction *>(QStringLiteral("btnHangUpList"))->isVisible());
+
+    AppInfo.Insert(QStringLiteral("bSingle"), 0);
+    window->HideMenu();
+    for (const char *code : {"TfrmF_DataBackup", "TfrmF_DataRestore", "TfrmF_BackupDBToMail"})
+        EXPECT_FALSE(Item(code)->isVisible()) << code;
+    EXPECT_TRUE(Item("TfrmSetPass")->isVisible());
 }
