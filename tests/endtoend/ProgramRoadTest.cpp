@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
@@ -163,4 +164,28 @@ TEST(ProgramRoad, LoginWorkAndExit)
     for (const auto &row : log.rows)
         rows << row.value(0).toString() + QLatin1Char(' ') + row.value(1).toString();
     EXPECT_EQ(rows, (QStringList{"1 登陆系统", "2 退出系统"}));
+}
+
+TEST(ProgramRoad, ACancelledLoginEndsTheProgramWithoutAnExitEntry)
+{
+    TempProgramFolder home;
+    PrepareProgramFolder(home);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    ModalAnswer cancel([](QWidget *form) { form->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click(); });
+    const auto program = StartProgram(*qApp);
+    ASSERT_NE(program, nullptr);
+    QPointer<TfrmF_Main> window = program->mainWindow;
+    // The test process goes on: the request to end is only observed here.
+    QObject::disconnect(window, &TfrmF_Main::terminateRequested, qApp, nullptr);
+    QSignalSpy ended(window, &TfrmF_Main::terminateRequested);
+    ASSERT_TRUE(WaitUntil([&] { return ended.count() == 1; }));
+    EXPECT_FALSE(window->bShow);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(window->findChild<QMenuBar *>(QStringLiteral("barMain"))->actions().isEmpty());
+    window->close();
+
+    const ResultSet log = SqlServer(home.file(QStringLiteral("Data"))).connect(QStringLiteral("PV_TESSVIK"))->query(
+        QStringLiteral("select count(*) from T_L_LOG"));
+    EXPECT_EQ(log.rows.first().value(0).toInt(), 0);
 }
