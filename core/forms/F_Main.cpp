@@ -650,9 +650,11 @@ void TfrmF_Main::ApplyCloudHiding()
     if (!WorkDB->DBSQL(sql, error) || WorkDB->GetDS()->IsEmpty()
         || WorkDB->GetDS()->FieldByName(QStringLiteral("HideMenu")).AsString().trimmed() != QStringLiteral("1"))
         return;
+    // The package top-up of the navigation bar is not among the items the
+    // cloud account hides.
     for (const QVector<FixedItem> &items : {QuickBarItems(), NavigationItems()}) {
         for (const FixedItem &item : items) {
-            if (!item.privilege.isEmpty())
+            if (!item.privilege.isEmpty() && item.name != QStringLiteral("btnJCChargeBatch"))
                 fixedItems.value(item.name)->setVisible(UserHas(item.privilege));
         }
     }
