@@ -32,13 +32,11 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
@@ -109,7 +107,6 @@ TfrmF_Main::TfrmF_Main(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF
     // in one of its tabs keeps Esc for itself.
     qDeleteAll(findChildren<QShortcut *>(QString(), Qt::FindDirectChildrenOnly));
     setWindowFlags(Qt::Window);
-    bShow = false;
     CreateGlobals();
     LoadConfig();
     BuildWindow();

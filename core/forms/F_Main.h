@@ -4,7 +4,6 @@
 #include "platform/ui/BaseForm.h"
 
 #include <QHash>
-#include <QPointer>
 
 #include <memory>
 
