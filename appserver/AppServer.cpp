@@ -132,7 +132,8 @@ void AppServer::Impl::Login(const httplib::Request &request, httplib::Response &
         }
     }
     if (operatorId.isEmpty()) {
-        Log(request, QStringLiteral("login db=%1 code=%2 refused").arg(database, code));
+        // The code is not written: a password typed into the code box would be.
+        Log(request, QStringLiteral("login db=%1 refused").arg(database));
         return Refuse(response, 401, QStringLiteral("Login refused: unknown database, operator or password"));
     }
     Log(request, QStringLiteral("login db=%1 op=%2 ok").arg(database, operatorId));

@@ -22,8 +22,14 @@ RequestLog::~RequestLog()
 
 void RequestLog::Write(const QString &line)
 {
+    // Names in a request come from the peer: one request stays one line.
+    QString oneLine = line;
+    for (QChar &c : oneLine) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    }
     const QByteArray text =
-        (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz ")) + line + QLatin1Char('\n'))
+        (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz ")) + oneLine + QLatin1Char('\n'))
             .toUtf8();
     const std::lock_guard lock(mutex_);
     std::fwrite(text.constData(), 1, size_t(text.size()), file_);

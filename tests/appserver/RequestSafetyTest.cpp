@@ -67,6 +67,12 @@ TEST_F(AppServerTest, BrokenRequestsGetAnErrorAnswerAndChangeNothing)
         EXPECT_EQ(answer.status, 200);
         EXPECT_FALSE(answer.fields.value(0).isEmpty());
     }
+    // Names from the peer cannot forge log lines.
+    const RawAnswer forged = RawPost(port, "/method/SaveData_D",
+                                     Fields({ShopDatabase::kName, badDelta, "T_TEST\nforged line", "ID"}), token,
+                                     "request-forge");
+    EXPECT_EQ(forged.status, 200);
+    EXPECT_FALSE(home.readText("Server.log").contains("\nforged line"));
     EXPECT_EQ(Count("select QTY from T_TEST where ID='A'"), 3);
     // The server still serves.
     const RawAnswer after = RawPost(port, kExec, good, token, "request-last");
