@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr qsizetype kLoggedTextLimit = 1000;
+
 // Inputs of each method: their count, and which one holds the SQL text.
 struct MethodShape {
     qsizetype inputs;
@@ -126,8 +128,9 @@ void AppServer::Impl::Login(const httplib::Request &request, httplib::Response &
     if (!runner.server().databaseFile(database).isEmpty()) {
         try {
             operatorId = runner.CheckOperator(database, code, QString::fromUtf8(fields[2]));
-        } catch (const SqlError &e) {
-            Log(request, QStringLiteral("login db=%1 failed: %2").arg(database, e.text()));
+        } catch (const SqlError &) {
+            // The engine's text may quote the statement, which holds the password.
+            Log(request, QStringLiteral("login db=%1 failed: the database cannot be reached").arg(database));
             return Refuse(response, 503, QStringLiteral("The database cannot be reached"));
         }
     }
@@ -181,7 +184,7 @@ void AppServer::Impl::Method(const httplib::Request &request, httplib::Response 
                      .arg(method, QString::fromLatin1(requestId), session->operatorId, session->database,
                           ran ? QStringLiteral("ran") : QStringLiteral("repeated"))
                      .arg(timer.elapsed())
-                     .arg(what));
+                     .arg(what.left(kLoggedTextLimit)));
 }
 
 QList<QByteArray> AppServer::Impl::Run(const QString &method, const Session &session,

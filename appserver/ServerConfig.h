@@ -13,7 +13,7 @@ struct ServerConfig {
     QString keyFile;
     QString logFile;                    // empty: standard error
     int threads = 8;                    // workers, each with its own engine connections
-    qsizetype maxRequestBytes = qsizetype(256) * 1024 * 1024;
+    qsizetype maxRequestBytes = qsizetype(64) * 1024 * 1024;
     std::chrono::seconds sessionIdle{12 * 3600};
     std::chrono::seconds answerKeep{600};   // how long a repeated request id gets its stored answer
 
