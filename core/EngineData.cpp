@@ -53,12 +53,12 @@ FieldDefs FieldDefsOf(const ResultSet &result)
     return fields;
 }
 
-std::vector<Record> RecordsOf(const ResultSet &result)
+std::vector<Record> RecordsOf(ResultSet &result)
 {
     std::vector<Record> rows;
     rows.reserve(size_t(result.rows.size()));
-    for (const QVariantList &row : result.rows)
-        rows.emplace_back(row.begin(), row.end());
+    for (QVariantList &row : result.rows)
+        rows.emplace_back(std::make_move_iterator(row.begin()), std::make_move_iterator(row.end()));
     return rows;
 }
 
@@ -199,11 +199,11 @@ QString NoCountQuery(const QString &sql)
     return QStringLiteral("set nocount on ") + sql;
 }
 
-void LoadBatchResult(const BatchResult &result, DataSet &target)
+void LoadBatchResult(BatchResult &&result, DataSet &target)
 {
     if (result.resultSets.isEmpty())
         throw SqlError(QStringLiteral("SQL statement doesn't return a result set"));
-    const ResultSet &rows = result.resultSets.first();
+    ResultSet &rows = result.resultSets.first();
     QString loadError;
     if (!target.Load(FieldDefsOf(rows), RecordsOf(rows), loadError))
         throw SqlError(loadError);
@@ -217,7 +217,7 @@ QString EngineErrorText(const std::exception &e)
 }
 
 void ApplyDelta(SqlConnection &db, const Delta &delta, const QString &table, const QString &keyField,
-                const StatementObserver &observe)
+                const StatementObserver &observe, const std::function<void()> &beforeCommit)
 {
     // The names go into the statements: only plain names of the catalogue.
     static const QRegularExpression plainName(QStringLiteral(R"(^(\[?\w+\]?\.){0,2}\[?\w+\]?$)"));
@@ -239,5 +239,7 @@ void ApplyDelta(SqlConnection &db, const Delta &delta, const QString &table, con
         if (statement.mustTouchOneRow && result.rowsAffected == 0)
             throw SqlError(QStringLiteral("记录已被修改或删除，保存失败：") + statement.sql.trimmed());
     }
+    if (beforeCommit)
+        beforeCommit();
     transaction.commit();
 }

@@ -6,6 +6,7 @@
 // to the Data folder of the program folder, the database to master.
 #include "database/ShopDatabase.h"
 #include "platform/base/ProgramFolder.h"
+#include "platform/base/TimeZone.h"
 #include "platform/sqlengine/DateText.h"
 #include "platform/sqlengine/SqlConnection.h"
 
@@ -69,6 +70,7 @@ void print(QTextStream &out, const QList<ResultSet> &sets)
 
 int main(int argc, char **argv)
 {
+    CacheLocalTimeZone();
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Runs a T-SQL batch on the Tessvik database engine."));

@@ -6,6 +6,7 @@
 #include "core/DBPkg.h"
 #include "core/Globals.h"
 #include "database/ShopDatabase.h"
+#include "platform/base/TimeZone.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
 #include "platform/sqlengine/SqliteValues.h"
@@ -283,6 +284,7 @@ BENCHMARK(BM_DBPkgSaveData)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    CacheLocalTimeZone();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     try {

@@ -7,6 +7,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <sqlite3.h>
 
@@ -148,7 +149,11 @@ struct SqlConnection::ScalarBinding {
 };
 
 SqlConnection::SqlConnection(SqlServer server, QString database, const QString &file)
-    : server_(std::move(server)), database_(std::move(database))
+    : server_(std::move(server)),
+      database_(std::move(database)),
+      plansByText_(kMostCachedPlans),
+      plansByShape_(kMostCachedPlans),
+      statements_(kMostCachedStatements)
 {
     const QByteArray path = file.toUtf8();
     const int rc = sqlite3_open_v2(path.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -241,15 +246,21 @@ void SqlConnection::executeNative(const QString &script)
     nativeStep(script.toUtf8().constData());
 }
 
-const BatchPlan &SqlConnection::planFor(const QString &tsql)
+SqlConnection::BoundPlan SqlConnection::planFor(const QString &tsql)
 {
-    const auto found = plans_.constFind(tsql);
-    if (found != plans_.constEnd())
-        return *found;
-    BatchPlan plan = TranslateBatch(tsql, context_);
-    if (plans_.size() >= kMostCachedPlans)
-        plans_.clear();
-    return *plans_.insert(tsql, std::move(plan));
+    if (const BoundPlan *known = plansByText_.find(tsql))
+        return *known;
+    ShapedBatch batch = ShapeBatch(tsql);
+    if (!batch.shapeKey.isEmpty()) {
+        if (const BatchPlan *shared = plansByShape_.find(batch.shapeKey))
+            return {*shared, std::move(batch.literals)};
+    }
+    BoundPlan bound{TranslateShaped(batch, context_), std::move(batch.literals)};
+    if (bound.plan.sharesShape)
+        plansByShape_.insert(batch.shapeKey, bound.plan);
+    else
+        plansByText_.insert(tsql, bound);
+    return bound;
 }
 
 ResultSet SqlConnection::query(const QString &tsql, const SqlParameters &parameters)
@@ -260,7 +271,8 @@ ResultSet SqlConnection::query(const QString &tsql, const SqlParameters &paramet
 
 BatchResult SqlConnection::execute(const QString &tsql, const SqlParameters &parameters)
 {
-    const BatchPlan plan = planFor(tsql);  // a copy: a nested batch may clear the cache
+    const BoundPlan bound = planFor(tsql);
+    const BatchPlan &plan = bound.plan;
     BatchResult result;
     if (plan.statements.size() == 1 && plan.statements[0].kind == PlannedStatement::Exec
         && findRoutine(plan.statements[0].procedure) == systemRoutines().find(plan.statements[0].procedure)
@@ -272,14 +284,17 @@ BatchResult SqlConnection::execute(const QString &tsql, const SqlParameters &par
     if (activeStatements_ > 0 && !inTransaction()) {
         // Called from a function while a statement runs: that statement's
         // own transaction covers this work.
-        runPlan(plan, parameters, result);
+        runPlan(bound, parameters, result);
         return result;
     }
     const bool ownTransaction = !inTransaction();
     const bool needsTransaction = plan.writes() || plan.statements.size() > 1;
-    if (ownTransaction && !needsTransaction) {
+    // Inside a transaction a lone statement that SQLite undoes by itself on
+    // failure needs no savepoint of its own.
+    const bool atomic = plan.statements.size() == 1 && plan.statements[0].undoesItself();
+    if (ownTransaction ? !needsTransaction : atomic) {
         try {
-            runPlan(plan, parameters, result);
+            runPlan(bound, parameters, result);
         } catch (...) {
             catalogueVersion_ = -1;
             throw;
@@ -291,7 +306,7 @@ BatchResult SqlConnection::execute(const QString &tsql, const SqlParameters &par
     else
         nativeStep("SAVEPOINT tsql_batch");
     try {
-        runPlan(plan, parameters, result);
+        runPlan(bound, parameters, result);
     } catch (...) {
         if (ownTransaction) {
             rollbackTransaction();
@@ -344,14 +359,14 @@ void SqlConnection::attachDatabases(const BatchPlan &plan)
     }
 }
 
-void SqlConnection::runPlan(const BatchPlan &plan, const SqlParameters &parameters, BatchResult &result)
+void SqlConnection::runPlan(const BoundPlan &bound, const SqlParameters &parameters, BatchResult &result)
 {
-    for (const PlannedStatement &statement : plan.statements)
-        runStatement(statement, parameters, result);
+    for (const PlannedStatement &statement : bound.plan.statements)
+        runStatement(statement, parameters, bound.literals, result);
 }
 
 void SqlConnection::runStatement(const PlannedStatement &statement, const SqlParameters &parameters,
-                                 BatchResult &result)
+                                 const QVariantList &literals, BatchResult &result)
 {
     if (statement.kind == PlannedStatement::Exec) {
         runExec(statement, result);
@@ -362,7 +377,7 @@ void SqlConnection::runStatement(const PlannedStatement &statement, const SqlPar
     for (const TableFunctionUse &use : statement.tableFunctions)
         fillTableFunction(use);
     bool producedRows = false;
-    ResultSet rows = runSql(statement.sql, parameters, &producedRows);
+    ResultSet rows = runSql(statement.sql, parameters, &producedRows, literals, statement.literals);
     if (producedRows)
         result.resultSets.append(std::move(rows));
     if (statement.writes)
@@ -424,33 +439,36 @@ QVariantList SqlConnection::bindArguments(const Routine &routine, const QList<Ex
     return values;
 }
 
-ResultSet SqlConnection::runSql(const QString &sql, const SqlParameters &parameters, bool *producedRows)
+std::shared_ptr<SqlConnection::PreparedSlot> SqlConnection::prepared(const QString &sql)
 {
+    if (const auto *known = statements_.find(sql); known && !(*known)->busy)
+        return *known;
     // A statement may run again from inside itself (a function body that
-    // queries): the inner run gets its own prepared copy.
-    std::shared_ptr<PreparedSlot> holder;
-    auto found = statements_.find(sql);
-    if (found == statements_.end() || (*found)->busy) {
-        holder = std::make_shared<PreparedSlot>();
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
-                               &holder->statement, nullptr)
-            != SQLITE_OK)
-            throw SqlError(QString::fromUtf8(sqlite3_errmsg(db_)));
-        if (found == statements_.end()) {
-            if (statements_.size() >= kMostCachedStatements)
-                statements_.clear();  // a statement still running keeps its own reference
-            statements_.insert(sql, holder);
-        }
-    } else {
-        holder = *found;
-    }
-    PreparedSlot &slot = *holder;
-    sqlite3_stmt *stmt = slot.statement;
+    // queries): the inner run gets its own prepared copy. A statement still
+    // running keeps its own reference when the cache drops it.
+    auto slot = std::make_shared<PreparedSlot>();
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &slot->statement,
+                           nullptr)
+        != SQLITE_OK)
+        throw SqlError(QString::fromUtf8(sqlite3_errmsg(db_)));
+    if (!statements_.find(sql))
+        statements_.insert(sql, slot);
+    return slot;
+}
 
+// Named parameters ":name" come from the caller, "@L<i>" are the batch's
+// literals bound in the translation's order.
+void SqlConnection::bindParameters(sqlite3_stmt *stmt, const SqlParameters &parameters, const QVariantList &literals,
+                                   const QList<int> &literalOrder)
+{
     const int parameterCount = sqlite3_bind_parameter_count(stmt);
     for (int i = 1; i <= parameterCount; ++i) {
         const char *rawName = sqlite3_bind_parameter_name(stmt, i);
+        if (rawName && rawName[0] == '@') {
+            BindToSqlite(stmt, i, literals.at(literalOrder.at(std::atoi(rawName + 2))));
+            continue;
+        }
         const QString name = QString::fromUtf8(rawName ? rawName + 1 : "");
         auto value = parameters.constFind(name);
         if (value == parameters.constEnd()) {
@@ -462,6 +480,15 @@ ResultSet SqlConnection::runSql(const QString &sql, const SqlParameters &paramet
             throw SqlError(QStringLiteral("No value given for the parameter :%1").arg(name));
         BindToSqlite(stmt, i, *value);
     }
+}
+
+ResultSet SqlConnection::runSql(const QString &sql, const SqlParameters &parameters, bool *producedRows,
+                                const QVariantList &literals, const QList<int> &literalOrder)
+{
+    const std::shared_ptr<PreparedSlot> holder = prepared(sql);
+    PreparedSlot &slot = *holder;
+    sqlite3_stmt *stmt = slot.statement;
+    bindParameters(stmt, parameters, literals, literalOrder);
 
     const int columnCount = sqlite3_column_count(stmt);
     if (slot.columns.size() != columnCount) {

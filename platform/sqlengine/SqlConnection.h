@@ -1,9 +1,9 @@
 #pragma once
 #include "platform/sqlengine/SqlServer.h"
 #include "platform/sqlengine/SqlTypes.h"
+#include "platform/sqlengine/LruCache.h"
 #include "platform/sqlengine/Translator.h"
 
-#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -24,8 +24,13 @@ struct sqlite3_stmt;
 // Every call raises SqlError on failure; SqlError::text() is the message
 // (a procedure's refusal begins with kProcedureErrorPrefix). A batch runs in
 // one transaction (BEGIN IMMEDIATE when it writes); inside an explicit
-// SqlTransaction it runs in a savepoint. On failure the batch leaves nothing
-// changed.
+// SqlTransaction it runs in a savepoint, unless it is one statement that
+// SQLite undoes by itself. On failure the batch leaves nothing changed.
+//
+// Translations are cached by batch text, and INSERT/UPDATE/DELETE batches
+// also by shape (their literals bound as parameters, see ShapedBatch);
+// prepared statements by SQLite text. Both caches drop the entry used least
+// recently when full.
 class SqlConnection {
 public:
     ~SqlConnection();
@@ -50,19 +55,29 @@ private:
     friend class SqlTransaction;
     struct PreparedSlot;
     struct ScalarBinding;
+    // A translation and the literal values this text binds to it.
+    struct BoundPlan {
+        BatchPlan plan;
+        QVariantList literals;
+    };
 
     SqlConnection(SqlServer server, QString database, const QString &file);
+    void bindParameters(sqlite3_stmt *stmt, const SqlParameters &parameters, const QVariantList &literals,
+                        const QList<int> &literalOrder);
     void configure();
     void createCatalogueTables();
     void registerScalarRoutines();
 
-    const BatchPlan &planFor(const QString &tsql);
+    BoundPlan planFor(const QString &tsql);
     void attachDatabases(const BatchPlan &plan);
-    void runPlan(const BatchPlan &plan, const SqlParameters &parameters, BatchResult &result);
-    void runStatement(const PlannedStatement &statement, const SqlParameters &parameters, BatchResult &result);
+    void runPlan(const BoundPlan &bound, const SqlParameters &parameters, BatchResult &result);
+    void runStatement(const PlannedStatement &statement, const SqlParameters &parameters, const QVariantList &literals,
+                      BatchResult &result);
     void runExec(const PlannedStatement &statement, BatchResult &result);
     void runProcedureAlone(const PlannedStatement &statement, BatchResult &result);
-    ResultSet runSql(const QString &sql, const SqlParameters &parameters, bool *producedRows);
+    ResultSet runSql(const QString &sql, const SqlParameters &parameters, bool *producedRows,
+                     const QVariantList &literals = {}, const QList<int> &literalOrder = {});
+    std::shared_ptr<PreparedSlot> prepared(const QString &sql);
     void fillTableFunction(const TableFunctionUse &use);
     void refreshCatalogue();
     QVariantList bindArguments(const Routine &routine, const QList<ExecArgument> &arguments) const;
@@ -78,8 +93,9 @@ private:
     sqlite3 *db_ = nullptr;
     const RoutineSet *routines_ = nullptr;
     TranslationContext context_;
-    QHash<QString, BatchPlan> plans_;
-    QHash<QString, std::shared_ptr<PreparedSlot>> statements_;
+    LruCache<BoundPlan> plansByText_;
+    LruCache<BatchPlan> plansByShape_;
+    LruCache<std::shared_ptr<PreparedSlot>> statements_;
     std::vector<std::unique_ptr<ScalarBinding>> scalarBindings_;
     QStringList createdTableFunctionTables_;
     qint64 catalogueVersion_ = -1;

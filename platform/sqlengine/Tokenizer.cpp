@@ -2,6 +2,8 @@
 
 #include "platform/sqlengine/SqlTypes.h"
 
+#include <QStringList>
+
 namespace {
 
 bool isWordStart(QChar c)
@@ -54,18 +56,15 @@ private:
         QString content;
         ++pos_;
         for (;;) {
-            if (pos_ >= s_.size())
+            const qsizetype found = s_.indexOf(close, pos_);
+            if (found < 0)
                 throw SqlError(QStringLiteral("Unclosed %1 at position %2").arg(QLatin1String(what)).arg(start));
-            if (s_[pos_] == close) {
-                if (at(pos_ + 1) == close) {
-                    content += close;
-                    pos_ += 2;
-                    continue;
-                }
-                ++pos_;
+            content += QStringView(s_).sliced(pos_, found - pos_);
+            pos_ = int(found) + 1;
+            if (at(pos_) != close)
                 return content;
-            }
-            content += s_[pos_++];
+            content += close;
+            ++pos_;
         }
     }
 
@@ -128,19 +127,30 @@ private:
 
     SqlToken symbol(int start)
     {
-        static const char *const twoChar[] = {"<>", "!=", "<=", ">=", "!<", "!>", "||"};
-        for (const char *pair : twoChar) {
-            if (s_.mid(pos_, 2) == QLatin1String(pair)) {
+        // Each symbol's text made once, shared by every token of it.
+        static const QStringList pairs{QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("<="),
+                                       QStringLiteral(">="), QStringLiteral("!<"), QStringLiteral("!>"),
+                                       QStringLiteral("||")};
+        const QStringView two = QStringView(s_).mid(pos_, 2);
+        for (const QString &pair : pairs) {
+            if (two == pair) {
                 pos_ += 2;
-                return make(SqlToken::Symbol, QLatin1String(pair), start);
+                return make(SqlToken::Symbol, pair, start);
             }
         }
         static const QString single = QStringLiteral("(),.;+-*/%=<>&|^~");
+        static const QStringList singles = [] {
+            QStringList texts;
+            for (const QChar c : single)
+                texts.append(QString(c));
+            return texts;
+        }();
         const QChar c = s_[pos_];
-        if (!single.contains(c))
+        const qsizetype which = single.indexOf(c);
+        if (which < 0)
             throw SqlError(QStringLiteral("Unexpected character '%1' at position %2").arg(c).arg(start));
         ++pos_;
-        return make(SqlToken::Symbol, QString(c), start);
+        return make(SqlToken::Symbol, singles[which], start);
     }
 
     const QString &s_;

@@ -4,9 +4,15 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 using Tokens = QList<SqlToken>;
+
+// Bound literals of one batch, well below SQLite's 32766 parameters of one
+// statement.
+constexpr qsizetype kMostBoundLiterals = 10000;
 
 [[noreturn]] void refuse(const QString &what)
 {
@@ -254,11 +260,11 @@ private:
         const SqlToken &tok = t_[i];
         switch (tok.kind) {
         case SqlToken::String:
-            e.add(quoteString(tok.text));
+            e.add(tok.literal >= 0 ? boundLiteral(tok) : quoteString(tok.text));
             lastTexty_ = true;
             return i + 1;
         case SqlToken::Number:
-            e.add(tok.text);
+            e.add(tok.literal >= 0 ? boundLiteral(tok) : tok.text);
             lastTexty_ = false;
             return i + 1;
         case SqlToken::Parameter:
@@ -274,6 +280,12 @@ private:
             return name(i, end, e);
         }
         return i + 1;
+    }
+
+    QString boundLiteral(const SqlToken &tok)
+    {
+        out_.literals.append(tok.literal);
+        return QStringLiteral("@L%1").arg(out_.literals.size() - 1);
     }
 
     int symbol(int i, int end, Emitter &e)
@@ -492,8 +504,10 @@ private:
         if (routine && routine->kind == Routine::TableFunction)
             return tableFunction(*routine, args, close, end, e);
         QString text;
-        if (routine && routine->kind == Routine::ScalarFunction)
+        if (routine && routine->kind == Routine::ScalarFunction) {
             text = plainCall(routine->name, args);
+            out_.callsRoutines = true;
+        }
         else if (fn == QLatin1String("ISNULL"))
             text = plainCall(QStringLiteral("ifnull"), expectArguments(fn, args, 2, 2));
         else if (fn == QLatin1String("LEFT") || fn == QLatin1String("RIGHT"))
@@ -780,6 +794,76 @@ PlannedStatement planStatement(const Tokens &tokens, const TranslationContext &c
     return out;
 }
 
+// INSERT, UPDATE or DELETE statements (and SET NOCOUNT) with no SELECT,
+// EXEC or TOP anywhere: their literals only ever become values, never
+// result column names, ORDER BY positions, limits or procedure arguments.
+bool hasShape(const Tokens &tokens)
+{
+    if (tokens.isEmpty())
+        return false;
+    const SqlToken &head = tokens.front();
+    if (!(head.isWord("INSERT") || head.isWord("UPDATE") || head.isWord("DELETE") || head.isWord("SET")))
+        return false;
+    return std::none_of(tokens.cbegin(), tokens.cend(), [](const SqlToken &tok) {
+        return tok.isWord("SELECT") || tok.isWord("EXEC") || tok.isWord("EXECUTE") || tok.isWord("TOP");
+    });
+}
+
+// The value a literal token is bound with; invalid when it stays in the
+// text. Whole numbers that fit 64 bits read alike in Qt and SQLite; a
+// decimal is left to SQLite, whose rounding may differ in the last place.
+QVariant bindableValue(const SqlToken &tok)
+{
+    if (tok.kind == SqlToken::String)
+        return tok.text;
+    if (tok.kind != SqlToken::Number)
+        return {};
+    const bool whole = std::all_of(tok.text.cbegin(), tok.text.cend(), [](QChar c) { return c.isDigit(); });
+    bool fits = false;
+    const qlonglong value = whole ? tok.text.toLongLong(&fits) : 0;
+    return fits ? QVariant(value) : QVariant();
+}
+
+// Marks the bindable literals; false (nothing marked) when there are none
+// or too many.
+bool markLiterals(ShapedBatch &batch)
+{
+    for (SqlToken &tok : batch.tokens) {
+        QVariant value = bindableValue(tok);
+        if (!value.isValid())
+            continue;
+        tok.literal = int(batch.literals.size());
+        batch.literals.append(std::move(value));
+    }
+    if (!batch.literals.isEmpty() && batch.literals.size() <= kMostBoundLiterals)
+        return true;
+    for (SqlToken &tok : batch.tokens)
+        tok.literal = -1;
+    batch.literals.clear();
+    return false;
+}
+
+// The tokens with the marked literals' values left out; every token is its
+// kind, then its length in two characters and its text, so no two token
+// lists share a key.
+QString shapeKeyOf(const Tokens &tokens)
+{
+    qsizetype size = 3 * tokens.size();
+    for (const SqlToken &tok : tokens)
+        size += tok.text.size();
+    QString key;
+    key.reserve(size);
+    for (const SqlToken &tok : tokens) {
+        key += QChar(char16_t(tok.kind));
+        const quint32 length = tok.literal >= 0 ? 0xFFFFFFFFu : quint32(tok.text.size());
+        key += QChar(char16_t(length >> 16));
+        key += QChar(char16_t(length & 0xFFFF));
+        if (tok.literal < 0)
+            key += tok.text;
+    }
+    return key;
+}
+
 }  // namespace
 
 bool BatchPlan::writes() const
@@ -790,13 +874,36 @@ bool BatchPlan::writes() const
     return false;
 }
 
-BatchPlan TranslateBatch(const QString &tsql, const TranslationContext &context)
+bool PlannedStatement::undoesItself() const
+{
+    return kind == Query && tableFunctions.isEmpty() && !needsCatalogue && !callsRoutines;
+}
+
+ShapedBatch ShapeBatch(const QString &tsql)
+{
+    ShapedBatch batch{TokenizeSql(tsql), QString(), {}};
+    if (hasShape(batch.tokens) && markLiterals(batch))
+        batch.shapeKey = shapeKeyOf(batch.tokens);
+    return batch;
+}
+
+BatchPlan TranslateShaped(const ShapedBatch &batch, const TranslationContext &context)
 {
     BatchPlan plan;
-    for (const Tokens &statement : splitStatements(TokenizeSql(tsql))) {
+    qsizetype bound = 0;
+    for (const Tokens &statement : splitStatements(batch.tokens)) {
         PlannedStatement planned = planStatement(statement, context);
+        bound += planned.literals.size();
         if (planned.kind != PlannedStatement::NoOp)
             plan.statements.append(std::move(planned));
     }
+    // A literal whose value the translation read (a type length, say) makes
+    // the plan this text's own.
+    plan.sharesShape = !batch.shapeKey.isEmpty() && bound == batch.literals.size();
     return plan;
+}
+
+BatchPlan TranslateBatch(const QString &tsql, const TranslationContext &context)
+{
+    return TranslateShaped(ShapedBatch{TokenizeSql(tsql), QString(), {}}, context);
 }

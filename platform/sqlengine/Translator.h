@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/sqlengine/Routines.h"
+#include "platform/sqlengine/Tokenizer.h"
 
 #include <QList>
 #include <QString>
@@ -31,12 +32,34 @@ struct PlannedStatement {
     QList<TableFunctionUse> tableFunctions;
     QString procedure;           // Exec: the procedure name
     QList<ExecArgument> arguments;
+    bool callsRoutines = false;  // calls a scalar function of the database (C++)
+    QList<int> literals;         // sql's parameter @L<i> takes the batch's literal literals[i]
+
+    // Whether SQLite undoes the statement by itself when it fails: it fills
+    // no table-function table, refreshes no catalogue and calls no C++ code
+    // that could run statements of its own.
+    bool undoesItself() const;
 };
 
 struct BatchPlan {
     QList<PlannedStatement> statements;
+    bool sharesShape = false;  // every literal is bound: serves every text of the same shape
     bool writes() const;
 };
+
+// A batch split into tokens. When it is an INSERT, UPDATE or DELETE without
+// a SELECT, its whole-number and text literals are marked to be bound as
+// parameters: texts that differ only in those values then have the same
+// shapeKey and can share one translation and one prepared statement (as SQL
+// Server's simple parameterisation). A bound literal behaves as the same
+// literal written in the text (SQLite gives neither an affinity). Decimal
+// numbers stay in the text: SQLite's own reading of them decides.
+struct ShapedBatch {
+    QList<SqlToken> tokens;
+    QString shapeKey;       // empty when nothing is bound
+    QVariantList literals;  // the values of the marked literals, in text order
+};
+ShapedBatch ShapeBatch(const QString &tsql);
 
 // What the translation depends on: the current database (three-part names
 // naming it are shortened) and the routines callable from it.
@@ -50,3 +73,5 @@ struct TranslationContext {
 // Raises SqlError naming the first construct it does not handle; nothing is
 // ever passed on half-translated.
 BatchPlan TranslateBatch(const QString &tsql, const TranslationContext &context);
+// The same for a shaped batch: marked literals become parameters @L<i>.
+BatchPlan TranslateShaped(const ShapedBatch &batch, const TranslationContext &context);

@@ -53,6 +53,12 @@ void registerRoutines(RoutineSet &set)
                          });
     set.addScalarFunction(QStringLiteral("FUN_DOUBLE"), {{QStringLiteral("@X"), QStringLiteral("INT")}},
                           [](RoutineCall &call) { return QVariant(call.arg(0).toLongLong() * 2); });
+    set.addScalarFunction(QStringLiteral("FUN_NOTZERO"), {{QStringLiteral("@X"), QStringLiteral("INT")}},
+                          [](RoutineCall &call) {
+                              if (call.arg(0).toLongLong() == 0)
+                                  call.refuse(QStringLiteral("zero"));
+                              return call.arg(0);
+                          });
 }
 
 QString cell(const QVariant &v)

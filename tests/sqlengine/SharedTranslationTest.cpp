@@ -1,0 +1,155 @@
+// Statements that differ only in literal values share one translation with
+// the literals bound; the results must be those of the literals written in
+// the text. And a lone statement inside a transaction runs without a
+// savepoint, which is only sound when SQLite undoes it by itself.
+#include "EngineFixture.h"
+
+#include "platform/sqlengine/LruCache.h"
+#include "platform/sqlengine/Translator.h"
+
+namespace {
+
+// Every row of T_ITEM with the storage class of each value, so that a text
+// '5' and a number 5 differ.
+QString storedRows(SqlConnection &db)
+{
+    db.executeNative(QStringLiteral(
+        "CREATE TEMP TABLE IF NOT EXISTS STORED(ID TEXT, ROWTEXT TEXT); DELETE FROM temp.STORED;"
+        "INSERT INTO temp.STORED SELECT ID, typeof(NAME) || ' ' || quote(NAME) || '|' || typeof(QTY) || ' ' || "
+        "quote(QTY) || '|' || quote(PRICE) || '|' || quote(BDATE) || '|' || quote(NOTE) FROM T_ITEM"));
+    QStringList rows;
+    for (const QVariantList &row : db.query(QStringLiteral("select ID, ROWTEXT from STORED order by ID")).rows)
+        rows.append(row[0].toString() + QLatin1Char('|') + row[1].toString());
+    return rows.join(QLatin1Char(';'));
+}
+
+class SharedTranslationTest : public EngineTest {
+protected:
+    SharedTranslationTest()
+    {
+        routines.database(QStringLiteral("COPY"))
+            .addScalarFunction(QStringLiteral("FUN_DOUBLE"), {{QStringLiteral("@X"), QStringLiteral("INT")}},
+                               [](RoutineCall &call) { return QVariant(call.arg(0).toLongLong() * 2); });
+        server.createDatabase(QStringLiteral("COPY"));
+        reference = server.connect(QStringLiteral("COPY"));
+        const QString table =
+            db->query(QStringLiteral("select sql from sqlite_master where name = 'T_ITEM'")).rows.value(0).value(0).toString();
+        reference->executeNative(table);
+        reference->executeNative(QStringLiteral("ATTACH DATABASE '%1' AS src; INSERT INTO T_ITEM "
+                                                "SELECT * FROM src.T_ITEM; DETACH DATABASE src")
+                                     .arg(server.databaseFile(QStringLiteral("SHOP"))));
+    }
+
+    // Runs the batch through the engine and, translated with its literals
+    // written in the text, natively on the reference copy.
+    void runBoth(const QString &tsql)
+    {
+        db->execute(tsql);
+        for (const PlannedStatement &statement : TranslateBatch(tsql, shop()).statements)
+            reference->executeNative(statement.sql);
+    }
+
+    TranslationContext shop() const { return {QStringLiteral("SHOP"), routines.find(QStringLiteral("SHOP"))}; }
+
+    std::unique_ptr<SqlConnection> reference;
+};
+
+TEST_F(SharedTranslationTest, BoundLiteralsGiveTheResultsOfLiteralsInTheText)
+{
+    struct Case {
+        const char *shape;        // %1 and %2 take the literals
+        const char *first[2];
+        const char *second[2];
+        bool shares;
+    };
+    const Case cases[] = {
+        {"update T_ITEM set NAME = %1 where ID = %2", {"'x'", "'1'"}, {"'O''Hara'", "'2'"}, true},
+        {"update T_ITEM set NAME = %1, QTY = %2 where ID = '3'", {"5", "'7'"}, {"6", "'0012'"}, true},
+        {"update T_ITEM set QTY = QTY + %1 where NAME = %2", {"1", "'apple'"}, {"2", "'PEAR'"}, true},
+        {"update T_ITEM set QTY = QTY + %1 where QTY = %2", {"'2'", "'5'"}, {"'3'", "'0'"}, true},
+        {"update T_ITEM set NAME = %1 + NAME + %2 where ID = '1'", {"'<'", "'>'"}, {"'['", "']'"}, true},
+        {"update T_ITEM set NAME = %1 + %2 where ID = '2'", {"1", "2"}, {"3", "4"}, true},
+        {"update T_ITEM set NAME = left(NAME, %1) + isnull(NOTE, %2) where ID = '2'", {"3", "'-'"}, {"2", "'+'"}, true},
+        {"update T_ITEM set BDATE = dateadd(day, %1, BDATE) where ID = %2", {"1", "'1'"}, {"40", "'2'"}, true},
+        {"update T_ITEM set NOTE = convert(varchar(%1), BDATE, %2) where ID = '1'", {"10", "120"}, {"7", "23"}, false},
+        {"update T_ITEM set QTY = FUN_DOUBLE(%1) where QTY > %2", {"4", "'1'"}, {"3", "'0'"}, true},
+        {"update T_ITEM set PRICE = %1 where ID = %2", {"1.1", "'1'"}, {"0.30000000000000004", "'1'"}, false},
+        {"update T_ITEM set QTY = %1 where ID = %2", {"9223372036854775807", "'3'"}, {"9223372036854775808", "'3'"}, false},
+        {"insert into T_ITEM(ID, NAME, QTY) values(%1, N%2, %1)", {"'10'", "'ten'"}, {"'11'", "'elf'"}, true},
+        {"delete T_ITEM where ID = %1 or NAME like %2", {"'10'", "'%x'"}, {"'11'", "'O''%'"}, true},
+        {"set nocount on update T_ITEM set QTY = %1 where ID = %2 update T_ITEM set NOTE = %2 where ID = %1",
+         {"2", "'3'"}, {"3", "'2'"}, true},
+    };
+    for (const Case &c : cases) {
+        const QString shape = QString::fromUtf8(c.shape);
+        const QString first = shape.arg(QString::fromUtf8(c.first[0]), QString::fromUtf8(c.first[1]));
+        const QString second = shape.arg(QString::fromUtf8(c.second[0]), QString::fromUtf8(c.second[1]));
+        SCOPED_TRACE(second.toStdString());
+        runBoth(first);
+        runBoth(second);
+        EXPECT_EQ(storedRows(*db), storedRows(*reference));
+        const ShapedBatch a = ShapeBatch(first);
+        const ShapedBatch b = ShapeBatch(second);
+        const bool sameShape = !a.shapeKey.isEmpty() && a.shapeKey == b.shapeKey;
+        EXPECT_EQ(sameShape && TranslateShaped(b, shop()).sharesShape, c.shares);
+    }
+}
+
+TEST_F(SharedTranslationTest, QueriesAndProcedureCallsKeepTheirLiteralsInTheText)
+{
+    const char *const batches[] = {
+        "select 'x', 5 from T_ITEM",
+        "select top 2 ID from T_ITEM order by 1",
+        "exec PRO_ADDQTY '1', 2",
+        "insert into T_ITEM(ID) select ID + 'b' from T_ITEM where QTY > 1",
+        "update T_ITEM set QTY = (select top 1 QTY from T_ITEM) where ID = '1'",
+    };
+    for (const char *tsql : batches) {
+        SCOPED_TRACE(tsql);
+        EXPECT_TRUE(ShapeBatch(QString::fromUtf8(tsql)).shapeKey.isEmpty());
+    }
+    // an unnamed literal column still has no name, and a number orders by position
+    const ResultSet r = db->query(QStringLiteral("select 'x', 5"));
+    EXPECT_EQ(r.columns[0].name, QString());
+    EXPECT_EQ(r.columns[1].name, QString());
+    EXPECT_EQ(first(QStringLiteral("select ID, NAME from T_ITEM order by 2")), QStringLiteral("1|Apple;3|O'Brien;2|pear"));
+}
+
+TEST_F(SharedTranslationTest, AFailingStatementInsideATransactionUndoesOnlyItself)
+{
+    SqlTransaction transaction(*db);
+    db->execute(QStringLiteral("update T_ITEM set NOTE = 'kept' where ID = '1' insert into T_ITEM(ID) values('30')"));
+    const char *const failing[] = {
+        "update T_ITEM set ID = ID + '0' where QTY is not null",  // rows 1 and 2 change, then 3 breaks the key
+        "update T_ITEM set QTY = FUN_NOTZERO(QTY)",               // C++ refuses the third row
+        "exec PRO_HALF '1'",                                      // writes, then refuses
+        "insert into T_ITEM(ID) values('8') insert into T_ITEM(ID) values('1')",
+    };
+    const QString before = first(QStringLiteral("select * from T_ITEM order by ID"));
+    for (const char *tsql : failing) {
+        SCOPED_TRACE(tsql);
+        EXPECT_NE(failure(QString::fromUtf8(tsql)), QStringLiteral("(no error)"));
+        EXPECT_TRUE(db->inTransaction());
+        EXPECT_EQ(first(QStringLiteral("select * from T_ITEM order by ID")), before);
+    }
+    transaction.commit();
+    EXPECT_EQ(first(QStringLiteral("select ID, QTY, NOTE from T_ITEM order by ID")),
+              QStringLiteral("1|3|kept;2|5|NULL;3|0|NULL;30|NULL|NULL"));
+}
+
+TEST(LruCache, DropsTheEntryUsedLeastRecently)
+{
+    LruCache<int> cache(2);
+    cache.insert(QStringLiteral("a"), 1);
+    cache.insert(QStringLiteral("b"), 2);
+    ASSERT_NE(cache.find(QStringLiteral("a")), nullptr);  // b is now the oldest
+    cache.insert(QStringLiteral("c"), 3);
+    EXPECT_EQ(cache.find(QStringLiteral("b")), nullptr);
+    EXPECT_EQ(*cache.find(QStringLiteral("a")), 1);
+    EXPECT_EQ(*cache.find(QStringLiteral("c")), 3);
+    cache.insert(QStringLiteral("a"), 4);  // replaces, drops nothing
+    EXPECT_EQ(*cache.find(QStringLiteral("a")), 4);
+    EXPECT_EQ(*cache.find(QStringLiteral("c")), 3);
+}
+
+}  // namespace
