@@ -72,7 +72,8 @@ struct AppServer::Impl {
     void Route();
     void Login(const httplib::Request &request, httplib::Response &response);
     void Method(const httplib::Request &request, httplib::Response &response);
-    QList<QByteArray> Run(const QString &method, const Session &session, const QList<QByteArray> &inputs) const;
+    QList<QByteArray> Run(const QString &method, const Session &session, const QList<QByteArray> &inputs,
+                          const QString &requestKey) const;
     void Log(const httplib::Request &request, const QString &text);
 
     ServerConfig config;
@@ -170,12 +171,12 @@ void AppServer::Impl::Method(const httplib::Request &request, httplib::Response 
         return Refuse(response, 403, QStringLiteral("The session is bound to another database"));
     }
     bool ran = false;
-    const QByteArray answer =
-        answers.RunOnce(session->operatorId.toUtf8() + '/' + session->database.toUpper().toUtf8() + '/' + requestId,
-                        [&] {
-                            ran = true;
-                            return ServerProtocol::PackFields(Run(method, *session, inputs));
-                        });
+    const QByteArray requestKey =
+        session->operatorId.toUtf8() + '/' + session->database.toUpper().toUtf8() + '/' + requestId;
+    const QByteArray answer = answers.RunOnce(requestKey, [&] {
+        ran = true;
+        return ServerProtocol::PackFields(Run(method, *session, inputs, QString::fromUtf8(requestKey)));
+    });
     response.status = 200;
     response.set_content(answer.constData(), size_t(answer.size()), ServerProtocol::kContentType);
     const QString what = shape->sqlField >= 0 ? SqlWithoutLiterals(QString::fromUtf8(inputs[shape->sqlField]))
@@ -188,13 +189,14 @@ void AppServer::Impl::Method(const httplib::Request &request, httplib::Response 
 }
 
 QList<QByteArray> AppServer::Impl::Run(const QString &method, const Session &session,
-                                       const QList<QByteArray> &inputs) const
+                                       const QList<QByteArray> &inputs, const QString &requestKey) const
 {
     if (method == QLatin1String("GetData_D"))
         return runner.GetData_D(session.database, QString::fromUtf8(inputs[1]));
     if (method == QLatin1String("Execsql_D"))
-        return runner.Execsql_D(session.database, QString::fromUtf8(inputs[1]));
-    return runner.SaveData_D(session.database, inputs[1], QString::fromUtf8(inputs[2]), QString::fromUtf8(inputs[3]));
+        return runner.Execsql_D(session.database, QString::fromUtf8(inputs[1]), requestKey);
+    return runner.SaveData_D(session.database, inputs[1], QString::fromUtf8(inputs[2]), QString::fromUtf8(inputs[3]),
+                             requestKey);
 }
 
 void AppServer::Impl::Log(const httplib::Request &request, const QString &text)

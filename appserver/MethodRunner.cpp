@@ -2,10 +2,13 @@
 
 #include "core/EngineData.h"
 #include "core/OperatorLogin.h"
+#include "core/Utils.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Packet.h"
 #include "platform/dataset/PacketCompression.h"
 #include "platform/sqlengine/SqlConnection.h"
+
+#include <QDateTime>
 
 #include <map>
 #include <memory>
@@ -22,6 +25,33 @@ QList<QByteArray> Failure(const QString &text, qsizetype outputs)
     return answer;
 }
 
+// Keys of the requests whose work is committed, kept for a day.
+void PrepareDoneTable(SqlConnection &db)
+{
+    db.executeNative(QStringLiteral("CREATE TABLE IF NOT EXISTS T_S_REQUESTDONE "
+                                    "(ID NVARCHAR(200) PRIMARY KEY, DONEAT BIGINT NOT NULL)"));
+    db.execute(QStringLiteral("delete from T_S_REQUESTDONE where DONEAT < ")
+               + QString::number(QDateTime::currentSecsSinceEpoch() - 24 * 3600));
+}
+
+bool IsDone(SqlConnection &db, const QString &requestKey)
+{
+    return !db.query(QStringLiteral("select 1 from T_S_REQUESTDONE where ID=") + QuotedStr(requestKey)).rows.isEmpty();
+}
+
+void MarkDone(SqlConnection &db, const QString &requestKey)
+{
+    db.execute(QStringLiteral("insert into T_S_REQUESTDONE(ID, DONEAT) values(") + QuotedStr(requestKey)
+               + QLatin1Char(',') + QString::number(QDateTime::currentSecsSinceEpoch()) + QLatin1Char(')'));
+}
+
+// What the engine runs only outside a transaction (system procedures, a
+// first use of another database) it refuses before doing anything.
+bool RefusedInsideTransaction(const SqlError &error)
+{
+    return error.text().contains(QLatin1String("inside a transaction"));
+}
+
 }
 
 SqlConnection &MethodRunner::ConnectionTo(const QString &database) const
@@ -29,8 +59,10 @@ SqlConnection &MethodRunner::ConnectionTo(const QString &database) const
     // Worker threads keep their connections; a connection is never shared.
     thread_local std::map<std::pair<QString, QString>, std::unique_ptr<SqlConnection>> connections;
     std::unique_ptr<SqlConnection> &slot = connections[{server_.dataFolder(), database.toUpper()}];
-    if (!slot)
+    if (!slot) {
         slot = server_.connect(database);
+        PrepareDoneTable(*slot);
+    }
     return *slot;
 }
 
@@ -55,10 +87,22 @@ QList<QByteArray> MethodRunner::GetData_D(const QString &database, const QString
     }
 }
 
-QList<QByteArray> MethodRunner::Execsql_D(const QString &database, const QString &sql) const
+QList<QByteArray> MethodRunner::Execsql_D(const QString &database, const QString &sql, const QString &requestKey) const
 {
     try {
-        ConnectionTo(database).execute(sql);
+        SqlConnection &db = ConnectionTo(database);
+        if (IsDone(db, requestKey))
+            return {QByteArray(), QByteArray()};
+        try {
+            SqlTransaction transaction(db);
+            db.execute(sql);
+            MarkDone(db, requestKey);
+            transaction.commit();
+        } catch (const SqlError &e) {
+            if (!RefusedInsideTransaction(e))
+                throw;
+            db.execute(sql);
+        }
         return {QByteArray(), QByteArray()};
     } catch (const std::exception &e) {
         return Failure(EngineErrorText(e), 2);
@@ -66,7 +110,7 @@ QList<QByteArray> MethodRunner::Execsql_D(const QString &database, const QString
 }
 
 QList<QByteArray> MethodRunner::SaveData_D(const QString &database, const QByteArray &packet, const QString &table,
-                                           const QString &keyField) const
+                                           const QString &keyField, const QString &requestKey) const
 {
     try {
         QByteArray bytes;
@@ -76,8 +120,9 @@ QList<QByteArray> MethodRunner::SaveData_D(const QString &database, const QByteA
             return Failure(QStringLiteral("The change packet is corrupt or truncated"), 2);
         if (!ReadDeltaPacket(bytes, delta, error))
             return Failure(QStringLiteral("The change packet cannot be read: ") + error, 2);
-        if (!delta.IsEmpty())
-            ApplyDelta(ConnectionTo(database), delta, table, keyField);
+        SqlConnection &db = ConnectionTo(database);
+        if (!delta.IsEmpty() && !IsDone(db, requestKey))
+            ApplyDelta(db, delta, table, keyField, {}, [&] { MarkDone(db, requestKey); });
         return {QByteArray(), QByteArray()};
     } catch (const std::exception &e) {
         return Failure(EngineErrorText(e), 2);

@@ -22,9 +22,12 @@ public:
     QString CheckOperator(const QString &database, const QString &code, const QString &password) const;
 
     QList<QByteArray> GetData_D(const QString &database, const QString &sql) const;
-    QList<QByteArray> Execsql_D(const QString &database, const QString &sql) const;
+    // The two writing methods record the request key in the database in the
+    // transaction of their work, and answer a recorded key with success
+    // without running again: a repeat is recognised also after a restart.
+    QList<QByteArray> Execsql_D(const QString &database, const QString &sql, const QString &requestKey) const;
     QList<QByteArray> SaveData_D(const QString &database, const QByteArray &packet, const QString &table,
-                                 const QString &keyField) const;
+                                 const QString &keyField, const QString &requestKey) const;
 
 private:
     SqlConnection &ConnectionTo(const QString &database) const;

@@ -110,3 +110,30 @@ TEST_F(AppServerTest, ARepeatedRequestIdRunsOnceAndGetsTheSameAnswer)
     EXPECT_EQ(Count("select QTY from T_TEST where ID='A'"), 23);
     EXPECT_TRUE(home.readText("Server.log").contains("id=money-0001 op=-1 db=PV_TESSVIK repeated"));
 }
+
+TEST_F(AppServerTest, AWriteDoneBeforeARestartIsNotRunAgain)
+{
+    const QByteArray add = Statement("update T_TEST set QTY=QTY+10 where ID='A'");
+    EXPECT_EQ(RawPost(port, kExec, add, RawLogin(port), "money-0003").status, 200);
+    // A new server knows no answer in memory; the record in the database remains.
+    StopServer();
+    StartServer(Config());
+    const RawAnswer repeated = RawPost(port, kExec, add, RawLogin(port), "money-0003");
+    EXPECT_EQ(repeated.status, 200);
+    EXPECT_TRUE(repeated.fields.value(0).isEmpty());
+    EXPECT_EQ(Count("select QTY from T_TEST where ID='A'"), 13);
+    // A failed statement is not recorded: its repeat runs.
+    const QByteArray failing = Statement("update T_TEST set NO_SUCH_COLUMN=1");
+    EXPECT_FALSE(RawPost(port, kExec, failing, RawLogin(port), "money-0004").fields.value(0).isEmpty());
+    StopServer();
+    StartServer(Config());
+    EXPECT_FALSE(RawPost(port, kExec, failing, RawLogin(port), "money-0004").fields.value(0).isEmpty());
+}
+
+TEST_F(AppServerTest, WorkTheEngineRunsOnlyOutsideATransactionStillRuns)
+{
+    const RawAnswer answer = RawPost(port, kExec, Statement("select name from master.dbo.sysdatabases"),
+                                     RawLogin(port), "outside-0001");
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_TRUE(answer.fields.value(0).isEmpty()) << answer.fields.value(0).toStdString();
+}
