@@ -276,16 +276,16 @@ TEST_F(DBPkgTest, SchemaProbesAndTheOperationLog)
 TEST_F(DBPkgTest, HasPrivilegeFollowsTheCatalogueAndRefusesOnFailure)
 {
     MainConn->Direct().execute(
-        "insert into T_L_PRI(PRI,NAME,GRADE,CODE,SEQ) values('TfrmF_Charge','充值',1,'01',1) "
-        "insert into T_L_USERPRI(ID,USERID,PRI) values('u1','7','TfrmF_Charge')");
+        "insert into T_L_PRI(PRI,NAME,GRADE,CODE,SEQ) values('TEST_PRI_CODE','测试',1,'99',1) "
+        "insert into T_L_USERPRI(ID,USERID,PRI) values('u1','7','TEST_PRI_CODE')");
     const struct { const char *user; const char *code; bool granted; } cases[] = {
-        {"-1", "TfrmF_Charge", true},
-        {"-2", "TfrmF_Charge", true},
-        {"7", "TfrmF_Charge", true},
-        {"8", "TfrmF_Charge", false},
+        {"-1", "TEST_PRI_CODE", true},
+        {"-2", "TEST_PRI_CODE", true},
+        {"7", "TEST_PRI_CODE", true},
+        {"8", "TEST_PRI_CODE", false},
         {"8", "NOT_LISTED", true},
         {"8", "x' or '1'='1", true},   // not listed: quoting keeps it a plain code
-        {"abc", "TfrmF_Charge", false},
+        {"abc", "TEST_PRI_CODE", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(HasPrivilege(c.user, c.code), c.granted) << c.user << " " << c.code;

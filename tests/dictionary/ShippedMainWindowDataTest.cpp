@@ -73,8 +73,9 @@ TEST_F(ShippedMainWindowDataTest, TheMenuIsATreeOfPlainCodesWithWhatEachItemOpen
         } else {
             EXPECT_TRUE(levelOne.contains(menu.value(row, QStringLiteral("PARENT")).toString())) << code.toStdString();
         }
-        if (type == QLatin1String("MODAL") || type == QLatin1String("MDILIST"))
+        if (type == QLatin1String("MODAL") || type == QLatin1String("MDILIST")) {
             EXPECT_FALSE(menu.value(row, QStringLiteral("FormClass")).toString().isEmpty()) << code.toStdString();
+        }
     }
     EXPECT_EQ(levelOne.size(), 8);
     for (const char *code : {"TfrmF_DataBackup", "TfrmF_DataRestore", "TfrmF_BackupDBToMail", "TfrmSetPass", "EXIT"})

@@ -25,7 +25,9 @@ struct ModalScript::State {
     QList<Step> steps;
     QStringList messages;
     QStringList unexpected;
-    QPointer<QWidget> lastHandled;
+    // Every modal answered so far: an outer dialog shows again when an inner
+    // one closes, and must not count as a new one.
+    QList<QPointer<QWidget>> handled;
     QTimer timer;
 };
 
@@ -35,9 +37,9 @@ ModalScript::ModalScript(QList<Step> steps) : state_(std::make_shared<State>())
     State *state = state_.get();
     QObject::connect(&state->timer, &QTimer::timeout, [state] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || modal == state->lastHandled)
+        if (!modal || !modal->isVisible() || state->handled.contains(modal))
             return;
-        state->lastHandled = modal;
+        state->handled << modal;
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             state->messages << box->text();
             box->accept();
