@@ -197,3 +197,29 @@ TEST_F(AppServerTest, NoServerListeningIsAConnectionError)
         EXPECT_TRUE(e.Message().contains("Connection"));
     }
 }
+
+TEST_F(AppServerTest, StatementsSucceedAndFailAsOnTheDirectBackEnd)
+{
+    const QStringList statements{
+        "update T_TEST set QTY=QTY+1 where ID='A'",
+        "begin tran update T_TEST set QTY=QTY+1 where ID='A' commit tran",
+        "begin transaction update T_TEST set QTY=QTY+1 where ID='A' rollback",
+        "insert into T_TEST(ID,NAME) values('Z',N'乙') delete from T_TEST where ID='Z'",
+        "select name from master.dbo.sysdatabases",
+        "exec sp_attach_db [NONE], @filename1=N'none.mdf'",
+        "insert into T_TEST(ID) values('A')",
+        "update NO_SUCH_TABLE set X=1",
+    };
+    for (const QString &sql : statements) {
+        SCOPED_TRACE(sql.toStdString());
+        DBPkg direct;
+        direct.SetConn(MainConn);
+        DBPkg network;
+        network.SetConn(&net);
+        QString directError;
+        QString networkError;
+        const bool directOk = direct.doSQL(sql, directError);
+        EXPECT_EQ(network.doSQL(sql, networkError), directOk);
+        EXPECT_EQ(networkError, directOk ? QString() : directError);
+    }
+}
