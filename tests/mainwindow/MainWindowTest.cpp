@@ -338,3 +338,25 @@ TEST_F(MainWindowTest, HiddenShortcutsAndTheBackupItemsOutsideStandalone)
         EXPECT_FALSE(Item(code)->isVisible()) << code;
     EXPECT_TRUE(Item("TfrmSetPass")->isVisible());
 }
+
+TEST_F(MainWindowTest, AnOperatorSwitchRefreshesTheStatusBarAndTheVisibleShops)
+{
+    Run(QStringLiteral("insert into T_L_SHOP(ID, CODE, NAME) values('S2', '002', N'分店')"));
+    Run(QStringLiteral("insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP, T_L_SHOP_ID) "
+                       "values('E2', '002', N'收银员', PWDENCRYPT('PW2'), 0, 'S2')"));   // stored as the login folds it
+    ModalAnswer relogin([](QWidget *form) {
+        form->findChild<QLineEdit *>(QStringLiteral("edtCODE"))->setText(QStringLiteral("002"));
+        form->findChild<QLineEdit *>(QStringLiteral("edtPassWord"))->setText(QStringLiteral("pw2"));
+        auto refusal = AnswerNext();
+        form->findChild<QAbstractButton *>(QStringLiteral("btnOK"))->click();
+        EXPECT_TRUE(refusal->isEmpty()) << refusal->toStdString();
+        if (!refusal->isEmpty())
+            form->close();
+    });
+    window->findChild<QAction *>(QStringLiteral("btnReLogin"))->trigger();
+    EXPECT_TRUE(relogin.answered());
+    EXPECT_EQ(Panel(1), QStringLiteral("登陆店面：分店"));
+    EXPECT_EQ(Panel(2), QStringLiteral("登录用户：收银员"));
+    EXPECT_EQ(AppInfo.GetString(QStringLiteral("UserID")), QStringLiteral("E2"));
+    EXPECT_FALSE(AppInfo.GetString(QStringLiteral("ShopPri")).isEmpty());
+}
