@@ -255,7 +255,7 @@ SqlConnection::BoundPlan SqlConnection::planFor(const QString &tsql)
         if (const BatchPlan *shared = plansByShape_.find(batch.shapeKey))
             return {*shared, std::move(batch.literals)};
     }
-    BoundPlan bound{TranslateShaped(batch, context_), std::move(batch.literals)};
+    BoundPlan bound{TranslateShaped(tsql, batch, context_), std::move(batch.literals)};
     if (bound.plan.sharesShape)
         plansByShape_.insert(batch.shapeKey, bound.plan);
     else

@@ -16,15 +16,42 @@ bool isWordPart(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#') || c == QLatin1Char('$');
 }
 
+// The symbol at the start of text (two characters or one); each symbol's
+// text is made once and shared by every token of it.
+const QString &SymbolText(QStringView text, int position)
+{
+    static const QStringList pairs{QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("<="),
+                                   QStringLiteral(">="), QStringLiteral("!<"), QStringLiteral("!>"),
+                                   QStringLiteral("||")};
+    for (const QString &pair : pairs)
+        if (text.startsWith(pair))
+            return pair;
+    static const QString single = QStringLiteral("(),.;+-*/%=<>&|^~");
+    static const QStringList singles = [] {
+        QStringList texts;
+        for (const QChar c : single)
+            texts.append(QString(c));
+        return texts;
+    }();
+    const qsizetype which = text.isEmpty() ? -1 : single.indexOf(text.front());
+    if (which < 0)
+        throw SqlError(QStringLiteral("Unexpected character '%1' at position %2").arg(text.front()).arg(position));
+    return singles[which];
+}
+
+// Finds where each token lies and what kind it is; the texts are made
+// only when asked for.
 class Scanner {
 public:
     explicit Scanner(const QString &text) : s_(text) {}
 
-    QList<SqlToken> run()
+    QList<SqlSpan> run()
     {
+        QList<SqlSpan> spans;
+        spans.reserve(s_.size() / 4);
         while (skipBlanksAndComments())
-            tokens_.append(next());
-        return tokens_;
+            spans.append(next());
+        return spans;
     }
 
 private:
@@ -49,70 +76,67 @@ private:
         }
     }
 
-    // Text up to the closing quote; a doubled closing quote stands for one.
-    QString quoted(QChar close, const char *what)
+    // Past the closing quote; a doubled closing quote stands for one.
+    void skipQuoted(QChar close, const char *what)
     {
         const int start = pos_;
-        QString content;
         ++pos_;
         for (;;) {
             const qsizetype found = s_.indexOf(close, pos_);
             if (found < 0)
                 throw SqlError(QStringLiteral("Unclosed %1 at position %2").arg(QLatin1String(what)).arg(start));
-            content += QStringView(s_).sliced(pos_, found - pos_);
             pos_ = int(found) + 1;
             if (at(pos_) != close)
-                return content;
-            content += close;
+                return;
             ++pos_;
         }
     }
 
-    SqlToken make(SqlToken::Kind kind, const QString &text, int start)
-    {
-        SqlToken t;
-        t.kind = kind;
-        t.text = text;
-        t.position = start;
-        return t;
-    }
+    SqlSpan span(SqlToken::Kind kind, int start) const { return {kind, start, pos_}; }
 
-    QString word()
+    void skipWord()
     {
-        const int start = pos_;
         while (pos_ < s_.size() && isWordPart(s_[pos_]))
             ++pos_;
-        return s_.mid(start, pos_ - start);
     }
 
-    SqlToken next()
+    SqlSpan next()
     {
         const int start = pos_;
         const QChar c = s_[pos_];
         if ((c == QLatin1Char('N') || c == QLatin1Char('n')) && at(pos_ + 1) == QLatin1Char('\'')) {
             ++pos_;
-            return make(SqlToken::String, quoted(QLatin1Char('\''), "string"), start);
+            skipQuoted(QLatin1Char('\''), "string");
+            return span(SqlToken::String, start);
         }
-        if (c == QLatin1Char('\''))
-            return make(SqlToken::String, quoted(QLatin1Char('\''), "string"), start);
-        if (c == QLatin1Char('['))
-            return make(SqlToken::Name, quoted(QLatin1Char(']'), "bracket"), start);
-        if (c == QLatin1Char('"'))
-            return make(SqlToken::Name, quoted(QLatin1Char('"'), "quoted name"), start);
+        if (c == QLatin1Char('\'')) {
+            skipQuoted(QLatin1Char('\''), "string");
+            return span(SqlToken::String, start);
+        }
+        if (c == QLatin1Char('[') || c == QLatin1Char('"')) {
+            skipQuoted(c == QLatin1Char('[') ? QLatin1Char(']') : c, c == QLatin1Char('[') ? "bracket" : "quoted name");
+            return span(SqlToken::Name, start);
+        }
         if (c == QLatin1Char(']'))
             throw SqlError(QStringLiteral("Unbalanced bracket ']' at position %1").arg(start));
-        if (isWordStart(c))
-            return make(SqlToken::Word, word(), start);
-        if (c.isDigit() || (c == QLatin1Char('.') && at(pos_ + 1).isDigit()))
-            return number(start);
+        if (isWordStart(c)) {
+            skipWord();
+            return span(SqlToken::Word, start);
+        }
+        if (c.isDigit() || (c == QLatin1Char('.') && at(pos_ + 1).isDigit())) {
+            skipNumber();
+            return span(SqlToken::Number, start);
+        }
         if ((c == QLatin1Char('@') || c == QLatin1Char(':')) && isWordStart(at(pos_ + 1))) {
             ++pos_;
-            return make(c == QLatin1Char('@') ? SqlToken::Variable : SqlToken::Parameter, c + word(), start);
+            skipWord();
+            return span(c == QLatin1Char('@') ? SqlToken::Variable : SqlToken::Parameter, start);
         }
-        return symbol(start);
+        pos_ += int(SymbolText(QStringView(s_).mid(pos_, 2), start).size());
+        return span(SqlToken::Symbol, start);
     }
 
-    SqlToken number(int start)
+    void skipNumber()
     {
         while (pos_ < s_.size() && (s_[pos_].isDigit() || s_[pos_] == QLatin1Char('.')))
             ++pos_;
@@ -122,40 +146,10 @@ private:
             while (pos_ < s_.size() && s_[pos_].isDigit())
                 ++pos_;
         }
-        return make(SqlToken::Number, s_.mid(start, pos_ - start), start);
-    }
-
-    SqlToken symbol(int start)
-    {
-        // Each symbol's text made once, shared by every token of it.
-        static const QStringList pairs{QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("<="),
-                                       QStringLiteral(">="), QStringLiteral("!<"), QStringLiteral("!>"),
-                                       QStringLiteral("||")};
-        const QStringView two = QStringView(s_).mid(pos_, 2);
-        for (const QString &pair : pairs) {
-            if (two == pair) {
-                pos_ += 2;
-                return make(SqlToken::Symbol, pair, start);
-            }
-        }
-        static const QString single = QStringLiteral("(),.;+-*/%=<>&|^~");
-        static const QStringList singles = [] {
-            QStringList texts;
-            for (const QChar c : single)
-                texts.append(QString(c));
-            return texts;
-        }();
-        const QChar c = s_[pos_];
-        const qsizetype which = single.indexOf(c);
-        if (which < 0)
-            throw SqlError(QStringLiteral("Unexpected character '%1' at position %2").arg(c).arg(start));
-        ++pos_;
-        return make(SqlToken::Symbol, singles[which], start);
     }
 
     const QString &s_;
     int pos_ = 0;
-    QList<SqlToken> tokens_;
 };
 
 }  // namespace
@@ -170,7 +164,42 @@ bool SqlToken::isSymbol(const char *symbol) const
     return kind == Symbol && text == QLatin1String(symbol);
 }
 
-QList<SqlToken> TokenizeSql(const QString &text)
+QList<SqlSpan> ScanSql(const QString &text)
 {
     return Scanner(text).run();
+}
+
+QString SqlSpanText(const QString &text, const SqlSpan &span)
+{
+    const QStringView whole = QStringView(text).sliced(span.start, span.end - span.start);
+    switch (span.kind) {
+    case SqlToken::String:
+    case SqlToken::Name: {
+        const QChar open = whole.front().toUpper() == QLatin1Char('N') && span.kind == SqlToken::String ? whole[1] : whole[0];
+        const QChar close = open == QLatin1Char('[') ? QLatin1Char(']') : open;
+        const qsizetype first = whole.indexOf(open) + 1;
+        const QStringView inner = whole.sliced(first, whole.size() - first - 1);
+        if (!inner.contains(close))
+            return inner.toString();
+        return inner.toString().replace(QString(2, close), QString(close));
+    }
+    case SqlToken::Symbol:
+        return SymbolText(whole, span.start);
+    default:
+        return whole.toString();
+    }
+}
+
+QList<SqlToken> TokenizeSql(const QString &text)
+{
+    const QList<SqlSpan> spans = ScanSql(text);
+    QList<SqlToken> tokens;
+    tokens.reserve(spans.size());
+    for (const SqlSpan &span : spans) {
+        SqlToken &token = tokens.emplace_back();
+        token.kind = span.kind;
+        token.text = SqlSpanText(text, span);
+        token.position = span.start;
+    }
+    return tokens;
 }

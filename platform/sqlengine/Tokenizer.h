@@ -15,6 +15,19 @@ struct SqlToken {
     bool isSymbol(const char *symbol) const;
 };
 
+// Where a token lies in the text: [start, end), quotes and N included.
+struct SqlSpan {
+    SqlToken::Kind kind;
+    int start;
+    int end;
+};
+
+// The tokens' kinds and places, without making their texts: for a quick
+// look at a batch. Raises SqlError as TokenizeSql does.
+QList<SqlSpan> ScanSql(const QString &text);
+// A token's text as TokenizeSql gives it (quotes removed, doubled ones single).
+QString SqlSpanText(const QString &text, const SqlSpan &span);
+
 // Splits T-SQL text into tokens, skipping blanks and comments (-- and /* */).
 // N'...' becomes a plain String. Raises SqlError for an unbalanced quote,
 // bracket or comment and for a character that belongs to no token.

@@ -794,74 +794,67 @@ PlannedStatement planStatement(const Tokens &tokens, const TranslationContext &c
     return out;
 }
 
+QStringView spanText(const QString &tsql, const SqlSpan &span)
+{
+    return QStringView(tsql).sliced(span.start, span.end - span.start);
+}
+
+bool isWordSpan(const QString &tsql, const SqlSpan &span, const char *upperWord)
+{
+    return span.kind == SqlToken::Word
+        && spanText(tsql, span).compare(QLatin1String(upperWord), Qt::CaseInsensitive) == 0;
+}
+
 // INSERT, UPDATE or DELETE statements (and SET NOCOUNT) with no SELECT,
 // EXEC or TOP anywhere: their literals only ever become values, never
 // result column names, ORDER BY positions, limits or procedure arguments.
-bool hasShape(const Tokens &tokens)
+bool hasShape(const QString &tsql, const QList<SqlSpan> &spans)
 {
-    if (tokens.isEmpty())
+    if (spans.isEmpty())
         return false;
-    const SqlToken &head = tokens.front();
-    if (!(head.isWord("INSERT") || head.isWord("UPDATE") || head.isWord("DELETE") || head.isWord("SET")))
+    const SqlSpan &head = spans.front();
+    if (!(isWordSpan(tsql, head, "INSERT") || isWordSpan(tsql, head, "UPDATE") || isWordSpan(tsql, head, "DELETE")
+          || isWordSpan(tsql, head, "SET")))
         return false;
-    return std::none_of(tokens.cbegin(), tokens.cend(), [](const SqlToken &tok) {
-        return tok.isWord("SELECT") || tok.isWord("EXEC") || tok.isWord("EXECUTE") || tok.isWord("TOP");
+    return std::none_of(spans.cbegin(), spans.cend(), [&tsql](const SqlSpan &span) {
+        return span.kind == SqlToken::Word
+            && (isWordSpan(tsql, span, "SELECT") || isWordSpan(tsql, span, "EXEC")
+                || isWordSpan(tsql, span, "EXECUTE") || isWordSpan(tsql, span, "TOP"));
     });
 }
 
-// The value a literal token is bound with; invalid when it stays in the
-// text. Whole numbers that fit 64 bits read alike in Qt and SQLite; a
-// decimal is left to SQLite, whose rounding may differ in the last place.
-QVariant bindableValue(const SqlToken &tok)
+// The value a literal is bound with; invalid when it stays in the text.
+// Whole numbers that fit 64 bits read alike in Qt and SQLite; a decimal is
+// left to SQLite, whose rounding may differ in the last place.
+QVariant bindableValue(const QString &tsql, const SqlSpan &span)
 {
-    if (tok.kind == SqlToken::String)
-        return tok.text;
-    if (tok.kind != SqlToken::Number)
+    if (span.kind == SqlToken::String)
+        return SqlSpanText(tsql, span);
+    if (span.kind != SqlToken::Number)
         return {};
-    const bool whole = std::all_of(tok.text.cbegin(), tok.text.cend(), [](QChar c) { return c.isDigit(); });
+    const QStringView text = spanText(tsql, span);
+    const bool whole = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
     bool fits = false;
-    const qlonglong value = whole ? tok.text.toLongLong(&fits) : 0;
+    const qlonglong value = whole ? text.toLongLong(&fits) : 0;
     return fits ? QVariant(value) : QVariant();
 }
 
-// Marks the bindable literals; false (nothing marked) when there are none
-// or too many.
-bool markLiterals(ShapedBatch &batch)
+// The batch's tokens; with a shape, its bound literals marked in text order.
+Tokens tokensOf(const QString &tsql, bool marked)
 {
-    for (SqlToken &tok : batch.tokens) {
-        QVariant value = bindableValue(tok);
-        if (!value.isValid())
-            continue;
-        tok.literal = int(batch.literals.size());
-        batch.literals.append(std::move(value));
+    const QList<SqlSpan> spans = ScanSql(tsql);
+    Tokens tokens;
+    tokens.reserve(spans.size());
+    int literals = 0;
+    for (const SqlSpan &span : spans) {
+        SqlToken &token = tokens.emplace_back();
+        token.kind = span.kind;
+        token.text = SqlSpanText(tsql, span);
+        token.position = span.start;
+        if (marked && bindableValue(tsql, span).isValid())
+            token.literal = literals++;
     }
-    if (!batch.literals.isEmpty() && batch.literals.size() <= kMostBoundLiterals)
-        return true;
-    for (SqlToken &tok : batch.tokens)
-        tok.literal = -1;
-    batch.literals.clear();
-    return false;
-}
-
-// The tokens with the marked literals' values left out; every token is its
-// kind, then its length in two characters and its text, so no two token
-// lists share a key.
-QString shapeKeyOf(const Tokens &tokens)
-{
-    qsizetype size = 3 * tokens.size();
-    for (const SqlToken &tok : tokens)
-        size += tok.text.size();
-    QString key;
-    key.reserve(size);
-    for (const SqlToken &tok : tokens) {
-        key += QChar(char16_t(tok.kind));
-        const quint32 length = tok.literal >= 0 ? 0xFFFFFFFFu : quint32(tok.text.size());
-        key += QChar(char16_t(length >> 16));
-        key += QChar(char16_t(length & 0xFFFF));
-        if (tok.literal < 0)
-            key += tok.text;
-    }
-    return key;
+    return tokens;
 }
 
 }  // namespace
@@ -881,17 +874,38 @@ bool PlannedStatement::undoesItself() const
 
 ShapedBatch ShapeBatch(const QString &tsql)
 {
-    ShapedBatch batch{TokenizeSql(tsql), QString(), {}};
-    if (hasShape(batch.tokens) && markLiterals(batch))
-        batch.shapeKey = shapeKeyOf(batch.tokens);
+    const QList<SqlSpan> spans = ScanSql(tsql);
+    ShapedBatch batch;
+    if (!hasShape(tsql, spans))
+        return batch;
+    // Every token is its kind, then its length in two characters and its
+    // text, so no two token lists share a key; a bound literal leaves out
+    // its length and text.
+    QString key;
+    key.reserve(tsql.size() + 3 * spans.size());
+    batch.literals.reserve(spans.size() / 2);
+    for (const SqlSpan &span : spans) {
+        QVariant value = bindableValue(tsql, span);
+        key += QChar(char16_t(span.kind));
+        const quint32 length = value.isValid() ? 0xFFFFFFFFu : quint32(span.end - span.start);
+        key += QChar(char16_t(length >> 16));
+        key += QChar(char16_t(length & 0xFFFF));
+        if (value.isValid())
+            batch.literals.append(std::move(value));
+        else
+            key += spanText(tsql, span);
+    }
+    if (batch.literals.isEmpty() || batch.literals.size() > kMostBoundLiterals)
+        return ShapedBatch();
+    batch.shapeKey = std::move(key);
     return batch;
 }
 
-BatchPlan TranslateShaped(const ShapedBatch &batch, const TranslationContext &context)
+BatchPlan TranslateShaped(const QString &tsql, const ShapedBatch &batch, const TranslationContext &context)
 {
     BatchPlan plan;
     qsizetype bound = 0;
-    for (const Tokens &statement : splitStatements(batch.tokens)) {
+    for (const Tokens &statement : splitStatements(tokensOf(tsql, !batch.shapeKey.isEmpty()))) {
         PlannedStatement planned = planStatement(statement, context);
         bound += planned.literals.size();
         if (planned.kind != PlannedStatement::NoOp)
@@ -905,5 +919,5 @@ BatchPlan TranslateShaped(const ShapedBatch &batch, const TranslationContext &co
 
 BatchPlan TranslateBatch(const QString &tsql, const TranslationContext &context)
 {
-    return TranslateShaped(ShapedBatch{TokenizeSql(tsql), QString(), {}}, context);
+    return TranslateShaped(tsql, ShapedBatch(), context);
 }

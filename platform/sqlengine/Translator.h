@@ -47,17 +47,15 @@ struct BatchPlan {
     bool writes() const;
 };
 
-// A batch split into tokens. When it is an INSERT, UPDATE or DELETE without
-// a SELECT, its whole-number and text literals are marked to be bound as
-// parameters: texts that differ only in those values then have the same
+// The shape of a batch. When it is an INSERT, UPDATE or DELETE without a
+// SELECT, its whole-number and text literals are to be bound as parameters: texts that differ only in those values then have the same
 // shapeKey and can share one translation and one prepared statement (as SQL
 // Server's simple parameterisation). A bound literal behaves as the same
 // literal written in the text (SQLite gives neither an affinity). Decimal
 // numbers stay in the text: SQLite's own reading of them decides.
 struct ShapedBatch {
-    QList<SqlToken> tokens;
     QString shapeKey;       // empty when nothing is bound
-    QVariantList literals;  // the values of the marked literals, in text order
+    QVariantList literals;  // the values of the bound literals, in text order
 };
 ShapedBatch ShapeBatch(const QString &tsql);
 
@@ -73,5 +71,5 @@ struct TranslationContext {
 // Raises SqlError naming the first construct it does not handle; nothing is
 // ever passed on half-translated.
 BatchPlan TranslateBatch(const QString &tsql, const TranslationContext &context);
-// The same for a shaped batch: marked literals become parameters @L<i>.
-BatchPlan TranslateShaped(const ShapedBatch &batch, const TranslationContext &context);
+// The same for a batch of that shape: its literals become parameters @L<i>.
+BatchPlan TranslateShaped(const QString &tsql, const ShapedBatch &batch, const TranslationContext &context);

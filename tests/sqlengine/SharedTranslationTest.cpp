@@ -91,7 +91,7 @@ TEST_F(SharedTranslationTest, BoundLiteralsGiveTheResultsOfLiteralsInTheText)
         const ShapedBatch a = ShapeBatch(first);
         const ShapedBatch b = ShapeBatch(second);
         const bool sameShape = !a.shapeKey.isEmpty() && a.shapeKey == b.shapeKey;
-        EXPECT_EQ(sameShape && TranslateShaped(b, shop()).sharesShape, c.shares);
+        EXPECT_EQ(sameShape && TranslateShaped(second, b, shop()).sharesShape, c.shares);
     }
 }
 
