@@ -1,12 +1,13 @@
 #include "core/forms/F_FormHint.h"
 
 #include "core/Globals.h"
+#include "platform/ui/FormRegistry.h"
 
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+
+TESSVIK_REGISTER_FORM(TfrmF_FormHint);
 
 TfrmF_FormHint::TfrmF_FormHint(QWidget *owner) : TfrmBaseFormStyle(QStringLiteral("frmF_FormHint"), owner)
 {
@@ -26,15 +27,4 @@ TfrmF_FormHint::TfrmF_FormHint(QWidget *owner) : TfrmBaseFormStyle(QStringLitera
     tmr1->setSingleShot(true);
     connect(tmr1, &QTimer::timeout, this, &QWidget::close);
     tmr1->start(3000);
-}
-
-void PlaceAtBottomRight(QWidget *window, const QSize &size)
-{
-    window->setFixedSize(size);
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect whole = screen->geometry();
-    const int taskBarHeight = whole.bottom() - screen->availableGeometry().bottom();
-    window->move(whole.width() - size.width(), whole.height() - size.height() - taskBarHeight - 24);
 }

@@ -15,7 +15,3 @@ private:
     QLabel *pnl1;
     QTimer *tmr1;
 };
-
-// Puts a window of the given size at the bottom right of the screen, above
-// the task bar.
-void PlaceAtBottomRight(QWidget *window, const QSize &size);

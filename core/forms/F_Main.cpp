@@ -1,5 +1,7 @@
 #include "core/forms/F_Main.h"
 
+#include "platform/base/FormatSettings.h"
+
 #include "core/AccountOptions.h"
 #include "core/AppHotKeys.h"
 #include "core/Config.h"
@@ -14,8 +16,6 @@
 #include "core/Utils.h"
 #include "core/WebUtils.h"
 #include "core/WelcomeCharts.h"
-#include "core/forms/F_FormHint.h"
-#include "core/forms/F_YunHint.h"
 #include "platform/base/ProgramFolder.h"
 #include "platform/devices/CardReader.h"
 #include "platform/devices/PhoneBox.h"
@@ -388,14 +388,11 @@ void TfrmF_Main::SetStatusBar()
         server = QStringLiteral("服务器：本机");
     else
         server = QStringLiteral("服务器：") + AppInfo.GetString(QStringLiteral("ServerIP"));
-    const QLocale locale;
     const QDateTime now = QDateTime::currentDateTime();
     statusPanels[0]->setText(server);
     statusPanels[1]->setText(QStringLiteral("登陆店面：") + AppInfo.GetString(QStringLiteral("T_L_SHOP_NAME")));
     statusPanels[2]->setText(QStringLiteral("登录用户：") + AppInfo.GetString(QStringLiteral("UserName")));
-    // The time with seconds and without the zone that Qt's long format adds.
-    statusPanels[3]->setText(QStringLiteral("登录时间：") + locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-                             + now.time().toString(QStringLiteral("HH:mm:ss")));
+    statusPanels[3]->setText(QStringLiteral("登录时间：") + DateToStr(now.date()) + QLatin1Char(' ') + TimeToStr(now.time()));
     statusPanels[4]->setText(AppInfo.GetString(QStringLiteral("Link")));
     AppInfo.Insert(QStringLiteral("bSense"), UserHas(QStringLiteral("SENSE")));
 }
@@ -759,7 +756,7 @@ void TfrmF_Main::tryMainRestoreApp()
 
 void TfrmF_Main::CallHintForm()
 {
-    (new TfrmF_FormHint(this))->show();
+    FindFormClass(QStringLiteral("TfrmF_FormHint")).create(this)->show();
 }
 
 // ---- timers
@@ -815,7 +812,7 @@ void TfrmF_Main::tmrYunInfoTimer()
 {
     tmrYunInfo->stop();
     if (!AppInfo.GetString(QStringLiteral("YunHint")).isEmpty())
-        (new TfrmF_YunHint(this))->show();
+        FindFormClass(QStringLiteral("TfrmF_YunHint")).create(this)->show();
 }
 
 // ---- messages

@@ -1,7 +1,7 @@
 #include "core/forms/F_YunHint.h"
 
 #include "core/Globals.h"
-#include "core/forms/F_FormHint.h"
+#include "platform/ui/FormRegistry.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -17,6 +17,8 @@ QString Link(const QString &url, const QString &text)
 }
 
 }
+
+TESSVIK_REGISTER_FORM(TfrmF_YunHint);
 
 TfrmF_YunHint::TfrmF_YunHint(QWidget *owner) : TfrmBaseFormStyle(QStringLiteral("frmF_YunHint"), owner)
 {

@@ -4,6 +4,8 @@
 
 #include <QCloseEvent>
 #include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QShortcut>
 
@@ -69,4 +71,15 @@ void SetDialogBorder(QWidget *form)
     form->setWindowFlags(flags);
     // A size the form set for itself stays; otherwise it fits its contents.
     form->setFixedSize(form->testAttribute(Qt::WA_Resized) ? form->size() : form->sizeHint());
+}
+
+void PlaceAtBottomRight(QWidget *window, const QSize &size)
+{
+    window->setFixedSize(size);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect whole = screen->geometry();
+    const int taskBarHeight = whole.bottom() - screen->availableGeometry().bottom();
+    window->move(whole.width() - size.width(), whole.height() - size.height() - taskBarHeight - 24);
 }

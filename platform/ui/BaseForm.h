@@ -33,3 +33,7 @@ protected:
 
 // A fixed dialog: only the close button remains, the size cannot change.
 void SetDialogBorder(QWidget *form);
+
+// Puts a window of the given size at the bottom right of the screen, above
+// the task bar.
+void PlaceAtBottomRight(QWidget *window, const QSize &size);
