@@ -42,15 +42,6 @@ QLineEdit *AddServerRow(QWidget *form)
     return edit;
 }
 
-bool RefuseBlank(QLineEdit *edit, const QString &warning)
-{
-    if (!edit->text().trimmed().isEmpty())
-        return false;
-    ShowWarning(warning);
-    edit->setFocus();
-    return true;
-}
-
 }
 
 TfrmF_LoginM::TfrmF_LoginM(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_LoginM"), parent)
@@ -71,7 +62,7 @@ TfrmF_LoginM::TfrmF_LoginM(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("
 
     connect(edtServerIP, &QLineEdit::returnPressed, edtCODE, [this] { edtCODE->setFocus(); });
     connect(btnOK, &QPushButton::clicked, this, &TfrmF_LoginM::btnOKClick);
-    connect(img1, &QToolButton::clicked, this, &TfrmF_LoginM::img1Click);
+    connect(img1, &QToolButton::clicked, this, [this] { ShowInitialAccountHint(edtCODE); });
     ApplyFormLook(this);
     SetDialogBorder(this);
     DBType = kDatabaseName;
@@ -108,32 +99,9 @@ bool TfrmF_LoginM::LoadDB()
     }
 }
 
-void TfrmF_LoginM::img1Click()
-{
-    ShowInfo(QStringLiteral("系统初始工号：001，初始密码：306142，进入系统后请自行修改密码！"));
-    edtCODE->setFocus();
-}
-
 bool TfrmF_LoginM::CheckInput()
 {
-    if (RefuseBlank(edtServerIP, QStringLiteral("服务器不能为空，请输入！"))
-        || RefuseBlank(edtCODE, QStringLiteral("工号不能为空，请输入！"))
-        || RefuseBlank(edtPassWord, QStringLiteral("密码不能为空，请输入！")))
-        return false;
-    if (!IsSafeSqlInput(edtCODE->text()) || !IsSafeSqlInput(edtPassWord->text())) {
-        ShowWarning(QStringLiteral("工号、密码中含由非法字符！"));
-        return false;
-    }
-    return true;
-}
-
-void TfrmF_LoginM::LoadUpdateSource()
-{
-    QString error;
-    if (!WorkDB->DBSQL(QStringLiteral("select * from T_L_DBINFO"), error) || !WorkDB->IsNotNull())
-        return;
-    for (const char *key : {"UPDATEURL", "UPDATEFILE"})
-        AppInfo.Insert(QLatin1String(key), WorkDB->GetDS()->FieldByName(QLatin1String(key)).AsString());
+    return !RefuseBlank(edtServerIP, QStringLiteral("服务器不能为空，请输入！")) && CheckLoginInput(edtCODE, edtPassWord);
 }
 
 void TfrmF_LoginM::btnOKClick()

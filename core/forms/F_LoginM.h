@@ -20,10 +20,8 @@ public:
 
 private:
     void btnOKClick();
-    void img1Click();
     // The refusals of the typed texts; false after a message.
     bool CheckInput();
-    void LoadUpdateSource();
 
     QString DBType;
     bool loginRefused = false;

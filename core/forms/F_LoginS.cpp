@@ -50,28 +50,9 @@ bool TfrmF_LoginS::LoadDB()
     return ConnectStandalone(DBType);
 }
 
-bool TfrmF_LoginS::CheckInput()
-{
-    if (edtCODE->text().trimmed().isEmpty()) {
-        ShowWarning(QStringLiteral("工号不能为空，请输入！"));
-        edtCODE->setFocus();
-        return false;
-    }
-    if (edtPassWord->text().trimmed().isEmpty()) {
-        ShowWarning(QStringLiteral("密码不能为空，请输入！"));
-        edtPassWord->setFocus();
-        return false;
-    }
-    if (!IsSafeSqlInput(edtCODE->text()) || !IsSafeSqlInput(edtPassWord->text())) {
-        ShowWarning(QStringLiteral("工号、密码中含由非法字符！"));
-        return false;
-    }
-    return true;
-}
-
 void TfrmF_LoginS::btnOKClick()
 {
-    if (!CheckInput())
+    if (!CheckLoginInput(edtCODE, edtPassWord))
         return;
     // 权限.bat of the Windows program (folder permissions) has no use here and is not run.
     RemoveQuotes(edtCODE);

@@ -18,7 +18,6 @@ public:
 private:
     void btnOKClick();
     // The refusals of the typed code and password; false after a message.
-    bool CheckInput();
 
     QString DBType;
     QLineEdit *edtCODE;

@@ -3,6 +3,7 @@
 #include "core/DBPkg.h"
 #include "core/Globals.h"
 #include "core/OperatorLogin.h"
+#include "core/Utils.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QGridLayout>
@@ -82,6 +83,27 @@ bool CheckOperator(QLineEdit *edtCODE, QLineEdit *edtPassWord)
         ShowWarning(QStringLiteral("用户名或者密码错误！"));
         edtPassWord->selectAll();
         edtPassWord->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool RefuseBlank(QLineEdit *edit, const QString &warning)
+{
+    if (!edit->text().trimmed().isEmpty())
+        return false;
+    ShowWarning(warning);
+    edit->setFocus();
+    return true;
+}
+
+bool CheckLoginInput(QLineEdit *edtCODE, QLineEdit *edtPassWord)
+{
+    if (RefuseBlank(edtCODE, QStringLiteral("工号不能为空，请输入！"))
+        || RefuseBlank(edtPassWord, QStringLiteral("密码不能为空，请输入！")))
+        return false;
+    if (!IsSafeSqlInput(edtCODE->text()) || !IsSafeSqlInput(edtPassWord->text())) {
+        ShowWarning(QStringLiteral("工号、密码中含由非法字符！"));
         return false;
     }
     return true;

@@ -25,6 +25,13 @@ OperatorLoginControls MakeOperatorLoginControls(QWidget *form);
 // The initial account's hint of the login pictures; then the code box has the focus.
 void ShowInitialAccountHint(QLineEdit *edtCODE);
 
+// A warning and the focus when the box is blank after trimming; true then.
+bool RefuseBlank(QLineEdit *edit, const QString &warning);
+
+// The checks of a login before it connects: code and password not blank,
+// neither holding a word of the deny list. Warns and gives false otherwise.
+bool CheckLoginInput(QLineEdit *edtCODE, QLineEdit *edtPassWord);
+
 // Removes every "'" from the box's text.
 void RemoveQuotes(QLineEdit *edit);
 
