@@ -8,6 +8,7 @@
 #include "appserver/AppServer.h"
 #include "database/ShopDatabase.h"
 
+#include "platform/base/TimeZone.h"
 #include "platform/sqlengine/SqlServer.h"
 #include "platform/sqlengine/SqlTypes.h"
 
@@ -52,6 +53,7 @@ bool AttachShippedDatabase(const QString &dataFolder, QString &error)
 
 int main(int argc, char *argv[])
 {
+    CacheLocalTimeZone();
     const sigset_t stopSignals = StopSignals();
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     QCoreApplication app(argc, argv);

@@ -1,7 +1,9 @@
 #include "ProgramStart.h"
+#include "platform/base/TimeZone.h"
 
 int main(int argc, char **argv)
 {
+    CacheLocalTimeZone();
     TessvikApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("tessvik"));
     app.setApplicationVersion(QStringLiteral(TESSVIK_VERSION));
