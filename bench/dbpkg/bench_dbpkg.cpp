@@ -258,11 +258,14 @@ void RawSave(const QList<QByteArray> &statements)
     Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
 }
 
+// Two rounds of statements, taken in turn, so every raw save really changes
+// its rows (repeating one round would find them unchanged and write nothing).
 void BM_RawSave(benchmark::State &state)
 {
-    const QList<QByteArray> statements = SaveStatements();
+    const QList<QByteArray> rounds[] = {SaveStatements(), SaveStatements()};
+    int round = 0;
     for (auto _ : state)
-        RawSave(statements);
+        RawSave(rounds[round++ % 2]);
 }
 
 void BM_DBPkgSaveData(benchmark::State &state)
