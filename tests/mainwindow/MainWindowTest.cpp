@@ -49,7 +49,7 @@ void Press(QMessageBox *box, QMessageBox::StandardButton button)
 
 // Answers the next modal window: message boxes by the button, forms by closing.
 // A short wait stands for "no modal window comes".
-std::shared_ptr<QString> AnswerNext(QMessageBox::StandardButton button = QMessageBox::Ok, int timeoutMs = 3000)
+std::shared_ptr<QString> AnswerNext(QMessageBox::StandardButton button = QMessageBox::Ok, int timeoutMs = 10000)
 {
     auto text = std::make_shared<QString>();
     ModalAnswer answer([text, button](QWidget *modal) {
@@ -62,9 +62,10 @@ std::shared_ptr<QString> AnswerNext(QMessageBox::StandardButton button = QMessag
     return text;
 }
 
+// Generous: a loaded machine may take a while to show a box.
 void WaitFor(const std::shared_ptr<QString> &text)
 {
-    for (int i = 0; i < 200 && text->isEmpty(); ++i)
+    for (int i = 0; i < 1000 && text->isEmpty(); ++i)
         QTest::qWait(10);
 }
 
@@ -90,6 +91,9 @@ protected:
         window = new TfrmF_Main;
         SetMainWindow(window);
         window->StartAfterLogin();
+        // The reminder test 5 s after start would open its own box in the
+        // middle of a slow test; no test here waits for it.
+        window->findChild<QTimer *>(QStringLiteral("tmrHint"))->stop();
         window->show();
     }
 
@@ -234,6 +238,9 @@ TEST_F(MainWindowTest, F11OpensGoodsConsumptionUnlessAModalIsOpen)
 
     Param.Insert(QStringLiteral("FormMode"), QString());
     auto error = AnswerNext();
+    // A program-wide shortcut needs an active window of the program.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     QTest::keyClick(window->findChild<QTabWidget *>(), Qt::Key_F11);
     WaitFor(error);
     // Goods consumption is not built yet, so the registry answers.
@@ -248,7 +255,10 @@ TEST_F(MainWindowTest, AnUnreadableBackupHourIsLoggedOnceAndNeverRuns)
     auto opened = AnswerNext(QMessageBox::Ok, 150);
     auto *timer = window->findChild<QTimer *>(QStringLiteral("tmrCallBackupToMail"));
     timer->start(5);
-    QTest::qWait(200);
+    // Several ticks after the first one logged the hour.
+    for (int i = 0; i < 1000 && !home.readText(QStringLiteral("ErrorLog.txt")).contains(QStringLiteral("今晚")); ++i)
+        QTest::qWait(10);
+    QTest::qWait(100);
     timer->stop();
     EXPECT_TRUE(opened->isEmpty());
     EXPECT_EQ(home.readText(QStringLiteral("ErrorLog.txt")).count(QStringLiteral("今晚")), 1);

@@ -10,14 +10,15 @@ namespace {
 
 void Poll(std::function<void(QWidget *)> action, std::shared_ptr<bool> answered, QDeadlineTimer deadline)
 {
+    // A poll that runs late must not answer a modal of a later step.
+    if (deadline.hasExpired())
+        return;
     QWidget *modal = QApplication::activeModalWidget();
     if (modal && modal->isVisible()) {
         *answered = true;
         action(modal);
         return;
     }
-    if (deadline.hasExpired())
-        return;
     QTimer::singleShot(20, [action, answered, deadline] { Poll(action, answered, deadline); });
 }
 
