@@ -19,8 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
-#include <QToolButton>
 
 TESSVIK_REGISTER_FORM(TfrmF_LoginM);
 
@@ -53,16 +51,11 @@ TfrmF_LoginM::TfrmF_LoginM(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("
     btnOK = controls.btnOK;
     btnCancel = controls.btnCancel;
     edtServerIP = AddServerRow(this);
-    img1 = new QToolButton(this);
-    img1->setObjectName(QStringLiteral("img1"));
-    img1->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
-    img1->setAutoRaise(true);
-    controls.buttonRow->insertWidget(0, img1);
+    img1 = AddInitialAccountPicture(this, controls);
     setTabOrder(edtServerIP, edtCODE);
 
     connect(edtServerIP, &QLineEdit::returnPressed, edtCODE, [this] { edtCODE->setFocus(); });
     connect(btnOK, &QPushButton::clicked, this, &TfrmF_LoginM::btnOKClick);
-    connect(img1, &QToolButton::clicked, this, [this] { ShowInitialAccountHint(edtCODE); });
     ApplyFormLook(this);
     SetDialogBorder(this);
     DBType = kDatabaseName;

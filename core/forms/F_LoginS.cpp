@@ -16,8 +16,6 @@
 #include <QBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
-#include <QToolButton>
 
 TESSVIK_REGISTER_FORM(TfrmF_LoginS);
 
@@ -29,14 +27,9 @@ TfrmF_LoginS::TfrmF_LoginS(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("
     edtPassWord = controls.edtPassWord;
     btnOK = controls.btnOK;
     btnCancel = controls.btnCancel;
-    img1 = new QToolButton(this);
-    img1->setObjectName(QStringLiteral("img1"));
-    img1->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
-    img1->setAutoRaise(true);
-    controls.buttonRow->insertWidget(0, img1);
+    img1 = AddInitialAccountPicture(this, controls);
 
     connect(btnOK, &QPushButton::clicked, this, &TfrmF_LoginS::btnOKClick);
-    connect(img1, &QToolButton::clicked, this, [this] { ShowInitialAccountHint(edtCODE); });
     ApplyFormLook(this);
     SetDialogBorder(this);
     DBType = kDatabaseName;

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -65,6 +67,18 @@ void ShowInitialAccountHint(QLineEdit *edtCODE)
 {
     ShowInfo(QStringLiteral("系统初始工号：001，初始密码：306142，进入系统后请自行修改密码！"));
     edtCODE->setFocus();
+}
+
+QToolButton *AddInitialAccountPicture(QWidget *form, const OperatorLoginControls &controls)
+{
+    auto *img1 = new QToolButton(form);
+    img1->setObjectName(QStringLiteral("img1"));
+    img1->setIcon(form->style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    img1->setAutoRaise(true);
+    controls.buttonRow->insertWidget(0, img1);
+    QLineEdit *edtCODE = controls.edtCODE;
+    QObject::connect(img1, &QToolButton::clicked, form, [edtCODE] { ShowInitialAccountHint(edtCODE); });
+    return img1;
 }
 
 void RemoveQuotes(QLineEdit *edit)

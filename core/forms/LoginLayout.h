@@ -5,6 +5,7 @@ class QBoxLayout;
 class QGridLayout;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class QWidget;
 
 // A labelled text box on a new row of the grid.
@@ -24,6 +25,9 @@ OperatorLoginControls MakeOperatorLoginControls(QWidget *form);
 
 // The initial account's hint of the login pictures; then the code box has the focus.
 void ShowInitialAccountHint(QLineEdit *edtCODE);
+
+// The picture img1 at the start of the button row; a click shows the hint.
+QToolButton *AddInitialAccountPicture(QWidget *form, const OperatorLoginControls &controls);
 
 // A warning and the focus when the box is blank after trimming; true then.
 bool RefuseBlank(QLineEdit *edit, const QString &warning);

@@ -48,9 +48,12 @@ IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
 QStringList IniFile::ReadLines() const
 {
+    if (lines_)
+        return *lines_;
+    lines_ = QStringList();
     QFile file(path_);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
+        return *lines_;
     QByteArray bytes = file.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
@@ -59,7 +62,8 @@ QStringList IniFile::ReadLines() const
     if (decoder.hasError())
         text = FromAnsi(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text.split(QLatin1Char('\n'));
+    lines_ = text.split(QLatin1Char('\n'));
+    return *lines_;
 }
 
 QList<QPair<QString, QString>> IniFile::SectionEntries(const QString &section) const
@@ -161,5 +165,8 @@ bool IniFile::WriteString(const QString &section, const QString &key, const QStr
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    return file.commit();
+    if (!file.commit())
+        return false;
+    lines_ = lines;
+    return true;
 }

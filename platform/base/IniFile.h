@@ -4,8 +4,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // A Windows-style ini file: "[Section]" lines, then "Key=Value" lines.
 // Section and key names match in any letter case; values are trimmed.
+// An object reads the file once, at its first use, and keeps what it writes.
 // The file is read as UTF-8, or as GBK when it is not valid UTF-8 (a file
 // brought from a Windows installation), and written as UTF-8, atomically.
 class IniFile {
@@ -26,4 +29,5 @@ private:
     // Key and value of every key line of a section, in file order.
     QList<QPair<QString, QString>> SectionEntries(const QString &section) const;
     QString path_;
+    mutable std::optional<QStringList> lines_;
 };
