@@ -10,6 +10,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 QPointer<QWidget> g_mainWindow;
@@ -60,22 +62,19 @@ void ShowFormModal(const QString &className)
     Param.Insert(QStringLiteral("ModalResult"), mrCancel);
     Param.Insert(QStringLiteral("FormMode"), QStringLiteral("Modal"));
     const FormRegistry::Entry entry = FindFormClass(className);
-    ++g_openModals;
-    int result = mrCancel;
-    try {
-        QDialog *form = entry.create(MainWindow());
-        form->setAttribute(Qt::WA_DeleteOnClose, false);
-        result = form->exec();
-        delete form;
-    } catch (...) {
-        --g_openModals;
-        Param.Insert(QStringLiteral("FormMode"), g_openModals > 0 ? QStringLiteral("Modal") : QString());
-        throw;
-    }
-    --g_openModals;
-    Param.Insert(QStringLiteral("ModalResult"), result);
-    // An outer modal may still be open: FormMode tells whether any is.
-    Param.Insert(QStringLiteral("FormMode"), g_openModals > 0 ? QStringLiteral("Modal") : QString());
+    // Counts this modal while it is open, also when its creation fails; an
+    // outer modal may still be open afterwards, and FormMode tells whether any is.
+    struct OpenModal {
+        OpenModal() { ++g_openModals; }
+        ~OpenModal()
+        {
+            --g_openModals;
+            Param.Insert(QStringLiteral("FormMode"), g_openModals > 0 ? QStringLiteral("Modal") : QString());
+        }
+    } openModal;
+    std::unique_ptr<QDialog> form(entry.create(MainWindow()));
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    Param.Insert(QStringLiteral("ModalResult"), form->exec());
 }
 
 void OpenFormInTab(const QString &className, const QString &suffix, QWidget *mainWindow,
