@@ -4,8 +4,8 @@
 #include "appserver/MethodRunner.h"
 #include "appserver/RequestLog.h"
 #include "appserver/SessionStore.h"
-#include "core/ServerProtocol.h"
-#include "core/SqlLogText.h"
+#include "core/data/ServerProtocol.h"
+#include "core/data/SqlLogText.h"
 #include "platform/sqlengine/SqlTypes.h"
 
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #include "appserver/MethodRunner.h"
 
-#include "core/EngineData.h"
-#include "core/OperatorLogin.h"
-#include "core/Utils.h"
+#include "core/data/EngineData.h"
+#include "core/data/OperatorLogin.h"
+#include "core/data/Utils.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Packet.h"
 #include "platform/dataset/PacketCompression.h"

@@ -1,10 +1,12 @@
 #include "ProgramStart.h"
 
-#include "core/Forms.h"
-#include "core/Utils.h"
-#include "core/forms/F_Main.h"
+#include "core/shell/Forms.h"
+#include "core/data/Utils.h"
+#include "core/shell/forms/F_Main.h"
 #include "database/ShopDatabase.h"
+#include "platform/ui/MessageBoxes.h"
 #include "platform/ui/SingleInstance.h"
+#include "platform/base/LogFile.h"
 
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -42,9 +44,9 @@ bool TessvikApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
-        AppendDataLog(QStringLiteral("ErrorLog.txt"), QString::fromUtf8(e.what()));
+        LogDataError(QString::fromUtf8(e.what()));
     } catch (...) {
-        AppendDataLog(QStringLiteral("ErrorLog.txt"), QStringLiteral("unknown exception"));
+        LogDataError(QStringLiteral("unknown exception"));
     }
     return false;
 }
@@ -68,6 +70,7 @@ std::unique_ptr<RunningProgram> StartProgram(QApplication &app)
         BringProgramToFront(MainWindow());
     });
     LoadChineseControlTexts(app);
+    InstallMessageBoxNotifier();
     RegisterDatabaseRoutinesOnce();
 
     program->mainWindow = new TfrmF_Main;

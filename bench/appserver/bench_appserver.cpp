@@ -5,9 +5,9 @@
 // bounded in time; throughput, 99th-percentile latency, and every update
 // accounted for afterwards.
 #include "appserver/AppServer.h"
-#include "core/DBConnection.h"
-#include "core/DBPkg.h"
-#include "core/ServerProxy.h"
+#include "core/data/DBConnection.h"
+#include "core/data/DBPkg.h"
+#include "core/data/ServerProxy.h"
 #include "database/ShopDatabase.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"

@@ -2,9 +2,9 @@
 // database: DBSQL of 10,000 and 100,000 member-like rows (peak memory
 // reported), and SaveData of 1,000 modified rows against the same update
 // statements run through the SQLite C API in one transaction.
-#include "core/DBConnection.h"
-#include "core/DBPkg.h"
-#include "core/Globals.h"
+#include "core/data/DBConnection.h"
+#include "core/data/DBPkg.h"
+#include "core/data/Globals.h"
 #include "database/ShopDatabase.h"
 #include "platform/base/TimeZone.h"
 #include "platform/sqlengine/SqlConnection.h"

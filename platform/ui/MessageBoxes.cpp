@@ -1,16 +1,43 @@
 #include "platform/ui/MessageBoxes.h"
 
+#include "platform/base/UserNotice.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
 namespace {
 
-void ShowBox(QMessageBox::Icon icon, const QString &message, const QString &caption)
+int ShowBox(QMessageBox::Icon icon, const QString &message, const QString &caption,
+            QMessageBox::StandardButtons buttons = QMessageBox::Ok)
 {
-    QMessageBox box(icon, caption, message, QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(icon, caption, message, buttons, QApplication::activeWindow());
     box.setObjectName(QStringLiteral("MessageBox"));
-    box.exec();
+    return box.exec();
 }
+
+class MessageBoxNotifier : public UserNotifier {
+public:
+    void Notify(NoticeKind kind, const QString &message, const QString &caption) override
+    {
+        switch (kind) {
+        case NoticeKind::Information:
+            ShowInfo(message, caption);
+            break;
+        case NoticeKind::Warning:
+            ShowWarning(message, caption);
+            break;
+        case NoticeKind::Error:
+            ShowError(message, caption);
+            break;
+        }
+    }
+
+    QString ActiveWindowCaption() const override
+    {
+        const QWidget *window = QApplication::activeWindow();
+        return window ? window->windowTitle() : QString();
+    }
+};
 
 }
 
@@ -37,4 +64,14 @@ void ShowInfo(const QString &message, const QString &caption)
 void ShowWarning(const QString &message, const QString &caption)
 {
     ShowBox(QMessageBox::Warning, message, caption);
+}
+
+bool AskOkCancel(const QString &message, const QString &caption)
+{
+    return ShowBox(QMessageBox::Warning, message, caption, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+void InstallMessageBoxNotifier()
+{
+    InstallUserNotifier(std::make_unique<MessageBoxNotifier>());
 }

@@ -8,4 +8,11 @@ void ShowError(const QString &message, const QString &caption = QStringLiteral("
 void ShowInfo(const QString &message, const QString &caption = QStringLiteral("提示"));
 void ShowWarning(const QString &message, const QString &caption = QStringLiteral("提示"));
 
+// The OK/Cancel question with a warning sign; true for OK.
+bool AskOkCancel(const QString &message, const QString &caption = QStringLiteral("提示"));
+
+// Makes the boxes above the way code below the user interface notifies the
+// operator (see UserNotice.h).
+void InstallMessageBoxNotifier();
+
 QString StripServerErrorPrefix(const QString &message);

@@ -1,9 +1,9 @@
 // The network login dialog against a running server.
 #include "ServerFixture.h"
 
-#include "core/Config.h"
-#include "core/Globals.h"
-#include "core/forms/F_LoginM.h"
+#include "core/data/Config.h"
+#include "core/data/Globals.h"
+#include "core/login/forms/F_LoginM.h"
 #include "support/ModalAnswer.h"
 
 #include <QLineEdit>

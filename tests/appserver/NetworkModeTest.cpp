@@ -1,8 +1,8 @@
 // The three methods through DBPkg in network mode against the direct back end.
 #include "ServerFixture.h"
 
-#include "core/Globals.h"
-#include "core/ServerLink.h"
+#include "core/data/Globals.h"
+#include "core/data/ServerLink.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Packet.h"
 #include "platform/sqlengine/SqlConnection.h"

@@ -2,7 +2,7 @@
 // that is killed and started again.
 #include "ServerFixture.h"
 
-#include "core/Globals.h"
+#include "core/data/Globals.h"
 #include "support/ModalAnswer.h"
 
 #include <QDeadlineTimer>

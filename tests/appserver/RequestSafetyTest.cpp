@@ -2,7 +2,7 @@
 // repeated request ids.
 #include "ServerFixture.h"
 
-#include "core/ServerProtocol.h"
+#include "core/data/ServerProtocol.h"
 #include "database/ShopDatabase.h"
 #include "platform/dataset/PacketCompression.h"
 

@@ -1,7 +1,7 @@
 #include "ServerFixture.h"
 
-#include "core/Globals.h"
-#include "core/ServerProtocol.h"
+#include "core/data/Globals.h"
+#include "core/data/ServerProtocol.h"
 #include "database/ShopDatabase.h"
 #include "platform/net/HttpClient.h"
 #include "platform/sqlengine/SqlConnection.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include "appserver/AppServer.h"
-#include "core/DBConnection.h"
-#include "core/DBPkg.h"
+#include "core/data/DBConnection.h"
+#include "core/data/DBPkg.h"
 #include "support/ShopDatabaseFixture.h"
 
 #include <QByteArray>

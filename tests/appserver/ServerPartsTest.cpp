@@ -1,8 +1,8 @@
 // The parts of the server that need no running server.
 #include "appserver/AnswerStore.h"
 #include "appserver/ServerConfig.h"
-#include "core/ServerProtocol.h"
-#include "core/SqlLogText.h"
+#include "core/data/ServerProtocol.h"
+#include "core/data/SqlLogText.h"
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The server over TLS with a certificate the client is told to trust.
 #include "ServerFixture.h"
 
-#include "core/ServerLink.h"
+#include "core/data/ServerLink.h"
 
 #include <QProcess>
 

@@ -4,9 +4,9 @@
 // menu, a form in a tab through the menu dispatch, closing with the
 // confirmation, and the login and exit rows of T_L_LOG.
 #include "app/tessvik/ProgramStart.h"
-#include "core/DBConnection.h"
-#include "core/Globals.h"
-#include "core/forms/F_Main.h"
+#include "core/data/DBConnection.h"
+#include "core/data/Globals.h"
+#include "core/shell/forms/F_Main.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/BaseForm.h"
 #include "platform/ui/FormRegistry.h"

@@ -1,7 +1,7 @@
 #include "ShopDatabaseFixture.h"
 
-#include "core/DBConnection.h"
-#include "core/Globals.h"
+#include "core/data/DBConnection.h"
+#include "core/data/Globals.h"
 #include "database/ShopDatabase.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"

@@ -1,5 +1,8 @@
 // main() of every test program: one QApplication on the offscreen platform,
-// a private runtime folder, then GoogleTest.
+// a private runtime folder, notices shown as message boxes as in the program,
+// then GoogleTest.
+#include "platform/ui/MessageBoxes.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -15,6 +18,7 @@ int main(int argc, char **argv)
     QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     QApplication app(argc, argv);
+    InstallMessageBoxNotifier();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

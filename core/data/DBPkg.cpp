@@ -1,0 +1,193 @@
+#include "core/data/DBPkg.h"
+
+#include "core/data/DBConnection.h"
+#include "core/data/EngineData.h"
+#include "core/data/Utils.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/dataset/Currency.h"
+#include "platform/dataset/DataSetModel.h"
+#include "platform/sqlengine/SqlConnection.h"
+#include "platform/sqlengine/SqlTypes.h"
+#include "platform/base/LogFile.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+namespace {
+
+QString InApostrophes(const QString &text)
+{
+    return QuotedStr(text);
+}
+
+QString DateTimeLiteral(const QDateTime &value)
+{
+    return InApostrophes(value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+// The text of a number as SQL gets it: decimal point "." always.
+QString NumberText(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<Currency>())
+        return value.value<Currency>().ToText();
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        return FloatToStrInvariant(value.toDouble());
+    return QString::number(value.toLongLong());
+}
+
+bool IsNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Double: case QMetaType::Float:
+        return true;
+    default:
+        return value.metaType() == QMetaType::fromType<Currency>();
+    }
+}
+
+bool IsNull(const QVariant &value)
+{
+    return !value.isValid() || value.isNull();
+}
+
+DataSet &ClosedDataSet()
+{
+    static DataSet closed;
+    return closed;
+}
+
+}
+
+DBPkg::DBPkg(QObject *form)
+    : Form(form), ownedQry_(std::make_unique<DataSet>()), ownedDs_(std::make_unique<DataSetModel>(*ownedQry_))
+{
+    qry = ownedQry_.get();
+    ds = ownedDs_.get();
+}
+
+DBPkg::~DBPkg() = default;
+
+bool DBPkg::CanReachDatabase() const
+{
+    return Conn && Conn->Connected();
+}
+
+bool DBPkg::DBSQL(const QString &sql, QString &errorText)
+{
+    if (!CanReachDatabase())
+        return false;
+    return Conn->Tag != 0 ? DBSQL_S(sql, errorText) : DBSQL_M(sql, errorText);
+}
+
+bool DBPkg::doSQL(const QString &sql, QString &errorText)
+{
+    if (!CanReachDatabase())
+        return false;
+    return Conn->Tag != 0 ? doSQL_S(sql, errorText) : doSQL_M(sql, errorText);
+}
+
+bool DBPkg::SaveData(const QString &tableName, const QString &keyField, QString &errorText)
+{
+    if (!CanReachDatabase())
+        return false;
+    return Conn->Tag != 0 ? SaveData_S(tableName, keyField, errorText) : SaveData_M(tableName, keyField, errorText);
+}
+
+void DBPkg::Refresh()
+{
+    DBSQL(SelfSQL, SelfErrMsg);
+}
+
+DataSet *DBPkg::GetDS()
+{
+    return CanReachDatabase() ? qry : &ClosedDataSet();
+}
+
+bool DBPkg::IsNotNull()
+{
+    DataSet *data = GetDS();
+    return data->Active() && data->RecordCount() > 0;
+}
+
+bool DBPkg::DBSQL_S(const QString &sql, QString &errorText)
+{
+    try {
+        const QString text = NoCountQuery(sql);
+        Conn->Observe(text, {});
+        LoadBatchResult(Conn->Direct().execute(text), *qry);
+        SelfSQL = sql;
+        return true;
+    } catch (const std::exception &e) {
+        errorText = EngineErrorText(e);
+        LogDataError(errorText);
+        return false;
+    }
+}
+
+bool DBPkg::doSQL_S(const QString &sql, QString &errorText)
+{
+    try {
+        Conn->Observe(sql, {});
+        Conn->Direct().execute(sql);
+        return true;
+    } catch (const std::exception &e) {
+        errorText = EngineErrorText(e);
+        LogDataError(errorText);
+        return false;
+    }
+}
+
+bool DBPkg::SaveData_S(const QString &tableName, const QString &keyField, QString &errorText)
+{
+    try {
+        qry->CheckBrowseMode();
+        if (qry->ChangeCount() == 0)
+            return true;
+        const Delta delta = qry->GetDelta();
+        if (delta.IsEmpty())
+            return true;
+        ApplyDelta(Conn->Direct(), delta, tableName, keyField,
+                   [this](const QString &sql, const QStringList &blobs) { Conn->Observe(sql, blobs); });
+        qry->MergeChangeLog();
+        return true;
+    } catch (const std::exception &e) {
+        errorText = EngineErrorText(e);
+        return false;
+    }
+}
+
+QString DBPkg::vartosql(const QVariant &value)
+{
+    if (IsNull(value))
+        return QStringLiteral("NULL");
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    if (IsNumber(value))
+        return InApostrophes(NumberText(value));
+    if (value.typeId() == QMetaType::QDateTime)
+        return DateTimeLiteral(value.toDateTime());
+    return InApostrophes(value.toString().trimmed());
+}
+
+QString DBPkg::GetValueByType(FieldType type, const QVariant &value)
+{
+    if (IsNull(value))
+        return QStringLiteral("NULL");
+    switch (type) {
+    case FieldType::SmallInt: case FieldType::Integer: case FieldType::LargeInt:
+    case FieldType::Float: case FieldType::Currency:
+        return InApostrophes(NumberText(value));
+    case FieldType::Boolean:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case FieldType::Date:
+        return InApostrophes(value.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+    case FieldType::Time:
+        return InApostrophes(value.toTime().toString(QStringLiteral("HH:mm:ss")));
+    case FieldType::DateTime:
+        return DateTimeLiteral(value.toDateTime());
+    default:
+        return InApostrophes(value.toString().trimmed());
+    }
+}

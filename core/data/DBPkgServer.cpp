@@ -1,0 +1,148 @@
+// The application-server back end of DBPkg.
+#include "core/data/DBConnection.h"
+#include "core/data/DBPkg.h"
+#include "core/data/ServerLink.h"
+#include "core/data/ServerProxy.h"
+#include "core/data/SqlLogText.h"
+#include "core/data/Utils.h"
+#include "platform/dataset/Packet.h"
+#include "platform/dataset/PacketCompression.h"
+#include "platform/base/UserNotice.h"
+#include "platform/base/LogFile.h"
+
+
+namespace {
+
+// Raised when a packet the server returned cannot be loaded.
+class PacketError : public std::runtime_error {
+public:
+    explicit PacketError(const QString &message) : std::runtime_error(message.toStdString()) {}
+};
+
+QString MessageOf(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+void LoadPacket(const QByteArray &compressed, DataSet &target)
+{
+    QByteArray packet;
+    QString error;
+    if (!DecompressPacket(compressed, packet))
+        throw PacketError(QStringLiteral("The data packet of the server is corrupt or truncated"));
+    if (!LoadDataPacket(packet, target, error))
+        throw PacketError(error);
+}
+
+// Closes and reopens the connection (a new session); the proxy of the old
+// link goes with it.
+bool Reconnect(DBConnection &connection)
+{
+    try {
+        connection.Close();
+        connection.Open();
+        FreeServerProxy();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// Runs attempt(false); when it raises a failure of the link itself, reconnects and runs
+// attempt(true) once, showing the two messages of a failed reconnection or
+// retry. The retry keeps the request id, so the server runs it only once.
+template <typename Attempt>
+bool WithReconnect(DBConnection &connection, QString &errorText, Attempt attempt)
+{
+    try {
+        return attempt(false);
+    } catch (const LinkError &e) {
+        errorText = e.Message();
+        if (e.Kind() == LinkFailure::None)
+            return false;
+    } catch (const std::exception &e) {
+        errorText = MessageOf(e);
+        return false;
+    }
+    if (!Reconnect(connection)) {
+        NotifyUser(NoticeKind::Error, QStringLiteral("与服务器连接失败，请检查网络！"), QStringLiteral("提示"));
+        return false;
+    }
+    try {
+        return attempt(true);
+    } catch (const PacketError &e) {
+        errorText = MessageOf(e);
+        return false;
+    } catch (const std::exception &e) {
+        NotifyUser(NoticeKind::Error, QStringLiteral("网络连接异常，请检查网络！"), QStringLiteral("错误"));
+        errorText = MessageOf(e);
+        return false;
+    }
+}
+
+}
+
+bool DBPkg::DBSQL_M(const QString &sql, QString &errorText)
+{
+    errorText.clear();
+    qry->Close();
+    const QByteArray requestId = NewRequestId();
+    return WithReconnect(*Conn, errorText, [&](bool) {
+        QByteArray packet;
+        QString answer;
+        errorText = TheServerProxy(*Conn).GetData_D(Conn->Param(QStringLiteral("Database")), sql, packet, answer,
+                                                    requestId);
+        if (!errorText.isEmpty()) {
+            LogDataError(errorText);
+            return false;
+        }
+        LoadPacket(packet, *qry);
+        SelfSQL = sql;
+        return true;
+    });
+}
+
+bool DBPkg::doSQL_M(const QString &sql, QString &errorText)
+{
+    errorText.clear();
+    const QByteArray requestId = NewRequestId();
+    return WithReconnect(*Conn, errorText, [&](bool retry) {
+        QString answer;
+        errorText = TheServerProxy(*Conn).Execsql_D(Conn->Param(QStringLiteral("Database")), sql, answer, requestId);
+        if (retry) {
+            if (errorText.isEmpty())
+                return true;
+            LogDataError(errorText);
+            return false;
+        }
+        if (errorText.trimmed().isEmpty())
+            return true;
+        // The statement's literals may hold passwords: only its shape is logged.
+        LogDataError(QLatin1Char('[') + ActiveWindowCaption() + QStringLiteral("][sql:")
+                                     + SqlWithoutLiterals(sql) + QStringLiteral("][") + errorText + QLatin1Char(']'));
+        return false;
+    });
+}
+
+bool DBPkg::SaveData_M(const QString &tableName, const QString &keyField, QString &errorText)
+{
+    try {
+        ServerProxy &proxy = TheServerProxy(*Conn);
+        qry->CheckBrowseMode();
+        if (qry->ChangeCount() == 0)
+            return true;
+        QByteArray packet;
+        if (!CompressPacket(WriteDeltaPacket(qry->GetDelta()), packet))
+            throw PacketError(QStringLiteral("The changes could not be packed"));
+        QString answer;
+        errorText = proxy.SaveData_D(Conn->Param(QStringLiteral("Database")), packet, tableName, keyField, answer,
+                                     NewRequestId());
+        if (!errorText.isEmpty())
+            return false;
+        qry->MergeChangeLog();
+        return true;
+    } catch (const std::exception &e) {
+        errorText = MessageOf(e);
+        return false;
+    }
+}

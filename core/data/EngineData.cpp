@@ -1,0 +1,245 @@
+#include "core/data/EngineData.h"
+
+#include "core/data/DBPkg.h"
+#include "core/data/Utils.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/sqlengine/SqlConnection.h"
+#include "platform/sqlengine/SqlTypes.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+
+FieldType FieldTypeOf(const ResultColumn &column)
+{
+    switch (column.type) {
+    case ColumnType::Memo: return FieldType::Memo;
+    case ColumnType::Integer: {
+        const QString declared = column.declaredType.trimmed().toUpper();
+        if (declared.startsWith(QLatin1String("SMALLINT")) || declared.startsWith(QLatin1String("TINYINT")))
+            return FieldType::SmallInt;
+        if (declared.startsWith(QLatin1String("INT")))
+            return FieldType::Integer;
+        return FieldType::LargeInt;   // BIGINT, and expressions such as count(*)
+    }
+    case ColumnType::Float: return FieldType::Float;
+    case ColumnType::Money: return FieldType::Currency;
+    case ColumnType::Bit: return FieldType::Boolean;
+    case ColumnType::Date: return FieldType::Date;
+    case ColumnType::Time: return FieldType::Time;
+    case ColumnType::DateTime: return FieldType::DateTime;
+    case ColumnType::Blob: return FieldType::Blob;
+    case ColumnType::Text: break;
+    }
+    return FieldType::String;
+}
+
+// Field names of a result: an unnamed column becomes COLUMN<n>, a repeated
+// name gets "_1", "_2", ... so every field can be found by name.
+FieldDefs FieldDefsOf(const ResultSet &result)
+{
+    FieldDefs fields;
+    QSet<QString> used;
+    for (int i = 0; i < result.columns.size(); ++i) {
+        const ResultColumn &column = result.columns[i];
+        QString name = column.name.isEmpty() ? QStringLiteral("COLUMN%1").arg(i + 1) : column.name;
+        const QString base = name;
+        for (int n = 1; used.contains(name.toUpper()); ++n)
+            name = base + QLatin1Char('_') + QString::number(n);
+        used.insert(name.toUpper());
+        fields.push_back(FieldDef{name, FieldTypeOf(column), 0, false, QString()});
+    }
+    return fields;
+}
+
+std::vector<Record> RecordsOf(ResultSet &result)
+{
+    std::vector<Record> rows;
+    rows.reserve(size_t(result.rows.size()));
+    for (QVariantList &row : result.rows)
+        rows.emplace_back(std::make_move_iterator(row.begin()), std::make_move_iterator(row.end()));
+    return rows;
+}
+
+
+// One statement of a direct save, with up to two blob parameters.
+struct SaveStatement {
+    QString sql;
+    SqlParameters blobs;
+    bool mustTouchOneRow = false;
+};
+
+// Builds the statements of a direct save from a delta, row by row.
+class SaveStatementBuilder {
+public:
+    SaveStatementBuilder(const Delta &delta, const QString &table, const QString &keyField,
+                         const QSet<QString> &tableColumns)
+        : delta_(delta), table_(table), keyField_(keyField), keyIndex_(delta.FieldIndex(keyField))
+    {
+        for (size_t i = 0; i < delta.fields.size(); ++i)
+            inTable_.push_back(tableColumns.contains(delta.fields[i].name.trimmed().toUpper()));
+    }
+
+    bool HasKeyField() const { return keyIndex_ >= 0; }
+
+    // The statement of one delta row; an empty text when the row needs none.
+    SaveStatement StatementFor(const DeltaRow &row)
+    {
+        switch (row.kind) {
+        case DeltaRowKind::OldValues:
+            ResetBlobs();
+            keyLiteral_ = DBPkg::vartosql(row.values[size_t(keyIndex_)]);
+            return {};
+        case DeltaRowKind::Modified:
+            return Update(row);
+        case DeltaRowKind::Inserted:
+            ResetBlobs();
+            return Insert(row);
+        case DeltaRowKind::Deleted:
+            ResetBlobs();
+            keyLiteral_ = DBPkg::vartosql(row.values[size_t(keyIndex_)]);
+            return {QStringLiteral("Delete ") + table_ + QStringLiteral(" where ") + keyField_ + QLatin1Char('=')
+                        + keyLiteral_,
+                    {}, true};
+        }
+        return {};
+    }
+
+private:
+    void ResetBlobs()
+    {
+        blobs_.clear();
+    }
+
+    // The placeholder of the next blob ("" once two are taken).
+    QString TakeBlobSlot(const QVariant &value)
+    {
+        if (blobs_.size() >= 2)
+            return QString();
+        const QString name = QStringLiteral("Bobvalue%1").arg(blobs_.size() + 1);
+        blobs_.insert(name, value.toByteArray());
+        return name;
+    }
+
+    SaveStatement Update(const DeltaRow &row)
+    {
+        if (keyLiteral_ == QLatin1String("NULL"))
+            keyLiteral_ = DBPkg::vartosql(row.values[size_t(keyIndex_)]);
+        QStringList assignments;
+        for (size_t i = 0; i < delta_.fields.size(); ++i) {
+            if (!inTable_[i] || !row.assigned[i])
+                continue;
+            const FieldDef &field = delta_.fields[i];
+            const QString name = field.name.trimmed();
+            if (field.type == FieldType::Blob) {
+                const QString slot = TakeBlobSlot(row.values[i]);
+                if (!slot.isEmpty())
+                    assignments << name + QStringLiteral(" =:") + slot + QLatin1Char(' ');
+                continue;
+            }
+            assignments << name + QStringLiteral(" = ") + DBPkg::GetValueByType(field.type, row.values[i]);
+        }
+        if (assignments.isEmpty())
+            return {};
+        return {QStringLiteral(" update ") + table_ + QStringLiteral(" set ") + assignments.join(QLatin1Char(','))
+                    + QStringLiteral(" where ") + keyField_ + QStringLiteral(" = ") + keyLiteral_,
+                blobs_, true};
+    }
+
+    SaveStatement Insert(const DeltaRow &row)
+    {
+        QStringList columns;
+        QStringList values;
+        for (size_t i = 0; i < delta_.fields.size(); ++i) {
+            if (!inTable_[i] || row.values[i].isNull())
+                continue;
+            const FieldDef &field = delta_.fields[i];
+            if (field.type == FieldType::Blob) {
+                const QString slot = TakeBlobSlot(row.values[i]);
+                if (slot.isEmpty())
+                    continue;
+                columns << field.name.trimmed();
+                values << QLatin1Char(':') + slot;
+                continue;
+            }
+            columns << field.name.trimmed();
+            values << DBPkg::GetValueByType(field.type, row.values[i]);
+        }
+        if (columns.isEmpty())
+            return {};
+        return {QStringLiteral(" Insert into ") + table_ + QLatin1Char('(') + columns.join(QLatin1Char(','))
+                    + QStringLiteral(") values(") + values.join(QLatin1Char(',')) + QLatin1Char(')'),
+                blobs_, false};
+    }
+
+    const Delta &delta_;
+    QString table_;
+    QString keyField_;
+    int keyIndex_;
+    std::vector<bool> inTable_;
+    QString keyLiteral_;
+    SqlParameters blobs_;
+};
+
+QSet<QString> TableColumns(SqlConnection &db, const QString &table)
+{
+    const ResultSet columns =
+        db.query(QStringLiteral("select name from [syscolumns] where id=object_id(") + QuotedStr(table) + QLatin1Char(')'));
+    QSet<QString> names;
+    for (const QVariantList &row : columns.rows)
+        names.insert(row.value(0).toString().trimmed().toUpper());
+    return names;
+}
+
+}
+
+QString NoCountQuery(const QString &sql)
+{
+    return QStringLiteral("set nocount on ") + sql;
+}
+
+void LoadBatchResult(BatchResult &&result, DataSet &target)
+{
+    if (result.resultSets.isEmpty())
+        throw SqlError(QStringLiteral("SQL statement doesn't return a result set"));
+    ResultSet &rows = result.resultSets.first();
+    QString loadError;
+    if (!target.Load(FieldDefsOf(rows), RecordsOf(rows), loadError))
+        throw SqlError(loadError);
+}
+
+QString EngineErrorText(const std::exception &e)
+{
+    if (const auto *sqlError = dynamic_cast<const SqlError *>(&e))
+        return sqlError->text();
+    return QString::fromUtf8(e.what());
+}
+
+void ApplyDelta(SqlConnection &db, const Delta &delta, const QString &table, const QString &keyField,
+                const StatementObserver &observe, const std::function<void()> &beforeCommit)
+{
+    // The names go into the statements: only plain names of the catalogue.
+    static const QRegularExpression plainName(QStringLiteral(R"(^(\[?\w+\]?\.){0,2}\[?\w+\]?$)"));
+    const QSet<QString> columns = plainName.match(table).hasMatch() ? TableColumns(db, table) : QSet<QString>();
+    if (columns.isEmpty())
+        throw SqlError(QStringLiteral("Invalid object name '%1'.").arg(table));
+    SaveStatementBuilder builder(delta, table, keyField, columns);
+    if (!builder.HasKeyField() || !columns.contains(keyField.trimmed().toUpper()))
+        throw SqlError(QStringLiteral("Field '%1' not found").arg(keyField));
+    // The whole change log is written or none of it.
+    SqlTransaction transaction(db);
+    for (const DeltaRow &row : delta.rows) {
+        const SaveStatement statement = builder.StatementFor(row);
+        if (statement.sql.isEmpty())
+            continue;
+        if (observe)
+            observe(statement.sql, statement.blobs.keys());
+        const BatchResult result = db.execute(statement.sql, statement.blobs);
+        if (statement.mustTouchOneRow && result.rowsAffected == 0)
+            throw SqlError(QStringLiteral("记录已被修改或删除，保存失败：") + statement.sql.trimmed());
+    }
+    if (beforeCommit)
+        beforeCommit();
+    transaction.commit();
+}

@@ -1,0 +1,62 @@
+#include "core/data/OperatorLogin.h"
+
+#include "core/data/DBPkg.h"
+#include "core/data/Globals.h"
+#include "core/data/Utils.h"
+
+namespace {
+
+// What the old case-insensitive, trailing-blank-insensitive comparison saw.
+QString FoldedPassword(const QString &password)
+{
+    qsizetype end = password.size();
+    while (end > 0 && password.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return password.left(end).toUpper();
+}
+
+QString FieldText(const char *name)
+{
+    return WorkDB->GetDS()->FieldByName(QLatin1String(name)).AsString();
+}
+
+}
+
+QString PasswordMatchesSql(const QString &typedPassword)
+{
+    return QStringLiteral("PWDCOMPARE(") + QuotedStr(FoldedPassword(typedPassword)) + QStringLiteral(",PASSWORD)=1");
+}
+
+QString PasswordHashSql(const QString &newPassword)
+{
+    return QStringLiteral("PWDENCRYPT(") + QuotedStr(FoldedPassword(newPassword)) + QLatin1Char(')');
+}
+
+QString OperatorLoginSql(const QString &code, const QString &password)
+{
+    return QStringLiteral("select * from T_L_EMPLOY where CODE=") + QuotedStr(code) + QStringLiteral(" and ")
+           + PasswordMatchesSql(password) + QStringLiteral(" and ISNULL(ISSTOP,0)=0");
+}
+
+void SetLoggedInOperator(const QString &typedCode)
+{
+    const QString shopId = FieldText("T_L_SHOP_ID");
+    AppInfo.Insert(QStringLiteral("UserID"), FieldText("ID"));
+    AppInfo.Insert(QStringLiteral("CODE"), typedCode);
+    AppInfo.Insert(QStringLiteral("UserName"), FieldText("NAME"));
+    AppInfo.Insert(QStringLiteral("T_L_SHOP_ID"), shopId);
+    AppInfo.Insert(QStringLiteral("T_L_SHOP_NAME"), QString());
+    QString error;
+    if (WorkDB->DBSQL(QStringLiteral("select NAME from T_L_SHOP where ID=") + QuotedStr(shopId), error)
+        && WorkDB->IsNotNull())
+        AppInfo.Insert(QStringLiteral("T_L_SHOP_NAME"), FieldText("NAME"));
+}
+
+void LoadUpdateSource()
+{
+    QString error;
+    if (!WorkDB->DBSQL(QStringLiteral("select * from T_L_DBINFO"), error) || !WorkDB->IsNotNull())
+        return;
+    for (const char *key : {"UPDATEURL", "UPDATEFILE"})
+        AppInfo.Insert(QLatin1String(key), FieldText(key));
+}

@@ -1,0 +1,125 @@
+#include "core/data/ServerLink.h"
+
+#include "core/data/ServerProtocol.h"
+
+namespace {
+
+constexpr int kDefaultPort = 210;
+
+HttpOptions LinkOptions(const QString &caFile)
+{
+    HttpOptions options;
+    options.followRedirects = false;
+    options.connectTimeout = std::chrono::seconds(5);
+    options.timeout = std::chrono::minutes(10);   // a long report query must not be cut
+    options.maxBodyBytes = qsizetype(1) << 30;
+    options.caFile = caFile;
+    return options;
+}
+
+// The reason a non-200 answer carries, or a text made from the status.
+QString ReasonOf(const HttpResponse &response)
+{
+    QList<QByteArray> fields;
+    if (ServerProtocol::UnpackFields(response.body, 1, fields) && !fields.first().isEmpty())
+        return QString::fromUtf8(fields.first());
+    return QStringLiteral("HTTP status %1").arg(response.status);
+}
+
+// The texts keep naming "Connection" or "Socket" for a failed link, as the
+// error log has always shown them.
+QString FailureText(const HttpResponse &response)
+{
+    switch (response.error) {
+    case HttpError::Connection:
+        return QStringLiteral("Connection to the application server failed: ") + response.errorText;
+    case HttpError::Timeout:
+        return QStringLiteral("Socket timeout: the application server did not answer");
+    case HttpError::Certificate:
+        return QStringLiteral("Connection refused: the server's certificate does not verify");
+    case HttpError::TooLarge:
+        return QStringLiteral("The application server's answer is too large");
+    case HttpError::Status:
+        if (response.status == 401)
+            return QStringLiteral("Connection refused by the application server: ") + ReasonOf(response);
+        return QStringLiteral("Application server error: ") + ReasonOf(response);
+    case HttpError::Other:
+    case HttpError::None:
+        break;
+    }
+    return QStringLiteral("Socket error: ") + response.errorText;
+}
+
+LinkFailure FailureKind(const HttpResponse &response)
+{
+    switch (response.error) {
+    case HttpError::Connection:
+    case HttpError::Certificate:
+        return LinkFailure::Connection;
+    case HttpError::Timeout:
+    case HttpError::Other:
+        return LinkFailure::Socket;
+    case HttpError::Status:
+        // 401: the server no longer knows the session.
+        return response.status == 401 ? LinkFailure::Connection : LinkFailure::None;
+    case HttpError::TooLarge:
+    case HttpError::None:
+        break;
+    }
+    return LinkFailure::None;
+}
+
+}
+
+ServerLink::ServerLink(HttpClient client, QString baseUrl) : client_(std::move(client)), baseUrl_(std::move(baseUrl)) {}
+
+std::unique_ptr<ServerLink> ServerLink::Connect(const ServerLinkParams &params)
+{
+    const QString host = params.host.trimmed();
+    const QString portText = params.port.trimmed();
+    const QString caFile = params.caFile.trimmed();
+    bool portOk = true;
+    const int port = portText.isEmpty() ? kDefaultPort : portText.toInt(&portOk);
+    if (host.isEmpty() || !portOk || port <= 0 || port > 65535)
+        throw ConnectionError(QStringLiteral("Connection failed: no valid server address"));
+    const QString scheme = caFile.isEmpty() ? QStringLiteral("http://") : QStringLiteral("https://");
+    const QString hostPart = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+    std::unique_ptr<ServerLink> link(
+        new ServerLink(HttpClient(LinkOptions(caFile)), scheme + hostPart + QLatin1Char(':') + QString::number(port)));
+
+    const HttpResponse response = link->Post(QString::fromLatin1(ServerProtocol::kLoginPath),
+                                             {params.database.toUtf8(), params.operatorCode.toUtf8(),
+                                              params.operatorPassword.toUtf8()},
+                                             {});
+    if (response.error == HttpError::Status && response.status == 401)
+        throw LoginRefusedError(ReasonOf(response));
+    QList<QByteArray> answer;
+    if (!response.Ok())
+        throw ConnectionError(FailureText(response), FailureKind(response));
+    if (!ServerProtocol::UnpackFields(response.body, 2, answer) || answer.first().isEmpty())
+        throw ConnectionError(QStringLiteral("Connection failed: a malformed answer to the login"));
+    link->token_ = answer[0];
+    link->operatorId_ = QString::fromUtf8(answer[1]);
+    return link;
+}
+
+QList<QByteArray> ServerLink::Call(const QString &method, const QList<QByteArray> &inputs, const QByteArray &requestId,
+                                   qsizetype answerFields) const
+{
+    const HttpResponse response =
+        Post(QString::fromLatin1(ServerProtocol::kMethodPath) + method, inputs,
+             {{QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token_},
+              {QByteArray(ServerProtocol::kRequestIdHeader), requestId}});
+    if (!response.Ok())
+        throw ServerLinkError(FailureKind(response), FailureText(response));
+    QList<QByteArray> answer;
+    if (!ServerProtocol::UnpackFields(response.body, answerFields, answer))
+        throw ServerLinkError(LinkFailure::None, QStringLiteral("A malformed answer of the application server to ") + method);
+    return answer;
+}
+
+HttpResponse ServerLink::Post(const QString &path, const QList<QByteArray> &fields, const HttpHeaders &headers) const
+{
+    return client_.Post(baseUrl_ + path, ServerProtocol::PackFields(fields),
+                        QByteArray(ServerProtocol::kContentType), headers);
+}

@@ -1,0 +1,38 @@
+#include "core/data/ServerProtocol.h"
+
+#include <QtEndian>
+
+namespace ServerProtocol {
+
+QByteArray PackFields(const QList<QByteArray> &fields)
+{
+    QByteArray body;
+    for (const QByteArray &field : fields) {
+        const quint32 size = qToLittleEndian(quint32(field.size()));
+        body.append(reinterpret_cast<const char *>(&size), sizeof size);
+        body.append(field);
+    }
+    return body;
+}
+
+bool UnpackFields(const QByteArray &body, qsizetype count, QList<QByteArray> &fields)
+{
+    QList<QByteArray> read;
+    qsizetype at = 0;
+    while (at < body.size()) {
+        if (read.size() == count || body.size() - at < qsizetype(sizeof(quint32)))
+            return false;
+        const qsizetype size = qFromLittleEndian<quint32>(body.constData() + at);
+        at += sizeof(quint32);
+        if (size > body.size() - at)
+            return false;
+        read.append(body.mid(at, size));
+        at += size;
+    }
+    if (read.size() != count)
+        return false;
+    fields = std::move(read);
+    return true;
+}
+
+}

@@ -1,0 +1,68 @@
+#include "core/login/forms/F_LoginS.h"
+
+#include "core/data/Config.h"
+#include "core/data/DBPkg.h"
+#include "core/data/DataUtils.h"
+#include "core/shell/Forms.h"
+#include "core/data/Globals.h"
+#include "core/data/OperatorLogin.h"
+#include "core/data/StandaloneConnect.h"
+#include "core/data/Utils.h"
+#include "core/login/forms/LoginLayout.h"
+#include "platform/ui/FormLook.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <QBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+TESSVIK_REGISTER_FORM(TfrmF_LoginS);
+
+TfrmF_LoginS::TfrmF_LoginS(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_LoginS"), parent)
+{
+    setWindowTitle(QStringLiteral("用户登录"));
+    const OperatorLoginControls controls = MakeOperatorLoginControls(this);
+    edtCODE = controls.edtCODE;
+    edtPassWord = controls.edtPassWord;
+    btnOK = controls.btnOK;
+    btnCancel = controls.btnCancel;
+    img1 = AddInitialAccountPicture(this, controls);
+
+    connect(btnOK, &QPushButton::clicked, this, &TfrmF_LoginS::btnOKClick);
+    ApplyFormLook(this);
+    SetDialogBorder(this);
+    DBType = kDatabaseName;
+    AppInfo.Insert(QStringLiteral("DBPassword"),
+                   ReadIniString(QStringLiteral("Config.ini"), QStringLiteral("DBLogin"), QStringLiteral("Password"),
+                                 kDefaultDBPassword));
+}
+
+bool TfrmF_LoginS::LoadDB()
+{
+    return ConnectStandalone(DBType);
+}
+
+void TfrmF_LoginS::btnOKClick()
+{
+    if (!CheckLoginInput(edtCODE, edtPassWord))
+        return;
+    // 权限.bat of the Windows program (folder permissions) has no use here and is not run.
+    RemoveQuotes(edtCODE);
+    RemoveQuotes(edtPassWord);
+    if (!LoadDB()) {
+        ShowFormModal(QStringLiteral("TfrmF_DBPass"));
+        if (Param.GetInteger(QStringLiteral("ModalResult")) != mrOk)
+            return;
+        AppInfo.Insert(QStringLiteral("DBPassword"), Param.GetString(QStringLiteral("InputDBPass")));
+        btnOKClick();
+        return;
+    }
+    WorkDB->SetConn(MainConn);
+    LoadUpdateSource();
+    if (!CheckOperator(edtCODE, edtPassWord))
+        return;
+    SetLoggedInOperator(edtCODE->text());
+    WriteOperLog(1, QStringLiteral("登陆系统"));
+    SetModalResult(mrOk);
+}

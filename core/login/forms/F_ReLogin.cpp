@@ -1,0 +1,37 @@
+#include "core/login/forms/F_ReLogin.h"
+
+#include "core/data/DataUtils.h"
+#include "core/data/OperatorLogin.h"
+#include "core/login/forms/LoginLayout.h"
+#include "platform/ui/FormLook.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/MessageBus.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+TESSVIK_REGISTER_FORM(TfrmF_ReLogin);
+
+TfrmF_ReLogin::TfrmF_ReLogin(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_ReLogin"), parent)
+{
+    setWindowTitle(QStringLiteral("切换用户"));
+    const OperatorLoginControls controls = MakeOperatorLoginControls(this);
+    edtCODE = controls.edtCODE;
+    edtPassWord = controls.edtPassWord;
+    connect(controls.btnOK, &QPushButton::clicked, this, &TfrmF_ReLogin::btnOKClick);
+    ApplyFormLook(this);
+    SetDialogBorder(this);
+}
+
+void TfrmF_ReLogin::btnOKClick()
+{
+    RemoveQuotes(edtCODE);
+    RemoveQuotes(edtPassWord);
+    if (!CheckOperator(edtCODE, edtPassWord))
+        return;
+    WriteOperLog(1, QStringLiteral("退出系统"));
+    SetLoggedInOperator(edtCODE->text());
+    WriteOperLog(1, QStringLiteral("登陆系统"));
+    MainBus().send(WM_MAINCOMMAND, MAINCMD_REFRESHSTATUS);
+    SetModalResult(mrOk);
+}

@@ -1,0 +1,51 @@
+#include "core/shell/forms/F_SelSkin.h"
+
+#include "core/data/Config.h"
+#include "core/data/Globals.h"
+#include "platform/ui/FormLook.h"
+#include "platform/ui/FormRegistry.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TESSVIK_REGISTER_FORM(TfrmF_SelSkin);
+
+TfrmF_SelSkin::TfrmF_SelSkin(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_SelSkin"), parent)
+{
+    setWindowTitle(QStringLiteral("皮肤选择"));
+    auto *label = new QLabel(QStringLiteral("请选择皮肤："), this);
+    cbxSkin = new QComboBox(this);
+    cbxSkin->setObjectName(QStringLiteral("cbxSkin"));
+    cbxSkin->addItems(SkinNames());
+    cbxSkin->setCurrentIndex(cbxSkin->findText(AppInfo.GetString(QStringLiteral("SkinName"))));
+    auto *btnOK = new QPushButton(QStringLiteral("确定[&0]"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    auto *btnCancel = new QPushButton(QStringLiteral("取消[&C]"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(cbxSkin);
+    layout->addLayout(buttons);
+
+    connect(cbxSkin, &QComboBox::currentTextChanged, this, [](const QString &name) { ApplySkin(name); });
+    connect(btnOK, &QPushButton::clicked, this, &TfrmF_SelSkin::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
+    ApplyFormLook(this);
+    SetDialogBorder(this);
+}
+
+void TfrmF_SelSkin::btnOKClick()
+{
+    const QString name = cbxSkin->currentText();
+    Param.Insert(QStringLiteral("SkinName"), name);
+    WriteIniString(QStringLiteral("Config.ini"), QStringLiteral("Version"), QStringLiteral("SkinName"), name);
+    SetModalResult(mrOk);
+}

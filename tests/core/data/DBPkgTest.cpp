@@ -1,0 +1,295 @@
+#include "core/data/DBConnection.h"
+#include "core/data/DBPkg.h"
+#include "core/data/DataUtils.h"
+#include "core/data/Globals.h"
+#include "core/data/Privileges.h"
+#include "platform/dataset/Currency.h"
+#include "platform/sqlengine/SqlConnection.h"
+#include "support/ShopDatabaseFixture.h"
+
+#include <QDateTime>
+
+namespace {
+
+struct Sent {
+    QString sql;
+    QStringList blobs;
+    bool operator==(const Sent &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const Sent &s)
+{
+    return out << s.sql.toStdString() << " [" << s.blobs.join(',').toStdString() << "]";
+}
+
+// A table with the field kinds a save writes, and a few rows.
+class DBPkgTest : public ShopDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        ShopDatabaseTest::SetUp();
+        MainConn->Direct().executeNative(
+            "CREATE TABLE T_TEST (ID NVARCHAR(50) COLLATE NOCASE PRIMARY KEY, NAME NVARCHAR(50) COLLATE NOCASE, "
+            "AMT MONEY, QTY INT, FLAG BIT, DAY DATETIME, PIC IMAGE, PIC2 IMAGE, PIC3 IMAGE)");
+        MainConn->Direct().execute("insert into T_TEST(ID,NAME,AMT,QTY,FLAG) values('A','甲',12.5,3,1) "
+                                   "insert into T_TEST(ID,NAME,AMT,QTY,FLAG) values('B','乙',0,0,0)");
+        db.SetConn(MainConn);
+        MainConn->SetStatementObserver([this](const QString &sql, const QStringList &blobs) {
+            sent.push_back({sql, blobs});
+        });
+    }
+
+    void Open(const QString &sql = "select T.*, S.NAME as SHOPNAME from T_TEST T left join T_L_SHOP S on S.ID='-1' order by T.ID")
+    {
+        QString error;
+        ASSERT_TRUE(db.DBSQL(sql, error)) << error.toStdString();
+        sent.clear();
+    }
+
+    DBPkg db;
+    std::vector<Sent> sent;
+};
+
+}
+
+TEST_F(DBPkgTest, DBSQLFillsTypedFieldsAndKeepsTheQuery)
+{
+    Open("select * from T_TEST order by ID");
+    DataSet *ds = db.GetDS();
+    EXPECT_EQ(ds->RecordCount(), 2);
+    EXPECT_EQ(ds->FieldByName("AMT").DataType(), FieldType::Currency);
+    EXPECT_EQ(ds->FieldByName("AMT").AsCurrency(), Currency::FromFen(1250));
+    EXPECT_EQ(ds->FieldByName("FLAG").DataType(), FieldType::Boolean);
+    EXPECT_TRUE(ds->FieldByName("FLAG").AsBoolean());
+    EXPECT_EQ(ds->FieldByName("QTY").AsInteger(), 3);
+    EXPECT_TRUE(ds->FieldByName("DAY").IsNull());
+    EXPECT_EQ(db.SelfSQL, "select * from T_TEST order by ID");
+    EXPECT_TRUE(db.IsNotNull());
+}
+
+TEST_F(DBPkgTest, RepeatedAndUnnamedColumnsGetUsableNames)
+{
+    Open("select A.ID, B.ID, count(*) from T_TEST A join T_TEST B on A.ID=B.ID group by A.ID, B.ID");
+    EXPECT_GE(db.qry->FindField("ID"), 0);
+    EXPECT_GE(db.qry->FindField("ID_1"), 0);
+    EXPECT_GE(db.qry->FindField("COLUMN3"), 0);
+}
+
+TEST_F(DBPkgTest, AFailedQueryKeepsTheResultAndLogsTheError)
+{
+    Open("select * from T_TEST");
+    QString error;
+    EXPECT_FALSE(db.DBSQL("select * from NO_SUCH_TABLE", error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(db.qry->RecordCount(), 2);
+    EXPECT_EQ(db.SelfSQL, "select * from T_TEST");
+    EXPECT_TRUE(home.readText("ErrorLog.txt").contains(error));
+}
+
+TEST_F(DBPkgTest, AClosedConnectionTouchesNeitherResultNorErrorText)
+{
+    Open("select * from T_TEST");
+    MainConn->Close();
+    QString error = "unchanged";
+    EXPECT_FALSE(db.DBSQL("select 1", error));
+    EXPECT_FALSE(db.doSQL("delete T_TEST", error));
+    EXPECT_FALSE(db.SaveData("T_TEST", "ID", error));
+    EXPECT_EQ(error, "unchanged");
+    EXPECT_EQ(db.qry->RecordCount(), 2);
+    EXPECT_FALSE(db.GetDS()->Active());
+    EXPECT_FALSE(db.IsNotNull());
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(home.readText("ErrorLog.txt").isEmpty());
+}
+
+TEST_F(DBPkgTest, SaveSendsOneStatementPerRowKindInOrder)
+{
+    Open();
+    DataSet &ds = *db.qry;
+    ASSERT_TRUE(ds.Locate("ID", {"A"}));
+    ds.Edit();
+    ds.FieldByName("NAME").SetValue(" O'Neil ");
+    ds.FieldByName("AMT").SetValue(Currency::FromFen(99));
+    ds.FieldByName("SHOPNAME").SetValue("not a column");
+    ds.Post();
+    ds.Append();
+    ds.FieldByName("ID").SetValue("C");
+    ds.FieldByName("QTY").SetValue(7);
+    ds.FieldByName("DAY").SetValue(QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7)));
+    ds.FieldByName("PIC").SetValue(QByteArray("\x00\x01\x02", 3));
+    ds.Post();
+    ASSERT_TRUE(ds.Locate("ID", {"B"}));
+    ds.Delete();
+
+    QString error;
+    ASSERT_TRUE(db.SaveData("T_TEST", "ID", error)) << error.toStdString();
+    const std::vector<Sent> expected = {
+        {" update T_TEST set NAME = 'O''Neil',AMT = '0.99' where ID = 'A'", {}},
+        {" Insert into T_TEST(ID,QTY,DAY,PIC) values('C','7','2026-12-14 09:05:07',:Bobvalue1)", {"Bobvalue1"}},
+        {"Delete T_TEST where ID='B'", {}},
+    };
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(Scalar("select NAME from T_TEST where ID='A'"), "O'Neil");
+    EXPECT_EQ(Scalar("select len(PIC) from T_TEST where ID='C'"), "3");
+    EXPECT_EQ(Count("select count(*) from T_TEST where ID='B'"), 0);
+
+    sent.clear();
+    EXPECT_TRUE(db.SaveData("T_TEST", "ID", error));
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(DBPkgTest, OnlyTwoBlobsOfARowAreWritten)
+{
+    Open("select * from T_TEST");
+    DataSet &ds = *db.qry;
+    ds.Append();
+    ds.FieldByName("ID").SetValue("P");
+    for (const char *pic : {"PIC", "PIC2", "PIC3"})
+        ds.FieldByName(pic).SetValue(QByteArray(pic));
+    ds.Post();
+    QString error;
+    ASSERT_TRUE(db.SaveData("T_TEST", "ID", error)) << error.toStdString();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], (Sent{" Insert into T_TEST(ID,PIC,PIC2) values('P',:Bobvalue1,:Bobvalue2)", {"Bobvalue1", "Bobvalue2"}}));
+    EXPECT_EQ(Scalar("select PIC2 from T_TEST where ID='P'"), "PIC2");
+}
+
+TEST_F(DBPkgTest, ChangesOfNonColumnsOnlyWriteNothingAndSucceed)
+{
+    Open();
+    db.qry->Edit();
+    db.qry->FieldByName("SHOPNAME").SetValue("x");
+    db.qry->Post();
+    QString error;
+    EXPECT_TRUE(db.SaveData("T_TEST", "ID", error));
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(db.qry->ChangeCount(), 0);
+}
+
+TEST_F(DBPkgTest, ANullOldKeyUsesTheNewKey)
+{
+    MainConn->Direct().execute("insert into T_TEST(ID,NAME) values('N', NULL)");
+    Open("select NAME as ID, ID as REALID from T_TEST where ID='N'");
+    MainConn->Direct().execute("update T_TEST set NAME='K' where ID='N'");
+    MainConn->Direct().executeNative("CREATE TABLE T_KEYED (ID NVARCHAR(50), REALID NVARCHAR(50))");
+    MainConn->Direct().execute("insert into T_KEYED(ID, REALID) values('K', 'N')");
+    db.qry->Edit();
+    db.qry->FieldByName("ID").SetValue("K");
+    db.qry->FieldByName("REALID").SetValue("M");
+    db.qry->Post();
+    QString error;
+    ASSERT_TRUE(db.SaveData("T_KEYED", "ID", error)) << error.toStdString();
+    EXPECT_EQ(sent.back().sql, " update T_KEYED set ID = 'K',REALID = 'M' where ID = 'K'");
+    EXPECT_EQ(Scalar("select REALID from T_KEYED where ID='K'"), "M");
+}
+
+TEST_F(DBPkgTest, AFailedSaveLeavesTheTableAndTheChangeLog)
+{
+    Open("select * from T_TEST order by ID");
+    DataSet &ds = *db.qry;
+    ds.Edit();
+    ds.FieldByName("NAME").SetValue("changed");
+    ds.Post();
+    ds.Append();
+    ds.FieldByName("ID").SetValue("B");   // duplicate key: the insert fails
+    ds.Post();
+    QString error;
+    EXPECT_FALSE(db.SaveData("T_TEST", "ID", error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(Scalar("select NAME from T_TEST where ID='A'"), "甲");
+    EXPECT_EQ(db.qry->ChangeCount(), 2);
+}
+
+TEST_F(DBPkgTest, ARowThatNoLongerExistsFailsTheSave)
+{
+    Open("select * from T_TEST order by ID");
+    MainConn->Direct().execute("delete T_TEST where ID='A'");
+    db.qry->Edit();
+    db.qry->FieldByName("NAME").SetValue("late");
+    db.qry->Post();
+    ASSERT_TRUE(db.qry->Locate("ID", {"B"}));
+    db.qry->Delete();
+    QString error;
+    EXPECT_FALSE(db.SaveData("T_TEST", "ID", error));
+    EXPECT_TRUE(error.contains("update T_TEST")) << error.toStdString();
+    EXPECT_EQ(Count("select count(*) from T_TEST where ID='B'"), 1);
+}
+
+TEST_F(DBPkgTest, SavingToAnUnknownTableFails)
+{
+    Open("select * from T_TEST");
+    db.qry->Edit();
+    db.qry->FieldByName("NAME").SetValue("x");
+    db.qry->Post();
+    QString error;
+    EXPECT_FALSE(db.SaveData("NO_SUCH", "ID", error));
+    EXPECT_EQ(error, "Invalid object name 'NO_SUCH'.");
+}
+
+TEST(DBPkgLiterals, KeyAndFieldValuesBecomeQuotedLiterals)
+{
+    const struct { QVariant value; const char *literal; } keys[] = {
+        {QVariant(), "NULL"},
+        {12, "'12'"},
+        {12.5, "'12.5'"},
+        {true, "1"},
+        {QString(" a\"b'c "), "'a\"b''c'"},
+        {QString("'; drop table T_L_LOG --"), "'''; drop table T_L_LOG --'"},
+        {QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)), "'2026-01-02 03:04:05'"},
+    };
+    for (const auto &k : keys)
+        EXPECT_EQ(DBPkg::vartosql(k.value), k.literal) << k.literal;
+
+    const struct { FieldType type; QVariant value; const char *literal; } fields[] = {
+        {FieldType::String, QString("  x'y  "), "'x''y'"},
+        {FieldType::Integer, 42, "'42'"},
+        {FieldType::Float, 0.1, "'0.1'"},
+        {FieldType::Currency, QVariant::fromValue(Currency::FromFen(-1205)), "'-12.05'"},
+        {FieldType::Boolean, false, "0"},
+        {FieldType::Date, QDate(2026, 2, 3), "'2026-02-03'"},
+        {FieldType::Time, QTime(23, 5, 9), "'23:05:09'"},
+        {FieldType::DateTime, QDateTime(QDate(2026, 2, 3), QTime(0, 0)), "'2026-02-03 00:00:00'"},
+        {FieldType::Memo, QString("多行\n文本 "), "'多行\n文本'"},
+        {FieldType::Integer, QVariant(), "NULL"},
+    };
+    for (const auto &f : fields)
+        EXPECT_EQ(DBPkg::GetValueByType(f.type, f.value), QString::fromUtf8(f.literal)) << f.literal;
+}
+
+TEST_F(DBPkgTest, SchemaProbesAndTheOperationLog)
+{
+    EXPECT_TRUE(ObjectExists("T_L_EMPLOY"));
+    EXPECT_TRUE(ObjectExistsAux("t_l_employ"));
+    EXPECT_FALSE(ObjectExists("VIW_NO_SUCH"));
+    EXPECT_FALSE(WorkDB->IsNotNull());
+    EXPECT_TRUE(ColumnExists("T_L_EMPLOY", "ISSTOP"));
+    EXPECT_FALSE(ColumnExists("T_L_EMPLOY", "x' or '1'='1"));
+
+    AppInfo.Insert("UserID", "-1");
+    WriteOperLog(3, "改了'价格'");
+    EXPECT_EQ(Count("select count(*) from T_L_LOG where LOGTYPE=3 and DESCRIPTION='改了''价格''' and T_L_EMPLOY_ID='-1'"), 1);
+    MainConn->Close();
+    WriteOperLog(1, "登陆系统");
+    EXPECT_TRUE(home.readText("ErrorLog.txt").contains("登陆系统"));
+}
+
+TEST_F(DBPkgTest, HasPrivilegeFollowsTheCatalogueAndRefusesOnFailure)
+{
+    MainConn->Direct().execute(
+        "insert into T_L_PRI(PRI,NAME,GRADE,CODE,SEQ) values('TEST_PRI_CODE','测试',1,'99',1) "
+        "insert into T_L_USERPRI(ID,USERID,PRI) values('u1','7','TEST_PRI_CODE')");
+    const struct { const char *user; const char *code; bool granted; } cases[] = {
+        {"-1", "TEST_PRI_CODE", true},
+        {"-2", "TEST_PRI_CODE", true},
+        {"7", "TEST_PRI_CODE", true},
+        {"8", "TEST_PRI_CODE", false},
+        {"8", "NOT_LISTED", true},
+        {"8", "x' or '1'='1", true},   // not listed: quoting keeps it a plain code
+        {"abc", "TEST_PRI_CODE", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HasPrivilege(c.user, c.code), c.granted) << c.user << " " << c.code;
+    MainConn->Close();
+    EXPECT_FALSE(HasPrivilege("8", "NOT_LISTED"));
+    EXPECT_TRUE(HasPrivilege("-1", "anything"));
+}

@@ -1,0 +1,204 @@
+#include "LoginTestSupport.h"
+
+#include "core/data/DBConnection.h"
+#include "core/shell/Forms.h"
+#include "core/data/Globals.h"
+#include "platform/sqlengine/SqlConnection.h"
+#include "platform/ui/MessageBus.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+const QString kLockWrong = QString::fromUtf8("您的密码/管理员密码不正确，请重新输入！");
+
+QString StoredPassword(const QString &id)
+{
+    return MainConn->Direct()
+        .query("select PASSWORD from T_L_EMPLOY where ID='" + id + "'")
+        .rows.value(0)
+        .value(0)
+        .toString();
+}
+
+}
+
+TEST_F(OperatorTest, SwitchWritesBothLogRowsAndRefreshesTheStatus)
+{
+    AddOperator("E7", "007", QString::fromUtf8("李四"), "pw7", false, "S9");   // shop not found
+    QList<std::pair<int, qintptr>> messages;
+    MainBus().setHandler([&](int msg, qintptr wParam, qintptr) {
+        messages.append({msg, wParam});
+        return qintptr(0);
+    });
+    auto wrong = OpenModal("TfrmF_ReLogin", [](QWidget *form) {
+        SetText(form, "edtCODE", "007");
+        SetText(form, "edtPassWord", "nope");
+        Click(form, "btnOK");
+        Click(form, "btnCancel");
+    });
+    EXPECT_EQ(wrong->messages(), QStringList{QString::fromUtf8("用户名或者密码错误！")});
+    EXPECT_EQ(AppInfo.GetString("UserID"), "E2");
+    EXPECT_TRUE(LogRows("E2").isEmpty());
+
+    auto right = OpenModal("TfrmF_ReLogin", [](QWidget *form) {
+        SetText(form, "edtCODE", "007");
+        SetText(form, "edtPassWord", "PW7");
+        Click(form, "btnOK");
+    });
+    EXPECT_TRUE(right->messages().isEmpty());
+    EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
+    EXPECT_EQ(AppInfo.GetString("UserID"), "E7");
+    EXPECT_EQ(AppInfo.GetString("CODE"), "007");
+    EXPECT_EQ(AppInfo.GetString("UserName"), QString::fromUtf8("李四"));
+    EXPECT_EQ(AppInfo.GetString("T_L_SHOP_ID"), "S9");
+    EXPECT_TRUE(AppInfo.GetString("T_L_SHOP_NAME").isEmpty());
+    EXPECT_EQ(LogRows("E2"), QStringList{QString::fromUtf8("1:退出系统")});
+    EXPECT_EQ(LogRows("E7"), QStringList{QString::fromUtf8("1:登陆系统")});
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], std::make_pair(int(WM_MAINCOMMAND), qintptr(MAINCMD_REFRESHSTATUS)));
+    MainBus().setHandler(nullptr);
+}
+
+TEST_F(OperatorTest, LockOpensOnlyWithTheOwnOrTheAdministratorPassword)
+{
+    AddOperator("E8", "008", "other", "pw8");
+    struct Case {
+        QString password;
+        bool opens;
+    };
+    for (const Case &c : {Case{"abc", true}, Case{"ABC  ", true}, Case{"306142", true}, Case{"pw8", false},
+                          Case{"' or '1'='1", false}, Case{"", false}}) {
+        bool stayedOpenOnClose = false;
+        bool stillOpen = false;
+        auto script = OpenModal("TfrmF_InputPass", [&](QWidget *form) {
+            form->close();
+            stayedOpenOnClose = form->isVisible();
+            QTest::keyClick(form, Qt::Key_Escape);
+            stayedOpenOnClose = stayedOpenOnClose && form->isVisible();
+            SetText(form, "edtPass", c.password);
+            Click(form, "btnOK");
+            stillOpen = form->isVisible();
+            if (stillOpen) {   // the test ends the lock with a right password
+                SetText(form, "edtPass", "306142");
+                Click(form, "btnOK");
+            }
+        });
+        EXPECT_TRUE(stayedOpenOnClose) << c.password.toStdString();
+        EXPECT_EQ(stillOpen, !c.opens) << c.password.toStdString();
+        EXPECT_EQ(script->messages(), c.opens ? QStringList{} : QStringList{kLockWrong}) << c.password.toStdString();
+        EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
+    }
+}
+
+TEST_F(OperatorTest, ShowPasswordTicksTheEcho)
+{
+    auto script = OpenModal("TfrmF_PassCheck", [](QWidget *form) {
+        auto *edit = form->findChild<QLineEdit *>("edtPass");
+        auto *show = form->findChild<QCheckBox *>("chkShowPass");
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+        show->setChecked(true);
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Normal);
+        show->setChecked(false);
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+        form->close();
+    });
+    EXPECT_EQ(Param.GetInteger("ModalResult"), 2);
+}
+
+TEST_F(OperatorTest, AdministratorCheck)
+{
+    for (const auto &[password, accepted] : {std::pair{"Abc", false}, std::pair{"306142", true}}) {
+        auto script = OpenModal("TfrmF_PassCheck", [password = QString(password)](QWidget *form) {
+            SetText(form, "edtPass", password);
+            QTest::keyClick(form->findChild<QLineEdit *>("edtPass"), Qt::Key_Return);
+            if (form->isVisible())
+                form->close();
+        });
+        EXPECT_EQ(Param.GetInteger("ModalResult"), accepted ? 1 : 2) << password;
+        EXPECT_EQ(script->messages(),
+                  accepted ? QStringList{} : QStringList{QString::fromUtf8("管理员密码不正确，请重新输入！")});
+    }
+}
+
+TEST_F(OperatorTest, PasswordQueryFailureIsShown)
+{
+    auto script = OpenModal("TfrmF_PassCheck", [](QWidget *form) {
+        MainConn->Close();
+        SetText(form, "edtPass", "306142");
+        Click(form, "btnOK");
+        form->close();
+    });
+    EXPECT_EQ(script->messages(), QStringList{QString::fromUtf8("查询密码失败，请联系管理员！")});
+    EXPECT_EQ(Param.GetInteger("ModalResult"), 2);
+}
+
+TEST_F(OperatorTest, PasswordChangeRules)
+{
+    struct Case {
+        const char *label;
+        QString oldPass, newPass, rePass, message;
+    };
+    const QList<Case> refused{
+        {"wrong old", "abd", "n1", "n1", QString::fromUtf8("旧密码不正确，请重新输入！")},
+        {"repeat differs", "abc", "n1", "N1", QString::fromUtf8("新密码和重复密码不一致，请重新输入！")},
+        {"empty new", "abc", "", "", QString::fromUtf8("新密码不能为空，请输入！")},
+        {"blank new", "abc", "  ", "  ", QString::fromUtf8("新密码不能为空，请输入！")},
+        {"illegal <", "abc", "a<b", "a<b", QString::fromUtf8("新密码中含由非法字符！")},
+        {"illegal quote", "abc", "a'b", "a'b", QString::fromUtf8("新密码中含由非法字符！")},
+        {"illegal --", "abc", "a--b", "a--b", QString::fromUtf8("新密码中含由非法字符！")},
+    };
+    const QString stored = StoredPassword("E2");
+    for (const Case &c : refused) {
+        auto script = OpenModal("TfrmSetPass", [&](QWidget *form) {
+            SetText(form, "edtPass", c.oldPass);
+            SetText(form, "edtNewPass", c.newPass);
+            SetText(form, "edtRePass", c.rePass);
+            Click(form, "btnOK");
+            form->close();
+        });
+        EXPECT_EQ(script->messages(), QStringList{c.message}) << c.label;
+        EXPECT_EQ(Param.GetInteger("ModalResult"), 2) << c.label;
+        EXPECT_EQ(StoredPassword("E2"), stored) << c.label;
+    }
+
+    auto changed = OpenModal("TfrmSetPass", [](QWidget *form) {
+        SetText(form, "edtPass", " ABC ");
+        SetText(form, "edtNewPass", "Neu7");
+        SetText(form, "edtRePass", "Neu7");
+        QTest::keyClick(form->findChild<QLineEdit *>("edtRePass"), Qt::Key_Return);
+    });
+    EXPECT_EQ(changed->messages(), QStringList{QString::fromUtf8("密码修改成功，下次登录生效！")});
+    EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
+    EXPECT_TRUE(StoredPassword("E2").startsWith("pbkdf2-sha256$"));
+    EXPECT_TRUE(AppInfo.GetString("Password").isEmpty());
+
+    // The lock takes the new password at once, the old one no more.
+    auto oldRefused = OpenModal("TfrmF_InputPass", [](QWidget *form) {
+        SetText(form, "edtPass", "abc");
+        Click(form, "btnOK");
+        SetText(form, "edtPass", "neu7");
+        Click(form, "btnOK");
+    });
+    EXPECT_EQ(oldRefused->messages(), QStringList{kLockWrong});
+    EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
+}
+
+TEST_F(OperatorTest, SaPasswordGoesToParamOnlyOnOk)
+{
+    Param.Insert("InputDBPass", "kept");
+    OpenModal("TfrmF_DBPass", [](QWidget *form) {
+        SetText(form, "edtPass", "x");
+        Click(form, "btnCancel");
+    });
+    EXPECT_EQ(Param.GetString("InputDBPass"), "kept");
+    EXPECT_EQ(Param.GetInteger("ModalResult"), 2);
+    OpenModal("TfrmF_DBPass", [](QWidget *form) {
+        SetText(form, "edtPass", "s'a");
+        QTest::keyClick(form->findChild<QLineEdit *>("edtPass"), Qt::Key_Return);
+    });
+    EXPECT_EQ(Param.GetString("InputDBPass"), "s'a");
+    EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
+}
