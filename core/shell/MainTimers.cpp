@@ -38,6 +38,26 @@ QString LineValue(const QString &text, const QString &name)
 
 }
 
+namespace {
+
+std::function<QDateTime()> &TimerClock()
+{
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
+}
+
+void SetTimerClock(std::function<QDateTime()> clock)
+{
+    TimerClock() = std::move(clock);
+}
+
+QDateTime TimerClockNow()
+{
+    return TimerClock() ? TimerClock()() : QDateTime::currentDateTime();
+}
+
 QTime ParseBackupHour(const QString &text)
 {
     const QString trimmed = text.trimmed();

@@ -11,6 +11,11 @@
 
 // The decisions behind the main window's timers, apart from the timers.
 
+// The clock the timer rules read; a test sets a fixed one, nullptr goes back
+// to the system clock.
+void SetTimerClock(std::function<QDateTime()> clock);
+QDateTime TimerClockNow();
+
 enum class BackupSchedule { Off, NotDue, Due, UnreadableHour };
 
 // The time of day in AccOpt HOUR: "8:30", "08:30:00" or a date and time;

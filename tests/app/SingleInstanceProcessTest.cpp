@@ -1,5 +1,6 @@
 // Starts the real program twice and checks that only one keeps running.
 #include "support/TempProgramFolder.h"
+#include "support/FormDriver.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,12 +44,8 @@ protected:
 
     bool WaitUntilListening()
     {
-        for (int i = 0; i < 100; ++i) {
-            if (!QDir(runtime.path()).entryList({"tessvik-*.sock"}, QDir::System).isEmpty())
-                return true;
-            QTest::qWait(50);
-        }
-        return false;
+        return WaitFor([&] { return !QDir(runtime.path()).entryList({"tessvik-*.sock"}, QDir::System).isEmpty(); },
+                       5000);
     }
 
     QTemporaryDir runtime;
@@ -67,17 +64,22 @@ TEST_F(ProgramStarts, ASecondStartBringsTheFirstForwardAndExits)
     ASSERT_TRUE(second->waitForFinished(10000));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
-    QTest::qWait(300);
+    QByteArray said;
+    EXPECT_TRUE(WaitFor([&] {
+        said += first->readAllStandardError();
+        return said.contains("brought to the front by a second start");
+    }));
     EXPECT_EQ(first->state(), QProcess::Running);
-    EXPECT_TRUE(first->readAllStandardError().contains("brought to the front by a second start"));
 }
 
 TEST_F(ProgramStarts, TwoStartsAtTheSameMomentLeaveOneRunning)
 {
     QProcess *a = Start();
     QProcess *b = Start();
-    for (int i = 0; i < 160 && a->state() == QProcess::Running && b->state() == QProcess::Running; ++i)
-        QTest::qWait(50);
-    QTest::qWait(500);
-    EXPECT_EQ((a->state() == QProcess::Running) + (b->state() == QProcess::Running), 1);
+    EXPECT_TRUE(WaitFor([&] { return a->state() != QProcess::Running || b->state() != QProcess::Running; }));
+    // The one that lost the lock exits with status 0; the other keeps running.
+    QProcess *ended = a->state() == QProcess::Running ? b : a;
+    QProcess *running = ended == a ? b : a;
+    EXPECT_EQ(ended->exitCode(), 0);
+    EXPECT_FALSE(running->waitForFinished(500));
 }

@@ -3,7 +3,7 @@
 // and the server answers from its store instead of running it again.
 #include "ServerFixture.h"
 
-#include "support/ModalAnswer.h"
+#include "support/FormDriver.h"
 
 #include <QByteArray>
 

@@ -4,7 +4,7 @@
 #include "core/data/Config.h"
 #include "core/data/Globals.h"
 #include "core/login/forms/F_LoginM.h"
-#include "support/ModalAnswer.h"
+#include "support/FormDriver.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -29,7 +29,7 @@ protected:
         AppServerTest::TearDown();
     }
 
-    void Type(const char *box, const QString &text) { form->findChild<QLineEdit *>(box)->setText(text); }
+    void Type(const char *box, const QString &text) { SetText(form, box, text); }
     // Clicks OK; the text of the message box it shows, if any.
     QString ClickOK()
     {
@@ -38,7 +38,7 @@ protected:
             *text = MessageBoxText(box);
             box->close();
         }, 3000);
-        form->findChild<QPushButton *>("btnOK")->click();
+        Click(form, "btnOK");
         return *text;
     }
 
@@ -50,10 +50,10 @@ protected:
 
 TEST_F(NetworkLoginTest, LogsInThroughTheServerAndRemembersIt)
 {
-    EXPECT_EQ(form->findChild<QLineEdit *>("edtServerIP")->text(), "127.0.0.1");
+    EXPECT_EQ(Find<QLineEdit>(form, "edtServerIP")->text(), "127.0.0.1");
     Type("edtCODE", "001");
     Type("edtPassWord", "306142");
-    ExpectNoMessageBox([&] { form->findChild<QPushButton *>("btnOK")->click(); });
+    ExpectNoMessageBox([&] { Click(form, "btnOK"); });
     EXPECT_EQ(modalResult, mrOk);
     EXPECT_EQ(MainConn->Tag, 0);
     EXPECT_EQ(AppInfo.GetString("UserID"), "-1");

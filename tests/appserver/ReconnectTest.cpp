@@ -3,7 +3,7 @@
 #include "ServerFixture.h"
 
 #include "core/data/Globals.h"
-#include "support/ModalAnswer.h"
+#include "support/FormDriver.h"
 
 #include <QDeadlineTimer>
 #include <QMessageBox>

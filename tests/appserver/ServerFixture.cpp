@@ -5,7 +5,7 @@
 #include "database/ShopDatabase.h"
 #include "platform/net/HttpClient.h"
 #include "platform/sqlengine/SqlConnection.h"
-#include "support/ModalAnswer.h"
+#include "support/FormDriver.h"
 
 #include <QTest>
 
@@ -71,8 +71,8 @@ void ExpectNoMessageBox(const std::function<void()> &action)
         *shown = MessageBoxText(box);
         box->close();
     }, 500);
+    // A box the action raised was modal inside it, and answered there.
     action();
-    QTest::qWait(600);
     EXPECT_FALSE(watch.answered()) << shown->toStdString();
 }
 

@@ -10,7 +10,7 @@
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/BaseForm.h"
 #include "platform/ui/FormRegistry.h"
-#include "support/ModalAnswer.h"
+#include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
 
 #include <QAbstractButton>
@@ -44,24 +44,16 @@ public:
 };
 TESSVIK_REGISTER_FORM(TfrmRoadProbe);
 
-template <typename Ready>
-bool WaitUntil(Ready ready, int timeoutMs = 10000)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 20) {
-        if (ready())
-            return true;
-        QTest::qWait(20);
-    }
-    return ready();
-}
-
 // Saves a picture of the widget when TESSVIK_SHOTS names a folder.
 void Shot(QWidget *widget, const char *name)
 {
     const QString folder = qEnvironmentVariable("TESSVIK_SHOTS");
     if (folder.isEmpty())
         return;
-    QTest::qWait(300);   // the charts draw their scenes from the event loop
+    // The charts draw their scenes from the event loop once the window is shown.
+    if (!QTest::qWaitForWindowExposed(widget->window()))
+        return;
+    QCoreApplication::processEvents();
     widget->grab().save(QDir(folder).filePath(QLatin1String(name)));
 }
 
@@ -81,15 +73,15 @@ void LogInAs(const QString &code, const QString &password)
 {
     ModalAnswer login([code, password](QWidget *form) {
         ASSERT_EQ(form->objectName(), QStringLiteral("frmF_LoginS"));
-        form->findChild<QLineEdit *>(QStringLiteral("edtCODE"))->setText(code);
-        form->findChild<QLineEdit *>(QStringLiteral("edtPassWord"))->setText(password);
-        form->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+        SetText(form, QStringLiteral("edtCODE"), code);
+        SetText(form, QStringLiteral("edtPassWord"), password);
+        Click(form, QStringLiteral("btnOK"));
     });
 }
 
 QString Panel(QWidget *window, int index)
 {
-    return window->findChild<QLabel *>(QStringLiteral("stbMainPanel%1").arg(index))->text();
+    return Find<QLabel>(window, QStringLiteral("stbMainPanel%1").arg(index))->text();
 }
 
 }
@@ -104,10 +96,10 @@ TEST(ProgramRoad, LoginWorkAndExit)
     const auto program = StartProgram(*qApp);
     ASSERT_NE(program, nullptr);
     QPointer<TfrmF_Main> window = program->mainWindow;
-    ASSERT_TRUE(WaitUntil([&] { return window && window->bShow; })) << "the login did not lead to the main window";
+    ASSERT_TRUE(WaitFor([&] { return window && window->bShow; })) << "the login did not lead to the main window";
 
     // Menus of T_L_MENU, the status bar of standalone mode, the charts.
-    auto *menuBar = window->findChild<QMenuBar *>(QStringLiteral("barMain"));
+    auto *menuBar = Find<QMenuBar>(window, QStringLiteral("barMain"));
     ASSERT_NE(menuBar, nullptr);
     QStringList titles;
     for (QAction *action : menuBar->actions())
@@ -117,9 +109,9 @@ TEST(ProgramRoad, LoginWorkAndExit)
     EXPECT_EQ(Panel(window, 2), QStringLiteral("登录用户：系统管理员"));
     EXPECT_TRUE(Panel(window, 3).startsWith(QStringLiteral("登录时间：")));
     for (const char *chart : {"grdChart", "grdChart1"})
-        EXPECT_FALSE(window->findChild<QChartView *>(QLatin1String(chart))->chart()->series().isEmpty()) << chart;
+        EXPECT_FALSE(Find<QChartView>(window, QLatin1String(chart))->chart()->series().isEmpty()) << chart;
     Shot(window, "main-window.png");
-    Shot(window->findChild<QWidget *>(QStringLiteral("tabMain")), "welcome-page.png");
+    Shot(Find<QWidget>(window, QStringLiteral("tabMain")), "welcome-page.png");
 
     // The password change, modally from the menu.
     QString opened;
@@ -128,11 +120,11 @@ TEST(ProgramRoad, LoginWorkAndExit)
         form->close();
     });
     window->FindMenuItemByCode(QStringLiteral("TfrmSetPass"))->trigger();
-    EXPECT_TRUE(WaitUntil([&] { return !opened.isEmpty(); }));
+    EXPECT_TRUE(WaitFor([&] { return !opened.isEmpty(); }));
     EXPECT_EQ(opened, QStringLiteral("TfrmSetPass"));
 
     // A registered form in a tab; asked again, the same tab becomes active.
-    auto *pages = window->findChild<QTabWidget *>(QStringLiteral("pgcMain"));
+    auto *pages = Find<QTabWidget>(window, QStringLiteral("pgcMain"));
     QAction *probe = window->FindMenuItemByCode(QStringLiteral("ROADPROBE"));
     ASSERT_NE(probe, nullptr);
     probe->trigger();
@@ -145,7 +137,7 @@ TEST(ProgramRoad, LoginWorkAndExit)
     QWidget *editor = pages->currentWidget()->findChild<QLineEdit *>();
     editor->setFocus();
     QTest::keyClick(editor, Qt::Key_Escape);
-    EXPECT_TRUE(WaitUntil([&] { return pages->count() == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return pages->count() == 1; }));
     EXPECT_TRUE(window->isVisible());
 
     // Closing asks first; the exit is logged before the connection closes.
@@ -156,7 +148,7 @@ TEST(ProgramRoad, LoginWorkAndExit)
     });
     window->close();
     EXPECT_EQ(question, QStringLiteral("确定要退出系统？"));
-    EXPECT_TRUE(WaitUntil([&] { return !window; }));
+    EXPECT_TRUE(WaitFor([&] { return !window; }));
     EXPECT_FALSE(MainConn->Connected());
 
     const ResultSet log = SqlServer(home.file(QStringLiteral("Data"))).connect(QStringLiteral("PV_TESSVIK"))->query(QStringLiteral("select LOGTYPE, DESCRIPTION from T_L_LOG order by CREATEDATE"));
@@ -172,17 +164,17 @@ TEST(ProgramRoad, ACancelledLoginEndsTheProgramWithoutAnExitEntry)
     PrepareProgramFolder(home);
     QApplication::setQuitOnLastWindowClosed(false);
 
-    ModalAnswer cancel([](QWidget *form) { form->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click(); });
+    ModalAnswer cancel([](QWidget *form) { Click(form, QStringLiteral("btnCancel")); });
     const auto program = StartProgram(*qApp);
     ASSERT_NE(program, nullptr);
     QPointer<TfrmF_Main> window = program->mainWindow;
     // The test process goes on: the request to end is only observed here.
     QObject::disconnect(window, &TfrmF_Main::terminateRequested, qApp, nullptr);
     QSignalSpy ended(window, &TfrmF_Main::terminateRequested);
-    ASSERT_TRUE(WaitUntil([&] { return ended.count() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return ended.count() == 1; }));
     EXPECT_FALSE(window->bShow);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_TRUE(window->findChild<QMenuBar *>(QStringLiteral("barMain"))->actions().isEmpty());
+    EXPECT_TRUE(Find<QMenuBar>(window, QStringLiteral("barMain"))->actions().isEmpty());
     window->close();
 
     const ResultSet log = SqlServer(home.file(QStringLiteral("Data"))).connect(QStringLiteral("PV_TESSVIK"))->query(

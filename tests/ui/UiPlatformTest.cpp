@@ -3,7 +3,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/MessageBus.h"
 #include "platform/ui/SingleInstance.h"
-#include "support/ModalAnswer.h"
+#include "support/FormDriver.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

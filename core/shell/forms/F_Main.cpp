@@ -770,7 +770,7 @@ void TfrmF_Main::tmrGetDateTimer()
 void TfrmF_Main::tmrCallBackupToMailTimer()
 {
     backupGuard.Run([this] {
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = TimerClockNow();
         switch (MailBackupSchedule(AccOpt, now)) {
         case BackupSchedule::UnreadableHour: {
             const QString hour = AccOpt.GetString(QStringLiteral("HOUR"));
@@ -803,7 +803,7 @@ void TfrmF_Main::tmrHintTimer()
         QString error;
         return WorkDB->DBSQL(sql, error) && !WorkDB->GetDS()->IsEmpty();
     };
-    if (ReminderDue(notHintDay, QDate::currentDate(), AccOpt, AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")), returnsRows))
+    if (ReminderDue(notHintDay, TimerClockNow().date(), AccOpt, AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")), returnsRows))
         OpenModal(QStringLiteral("TfrmF_Hint"));
 }
 

@@ -6,7 +6,7 @@
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "platform/sqlengine/SqlConnection.h"
-#include "support/ModalAnswer.h"
+#include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
 
 #include <QWidget>

@@ -7,6 +7,7 @@
 #include "platform/base/ProgramFolder.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
+#include "support/FormDriver.h"
 
 #include <QDialog>
 #include <QDir>
@@ -182,7 +183,7 @@ TEST_F(FreshProgramFolderTest, DamagedOrMissingDatabaseFileIsReportedAndAsksForT
 TEST_F(FreshProgramFolderTest, PictureShowsTheInitialAccount)
 {
     ModalScript script({[](QWidget *form) {
-        form->findChild<QToolButton *>("img1")->click();
+        Click(form, "img1");
         Click(form, "btnCancel");
     }});
     ShowFormModal("TfrmF_LoginS");
@@ -193,8 +194,8 @@ TEST_F(FreshProgramFolderTest, PictureShowsTheInitialAccount)
 TEST_F(FreshProgramFolderTest, EnterMovesToThePasswordAndLogsIn)
 {
     ModalScript script({[](QWidget *form) {
-        auto *code = form->findChild<QLineEdit *>("edtCODE");
-        auto *password = form->findChild<QLineEdit *>("edtPassWord");
+        auto *code = Find<QLineEdit>(form, "edtCODE");
+        auto *password = Find<QLineEdit>(form, "edtPassWord");
         code->setText("001");
         code->setFocus();
         QTest::keyClick(code, Qt::Key_Return);

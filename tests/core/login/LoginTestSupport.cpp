@@ -10,7 +10,7 @@
 #include "database/ShopDatabase.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlTypes.h"
-#include "support/ModalAnswer.h"
+#include "support/FormDriver.h"
 
 #include <QApplication>
 #include <QDir>
@@ -81,20 +81,6 @@ std::unique_ptr<ModalScript> OpenModal(const QString &className, ModalScript::St
     ShowFormModal(className);
     script->stop();
     return script;
-}
-
-void SetText(QWidget *form, const char *name, const QString &text)
-{
-    auto *edit = form->findChild<QLineEdit *>(QLatin1String(name));
-    ASSERT_TRUE(edit) << name;
-    edit->setText(text);
-}
-
-void Click(QWidget *form, const char *name)
-{
-    auto *button = form->findChild<QPushButton *>(QLatin1String(name));
-    ASSERT_TRUE(button) << name;
-    button->click();
 }
 
 void AddOperator(const QString &id, const QString &code, const QString &name, const QString &password, bool stopped,

@@ -1,4 +1,5 @@
 #pragma once
+#include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
 #include "support/TempProgramFolder.h"
 
@@ -37,9 +38,6 @@ private:
 
 // Opens the form modally by class name; the step gets the form.
 std::unique_ptr<ModalScript> OpenModal(const QString &className, ModalScript::Step step);
-
-void SetText(QWidget *form, const char *name, const QString &text);
-void Click(QWidget *form, const char *name);
 
 // Adds an operator whose password is stored the way the program stores it.
 void AddOperator(const QString &id, const QString &code, const QString &name, const QString &password,

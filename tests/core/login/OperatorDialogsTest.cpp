@@ -5,6 +5,7 @@
 #include "core/data/Globals.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/MessageBus.h"
+#include "support/FormDriver.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -96,8 +97,8 @@ TEST_F(OperatorTest, LockOpensOnlyWithTheOwnOrTheAdministratorPassword)
 TEST_F(OperatorTest, ShowPasswordTicksTheEcho)
 {
     auto script = OpenModal("TfrmF_PassCheck", [](QWidget *form) {
-        auto *edit = form->findChild<QLineEdit *>("edtPass");
-        auto *show = form->findChild<QCheckBox *>("chkShowPass");
+        auto *edit = Find<QLineEdit>(form, "edtPass");
+        auto *show = Find<QCheckBox>(form, "chkShowPass");
         EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
         show->setChecked(true);
         EXPECT_EQ(edit->echoMode(), QLineEdit::Normal);
@@ -113,7 +114,7 @@ TEST_F(OperatorTest, AdministratorCheck)
     for (const auto &[password, accepted] : {std::pair{"Abc", false}, std::pair{"306142", true}}) {
         auto script = OpenModal("TfrmF_PassCheck", [password = QString(password)](QWidget *form) {
             SetText(form, "edtPass", password);
-            QTest::keyClick(form->findChild<QLineEdit *>("edtPass"), Qt::Key_Return);
+            QTest::keyClick(Find<QLineEdit>(form, "edtPass"), Qt::Key_Return);
             if (form->isVisible())
                 form->close();
         });
@@ -168,7 +169,7 @@ TEST_F(OperatorTest, PasswordChangeRules)
         SetText(form, "edtPass", " ABC ");
         SetText(form, "edtNewPass", "Neu7");
         SetText(form, "edtRePass", "Neu7");
-        QTest::keyClick(form->findChild<QLineEdit *>("edtRePass"), Qt::Key_Return);
+        QTest::keyClick(Find<QLineEdit>(form, "edtRePass"), Qt::Key_Return);
     });
     EXPECT_EQ(changed->messages(), QStringList{QString::fromUtf8("密码修改成功，下次登录生效！")});
     EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
@@ -197,7 +198,7 @@ TEST_F(OperatorTest, SaPasswordGoesToParamOnlyOnOk)
     EXPECT_EQ(Param.GetInteger("ModalResult"), 2);
     OpenModal("TfrmF_DBPass", [](QWidget *form) {
         SetText(form, "edtPass", "s'a");
-        QTest::keyClick(form->findChild<QLineEdit *>("edtPass"), Qt::Key_Return);
+        QTest::keyClick(Find<QLineEdit>(form, "edtPass"), Qt::Key_Return);
     });
     EXPECT_EQ(Param.GetString("InputDBPass"), "s'a");
     EXPECT_EQ(Param.GetInteger("ModalResult"), 1);

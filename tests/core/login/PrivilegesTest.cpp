@@ -5,6 +5,7 @@
 #include "core/data/Globals.h"
 #include "core/data/Privileges.h"
 #include "platform/sqlengine/SqlConnection.h"
+#include "support/FormDriver.h"
 
 #include <QAction>
 #include <QTableWidget>
@@ -46,7 +47,7 @@ QStringList Granted(const QString &userId)
 
 QTreeWidgetItem *Node(QWidget *form, const QString &pri)
 {
-    auto *tree = form->findChild<QTreeWidget *>("tvPri");
+    auto *tree = Find<QTreeWidget>(form, "tvPri");
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
         if ((*it)->data(0, Qt::UserRole).toString() == pri)
             return *it;
@@ -107,7 +108,7 @@ TEST_F(OperatorTest, PrivilegeTreeShowsTheCatalogueWithTicks)
     Grant("E2", "P2A");
     Grant("E2", "P1B");
     auto script = EditPrivileges([](QWidget *form) {
-        auto *tree = form->findChild<QTreeWidget *>("tvPri");
+        auto *tree = Find<QTreeWidget>(form, "tvPri");
         ASSERT_EQ(tree->topLevelItemCount(), 2);
         EXPECT_EQ(tree->topLevelItem(0)->text(0), "Members");
         EXPECT_EQ(tree->topLevelItem(0)->childCount(), 2);
@@ -115,9 +116,9 @@ TEST_F(OperatorTest, PrivilegeTreeShowsTheCatalogueWithTicks)
         EXPECT_EQ(Node(form, "P1A")->checkState(0), Qt::Unchecked);
         EXPECT_EQ(Node(form, "P2")->checkState(0), Qt::Checked);
         EXPECT_FALSE(tree->topLevelItem(0)->isExpanded());
-        form->findChild<QAction *>("mniExpandAll")->trigger();
+        Click(form, "mniExpandAll");
         EXPECT_TRUE(tree->topLevelItem(0)->isExpanded() && tree->topLevelItem(1)->isExpanded());
-        form->findChild<QAction *>("mniCollapseAll")->trigger();
+        Click(form, "mniCollapseAll");
         EXPECT_FALSE(tree->topLevelItem(0)->isExpanded() || tree->topLevelItem(1)->isExpanded());
         // Ticking a parent ticks its subtree.
         Node(form, "P1")->setCheckState(0, Qt::Checked);
@@ -133,7 +134,7 @@ TEST_F(OperatorTest, ShippedCatalogueFillsTheTree)
     ASSERT_GT(rows, 0);
     int nodes = 0;
     auto script = EditPrivileges([&](QWidget *form) {
-        for (QTreeWidgetItemIterator it(form->findChild<QTreeWidget *>("tvPri")); *it; ++it)
+        for (QTreeWidgetItemIterator it(Find<QTreeWidget>(form, "tvPri")); *it; ++it)
             ++nodes;
         form->close();
     });
@@ -203,7 +204,7 @@ std::unique_ptr<ModalScript> EditShops(ModalScript::Step step)
 
 QStringList ListedShops(QWidget *form)
 {
-    auto *grid = form->findChild<QTableWidget *>("grdShop");
+    auto *grid = Find<QTableWidget>(form, "grdShop");
     QStringList rows;
     for (int row = 0; row < grid->rowCount(); ++row)
         rows << grid->item(row, 1)->text() + (grid->item(row, 0)->checkState() == Qt::Checked ? "+" : "-");

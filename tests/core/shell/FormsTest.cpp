@@ -2,7 +2,7 @@
 #include "core/data/Globals.h"
 #include "platform/ui/BaseForm.h"
 #include "platform/ui/MessageBus.h"
-#include "support/ModalAnswer.h"
+#include "support/FormDriver.h"
 #include "support/TempProgramFolder.h"
 
 #include <QApplication>
@@ -154,8 +154,7 @@ TEST_F(OpenFormInTabTest, EscClosesTheTabForm)
     ASSERT_TRUE(form);
     form->findChild<QLineEdit *>()->setFocus();
     PressEscapeOn(form);
-    QTest::qWait(50);
-    EXPECT_FALSE(form);
+    EXPECT_TRUE(WaitFor([&] { return form.isNull(); }));
     EXPECT_EQ(TabNames(), QStringList({""}));
 }
 

@@ -5,10 +5,11 @@
 #include "core/data/DBPkg.h"
 #include "core/shell/Forms.h"
 #include "core/data/Globals.h"
+#include "core/shell/MainTimers.h"
 #include "core/shell/forms/F_Main.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBus.h"
-#include "support/ModalAnswer.h"
+#include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
 
 #include <QAbstractButton>
@@ -63,10 +64,17 @@ std::shared_ptr<QString> AnswerNext(QMessageBox::StandardButton button = QMessag
 }
 
 // Generous: a loaded machine may take a while to show a box.
-void WaitFor(const std::shared_ptr<QString> &text)
+void WaitForAnswer(const std::shared_ptr<QString> &text)
 {
-    for (int i = 0; i < 1000 && text->isEmpty(); ++i)
-        QTest::qWait(10);
+    WaitFor([&] { return !text->isEmpty(); }, 10000);
+}
+
+// Counts the ticks of a timer from now on.
+std::shared_ptr<int> CountTicks(QTimer *timer)
+{
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [ticks] { ++*ticks; });
+    return ticks;
 }
 
 class MainWindowTest : public ShopDatabaseTest {
@@ -93,8 +101,9 @@ protected:
         window->StartAfterLogin();
         // The reminder test 5 s after start would open its own box in the
         // middle of a slow test; no test here waits for it.
-        window->findChild<QTimer *>(QStringLiteral("tmrHint"))->stop();
+        Find<QTimer>(window, QStringLiteral("tmrHint"))->stop();
         window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
 
     void TearDown() override
@@ -111,11 +120,11 @@ protected:
 
     QString Panel(int index)
     {
-        return window->findChild<QLabel *>(QStringLiteral("stbMainPanel%1").arg(index))->text();
+        return Find<QLabel>(window, QStringLiteral("stbMainPanel%1").arg(index))->text();
     }
 
     QAction *Item(const char *code) { return window->FindMenuItemByCode(QLatin1String(code)); }
-    QTabWidget *Pages() { return window->findChild<QTabWidget *>(QStringLiteral("pgcMain")); }
+    QTabWidget *Pages() { return Find<QTabWidget>(window, QStringLiteral("pgcMain")); }
 
     QPointer<TfrmF_Main> window;
 };
@@ -141,7 +150,7 @@ TEST_F(MainWindowTest, MenusStatusBarAndChartsAfterLogin)
     EXPECT_EQ(Panel(4), QStringLiteral("400-800"));
 
     for (const auto &[name, sets] : {std::pair{"grdChart", 5}, std::pair{"grdChart1", 7}}) {
-        auto *view = window->findChild<QChartView *>(QLatin1String(name));
+        auto *view = Find<QChartView>(window, QLatin1String(name));
         ASSERT_NE(view, nullptr);
         ASSERT_EQ(view->chart()->series().size(), 1);
         EXPECT_EQ(static_cast<QBarSeries *>(view->chart()->series().first())->count(), sets);
@@ -149,8 +158,8 @@ TEST_F(MainWindowTest, MenusStatusBarAndChartsAfterLogin)
     EXPECT_EQ(Pages()->tabText(0), QStringLiteral("欢迎页"));
     EXPECT_EQ(AppInfo.GetString(QStringLiteral("DD_MOD")), QStringLiteral("T_DD_MOD_TABLE"));
     EXPECT_FALSE(AppInfo.GetValue(QStringLiteral("bICCard")).toBool());
-    EXPECT_TRUE(window->findChild<QTimer *>(QStringLiteral("tmrCallBackupToMail"))->isActive());
-    EXPECT_FALSE(window->findChild<QTimer *>(QStringLiteral("tmrYunInfo"))->isActive());
+    EXPECT_TRUE(Find<QTimer>(window, QStringLiteral("tmrCallBackupToMail"))->isActive());
+    EXPECT_FALSE(Find<QTimer>(window, QStringLiteral("tmrYunInfo"))->isActive());
 }
 
 TEST_F(MainWindowTest, MainCommandsOfTheBus)
@@ -162,8 +171,7 @@ TEST_F(MainWindowTest, MainCommandsOfTheBus)
 
     // 1: the active tab goes, the welcome page stays.
     MainBus().send(WM_MAINCOMMAND, MAINCMD_CLOSETAB, 1);
-    QTest::qWait(20);
-    EXPECT_EQ(Pages()->count(), 1);
+    EXPECT_TRUE(WaitFor([&] { return Pages()->count() == 1; }));
     MainBus().send(WM_MAINCOMMAND, MAINCMD_CLOSETAB, 1);
     EXPECT_EQ(Pages()->count(), 1);
 
@@ -172,7 +180,7 @@ TEST_F(MainWindowTest, MainCommandsOfTheBus)
     Run(QStringLiteral("insert into T_F_ACCOPT(NAME, VALUE, LBL) values('ShowBar', '1', 'x')"));
     Run(QStringLiteral("insert into T_F_ACCOPT(NAME, VALUE, LBL) values('ProbeOption', 'kept', 'x')"));
     MainBus().send(WM_MAINCOMMAND, MAINCMD_RELOADOPTIONS, 0);
-    EXPECT_TRUE(window->findChild<QToolBar *>(QStringLiteral("barMainBar1"))->isVisible());
+    EXPECT_TRUE(Find<QToolBar>(window, QStringLiteral("barMainBar1"))->isVisible());
     Run(QStringLiteral("delete from T_F_ACCOPT where NAME='ProbeOption'"));
     MainBus().send(WM_RELOADOPTIONS, 0, 0);
     EXPECT_EQ(AccOpt.GetString(QStringLiteral("ProbeOption")), QStringLiteral("kept"));
@@ -200,8 +208,7 @@ TEST_F(MainWindowTest, ATabFormClosedWithEscTakesItsTabAlong)
     ASSERT_NE(form, nullptr);
     form->setFocus();
     QTest::keyClick(form, Qt::Key_Escape);
-    QTest::qWait(50);
-    EXPECT_EQ(Pages()->count(), 1);
+    EXPECT_TRUE(WaitFor([&] { return Pages()->count() == 1; }));
     EXPECT_TRUE(window->isVisible());
 }
 
@@ -210,7 +217,7 @@ TEST_F(MainWindowTest, ModuleItemsTestTheOperatorsPrivilege)
     AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("E-cashier"));
     auto refusal = AnswerNext();
     Item("PROBE")->trigger();
-    WaitFor(refusal);
+    WaitForAnswer(refusal);
     EXPECT_EQ(*refusal, QStringLiteral("您无权限打开此模块！"));
     EXPECT_EQ(Pages()->count(), 1);
 
@@ -223,7 +230,7 @@ TEST_F(MainWindowTest, AnUnregisteredFormShowsTheRegistryError)
 {
     auto error = AnswerNext();
     Item("MISSING")->trigger();
-    WaitFor(error);
+    WaitForAnswer(error);
     EXPECT_TRUE(error->contains(QStringLiteral("TfrmNotThere"))) << error->toStdString();
     EXPECT_TRUE(window->isVisible());
 }
@@ -231,10 +238,17 @@ TEST_F(MainWindowTest, AnUnregisteredFormShowsTheRegistryError)
 TEST_F(MainWindowTest, F11OpensGoodsConsumptionUnlessAModalIsOpen)
 {
     Param.Insert(QStringLiteral("FormMode"), QStringLiteral("Modal"));
-    auto nothing = AnswerNext(QMessageBox::Ok, 150);
+    QString nothing;
+    ModalAnswer watch([&](QWidget *modal) {
+        nothing = modal->metaObject()->className();
+        modal->close();
+    });
     QTest::keyClick(window->findChild<QTabWidget *>(), Qt::Key_F11);
-    QTest::qWait(200);
-    EXPECT_TRUE(nothing->isEmpty());
+    // The hot key runs from the event loop; a form it opened would be modal
+    // in there and answered.
+    QCoreApplication::processEvents();
+    watch.Stop();
+    EXPECT_TRUE(nothing.isEmpty()) << nothing.toStdString();
 
     Param.Insert(QStringLiteral("FormMode"), QString());
     auto error = AnswerNext();
@@ -242,7 +256,7 @@ TEST_F(MainWindowTest, F11OpensGoodsConsumptionUnlessAModalIsOpen)
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     QTest::keyClick(window->findChild<QTabWidget *>(), Qt::Key_F11);
-    WaitFor(error);
+    WaitForAnswer(error);
     // Goods consumption is not built yet, so the registry answers.
     EXPECT_TRUE(error->contains(QStringLiteral("TfrmF_Cost"))) << error->toStdString();
 }
@@ -253,12 +267,13 @@ TEST_F(MainWindowTest, AnUnreadableBackupHourIsLoggedOnceAndNeverRuns)
     AccOpt.Insert(QStringLiteral("Day"), QStringLiteral("1"));
     AccOpt.Insert(QStringLiteral("HOUR"), QStringLiteral("今晚"));
     auto opened = AnswerNext(QMessageBox::Ok, 150);
-    auto *timer = window->findChild<QTimer *>(QStringLiteral("tmrCallBackupToMail"));
+    auto *timer = Find<QTimer>(window, QStringLiteral("tmrCallBackupToMail"));
+    const auto ticks = CountTicks(timer);
     timer->start(5);
+    EXPECT_TRUE(WaitFor([&] { return home.readText(QStringLiteral("ErrorLog.txt")).contains(QStringLiteral("今晚")); }));
     // Several ticks after the first one logged the hour.
-    for (int i = 0; i < 1000 && !home.readText(QStringLiteral("ErrorLog.txt")).contains(QStringLiteral("今晚")); ++i)
-        QTest::qWait(10);
-    QTest::qWait(100);
+    const int logged = *ticks;
+    EXPECT_TRUE(WaitFor([&] { return *ticks >= logged + 10; }));
     timer->stop();
     EXPECT_TRUE(opened->isEmpty());
     EXPECT_EQ(home.readText(QStringLiteral("ErrorLog.txt")).count(QStringLiteral("今晚")), 1);
@@ -268,16 +283,15 @@ TEST_F(MainWindowTest, ClosingAsksThenLogsTheExitWhileConnected)
 {
     auto cancel = AnswerNext(QMessageBox::Cancel);
     window->close();
-    WaitFor(cancel);
+    WaitForAnswer(cancel);
     EXPECT_EQ(*cancel, QStringLiteral("确定要退出系统？"));
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(MainConn->Connected());
 
     auto ok = AnswerNext(QMessageBox::Ok);
     window->close();
-    WaitFor(ok);
-    QTest::qWait(20);
-    EXPECT_FALSE(MainConn->Connected());
+    WaitForAnswer(ok);
+    EXPECT_TRUE(WaitFor([] { return !MainConn->Connected(); }));
     MainConn->Open();
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_LOG where LOGTYPE=2 and DESCRIPTION=N'退出系统'")), 1);
 }
@@ -293,11 +307,11 @@ TEST_F(MainWindowTest, TerminateEndsWithoutTheShutdownSteps)
 
 TEST_F(MainWindowTest, ADueBackupOpensItsRunnerOncePerMinute)
 {
-    if (QTime::currentTime().second() > 55)
-        QTest::qWait(6000);
+    // Every tick falls in the same minute.
+    SetTimerClock([] { return QDateTime(QDate(2026, 12, 14), QTime(10, 30, 20)); });
     AccOpt.Insert(QStringLiteral("AUTOBACKUP"), QStringLiteral("1"));
     AccOpt.Insert(QStringLiteral("Day"), QStringLiteral("1"));
-    AccOpt.Insert(QStringLiteral("HOUR"), QTime::currentTime().toString(QStringLiteral("HH:mm")));
+    AccOpt.Insert(QStringLiteral("HOUR"), QStringLiteral("10:30"));
     // The runner is not built yet: each opening shows the registry's error,
     // which stays open a while as a slow backup would.
     QStringList boxes;
@@ -311,11 +325,15 @@ TEST_F(MainWindowTest, ADueBackupOpensItsRunnerOncePerMinute)
         QTimer::singleShot(100, modal, &QWidget::close);
     });
     closer.start(10);
-    auto *timer = window->findChild<QTimer *>(QStringLiteral("tmrCallBackupToMail"));
+    auto *timer = Find<QTimer>(window, QStringLiteral("tmrCallBackupToMail"));
+    const auto ticks = CountTicks(timer);
     timer->start(5);
-    QTest::qWait(400);
+    EXPECT_TRUE(WaitFor([&] { return !boxes.isEmpty() && !QApplication::activeModalWidget(); }));
+    const int afterBox = *ticks;
+    EXPECT_TRUE(WaitFor([&] { return *ticks >= afterBox + 20; }));
     timer->stop();
     closer.stop();
+    SetTimerClock(nullptr);
     ASSERT_EQ(boxes.size(), 1) << home.readText(QStringLiteral("ErrorLog.txt")).toStdString() << AccOpt.ToStr().toStdString();
     EXPECT_TRUE(boxes[0].contains(QStringLiteral("TfrmF_CallBackupToMail"))) << boxes[0].toStdString();
 }
@@ -327,8 +345,8 @@ TEST_F(MainWindowTest, HiddenShortcutsAndTheBackupItemsOutsideStandalone)
     QString lock;
     ModalAnswer unlock([&](QWidget *form) {
         lock = form->metaObject()->className();
-        form->findChild<QLineEdit *>(QStringLiteral("edtPass"))->setText(QStringLiteral("306142"));
-        form->findChild<QAbstractButton *>(QStringLiteral("btnOK"))->click();
+        SetText(form, QStringLiteral("edtPass"), QStringLiteral("306142"));
+        Click(form, QStringLiteral("btnOK"));
     });
     QTest::keyClick(Pages(), Qt::Key_F12);
     EXPECT_EQ(lock, QStringLiteral("TfrmF_InputPass"));
@@ -340,7 +358,7 @@ TEST_F(MainWindowTest, HiddenShortcutsAndTheBackupItemsOutsideStandalone)
     EXPECT_EQ(AccOpt.GetString(QStringLiteral("ProbeRefresh")), QStringLiteral("7"));
 
     // Without T_L_HANGUP the suspended-sales button stays hidden.
-    EXPECT_FALSE(window->findChild<QAction *>(QStringLiteral("btnHangUpList"))->isVisible());
+    EXPECT_FALSE(Find<QAction>(window, QStringLiteral("btnHangUpList"))->isVisible());
 
     AppInfo.Insert(QStringLiteral("bSingle"), 0);
     window->HideMenu();
@@ -355,15 +373,15 @@ TEST_F(MainWindowTest, AnOperatorSwitchRefreshesTheStatusBarAndTheVisibleShops)
     Run(QStringLiteral("insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP, T_L_SHOP_ID) "
                        "values('E2', '002', N'收银员', PWDENCRYPT('PW2'), 0, 'S2')"));   // stored as the login folds it
     ModalAnswer relogin([](QWidget *form) {
-        form->findChild<QLineEdit *>(QStringLiteral("edtCODE"))->setText(QStringLiteral("002"));
-        form->findChild<QLineEdit *>(QStringLiteral("edtPassWord"))->setText(QStringLiteral("pw2"));
+        SetText(form, QStringLiteral("edtCODE"), QStringLiteral("002"));
+        SetText(form, QStringLiteral("edtPassWord"), QStringLiteral("pw2"));
         auto refusal = AnswerNext();
-        form->findChild<QAbstractButton *>(QStringLiteral("btnOK"))->click();
+        Click(form, QStringLiteral("btnOK"));
         EXPECT_TRUE(refusal->isEmpty()) << refusal->toStdString();
         if (!refusal->isEmpty())
             form->close();
     });
-    window->findChild<QAction *>(QStringLiteral("btnReLogin"))->trigger();
+    Click(window, QStringLiteral("btnReLogin"));
     EXPECT_TRUE(relogin.answered());
     EXPECT_EQ(Panel(1), QStringLiteral("登陆店面：分店"));
     EXPECT_EQ(Panel(2), QStringLiteral("登录用户：收银员"));

@@ -1,7 +1,7 @@
 #include "core/data/Config.h"
 #include "core/shell/Forms.h"
 #include "core/data/Globals.h"
-#include "support/ModalAnswer.h"
+#include "support/FormDriver.h"
 #include "support/TempProgramFolder.h"
 
 #include <QApplication>
@@ -37,11 +37,11 @@ TEST(SelSkin, PreviewsAtOnceAndStoresOnlyOnOk)
     QString previewed;
     int selectedAtStart = -2;
     ModalAnswer cancel([&](QWidget *form) {
-        auto *combo = form->findChild<QComboBox *>("cbxSkin");
+        auto *combo = Find<QComboBox>(form, "cbxSkin");
         selectedAtStart = combo->currentIndex() >= 0 && combo->currentText() == "Dark" ? 1 : 0;
         combo->setCurrentText(QString::fromUtf8("蓝色"));
         previewed = qApp->styleSheet();
-        form->findChild<QPushButton *>("btnCancel")->click();
+        Click(form, "btnCancel");
     });
     ShowFormModal("TfrmF_SelSkin");
     EXPECT_EQ(selectedAtStart, 1);
@@ -50,8 +50,8 @@ TEST(SelSkin, PreviewsAtOnceAndStoresOnlyOnOk)
     EXPECT_EQ(ReadIniString("Config.ini", "Version", "SkinName", "none"), "none");
 
     ModalAnswer ok([&](QWidget *form) {
-        form->findChild<QComboBox *>("cbxSkin")->setCurrentText(QString::fromUtf8("蓝色"));
-        form->findChild<QPushButton *>("btnOK")->click();
+        SetText(form, "cbxSkin", QString::fromUtf8("蓝色"));
+        Click(form, "btnOK");
     });
     ShowFormModal("TfrmF_SelSkin");
     EXPECT_EQ(Param.GetInteger("ModalResult"), 1);

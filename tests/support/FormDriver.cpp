@@ -1,0 +1,74 @@
+#include "FormDriver.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+void Poll(std::function<void(QWidget *)> action, std::shared_ptr<ModalAnswer::State> state, QDeadlineTimer deadline)
+{
+    // A poll that runs late must not answer a modal of a later step.
+    if (deadline.hasExpired() || state->stopped)
+        return;
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal->isVisible()) {
+        state->answered = true;
+        action(modal);
+        return;
+    }
+    QTimer::singleShot(20, [action, state, deadline] { Poll(action, state, deadline); });
+}
+
+}
+
+ModalAnswer::ModalAnswer(std::function<void(QWidget *)> action, int timeoutMs)
+    : state_(std::make_shared<State>())
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    auto state = state_;
+    QTimer::singleShot(20, [action, state, deadline] { Poll(action, state, deadline); });
+}
+
+QString MessageBoxText(QWidget *widget)
+{
+    auto *box = qobject_cast<QMessageBox *>(widget);
+    return box ? box->text() : QString();
+}
+
+void SetText(const QObject *form, const QString &name, const QString &text)
+{
+    QObject *control = Find<QObject>(form, name);
+    if (auto *line = qobject_cast<QLineEdit *>(control))
+        line->setText(text);
+    else if (auto *memo = qobject_cast<QPlainTextEdit *>(control))
+        memo->setPlainText(text);
+    else if (auto *combo = qobject_cast<QComboBox *>(control))
+        combo->setCurrentText(text);
+    else
+        throw MissingControl(name + " (as a text control)");
+}
+
+void Click(const QObject *form, const QString &name)
+{
+    QObject *control = Find<QObject>(form, name);
+    if (auto *button = qobject_cast<QAbstractButton *>(control))
+        button->click();
+    else if (auto *action = qobject_cast<QAction *>(control))
+        action->trigger();
+    else
+        throw MissingControl(name + " (as a button or action)");
+}
+
+bool WaitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    return QTest::qWaitFor(condition, timeoutMs);
+}

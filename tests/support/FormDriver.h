@@ -1,0 +1,60 @@
+#pragma once
+// The one driver of real forms in widget tests: find controls by objectName,
+// type and click as an operator would, answer the next modal window, and wait
+// for a condition instead of sleeping.
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+// Raised when a form lacks the control a test names, so the test fails with
+// the name instead of crashing on a null pointer.
+class MissingControl : public std::runtime_error {
+public:
+    explicit MissingControl(const QString &name)
+        : std::runtime_error("no control named " + name.toStdString()) {}
+};
+
+// The child of form with the objectName and type; raises MissingControl.
+template <typename T = QWidget>
+T *Find(const QObject *form, const QString &name)
+{
+    T *child = form ? form->findChild<T *>(name) : nullptr;
+    if (!child)
+        throw MissingControl(name);
+    return child;
+}
+
+// Sets the text of a line edit, memo or combo box (the combo's current text).
+void SetText(const QObject *form, const QString &name, const QString &text);
+
+// Clicks a button or triggers an action.
+void Click(const QObject *form, const QString &name);
+
+// Runs the event loop until condition holds or timeoutMs passes; the result
+// tells which.
+bool WaitFor(const std::function<bool()> &condition, int timeoutMs = 10000);
+
+// Calls action with the next modal window once it is shown (a dialog's exec()
+// blocks the test, so the answer comes from a timer). Gives up after
+// timeoutMs; answered() tells whether the action ran.
+class ModalAnswer {
+public:
+    explicit ModalAnswer(std::function<void(QWidget *)> action, int timeoutMs = 5000);
+    bool answered() const { return state_->answered; }
+    // Answers nothing from now on, so a later step's window is left alone.
+    void Stop() { state_->stopped = true; }
+
+    struct State {
+        bool answered = false;
+        bool stopped = false;
+    };
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+// Text of a message box (QMessageBox::text()), empty for other widgets.
+QString MessageBoxText(QWidget *widget);
