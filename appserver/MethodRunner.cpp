@@ -77,7 +77,7 @@ QList<QByteArray> MethodRunner::GetData_D(const QString &database, const QString
 {
     try {
         DataSet result;
-        LoadBatchResult(ConnectionTo(database).execute(NoCountQuery(sql)), result);
+        LoadQuery(ConnectionTo(database), NoCountQuery(sql), result);
         QByteArray packet;
         if (!CompressPacket(WriteDataPacket(result), packet))
             return Failure(QStringLiteral("The result could not be packed"), 3);

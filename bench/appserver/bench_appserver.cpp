@@ -1,5 +1,5 @@
 // A server round trip against the direct back end on the same database in
-// the same run: GetData_D of 1 and 10,000 rows and Execsql_D, through DBPkg
+// the same run: GetData_D of 1, 10,000 and 100,000 rows and Execsql_D, through DBPkg
 // in both modes. Then the load run: 8 client threads with their own
 // sessions, each 1,000 mixed queries and single-row updates on loopback,
 // bounded in time; throughput, 99th-percentile latency, and every update
@@ -30,19 +30,32 @@
 namespace {
 
 constexpr int kRows = 10000;
+constexpr int kLargeRows = 100000;
 constexpr int kLoadThreads = 8;
 constexpr int kLoadCalls = 1000;
 
-const char *const kTables = R"SQL(
-CREATE TABLE T_BENCH (ID NVARCHAR(36) COLLATE NOCASE PRIMARY KEY, CODE NVARCHAR(50) COLLATE NOCASE,
-    NAME NVARCHAR(50) COLLATE NOCASE, MOBILE NVARCHAR(20) COLLATE NOCASE, AMT MONEY, JF FLOAT, QTY INT,
-    ENDDATE DATETIME, ISSTOP BIT, REMARK NVARCHAR(200) COLLATE NOCASE);
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000)
-INSERT INTO T_BENCH SELECT printf('%08d', i), printf('%010d', i), '会员' || i, printf('139%08d', i),
+// The 10 columns of T_BENCH and T_BENCH_LARGE, and their rows up to a count.
+const char *const kBenchColumns = R"SQL((ID NVARCHAR(36) COLLATE NOCASE PRIMARY KEY,
+    CODE NVARCHAR(50) COLLATE NOCASE, NAME NVARCHAR(50) COLLATE NOCASE, MOBILE NVARCHAR(20) COLLATE NOCASE,
+    AMT MONEY, JF FLOAT, QTY INT, ENDDATE DATETIME, ISSTOP BIT, REMARK NVARCHAR(200) COLLATE NOCASE);
+)SQL";
+const char *const kBenchRows = R"SQL(
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ROWS)
+INSERT INTO TABLE_NAME SELECT printf('%08d', i), printf('%010d', i), '会员' || i, printf('139%08d', i),
     (i % 5000) * 1.25, (i % 900) * 0.5, 0, '2030-12-31 00:00:00.000', 0,
     CASE WHEN i % 3 = 0 THEN NULL ELSE '备注' || i END FROM n;
-CREATE TABLE T_LOAD (ID NVARCHAR(36) PRIMARY KEY, N INT);
 )SQL";
+
+QString BenchTablesScript()
+{
+    QString script = QStringLiteral("CREATE TABLE T_LOAD (ID NVARCHAR(36) PRIMARY KEY, N INT);");
+    for (const auto &[table, rows] : {std::pair{"T_BENCH", kRows}, std::pair{"T_BENCH_LARGE", kLargeRows}})
+        script += QStringLiteral("CREATE TABLE ") + QLatin1String(table) + QString::fromUtf8(kBenchColumns)
+            + QString::fromUtf8(kBenchRows)
+                  .replace(QLatin1String("ROWS"), QString::number(rows))
+                  .replace(QLatin1String("TABLE_NAME"), QLatin1String(table));
+    return script;
+}
 
 void Fail(const QString &what)
 {
@@ -83,7 +96,7 @@ struct Bench {
         direct.SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
         direct.SetParam(QStringLiteral("Database"), ShopDatabase::kName);
         direct.Open();
-        direct.Direct().executeNative(QString::fromUtf8(kTables));
+        direct.Direct().executeNative(BenchTablesScript());
 
         ServerConfig config;
         config.dataFolder = data;
@@ -126,6 +139,12 @@ void BM_GetData_10000Rows(benchmark::State &state)
 {
     Query(state, QStringLiteral("select * from T_BENCH"), kRows);
     state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_GetData_100000Rows(benchmark::State &state)
+{
+    Query(state, QStringLiteral("select * from T_BENCH_LARGE"), kLargeRows);
+    state.SetItemsProcessed(state.iterations() * kLargeRows);
 }
 
 void BM_Execsql(benchmark::State &state)
@@ -214,6 +233,7 @@ void BM_LoadRun(benchmark::State &state)
 
 BENCHMARK(BM_GetData_1Row)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetData_10000Rows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetData_100000Rows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Execsql)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadRun)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -141,8 +141,7 @@ void BM_PacketRoundTrip(benchmark::State &state)
     ReportSizes(state, packet, compressed);
 }
 
-// Baseline: filling a data set straight from rows already in memory, as the
-// direct back end does.
+// Baseline: filling a data set from records of Qt values already in memory.
 void BM_LoadRecordsBaseline(benchmark::State &state)
 {
     const std::vector<Record> records = MemberRecords();

@@ -1,6 +1,6 @@
 // DBPkg against raw SQLite doing the same work on a copy of the shipped shop
-// database: DBSQL of 10,000 and 100,000 member-like rows (peak memory
-// reported), and SaveData of 1,000 modified rows against the same update
+// database: DBSQL of 10,000 and 100,000 member-like rows against a flat and
+// a Qt-value baseline (peak memory reported), and SaveData of 1,000 modified rows against the same update
 // statements run through the SQLite C API in one transaction.
 #include "core/data/DBConnection.h"
 #include "core/data/DBPkg.h"
@@ -21,6 +21,7 @@
 #include <malloc.h>
 #include <sqlite3.h>
 
+#include <bit>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -166,6 +167,49 @@ QList<QVariantList> RawSelect(int rows)
     return result;
 }
 
+// One column of the flat baseline: the storage class of each value, a word
+// per value (integer, or the bits of a float), texts and blobs in one arena
+// with end offsets.
+struct FlatColumn {
+    std::vector<quint8> storage;
+    std::vector<qint64> words;
+    std::vector<char> arena;
+    std::vector<qint64> ends;
+};
+
+void ReadFlat(sqlite3_stmt *stmt, int c, FlatColumn &column)
+{
+    const int storage = sqlite3_column_type(stmt, c);
+    column.storage.push_back(quint8(storage));
+    if (storage == SQLITE_TEXT || storage == SQLITE_BLOB) {
+        const char *bytes = storage == SQLITE_TEXT ? reinterpret_cast<const char *>(sqlite3_column_text(stmt, c))
+                                                   : static_cast<const char *>(sqlite3_column_blob(stmt, c));
+        column.arena.insert(column.arena.end(), bytes, bytes + sqlite3_column_bytes(stmt, c));
+        column.words.push_back(0);
+    } else if (storage == SQLITE_FLOAT) {
+        column.words.push_back(std::bit_cast<qint64>(sqlite3_column_double(stmt, c)));
+    } else {
+        column.words.push_back(sqlite3_column_int64(stmt, c));
+    }
+    column.ends.push_back(qint64(column.arena.size()));
+}
+
+// The same query through the C API, each value read in its storage class
+// into flat buffers per column: no object per value.
+std::vector<FlatColumn> RawFlatSelect(int rows)
+{
+    sqlite3 *db = bench().raw;
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray sql = QByteArray("SELECT * FROM T_BENCH_CLIENT LIMIT ") + QByteArray::number(rows);
+    Check(sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr), db, "prepare");
+    std::vector<FlatColumn> result(size_t(sqlite3_column_count(stmt)));
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        for (size_t c = 0; c < result.size(); ++c)
+            ReadFlat(stmt, int(c), result[c]);
+    sqlite3_finalize(stmt);
+    return result;
+}
+
 void DBPkgSelect(int rows)
 {
     QString error;
@@ -186,6 +230,16 @@ void BM_RawSelect(benchmark::State &state)
         benchmark::DoNotOptimize(RawSelect(rows));
     PeakMemory memory;
     const QList<QVariantList> held = RawSelect(rows);
+    ReportPeak(state, memory);
+}
+
+void BM_RawFlatSelect(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RawFlatSelect(rows));
+    PeakMemory memory;
+    const std::vector<FlatColumn> held = RawFlatSelect(rows);
     ReportPeak(state, memory);
 }
 
@@ -280,6 +334,7 @@ void BM_DBPkgSaveData(benchmark::State &state)
 
 }
 
+BENCHMARK(BM_RawFlatSelect)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSelect)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DBPkgDBSQL)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSave)->Unit(benchmark::kMillisecond);

@@ -116,7 +116,7 @@ bool DBPkg::DBSQL_S(const QString &sql, QString &errorText)
     try {
         const QString text = NoCountQuery(sql);
         Conn->Observe(text, {});
-        LoadBatchResult(Conn->Direct().execute(text), *qry);
+        LoadQuery(Conn->Direct(), text, *qry);
         SelfSQL = sql;
         return true;
     } catch (const std::exception &e) {

@@ -9,6 +9,9 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <bit>
+#include <limits>
+
 namespace {
 
 FieldType FieldTypeOf(const ResultColumn &column)
@@ -37,12 +40,12 @@ FieldType FieldTypeOf(const ResultColumn &column)
 
 // Field names of a result: an unnamed column becomes COLUMN<n>, a repeated
 // name gets "_1", "_2", ... so every field can be found by name.
-FieldDefs FieldDefsOf(const ResultSet &result)
+FieldDefs FieldDefsOf(const QList<ResultColumn> &columns)
 {
     FieldDefs fields;
     QSet<QString> used;
-    for (int i = 0; i < result.columns.size(); ++i) {
-        const ResultColumn &column = result.columns[i];
+    for (int i = 0; i < columns.size(); ++i) {
+        const ResultColumn &column = columns[i];
         QString name = column.name.isEmpty() ? QStringLiteral("COLUMN%1").arg(i + 1) : column.name;
         const QString base = name;
         for (int n = 1; used.contains(name.toUpper()); ++n)
@@ -61,6 +64,138 @@ std::vector<Record> RecordsOf(ResultSet &result)
         rows.emplace_back(std::make_move_iterator(row.begin()), std::make_move_iterator(row.end()));
     return rows;
 }
+
+void LoadBatchResult(BatchResult &&result, DataSet &target)
+{
+    if (result.resultSets.isEmpty())
+        throw SqlError(QStringLiteral("SQL statement doesn't return a result set"));
+    ResultSet &rows = result.resultSets.first();
+    QString loadError;
+    if (!target.Load(FieldDefsOf(rows.columns), RecordsOf(rows), loadError))
+        throw SqlError(loadError);
+}
+
+int Digits(const char *text, int count)
+{
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return -1;
+        n = n * 10 + (text[i] - '0');
+    }
+    return n;
+}
+
+// The engine's stored form of a date and time, "YYYY-MM-DD hh:mm:ss.zzz";
+// any other text takes the engine's own reading.
+bool StoredDateTime(QByteArrayView text, qint64 &julianDay, qint32 &ms)
+{
+    const char *t = text.data();
+    if (text.size() != 23 || t[4] != '-' || t[7] != '-' || t[10] != ' ' || t[13] != ':' || t[16] != ':' || t[19] != '.')
+        return false;
+    const QDate date(Digits(t, 4), Digits(t + 5, 2), Digits(t + 8, 2));
+    const int hour = Digits(t + 11, 2), minute = Digits(t + 14, 2), second = Digits(t + 17, 2);
+    const int milli = Digits(t + 20, 3);
+    if (!date.isValid() || !QTime::isValid(hour, minute, second, milli))
+        return false;
+    julianDay = date.toJulianDay();
+    ms = ((hour * 60 + minute) * 60 + second) * 1000 + milli;
+    return true;
+}
+
+bool FitsInteger(FieldType type, qint64 n)
+{
+    if (type == FieldType::SmallInt)
+        return n >= -32768 && n <= 32767;
+    return type == FieldType::LargeInt || (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max());
+}
+
+// A value of the engine's row packed for a field, for the storage classes a
+// column of that kind normally holds; false leaves it to the conversion of
+// the engine's typed value.
+bool PackDirect(const SqlRow &row, int c, FieldType type, PackedValue &out)
+{
+    using Storage = SqlRow::Storage;
+    const Storage storage = row.storage(c);
+    const bool isNumber = storage == Storage::Integer || storage == Storage::Float;
+    switch (type) {
+    case FieldType::String:
+    case FieldType::Memo:
+        return storage == Storage::Text && (out.bytes = row.bytes(c), true);
+    case FieldType::Blob:
+        return storage == Storage::Blob && (out.bytes = row.bytes(c), true);
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        out.word = row.integer(c);
+        return storage == Storage::Integer && FitsInteger(type, out.word);
+    case FieldType::Boolean:
+        out.word = row.integer(c) != 0;
+        return storage == Storage::Integer;
+    case FieldType::Float:
+        out.word = std::bit_cast<qint64>(row.real(c));
+        return isNumber;
+    case FieldType::Currency: {
+        bool fits = false;
+        out.word = isNumber ? Currency::FromDouble(row.real(c), &fits).Units() : 0;
+        return fits;
+    }
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime:
+        break;
+    }
+    if (storage != Storage::Text || !StoredDateTime(row.bytes(c), out.word, out.ms))
+        return false;
+    if (type == FieldType::Time)
+        out.word = out.ms;
+    return true;
+}
+
+// Fills a data set's columns straight from the rows the engine steps.
+class ColumnFiller : public RowSink {
+public:
+    void begin(const QList<ResultColumn> &columns) override
+    {
+        fields_ = FieldDefsOf(columns);
+        columns_ = ColumnsFor(fields_, 0);
+        begun_ = true;
+    }
+
+    void row(const SqlRow &row) override
+    {
+        for (size_t c = 0; c < columns_.size() && error_.isEmpty(); ++c)
+            Append(row, c);
+        ++rows_;
+    }
+
+    bool Begun() const { return begun_; }
+
+    void LoadInto(DataSet &target)
+    {
+        if (!error_.isEmpty() || !target.LoadColumns(std::move(fields_), std::move(columns_), error_))
+            throw SqlError(error_);
+    }
+
+private:
+    void Append(const SqlRow &row, size_t c)
+    {
+        Column &column = columns_[c];
+        PackedValue packed;
+        if (row.storage(int(c)) == SqlRow::Storage::Null)
+            column.AppendNull();
+        else if (PackDirect(row, int(c), fields_[c].type, packed))
+            column.Append(packed);
+        else
+            AppendConverted(column, fields_[c], row.value(int(c)), rows_, error_);
+    }
+
+    FieldDefs fields_;
+    Columns columns_;
+    size_t rows_ = 0;
+    bool begun_ = false;
+    QString error_;
+};
 
 
 // One statement of a direct save, with up to two blob parameters.
@@ -199,14 +334,14 @@ QString NoCountQuery(const QString &sql)
     return QStringLiteral("set nocount on ") + sql;
 }
 
-void LoadBatchResult(BatchResult &&result, DataSet &target)
+void LoadQuery(SqlConnection &db, const QString &sql, DataSet &target)
 {
-    if (result.resultSets.isEmpty())
-        throw SqlError(QStringLiteral("SQL statement doesn't return a result set"));
-    ResultSet &rows = result.resultSets.first();
-    QString loadError;
-    if (!target.Load(FieldDefsOf(rows), RecordsOf(rows), loadError))
-        throw SqlError(loadError);
+    ColumnFiller filler;
+    BatchResult result = db.execute(sql, {}, &filler);
+    if (filler.Begun())
+        filler.LoadInto(target);
+    else
+        LoadBatchResult(std::move(result), target);
 }
 
 QString EngineErrorText(const std::exception &e)

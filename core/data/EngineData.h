@@ -9,7 +9,6 @@
 
 class DataSet;
 class SqlConnection;
-struct BatchResult;
 
 // The engine-side work of the data operations, shared by the direct back end
 // of DBPkg and the application server so that both answer alike.
@@ -17,9 +16,10 @@ struct BatchResult;
 // The query text a result is fetched with.
 QString NoCountQuery(const QString &sql);
 
-// Replaces the data set's content with the first result set of a batch,
-// whose values it takes over; raises SqlError when there is none or it cannot be loaded.
-void LoadBatchResult(BatchResult &&result, DataSet &target);
+// Runs a batch and replaces the data set's content with its first result
+// set, filled straight from the engine's rows; raises SqlError when there is
+// none or it cannot be loaded.
+void LoadQuery(SqlConnection &db, const QString &sql, DataSet &target);
 
 // The message of an engine, connection or data-set error.
 QString EngineErrorText(const std::exception &e);

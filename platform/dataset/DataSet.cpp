@@ -5,7 +5,8 @@
 #include <algorithm>
 
 struct DataSet::Row {
-    Record values;
+    qint64 loaded = -1;               // place in the loaded columns; -1 for a new row
+    std::unique_ptr<Record> values;   // set once the row is edited or inserted
     std::unique_ptr<Record> original; // the base values of a modified row
     UpdateStatus status = UpdateStatus::Unmodified;
     bool deleted = false;
@@ -19,24 +20,30 @@ bool SameRecord(const Record &a, const Record &b)
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameValue);
 }
 
-bool ConvertRows(const FieldDefs &fields, std::vector<Record> &rows, QString &error)
+bool ColumnsOfRows(const FieldDefs &fields, const std::vector<Record> &rows, Columns &columns, QString &error)
 {
+    columns = ColumnsFor(fields, rows.size());
     for (size_t r = 0; r < rows.size(); ++r) {
-        Record &record = rows[r];
+        const Record &record = rows[r];
         if (record.size() != fields.size()) {
             error = QStringLiteral("Row %1 has %2 values for %3 fields").arg(r + 1).arg(record.size()).arg(fields.size());
             return false;
         }
-        for (size_t f = 0; f < fields.size(); ++f) {
-            if (!ToFieldValue(fields[f].type, record[f], record[f])) {
-                error = QStringLiteral("Row %1: '%2' is not a valid value for field '%3'")
-                            .arg(r + 1)
-                            .arg(record[f].toString(), fields[f].name);
+        for (size_t f = 0; f < fields.size(); ++f)
+            if (!AppendConverted(columns[f], fields[f], record[f], r, error))
                 return false;
-            }
-        }
     }
     return true;
+}
+
+bool ColumnsFit(const FieldDefs &fields, const Columns &columns, QString &error)
+{
+    bool fit = columns.size() == fields.size();
+    for (size_t f = 0; fit && f < columns.size(); ++f)
+        fit = columns[f].Type() == fields[f].type && columns[f].Size() == columns.front().Size();
+    if (!fit)
+        error = QStringLiteral("The columns do not match the fields");
+    return fit;
 }
 
 } // namespace
@@ -118,15 +125,34 @@ DataSet::~DataSet() = default;
 
 bool DataSet::Load(FieldDefs fields, std::vector<Record> rows, QString &error)
 {
-    if (!ValidFieldDefs(fields, error) || !ConvertRows(fields, rows, error))
+    Columns columns;
+    if (!ValidFieldDefs(fields, error) || !ColumnsOfRows(fields, rows, columns, error))
         return false;
+    const size_t count = rows.size();
+    rows.clear();
+    Open(std::move(fields), std::move(columns), count);
+    return true;
+}
+
+bool DataSet::LoadColumns(FieldDefs fields, Columns columns, QString &error)
+{
+    if (!ValidFieldDefs(fields, error) || !ColumnsFit(fields, columns, error))
+        return false;
+    const size_t count = columns.empty() ? 0 : columns.front().Size();
+    Open(std::move(fields), std::move(columns), count);
+    return true;
+}
+
+void DataSet::Open(FieldDefs fields, Columns columns, size_t count)
+{
     emit AboutToReset();
     fields_ = std::move(fields);
+    columns_ = std::move(columns);
     rows_.clear();
-    rows_.reserve(rows.size());
-    for (Record &values : rows) {
+    rows_.reserve(count);
+    for (size_t r = 0; r < count; ++r) {
         auto row = std::make_unique<Row>();
-        row->values = std::move(values);
+        row->loaded = qint64(r);
         rows_.push_back(std::move(row));
     }
     state_ = State::Browse;
@@ -136,13 +162,13 @@ bool DataSet::Load(FieldDefs fields, std::vector<Record> rows, QString &error)
     emit WasReset();
     MoveTo(view_.empty() ? -1 : 0);
     bof_ = true;
-    return true;
 }
 
 void DataSet::Close()
 {
     emit AboutToReset();
     fields_.clear();
+    columns_.clear();
     rows_.clear();
     view_.clear();
     editBackup_.clear();
@@ -169,7 +195,14 @@ void DataSet::ForEachRecord(const std::function<void(const Record &)> &visit) co
 {
     for (const auto &row : rows_)
         if (!row->deleted)
-            visit(row->values);
+            visit(RowValues(*row));
+}
+
+void DataSet::ForEachRow(const std::function<void(qint64 loadedRow, const Record *values)> &visit) const
+{
+    for (const auto &row : rows_)
+        if (!row->deleted)
+            visit(row->values ? -1 : row->loaded, row->values.get());
 }
 
 // ---- checks
@@ -204,6 +237,22 @@ int DataSet::CheckedField(int field) const
 DataSet::Row &DataSet::Current() const
 {
     return *view_[size_t(cursor_)];
+}
+
+QVariant DataSet::CellValue(const Row &row, int field) const
+{
+    return row.values ? (*row.values)[size_t(field)] : columns_[size_t(field)].Value(size_t(row.loaded));
+}
+
+Record DataSet::RowValues(const Row &row) const
+{
+    if (row.values)
+        return *row.values;
+    Record values;
+    values.reserve(fields_.size());
+    for (const Column &column : columns_)
+        values.push_back(column.Value(size_t(row.loaded)));
+    return values;
 }
 
 // ---- cursor
@@ -276,7 +325,10 @@ void DataSet::Edit()
         Insert();
         return;
     }
-    editBackup_ = Current().values;
+    Row &row = Current();
+    editBackup_ = RowValues(row);
+    if (!row.values)
+        row.values = std::make_unique<Record>(editBackup_);
     state_ = State::Edit;
 }
 
@@ -297,7 +349,7 @@ void DataSet::AddRow(bool atEnd)
     RequireActive();
     const int position = atEnd || cursor_ < 0 ? RecordCount() : cursor_;
     auto row = std::make_unique<Row>();
-    row->values.resize(fields_.size());
+    row->values = std::make_unique<Record>(fields_.size());
     row->status = UpdateStatus::Inserted;
     Row *added = row.get();
     auto before = position < RecordCount()
@@ -315,7 +367,7 @@ void DataSet::AddRow(bool atEnd)
 QVariant DataSet::Value(int field) const
 {
     CheckedField(field);
-    return cursor_ < 0 ? QVariant() : Current().values[size_t(field)];
+    return cursor_ < 0 ? QVariant() : CellValue(Current(), field);
 }
 
 QVariant DataSet::ValueAt(int row, int field) const
@@ -323,14 +375,14 @@ QVariant DataSet::ValueAt(int row, int field) const
     CheckedField(field);
     if (row < 0 || row >= RecordCount())
         return QVariant();
-    return view_[size_t(row)]->values[size_t(field)];
+    return CellValue(*view_[size_t(row)], field);
 }
 
 void DataSet::SetValue(int field, const QVariant &value)
 {
     RequireEditing();
     const size_t index = size_t(CheckedField(field));
-    Current().values[index] = ToFieldValueOrThrow(fields_[index], value);
+    (*Current().values)[index] = ToFieldValueOrThrow(fields_[index], value);
     emit RowChanged(cursor_);
 }
 
@@ -343,7 +395,7 @@ DataSet::UpdateStatus DataSet::CurrentUpdateStatus() const
 void DataSet::CheckRequired(const Row &row) const
 {
     for (size_t i = 0; i < fields_.size(); ++i)
-        if (fields_[i].required && !row.values[i].isValid())
+        if (fields_[i].required && !CellValue(row, int(i)).isValid())
             throw DataSetError(QStringLiteral("Field '%1' must have a value").arg(fields_[i].name));
 }
 
@@ -362,11 +414,11 @@ void DataSet::Post()
 
 void DataSet::PostEdit(Row &row)
 {
-    if (row.status == UpdateStatus::Unmodified && !SameRecord(row.values, editBackup_)) {
+    if (row.status == UpdateStatus::Unmodified && !SameRecord(*row.values, editBackup_)) {
         row.original = std::make_unique<Record>(std::move(editBackup_));
         row.status = UpdateStatus::Modified;
         row.change = nextChange_++;
-    } else if (row.status == UpdateStatus::Modified && SameRecord(row.values, *row.original)) {
+    } else if (row.status == UpdateStatus::Modified && SameRecord(*row.values, *row.original)) {
         row.original.reset();
         row.status = UpdateStatus::Unmodified;
         row.change = 0;
@@ -376,7 +428,7 @@ void DataSet::PostEdit(Row &row)
 void DataSet::Cancel()
 {
     if (state_ == State::Edit) {
-        Current().values = std::move(editBackup_);
+        *Current().values = std::move(editBackup_);
         editBackup_.clear();
         state_ = State::Browse;
         emit RowChanged(cursor_);
@@ -403,10 +455,8 @@ void DataSet::Delete()
         EraseRow(row);
         return;
     }
-    if (row->original) {
-        row->values = std::move(*row->original);
-        row->original.reset();
-    }
+    if (row->original)
+        row->values = std::move(row->original);
     row->status = UpdateStatus::Unmodified;
     row->deleted = true;
     row->change = nextChange_++;
@@ -447,16 +497,16 @@ Delta DataSet::GetDelta() const
     const std::vector<bool> all(fields_.size(), true);
     for (const Row *row : changed) {
         if (row->deleted) {
-            delta.rows.push_back({DeltaRowKind::Deleted, row->values, all});
+            delta.rows.push_back({DeltaRowKind::Deleted, RowValues(*row), all});
         } else if (row->status == UpdateStatus::Inserted) {
-            delta.rows.push_back({DeltaRowKind::Inserted, row->values, all});
+            delta.rows.push_back({DeltaRowKind::Inserted, *row->values, all});
         } else {
             delta.rows.push_back({DeltaRowKind::OldValues, *row->original, all});
             DeltaRow modified{DeltaRowKind::Modified, Record(fields_.size()), std::vector<bool>(fields_.size())};
             for (size_t i = 0; i < fields_.size(); ++i) {
-                modified.assigned[i] = !SameValue(row->values[i], (*row->original)[i]);
+                modified.assigned[i] = !SameValue((*row->values)[i], (*row->original)[i]);
                 if (modified.assigned[i])
-                    modified.values[i] = row->values[i];
+                    modified.values[i] = (*row->values)[i];
             }
             delta.rows.push_back(std::move(modified));
         }
@@ -481,8 +531,7 @@ void DataSet::CancelUpdates()
     std::erase_if(rows_, [](const auto &row) { return row->status == UpdateStatus::Inserted; });
     for (const auto &row : rows_) {
         if (row->original)
-            row->values = std::move(*row->original);
-        row->original.reset();
+            row->values = std::move(row->original);
         row->status = UpdateStatus::Unmodified;
         row->deleted = false;
         row->change = 0;
@@ -533,7 +582,7 @@ void DataSet::RebuildView()
     for (const auto &row : rows_) {
         if (row->deleted)
             continue;
-        if (filtered_ && !(filterBound_ && boundFilter_.Matches(row->values)))
+        if (filtered_ && !(filterBound_ && boundFilter_.Matches([&](int field) { return CellValue(*row, field); })))
             continue;
         view_.push_back(row.get());
     }
@@ -552,7 +601,7 @@ bool DataSet::RowMatches(const Row &row, const std::vector<int> &fields, const Q
                          Qt::CaseSensitivity textCase) const
 {
     for (size_t i = 0; i < fields.size(); ++i) {
-        const QVariant &have = row.values[size_t(fields[i])];
+        const QVariant have = CellValue(row, fields[i]);
         const QVariant &want = values[qsizetype(i)];
         if (!have.isValid() || !want.isValid()) {
             if (have.isValid() != want.isValid())

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/dataset/Column.h"
 #include "platform/dataset/Currency.h"
 #include "platform/dataset/Delta.h"
 #include "platform/dataset/FieldDef.h"
@@ -67,6 +68,8 @@ public:
     // set on its first row. Values are converted to the field types; on a
     // bad definition or value nothing changes and `error` tells why.
     bool Load(FieldDefs fields, std::vector<Record> rows, QString &error);
+    // As Load, from columns of the fields' types, all of one size.
+    bool LoadColumns(FieldDefs fields, Columns columns, QString &error);
     void Close();
     bool Active() const { return state_ != State::Inactive; }
     State GetState() const { return state_; }
@@ -133,6 +136,11 @@ public:
 
     // Every row that is not deleted, in order, whatever the filter.
     void ForEachRecord(const std::function<void(const Record &)> &visit) const;
+    // The same rows without making values: a row as loaded comes as its
+    // place in LoadedColumns() with null values, a changed or new one as
+    // -1 with its values.
+    void ForEachRow(const std::function<void(qint64 loadedRow, const Record *values)> &visit) const;
+    const Columns &LoadedColumns() const { return columns_; }
 
 signals:
     void AboutToReset();
@@ -152,6 +160,9 @@ private:
     void RequireEditing() const;
     int CheckedField(int field) const;
     Row &Current() const;
+    QVariant CellValue(const Row &row, int field) const;
+    Record RowValues(const Row &row) const;
+    void Open(FieldDefs fields, Columns columns, size_t count);
     void AddRow(bool atEnd);
     void RemoveFromView(int viewIndex);
     void MoveTo(int viewIndex);
@@ -165,6 +176,7 @@ private:
     void BindFilter();
 
     FieldDefs fields_;
+    Columns columns_; // the values as loaded; a row changed since lives in its Row
     std::vector<std::unique_ptr<Row>> rows_;
     std::vector<Row *> view_;
     int cursor_ = -1;

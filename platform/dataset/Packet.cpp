@@ -1,6 +1,6 @@
 #include "platform/dataset/Packet.h"
 
-#include "platform/dataset/Currency.h"
+#include "platform/dataset/Column.h"
 #include "platform/dataset/DataSet.h"
 
 #include <QDate>
@@ -47,14 +47,29 @@ public:
 
     void Values(const Record &values, const std::vector<bool> *assigned = nullptr)
     {
+        PackedValue packed;
+        QByteArray holder;
         for (size_t i = 0; i < fields_.size(); ++i) {
             if (assigned && !(*assigned)[i]) {
                 U8(UnassignedState);
-            } else if (!values[i].isValid()) {
+            } else if (!PackValue(fields_[i].type, values[i], packed, holder)) {
                 U8(NullState);
             } else {
                 U8(ValueState);
-                Value(fields_[i].type, values[i]);
+                Value(fields_[i].type, packed);
+            }
+        }
+    }
+
+    // A row as loaded, straight from the columns.
+    void Values(const Columns &columns, size_t row)
+    {
+        for (const Column &column : columns) {
+            if (column.IsNull(row)) {
+                U8(NullState);
+            } else {
+                U8(ValueState);
+                Value(column.Type(), column.Packed(row));
             }
         }
     }
@@ -73,7 +88,7 @@ private:
         out_.append(reinterpret_cast<const char *>(&le), sizeof le);
     }
 
-    void Bytes(const QByteArray &bytes)
+    void Bytes(QByteArrayView bytes)
     {
         U32(quint32(bytes.size()));
         out_.append(bytes);
@@ -90,48 +105,32 @@ private:
         out_.resize(start + 4 + size);
     }
 
-    void Value(FieldType type, const QVariant &v)
+    void Value(FieldType type, const PackedValue &v)
     {
         switch (type) {
         case FieldType::String:
         case FieldType::Memo:
-            Text(v.toString());
-            break;
         case FieldType::Blob:
-            Bytes(v.toByteArray());
+            Bytes(v.bytes);
             break;
         case FieldType::SmallInt:
         case FieldType::Integer:
-            U32(quint32(v.toInt()));
+        case FieldType::Time:
+            U32(quint32(v.word));
             break;
         case FieldType::LargeInt:
-            I64(v.toLongLong());
-            break;
-        case FieldType::Float: {
-            const double d = v.toDouble();
-            quint64 bits;
-            std::memcpy(&bits, &d, sizeof bits);
-            Fixed(bits);
-            break;
-        }
+        case FieldType::Float:
         case FieldType::Currency:
-            I64(v.value<Currency>().Units());
+        case FieldType::Date:
+            I64(v.word);
             break;
         case FieldType::Boolean:
-            U8(v.toBool() ? 1 : 0);
+            U8(quint8(v.word));
             break;
-        case FieldType::Date:
-            I64(v.toDate().toJulianDay());
+        case FieldType::DateTime:
+            I64(v.word);
+            U32(quint32(v.ms));
             break;
-        case FieldType::Time:
-            U32(quint32(v.toTime().msecsSinceStartOfDay()));
-            break;
-        case FieldType::DateTime: {
-            const QDateTime dt = v.toDateTime();
-            I64(dt.date().toJulianDay());
-            U32(quint32(dt.time().msecsSinceStartOfDay()));
-            break;
-        }
         }
     }
 
@@ -187,20 +186,31 @@ public:
     bool Values(const FieldDefs &fields, bool allowUnassigned, Record &values, std::vector<bool> *assigned)
     {
         values.resize(fields.size());
+        quint8 state = 0;
+        PackedValue value;
         for (size_t i = 0; i < fields.size(); ++i) {
-            quint8 state = 0;
-            if (!U8(state))
+            if (!Cell(fields[i].type, allowUnassigned, state, value))
                 return false;
-            if (state == UnassignedState && allowUnassigned) {
+            if (state == UnassignedState)
                 (*assigned)[i] = false;
-                continue;
-            }
-            if (state == NullState)
-                continue;
-            if (state != ValueState)
-                return Fail(QStringLiteral("bad value state %1").arg(state));
-            if (!Value(fields[i].type, values[i]))
+            else if (state == ValueState)
+                values[i] = UnpackValue(fields[i].type, value);
+        }
+        return true;
+    }
+
+    // A row straight into the columns.
+    bool Values(Columns &columns)
+    {
+        quint8 state = 0;
+        PackedValue value;
+        for (Column &column : columns) {
+            if (!Cell(column.Type(), false, state, value))
                 return false;
+            if (state == ValueState)
+                column.Append(value);
+            else
+                column.AppendNull();
         }
         return true;
     }
@@ -244,12 +254,12 @@ private:
         return true;
     }
 
-    bool Bytes(QByteArray &bytes, quint32 limit)
+    bool Bytes(QByteArrayView &bytes)
     {
         quint32 size = 0;
-        if (!Size(size, limit))
+        if (!Size(size, 0xFFFFFFFFu))
             return false;
-        bytes = in_.mid(pos_, size);
+        bytes = QByteArrayView(in_.constData() + pos_, size);
         pos_ += size;
         return true;
     }
@@ -282,38 +292,42 @@ private:
         return true;
     }
 
-    bool DateValue(QDate &date)
+    // A state byte and, for a value, the value.
+    bool Cell(FieldType type, bool allowUnassigned, quint8 &state, PackedValue &value)
     {
-        qint64 day = 0;
-        if (!Fixed(day))
+        if (!U8(state))
             return false;
-        date = QDate::fromJulianDay(day);
-        return date.isValid() || Fail(QStringLiteral("bad date"));
+        if (state == NullState || (state == UnassignedState && allowUnassigned))
+            return true;
+        if (state != ValueState)
+            return Fail(QStringLiteral("bad value state %1").arg(state));
+        return Value(type, value);
     }
 
-    bool TimeValue(QTime &time)
+    bool DateValue(qint64 &day)
     {
-        quint32 ms = 0;
-        if (!Fixed(ms))
+        return Fixed(day) && (QDate::fromJulianDay(day).isValid() || Fail(QStringLiteral("bad date")));
+    }
+
+    bool TimeValue(qint32 &ms)
+    {
+        quint32 read = 0;
+        if (!Fixed(read))
             return false;
-        if (ms >= MillisecondsPerDay)
+        if (read >= MillisecondsPerDay)
             return Fail(QStringLiteral("bad time"));
-        time = QTime::fromMSecsSinceStartOfDay(int(ms));
+        ms = qint32(read);
         return true;
     }
 
-    bool Value(FieldType type, QVariant &v)
+    bool Value(FieldType type, PackedValue &v)
     {
+        v = PackedValue();
         switch (type) {
         case FieldType::String:
-        case FieldType::Memo: {
-            QString text;
-            return Text(text) && (v = text, true);
-        }
-        case FieldType::Blob: {
-            QByteArray bytes;
-            return Bytes(bytes, 0xFFFFFFFFu) && (v = bytes, true);
-        }
+        case FieldType::Memo:
+        case FieldType::Blob:
+            return Bytes(v.bytes);
         case FieldType::SmallInt:
         case FieldType::Integer: {
             qint32 n = 0;
@@ -321,48 +335,28 @@ private:
                 return false;
             if (type == FieldType::SmallInt && (n < -32768 || n > 32767))
                 return Fail(QStringLiteral("small integer out of range"));
-            v = int(n);
+            v.word = n;
             return true;
         }
-        case FieldType::LargeInt: {
-            qint64 n = 0;
-            return Fixed(n) && (v = qlonglong(n), true);
-        }
-        case FieldType::Float: {
-            quint64 bits = 0;
-            if (!Fixed(bits))
-                return false;
-            double d;
-            std::memcpy(&d, &bits, sizeof d);
-            v = d;
-            return true;
-        }
-        case FieldType::Currency: {
-            qint64 units = 0;
-            return Fixed(units) && (v = QVariant::fromValue(Currency::FromUnits(units)), true);
-        }
+        case FieldType::LargeInt:
+        case FieldType::Float:
+        case FieldType::Currency:
+            return Fixed(v.word);
         case FieldType::Boolean: {
             quint8 b = 0;
             if (!U8(b))
                 return false;
-            if (b > 1)
-                return Fail(QStringLiteral("bad Boolean"));
-            v = b == 1;
-            return true;
+            v.word = b;
+            return b <= 1 || Fail(QStringLiteral("bad Boolean"));
         }
-        case FieldType::Date: {
-            QDate date;
-            return DateValue(date) && (v = date, true);
-        }
+        case FieldType::Date:
+            return DateValue(v.word);
         case FieldType::Time: {
-            QTime time;
-            return TimeValue(time) && (v = time, true);
+            qint32 ms = 0;
+            return TimeValue(ms) && (v.word = ms, true);
         }
-        case FieldType::DateTime: {
-            QDate date;
-            QTime time;
-            return DateValue(date) && TimeValue(time) && (v = QDateTime(date, time), true);
-        }
+        case FieldType::DateTime:
+            return DateValue(v.word) && TimeValue(v.ms);
         }
         return Fail(QStringLiteral("unknown field type"));
     }
@@ -393,9 +387,14 @@ QByteArray WriteDataPacket(const DataSet &dataSet)
 {
     PacketWriter writer(ResultKind, dataSet.Fields());
     quint32 count = 0;
-    dataSet.ForEachRecord([&](const Record &) { ++count; });
+    dataSet.ForEachRow([&](qint64, const Record *) { ++count; });
     writer.U32(count);
-    dataSet.ForEachRecord([&](const Record &values) { writer.Values(values); });
+    dataSet.ForEachRow([&](qint64 loadedRow, const Record *values) {
+        if (values)
+            writer.Values(*values);
+        else
+            writer.Values(dataSet.LoadedColumns(), size_t(loadedRow));
+    });
     return writer.Take();
 }
 
@@ -404,19 +403,18 @@ bool LoadDataPacket(const QByteArray &packet, DataSet &dataSet, QString &error)
     PacketReader reader(packet);
     FieldDefs fields;
     quint32 count = 0;
-    std::vector<Record> rows;
+    Columns columns;
     bool ok = reader.Header(ResultKind, fields) && reader.RowCount(fields.size(), 0, count);
     if (ok) {
-        rows.resize(count);
-        for (Record &row : rows)
-            if (!(ok = reader.Values(fields, false, row, nullptr)))
-                break;
+        columns = ColumnsFor(fields, count);
+        for (quint32 row = 0; ok && row < count; ++row)
+            ok = reader.Values(columns);
     }
     if (!ok || !reader.AtEnd()) {
         error = reader.Error();
         return false;
     }
-    return dataSet.Load(std::move(fields), std::move(rows), error);
+    return dataSet.LoadColumns(std::move(fields), std::move(columns), error);
 }
 
 QByteArray WriteDeltaPacket(const Delta &delta)

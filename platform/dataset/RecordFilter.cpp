@@ -366,29 +366,29 @@ bool RecordFilter::Bind(const FieldDefs &fields, QString &error)
     return true;
 }
 
-bool RecordFilter::Matches(const Record &values) const
+bool RecordFilter::Matches(const ValueOf &value) const
 {
-    return root_ < 0 || Evaluate(root_, values);
+    return root_ < 0 || Evaluate(root_, value);
 }
 
-bool RecordFilter::Evaluate(int index, const Record &values) const
+bool RecordFilter::Evaluate(int index, const ValueOf &valueOf) const
 {
     const Node &node = nodes_[size_t(index)];
     switch (node.kind) {
     case Kind::And:
-        return Evaluate(node.left, values) && Evaluate(node.right, values);
+        return Evaluate(node.left, valueOf) && Evaluate(node.right, valueOf);
     case Kind::Or:
-        return Evaluate(node.left, values) || Evaluate(node.right, values);
+        return Evaluate(node.left, valueOf) || Evaluate(node.right, valueOf);
     case Kind::Not:
-        return !Evaluate(node.left, values);
+        return !Evaluate(node.left, valueOf);
     case Kind::IsNull:
-        return !values[size_t(node.field)].isValid();
+        return !valueOf(node.field).isValid();
     case Kind::IsNotNull:
-        return values[size_t(node.field)].isValid();
+        return valueOf(node.field).isValid();
     default:
         break;
     }
-    const QVariant &value = values[size_t(node.field)];
+    const QVariant value = valueOf(node.field);
     if (!value.isValid())
         return false;
     if (node.kind == Kind::In) {

@@ -3,6 +3,8 @@
 
 #include <QVariant>
 
+#include <functional>
+
 // A client-side filter expression over the fields of a record:
 //   FIELD = 'text'   FIELD <> 12.5   (also <, >, <=, >=, !=)
 //   FIELD in('a','b')   FIELD is null   FIELD is not null
@@ -16,8 +18,10 @@ public:
     // Resolves names (ignoring case) and turns literals into the fields'
     // types; false with the reason when a name or a literal does not fit.
     bool Bind(const FieldDefs &fields, QString &error);
+    // The value of a field (by index) of the record being tested.
+    using ValueOf = std::function<QVariant(int field)>;
     // Only for a bound filter.
-    bool Matches(const Record &values) const;
+    bool Matches(const ValueOf &value) const;
     bool IsEmpty() const { return nodes_.empty(); }
 
     enum class Op : quint8 { Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual };
@@ -35,7 +39,7 @@ public:
 
 private:
     friend class FilterParser;
-    bool Evaluate(int node, const Record &values) const;
+    bool Evaluate(int node, const ValueOf &value) const;
     bool BindLiterals(Node &node, const FieldDef &field, QString &error) const;
 
     std::vector<Node> nodes_;

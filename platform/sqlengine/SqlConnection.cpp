@@ -126,6 +126,12 @@ QString resultColumnName(sqlite3_stmt *stmt, int column)
     return isNumber ? QString() : name;
 }
 
+bool allDeclared(const QList<ResultColumn> &columns)
+{
+    return std::all_of(columns.cbegin(), columns.cend(),
+                       [](const ResultColumn &column) { return !column.declaredType.isEmpty(); });
+}
+
 QString quoteName(const QString &name)
 {
     QString out = name;
@@ -134,6 +140,43 @@ QString quoteName(const QString &name)
 }
 
 }  // namespace
+
+SqlRow::Storage SqlRow::storage(int column) const
+{
+    switch (sqlite3_column_type(statement_, column)) {
+    case SQLITE_INTEGER: return Storage::Integer;
+    case SQLITE_FLOAT: return Storage::Float;
+    case SQLITE_TEXT: return Storage::Text;
+    case SQLITE_BLOB: return Storage::Blob;
+    default: return Storage::Null;
+    }
+}
+
+qint64 SqlRow::integer(int column) const
+{
+    return sqlite3_column_int64(statement_, column);
+}
+
+double SqlRow::real(int column) const
+{
+    return sqlite3_column_double(statement_, column);
+}
+
+QByteArrayView SqlRow::bytes(int column) const
+{
+    // The pointer first, then the size, as SQLite asks.
+    const char *data = storage(column) == Storage::Blob
+                           ? static_cast<const char *>(sqlite3_column_blob(statement_, column))
+                           : reinterpret_cast<const char *>(sqlite3_column_text(statement_, column));
+    return QByteArrayView(data, sqlite3_column_bytes(statement_, column));
+}
+
+QVariant SqlRow::value(int column) const
+{
+    const QVariant raw = ColumnFromSqlite(statement_, column);
+    const ResultColumn &declared = columns_[column];
+    return declared.declaredType.isEmpty() ? raw : typedValue(raw, declared.type);
+}
 
 struct SqlConnection::PreparedSlot {
     sqlite3_stmt *statement = nullptr;
@@ -269,7 +312,7 @@ ResultSet SqlConnection::query(const QString &tsql, const SqlParameters &paramet
     return result.resultSets.isEmpty() ? ResultSet() : result.resultSets.takeFirst();
 }
 
-BatchResult SqlConnection::execute(const QString &tsql, const SqlParameters &parameters)
+BatchResult SqlConnection::execute(const QString &tsql, const SqlParameters &parameters, RowSink *firstResult)
 {
     const BoundPlan bound = planFor(tsql);
     const BatchPlan &plan = bound.plan;
@@ -284,7 +327,7 @@ BatchResult SqlConnection::execute(const QString &tsql, const SqlParameters &par
     if (activeStatements_ > 0 && !inTransaction()) {
         // Called from a function while a statement runs: that statement's
         // own transaction covers this work.
-        runPlan(bound, parameters, result);
+        runPlan(bound, parameters, result, firstResult);
         return result;
     }
     const bool ownTransaction = !inTransaction();
@@ -294,7 +337,7 @@ BatchResult SqlConnection::execute(const QString &tsql, const SqlParameters &par
     const bool atomic = plan.statements.size() == 1 && plan.statements[0].undoesItself();
     if (ownTransaction ? !needsTransaction : atomic) {
         try {
-            runPlan(bound, parameters, result);
+            runPlan(bound, parameters, result, firstResult);
         } catch (...) {
             catalogueVersion_ = -1;
             throw;
@@ -306,7 +349,7 @@ BatchResult SqlConnection::execute(const QString &tsql, const SqlParameters &par
     else
         nativeStep("SAVEPOINT tsql_batch");
     try {
-        runPlan(bound, parameters, result);
+        runPlan(bound, parameters, result, firstResult);
     } catch (...) {
         if (ownTransaction) {
             rollbackTransaction();
@@ -359,17 +402,20 @@ void SqlConnection::attachDatabases(const BatchPlan &plan)
     }
 }
 
-void SqlConnection::runPlan(const BoundPlan &bound, const SqlParameters &parameters, BatchResult &result)
+void SqlConnection::runPlan(const BoundPlan &bound, const SqlParameters &parameters, BatchResult &result,
+                            RowSink *sink)
 {
     for (const PlannedStatement &statement : bound.plan.statements)
-        runStatement(statement, parameters, bound.literals, result);
+        runStatement(statement, parameters, bound.literals, result, sink);
 }
 
 void SqlConnection::runStatement(const PlannedStatement &statement, const SqlParameters &parameters,
-                                 const QVariantList &literals, BatchResult &result)
+                                 const QVariantList &literals, BatchResult &result, RowSink *&sink)
 {
     if (statement.kind == PlannedStatement::Exec) {
         runExec(statement, result);
+        if (!result.resultSets.isEmpty())
+            sink = nullptr; // only the batch's first result set is offered
         return;
     }
     if (statement.needsCatalogue)
@@ -377,9 +423,12 @@ void SqlConnection::runStatement(const PlannedStatement &statement, const SqlPar
     for (const TableFunctionUse &use : statement.tableFunctions)
         fillTableFunction(use);
     bool producedRows = false;
-    ResultSet rows = runSql(statement.sql, parameters, &producedRows, literals, statement.literals);
-    if (producedRows)
+    RowSink *const offered = sink;
+    ResultSet rows = runSql(statement.sql, parameters, &producedRows, literals, statement.literals, &sink);
+    if (producedRows && sink == offered) {
+        sink = nullptr;
         result.resultSets.append(std::move(rows));
+    }
     if (statement.writes)
         result.rowsAffected = sqlite3_changes64(db_);
 }
@@ -483,7 +532,7 @@ void SqlConnection::bindParameters(sqlite3_stmt *stmt, const SqlParameters &para
 }
 
 ResultSet SqlConnection::runSql(const QString &sql, const SqlParameters &parameters, bool *producedRows,
-                                const QVariantList &literals, const QList<int> &literalOrder)
+                                const QVariantList &literals, const QList<int> &literalOrder, RowSink **sink)
 {
     const std::shared_ptr<PreparedSlot> holder = prepared(sql);
     PreparedSlot &slot = *holder;
@@ -503,16 +552,24 @@ ResultSet SqlConnection::runSql(const QString &sql, const SqlParameters &paramet
     }
     ResultSet result;
     result.columns = slot.columns;
+    const SqlRow current(stmt, result.columns);
+    RowSink *const streamTo = sink && *sink && columnCount > 0 && allDeclared(result.columns) ? *sink : nullptr;
+    if (streamTo) {
+        *sink = nullptr;
+        streamTo->begin(result.columns);
+    }
     slot.busy = true;
     ++activeStatements_;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (streamTo) {
+            streamTo->row(current);
+            continue;
+        }
         QVariantList row;
         row.reserve(columnCount);
-        for (int c = 0; c < columnCount; ++c) {
-            const QVariant raw = ColumnFromSqlite(stmt, c);
-            row.append(result.columns[c].declaredType.isEmpty() ? raw : typedValue(raw, result.columns[c].type));
-        }
+        for (int c = 0; c < columnCount; ++c)
+            row.append(current.value(c));
         result.rows.append(std::move(row));
     }
     --activeStatements_;

@@ -4,6 +4,7 @@
 #include "platform/sqlengine/LruCache.h"
 #include "platform/sqlengine/Translator.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <memory>
@@ -11,6 +12,38 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+
+// The row a statement stands on, read in place while the engine steps it.
+class SqlRow {
+public:
+    enum class Storage { Null, Integer, Float, Text, Blob };
+
+    Storage storage(int column) const;
+    qint64 integer(int column) const;
+    double real(int column) const;
+    // A text's UTF-8 or a blob's bytes; valid until the next row.
+    QByteArrayView bytes(int column) const;
+    // The value as execute() gives it in a result set.
+    QVariant value(int column) const;
+
+private:
+    friend class SqlConnection;
+    SqlRow(sqlite3_stmt *statement, const QList<ResultColumn> &columns) : statement_(statement), columns_(columns) {}
+
+    sqlite3_stmt *statement_;
+    const QList<ResultColumn> &columns_;
+};
+
+// Takes the first result set of a batch row by row while the engine steps
+// it, instead of a result set of Qt values. Only a result whose every column
+// has a declared type is offered: an expression column's kind is known only
+// after its last row.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    virtual void begin(const QList<ResultColumn> &columns) = 0;
+    virtual void row(const SqlRow &row) = 0;
+};
 
 // One connection to one database of a SqlServer, speaking T-SQL. Not shared
 // between threads; connections are independent (WAL journal,
@@ -41,7 +74,9 @@ public:
     const SqlServer &server() const { return server_; }
 
     // Runs a T-SQL batch; every result set and the last rows-affected count.
-    BatchResult execute(const QString &tsql, const SqlParameters &parameters = {});
+    // A sink that is given the first result set (see RowSink) gets its rows,
+    // and that result set is not in the answer.
+    BatchResult execute(const QString &tsql, const SqlParameters &parameters = {}, RowSink *firstResult = nullptr);
     // The first result set of a batch (an empty one when it gives none).
     ResultSet query(const QString &tsql, const SqlParameters &parameters = {});
     // Runs a script in the engine's own dialect (SQLite), for building a
@@ -70,13 +105,15 @@ private:
 
     BoundPlan planFor(const QString &tsql);
     void attachDatabases(const BatchPlan &plan);
-    void runPlan(const BoundPlan &bound, const SqlParameters &parameters, BatchResult &result);
+    void runPlan(const BoundPlan &bound, const SqlParameters &parameters, BatchResult &result, RowSink *sink);
     void runStatement(const PlannedStatement &statement, const SqlParameters &parameters, const QVariantList &literals,
-                      BatchResult &result);
+                      BatchResult &result, RowSink *&sink);
     void runExec(const PlannedStatement &statement, BatchResult &result);
     void runProcedureAlone(const PlannedStatement &statement, BatchResult &result);
+    // Streams the rows into `sink` (and sets it to null) when it can take them.
     ResultSet runSql(const QString &sql, const SqlParameters &parameters, bool *producedRows,
-                     const QVariantList &literals = {}, const QList<int> &literalOrder = {});
+                     const QVariantList &literals = {}, const QList<int> &literalOrder = {},
+                     RowSink **sink = nullptr);
     std::shared_ptr<PreparedSlot> prepared(const QString &sql);
     void fillTableFunction(const TableFunctionUse &use);
     void refreshCatalogue();

@@ -4,6 +4,7 @@
 #include "core/data/Globals.h"
 #include "core/data/Privileges.h"
 #include "platform/dataset/Currency.h"
+#include "platform/dataset/FieldValue.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/ShopDatabaseFixture.h"
 
@@ -65,6 +66,33 @@ TEST_F(DBPkgTest, DBSQLFillsTypedFieldsAndKeepsTheQuery)
     EXPECT_TRUE(ds->FieldByName("DAY").IsNull());
     EXPECT_EQ(db.SelfSQL, "select * from T_TEST order by ID");
     EXPECT_TRUE(db.IsNotNull());
+}
+
+// The rows go straight from the engine into the columns; values in storage
+// classes other than a column's usual one read as the engine types them.
+TEST_F(DBPkgTest, ValuesInAnyStorageReadAsTheEngineTypesThem)
+{
+    MainConn->Direct().executeNative(
+        "INSERT INTO T_TEST(ID,NAME,AMT,QTY,FLAG,DAY,PIC) VALUES"
+        "('C', 42, '7.5', '12', '1', '2024/01/02', 'abc'),"
+        "('D', 'x' || char(0) || '名', 0.1, 2147483647, 0, '2024-02-29 23:59:59.999', X'00FF'),"
+        "('E', '', 900000000000000, -2147483648, 7, '1900-01-01 00:00:00.000', X'')");
+    Open("select * from T_TEST order by ID");
+    const ResultSet engine = MainConn->Direct().query("select * from T_TEST order by ID");
+    ASSERT_EQ(db.qry->RecordCount(), engine.rows.size());
+    for (int row = 0; row < db.qry->RecordCount(); ++row) {
+        for (int f = 0; f < db.qry->FieldCount(); ++f) {
+            QVariant expected;
+            ASSERT_TRUE(ToFieldValue(db.qry->Fields()[size_t(f)].type, engine.rows[row][f], expected));
+            EXPECT_TRUE(SameValue(db.qry->ValueAt(row, f), expected)) << row << " " << f;
+        }
+    }
+
+    MainConn->Direct().executeNative("INSERT INTO T_TEST(ID, DAY) VALUES('F', 'no date')");
+    QString error;
+    EXPECT_FALSE(db.DBSQL("select * from T_TEST order by ID", error));
+    EXPECT_EQ(error, "Row 6: 'no date' is not a valid value for field 'DAY'");
+    EXPECT_EQ(db.qry->RecordCount(), 5);
 }
 
 TEST_F(DBPkgTest, RepeatedAndUnnamedColumnsGetUsableNames)
