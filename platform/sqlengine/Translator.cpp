@@ -333,16 +333,15 @@ private:
             return false;
         if (t_[i].kind == SqlToken::String)
             return true;
-        return isNameToken(t_[i]) && at(i + 1, end, "(") && callIsTexty(i, end);
+        return isNameToken(t_[i]) && at(i + 1, end, "(") && callIsTexty(i, i + 1, end);
     }
 
-    // Whether the function call whose name is at i gives text.
-    bool callIsTexty(int i, int end) const
+    // Whether the function call whose name is at i and "(" at open gives text.
+    bool callIsTexty(int i, int open, int end) const
     {
         const QString fn = t_[i].text.toUpper();
         if (textFunctions().contains(fn))
             return true;
-        const int open = i + 1;
         const int close = matching(open, end);
         if (fn == QLatin1String("CONVERT"))
             return open + 1 < close && isCharType(t_[open + 1].text.toUpper());
@@ -536,7 +535,7 @@ private:
         else
             refuse(QStringLiteral("function %1").arg(function));
         e.add(text);
-        lastTexty_ = callIsTexty(nameIndex, end);
+        lastTexty_ = callIsTexty(nameIndex, open, end);
         return close + 1;
     }
 
