@@ -4,6 +4,7 @@
 //   tessvik-sql [-d DATA_FOLDER] [-D DATABASE] [-Q "T-SQL"]
 // Without -Q the batch is read from standard input. The data folder defaults
 // to the Data folder of the program folder, the database to master.
+// --help and --version answer; an unknown option gets the usage, status 2.
 #include "database/ShopDatabase.h"
 #include "platform/base/ProgramFolder.h"
 #include "platform/base/TimeZone.h"
@@ -72,9 +73,11 @@ int main(int argc, char **argv)
 {
     CacheLocalTimeZone();
     QCoreApplication app(argc, argv);
+    app.setApplicationVersion(QStringLiteral(TESSVIK_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Runs a T-SQL batch on the Tessvik database engine."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption dataOption(QStringLiteral("d"), QStringLiteral("Data folder of the server."),
                                         QStringLiteral("DATA_FOLDER"));
     const QCommandLineOption databaseOption(QStringLiteral("D"), QStringLiteral("Database (default master)."),
@@ -82,7 +85,17 @@ int main(int argc, char **argv)
     const QCommandLineOption queryOption(QStringLiteral("Q"), QStringLiteral("The T-SQL batch (default: standard input)."),
                                          QStringLiteral("T-SQL"));
     parser.addOptions({dataOption, databaseOption, queryOption});
-    parser.process(app);
+    if (!parser.parse(app.arguments()) || !parser.positionalArguments().isEmpty()) {
+        const QString reason = parser.errorText().isEmpty()
+            ? QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().join(QLatin1Char(' ')))
+            : parser.errorText();
+        std::fprintf(stderr, "%s\n\n%s", qPrintable(reason), qPrintable(parser.helpText()));
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
 
     QTextStream out(stdout);
     try {

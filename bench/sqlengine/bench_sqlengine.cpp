@@ -1,6 +1,7 @@
 // The T-SQL front against raw SQLite on the same work and the same file:
 // a 10,000-row select, a one-row select by key repeated, and 1,000
 // single-row inserts in one batch. Both sides deliver rows as QVariant.
+// Then the translation's time against the nesting of parentheses.
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqliteValues.h"
 
@@ -144,6 +145,43 @@ void FrontInsertBatch(benchmark::State &state)
     }
 }
 
+// Nesting: the time per parenthesis must stay flat as statements grow.
+// Statements of N groups nested to the limit are translated; one of N
+// nested parentheses is refused.
+QString groupsAtTheLimit(qint64 groups)
+{
+    const QString group = QString(kMostNestedParentheses, QLatin1Char('(')) + QStringLiteral("QTY")
+        + QString(kMostNestedParentheses, QLatin1Char(')'));
+    QStringList all;
+    for (qint64 g = 0; g < groups; ++g)
+        all.append(group);
+    return QStringLiteral("select ") + all.join(QLatin1Char('+')) + QStringLiteral(" from T_ITEM");
+}
+
+void TranslateNestedAtTheLimit(benchmark::State &state)
+{
+    const QString tsql = groupsAtTheLimit(state.range(0));
+    const TranslationContext context{QStringLiteral("BENCH"), nullptr};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TranslateBatch(tsql, context));
+    state.SetComplexityN(state.range(0) * kMostNestedParentheses);
+}
+
+void RefuseDeepNesting(benchmark::State &state)
+{
+    const qint64 depth = state.range(0);
+    const QString tsql = QStringLiteral("select ") + QString(depth, QLatin1Char('(')) + QStringLiteral("1")
+        + QString(depth, QLatin1Char(')'));
+    const TranslationContext context{QStringLiteral("BENCH"), nullptr};
+    for (auto _ : state) {
+        try {
+            TranslateBatch(tsql, context);
+        } catch (const SqlError &) {
+        }
+    }
+    state.SetComplexityN(depth);
+}
+
 BENCHMARK(RawSelectAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(FrontSelectAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawSelectByKey)->Iterations(10000)->Unit(benchmark::kMicrosecond);
@@ -152,6 +190,8 @@ BENCHMARK(RawSelectByKeyDistinctTexts)->Iterations(10000)->Unit(benchmark::kMicr
 BENCHMARK(FrontSelectByKeyDistinctTexts)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RawInsertBatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(FrontInsertBatch)->Unit(benchmark::kMillisecond);
+BENCHMARK(TranslateNestedAtTheLimit)->RangeMultiplier(4)->Range(4, 1024)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RefuseDeepNesting)->RangeMultiplier(4)->Range(1024, 262144)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

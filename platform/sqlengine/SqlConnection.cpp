@@ -5,6 +5,7 @@
 #include "platform/sqlengine/SqliteValues.h"
 
 #include <QDateTime>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cstdlib>
@@ -220,18 +221,54 @@ SqlConnection::~SqlConnection()
     sqlite3_close_v2(db_);
 }
 
+void SqlConnection::failPrepare()
+{
+    if (sqlite3_errcode(db_) == SQLITE_AUTH)
+        throw SqlError(refusal_);
+    throw SqlError(QString::fromUtf8(sqlite3_errmsg(db_)));
+}
+
 void SqlConnection::nativeStep(const char *sql)
 {
     char *message = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(db_));
+        const QString text = sqlite3_errcode(db_) == SQLITE_AUTH ? refusal_ : QString::fromUtf8(message ? message : sqlite3_errmsg(db_));
         sqlite3_free(message);
         throw SqlError(text);
     }
 }
 
+// Statements may read the catalogue (master.mdf and the connection's
+// sysobjects / syscolumns) but never change it; only the engine attaches.
+int SqlConnection::authorize(void *self, int action, const char *object, const char *, const char *schema,
+                             const char *)
+{
+    auto *connection = static_cast<SqlConnection *>(self);
+    if (connection->engineWork_)
+        return SQLITE_OK;
+    if (action == SQLITE_ATTACH || action == SQLITE_DETACH) {
+        connection->refusal_ = QStringLiteral("Databases are attached by the engine alone.");
+        return SQLITE_DENY;
+    }
+    if (action != SQLITE_INSERT && action != SQLITE_UPDATE && action != SQLITE_DELETE)
+        return SQLITE_OK;
+    const QString table = QString::fromUtf8(object);
+    const QString schemaName = QString::fromUtf8(schema ? schema : "main");
+    const bool masterFile = connection->catalogueSchemas_.contains(schemaName, Qt::CaseInsensitive);
+    const bool ownCatalogue = schemaName == QLatin1String("temp")
+        && (table.compare(QLatin1String("sysobjects"), Qt::CaseInsensitive) == 0
+            || table.compare(QLatin1String("syscolumns"), Qt::CaseInsensitive) == 0);
+    if (!masterFile && !ownCatalogue)
+        return SQLITE_OK;
+    connection->refusal_ = QStringLiteral("The catalogue table %1 cannot be changed by a statement.").arg(table);
+    return SQLITE_DENY;
+}
+
 void SqlConnection::configure()
 {
+    if (database_ == QLatin1String("master"))
+        catalogueSchemas_.append(QStringLiteral("main"));
+    sqlite3_set_authorizer(db_, &SqlConnection::authorize, this);
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     nativeStep("PRAGMA journal_mode=WAL");  // also proves the file is a database
@@ -286,6 +323,7 @@ bool SqlConnection::inTransaction() const
 
 void SqlConnection::executeNative(const QString &script)
 {
+    const QScopedValueRollback engineWork(engineWork_, true);
     nativeStep(script.toUtf8().constData());
 }
 
@@ -368,6 +406,9 @@ BatchResult SqlConnection::execute(const QString &tsql, const SqlParameters &par
 
 void SqlConnection::runProcedureAlone(const PlannedStatement &statement, BatchResult &result)
 {
+    if (ownDatabaseOnly_)
+        throw SqlError(QStringLiteral("%1 cannot run on a connection that serves only '%2'.")
+                           .arg(statement.procedure, database_));
     if (inTransaction())
         throw SqlError(QStringLiteral("%1 cannot run inside a transaction").arg(statement.procedure));
     const Routine *routine = systemRoutines().find(statement.procedure);
@@ -380,17 +421,18 @@ void SqlConnection::attachDatabases(const BatchPlan &plan)
 {
     for (const PlannedStatement &statement : plan.statements) {
         for (const QString &name : statement.databases) {
+            if (ownDatabaseOnly_)
+                refuseOtherDatabase(name);
             const QByteArray schema = name.toUtf8();
             if (sqlite3_db_filename(db_, schema.constData()))
                 continue;
-            const QString file =
-                name.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0 ? server_.masterFile()
-                                                                                 : server_.databaseFile(name);
+            const QString file = server_.databaseFile(name);
             if (file.isEmpty())
                 throw SqlError(QStringLiteral("Database '%1' does not exist.").arg(name));
             if (inTransaction())
                 throw SqlError(QStringLiteral("Database '%1' cannot be opened inside a transaction.").arg(name));
             sqlite3_stmt *attach = nullptr;
+            const QScopedValueRollback engineWork(engineWork_, true);
             sqlite3_prepare_v2(db_, "ATTACH DATABASE ?1 AS ?2", -1, &attach, nullptr);
             BindToSqlite(attach, 1, file);
             BindToSqlite(attach, 2, name);
@@ -398,8 +440,16 @@ void SqlConnection::attachDatabases(const BatchPlan &plan)
             sqlite3_finalize(attach);
             if (rc != SQLITE_DONE)
                 throw SqlError(QStringLiteral("Cannot open database '%1': %2").arg(name, QString::fromUtf8(sqlite3_errmsg(db_))));
+            if (file == server_.masterFile())
+                catalogueSchemas_.append(name);
         }
     }
+}
+
+void SqlConnection::refuseOtherDatabase(const QString &name) const
+{
+    throw SqlError(QStringLiteral("Database '%1' cannot be reached from this connection, which serves only '%2'.")
+                       .arg(name, database_));
 }
 
 void SqlConnection::runPlan(const BoundPlan &bound, const SqlParameters &parameters, BatchResult &result,
@@ -500,7 +550,7 @@ std::shared_ptr<SqlConnection::PreparedSlot> SqlConnection::prepared(const QStri
     if (sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &slot->statement,
                            nullptr)
         != SQLITE_OK)
-        throw SqlError(QString::fromUtf8(sqlite3_errmsg(db_)));
+        failPrepare();
     if (!statements_.find(sql))
         statements_.insert(sql, slot);
     return slot;
@@ -631,6 +681,7 @@ void SqlConnection::refreshCatalogue()
         runSql(QStringLiteral("PRAGMA main.schema_version"), {}, &producedRows).rows.value(0).value(0).toLongLong();
     if (version == catalogueVersion_)
         return;
+    const QScopedValueRollback engineWork(engineWork_, true);
     executeNative(QStringLiteral(
         "DELETE FROM temp.sysobjects; DELETE FROM temp.syscolumns;"
         "INSERT INTO temp.sysobjects(id, name, xtype, type) SELECT rowid, name,"

@@ -80,10 +80,18 @@ public:
     // The first result set of a batch (an empty one when it gives none).
     ResultSet query(const QString &tsql, const SqlParameters &parameters = {});
     // Runs a script in the engine's own dialect (SQLite), for building a
-    // database from its schema files. Not for anything built from input.
+    // database from its schema files. Not for anything built from input:
+    // it runs as the engine's own work, which may change the catalogue.
     void executeNative(const QString &script);
 
     bool inTransaction() const;
+
+    // Restricts the connection to its own database: names of any other
+    // database (three-part names, master's sysdatabases) and sp_attach_db are
+    // refused. Off by default; the application server switches it on for
+    // its sessions.
+    void setOwnDatabaseOnly(bool on) { ownDatabaseOnly_ = on; }
+    bool ownDatabaseOnly() const { return ownDatabaseOnly_; }
 
 private:
     friend class SqlServer;
@@ -120,6 +128,10 @@ private:
     QVariantList bindArguments(const Routine &routine, const QList<ExecArgument> &arguments) const;
     const Routine *findRoutine(const QString &name) const;
     void nativeStep(const char *sql);
+    static int authorize(void *self, int action, const char *object, const char *detail, const char *schema,
+                         const char *trigger);
+    [[noreturn]] void failPrepare();
+    void refuseOtherDatabase(const QString &name) const;
 
     void beginTransaction(bool immediate);
     void commitTransaction();
@@ -137,6 +149,10 @@ private:
     QStringList createdTableFunctionTables_;
     qint64 catalogueVersion_ = -1;
     int activeStatements_ = 0;
+    bool ownDatabaseOnly_ = false;
+    bool engineWork_ = false;      // the engine itself attaches or fills its catalogue
+    QStringList catalogueSchemas_; // schemas whose file is master.mdf
+    QString refusal_;              // why the authorizer denied the last statement
 };
 
 // An explicit transaction on a connection: begun by the constructor

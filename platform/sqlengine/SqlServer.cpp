@@ -172,7 +172,11 @@ QString SqlServer::databaseFile(const QString &name) const
         openMaster(dataFolder_, masterFile())->rows("SELECT filename FROM sysdatabases WHERE name = ?1", {name});
     if (rows.isEmpty())
         return {};
-    return QDir(dataFolder_).absoluteFilePath(rows[0].value(0).toString());
+    if (name.compare(kMaster, Qt::CaseInsensitive) == 0)
+        return masterFile();
+    // Checked at every opening: the catalogue row is not trusted to stay
+    // what attaching wrote.
+    return resolveDatabaseFile(rows[0].value(0).toString());
 }
 
 QString SqlServer::resolveInDataFolder(const QString &file) const
@@ -182,16 +186,45 @@ QString SqlServer::resolveInDataFolder(const QString &file) const
     if (!info.exists())
         throw SqlError(QStringLiteral("Unable to open the physical file \"%1\". The file does not exist.").arg(file));
     const QString folder = QFileInfo(dataFolder_).canonicalFilePath();
-    if (info.canonicalPath() != folder)
+    if (info.canonicalPath() != folder || !info.isFile())
         throw SqlError(QStringLiteral("The file \"%1\" is not in the data folder \"%2\".").arg(file, dataFolder_));
     return info.canonicalFilePath();
+}
+
+QString SqlServer::resolveDatabaseFile(const QString &file) const
+{
+    const QString path = resolveInDataFolder(file);
+    if (path == QFileInfo(masterFile()).canonicalFilePath())
+        throw SqlError(QStringLiteral("The file \"%1\" is the server catalogue, not a database to attach.").arg(file));
+    static const QStringList engineFileEndings{QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+    for (const QString &ending : engineFileEndings)
+        if (path.endsWith(ending, Qt::CaseInsensitive))
+            throw SqlError(QStringLiteral("The file \"%1\" is a journal file of the engine, not a database.").arg(file));
+    return path;
+}
+
+QString SqlServer::attachedNameOf(const QString &path) const
+{
+    const QList<QVariantList> rows =
+        openMaster(dataFolder_, masterFile())->rows("SELECT name, filename FROM sysdatabases WHERE dbid <> 1");
+    for (const QVariantList &row : rows) {
+        const QFileInfo attached(QDir(dataFolder_).absoluteFilePath(row.value(1).toString()));
+        if (attached.exists() && attached.canonicalFilePath() == path)
+            return row.value(0).toString();
+    }
+    return {};
 }
 
 void SqlServer::attachDatabase(const QString &name, const QString &file) const
 {
     if (!validDatabaseName(name) || name.compare(kMaster, Qt::CaseInsensitive) == 0)
         throw SqlError(QStringLiteral("\"%1\" is not a valid database name.").arg(name));
-    const QString path = resolveInDataFolder(file);
+    auto master = openMaster(dataFolder_, masterFile());
+    if (!master->rows("SELECT 1 FROM sysdatabases WHERE name = ?1", {name}).isEmpty())
+        throw SqlError(QStringLiteral("Database '%1' already exists. Choose a different database name.").arg(name));
+    const QString path = resolveDatabaseFile(file);
+    if (const QString attached = attachedNameOf(path); !attached.isEmpty())
+        throw SqlError(QStringLiteral("The file \"%1\" is already attached as database '%2'.").arg(file, attached));
     {
         RawDatabase candidate(path, SQLITE_OPEN_READONLY);
         const QList<QVariantList> check =
@@ -199,9 +232,6 @@ void SqlServer::attachDatabase(const QString &name, const QString &file) const
         if (check.isEmpty() || check[0].value(0).toString() != QLatin1String("ok"))
             throw SqlError(QStringLiteral("The file \"%1\" is damaged: %2").arg(file, check.value(0).value(0).toString()));
     }
-    auto master = openMaster(dataFolder_, masterFile());
-    if (!master->rows("SELECT 1 FROM sysdatabases WHERE name = ?1", {name}).isEmpty())
-        throw SqlError(QStringLiteral("Database '%1' already exists. Choose a different database name.").arg(name));
     master->rows("INSERT INTO sysdatabases(name, filename, crdate) VALUES(?1, ?2, ?3)",
                  {name, QDir(dataFolder_).relativeFilePath(path),
                   QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))});

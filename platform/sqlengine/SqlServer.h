@@ -53,10 +53,14 @@ public:
     // Names of the attached databases, "master" first.
     QStringList databases() const;
     // The file of an attached database (absolute); empty when not attached.
+    // Raises SqlError when the recorded file is no longer a database file
+    // of the data folder (see resolveDatabaseFile).
     QString databaseFile(const QString &name) const;
     // Records a database file of the data folder under a name, after
     // checking that it is an undamaged database (what sp_attach_db does).
     // A path may use "\" or "/"; a relative one is relative to the data folder.
+    // Refuses master.mdf, the engine's -wal, -shm and -journal files and a
+    // file already attached under another name.
     void attachDatabase(const QString &name, const QString &file) const;
     // Makes an empty database file "<name>.mdf" in the data folder and
     // attaches it; returns its path.
@@ -68,6 +72,11 @@ public:
 
 private:
     QString resolveInDataFolder(const QString &file) const;
+    // The canonical path of a file of the data folder that may be opened as
+    // a database: not master.mdf, not a journal file.
+    QString resolveDatabaseFile(const QString &file) const;
+    // The name a file (canonical path) is attached under; empty when none.
+    QString attachedNameOf(const QString &path) const;
 
     QString dataFolder_;
     const RoutineCatalog *routines_;

@@ -11,6 +11,11 @@ bool isWordStart(QChar c)
     return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('#');
 }
 
+bool isHexDigit(QChar c)
+{
+    return c.isDigit() || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'));
+}
+
 bool isWordPart(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#') || c == QLatin1Char('$');
@@ -47,6 +52,9 @@ public:
 
     QList<SqlSpan> run()
     {
+        // SQLite would end the statement at a NUL, cutting it short.
+        if (const qsizetype nul = s_.indexOf(QChar(0)); nul >= 0)
+            throw SqlError(QStringLiteral("The statement holds a NUL character at position %1").arg(nul));
         QList<SqlSpan> spans;
         spans.reserve(s_.size() / 4);
         while (skipBlanksAndComments())
@@ -136,8 +144,15 @@ private:
         return span(SqlToken::Symbol, start);
     }
 
+    // 0x... is one token, so that its digits are never read as a name.
     void skipNumber()
     {
+        if (s_[pos_] == QLatin1Char('0') && (at(pos_ + 1) == QLatin1Char('x') || at(pos_ + 1) == QLatin1Char('X'))) {
+            pos_ += 2;
+            while (pos_ < s_.size() && isHexDigit(s_[pos_]))
+                ++pos_;
+            return;
+        }
         while (pos_ < s_.size() && (s_[pos_].isDigit() || s_[pos_] == QLatin1Char('.')))
             ++pos_;
         if ((at(pos_) == QLatin1Char('e') || at(pos_) == QLatin1Char('E'))

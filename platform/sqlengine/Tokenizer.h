@@ -29,6 +29,7 @@ QList<SqlSpan> ScanSql(const QString &text);
 QString SqlSpanText(const QString &text, const SqlSpan &span);
 
 // Splits T-SQL text into tokens, skipping blanks and comments (-- and /* */).
-// N'...' becomes a plain String. Raises SqlError for an unbalanced quote,
-// bracket or comment and for a character that belongs to no token.
+// N'...' becomes a plain String; 0x... is one Number (the translation
+// refuses it). Raises SqlError for an unbalanced quote, bracket or comment,
+// a NUL character anywhere and a character that belongs to no token.
 QList<SqlToken> TokenizeSql(const QString &text);

@@ -186,10 +186,26 @@ private:
     QString text_;
 };
 
+// For each "(" of a statement the index of its ")", found in one pass so
+// that nested parentheses cost linear time.
+QList<int> closingParentheses(const Tokens &tokens)
+{
+    QList<int> closing(tokens.size(), -1);
+    QList<int> open;
+    for (int i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].isSymbol("("))
+            open.append(i);
+        else if (tokens[i].isSymbol(")") && !open.isEmpty())
+            closing[open.takeLast()] = i;
+    }
+    return closing;
+}
+
 class StatementTranslator {
 public:
-    StatementTranslator(const Tokens &tokens, const TranslationContext &context, PlannedStatement &out)
-        : t_(tokens), context_(context), out_(out)
+    StatementTranslator(const Tokens &tokens, const QList<int> &closing, const TranslationContext &context,
+                        PlannedStatement &out)
+        : t_(tokens), closing_(closing), context_(context), out_(out)
     {
     }
 
@@ -223,14 +239,10 @@ public:
 private:
     int matching(int open, int end) const
     {
-        int depth = 0;
-        for (int i = open; i < end; ++i) {
-            if (t_[i].isSymbol("("))
-                ++depth;
-            else if (t_[i].isSymbol(")") && --depth == 0)
-                return i;
-        }
-        throw SqlError(QStringLiteral("Unbalanced parentheses at position %1").arg(t_[open].position));
+        const int close = closing_[open];
+        if (close < 0 || close >= end)
+            throw SqlError(QStringLiteral("Unbalanced parentheses at position %1").arg(t_[open].position));
+        return close;
     }
 
     bool at(int i, int end, const char *symbol) const { return i < end && t_[i].isSymbol(symbol); }
@@ -293,7 +305,7 @@ private:
         const SqlToken &tok = t_[i];
         if (tok.isSymbol("(")) {
             const int close = matching(i, end);
-            StatementTranslator inner(t_, context_, out_);
+            StatementTranslator inner(t_, closing_, context_, out_);
             e.add(QStringLiteral("(") + inner.scope(i + 1, close) + QStringLiteral(")"));
             lastTexty_ = inner.lastTexty_;
             return close + 1;
@@ -321,16 +333,15 @@ private:
             return false;
         if (t_[i].kind == SqlToken::String)
             return true;
-        return isNameToken(t_[i]) && at(i + 1, end, "(") && callIsTexty(i, end);
+        return isNameToken(t_[i]) && at(i + 1, end, "(") && callIsTexty(i, i + 1, end);
     }
 
-    // Whether the function call whose name is at i gives text.
-    bool callIsTexty(int i, int end) const
+    // Whether the function call whose name is at i and "(" at open gives text.
+    bool callIsTexty(int i, int open, int end) const
     {
         const QString fn = t_[i].text.toUpper();
         if (textFunctions().contains(fn))
             return true;
-        const int open = i + 1;
         const int close = matching(open, end);
         if (fn == QLatin1String("CONVERT"))
             return open + 1 < close && isCharType(t_[open + 1].text.toUpper());
@@ -352,14 +363,11 @@ private:
         QList<std::pair<int, int>> args;
         if (open + 1 == close)
             return args;
-        int depth = 0;
         int start = open + 1;
         for (int k = open + 1; k < close; ++k) {
             if (t_[k].isSymbol("("))
-                ++depth;
-            else if (t_[k].isSymbol(")"))
-                --depth;
-            else if (depth == 0 && t_[k].isSymbol(",")) {
+                k = matching(k, close);
+            else if (t_[k].isSymbol(",")) {
                 args.append({start, k});
                 start = k + 1;
             }
@@ -372,7 +380,7 @@ private:
     {
         if (range.first >= range.second)
             throw SqlError(QStringLiteral("Empty function argument"));
-        StatementTranslator inner(t_, context_, out_);
+        StatementTranslator inner(t_, closing_, context_, out_);
         return inner.scope(range.first, range.second);
     }
 
@@ -527,7 +535,7 @@ private:
         else
             refuse(QStringLiteral("function %1").arg(function));
         e.add(text);
-        lastTexty_ = callIsTexty(nameIndex, end);
+        lastTexty_ = callIsTexty(nameIndex, open, end);
         return close + 1;
     }
 
@@ -588,13 +596,10 @@ private:
     QString castCall(int open, int close)
     {
         int as = -1;
-        int depth = 0;
         for (int k = open + 1; k < close; ++k) {
             if (t_[k].isSymbol("("))
-                ++depth;
-            else if (t_[k].isSymbol(")"))
-                --depth;
-            else if (depth == 0 && t_[k].isWord("AS"))
+                k = matching(k, close);
+            else if (t_[k].isWord("AS"))
                 as = k;
         }
         if (as < 0)
@@ -634,6 +639,7 @@ private:
 
 private:
     const Tokens &t_;
+    const QList<int> &closing_;
     const TranslationContext &context_;
     PlannedStatement &out_;
     bool lastTexty_ = false;
@@ -653,8 +659,10 @@ QList<Tokens> splitStatements(const Tokens &tokens)
         dataStarted = false;
     };
     for (const SqlToken &tok : tokens) {
-        if (tok.isSymbol("("))
-            ++depth;
+        if (tok.isSymbol("(") && ++depth > kMostNestedParentheses)
+            throw SqlError(QStringLiteral("Parentheses nested more than %1 deep at position %2")
+                               .arg(kMostNestedParentheses)
+                               .arg(tok.position));
         else if (tok.isSymbol(")") && --depth < 0)
             throw SqlError(QStringLiteral("Unbalanced parentheses at position %1").arg(tok.position));
         if (depth == 0 && tok.isSymbol(";")) {
@@ -761,7 +769,8 @@ PlannedStatement planStatement(const Tokens &tokens, const TranslationContext &c
         planExec(tokens, context, out);
         return out;
     }
-    StatementTranslator translator(tokens, context, out);
+    const QList<int> closing = closingParentheses(tokens);
+    StatementTranslator translator(tokens, closing, context, out);
     out.kind = PlannedStatement::Query;
     if (head == QLatin1String("SELECT")) {
         if (hasTopLevelWord(tokens, 1, "INTO"))
@@ -839,6 +848,11 @@ QVariant bindableValue(const QString &tsql, const SqlSpan &span)
     return fits ? QVariant(value) : QVariant();
 }
 
+bool isHexSpan(const QString &tsql, const SqlSpan &span)
+{
+    return span.end - span.start > 1 && (tsql[span.start + 1] == QLatin1Char('x') || tsql[span.start + 1] == QLatin1Char('X'));
+}
+
 // The batch's tokens; with a shape, its bound literals marked in text order.
 Tokens tokensOf(const QString &tsql, bool marked)
 {
@@ -847,6 +861,8 @@ Tokens tokensOf(const QString &tsql, bool marked)
     tokens.reserve(spans.size());
     int literals = 0;
     for (const SqlSpan &span : spans) {
+        if (span.kind == SqlToken::Number && isHexSpan(tsql, span))
+            refuse(QStringLiteral("hexadecimal literal at position %1").arg(span.start));
         SqlToken &token = tokens.emplace_back();
         token.kind = span.kind;
         token.text = SqlSpanText(tsql, span);

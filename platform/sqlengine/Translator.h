@@ -7,6 +7,10 @@
 #include <QStringList>
 #include <QVariant>
 
+// Parentheses nest at most this deep in a statement; deeper ones are
+// refused before translation (SQLite's own parser gives up not far beyond).
+constexpr int kMostNestedParentheses = 32;
+
 // An argument of an EXEC: named ("@X = value") or positional (empty name).
 struct ExecArgument {
     QString name;

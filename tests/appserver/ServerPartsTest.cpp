@@ -23,6 +23,7 @@ TEST(SqlWithoutLiterals, HidesEveryLiteral)
         {"exec PRO_SAVE N'卡号', 12.50, @X", "exec PRO_SAVE ? , ? , @X"},
         {"update [T_L_CLIENT] set PASS=\"secret\"", "update [T_L_CLIENT] set PASS = ?"},
         {"select 'unterminated", "<SQL of 20 characters that cannot be read>"},
+        {"select 0x5345435245 as a, 0X41", "select ? as a , ?"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(SqlWithoutLiterals(QString::fromUtf8(c.sql)), QString::fromUtf8(c.logged));

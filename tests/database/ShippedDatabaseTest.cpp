@@ -136,4 +136,29 @@ TEST_F(ToolTest, ReportsAnErrorOnStandardErrorWithExitStatusOne)
     EXPECT_EQ(tool({QStringLiteral("-D"), QStringLiteral("NOSUCH"), QStringLiteral("-Q"), QStringLiteral("select 1")}).exitCode, 1);
 }
 
+TEST_F(ToolTest, AnswersHelpAndVersionAndRefusesUnknownOptionsWithTheUsage)
+{
+    const Run help = tool({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains(QStringLiteral("-Q <T-SQL>"))) << help.out.toStdString();
+    const Run version = tool({QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.startsWith(QStringLiteral("tessvik-sql "))) << version.out.toStdString();
+    for (const QStringList &args : {QStringList{QStringLiteral("--bogus")}, QStringList{QStringLiteral("-x")},
+                                    QStringList{QStringLiteral("stray")}}) {
+        const Run refused = tool(args);
+        EXPECT_EQ(refused.exitCode, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(refused.err.contains(QStringLiteral("Usage:"))) << refused.err.toStdString();
+        EXPECT_TRUE(refused.out.isEmpty());
+    }
+}
+
+TEST_F(ToolTest, RefusesDeepNestingWithoutCrashing)
+{
+    const QByteArray deep = "select " + QByteArray(25000, '(') + "1" + QByteArray(25000, ')');
+    const Run run = tool({QStringLiteral("-D"), QStringLiteral("PV_TESSVIK")}, deep);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("nested more than"))) << run.err.toStdString();
+}
+
 }  // namespace

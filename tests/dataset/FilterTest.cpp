@@ -84,8 +84,30 @@ TEST(Filter, RefusesDeepNestingAndHugeTexts)
     EXPECT_FALSE(ds.SetFilter(deep, error));
     EXPECT_FALSE(ds.SetFilter(QString("not ").repeated(100000) + "SHOP='S1'", error));
     EXPECT_FALSE(ds.SetFilter("SHOP in('" + QString("x").repeated(2 << 20) + "')", error));
-    const QString nested = QString("(").repeated(20) + "SHOP='S1'" + QString(")").repeated(20);
-    EXPECT_TRUE(ds.SetFilter(nested, error)) << error.toStdString();
+    auto nested = [](int depth) { return QString("(").repeated(depth) + "SHOP='S1'" + QString(")").repeated(depth); };
+    for (const int depth : {20, 63, 64}) {
+        EXPECT_TRUE(ds.SetFilter(nested(depth), error)) << depth << error.toStdString();
+        ds.SetFiltered(true);
+        EXPECT_EQ(VisibleIds(ds), QStringList({"M1", "M3"}));
+        ds.SetFiltered(false);
+    }
+    EXPECT_FALSE(ds.SetFilter(nested(65), error));
+    EXPECT_TRUE(error.contains("nested too deeply")) << error.toStdString();
+    EXPECT_FALSE(ds.SetFilter(QString("not ").repeated(65) + "SHOP='S1'", error));
+    EXPECT_TRUE(error.contains("nested too deeply")) << error.toStdString();
+}
+
+TEST(Filter, AVeryLongChainOfConditionsIsEvaluatedWithoutDeepRecursion)
+{
+    DataSet ds;
+    LoadMembers(ds);
+    QString error;
+    const QString chain = QString("SHOP<>'S9' and ").repeated(60000) + "SHOP='S1'";
+    ASSERT_TRUE(ds.SetFilter(chain, error)) << error.toStdString();
+    ds.SetFiltered(true);
+    EXPECT_EQ(VisibleIds(ds), QStringList({"M1", "M3"}));
+    ASSERT_TRUE(ds.SetFilter(QString("SHOP='S9' or ").repeated(60000) + "SHOP='S1'", error));
+    EXPECT_EQ(VisibleIds(ds), QStringList({"M1", "M3"}));
 }
 
 TEST(Filter, ShopFilterStaysInForceForLaterLoads)

@@ -73,10 +73,20 @@ TEST(Calculator, FailsWithZeroAndReportsOnlySyntaxErrors)
     }
 }
 
-TEST(Calculator, TwelveNestedParenthesesStillFitTheStack)
+TEST(Calculator, TwelveNestedParenthesesFitTheStackAndDeeperOnesAreRefused)
 {
-    EXPECT_FALSE(Evaluate(QString(12, u'(') + u'1' + QString(12, u')')).failed);
-    EXPECT_EQ(Evaluate(QString(15, u'(') + u'1' + QString(15, u')')).reportedError, 1);
+    auto nested = [](int depth) { return QString(depth, QLatin1Char('(')) + "2" + QString(depth, QLatin1Char(')')); };
+    for (const int depth : {1, 11, 12}) {
+        const Outcome ok = Evaluate(nested(depth));
+        EXPECT_FALSE(ok.failed) << depth;
+        EXPECT_EQ(ok.value, 2) << depth;
+    }
+    for (const int depth : {13, 100000}) {
+        const Outcome refused = Evaluate(nested(depth));
+        EXPECT_TRUE(refused.failed) << depth;
+        EXPECT_EQ(refused.reportedError, TQuorvelCalcula::StackFull) << depth;
+    }
+    EXPECT_EQ(Evaluate(QStringLiteral("sqrt(").repeated(50000) + "4").reportedError, TQuorvelCalcula::StackFull);
 }
 
 TEST(Calculator, TakesVariablesFromTheHandler)

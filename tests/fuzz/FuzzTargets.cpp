@@ -1,0 +1,133 @@
+#include "FuzzTargets.h"
+
+#include "core/ServerProtocol.h"
+#include "core/SqlLogText.h"
+#include "dataset/Members.h"
+#include "platform/dataset/Packet.h"
+#include "platform/dataset/PacketCompression.h"
+#include "platform/dataset/RecordFilter.h"
+#include "platform/sqlengine/SqlConnection.h"
+#include "report/ReportFixtures.h"
+#include "report/TemplateFormat.h"
+
+#include <memory>
+
+namespace {
+
+QList<QByteArray> AsIs(const QList<QByteArray> &files)
+{
+    return files;
+}
+
+// The engine as the server runs it: a connection held to its database, with
+// a table, so statements get past translation into SQLite.
+FuzzTarget TsqlTarget(const QString &scratchFolder)
+{
+    auto server = std::make_shared<SqlServer>(scratchFolder);
+    server->createDatabase(QStringLiteral("SHOP"));
+    std::shared_ptr<SqlConnection> db = server->connect(QStringLiteral("SHOP"));
+    db->executeNative(QStringLiteral("CREATE TABLE T_ITEM(ID NVARCHAR(50) PRIMARY KEY, NAME NVARCHAR(50), QTY INT, "
+                                     "RATE DECIMAL(18,6), BDATE DATETIME); INSERT INTO T_ITEM VALUES('1', 'Apple', 3, 1, NULL)"));
+    db->setOwnDatabaseOnly(true);
+    return {QStringLiteral("tsql"), AsIs,
+            [server, db](const QByteArray &input) {
+                const QString text = QString::fromUtf8(input);
+                SqlWithoutLiterals(text);
+                try {
+                    SqlTransaction tx(*db);  // rolled back: the table stays small
+                    db->execute(text);
+                } catch (const SqlError &) {
+                }
+            },
+            {"(", ")", "((((((((((", "))))))))))", "[", "]", "'", "N'", "\"", "0x41", "..", ".dbo.", "master..",
+             "sysdatabases", "select ", " from ", " where ", "union select ", "top (1) ", "cast(", " as ", "convert(",
+             "isnull(", "exec ", "@A=", ",", "/*", "*/", "--", ";", "+", QByteArray(1, '\0')}};
+}
+
+FuzzTarget PacketTarget()
+{
+    auto seeds = [](const QList<QByteArray> &files) {
+        DataSet ds;
+        LoadMembers(ds);
+        Delta delta;
+        delta.fields = MemberFields();
+        delta.rows.push_back({DeltaRowKind::Inserted, MemberRows()[0], std::vector<bool>(5, true)});
+        QByteArray compressed;
+        CompressPacket(WriteDataPacket(ds), compressed);
+        return files + QList<QByteArray>{WriteDataPacket(ds), WriteDeltaPacket(delta), compressed};
+    };
+    return {QStringLiteral("packets"), seeds,
+            [](const QByteArray &input) {
+                DataSet ds;
+                Delta delta;
+                QString error;
+                LoadDataPacket(input, ds, error);
+                ReadDeltaPacket(input, delta, error);
+                QByteArray inflated;
+                if (DecompressPacket(input, inflated))
+                    LoadDataPacket(inflated, ds, error);
+            },
+            {"TVDP", QByteArray("\xff\xff\xff\xff", 4), QByteArray("\0\0\0\0", 4), QByteArray("\x01\0", 2)}};
+}
+
+FuzzTarget TemplateTarget()
+{
+    auto seeds = [](const QList<QByteArray> &files) {
+        QByteArray bytes;
+        QString error;
+        WriteTemplate(SampleTemplate(), bytes, error);
+        return files + QList<QByteArray>{bytes};
+    };
+    return {QStringLiteral("templates"), seeds,
+            [](const QByteArray &input) {
+                ReportTemplate tmpl;
+                if (ReadTemplate(input, tmpl))
+                    tmpl.MeasureAllCells();
+            },
+            {QByteArray("\x5d\xaa", 2), QByteArray("\xff\xff\xff\x7f", 4), QByteArray("\0\0\0\0", 4),
+             QByteArray("\x01\0\0\0", 4)}};
+}
+
+FuzzTarget FilterTarget()
+{
+    return {QStringLiteral("filter"), AsIs,
+            [](const QByteArray &input) {
+                RecordFilter filter;
+                QString error;
+                if (RecordFilter::Parse(QString::fromUtf8(input), filter, error) && filter.Bind(MemberFields(), error))
+                    for (const Record &row : MemberRows())
+                        filter.Matches(row);
+            },
+            {"(", ")", "((((((((", "not ", " and ", " or ", " in(", "'", "''", "[", "]", " is null", " is not ",
+             "=", "<>", "AMT", "BIRTHDAY", "1e999", "-"}};
+}
+
+// The request bodies of the server: the login's and the methods' fields,
+// and the texts the server logs of them.
+FuzzTarget RequestTarget()
+{
+    auto seeds = [](const QList<QByteArray> &files) {
+        QList<QByteArray> bodies;
+        for (const QByteArray &file : files)
+            bodies.append(ServerProtocol::PackFields(file.split('\n')));
+        return bodies;
+    };
+    return {QStringLiteral("requests"), seeds,
+            [](const QByteArray &input) {
+                for (const qsizetype count : {3, 4}) {
+                    QList<QByteArray> fields;
+                    if (!ServerProtocol::UnpackFields(input, count, fields))
+                        continue;
+                    for (const QByteArray &field : fields)
+                        SqlWithoutLiterals(QString::fromUtf8(field));
+                }
+            },
+            {QByteArray("\xff\xff\xff\xff", 4), QByteArray("\0\0\0\0", 4), QByteArray("\x10\0\0\0", 4), "'", "0x"}};
+}
+
+}  // namespace
+
+QList<FuzzTarget> FuzzTargets(const QString &scratchFolder)
+{
+    return {TsqlTarget(scratchFolder), PacketTarget(), TemplateTarget(), FilterTarget(), RequestTarget()};
+}

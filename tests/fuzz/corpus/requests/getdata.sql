@@ -1,0 +1,1 @@
+select * from T_L_EMPLOY where CODE='001'

@@ -1,0 +1,1 @@
+select name from master..sysdatabases delete T_ITEM where ID='3' /* note */ -- end

@@ -1,0 +1,1 @@
+exec PRO_OPT @A='a', @B=N'b'

@@ -1,0 +1,1 @@
+select top (2) convert(varchar(10), getdate(), 120) + left(NAME, 2) as A, cast(QTY as decimal(10,2)), isnull(RATE, 0) from dbo.T_ITEM with (nolock) union select datediff(d, BDATE, getdate()), 'x', 1 from SHOP..T_ITEM

@@ -1,0 +1,1 @@
+select * from DBO.[FUN_ITEMS](1) where ID in (select ID from T_ITEM where exists (select 1 from sysobjects where name='T_ITEM'))

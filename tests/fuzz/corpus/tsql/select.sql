@@ -1,0 +1,1 @@
+select ID, NAME from T_ITEM where QTY>1 and NAME like 'A%' order by 1

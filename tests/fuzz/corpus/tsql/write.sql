@@ -1,0 +1,1 @@
+set nocount on update T_ITEM set QTY=QTY+1, NAME=N'x''y' where ID='1' insert into T_ITEM(ID, QTY) values('9', -2)
