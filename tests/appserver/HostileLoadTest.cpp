@@ -6,7 +6,9 @@
 #include "core/ServerProtocol.h"
 #include "database/ShopDatabase.h"
 #include "platform/dataset/PacketCompression.h"
+#include "support/TempProgramFolder.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <atomic>
@@ -119,4 +121,35 @@ TEST_F(HostileLoadTest, AWorkstationIsServedWhileHostilePeersHoldMoreConnections
         log += process->process().readAllStandardError();
     }
     EXPECT_TRUE(log.contains("refused 431: Request headers too large"));
+}
+
+TEST(ServerProgram, AnswersHelpAndVersionAndRefusesBadOptionsAndADamagedCatalogue)
+{
+    TempProgramFolder folder;
+    const QString data = folder.file("Data");
+    ASSERT_TRUE(QDir().mkpath(data));
+    QFile damaged(data + "/master.mdf");
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(8192, '\x5a'));
+    damaged.close();
+    const struct {
+        QStringList arguments;
+        int status;
+        const char *output;
+    } cases[] = {
+        {{"--help"}, 0, "Usage: tessvik-server"},
+        {{"--version"}, 0, "tessvik-server "},
+        {{"--what", "x"}, 2, "unknown option: --what\nUsage: tessvik-server"},
+        {{"--data"}, 2, "Usage: tessvik-server"},
+        {{"--data", data, "--port", "0"}, 1, "master.mdf: The server catalogue is damaged"},
+    };
+    for (const auto &c : cases) {
+        QProcess server;
+        server.start(QStringLiteral(TESSVIK_BUILD_DIR "/bin/tessvik-server"), c.arguments);
+        ASSERT_TRUE(server.waitForFinished(10000)) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(server.exitStatus(), QProcess::NormalExit) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(server.exitCode(), c.status) << c.arguments.join(' ').toStdString();
+        const QByteArray output = server.readAllStandardOutput() + server.readAllStandardError();
+        EXPECT_TRUE(output.contains(c.output)) << output.toStdString();
+    }
 }
