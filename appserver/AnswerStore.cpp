@@ -19,10 +19,11 @@ QByteArray AnswerStore::RunOnce(const QByteArray &key, const std::function<QByte
     try {
         QByteArray answer = work();
         promise.set_value(answer);
-        if (answer.size() > kMaxKeptBytes) {
-            lock.lock();
+        lock.lock();
+        if (answer.size() > kMaxKeptBytes)
             answers_.remove(key);
-        }
+        else
+            Keep(key, answer.size());
         return answer;
     } catch (...) {
         promise.set_exception(std::current_exception());
@@ -32,12 +33,35 @@ QByteArray AnswerStore::RunOnce(const QByteArray &key, const std::function<QByte
     }
 }
 
+void AnswerStore::Keep(const QByteArray &key, qsizetype bytes)
+{
+    const auto found = answers_.find(key);
+    if (found == answers_.end())
+        return;
+    found->bytes = bytes;
+    keptBytes_ += bytes;
+    // An answer still being made at the front stops the trimming: the next
+    // finished run trims on.
+    while (keptBytes_ > totalBytes_ && !order_.empty()) {
+        const auto front = answers_.constFind(order_.front().second);
+        if (front != answers_.cend() && front->made == order_.front().first && front->bytes < 0)
+            break;
+        DropFront();
+    }
+}
+
+void AnswerStore::DropFront()
+{
+    const auto found = answers_.constFind(order_.front().second);
+    if (found != answers_.cend() && found->made == order_.front().first) {
+        keptBytes_ -= std::max<qsizetype>(found->bytes, 0);
+        answers_.erase(found);
+    }
+    order_.pop_front();
+}
+
 void AnswerStore::DropExpired(Clock::time_point now)
 {
-    while (!order_.empty() && now - order_.front().first > keep_) {
-        const auto found = answers_.constFind(order_.front().second);
-        if (found != answers_.cend() && found->made == order_.front().first)
-            answers_.erase(found);
-        order_.pop_front();
-    }
+    while (!order_.empty() && now - order_.front().first > keep_)
+        DropFront();
 }

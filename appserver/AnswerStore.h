@@ -14,12 +14,13 @@
 //
 // Only answers up to kMaxKeptBytes are kept after their run: statements and
 // saves answer in a few bytes, and a large result is a read that may run
-// again.
+// again. The kept answers take at most totalBytes; past it the oldest go
+// first.
 class AnswerStore {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr qsizetype kMaxKeptBytes = 1024 * 1024;
-    explicit AnswerStore(std::chrono::seconds keep) : keep_(keep) {}
+    AnswerStore(std::chrono::seconds keep, qsizetype totalBytes) : keep_(keep), totalBytes_(totalBytes) {}
 
     // Runs work once per key within the keep time and gives its answer. When
     // work raises, nothing is stored and the error reaches every waiter.
@@ -29,10 +30,15 @@ private:
     struct Entry {
         std::shared_future<QByteArray> answer;
         Clock::time_point made;
+        qsizetype bytes = -1;   // -1 while its run works
     };
     void DropExpired(Clock::time_point now);
+    void Keep(const QByteArray &key, qsizetype bytes);
+    void DropFront();
 
     std::chrono::seconds keep_;
+    qsizetype totalBytes_;
+    qsizetype keptBytes_ = 0;
     std::mutex mutex_;
     QHash<QByteArray, Entry> answers_;
     std::deque<std::pair<Clock::time_point, QByteArray>> order_;

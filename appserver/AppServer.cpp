@@ -1,7 +1,9 @@
 #include "appserver/AppServer.h"
 
 #include "appserver/AnswerStore.h"
+#include "appserver/DatabaseScope.h"
 #include "appserver/MethodRunner.h"
+#include "appserver/RequestGate.h"
 #include "appserver/RequestLog.h"
 #include "appserver/SessionStore.h"
 #include "core/data/ServerProtocol.h"
@@ -64,16 +66,21 @@ bool IsRequestId(const QByteArray &id)
 
 struct AppServer::Impl {
     explicit Impl(ServerConfig c)
-        : config(std::move(c)), runner(SqlServer(config.dataFolder)), sessions(config.sessionIdle),
-          answers(config.answerKeep)
+        : config(std::move(c)), runner(SqlServer(config.dataFolder), config.maxRequestBytes),
+          sessions(config.sessionIdle), answers(config.answerKeep, config.answerStoreBytes)
     {
     }
 
+    void MakeHttpServer();
     void Route();
     void Login(const httplib::Request &request, httplib::Response &response);
     void Method(const httplib::Request &request, httplib::Response &response);
     QList<QByteArray> Run(const QString &method, const Session &session, const QList<QByteArray> &inputs,
                           const QString &requestKey) const;
+    bool SessionStillValid(const httplib::Request &request, const QByteArray &token, const Session &session,
+                           httplib::Response &response);
+    bool StaysInItsDatabase(const httplib::Request &request, const QString &method, const Session &session,
+                            const QList<QByteArray> &inputs, httplib::Response &response);
     void Log(const httplib::Request &request, const QString &text);
 
     ServerConfig config;
@@ -82,15 +89,34 @@ struct AppServer::Impl {
     AnswerStore answers;
     RequestLog log;
     std::unique_ptr<httplib::Server> http;
+    GatedHttpServer *gated = nullptr;   // http when it serves plain HTTP
     std::thread listener;
     int port = 0;
 };
 
+void AppServer::Impl::MakeHttpServer()
+{
+    if (!config.UsesTls()) {
+        auto server = std::make_unique<GatedHttpServer>(config.limits, config.threads,
+                                                        [this](const QString &line) { log.Write(line); });
+        gated = server.get();
+        http = std::move(server);
+        return;
+    }
+    // A TLS connection is read on its worker: httplib's own bounds apply.
+    http = std::make_unique<httplib::SSLServer>(config.certFile.toLocal8Bit().constData(),
+                                                config.keyFile.toLocal8Bit().constData());
+    http->new_task_queue = [threads = config.threads] { return new httplib::ThreadPool(size_t(threads)); };
+    const auto seconds = [](std::chrono::milliseconds ms) { return time_t((ms.count() + 999) / 1000); };
+    http->set_read_timeout(seconds(config.limits.headerDeadline));
+    http->set_write_timeout(seconds(config.limits.writeTimeout));
+    http->set_keep_alive_timeout(seconds(config.limits.keepAliveIdle));
+    http->set_keep_alive_max_count(size_t(config.limits.requestsPerConnection));
+}
+
 void AppServer::Impl::Route()
 {
-    http->new_task_queue = [threads = config.threads] { return new httplib::ThreadPool(size_t(threads)); };
     http->set_payload_max_length(size_t(config.maxRequestBytes));
-    http->set_read_timeout(10);
     http->set_tcp_nodelay(true);
     http->Post(ServerProtocol::kLoginPath,
                [this](const httplib::Request &request, httplib::Response &response) { Login(request, response); });
@@ -149,11 +175,14 @@ void AppServer::Impl::Method(const httplib::Request &request, httplib::Response 
     QElapsedTimer timer;
     timer.start();
     const QString method = QString::fromStdString(request.matches[1]);
-    const std::optional<Session> session = sessions.Find(BearerToken(request));
+    const QByteArray token = BearerToken(request);
+    const std::optional<Session> session = sessions.Find(token);
     if (!session) {
         Log(request, QStringLiteral("%1 refused: no valid session").arg(method));
         return Refuse(response, 401, QStringLiteral("No valid session"));
     }
+    if (!SessionStillValid(request, token, *session, response))
+        return;
     const auto shape = Methods().constFind(method);
     if (shape == Methods().cend()) {
         Log(request, QStringLiteral("unknown method refused"));
@@ -161,8 +190,9 @@ void AppServer::Impl::Method(const httplib::Request &request, httplib::Response 
     }
     const QByteArray requestId = QByteArray::fromStdString(request.get_header_value(ServerProtocol::kRequestIdHeader));
     QList<QByteArray> inputs;
-    if (!IsRequestId(requestId) || !ServerProtocol::UnpackFields(QByteArray::fromStdString(request.body),
-                                                                 shape->inputs, inputs)) {
+    // The fields are the request's own copy: the body is not copied again.
+    const QByteArray body = QByteArray::fromRawData(request.body.data(), qsizetype(request.body.size()));
+    if (!IsRequestId(requestId) || !ServerProtocol::UnpackFields(body, shape->inputs, inputs)) {
         Log(request, QStringLiteral("%1 malformed").arg(method));
         return Refuse(response, 400, QStringLiteral("Malformed request"));
     }
@@ -170,6 +200,8 @@ void AppServer::Impl::Method(const httplib::Request &request, httplib::Response 
         Log(request, QStringLiteral("%1 op=%2 refused: another database").arg(method, session->operatorId));
         return Refuse(response, 403, QStringLiteral("The session is bound to another database"));
     }
+    if (!StaysInItsDatabase(request, method, *session, inputs, response))
+        return;
     bool ran = false;
     const QByteArray requestKey =
         session->operatorId.toUtf8() + '/' + session->database.toUpper().toUtf8() + '/' + requestId;
@@ -199,6 +231,44 @@ QList<QByteArray> AppServer::Impl::Run(const QString &method, const Session &ses
                              requestKey);
 }
 
+// A session ends with its operator: stopped or deleted, the token is refused.
+bool AppServer::Impl::SessionStillValid(const httplib::Request &request, const QByteArray &token,
+                                        const Session &session, httplib::Response &response)
+{
+    try {
+        if (runner.OperatorActive(session.database, session.operatorId))
+            return true;
+    } catch (const SqlError &) {
+        Log(request, QStringLiteral("session check db=%1 failed: the database cannot be reached").arg(session.database));
+        Refuse(response, 503, QStringLiteral("The database cannot be reached"));
+        return false;
+    }
+    sessions.Close(token);
+    Log(request, QStringLiteral("session of op=%1 ended: the operator is stopped or deleted").arg(session.operatorId));
+    Refuse(response, 401, QStringLiteral("No valid session"));
+    return false;
+}
+
+bool AppServer::Impl::StaysInItsDatabase(const httplib::Request &request, const QString &method,
+                                         const Session &session, const QList<QByteArray> &inputs,
+                                         httplib::Response &response)
+{
+    const QString names = Methods()[method].sqlField >= 0
+                              ? QString::fromUtf8(inputs[Methods()[method].sqlField])
+                              : QString::fromUtf8(inputs[2] + '.' + inputs[3]);
+    QString other;
+    try {
+        other = OtherDatabaseNamed(names, session.database);
+    } catch (const SqlError &) {
+        return true;   // the engine refuses the same text with its own reason
+    }
+    if (other.isEmpty())
+        return true;
+    Log(request, QStringLiteral("%1 op=%2 refused: names another database").arg(method, session.operatorId));
+    Refuse(response, 403, QStringLiteral("The session is bound to another database"));
+    return false;
+}
+
 void AppServer::Impl::Log(const httplib::Request &request, const QString &text)
 {
     log.Write(QString::fromStdString(request.remote_addr) + QLatin1Char(' ') + text);
@@ -222,11 +292,7 @@ bool AppServer::Start(QString &error)
         error = QStringLiteral("cannot open the log file ") + config.logFile;
         return false;
     }
-    if (config.UsesTls())
-        impl_->http = std::make_unique<httplib::SSLServer>(config.certFile.toLocal8Bit().constData(),
-                                                           config.keyFile.toLocal8Bit().constData());
-    else
-        impl_->http = std::make_unique<httplib::Server>();
+    impl_->MakeHttpServer();
     if (!impl_->http->is_valid()) {
         error = QStringLiteral("the TLS certificate or key cannot be loaded");
         return false;
@@ -253,6 +319,8 @@ void AppServer::Stop()
         return;
     impl_->http->stop();
     impl_->listener.join();
+    if (impl_->gated)
+        impl_->gated->Close();
     impl_->log.Write(QStringLiteral("stopped"));
 }
 

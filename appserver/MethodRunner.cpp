@@ -6,9 +6,11 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Packet.h"
 #include "platform/dataset/PacketCompression.h"
+#include "platform/sqlengine/PasswordHash.h"
 #include "platform/sqlengine/SqlConnection.h"
 
 #include <QDateTime>
+#include <QUuid>
 
 #include <map>
 #include <memory>
@@ -66,11 +68,33 @@ SqlConnection &MethodRunner::ConnectionTo(const QString &database) const
     return *slot;
 }
 
+const QString &MethodRunner::StandInHash()
+{
+    static const QString hash = MakePasswordHash(QUuid::createUuid().toString());
+    return hash;
+}
+
 QString MethodRunner::CheckOperator(const QString &database, const QString &code, const QString &password) const
 {
-    // The same test as the login dialogs make.
-    const ResultSet rows = ConnectionTo(database).query(OperatorLoginSql(code, password));
-    return rows.rows.size() == 1 ? rows.value(0, QStringLiteral("ID")).toString() : QString();
+    // The login dialogs' test, with the password compared for every code.
+    SqlConnection &db = ConnectionTo(database);
+    const ResultSet rows = db.query(QStringLiteral("select ID, PASSWORD, ISNULL(ISSTOP,0) as STOPPED from T_L_EMPLOY "
+                                                   "where CODE=")
+                                    + QuotedStr(code));
+    const bool found = rows.rows.size() == 1;
+    const QString hash = found ? rows.value(0, QStringLiteral("PASSWORD")).toString() : StandInHash();
+    const ResultSet match = db.query(QStringLiteral("select 1 as OK from (select ") + QuotedStr(hash)
+                                     + QStringLiteral(" as PASSWORD) H where ") + PasswordMatchesSql(password));
+    const bool working = found && rows.value(0, QStringLiteral("STOPPED")).toInt() == 0;
+    return working && match.rows.size() == 1 ? rows.value(0, QStringLiteral("ID")).toString() : QString();
+}
+
+bool MethodRunner::OperatorActive(const QString &database, const QString &operatorId) const
+{
+    return !ConnectionTo(database)
+                .query(QStringLiteral("select 1 from T_L_EMPLOY where ID=") + QuotedStr(operatorId)
+                       + QStringLiteral(" and ISNULL(ISSTOP,0)=0"))
+                .rows.isEmpty();
 }
 
 QList<QByteArray> MethodRunner::GetData_D(const QString &database, const QString &sql) const
@@ -116,8 +140,10 @@ QList<QByteArray> MethodRunner::SaveData_D(const QString &database, const QByteA
         QByteArray bytes;
         Delta delta;
         QString error;
-        if (!DecompressPacket(packet, bytes))
-            return Failure(QStringLiteral("The change packet is corrupt or truncated"), 2);
+        if (!DecompressPacket(packet, bytes, packetBytes_))
+            return Failure(QStringLiteral("The change packet is corrupt, truncated or inflates past %1 bytes")
+                               .arg(packetBytes_),
+                           2);
         if (!ReadDeltaPacket(bytes, delta, error))
             return Failure(QStringLiteral("The change packet cannot be read: ") + error, 2);
         SqlConnection &db = ConnectionTo(database);

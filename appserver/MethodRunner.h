@@ -12,14 +12,22 @@ class SqlConnection;
 // fields, its result text first: empty on success, the error text otherwise.
 class MethodRunner {
 public:
-    explicit MethodRunner(SqlServer server) : server_(std::move(server)) {}
+    // A change packet inflates to at most packetBytes.
+    MethodRunner(SqlServer server, qsizetype packetBytes) : server_(std::move(server)), packetBytes_(packetBytes) {}
 
     const SqlServer &server() const { return server_; }
 
     // The ID of the operator whose code and password match a hash in
-    // T_L_EMPLOY and who is not stopped; empty when refused. Raises SqlError
-    // when the database cannot be reached.
+    // T_L_EMPLOY and who is not stopped; empty when refused. An unknown code
+    // is checked against a stand-in hash, so that it takes as long as a
+    // known one. Raises SqlError when the database cannot be reached.
     QString CheckOperator(const QString &database, const QString &code, const QString &password) const;
+    // The hash an unknown code's password is checked against: made as
+    // PWDENCRYPT makes the stored ones, so of the same cost.
+    static const QString &StandInHash();
+    // Whether the operator still exists and is not stopped. Raises SqlError
+    // when the database cannot be reached.
+    bool OperatorActive(const QString &database, const QString &operatorId) const;
 
     QList<QByteArray> GetData_D(const QString &database, const QString &sql) const;
     // The two writing methods record the request key in the database in the
@@ -33,4 +41,5 @@ private:
     SqlConnection &ConnectionTo(const QString &database) const;
 
     SqlServer server_;
+    qsizetype packetBytes_;
 };

@@ -4,6 +4,21 @@
 
 #include <chrono>
 
+// What a peer may send and how long it may take; the refusals are listed in
+// docs/appserver.md. Fixed in service, shorter in tests.
+struct ConnectionLimits {
+    qsizetype maxHeaderBytes = 16 * 1024;        // request line and headers
+    int maxHeaderLines = 100;
+    qsizetype maxWaitingBodyBytes = 64 * 1024;   // a body up to this waits in the gate, not on a worker
+    std::chrono::milliseconds headerDeadline{10'000};   // from the first byte of a request to its last header
+    std::chrono::milliseconds bodyDeadline{60'000};     // for a larger body, from its headers to its end
+    std::chrono::milliseconds writeTimeout{10'000};     // for each piece of an answer
+    std::chrono::milliseconds keepAliveIdle{5'000};     // a kept-alive connection without a new request
+    int maxIdleConnections = 32;                 // kept-alive connections between requests
+    int maxWaitingConnections = 512;             // connections without a whole request yet
+    int requestsPerConnection = 100;
+};
+
 // What the application server serves and where it listens.
 struct ServerConfig {
     QString dataFolder;                 // the databases, as the standalone program's Data folder
@@ -16,6 +31,8 @@ struct ServerConfig {
     qsizetype maxRequestBytes = qsizetype(64) * 1024 * 1024;
     std::chrono::seconds sessionIdle{12 * 3600};
     std::chrono::seconds answerKeep{600};   // how long a repeated request id gets its stored answer
+    qsizetype answerStoreBytes = qsizetype(64) * 1024 * 1024;
+    ConnectionLimits limits;
 
     bool UsesTls() const { return !certFile.isEmpty() || !keyFile.isEmpty(); }
 };

@@ -28,6 +28,12 @@ std::optional<Session> SessionStore::Find(const QByteArray &token)
     return found->session;
 }
 
+void SessionStore::Close(const QByteArray &token)
+{
+    const std::lock_guard lock(mutex_);
+    sessions_.remove(token);
+}
+
 void SessionStore::DropExpired(Clock::time_point now)
 {
     if (now - lastSweep_ < std::chrono::seconds(1))

@@ -25,6 +25,7 @@ public:
     // The session of a token, which counts as a use; none for an unknown or
     // expired token.
     std::optional<Session> Find(const QByteArray &token);
+    void Close(const QByteArray &token);
 
 private:
     struct Entry {

@@ -8,6 +8,7 @@
 #include "appserver/AppServer.h"
 #include "database/ShopDatabase.h"
 
+#include "platform/base/ProgramOptions.h"
 #include "platform/base/TimeZone.h"
 #include "platform/sqlengine/SqlServer.h"
 #include "platform/sqlengine/SqlTypes.h"
@@ -22,6 +23,19 @@
 
 namespace {
 
+const char kUsage[] =
+    "Usage: tessvik-server --data FOLDER [--listen ADDRESS] [--port N] [--cert FILE --key FILE]\n"
+    "                      [--log FILE] [--threads N]\n"
+    "       tessvik-server --config FILE [options]\n"
+    "  --data FOLDER    the data folder (databases and master.mdf)\n"
+    "  --listen ADDRESS address to listen on (default 127.0.0.1)\n"
+    "  --port N         port (default 210; 0: any free port)\n"
+    "  --cert, --key    PEM certificate and key: HTTPS instead of HTTP\n"
+    "  --log FILE       request log (default: standard error)\n"
+    "  --threads N      worker threads (default 8)\n"
+    "  --config FILE    an ini file whose [Server] keys give the same options\n"
+    "  --help, --version\n";
+
 // Blocked in every thread, so that only the wait below receives them.
 sigset_t StopSignals()
 {
@@ -34,12 +48,18 @@ sigset_t StopSignals()
 
 // A run folder holds the shipped file until a first connect attaches it, as
 // the standalone connect does.
+// Also reads the catalogue once: a damaged one is reported with its file.
 bool AttachShippedDatabase(const QString &dataFolder, QString &error)
 {
     const SqlServer server(dataFolder);
-    if (!server.databaseFile(ShopDatabase::kName).isEmpty()
-        || !QFileInfo::exists(dataFolder + QLatin1Char('/') + ShopDatabase::kShippedFile))
-        return true;
+    try {
+        if (!server.databaseFile(ShopDatabase::kName).isEmpty()
+            || !QFileInfo::exists(dataFolder + QLatin1Char('/') + ShopDatabase::kShippedFile))
+            return true;
+    } catch (const SqlError &e) {
+        error = server.masterFile() + QStringLiteral(": ") + e.text();
+        return false;
+    }
     try {
         server.attachDatabase(ShopDatabase::kName, ShopDatabase::kShippedFile);
         return true;
@@ -58,12 +78,12 @@ int main(int argc, char *argv[])
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     QCoreApplication app(argc, argv);
 
+    if (const auto status = AnswerHelpOrVersion(app.arguments().mid(1), kUsage, "tessvik-server " TESSVIK_VERSION))
+        return *status;
     ServerConfig config;
     QString error;
-    if (!ParseServerConfig(app.arguments().mid(1), config, error)) {
-        std::fprintf(stderr, "tessvik-server: %s\n", qPrintable(error));
-        return 2;
-    }
+    if (!ParseServerConfig(app.arguments().mid(1), config, error))
+        return RefuseOptions(QStringLiteral("tessvik-server: ") + error, kUsage);
     ShopDatabase::RegisterRoutines();
     if (!AttachShippedDatabase(config.dataFolder, error)) {
         std::fprintf(stderr, "tessvik-server: %s\n", qPrintable(error));

@@ -3,12 +3,15 @@
 // in both modes. Then the load run: 8 client threads with their own
 // sessions, each 1,000 mixed queries and single-row updates on loopback,
 // bounded in time; throughput, 99th-percentile latency, and every update
-// accounted for afterwards.
+// accounted for afterwards. And a login with a known and an unknown
+// operator code, which must take the same time.
 #include "appserver/AppServer.h"
 #include "core/data/DBConnection.h"
 #include "core/data/DBPkg.h"
+#include "core/data/ServerProtocol.h"
 #include "core/data/ServerProxy.h"
 #include "database/ShopDatabase.h"
+#include "platform/net/HttpClient.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
 
@@ -130,6 +133,21 @@ void Query(benchmark::State &state, const QString &sql, int expectedRows)
     state.SetLabel(state.range(0) ? "network" : "direct");
 }
 
+// Arg 0: the initial operator's code; 1: a code no operator has. Both are
+// refused (wrong password), as a guessing peer would be.
+void BM_Login(benchmark::State &state)
+{
+    const QString url = QStringLiteral("http://127.0.0.1:%1%2").arg(TheBench().server->Port()).arg(ServerProtocol::kLoginPath);
+    const QByteArray body = ServerProtocol::PackFields(
+        {ShopDatabase::kName, state.range(0) ? QByteArray("no-such-code") : QByteArray("001"), "wrong"});
+    HttpClient client;
+    for (auto _ : state) {
+        if (client.Post(url, body, ServerProtocol::kContentType, {}).status != 401)
+            state.SkipWithError("the login was not refused");
+    }
+    state.SetLabel(state.range(0) ? "unknown code" : "known code");
+}
+
 void BM_GetData_1Row(benchmark::State &state)
 {
     Query(state, QStringLiteral("select * from T_BENCH where ID='00004242'"), 1);
@@ -231,6 +249,7 @@ void BM_LoadRun(benchmark::State &state)
 
 }
 
+BENCHMARK(BM_Login)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetData_1Row)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetData_10000Rows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetData_100000Rows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -10,7 +10,7 @@ constexpr int WorkingBufferBytes = 32 * 1024;
 
 // Feeds `in` through a deflate or inflate stream in 32 KB pieces.
 template <typename Step>
-bool RunStream(z_stream &stream, const QByteArray &in, QByteArray &result, Step step)
+bool RunStream(z_stream &stream, const QByteArray &in, QByteArray &result, qsizetype limit, Step step)
 {
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
     stream.avail_in = uInt(in.size());
@@ -23,7 +23,7 @@ bool RunStream(z_stream &stream, const QByteArray &in, QByteArray &result, Step 
         if (status != Z_OK && status != Z_STREAM_END)
             return false;
         const qsizetype produced = qsizetype(sizeof buffer - stream.avail_out);
-        if (result.size() + produced > MaxPacketBytes)
+        if (result.size() + produced > limit)
             return false;
         result.append(buffer, produced);
         if (status == Z_OK && produced == 0 && stream.avail_in == 0)
@@ -34,7 +34,7 @@ bool RunStream(z_stream &stream, const QByteArray &in, QByteArray &result, Step 
 
 // One whole deflate or inflate pass; `out` changes only on success.
 template <typename Init, typename Step, typename End>
-bool Transform(const QByteArray &in, QByteArray &out, Init init, Step step, End end)
+bool Transform(const QByteArray &in, QByteArray &out, qsizetype limit, Init init, Step step, End end)
 {
     if (in.isNull() || in.size() > MaxPacketBytes)
         return false;
@@ -42,7 +42,7 @@ bool Transform(const QByteArray &in, QByteArray &out, Init init, Step step, End 
     if (init(stream) != Z_OK)
         return false;
     QByteArray result;
-    const bool ok = RunStream(stream, in, result, step);
+    const bool ok = RunStream(stream, in, result, limit, step);
     end(stream);
     if (ok)
         out = std::move(result);
@@ -54,14 +54,14 @@ bool Transform(const QByteArray &in, QByteArray &out, Init init, Step step, End 
 bool CompressPacket(const QByteArray &in, QByteArray &out)
 {
     return Transform(
-        in, out, [](z_stream &s) { return deflateInit(&s, Z_DEFAULT_COMPRESSION); },
+        in, out, MaxPacketBytes, [](z_stream &s) { return deflateInit(&s, Z_DEFAULT_COMPRESSION); },
         [](z_stream &s) { return deflate(&s, Z_FINISH); }, [](z_stream &s) { deflateEnd(&s); });
 }
 
-bool DecompressPacket(const QByteArray &in, QByteArray &out)
+bool DecompressPacket(const QByteArray &in, QByteArray &out, qsizetype limit)
 {
     return Transform(
-        in, out, [](z_stream &s) { return inflateInit(&s); }, [](z_stream &s) { return inflate(&s, Z_NO_FLUSH); },
+        in, out, limit, [](z_stream &s) { return inflateInit(&s); }, [](z_stream &s) { return inflate(&s, Z_NO_FLUSH); },
         [](z_stream &s) { inflateEnd(&s); });
 }
 

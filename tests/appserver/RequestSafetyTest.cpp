@@ -5,6 +5,9 @@
 #include "core/data/ServerProtocol.h"
 #include "database/ShopDatabase.h"
 #include "platform/dataset/PacketCompression.h"
+#include "platform/sqlengine/SqlServer.h"
+
+#include <QFile>
 
 namespace {
 
@@ -132,8 +135,11 @@ TEST_F(AppServerTest, AWriteDoneBeforeARestartIsNotRunAgain)
 
 TEST_F(AppServerTest, WorkTheEngineRunsOnlyOutsideATransactionStillRuns)
 {
-    const RawAnswer answer = RawPost(port, kExec, Statement("select name from master.dbo.sysdatabases"),
+    const QString spare = SqlServer(home.file("Data")).createDatabase("SPARE");
+    ASSERT_TRUE(QFile::copy(spare, home.file("Data/extra.mdf")));
+    const RawAnswer answer = RawPost(port, kExec, Statement("exec sp_attach_db [EXTRA], @filename1=N'extra.mdf'"),
                                      RawLogin(port), "outside-0001");
     EXPECT_EQ(answer.status, 200);
     EXPECT_TRUE(answer.fields.value(0).isEmpty()) << answer.fields.value(0).toStdString();
+    EXPECT_FALSE(SqlServer(home.file("Data")).databaseFile("EXTRA").isEmpty());
 }

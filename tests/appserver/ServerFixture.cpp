@@ -9,6 +9,11 @@
 
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 void AppServerTest::SetUp()
 {
     ShopDatabaseTest::SetUp();
@@ -98,4 +103,64 @@ QByteArray RawLogin(int port)
     const RawAnswer answer = RawPost(port, QStringLiteral("/login"),
                                      ServerProtocol::PackFields({ShopDatabase::kName, "001", "306142"}));
     return answer.fields.value(0);
+}
+
+RawPeer::RawPeer(int port)
+{
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+RawPeer::~RawPeer()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool RawPeer::Send(const QByteArray &bytes)
+{
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd_, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += n;
+    }
+    return true;
+}
+
+QByteArray RawPeer::ReadUntilClosed(int milliseconds)
+{
+    QByteArray received;
+    for (QDeadlineTimer deadline(milliseconds); !deadline.hasExpired();) {
+        pollfd entry{fd_, POLLIN, 0};
+        if (::poll(&entry, 1, int(std::max<qint64>(deadline.remainingTime(), 0))) <= 0)
+            break;
+        char buffer[4096];
+        const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        received.append(buffer, n);
+    }
+    return received;
+}
+
+bool RawPeer::ClosedWithin(int milliseconds)
+{
+    for (QDeadlineTimer deadline(milliseconds); !deadline.hasExpired();) {
+        pollfd entry{fd_, POLLIN, 0};
+        if (::poll(&entry, 1, int(std::max<qint64>(deadline.remainingTime(), 0))) <= 0)
+            return false;
+        char buffer[4096];
+        if (::recv(fd_, buffer, sizeof buffer, 0) <= 0)
+            return true;
+    }
+    return false;
 }

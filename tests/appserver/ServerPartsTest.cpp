@@ -46,7 +46,7 @@ TEST(ServerProtocolFields, RoundTripAndRefuseBrokenBodies)
 
 TEST(AnswerStore, ARepeatWaitsForTheFirstRunAndGetsItsAnswer)
 {
-    AnswerStore store(std::chrono::seconds(60));
+    AnswerStore store(std::chrono::seconds(60), 64 * 1024 * 1024);
     std::atomic<int> runs = 0;
     std::atomic<bool> release = false;
     const auto work = [&] {
@@ -73,7 +73,7 @@ TEST(AnswerStore, ARepeatWaitsForTheFirstRunAndGetsItsAnswer)
 
 TEST(AnswerStore, AFailedRunIsNotKeptAndExpiredAnswersAreGone)
 {
-    AnswerStore store(std::chrono::seconds(0));
+    AnswerStore store(std::chrono::seconds(0), 64 * 1024 * 1024);
     EXPECT_THROW(store.RunOnce("key", []() -> QByteArray { throw std::runtime_error("boom"); }), std::runtime_error);
     EXPECT_EQ(store.RunOnce("key", [] { return QByteArray("1"); }), "1");
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -108,7 +108,7 @@ TEST(ServerConfig, OptionsWinOverTheFileAndBadValuesAreRefused)
 
 TEST(AnswerStore, LargeAnswersAreNotKept)
 {
-    AnswerStore store(std::chrono::seconds(60));
+    AnswerStore store(std::chrono::seconds(60), 64 * 1024 * 1024);
     int runs = 0;
     const auto large = [&] {
         ++runs;
@@ -117,4 +117,22 @@ TEST(AnswerStore, LargeAnswersAreNotKept)
     store.RunOnce("read", large);
     store.RunOnce("read", large);
     EXPECT_EQ(runs, 2);
+}
+
+TEST(AnswerStore, KeptAnswersStayWithinTheirTotalOldestGoingFirst)
+{
+    AnswerStore store(std::chrono::seconds(60), 3000);
+    QHash<QByteArray, int> runs;
+    const auto answer = [&](const QByteArray &key) {
+        return store.RunOnce(key, [&] {
+            ++runs[key];
+            return QByteArray(1000, 'x');
+        });
+    };
+    for (const QByteArray key : {"a", "b", "c", "d"})
+        answer(key);
+    // "a" made room for "d"; the others are still answered from the store.
+    for (const QByteArray key : {"b", "c", "d", "a"})
+        answer(key);
+    EXPECT_EQ(runs, (QHash<QByteArray, int>{{"a", 2}, {"b", 1}, {"c", 1}, {"d", 1}}));
 }

@@ -1,7 +1,7 @@
 #include "FuzzTargets.h"
 
-#include "core/ServerProtocol.h"
-#include "core/SqlLogText.h"
+#include "core/data/ServerProtocol.h"
+#include "core/data/SqlLogText.h"
 #include "dataset/Members.h"
 #include "platform/dataset/Packet.h"
 #include "platform/dataset/PacketCompression.h"

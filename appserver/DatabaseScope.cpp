@@ -1,0 +1,62 @@
+#include "appserver/DatabaseScope.h"
+
+#include "platform/sqlengine/Tokenizer.h"
+
+namespace {
+
+// The places of the tokens only: a long statement costs no token texts.
+class Tokens {
+public:
+    explicit Tokens(const QString &sql) : sql_(sql), spans_(ScanSql(sql)) {}
+
+    qsizetype size() const { return spans_.size(); }
+    bool isNamePart(qsizetype at) const
+    {
+        return at < size() && (spans_[at].kind == SqlToken::Word || spans_[at].kind == SqlToken::Name);
+    }
+    bool isDot(qsizetype at) const
+    {
+        return at >= 0 && at < size() && spans_[at].kind == SqlToken::Symbol && sql_[spans_[at].start] == u'.';
+    }
+    bool isUse(qsizetype at) const
+    {
+        return at >= 0 && spans_[at].kind == SqlToken::Word
+               && text(at).compare(QLatin1String("USE"), Qt::CaseInsensitive) == 0;
+    }
+    QString text(qsizetype at) const { return SqlSpanText(sql_, spans_[at]); }
+
+private:
+    const QString &sql_;
+    QList<SqlSpan> spans_;
+};
+
+// The number of parts of the dotted name starting at `first` ("a..b" has three).
+int DottedParts(const Tokens &tokens, qsizetype first)
+{
+    int parts = 1;
+    qsizetype at = first + 1;
+    while (tokens.isDot(at)) {
+        ++parts;
+        ++at;
+        if (tokens.isNamePart(at))
+            ++at;
+    }
+    return parts;
+}
+
+}
+
+QString OtherDatabaseNamed(const QString &sql, const QString &ownDatabase)
+{
+    const Tokens tokens(sql);
+    for (qsizetype at = 0; at < tokens.size(); ++at) {
+        if (!tokens.isNamePart(at) || tokens.isDot(at - 1))
+            continue;
+        if (!tokens.isUse(at - 1) && DottedParts(tokens, at) < 3)
+            continue;
+        const QString database = tokens.text(at);
+        if (database.compare(ownDatabase, Qt::CaseInsensitive) != 0)
+            return database;
+    }
+    return QString();
+}

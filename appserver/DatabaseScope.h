@@ -1,0 +1,9 @@
+#pragma once
+#include <QString>
+
+// A session of the application server reaches only its own database. The
+// name of another database that a statement names: the first part of a
+// dotted name of three or more parts ("db.dbo.T", "db..T", "db.dbo.T.col")
+// or the database of a USE; empty when it names none. Raises SqlError for
+// text the engine could not read either.
+QString OtherDatabaseNamed(const QString &sql, const QString &ownDatabase);

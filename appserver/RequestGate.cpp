@@ -1,0 +1,385 @@
+#include "appserver/RequestGate.h"
+
+#include "core/data/ServerProtocol.h"
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The listening thread hands each accepted socket straight to the gate.
+class HandOver final : public httplib::TaskQueue {
+public:
+    void enqueue(std::function<void()> fn) override { fn(); }
+    void shutdown() override {}
+};
+
+bool WaitReady(int fd, short events, Clock::time_point deadline)
+{
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return false;
+        pollfd entry{fd, events, 0};
+        const int ready = ::poll(&entry, 1, int(std::min<long long>(left, 1000)));
+        if (ready > 0)
+            return true;
+        if (ready < 0 && errno != EINTR)
+            return false;
+    }
+}
+
+void AddressOf(int fd, bool peer, std::string &ip, int &port)
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    const int got = peer ? ::getpeername(fd, reinterpret_cast<sockaddr *>(&address), &length)
+                         : ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    char text[INET6_ADDRSTRLEN] = {};
+    port = 0;
+    if (got == 0 && address.ss_family == AF_INET) {
+        const auto &v4 = reinterpret_cast<const sockaddr_in &>(address);
+        ::inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
+        port = ntohs(v4.sin_port);
+    } else if (got == 0 && address.ss_family == AF_INET6) {
+        const auto &v6 = reinterpret_cast<const sockaddr_in6 &>(address);
+        ::inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
+        port = ntohs(v6.sin6_port);
+    }
+    ip = text;
+}
+
+void CloseSocket(int fd)
+{
+    ::shutdown(fd, SHUT_RDWR);
+    ::close(fd);
+}
+
+// The bytes the gate read come first, then the socket, each read within the
+// request's deadline.
+class GateStream final : public httplib::Stream {
+public:
+    GateStream(int fd, QByteArray read, Clock::time_point readDeadline, std::chrono::milliseconds writeTimeout)
+        : fd_(fd), read_(std::move(read)), readDeadline_(readDeadline), writeTimeout_(writeTimeout)
+    {
+    }
+
+    bool is_readable() const override { return pos_ < read_.size() || WaitReady(fd_, POLLIN, readDeadline_); }
+    bool is_writable() const override { return WaitReady(fd_, POLLOUT, Clock::now() + writeTimeout_); }
+
+    ssize_t read(char *ptr, size_t size) override
+    {
+        if (pos_ < read_.size()) {
+            const qsizetype n = std::min(qsizetype(size), read_.size() - pos_);
+            std::copy_n(read_.constData() + pos_, n, ptr);
+            pos_ += n;
+            return n;
+        }
+        if (!WaitReady(fd_, POLLIN, readDeadline_))
+            return -1;
+        return ::recv(fd_, ptr, size, 0);
+    }
+
+    ssize_t write(const char *ptr, size_t size) override
+    {
+        if (!is_writable())
+            return -1;
+        return ::send(fd_, ptr, size, MSG_NOSIGNAL);
+    }
+
+    void get_remote_ip_and_port(std::string &ip, int &port) const override { AddressOf(fd_, true, ip, port); }
+    void get_local_ip_and_port(std::string &ip, int &port) const override { AddressOf(fd_, false, ip, port); }
+    socket_t socket() const override { return fd_; }
+
+    // What the gate read past this request: the start of the next one.
+    QByteArray Unread() const { return read_.mid(pos_); }
+
+private:
+    int fd_;
+    QByteArray read_;
+    qsizetype pos_ = 0;
+    Clock::time_point readDeadline_;
+    std::chrono::milliseconds writeTimeout_;
+};
+
+// The status of the answer a worker thread wrote last (httplib's logger
+// sees every answer, refusals included).
+thread_local int lastAnswerStatus = 0;
+
+qsizetype ContentLength(const QByteArray &headers)
+{
+    for (const QByteArray &line : headers.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.first(colon).trimmed().compare("Content-Length", Qt::CaseInsensitive) == 0) {
+            bool ok = false;
+            const qsizetype length = line.sliced(colon + 1).trimmed().toLongLong(&ok);
+            return ok ? length : -1;
+        }
+    }
+    return -1;
+}
+
+}
+
+struct GatedHttpServer::Gate {
+    // A connection without a whole request yet.
+    struct Waiting {
+        int fd = -1;
+        QByteArray bytes;
+        Clock::time_point deadline;
+        bool idle = false;   // kept alive, no byte of its next request yet
+        int served = 0;
+    };
+    enum class Verdict { Wait, Serve, TooLarge };
+
+    Gate(GatedHttpServer &server, const ConnectionLimits &limits, int workers, LogLine log)
+        : server(server), limits(limits), log(std::move(log)), wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+          pool(size_t(workers)), poller([this] { Run(); })
+    {
+    }
+
+    void Admit(Waiting waiting);
+    void Run();
+    void TakeAdmitted();
+    bool Read(Waiting &waiting);
+    Verdict Judge(const Waiting &waiting) const;
+    void Refuse(const Waiting &waiting, int status, const char *reason);
+    void Dispatch(Waiting waiting);
+    void Serve(Waiting waiting);
+    void CloseOldest(bool idleOnly);
+    int MillisecondsToNextDeadline() const;
+    void Stop();
+
+    GatedHttpServer &server;
+    const ConnectionLimits limits;
+    const LogLine log;
+    const int wake;
+    std::mutex mutex;
+    std::vector<Waiting> admitted;   // under mutex
+    bool stopping = false;           // under mutex
+    std::vector<Waiting> waiting;    // the poller's own
+    httplib::ThreadPool pool;
+    std::thread poller;
+};
+
+void GatedHttpServer::Gate::Admit(Waiting entry)
+{
+    {
+        const std::lock_guard lock(mutex);
+        if (!stopping) {
+            admitted.push_back(std::move(entry));
+            entry.fd = -1;
+        }
+    }
+    if (entry.fd >= 0)
+        CloseSocket(entry.fd);
+    const quint64 one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wake, &one, sizeof one);
+}
+
+void GatedHttpServer::Gate::Run()
+{
+    std::vector<pollfd> fds;
+    for (;;) {
+        {
+            const std::lock_guard lock(mutex);
+            if (stopping)
+                break;
+        }
+        TakeAdmitted();
+        fds.assign(1, pollfd{wake, POLLIN, 0});
+        for (const Waiting &entry : waiting)
+            fds.push_back(pollfd{entry.fd, POLLIN, 0});
+        if (::poll(fds.data(), fds.size(), MillisecondsToNextDeadline()) < 0 && errno != EINTR)
+            break;
+        quint64 drained = 0;
+        [[maybe_unused]] const ssize_t got = ::read(wake, &drained, sizeof drained);
+        const Clock::time_point now = Clock::now();
+        std::vector<Waiting> still;
+        for (size_t i = 0; i < waiting.size(); ++i) {
+            Waiting &entry = waiting[i];
+            const bool readable = fds[i + 1].revents != 0;
+            if (readable && !Read(entry)) {
+                CloseSocket(entry.fd);
+                continue;
+            }
+            const Verdict verdict = entry.idle ? Verdict::Wait : Judge(entry);
+            if (verdict == Verdict::Serve)
+                Dispatch(std::move(entry));
+            else if (verdict == Verdict::TooLarge)
+                Refuse(entry, 431, "Request headers too large");
+            else if (now < entry.deadline)
+                still.push_back(std::move(entry));
+            else if (entry.idle)
+                CloseSocket(entry.fd);
+            else
+                Refuse(entry, 408, "Request not received in time");
+        }
+        waiting = std::move(still);
+    }
+    for (const Waiting &entry : waiting)
+        CloseSocket(entry.fd);
+    waiting.clear();
+}
+
+void GatedHttpServer::Gate::TakeAdmitted()
+{
+    std::vector<Waiting> taken;
+    {
+        const std::lock_guard lock(mutex);
+        taken.swap(admitted);
+    }
+    for (Waiting &entry : taken) {
+        if (entry.idle
+            && std::count_if(waiting.cbegin(), waiting.cend(), [](const Waiting &w) { return w.idle; })
+                   >= limits.maxIdleConnections)
+            CloseOldest(true);
+        if (qsizetype(waiting.size()) >= limits.maxWaitingConnections)
+            CloseOldest(false);
+        waiting.push_back(std::move(entry));
+    }
+}
+
+// False when the peer has closed or failed.
+bool GatedHttpServer::Gate::Read(Waiting &entry)
+{
+    const qsizetype room = limits.maxHeaderBytes + limits.maxWaitingBodyBytes + 1 - entry.bytes.size();
+    if (room <= 0)
+        return true;
+    const qsizetype before = entry.bytes.size();
+    entry.bytes.resize(before + room);
+    const ssize_t got = ::recv(entry.fd, entry.bytes.data() + before, size_t(room), MSG_DONTWAIT);
+    entry.bytes.resize(before + std::max<ssize_t>(got, 0));
+    if (got > 0 && entry.idle) {
+        entry.idle = false;
+        entry.deadline = Clock::now() + limits.headerDeadline;
+    }
+    return got > 0 || (got < 0 && (errno == EAGAIN || errno == EINTR));
+}
+
+GatedHttpServer::Gate::Verdict GatedHttpServer::Gate::Judge(const Waiting &entry) const
+{
+    // httplib ends the headers at the first empty line ("\r\n" after a "\n").
+    const qsizetype blank = entry.bytes.indexOf("\n\r\n");
+    const qsizetype headerBytes = blank < 0 ? entry.bytes.size() : blank + 3;
+    const QByteArray headers = entry.bytes.first(headerBytes);
+    if (headerBytes > limits.maxHeaderBytes || headers.count('\n') > limits.maxHeaderLines)
+        return Verdict::TooLarge;
+    if (blank < 0)
+        return Verdict::Wait;
+    const qsizetype body = ContentLength(headers);
+    const bool smallBodyMissing =
+        body > 0 && body <= limits.maxWaitingBodyBytes && entry.bytes.size() < headerBytes + body;
+    return smallBodyMissing ? Verdict::Wait : Verdict::Serve;
+}
+
+void GatedHttpServer::Gate::Refuse(const Waiting &entry, int status, const char *reason)
+{
+    std::string peer;
+    int port = 0;
+    AddressOf(entry.fd, true, peer, port);
+    log(QString::fromStdString(peer) + QStringLiteral(" refused %1: %2").arg(status).arg(QLatin1String(reason)));
+    const QByteArray body = ServerProtocol::PackFields({reason});
+    const QByteArray answer = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason
+                              + "\r\nContent-Type: " + ServerProtocol::kContentType
+                              + "\r\nContent-Length: " + QByteArray::number(body.size())
+                              + "\r\nConnection: close\r\n\r\n" + body;
+    ::send(entry.fd, answer.constData(), size_t(answer.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+    CloseSocket(entry.fd);
+}
+
+void GatedHttpServer::Gate::Dispatch(Waiting entry)
+{
+    pool.enqueue([this, entry = std::move(entry)] { Serve(entry); });
+}
+
+void GatedHttpServer::Gate::Serve(Waiting entry)
+{
+    GateStream stream(entry.fd, std::move(entry.bytes), Clock::now() + limits.bodyDeadline, limits.writeTimeout);
+    const bool last = entry.served + 1 >= limits.requestsPerConnection;
+    bool closedByPeer = false;
+    lastAnswerStatus = 0;
+    const bool answered = server.process_request(stream, last, closedByPeer, nullptr);
+    // After a refusal the rest of a request may still be on its way.
+    if (!answered || last || closedByPeer || lastAnswerStatus >= 400)
+        return CloseSocket(entry.fd);
+    QByteArray next = stream.Unread();
+    const bool idle = next.isEmpty();
+    const Clock::time_point deadline = Clock::now() + (idle ? limits.keepAliveIdle : limits.headerDeadline);
+    Admit(Waiting{entry.fd, std::move(next), deadline, idle, entry.served + 1});
+}
+
+void GatedHttpServer::Gate::CloseOldest(bool idleOnly)
+{
+    auto oldest = waiting.end();
+    for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+        if ((!idleOnly || it->idle) && (oldest == waiting.end() || it->deadline < oldest->deadline))
+            oldest = it;
+    }
+    if (oldest == waiting.end())
+        return;
+    CloseSocket(oldest->fd);
+    waiting.erase(oldest);
+}
+
+int GatedHttpServer::Gate::MillisecondsToNextDeadline() const
+{
+    Clock::time_point next = Clock::now() + std::chrono::seconds(1);
+    for (const Waiting &entry : waiting)
+        next = std::min(next, entry.deadline);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
+    return int(std::max<long long>(left + 1, 0));
+}
+
+void GatedHttpServer::Gate::Stop()
+{
+    {
+        const std::lock_guard lock(mutex);
+        if (stopping)
+            return;
+        stopping = true;
+    }
+    const quint64 one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wake, &one, sizeof one);
+    poller.join();
+    pool.shutdown();
+    for (const Waiting &entry : admitted)
+        CloseSocket(entry.fd);
+    admitted.clear();
+    ::close(wake);
+}
+
+GatedHttpServer::GatedHttpServer(const ConnectionLimits &limits, int workers, LogLine log)
+    : gate_(std::make_unique<Gate>(*this, limits, workers, std::move(log)))
+{
+    new_task_queue = [] { return new HandOver; };
+    set_logger([](const httplib::Request &, const httplib::Response &response) {
+        lastAnswerStatus = response.status;
+    });
+}
+
+GatedHttpServer::~GatedHttpServer()
+{
+    Close();
+}
+
+void GatedHttpServer::Close()
+{
+    gate_->Stop();
+}
+
+bool GatedHttpServer::process_and_close_socket(socket_t sock)
+{
+    gate_->Admit(Gate::Waiting{sock, {}, Clock::now() + gate_->limits.headerDeadline, false, 0});
+    return true;
+}

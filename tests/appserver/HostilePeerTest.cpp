@@ -1,0 +1,161 @@
+// What the server does with peers that break its limits, reach past their
+// database or outlive their operator.
+#include "ServerFixture.h"
+
+#include "appserver/MethodRunner.h"
+#include "core/data/Globals.h"
+#include "core/data/ServerProtocol.h"
+#include "database/ShopDatabase.h"
+#include "platform/dataset/PacketCompression.h"
+#include "platform/sqlengine/SqlConnection.h"
+
+namespace {
+
+QByteArray Fields(const QList<QByteArray> &fields)
+{
+    return ServerProtocol::PackFields(fields);
+}
+
+QByteArray LoginRequest(const QByteArray &extraHeaders = {})
+{
+    const QByteArray body = Fields({ShopDatabase::kName, "001", "306142"});
+    return "POST /login HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extraHeaders
+           + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+int Iterations(const QString &hash)
+{
+    return hash.section(QLatin1Char('$'), 1, 1).toInt();
+}
+
+}
+
+TEST_F(AppServerTest, HeadersPastTheirLimitsOrDeadlineAreRefusedAndIdleConnectionsClosed)
+{
+    StopServer();
+    ServerConfig config = Config();
+    config.limits.maxHeaderBytes = 4096;
+    config.limits.maxHeaderLines = 20;
+    config.limits.headerDeadline = std::chrono::milliseconds(800);
+    config.limits.keepAliveIdle = std::chrono::milliseconds(500);
+    StartServer(config);
+    QByteArray manyLines;
+    for (int i = 0; i < 30; ++i)
+        manyLines += "X-Line-" + QByteArray::number(i) + ": v\r\n";
+    const struct {
+        const char *what;
+        QByteArray request;
+        const char *answer;
+    } cases[] = {
+        {"a header past the byte limit", LoginRequest("X-Big: " + QByteArray(6000, 'a') + "\r\n"), " 431 "},
+        {"too many header lines", LoginRequest(manyLines), " 431 "},
+        {"headers that stop coming", "POST /login HTTP/1.1\r\nHost: 127.0.0.1\r\n", " 408 "},
+        {"a body that stops coming", LoginRequest().chopped(5), " 408 "},
+    };
+    for (const auto &c : cases) {
+        RawPeer peer(port);
+        ASSERT_TRUE(peer.Send(c.request)) << c.what;
+        EXPECT_TRUE(peer.ReadUntilClosed(5000).startsWith(QByteArray("HTTP/1.1") + c.answer)) << c.what;
+    }
+    // A kept-alive connection is answered, then closed once idle.
+    RawPeer keptAlive(port);
+    ASSERT_TRUE(keptAlive.Send(LoginRequest()));
+    const QByteArray answer = keptAlive.ReadUntilClosed(2000);
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 ")) << answer.left(200).toStdString();
+    const QString log = home.readText("Server.log");
+    EXPECT_TRUE(log.contains("refused 431: Request headers too large"));
+    EXPECT_TRUE(log.contains("refused 408: Request not received in time"));
+    EXPECT_EQ(RawPost(port, "/login", Fields({ShopDatabase::kName, "001", "306142"})).status, 200);
+}
+
+TEST_F(AppServerTest, AStoppedOrDeletedOperatorsSessionEndsAtTheNextCall)
+{
+    const struct {
+        const char *what;
+        const char *change;
+    } cases[] = {
+        {"stopped", "update T_L_EMPLOY set ISSTOP=1 where CODE='001'"},
+        {"deleted", "delete from T_L_EMPLOY where CODE='001'"},
+    };
+    const QByteArray select = Fields({ShopDatabase::kName, "select 1 as ONE"});
+    for (const auto &c : cases) {
+        MainConn->Direct().execute("update T_L_EMPLOY set ISSTOP=0 where CODE='001'");
+        const QByteArray token = RawLogin(port);
+        ASSERT_FALSE(token.isEmpty()) << c.what;
+        EXPECT_EQ(RawPost(port, "/method/GetData_D", select, token, "before-" + QByteArray(c.what)).status, 200);
+        MainConn->Direct().execute(c.change);
+        EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where CODE='001' and ISNULL(ISSTOP,0)=0"), 0);
+        EXPECT_EQ(RawPost(port, "/method/GetData_D", select, token, "after-" + QByteArray(c.what)).status, 401)
+            << c.what;
+        // Ended, not only refused once: a working operator again does not bring it back.
+        MainConn->Direct().execute("update T_L_EMPLOY set ISSTOP=0 where CODE='001'");
+        EXPECT_EQ(RawPost(port, "/method/GetData_D", select, token, "again-" + QByteArray(c.what)).status, 401)
+            << c.what;
+    }
+    EXPECT_EQ(RawPost(port, "/login", Fields({ShopDatabase::kName, "001", "306142"})).status, 401);
+    EXPECT_TRUE(home.readText("Server.log").contains("ended: the operator is stopped or deleted"));
+}
+
+TEST_F(AppServerTest, AnUnknownCodeIsCheckedAgainstAHashOfTheSameCost)
+{
+    const MethodRunner runner(SqlServer(home.file("Data")), 1024);
+    const QString stored = MainConn->Direct()
+                               .query("select PASSWORD from T_L_EMPLOY where CODE='001'")
+                               .value(0, QStringLiteral("PASSWORD"))
+                               .toString();
+    ASSERT_GT(Iterations(stored), 0);
+    EXPECT_EQ(Iterations(MethodRunner::StandInHash()), Iterations(stored));
+    EXPECT_EQ(runner.CheckOperator(ShopDatabase::kName, "no-such-code", "306142"), QString());
+    EXPECT_EQ(runner.CheckOperator(ShopDatabase::kName, "001", "wrong"), QString());
+    EXPECT_EQ(runner.CheckOperator(ShopDatabase::kName, "001", "306142"), QStringLiteral("-1"));
+}
+
+TEST_F(AppServerTest, NamesOfAnotherDatabaseAreRefusedAndItsOwnAreServed)
+{
+    const QByteArray token = RawLogin(port);
+    const struct {
+        const char *sql;
+        int status;
+    } cases[] = {
+        {"select name from master.dbo.sysdatabases", 403},
+        {"select * from master..sysdatabases", 403},
+        {"update [master].dbo.sysdatabases set filename='x.mdf'", 403},
+        {"select * from \"MASTER\" . dbo . sysdatabases", 403},
+        {"select * from T_TEST t join /* x */ master..sysdatabases d on 1=1", 403},
+        {"use master", 403},
+        {"select * from PV_TESSVIK.dbo.T_TEST", 200},
+        {"select * from pv_tessvik..T_TEST", 200},
+        {"select T_TEST.ID, 'master.dbo.x' as A from T_TEST", 200},
+    };
+    int id = 0;
+    for (const auto &c : cases) {
+        const RawAnswer answer = RawPost(port, "/method/GetData_D", Fields({ShopDatabase::kName, c.sql}), token,
+                                         "scope-" + QByteArray::number(++id).rightJustified(4, '0'));
+        EXPECT_EQ(answer.status, c.status) << c.sql;
+        if (c.status == 200) {
+            EXPECT_TRUE(answer.fields.value(0).isEmpty()) << c.sql << ": " << answer.fields.value(0).toStdString();
+        }
+    }
+    QByteArray delta;
+    ASSERT_TRUE(CompressPacket("TVDP", delta));
+    for (const QByteArray &table : {QByteArray("master..sysdatabases"), QByteArray("[master].dbo")}) {
+        const RawAnswer answer = RawPost(port, "/method/SaveData_D", Fields({ShopDatabase::kName, delta, table, "x"}),
+                                         token, "scope-save-" + QByteArray::number(++id));
+        EXPECT_EQ(answer.status, 403) << table.toStdString();
+    }
+}
+
+TEST_F(AppServerTest, AChangePacketStopsInflatingAtTheBodyLimit)
+{
+    StopServer();
+    ServerConfig config = Config();
+    config.maxRequestBytes = 1024 * 1024;
+    StartServer(config);
+    QByteArray bomb;
+    ASSERT_TRUE(CompressPacket(QByteArray(16 * 1024 * 1024, '\0'), bomb));
+    ASSERT_LT(bomb.size(), config.maxRequestBytes);
+    const RawAnswer answer = RawPost(port, "/method/SaveData_D", Fields({ShopDatabase::kName, bomb, "T_TEST", "ID"}),
+                                     RawLogin(port), "bomb-0001");
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_TRUE(answer.fields.value(0).contains("inflates past 1048576 bytes")) << answer.fields.value(0).toStdString();
+}
