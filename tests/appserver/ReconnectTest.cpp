@@ -5,54 +5,10 @@
 #include "core/Globals.h"
 #include "support/ModalAnswer.h"
 
-#include <QDeadlineTimer>
 #include <QMessageBox>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QThread>
 
-#include <csignal>
-
 namespace {
-
-// tessvik-server as a child process on the fixture's data folder.
-class ServerProcess {
-public:
-    ServerProcess(const QString &dataFolder, int port) : dataFolder_(dataFolder), port_(port) {}
-    ~ServerProcess() { Kill(); }
-
-    // Starts it and waits until it listens; the port it chose when 0.
-    int Start()
-    {
-        process_.setProgram(QStringLiteral(TESSVIK_BUILD_DIR "/bin/tessvik-server"));
-        process_.setArguments({"--data", dataFolder_, "--port", QString::number(port_), "--threads", "2"});
-        process_.start();
-        QString output;
-        const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
-        for (QDeadlineTimer deadline(10000); !deadline.hasExpired();) {
-            process_.setReadChannel(QProcess::StandardError);
-            process_.waitForReadyRead(100);
-            output += QString::fromUtf8(process_.readAllStandardError());
-            const QRegularExpressionMatch match = listening.match(output);
-            if (match.hasMatch())
-                return port_ = match.captured(1).toInt();
-        }
-        return 0;
-    }
-    void Kill()
-    {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-    QProcess &process() { return process_; }
-
-private:
-    QString dataFolder_;
-    int port_;
-    QProcess process_;
-};
 
 // Answers the next message box and keeps its text.
 class BoxAnswer {
@@ -135,11 +91,7 @@ TEST_F(ReconnectTest, AServerThatStaysDownShowsTheConnectMessage)
 
 TEST_F(ReconnectTest, TermStopsTheServerCleanly)
 {
-    ::kill(pid_t(process->process().processId()), SIGTERM);
-    ASSERT_TRUE(process->process().waitForFinished(10000));
-    EXPECT_EQ(process->process().exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process->process().exitCode(), 0);
-    EXPECT_TRUE(QString::fromUtf8(process->process().readAllStandardError()).contains("stopped"));
+    ExpectCleanStopOnTerm(*process);
 }
 
 // Sessions that expire at once: every call is refused, also after the new

@@ -7,7 +7,11 @@
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/ModalAnswer.h"
 
+#include <QDeadlineTimer>
+#include <QRegularExpression>
 #include <QTest>
+
+#include <csignal>
 
 void AppServerTest::SetUp()
 {
@@ -62,6 +66,42 @@ void AppServerTest::SetNetworkParams(DBConnection &connection, const QString &co
     connection.SetParam(QStringLiteral("Database"), ShopDatabase::kName);
     connection.SetParam(QStringLiteral("Password"), code);
     connection.SetParam(QStringLiteral("OperatorPassword"), password);
+}
+
+int ServerProcess::Start()
+{
+    process_.setProgram(QStringLiteral(TESSVIK_BUILD_DIR "/bin/tessvik-server"));
+    process_.setArguments({"--data", dataFolder_, "--port", QString::number(port_), "--threads", "2"});
+    process_.start();
+    QString output;
+    const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
+    for (QDeadlineTimer deadline(10000); !deadline.hasExpired();) {
+        process_.setReadChannel(QProcess::StandardError);
+        process_.waitForReadyRead(100);
+        output += QString::fromUtf8(process_.readAllStandardError());
+        const QRegularExpressionMatch match = listening.match(output);
+        if (match.hasMatch())
+            return port_ = match.captured(1).toInt();
+    }
+    return 0;
+}
+
+void ServerProcess::Kill()
+{
+    if (process_.state() == QProcess::NotRunning)
+        return;
+    process_.kill();
+    process_.waitForFinished(5000);
+}
+
+void ExpectCleanStopOnTerm(ServerProcess &server)
+{
+    QProcess &process = server.process();
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError()).contains("stopped"));
 }
 
 void ExpectNoMessageBox(const std::function<void()> &action)

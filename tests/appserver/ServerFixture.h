@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QProcess>
 
 #include <functional>
 #include <memory>
@@ -30,6 +31,28 @@ protected:
     int port = 0;
     DBConnection net;
 };
+
+// tessvik-server as a child process on a data folder; killed when it goes.
+class ServerProcess {
+public:
+    ServerProcess(const QString &dataFolder, int port) : dataFolder_(dataFolder), port_(port) {}
+    ~ServerProcess() { Kill(); }
+
+    // Starts it and waits until it listens; the port it chose when 0, or 0
+    // when it does not listen within 10 s.
+    int Start();
+    void Kill();
+    QProcess &process() { return process_; }
+
+private:
+    QString dataFolder_;
+    int port_;
+    QProcess process_;
+};
+
+// Sends TERM and expects the program to end within 10 s with exit code 0,
+// saying "stopped".
+void ExpectCleanStopOnTerm(ServerProcess &server);
 
 // Runs an action that must show no message box; a box shown anyway is
 // closed and fails the test. Waits out its watch, so that it cannot answer
