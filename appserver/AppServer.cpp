@@ -8,6 +8,7 @@
 #include "appserver/SessionStore.h"
 #include "core/data/ServerProtocol.h"
 #include "core/data/SqlLogText.h"
+#include "platform/net/HttpServerThread.h"
 #include "platform/sqlengine/SqlTypes.h"
 
 #include <QElapsedTimer>
@@ -16,11 +17,12 @@
 #include <httplib.h>
 #include <malloc.h>
 
-#include <thread>
-
 namespace {
 
 constexpr qsizetype kLoggedTextLimit = 1000;
+constexpr std::chrono::seconds kStartLimit(10);
+// How often a stop that waits for running requests says so in the log.
+constexpr std::chrono::seconds kStopNotice(10);
 
 // Inputs of each method: their count, and which one holds the SQL text.
 struct MethodShape {
@@ -90,7 +92,7 @@ struct AppServer::Impl {
     RequestLog log;
     std::unique_ptr<httplib::Server> http;
     GatedHttpServer *gated = nullptr;   // http when it serves plain HTTP
-    std::thread listener;
+    std::unique_ptr<HttpServerThread> listener;
     int port = 0;
 };
 
@@ -305,7 +307,11 @@ bool AppServer::Start(QString &error)
         error = QStringLiteral("cannot listen on %1:%2").arg(config.host).arg(config.port);
         return false;
     }
-    impl_->listener = std::thread([http = impl_->http.get()] { http->listen_after_bind(); });
+    impl_->listener = std::make_unique<HttpServerThread>(*impl_->http);
+    if (!impl_->listener->Start(kStartLimit)) {
+        error = QStringLiteral("the server did not start serving on %1:%2").arg(config.host).arg(impl_->port);
+        return false;
+    }
     impl_->log.Write(QStringLiteral("listening on %1:%2%3")
                          .arg(config.host)
                          .arg(impl_->port)
@@ -315,10 +321,11 @@ bool AppServer::Start(QString &error)
 
 void AppServer::Stop()
 {
-    if (!impl_->listener.joinable())
+    if (!impl_->listener)
         return;
-    impl_->http->stop();
-    impl_->listener.join();
+    while (!impl_->listener->Stop(kStopNotice))
+        impl_->log.Write(QStringLiteral("stopping: waiting for running requests"));
+    impl_->listener.reset();
     if (impl_->gated)
         impl_->gated->Close();
     impl_->log.Write(QStringLiteral("stopped"));

@@ -5,13 +5,8 @@
 #include "core/data/Globals.h"
 #include "support/FormDriver.h"
 
-#include <QDeadlineTimer>
 #include <QMessageBox>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QThread>
-
-#include <csignal>
 
 namespace {
 
@@ -96,11 +91,7 @@ TEST_F(ReconnectTest, AServerThatStaysDownShowsTheConnectMessage)
 
 TEST_F(ReconnectTest, TermStopsTheServerCleanly)
 {
-    ::kill(pid_t(process->process().processId()), SIGTERM);
-    ASSERT_TRUE(process->process().waitForFinished(10000));
-    EXPECT_EQ(process->process().exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process->process().exitCode(), 0);
-    EXPECT_TRUE(QString::fromUtf8(process->process().readAllStandardError()).contains("stopped"));
+    ExpectCleanStopOnTerm(*process);
 }
 
 // Sessions that expire at once: every call is refused, also after the new

@@ -7,12 +7,15 @@
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/FormDriver.h"
 
+#include <QDeadlineTimer>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <arpa/inet.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <csignal>
 
 void AppServerTest::SetUp()
 {
@@ -69,6 +72,42 @@ void AppServerTest::SetNetworkParams(DBConnection &connection, const QString &co
     connection.SetParam(QStringLiteral("OperatorPassword"), password);
 }
 
+int ServerProcess::Start()
+{
+    process_.setProgram(QStringLiteral(TESSVIK_BUILD_DIR "/bin/tessvik-server"));
+    process_.setArguments({"--data", dataFolder_, "--port", QString::number(port_), "--threads", "2"});
+    process_.start();
+    QString output;
+    const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
+    for (QDeadlineTimer deadline(10000); !deadline.hasExpired();) {
+        process_.setReadChannel(QProcess::StandardError);
+        process_.waitForReadyRead(100);
+        output += QString::fromUtf8(process_.readAllStandardError());
+        const QRegularExpressionMatch match = listening.match(output);
+        if (match.hasMatch())
+            return port_ = match.captured(1).toInt();
+    }
+    return 0;
+}
+
+void ServerProcess::Kill()
+{
+    if (process_.state() == QProcess::NotRunning)
+        return;
+    process_.kill();
+    process_.waitForFinished(5000);
+}
+
+void ExpectCleanStopOnTerm(ServerProcess &server)
+{
+    QProcess &process = server.process();
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError()).contains("stopped"));
+}
+
 void ExpectNoMessageBox(const std::function<void()> &action)
 {
     auto shown = std::make_shared<QString>();
@@ -78,6 +117,7 @@ void ExpectNoMessageBox(const std::function<void()> &action)
     }, 500);
     // A box the action raised was modal inside it, and answered there.
     action();
+    watch.Stop();
     EXPECT_FALSE(watch.answered()) << shown->toStdString();
 }
 

@@ -34,9 +34,30 @@ protected:
     DBConnection net;
 };
 
+// tessvik-server as a child process on a data folder; killed when it goes.
+class ServerProcess {
+public:
+    ServerProcess(const QString &dataFolder, int port) : dataFolder_(dataFolder), port_(port) {}
+    ~ServerProcess() { Kill(); }
+
+    // Starts it and waits until it listens; the port it chose when 0, or 0
+    // when it does not listen within 10 s.
+    int Start();
+    void Kill();
+    QProcess &process() { return process_; }
+
+private:
+    QString dataFolder_;
+    int port_;
+    QProcess process_;
+};
+
+// Sends TERM and expects the program to end within 10 s with exit code 0,
+// saying "stopped".
+void ExpectCleanStopOnTerm(ServerProcess &server);
+
 // Runs an action that must show no message box; a box shown anyway is
-// closed and fails the test. Waits out its watch, so that it cannot answer
-// a later test's box.
+// closed and fails the test.
 void ExpectNoMessageBox(const std::function<void()> &action);
 
 // A raw exchange with a server, for what the client never sends.
@@ -69,41 +90,3 @@ private:
     int fd_ = -1;
 };
 
-// tessvik-server as a child process on the fixture's data folder.
-class ServerProcess {
-public:
-    ServerProcess(const QString &dataFolder, int port) : dataFolder_(dataFolder), port_(port) {}
-    ~ServerProcess() { Kill(); }
-
-    // Starts it and waits until it listens; the port it chose when 0.
-    int Start()
-    {
-        process_.setProgram(QStringLiteral(TESSVIK_BUILD_DIR "/bin/tessvik-server"));
-        process_.setArguments({"--data", dataFolder_, "--port", QString::number(port_), "--threads", "2"});
-        process_.start();
-        QString output;
-        const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
-        for (QDeadlineTimer deadline(10000); !deadline.hasExpired();) {
-            process_.setReadChannel(QProcess::StandardError);
-            process_.waitForReadyRead(100);
-            output += QString::fromUtf8(process_.readAllStandardError());
-            const QRegularExpressionMatch match = listening.match(output);
-            if (match.hasMatch())
-                return port_ = match.captured(1).toInt();
-        }
-        return 0;
-    }
-    void Kill()
-    {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-    QProcess &process() { return process_; }
-
-private:
-    QString dataFolder_;
-    int port_;
-    QProcess process_;
-};

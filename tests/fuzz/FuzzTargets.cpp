@@ -96,7 +96,7 @@ FuzzTarget FilterTarget()
                 QString error;
                 if (RecordFilter::Parse(QString::fromUtf8(input), filter, error) && filter.Bind(MemberFields(), error))
                     for (const Record &row : MemberRows())
-                        filter.Matches(row);
+                        filter.Matches([&row](int field) { return row[field]; });
             },
             {"(", ")", "((((((((", "not ", " and ", " or ", " in(", "'", "''", "[", "]", " is null", " is not ",
              "=", "<>", "AMT", "BIRTHDAY", "1e999", "-"}};

@@ -5,17 +5,27 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr std::chrono::seconds kStartLimit(10);
+constexpr std::chrono::seconds kStopLimit(30);
+
+}
 
 LocalHttpServer::LocalHttpServer()
-    : server_(std::make_unique<httplib::Server>()), scheme_(QStringLiteral("http"))
+    : server_(std::make_unique<httplib::Server>()), scheme_(QStringLiteral("http")), listener_(*server_)
 {
 }
 
 LocalHttpServer::LocalHttpServer(const QString &certificateFile, const QString &keyFile)
     : server_(std::make_unique<httplib::SSLServer>(certificateFile.toLocal8Bit().constData(),
                                                    keyFile.toLocal8Bit().constData())),
-      scheme_(QStringLiteral("https"))
+      scheme_(QStringLiteral("https")), listener_(*server_)
 {
     if (!server_->is_valid())
         throw std::runtime_error("TLS server could not load its certificate");
@@ -23,9 +33,12 @@ LocalHttpServer::LocalHttpServer(const QString &certificateFile, const QString &
 
 LocalHttpServer::~LocalHttpServer()
 {
-    server_->stop();
-    if (thread_.joinable())
-        thread_.join();
+    if (listener_.Stop(kStopLimit))
+        return;
+    // Waiting on would hang the whole test run instead of failing this test.
+    std::fprintf(stderr, "LocalHttpServer: a request handler still runs %llds after the stop\n",
+                 static_cast<long long>(kStopLimit.count()));
+    std::abort();
 }
 
 void LocalHttpServer::start()
@@ -33,7 +46,9 @@ void LocalHttpServer::start()
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0)
         throw std::runtime_error("no free port on 127.0.0.1");
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    if (!listener_.Start(kStartLimit))
+        throw std::runtime_error("the test HTTP server did not start serving within "
+                                 + std::to_string(kStartLimit.count()) + " s");
 }
 
 QString LocalHttpServer::url(const QString &path) const

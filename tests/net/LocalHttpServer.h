@@ -1,13 +1,16 @@
 #pragma once
+#include "platform/net/HttpServerThread.h"
+
 #include <QString>
 
 #include <httplib.h>
 
 #include <memory>
-#include <thread>
 
 // A real HTTP or HTTPS server on 127.0.0.1 at a free port, for tests: add
-// routes through server(), then start(); it stops when the object goes.
+// routes through server(), then start(); it serves once start() returns and
+// stops when the object goes. Neither waits for ever: a server that does not
+// start throws, and one whose handlers do not end aborts the test program.
 class LocalHttpServer {
 public:
     LocalHttpServer();
@@ -23,7 +26,7 @@ private:
     std::unique_ptr<httplib::Server> server_;
     QString scheme_;
     int port_ = 0;
-    std::thread thread_;
+    HttpServerThread listener_;
 };
 
 // A self-signed certificate with its key, written as PEM files into a folder.
