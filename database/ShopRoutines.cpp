@@ -1,5 +1,5 @@
-#include "database/ShopDatabase.h"
 #include "database/MainWindowRoutines.h"
+#include "database/ShopDatabase.h"
 
 #include "platform/sqlengine/SqlConnection.h"
 

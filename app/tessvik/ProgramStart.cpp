@@ -1,12 +1,12 @@
 #include "ProgramStart.h"
 
-#include "core/shell/Forms.h"
 #include "core/data/Utils.h"
+#include "core/shell/Forms.h"
 #include "core/shell/forms/F_Main.h"
 #include "database/ShopDatabase.h"
+#include "platform/base/LogFile.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/SingleInstance.h"
-#include "platform/base/LogFile.h"
 
 #include <QLibraryInfo>
 #include <QTranslator>

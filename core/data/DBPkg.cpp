@@ -4,11 +4,11 @@
 #include "core/data/EngineData.h"
 #include "core/data/Utils.h"
 #include "platform/base/FormatSettings.h"
+#include "platform/base/LogFile.h"
 #include "platform/dataset/Currency.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlTypes.h"
-#include "platform/base/LogFile.h"
 
 #include <QDate>
 #include <QDateTime>

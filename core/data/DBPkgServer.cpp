@@ -5,11 +5,10 @@
 #include "core/data/ServerProxy.h"
 #include "core/data/SqlLogText.h"
 #include "core/data/Utils.h"
+#include "platform/base/LogFile.h"
+#include "platform/base/UserNotice.h"
 #include "platform/dataset/Packet.h"
 #include "platform/dataset/PacketCompression.h"
-#include "platform/base/UserNotice.h"
-#include "platform/base/LogFile.h"
-
 
 namespace {
 

@@ -23,7 +23,7 @@ QString ObjectQuery(const QString &objectName)
 void WriteOperLog(int logType, const QString &description)
 {
     const QString sql = QStringLiteral("insert into T_L_LOG(ID,LOGTYPE,T_L_EMPLOY_ID,CREATEDATE,DESCRIPTION) VALUES(newid(),")
-                        + QString::number(logType) + QLatin1Char(',') + QuotedStr(AppInfo.GetString(QStringLiteral("UserID")))
+                        + QString::number(logType) + QLatin1Char(',') + QuotedStr(CurrentOperatorId())
                         + QStringLiteral(",getdate(),") + QuotedStr(description) + QLatin1Char(')');
     QString error;
     if (!AuxDB || !AuxDB->doSQL(sql, error))

@@ -3,8 +3,8 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/data/Utils.h"
-#include "platform/base/UserNotice.h"
 #include "platform/base/LogFile.h"
+#include "platform/base/UserNotice.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -36,3 +36,23 @@ void CreateGlobals()
     ComboDB = NewSharedDBPkg();
     ModDictDB = NewSharedDBPkg();
 }
+
+bool IsStandalone()
+{
+    return AppInfo.GetInteger(QStringLiteral("bSingle")) == 1;
+}
+
+bool IsCloud()
+{
+    return AppInfo.GetInteger(QStringLiteral("bYun")) == 1;
+}
+
+QString CurrentOperatorId()
+{
+    return AppInfo.GetString(QStringLiteral("UserID"));
+}
+
+QString CurrentOperatorCode()
+{
+    return AppInfo.GetString(QStringLiteral("CODE"));
+}

@@ -18,7 +18,7 @@ const QString kNoShop = QStringLiteral("('')");
 
 QString GetShopPri()
 {
-    const QString userId = AppInfo.GetString(QStringLiteral("UserID"));
+    const QString userId = CurrentOperatorId();
     if (userId == QLatin1String("-1") || !ObjectExists(QStringLiteral("FUN_GETSHOPPRI")))
         return {};
     QString error;

@@ -4,12 +4,12 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/data/Utils.h"
+#include "platform/base/LogFile.h"
 #include "platform/base/ProgramFolder.h"
+#include "platform/base/UserNotice.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
 #include "platform/sqlengine/SqlTypes.h"
-#include "platform/base/UserNotice.h"
-#include "platform/base/LogFile.h"
 
 #include <QDir>
 #include <QFileInfo>

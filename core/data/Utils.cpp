@@ -6,7 +6,7 @@
 
 bool IsAdminUser()
 {
-    return AppInfo.GetString(QStringLiteral("UserID")) == QLatin1String("-1");
+    return CurrentOperatorId() == QLatin1String("-1");
 }
 
 bool IsSafeSqlInput(const QString &text)

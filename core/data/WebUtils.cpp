@@ -205,7 +205,7 @@ QString GetLocalIP()
 
 bool PushWeChatMessage(const QString &type, const QString &sql)
 {
-    if (AppInfo.GetInteger(QStringLiteral("bYun")) != 1)
+    if (!IsCloud())
         return false;
     const QString accountId = AppInfo.GetString(QStringLiteral("AccountID"));
     QString error;

@@ -2,9 +2,9 @@
 
 #include "core/data/Globals.h"
 #include "core/data/Utils.h"
+#include "platform/base/LogFile.h"
 #include "platform/ui/BaseForm.h"
 #include "platform/ui/MessageBoxes.h"
-#include "platform/base/LogFile.h"
 
 #include <QDialog>
 #include <QPointer>

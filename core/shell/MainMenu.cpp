@@ -1,5 +1,6 @@
 #include "core/shell/MainMenu.h"
 
+#include "core/data/Utils.h"
 #include "platform/dataset/DataSet.h"
 
 #include <QHash>
@@ -95,6 +96,35 @@ MenuPlan Modal(const QString &formClass)
     return Plan(MenuActionKind::OpenModal, formClass);
 }
 
+MenuPlan Chain(QVector<ChainStep> steps, bool operatorChanges)
+{
+    MenuPlan plan = Plan(MenuActionKind::ModalChain);
+    plan.chain = std::move(steps);
+    plan.operatorChanges = operatorChanges;
+    return plan;
+}
+
+const ChainStep kReLogin{QStringLiteral("TfrmF_ReLogin"), {}, {}};
+
+// Card input, the suspended sales of that card, then goods consumption.
+MenuPlan SuspendedSales()
+{
+    return Chain({{QStringLiteral("TfrmF_CardInput"), {{QStringLiteral("ModalType"), QStringLiteral("GOODSCOST")}}, {}},
+                  {QStringLiteral("TfrmF_HangupList"), {}, {}},
+                  {QStringLiteral("TfrmF_Cost"), {}, {{QStringLiteral("CostClientID"), QStringLiteral("T_L_CLIENT_ID")}}}},
+                 false);
+}
+
+MenuPlan ShiftHandover()
+{
+    return Chain({{QStringLiteral("TfrmF_CalcSum"), {}, {}}, kReLogin}, true);
+}
+
+MenuPlan OperatorSwitch()
+{
+    return Chain({kReLogin}, true);
+}
+
 const QVector<FixedDefinition> &QuickBar()
 {
     static const QVector<FixedDefinition> items = {
@@ -106,13 +136,13 @@ const QVector<FixedDefinition> &QuickBar()
         {{"btnStart", "会员期初[&S]", "TfrmF_Start"}, Plan(MenuActionKind::OpenTab, "TfrmF_Start")},
         {{"btnTodayHint", "今日提醒[&H]", ""}, Modal("TfrmF_Hint")},
         {{"btnYuYue", "预约管理[&Y]", "T_L_RESERVE"}, ListTab("TfrmBaseList", "T_L_RESERVE")},
-        {{"btnHangUpList", "挂单列表[&G]", "TfrmF_Cost"}, Plan(MenuActionKind::SuspendedSales)},
-        {{"btnChangeUser", "交班[&J]", ""}, Plan(MenuActionKind::ShiftHandover)},
+        {{"btnHangUpList", "挂单列表[&G]", "TfrmF_Cost"}, SuspendedSales()},
+        {{"btnChangeUser", "交班[&J]", ""}, ShiftHandover()},
         {{"btnSkin", "换肤[&K]", ""}, Modal("TfrmF_SelSkin")},
         {{"btnLock", "锁屏[F12]", ""}, Modal("TfrmF_InputPass")},
         {{"btnHelp", "帮助[&H]", ""}, Plan(MenuActionKind::OpenHelp)},
         {{"btnAbout", "关于[&A]", ""}, Modal("TfrmF_About")},
-        {{"btnReLogin", "切换用户[&R]", ""}, Plan(MenuActionKind::OperatorSwitch)},
+        {{"btnReLogin", "切换用户[&R]", ""}, OperatorSwitch()},
         {{"btnExit1", "退出[&Q]", ""}, Plan(MenuActionKind::CloseMain)},
     };
     return items;
@@ -131,7 +161,7 @@ const QVector<FixedDefinition> &Navigation()
         {{"btnLTfrmF_Charge", "会员储值充值", "TfrmF_Charge"}, Modal("TfrmF_Charge")},
         {{"btnLTfrmF_ChargeJC", "会员计次充值", "TfrmF_ChargeJC"}, Modal("TfrmF_ChargeJC")},
         {{"btnJCChargeBatch", "计次套餐充值", "TfrmF_ChargeJC_Batch"}, Modal("TfrmF_ChargeJC_TC")},
-        {{"btnChangeUser1", "交班结账", ""}, Plan(MenuActionKind::ShiftHandover)},
+        {{"btnChangeUser1", "交班结账", ""}, ShiftHandover()},
     };
     return items;
 }
@@ -144,6 +174,13 @@ QVector<FixedItem> ItemsOf(const QVector<FixedDefinition> &definitions)
     return items;
 }
 
+}
+
+QString MenuQuery()
+{
+    return QStringLiteral(
+        "select *,case when code in (select PARENT from T_L_MENU where isnull(PARENT,'')<>'') Then 1 else 0 end "
+        "as HAVENEXT from T_L_MENU where isnull(HIDE,0)=0 order by seq");
 }
 
 QVector<MenuRow> MenuRowsFrom(const DataSet &rows)
@@ -246,4 +283,42 @@ MenuPlan PlanFixedItem(const QString &name, const PrivilegeTest &hasPrivilege)
 QString HintOfCaption(const QString &caption)
 {
     return QString(caption).remove(QLatin1Char('&'));
+}
+
+QString CloudAccountQuery(const QString &accountId)
+{
+    return QStringLiteral("select * from PV_YUNINFO.dbo.T_L_DBINFO where CODE=") + QuotedStr(accountId);
+}
+
+bool CloudAccountHidesMenus(const DataSet &accountRow)
+{
+    return accountRow.Active() && accountRow.RecordCount() > 0 && Text(accountRow, 0, "HideMenu") == QStringLiteral("1");
+}
+
+QVector<ItemVisibility> CloudFixedItemVisibility(const PrivilegeTest &hasPrivilege)
+{
+    QVector<ItemVisibility> result;
+    for (const QVector<FixedDefinition> *table : {&QuickBar(), &Navigation()}) {
+        for (const FixedDefinition &definition : *table) {
+            const FixedItem &item = definition.item;
+            if (!item.privilege.isEmpty() && item.name != QStringLiteral("btnJCChargeBatch"))
+                result.append({item.name, hasPrivilege(item.privilege)});
+        }
+    }
+    return result;
+}
+
+QVector<ItemVisibility> CloudMenuItemVisibility(const QVector<MenuRow> &rows, const PrivilegeTest &hasPrivilege)
+{
+    QVector<ItemVisibility> result;
+    for (const MenuRow &row : rows) {
+        if (NodeOf(row).kind != MenuItemKind::Button)
+            continue;
+        const QString type = row.type.toUpper();
+        if (type == QStringLiteral("NEWCLIENT"))
+            result.append({row.code, hasPrivilege(QStringLiteral("T_L_CLIENT_NEW"))});
+        else if ((type == QStringLiteral("MDILIST") || type == QStringLiteral("MODAL")) && !HasNoCode(row.code))
+            result.append({row.code, hasPrivilege(row.code)});
+    }
+    return result;
 }

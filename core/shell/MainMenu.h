@@ -22,6 +22,9 @@ struct MenuRow {
     bool hasNext = false;   // some row, hidden or not, names this CODE as PARENT
 };
 
+// The visible rows of T_L_MENU in SEQ order, with HAVENEXT.
+QString MenuQuery();
+
 // The rows of an open result of the menu query, in the order returned.
 QVector<MenuRow> MenuRowsFrom(const DataSet &rows);
 
@@ -48,9 +51,14 @@ enum class MenuActionKind {
     HangUp,
     OpenModal,         // formClass modally
     OpenTab,           // formClass in a tab with tabSuffix
-    SuspendedSales,    // card input, suspended sales, goods consumption
-    ShiftHandover,     // shift handover, then the operator switch
-    OperatorSwitch,
+    ModalChain,        // the forms of chain in turn, each only after OK on the one before
+};
+
+// One form of a chain of modal forms.
+struct ChainStep {
+    QString formClass;
+    QList<QPair<QString, QVariant>> params;   // Param keys set before it opens
+    QList<QPair<QString, QString>> copies;    // Param keys (to, from) copied before it opens
 };
 
 struct MenuPlan {
@@ -59,6 +67,10 @@ struct MenuPlan {
     QString formClass;
     QString tabSuffix;
     QList<QPair<QString, QVariant>> params;   // Param keys set before opening
+    QVector<ChainStep> chain;
+    // After the whole chain ended with OK another operator works here: the
+    // status bar, the shops and the menus follow.
+    bool operatorChanges = false;
 };
 
 using PrivilegeTest = std::function<bool(const QString &code)>;
@@ -81,3 +93,16 @@ MenuPlan PlanFixedItem(const QString &name, const PrivilegeTest &hasPrivilege);
 
 // The caption without its mnemonic ampersand: the hint of a fixed button.
 QString HintOfCaption(const QString &caption);
+
+// A cloud account whose directory row sets HideMenu shows only the items the
+// operator has the privilege of. The query of that row, whether it hides,
+// and the visibility it gives each fixed item (by name) and menu item (by
+// CODE); the package top-up of the navigation bar is not among them.
+QString CloudAccountQuery(const QString &accountId);
+bool CloudAccountHidesMenus(const DataSet &accountRow);
+struct ItemVisibility {
+    QString name;
+    bool visible = true;
+};
+QVector<ItemVisibility> CloudFixedItemVisibility(const PrivilegeTest &hasPrivilege);
+QVector<ItemVisibility> CloudMenuItemVisibility(const QVector<MenuRow> &rows, const PrivilegeTest &hasPrivilege);

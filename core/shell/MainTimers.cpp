@@ -58,6 +58,11 @@ QDateTime TimerClockNow()
     return TimerClock() ? TimerClock()() : QDateTime::currentDateTime();
 }
 
+QString KeepAliveQuery()
+{
+    return QStringLiteral("select getdate()");
+}
+
 QTime ParseBackupHour(const QString &text)
 {
     const QString trimmed = text.trimmed();

@@ -27,6 +27,9 @@ QTime ParseBackupHour(const QString &text);
 // empty or unreadable HOUR gives UnreadableHour: the schedule does not run.
 BackupSchedule MailBackupSchedule(const Pkg &accountOptions, const QDateTime &now);
 
+// The query that keeps the connection alive.
+QString KeepAliveQuery();
+
 // Today as the reminder form writes it into [Version] NotHintDay.
 QString HintDayText(const QDate &today);
 

@@ -66,3 +66,17 @@ void FillChart(QChartView *view, const DataSet *rows, const QStringList &seriesF
     chart->legend()->setAlignment(Qt::AlignRight);
     view->setUpdatesEnabled(true);
 }
+
+WelcomeChartSource MembersChart()
+{
+    return {QStringLiteral("EXEC PRO_GETMAINCHART"),
+            {QStringLiteral("登记会员"), QStringLiteral("储值消费次数"), QStringLiteral("计次消费次数"),
+             QStringLiteral("计时消费次数"), QStringLiteral("积分兑换次数")}};
+}
+
+WelcomeChartSource IncomeChart()
+{
+    return {QStringLiteral("EXEC PRO_GETMAINCHART1"),
+            {QStringLiteral("现金收入"), QStringLiteral("储值消费"), QStringLiteral("积分抵现"), QStringLiteral("银行卡收入"),
+             QStringLiteral("其它收入"), QStringLiteral("微信收入"), QStringLiteral("支付宝收入")}};
+}

@@ -3,6 +3,14 @@
 #include <QStringList>
 
 class DataSet;
+
+// Where a welcome chart's rows come from and which of their fields it shows.
+struct WelcomeChartSource {
+    QString query;
+    QStringList seriesFields;
+};
+WelcomeChartSource MembersChart();
+WelcomeChartSource IncomeChart();
 class QChartView;
 
 // One welcome chart: a bar series per field, in order, over the categories

@@ -1,7 +1,7 @@
 #pragma once
+#include "platform/sqlengine/LruCache.h"
 #include "platform/sqlengine/SqlServer.h"
 #include "platform/sqlengine/SqlTypes.h"
-#include "platform/sqlengine/LruCache.h"
 #include "platform/sqlengine/Translator.h"
 
 #include <QByteArrayView>

@@ -1,6 +1,6 @@
 // Starts the real program twice and checks that only one keeps running.
-#include "support/TempProgramFolder.h"
 #include "support/FormDriver.h"
+#include "support/TempProgramFolder.h"
 
 #include <QDir>
 #include <QFile>

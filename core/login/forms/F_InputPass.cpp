@@ -32,7 +32,7 @@ void TfrmF_InputPass::done(int result)
 void TfrmF_InputPass::btnOKClick()
 {
     const std::optional<bool> matched = EmployeePasswordMatches(
-        {AppInfo.GetString(QStringLiteral("UserID")), QStringLiteral("-1")}, edtPass->text());
+        {CurrentOperatorId(), QStringLiteral("-1")}, edtPass->text());
     if (!matched)
         return;
     if (!*matched) {

@@ -4,6 +4,7 @@
 #include "core/data/Globals.h"
 #include "core/data/Privileges.h"
 #include "core/data/Utils.h"
+#include "core/login/OperatorSql.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBoxes.h"
@@ -71,8 +72,7 @@ TfrmF_SHOPPRI::TfrmF_SHOPPRI(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral
 void TfrmF_SHOPPRI::LoadShops()
 {
     QString error;
-    const QString quotedId = QuotedStr(EmployID);
-    if (!WorkDB->DBSQL(QStringLiteral("select * from T_L_SHOP_PRI where T_L_EMPLOY_ID=") + quotedId, error)) {
+    if (!WorkDB->DBSQL(GrantedShopsQuery(EmployID), error)) {
         ShowError(QStringLiteral("数据读取失败，请联系管理员！"));
         return;
     }
@@ -81,9 +81,7 @@ void TfrmF_SHOPPRI::LoadShops()
     for (rows->First(); !rows->Eof(); rows->Next())
         ticked.insert(rows->FieldByName(QStringLiteral("T_L_SHOP_ID")).AsString().toUpper());
     // Every shop except the operator's own.
-    if (!WorkDB->DBSQL(QStringLiteral("select * from T_L_SHOP WHERE ID NOT IN(SELECT T_L_SHOP_ID FROM T_L_EMPLOY WHERE ID=")
-                           + quotedId + QLatin1Char(')'),
-                       error)) {
+    if (!WorkDB->DBSQL(OtherShopsQuery(EmployID), error)) {
         ShowError(QStringLiteral("数据读取失败，请联系管理员！"));
         return;
     }
@@ -109,20 +107,18 @@ void TfrmF_SHOPPRI::TickAll(bool ticked)
 
 void TfrmF_SHOPPRI::btnOKClick()
 {
-    if (!HasPrivilege(AppInfo.GetString(QStringLiteral("UserID")), QStringLiteral("TfrmF_SHOPPRI"))) {
+    if (!HasPrivilege(CurrentOperatorId(), QStringLiteral("TfrmF_SHOPPRI"))) {
         ShowWarning(QStringLiteral("您无权限执行此操作！"));
         return;
     }
-    const QString quotedId = QuotedStr(EmployID);
-    QString batch = QStringLiteral("delete from T_L_SHOP_PRI where T_L_EMPLOY_ID=") + quotedId;
+    QStringList granted;
     for (int row = 0; row < grdShop->rowCount(); ++row) {
         const QTableWidgetItem *sel = grdShop->item(row, colSEL);
         if (sel->checkState() == Qt::Checked)
-            batch += QStringLiteral(" insert into T_L_SHOP_PRI(T_L_SHOP_ID, T_L_EMPLOY_ID) values (")
-                     + QuotedStr(sel->data(kShopIdRole).toString()) + QLatin1Char(',') + quotedId + QLatin1Char(')');
+            granted << sel->data(kShopIdRole).toString();
     }
     QString error;
-    if (!WorkDB->doSQL(batch, error)) {
+    if (!WorkDB->doSQL(GrantShopsBatch(EmployID, granted), error)) {
         ShowError(QStringLiteral("数据保存失败，请联系管理员！"));
         return;
     }

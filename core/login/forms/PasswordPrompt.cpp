@@ -4,6 +4,7 @@
 #include "core/data/Globals.h"
 #include "core/data/OperatorLogin.h"
 #include "core/data/Utils.h"
+#include "core/login/OperatorSql.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QCheckBox>
@@ -43,13 +44,8 @@ PasswordPromptControls MakePasswordPrompt(QWidget *form, const QString &prompt, 
 
 std::optional<bool> EmployeePasswordMatches(const QStringList &employeeIds, const QString &typedPassword)
 {
-    QStringList quoted;
-    for (const QString &id : employeeIds)
-        quoted << QuotedStr(id);
-    const QString sql = QStringLiteral("select ID from T_L_EMPLOY where ID in (") + quoted.join(QLatin1Char(','))
-                        + QStringLiteral(") and ") + PasswordMatchesSql(typedPassword);
     QString error;
-    if (!WorkDB->DBSQL(sql, error)) {
+    if (!WorkDB->DBSQL(PasswordOwnersQuery(employeeIds, typedPassword), error)) {
         ShowError(QStringLiteral("查询密码失败，请联系管理员！"));
         return std::nullopt;
     }

@@ -4,6 +4,7 @@
 #include "core/data/Globals.h"
 #include "core/data/OperatorLogin.h"
 #include "core/data/Utils.h"
+#include "core/login/OperatorSql.h"
 #include "core/login/forms/LoginLayout.h"
 #include "core/login/forms/PasswordPrompt.h"
 #include "platform/ui/FormLook.h"
@@ -74,7 +75,7 @@ TfrmSetPass::TfrmSetPass(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("fr
 bool TfrmSetPass::CheckInput()
 {
     const std::optional<bool> oldMatches =
-        EmployeePasswordMatches({AppInfo.GetString(QStringLiteral("UserID"))}, edtPass->text().trimmed());
+        EmployeePasswordMatches({CurrentOperatorId()}, edtPass->text().trimmed());
     if (!oldMatches)
         return false;
     if (!*oldMatches) {
@@ -104,10 +105,8 @@ void TfrmSetPass::btnOKClick()
 {
     if (!CheckInput())
         return;
-    const QString sql = QStringLiteral("update T_L_EMPLOY set [PASSWORD]=") + PasswordHashSql(edtRePass->text())
-                        + QStringLiteral(" where ID=") + QuotedStr(AppInfo.GetString(QStringLiteral("UserID")));
     QString error;
-    if (!WorkDB->doSQL(sql, error)) {
+    if (!WorkDB->doSQL(PasswordChangeSql(CurrentOperatorId(), edtRePass->text()), error)) {
         ShowError(QStringLiteral("密码修改失败，请联系管理员！"));
         return;
     }

@@ -6,6 +6,7 @@
 #include "core/data/Privileges.h"
 #include "core/data/RecordIds.h"
 #include "core/data/Utils.h"
+#include "core/login/OperatorSql.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBoxes.h"
@@ -83,11 +84,8 @@ TfrmUserPri::~TfrmUserPri() = default;
 
 void TfrmUserPri::LoadTree()
 {
-    const QString sql = QStringLiteral("select B.USERID,A.*,CASE(ISNULL(B.ID,'')) WHEN '' THEN 0 ELSE 1 END AS SEL "
-                                       "from T_L_PRI A LEFT JOIN T_L_USERPRI B ON A.PRI=B.PRI AND B.USERID=")
-                        + QuotedStr(UserID) + QStringLiteral(" ORDER BY A.CODE,A.SEQ");
     QString error;
-    if (!qryPri->DBSQL(sql, error))
+    if (!qryPri->DBSQL(PrivilegeTreeQuery(UserID), error))
         return;
     // The node last made for each grade; a row hangs under the last one of the grade above.
     std::array<QTreeWidgetItem *, kDeepestGrade + 1> lastOfGrade{};
@@ -121,11 +119,9 @@ bool TfrmUserPri::SaveBatch(QString &batch) const
             const QString id = NewRecordId();
             if (id.isEmpty())
                 return false;
-            batch += QStringLiteral(" insert into T_L_USERPRI(ID,USERID,PRI) VALUES(") + QuotedStr(id)
-                     + QLatin1Char(',') + QuotedStr(UserID) + QLatin1Char(',') + QuotedStr(pri) + QLatin1Char(')');
+            batch += QLatin1Char(' ') + GrantPrivilegeSql(id, UserID, pri);
         } else if (!ticked && *row) {
-            batch += QStringLiteral(" delete from T_L_USERPRI where USERID=") + QuotedStr(UserID)
-                     + QStringLiteral(" AND PRI=") + QuotedStr(pri);
+            batch += QLatin1Char(' ') + RevokePrivilegeSql(UserID, pri);
         }
     }
     return true;
@@ -133,7 +129,7 @@ bool TfrmUserPri::SaveBatch(QString &batch) const
 
 void TfrmUserPri::btnOKClick()
 {
-    if (!HasPrivilege(AppInfo.GetString(QStringLiteral("UserID")), QStringLiteral("TfrmUserPri"))) {
+    if (!HasPrivilege(CurrentOperatorId(), QStringLiteral("TfrmUserPri"))) {
         ShowWarning(QStringLiteral("您无权限执行此操作！"));
         return;
     }

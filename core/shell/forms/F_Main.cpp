@@ -3,26 +3,26 @@
 #include "platform/base/FormatSettings.h"
 
 #include "core/data/AccountOptions.h"
-#include "core/shell/AppHotKeys.h"
 #include "core/data/Config.h"
 #include "core/data/DBConnection.h"
 #include "core/data/DBPkg.h"
 #include "core/data/DataUtils.h"
 #include "core/data/Dictionary.h"
-#include "core/shell/Forms.h"
 #include "core/data/Globals.h"
 #include "core/data/Privileges.h"
 #include "core/data/ShopAccess.h"
 #include "core/data/Utils.h"
 #include "core/data/WebUtils.h"
+#include "core/shell/AppHotKeys.h"
+#include "core/shell/Forms.h"
 #include "core/shell/WelcomeCharts.h"
+#include "platform/base/LogFile.h"
 #include "platform/base/ProgramFolder.h"
 #include "platform/devices/CardReader.h"
 #include "platform/devices/PhoneBox.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/MessageBus.h"
-#include "platform/base/LogFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,18 +55,6 @@ namespace {
 const QString kDefaultCaption = QStringLiteral("岚禾会员管理软件 V2.0");
 const QString kConfig = QStringLiteral("Config.ini");
 
-const QString kMenuQuery = QStringLiteral(
-    "select *,case when code in (select PARENT from T_L_MENU where isnull(PARENT,'')<>'') Then 1 else 0 end "
-    "as HAVENEXT from T_L_MENU where isnull(HIDE,0)=0 order by seq");
-
-const QStringList kChartFields = {QStringLiteral("登记会员"), QStringLiteral("储值消费次数"),
-                                  QStringLiteral("计次消费次数"), QStringLiteral("计时消费次数"),
-                                  QStringLiteral("积分兑换次数")};
-const QStringList kChartFields1 = {QStringLiteral("现金收入"), QStringLiteral("储值消费"),
-                                   QStringLiteral("积分抵现"), QStringLiteral("银行卡收入"),
-                                   QStringLiteral("其它收入"), QStringLiteral("微信收入"),
-                                   QStringLiteral("支付宝收入")};
-
 const QStringList kBackupItems = {QStringLiteral("btnTfrmF_DataBackup"), QStringLiteral("btnTfrmF_DataRestore"),
                                   QStringLiteral("btnTfrmF_BackupDBToMail")};
 
@@ -88,7 +76,7 @@ bool ParamIsTrue(const char *key)
 
 bool UserHas(const QString &code)
 {
-    return HasPrivilege(AppInfo.GetString(QStringLiteral("UserID")), code);
+    return HasPrivilege(CurrentOperatorId(), code);
 }
 
 QFont NavigationFont(int points)
@@ -315,9 +303,9 @@ bool TfrmF_Main::FormShow()
     if (QFile::exists(ProgramPath(QStringLiteral("splash.jpg"))) && FormRegistry::IsRegistered(QStringLiteral("TfrmF_Spash")))
         OpenModal(QStringLiteral("TfrmF_Spash"));
     QString login = QStringLiteral("TfrmF_LoginM");
-    if (AppInfo.GetInteger(QStringLiteral("bYun")) == 1)
+    if (IsCloud())
         login = QStringLiteral("TfrmF_Login");
-    else if (AppInfo.GetInteger(QStringLiteral("bSingle")) == 1)
+    else if (IsStandalone())
         login = QStringLiteral("TfrmF_LoginS");
     if (!OpenModal(login)) {
         Terminate();
@@ -342,9 +330,9 @@ void TfrmF_Main::StartAfterLogin()
     SetBackupMenu();
     CheckUpdate();
     // Mailed backups are made of the local database only.
-    if (AppInfo.GetInteger(QStringLiteral("bSingle")) == 1)
+    if (IsStandalone())
         tmrCallBackupToMail->start();
-    if (AppInfo.GetInteger(QStringLiteral("bYun")) == 1)
+    if (IsCloud())
         tmrYunInfo->start();
     bShow = true;
     if (ReadIniString(kConfig, QStringLiteral("Version"), QStringLiteral("Phone"), QString()) == QStringLiteral("1"))
@@ -382,9 +370,9 @@ void TfrmF_Main::SetCaption()
 void TfrmF_Main::SetStatusBar()
 {
     QString server;
-    if (AppInfo.GetInteger(QStringLiteral("bYun")) == 1)
+    if (IsCloud())
         server = QStringLiteral("云端账号：") + AppInfo.GetString(QStringLiteral("AccountID"));
-    else if (AppInfo.GetInteger(QStringLiteral("bSingle")) == 1)
+    else if (IsStandalone())
         server = QStringLiteral("服务器：本机");
     else
         server = QStringLiteral("服务器：") + AppInfo.GetString(QStringLiteral("ServerIP"));
@@ -410,13 +398,13 @@ void TfrmF_Main::LoadAccopt()
 
 void TfrmF_Main::MakeChartView()
 {
-    const auto build = [](QChartView *view, DBPkg *data, const QStringList &fields, const char *procedure) {
+    const auto build = [](QChartView *view, DBPkg *data, const WelcomeChartSource &source) {
         QString error;
-        const bool loaded = data->DBSQL(QLatin1String(procedure), error);
-        FillChart(view, loaded ? data->GetDS() : nullptr, fields, QStringLiteral("日期"));
+        const bool loaded = data->DBSQL(source.query, error);
+        FillChart(view, loaded ? data->GetDS() : nullptr, source.seriesFields, QStringLiteral("日期"));
     };
-    build(grdChart, pData.get(), kChartFields, "EXEC PRO_GETMAINCHART");
-    build(grdChart1, pData1.get(), kChartFields1, "EXEC PRO_GETMAINCHART1");
+    build(grdChart, pData.get(), MembersChart());
+    build(grdChart1, pData1.get(), IncomeChart());
 }
 
 void TfrmF_Main::CheckUpdate()
@@ -484,7 +472,7 @@ void TfrmF_Main::MakeMenu()
     barMain->clear();
     menuItems.clear();
     QString error;
-    if (!pMenu->DBSQL(kMenuQuery, error))
+    if (!pMenu->DBSQL(MenuQuery(), error))
         return;
     menuRows = MenuRowsFrom(*pMenu->GetDS());
     AddMenuNodes(BuildMenuTree(menuRows), barMain, nullptr);
@@ -567,14 +555,9 @@ void TfrmF_Main::ExecutePlan(const MenuPlan &plan)
     case MenuActionKind::OpenTab:
         OpenFormInTab(plan.formClass, plan.tabSuffix, this, pgcMain);
         break;
-    case MenuActionKind::SuspendedSales:
-        SuspendedSalesChain();
-        break;
-    case MenuActionKind::ShiftHandover:
-        ShiftHandoverChain();
-        break;
-    case MenuActionKind::OperatorSwitch:
-        OperatorSwitch();
+    case MenuActionKind::ModalChain:
+        if (OpenChain(plan.chain) && plan.operatorChanges)
+            OperatorChanged();
         break;
     }
 }
@@ -590,25 +573,21 @@ bool TfrmF_Main::OpenModal(const QString &className)
     return Param.GetInteger(QStringLiteral("ModalResult")) == mrOk;
 }
 
-void TfrmF_Main::SuspendedSalesChain()
+bool TfrmF_Main::OpenChain(const QVector<ChainStep> &chain)
 {
-    Param.Insert(QStringLiteral("ModalType"), QStringLiteral("GOODSCOST"));
-    if (!OpenModal(QStringLiteral("TfrmF_CardInput")) || !OpenModal(QStringLiteral("TfrmF_HangupList")))
-        return;
-    Param.Insert(QStringLiteral("CostClientID"), Param.GetValue(QStringLiteral("T_L_CLIENT_ID")));
-    OpenModal(QStringLiteral("TfrmF_Cost"));
+    for (const ChainStep &step : chain) {
+        for (const auto &[key, value] : step.params)
+            Param.Insert(key, value);
+        for (const auto &[to, from] : step.copies)
+            Param.Insert(to, Param.GetValue(from));
+        if (!OpenModal(step.formClass))
+            return false;
+    }
+    return true;
 }
 
-void TfrmF_Main::ShiftHandoverChain()
+void TfrmF_Main::OperatorChanged()
 {
-    if (OpenModal(QStringLiteral("TfrmF_CalcSum")))
-        OperatorSwitch();
-}
-
-void TfrmF_Main::OperatorSwitch()
-{
-    if (!OpenModal(QStringLiteral("TfrmF_ReLogin")))
-        return;
     AppInfo.Insert(QStringLiteral("ShopPri"), GetShopPri());
     SetStatusBar();
     HideMenu();
@@ -621,7 +600,7 @@ void TfrmF_Main::OpenHelp()
 
 void TfrmF_Main::CallSysInit()
 {
-    if (AppInfo.GetString(QStringLiteral("UserID")) != QStringLiteral("-1")) {
+    if (!IsAdminUser()) {
         ShowWarning(QStringLiteral("仅系统管理员可执行此操作！"), QStringLiteral("提示"));
         return;
     }
@@ -631,7 +610,7 @@ void TfrmF_Main::CallSysInit()
 
 void TfrmF_Main::HideMenu()
 {
-    if (AppInfo.GetInteger(QStringLiteral("bYun")) == 1)
+    if (IsCloud())
         ApplyCloudHiding();
     SetBackupMenu();
 }
@@ -639,35 +618,20 @@ void TfrmF_Main::HideMenu()
 void TfrmF_Main::ApplyCloudHiding()
 {
     QString error;
-    const QString sql = QStringLiteral("select * from PV_YUNINFO.dbo.T_L_DBINFO where CODE=")
-                        + QuotedStr(AppInfo.GetString(QStringLiteral("AccountID")));
-    if (!WorkDB->DBSQL(sql, error) || WorkDB->GetDS()->IsEmpty()
-        || WorkDB->GetDS()->FieldByName(QStringLiteral("HideMenu")).AsString().trimmed() != QStringLiteral("1"))
+    if (!WorkDB->DBSQL(CloudAccountQuery(AppInfo.GetString(QStringLiteral("AccountID"))), error)
+        || !CloudAccountHidesMenus(*WorkDB->GetDS()))
         return;
-    // The package top-up of the navigation bar is not among the items the
-    // cloud account hides.
-    for (const QVector<FixedItem> &items : {QuickBarItems(), NavigationItems()}) {
-        for (const FixedItem &item : items) {
-            if (!item.privilege.isEmpty() && item.name != QStringLiteral("btnJCChargeBatch"))
-                fixedItems.value(item.name)->setVisible(UserHas(item.privilege));
-        }
-    }
-    for (const MenuRow &row : menuRows) {
-        QAction *item = menuItems.value(row.code.toUpper());
-        if (!item || item->menu() || row.name == QStringLiteral("-"))
-            continue;
-        const QString type = row.type.toUpper();
-        if (type == QStringLiteral("NEWCLIENT"))
-            item->setVisible(UserHas(QStringLiteral("T_L_CLIENT_NEW")));
-        else if ((type == QStringLiteral("MDILIST") || type == QStringLiteral("MODAL")) && !row.code.isEmpty()
-                 && row.code != QStringLiteral("-"))
-            item->setVisible(UserHas(row.code));
+    for (const ItemVisibility &item : CloudFixedItemVisibility(UserHas))
+        fixedItems.value(item.name)->setVisible(item.visible);
+    for (const ItemVisibility &item : CloudMenuItemVisibility(menuRows, UserHas)) {
+        if (QAction *action = menuItems.value(item.name.toUpper()); action && !action->menu())
+            action->setVisible(item.visible);
     }
 }
 
 void TfrmF_Main::SetBackupMenu()
 {
-    if (AppInfo.GetInteger(QStringLiteral("bSingle")) == 1)
+    if (IsStandalone())
         return;
     for (const QString &name : kBackupItems) {
         if (QAction *item = FindMenuItemByCode(name.mid(3)))
@@ -764,7 +728,7 @@ void TfrmF_Main::CallHintForm()
 void TfrmF_Main::tmrGetDateTimer()
 {
     QString error;
-    AuxDB->DBSQL(QStringLiteral("select getdate()"), error);
+    AuxDB->DBSQL(KeepAliveQuery(), error);
 }
 
 void TfrmF_Main::tmrCallBackupToMailTimer()
@@ -872,7 +836,7 @@ void TfrmF_Main::closeEvent(QCloseEvent *event)
 
 bool TfrmF_Main::FormCloseQuery()
 {
-    if (AppInfo.GetInteger(QStringLiteral("bSingle")) == 1 && FormRegistry::IsRegistered(QStringLiteral("TfrmF_CloseSave")))
+    if (IsStandalone() && FormRegistry::IsRegistered(QStringLiteral("TfrmF_CloseSave")))
         return OpenModal(QStringLiteral("TfrmF_CloseSave"));
     return AskOkCancel(QStringLiteral("确定要退出系统？"));
 }

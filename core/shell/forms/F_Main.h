@@ -101,9 +101,9 @@ private:
     void ExecutePlan(const MenuPlan &plan);
     // ShowFormModal with the registry's error shown; true when accepted.
     bool OpenModal(const QString &className);
-    void SuspendedSalesChain();
-    void ShiftHandoverChain();
-    void OperatorSwitch();
+    // Opens the forms of a chain in turn; true when each ended with OK.
+    bool OpenChain(const QVector<ChainStep> &chain);
+    void OperatorChanged();
     void OpenHelp();
 
     void WMHotKey(int key);

@@ -3,8 +3,8 @@
 #include "core/data/DBConnection.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
-#include "platform/sqlengine/SqlConnection.h"
 #include "core/data/ShopAccess.h"
+#include "platform/sqlengine/SqlConnection.h"
 #include "support/ShopDatabaseFixture.h"
 
 #include <gtest/gtest.h>

@@ -43,6 +43,20 @@ TEST(IsAdminUser, OnlyMinusOne)
     AppInfo.Insert("UserID", "");
 }
 
+TEST(AppInfoAccessors, ReadTheStoredKeys)
+{
+    for (const auto &[value, on] : std::vector<std::pair<QString, bool>>{{"1", true}, {"0", false}, {"", false}, {"x", false}}) {
+        AppInfo.Insert("bSingle", value);
+        AppInfo.Insert("bYun", value);
+        EXPECT_EQ(IsStandalone(), on) << value.toStdString();
+        EXPECT_EQ(IsCloud(), on) << value.toStdString();
+    }
+    AppInfo.Insert("UserID", "E-1");
+    AppInfo.Insert("CODE", "001");
+    EXPECT_EQ(CurrentOperatorId(), "E-1");
+    EXPECT_EQ(CurrentOperatorCode(), "001");
+}
+
 TEST(QuotedStr, DoublesEveryApostrophe)
 {
     EXPECT_EQ(QuotedStr("a'b''c"), "'a''b''''c'");

@@ -2,8 +2,8 @@
 
 #include "core/data/Config.h"
 #include "core/data/DBConnection.h"
-#include "core/shell/Forms.h"
 #include "core/data/Globals.h"
+#include "core/shell/Forms.h"
 #include "platform/base/ProgramFolder.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"

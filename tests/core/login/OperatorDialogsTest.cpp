@@ -1,8 +1,8 @@
 #include "LoginTestSupport.h"
 
 #include "core/data/DBConnection.h"
-#include "core/shell/Forms.h"
 #include "core/data/Globals.h"
+#include "core/shell/Forms.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/MessageBus.h"
 #include "support/FormDriver.h"

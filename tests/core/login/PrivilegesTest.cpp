@@ -1,9 +1,9 @@
 #include "LoginTestSupport.h"
 
 #include "core/data/DBConnection.h"
-#include "core/shell/Forms.h"
 #include "core/data/Globals.h"
 #include "core/data/Privileges.h"
+#include "core/shell/Forms.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/FormDriver.h"
 

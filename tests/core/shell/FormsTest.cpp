@@ -1,5 +1,5 @@
-#include "core/shell/Forms.h"
 #include "core/data/Globals.h"
+#include "core/shell/Forms.h"
 #include "platform/ui/BaseForm.h"
 #include "platform/ui/MessageBus.h"
 #include "support/FormDriver.h"

@@ -1,5 +1,8 @@
 // The menu bar from T_L_MENU rows and the dispatch of items.
 #include "core/shell/MainMenu.h"
+#include "platform/dataset/DataSet.h"
+
+#include <QHash>
 
 #include <gtest/gtest.h>
 
@@ -165,10 +168,32 @@ TEST(FixedItems, PrivilegesRefusalsAndChains)
     EXPECT_EQ(PlanFixedItem(QStringLiteral("btnLNewClient1"), none).message, QStringLiteral("您无权限执行此操作！"));
     EXPECT_EQ(PlanFixedItem(QStringLiteral("btnGoodsList"), none).message, QStringLiteral("您无权限打开此模块！"));
     EXPECT_EQ(PlanFixedItem(QStringLiteral("btnHangUpList"), none).kind, MenuActionKind::Refuse);
-    EXPECT_EQ(PlanFixedItem(QStringLiteral("btnHangUpList"), all).kind, MenuActionKind::SuspendedSales);
     // Items without a privilege code open for everybody.
-    EXPECT_EQ(PlanFixedItem(QStringLiteral("btnChangeUser1"), none).kind, MenuActionKind::ShiftHandover);
-    EXPECT_EQ(PlanFixedItem(QStringLiteral("btnReLogin"), none).kind, MenuActionKind::OperatorSwitch);
+    const struct {
+        const char *item;
+        QStringList forms;
+        bool operatorChanges;
+    } chains[] = {
+        {"btnHangUpList", {"TfrmF_CardInput", "TfrmF_HangupList", "TfrmF_Cost"}, false},
+        {"btnChangeUser", {"TfrmF_CalcSum", "TfrmF_ReLogin"}, true},
+        {"btnChangeUser1", {"TfrmF_CalcSum", "TfrmF_ReLogin"}, true},
+        {"btnReLogin", {"TfrmF_ReLogin"}, true},
+    };
+    for (const auto &c : chains) {
+        const MenuPlan plan = PlanFixedItem(QLatin1String(c.item), c.forms.size() == 3 ? all : none);
+        EXPECT_EQ(plan.kind, MenuActionKind::ModalChain) << c.item;
+        QStringList forms;
+        for (const ChainStep &step : plan.chain)
+            forms << step.formClass;
+        EXPECT_EQ(forms, c.forms) << c.item;
+        EXPECT_EQ(plan.operatorChanges, c.operatorChanges) << c.item;
+    }
+    // Goods consumption after the suspended sales is for the card read first.
+    const MenuPlan sales = PlanFixedItem(QStringLiteral("btnHangUpList"), all);
+    using Pair = QPair<QString, QVariant>;
+    EXPECT_EQ(sales.chain[0].params, QList<Pair>({Pair(QStringLiteral("ModalType"), QStringLiteral("GOODSCOST"))}));
+    EXPECT_EQ(sales.chain[2].copies,
+              (QList<QPair<QString, QString>>{{QStringLiteral("CostClientID"), QStringLiteral("T_L_CLIENT_ID")}}));
     EXPECT_EQ(PlanFixedItem(QStringLiteral("btnTodayHint"), none).formClass, QStringLiteral("TfrmF_Hint"));
     const MenuPlan batch = PlanFixedItem(QStringLiteral("btnJCChargeBatch"), [](const QString &code) {
         return code == QStringLiteral("TfrmF_ChargeJC_Batch");
@@ -178,4 +203,45 @@ TEST(FixedItems, PrivilegesRefusalsAndChains)
     EXPECT_EQ(start.kind, MenuActionKind::OpenTab);
     EXPECT_EQ(start.tabSuffix, QString());
     EXPECT_EQ(PlanFixedItem(QStringLiteral("btnNoSuchButton"), all).kind, MenuActionKind::Nothing);
+}
+
+TEST(CloudHiding, OnlyTheItemsOfTheOperatorsPrivilegesStayVisible)
+{
+    const auto has = [](const QString &code) { return code == QStringLiteral("T_L_GOODS") || code == QStringLiteral("SHOPS"); };
+    QHash<QString, bool> fixed;
+    for (const ItemVisibility &item : CloudFixedItemVisibility(has))
+        fixed.insert(item.name, item.visible);
+    EXPECT_TRUE(fixed.value(QStringLiteral("btnGoodsList")));
+    EXPECT_FALSE(fixed.value(QStringLiteral("btnYuYue"), true));
+    EXPECT_FALSE(fixed.contains(QStringLiteral("btnJCChargeBatch")));   // never hidden by the account
+    EXPECT_FALSE(fixed.contains(QStringLiteral("btnSkin")));           // no privilege, no test
+
+    const QVector<MenuRow> rows = {
+        {"SHOPS", "门店", "MNU_SYS", "MDILIST", "TfrmBaseList", "T_L_SHOP", 2, false},
+        {"CALLS", "来电", "MNU_SYS", "MODAL", "TfrmF_Calls", "", 2, false},
+        {"NEW", "新会员", "MNU_SYS", "NEWCLIENT", "", "", 2, false},
+        {"MNU_SYS", "系统", "", "", "", "", 1, true},
+        {"SEP", "-", "MNU_SYS", "MODAL", "", "", 2, false},
+        {"-", "无代码", "MNU_SYS", "MODAL", "", "", 2, false},
+        {"R1", "报表", "MNU_SYS", "REPORT", "", "", 2, false},
+    };
+    QStringList shown;
+    for (const ItemVisibility &item : CloudMenuItemVisibility(rows, has))
+        shown << item.name + (item.visible ? "+" : "-");
+    EXPECT_EQ(shown, QStringList({"SHOPS+", "CALLS-", "NEW-"}));
+}
+
+TEST(CloudHiding, TheAccountCodeIsQuotedAndOnlyHideMenuOneHides)
+{
+    EXPECT_EQ(CloudAccountQuery(QStringLiteral("a'b")),
+              QStringLiteral("select * from PV_YUNINFO.dbo.T_L_DBINFO where CODE='a''b'"));
+    for (const auto &[value, hides] : {std::pair{"1", true}, std::pair{" 1 ", true}, std::pair{"0", false},
+                                       std::pair{"", false}}) {
+        DataSet row;
+        QString error;
+        ASSERT_TRUE(row.Load({FieldDef(QStringLiteral("HideMenu"), FieldType::String, 10)},
+                             {{QString::fromLatin1(value)}}, error));
+        EXPECT_EQ(CloudAccountHidesMenus(row), hides) << value;
+    }
+    EXPECT_FALSE(CloudAccountHidesMenus(DataSet()));
 }

@@ -3,8 +3,8 @@
 // the shutdown order.
 #include "core/data/DBConnection.h"
 #include "core/data/DBPkg.h"
-#include "core/shell/Forms.h"
 #include "core/data/Globals.h"
+#include "core/shell/Forms.h"
 #include "core/shell/MainTimers.h"
 #include "core/shell/forms/F_Main.h"
 #include "platform/ui/FormRegistry.h"

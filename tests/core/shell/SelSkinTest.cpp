@@ -1,6 +1,6 @@
 #include "core/data/Config.h"
-#include "core/shell/Forms.h"
 #include "core/data/Globals.h"
+#include "core/shell/Forms.h"
 #include "support/FormDriver.h"
 #include "support/TempProgramFolder.h"
 

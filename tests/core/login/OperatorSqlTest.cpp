@@ -1,0 +1,60 @@
+// The operator dialogs' SQL, run on the shop database with hostile values.
+#include "core/data/DBPkg.h"
+#include "core/data/Globals.h"
+#include "core/data/Utils.h"
+#include "core/login/OperatorSql.h"
+#include "support/ShopDatabaseFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class OperatorSqlTest : public ShopDatabaseTest {
+protected:
+    void Run(const QString &sql)
+    {
+        QString error;
+        ASSERT_TRUE(WorkDB->doSQL(sql, error)) << error.toStdString() << "\n" << sql.toStdString();
+    }
+};
+
+const QString kHostile = QStringLiteral("x') or 1=1 --");
+
+}
+
+TEST_F(OperatorSqlTest, GrantedShopsAreReplacedWholeAndValuesStayLiterals)
+{
+    Run(GrantShopsBatch(kHostile, {QStringLiteral("S1"), QStringLiteral("S'2")}));
+    Run(GrantShopsBatch(QStringLiteral("E9"), {QStringLiteral("S1")}));
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_SHOP_PRI where T_L_EMPLOY_ID=") + QuotedStr(kHostile)), 2);
+    Run(GrantShopsBatch(kHostile, {QStringLiteral("S3")}));
+    QString error;
+    ASSERT_TRUE(WorkDB->DBSQL(GrantedShopsQuery(kHostile), error)) << error.toStdString();
+    EXPECT_EQ(WorkDB->GetDS()->RecordCount(), 1);
+    EXPECT_EQ(Count("select count(*) from T_L_SHOP_PRI where T_L_EMPLOY_ID='E9'"), 1);
+    ASSERT_TRUE(WorkDB->DBSQL(OtherShopsQuery(kHostile), error)) << error.toStdString();
+    EXPECT_EQ(WorkDB->GetDS()->RecordCount(), Count("select count(*) from T_L_SHOP"));
+}
+
+TEST_F(OperatorSqlTest, PrivilegesAreGrantedAndRevokedForOneUserOnly)
+{
+    Run(GrantPrivilegeSql(QStringLiteral("r1"), kHostile, QStringLiteral("T_L_GOODS")));
+    Run(GrantPrivilegeSql(QStringLiteral("r2"), QStringLiteral("E9"), QStringLiteral("T_L_GOODS")));
+    QString error;
+    ASSERT_TRUE(WorkDB->DBSQL(PrivilegeTreeQuery(kHostile), error)) << error.toStdString();
+    ASSERT_TRUE(WorkDB->GetDS()->Locate(QStringLiteral("PRI"), {QStringLiteral("T_L_GOODS")}));
+    EXPECT_EQ(WorkDB->GetDS()->FieldByName(QStringLiteral("SEL")).AsInteger(), 1);
+    Run(RevokePrivilegeSql(kHostile, QStringLiteral("T_L_GOODS")));
+    EXPECT_EQ(Count("select count(*) from T_L_USERPRI where PRI='T_L_GOODS'"), 1);
+}
+
+TEST_F(OperatorSqlTest, AChangedPasswordIsFoundByItsOwnerOnly)
+{
+    Run(PasswordChangeSql(QStringLiteral("-1"), QStringLiteral("新'密码")));
+    QString error;
+    ASSERT_TRUE(WorkDB->DBSQL(PasswordOwnersQuery({QStringLiteral("-1"), kHostile}, QStringLiteral("新'密码")), error))
+        << error.toStdString();
+    EXPECT_EQ(WorkDB->GetDS()->RecordCount(), 1);
+    ASSERT_TRUE(WorkDB->DBSQL(PasswordOwnersQuery({QStringLiteral("-1")}, QStringLiteral("306142")), error));
+    EXPECT_EQ(WorkDB->GetDS()->RecordCount(), 0);
+}
