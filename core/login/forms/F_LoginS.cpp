@@ -3,7 +3,6 @@
 #include "core/data/Config.h"
 #include "core/data/DBPkg.h"
 #include "core/data/DataUtils.h"
-#include "core/shell/Forms.h"
 #include "core/data/Globals.h"
 #include "core/data/OperatorLogin.h"
 #include "core/data/StandaloneConnect.h"
