@@ -4,6 +4,9 @@
 
 #include "platform/base/IniFile.h"
 #include "platform/base/ProgramFolder.h"
+#include "platform/base/UserNotice.h"
+
+#include <QDir>
 
 QString ReadIniString(const QString &fileName, const QString &section, const QString &ident,
                       const QString &defaultValue)
@@ -19,7 +22,15 @@ bool WriteIniString(const QString &fileName, const QString &section, const QStri
 
 void LoadConfig()
 {
-    const IniFile ini(ProgramPath(QStringLiteral("Config.ini")));
+    const QString path = ProgramPath(QStringLiteral("Config.ini"));
+    const IniFile ini(path);
+    // A damaged file gives the defaults of standalone mode, the mode that needs no other computer.
+    const int defaultSingle = ini.IsDamaged() ? 1 : 0;
+    if (ini.IsDamaged())
+        NotifyUser(NoticeKind::Warning,
+                   QStringLiteral("配置文件“%1”已损坏，无法读取！\n程序将按单机版的默认设置运行，该文件保持不变。")
+                       .arg(QDir::toNativeSeparators(path)),
+                   QStringLiteral("提示"));
     const auto text = [&](const char *section, const char *key, const QString &defaultValue = QString()) {
         return ini.ReadString(QLatin1String(section), QLatin1String(key), defaultValue);
     };
@@ -29,7 +40,7 @@ void LoadConfig()
         AppInfo.Insert(QLatin1String(key), text("Corp", key));
     AppInfo.Insert(QStringLiteral("SkinName"), text("Version", "SkinName"));
     AppInfo.Insert(QStringLiteral("bAccess"), ini.ReadInteger(QStringLiteral("Version"), QStringLiteral("bAccess"), 0) == 1);
-    AppInfo.Insert(QStringLiteral("bSingle"), ini.ReadInteger(QStringLiteral("Version"), QStringLiteral("bSingle"), 0));
+    AppInfo.Insert(QStringLiteral("bSingle"), ini.ReadInteger(QStringLiteral("Version"), QStringLiteral("bSingle"), defaultSingle));
     AppInfo.Insert(QStringLiteral("bYun"), ini.ReadInteger(QStringLiteral("Version"), QStringLiteral("bYun"), 0));
     AppInfo.Insert(QStringLiteral("ServerIP"), text("Login", "ServerIP", QStringLiteral("127.0.0.1")));
 }

@@ -32,6 +32,15 @@ QString PasswordHashSql(const QString &newPassword)
     return QStringLiteral("PWDENCRYPT(") + QuotedStr(FoldedPassword(newPassword)) + QLatin1Char(')');
 }
 
+bool IsStorablePassword(const QString &password)
+{
+    for (const char *text : {"'", "--", "==", ">", "<"}) {
+        if (password.contains(QLatin1String(text)))
+            return false;
+    }
+    return IsSafeSqlInput(password);
+}
+
 QString OperatorLoginSql(const QString &code, const QString &password)
 {
     return QStringLiteral("select * from T_L_EMPLOY where CODE=") + QuotedStr(code) + QStringLiteral(" and ")

@@ -12,6 +12,11 @@ QString PasswordMatchesSql(const QString &typedPassword);
 // The SQL expression of a new stored hash of the password.
 QString PasswordHashSql(const QString &newPassword);
 
+// Whether a new operator password may be stored: the logins refuse every
+// password that IsSafeSqlInput refuses, so such a password would lock the
+// operator out; "'", "--", "==", ">" and "<" are refused as well.
+bool IsStorablePassword(const QString &password);
+
 // The query of a working (not stopped) operator with that code and password.
 QString OperatorLoginSql(const QString &code, const QString &password);
 

@@ -37,13 +37,77 @@ void ConnectTo(const QString &database)
     MainConn->ConnectionName = QStringLiteral("MSSQLConnection");
     MainConn->DriverName = QStringLiteral("MSSQL");
     const QString user = AppInfo.GetString(QStringLiteral("DBUserName"));
-    MainConn->SetParam(QStringLiteral("HostName"), AppInfo.GetString(QStringLiteral("ServerIP")));
+    // Always the engine of the program folder: ServerIP is the host of network mode.
+    MainConn->SetParam(QStringLiteral("HostName"), QStringLiteral("localhost"));
     MainConn->SetParam(QStringLiteral("User_Name"), user);
     MainConn->SetParam(QStringLiteral("UserName"), user);
     MainConn->SetParam(QStringLiteral("Password"), AppInfo.GetString(QStringLiteral("DBPassword")));
     MainConn->SetParam(QStringLiteral("DataBase"), database);
     MainConn->Tag = 1;
     MainConn->Open();
+}
+
+// A workstation moved from network mode keeps its ServerIP; worth a line when looking for a fault.
+void NoteServerIPOfNetworkMode()
+{
+    const QString serverIP = AppInfo.GetString(QStringLiteral("ServerIP"));
+    if (!SqlServer::isLocalHost(serverIP))
+        LogError(QStringLiteral("Standalone mode opens the database engine of this computer; [Login] ServerIP \"%1\" "
+                                "is used by network mode only.")
+                     .arg(serverIP));
+}
+
+QString Shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// What is wrong with one database file, in words an operator can act on;
+// empty when nothing is seen.
+QString FileProblem(const QString &file, bool catalogue)
+{
+    switch (SqlServer::databaseFileState(file)) {
+    case DatabaseFileState::Usable:
+        return {};
+    case DatabaseFileState::Missing:
+        return catalogue ? QString() : QStringLiteral("找不到数据库文件“%1”！\n请从备份恢复该文件后重新登录。").arg(Shown(file));
+    case DatabaseFileState::NotWritable:
+        return QStringLiteral("数据库文件“%1”无法读写！\n请确认程序对该文件有读写权限后重新登录。").arg(Shown(file));
+    case DatabaseFileState::Damaged:
+        return catalogue ? QStringLiteral("数据库目录文件“%1”已损坏！\n请删除该文件后重新登录，程序会重新附加数据库文件。").arg(Shown(file))
+                         : QStringLiteral("数据库文件“%1”已损坏，无法打开！\n请从备份恢复该文件后重新登录。").arg(Shown(file));
+    }
+    return {};
+}
+
+// Why the engine could not open the database; empty when no cause is seen.
+QString StartupProblem(const QString &databaseName)
+{
+    if (!DataFolderUsable())
+        return QStringLiteral("数据文件夹“%1”无法写入！\n请确认程序对该文件夹有读写权限后重新登录。").arg(Shown(DataFolder()));
+    const SqlServer engine(DataFolder());
+    const QString catalogue = engine.masterFile();
+    if (QFileInfo(catalogue).size() > 0) {
+        if (const QString problem = FileProblem(catalogue, true); !problem.isEmpty())
+            return problem;
+    }
+    QString file;
+    try {
+        file = engine.databaseFile(databaseName);
+    } catch (const SqlError &) {
+    }
+    if (file.isEmpty())
+        file = DataFolder() + QLatin1Char('/') + databaseName + QStringLiteral(".mdf");
+    return FileProblem(file, false);
+}
+
+void ShowStartupFailure(const QString &databaseName)
+{
+    const QString problem = StartupProblem(databaseName);
+    NotifyUser(NoticeKind::Error,
+               problem.isEmpty() ? QStringLiteral("无法打开数据库，原因已记录在“%1”中。").arg(Shown(ProgramPath(QStringLiteral("ErrorLog.txt"))))
+                                 : problem,
+               QStringLiteral("错误"));
 }
 
 bool IsAttached(const QString &databaseName, bool &attached)
@@ -76,7 +140,11 @@ bool AttachShippedDatabaseIfMissing(const QString &databaseName)
         return true;
     } catch (const SqlError &e) {
         LogError(e.text());
-        NotifyUser(NoticeKind::Error, QStringLiteral("附加数据库失败，请确认数据库文件存在并且对其有完全的访问权限！"), QStringLiteral("提示"));
+        const QString problem = StartupProblem(databaseName);
+        NotifyUser(NoticeKind::Error,
+                   problem.isEmpty() ? QStringLiteral("附加数据库失败，请确认数据库文件存在并且对其有完全的访问权限！")
+                                     : QStringLiteral("附加数据库失败！\n") + problem,
+                   QStringLiteral("提示"));
         return false;
     }
 }
@@ -113,6 +181,7 @@ bool ConnectStandalone(const QString &databaseName)
     }
     if (!IsServiceRunning(QString(), kDatabaseServiceName))
         StartDatabaseService();
+    NoteServerIPOfNetworkMode();
     try {
         ConnectTo(QStringLiteral("master"));
         WorkDB->SetConn(MainConn);
@@ -122,6 +191,7 @@ bool ConnectStandalone(const QString &databaseName)
         return true;
     } catch (const std::exception &e) {
         LogError(QString::fromUtf8(e.what()));
+        ShowStartupFailure(databaseName);
         return false;
     }
 }

@@ -22,9 +22,10 @@ bool IsServiceRunning(const QString &machineName, const QString &serviceName);
 // Makes the Data folder of the program folder; false when it cannot be made.
 bool StartDatabaseService();
 
-// Connects MainConn directly to the engine: to "master" first, attaches the
-// shipped database file Data/<database>.mdf when the database is not
-// attached yet, then to the database, with AppInfo ServerIP, DBUserName and
-// DBPassword. A missing engine and a refused attach are shown; any other
-// failure is written to ErrorLog.txt. True when connected to the database.
+// Connects MainConn directly to the engine of the program folder, whatever
+// AppInfo ServerIP says: to "master" first, attaches the shipped database
+// file Data/<database>.mdf when the database is not attached yet, then to
+// the database. Every failure is written to ErrorLog.txt and shown with its
+// cause (a Data folder or file that cannot be written, a damaged or missing
+// file). True when connected to the database.
 bool ConnectStandalone(const QString &databaseName);

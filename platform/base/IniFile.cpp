@@ -42,6 +42,31 @@ bool SameName(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// Text files hold no control characters besides line ends and tabs.
+bool HasControlBytes(const QByteArray &bytes)
+{
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\t' && c != '\n' && c != '\r') || u == 0x7F)
+            return true;
+    }
+    return false;
+}
+
+// The text of the bytes as UTF-8 or else GBK; nothing when they are no text.
+std::optional<QString> DecodedText(QByteArray bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    if (HasControlBytes(bytes))
+        return std::nullopt;
+    auto utf8 = QStringDecoder(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    return FromAnsi(bytes);
+}
+
 }
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
@@ -52,18 +77,23 @@ QStringList IniFile::ReadLines() const
         return *lines_;
     lines_ = QStringList();
     QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.exists())
         return *lines_;
-    QByteArray bytes = file.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    auto decoder = QStringDecoder(QStringDecoder::Utf8);
-    QString text = decoder(bytes);
-    if (decoder.hasError())
-        text = FromAnsi(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    lines_ = text.split(QLatin1Char('\n'));
+    std::optional<QString> text;
+    if (file.open(QIODevice::ReadOnly))
+        text = DecodedText(file.readAll());
+    damaged_ = !text;
+    if (damaged_)
+        return *lines_;
+    text->replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines_ = text->split(QLatin1Char('\n'));
     return *lines_;
+}
+
+bool IniFile::IsDamaged() const
+{
+    ReadLines();
+    return damaged_;
 }
 
 QList<QPair<QString, QString>> IniFile::SectionEntries(const QString &section) const
@@ -126,6 +156,8 @@ QStringList IniFile::Keys(const QString &section) const
 bool IniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
     QStringList lines = ReadLines();
+    if (damaged_)
+        return false;
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
         lines.removeLast();
     const QString newLine = key + QLatin1Char('=') + value;

@@ -11,12 +11,15 @@
 // An object reads the file once, at its first use, and keeps what it writes.
 // The file is read as UTF-8, or as GBK when it is not valid UTF-8 (a file
 // brought from a Windows installation), and written as UTF-8, atomically.
+// A file that is there but is no such text (it cannot be opened, or holds
+// control characters) is damaged: it reads as empty and is never written.
 class IniFile {
 public:
     explicit IniFile(QString path);
 
     QString ReadString(const QString &section, const QString &key, const QString &defaultValue) const;
     int ReadInteger(const QString &section, const QString &key, int defaultValue) const;
+    bool IsDamaged() const;
     bool KeyExists(const QString &section, const QString &key) const;
     QStringList Sections() const;
     QStringList Keys(const QString &section) const;
@@ -30,4 +33,5 @@ private:
     QList<QPair<QString, QString>> SectionEntries(const QString &section) const;
     QString path_;
     mutable std::optional<QStringList> lines_;
+    mutable bool damaged_ = false;
 };

@@ -94,3 +94,19 @@ QString FormatSqlTime(const QTime &value)
 {
     return value.toString(QStringLiteral("hh:mm:ss.zzz"));
 }
+
+QString FormatStoredDateTime(const QDateTime &value)
+{
+    return value.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+std::optional<QString> StoredDateTime(const QString &text)
+{
+    const std::optional<QDateTime> parsed = ParseSqlDateTime(text);
+    return parsed ? std::optional(FormatStoredDateTime(*parsed)) : std::nullopt;
+}
+
+std::optional<QString> StoredDateTimeLiteral(const QString &text)
+{
+    return text.contains(QLatin1Char(':')) ? StoredDateTime(text) : std::nullopt;
+}

@@ -5,3 +5,9 @@
 #include <sqlite3.h>
 
 void RegisterEngineFunctions(sqlite3 *db);
+
+// Bring a date text to the stored DATETIME form (DateText.h): the first any
+// date form (the DATETIME column triggers), the second only a date with a
+// time part (a literal the translator finds in a comparison).
+inline constexpr const char *kStoredDateTimeFunction = "tsql_stored_datetime";
+inline constexpr const char *kComparedDateTimeFunction = "tsql_compared_datetime";

@@ -1,6 +1,7 @@
 #include "platform/sqlengine/SqlConnection.h"
 
 #include "platform/sqlengine/DateText.h"
+#include "platform/sqlengine/DateTimeColumns.h"
 #include "platform/sqlengine/EngineFunctions.h"
 #include "platform/sqlengine/SqliteValues.h"
 
@@ -73,14 +74,15 @@ QVariant typedValue(const QVariant &raw, ColumnType type)
     return QDateTime(parsed->date(), parsed->time());
 }
 
-// Whether a text is exactly the engine's stored form of a date and time.
+// Whether a text is exactly a stored form of a date and time: the one
+// DATETIME columns store, or getdate()'s (and older files') with milliseconds.
 bool isStoredDateTime(const QVariant &value)
 {
     static const QString shape = QStringLiteral("dddd-dd-dd dd:dd:dd.ddd");
     const QString text = value.toString();
-    if (text.size() != shape.size())
+    if (text.size() != shape.size() && text.size() != shape.size() - 4)
         return false;
-    for (int i = 0; i < shape.size(); ++i)
+    for (int i = 0; i < text.size(); ++i)
         if (shape[i] == QLatin1Char('d') ? !text[i].isDigit() : text[i] != shape[i])
             return false;
     return true;
@@ -275,6 +277,9 @@ void SqlConnection::configure()
     nativeStep("PRAGMA synchronous=FULL");
     nativeStep("SELECT count(*) FROM sqlite_schema");
     RegisterEngineFunctions(db_);
+    // The server catalogue is written by the server alone, without these functions.
+    if (database_.compare(QLatin1String("master"), Qt::CaseInsensitive) != 0)
+        KeepDateTimeColumnsStored(db_);
     routines_ = server_.routines().find(database_);
     context_.database = database_;
     context_.routines = routines_;

@@ -5,7 +5,9 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <sqlite3.h>
 
@@ -115,12 +117,24 @@ bool SqlServer::isLocalHost(const QString &host)
 
 namespace {
 
+// The page size of a database header, 0 when it is not a valid one.
+quint32 headerPageSize(const QByteArray &header)
+{
+    const quint32 size = qFromBigEndian<quint16>(header.constData() + 16);
+    if (size == 1)
+        return 65536;
+    return size >= 512 && size <= 32768 && (size & (size - 1)) == 0 ? size : 0;
+}
+
 // Opens the server catalogue, making the data folder and master.mdf with
 // its sysdatabases table on first use.
 std::unique_ptr<RawDatabase> openMaster(const QString &dataFolder, const QString &masterFile)
 {
     if (!QDir().mkpath(dataFolder))
         throw SqlError(QStringLiteral("Cannot make the data folder \"%1\"").arg(dataFolder));
+    // An empty file is a catalogue not filled yet; anything else must be whole.
+    if (QFileInfo(masterFile).size() > 0 && SqlServer::databaseFileState(masterFile) == DatabaseFileState::Damaged)
+        throw SqlError(QStringLiteral("The server catalogue is damaged: \"%1\"").arg(masterFile));
     auto master = std::make_unique<RawDatabase>(masterFile, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     master->exec("PRAGMA synchronous=FULL", QStringLiteral("The server catalogue is damaged"));
     // Written only the first time, so that connecting takes no write lock.
@@ -154,8 +168,31 @@ std::unique_ptr<SqlConnection> SqlServer::connect(const QString &database) const
     const QString file = databaseFile(name);
     if (file.isEmpty())
         throw SqlError(QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(name));
+    if (databaseFileState(file) == DatabaseFileState::Damaged)
+        throw SqlError(QStringLiteral("Cannot open database \"%1\": the file \"%2\" is damaged.").arg(name, file));
     const QString canonicalName = name.compare(kMaster, Qt::CaseInsensitive) == 0 ? QString(kMaster) : name;
     return std::unique_ptr<SqlConnection>(new SqlConnection(*this, canonicalName, file));
+}
+
+DatabaseFileState SqlServer::databaseFileState(const QString &file)
+{
+    QFile f(file);
+    if (!f.exists())
+        return DatabaseFileState::Missing;
+    if (!f.open(QIODevice::ReadWrite))
+        return DatabaseFileState::NotWritable;
+    static const QByteArray kMagic("SQLite format 3", 16);
+    const QByteArray header = f.read(100);
+    if (header.size() < 100 || !header.startsWith(kMagic))
+        return DatabaseFileState::Damaged;
+    const quint32 pageSize = headerPageSize(header);
+    if (pageSize == 0 || f.size() % pageSize != 0)
+        return DatabaseFileState::Damaged;
+    // The page count of the header holds only when its check field matches the change counter.
+    const quint32 changeCounter = qFromBigEndian<quint32>(header.constData() + 24);
+    const quint32 pages = qFromBigEndian<quint32>(header.constData() + 28);
+    const bool pagesValid = pages > 0 && qFromBigEndian<quint32>(header.constData() + 92) == changeCounter;
+    return pagesValid && f.size() < qint64(pages) * pageSize ? DatabaseFileState::Damaged : DatabaseFileState::Usable;
 }
 
 QStringList SqlServer::databases() const

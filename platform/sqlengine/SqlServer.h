@@ -9,6 +9,14 @@
 
 class SqlConnection;
 
+// What can be told about a database file without reading its pages.
+enum class DatabaseFileState {
+    Usable,
+    Missing,
+    NotWritable,
+    Damaged,  // not a database, a broken header, or shorter than its header says
+};
+
 // The connection parameters of the standalone connect: host, user,
 // password and database. The embedded engine serves only this computer and
 // needs no login: user and password are accepted and not checked.
@@ -46,7 +54,8 @@ public:
 
     // Opens a connection; raises SqlError for a host other than this
     // computer, a database that is not attached, or a file that is missing,
-    // damaged or not a database.
+    // damaged (also cut short) or not a database. A damaged server catalogue
+    // is refused as it is, never made anew.
     std::unique_ptr<SqlConnection> connect(const ConnectionParams &params) const;
     std::unique_ptr<SqlConnection> connect(const QString &database) const;
 
@@ -65,6 +74,8 @@ public:
     // Makes an empty database file "<name>.mdf" in the data folder and
     // attaches it; returns its path.
     QString createDatabase(const QString &name) const;
+
+    static DatabaseFileState databaseFileState(const QString &file);
 
     // True for the names that mean this computer ("", ".", "(local)",
     // "localhost", "127.0.0.1", "::1").

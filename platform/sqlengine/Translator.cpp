@@ -1,5 +1,7 @@
 #include "platform/sqlengine/Translator.h"
 
+#include "platform/sqlengine/DateText.h"
+#include "platform/sqlengine/EngineFunctions.h"
 #include "platform/sqlengine/Tokenizer.h"
 
 #include <QSet>
@@ -272,7 +274,8 @@ private:
         const SqlToken &tok = t_[i];
         switch (tok.kind) {
         case SqlToken::String:
-            e.add(tok.literal >= 0 ? boundLiteral(tok) : quoteString(tok.text));
+            e.add(isCompared(i, end) ? comparedLiteral(tok)
+                                     : tok.literal >= 0 ? boundLiteral(tok) : quoteString(tok.text));
             lastTexty_ = true;
             return i + 1;
         case SqlToken::Number:
@@ -292,6 +295,30 @@ private:
             return name(i, end, e);
         }
         return i + 1;
+    }
+
+    bool isComparison(int i) const
+    {
+        for (const char *op : {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"})
+            if (t_[i].isSymbol(op))
+                return true;
+        return false;
+    }
+
+    // A literal on either side of a comparison or a BETWEEN.
+    bool isCompared(int i, int end) const
+    {
+        if ((i > 0 && (isComparison(i - 1) || t_[i - 1].isWord("BETWEEN"))) || (i + 1 < end && isComparison(i + 1)))
+            return true;
+        return i > 2 && t_[i - 1].isWord("AND") && t_[i - 2].kind == SqlToken::String && t_[i - 3].isWord("BETWEEN");
+    }
+
+    // A date-time literal meets a DATETIME column in the form the column stores.
+    QString comparedLiteral(const SqlToken &tok)
+    {
+        if (tok.literal >= 0)
+            return QLatin1String(kComparedDateTimeFunction) + QLatin1Char('(') + boundLiteral(tok) + QLatin1Char(')');
+        return quoteString(StoredDateTimeLiteral(tok.text).value_or(tok.text));
     }
 
     QString boundLiteral(const SqlToken &tok)

@@ -122,6 +122,47 @@ TEST_F(ServerTest, RefusesToConnectToWhatIsNotThereOrNotADatabase)
     }
 }
 
+// A file cut short or with a broken header is refused before SQLite reads
+// it, and is left as it is.
+TEST_F(ServerTest, TellsADamagedOrCutFileFromAUsableOne)
+{
+    const QString good = makeDatabaseFile(QStringLiteral("GOOD"));
+    server.attachDatabase(QStringLiteral("GOOD"), QStringLiteral("GOOD.mdf"));
+    QFile original(good);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+    ASSERT_GE(bytes.size(), 8192);
+    const auto patched = [&](qsizetype at, const QByteArray &with) { return QByteArray(bytes).replace(at, with.size(), with); };
+    const struct {
+        const char *label;
+        QByteArray content;
+        DatabaseFileState state;
+    } cases[] = {
+        {"whole", bytes, DatabaseFileState::Usable},
+        {"cut by a page", bytes.left(bytes.size() - 4096), DatabaseFileState::Damaged},
+        {"cut inside a page", bytes.left(bytes.size() - 100), DatabaseFileState::Damaged},
+        {"shorter than a header", bytes.left(50), DatabaseFileState::Damaged},
+        {"empty", QByteArray(), DatabaseFileState::Damaged},
+        {"flipped magic", patched(0, "SQLitf"), DatabaseFileState::Damaged},
+        {"page size not a power of two", patched(16, QByteArray("\x0F\xFF", 2)), DatabaseFileState::Damaged},
+    };
+    for (const auto &c : cases) {
+        QFile file(good);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.content);
+        file.close();
+        EXPECT_EQ(SqlServer::databaseFileState(good), c.state) << c.label;
+        if (c.state == DatabaseFileState::Damaged) {
+            EXPECT_THROW(server.connect(QStringLiteral("GOOD")), SqlError) << c.label;
+            QFile after(good);
+            ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+            EXPECT_EQ(after.readAll(), c.content) << c.label;
+        }
+    }
+    EXPECT_EQ(SqlServer::databaseFileState(folder.filePath(QStringLiteral("NONE.mdf"))), DatabaseFileState::Missing);
+}
+
 TEST(PasswordHash, MatchesOnlyTheRightPasswordAgainstAWellFormedHash)
 {
     const QString hash = MakePasswordHash(QStringLiteral("306142"));

@@ -50,14 +50,9 @@ void TfrmF_LoginS::btnOKClick()
     // 权限.bat of the Windows program (folder permissions) has no use here and is not run.
     RemoveQuotes(edtCODE);
     RemoveQuotes(edtPassWord);
-    if (!LoadDB()) {
-        ShowFormModal(QStringLiteral("TfrmF_DBPass"));
-        if (Param.GetInteger(QStringLiteral("ModalResult")) != mrOk)
-            return;
-        AppInfo.Insert(QStringLiteral("DBPassword"), Param.GetString(QStringLiteral("InputDBPass")));
-        btnOKClick();
+    // The embedded engine has no password to ask for: the connect has shown the cause.
+    if (!LoadDB())
         return;
-    }
     WorkDB->SetConn(MainConn);
     LoadUpdateSource();
     if (!CheckOperator(edtCODE, edtPassWord))

@@ -37,15 +37,6 @@ QPushButton *AddButton(QHBoxLayout *row, QWidget *form, const QString &text, con
     return button;
 }
 
-bool HasIllegalCharacters(const QString &password)
-{
-    for (const char *text : {"'", "--", "==", ">", "<"}) {
-        if (password.contains(QLatin1String(text)))
-            return true;
-    }
-    return false;
-}
-
 }
 
 TfrmSetPass::TfrmSetPass(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmSetPass"), parent)
@@ -94,7 +85,7 @@ bool TfrmSetPass::CheckInput()
         edtNewPass->setFocus();
         return false;
     }
-    if (HasIllegalCharacters(edtRePass->text())) {
+    if (!IsStorablePassword(edtRePass->text())) {
         ShowWarning(QStringLiteral("新密码中含由非法字符！"));
         return false;
     }

@@ -30,6 +30,7 @@
 #include <QChartView>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDesktopServices>
 #include <QFile>
 #include <QGroupBox>
@@ -292,6 +293,7 @@ void TfrmF_Main::BuildTimers()
 void TfrmF_Main::showEvent(QShowEvent *event)
 {
     TfrmBaseFormStyle::showEvent(event);
+    ClearHideWhenRestored();
     if (firstShown_)
         return;
     firstShown_ = true;
@@ -595,7 +597,12 @@ void TfrmF_Main::OperatorChanged()
 
 void TfrmF_Main::OpenHelp()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(ProgramPath(QStringLiteral("帮助.chm"))));
+    const QString file = ProgramPath(QStringLiteral("帮助.chm"));
+    const QString shown = QDir::toNativeSeparators(file);
+    if (!QFile::exists(file))
+        ShowWarning(QStringLiteral("找不到帮助文件“%1”！").arg(shown), QStringLiteral("提示"));
+    else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+        ShowWarning(QStringLiteral("没有能打开帮助文件“%1”的程序！").arg(shown), QStringLiteral("提示"));
 }
 
 void TfrmF_Main::CallSysInit()
@@ -708,8 +715,18 @@ void TfrmF_Main::WMHotKey(int key)
 void TfrmF_Main::changeEvent(QEvent *event)
 {
     TfrmBaseFormStyle::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && tryMain && IsOne(AccOpt, "MinHide"))
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    ClearHideWhenRestored();
+    if (isMinimized() && tryMain && IsOne(AccOpt, "MinHide"))
         QTimer::singleShot(0, this, &QWidget::hide);
+}
+
+// Restored by any means (tray, taskbar, window manager): the next show/hide key hides again.
+void TfrmF_Main::ClearHideWhenRestored()
+{
+    if (isVisible() && !isMinimized())
+        bHide = false;
 }
 
 void TfrmF_Main::tryMainRestoreApp()

@@ -112,6 +112,7 @@ private:
     void tmrHintTimer();
     void tmrYunInfoTimer();
     void tryMainRestoreApp();
+    void ClearHideWhenRestored();
 
     QMenuBar *barMain = nullptr;
     QToolBar *barMainBar1 = nullptr;

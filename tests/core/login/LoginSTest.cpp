@@ -4,6 +4,7 @@
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
+#include "database/ShopDatabase.h"
 #include "platform/base/ProgramFolder.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
@@ -12,6 +13,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHostInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,18 +25,25 @@ namespace {
 
 const QString kWrongLogin = QString::fromUtf8("用户名或者密码错误！");
 
-// Opens the login, types code and password and clicks OK; further steps
-// answer the windows the login opens.
-void RunLogin(const QString &code, const QString &password, QList<ModalScript::Step> more = {},
-              ModalScript **scriptOut = nullptr)
+// Types code and password into the login and clicks OK; cancels when the
+// login stays open.
+ModalScript::Step LoginStep(const QString &code, const QString &password)
 {
-    QList<ModalScript::Step> steps{[=](QWidget *form) {
+    return [=](QWidget *form) {
         SetText(form, "edtCODE", code);
         SetText(form, "edtPassWord", password);
         Click(form, "btnOK");
         if (form->isVisible())
             Click(form, "btnCancel");
-    }};
+    };
+}
+
+// Opens the login with LoginStep; further steps answer the windows the
+// login opens.
+void RunLogin(const QString &code, const QString &password, QList<ModalScript::Step> more = {},
+              ModalScript **scriptOut = nullptr)
+{
+    QList<ModalScript::Step> steps{LoginStep(code, password)};
     steps += more;
     auto *script = new ModalScript(steps);
     ShowFormModal("TfrmF_LoginS");
@@ -121,63 +131,142 @@ TEST_F(FreshProgramFolderTest, QuotesAreRemovedAndLetterCaseIgnored)
     }
 }
 
-TEST_F(FreshProgramFolderTest, ConnectFailureAsksForTheSaPassword)
+TEST_F(FreshProgramFolderTest, StandaloneLoginOpensTheEngineOfThisComputerWhateverServerIPSays)
 {
-    AppInfo.Insert("ServerIP", "10.9.8.7");   // not this computer: the engine refuses
-    // Cancelled: the login stays open and Param InputDBPass is untouched.
-    Param.Insert("InputDBPass", "before");
-    ModalScript *script = nullptr;
-    RunLogin("001", "306142", {[](QWidget *dbPass) {
-                  EXPECT_EQ(dbPass->windowTitle(), QString::fromUtf8("请输入数据库账户sa的登录密码"));
-                  SetText(dbPass, "edtPass", "typed");
-                  Click(dbPass, "btnCancel");
-              }},
-             &script);
-    std::unique_ptr<ModalScript> owner(script);
-    EXPECT_TRUE(owner->unexpected().isEmpty());
-    EXPECT_EQ(Param.GetInteger("ModalResult"), 2);
-    EXPECT_EQ(Param.GetString("InputDBPass"), "before");
-    EXPECT_FALSE(home.readText("ErrorLog.txt").isEmpty());
-    EXPECT_FALSE(home.readText("ErrorLog.txt").contains("qomtiv"));
-
-    // Accepted: the typed password is used and the login runs again.
-    RunLogin("001", "306142", {[](QWidget *dbPass) {
-                  AppInfo.Insert("ServerIP", "127.0.0.1");
-                  SetText(dbPass, "edtPass", "newSaPass");
-                  Click(dbPass, "btnOK");
-              }},
-             &script);
-    owner.reset(script);
-    EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
-    EXPECT_EQ(AppInfo.GetString("DBPassword"), "newSaPass");
-    EXPECT_EQ(MainConn->Param("Password"), "newSaPass");
-    EXPECT_FALSE(home.readText("Config.ini").contains("newSaPass"));
+    for (const QString &serverIP : {QStringLiteral("192.168.1.20"), QHostInfo::localHostName()}) {
+        AppInfo.Insert("ServerIP", serverIP);
+        MainConn->Close();
+        ModalScript *script = nullptr;
+        RunLogin("001", "306142", {}, &script);
+        std::unique_ptr<ModalScript> owner(script);
+        EXPECT_EQ(Param.GetInteger("ModalResult"), 1) << serverIP.toStdString();
+        EXPECT_TRUE(owner->messages().isEmpty()) << owner->messages().join('|').toStdString();
+        EXPECT_TRUE(owner->unexpected().isEmpty()) << owner->unexpected().join('|').toStdString();
+        EXPECT_TRUE(home.readText("ErrorLog.txt").contains(serverIP)) << "the value of network mode is noted";
+    }
+    // The key keeps its value for network mode.
+    EXPECT_EQ(AppInfo.GetString("ServerIP"), QHostInfo::localHostName());
 }
 
-TEST_F(FreshProgramFolderTest, DamagedOrMissingDatabaseFileIsReportedAndAsksForTheSaPassword)
+namespace {
+
+QByteArray Bytes(const QString &file)
 {
-    const QString file = home.file("Data/PV_TESSVIK.mdf");
-    QFile::remove(file);
-    {
-        ModalScript *script = nullptr;
-        RunLogin("001", "306142", {[](QWidget *dbPass) { Click(dbPass, "btnCancel"); }}, &script);
-        std::unique_ptr<ModalScript> owner(script);
-        EXPECT_TRUE(owner->messages().isEmpty()) << "missing file: no attach is tried";
-        EXPECT_TRUE(owner->unexpected().isEmpty());
-        EXPECT_EQ(Param.GetInteger("ModalResult"), 2);
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Overwrite(const QString &file, qint64 at, const QByteArray &bytes)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(at);
+    f.write(bytes);
+}
+
+void Replace(const QString &file, const QByteArray &bytes)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray Garbage(int size)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 151 + 7) % 256);
+    return bytes;
+}
+
+}
+
+// Each damaged start-up names its cause and never asks for the sa password.
+TEST(DamagedStartup, EachShowsItsOwnMessageAndChangesNoFile)
+{
+    const QString shipped = QStringLiteral(TESSVIK_BUILD_DIR "/database/Data/") + ShopDatabase::kShippedFile;
+    const auto copied = [&](const TempProgramFolder &home) {
+        QDir().mkpath(home.file("Data"));
+        QFile::copy(shipped, home.file("Data/PV_TESSVIK.mdf"));
+        QFile::setPermissions(home.file("Data/PV_TESSVIK.mdf"), QFile::ReadOwner | QFile::WriteOwner);
+    };
+    const auto attachedOnce = [&](const TempProgramFolder &home) {
+        copied(home);
+        SqlServer(home.file("Data")).attachDatabase("PV_TESSVIK", home.file("Data/PV_TESSVIK.mdf"));
+    };
+    const auto cutInHalf = [&](const TempProgramFolder &home) {
+        QFile::resize(home.file("Data/PV_TESSVIK.mdf"), QFileInfo(shipped).size() / 2);
+    };
+    struct Case {
+        const char *label;
+        std::function<void(const TempProgramFolder &)> damage;
+        QString message;   // the start of the message shown; the file named follows from it
+        QString file;
+        bool logsIn;
+    };
+    const QList<Case> cases{
+        {"truncated attached database",
+         [&](const TempProgramFolder &home) {
+             attachedOnce(home);
+             cutInHalf(home);
+         },
+         "数据库文件“", "Data/PV_TESSVIK.mdf", false},
+        {"truncated database not attached yet",
+         [&](const TempProgramFolder &home) {
+             copied(home);
+             cutInHalf(home);
+         },
+         "附加数据库失败！\n数据库文件“", "Data/PV_TESSVIK.mdf", false},
+        {"flipped header bytes",
+         [&](const TempProgramFolder &home) {
+             attachedOnce(home);
+             Overwrite(home.file("Data/PV_TESSVIK.mdf"), 0, "SQLitf fornat 3");
+         },
+         "数据库文件“", "Data/PV_TESSVIK.mdf", false},
+        {"garbage master.mdf",
+         [&](const TempProgramFolder &home) {
+             attachedOnce(home);
+             Replace(home.file("Data/master.mdf"), Garbage(8192));
+         },
+         "数据库目录文件“", "Data/master.mdf", false},
+        {"Data is not a writable folder",
+         [&](const TempProgramFolder &home) { Replace(home.file("Data"), "not a folder"); },
+         "数据文件夹“", "Data", false},
+        {"missing database file",
+         [&](const TempProgramFolder &home) { QDir().mkpath(home.file("Data")); },
+         "找不到数据库文件“", "Data/PV_TESSVIK.mdf", false},
+        {"garbage Config.ini",
+         [&](const TempProgramFolder &home) {
+             attachedOnce(home);
+             Replace(home.file("Config.ini"), Garbage(4096));
+         },
+         "配置文件“", "Config.ini", true},
+    };
+    if (!RoutineCatalog::global().find(ShopDatabase::kName))
+        ShopDatabase::RegisterRoutines();
+    for (const Case &c : cases) {
+        TempProgramFolder home;
+        Replace(home.file("Config.ini"), "[Version]\nbSingle=1\n");
+        c.damage(home);
+        const QByteArray configBefore = Bytes(home.file("Config.ini"));
+        const QByteArray damagedBefore = Bytes(home.file(c.file));
+        CreateGlobals();
+        MainConn->Close();
+        ModalScript script({LoginStep("001", "306142")});
+        LoadConfig();
+        ShowFormModal("TfrmF_LoginS");
+        script.stop();
+
+        const QString shown = QDir::toNativeSeparators(home.file(c.file));
+        ASSERT_FALSE(script.messages().isEmpty()) << c.label;
+        EXPECT_TRUE(script.messages().first().startsWith(c.message + shown + "”")) << c.label << ": " << script.messages().first().toStdString();
+        EXPECT_EQ(script.messages().size(), 1) << c.label << ": " << script.messages().join('|').toStdString();
+        EXPECT_TRUE(script.unexpected().isEmpty()) << c.label << ": " << script.unexpected().join('|').toStdString();
+        EXPECT_EQ(Param.GetInteger("ModalResult"), c.logsIn ? 1 : 2) << c.label;
+        MainConn->Close();
+        EXPECT_EQ(Bytes(home.file("Config.ini")), configBefore) << c.label;
+        EXPECT_EQ(Bytes(home.file(c.file)), damagedBefore) << c.label;
     }
-    QFile damaged(file);
-    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-    damaged.write(QByteArray(4096, 'x'));
-    damaged.close();
-    ModalScript *script = nullptr;
-    RunLogin("001", "306142", {[](QWidget *dbPass) { Click(dbPass, "btnCancel"); }}, &script);
-    std::unique_ptr<ModalScript> owner(script);
-    EXPECT_EQ(owner->messages(),
-              QStringList{QString::fromUtf8("附加数据库失败，请确认数据库文件存在并且对其有完全的访问权限！")});
-    EXPECT_TRUE(owner->unexpected().isEmpty());
-    EXPECT_FALSE(Attached());
-    EXPECT_EQ(Param.GetInteger("ModalResult"), 2);
 }
 
 TEST_F(FreshProgramFolderTest, PictureShowsTheInitialAccount)

@@ -2,6 +2,7 @@
 
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
+#include "core/data/Utils.h"
 #include "core/shell/Forms.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/MessageBus.h"
@@ -185,6 +186,45 @@ TEST_F(OperatorTest, PasswordChangeRules)
     });
     EXPECT_EQ(oldRefused->messages(), QStringList{kLockWrong});
     EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
+}
+
+// A password the change stores must pass the logins' check later.
+TEST_F(OperatorTest, PasswordChangeRefusesWhatTheLoginsRefuse)
+{
+    const auto change = [](const QString &password) {
+        return OpenModal("TfrmSetPass", [password](QWidget *form) {
+            SetText(form, "edtPass", "abc");
+            SetText(form, "edtNewPass", password);
+            SetText(form, "edtRePass", password);
+            Click(form, "btnOK");
+            if (form->isVisible())
+                form->close();
+        });
+    };
+    const QStringList denied = QStringLiteral(
+        "and,delete,or,exec,insert,select,union,update,count,*,join,>,<,'',--,goto,1=1,1=2,1<>1,left,right,mid,"
+        "substring,replace,;").split(',');
+    const QString stored = StoredPassword("E2");
+    for (const QString &word : denied) {
+        const QString password = "x" + word + "9";
+        ASSERT_FALSE(IsSafeSqlInput(password)) << password.toStdString();
+        EXPECT_EQ(change(password)->messages(), QStringList{QString::fromUtf8("新密码中含由非法字符！")}) << password.toStdString();
+        EXPECT_EQ(StoredPassword("E2"), stored) << password.toStdString();
+    }
+    EXPECT_EQ(change("password1")->messages(), QStringList{QString::fromUtf8("新密码中含由非法字符！")});
+
+    // The words in capitals pass the logins, so the change takes them.
+    EXPECT_EQ(change("PASSWORD1")->messages(), QStringList{QString::fromUtf8("密码修改成功，下次登录生效！")});
+    auto login = OpenModal("TfrmF_LoginS", [](QWidget *form) {
+        SetText(form, "edtCODE", "002");
+        SetText(form, "edtPassWord", "PASSWORD1");
+        Click(form, "btnOK");
+        if (form->isVisible())
+            form->close();
+    });
+    EXPECT_TRUE(login->messages().isEmpty()) << login->messages().join('|').toStdString();
+    EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
+    EXPECT_EQ(AppInfo.GetString("UserID"), "E2");
 }
 
 TEST_F(OperatorTest, SaPasswordGoesToParamOnlyOnOk)

@@ -18,6 +18,7 @@
 #include <QBarSeries>
 #include <QChart>
 #include <QChartView>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -96,6 +97,7 @@ protected:
         AppInfo.Insert(QStringLiteral("T_L_SHOP_ID"), QStringLiteral("-1"));
         AppInfo.Insert(QStringLiteral("T_L_SHOP_NAME"), QStringLiteral("总店"));
         Param.Insert(QStringLiteral("FormMode"), QString());
+        BeforeStart();
         window = new TfrmF_Main;
         SetMainWindow(window);
         window->StartAfterLogin();
@@ -111,6 +113,9 @@ protected:
         delete window.data();
         ShopDatabaseTest::TearDown();
     }
+
+    // Database changes the start-up is to see.
+    virtual void BeforeStart() {}
 
     void Run(const QString &sql)
     {
@@ -387,4 +392,40 @@ TEST_F(MainWindowTest, AnOperatorSwitchRefreshesTheStatusBarAndTheVisibleShops)
     EXPECT_EQ(Panel(2), QStringLiteral("登录用户：收银员"));
     EXPECT_EQ(AppInfo.GetString(QStringLiteral("UserID")), QStringLiteral("E2"));
     EXPECT_FALSE(AppInfo.GetString(QStringLiteral("ShopPri")).isEmpty());
+}
+
+TEST_F(MainWindowTest, HelpWithoutItsFileSaysSoNamingIt)
+{
+    ASSERT_FALSE(QFile::exists(home.file(QStringLiteral("帮助.chm"))));
+    auto shown = AnswerNext();
+    Item("HELP")->trigger();
+    WaitFor(shown);
+    EXPECT_EQ(*shown, QStringLiteral("找不到帮助文件“%1”！").arg(QDir::toNativeSeparators(home.file(QStringLiteral("帮助.chm")))));
+}
+
+class ShowHideKeyTest : public MainWindowTest {
+protected:
+    void BeforeStart() override { Run(QStringLiteral("update T_F_ACCOPT set VALUE='1' where NAME='FormTop'")); }
+};
+
+// However the window comes back, the next F8 hides it again.
+TEST_F(ShowHideKeyTest, F8HidesAgainAfterAnyRestore)
+{
+    const QList<std::pair<const char *, std::function<void(QWidget *)>>> restores{
+        {"restored from the taskbar", [](QWidget *w) { w->showNormal(); }},
+        {"shown again from the tray", [](QWidget *w) {
+             w->hide();
+             w->showMaximized();
+         }},
+    };
+    for (const auto &[label, restore] : restores) {
+        QTest::keyClick(Pages(), Qt::Key_F8);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->isMinimized(); })) << label;
+        restore(window);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible() && !window->isMinimized(); })) << label;
+        QTest::keyClick(Pages(), Qt::Key_F8);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->isMinimized(); })) << label;
+        window->showMaximized();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isMinimized(); })) << label;
+    }
 }
