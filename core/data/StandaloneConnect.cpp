@@ -105,7 +105,7 @@ void ShowStartupFailure(const QString &databaseName)
 {
     const QString problem = StartupProblem(databaseName);
     NotifyUser(NoticeKind::Error,
-               problem.isEmpty() ? QStringLiteral("无法打开数据库，原因已记录在“%1”中。").arg(Shown(ProgramPath(QStringLiteral("ErrorLog.txt"))))
+               problem.isEmpty() ? QStringLiteral("无法打开数据库，原因已记录在“%1”中。").arg(Shown(ErrorLogPath()))
                                  : problem,
                QStringLiteral("错误"));
 }

@@ -45,3 +45,8 @@ void LogDataError(const QString &text)
 {
     AppendDataLog(kErrorLog, text);
 }
+
+QString ErrorLogPath()
+{
+    return ProgramPath(kErrorLog);
+}

@@ -13,3 +13,5 @@ void AppendDataLog(const QString &fileName, const QString &text);
 // error the program keeps goes through these two.
 void LogError(const QString &text);
 void LogDataError(const QString &text);
+// Where those two write, for a message that sends the operator there.
+QString ErrorLogPath();

@@ -2,7 +2,7 @@
 // the defaults of standalone mode and is never written.
 #include "core/data/Config.h"
 #include "core/data/Globals.h"
-#include "support/ModalAnswer.h"
+#include "support/FormDriver.h"
 #include "support/TempProgramFolder.h"
 
 #include <QDir>

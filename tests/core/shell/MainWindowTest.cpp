@@ -399,7 +399,7 @@ TEST_F(MainWindowTest, HelpWithoutItsFileSaysSoNamingIt)
     ASSERT_FALSE(QFile::exists(home.file(QStringLiteral("帮助.chm"))));
     auto shown = AnswerNext();
     Item("HELP")->trigger();
-    WaitFor(shown);
+    WaitForAnswer(shown);
     EXPECT_EQ(*shown, QStringLiteral("找不到帮助文件“%1”！").arg(QDir::toNativeSeparators(home.file(QStringLiteral("帮助.chm")))));
 }
 
