@@ -152,3 +152,40 @@ int TemplateReader::Count(qint64 minBytesEach)
         ok_ = false;
     return ok_ ? count : 0;
 }
+
+void TemplateWriter::OwnedCells(const std::vector<CellRef> &cells)
+{
+    Field(static_cast<int32_t>(cells.size()));
+    for (const CellRef ref : cells) {
+        Field(static_cast<int32_t>(ref.Line));
+        Field(static_cast<int32_t>(ref.Cell));
+    }
+}
+
+void TemplateReader::OwnedCells(std::vector<CellRef> &cells)
+{
+    cells.resize(static_cast<size_t>(Count(8)));
+    for (CellRef &ref : cells) {
+        int32_t line = -1, index = -1;
+        Field(line);
+        Field(index);
+        ref = {line, index};
+    }
+}
+
+std::vector<int32_t> TemplateReader::CellCounts(qint64 minLineBytes, qint64 minCellBytes)
+{
+    std::vector<int32_t> counts(static_cast<size_t>(Count(minLineBytes)));
+    qint64 cells = 0;
+    for (int32_t &count : counts) {
+        Field(count);
+        if (count < 0)
+            ok_ = false;
+        cells += std::max(count, 0);
+    }
+    if (!ok_ || cells * minCellBytes > Remaining()) {
+        ok_ = false;
+        return {};
+    }
+    return counts;
+}
