@@ -3,6 +3,8 @@
 #include "report/QuorvelReport.h"
 #include "report/TemplateFormat.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -29,7 +31,9 @@ struct Grid {
     void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers keys = {})
     {
         Press(from, Qt::LeftButton, keys);
-        QTest::mouseMove(&control, to);
+        // QTest::mouseMove carries no keys; a Shift drag needs them.
+        QMouseEvent move(QEvent::MouseMove, to, control.mapToGlobal(to), Qt::NoButton, Qt::LeftButton, keys);
+        QApplication::sendEvent(&control, &move);
         QTest::mouseRelease(&control, Qt::LeftButton, keys, to);
     }
     TQuorvelReport control;
@@ -81,10 +85,15 @@ TEST(GridControlTest, SelectionRules)
     QTest::mouseRelease(&grid.control, Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(grid.control.SelectCells().size(), 2u) << "Shift adds to the selection";
 
+    grid.Drag({grid.Rect({0, 1}).Left + 5, grid.Rect({0, 1}).Top + 5},
+              {grid.Rect({0, 2}).Left + 5, grid.Rect({0, 2}).Top + 5}, Qt::ShiftModifier);
+    EXPECT_EQ(grid.control.SelectCells(), (std::vector<CellRef>{{1, 0}, {0, 2}, {0, 1}}))
+        << "a Shift rubber band keeps the cells it does not sweep";
+
     grid.control.SetScale(50);
     grid.Press({grid.Rect({0, 1}).Left + 20, grid.Rect({0, 1}).Top + 5});
     EXPECT_EQ(grid.control.ReportScale(), 100);
-    EXPECT_EQ(grid.control.SelectCells().size(), 2u) << "a click at 50 % only restores 100 %";
+    EXPECT_EQ(grid.control.SelectCells().size(), 3u) << "a click at 50 % only restores 100 %";
 
     grid.control.SetScale(150);
     const WinRect target = grid.Rect({2, 2});

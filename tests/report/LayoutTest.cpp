@@ -248,3 +248,19 @@ TEST(NumberFormatTest, PatternsOnTypedValues)
     EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), moment), "2026-03-04 05:06:07");
     EXPECT_EQ(FormatDateTime(QStringLiteral("yy/m/d h:mm"), moment), "26/3/4 5:06");
 }
+
+TEST_F(LayoutTest, SumsStartAgainPerTableAndAddUpInTheSummary)
+{
+    LoadRows(detail, NumberedRows(25));
+    const auto tmpl = BandTemplate({{Band::BroughtForward, {"BF", "&:求和(D.AMT)", "^:PAGENUM"}},
+                                    {Band::Detail, {"D:NAME", "&:D.AMT*1", "^:ROWCOUNT"}},
+                                    {Band::TableFooter, {"TF", "&:求和(D.AMT)", "^:ROWCOUNT"}},
+                                    {Band::Summary, {"SUM", "&:求和(D.AMT)"}}},
+                                   10);
+    const QString sums = Lay(tmpl, false, 1);
+    EXPECT_EQ(sums, "1.00,2.00,3.00,4.00,5.00,6.00,7.00,8.00,9.00,10.00,55.00 / "
+                    ",11.00,12.00,13.00,14.00,15.00,16.00,17.00,18.00,19.00,20.00,155.00 / "
+                    ",21.00,22.00,23.00,24.00,25.00,115.00,325.00");
+    // '^' shows only once the data are at their end.
+    EXPECT_EQ(Lay(tmpl, false, 2), ",,,,,,,,,, / ,,,,,,,,,,, / ,,,,,,25,");
+}
