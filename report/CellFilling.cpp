@@ -56,6 +56,24 @@ long double ValueAsNumber(const QVariant &value, FieldType type)
     return value.toDouble();
 }
 
+// A field's value as an amount; a text without "," that is no number is 0.
+Currency OperandAmount(DataSet &data, int field)
+{
+    const QVariant value = data.Value(field);
+    switch (data.Fields()[static_cast<size_t>(field)].type) {
+    case FieldType::Currency:
+        return value.value<Currency>();
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        return Currency::FromUnits(value.toLongLong() * Currency::UnitsPerWhole);
+    default:
+        break;
+    }
+    Currency amount;
+    return Currency::Parse(KeyText(data, field).remove(u','), amount) ? amount : Currency();
+}
+
 bool IsRateField(const QString &name)
 {
     const QString lower = name.toLower();
@@ -108,10 +126,17 @@ void ReportLayout::ResetSums(const QString &band)
 void ReportLayout::AccumulateSums(int t)
 {
     const TReportLine &line = tmpl_.Lines[static_cast<size_t>(t)];
+    // Sums of several bands often share a formula: evaluate each once a row.
+    std::vector<std::pair<QString, Currency>> values;
     for (SumCell &sum : sums_) {
-        bool ok = false;
-        const long double value = Evaluate(ExpandFormula(sum.CellField), ok);
-        const Currency amount = ok ? Currency::FromDouble(static_cast<double>(value)) : Currency();
+        auto known = std::find_if(values.begin(), values.end(), [&](const auto &v) { return v.first == sum.CellField; });
+        if (known == values.end()) {
+            bool ok = false;
+            const long double value = Evaluate(ExpandFormula(sum.CellField), ok);
+            values.emplace_back(sum.CellField, ok ? Currency::FromDouble(static_cast<double>(value)) : Currency());
+            known = values.end() - 1;
+        }
+        const Currency amount = known->second;
         const QString field = FormulaField(sum.CellField);
         const bool moneyCell = std::any_of(line.Cells.begin(), line.Cells.end(), [&](const TReportCell &cell) {
             return cell.CellPrintContain == field && cell.CellType == TCellType::IsMoney;
@@ -343,10 +368,7 @@ QString ReportLayout::OperandValue(const QString &operand)
     const int index = data.FindField(field);
     if (index < 0)
         throw LayoutError(QStringLiteral("字段不存在：") + operand);
-    Currency amount;
-    if (!Currency::Parse(KeyText(data, index).remove(u','), amount))
-        amount = Currency();
-    return u'(' + amount.ToText() + u')';
+    return u'(' + OperandAmount(data, index).ToText() + u')';
 }
 
 long double ReportLayout::Evaluate(const QString &expression, bool &ok)

@@ -25,16 +25,9 @@ void LayoutRows::SelectAll(bool fromCurrent)
     eof_ = recNos_.empty();
 }
 
-void LayoutRows::SelectGroup(int keyField, const QString &key)
+void LayoutRows::Select(std::vector<int> recNos)
 {
-    recNos_.clear();
-    if (!Exists())
-        return;
-    for (int recNo = 1; recNo <= dataSet_->RecordCount(); ++recNo) {
-        dataSet_->SetRecNo(recNo);
-        if (KeyText(*dataSet_, keyField) == key)
-            recNos_.push_back(recNo);
-    }
+    recNos_ = std::move(recNos);
     First();
 }
 
@@ -74,4 +67,10 @@ QString KeyText(DataSet &dataSet, int field)
 {
     const FieldDef &def = dataSet.Fields()[static_cast<size_t>(field)];
     return ValueText(def.type, dataSet.Value(field));
+}
+
+QString KeyTextAt(const DataSet &dataSet, int recNo, int field)
+{
+    const FieldDef &def = dataSet.Fields()[static_cast<size_t>(field)];
+    return ValueText(def.type, dataSet.ValueAt(recNo - 1, field));
 }

@@ -18,8 +18,9 @@ public:
 
     // Every record from the data set's current one (fromCurrent) or first.
     void SelectAll(bool fromCurrent);
-    // Every record whose key field shows `key`.
-    void SelectGroup(int keyField, const QString &key);
+    // These records (1-based numbers), from the first.
+    void Select(std::vector<int> recNos);
+    const std::vector<int> &RecNos() const { return recNos_; }
 
     void First();
     void Next();
@@ -40,3 +41,5 @@ private:
 
 // The text of a field of the current record as a data set shows it.
 QString KeyText(DataSet &dataSet, int field);
+// The same for the record recNo (1-based), without moving the cursor.
+QString KeyTextAt(const DataSet &dataSet, int recNo, int field);

@@ -117,6 +117,10 @@ QString NewFolder()
 QByteArray WritePage(const ReportTemplate &page)
 {
     TemplateWriter writer;
+    qsizetype cells = 0;
+    for (const TReportLine &line : page.Lines)
+        cells += static_cast<qsizetype>(line.Cells.size());
+    writer.Reserve(64 + 64 * static_cast<qsizetype>(page.Lines.size()) + 256 * cells);
     writer.Field(static_cast<char16_t>(kPageFileMagic));
     TransferHeader(writer, page.Page);
     writer.Field(static_cast<int32_t>(page.Lines.size()));

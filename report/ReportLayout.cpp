@@ -55,10 +55,9 @@ LayoutOutcome ReportLayout::Run(LayoutCounts &counts)
     master_.SelectAll(!settings_.AllPrint);
     detail_.SelectAll(!settings_.AllPrint);
     ChooseGrouping();
-    const std::vector<QString> keys = CollectGroups();
-    groupCount_ = static_cast<int>(keys.size());
+    CollectGroups();
     for (int g = 0; g < groupCount_; ++g)
-        if (LayGroup(g, keys[static_cast<size_t>(g)]) == LayoutOutcome::NoDetailData)
+        if (LayGroup(g) == LayoutOutcome::NoDetailData)
             return LayoutOutcome::NoDetailData;
     FlushPage();
     return LayoutOutcome::Done;
@@ -85,23 +84,33 @@ void ReportLayout::ChooseGrouping()
     }
 }
 
-std::vector<QString> ReportLayout::CollectGroups()
+void ReportLayout::CollectGroups()
 {
+    groupCount_ = 1;
     if (grouping_ == Grouping::Master)
-        return std::vector<QString>(settings_.AllPrint ? static_cast<size_t>(master_.RecordCount()) : 1);
+        groupCount_ = settings_.AllPrint ? master_.RecordCount() : 1;
     if (grouping_ != Grouping::Detail || !detail_.Exists() || detail_.Data()->FieldCount() == 0)
-        return {QString()};
+        return;
+    // Keys in order of first appearance from the current record on; each
+    // group holds every record of its key.
+    const DataSet &data = *detail_.Data();
     std::vector<QString> keys;
-    for (detail_.First(); !detail_.Eof(); detail_.Next()) {
-        const QString key = KeyText(*detail_.Data(), 0);
-        if (std::find(keys.begin(), keys.end(), key) == keys.end())
+    std::map<QString, size_t> index;
+    for (const int recNo : detail_.RecNos()) {
+        const QString key = KeyTextAt(data, recNo, 0);
+        if (index.emplace(key, keys.size()).second)
             keys.push_back(key);
     }
-    detail_.First();
-    return keys;
+    groupRows_.assign(keys.size(), {});
+    for (int recNo = 1; recNo <= data.RecordCount(); ++recNo) {
+        const auto group = index.find(KeyTextAt(data, recNo, 0));
+        if (group != index.end())
+            groupRows_[group->second].push_back(recNo);
+    }
+    groupCount_ = static_cast<int>(keys.size());
 }
 
-LayoutOutcome ReportLayout::LayGroup(int group, const QString &key)
+LayoutOutcome ReportLayout::LayGroup(int group)
 {
     group_ = group;
     groupHeaderPending_ = true;
@@ -112,8 +121,8 @@ LayoutOutcome ReportLayout::LayGroup(int group, const QString &key)
     }
     // Every group's rows start at its first record (a linked detail data
     // set holds the rows of the master's current record).
-    if (grouping_ == Grouping::Detail)
-        detail_.SelectGroup(0, key);
+    if (grouping_ == Grouping::Detail && group < static_cast<int>(groupRows_.size()))
+        detail_.Select(groupRows_[static_cast<size_t>(group)]);
     else if (grouping_ == Grouping::Master && group > 0)
         detail_.SelectAll(false);
     firstDetailFetch_ = true;

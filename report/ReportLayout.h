@@ -78,8 +78,8 @@ private:
 
     // The band walk.
     void ChooseGrouping();
-    std::vector<QString> CollectGroups();
-    LayoutOutcome LayGroup(int group, const QString &key);
+    void CollectGroups();
+    LayoutOutcome LayGroup(int group);
     void LayLine(int &i);
     bool SkipRules(int i);
     bool HeaderPending(int i, bool &pending, const QString &band) const;
@@ -129,6 +129,8 @@ private:
 
     Grouping grouping_ = Grouping::None;
     int groupCount_ = 1;
+    // Detail grouping: the records of each group, in order of first appearance.
+    std::vector<std::vector<int>> groupRows_;
     int group_ = 0;
     int headerHeight_ = 0;
     int dataLine_ = 1;

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Little-endian field streams of the template and page-file formats. Both
@@ -35,10 +36,14 @@ public:
 
     bool Failed() const { return !error_.isEmpty(); }
     const QString &Error() const { return error_; }
-    QByteArray &Bytes() { return bytes_; }
+    QByteArray &Bytes();
+    void Reserve(qsizetype size) { out_.reserve(static_cast<size_t>(size)); }
 
 private:
-    void Raw(const void *data, qsizetype size) { bytes_.append(static_cast<const char *>(data), size); }
+    void Raw(const char *data, qsizetype size) { out_.append(data, static_cast<size_t>(size)); }
+    // Appending to a std::string is far cheaper than to a QByteArray for
+    // the many 4-byte fields of a page; Bytes() hands the result over.
+    std::string out_;
     QByteArray bytes_;
     QString error_;
 };
