@@ -88,6 +88,46 @@ void TQuorvelReport::UpdateLines()
     update();
 }
 
+void TQuorvelReport::SetMargin(int left, int top, int right, int bottom)
+{
+    ReportPageSettings &p = tmpl_.Page;
+    if (left == p.LeftMargin1 && top == p.TopMargin1 && right == p.RightMargin1 && bottom == p.BottomMargin1)
+        return;
+    p.LeftMargin1 = left;
+    p.TopMargin1 = top;
+    p.RightMargin1 = right;
+    p.BottomMargin1 = bottom;
+    p.LeftMargin = MillimetresToPixels(u'X', left);
+    p.RightMargin = MillimetresToPixels(u'X', right);
+    p.TopMargin = MillimetresToPixels(u'Y', top);
+    p.BottomMargin = MillimetresToPixels(u'Y', bottom);
+    UpdateLines();
+}
+
+WinRect TQuorvelReport::GetMargin() const
+{
+    const ReportPageSettings &p = tmpl_.Page;
+    return {p.LeftMargin1, p.TopMargin1, p.RightMargin1, p.BottomMargin1};
+}
+
+int TQuorvelReport::MillimetresToPixels(QChar axis, int millimetres) const
+{
+    const ReportPageSettings &p = tmpl_.Page;
+    const bool landscape = p.dmOrientation == 2;
+    const bool across = axis.toUpper() == u'X';
+    const int paperField = across == landscape ? p.dmPaperLengtha : p.dmPaperWidtha;
+    // A paper field below 10 tenths of a millimetre would divide by zero.
+    const int paper = std::max(1, paperField / 10);
+    return static_cast<int>(static_cast<double>(millimetres) * (across ? p.PageWidth : p.PageHeight) / paper);
+}
+
+void TQuorvelReport::NoPageSetSize(int pageWidth, int pageHeight)
+{
+    tmpl_.Page.PageWidth = pageWidth;
+    tmpl_.Page.PageHeight = pageHeight;
+    CalcWndSize();
+}
+
 QPoint TQuorvelReport::ToPage(QPointF widgetPoint) const
 {
     const double factor = 100.0 / tmpl_.Page.ReportScale;
@@ -501,7 +541,12 @@ void TQuorvelReport::PlaceEditor()
     if (!editor_)
         return;
     const double scale = tmpl_.Page.ReportScale / 100.0;
-    const QRect r = ToQRect(tmpl_.Cell(editCell_).TextRect);
+    const TReportCell &cell = tmpl_.Cell(editCell_);
+    const WinRect &c = cell.CellRect;
+    // A bar code shows bars, not its text: its editor covers the cell.
+    const QRect r = cell.CellType == TCellType::IsBarCode
+                        ? QRect(c.Left + 5, c.Top + 5, c.Right - c.Left - 5, c.Bottom - c.Top - 5)
+                        : ToQRect(cell.TextRect);
     editor_->setGeometry(QRect(QPoint(Round(r.left() * scale), Round(r.top() * scale)),
                                QSize(Round(r.width() * scale), Round(r.height() * scale))));
 }

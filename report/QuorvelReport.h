@@ -23,6 +23,12 @@ public:
     bool IsQvReportPreview() const { return preview_; }
     void SetQvReportPreview(bool preview);
 
+    // Margins in millimetres; the pixel margins follow from the paper.
+    void SetMargin(int left, int top, int right, int bottom);
+    WinRect GetMargin() const;
+    int MillimetresToPixels(QChar axis, int millimetres) const;
+    void NoPageSetSize(int pageWidth, int pageHeight);
+
     int ReportScale() const { return tmpl_.Page.ReportScale; }
     void SetScale(int scale);
     void CalcWndSize();

@@ -78,12 +78,6 @@ bool TQuorvelReportStyle::LoadFromStream(const QByteArray &bytes)
     ReportUnit().SavedPageWidth = tmpl_.Page.PageWidth;
     ReportUnit().SavedPageHeight = tmpl_.Page.PageHeight;
     ReportUnit().SavedReportScale = 100;
-    headerHeight_ = 0;
-    for (const TReportLine &line : tmpl_.Lines)
-        if (std::none_of(line.Cells.begin(), line.Cells.end(), [](const TReportCell &cell) {
-                return cell.CellPrintProperty == PrintProperty::DetailField;
-            }))
-            headerHeight_ += line.LineHeight();
     return true;
 }
 
@@ -127,15 +121,17 @@ void TQuorvelReportStyle::SetVarValue(const QString &name, const QString &value)
         VarList.push_back({upper, value});
 }
 
+DataSet *TQuorvelReportStyle::Registered(const QString &name) const
+{
+    const auto it = dataSets_.find(name);
+    return it == dataSets_.end() ? nullptr : it->second;
+}
+
 LayoutSettings TQuorvelReportStyle::Settings(bool isBill) const
 {
     LayoutSettings settings;
-    const auto registered = [this](const char *name) {
-        const auto it = dataSets_.find(QString::fromLatin1(name));
-        return it == dataSets_.end() ? nullptr : it->second;
-    };
-    settings.Master = registered("M");
-    settings.Detail = registered("D");
+    settings.Master = Registered(QStringLiteral("M"));
+    settings.Detail = Registered(QStringLiteral("D"));
     settings.Vars = VarList;
     settings.Attributes = FieldAttributeList;
     settings.AllPrint = allprint;
@@ -170,7 +166,7 @@ bool TQuorvelReportStyle::PreparePrint(bool IsBill)
         LayoutCounts counts;
         if (ShowsTotals()) {
             // The totals the template shows are this layout's: count first.
-            CursorKeeper keep({Settings(IsBill).Master, Settings(IsBill).Detail});
+            CursorKeeper keep({Registered(QStringLiteral("M")), Registered(QStringLiteral("D"))});
             if (LayOut(IsBill, nullptr, counts) == LayoutOutcome::NoDetailData) {
                 DeletePages();
                 return false;
@@ -246,6 +242,8 @@ void TQuorvelReportStyle::PrintBill()
 
 void TQuorvelReportStyle::PrintPages(bool dialog, const QString &title)
 {
+    if (Counts.PageNum == 0)
+        return;
     PrintRequest request;
     request.Title = title;
     request.MinPage = 1;

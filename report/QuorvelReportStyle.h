@@ -30,7 +30,6 @@ public:
     const QString &ReportFile() const { return reportFile_; }
     void loadfile(const QString &fileName);
     const ReportTemplate &Template() const { return tmpl_; }
-    int HeaderHeight() const { return headerHeight_; }
 
     DataSet *MasterSource = nullptr;
     DataSet *DataSource = nullptr;
@@ -61,6 +60,7 @@ public:
     bool Cancelprint();
 
 private:
+    DataSet *Registered(const QString &name) const;
     LayoutSettings Settings(bool isBill) const;
     bool ShowsTotals() const;
     LayoutOutcome LayOut(bool isBill, PageFileSet *pages, LayoutCounts &counts);
@@ -70,7 +70,6 @@ private:
 
     ReportTemplate tmpl_;
     QString reportFile_;
-    int headerHeight_ = 0;
     std::map<QString, DataSet *> dataSets_;
     std::unique_ptr<PageFileSet> pages_;
 };

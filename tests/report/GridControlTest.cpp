@@ -127,3 +127,19 @@ TEST(GridControlTest, PaintingLeavesTheSavedBytesAsTheyWere)
     EXPECT_EQ(SaveToStream(grid.control.Template()), before);
     EXPECT_FALSE(shot.isNull());
 }
+
+TEST(GridControlTest, MarginsFollowThePaperAndATinyPaperFieldDoesNotDivideByZero)
+{
+    Grid grid;
+    ReportPageSettings &page = grid.control.Template().Page;
+    page.dmPaperWidtha = 1700;
+    page.dmOrientation = 0;
+    const int width = page.PageWidth;
+    grid.control.SetMargin(10, 20, 20, 20);
+    EXPECT_EQ(page.LeftMargin, 10 * width / 170);
+    EXPECT_EQ(grid.control.Template().Lines[0].Cells[0].CellLeft, page.LeftMargin);
+    EXPECT_EQ(grid.control.GetMargin(), (WinRect{10, 20, 20, 20}));
+
+    page.dmPaperWidtha = 5;
+    EXPECT_EQ(grid.control.MillimetresToPixels(u'x', 10), 10 * width);
+}
