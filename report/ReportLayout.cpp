@@ -321,6 +321,9 @@ void ReportLayout::LayRows(int i, bool dataLine)
         }
     }
     for (; e < tempLineCount_; ++e) {
+        // Rows a page-break line counts again stop where the data end.
+        if (dataLine && !blankRow_ && detail_.RecordCount() > 0 && detail_.Eof())
+            return;
         if (dataLine) {
             ++rowsInTable_;
             ++counts_->RowCount;

@@ -264,3 +264,13 @@ TEST_F(LayoutTest, SumsStartAgainPerTableAndAddUpInTheSummary)
     // '^' shows only once the data are at their end.
     EXPECT_EQ(Lay(tmpl, false, 2), ",,,,,,,,,, / ,,,,,,,,,,, / ,,,,,,25,");
 }
+
+TEST_F(LayoutTest, APageBreakLineStopsWhereTheDataEnd)
+{
+    LoadRows(detail, NumberedRows(25));
+    report.allprint = false;
+    EXPECT_EQ(Lay(BandTemplate({{Band::TableHeader, {"TH"}}, {Band::Detail, {"D:NAME"}}, {Band::PageBreak, {"PB"}},
+                                {Band::TableFooter, {"TF"}}},
+                               10)),
+              "TH," + Rows(1, 10) + ",PB,TF / TH," + Rows(11, 20) + ",PB,TF / TH," + Rows(21, 25) + ",PB,TF");
+}
