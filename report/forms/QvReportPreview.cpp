@@ -31,6 +31,7 @@ TQvReportPreviewForm::TQvReportPreviewForm(TQuorvelReportStyle &report, QWidget 
     btnLast_ = add(QStringLiteral("btnLast"), QStringLiteral("尾页"), &TQvReportPreviewForm::Last);
     pageLabel_ = new QLabel(this);
     pageLabel_->setObjectName(QStringLiteral("PageLabel"));
+    pageLabel_->setMinimumWidth(pageLabel_->fontMetrics().horizontalAdvance(QStringLiteral("第 9999 页 ,  共 9999 页")));
     bar->addWidget(pageLabel_);
     add(QStringLiteral("btnEnlarge"), QStringLiteral("放大"), &TQvReportPreviewForm::Enlarge);
     add(QStringLiteral("btnReduce"), QStringLiteral("缩小"), &TQvReportPreviewForm::Reduce);

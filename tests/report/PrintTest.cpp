@@ -149,6 +149,8 @@ TEST_F(PrintTest, PreviewPagesThroughAndPrintsItsOwnPages)
         for (int p = 1; p <= 3; ++p)
             pagePaths << report.PagePath(p);
         button("btnPrint")->click();
+        EXPECT_TRUE(QFile::exists(pagePaths[0])) << "全打 keeps the preview's pages";
+        EXPECT_EQ(report.PagePath(1), pagePaths[0]) << "and lays nothing out again";
         button("btnPrintOne")->click();
         EXPECT_EQ(form->Grid()->ReportScale(), 100);
         button("btnClose")->click();
