@@ -238,10 +238,8 @@ void ReportTemplate::InsertOwnedBefore(CellRef owner, CellRef before, CellRef ce
     Cell(cell).OwnerCell = owner;
 }
 
-void ReportTemplate::CopyCell(CellRef target, CellRef source, bool bInsert)
+void CopyCellLook(const TReportCell &from, TReportCell &to)
 {
-    const TReportCell &from = Cell(source);
-    TReportCell &to = Cell(target);
     to.FLeftMargin = from.FLeftMargin;
     to.CellIndex = from.CellIndex;
     to.CellLeft = from.CellLeft;
@@ -262,6 +260,13 @@ void ReportTemplate::CopyCell(CellRef target, CellRef source, bool bInsert)
     to.HorzAlign = from.HorzAlign;
     to.VertAlign = from.VertAlign;
     to.LogFont = from.LogFont;
+}
+
+void ReportTemplate::CopyCell(CellRef target, CellRef source, bool bInsert)
+{
+    const TReportCell &from = Cell(source);
+    TReportCell &to = Cell(target);
+    CopyCellLook(from, to);
     to.CellRect = WinRect{};
     to.TextRect = WinRect{};
     if (bInsert)

@@ -129,6 +129,10 @@ public:
     bool operator==(const TReportLine &) const = default;
 };
 
+// Geometry, borders, colours, alignment and font of a cell; not its
+// content, type or merges.
+void CopyCellLook(const TReportCell &from, TReportCell &to);
+
 struct TFieldVarItem {
     QString Display;
     QString Name;  // "M." or "D." + column name, or a variable name

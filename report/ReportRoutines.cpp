@@ -1,5 +1,7 @@
 #include "report/ReportRoutines.h"
 
+#include "platform/base/AnsiCodec.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -22,4 +24,22 @@ bool DeleteFilesInFolder(const QString &folder, const QString &mask)
     for (const QString &name : dir.entryList({mask}, QDir::Files | QDir::Hidden | QDir::System))
         allDeleted = QFile::remove(dir.filePath(name)) && allDeleted;
     return allDeleted;
+}
+
+QString LimitToAnsiBytes(const QString &text, int maxBytes)
+{
+    // A GBK character takes one or two bytes.
+    if (text.size() * 2 <= maxBytes || ToAnsi(text).size() <= maxBytes)
+        return text;
+    qsizetype low = 0, high = text.size();
+    while (low < high) {
+        const qsizetype mid = (low + high + 1) / 2;
+        if (ToAnsi(text.left(mid)).size() <= maxBytes)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    if (low > 0 && text[low - 1].isHighSurrogate())
+        --low;
+    return text.left(low);
 }

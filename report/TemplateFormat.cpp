@@ -59,24 +59,7 @@ void TransferLineHeader(IO &io, Line &line, int version)
 template <class IO, class Cell>
 void TransferCell(IO &io, Cell &cell, int version)
 {
-    for (auto *v : {&cell.FLeftMargin, &cell.CellIndex, &cell.CellLeft, &cell.CellWidth})
-        io.Field(*v);
-    io.Field(cell.CellRect);
-    io.Field(cell.TextRect);
-    for (auto *v : {&cell.DragCellHeight, &cell.MinCellHeight, &cell.RequiredCellHeight})
-        io.Field(*v);
-    io.Field(cell.LeftLine);
-    io.Field(cell.LeftLineWidth);
-    io.Field(cell.TopLine);
-    io.Field(cell.TopLineWidth);
-    io.Field(cell.RightLine);
-    io.Field(cell.RightLineWidth);
-    io.Field(cell.BottomLine);
-    io.Field(cell.BottomLineWidth);
-    for (auto *v : {&cell.Diagonal, &cell.TextColor, &cell.BkColor})
-        io.Field(*v);
-    io.Field(cell.HorzAlign);
-    io.Field(cell.VertAlign);
+    TransferCellGeometry(io, cell);
     io.Field(cell.PrintFormat);
     io.Field(cell.CellPrintProperty);
     if (version >= 0xAA58)
@@ -86,19 +69,8 @@ void TransferCell(IO &io, Cell &cell, int version)
     io.Field(cell.CellPrintContain);
     io.Field(cell.CellText);
     io.Field(cell.LogFont);
-    if (version >= 0xAA5C) {
-        uint8_t type = static_cast<uint8_t>(cell.CellType);
-        io.Field(type);
-        if constexpr (IO::Reading) {
-            if (type > static_cast<uint8_t>(TCellType::IsMoneyTitle))
-                io.Fail();
-            cell.CellType = static_cast<TCellType>(type);
-        }
-        if (cell.CellType == TCellType::IsBmp)
-            io.Picture(cell.Picture);
-        else if (cell.CellType == TCellType::IsBarCode)
-            io.Field(cell.BarCodeStep);
-    }
+    if (version >= 0xAA5C)
+        TransferCellKind(io, cell);
     io.Field(cell.OwnerCell);
 }
 
@@ -111,48 +83,12 @@ void TransferItem(IO &io, Item &item, int version, bool field)
         io.Field(item.ValueOrText);
 }
 
-// Merge references must stay on the page, and a merged-in cell owns nothing
-// itself, so measuring a merged block never recurses.
-bool MergesValid(const ReportTemplate &tmpl)
-{
-    for (const TReportLine &line : tmpl.Lines)
-        for (const TReportCell &cell : line.Cells) {
-            if (!cell.OwnerCell.IsNone() && !tmpl.Contains(cell.OwnerCell))
-                return false;
-            for (const CellRef owned : cell.OwnedCells)
-                if (!tmpl.Contains(owned) || &tmpl.Cell(owned) == &cell || !tmpl.Cell(owned).OwnedCells.empty())
-                    return false;
-        }
-    return true;
-}
-
-void ReadOwned(TemplateReader &reader, TReportCell &cell)
-{
-    const int count = reader.Count(kMinListEntryBytes);
-    cell.OwnedCells.resize(static_cast<size_t>(count));
-    for (CellRef &ref : cell.OwnedCells) {
-        int32_t line = -1, index = -1;
-        reader.Field(line);
-        reader.Field(index);
-        ref = {line, index};
-    }
-}
-
 void ReadLines(TemplateReader &reader, ReportTemplate &tmpl, int version)
 {
-    const int lineCount = reader.Count(kMinLineBytes);
-    std::vector<int32_t> cellCounts(static_cast<size_t>(lineCount));
-    qint64 totalCells = 0;
-    for (int32_t &count : cellCounts) {
-        reader.Field(count);
-        if (count < 0)
-            reader.Fail();
-        totalCells += std::max(count, 0);
-    }
-    if (!reader.Ok() || totalCells * kMinCellRecordBytes > reader.Remaining()) {
-        reader.Fail();
+    const std::vector<int32_t> cellCounts = reader.CellCounts(kMinLineBytes, kMinCellRecordBytes);
+    if (!reader.Ok())
         return;
-    }
+    const int lineCount = static_cast<int>(cellCounts.size());
     tmpl.Lines.resize(static_cast<size_t>(lineCount));
     for (int i = 0; i < lineCount; ++i)
         tmpl.Lines[i].Cells.resize(static_cast<size_t>(cellCounts[i]));
@@ -160,7 +96,7 @@ void ReadLines(TemplateReader &reader, ReportTemplate &tmpl, int version)
         TransferLineHeader(reader, line, version);
         for (TReportCell &cell : line.Cells) {
             TransferCell(reader, cell, version);
-            ReadOwned(reader, cell);
+            reader.OwnedCells(cell.OwnedCells);
             if (!reader.Ok())
                 return;
         }
@@ -201,6 +137,19 @@ TemplateLoadResult Load(ReportTemplate &tmpl, const QByteArray &bytes, const QSt
 
 }
 
+bool MergesValid(const ReportTemplate &tmpl)
+{
+    for (const TReportLine &line : tmpl.Lines)
+        for (const TReportCell &cell : line.Cells) {
+            if (!cell.OwnerCell.IsNone() && !tmpl.Contains(cell.OwnerCell))
+                return false;
+            for (const CellRef owned : cell.OwnedCells)
+                if (!tmpl.Contains(owned) || &tmpl.Cell(owned) == &cell || !tmpl.Cell(owned).OwnedCells.empty())
+                    return false;
+        }
+    return true;
+}
+
 bool ReadTemplate(const QByteArray &bytes, ReportTemplate &tmpl, TemplateParts parts)
 {
     TemplateReader reader(bytes);
@@ -236,11 +185,7 @@ bool WriteTemplate(const ReportTemplate &tmpl, QByteArray &bytes, QString &error
         TransferLineHeader(writer, line, kTemplateVersion);
         for (const TReportCell &cell : line.Cells) {
             TransferCell(writer, cell, kTemplateVersion);
-            writer.Field(static_cast<int32_t>(cell.OwnedCells.size()));
-            for (const CellRef ref : cell.OwnedCells) {
-                writer.Field(static_cast<int32_t>(ref.Line));
-                writer.Field(static_cast<int32_t>(ref.Cell));
-            }
+            writer.OwnedCells(cell.OwnedCells);
         }
     }
     WriteList(writer, tmpl.FieldList, true);

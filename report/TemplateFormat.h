@@ -22,6 +22,9 @@ enum class TemplateParts { Everything, PageAndLines };
 // data, unknown cell types and merge references outside the page fail.
 bool ReadTemplate(const QByteArray &bytes, ReportTemplate &tmpl,
                   TemplateParts parts = TemplateParts::Everything);
+// Merge references stay on the page and a merged-in cell owns nothing
+// itself, so measuring a merged block never recurses.
+bool MergesValid(const ReportTemplate &tmpl);
 // The bytes of a template; false with a message when a text is longer than
 // the format allows.
 bool WriteTemplate(const ReportTemplate &tmpl, QByteArray &bytes, QString &error);

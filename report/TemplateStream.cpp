@@ -8,7 +8,7 @@
 namespace {
 
 template <typename T>
-void AppendLittleEndian(QByteArray &bytes, T value)
+void AppendLittleEndian(std::string &bytes, T value)
 {
     char buffer[sizeof(T)];
     qToLittleEndian(value, buffer);
@@ -17,11 +17,17 @@ void AppendLittleEndian(QByteArray &bytes, T value)
 
 }
 
-void TemplateWriter::Field(const int32_t &value) { AppendLittleEndian(bytes_, value); }
-void TemplateWriter::Field(const uint32_t &value) { AppendLittleEndian(bytes_, value); }
-void TemplateWriter::Field(const char16_t &value) { AppendLittleEndian(bytes_, static_cast<quint16>(value)); }
-void TemplateWriter::Field(const uint8_t &value) { bytes_.append(static_cast<char>(value)); }
-void TemplateWriter::Field(const bool &value) { bytes_.append(value ? '\1' : '\0'); }
+QByteArray &TemplateWriter::Bytes()
+{
+    bytes_ = QByteArray(out_.data(), static_cast<qsizetype>(out_.size()));
+    return bytes_;
+}
+
+void TemplateWriter::Field(const int32_t &value) { AppendLittleEndian(out_, value); }
+void TemplateWriter::Field(const uint32_t &value) { AppendLittleEndian(out_, value); }
+void TemplateWriter::Field(const char16_t &value) { AppendLittleEndian(out_, static_cast<quint16>(value)); }
+void TemplateWriter::Field(const uint8_t &value) { out_.push_back(static_cast<char>(value)); }
+void TemplateWriter::Field(const bool &value) { out_.push_back(value ? '\1' : '\0'); }
 
 void TemplateWriter::Field(const QString &text)
 {
@@ -29,7 +35,7 @@ void TemplateWriter::Field(const QString &text)
     if (ansi.size() > kMaxTextBytes && !Failed())
         error_ = QStringLiteral("报表中有超过5000字节的文字，无法保存：") + text.left(20);
     Field(static_cast<int32_t>(ansi.size()));
-    bytes_.append(ansi);
+    Raw(ansi.constData(), ansi.size());
 }
 
 void TemplateWriter::Field(const WinRect &rect)
@@ -42,13 +48,22 @@ void TemplateWriter::Field(const WinRect &rect)
 
 void TemplateWriter::Field(const LogFontRecord &font)
 {
-    for (const int32_t v : {font.Height, font.Width, font.Escapement, font.Orientation, font.Weight})
-        Field(v);
+    // Every cell carries a font: the 92 bytes are laid out in one go.
+    constexpr qsizetype kLogFontBytes = 5 * 4 + 8 + 32 * 2;
+    char buffer[kLogFontBytes];
+    char *out = buffer;
+    for (const int32_t v : {font.Height, font.Width, font.Escapement, font.Orientation, font.Weight}) {
+        qToLittleEndian(v, out);
+        out += 4;
+    }
     for (const uint8_t b : {font.Italic, font.Underline, font.StrikeOut, font.CharSet, font.OutPrecision,
                             font.ClipPrecision, font.Quality, font.PitchAndFamily})
-        Field(b);
-    for (const char16_t c : font.FaceName)
-        Field(c);
+        *out++ = static_cast<char>(b);
+    for (const char16_t c : font.FaceName) {
+        qToLittleEndian(static_cast<quint16>(c), out);
+        out += 2;
+    }
+    Raw(buffer, kLogFontBytes);
 }
 
 void TemplateWriter::Field(const CellRef &ref)
@@ -61,7 +76,8 @@ void TemplateWriter::Field(const CellRef &ref)
 void TemplateWriter::Picture(const QByteArray &image)
 {
     const bool readable = !image.isEmpty() && BitmapImageSize(image) == image.size();
-    bytes_.append(readable ? image : BlankBitmapImage());
+    const QByteArray stored = readable ? image : BlankBitmapImage();
+    Raw(stored.constData(), stored.size());
 }
 
 const char *TemplateReader::Take(qint64 size)
@@ -151,4 +167,41 @@ int TemplateReader::Count(qint64 minBytesEach)
     if (count < 0 || count * minBytesEach > Remaining())
         ok_ = false;
     return ok_ ? count : 0;
+}
+
+void TemplateWriter::OwnedCells(const std::vector<CellRef> &cells)
+{
+    Field(static_cast<int32_t>(cells.size()));
+    for (const CellRef ref : cells) {
+        Field(static_cast<int32_t>(ref.Line));
+        Field(static_cast<int32_t>(ref.Cell));
+    }
+}
+
+void TemplateReader::OwnedCells(std::vector<CellRef> &cells)
+{
+    cells.resize(static_cast<size_t>(Count(8)));
+    for (CellRef &ref : cells) {
+        int32_t line = -1, index = -1;
+        Field(line);
+        Field(index);
+        ref = {line, index};
+    }
+}
+
+std::vector<int32_t> TemplateReader::CellCounts(qint64 minLineBytes, qint64 minCellBytes)
+{
+    std::vector<int32_t> counts(static_cast<size_t>(Count(minLineBytes)));
+    qint64 cells = 0;
+    for (int32_t &count : counts) {
+        Field(count);
+        if (count < 0)
+            ok_ = false;
+        cells += std::max(count, 0);
+    }
+    if (!ok_ || cells * minCellBytes > Remaining()) {
+        ok_ = false;
+        return {};
+    }
+    return counts;
 }

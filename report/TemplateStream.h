@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Little-endian field streams of the template and page-file formats. Both
 // offer the same Field overloads, so one routine per record describes the
@@ -29,13 +31,19 @@ public:
     // A picture cell's bitmap file image; a missing or unreadable picture is
     // stored as a blank one so the file always reads back.
     void Picture(const QByteArray &image);
+    // The count, then (line, cell) of each.
+    void OwnedCells(const std::vector<CellRef> &cells);
 
     bool Failed() const { return !error_.isEmpty(); }
     const QString &Error() const { return error_; }
-    QByteArray &Bytes() { return bytes_; }
+    QByteArray &Bytes();
+    void Reserve(qsizetype size) { out_.reserve(static_cast<size_t>(size)); }
 
 private:
-    void Raw(const void *data, qsizetype size) { bytes_.append(static_cast<const char *>(data), size); }
+    void Raw(const char *data, qsizetype size) { out_.append(data, static_cast<size_t>(size)); }
+    // Appending to a std::string is far cheaper than to a QByteArray for
+    // the many 4-byte fields of a page; Bytes() hands the result over.
+    std::string out_;
     QByteArray bytes_;
     QString error_;
 };
@@ -59,6 +67,10 @@ public:
     void Field(LogFontRecord &font);
     void Field(CellRef &ref);
     void Picture(QByteArray &image);
+    void OwnedCells(std::vector<CellRef> &cells);
+    // The line count and the cell count of each line; empty and failed
+    // when the bytes left cannot hold that many lines and cells.
+    std::vector<int32_t> CellCounts(qint64 minLineBytes, qint64 minCellBytes);
     // A count of records of at least minBytesEach bytes each; a negative
     // count or one the remaining bytes cannot hold fails the read.
     int Count(qint64 minBytesEach);
@@ -73,3 +85,45 @@ private:
     qint64 pos_ = 0;
     bool ok_ = true;
 };
+
+// The cell fields that templates and page files both begin a cell with:
+// geometry, borders, colours and alignment.
+template <class IO, class Cell>
+void TransferCellGeometry(IO &io, Cell &cell)
+{
+    for (auto *v : {&cell.FLeftMargin, &cell.CellIndex, &cell.CellLeft, &cell.CellWidth})
+        io.Field(*v);
+    io.Field(cell.CellRect);
+    io.Field(cell.TextRect);
+    for (auto *v : {&cell.DragCellHeight, &cell.MinCellHeight, &cell.RequiredCellHeight})
+        io.Field(*v);
+    io.Field(cell.LeftLine);
+    io.Field(cell.LeftLineWidth);
+    io.Field(cell.TopLine);
+    io.Field(cell.TopLineWidth);
+    io.Field(cell.RightLine);
+    io.Field(cell.RightLineWidth);
+    io.Field(cell.BottomLine);
+    io.Field(cell.BottomLineWidth);
+    for (auto *v : {&cell.Diagonal, &cell.TextColor, &cell.BkColor})
+        io.Field(*v);
+    io.Field(cell.HorzAlign);
+    io.Field(cell.VertAlign);
+}
+
+// The cell type byte, then a picture cell's bitmap or a bar code's step.
+template <class IO, class Cell>
+void TransferCellKind(IO &io, Cell &cell)
+{
+    uint8_t type = static_cast<uint8_t>(cell.CellType);
+    io.Field(type);
+    if constexpr (IO::Reading) {
+        if (type > static_cast<uint8_t>(TCellType::IsMoneyTitle))
+            io.Fail();
+        cell.CellType = static_cast<TCellType>(type);
+    }
+    if (cell.CellType == TCellType::IsBmp)
+        io.Picture(cell.Picture);
+    else if (cell.CellType == TCellType::IsBarCode)
+        io.Field(cell.BarCodeStep);
+}

@@ -1,0 +1,90 @@
+#pragma once
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QPagedPaintDevice;
+class QPainter;
+class QWidget;
+
+struct PageRange {
+    int From = 1;
+    int To = 1;
+};
+
+// One print job: a painter on its device, the pages the operator chose.
+class PrintJob {
+public:
+    virtual ~PrintJob() = default;
+    virtual QPagedPaintDevice &Device() = 0;
+    virtual QPainter &Painter() = 0;
+    virtual PageRange Range() const = 0;
+    virtual bool NewPage() = 0;
+    // Ends the job; false when it could not be completed.
+    virtual bool Finish() = 0;
+    virtual void Abort() = 0;
+};
+
+struct PrintRequest {
+    QString Title;  // the document name the spooler shows
+    int MinPage = 1;
+    int MaxPage = 1;
+    bool AskRange = false;  // show the print dialog with the page range
+    // Sets paper and orientation on the job's device before painting starts.
+    std::function<void(QPagedPaintDevice &)> Setup;
+    QWidget *Parent = nullptr;
+};
+
+// Where the program prints: the machine's printer, or (TESSVIK_PDF_PRINTER
+// naming a folder) one PDF file per job in that folder.
+class PrintService {
+public:
+    virtual ~PrintService() = default;
+    virtual bool PrinterPresent() const = 0;
+    // A started job, or none when the dialog was cancelled or the job could
+    // not start.
+    std::unique_ptr<PrintJob> Start(const PrintRequest &request);
+    // Aborts the job being printed; false when the abort failed.
+    bool AbortCurrent();
+
+protected:
+    virtual std::unique_ptr<PrintJob> StartJob(const PrintRequest &request) = 0;
+
+private:
+    friend class TrackedJob;
+    PrintJob *current_ = nullptr;
+};
+
+// Answers the print dialog of the PDF printer: all pages by default.
+struct PdfDialogAnswer {
+    bool Cancel = false;
+    std::optional<PageRange> Range;
+};
+
+class PdfPrintService : public PrintService {
+public:
+    explicit PdfPrintService(QString folder) : folder_(std::move(folder)) {}
+    bool PrinterPresent() const override { return present_; }
+    void SetPrinterPresent(bool present) { present_ = present; }
+    void SetDialogAnswer(PdfDialogAnswer answer) { answer_ = answer; }
+    const QString &Folder() const { return folder_; }
+    // How many dialogs were shown, for checks.
+    int DialogsShown() const { return dialogsShown_; }
+
+protected:
+    std::unique_ptr<PrintJob> StartJob(const PrintRequest &request) override;
+
+private:
+    QString folder_;
+    bool present_ = true;
+    PdfDialogAnswer answer_;
+    int dialogsShown_ = 0;
+    int jobs_ = 0;
+};
+
+// The process's print service: the installed one, else the PDF printer when
+// TESSVIK_PDF_PRINTER names a folder, else the machine's printer.
+PrintService &Printing();
+void InstallPrintService(std::unique_ptr<PrintService> service);

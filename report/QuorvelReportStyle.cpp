@@ -1,0 +1,311 @@
+#include "report/QuorvelReportStyle.h"
+
+#include "platform/base/LogFile.h"
+#include "platform/base/UserNotice.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/ui/PrintService.h"
+#include "report/BandNames.h"
+#include "report/CellPainter.h"
+#include "report/PageFile.h"
+#include "report/TemplateFormat.h"
+#include "report/forms/QvReportPreview.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPainter>
+#include <QPagedPaintDevice>
+
+namespace {
+
+const QString kHint = QStringLiteral("提示");
+
+bool ShowsTotal(const TReportCell &cell)
+{
+    if (!IsPlaceholder(cell) || (cell.CellPrintProperty != PrintProperty::Variable
+                                 && cell.CellPrintProperty != PrintProperty::LastPageVariable))
+        return false;
+    const QString name = cell.CellPrintContain.toUpper();
+    return name == QLatin1String("PAGECOUNT") || name == QLatin1String("TABLENUM/TABLECOUNT");
+}
+
+// Data-set positions to come back to after a counting pass.
+class CursorKeeper {
+public:
+    explicit CursorKeeper(std::initializer_list<DataSet *> dataSets)
+    {
+        for (DataSet *data : dataSets)
+            if (data && data->Active())
+                kept_.push_back({data, data->RecNo()});
+    }
+    ~CursorKeeper()
+    {
+        for (const auto &[data, recNo] : kept_)
+            data->SetRecNo(recNo);
+    }
+
+private:
+    std::vector<std::pair<DataSet *, int>> kept_;
+};
+
+void PaintPageOn(PrintJob &job, const ReportTemplate &page)
+{
+    if (page.Lines.empty())
+        return;
+    QPainter &painter = job.Painter();
+    painter.save();
+    painter.setTransform(PageToDevice(QSize(page.Page.PageWidth, page.Page.PageHeight),
+                                      QSizeF(job.Device().width(), job.Device().height())));
+    PaintCells(painter, page, true);
+    painter.restore();
+}
+
+}
+
+TQuorvelReportStyle::TQuorvelReportStyle(QObject *parent) : QObject(parent) {}
+
+TQuorvelReportStyle::~TQuorvelReportStyle() = default;
+
+bool TQuorvelReportStyle::LoadFromStream(const QByteArray &bytes)
+{
+    ReportTemplate read;
+    if (!ReadTemplate(bytes, read)) {
+        NotifyUser(NoticeKind::Warning, QStringLiteral("从数据库中读取文件时错误!"), kHint);
+        return false;
+    }
+    read.Page.SingleColor = read.Page.DoubleColor = kWhite;
+    read.MeasureAllCells();
+    tmpl_ = std::move(read);
+    ReportUnit().SavedPageWidth = tmpl_.Page.PageWidth;
+    ReportUnit().SavedPageHeight = tmpl_.Page.PageHeight;
+    ReportUnit().SavedReportScale = 100;
+    return true;
+}
+
+void TQuorvelReportStyle::SetReportFile(const QString &fileName)
+{
+    reportFile_ = fileName;
+    if (QFile::exists(fileName))
+        loadfile(fileName);
+}
+
+void TQuorvelReportStyle::loadfile(const QString &fileName)
+{
+    reportFile_ = fileName;
+    if (fileName.isEmpty())
+        return;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        NotifyUser(NoticeKind::Warning, file.errorString(), kHint);
+        return;
+    }
+    LoadFromStream(file.readAll());
+}
+
+void TQuorvelReportStyle::SetDataset(const QString &name, DataSet *dataSet)
+{
+    dataSets_[name.toUpper()] = dataSet;
+}
+
+void TQuorvelReportStyle::SetVarValue(const QString &name, const QString &value)
+{
+    if (name.isEmpty())
+        return;
+    const QString upper = name.toUpper();
+    bool found = false;
+    for (TVarTableItem &item : VarList)
+        if (item.strVarName == upper) {
+            item.strVarValue = value;
+            found = true;
+        }
+    if (!found)
+        VarList.push_back({upper, value});
+}
+
+DataSet *TQuorvelReportStyle::Registered(const QString &name) const
+{
+    const auto it = dataSets_.find(name);
+    return it == dataSets_.end() ? nullptr : it->second;
+}
+
+LayoutSettings TQuorvelReportStyle::Settings(bool isBill) const
+{
+    LayoutSettings settings;
+    settings.Master = Registered(QStringLiteral("M"));
+    settings.Detail = Registered(QStringLiteral("D"));
+    settings.Vars = VarList;
+    settings.Attributes = FieldAttributeList;
+    settings.AllPrint = allprint;
+    settings.IsBill = isBill;
+    settings.Clock = Clock;
+    if (SetCellProperty)
+        settings.OnTemplateCell = [this] { SetCellProperty(const_cast<TQuorvelReportStyle *>(this)); };
+    return settings;
+}
+
+bool TQuorvelReportStyle::ShowsTotals() const
+{
+    for (const TReportLine &line : tmpl_.Lines)
+        if (std::any_of(line.Cells.begin(), line.Cells.end(), ShowsTotal))
+            return true;
+    return false;
+}
+
+LayoutOutcome TQuorvelReportStyle::LayOut(bool isBill, PageFileSet *pages, LayoutCounts &counts)
+{
+    ReportLayout layout(tmpl_, Settings(isBill), pages);
+    return layout.Run(counts);
+}
+
+bool TQuorvelReportStyle::PreparePrint(bool IsBill)
+{
+    DeletePages();
+    pages_ = std::make_unique<PageFileSet>(Clock ? Clock() : QDateTime::currentDateTime());
+    try {
+        if (!pages_->IsValid())
+            throw LayoutError(QStringLiteral("不能建立临时文件夹"));
+        LayoutCounts counts;
+        if (ShowsTotals()) {
+            // The totals the template shows are this layout's: count first.
+            CursorKeeper keep({Registered(QStringLiteral("M")), Registered(QStringLiteral("D"))});
+            if (LayOut(IsBill, nullptr, counts) == LayoutOutcome::NoDetailData) {
+                DeletePages();
+                return false;
+            }
+            counts.TableCount = counts.TableNum - 1;
+            counts.PageCount = counts.PageNum;
+        }
+        const bool done = LayOut(IsBill, pages_.get(), counts) == LayoutOutcome::Done;
+        Counts = counts;
+        Counts.TableCount = counts.TableNum - 1;
+        Counts.PageCount = counts.PageNum;
+        if (!done)
+            DeletePages();
+        return done;
+    } catch (const std::exception &error) {
+        LogError(QStringLiteral("报表格式错误：") + QString::fromStdString(error.what()));
+        DeletePages();
+        PrintForQvReportPreview = false;
+        NotifyUser(NoticeKind::Information, QStringLiteral("报表格式错误"), kHint);
+        return false;
+    }
+}
+
+QString TQuorvelReportStyle::PagePath(int page) const
+{
+    return pages_ ? pages_->PagePath(page) : QString();
+}
+
+void TQuorvelReportStyle::DeletePages()
+{
+    pages_.reset();
+}
+
+void TQuorvelReportStyle::RegisterSources()
+{
+    if (MasterSource)
+        SetDataset(QStringLiteral("M"), MasterSource);
+    if (DataSource)
+        SetDataset(QStringLiteral("D"), DataSource);
+}
+
+void TQuorvelReportStyle::Print(bool xPrintDialog)
+{
+    if (!Printing().PrinterPresent()) {
+        ReportUnit().NoPrinterInstalled = 1;
+        NotifyUser(NoticeKind::Warning, QStringLiteral("未安装打印机"), QStringLiteral("警告"));
+        return;
+    }
+    const bool previewPages = PrintForQvReportPreview;
+    if (!previewPages) {
+        RegisterSources();
+        if (!PreparePrint(false))
+            return;
+    }
+    PrintPages(xPrintDialog, QStringLiteral("会员报表"));
+    if (!previewPages)
+        DeletePages();
+}
+
+void TQuorvelReportStyle::PrintBill()
+{
+    if (!Printing().PrinterPresent()) {
+        ReportUnit().NoPrinterInstalled = 1;
+        NotifyUser(NoticeKind::Warning, QStringLiteral("未安装打印机"), QStringLiteral("警告"));
+        return;
+    }
+    RegisterSources();
+    if (!PreparePrint(true))
+        return;
+    PrintPages(true, QStringLiteral("岚禾报表"));
+    DeletePages();
+}
+
+void TQuorvelReportStyle::PrintPages(bool dialog, const QString &title)
+{
+    if (Counts.PageNum == 0)
+        return;
+    PrintRequest request;
+    request.Title = title;
+    request.MinPage = 1;
+    request.MaxPage = Counts.PageNum;
+    request.AskRange = dialog;
+    request.Parent = QApplication::activeWindow();
+    const ReportPageSettings paper = tmpl_.Page;
+    request.Setup = [paper](QPagedPaintDevice &device) { ApplyPaperToPrinter(paper, device); };
+    std::unique_ptr<PrintJob> job = Printing().Start(request);
+    if (!job)
+        return;
+    const PageRange range = job->Range();
+    for (int page = std::max(1, range.From); page <= std::min(range.To, Counts.PageNum); ++page) {
+        if (page > std::max(1, range.From))
+            job->NewPage();
+        PrintPage(*job, page);
+    }
+    job->Finish();
+}
+
+void TQuorvelReportStyle::PrintPage(PrintJob &job, int page)
+{
+    const QString path = PagePath(page);
+    ReportTemplate lines;
+    switch (ReadPageFile(path, lines)) {
+    case PageRead::Read:
+        PaintPageOn(job, lines);
+        return;
+    case PageRead::Missing:
+        NotifyUser(NoticeKind::Information, QStringLiteral("文件 \"%1 \" 不存在").arg(path),
+                   QStringLiteral("报表信息"));
+        return;
+    case PageRead::WrongMagic:
+    case PageRead::Damaged:
+        NotifyUser(NoticeKind::Warning, QStringLiteral("打开岚禾报表临时文件错误!"), kHint);
+        return;
+    }
+}
+
+void TQuorvelReportStyle::PrintQvReportPreview(bool bQvReportPreviewMode, QWidget *xPorgresFrm)
+{
+    RegisterSources();
+    PrintForQvReportPreview = true;
+    if (!PreparePrint(false)) {
+        PrintForQvReportPreview = false;
+        return;
+    }
+    if (xPorgresFrm) {
+        QApplication::processEvents();
+        xPorgresFrm->hide();
+    }
+    {
+        TQvReportPreviewForm form(*this, QApplication::activeWindow());
+        form.SetQvReportPreviewMode(bQvReportPreviewMode);
+        form.SetPageCount(Counts.PageNum);
+        form.exec();
+    }
+    PrintForQvReportPreview = false;
+    DeletePages();
+}
+
+bool TQuorvelReportStyle::Cancelprint()
+{
+    return Printing().AbortCurrent();
+}
