@@ -1,6 +1,6 @@
 #include "LayoutFixtures.h"
 #include "ReportFixtures.h"
-#include "tests/support/ModalAnswer.h"
+#include "support/FormDriver.h"
 #include "tests/support/TempProgramFolder.h"
 
 #include "platform/base/AnsiCodec.h"
