@@ -130,13 +130,13 @@ TEST_F(PrintTest, PreviewPagesThroughAndPrintsItsOwnPages)
     ModalAnswer answer([&](QWidget *modal) {
         auto *form = qobject_cast<TQvReportPreviewForm *>(modal);
         ASSERT_NE(form, nullptr);
-        const auto button = [form](const char *name) { return form->findChild<QPushButton *>(name); };
+        const auto button = [form](const char *name) { return Find<QPushButton>(form, name); };
         const char *navigation[] = {"btnFirst", "btnPrior", "btnNext", "btnLast"};
-        firstIndicator = form->findChild<QLabel *>("PageLabel")->text();
+        firstIndicator = Find<QLabel>(form, "PageLabel")->text();
         for (int i = 0; i < 4; ++i)
             navigationAtStart[i] = button(navigation[i])->isEnabled();
         button("btnLast")->click();
-        lastIndicator = form->findChild<QLabel *>("PageLabel")->text();
+        lastIndicator = Find<QLabel>(form, "PageLabel")->text();
         button("btnNext")->click();
         for (int i = 0; i < 4; ++i)
             navigationAtEnd[i] = button(navigation[i])->isEnabled();
@@ -181,8 +181,8 @@ TEST_F(PrintTest, APreviewOfOnePageHasNoPageButtons)
     ModalAnswer answer([&](QWidget *modal) {
         anyEnabled = false;
         for (const char *name : {"btnFirst", "btnPrior", "btnNext", "btnLast"})
-            anyEnabled = anyEnabled || modal->findChild<QPushButton *>(name)->isEnabled();
-        indicator = modal->findChild<QLabel *>("PageLabel")->text();
+            anyEnabled = anyEnabled || Find<QPushButton>(modal, name)->isEnabled();
+        indicator = Find<QLabel>(modal, "PageLabel")->text();
         modal->grab().save(QStringLiteral(TESSVIK_BUILD_DIR "/report-preview.png"));
         static_cast<QDialog *>(modal)->reject();
     });
