@@ -2,7 +2,7 @@
 
 #include "core/data/ServerProtocol.h"
 #include "core/data/SqlLogText.h"
-#include "dataset/Members.h"
+#include "tests/platform/dataset/Members.h"
 #include "platform/dataset/Packet.h"
 #include "platform/dataset/PacketCompression.h"
 #include "platform/dataset/RecordFilter.h"

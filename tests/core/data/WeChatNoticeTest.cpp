@@ -1,7 +1,7 @@
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
 #include "core/data/WebUtils.h"
-#include "net/LocalHttpServer.h"
+#include "tests/platform/net/LocalHttpServer.h"
 #include "platform/base/AnsiCodec.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"

@@ -1,5 +1,5 @@
 #include "core/data/WebUtils.h"
-#include "net/LocalHttpServer.h"
+#include "tests/platform/net/LocalHttpServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "net/LocalHttpServer.h"
+#include "LocalHttpServer.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>

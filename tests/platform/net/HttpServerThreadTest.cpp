@@ -1,4 +1,4 @@
-#include "net/LocalHttpServer.h"
+#include "LocalHttpServer.h"
 #include "platform/net/HttpClient.h"
 
 #include <gtest/gtest.h>

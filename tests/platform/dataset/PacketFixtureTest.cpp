@@ -1,4 +1,4 @@
-// Packets written by an earlier build (tests/dataset/packets/): they must read
+// Packets written by an earlier build (tests/platform/dataset/packets/): they must read
 // back to the same content, and writing that content again gives the same bytes.
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/FieldValue.h"
@@ -63,7 +63,7 @@ void LoadFixture(DataSet &ds)
 
 QByteArray ReadFixture(const char *name)
 {
-    QFile file(QStringLiteral(TESSVIK_SOURCE_DIR "/tests/dataset/packets/") + QLatin1String(name));
+    QFile file(QStringLiteral(TESSVIK_SOURCE_DIR "/tests/platform/dataset/packets/") + QLatin1String(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
