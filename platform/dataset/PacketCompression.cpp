@@ -4,6 +4,11 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 constexpr int WorkingBufferBytes = 32 * 1024;
@@ -49,10 +54,85 @@ bool Transform(const QByteArray &in, QByteArray &out, qsizetype limit, Init init
     return ok;
 }
 
+// Large packets are deflated in pieces on several threads, each piece primed
+// with the 32 KB of input before it, and joined into one zlib stream: the
+// header, the pieces' raw deflate data and the Adler-32 of the whole. It is
+// the same format at the same level as one pass, in a fraction of the time.
+constexpr qsizetype PieceBytes = qsizetype(1) << 20;
+constexpr qsizetype DictionaryBytes = 32 * 1024;
+constexpr unsigned MostDeflateThreads = 4;
+
+bool DeflatePiece(const QByteArray &in, qsizetype begin, qsizetype end, QByteArray &out)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    const qsizetype dictionary = std::min(begin, DictionaryBytes);
+    bool ok = dictionary == 0
+              || deflateSetDictionary(&stream, reinterpret_cast<const Bytef *>(in.constData() + begin - dictionary),
+                                      uInt(dictionary))
+                     == Z_OK;
+    const bool last = end == in.size();
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData() + begin));
+    stream.avail_in = uInt(end - begin);
+    char buffer[WorkingBufferBytes];
+    int status = Z_OK;
+    // A middle piece ends on a byte boundary (sync flush) so the next one can follow it.
+    while (ok) {
+        stream.next_out = reinterpret_cast<Bytef *>(buffer);
+        stream.avail_out = sizeof buffer;
+        status = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+        ok = status == Z_OK || status == Z_STREAM_END || status == Z_BUF_ERROR;
+        out.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
+        if (last ? status == Z_STREAM_END : stream.avail_out != 0)
+            break;
+    }
+    deflateEnd(&stream);
+    return ok;
+}
+
+bool DeflateInPieces(const QByteArray &in, QByteArray &out)
+{
+    const qsizetype pieces = (in.size() + PieceBytes - 1) / PieceBytes;
+    std::vector<QByteArray> deflated(static_cast<size_t>(pieces));
+    std::atomic<qsizetype> next{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&] {
+        for (qsizetype piece = next++; piece < pieces && !failed; piece = next++) {
+            const qsizetype begin = piece * PieceBytes;
+            if (!DeflatePiece(in, begin, std::min(begin + PieceBytes, in.size()), deflated[size_t(piece)]))
+                failed = true;
+        }
+    };
+    const unsigned threads =
+        unsigned(std::min<qsizetype>(pieces, std::clamp(std::thread::hardware_concurrency(), 1u, MostDeflateThreads)));
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < threads; ++i)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread &helper : helpers)
+        helper.join();
+    if (failed)
+        return false;
+    QByteArray result("\x78\x9c", 2); // zlib header: deflate, 32 KB window, default level
+    for (const QByteArray &piece : deflated)
+        result.append(piece);
+    uLong adler = adler32(0, nullptr, 0);
+    for (qsizetype at = 0; at < in.size(); at += PieceBytes)
+        adler = adler32(adler, reinterpret_cast<const Bytef *>(in.constData() + at),
+                        uInt(std::min(PieceBytes, in.size() - at)));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        result.append(char((adler >> shift) & 0xff));
+    out = std::move(result);
+    return true;
+}
+
 } // namespace
 
 bool CompressPacket(const QByteArray &in, QByteArray &out)
 {
+    if (!in.isNull() && in.size() >= 2 * PieceBytes && in.size() <= MaxPacketBytes)
+        return DeflateInPieces(in, out);
     return Transform(
         in, out, MaxPacketBytes, [](z_stream &s) { return deflateInit(&s, Z_DEFAULT_COMPRESSION); },
         [](z_stream &s) { return deflate(&s, Z_FINISH); }, [](z_stream &s) { deflateEnd(&s); });

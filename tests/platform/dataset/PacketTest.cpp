@@ -153,6 +153,34 @@ TEST(PacketCompression, ProducesAStandardZlibStream)
     EXPECT_TRUE(emptyBack.isEmpty());
 }
 
+TEST(PacketCompression, LargePacketsDeflatedInPiecesAreOneStandardStream)
+{
+    // Sizes around whole and partial pieces of 1 MB; the text repeats across
+    // piece borders, so a piece that lost its predecessor's window shows.
+    QByteArray pattern;
+    for (int i = 0; i < 4000; ++i)
+        pattern += QByteArray::number(i * 7919 % 10007) + " 会员 ";
+    for (const qsizetype size : {qsizetype(2) << 20, (qsizetype(2) << 20) + 1, (qsizetype(5) << 20) + 12345}) {
+        QByteArray data = pattern.repeated(int(size / pattern.size()) + 1).left(size);
+        data[size / 2] = '\0';
+        QByteArray compressed;
+        ASSERT_TRUE(CompressPacket(data, compressed)) << size;
+        EXPECT_EQ(quint8(compressed[0]), 0x78);
+        EXPECT_EQ(quint8(compressed[1]), 0x9C);
+        QByteArray plain(data.size(), '\0');
+        uLongf plainSize = uLongf(plain.size());
+        ASSERT_EQ(uncompress(reinterpret_cast<Bytef *>(plain.data()), &plainSize,
+                             reinterpret_cast<const Bytef *>(compressed.constData()), uLong(compressed.size())),
+                  Z_OK)
+            << size;
+        EXPECT_EQ(plain, data) << size;
+        EXPECT_LT(compressed.size(), data.size() / 4) << size;
+        QByteArray back;
+        ASSERT_TRUE(DecompressPacket(compressed, back)) << size;
+        EXPECT_EQ(back, data) << size;
+    }
+}
+
 TEST(PacketCompression, BrokenStreamsLeaveTheOutputAsItWas)
 {
     QByteArray good;
