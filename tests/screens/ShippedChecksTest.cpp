@@ -1,37 +1,26 @@
 // Styles, unique checks and the delete rule on the shipped database.
-#include "core/data/DBConnection.h"
+#include "ScreensDatabaseTest.h"
 #include "core/data/DBPkg.h"
-#include "core/data/Dictionary.h"
-#include "core/data/Globals.h"
-#include "platform/sqlengine/SqlConnection.h"
 #include "screens/GridColumns.h"
 #include "screens/GridStyles.h"
 #include "screens/RecordChecks.h"
-#include "support/ShopDatabaseFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class ShippedChecksTest : public ShopDatabaseTest {
+class ShippedChecksTest : public ScreensDatabaseTest {
 protected:
     void SetUp() override
     {
-        ShopDatabaseTest::SetUp();
-        AppInfo.Insert(QStringLiteral("DD_MOD"), QStringLiteral("T_DD_MOD_TABLE"));
-        AppInfo.Insert(QStringLiteral("DD_COL"), QStringLiteral("T_DD_COL_TABLE"));
-        LoadModDict();
-        RefreshDictCaches();
-        RefreshAllLookupData();
+        ScreensDatabaseTest::SetUp();
         MainConn->SetStatementObserver([this](const QString &sql, const QStringList &) { statements << sql; });
     }
     void TearDown() override
     {
         MainConn->SetStatementObserver({});
-        ShopDatabaseTest::TearDown();
+        ScreensDatabaseTest::TearDown();
     }
-
-    void Run(const QString &sql) { MainConn->Direct().execute(sql); }
 
     // A record of the module read into a data-access object with its dictionary.
     std::unique_ptr<DBPkg> Record(const QString &module, const QString &id)

@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+
+class DBPkg;
+class GridView;
+class QObject;
+
+// The dictionary operations of a grid, in the order every grid form uses
+// them: BindGridView, BuildGridColumns, ApplyGridStyle; after a style
+// dialog returns 1, ReloadGridStyles and ApplyGridStyle again.
+void BindGridView(DBPkg *data, GridView *view);
+// Replaces the columns by those of the data's column dictionary (pDD);
+// none when it is missing or closed.
+void BuildGridColumns(DBPkg *data, GridView *view, bool addSelection);
+// False when the module's styles cannot be loaded.
+bool ApplyGridStyle(GridView *view, const QString &module, bool lookupOnly, bool addSelection);
+// Replaces the module's style rows by the view's columns.
+bool SaveGridStyle(GridView *view, const QString &module);
+// A data-access object owned by the form over the module's dictionary,
+// bound to the view with its columns built and styled.
+DBPkg *CreateDictGrid(QObject *form, const QString &module, GridView *view);
+// Removes the columns of the fields named in the list (commas and blanks
+// separate; double quotes keep a name together).
+void RemoveListedColumns(const QString &list, GridView *view);
