@@ -8,6 +8,7 @@
 #include "platform/ui/SafeLink.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -17,6 +18,12 @@
 namespace {
 
 constexpr int kRowHeight = 22;
+
+QHash<qint64, QPointer<GridView>> &LiveGrids()
+{
+    static QHash<qint64, QPointer<GridView>> grids;
+    return grids;
+}
 
 // Footer numbers as "#.######": up to six decimals, none when whole.
 QString FooterNumber(double value)
@@ -285,6 +292,9 @@ protected:
 
 GridView::GridView(QWidget *parent) : QWidget(parent), model_(std::make_unique<GridModel>(nullptr))
 {
+    static qint64 lastHandle = 0;
+    handle_ = ++lastHandle;
+    LiveGrids().insert(handle_, this);
     table_ = new QTableView(this);
     table_->setObjectName(QStringLiteral("tv"));
     table_->setVerticalHeader(new RowNumberHeader(table_));
@@ -321,6 +331,7 @@ GridView::GridView(QWidget *parent) : QWidget(parent), model_(std::make_unique<G
 
 GridView::~GridView()
 {
+    LiveGrids().remove(handle_);
     table_->setModel(nullptr);
 }
 
@@ -333,6 +344,11 @@ void GridView::SetModel(DataSetModel *model)
     if (model)
         connect(&model->Data(), &DataSet::CurrentChanged, this, &GridView::FollowCursor);
     ApplyHeader();
+}
+
+GridView *GridView::FromHandle(qint64 handle)
+{
+    return LiveGrids().value(handle);
 }
 
 DataSet *GridView::Data() const

@@ -57,6 +57,11 @@ public:
     QTableView *Table() const { return table_; }
     GridFooter *Footer() const { return footer_; }
 
+    // A number that names this grid while it lives, for passing it through
+    // Param; FromHandle gives null once the grid has gone.
+    qint64 Handle() const { return handle_; }
+    static GridView *FromHandle(qint64 handle);
+
 private:
     void FollowCursor(int row);
     void OnCurrentRowChanged(const QModelIndex &current);
@@ -69,6 +74,7 @@ private:
     QPointer<DataSetModel> source_;
     int updates_ = 0;
     bool following_ = false;
+    qint64 handle_ = 0;
 };
 
 // The footer bar: one cell per shown column, lined up with the header
