@@ -266,7 +266,10 @@ public:
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
     {
+        // The plain section leaves the painter clipped to nothing.
+        painter->save();
         QHeaderView::paintSection(painter, rect, logicalIndex);
+        painter->restore();
         if (!selectionModel() || !selectionModel()->isRowSelected(logicalIndex, {}))
             return;
         // Painted over the plain number of the section.

@@ -124,6 +124,20 @@ TEST(GridView, TheCursorAndTheFocusedRowFollowEachOtherAndSelectedRowsAreKept)
     view.Table()->selectionModel()->select(view.Table()->model()->index(9, 0),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(view.SelectedRows(), (QList<int>{7, 9}));
+    // The selected rows' numbers are red; the others are not.
+    view.resize(300, 400);
+    view.Table()->scrollToTop();
+    const QImage numbers = view.Table()->verticalHeader()->grab().toImage();
+    const auto redIn = [&](int row) {
+        const int top = view.Table()->verticalHeader()->sectionViewportPosition(row);
+        int red = 0;
+        for (int x = 0; x < numbers.width(); ++x)
+            for (int y = top; y < top + view.Table()->verticalHeader()->sectionSize(row); ++y)
+                red += numbers.pixelColor(x, y).red() > 180 && numbers.pixelColor(x, y).green() < 90;
+        return red;
+    };
+    EXPECT_GT(redIn(7), 0);
+    EXPECT_EQ(redIn(8), 0);
     EXPECT_EQ(view.Table()->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
     EXPECT_EQ(view.Table()->model()->headerData(9, Qt::Vertical).toInt(), 10);
 
