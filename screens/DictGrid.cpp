@@ -3,6 +3,9 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
+#include "core/data/Privileges.h"
+#include "core/shell/Forms.h"
+#include "platform/ui/MessageBoxes.h"
 #include "platform/ui/GridView.h"
 #include "screens/GridColumns.h"
 #include "screens/GridStyles.h"
@@ -68,4 +71,46 @@ void RemoveListedColumns(const QString &list, GridView *view)
             name += c;
     }
     view->RemoveColumns(names);
+}
+
+namespace {
+
+bool MayStyle(const QString &module)
+{
+    if (HasPrivilege(AppInfo.GetString(QStringLiteral("UserID")), module + QStringLiteral("_STYLE")))
+        return true;
+    ShowWarning(QStringLiteral("您无权限执行此操作！"));
+    return false;
+}
+
+void OpenStyleDialog(GridView *view, const QString &module, const QString &className)
+{
+    ShowFormModal(className);
+    if (Param.GetInteger(QStringLiteral("ModalResult")) != 1)
+        return;
+    ReloadGridStyles(module);
+    ApplyGridStyle(view, module, false, false);
+}
+
+}  // namespace
+
+void EditFocusedColumnStyle(GridView *view, const QString &module)
+{
+    const int focused = view->FocusedColumn();
+    if (focused < 0 || !MayStyle(module))
+        return;
+    const GridColumn &column = view->Column(focused);
+    Param.Insert(QStringLiteral("ModName"), module);
+    Param.Insert(QStringLiteral("SelectedFieldName"), column.StyleKey().trimmed());
+    Param.Insert(QStringLiteral("SelectedFKFieldName"), column.editor == ColumnEditor::Lookup ? column.fieldName : QString());
+    Param.Insert(QStringLiteral("grdAddress"), view->Handle());
+    OpenStyleDialog(view, module, QStringLiteral("TfrmSetStyle"));
+}
+
+void DesignGridStyles(GridView *view, const QString &module)
+{
+    if (!MayStyle(module))
+        return;
+    Param.Insert(QStringLiteral("ModName"), module);
+    OpenStyleDialog(view, module, QStringLiteral("TfrmF_SetStyle"));
 }

@@ -22,3 +22,10 @@ DBPkg *CreateDictGrid(QObject *form, const QString &module, GridView *view);
 // Removes the columns of the fields named in the list (commas and blanks
 // separate; double quotes keep a name together).
 void RemoveListedColumns(const QString &list, GridView *view);
+
+// The column-style protocol as a grid form runs it, with the privilege
+// module + "_STYLE" (else "您无权限执行此操作！"): "修改显示样式" on the
+// focused column, "样式设计" on every column; when the dialog answers 1 the
+// module's styles are reloaded and applied again.
+void EditFocusedColumnStyle(GridView *view, const QString &module);
+void DesignGridStyles(GridView *view, const QString &module);

@@ -58,9 +58,11 @@ TEST_F(StyleDialogsTest, OneColumnTakesOrderZeroRefusesAnEmptyOrderAndTheGridSho
     DBPkg *data = CreateDictGrid(&view, "T_L_SHOP", &view);
     QString error;
     ASSERT_TRUE(data->DBSQL("select * from T_L_SHOP", error));
+    view.Table()->setCurrentIndex(view.Table()->model()->index(0, view.Layout().FindColumn("NAME")));
     QStringList boxes;
-    OpenColumnStyle("T_L_SHOP", "NAME", "", view.Handle(), [&](QWidget *form) {
+    ModalAnswer dialog([&](QWidget *form) {
         EXPECT_EQ(form->windowTitle(), "修改显示样式");
+        EXPECT_EQ(form->findChild<QLineEdit *>("edtCOL")->text(), "NAME");
         EXPECT_EQ(form->findChild<QLineEdit *>("edtLBL")->text(), "门店名称");
         EXPECT_EQ(form->findChild<QLineEdit *>("edtSEQ")->text(), "1");
         Type(form, "edtSEQ", "");
@@ -69,18 +71,31 @@ TEST_F(StyleDialogsTest, OneColumnTakesOrderZeroRefusesAnEmptyOrderAndTheGridSho
         Type(form, "edtLBL", "店名");
         boxes << ClickAndAnswer(form, "btnOK");
     });
+    EditFocusedColumnStyle(&view, "T_L_SHOP");
+    EXPECT_TRUE(dialog.answered());
     EXPECT_EQ(boxes, (QStringList{"请输入顺序！", "样式修改成功！"}));
-    EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
     EXPECT_EQ(Scalar("select LBL from T_DD_COL_TABLE where MOD='T_L_SHOP' and COL='NAME'"), "店名");
     EXPECT_EQ(Scalar("select LBL from T_DD_BASEEDIT where MOD='T_L_SHOP' and COL='NAME'"), "店名");
     EXPECT_EQ(Scalar("select SEQ from T_L_STYLE where MOD='T_L_SHOP' and COL='NAME'"), "0");
 
-    ReloadGridStyles("T_L_SHOP");
-    ApplyGridStyle(&view, "T_L_SHOP", false, false);
+    // The grid took the new styles.
     const GridLayout layout = view.Layout();
     const int name = layout.FindColumn("NAME");
     EXPECT_EQ(view.Column(name).caption, "店名");
     EXPECT_EQ(layout.PositionOf(name), 0);
+}
+
+TEST_F(StyleDialogsTest, AnOperatorWithoutTheStylePrivilegeIsRefused)
+{
+    AppInfo.Insert("UserID", "E9");
+    GridView view;
+    CreateDictGrid(&view, "T_L_SHOP", &view);
+    ModalAnswer refusal([](QWidget *box) {
+        EXPECT_EQ(MessageBoxText(box), "您无权限执行此操作！");
+        static_cast<QDialog *>(box)->accept();
+    });
+    DesignGridStyles(&view, "T_L_SHOP");
+    EXPECT_TRUE(refusal.answered());
 }
 
 TEST_F(StyleDialogsTest, ALookupColumnWritesOnlyItsStyleRowAndAGoneGridIsNotEdited)
