@@ -5,11 +5,15 @@
 #include "core/data/Utils.h"
 #include "platform/base/LogFile.h"
 #include "platform/dataset/FieldValue.h"
+#include "platform/ui/DataEditors.h"
 #include "screens/DictRows.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QWidget>
+
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -85,50 +89,102 @@ QString RepeatQuery(const QString &table, const QString &column, const QString &
     return sql;
 }
 
-bool CheckNotNullFields(DBPkg *data, QWidget *form)
+namespace {
+
+// The first refusal of the dictionary rows that ask for it, focused and in
+// LastErrMsg; true when none refuses.
+bool NoRefusal(DBPkg *data, QWidget *form, const QString &flag, const std::function<QString(const DictRows &, int)> &refusalOf)
 {
-    if (!Ready(data))
-        return true;
     const DictRows rows(*data->pDD->GetDS());
     for (int row = 0; row < rows.Count(); ++row) {
-        if (rows.Int(row, QStringLiteral("ISNOTNULL")) != 1)
+        if (rows.Int(row, flag) != 1)
             continue;
-        const QString column = rows.Text(row, QStringLiteral("COL"));
-        const QString refusal = NotNullRefusal(rows.Text(row, QStringLiteral("TYPE")), rows.Text(row, QStringLiteral("FKMOD")),
-                                               rows.Text(row, QStringLiteral("LBL")), RecordValue(data, column));
+        const QString refusal = refusalOf(rows, row);
         if (!refusal.isEmpty())
-            return Fail(form, column, refusal);
+            return Fail(form, rows.Text(row, QStringLiteral("COL")).trimmed(), refusal);
     }
     return true;
 }
 
-bool CheckUniqueFields(DBPkg *data, bool isNew, QWidget *form)
+// The repeat check of unique columns with the values given per column.
+bool NoRepeat(DBPkg *data, bool isNew, QWidget *form, const std::function<std::optional<QString>(const QString &)> &valueOf)
 {
     if (!Ready(data)) {
         LastErrMsg = QStringLiteral("数据集错误！");
         return false;
     }
-    const DictRows rows(*data->pDD->GetDS());
-    const QString table = rows.Text(0, QStringLiteral("MOD")).trimmed();
+    const QString table = DictRows(*data->pDD->GetDS()).Text(0, QStringLiteral("MOD")).trimmed();
     const QString id = RecordValue(data, QStringLiteral("ID")).toString();
-    for (int row = 0; row < rows.Count(); ++row) {
-        if (rows.Int(row, QStringLiteral("ISNOTREPEAT")) != 1)
-            continue;
+    return NoRefusal(data, form, QStringLiteral("ISNOTREPEAT"), [&](const DictRows &rows, int row) -> QString {
         const QString column = rows.Text(row, QStringLiteral("COL")).trimmed();
-        const QString value = RecordValue(data, column).toString();
+        const QString value = valueOf(column).value_or(QString());
         if (value.isEmpty())
-            continue;
+            return {};
         const QString sql = RepeatQuery(table, column, value, id, isNew);
         if (sql.isEmpty()) {
             LogDataError(QStringLiteral("重复检查的表名或列名无效：") + table + QLatin1Char('.') + column);
-            return Fail(form, column, kQueryFailed);
+            return kQueryFailed;
         }
         if (!WorkDB->DBSQL(sql, LastErrMsg))
-            return Fail(form, column, kQueryFailed);
-        if (!WorkDB->GetDS()->IsEmpty())
-            return Fail(form, column, RepeatRefusal(rows.Text(row, QStringLiteral("LBL"))));
-    }
-    return true;
+            return kQueryFailed;
+        return WorkDB->GetDS()->IsEmpty() ? QString() : RepeatRefusal(rows.Text(row, QStringLiteral("LBL")));
+    });
+}
+
+// The text of the column's line edit; none for any other control.
+std::optional<QString> ControlText(QWidget *form, const QString &column)
+{
+    const auto *edit = qobject_cast<DbLineEdit *>(FindControlByField(form, column));
+    return edit ? std::optional<QString>(edit->text()) : std::nullopt;
+}
+
+}  // namespace
+
+QString NotNullControlRefusal(const QString &type, const QString &referredModule, const QString &label, const QString &text)
+{
+    const QString kind = type.trimmed().toUpper();
+    if (kind == QLatin1String("INT") && text.trimmed().toInt() == 0)
+        return NotNullRefusal(kind, referredModule, label, 0);
+    if ((kind == QLatin1String("DT") || kind.contains(QLatin1String("STR"))) && text.isEmpty())
+        return Quoted(label, QStringLiteral("不允许为空！"));
+    return {};
+}
+
+bool CheckNotNullFields(DBPkg *data, QWidget *form)
+{
+    return !Ready(data) || NoRefusal(data, form, QStringLiteral("ISNOTNULL"), [data](const DictRows &rows, int row) {
+        return NotNullRefusal(rows.Text(row, QStringLiteral("TYPE")), rows.Text(row, QStringLiteral("FKMOD")),
+                              rows.Text(row, QStringLiteral("LBL")), RecordValue(data, rows.Text(row, QStringLiteral("COL"))));
+    });
+}
+
+bool CheckUniqueFields(DBPkg *data, bool isNew, QWidget *form)
+{
+    return NoRepeat(data, isNew, form, [data](const QString &column) { return RecordValue(data, column).toString(); });
+}
+
+bool CheckNotNullControls(DBPkg *data, QWidget *form)
+{
+    return !Ready(data) || NoRefusal(data, form, QStringLiteral("ISNOTNULL"), [form](const DictRows &rows, int row) {
+        const std::optional<QString> text = ControlText(form, rows.Text(row, QStringLiteral("COL")));
+        return text ? NotNullControlRefusal(rows.Text(row, QStringLiteral("TYPE")), rows.Text(row, QStringLiteral("FKMOD")),
+                                            rows.Text(row, QStringLiteral("LBL")), *text)
+                    : QString();
+    });
+}
+
+bool CheckUniqueControls(DBPkg *data, bool isNew, QWidget *form)
+{
+    return NoRepeat(data, isNew, form, [form](const QString &column) { return ControlText(form, column); });
+}
+
+QWidget *FindControlByField(QWidget *form, const QString &column)
+{
+    const QString wanted = column.trimmed().toUpper();
+    for (QWidget *widget : form->findChildren<QWidget *>())
+        if (const DataAware *editor = DataAware::Of(widget); editor && editor->DataField().trimmed().toUpper() == wanted)
+            return widget;
+    return nullptr;
 }
 
 bool CanDeleteRecord(const QString &module, const QString &id)

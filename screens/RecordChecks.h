@@ -9,6 +9,9 @@ class QWidget;
 // empty when the value passes: "INT" 0 (null too), "FLOAT" 0 or less, "DT"
 // no date, a text type empty; other types always pass.
 QString NotNullRefusal(const QString &type, const QString &referredModule, const QString &label, const QVariant &value);
+// The same for the text a line edit shows: "INT" not a number other than
+// 0, "DT" or a text type empty; "FLOAT" and others are not checked.
+QString NotNullControlRefusal(const QString &type, const QString &referredModule, const QString &label, const QString &text);
 // The refusal of a unique column whose value exists.
 QString RepeatRefusal(const QString &label);
 
@@ -28,6 +31,13 @@ QString RepeatQuery(const QString &table, const QString &column, const QString &
 // focus.
 bool CheckNotNullFields(DBPkg *data, QWidget *form);
 bool CheckUniqueFields(DBPkg *data, bool isNew, QWidget *form);
+// The same checks on the values the form's line edits show (the tree form):
+// a column whose control is no line edit, or has none, passes.
+bool CheckNotNullControls(DBPkg *data, QWidget *form);
+bool CheckUniqueControls(DBPkg *data, bool isNew, QWidget *form);
+// The first data-aware editor of the form on the column (names trimmed and
+// upper-cased); null when none.
+QWidget *FindControlByField(QWidget *form, const QString &column);
 
 // The delete rule: false for an empty module or ID, a system row (negative
 // integer ID, with its text in LastErrMsg), a module name that is not a

@@ -87,6 +87,19 @@ TEST(RecordChecks, RequiredValuesAreRefusedByType)
     EXPECT_EQ(RepeatRefusal("编号"), "“编号”不允许重复！");
 }
 
+TEST(RecordChecks, RequiredControlTextsAreRefusedByType)
+{
+    struct Case {
+        QString type, fkmod, text, refusal;
+    };
+    const QList<Case> cases{{"INT", "", "0", "“列”不允许为0！"},     {"INT", "T_L_SHOP", "x", "“列”不允许为空！"},
+                            {"INT", "", " 12 ", ""},             {"DT", "", "", "“列”不允许为空！"},
+                            {"DT", "", "2024/1/2", ""},          {"STR(20)", "", "", "“列”不允许为空！"},
+                            {"FLOAT", "", "0", ""},              {"BOOL", "", "", ""}};
+    for (const Case &c : cases)
+        EXPECT_EQ(NotNullControlRefusal(c.type, c.fkmod, "列", c.text), c.refusal) << c.type.toStdString() << " " << c.text.toStdString();
+}
+
 TEST(RecordChecks, RepeatQueriesQuoteValuesAndRefuseNamesThatAreNotPlain)
 {
     EXPECT_EQ(RepeatQuery("T_L_SHOP", "CODE", "O'Neil", "", true), "select 1 from [T_L_SHOP] where [CODE]='O''Neil'");

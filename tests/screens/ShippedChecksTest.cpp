@@ -3,6 +3,7 @@
 #include "core/data/DBPkg.h"
 #include "screens/GridColumns.h"
 #include "screens/GridStyles.h"
+#include "platform/ui/DataEditors.h"
 #include "screens/RecordChecks.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,29 @@ TEST_F(ShippedChecksTest, UniqueChecksExcludeTheOwnRecordAndRefuseANewRepeat)
     shop->GetDS()->Post();
     EXPECT_TRUE(CheckUniqueFields(shop.get(), true, nullptr)) << LastErrMsg.toStdString();
     EXPECT_TRUE(statements.last().contains("'0''1'"));
+}
+
+TEST_F(ShippedChecksTest, ControlChecksReadTheLineEditsBoundToTheColumns)
+{
+    auto shop = Record("T_L_SHOP", "-1");
+    QWidget form;
+    auto *code = new DbLineEdit(&form);
+    code->setObjectName("edtCODE");
+    code->SetDataField("code");
+    auto *name = new DbMemo(&form);
+    name->setObjectName("mmoNAME");
+    name->SetDataField("NAME");
+    EXPECT_EQ(FindControlByField(&form, " CODE "), code);
+    EXPECT_EQ(FindControlByField(&form, "REMARK"), nullptr);
+
+    code->setText("001");
+    EXPECT_TRUE(CheckUniqueControls(shop.get(), false, &form)) << LastErrMsg.toStdString();
+    EXPECT_FALSE(CheckUniqueControls(shop.get(), true, &form));
+    EXPECT_EQ(LastErrMsg, "“门店编号”不允许重复！");
+    EXPECT_TRUE(CheckNotNullControls(shop.get(), &form));  // NAME is in a memo: not checked
+    code->clear();
+    EXPECT_FALSE(CheckNotNullControls(shop.get(), &form));
+    EXPECT_EQ(LastErrMsg, "“门店编号”不允许为空！");
 }
 
 TEST_F(ShippedChecksTest, AHostileColumnNameIsRefusedBeforeAnySql)
