@@ -1,4 +1,6 @@
 #include "platform/dataset/DataSet.h"
+#include "platform/dataset/DefinedFields.h"
+#include "platform/dataset/LookupIndex.h"
 
 #include "platform/dataset/FieldValue.h"
 
@@ -118,6 +120,8 @@ DataSet::~DataSet() = default;
 
 bool DataSet::Load(FieldDefs fields, std::vector<Record> rows, QString &error)
 {
+    if (!definedFields_.empty())
+        FillDefinedFields(definedFields_, fields, rows);
     if (!ValidFieldDefs(fields, error) || !ConvertRows(fields, rows, error))
         return false;
     emit AboutToReset();

@@ -4,7 +4,7 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/dataset/FieldValue.h"
-#include "platform/ui/LookupIndex.h"
+#include "platform/dataset/LookupIndex.h"
 #include "platform/ui/SafeLink.h"
 
 #include <QComboBox>

@@ -15,7 +15,9 @@ class LookupIndex : public QObject {
 public:
     LookupIndex(DataSet *rows, QString keyField, QString listField, QObject *parent = nullptr);
 
-    QString Text(const QVariant &key) const;
+    QString Text(const QVariant &key) const { return Value(key).toString(); }
+    // The list field's value; null when the key is not found.
+    QVariant Value(const QVariant &key) const;
     DataSet *Rows() const { return rows_; }
     const QString &KeyField() const { return keyField_; }
     const QString &ListField() const { return listField_; }

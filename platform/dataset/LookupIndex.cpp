@@ -1,4 +1,4 @@
-#include "platform/ui/LookupIndex.h"
+#include "platform/dataset/LookupIndex.h"
 
 #include "platform/dataset/DataSet.h"
 
@@ -32,7 +32,7 @@ void LookupIndex::Rebuild() const
         rowOfKey_.insert(rows_->ValueAt(row, keyColumn).toString().toUpper(), row);
 }
 
-QString LookupIndex::Text(const QVariant &key) const
+QVariant LookupIndex::Value(const QVariant &key) const
 {
     if (!key.isValid())
         return {};
@@ -41,5 +41,5 @@ QString LookupIndex::Text(const QVariant &key) const
     const auto found = rowOfKey_.constFind(key.toString().toUpper());
     if (found == rowOfKey_.constEnd() || listColumn_ < 0)
         return {};
-    return rows_->ValueAt(*found, listColumn_).toString();
+    return rows_->ValueAt(*found, listColumn_);
 }
