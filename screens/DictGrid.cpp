@@ -55,6 +55,16 @@ DBPkg *CreateDictGrid(QObject *form, const QString &module, GridView *view)
     return data;
 }
 
+int FindColumn(GridView *view, const QString &key)
+{
+    return view->Layout().FindColumn(key);
+}
+
+void SetSelColumnEditable(GridView *view)
+{
+    view->SetSelColumnEditable();
+}
+
 void RemoveListedColumns(const QString &list, GridView *view)
 {
     QStringList names;

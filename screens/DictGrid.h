@@ -19,6 +19,10 @@ bool SaveGridStyle(GridView *view, const QString &module);
 // A data-access object owned by the form over the module's dictionary,
 // bound to the view with its columns built and styled.
 DBPkg *CreateDictGrid(QObject *form, const QString &module, GridView *view);
+// The grid's column by style key (see GridLayout::FindColumn); -1 when none.
+int FindColumn(GridView *view, const QString &key);
+// Only the selection column "SEL" stays editable.
+void SetSelColumnEditable(GridView *view);
 // Removes the columns of the fields named in the list (commas and blanks
 // separate; double quotes keep a name together).
 void RemoveListedColumns(const QString &list, GridView *view);

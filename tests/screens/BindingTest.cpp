@@ -214,6 +214,20 @@ TEST_F(PickerTest, ACancelledPickChangesNothingAndAClearedOneEmptiesTheBox)
     EXPECT_EQ(box.PickedId(), "S9");
     EXPECT_EQ(box.text(), "新店");
 
+    // A box named after its module passes its own query.
+    ButtonEdit named;
+    named.setObjectName("edtT_L_SHOP");
+    named.SetExtraSql("select ID, NAME from T_L_SHOP where ID='-1'");
+    ModalAnswer own([](QWidget *w) {
+        EXPECT_EQ(Param.GetString("AddSQL"), "select ID, NAME from T_L_SHOP where ID='-1'");
+        EXPECT_EQ(Param.GetString("SelModName"), "T_L_SHOP");
+        Param.Insert("SelID", "S7");
+        static_cast<TfrmBaseFormStyle *>(w)->SetModalResult(1);
+    });
+    PickForFieldEdit(&named);
+    EXPECT_TRUE(own.answered());
+    EXPECT_EQ(named.PickedId(), "S7");
+
     // A module the dictionary does not know opens nothing.
     box.SetModule("T_NONE");
     PickForButtonEdit(&box, false);
