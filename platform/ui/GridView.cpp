@@ -319,6 +319,11 @@ GridView::GridView(QWidget *parent) : QWidget(parent), model_(std::make_unique<G
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, table_->verticalHeader()->viewport(),
             qOverload<>(&QWidget::update));
     connect(table_, &QAbstractItemView::clicked, this, &GridView::OnClicked);
+    // A hidden section measures 0: the column keeps the width it was given.
+    connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        if (width > 0 && column < model_->columnCount())
+            model_->Columns()[column].width = width;
+    });
     const auto repaintFooter = [this] { footer_->update(); };
     connect(table_->horizontalHeader(), &QHeaderView::sectionResized, footer_, repaintFooter);
     connect(table_->horizontalHeader(), &QHeaderView::sectionMoved, footer_, repaintFooter);
@@ -390,7 +395,6 @@ GridLayout GridView::Layout() const
     for (int position = 0; position < layout.columns.size(); ++position) {
         const int column = header->logicalIndex(position);
         layout.order << column;
-        layout.columns[column].width = header->sectionSize(column);
         layout.columns[column].visible = !header->isSectionHidden(column);
     }
     return layout;

@@ -102,6 +102,9 @@ TEST(GridView, FootersFollowEditsAndMovesAndCheckBoxesReadOneAsTicked)
     EXPECT_EQ(view.Layout().order, (QList<int>{2, 0, 1}));
     EXPECT_EQ(view.Footer()->CellLeft(2), view.Footer()->CellLeft(0) - header->sectionSize(2));
     EXPECT_EQ(view.Layout().columns[1].width, 150);
+    header->hideSection(1);
+    EXPECT_EQ(view.Layout().columns[1].width, 150);  // a hidden column keeps its width
+    EXPECT_FALSE(view.Layout().columns[1].visible);
 }
 
 TEST(GridView, TheCursorAndTheFocusedRowFollowEachOtherAndSelectedRowsAreKept)
