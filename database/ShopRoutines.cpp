@@ -1,4 +1,5 @@
 #include "database/MainWindowRoutines.h"
+#include "database/ScreenRoutines.h"
 #include "database/ShopDatabase.h"
 
 #include "platform/sqlengine/SqlConnection.h"
@@ -28,4 +29,5 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
                               {{QStringLiteral("T_L_SHOP_ID"), QStringLiteral("NVARCHAR(50)"), ColumnType::Text}},
                               visibleShops);
     RegisterMainWindowRoutines(routines);
+    RegisterScreenRoutines(routines);
 }

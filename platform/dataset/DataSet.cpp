@@ -1,4 +1,6 @@
 #include "platform/dataset/DataSet.h"
+#include "platform/dataset/DefinedFields.h"
+#include "platform/dataset/LookupIndex.h"
 
 #include "platform/dataset/FieldValue.h"
 
@@ -34,6 +36,16 @@ bool ColumnsOfRows(const FieldDefs &fields, const std::vector<Record> &rows, Col
                 return false;
     }
     return true;
+}
+
+std::vector<Record> RowsOfColumns(const Columns &columns)
+{
+    const size_t count = columns.empty() ? 0 : columns.front().Size();
+    std::vector<Record> rows(count, Record(columns.size()));
+    for (size_t f = 0; f < columns.size(); ++f)
+        for (size_t r = 0; r < count; ++r)
+            rows[r][f] = columns[f].Value(r);
+    return rows;
 }
 
 bool ColumnsFit(const FieldDefs &fields, const Columns &columns, QString &error)
@@ -125,6 +137,8 @@ DataSet::~DataSet() = default;
 
 bool DataSet::Load(FieldDefs fields, std::vector<Record> rows, QString &error)
 {
+    if (!definedFields_.empty())
+        FillDefinedFields(definedFields_, fields, rows);
     Columns columns;
     if (!ValidFieldDefs(fields, error) || !ColumnsOfRows(fields, rows, columns, error))
         return false;
@@ -136,6 +150,9 @@ bool DataSet::Load(FieldDefs fields, std::vector<Record> rows, QString &error)
 
 bool DataSet::LoadColumns(FieldDefs fields, Columns columns, QString &error)
 {
+    // Defined fields take the result's values by name: that goes by rows.
+    if (!definedFields_.empty())
+        return Load(std::move(fields), RowsOfColumns(columns), error);
     if (!ValidFieldDefs(fields, error) || !ColumnsFit(fields, columns, error))
         return false;
     const size_t count = columns.empty() ? 0 : columns.front().Size();

@@ -14,6 +14,19 @@
 #include <memory>
 
 class DataSet;
+class LookupIndex;
+
+// A read-only field looked up in other rows: the value of resultField in
+// the row of lookupRows whose lookupKeyField equals this row's keyField
+// (letter case ignored).
+struct LookupFieldDef {
+    QString name;
+    QString keyField;
+    DataSet *lookupRows = nullptr;
+    QString lookupKeyField;
+    QString resultField;
+    QString displayLabel;
+};
 
 // A handle on one field of a data set; reads and writes the current record.
 class Field {
@@ -70,6 +83,12 @@ public:
     bool Load(FieldDefs fields, std::vector<Record> rows, QString &error);
     // As Load, from columns of the fields' types, all of one size.
     bool LoadColumns(FieldDefs fields, Columns columns, QString &error);
+    // Fields defined before a load: every later Load fills them by name
+    // from the result (a field the result lacks is null, a column without a
+    // field is dropped), converted to the defined types. An empty list lets
+    // a load take the result's own fields again.
+    void DefineFields(FieldDefs fields) { definedFields_ = std::move(fields); }
+    const FieldDefs &DefinedFields() const { return definedFields_; }
     void Close();
     bool Active() const { return state_ != State::Inactive; }
     State GetState() const { return state_; }
@@ -134,6 +153,15 @@ public:
     bool Locate(const QString &fieldNames, const QVariantList &values,
                 Qt::CaseSensitivity textCase = Qt::CaseSensitive);
 
+    // Read-only lookup fields beside the data fields: not among Fields(),
+    // packets or the change log; looked up when read, so a change of the
+    // lookup rows shows at once.
+    void AddLookupField(const LookupFieldDef &field);
+    void ClearLookupFields();
+    const std::vector<LookupFieldDef> &LookupFields() const { return lookupFields_; }
+    int FindLookupField(const QString &name) const;
+    QVariant LookupValue(int row, int lookupField) const;
+
     // Every row that is not deleted, in order, whatever the filter.
     void ForEachRecord(const std::function<void(const Record &)> &visit) const;
     // The same rows without making values: a row as loaded comes as its
@@ -177,6 +205,9 @@ private:
 
     FieldDefs fields_;
     Columns columns_; // the values as loaded; a row changed since lives in its Row
+    FieldDefs definedFields_;
+    std::vector<LookupFieldDef> lookupFields_;
+    std::vector<std::unique_ptr<LookupIndex>> lookupIndexes_;
     std::vector<std::unique_ptr<Row>> rows_;
     std::vector<Row *> view_;
     int cursor_ = -1;

@@ -1,0 +1,141 @@
+#pragma once
+#include "platform/dataset/DataSet.h"
+#include "platform/ui/FindEditors.h"
+
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+
+// How binding by name treats a field already given: a plain editor keeps
+// it, an editor built from the dictionary takes its name's field whatever
+// it held.
+enum class DataFieldRule { KeepGiven, FromName };
+
+// What every data-aware editor shares: the data set and field it shows and
+// edits on the current record. Editing puts the data set into the edit
+// state; the form posts.
+class DataAware {
+public:
+    DataAware(QWidget &widget, DataFieldRule rule) : widget_(widget), rule_(rule) {}
+    virtual ~DataAware() = default;
+    DataAware(const DataAware &) = delete;
+    DataAware &operator=(const DataAware &) = delete;
+
+    // The editor of a widget, when it is one.
+    static DataAware *Of(QObject *object) { return dynamic_cast<DataAware *>(object); }
+
+    void SetDataSource(DataSet *data);
+    DataSet *DataSource() const { return data_; }
+    const QString &DataField() const { return field_; }
+    void SetDataField(const QString &field);
+    DataFieldRule FieldRule() const { return rule_; }
+    void SetFieldRule(DataFieldRule rule) { rule_ = rule; }
+    virtual void SetReadOnly(bool readOnly) = 0;
+    QWidget &Widget() const { return widget_; }
+
+protected:
+    // Shows the current record's value (null when there is none).
+    virtual void ShowValue(const QVariant &value) = 0;
+    // Writes the operator's value into the current record.
+    void WriteValue(const QVariant &value);
+    bool Showing() const { return showing_; }
+
+private:
+    void Refresh();
+
+    QWidget &widget_;
+    DataFieldRule rule_;
+    QPointer<DataSet> data_;
+    QString field_;
+    QList<QMetaObject::Connection> connections_;
+    bool showing_ = false;
+};
+
+class DbLineEdit : public QLineEdit, public DataAware {
+    Q_OBJECT
+public:
+    explicit DbLineEdit(QWidget *parent = nullptr, DataFieldRule rule = DataFieldRule::FromName);
+    void SetReadOnly(bool readOnly) override { setReadOnly(readOnly); }
+
+protected:
+    void ShowValue(const QVariant &value) override { setText(value.toString()); }
+};
+
+class DbMemo : public QPlainTextEdit, public DataAware {
+    Q_OBJECT
+public:
+    explicit DbMemo(QWidget *parent = nullptr, DataFieldRule rule = DataFieldRule::FromName);
+    void SetReadOnly(bool readOnly) override { setReadOnly(readOnly); }
+
+protected:
+    void ShowValue(const QVariant &value) override { setPlainText(value.toString()); }
+};
+
+class DbDateEdit : public NullableDateEdit, public DataAware {
+    Q_OBJECT
+public:
+    explicit DbDateEdit(bool withTime = false, QWidget *parent = nullptr, DataFieldRule rule = DataFieldRule::FromName);
+    void SetReadOnly(bool readOnly) override { setEnabled(!readOnly); }
+
+protected:
+    void ShowValue(const QVariant &value) override { SetValue(value.toDateTime()); }
+};
+
+// Writes the selected item's key (its text when the items have no keys).
+class DbComboBox : public KeyedComboBox, public DataAware {
+    Q_OBJECT
+public:
+    explicit DbComboBox(QWidget *parent = nullptr, DataFieldRule rule = DataFieldRule::FromName);
+    void SetReadOnly(bool readOnly) override { setEnabled(!readOnly); }
+
+protected:
+    void ShowValue(const QVariant &value) override;
+};
+
+// 1 ticked, 0 not; a null shows unticked.
+class DbCheckBox : public QCheckBox, public DataAware {
+    Q_OBJECT
+public:
+    explicit DbCheckBox(QWidget *parent = nullptr, DataFieldRule rule = DataFieldRule::FromName);
+    void SetReadOnly(bool readOnly) override { setEnabled(!readOnly); }
+
+protected:
+    void ShowValue(const QVariant &value) override { setChecked(value.toInt() == 1); }
+};
+
+// A picture held as bytes in a blob field.
+class DbImage : public QLabel, public DataAware {
+    Q_OBJECT
+public:
+    explicit DbImage(QWidget *parent = nullptr, DataFieldRule rule = DataFieldRule::FromName);
+    void SetReadOnly(bool readOnly) override { readOnly_ = readOnly; }
+    const QImage &Picture() const { return picture_; }
+    // Replaces the picture by a file's (unless read-only); false when unreadable.
+    bool LoadFrom(const QString &fileName);
+    bool SaveTo(const QString &fileName) const;
+
+signals:
+    void PictureChanged();
+
+protected:
+    void ShowValue(const QVariant &value) override;
+
+private:
+    QImage picture_;
+    bool readOnly_ = false;
+};
+
+// A link text opened by one click when it is a web or mail address.
+class DbLink : public QLabel, public DataAware {
+    Q_OBJECT
+public:
+    explicit DbLink(QWidget *parent = nullptr, DataFieldRule rule = DataFieldRule::FromName);
+    void SetReadOnly(bool) override {}
+
+protected:
+    void ShowValue(const QVariant &value) override { setText(value.toString()); }
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};

@@ -1,0 +1,126 @@
+#include "screens/DictGrid.h"
+
+#include "core/data/DBPkg.h"
+#include "core/data/Dictionary.h"
+#include "core/data/Globals.h"
+#include "core/data/Privileges.h"
+#include "core/shell/Forms.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/GridView.h"
+#include "screens/GridColumns.h"
+#include "screens/GridStyles.h"
+
+#include <QObject>
+
+void BindGridView(DBPkg *data, GridView *view)
+{
+    view->SetModel(data ? data->ds : nullptr);
+}
+
+void BuildGridColumns(DBPkg *data, GridView *view, bool addSelection)
+{
+    view->BeginUpdate();
+    DataSet *dictionary = data && data->pDD ? data->pDD->GetDS() : nullptr;
+    view->SetLayout(dictionary && dictionary->Active() ? BuildColumnLayout(*dictionary, CachedReferredModules(), addSelection)
+                                                       : GridLayout());
+    view->EndUpdate();
+}
+
+bool ApplyGridStyle(GridView *view, const QString &module, bool lookupOnly, bool addSelection)
+{
+    DBPkg *styles = GetGridStyles(module);
+    if (!styles)
+        return false;
+    GridLayout layout = view->Layout();
+    ApplyStyleRows(layout, *styles->GetDS(), lookupOnly, addSelection);
+    view->SetLayout(layout);
+    return true;
+}
+
+bool SaveGridStyle(GridView *view, const QString &module)
+{
+    return SaveGridStyle(view->Layout(), module);
+}
+
+DBPkg *CreateDictGrid(QObject *form, const QString &module, GridView *view)
+{
+    auto *data = new DBPkg(form);
+    data->SetConn(MainConn);
+    data->SetDD(GetColumnDict(module));
+    if (form)
+        QObject::connect(form, &QObject::destroyed, [data] { delete data; });
+    BindGridView(data, view);
+    BuildGridColumns(data, view, false);
+    ApplyGridStyle(view, module, false, false);
+    return data;
+}
+
+int FindColumn(GridView *view, const QString &key)
+{
+    return view->Layout().FindColumn(key);
+}
+
+void SetSelColumnEditable(GridView *view)
+{
+    view->SetSelColumnEditable();
+}
+
+void RemoveListedColumns(const QString &list, GridView *view)
+{
+    QStringList names;
+    QString name;
+    bool quoted = false;
+    for (const QChar c : list + QLatin1Char(',')) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (!quoted && (c == QLatin1Char(',') || c.isSpace())) {
+            if (!name.isEmpty())
+                names << name;
+            name.clear();
+        } else
+            name += c;
+    }
+    view->RemoveColumns(names);
+}
+
+namespace {
+
+bool MayStyle(const QString &module)
+{
+    if (HasPrivilege(AppInfo.GetString(QStringLiteral("UserID")), module + QStringLiteral("_STYLE")))
+        return true;
+    ShowWarning(QStringLiteral("您无权限执行此操作！"));
+    return false;
+}
+
+void OpenStyleDialog(GridView *view, const QString &module, const QString &className)
+{
+    ShowFormModal(className);
+    if (Param.GetInteger(QStringLiteral("ModalResult")) != 1)
+        return;
+    ReloadGridStyles(module);
+    ApplyGridStyle(view, module, false, false);
+}
+
+}  // namespace
+
+void EditFocusedColumnStyle(GridView *view, const QString &module)
+{
+    const int focused = view->FocusedColumn();
+    if (focused < 0 || !MayStyle(module))
+        return;
+    const GridColumn &column = view->Column(focused);
+    Param.Insert(QStringLiteral("ModName"), module);
+    Param.Insert(QStringLiteral("SelectedFieldName"), column.StyleKey().trimmed());
+    Param.Insert(QStringLiteral("SelectedFKFieldName"), column.editor == ColumnEditor::Lookup ? column.fieldName : QString());
+    Param.Insert(QStringLiteral("grdAddress"), view->Handle());
+    OpenStyleDialog(view, module, QStringLiteral("TfrmSetStyle"));
+}
+
+void DesignGridStyles(GridView *view, const QString &module)
+{
+    if (!MayStyle(module))
+        return;
+    Param.Insert(QStringLiteral("ModName"), module);
+    OpenStyleDialog(view, module, QStringLiteral("TfrmF_SetStyle"));
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include <QString>
+
+class DBPkg;
+class GridView;
+class QObject;
+
+// The dictionary operations of a grid, in the order every grid form uses
+// them: BindGridView, BuildGridColumns, ApplyGridStyle; after a style
+// dialog returns 1, ReloadGridStyles and ApplyGridStyle again.
+void BindGridView(DBPkg *data, GridView *view);
+// Replaces the columns by those of the data's column dictionary (pDD);
+// none when it is missing or closed.
+void BuildGridColumns(DBPkg *data, GridView *view, bool addSelection);
+// False when the module's styles cannot be loaded.
+bool ApplyGridStyle(GridView *view, const QString &module, bool lookupOnly, bool addSelection);
+// Replaces the module's style rows by the view's columns.
+bool SaveGridStyle(GridView *view, const QString &module);
+// A data-access object owned by the form over the module's dictionary,
+// bound to the view with its columns built and styled.
+DBPkg *CreateDictGrid(QObject *form, const QString &module, GridView *view);
+// The grid's column by style key (see GridLayout::FindColumn); -1 when none.
+int FindColumn(GridView *view, const QString &key);
+// Only the selection column "SEL" stays editable.
+void SetSelColumnEditable(GridView *view);
+// Removes the columns of the fields named in the list (commas and blanks
+// separate; double quotes keep a name together).
+void RemoveListedColumns(const QString &list, GridView *view);
+
+// The column-style protocol as a grid form runs it, with the privilege
+// module + "_STYLE" (else "您无权限执行此操作！"): "修改显示样式" on the
+// focused column, "样式设计" on every column; when the dialog answers 1 the
+// module's styles are reloaded and applied again.
+void EditFocusedColumnStyle(GridView *view, const QString &module);
+void DesignGridStyles(GridView *view, const QString &module);

@@ -1,0 +1,17 @@
+#pragma once
+#include <QString>
+
+class DataSet;
+class QWidget;
+
+// Builds the find controls of a module's find dictionary on a panel that
+// already holds its find button ("btnFind", or "btnFindD" on a detail
+// panel, whose integer property "Tag" is not 0 and whose names all end in
+// "D"): per row a label and an editor named "lbl"/"edt" + COL (a date range
+// "_B"/"_E"; a check box "chk" + COL), flowed in rows before the button.
+// The quick find of the lookup dialogs uses only rows with SHOWINFASTFIND
+// and keeps the parent's width; lists and reports first give the parent
+// AppInfo PgcWidth.
+void BuildFindPanel(const QString &module, QWidget *panel, bool quickFind);
+// The same from find rows at hand (null: the rows could not be read).
+void BuildFindPanelFromRows(const DataSet *rows, QWidget *panel, bool quickFind);

@@ -1,0 +1,7 @@
+#pragma once
+#include <QString>
+
+class DataSet;
+
+// Shows the picture of the data set's field in the picture viewer, modally.
+void ShowImageViewer(DataSet *data, const QString &field);

@@ -1,0 +1,101 @@
+#include "screens/forms/F_Input.h"
+
+#include "core/data/Globals.h"
+#include "platform/ui/DialogButtons.h"
+#include "platform/ui/FormLook.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/MessageBoxes.h"
+#include "screens/SmallDialogRules.h"
+
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+TESSVIK_REGISTER_FORM(TfrmF_Input);
+
+namespace {
+
+// "Text" may hold a number or a text; a missing or wrong one reads as 0.
+double NumberIn(const Pkg &package, const QString &key)
+{
+    bool isNumber = false;
+    const double value = package.GetValue(key).toString().trimmed().toDouble(&isNumber);
+    return isNumber ? value : 0;
+}
+
+bool Flag(const QString &key)
+{
+    const QVariant value = Param.GetValue(key);
+    return value.isValid() && (value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || value.toInt() != 0);
+}
+
+}  // namespace
+
+TfrmF_Input::TfrmF_Input(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_Input"), parent)
+{
+    setFixedSize(336, 117);
+    SetDialogBorder(this);
+    lblInput = new QLabel(this);
+    lblInput->setObjectName(QStringLiteral("lblInput"));
+    lblInput->move(24, 16);
+    edtInput = new QLineEdit(this);
+    edtInput->setObjectName(QStringLiteral("edtInput"));
+    edtInput->setGeometry(24, 40, 289, 21);
+    edtInput1 = new QDoubleSpinBox(this);
+    edtInput1->setObjectName(QStringLiteral("edtInput1"));
+    edtInput1->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    edtInput1->setRange(-1e12, 1e12);
+    edtInput1->setGeometry(edtInput->geometry());
+    edtInput1->hide();
+    QPushButton *btnOk = DialogButton(this, QStringLiteral("btnOk"), QStringLiteral("确定(&O)"));
+    QPushButton *btnCancel = DialogButton(this, QStringLiteral("btnCancel"), QStringLiteral("取消(&C)"));
+    btnOk->setGeometry(156, 76, 75, 25);
+    btnCancel->setGeometry(238, 76, 75, 25);
+    connect(btnOk, &QPushButton::clicked, this, &TfrmF_Input::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmF_Input::reject);
+    ApplyFormLook(this);
+}
+
+bool TfrmF_Input::IsNumber() const
+{
+    return Flag(QStringLiteral("bNumber"));
+}
+
+void TfrmF_Input::showEvent(QShowEvent *event)
+{
+    TfrmBaseFormStyle::showEvent(event);
+    FormShow();
+}
+
+void TfrmF_Input::FormShow()
+{
+    setWindowTitle(Param.GetString(QStringLiteral("Caption")));
+    lblInput->setText(Param.GetString(QStringLiteral("Lbl")));
+    lblInput->adjustSize();
+    if (!IsNumber()) {
+        edtInput->setText(Param.GetString(QStringLiteral("Text")));
+        edtInput->setFocus();
+        return;
+    }
+    edtInput->hide();
+    // Shown as "#0.##": whole numbers only with bInteger.
+    edtInput1->setDecimals(Flag(QStringLiteral("bInteger")) ? 0 : 2);
+    edtInput1->setValue(NumberIn(Param, QStringLiteral("Text")));
+    edtInput1->show();
+    edtInput1->setFocus();
+}
+
+void TfrmF_Input::btnOkClick()
+{
+    const bool number = IsNumber();
+    const InputAnswer answer = AnswerInput(number, Flag(QStringLiteral("bInteger")), Flag(QStringLiteral("MustInput")),
+                                           edtInput->text(), edtInput1->value());
+    if (!answer.refusal.isEmpty()) {
+        ShowWarning(answer.refusal);
+        (number ? static_cast<QWidget *>(edtInput1) : edtInput)->setFocus();
+        return;
+    }
+    Param.Insert(QStringLiteral("Text"), answer.text);
+    SetModalResult(mrOk);
+}
