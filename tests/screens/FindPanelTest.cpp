@@ -4,6 +4,7 @@
 #include "platform/ui/FindEditors.h"
 #include "core/data/Globals.h"
 #include "screens/FindPanel.h"
+#include "support/FormDriver.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -26,7 +27,7 @@ struct Panel {
         button->resize(75, 25);
     }
     template <typename T = QWidget>
-    T *Find(const QString &name) const { return box->findChild<T *>(name); }
+    T *Find(const QString &name) const { return box->findChild<T *>(name); }   // null when absent
     QWidget parent;
     QGroupBox *box;
 };

@@ -41,20 +41,20 @@ QString RunInput(const InputCase &c)
     auto warning = std::make_shared<QString>();
     ModalAnswer dialog([c, warning](QWidget *form) {
         EXPECT_EQ(form->windowTitle(), "输入");
-        EXPECT_EQ(form->findChild<QLabel *>("lblInput")->text(), "数量：");
+        EXPECT_EQ(Find<QLabel>(form, "lblInput")->text(), "数量：");
         if (c.number.toBool())
-            form->findChild<QDoubleSpinBox *>("edtInput1")->setValue(c.value);
+            Find<QDoubleSpinBox>(form, "edtInput1")->setValue(c.value);
         else
-            form->findChild<QLineEdit *>("edtInput")->setText(c.typed);
+            SetText(form, "edtInput", c.typed);
         if (c.refusal.isEmpty())
-            return form->findChild<QAbstractButton *>("btnOk")->click();
+            return Click(form, "btnOk");
         ModalAnswer box([warning](QWidget *w) {
             *warning = MessageBoxText(w);
             static_cast<QDialog *>(w)->accept();
         });
-        form->findChild<QAbstractButton *>("btnOk")->click();
+        Click(form, "btnOk");
         EXPECT_TRUE(form->isVisible());
-        form->findChild<QAbstractButton *>("btnCancel")->click();
+        Click(form, "btnCancel");
     });
     ShowFormModal("TfrmF_Input");
     EXPECT_TRUE(dialog.answered());
@@ -89,8 +89,8 @@ TEST(SmallDialogs, TheCancelRemarkStartsEmptyAndCancelKeepsNoEarlierRemark)
 
     ModalAnswer ok([](QWidget *form) {
         EXPECT_EQ(form->windowTitle(), "撤销单据备注");
-        form->findChild<QLineEdit *>("edtRemark")->setText("录错金额");
-        form->findChild<QAbstractButton *>("btnOK")->click();
+        SetText(form, "edtRemark", "录错金额");
+        Click(form, "btnOK");
     });
     ShowFormModal("TfrmF_CancelBillRemark");
     EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
@@ -105,11 +105,11 @@ TEST(SmallDialogs, OneWaitWindowForTwoShowWait)
     QWidget *first = WaitWindow();
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->isVisible());
-    EXPECT_EQ(first->findChild<QLabel *>("lblInfo")->text(), "正在执行操作，请稍候……");
+    EXPECT_EQ(Find<QLabel>(first, "lblInfo")->text(), "正在执行操作，请稍候……");
     ShowWait("正在导出……");
     EXPECT_EQ(WaitWindow(), first);
     ShowWait("");
-    EXPECT_EQ(first->findChild<QLabel *>("lblInfo")->text(), "正在导出……");
+    EXPECT_EQ(Find<QLabel>(first, "lblInfo")->text(), "正在导出……");
     int windows = 0;
     for (QWidget *w : QApplication::topLevelWidgets())
         windows += w->objectName() == "frmF_Wait" && w->isVisible();

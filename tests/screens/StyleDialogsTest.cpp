@@ -26,13 +26,13 @@ protected:
             *text = MessageBoxText(box);
             static_cast<QDialog *>(box)->accept();
         });
-        form->findChild<QAbstractButton *>(button)->click();
+        Click(form, button);
         return *text;
     }
 
     static void Type(QWidget *form, const QString &edit, const QString &text)
     {
-        form->findChild<QLineEdit *>(edit)->setText(text);
+        SetText(form, edit, text);
     }
 
     void OpenColumnStyle(const QString &module, const QString &field, const QString &lookupField, qint64 grid,
@@ -62,9 +62,9 @@ TEST_F(StyleDialogsTest, OneColumnTakesOrderZeroRefusesAnEmptyOrderAndTheGridSho
     QStringList boxes;
     ModalAnswer dialog([&](QWidget *form) {
         EXPECT_EQ(form->windowTitle(), "修改显示样式");
-        EXPECT_EQ(form->findChild<QLineEdit *>("edtCOL")->text(), "NAME");
-        EXPECT_EQ(form->findChild<QLineEdit *>("edtLBL")->text(), "门店名称");
-        EXPECT_EQ(form->findChild<QLineEdit *>("edtSEQ")->text(), "1");
+        EXPECT_EQ(Find<QLineEdit>(form, "edtCOL")->text(), "NAME");
+        EXPECT_EQ(Find<QLineEdit>(form, "edtLBL")->text(), "门店名称");
+        EXPECT_EQ(Find<QLineEdit>(form, "edtSEQ")->text(), "1");
         Type(form, "edtSEQ", "");
         boxes << ClickAndAnswer(form, "btnOK");
         Type(form, "edtSEQ", "0");
@@ -114,8 +114,8 @@ TEST_F(StyleDialogsTest, ALookupColumnWritesOnlyItsStyleRowAndAGoneGridIsNotEdit
     const qint64 gone = view->Handle();
     view.reset();
     OpenColumnStyle("T_L_CLIENT", "NAME", "", gone, [](QWidget *form) {
-        EXPECT_FALSE(form->findChild<QGroupBox *>("pnlStyle")->isEnabled());
-        form->findChild<QAbstractButton *>("btnOK")->click();
+        EXPECT_FALSE(Find<QGroupBox>(form, "pnlStyle")->isEnabled());
+        Click(form, "btnOK");
         static_cast<TfrmBaseFormStyle *>(form)->SetModalResult(2);
     });
     EXPECT_EQ(Param.GetInteger("ModalResult"), 2);
@@ -128,11 +128,11 @@ TEST_F(StyleDialogsTest, AllColumnsWritesNothingWithoutChangesAndSavesAChangedLa
     ModalAnswer dialog([&](QWidget *form) {
         EXPECT_EQ(form->windowTitle(), "样式设计");
         const int before = statements.size();
-        form->findChild<QAbstractButton *>("btnOK")->click();
+        Click(form, "btnOK");
         EXPECT_EQ(statements.size(), before);
         EXPECT_TRUE(form->isVisible());
 
-        auto *grid = form->findChild<GridView *>("grdM");
+        auto *grid = Find<GridView>(form, "grdM");
         ASSERT_NE(grid, nullptr);
         DataSet *rows = grid->Data();
         ASSERT_TRUE(rows->Locate("COL", {"MOBILE"}));
