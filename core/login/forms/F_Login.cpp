@@ -58,6 +58,7 @@ QLabel *AddClickArea(QLabel *banner, const QString &text, const QString &name, i
     area->setAlignment(Qt::AlignCenter);
     area->setGeometry(banner->width() - right, 0, 28, 24);
     area->setCursor(Qt::PointingHandCursor);
+    area->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
     return area;
 }
 
