@@ -8,10 +8,13 @@
 #include "database/DirectoryDatabase.h"
 #include "support/FormDriver.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QTest>
 
 #include <functional>
 
@@ -162,4 +165,20 @@ TEST_F(CloudLoginTest, TheRememberedAccountIsOfferedAndTheKeyboardTypesAndToggle
     Click(form, "imgKeyBoard");
     EXPECT_FALSE(keyboard->isVisible());
     EXPECT_EQ(form->height(), closed);
+}
+
+TEST_F(CloudLoginTest, DraggingTheBannerMovesTheWindowAndTheCloseMarkCancels)
+{
+    auto *banner = Find<QLabel>(form, "imgLogin");
+    const QPoint before = form->pos();
+    // The offscreen window system refuses to move windows: the form follows the mouse.
+    QTest::mousePress(banner, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(90, 70), banner->mapToGlobal(QPointF(90, 70)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(banner, &drag);
+    QTest::mouseRelease(banner, Qt::LeftButton, Qt::NoModifier, QPoint(90, 70));
+    EXPECT_EQ(form->pos() - before, QPoint(40, 20));
+
+    QTest::mouseClick(Find<QLabel>(form, "lblClose"), Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([this] { return !form || !form->isVisible(); }));
 }
