@@ -6,6 +6,8 @@
 #include "core/data/Globals.h"
 #include "core/login/forms/F_Login.h"
 #include "database/DirectoryDatabase.h"
+#include "platform/sqlengine/SqlConnection.h"
+#include "platform/sqlengine/SqlServer.h"
 #include "support/FormDriver.h"
 
 #include <QApplication>
@@ -88,6 +90,13 @@ TEST_F(CloudLoginTest, RefusalsShowTheirMessageAndKeepTheFormOpen)
              server2->Kill();
          },
          kAccountB, "001", "306142", "与云端连接失败，请联系管理员！", ""},
+        {"directory call fails",
+         [this] {
+             SqlServer(data1.path())
+                 .connect(DirectoryDatabase::kName)
+                 ->executeNative("ALTER TABLE T_L_DBINFO RENAME TO T_L_DBINFO_GONE");
+         },
+         kAccountA, "001", "306142", "获取云端配置失败，请联系管理员！", ""},
     };
     for (const Case &c : cases) {
         if (c.prepare)
@@ -104,6 +113,7 @@ TEST_F(CloudLoginTest, RefusalsShowTheirMessageAndKeepTheFormOpen)
     EXPECT_EQ(IniAccount(), "OLD");
     EXPECT_EQ(AppInfo.GetString("AccountID"), "");
     EXPECT_EQ(Count(data1, DirectoryDatabase::kName, "select count(*) from T_L_LOG"), 0);
+    EXPECT_EQ(Count(data1, kDatabaseA, kLoginLog), 0);
 }
 
 TEST_F(CloudLoginTest, AGoodLoginFillsAppInfoRemembersTheAccountAndLogsInBothPlaces)
