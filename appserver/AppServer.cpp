@@ -357,13 +357,16 @@ bool AppServer::Impl::StaysInItsDatabase(const httplib::Request &request, const 
     const QString names = Methods()[method].sqlField >= 0
                               ? QString::fromUtf8(inputs[Methods()[method].sqlField])
                               : QString::fromUtf8(inputs[2] + '.' + inputs[3]);
-    QString other;
+    bool reachesOut = false;
     try {
-        other = OtherDatabaseNamed(names, session.database);
+        // A cloud server holds other accounts' databases: their names and
+        // files stay out of a cloud session's reach.
+        reachesOut = !OtherDatabaseNamed(names, session.database).isEmpty()
+                     || (!session.account.isEmpty() && NamesServerCatalogue(names));
     } catch (const SqlError &) {
         return true;   // the engine refuses the same text with its own reason
     }
-    if (other.isEmpty())
+    if (!reachesOut)
         return true;
     Log(request, QStringLiteral("%1 op=%2 refused: names another database").arg(method, session.operatorId));
     Refuse(response, 403, QStringLiteral("The session is bound to another database"));

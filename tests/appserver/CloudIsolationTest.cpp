@@ -81,6 +81,8 @@ TEST_F(CloudServersTest, ASessionOfAnAccountReachesOnlyItsOwnDirectoryRows)
         {"the notice table", true, "select * from PV_YUNINFO.dbo.T_L_WEIXIN_MSG", -1},
         {"B's database", true, "select * from TESSVIK_B.dbo.T_L_EMPLOY", -1},
         {"master", true, "select * from master.dbo.sysdatabases", -1},
+        {"master's catalogue by its bare name", true, "select name from [sysdatabases]", -1},
+        {"an attach", false, "exec sp_attach_db [X], @filename1=N'TESSVIK_A.mdf'", -1},
         {"own row as a statement", false, "select * from PV_YUNINFO.dbo.T_L_DBINFO where CODE='A001'", -1},
         {"directory changed", false, "update PV_YUNINFO.dbo.T_L_DBINFO set ServerIP='10.0.0.1' where CODE='A001'", -1},
         {"log row for B", false, QString(logA).replace("'A001'", "'B001'"), -1},
