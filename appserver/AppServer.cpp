@@ -1,6 +1,7 @@
 #include "appserver/AppServer.h"
 
 #include "appserver/AnswerStore.h"
+#include "appserver/CloudDirectory.h"
 #include "appserver/DatabaseScope.h"
 #include "appserver/MethodRunner.h"
 #include "appserver/RequestGate.h"
@@ -8,6 +9,8 @@
 #include "appserver/SessionStore.h"
 #include "core/data/ServerProtocol.h"
 #include "core/data/SqlLogText.h"
+#include "database/DirectoryDatabase.h"
+#include "database/ShopDatabase.h"
 #include "platform/net/HttpServerThread.h"
 #include "platform/sqlengine/SqlTypes.h"
 
@@ -16,6 +19,8 @@
 
 #include <httplib.h>
 #include <malloc.h>
+
+#include <mutex>
 
 namespace {
 
@@ -58,6 +63,20 @@ QByteArray BearerToken(const httplib::Request &request)
     return header.startsWith("Bearer ") ? header.mid(7).trimmed() : QByteArray();
 }
 
+// The server's own statement on the directory for one of a cloud session's
+// directory statements, sent through the method of its kind.
+std::optional<QString> DirectoryStatementOf(const QString &method, const Session &session,
+                                            const QList<QByteArray> &inputs)
+{
+    if (session.account.isEmpty() || method == QLatin1String("SaveData_D"))
+        return std::nullopt;
+    const auto statement =
+        CloudDirectory::SessionStatement(QString::fromUtf8(inputs[1]), session.account, session.database);
+    if (!statement || statement->reads != (method == QLatin1String("GetData_D")))
+        return std::nullopt;
+    return statement->sql;
+}
+
 bool IsRequestId(const QByteArray &id)
 {
     static const QRegularExpression shape(QStringLiteral("^[0-9A-Za-z_-]{8,64}$"));
@@ -71,13 +90,19 @@ struct AppServer::Impl {
         : config(std::move(c)), runner(SqlServer(config.dataFolder), config.maxRequestBytes),
           sessions(config.sessionIdle), answers(config.answerKeep, config.answerStoreBytes)
     {
+        DirectoryDatabase::RegisterRoutines();
     }
 
     void MakeHttpServer();
     void Route();
     void Login(const httplib::Request &request, httplib::Response &response);
+    void DirectoryProbe(const httplib::Request &request, httplib::Response &response);
+    void DirectoryRow(const httplib::Request &request, httplib::Response &response);
+    bool HoldsDirectory() const;
+    bool DirectoryPlacesAccount(const QString &account, const QString &database);
+    void PrepareAccountDatabase(const QString &database);
     void Method(const httplib::Request &request, httplib::Response &response);
-    QList<QByteArray> Run(const QString &method, const Session &session, const QList<QByteArray> &inputs,
+    QList<QByteArray> Run(const QString &method, const QString &database, const QList<QByteArray> &inputs,
                           const QString &requestKey) const;
     bool SessionStillValid(const httplib::Request &request, const QByteArray &token, const Session &session,
                            httplib::Response &response);
@@ -86,6 +111,7 @@ struct AppServer::Impl {
     void Log(const httplib::Request &request, const QString &text);
 
     ServerConfig config;
+    std::mutex routinesMutex;
     MethodRunner runner;
     SessionStore sessions;
     AnswerStore answers;
@@ -122,6 +148,12 @@ void AppServer::Impl::Route()
     http->set_tcp_nodelay(true);
     http->Post(ServerProtocol::kLoginPath,
                [this](const httplib::Request &request, httplib::Response &response) { Login(request, response); });
+    http->Get(ServerProtocol::kDirectoryPath, [this](const httplib::Request &request, httplib::Response &response) {
+        DirectoryProbe(request, response);
+    });
+    http->Post(ServerProtocol::kDirectoryPath, [this](const httplib::Request &request, httplib::Response &response) {
+        DirectoryRow(request, response);
+    });
     http->Post(std::string(ServerProtocol::kMethodPath) + "([A-Za-z_0-9]+)",
                [this](const httplib::Request &request, httplib::Response &response) { Method(request, response); });
     http->set_error_handler([this](const httplib::Request &request, httplib::Response &response) {
@@ -147,15 +179,25 @@ void AppServer::Impl::Route()
 void AppServer::Impl::Login(const httplib::Request &request, httplib::Response &response)
 {
     QList<QByteArray> fields;
-    if (!ServerProtocol::UnpackFields(QByteArray::fromStdString(request.body), 3, fields)) {
+    const QByteArray body = QByteArray::fromStdString(request.body);
+    // A cloud login names the account as a fourth field.
+    if (!ServerProtocol::UnpackFields(body, 3, fields) && !ServerProtocol::UnpackFields(body, 4, fields)) {
         Log(request, QStringLiteral("login malformed"));
         return Refuse(response, 400, QStringLiteral("Malformed login"));
     }
     const QString database = QString::fromUtf8(fields[0]);
     const QString code = QString::fromUtf8(fields[1]);
+    const QString account = fields.size() == 4 ? QString::fromUtf8(fields[3]) : QString();
     QString operatorId;
-    if (!runner.server().databaseFile(database).isEmpty()) {
+    // The directory is reached only through its fixed calls, never by a session.
+    if (database.compare(QLatin1String(DirectoryDatabase::kName), Qt::CaseInsensitive) != 0
+        && !runner.server().databaseFile(database).isEmpty()) {
         try {
+            if (fields.size() == 4 && (account.isEmpty() || !DirectoryPlacesAccount(account, database))) {
+                Log(request, QStringLiteral("login db=%1 refused: not the account's database").arg(database));
+                return Refuse(response, 401, QStringLiteral("Login refused: unknown database, operator or password"));
+            }
+            PrepareAccountDatabase(database);
             operatorId = runner.CheckOperator(database, code, QString::fromUtf8(fields[2]));
         } catch (const SqlError &) {
             // The engine's text may quote the statement, which holds the password.
@@ -169,7 +211,59 @@ void AppServer::Impl::Login(const httplib::Request &request, httplib::Response &
         return Refuse(response, 401, QStringLiteral("Login refused: unknown database, operator or password"));
     }
     Log(request, QStringLiteral("login db=%1 op=%2 ok").arg(database, operatorId));
-    Answer(response, 200, {sessions.Open(Session{database, operatorId}), operatorId.toUtf8()});
+    Answer(response, 200, {sessions.Open(Session{database, operatorId, account}), operatorId.toUtf8()});
+}
+
+bool AppServer::Impl::HoldsDirectory() const
+{
+    try {
+        return !runner.server().databaseFile(QLatin1String(DirectoryDatabase::kName)).isEmpty();
+    } catch (const SqlError &) {
+        return false;
+    }
+}
+
+bool AppServer::Impl::DirectoryPlacesAccount(const QString &account, const QString &database)
+{
+    if (!HoldsDirectory())
+        return false;
+    return runner.Finds(QLatin1String(DirectoryDatabase::kName), CloudDirectory::AccountDatabaseQuery(account, database));
+}
+
+// An account database is a copy of the shop database under another name:
+// its procedures are the shop database's.
+void AppServer::Impl::PrepareAccountDatabase(const QString &database)
+{
+    const std::lock_guard lock(routinesMutex);
+    if (!RoutineCatalog::global().find(database))
+        ShopDatabase::RegisterRoutines(RoutineCatalog::global(), database);
+}
+
+void AppServer::Impl::DirectoryProbe(const httplib::Request &request, httplib::Response &response)
+{
+    if (!HoldsDirectory()) {
+        Log(request, QStringLiteral("directory refused: none here"));
+        return Refuse(response, 404, QStringLiteral("This server holds no cloud directory"));
+    }
+    Answer(response, 200, {});
+}
+
+void AppServer::Impl::DirectoryRow(const httplib::Request &request, httplib::Response &response)
+{
+    QList<QByteArray> fields;
+    if (!ServerProtocol::UnpackFields(QByteArray::fromStdString(request.body), 2, fields)) {
+        Log(request, QStringLiteral("directory malformed"));
+        return Refuse(response, 400, QStringLiteral("Malformed request"));
+    }
+    if (!HoldsDirectory()) {
+        Log(request, QStringLiteral("directory refused: none here"));
+        return Refuse(response, 404, QStringLiteral("This server holds no cloud directory"));
+    }
+    const QList<QByteArray> answer =
+        runner.GetData_D(QLatin1String(DirectoryDatabase::kName),
+                         CloudDirectory::AccountRowQuery(QString::fromUtf8(fields[0]), QString::fromUtf8(fields[1])));
+    Log(request, answer[0].isEmpty() ? QStringLiteral("directory row") : QStringLiteral("directory row failed"));
+    Answer(response, 200, {answer[0], answer[2]});
 }
 
 void AppServer::Impl::Method(const httplib::Request &request, httplib::Response &response)
@@ -202,14 +296,19 @@ void AppServer::Impl::Method(const httplib::Request &request, httplib::Response 
         Log(request, QStringLiteral("%1 op=%2 refused: another database").arg(method, session->operatorId));
         return Refuse(response, 403, QStringLiteral("The session is bound to another database"));
     }
-    if (!StaysInItsDatabase(request, method, *session, inputs, response))
+    QString database = session->database;
+    if (const auto directory = DirectoryStatementOf(method, *session, inputs)) {
+        database = QLatin1String(DirectoryDatabase::kName);
+        inputs[1] = directory->toUtf8();
+    } else if (!StaysInItsDatabase(request, method, *session, inputs, response)) {
         return;
+    }
     bool ran = false;
     const QByteArray requestKey =
         session->operatorId.toUtf8() + '/' + session->database.toUpper().toUtf8() + '/' + requestId;
     const QByteArray answer = answers.RunOnce(requestKey, [&] {
         ran = true;
-        return ServerProtocol::PackFields(Run(method, *session, inputs, QString::fromUtf8(requestKey)));
+        return ServerProtocol::PackFields(Run(method, database, inputs, QString::fromUtf8(requestKey)));
     });
     response.status = 200;
     response.set_content(answer.constData(), size_t(answer.size()), ServerProtocol::kContentType);
@@ -222,14 +321,14 @@ void AppServer::Impl::Method(const httplib::Request &request, httplib::Response 
                      .arg(what.left(kLoggedTextLimit)));
 }
 
-QList<QByteArray> AppServer::Impl::Run(const QString &method, const Session &session,
+QList<QByteArray> AppServer::Impl::Run(const QString &method, const QString &database,
                                        const QList<QByteArray> &inputs, const QString &requestKey) const
 {
     if (method == QLatin1String("GetData_D"))
-        return runner.GetData_D(session.database, QString::fromUtf8(inputs[1]));
+        return runner.GetData_D(database, QString::fromUtf8(inputs[1]));
     if (method == QLatin1String("Execsql_D"))
-        return runner.Execsql_D(session.database, QString::fromUtf8(inputs[1]), requestKey);
-    return runner.SaveData_D(session.database, inputs[1], QString::fromUtf8(inputs[2]), QString::fromUtf8(inputs[3]),
+        return runner.Execsql_D(database, QString::fromUtf8(inputs[1]), requestKey);
+    return runner.SaveData_D(database, inputs[1], QString::fromUtf8(inputs[2]), QString::fromUtf8(inputs[3]),
                              requestKey);
 }
 
@@ -258,13 +357,16 @@ bool AppServer::Impl::StaysInItsDatabase(const httplib::Request &request, const 
     const QString names = Methods()[method].sqlField >= 0
                               ? QString::fromUtf8(inputs[Methods()[method].sqlField])
                               : QString::fromUtf8(inputs[2] + '.' + inputs[3]);
-    QString other;
+    bool reachesOut = false;
     try {
-        other = OtherDatabaseNamed(names, session.database);
+        // A cloud server holds other accounts' databases: their names and
+        // files stay out of a cloud session's reach.
+        reachesOut = !OtherDatabaseNamed(names, session.database).isEmpty()
+                     || (!session.account.isEmpty() && NamesServerCatalogue(names));
     } catch (const SqlError &) {
         return true;   // the engine refuses the same text with its own reason
     }
-    if (other.isEmpty())
+    if (!reachesOut)
         return true;
     Log(request, QStringLiteral("%1 op=%2 refused: names another database").arg(method, session.operatorId));
     Refuse(response, 403, QStringLiteral("The session is bound to another database"));

@@ -60,3 +60,17 @@ QString OtherDatabaseNamed(const QString &sql, const QString &ownDatabase)
     }
     return QString();
 }
+
+bool NamesServerCatalogue(const QString &sql)
+{
+    const Tokens tokens(sql);
+    for (qsizetype at = 0; at < tokens.size(); ++at) {
+        if (!tokens.isNamePart(at))
+            continue;
+        const QString name = tokens.text(at);
+        if (name.compare(QLatin1String("sysdatabases"), Qt::CaseInsensitive) == 0
+            || name.compare(QLatin1String("sp_attach_db"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}

@@ -7,3 +7,8 @@
 // or the database of a USE; empty when it names none. Raises SqlError for
 // text the engine could not read either.
 QString OtherDatabaseNamed(const QString &sql, const QString &ownDatabase);
+
+// Whether a statement names the server's catalogue of databases
+// (sysdatabases) or attaches one (sp_attach_db), with or without a database
+// in front. Raises SqlError as OtherDatabaseNamed does.
+bool NamesServerCatalogue(const QString &sql);

@@ -91,10 +91,13 @@ QString MethodRunner::CheckOperator(const QString &database, const QString &code
 
 bool MethodRunner::OperatorActive(const QString &database, const QString &operatorId) const
 {
-    return !ConnectionTo(database)
-                .query(QStringLiteral("select 1 from T_L_EMPLOY where ID=") + QuotedStr(operatorId)
-                       + QStringLiteral(" and ISNULL(ISSTOP,0)=0"))
-                .rows.isEmpty();
+    return Finds(database, QStringLiteral("select 1 from T_L_EMPLOY where ID=") + QuotedStr(operatorId)
+                               + QStringLiteral(" and ISNULL(ISSTOP,0)=0"));
+}
+
+bool MethodRunner::Finds(const QString &database, const QString &sql) const
+{
+    return !ConnectionTo(database).query(sql).rows.isEmpty();
 }
 
 QList<QByteArray> MethodRunner::GetData_D(const QString &database, const QString &sql) const

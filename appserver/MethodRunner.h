@@ -29,6 +29,9 @@ public:
     // when the database cannot be reached.
     bool OperatorActive(const QString &database, const QString &operatorId) const;
 
+    // Whether a query of the server's own gives a row. Raises SqlError.
+    bool Finds(const QString &database, const QString &sql) const;
+
     QList<QByteArray> GetData_D(const QString &database, const QString &sql) const;
     // The two writing methods record the request key in the database in the
     // transaction of their work, and answer a recorded key with success

@@ -7,10 +7,12 @@
 #include <mutex>
 #include <optional>
 
-// A logged-in operator on one database.
+// A logged-in operator on one database; `account` is the cloud account of a
+// cloud session (empty in network mode).
 struct Session {
     QString database;
     QString operatorId;
+    QString account;
 };
 
 // Sessions by token; a session unused for longer than the idle limit is gone.

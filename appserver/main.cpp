@@ -6,6 +6,7 @@
 //
 // Runs until SIGTERM or SIGINT, then finishes the running requests and exits.
 #include "appserver/AppServer.h"
+#include "database/DirectoryDatabase.h"
 #include "database/ShopDatabase.h"
 
 #include "platform/base/ProgramOptions.h"
@@ -46,22 +47,21 @@ sigset_t StopSignals()
     return stopSignals;
 }
 
-// A run folder holds the shipped file until a first connect attaches it, as
-// the standalone connect does.
-// Also reads the catalogue once: a damaged one is reported with its file.
-bool AttachShippedDatabase(const QString &dataFolder, QString &error)
+// A run folder holds the shipped files until a first start attaches them, as
+// the standalone connect does: the shop database and, for a cloud directory,
+// PV_YUNINFO. Also reads the catalogue once: a damaged one is reported with
+// its file.
+bool AttachShippedDatabase(const SqlServer &server, const QString &name, const QString &file, QString &error)
 {
-    const SqlServer server(dataFolder);
     try {
-        if (!server.databaseFile(ShopDatabase::kName).isEmpty()
-            || !QFileInfo::exists(dataFolder + QLatin1Char('/') + ShopDatabase::kShippedFile))
+        if (!server.databaseFile(name).isEmpty() || !QFileInfo::exists(server.dataFolder() + QLatin1Char('/') + file))
             return true;
     } catch (const SqlError &e) {
         error = server.masterFile() + QStringLiteral(": ") + e.text();
         return false;
     }
     try {
-        server.attachDatabase(ShopDatabase::kName, ShopDatabase::kShippedFile);
+        server.attachDatabase(name, file);
         return true;
     } catch (const SqlError &e) {
         error = e.text();
@@ -69,6 +69,12 @@ bool AttachShippedDatabase(const QString &dataFolder, QString &error)
     }
 }
 
+bool AttachShippedDatabases(const QString &dataFolder, QString &error)
+{
+    const SqlServer server(dataFolder);
+    return AttachShippedDatabase(server, ShopDatabase::kName, ShopDatabase::kShippedFile, error)
+           && AttachShippedDatabase(server, DirectoryDatabase::kName, DirectoryDatabase::kShippedFile, error);
+}
 }
 
 int main(int argc, char *argv[])
@@ -85,7 +91,7 @@ int main(int argc, char *argv[])
     if (!ParseServerConfig(app.arguments().mid(1), config, error))
         return RefuseOptions(QStringLiteral("tessvik-server: ") + error, kUsage);
     ShopDatabase::RegisterRoutines();
-    if (!AttachShippedDatabase(config.dataFolder, error)) {
+    if (!AttachShippedDatabases(config.dataFolder, error)) {
         std::fprintf(stderr, "tessvik-server: %s\n", qPrintable(error));
         return 1;
     }

@@ -1,31 +1,13 @@
 #include "database/ShopDatabase.h"
+#include "database/SqlScripts.h"
 
 #include "platform/sqlengine/SqlConnection.h"
 
-#include <QDir>
-#include <QFile>
-
 namespace {
 
-QString readScript(const QString &folder, const QString &name)
-{
-    QFile file(folder + QLatin1Char('/') + name);
-    if (!file.open(QIODevice::ReadOnly))
-        throw SqlError(QStringLiteral("Cannot read \"%1\"").arg(file.fileName()));
-    return QString::fromUtf8(file.readAll());
-}
-
-// Every script of a folder, in file-name order, so each part of the
-// program adds its objects and rows in files of its own.
 QStringList readScripts(const QString &sourceFolder, const QString &kind)
 {
-    const QDir dir(sourceFolder + QLatin1Char('/') + kind);
-    QStringList scripts;
-    for (const QString &name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
-        scripts << readScript(dir.path(), name);
-    if (scripts.isEmpty())
-        throw SqlError(QStringLiteral("No scripts in \"%1\"").arg(dir.path()));
-    return scripts;
+    return ReadSqlScripts(sourceFolder + QLatin1Char('/') + kind);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // Without -Q the batch is read from standard input. The data folder defaults
 // to the Data folder of the program folder, the database to master.
 // --help and --version answer; an unknown option gets the usage, status 2.
+#include "database/DirectoryDatabase.h"
 #include "database/ShopDatabase.h"
 #include "platform/base/ProgramFolder.h"
 #include "platform/base/TimeZone.h"
@@ -100,10 +101,16 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     try {
         ShopDatabase::RegisterRoutines();
+        DirectoryDatabase::RegisterRoutines();
+        const QString database = parser.value(databaseOption);
+        // A cloud account's database is a copy of the shop database under another name.
+        if (!database.isEmpty() && database.compare(QLatin1String("master"), Qt::CaseInsensitive) != 0
+            && database.compare(QLatin1String(DirectoryDatabase::kName), Qt::CaseInsensitive) != 0)
+            ShopDatabase::RegisterRoutines(RoutineCatalog::global(), database);
         const QString dataFolder = parser.isSet(dataOption) ? parser.value(dataOption) : ProgramPath(QStringLiteral("Data"));
         const SqlServer server(dataFolder);
         const QString batch = parser.isSet(queryOption) ? parser.value(queryOption) : QTextStream(stdin).readAll();
-        auto connection = server.connect(parser.value(databaseOption));
+        auto connection = server.connect(database);
         print(out, connection->execute(batch).resultSets);
     } catch (const SqlError &error) {
         out.flush();

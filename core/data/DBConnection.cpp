@@ -37,7 +37,9 @@ void DBConnection::Open()
     if (Tag == 0) {
         server_ = ServerLink::Connect({Param(QStringLiteral("HostName")), Param(QStringLiteral("Port")),
                                        Param(QStringLiteral("Database")), Param(QStringLiteral("Password")),
-                                       Param(QStringLiteral("OperatorPassword")), Param(QStringLiteral("ServerCA"))});
+                                       Param(QStringLiteral("OperatorPassword")), Param(QStringLiteral("ServerCA")),
+                                       Param(QStringLiteral("Account")), Param(QStringLiteral("ConnectTimeOut")),
+                                       Param(QStringLiteral("CommunicationTimeOut"))});
         return;
     }
     QMap<QString, QString> named;

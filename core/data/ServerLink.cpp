@@ -2,19 +2,25 @@
 
 #include "core/data/ServerProtocol.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 constexpr int kDefaultPort = 210;
 
-HttpOptions LinkOptions(const QString &caFile)
+bool IsLoopbackHost(const QString &host)
 {
-    HttpOptions options;
-    options.followRedirects = false;
-    options.connectTimeout = std::chrono::seconds(5);
-    options.timeout = std::chrono::minutes(10);   // a long report query must not be cut
-    options.maxBodyBytes = qsizetype(1) << 30;
-    options.caFile = caFile;
-    return options;
+    static const QRegularExpression ipv4Loopback(QStringLiteral("^127(\\.\\d{1,3}){3}$"));
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || host == QLatin1String("::1")
+           || ipv4Loopback.match(host).hasMatch();
+}
+
+// A time-out parameter in milliseconds; the default when empty or not a positive number.
+std::chrono::milliseconds TimeoutOr(const QString &text, std::chrono::milliseconds fallback)
+{
+    bool ok = false;
+    const qint64 ms = text.trimmed().toLongLong(&ok);
+    return ok && ms > 0 ? std::chrono::milliseconds(ms) : fallback;
 }
 
 // The reason a non-200 answer carries, or a text made from the status.
@@ -71,26 +77,43 @@ LinkFailure FailureKind(const HttpResponse &response)
 
 }
 
+QString ServerBaseUrl(const QString &host, const QString &port, const QString &caFile, bool cloud)
+{
+    const QString name = host.trimmed();
+    const QString portText = port.trimmed();
+    bool portOk = true;
+    const int number = portText.isEmpty() ? kDefaultPort : portText.toInt(&portOk);
+    if (name.isEmpty() || !portOk || number <= 0 || number > 65535)
+        throw ConnectionError(QStringLiteral("Connection failed: no valid server address"));
+    const bool tls = !caFile.trimmed().isEmpty() || (cloud && !IsLoopbackHost(name));
+    const QString scheme = tls ? QStringLiteral("https://") : QStringLiteral("http://");
+    const QString hostPart = name.contains(QLatin1Char(':')) ? QLatin1Char('[') + name + QLatin1Char(']') : name;
+    return scheme + hostPart + QLatin1Char(':') + QString::number(number);
+}
+
 ServerLink::ServerLink(HttpClient client, QString baseUrl) : client_(std::move(client)), baseUrl_(std::move(baseUrl)) {}
+
+HttpOptions ServerLink::Options(const ServerLinkParams &params)
+{
+    HttpOptions options;
+    options.followRedirects = false;
+    options.connectTimeout = TimeoutOr(params.connectTimeout, std::chrono::seconds(5));
+    // a long report query must not be cut
+    options.timeout = TimeoutOr(params.communicationTimeout, std::chrono::minutes(10));
+    options.maxBodyBytes = qsizetype(1) << 30;
+    options.caFile = params.caFile.trimmed();
+    return options;
+}
 
 std::unique_ptr<ServerLink> ServerLink::Connect(const ServerLinkParams &params)
 {
-    const QString host = params.host.trimmed();
-    const QString portText = params.port.trimmed();
-    const QString caFile = params.caFile.trimmed();
-    bool portOk = true;
-    const int port = portText.isEmpty() ? kDefaultPort : portText.toInt(&portOk);
-    if (host.isEmpty() || !portOk || port <= 0 || port > 65535)
-        throw ConnectionError(QStringLiteral("Connection failed: no valid server address"));
-    const QString scheme = caFile.isEmpty() ? QStringLiteral("http://") : QStringLiteral("https://");
-    const QString hostPart = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+    const bool cloud = !params.account.isEmpty();
     std::unique_ptr<ServerLink> link(
-        new ServerLink(HttpClient(LinkOptions(caFile)), scheme + hostPart + QLatin1Char(':') + QString::number(port)));
-
-    const HttpResponse response = link->Post(QString::fromLatin1(ServerProtocol::kLoginPath),
-                                             {params.database.toUtf8(), params.operatorCode.toUtf8(),
-                                              params.operatorPassword.toUtf8()},
-                                             {});
+        new ServerLink(HttpClient(Options(params)), ServerBaseUrl(params.host, params.port, params.caFile, cloud)));
+    QList<QByteArray> login{params.database.toUtf8(), params.operatorCode.toUtf8(), params.operatorPassword.toUtf8()};
+    if (cloud)
+        login.append(params.account.toUtf8());
+    const HttpResponse response = link->Post(QString::fromLatin1(ServerProtocol::kLoginPath), login, {});
     if (response.error == HttpError::Status && response.status == 401)
         throw LoginRefusedError(ReasonOf(response));
     QList<QByteArray> answer;

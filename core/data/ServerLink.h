@@ -10,8 +10,10 @@
 
 // Where and as whom a link logs in: the connection's parameters
 // "HostName", "Port" (empty: 210), "Database", "Password" (the operator
-// code), "OperatorPassword" and "ServerCA", which names the certificate that a
-// TLS server must verify against (https; empty for plain http).
+// code), "OperatorPassword", "ServerCA", which names the certificate that a
+// TLS server must verify against (https; empty for plain http), and in cloud
+// mode "Account" with the time-outs "ConnectTimeOut" and
+// "CommunicationTimeOut" in milliseconds (empty: the defaults).
 struct ServerLinkParams {
     QString host;
     QString port;
@@ -19,7 +21,16 @@ struct ServerLinkParams {
     QString operatorCode;
     QString operatorPassword;
     QString caFile;
+    QString account;
+    QString connectTimeout;
+    QString communicationTimeout;
 };
+
+// The base URL of a server: https when a certificate is named; a cloud link
+// (`cloud`) speaks plain http only to a loopback address and otherwise
+// https verified against the system's store. Raises ConnectionError for an
+// empty host or a bad port.
+QString ServerBaseUrl(const QString &host, const QString &port, const QString &caFile, bool cloud);
 
 // The link to the application server of network and cloud mode: one session
 // of one operator on one database.
@@ -37,6 +48,7 @@ public:
 
 private:
     ServerLink(HttpClient client, QString baseUrl);
+    static HttpOptions Options(const ServerLinkParams &params);
     HttpResponse Post(const QString &path, const QList<QByteArray> &fields, const HttpHeaders &headers) const;
 
     HttpClient client_;

@@ -5,8 +5,11 @@
 // The exchange between the program and the application server: HTTP POST
 // bodies made of fields, each a little-endian u32 byte count and the bytes.
 //
-//   /login             in: database, operator code, password
+//   /login             in: database, operator code, password[, cloud account]
 //                      out: session token, operator ID
+//   /directory         GET: 200 when the server holds the cloud directory
+//                      POST in: account, DBTYPE   out: result, data packet of
+//                      the account's directory row (none when unknown)
 //   /method/GetData_D  in: DBName, Cmdstr              out: result, Rcmdstr, OutDelta
 //   /method/Execsql_D  in: DBName, Cmdstr              out: result, Rcmdstr
 //   /method/SaveData_D in: DBName, InDelta, Tablename, KeyField   out: result, Rcmdstr
@@ -18,6 +21,7 @@
 namespace ServerProtocol {
 
 inline constexpr char kLoginPath[] = "/login";
+inline constexpr char kDirectoryPath[] = "/directory";
 inline constexpr char kMethodPath[] = "/method/";
 inline constexpr char kRequestIdHeader[] = "X-Request-Id";
 inline constexpr char kContentType[] = "application/octet-stream";

@@ -57,3 +57,11 @@ QString RevokePrivilegeSql(const QString &userId, const QString &privilege)
     return QStringLiteral("delete from T_L_USERPRI where USERID=") + QuotedStr(userId) + QStringLiteral(" AND PRI=")
            + QuotedStr(privilege);
 }
+
+QString CloudLoginLogSql(const QString &ip, const QString &computerName, const QString &dbType,
+                         const QString &account)
+{
+    return QStringLiteral("insert into [PV_YUNINFO].DBO.T_L_LOG(IP,COMPNAME,DBTYPE,ACCOUNTID,REMARK) VALUES (")
+           + QuotedStr(ip) + QLatin1Char(',') + QuotedStr(computerName) + QLatin1Char(',') + QuotedStr(dbType)
+           + QLatin1Char(',') + QuotedStr(account) + QStringLiteral(",'登陆会员云端')");
+}

@@ -19,3 +19,7 @@ QString PasswordChangeSql(const QString &employId, const QString &newPassword);
 QString PrivilegeTreeQuery(const QString &userId);
 QString GrantPrivilegeSql(const QString &recordId, const QString &userId, const QString &privilege);
 QString RevokePrivilegeSql(const QString &userId, const QString &privilege);
+
+// The cloud login's row in the directory's log, sent through the account's session.
+QString CloudLoginLogSql(const QString &ip, const QString &computerName, const QString &dbType,
+                         const QString &account);

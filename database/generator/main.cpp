@@ -1,5 +1,7 @@
-// Builds the shipped shop database file from the text files of database/:
-//   make-shop-database <database source folder> <output .mdf file>
+// Builds a shipped database file from the text files of database/: the shop
+// database, or with "directory" the cloud directory:
+//   make-shop-database <database source folder> <output .mdf file> [directory]
+#include "database/DirectoryDatabase.h"
 #include "database/ShopDatabase.h"
 
 #include "platform/sqlengine/SqlTypes.h"
@@ -15,21 +17,27 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3) {
-        std::fprintf(stderr, "usage: make-shop-database SOURCE_FOLDER OUTPUT_FILE\n");
+    const bool directory = args.size() == 4 && args[3] == QLatin1String("directory");
+    if (args.size() != 3 && !directory) {
+        std::fprintf(stderr, "usage: make-shop-database SOURCE_FOLDER OUTPUT_FILE [directory]\n");
         return 2;
     }
     try {
         QTemporaryDir work;
         if (!work.isValid())
             throw SqlError(QStringLiteral("No temporary folder"));
-        ShopDatabase::RegisterRoutines();
         const SqlServer server(work.path());
-        ShopDatabase::Build(server, args[1]);
+        if (directory) {
+            DirectoryDatabase::Build(server, args[1]);
+        } else {
+            ShopDatabase::RegisterRoutines();
+            ShopDatabase::Build(server, args[1]);
+        }
         const QString output = args[2];
         QDir().mkpath(QFileInfo(output).absolutePath());
         QFile::remove(output);
-        if (!QFile::copy(server.databaseFile(QLatin1String(ShopDatabase::kName)), output))
+        const char *name = directory ? DirectoryDatabase::kName : ShopDatabase::kName;
+        if (!QFile::copy(server.databaseFile(QLatin1String(name)), output))
             throw SqlError(QStringLiteral("Cannot write \"%1\"").arg(output));
     } catch (const SqlError &error) {
         std::fprintf(stderr, "%s\n", error.what());

@@ -1,8 +1,11 @@
 // The server over TLS with a certificate the client is told to trust.
 #include "ServerFixture.h"
 
+#include "core/data/CloudDirectoryClient.h"
 #include "core/data/ServerLink.h"
+#include "platform/sqlengine/SqlServer.h"
 
+#include <QFile>
 #include <QProcess>
 
 namespace {
@@ -56,4 +59,41 @@ TEST_F(AppServerTest, AServerWithABadCertificateDoesNotStart)
     QString error;
     EXPECT_FALSE(tls.Start(error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(AppServerTest, CloudLinksSpeakPlainHttpOnlyToThisComputerAndVerifyTheServersName)
+{
+    struct Case {
+        const char *host;
+        const char *ca;
+        bool cloud;
+        const char *url;
+    } cases[] = {
+        {"127.0.0.1", "", true, "http://127.0.0.1:210"},
+        {"localhost", "", true, "http://localhost:210"},
+        {"::1", "", true, "http://[::1]:210"},
+        {"shop.example", "", true, "https://shop.example:210"},
+        {"127.0.0.1.example", "", true, "https://127.0.0.1.example:210"},
+        {"10.1.2.3", "", true, "https://10.1.2.3:210"},
+        {"10.1.2.3", "", false, "http://10.1.2.3:210"},
+        {"127.0.0.1", "ca.pem", true, "https://127.0.0.1:210"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ServerBaseUrl(c.host, "", c.ca, c.cloud), c.url) << c.host;
+
+    ASSERT_TRUE(MakeCertificate(home.file("cert.pem"), home.file("key.pem")));
+    ASSERT_TRUE(QFile::copy(TESSVIK_BUILD_DIR "/database/Data/PV_YUNINFO.mdf", home.file("Data/PV_YUNINFO.mdf")));
+    QFile::setPermissions(home.file("Data/PV_YUNINFO.mdf"), QFile::ReadOwner | QFile::WriteOwner);
+    SqlServer(home.file("Data")).attachDatabase("PV_YUNINFO", "PV_YUNINFO.mdf");
+    net.Close();
+    StopServer();
+    ServerConfig config = Config();
+    config.certFile = home.file("cert.pem");
+    config.keyFile = home.file("key.pem");
+    StartServer(config);
+    const QString portText = QString::number(port);
+    EXPECT_TRUE(CloudDirectoryClient("127.0.0.1", portText, home.file("cert.pem")).Reach());
+    // The certificate names 127.0.0.1, not localhost.
+    EXPECT_FALSE(CloudDirectoryClient("localhost", portText, home.file("cert.pem")).Reach());
+    EXPECT_FALSE(CloudDirectoryClient("127.0.0.1", portText, "").Reach());
 }

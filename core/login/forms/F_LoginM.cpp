@@ -6,8 +6,6 @@
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
 #include "core/data/OperatorLogin.h"
-#include "core/data/ServerLink.h"
-#include "core/data/ServerProxy.h"
 #include "core/data/StandaloneConnect.h"
 #include "core/data/Utils.h"
 #include "core/login/forms/LoginLayout.h"
@@ -65,31 +63,20 @@ TfrmF_LoginM::TfrmF_LoginM(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("
 
 bool TfrmF_LoginM::LoadDB()
 {
-    loginRefused = false;
-    try {
-        // A connection made earlier keeps its server; the operator is logged in anew.
-        if (!MainConn->Connected() || MainConn->Tag != 0) {
-            MainConn->Close();
-            MainConn->Tag = 0;
-            MainConn->SetParam(QStringLiteral("HostName"), edtServerIP->text().trimmed());
-            MainConn->SetParam(QStringLiteral("Port"),
-                               ReadIniString(kConfig, kLogin, QStringLiteral("ServerPort"), QStringLiteral("210")));
-            MainConn->SetParam(QStringLiteral("ServerCA"),
-                               ReadIniString(kConfig, kLogin, QStringLiteral("ServerCA"), QString()));
-            MainConn->SetParam(QStringLiteral("User_Name"), DBType);
-            MainConn->SetParam(QStringLiteral("Database"), DBType);
-        }
-        MainConn->SetParam(QStringLiteral("Password"), edtCODE->text());
-        MainConn->SetParam(QStringLiteral("OperatorPassword"), edtPassWord->text());
-        MainConn->Open();
-        FreeServerProxy();
-        return true;
-    } catch (const LoginRefusedError &) {
-        loginRefused = true;
-        return false;
-    } catch (const std::exception &) {
-        return false;
+    // A connection made earlier keeps its server; the operator is logged in anew.
+    if (!MainConn->Connected() || MainConn->Tag != 0) {
+        MainConn->Close();
+        MainConn->Tag = 0;
+        MainConn->SetParam(QStringLiteral("HostName"), edtServerIP->text().trimmed());
+        MainConn->SetParam(QStringLiteral("Port"),
+                           ReadIniString(kConfig, kLogin, QStringLiteral("ServerPort"), QStringLiteral("210")));
+        MainConn->SetParam(QStringLiteral("ServerCA"), ReadIniString(kConfig, kLogin, QStringLiteral("ServerCA"), QString()));
+        MainConn->SetParam(QStringLiteral("User_Name"), DBType);
+        MainConn->SetParam(QStringLiteral("Database"), DBType);
     }
+    const ServerLogin login = OpenServerSession(edtCODE->text(), edtPassWord->text());
+    loginRefused = login == ServerLogin::Refused;
+    return login == ServerLogin::Open;
 }
 
 bool TfrmF_LoginM::CheckInput()
@@ -105,9 +92,7 @@ void TfrmF_LoginM::btnOKClick()
     RemoveQuotes(edtPassWord);
     if (!LoadDB()) {
         if (loginRefused) {
-            ShowWarning(QStringLiteral("用户名或者密码错误！"));
-            edtPassWord->selectAll();
-            edtPassWord->setFocus();
+            ShowWrongPassword(edtPassWord);
         } else {
             ShowError(QStringLiteral("数据库连接失败，请联系管理员！"));
         }

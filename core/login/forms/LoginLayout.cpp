@@ -1,8 +1,10 @@
 #include "core/login/forms/LoginLayout.h"
 
+#include "core/data/DBConnection.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/data/OperatorLogin.h"
+#include "core/data/ServerProxy.h"
 #include "core/data/Utils.h"
 #include "platform/ui/MessageBoxes.h"
 
@@ -94,12 +96,32 @@ bool CheckOperator(QLineEdit *edtCODE, QLineEdit *edtPassWord)
         return false;
     }
     if (!WorkDB->IsNotNull()) {
-        ShowWarning(QStringLiteral("用户名或者密码错误！"));
-        edtPassWord->selectAll();
-        edtPassWord->setFocus();
+        ShowWrongPassword(edtPassWord);
         return false;
     }
     return true;
+}
+
+void ShowWrongPassword(QLineEdit *edtPassWord)
+{
+    ShowWarning(QStringLiteral("用户名或者密码错误！"));
+    edtPassWord->selectAll();
+    edtPassWord->setFocus();
+}
+
+ServerLogin OpenServerSession(const QString &code, const QString &password)
+{
+    try {
+        MainConn->SetParam(QStringLiteral("Password"), code);
+        MainConn->SetParam(QStringLiteral("OperatorPassword"), password);
+        MainConn->Open();
+        FreeServerProxy();
+        return ServerLogin::Open;
+    } catch (const LoginRefusedError &) {
+        return ServerLogin::Refused;
+    } catch (const std::exception &) {
+        return ServerLogin::Failed;
+    }
 }
 
 bool RefuseBlank(QLineEdit *edit, const QString &warning)

@@ -42,3 +42,11 @@ void RemoveQuotes(QLineEdit *edit);
 // Looks the operator up through WorkDB; on success WorkDB holds the row.
 // Shows the failure or the refusal (then focuses the password) and gives false.
 bool CheckOperator(QLineEdit *edtCODE, QLineEdit *edtPassWord);
+
+// Logs the operator in on the application server named by MainConn's
+// parameters (a new session) and frees the server-method proxy of the old link.
+enum class ServerLogin { Open, Refused, Failed };
+ServerLogin OpenServerSession(const QString &code, const QString &password);
+
+// The refusal of a wrong code or password: a warning, then the password selected.
+void ShowWrongPassword(QLineEdit *edtPassWord);

@@ -1,0 +1,95 @@
+#include "appserver/CloudDirectory.h"
+
+#include "core/data/Utils.h"
+#include "platform/sqlengine/SqlTypes.h"
+#include "platform/sqlengine/Tokenizer.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qsizetype kLongestLogText = 200;
+
+const QString kLoginRemark = QStringLiteral("登陆会员云端");
+
+// The statement in one spelling: names upper-cased without brackets, every
+// string literal "?" (its text in `literals`), one blank between tokens.
+QString Shape(const QString &sql, QStringList &literals)
+{
+    QStringList parts;
+    for (const SqlToken &token : TokenizeSql(sql)) {
+        if (token.kind == SqlToken::String) {
+            literals << token.text;
+            parts << QStringLiteral("?");
+        } else {
+            parts << token.text.toUpper();
+        }
+    }
+    QString shape = parts.join(QLatin1Char(' '));
+    const QString noCount = QStringLiteral("SET NOCOUNT ON ");
+    if (shape.startsWith(noCount))
+        shape.remove(0, noCount.size());
+    return shape;
+}
+
+// The account's row of one account database.
+QString AccountDatabaseCondition(const QString &account, const QString &database)
+{
+    return QStringLiteral(" from T_L_DBINFO where CODE=") + QuotedStr(account) + QStringLiteral(" and upper(DBName)=")
+           + QuotedStr(database.toUpper());
+}
+
+bool SameAccount(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+namespace CloudDirectory {
+
+QString AccountRowQuery(const QString &account, const QString &dbType)
+{
+    return QStringLiteral("select * from T_L_DBINFO where CODE=") + QuotedStr(account) + QStringLiteral(" and DBTYPE=")
+           + QuotedStr(dbType);
+}
+
+QString AccountDatabaseQuery(const QString &account, const QString &database)
+{
+    return QStringLiteral("select 1") + AccountDatabaseCondition(account, database);
+}
+
+std::optional<Statement> SessionStatement(const QString &sql, const QString &account, const QString &database)
+{
+    QStringList literals;
+    QString shape;
+    try {
+        shape = Shape(sql, literals);
+    } catch (const SqlError &) {
+        return std::nullopt;
+    }
+    if (shape == QLatin1String("SELECT * FROM PV_YUNINFO . DBO . T_L_DBINFO WHERE CODE = ?")
+        && SameAccount(literals[0], account))
+        return Statement{QStringLiteral("select *") + AccountDatabaseCondition(account, database), true};
+    if (shape == QLatin1String("SELECT * FROM PV_YUNINFO . DBO . FUN_T_L_WEIXIN_MSG ( ? ) WHERE TYPE = ?")
+        && SameAccount(literals[0], account))
+        return Statement{QStringLiteral("select * from dbo.[FUN_T_L_WEIXIN_MSG](") + QuotedStr(account)
+                             + QStringLiteral(") where TYPE=") + QuotedStr(literals[1]),
+                         true};
+    if (shape
+            == QLatin1String("INSERT INTO PV_YUNINFO . DBO . T_L_LOG ( IP , COMPNAME , DBTYPE , ACCOUNTID , REMARK ) "
+                             "VALUES ( ? , ? , ? , ? , ? )")
+        && SameAccount(literals[3], account) && literals[4] == kLoginRemark
+        && std::all_of(literals.cbegin(), literals.cend(),
+                       [](const QString &text) { return text.size() <= kLongestLogText; }))
+        return Statement{QStringLiteral("insert into T_L_LOG(IP,COMPNAME,DBTYPE,ACCOUNTID,REMARK) values (")
+                             + QuotedStr(literals[0]) + QLatin1Char(',') + QuotedStr(literals[1]) + QLatin1Char(',')
+                             + QuotedStr(literals[2]) + QLatin1Char(',') + QuotedStr(account) + QLatin1Char(',')
+                             + QuotedStr(kLoginRemark) + QLatin1Char(')'),
+                         false};
+    return std::nullopt;
+}
+
+}  // namespace CloudDirectory

@@ -1,0 +1,8 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// Every "*.sql" script of a folder, in file-name order, so each part of the
+// program adds its objects and rows in files of its own. Raises SqlError when
+// a script cannot be read or the folder holds none.
+QStringList ReadSqlScripts(const QString &folder);
