@@ -6,6 +6,7 @@
 #include "core/data/Globals.h"
 #include "core/data/Utils.h"
 #include "platform/base/UserNotice.h"
+#include "report/PrintDesigner.h"
 #include "report/QuorvelReportStyle.h"
 
 namespace {
@@ -222,4 +223,22 @@ bool StorePrintTemplate(const QString &printId, const QByteArray &bytes)
     else
         NotifyUser(NoticeKind::Error, kSaveFailed, QStringLiteral("错误"));
     return stored;
+}
+
+bool BuildDesignHandOver(const QString &id, const QString &mod, PrintDesignHandOver &handOver)
+{
+    if (!WorkDB)
+        return false;
+    QByteArray bytes;
+    const TemplateRead read =
+        ReadTemplateData(*WorkDB, QStringLiteral("select * from T_F_PRINT where [ID]=") + QuotedStr(id), bytes);
+    if (read == TemplateRead::Failed)
+        return false;
+    handOver.Template = read == TemplateRead::Bytes ? bytes : QByteArray();
+    handOver.Fields.clear();
+    AddMainVarList(handOver.Fields, mod);
+    AddDetailVarList(handOver.Fields, mod);
+    AddDesignVarList(handOver.Vars);
+    handOver.Save = [id](const QByteArray &designed) { return StorePrintTemplate(id, designed); };
+    return true;
 }
