@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -33,9 +34,12 @@ bool IsExportedRtfCell(const TReportCell &cell)
     return cell.CellType == TCellType::IsText && !IsMergedAway(cell);
 }
 
-QByteArray HexEscape(unsigned char byte)
+void AppendHexEscape(QByteArray &escaped, unsigned char byte)
 {
-    return QByteArrayLiteral("\\'") + QByteArray::number(byte, 16).rightJustified(2, '0').toUpper();
+    static const char digits[] = "0123456789ABCDEF";
+    escaped += "\\'";
+    escaped += digits[byte >> 4];
+    escaped += digits[byte & 0x0F];
 }
 
 int TabPosition(const TReportCell &cell)
@@ -57,14 +61,15 @@ QByteArray BiffCodePage()
     return Record(0x0042, data);
 }
 
-QByteArray BiffLabel(quint16 row, quint16 column, const QByteArray &ansiText)
+void AppendBiffLabel(QByteArray &out, quint16 row, quint16 column, const QByteArray &ansiText)
 {
-    QByteArray data;
-    AppendWord(data, row);
-    AppendWord(data, column);
-    AppendWord(data, 0);
-    AppendWord(data, static_cast<quint16>(ansiText.size()));
-    return Record(0x0204, data + ansiText);
+    const quint16 size = static_cast<quint16>(ansiText.size());
+    const quint16 words[] = {0x0204, static_cast<quint16>(8 + size), row, column, 0, size};
+    char header[sizeof words];
+    for (size_t i = 0; i < std::size(words); ++i)
+        qToLittleEndian(words[i], header + 2 * i);
+    out.append(header, sizeof header);
+    out += ansiText;
 }
 
 QByteArray BiffEof()
@@ -86,8 +91,8 @@ QByteArray RtfEscape(const QByteArray &ansiText)
     for (qsizetype i = 0; i < ansiText.size(); ++i) {
         const auto byte = static_cast<unsigned char>(ansiText[i]);
         if (byte >= 0x81 && byte <= 0xFE && i + 1 < ansiText.size()) {
-            escaped += HexEscape(byte);
-            escaped += HexEscape(static_cast<unsigned char>(ansiText[++i]));
+            AppendHexEscape(escaped, byte);
+            AppendHexEscape(escaped, static_cast<unsigned char>(ansiText[++i]));
             continue;
         }
         if (byte == '\\' || byte == '{' || byte == '}')
@@ -108,30 +113,40 @@ QByteArray RtfFontSize(int fontHeight)
 QByteArray RtfParagraphLine(const TReportLine &line)
 {
     QByteArray tabs;
-    for (const TReportCell &cell : line.Cells)
-        if (IsExportedRtfCell(cell))
-            tabs += QByteArrayLiteral("\\tql\\tx") + QByteArray::number(TabPosition(cell));
-    return tabs.isEmpty() ? tabs : QByteArrayLiteral("\\pard\\plain") + tabs;
+    for (const TReportCell &cell : line.Cells) {
+        if (!IsExportedRtfCell(cell))
+            continue;
+        if (tabs.isEmpty())
+            tabs = QByteArrayLiteral("\\pard\\plain");
+        tabs += "\\tql\\tx";
+        tabs += QByteArray::number(TabPosition(cell));
+    }
+    return tabs;
 }
 
 QByteArray RtfTextLine(const TReportLine &line)
 {
-    QByteArray text = QByteArrayLiteral("{\\plain");
+    QByteArray text;
+    text.reserve(32 + 48 * static_cast<qsizetype>(line.Cells.size()));
+    text += "{\\plain";
     for (const TReportCell &cell : line.Cells) {
         if (!IsExportedRtfCell(cell))
             continue;
         const LogFontRecord &font = cell.LogFont;
-        text += QByteArrayLiteral("\\tab\\plain\\f0") + RtfFontSize(font.Height);
+        text += "\\tab\\plain\\f0";
+        text += RtfFontSize(font.Height);
         // Bold from semi-bold on: weight 0 is the default font's normal.
         if (font.Weight >= 600)
-            text += QByteArrayLiteral("\\b");
+            text += "\\b";
         if (font.Italic)
-            text += QByteArrayLiteral("\\i");
+            text += "\\i";
         if (font.Underline)
-            text += QByteArrayLiteral("\\ul");
+            text += "\\ul";
         if (font.StrikeOut)
-            text += QByteArrayLiteral("\\strike");
-        text += ' ' + RtfEscape(ToAnsi(cell.CellText));
+            text += "\\strike";
+        text += ' ';
+        text += RtfEscape(ToAnsi(cell.CellText));
     }
-    return text + QByteArrayLiteral("{\\fs1\\par}}");
+    text += "{\\fs1\\par}}";
+    return text;
 }

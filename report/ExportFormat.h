@@ -12,7 +12,7 @@ constexpr int kLastWorksheetRow = 65535;
 
 QByteArray BiffBof();
 QByteArray BiffCodePage();
-QByteArray BiffLabel(quint16 row, quint16 column, const QByteArray &ansiText);
+void AppendBiffLabel(QByteArray &out, quint16 row, quint16 column, const QByteArray &ansiText);
 QByteArray BiffEof();
 
 QByteArray RtfHeader();

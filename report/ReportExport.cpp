@@ -93,8 +93,8 @@ bool TQuorvelReportStyle::SaveToExcelFile(const QString &FileName)
                 }
                 for (size_t column = 0; column < line.Cells.size(); ++column)
                     if (!IsMergedAway(line.Cells[column]))
-                        labels += BiffLabel(static_cast<quint16>(row), static_cast<quint16>(column),
-                                            ToAnsi(line.Cells[column].CellText));
+                        AppendBiffLabel(labels, static_cast<quint16>(row), static_cast<quint16>(column),
+                                        ToAnsi(line.Cells[column].CellText));
                 ++row;
             }
         if (Counts.PageNum >= 2)
@@ -121,8 +121,12 @@ bool TQuorvelReportStyle::SaveToWordFile(const QString &FileName)
         ReportTemplate lines;
         if (!ReadLaidOutPage(page, lines))
             continue;
-        for (const TReportLine &line : lines.Lines)
-            text += RtfParagraphLine(line) + newLine + RtfTextLine(line) + newLine;
+        for (const TReportLine &line : lines.Lines) {
+            text += RtfParagraphLine(line);
+            text += newLine;
+            text += RtfTextLine(line);
+            text += newLine;
+        }
     }
     text += QByteArrayLiteral("}") + newLine;
     QSaveFile file(FileName);
