@@ -1,6 +1,7 @@
 // Exporting the pages of a laid-out 10,000-row report to a BIFF worksheet
 // and to RTF, against writing the same texts as label records and RTF
 // lines in a plain loop.
+#include "bench/QtBenchMain.h"
 #include "platform/base/AnsiCodec.h"
 #include "platform/dataset/DataSet.h"
 #include "report/BandNames.h"
@@ -8,7 +9,6 @@
 #include "report/QuorvelReportStyle.h"
 #include "report/TemplateFormat.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -164,11 +164,5 @@ BENCHMARK(BM_RtfLinesRaw)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }
