@@ -266,21 +266,28 @@ void TQuorvelReportStyle::PrintPages(bool dialog, const QString &title)
 
 void TQuorvelReportStyle::PrintPage(PrintJob &job, int page)
 {
-    const QString path = PagePath(page);
     ReportTemplate lines;
+    if (ReadLaidOutPage(page, lines))
+        PaintPageOn(job, lines);
+}
+
+bool TQuorvelReportStyle::ReadLaidOutPage(int page, ReportTemplate &lines)
+{
+    const QString path = PagePath(page);
     switch (ReadPageFile(path, lines)) {
     case PageRead::Read:
-        PaintPageOn(job, lines);
-        return;
+        return true;
     case PageRead::Missing:
-        NotifyUser(NoticeKind::Information, QStringLiteral("文件 \"%1 \" 不存在").arg(path),
-                   QStringLiteral("报表信息"));
-        return;
+        exportError_ = QStringLiteral("文件 \"%1 \" 不存在").arg(path);
+        NotifyUser(NoticeKind::Information, exportError_, QStringLiteral("报表信息"));
+        return false;
     case PageRead::WrongMagic:
     case PageRead::Damaged:
-        NotifyUser(NoticeKind::Warning, QStringLiteral("打开岚禾报表临时文件错误!"), kHint);
-        return;
+        exportError_ = QStringLiteral("打开岚禾报表临时文件错误!");
+        NotifyUser(NoticeKind::Warning, exportError_, kHint);
+        return false;
     }
+    return false;
 }
 
 void TQuorvelReportStyle::PrintQvReportPreview(bool bQvReportPreviewMode, QWidget *xPorgresFrm)

@@ -59,6 +59,17 @@ public:
     void PrintQvReportPreview(bool bQvReportPreviewMode, QWidget *xPorgresFrm);
     bool Cancelprint();
 
+    // Exports of the laid-out report: the pages of an open preview, else a
+    // layout of their own that they delete afterwards. The old file stays
+    // until the new one is complete; false, with ExportError() telling why,
+    // when the layout or a write failed, a page was missing or the worksheet
+    // would pass its last row.
+    bool SaveToExcelFile(const QString &FileName);
+    bool SaveToWordFile(const QString &FileName);
+    // One picture per page: OutPath + n + ".jpg" (nPicType 1) or ".Bmp".
+    bool SaveToBitmap(const QString &OutPath, int nPicType);
+    const QString &ExportError() const { return exportError_; }
+
 private:
     DataSet *Registered(const QString &name) const;
     LayoutSettings Settings(bool isBill) const;
@@ -67,9 +78,15 @@ private:
     void RegisterSources();
     void PrintPages(bool dialog, const QString &title);
     void PrintPage(PrintJob &job, int page);
+    bool StartExport(bool &ownPages);
+    int ExportedPageCount() const;
+    // Reads a page of the last layout; tells the operator why it cannot.
+    bool ReadLaidOutPage(int page, ReportTemplate &lines);
+    bool FinishExport(bool ownPages, bool written);
 
     ReportTemplate tmpl_;
     QString reportFile_;
     std::map<QString, DataSet *> dataSets_;
     std::unique_ptr<PageFileSet> pages_;
+    QString exportError_;
 };

@@ -80,40 +80,6 @@ void TemplateWriter::Picture(const QByteArray &image)
     Raw(stored.constData(), stored.size());
 }
 
-const char *TemplateReader::Take(qint64 size)
-{
-    if (!ok_ || size < 0 || size > Remaining()) {
-        ok_ = false;
-        return nullptr;
-    }
-    const char *data = bytes_.constData() + pos_;
-    pos_ += size;
-    return data;
-}
-
-template <typename T>
-static T ReadLittleEndian(TemplateReader &reader, const char *data)
-{
-    return data && reader.Ok() ? qFromLittleEndian<T>(data) : T{};
-}
-
-void TemplateReader::Field(int32_t &value) { value = ReadLittleEndian<qint32>(*this, Take(4)); }
-void TemplateReader::Field(uint32_t &value) { value = ReadLittleEndian<quint32>(*this, Take(4)); }
-void TemplateReader::Field(char16_t &value) { value = ReadLittleEndian<quint16>(*this, Take(2)); }
-
-void TemplateReader::Field(uint8_t &value)
-{
-    const char *data = Take(1);
-    value = data ? static_cast<uint8_t>(*data) : 0;
-}
-
-void TemplateReader::Field(bool &value)
-{
-    uint8_t byte = 0;
-    Field(byte);
-    value = byte != 0;
-}
-
 void TemplateReader::Field(QString &text)
 {
     int32_t size = 0;

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtEndian>
 
 #include <cstdint>
 #include <string>
@@ -57,11 +58,12 @@ public:
 
     explicit TemplateReader(const QByteArray &bytes) : bytes_(bytes) {}
 
-    void Field(int32_t &value);
-    void Field(uint32_t &value);
-    void Field(char16_t &value);
-    void Field(uint8_t &value);
-    void Field(bool &value);
+    // The fixed-size fields are inline: a page of cells reads thousands.
+    void Field(int32_t &value) { value = Number<qint32>(4); }
+    void Field(uint32_t &value) { value = Number<quint32>(4); }
+    void Field(char16_t &value) { value = Number<quint16>(2); }
+    void Field(uint8_t &value) { value = Number<quint8>(1); }
+    void Field(bool &value) { value = Number<quint8>(1) != 0; }
     void Field(QString &text);
     void Field(WinRect &rect);
     void Field(LogFontRecord &font);
@@ -80,7 +82,22 @@ public:
     qint64 Remaining() const { return bytes_.size() - pos_; }
 
 private:
-    const char *Take(qint64 size);
+    const char *Take(qint64 size)
+    {
+        if (!ok_ || size < 0 || size > Remaining()) {
+            ok_ = false;
+            return nullptr;
+        }
+        const char *data = bytes_.constData() + pos_;
+        pos_ += size;
+        return data;
+    }
+    template <typename T>
+    T Number(qint64 size)
+    {
+        const char *data = Take(size);
+        return data ? qFromLittleEndian<T>(data) : T{};
+    }
     const QByteArray &bytes_;
     qint64 pos_ = 0;
     bool ok_ = true;

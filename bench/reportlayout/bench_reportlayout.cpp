@@ -1,5 +1,6 @@
 // Laying a 10,000-row report out into page files against a raw baseline:
 // the same rows' texts measured once and written as GBK bytes to one file.
+#include "bench/QtBenchMain.h"
 #include "platform/base/AnsiCodec.h"
 #include "platform/dataset/DataSet.h"
 #include "report/BandNames.h"
@@ -7,7 +8,6 @@
 #include "report/TemplateFormat.h"
 #include "report/TextMetrics.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -146,11 +146,5 @@ BENCHMARK(BM_MeasureAndWriteTextsRaw)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

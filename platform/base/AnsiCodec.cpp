@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 
@@ -60,6 +61,9 @@ QByteArray Convert(Converter &converter, const QByteArray &input, int sourceUnit
 
 QByteArray ToAnsi(const QString &text)
 {
+    // ASCII is the same in GBK; most report texts are numbers and codes.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toLatin1();
     // UTF-16 input lets a failed character be skipped as one unit (surrogate
     // pairs are outside GBK anyway and become two marks).
     const QByteArray utf16(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
@@ -69,6 +73,8 @@ QByteArray ToAnsi(const QString &text)
 
 QString FromAnsi(const QByteArray &bytes)
 {
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
     thread_local Converter fromGbk("UTF-8", "GBK");
     return QString::fromUtf8(Convert(fromGbk, bytes, 1, "?"));
 }

@@ -12,6 +12,7 @@
 #include "platform/ui/FormRegistry.h"
 #include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
+#include "RoadSupport.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -59,11 +60,7 @@ void Shot(QWidget *widget, const char *name)
 
 void PrepareProgramFolder(const TempProgramFolder &home)
 {
-    InstallShippedDatabase(home.path());
-    QFile config(home.file(QStringLiteral("Config.ini")));
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write("[Version]\nbSingle=1\n");
-    config.close();
+    PrepareStandaloneFolder(home);
     SqlServer(home.file(QStringLiteral("Data"))).connect(QStringLiteral("PV_TESSVIK"))->execute(QStringLiteral("insert into T_L_MENU(CODE, NAME, SEQ, PARENT, HIDE, MENULEVEL, TYPE, FormClass, Mod) "
                                   "values('ROADPROBE', N'门店档案(测试)', 9990, 'MNU_SYS', 0, 2, 'MDILIST', "
                                   "'TfrmRoadProbe', 'T_L_SHOP')"));

@@ -1,0 +1,156 @@
+// The exports of TQuorvelReportStyle: worksheet, RTF and pictures.
+#include "platform/base/AnsiCodec.h"
+#include "platform/base/UserNotice.h"
+#include "report/CellPainter.h"
+#include "report/ExportFormat.h"
+#include "report/PageFile.h"
+#include "report/QuorvelReportStyle.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSaveFile>
+
+namespace {
+
+constexpr qsizetype kFlushBytes = 1 << 20;
+
+// Commits a written file; otherwise the old file of that name stays.
+bool CommitFile(QSaveFile &file, bool written, QString &error)
+{
+    if (written && file.commit())
+        return true;
+    if (error.isEmpty())
+        error = file.errorString();
+    file.cancelWriting();
+    return false;
+}
+
+bool WriteAll(QIODevice &out, const QByteArray &bytes)
+{
+    return out.write(bytes) == bytes.size();
+}
+
+QImage PagePicture(const ReportTemplate &page)
+{
+    QImage image(page.Page.PageWidth, page.Page.PageHeight, QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setTransform(PageToDevice(QSize(page.Page.PageWidth, page.Page.PageHeight), QSizeF(image.size())));
+    PaintCells(painter, page, true);
+    return image;
+}
+
+}
+
+bool TQuorvelReportStyle::StartExport(bool &ownPages)
+{
+    exportError_.clear();
+    ownPages = !PrintForQvReportPreview;
+    if (!ownPages)
+        return true;
+    RegisterSources();
+    if (!PreparePrint(false)) {
+        exportError_ = QStringLiteral("报表格式错误");
+        return false;
+    }
+    PrintForQvReportPreview = false;
+    return true;
+}
+
+int TQuorvelReportStyle::ExportedPageCount() const
+{
+    return Counts.PageNum < 2 ? 1 : Counts.PageNum;
+}
+
+bool TQuorvelReportStyle::FinishExport(bool ownPages, bool written)
+{
+    if (ownPages)
+        DeletePages();
+    return written && exportError_.isEmpty();
+}
+
+bool TQuorvelReportStyle::SaveToExcelFile(const QString &FileName)
+{
+    bool ownPages = false;
+    if (!StartExport(ownPages))
+        return false;
+    QSaveFile file(FileName);
+    bool written = file.open(QIODevice::WriteOnly) && WriteAll(file, BiffBof() + BiffCodePage());
+    int row = 0;
+    QByteArray labels;
+    for (int page = 1; written && page <= ExportedPageCount(); ++page) {
+        ReportTemplate lines;
+        if (ReadLaidOutPage(page, lines))
+            for (const TReportLine &line : lines.Lines) {
+                if (row > kLastWorksheetRow) {
+                    exportError_ = QStringLiteral("报表超过65535行，不能导出到Excel文件！");
+                    NotifyUser(NoticeKind::Warning, exportError_, QStringLiteral("提示"));
+                    written = false;
+                    break;
+                }
+                for (size_t column = 0; column < line.Cells.size(); ++column)
+                    if (!IsMergedAway(line.Cells[column]))
+                        AppendBiffLabel(labels, static_cast<quint16>(row), static_cast<quint16>(column),
+                                        ToAnsi(line.Cells[column].CellText));
+                ++row;
+            }
+        if (Counts.PageNum >= 2)
+            row += 3;
+        if (labels.size() >= kFlushBytes) {
+            written = written && WriteAll(file, labels);
+            labels.clear();
+        }
+    }
+    written = written && WriteAll(file, labels + BiffEof());
+    return FinishExport(ownPages, CommitFile(file, written, exportError_));
+}
+
+bool TQuorvelReportStyle::SaveToWordFile(const QString &FileName)
+{
+    bool ownPages = false;
+    if (!StartExport(ownPages))
+        return false;
+    const QByteArray newLine = QByteArrayLiteral("\r\n");
+    QByteArray text = RtfHeader() + newLine;
+    for (int page = 1; page <= ExportedPageCount(); ++page) {
+        if (page > 1)
+            text += QByteArrayLiteral("{\\page }") + newLine;
+        ReportTemplate lines;
+        if (!ReadLaidOutPage(page, lines))
+            continue;
+        for (const TReportLine &line : lines.Lines) {
+            text += RtfParagraphLine(line);
+            text += newLine;
+            text += RtfTextLine(line);
+            text += newLine;
+        }
+    }
+    text += QByteArrayLiteral("}") + newLine;
+    QSaveFile file(FileName);
+    const bool written = file.open(QIODevice::WriteOnly) && WriteAll(file, text);
+    return FinishExport(ownPages, CommitFile(file, written, exportError_));
+}
+
+bool TQuorvelReportStyle::SaveToBitmap(const QString &OutPath, int nPicType)
+{
+    bool ownPages = false;
+    if (!StartExport(ownPages))
+        return false;
+    const bool jpeg = nPicType == 1;
+    bool written = true;
+    for (int page = 1; page <= Counts.PageNum; ++page) {
+        ReportTemplate lines;
+        if (!ReadLaidOutPage(page, lines))
+            continue;
+        const QImage picture = PagePicture(lines);
+        QSaveFile file(OutPath + QString::number(page) + (jpeg ? QStringLiteral(".jpg") : QStringLiteral(".Bmp")));
+        const bool saved = !picture.isNull() && file.open(QIODevice::WriteOnly)
+                           && picture.save(&file, jpeg ? "JPG" : "BMP");
+        written = CommitFile(file, saved, exportError_) && written;
+        QCoreApplication::processEvents();
+    }
+    return FinishExport(ownPages, written);
+}
