@@ -84,6 +84,23 @@ TEST(FindPanel, RowsGiveTheNamedControls)
     EXPECT_EQ(panel.Find("lblX"), nullptr);
 }
 
+TEST(FindPanel, ACheckBoxWrapsOnlyWhenItDoesNotFitWithoutTheTrailingGap)
+{
+    const auto rows = FindRows({{"CODE", "编号", "EDIT", "", "", 100, 1}, {"STOP", "停用", "CHECKBOX", "", "", 0, 1}});
+    int exact = 0;
+    {
+        Panel wide(0, 2000);
+        BuildFindPanelFromRows(rows.get(), wide.box, true);
+        const QWidget *stop = wide.Find("chkSTOP");
+        exact = wide.Find("btnFind")->width() + stop->x() + stop->width();
+    }
+    for (const auto &[width, wraps] : {std::pair{exact, false}, std::pair{exact - 1, true}}) {
+        Panel panel(0, width);
+        BuildFindPanelFromRows(rows.get(), panel.box, true);
+        EXPECT_EQ(panel.Find("chkSTOP")->y() > panel.Find("edtCODE")->y() + 10, wraps) << width;
+    }
+}
+
 TEST(FindPanel, ADetailPanelSuffixesEveryNameAndMovesItsOwnButton)
 {
     auto rows = FindRows({{"CODE", "编号", "EDIT", "", "", 100, 1}, {"DAY", "日期", "DATEEDIT", "", "", 100, 1}});
