@@ -23,7 +23,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -194,11 +194,7 @@ QWidget *TfrmF_MenuSet::BuildPage(Page &page)
         auto *box = new QVBoxLayout(tab);
         box->addWidget(page.grid, 1);
         box->addWidget(BuildDictButtons(page));
-        auto *append = new QShortcut(QKeySequence(Qt::Key_Insert), page.grid->Table(), nullptr, nullptr, Qt::WidgetShortcut);
-        connect(append, &QShortcut::activated, this, [&page] {
-            if (page.data->qry->Active())
-                AppendDictRow(*page.data->qry, page.kind);
-        });
+        page.grid->Table()->installEventFilter(this);
         return tab;
     }
     page.grid->Table()->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -259,6 +255,19 @@ QWidget *TfrmF_MenuSet::BuildDictButtons(Page &page)
         row->addStretch();
     }
     return bar;
+}
+
+// Insert in a dictionary grid appends a row.
+bool TfrmF_MenuSet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->key() != Qt::Key_Insert)
+        return TfrmBaseFormStyle::eventFilter(watched, event);
+    for (Page &page : pages_)
+        if (page.grid->Table() == watched && page.data->qry->Active()) {
+            AppendDictRow(*page.data->qry, page.kind);
+            return true;
+        }
+    return TfrmBaseFormStyle::eventFilter(watched, event);
 }
 
 void TfrmF_MenuSet::Load(Page &page)

@@ -22,6 +22,9 @@ public:
     explicit TfrmF_MenuSet(QWidget *parent = nullptr);
     ~TfrmF_MenuSet() override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct Page {
         MenuSetPage kind;
