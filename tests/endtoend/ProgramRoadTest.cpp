@@ -10,8 +10,7 @@
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/BaseForm.h"
 #include "platform/ui/FormRegistry.h"
-#include "support/FormDriver.h"
-#include "support/ShopDatabaseFixture.h"
+#include "RoadSupport.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -59,24 +58,10 @@ void Shot(QWidget *widget, const char *name)
 
 void PrepareProgramFolder(const TempProgramFolder &home)
 {
-    InstallShippedDatabase(home.path());
-    QFile config(home.file(QStringLiteral("Config.ini")));
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write("[Version]\nbSingle=1\n");
-    config.close();
+    PrepareStandaloneFolder(home);
     SqlServer(home.file(QStringLiteral("Data"))).connect(QStringLiteral("PV_TESSVIK"))->execute(QStringLiteral("insert into T_L_MENU(CODE, NAME, SEQ, PARENT, HIDE, MENULEVEL, TYPE, FormClass, Mod) "
                                   "values('ROADPROBE', N'门店档案(测试)', 9990, 'MNU_SYS', 0, 2, 'MDILIST', "
                                   "'TfrmRoadProbe', 'T_L_SHOP')"));
-}
-
-void LogInAs(const QString &code, const QString &password)
-{
-    ModalAnswer login([code, password](QWidget *form) {
-        ASSERT_EQ(form->objectName(), QStringLiteral("frmF_LoginS"));
-        SetText(form, QStringLiteral("edtCODE"), code);
-        SetText(form, QStringLiteral("edtPassWord"), password);
-        Click(form, QStringLiteral("btnOK"));
-    });
 }
 
 QString Panel(QWidget *window, int index)
