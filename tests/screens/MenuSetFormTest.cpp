@@ -4,7 +4,6 @@
 #include "core/shell/Forms.h"
 #include "core/shell/MainMenu.h"
 #include "platform/dataset/DataSet.h"
-#include "platform/ui/GridFilterRow.h"
 #include "platform/ui/GridView.h"
 #include "screens/MenuSet.h"
 #include "support/FormDriver.h"
@@ -290,6 +289,13 @@ TEST_F(MenuSetFormTest, AFailingStatementShowsItsErrorAndLeavesTheGrid)
     EXPECT_EQ(grid->Table()->model()->rowCount(), rows);
     EXPECT_EQ(Cell(grid, 2, "NAME"), name);
     EXPECT_EQ(grid->Data()->RecNo(), 3);
+
+    // A quick-bar row deleted elsewhere: its save says so.
+    ShowPage("tabHeadBar");
+    SelectRow(Grid("grdHeadBar"), 0);
+    Run("delete from T_L_HEADBAR");
+    EXPECT_EQ(ClickAndAnswer("btnEdit1"), "该记录已不存在，请刷新数据！");
+    EXPECT_EQ(Grid("grdHeadBar")->Table()->model()->rowCount(), 1);
 }
 
 TEST_F(MenuSetFormTest, TheFilterRowAndTheCreationScriptOfTheCurrentModule)
