@@ -2,6 +2,8 @@
 
 #include "platform/dataset/DataSet.h"
 
+#include <QRegularExpression>
+
 int DictRows::Count() const
 {
     return rows_.Active() ? rows_.RecordCount() : 0;
@@ -16,4 +18,12 @@ QVariant DictRows::Value(int row, const QString &column) const
 int DictRows::Int(int row, const QString &column) const
 {
     return Text(row, column).trimmed().toInt();
+}
+
+int DictTextSize(const QString &dictType)
+{
+    constexpr int defaultSize = 20;
+    static const QRegularExpression size(QStringLiteral("\\((\\d+)\\)"));
+    const QRegularExpressionMatch match = size.match(dictType);
+    return match.hasMatch() ? match.captured(1).toInt() : defaultSize;
 }

@@ -22,3 +22,7 @@ public:
 private:
     const DataSet &rows_;
 };
+
+// The size of a text TYPE: "STR(50)" is 50 characters; a text without a
+// size is 20.
+int DictTextSize(const QString &dictType);

@@ -4,13 +4,9 @@
 #include "core/data/Dictionary.h"
 #include "screens/DictRows.h"
 
-#include <QRegularExpression>
-
 #include <optional>
 
 namespace {
-
-constexpr int kDefaultTextSize = 20;
 
 // The field type of a dictionary TYPE; none for a kind that is not kept.
 std::optional<FieldType> TypeOf(const QString &dictType)
@@ -27,14 +23,6 @@ std::optional<FieldType> TypeOf(const QString &dictType)
     if (kind == QLatin1String("IMG"))
         return FieldType::Blob;
     return std::nullopt;
-}
-
-// "STR(50)" is 50 characters; a text without a size is 20.
-int SizeOf(const QString &dictType)
-{
-    static const QRegularExpression size(QStringLiteral("\\((\\d+)\\)"));
-    const QRegularExpressionMatch match = size.match(dictType);
-    return match.hasMatch() ? match.captured(1).toInt() : kDefaultTextSize;
 }
 
 }  // namespace
@@ -95,7 +83,7 @@ QStringList BuildSelectionFields(DBPkg *data, bool addSelection)
             continue;
         const QString name = dict.Text(row, QStringLiteral("COL"));
         const QString module = dict.Upper(row, QStringLiteral("FKMOD"));
-        fields.push_back({name, *fieldType, *fieldType == FieldType::String ? SizeOf(type) : 0, false,
+        fields.push_back({name, *fieldType, *fieldType == FieldType::String ? DictTextSize(type) : 0, false,
                           dict.Text(row, QStringLiteral("LBL"))});
         if (dict.Int(row, QStringLiteral("ISSYS")) == 0 && dict.Int(row, QStringLiteral("HIDE")) == 0 && module.isEmpty())
             shown << name;

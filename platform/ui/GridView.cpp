@@ -5,6 +5,7 @@
 #include "platform/dataset/DataSetModel.h"
 #include "platform/dataset/FieldValue.h"
 #include "platform/dataset/LookupIndex.h"
+#include "platform/ui/GridFilterRow.h"
 #include "platform/ui/SafeLink.h"
 
 #include <QComboBox>
@@ -310,9 +311,12 @@ GridView::GridView(QWidget *parent) : QWidget(parent), model_(std::make_unique<G
                             | QAbstractItemView::AnyKeyPressed);
     footer_ = new GridFooter(*this, *table_);
     footer_->hide();
+    filterRow_ = new GridFilterRow(*this, *table_);
+    filterRow_->hide();
     auto *box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
+    box->addWidget(filterRow_);
     box->addWidget(table_);
     box->addWidget(footer_);
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &GridView::OnCurrentRowChanged);
@@ -332,6 +336,11 @@ GridView::GridView(QWidget *parent) : QWidget(parent), model_(std::make_unique<G
     connect(model_.get(), &QAbstractItemModel::modelReset, footer_, repaintFooter);
     connect(model_.get(), &QAbstractItemModel::rowsInserted, footer_, repaintFooter);
     connect(model_.get(), &QAbstractItemModel::rowsRemoved, footer_, repaintFooter);
+    connect(filterRow_, &GridFilterRow::Changed, this, &GridView::ApplyRowFilter);
+    connect(model_.get(), &QAbstractItemModel::modelReset, this, &GridView::ApplyRowFilter);
+    connect(model_.get(), &QAbstractItemModel::rowsInserted, this, &GridView::ApplyRowFilter);
+    connect(model_.get(), &QAbstractItemModel::rowsRemoved, this, &GridView::ApplyRowFilter);
+    connect(model_.get(), &QAbstractItemModel::dataChanged, this, &GridView::ApplyRowFilter);
     connect(model_.get(), &QAbstractItemModel::modelReset, table_->verticalHeader(), [this] {
         table_->verticalHeader()->updateGeometry();
     });
@@ -371,6 +380,25 @@ void GridView::SetLayout(const GridLayout &layout)
     for (int position = 0; position < layout.order.size(); ++position)
         header->moveSection(header->visualIndex(layout.order[position]), position);
     ApplyHeader();
+    filterRow_->Rebuild();
+    ApplyRowFilter();
+}
+
+void GridView::ShowFilterRow(bool shown)
+{
+    filterRow_->setVisible(shown);
+    ApplyRowFilter();
+}
+
+// Hides the rows the filter row refuses; shows all again once it is empty.
+void GridView::ApplyRowFilter()
+{
+    const bool filtering = !filterRow_->isHidden() && filterRow_->HasText();
+    if (!filtering && !rowsFiltered_)
+        return;
+    for (int row = 0; row < model_->rowCount(); ++row)
+        table_->setRowHidden(row, filtering && !filterRow_->Accepts(row));
+    rowsFiltered_ = filtering;
 }
 
 void GridView::ApplyHeader()

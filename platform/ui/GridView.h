@@ -10,6 +10,7 @@
 
 class DataSet;
 #include "platform/dataset/DataSetModel.h"
+class GridFilterRow;
 class GridFooter;
 class GridModel;
 class LookupIndex;
@@ -54,6 +55,10 @@ public:
     QString FooterText(int column) const;
     QList<int> SelectedRows() const;
 
+    // The filter row above the rows, hidden until shown.
+    void ShowFilterRow(bool shown);
+    GridFilterRow *FilterRow() const { return filterRow_; }
+
     QTableView *Table() const { return table_; }
     GridFooter *Footer() const { return footer_; }
 
@@ -67,9 +72,12 @@ private:
     void OnCurrentRowChanged(const QModelIndex &current);
     void ApplyHeader();
     void OnClicked(const QModelIndex &index);
+    void ApplyRowFilter();
 
     QTableView *table_ = nullptr;
     GridFooter *footer_ = nullptr;
+    GridFilterRow *filterRow_ = nullptr;
+    bool rowsFiltered_ = false;
     std::unique_ptr<GridModel> model_;
     QPointer<DataSetModel> source_;
     int updates_ = 0;

@@ -10,8 +10,6 @@
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/BaseForm.h"
 #include "platform/ui/FormRegistry.h"
-#include "support/FormDriver.h"
-#include "support/ShopDatabaseFixture.h"
 #include "RoadSupport.h"
 
 #include <QAbstractButton>
@@ -64,16 +62,6 @@ void PrepareProgramFolder(const TempProgramFolder &home)
     SqlServer(home.file(QStringLiteral("Data"))).connect(QStringLiteral("PV_TESSVIK"))->execute(QStringLiteral("insert into T_L_MENU(CODE, NAME, SEQ, PARENT, HIDE, MENULEVEL, TYPE, FormClass, Mod) "
                                   "values('ROADPROBE', N'门店档案(测试)', 9990, 'MNU_SYS', 0, 2, 'MDILIST', "
                                   "'TfrmRoadProbe', 'T_L_SHOP')"));
-}
-
-void LogInAs(const QString &code, const QString &password)
-{
-    ModalAnswer login([code, password](QWidget *form) {
-        ASSERT_EQ(form->objectName(), QStringLiteral("frmF_LoginS"));
-        SetText(form, QStringLiteral("edtCODE"), code);
-        SetText(form, QStringLiteral("edtPassWord"), password);
-        Click(form, QStringLiteral("btnOK"));
-    });
 }
 
 QString Panel(QWidget *window, int index)

@@ -1,15 +1,29 @@
 #pragma once
+// What the end-to-end tests share: a program folder with a fresh shipped
+// database in standalone mode, and the standalone login answered.
+#include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
 #include "support/TempProgramFolder.h"
 
 #include <QFile>
 
-// A program folder of a standalone workstation: the shipped database in
-// Data and a Config.ini with bSingle=1.
+#include <gtest/gtest.h>
+
 inline void PrepareStandaloneFolder(const TempProgramFolder &home)
 {
     InstallShippedDatabase(home.path());
     QFile config(home.file(QStringLiteral("Config.ini")));
     ASSERT_TRUE(config.open(QIODevice::WriteOnly));
     config.write("[Version]\nbSingle=1\n");
+}
+
+// Answers the next standalone login with the code and password.
+inline void LogInAs(const QString &code, const QString &password)
+{
+    ModalAnswer login([code, password](QWidget *form) {
+        ASSERT_EQ(form->objectName(), QStringLiteral("frmF_LoginS"));
+        SetText(form, QStringLiteral("edtCODE"), code);
+        SetText(form, QStringLiteral("edtPassWord"), password);
+        Click(form, QStringLiteral("btnOK"));
+    });
 }
