@@ -78,15 +78,9 @@ TEST(SmsRoad, TheMainWindowSendsAndLogsMessage1324)
     PrepareProgramFolder(home, gateway->url(QStringLiteral("/tx/")));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    ModalAnswer login([](QWidget *form) {
-        SetText(form, QStringLiteral("edtCODE"), QStringLiteral("001"));
-        SetText(form, QStringLiteral("edtPassWord"), QStringLiteral("306142"));
-        Click(form, QStringLiteral("btnOK"));
-    });
-    const auto program = StartProgram(*qApp);
-    ASSERT_NE(program, nullptr);
-    QPointer<TfrmF_Main> window = program->mainWindow;
-    ASSERT_TRUE(WaitFor([&] { return window && window->bShow; }));
+    std::unique_ptr<RunningProgram> program;
+    QPointer<TfrmF_Main> window = StartLoggedInAs001(program);
+    ASSERT_TRUE(window);
 
     SendNotifySms(QStringLiteral("S1"), QStringLiteral("VIW_PRINT_GOODSCOST"));
     {
