@@ -5,6 +5,7 @@
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "core/data/Utils.h"
+#include "platform/base/LogFile.h"
 #include "platform/base/UserNotice.h"
 #include "report/PrintDesigner.h"
 #include "report/QuorvelReportStyle.h"
@@ -158,8 +159,12 @@ bool LoadDefaultTemplate(TQuorvelReportStyle &report, const QString &view)
 {
     auto db = NewStorePkg();
     QByteArray bytes;
-    return ReadTemplateData(*db, DefaultTemplateSql(view), bytes) == TemplateRead::Bytes
-           && report.LoadFromStream(bytes);
+    if (ReadTemplateData(*db, DefaultTemplateSql(view), bytes) != TemplateRead::Bytes)
+        return false;
+    if (report.LoadFromStream(bytes))
+        return true;
+    LogError(QStringLiteral("打印样式不能读取：") + view);
+    return false;
 }
 
 std::vector<TVarTableItem> LoadCorpVars()

@@ -56,7 +56,8 @@ enum class TemplateRead { Bytes, NoData, NoRow, Failed };
 TemplateRead ReadTemplateData(DBPkg &db, const QString &sql, QByteArray &bytes);
 
 // The template choice of a printing form: the view's default template into
-// the report; false (and nothing loaded) when there is none or no data yet.
+// the report; false (and nothing loaded) when there is none or no data yet,
+// and when its data is refused (then with a line in ErrorLog.txt).
 bool LoadDefaultTemplate(TQuorvelReportStyle &report, const QString &view);
 
 // T_F_CORP as report variables (names upper-cased); empty when it fails.

@@ -106,9 +106,8 @@ QString HttpGet(const QString &url, bool decodeUtf8)
     return response.Ok() ? DecodeBody(response, decodeUtf8) : QString();
 }
 
-QString HttpGetForm(const QString &url, const QStringList &lines)
+QString HttpGetForm(const QString &url, const QStringList &lines, HttpOptions options)
 {
-    HttpOptions options;
     options.followRedirects = false;
     QString target = url;
     if (!lines.isEmpty())
@@ -176,7 +175,8 @@ QString SmsResultText(const QString &code)
 {
     bool isNumber = false;
     const int number = code.toInt(&isNumber);
-    if (!isNumber)
+    // toInt passes blanks and line breaks around the digits; a code has none.
+    if (!isNumber || code != code.trimmed())
         return {};
     switch (number) {
     case 100: return QStringLiteral("发送成功");

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/net/HttpClient.h"
+
 #include <QByteArray>
 #include <QJsonValue>
 #include <QString>
@@ -14,8 +16,9 @@
 QString HttpGet(const QString &url, bool decodeUtf8);
 
 // A GET without redirects for the SMS gateway; the lines, when there are any,
-// are appended to the URL as an encoded query. "error" on any failure.
-QString HttpGetForm(const QString &url, const QStringList &lines = {});
+// are appended to the URL as an encoded query. "error" on any failure. The
+// options give the time limits; redirects stay off.
+QString HttpGetForm(const QString &url, const QStringList &lines = {}, HttpOptions options = {});
 
 // Percent-encoding of bytes in the ANSI code page: letters, digits, "-", "."
 // and "_" stay; a blank becomes "+" or "%20"; every other byte becomes "%XX".

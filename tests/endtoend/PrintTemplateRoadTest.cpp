@@ -105,15 +105,9 @@ TEST(PrintTemplateRoad, CreateDesignPreviewAndPrint)
     const FormRegistry::Registrar designer(kPrintDesignerClass,
                                            [](QWidget *owner) -> QDialog * { return new RoadDesigner(owner); });
 
-    ModalAnswer login([](QWidget *form) {
-        SetText(form, QStringLiteral("edtCODE"), QStringLiteral("001"));
-        SetText(form, QStringLiteral("edtPassWord"), QStringLiteral("306142"));
-        Click(form, QStringLiteral("btnOK"));
-    });
-    const auto program = StartProgram(*qApp);
-    ASSERT_NE(program, nullptr);
-    QPointer<TfrmF_Main> window = program->mainWindow;
-    ASSERT_TRUE(WaitFor([&] { return window && window->bShow; }));
+    std::unique_ptr<RunningProgram> program;
+    QPointer<TfrmF_Main> window = StartLoggedInAs001(program);
+    ASSERT_TRUE(window);
 
     QString emptyPreview, saved;
     bool previewShown = false;

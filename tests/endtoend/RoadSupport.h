@@ -1,6 +1,8 @@
 #pragma once
 // What the end-to-end tests share: a program folder with a fresh shipped
 // database in standalone mode, and the standalone login answered.
+#include "app/tessvik/ProgramStart.h"
+#include "core/shell/forms/F_Main.h"
 #include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
 #include "support/TempProgramFolder.h"
@@ -26,4 +28,16 @@ inline void LogInAs(const QString &code, const QString &password)
         SetText(form, QStringLiteral("edtPassWord"), password);
         Click(form, QStringLiteral("btnOK"));
     });
+}
+
+// Starts the program and logs in as 001 at the standalone login. The main
+// window once its start-up after the login ran; null when that failed.
+inline QPointer<TfrmF_Main> StartLoggedInAs001(std::unique_ptr<RunningProgram> &program)
+{
+    LogInAs(QStringLiteral("001"), QStringLiteral("306142"));
+    program = StartProgram(*qApp);
+    QPointer<TfrmF_Main> window = program ? program->mainWindow : nullptr;
+    if (!WaitFor([&] { return window && window->bShow; }))
+        return nullptr;
+    return window;
 }

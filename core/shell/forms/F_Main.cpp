@@ -11,6 +11,7 @@
 #include "core/data/Globals.h"
 #include "core/data/Privileges.h"
 #include "core/data/ShopAccess.h"
+#include "core/data/SmsGateway.h"
 #include "core/data/Utils.h"
 #include "core/data/WebUtils.h"
 #include "core/shell/AppHotKeys.h"
@@ -823,10 +824,19 @@ qintptr TfrmF_Main::HandleMessage(int msg, qintptr wParam, qintptr lParam)
     case WM_RELOADOPTIONS:
         LoadAccopt();
         break;
+    case WM_SENDSMS:
+        SendSingleSMS();
+        break;
     default:
         break;
     }
     return 0;
+}
+
+void TfrmF_Main::SendSingleSMS()
+{
+    SendSingleSms(Param.GetString(QStringLiteral("SMSName")), Param.GetString(QStringLiteral("SMSNumber")),
+                  Param.GetString(QStringLiteral("SMSContent")));
 }
 
 // ---- closing

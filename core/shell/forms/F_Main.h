@@ -50,6 +50,9 @@ public:
     void CallSysInit();
     void CallHintForm();
     void ResetPhoneState();
+    // The SMS of Param SMSNumber, SMSName and SMSContent (message 1324):
+    // sent and logged when it returns.
+    void SendSingleSMS();
     QAction *FindMenuItemByCode(const QString &code) const;
 
     bool bShow = false;

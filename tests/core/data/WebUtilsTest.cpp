@@ -17,7 +17,7 @@ TEST(SmsResultText, GivesTheTextOfEachCodeAndNothingForOthers)
         {"104", "非法字符"}, {"105", "内容过多"}, {"106", "号码过多"}, {"107", "频率过快"},
         {"108", "号码内容空"}, {"109", "账号冻结"}, {"110", "禁止频繁单条发送"}, {"111", "系统暂定发送"},
         {"112", "号码不正确"}, {"120", "系统升级"}, {"-1", "网络故障"},
-        {"113", ""}, {"0", ""}, {"abc", ""}, {"", ""}, {"100abc", ""},
+        {"113", ""}, {"0", ""}, {"abc", ""}, {"", ""}, {"100abc", ""}, {"100\r\n", ""}, {" 102", ""},
     };
     for (const auto &[code, text] : cases)
         EXPECT_EQ(SmsResultText(QString::fromLatin1(code)), U(text)) << code;

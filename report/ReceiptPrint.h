@@ -1,0 +1,37 @@
+#pragma once
+#include <QString>
+
+#include <memory>
+
+class DBPkg;
+class QObject;
+class TQuorvelReportStyle;
+
+// Receipts after a saved operation: the print view of a form, and the
+// routines that print a saved row (by ID) or a stock bill (by BILLID) from
+// the view's default template with the company values as variables.
+// A failed query or a template that cannot be read prints nothing.
+
+// The print view of a printing form, by its object name; the caller's
+// PrintMod for the bill list ("VIW_PRINT_" + module) and for other forms.
+QString PrintViewOfForm(const QString &formName, const QString &printMod);
+
+// At form creation: PrintMod by the form's name, the master and detail
+// data objects on MainConn, and the report bound to them.
+void SetupPrintSources(QObject &form, std::unique_ptr<DBPkg> &master, std::unique_ptr<DBPkg> &detail,
+                       QString &printMod, TQuorvelReportStyle &report);
+
+// When AccOpt names the view 1: view + "TIMES" copies of the row ID, each
+// after the print dialog when AccOpt PrintDialog is 1. The detail is the
+// view + "D" when it exists, else one row of "select GETDATE()".
+void PrintAfterSave(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
+                    DBPkg &detail);
+// The same for a saved stock bill; its detail is always view + "D".
+void PrintBillAfterSave(const QString &billId, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
+                        DBPkg &detail);
+// From the bill list, without option gate: master and detail both from the
+// view; the preview, or one copy without dialog.
+void PreviewBillPrint(const QString &billId, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
+                      DBPkg &detail);
+void PrintBillDirect(const QString &billId, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
+                     DBPkg &detail);
