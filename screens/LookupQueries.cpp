@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 const QString kGoods = QStringLiteral("T_L_GOODS");
@@ -136,4 +138,22 @@ QPoint PlaceLookupDialog(const QSize &dialog, int selTop, int selLeft, const QSi
     else if (selLeft < 0)
         left = 0;
     return {left, top};
+}
+
+QString LookupStyleBatch(const QString &module, const QList<ShownWidth> &shown, const QHash<QString, int> &seqs)
+{
+    QList<ShownWidth> kept;
+    QList<int> order;
+    for (const ShownWidth &column : shown)
+        if (seqs.contains(column.column.toUpper())) {
+            kept.append(column);
+            order.append(seqs.value(column.column.toUpper()));
+        }
+    std::sort(order.begin(), order.end());
+    QString batch;
+    for (int i = 0; i < kept.size(); ++i)
+        batch += QStringLiteral(" update T_L_STYLE set WIDTH=") + QString::number(kept[i].width) + QStringLiteral(",SEQ=")
+                 + QString::number(order[i]) + QStringLiteral(" where MOD=") + QuotedStr(module)
+                 + QStringLiteral(" and COL=") + QuotedStr(kept[i].column);
+    return batch;
 }

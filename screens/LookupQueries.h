@@ -1,5 +1,6 @@
 #pragma once
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QPoint>
 #include <QSize>
@@ -76,3 +77,14 @@ QString JoinedSelName(const QStringList &names);
 // height + 20) when it would reach the task bar, pushed left at the right
 // edge, never left of 0.
 QPoint PlaceLookupDialog(const QSize &dialog, int selTop, int selLeft, const QSize &screen, int taskbarHeight);
+
+// A lookup grid's shown column (its style key) and width.
+struct ShownWidth {
+    QString column;
+    int width = 0;
+};
+// The style updates of a lookup's saved layout: each shown column that has
+// a style row gets its width, and the shown columns share out their own
+// SEQ values in shown order; nothing else changes. Empty when no shown
+// column has a row. `seqs` is keyed by COL upper-cased.
+QString LookupStyleBatch(const QString &module, const QList<ShownWidth> &shown, const QHash<QString, int> &seqs);
