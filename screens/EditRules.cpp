@@ -130,7 +130,7 @@ QString SameValueRefusal(const QString &label, const QString &pairedLabel, const
 QString LostCardQuery(const QString &number)
 {
     const QString quoted = QuotedStr(number);
-    return QStringLiteral("SELECT 1 FROM T_L_CHANGERECORD with (nolock) WHERE LIMIT=1 AND (OLDCODE=") + quoted
+    return QStringLiteral("SELECT 1 FROM T_L_CHANGERECORD with (nolock) WHERE [LIMIT]=1 AND (OLDCODE=") + quoted
            + QStringLiteral(" or OLDCARDBACKNO=") + quoted + QLatin1Char(')');
 }
 

@@ -187,7 +187,7 @@ TEST(EditRules, EndDatesSameValuesAndTheLostCardQuery)
 
     EXPECT_EQ(SameValueRefusal("手机", "电话", QVariant(), QVariant("")), "手机和电话不允许相同！");
     EXPECT_EQ(SameValueRefusal("手机", "电话", "1", "2"), "");
-    EXPECT_EQ(LostCardQuery("a'b"), "SELECT 1 FROM T_L_CHANGERECORD with (nolock) WHERE LIMIT=1 AND "
+    EXPECT_EQ(LostCardQuery("a'b"), "SELECT 1 FROM T_L_CHANGERECORD with (nolock) WHERE [LIMIT]=1 AND "
                                     "(OLDCODE='a''b' or OLDCARDBACKNO='a''b')");
 }
 
