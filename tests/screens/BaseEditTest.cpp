@@ -12,6 +12,8 @@
 #include "support/FormDriver.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -315,4 +317,117 @@ TEST_F(MemberEditTest, TheEndDateFollowsTheLevelOnlyAfterLoadingAndOnlyForANewMe
     auto existing = Open("m1");
     Set(*existing, "T_L_CLIENTLEVEL_ID", "L1");
     EXPECT_EQ(existing->pData->GetDS()->FieldByName("ENDDATE").AsDateTime().date(), QDate(2030, 1, 1));
+}
+
+namespace {
+
+// A derived editor: its overrides run, in the base's order.
+class RecordingEdit : public TfrmBaseEdit {
+public:
+    QStringList steps;
+
+protected:
+    void MakeControl() override
+    {
+        steps << "MakeControl";
+        TfrmBaseEdit::MakeControl();
+    }
+    void SetPosition() override
+    {
+        steps << "SetPosition";
+        TfrmBaseEdit::SetPosition();
+    }
+    void MakeLabel() override
+    {
+        steps << "MakeLabel";
+        TfrmBaseEdit::MakeLabel();
+    }
+    void cdsAfterInsert(DataSet *data) override
+    {
+        steps << "cdsAfterInsert";
+        TfrmBaseEdit::cdsAfterInsert(data);
+    }
+    void dsDataChange(QObject *sender, int field) override
+    {
+        steps << "dsDataChange";
+        TfrmBaseEdit::dsDataChange(sender, field);
+    }
+    bool CheckSaveSelf() override
+    {
+        steps << "CheckSaveSelf";
+        return true;
+    }
+    bool CheckSame() override
+    {
+        steps << "CheckSame";
+        return true;
+    }
+    void SetValueSelf() override { steps << "SetValueSelf"; }
+    void SetPageChangeNotify() override { steps << "SetPageChangeNotify"; }
+};
+
+}  // namespace
+
+TEST_F(BaseEditTest, ADerivedEditorsStepsRunInTheirPlaces)
+{
+    Param.Insert("ModName", "T_L_SHOP");
+    Param.Insert("SelID", "");
+    RecordingEdit form;
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_TRUE(form.steps.isEmpty());  // nothing runs in the constructor
+    form.FormCreate();
+    EXPECT_EQ(form.steps, (QStringList{"MakeControl", "SetPosition", "MakeLabel", "cdsAfterInsert"}));
+    form.steps.clear();
+    DataSet *rows = form.pData->GetDS();
+    rows->FieldByName("CODE").SetValue("007");
+    rows->FieldByName("NAME").SetValue("七号店");
+    EXPECT_EQ(form.steps, (QStringList{"dsDataChange", "dsDataChange"}));
+    form.steps.clear();
+    form.show();
+    EXPECT_EQ(Save(&form, "mnuSaveNew"), "");
+    form.steps.removeAll("dsDataChange");  // the stamps change fields too
+    EXPECT_EQ(form.steps.mid(0, 3), (QStringList{"CheckSaveSelf", "CheckSame", "SetValueSelf"}));
+    EXPECT_TRUE(form.steps.contains("cdsAfterInsert"));
+    EXPECT_EQ(form.steps.last(), "SetPageChangeNotify");
+    EXPECT_EQ(Count("select count(*) from T_L_SHOP where CODE='007'"), 1);
+    form.close();
+}
+
+TEST_F(BaseEditTest, TheLayoutBuilderMakesEditorsByKind)
+{
+    Run("delete from T_DD_BASEEDIT where MOD='T_L_SHOP'");
+    Run("insert into T_DD_BASEEDIT(ID, MOD, COL, LBL, HINT, CONTROL, DISABLE, X, Y, W, H, VALUE, PROPERTY) values "
+        "('e1', 'T_L_SHOP', 'CODE', N'编号', N'唯一编号', 'dbedit', 1, 2, 1, 1, 1, NULL, NULL), "
+        "('e2', 'T_L_SHOP', 'NAME', N'名称', NULL, 'DBEDIT', 2, 1, 1, 1, 1, NULL, NULL), "
+        "('e3', 'T_L_SHOP', 'ADDRESS', N'地址', NULL, 'DBCOMBOBOX', 0, 1, 2, 1, 1, 'FROMSELF', 'FIX'), "
+        "('e4', 'T_L_SHOP', 'TEL', N'电话', NULL, 'DBCOMBOBOX', 0, 2, 2, 1, 1, N'甲;乙', NULL), "
+        "('e5', 'T_L_SHOP', 'CREATEDATE', N'日期', NULL, 'DBDATEEDIT', 0, 1, 3, 1, 1, NULL, 'time'), "
+        "('e6', 'T_L_SHOP', 'REMARK', N'备注', NULL, 'DBCHECKBOX', 0, 2, 3, 1, 1, NULL, NULL), "
+        "('e7', 'T_L_SHOP', 'CREATEUSER', N'人', NULL, 'NOSUCH', 0, 1, 4, 1, 1, NULL, NULL)");
+    Run("update T_L_SHOP set ADDRESS=N'东路' where ID='-1'");
+    Run("insert into T_L_SHOP(ID, CODE, NAME, ADDRESS) values('s2', '002', N'乙', N'东路'), ('s3', '003', N'丙', N'西路'), "
+        "('s4', '004', N'丁', '')");
+    RefreshDictCaches();
+    Edit("T_L_SHOP", "-1", [](QWidget *form) {
+        auto *code = Find<QLineEdit>(form, "edtCODE");
+        auto *name = Find<QLineEdit>(form, "edtNAME");
+        EXPECT_FALSE(code->isEnabled());
+        EXPECT_EQ(code->toolTip(), "唯一编号");
+        EXPECT_TRUE(name->isEnabled());
+        EXPECT_TRUE(name->isReadOnly());
+        EXPECT_EQ(name->geometry(), QRect(100, 16, 150, 20));
+        EXPECT_EQ(code->geometry(), QRect(330, 16, 150, 20));
+        EXPECT_EQ(name->nextInFocusChain(), code);  // tab order by Y, then X
+        auto *address = Find<QComboBox>(form, "edtADDRESS");
+        EXPECT_EQ(address->count(), 2);  // each distinct non-empty value once
+        EXPECT_FALSE(address->isEditable());
+        auto *tel = Find<QComboBox>(form, "edtTEL");
+        EXPECT_EQ(tel->itemText(1), "乙");
+        EXPECT_TRUE(tel->isEditable());
+        EXPECT_TRUE(Find<DbDateEdit>(form, "edtCREATEDATE")->WithTime());
+        EXPECT_EQ(Find<QCheckBox>(form, "edtREMARK")->text(), "备注");
+        EXPECT_EQ(form->findChild<QLabel *>("lblREMARK"), nullptr);
+        EXPECT_EQ(form->findChild<QWidget *>("edtCREATEUSER"), nullptr);
+        EXPECT_EQ(Find<QLabel>(form, "lblCODE")->geometry().right() + 1, 330);
+    });
 }
