@@ -141,6 +141,7 @@ void BuildEditControls(QWidget *form, QWidget *container, DBPkg *data, const QSt
             editor->setEnabled(false);
         else if (row.disable == 2)
             aware->SetReadOnly(true);
+        editor->show();  // the container may be showing already
     }
 }
 

@@ -18,6 +18,7 @@
 #include "screens/forms/LookupFrame.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -80,6 +81,7 @@ TLookupListForm::TLookupListForm(const QString &componentName, bool selection, Q
     btnFind->resize(75, 25);
     grdData = new GridView(this);
     grdData->setObjectName(QStringLiteral("grdData"));
+    grdData->Table()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     pnl1 = new QWidget(this);
     pnl1->setObjectName(QStringLiteral("pnl1"));
     chkClear = new QCheckBox(QStringLiteral("清空现有数据"), pnl1);

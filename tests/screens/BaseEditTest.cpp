@@ -14,6 +14,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -430,4 +432,58 @@ TEST_F(BaseEditTest, TheLayoutBuilderMakesEditorsByKind)
         EXPECT_EQ(form->findChild<QWidget *>("edtCREATEUSER"), nullptr);
         EXPECT_EQ(Find<QLabel>(form, "lblCODE")->geometry().right() + 1, 330);
     });
+}
+
+namespace {
+
+void SaveShot(const QImage &image, const QString &name)
+{
+    const QString folder = QStringLiteral(TESSVIK_BUILD_DIR "/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(folder + QLatin1Char('/') + name));
+}
+
+// The form with the dialog over it where the window system put it.
+QImage Composed(QWidget *form, QWidget *dialog)
+{
+    const QRect both = form->frameGeometry().united(dialog->frameGeometry());
+    QImage canvas(both.size(), QImage::Format_RGB32);
+    canvas.fill(Qt::darkGray);
+    QPainter painter(&canvas);
+    painter.drawPixmap(form->geometry().topLeft() - both.topLeft(), form->grab());
+    painter.drawPixmap(dialog->geometry().topLeft() - both.topLeft(), dialog->grab());
+    return canvas;
+}
+
+}  // namespace
+
+TEST_F(BaseEditTest, Screenshots)
+{
+    Run("insert into T_L_SHOP(ID, CODE, NAME, TEL) values('s2', '002', N'东城店', '0571-88886666')");
+    RefreshAllLookupData();
+    Edit("T_L_SHOP", "s2", [](QWidget *form) { SaveShot(form->grab().toImage(), "TfrmBaseEdit_T_L_SHOP.png"); });
+    Edit("T_L_EMPLOY", "", [](QWidget *form) {
+        Type(form, "edtCODE", "102");
+        Type(form, "edtNAME", "小李");
+        ModalAnswer pick([form](QWidget *dialog) {
+            SaveShot(Composed(form, dialog), "TfrmBaseEdit_T_L_EMPLOY_lookup.png");
+            Click(dialog, "btnCancel");
+        });
+        Find<TMycxDBLookupEdit>(form, "edtT_L_SHOP_ID")->Button()->click();
+        EXPECT_TRUE(pick.answered());
+    });
+    Param.Insert("SelModName", "T_L_SHOP");
+    Param.Insert("SelFormTop", 200);
+    Param.Insert("SelFormLeft", 200);
+    ModalAnswer multiple([](QWidget *dialog) {
+        DataSet *rows = Find<GridView>(dialog, "grdData")->Data();
+        rows->Last();
+        rows->Edit();
+        rows->FieldByName("SEL").SetValue(1);
+        rows->Post();
+        SaveShot(dialog->grab().toImage(), "TfrmBEFindList_Muti.png");
+        Click(dialog, "btnCancel");
+    });
+    ShowFormModal("TfrmBEFindList_Muti");
+    EXPECT_TRUE(multiple.answered());
 }
