@@ -120,9 +120,10 @@ TEST_F(BaseEditTest, RefusalsShowTheCheckTextsAndKeepTheFormOpen)
                   Type(form, "edtNAME", "重复店");
                   EXPECT_EQ(Save(form), "“门店编号”不允许重复！");
                   EXPECT_TRUE(form->isVisible());
-                  EXPECT_TRUE(Find<QWidget>(form, "edtCODE")->hasFocus() || !form->isActiveWindow());
+                  EXPECT_EQ(form->focusWidget(), Find<QWidget>(form, "edtCODE"));
                   Type(form, "edtCODE", "009");
                   EXPECT_EQ(Save(form), "电话和地址不允许相同！");  // both empty
+                  EXPECT_EQ(form->focusWidget(), Find<QWidget>(form, "edtTEL"));
                   Type(form, "edtTEL", "123");
                   Type(form, "edtNAME", "");
                   EXPECT_NE(Save(form), "恭喜，数据保存成功");
@@ -486,4 +487,20 @@ TEST_F(BaseEditTest, Screenshots)
     });
     ShowFormModal("TfrmBEFindList_Muti");
     EXPECT_TRUE(multiple.answered());
+}
+
+TEST_F(BaseEditTest, ARefusalOfTheDatabaseIsShownWithoutItsPrefixOnlyForOk)
+{
+    MainConn->Direct().executeNative("CREATE TRIGGER T_REFUSE BEFORE INSERT ON T_L_SHOP BEGIN "
+                                     "SELECT RAISE(ABORT, 'SQL State: 42000, SQL Error Code: 50000 门店数已达上限'); END");
+    Edit("T_L_SHOP", "", [](QWidget *form) {
+        Type(form, "edtCODE", "002");
+        Type(form, "edtNAME", "东城店");
+        EXPECT_TRUE(Save(form).endsWith("门店数已达上限"));
+        EXPECT_FALSE(Save(form).contains("50000"));
+        EXPECT_EQ(Save(form, "mnuSaveNew"), "数据保存失败，请联系管理员");
+        EXPECT_TRUE(form->isVisible());
+    });
+    EXPECT_EQ(Param.GetInteger("ModalResult"), 2);
+    EXPECT_EQ(Count("select count(*) from T_L_LOG where LOGTYPE=3"), 0);
 }
