@@ -504,3 +504,19 @@ TEST_F(BaseEditTest, ARefusalOfTheDatabaseIsShownWithoutItsPrefixOnlyForOk)
     EXPECT_EQ(Param.GetInteger("ModalResult"), 2);
     EXPECT_EQ(Count("select count(*) from T_L_LOG where LOGTYPE=3"), 0);
 }
+
+TEST_F(MemberEditTest, WithCardsReadByTheReaderTheNumberComesOnlyFromIt)
+{
+    AccOpt.Insert("UseIC", 1);
+    TfrmBaseEdit::ReadCardNo = [] { return QStringLiteral("00012345"); };
+    auto form = Open("");
+    EXPECT_FALSE(Find<QPushButton>(form.get(), "btnIC")->isHidden());
+    EXPECT_TRUE(Find<QLineEdit>(form.get(), "edtCODE")->isReadOnly());
+    Click(form.get(), "btnIC");
+    EXPECT_EQ(form->pData->GetDS()->FieldByName("CODE").AsString(), "00012345");
+    TfrmBaseEdit::ReadCardNo = nullptr;
+    AccOpt.Insert("UseIC", 0);
+    auto plain = Open("");
+    EXPECT_TRUE(Find<QPushButton>(plain.get(), "btnIC")->isHidden());
+    EXPECT_FALSE(Find<QLineEdit>(plain.get(), "edtCODE")->isReadOnly());
+}

@@ -6,10 +6,14 @@
 #include "platform/ui/GridView.h"
 #include "platform/ui/MycxDBLookupEdit.h"
 #include "platform/ui/TreeList.h"
+#include "screens/LookupQueries.h"
 #include "screens/forms/BEFindList.h"
 #include "support/FormDriver.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -240,4 +244,43 @@ TEST(LookupEdit, ShowsTheNameOfTheKeyWithASquareButtonAndTakesNoTyping)
     employee.Edit();
     employee.FieldByName("T_L_SHOP_ID").SetValue("-1");
     EXPECT_EQ(edit.currentText(), "总店");
+}
+
+TEST_F(LookupDialogsTest, F5SavesOnlyTheLookupsColumnsAndPanelsMoveTheDialog)
+{
+    Open("TfrmBEFindList", "T_L_SHOP", [](QWidget *form) {
+        auto *grid = Find<GridView>(form, "grdData");
+        QHeaderView *header = grid->Table()->horizontalHeader();
+        const int code = grid->Layout().FindColumn("CODE");
+        const int name = grid->Layout().FindColumn("NAME");
+        header->moveSection(header->visualIndex(name), header->visualIndex(code));
+        QTest::keyClick(grid->Table(), Qt::Key_F5);
+
+        const QPoint before = form->pos();
+        QWidget *panel = Find<QWidget>(form, "pnl1");
+        QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(5, 5));
+        QMouseEvent move(QEvent::MouseMove, QPointF(35, 25), panel->mapToGlobal(QPointF(35, 25)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(panel, &move);
+        QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(35, 25));
+        EXPECT_EQ(form->pos(), before + QPoint(30, 20));
+
+        Rows(form)->Locate("ID", {"s3"});
+        QTest::keyClick(grid->Table(), Qt::Key_Return);  // Enter accepts
+    });
+    EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
+    EXPECT_EQ(Param.GetString("SelID"), "s3");
+    EXPECT_EQ(Count("select SEQ from T_L_STYLE where MOD='T_L_SHOP' and COL='NAME'"), 20);
+    EXPECT_EQ(Count("select SEQ from T_L_STYLE where MOD='T_L_SHOP' and COL='CODE'"), 30);
+    EXPECT_EQ(Count("select count(*) from T_L_STYLE where MOD='T_L_SHOP' and COL in ('CODE', 'NAME') and FINDFIELD=1"), 2);
+    EXPECT_EQ(Count("select count(*) from T_L_STYLE where MOD='T_L_SHOP' and HIDE=0"), 6);
+    EXPECT_EQ(Count("select SEQ from T_L_STYLE where MOD='T_L_SHOP' and COL='ADDRESS'"), 40);
+}
+
+TEST(LookupStyles, TheShownColumnsShareTheirOwnOrder)
+{
+    EXPECT_EQ(LookupStyleBatch("T_L_SHOP", {{"NAME", 120}, {"NOSTYLE", 50}, {"CODE", 80}}, {{"CODE", 20}, {"NAME", 30}, {"TEL", 25}}),
+              " update T_L_STYLE set WIDTH=120,SEQ=20 where MOD='T_L_SHOP' and COL='NAME'"
+              " update T_L_STYLE set WIDTH=80,SEQ=30 where MOD='T_L_SHOP' and COL='CODE'");
+    EXPECT_EQ(LookupStyleBatch("T_L_SHOP", {{"X", 1}}, {{"CODE", 20}}), "");
 }
