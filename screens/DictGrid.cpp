@@ -9,6 +9,8 @@
 #include "platform/ui/GridView.h"
 #include "screens/GridColumns.h"
 #include "screens/GridStyles.h"
+#include "screens/LookupQueries.h"
+#include "core/data/Utils.h"
 
 #include <QObject>
 
@@ -93,13 +95,14 @@ bool MayStyle(const QString &module)
     return false;
 }
 
-void OpenStyleDialog(GridView *view, const QString &module, const QString &className)
+void OpenStyleDialog(GridView *view, const QString &module, const QString &className, bool lookupOnly = false,
+                     bool addSelection = false)
 {
     ShowFormModal(className);
     if (Param.GetInteger(QStringLiteral("ModalResult")) != 1)
         return;
     ReloadGridStyles(module);
-    ApplyGridStyle(view, module, false, false);
+    ApplyGridStyle(view, module, lookupOnly, addSelection);
 }
 
 }  // namespace
@@ -117,10 +120,32 @@ void EditFocusedColumnStyle(GridView *view, const QString &module)
     OpenStyleDialog(view, module, QStringLiteral("TfrmSetStyle"));
 }
 
-void DesignGridStyles(GridView *view, const QString &module)
+void DesignGridStyles(GridView *view, const QString &module, bool lookupOnly, bool addSelection)
 {
     if (!MayStyle(module))
         return;
     Param.Insert(QStringLiteral("ModName"), module);
-    OpenStyleDialog(view, module, QStringLiteral("TfrmF_SetStyle"));
+    OpenStyleDialog(view, module, QStringLiteral("TfrmF_SetStyle"), lookupOnly, addSelection);
+}
+
+bool SaveLookupGridStyle(GridView *view, const QString &module)
+{
+    if (!MayStyle(module))
+        return false;
+    QList<ShownWidth> shown;
+    const GridLayout layout = view->Layout();
+    for (int index : layout.order)
+        if (layout.columns[index].visible && layout.columns[index].fieldName.compare(QLatin1String("SEL"), Qt::CaseInsensitive) != 0)
+            shown.append({layout.columns[index].StyleKey(), layout.columns[index].width});
+    if (!WorkDB->DBSQL(QStringLiteral("select COL, SEQ from T_L_STYLE where MOD=") + QuotedStr(module), LastErrMsg))
+        return false;
+    QHash<QString, int> seqs;
+    DataSet *rows = WorkDB->GetDS();
+    for (rows->First(); !rows->Eof(); rows->Next())
+        seqs.insert(rows->FieldAt(0).AsString().toUpper(), rows->FieldAt(1).AsInteger());
+    const QString batch = LookupStyleBatch(module, shown, seqs);
+    if (batch.isEmpty() || !WorkDB->doSQL(batch, LastErrMsg))
+        return false;
+    ReloadGridStyles(module);
+    return true;
 }

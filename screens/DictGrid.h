@@ -32,4 +32,8 @@ void RemoveListedColumns(const QString &list, GridView *view);
 // focused column, "样式设计" on every column; when the dialog answers 1 the
 // module's styles are reloaded and applied again.
 void EditFocusedColumnStyle(GridView *view, const QString &module);
-void DesignGridStyles(GridView *view, const QString &module);
+// A lookup's grid passes lookupOnly (and addSelection for its check column).
+void DesignGridStyles(GridView *view, const QString &module, bool lookupOnly = false, bool addSelection = false);
+// A lookup's F5: only the widths and the order among themselves of the
+// columns it shows are saved; the list's other columns and FINDFIELD stay.
+bool SaveLookupGridStyle(GridView *view, const QString &module);

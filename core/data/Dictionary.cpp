@@ -75,23 +75,6 @@ DBPkg *CachedRows(DictCache &cache, const QString &module, const std::function<Q
     return cache.Add(module, std::move(data));
 }
 
-// The columns of a table or view; empty when there is no such table or view.
-QStringList CatalogueColumns(const QString &table)
-{
-    const auto probe = NewDictPkg();
-    QString error;
-    QStringList columns;
-    const QString sql = QStringLiteral("select C.name from [syscolumns] C where C.id=(select O.id from [sysobjects] O "
-                                       "where O.name=%1 and O.xtype in ('U','V'))")
-                            .arg(QuotedStr(table));
-    if (!probe->DBSQL(sql, error))
-        return columns;
-    DataSet *rows = probe->GetDS();
-    for (rows->First(); !rows->Eof(); rows->Next())
-        columns << rows->FieldAt(0).AsString();
-    return columns;
-}
-
 // Logs why a module has no lookup data; nothing is cached.
 DBPkg *NoLookupData(const QString &module, const QString &reason)
 {
@@ -123,15 +106,7 @@ QString LookupOrder(const QString &module, const QStringList &tableColumns)
     if (!LocateModule(module) || ModDictDB->GetDS()->FindField(QStringLiteral("ORDERBY")) < 0)
         return {};
     const QString text = ModDictDB->GetDS()->FieldByName(QStringLiteral("ORDERBY")).AsString();
-    const auto order = ParseOrderBy(text);
-    bool known = order.has_value();
-    for (const SortColumn &column : order.value_or(QList<SortColumn>()))
-        known = known && tableColumns.contains(column.Column, Qt::CaseInsensitive);
-    if (!known) {
-        LogDataError(QStringLiteral("排序无效：") + module + QStringLiteral(" ") + text);
-        return {};
-    }
-    return OrderByClause(*order);
+    return CheckedOrderClause(module, text, tableColumns).value_or(QString());
 }
 
 }  // namespace
@@ -218,7 +193,7 @@ DBPkg *BuildLookupData(const QString &module, QObject *)
     if (DBPkg *hit = LookupCache.Find(module))
         return hit;
     const QString name = module.trimmed();
-    const QStringList tableColumns = IsPlainName(name) ? CatalogueColumns(name) : QStringList();
+    const QStringList tableColumns = CatalogueColumns(name);
     if (tableColumns.isEmpty())
         return NoLookupData(name, QStringLiteral("不是数据库中的表或视图"));
     const QString dictTable = ColumnDictTable();
@@ -306,4 +281,35 @@ QString OrderByClause(const QList<SortColumn> &columns)
     for (const SortColumn &column : columns)
         items << QLatin1Char('[') + column.Column + QLatin1Char(']') + (column.Descending ? QStringLiteral(" desc") : QString());
     return items.isEmpty() ? QString() : QStringLiteral(" order by ") + items.join(QLatin1Char(','));
+}
+
+QStringList CatalogueColumns(const QString &table)
+{
+    if (!IsPlainName(table))
+        return {};
+    const auto probe = NewDictPkg();
+    QString error;
+    QStringList columns;
+    const QString sql = QStringLiteral("select C.name from [syscolumns] C where C.id=(select O.id from [sysobjects] O "
+                                       "where O.name=%1 and O.xtype in ('U','V'))")
+                            .arg(QuotedStr(table));
+    if (!probe->DBSQL(sql, error))
+        return columns;
+    DataSet *rows = probe->GetDS();
+    for (rows->First(); !rows->Eof(); rows->Next())
+        columns << rows->FieldAt(0).AsString();
+    return columns;
+}
+
+std::optional<QString> CheckedOrderClause(const QString &module, const QString &text, const QStringList &tableColumns)
+{
+    const auto order = ParseOrderBy(text);
+    bool known = order.has_value();
+    for (const SortColumn &column : order.value_or(QList<SortColumn>()))
+        known = known && tableColumns.contains(column.Column, Qt::CaseInsensitive);
+    if (!known) {
+        LogDataError(QStringLiteral("排序无效：") + module + QStringLiteral(" ") + text);
+        return std::nullopt;
+    }
+    return OrderByClause(*order);
 }

@@ -81,3 +81,11 @@ struct SortColumn {
 std::optional<QList<SortColumn>> ParseOrderBy(const QString &text);
 // " order by [A] desc,[B]"; empty for an empty list.
 QString OrderByClause(const QList<SortColumn> &columns);
+// The same sort checked against the columns of the table it sorts, as a
+// clause; null (with a log line "排序无效：") when it does not parse or
+// names a column the table lacks.
+std::optional<QString> CheckedOrderClause(const QString &module, const QString &text, const QStringList &tableColumns);
+
+// The columns of a table or view of the catalogue; empty when there is no
+// such table or view (or the name is not plain).
+QStringList CatalogueColumns(const QString &table);

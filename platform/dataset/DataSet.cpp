@@ -379,6 +379,7 @@ void DataSet::AddRow(bool atEnd)
     editBackup_.clear();
     state_ = State::Insert;
     MoveTo(position);
+    emit RowAppended();
 }
 
 QVariant DataSet::Value(int field) const
@@ -401,6 +402,7 @@ void DataSet::SetValue(int field, const QVariant &value)
     const size_t index = size_t(CheckedField(field));
     (*Current().values)[index] = ToFieldValueOrThrow(fields_[index], value);
     emit RowChanged(cursor_);
+    emit FieldChanged(int(index));
 }
 
 DataSet::UpdateStatus DataSet::CurrentUpdateStatus() const

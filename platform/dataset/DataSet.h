@@ -179,6 +179,10 @@ signals:
     void RowRemoved(int row);
     void RowChanged(int row);
     void CurrentChanged(int row); // -1 when there is no current row
+    // After Append or Insert made the new row current, in the insert state.
+    void RowAppended();
+    // After a field of the current row was given a value.
+    void FieldChanged(int field);
 
 private:
     struct Row;

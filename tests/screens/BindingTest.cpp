@@ -32,12 +32,6 @@ Editor *Named(QWidget *form, const QString &name, DataFieldRule rule = DataField
     return editor;
 }
 
-// Answers the lookup dialog as the operator would: OK with a row, Clear, or Cancel.
-class TfrmLookupStandIn : public TfrmBaseFormStyle {
-public:
-    explicit TfrmLookupStandIn(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmLookupStandIn"), parent) {}
-};
-
 }  // namespace
 
 TEST(Binding, TagTenIsLeftAloneAndEachEditorKeepsItsFieldRule)
@@ -171,28 +165,20 @@ TEST_F(PickerTest, KeyedListsFromTheDatabase)
 
 TEST_F(PickerTest, ACancelledPickChangesNothingAndAClearedOneEmptiesTheBox)
 {
-    const bool registered = FormRegistry::IsRegistered("TfrmBEFindList");
     ButtonEdit box;
     box.SetModule("T_L_SHOP");
     box.SetPicked("-1", "总店");
     Param.Insert("AddSQL", "select * from T_L_EMPLOY");
-    if (!registered) {
-        // Until the lookup dialogs exist the registry's error is shown and nothing changes.
-        ModalAnswer answer([](QWidget *w) {
-            EXPECT_EQ(MessageBoxText(w), "Class TfrmBEFindList not found");
-            static_cast<QDialog *>(w)->accept();
-        });
-        PickForButtonEdit(&box, true);
-        EXPECT_TRUE(answer.answered());
-        EXPECT_EQ(box.PickedId(), "-1");
-        FormRegistry::Register("TfrmBEFindList", [](QWidget *owner) -> QDialog * { return new TfrmLookupStandIn(owner); });
-    }
-    EXPECT_EQ(Param.GetString("AddSQL"), "");
-
-    ModalAnswer cancel([](QWidget *w) { static_cast<TfrmBaseFormStyle *>(w)->SetModalResult(2); });
+    // The picker empties an earlier AddSQL and passes HideClear for this one
+    // call: the list dialog puts it back when it closes.
+    ModalAnswer cancel([](QWidget *w) {
+        EXPECT_EQ(Param.GetString("AddSQL"), "");
+        EXPECT_EQ(Param.GetInteger("HideClear"), 1);
+        static_cast<TfrmBaseFormStyle *>(w)->SetModalResult(2);
+    });
     PickForButtonEdit(&box, true);
     EXPECT_TRUE(cancel.answered());
-    EXPECT_EQ(Param.GetInteger("HideClear"), 1);
+    EXPECT_EQ(Param.GetInteger("HideClear"), 0);
     EXPECT_EQ(Param.GetString("SelID"), "-1");
     EXPECT_EQ(box.text(), "总店");
 
@@ -232,6 +218,4 @@ TEST_F(PickerTest, ACancelledPickChangesNothingAndAClearedOneEmptiesTheBox)
     box.SetModule("T_NONE");
     PickForButtonEdit(&box, false);
     EXPECT_EQ(box.PickedId(), "S9");
-    if (!registered)
-        FormRegistry::Unregister("TfrmBEFindList");
 }

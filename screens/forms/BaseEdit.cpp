@@ -1,0 +1,559 @@
+#include "screens/forms/BaseEdit.h"
+
+#include "core/data/DBPkg.h"
+#include "core/data/DataUtils.h"
+#include "core/data/Dictionary.h"
+#include "core/data/Globals.h"
+#include "core/data/OperatorLogin.h"
+#include "core/data/Privileges.h"
+#include "core/data/RecordIds.h"
+#include "core/data/Utils.h"
+#include "core/shell/Forms.h"
+#include "platform/base/LogFile.h"
+#include "platform/ui/DataEditors.h"
+#include "platform/ui/DialogButtons.h"
+#include "platform/ui/FormLook.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/MycxDBLookupEdit.h"
+#include "screens/Binding.h"
+#include "screens/EditLayout.h"
+#include "screens/EditRules.h"
+#include "screens/ImageViewer.h"
+#include "screens/RecordChecks.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TESSVIK_REGISTER_FORM(TfrmBaseEdit);
+
+namespace {
+
+std::function<QDateTime()> &Clock()
+{
+    static std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    return clock;
+}
+
+const QString kMember = QStringLiteral("T_L_CLIENT");
+const QString kOperator = QStringLiteral("T_L_EMPLOY");
+constexpr int kButtonPanelHeight = 41;
+
+QString FieldText(DataSet *rows, const QString &field)
+{
+    const int index = rows->FindField(field);
+    return index >= 0 ? rows->Value(index).toString() : QString();
+}
+
+bool IsEmptyValue(const QVariant &value)
+{
+    return !value.isValid() || value.isNull() || value.toString().isEmpty();
+}
+
+void SetField(DataSet *rows, const QString &field, const QVariant &value)
+{
+    const int index = rows->FindField(field);
+    if (index < 0)
+        return;
+    if (!rows->IsEditing())
+        rows->Edit();
+    rows->SetValue(index, value);
+}
+
+QString ModuleText(const QString &column)
+{
+    DataSet *modules = ModDictDB->GetDS();
+    return modules->FindField(column) >= 0 ? modules->FieldByName(column).AsString() : QString();
+}
+
+}  // namespace
+
+std::function<QString()> TfrmBaseEdit::ReadCardNo;
+
+void TfrmBaseEdit::SetClock(std::function<QDateTime()> clock)
+{
+    Clock() = std::move(clock);
+}
+
+QDateTime TfrmBaseEdit::Now()
+{
+    return Clock()();
+}
+
+TfrmBaseEdit::TfrmBaseEdit(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmBaseEdit"), parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scrClient"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    pnlClient = new QWidget;
+    pnlClient->setObjectName(QStringLiteral("pnlClient"));
+    scroll->setWidget(pnlClient);
+    pnlButtom = new QWidget(this);
+    pnlButtom->setObjectName(QStringLiteral("pnlButtom"));
+    pnlButtom->setFixedHeight(kButtonPanelHeight);
+    btnIC = DialogButton(pnlButtom, QStringLiteral("btnIC"), QStringLiteral("IC读卡"));
+    btnOK = new QToolButton(pnlButtom);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setText(QStringLiteral("确定[&0]"));
+    btnOK->setPopupMode(QToolButton::MenuButtonPopup);
+    auto *pmuSave = new QMenu(btnOK);
+    pmuSave->setObjectName(QStringLiteral("pmuSave"));
+    mnuSaveNew = pmuSave->addAction(QStringLiteral("保存后新增[&N]"));
+    mnuSaveNew->setObjectName(QStringLiteral("mnuSaveNew"));
+    mnuCopySaveNew = pmuSave->addAction(QStringLiteral("保存后复制新增[&C]"));
+    mnuCopySaveNew->setObjectName(QStringLiteral("mnuCopySaveNew"));
+    btnOK->setMenu(pmuSave);
+    btnCancel = DialogButton(pnlButtom, QStringLiteral("btnCancel"), QStringLiteral("取消[&C]"));
+    auto *buttons = new QHBoxLayout(pnlButtom);
+    buttons->addWidget(btnIC);
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    layout->addWidget(scroll, 1);
+    layout->addWidget(pnlButtom);
+    connect(btnOK, &QToolButton::clicked, this, &TfrmBaseEdit::btnOKClick);
+    connect(mnuSaveNew, &QAction::triggered, this, &TfrmBaseEdit::mnuSaveNewClick);
+    connect(mnuCopySaveNew, &QAction::triggered, this, &TfrmBaseEdit::mnuCopySaveNewClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmBaseEdit::reject);
+    connect(btnIC, &QPushButton::clicked, this, &TfrmBaseEdit::btnICClick);
+}
+
+TfrmBaseEdit::~TfrmBaseEdit()
+{
+    delete pData;
+}
+
+void TfrmBaseEdit::showEvent(QShowEvent *event)
+{
+    FormCreate();
+    TfrmBaseFormStyle::showEvent(event);
+}
+
+void TfrmBaseEdit::FormCreate()
+{
+    if (created_)
+        return;
+    created_ = true;
+    ModName = Param.GetString(QStringLiteral("ModName")).trimmed();
+    bEdit = !Param.GetString(QStringLiteral("SelID")).trimmed().isEmpty();
+    pData = new DBPkg(this);
+    pData->SetConn(MainConn);
+    pData->SetDD(GetColumnDict(ModName));
+    connect(pData->GetDS(), &DataSet::RowAppended, this, [this] { cdsAfterInsert(pData->GetDS()); });
+    pDD = GetEditLayout(ModName);
+    MakeControl();
+    SetPosition();
+    SetAllFKEdit();
+    SetArea();
+    SetPassword();
+    MakeLabel();
+    ApplyFormLook(this);
+    if (pData->pDD)
+        MarkRequiredControls(this, pData->pDD->GetDS());
+    if (LocateModule(ModName))
+        setWindowTitle(ModuleText(QStringLiteral("LBL")) + (bEdit ? QStringLiteral("--编辑") : QStringLiteral("--新增")));
+    LoadRecord();
+    SetSensitive();
+    connect(pData->GetDS(), &DataSet::FieldChanged, this, [this](int field) { dsDataChange(pData->GetDS(), field); });
+    btnIC->setVisible(UsesCardReader());
+    if (auto *code = findChild<QWidget *>(QStringLiteral("edtCODE")); code && UsesCardReader())
+        if (DataAware *aware = DataAware::Of(code))
+            aware->SetReadOnly(true);
+    SetImg();
+}
+
+bool TfrmBaseEdit::IsMemberModule() const
+{
+    return ModName.compare(kMember, Qt::CaseInsensitive) == 0;
+}
+
+bool TfrmBaseEdit::UsesCardReader() const
+{
+    return IsMemberModule()
+           && (AccOpt.GetInteger(QStringLiteral("UseIC")) == 1 || AppInfo.GetInteger(QStringLiteral("OnlyIC")) == 1);
+}
+
+void TfrmBaseEdit::MakeControl()
+{
+    BuildEditControls(this, pnlClient, pData, ModName, pDD);
+}
+
+void TfrmBaseEdit::SetPosition()
+{
+    LayoutEditControls(pDD, this, MaxX, MaxY);
+    pnlClient->setMinimumSize(MaxX + 20, MaxY + 10);
+    const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    resize(EditFormSize(MaxX, MaxY, kButtonPanelHeight, caption));
+}
+
+void TfrmBaseEdit::MakeLabel()
+{
+    BuildEditLabels(pDD, pnlClient);
+}
+
+// The module's table must be one the catalogue knows before its name goes into SQL.
+void TfrmBaseEdit::LoadRecord()
+{
+    const bool known = !CatalogueColumns(ModName).isEmpty();
+    if (!known)
+        LogDataError(QStringLiteral("编辑窗口不查询：") + ModName);
+    const QString sql = QStringLiteral("select * from ") + ModName
+                        + (bEdit ? QStringLiteral(" where ID=") + QuotedStr(Param.GetString(QStringLiteral("SelID")))
+                                 : QStringLiteral(" where 1=2"));
+    if (!known || !pData->DBSQL(sql, LastErrMsg)) {
+        pnlClient->setEnabled(false);
+        return;
+    }
+    if (!bEdit)
+        pData->GetDS()->Append();
+    else if (pData->GetDS()->IsEmpty()) {
+        SetSaveEnabled(false);
+        ShowWarning(QStringLiteral("该记录已不存在，无法保存！"));
+    }
+}
+
+void TfrmBaseEdit::cdsAfterInsert(DataSet *dataSet)
+{
+    if (bEdit)
+        return;
+    SetField(dataSet, QStringLiteral("ID"), NewRecordId());
+    MakeDefVal();
+}
+
+void TfrmBaseEdit::MakeDefVal()
+{
+    DataSet *rows = pData->GetDS();
+    DataSet *columns = pData->pDD ? pData->pDD->GetDS() : nullptr;
+    if (!columns || !columns->Active() || columns->FindField(QStringLiteral("DEFVAL")) < 0)
+        return;
+    const DefaultSources sources{[](const QString &key) { return Param.GetValue(key); },
+                                 [](const QString &key) { return AppInfo.GetValue(key); },
+                                 [](const QString &key) { return AccOpt.GetValue(key); }};
+    for (int row = 0; row < columns->RecordCount(); ++row) {
+        const QString defval = columns->ValueAt(row, columns->FindField(QStringLiteral("DEFVAL"))).toString();
+        const QString column = columns->ValueAt(row, columns->FindField(QStringLiteral("COL"))).toString().trimmed();
+        const int field = rows->FindField(column);
+        if (defval.isEmpty() || field < 0)
+            continue;
+        const QString type = columns->ValueAt(row, columns->FindField(QStringLiteral("TYPE"))).toString();
+        const auto value = DefaultValue(type, defval, IsEmptyValue(rows->Value(field)), Now(), sources);
+        try {
+            if (value)
+                SetField(rows, column, *value);
+        } catch (const DataSetError &e) {
+            LogDataError(QStringLiteral("默认值无效：") + column + QStringLiteral(" ") + e.Message());
+        }
+    }
+}
+
+bool TfrmBaseEdit::CheckSave()
+{
+    DataSet *rows = pData->GetDS();
+    if (!rows->Active()) {
+        LastErrMsg = QStringLiteral("保存数据失败，原因是：数据集未打开！");
+        return false;
+    }
+    rows->CheckBrowseMode();
+    return CheckNotNullFields(pData, this) && CheckUniqueFields(pData, !bEdit, this) && CheckSaveSelf() && CheckSame();
+}
+
+bool TfrmBaseEdit::CheckSame()
+{
+    DataSet *columns = pData->pDD ? pData->pDD->GetDS() : nullptr;
+    DataSet *rows = pData->GetDS();
+    if (!columns || !columns->Active() || columns->FindField(QStringLiteral("P1")) < 0)
+        return true;
+    const auto label = [columns](int row) { return columns->ValueAt(row, columns->FindField(QStringLiteral("LBL"))).toString(); };
+    const auto column = [columns](int row) { return columns->ValueAt(row, columns->FindField(QStringLiteral("COL"))).toString().trimmed(); };
+    for (int row = 0; row < columns->RecordCount(); ++row) {
+        const QString paired = columns->ValueAt(row, columns->FindField(QStringLiteral("P1"))).toString().trimmed();
+        if (paired.isEmpty() || paired.compare(column(row), Qt::CaseInsensitive) == 0 || rows->FindField(paired) < 0
+            || rows->FindField(column(row)) < 0)
+            continue;
+        int pairedRow = -1;
+        for (int other = 0; other < columns->RecordCount() && pairedRow < 0; ++other)
+            if (column(other).compare(paired, Qt::CaseInsensitive) == 0)
+                pairedRow = other;
+        const QString refusal = pairedRow < 0 ? QString()
+                                              : SameValueRefusal(label(row), label(pairedRow), rows->FieldByName(column(row)).Value(),
+                                                                 rows->FieldByName(paired).Value());
+        if (!refusal.isEmpty()) {
+            LastErrMsg = refusal;
+            FocusColumnControls(this, column(row));
+            return false;
+        }
+    }
+    return true;
+}
+
+// False when the number is an old number of a loss record, or when that
+// cannot be told because the query fails.
+bool TfrmBaseEdit::LostCardRefusal(const QString &column, const QString &refusal, bool &refused)
+{
+    const QString number = FieldText(pData->GetDS(), column);
+    if (number.isEmpty())
+        return false;
+    if (!WorkDB->DBSQL(LostCardQuery(number), LastErrMsg)) {
+        LastErrMsg = QStringLiteral("查询数据错误，请联系管理员！");
+        refused = true;
+    } else if (!WorkDB->GetDS()->IsEmpty()) {
+        LastErrMsg = refusal;
+        refused = true;
+    }
+    return refused;
+}
+
+bool TfrmBaseEdit::CheckSaveSelf()
+{
+    if (!IsMemberModule() || !ColumnExists(QStringLiteral("T_L_CHANGERECORD"), QStringLiteral("LIMIT")))
+        return true;
+    bool refused = false;
+    LostCardRefusal(QStringLiteral("CODE"), QStringLiteral("该卡号已经挂失，不能再次使用！"), refused)
+        || LostCardRefusal(QStringLiteral("CARDBACKNO"), QStringLiteral("该卡面号已经挂失，不能再次使用！"), refused);
+    return !refused;
+}
+
+void TfrmBaseEdit::SetValue()
+{
+    DataSet *rows = pData->GetDS();
+    const int date = rows->FindField(QStringLiteral("CREATEDATE"));
+    const int user = rows->FindField(QStringLiteral("CREATEUSER"));
+    if (date >= 0 && (!bEdit || IsEmptyValue(rows->Value(date))))
+        SetField(rows, QStringLiteral("CREATEDATE"), Now());
+    if (user >= 0 && (!bEdit || IsEmptyValue(rows->Value(user))))
+        SetField(rows, QStringLiteral("CREATEUSER"), CurrentOperatorId());
+    if (!bEdit)
+        Param.Insert(QStringLiteral("SelID"), FieldText(rows, QStringLiteral("ID")));
+    SetValueSelf();
+}
+
+// The checks, the stamps and the one-row save; a failure is shown and
+// leaves the row as edited.
+bool TfrmBaseEdit::SaveRecord(bool showProcedureError)
+{
+    if (!CheckSave()) {
+        ShowError(LastErrMsg, QStringLiteral("提示"));
+        return false;
+    }
+    SetValue();
+    pData->GetDS()->CheckBrowseMode();
+    if (!pData->SaveData(ModName, QStringLiteral("ID"), LastErrMsg)) {
+        const bool fromProcedure = showProcedureError && LastErrMsg.contains(QLatin1String("50000"));
+        ShowError(fromProcedure ? LastErrMsg : QStringLiteral("数据保存失败，请联系管理员"), QStringLiteral("错误"));
+        return false;
+    }
+    if (!SaveOperatorPassword())
+        ShowError(QStringLiteral("密码保存失败，请联系管理员"), QStringLiteral("错误"));
+    savedAny_ = true;
+    RefreshAllLookupData();
+    LogSave();
+    return true;
+}
+
+void TfrmBaseEdit::LogSave()
+{
+    DataSet *rows = pData->GetDS();
+    const QString text = QStringLiteral("用户进行了[") + windowTitle() + QStringLiteral("]操作");
+    WriteOperLog(3, rows->FindField(QStringLiteral("NAME")) >= 0
+                        ? text + QStringLiteral("，操作的数据为：[") + FieldText(rows, QStringLiteral("NAME")) + QLatin1Char(']')
+                        : text);
+}
+
+void TfrmBaseEdit::btnOKClick()
+{
+    if (!SaveRecord(true))
+        return;
+    ShowInfo(QStringLiteral("恭喜，数据保存成功"));
+    SetModalResult(mrOk);
+}
+
+void TfrmBaseEdit::mnuSaveNewClick()
+{
+    if (SaveRecord(false))
+        ContinueWithNewRecord();
+}
+
+void TfrmBaseEdit::mnuCopySaveNewClick()
+{
+    DataSet *rows = pData->GetDS();
+    cdsCopy.clear();
+    for (int field = 0; rows->Active() && !rows->IsEmpty() && field < rows->FieldCount(); ++field)
+        cdsCopy.insert(rows->Fields()[field].name.toUpper(), rows->Value(field));
+    if (!SaveRecord(false))
+        return;
+    ContinueWithNewRecord();
+    DataSet *layout = pDD ? pDD->GetDS() : nullptr;
+    for (int row = 0; layout && row < layout->RecordCount(); ++row) {
+        const QString column = layout->ValueAt(row, layout->FindField(QStringLiteral("COL"))).toString().trimmed();
+        const int property = layout->FindField(QStringLiteral("PROPERTY"));
+        const bool notCopy = property >= 0 && layout->ValueAt(row, property).toString().toUpper().contains(QLatin1String("NOTCOPY"));
+        const int field = rows->FindField(column);
+        if (!notCopy && field >= 0 && rows->Value(field).isNull() && cdsCopy.contains(column.toUpper()))
+            SetField(rows, column, cdsCopy.value(column.toUpper()));
+    }
+    rows->CheckBrowseMode();
+}
+
+void TfrmBaseEdit::ContinueWithNewRecord()
+{
+    bEdit = false;
+    if (operatorPassword_)
+        operatorPassword_->clear();
+    if (pData->DBSQL(QStringLiteral("select * from ") + ModName + QStringLiteral(" where 1=2"), LastErrMsg))
+        pData->GetDS()->Append();
+    else
+        pnlClient->setEnabled(false);
+    SetSaveEnabled(true);
+    setWindowTitle(windowTitle().replace(QStringLiteral("编辑"), QStringLiteral("新增")));
+    SetPageChangeNotify();
+}
+
+void TfrmBaseEdit::SetSaveEnabled(bool enabled)
+{
+    for (QObject *command : {static_cast<QObject *>(btnOK), static_cast<QObject *>(mnuSaveNew), static_cast<QObject *>(mnuCopySaveNew)})
+        command->setProperty("enabled", enabled);
+    mnuSaveNew->setVisible(true);
+    mnuCopySaveNew->setVisible(true);
+}
+
+void TfrmBaseEdit::done(int result)
+{
+    TfrmBaseFormStyle::done(savedAny_ ? mrOk : result);
+}
+
+void TfrmBaseEdit::SetSensitive()
+{
+    auto *price = findChild<QLineEdit *>(QStringLiteral("edtCPRICE"));
+    if (!price || HasPrivilege(CurrentOperatorId(), QStringLiteral("SENSITIVE")))
+        return;
+    price->setEchoMode(QLineEdit::Password);
+    price->setEnabled(false);
+}
+
+// An operator's password is never shown and is stored only as a hash;
+// other passwords are masked.
+void TfrmBaseEdit::SetPassword()
+{
+    auto *password = findChild<QLineEdit *>(QStringLiteral("edtPASSWORD"));
+    if (!password)
+        return;
+    password->setEchoMode(QLineEdit::Password);
+    if (ModName.compare(kOperator, Qt::CaseInsensitive) != 0)
+        return;
+    if (auto *aware = dynamic_cast<DataAware *>(password))
+        aware->SetDataSource(nullptr);
+    password->clear();
+    operatorPassword_ = password;
+}
+
+bool TfrmBaseEdit::SaveOperatorPassword()
+{
+    if (!operatorPassword_ || operatorPassword_->text().isEmpty())
+        return true;
+    if (!IsStorablePassword(operatorPassword_->text())) {
+        LogDataError(QStringLiteral("密码含有不允许的字符，未保存"));
+        return false;
+    }
+    return WorkDB->doSQL(QStringLiteral("update T_L_EMPLOY set PASSWORD=") + PasswordHashSql(operatorPassword_->text())
+                             + QStringLiteral(" where ID=") + QuotedStr(FieldText(pData->GetDS(), QStringLiteral("ID"))),
+                         LastErrMsg);
+}
+
+void TfrmBaseEdit::SetArea()
+{
+    auto *province = findChild<DbComboBox *>(QStringLiteral("edtPROVINCE"));
+    auto *city = findChild<DbComboBox *>(QStringLiteral("edtCITY"));
+    if (!province || !city)
+        return;
+    FillComboItems(QStringLiteral("select * from T_L_PROVINCE"), QStringLiteral("proName"), province);
+    connect(province, &QComboBox::currentTextChanged, this, [city](const QString &text) {
+        if (!text.isEmpty())
+            FillComboItems(QStringLiteral("select cityName from T_L_CITY where proID in (select proID from T_L_PROVINCE where proName=")
+                               + QuotedStr(text) + QLatin1Char(')'),
+                           QStringLiteral("cityName"), city);
+    });
+}
+
+void TfrmBaseEdit::SetAllFKEdit()
+{
+    for (TMycxDBLookupEdit *edit : findChildren<TMycxDBLookupEdit *>())
+        connect(edit, &TMycxDBLookupEdit::ButtonClicked, this, &TfrmBaseEdit::cbxButtonClick);
+}
+
+void TfrmBaseEdit::cbxButtonClick(TMycxDBLookupEdit *edit)
+{
+    const QString module = edit->GetHint();
+    if (edit->IsReadOnly() || !edit->isEnabled() || !LocateModule(module))
+        return;
+    const bool tree = ModuleText(QStringLiteral("BASE")).trimmed().toUpper() == QLatin1String("TREE");
+    DataSet *rows = pData->GetDS();
+    const QPoint corner = edit->mapToGlobal(QPoint(0, 0));
+    Param.Insert(QStringLiteral("AddSQL"), QString());
+    Param.Insert(QStringLiteral("SelModName"), module);
+    Param.Insert(QStringLiteral("SelFormTop"), corner.y() + edit->height());
+    Param.Insert(QStringLiteral("SelFormLeft"), corner.x());
+    Param.Insert(QStringLiteral("SelID"), FieldText(rows, edit->DataField()));
+    ShowFormModal(tree ? QStringLiteral("TfrmBEFindTree") : QStringLiteral("TfrmBEFindList"));
+    if (Param.GetInteger(QStringLiteral("ModalResult")) != 1 || !rows->Active() || rows->IsEmpty())
+        return;
+    SetField(rows, edit->DataField(),
+             Param.GetBool(QStringLiteral("bClear")) ? QVariant() : QVariant(Param.GetString(QStringLiteral("SelID"))));
+}
+
+void TfrmBaseEdit::SetImg()
+{
+    for (DbImage *image : findChildren<DbImage *>())
+        image->installEventFilter(this);
+}
+
+bool TfrmBaseEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick)
+        if (auto *image = qobject_cast<DbImage *>(watched)) {
+            pData->GetDS()->CheckBrowseMode();
+            ShowImageViewer(pData->GetDS(), image->DataField());
+            return true;
+        }
+    return TfrmBaseFormStyle::eventFilter(watched, event);
+}
+
+void TfrmBaseEdit::btnICClick()
+{
+    const QString number = ReadCardNo ? ReadCardNo() : QString();
+    if (!number.isEmpty() && pData->GetDS()->Active() && !pData->GetDS()->IsEmpty())
+        SetField(pData->GetDS(), QStringLiteral("CODE"), number);
+}
+
+void TfrmBaseEdit::dsDataChange(QObject *sender, int field)
+{
+    auto *rows = static_cast<DataSet *>(sender);
+    if (!IsMemberModule() || bEdit || rows->Fields()[field].name.compare(QStringLiteral("T_L_CLIENTLEVEL_ID"), Qt::CaseInsensitive) != 0
+        || rows->FindField(QStringLiteral("ENDDATE")) < 0)
+        return;
+    const QString level = rows->Value(field).toString();
+    if (level.isEmpty()) {
+        SetField(rows, QStringLiteral("ENDDATE"), QVariant());
+        return;
+    }
+    if (!WorkDB->DBSQL(QStringLiteral("select * from T_L_CLIENTLEVEL where ID=") + QuotedStr(level), LastErrMsg)
+        || WorkDB->GetDS()->IsEmpty())
+        return;
+    DataSet *levelRow = WorkDB->GetDS();
+    const auto value = [levelRow](const QString &name) {
+        return levelRow->FindField(name) >= 0 ? levelRow->FieldByName(name).Value() : QVariant();
+    };
+    const auto endDate = MemberEndDate(value(QStringLiteral("ENDTYPE")).toString(), value(QStringLiteral("ENDQTY")),
+                                       Now().date(), value(QStringLiteral("ENDDATE")));
+    if (endDate)
+        SetField(rows, QStringLiteral("ENDDATE"), *endDate);
+}

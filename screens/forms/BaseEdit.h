@@ -1,0 +1,97 @@
+#pragma once
+#include "platform/ui/BaseForm.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QVariant>
+
+#include <functional>
+
+class DBPkg;
+class DataSet;
+class QAction;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class TMycxDBLookupEdit;
+
+// The modal editor of one record of a module (Param ModName, SelID; empty
+// SelID: a new record). Its controls come from the module's edit layout,
+// defaults and checks from the column dictionary. The nine virtual steps
+// run after construction, when the form is first shown (or FormCreate is
+// called), so a derived editor's overrides are the ones that run.
+class TfrmBaseEdit : public TfrmBaseFormStyle {
+    Q_OBJECT
+public:
+    explicit TfrmBaseEdit(QWidget *parent = nullptr);
+    ~TfrmBaseEdit() override;
+
+    // The second phase of creation; runs once.
+    void FormCreate();
+    bool CheckSave();
+    void SetValue();
+    void done(int result) override;
+
+    // The clock of the stamps, the defaults and the end dates.
+    static void SetClock(std::function<QDateTime()> clock);
+    static QDateTime Now();
+    // The card reader's number for btnIC; none until the member screens set it.
+    static std::function<QString()> ReadCardNo;
+
+    QString ModName;
+    DBPkg *pData = nullptr;
+    DBPkg *pDD = nullptr;
+    bool bEdit = false;
+    int MaxX = 0;
+    int MaxY = 0;
+
+protected:
+    virtual void MakeControl();
+    virtual bool CheckSaveSelf();
+    virtual bool CheckSame();
+    virtual void SetValueSelf() {}
+    virtual void SetPosition();
+    virtual void MakeLabel();
+    virtual void cdsAfterInsert(DataSet *dataSet);
+    virtual void dsDataChange(QObject *sender, int field);
+    virtual void SetPageChangeNotify() {}
+
+    void MakeDefVal();
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    QWidget *pnlClient;
+    QWidget *pnlButtom;
+    QPushButton *btnIC;
+    QToolButton *btnOK;
+    QPushButton *btnCancel;
+    QAction *mnuSaveNew;
+    QAction *mnuCopySaveNew;
+
+private:
+    void LoadRecord();
+    void AppendNewRecord();
+    bool LostCardRefusal(const QString &column, const QString &refusal, bool &refused);
+    bool SaveRecord(bool showProcedureError);
+    void LogSave();
+    void btnOKClick();
+    void mnuSaveNewClick();
+    void mnuCopySaveNewClick();
+    void ContinueWithNewRecord();
+    void SetSaveEnabled(bool enabled);
+    void SetSensitive();
+    void SetArea();
+    void SetPassword();
+    void SetAllFKEdit();
+    void SetImg();
+    void cbxButtonClick(TMycxDBLookupEdit *edit);
+    void btnICClick();
+    bool SaveOperatorPassword();
+    bool IsMemberModule() const;
+    bool UsesCardReader() const;
+
+    bool created_ = false;
+    bool savedAny_ = false;
+    QHash<QString, QVariant> cdsCopy;
+    QLineEdit *operatorPassword_ = nullptr;
+};

@@ -1,0 +1,522 @@
+// The base edit form on a fresh shop database: the shop module as an
+// operator edits it, the employee's shop picked through its lookup, and the
+// member rules on tables the tests add.
+#include "ScreensDatabaseTest.h"
+#include "core/data/DBPkg.h"
+#include "core/data/OperatorLogin.h"
+#include "core/shell/Forms.h"
+#include "platform/ui/DataEditors.h"
+#include "platform/ui/GridView.h"
+#include "platform/ui/MycxDBLookupEdit.h"
+#include "screens/forms/BaseEdit.h"
+#include "support/FormDriver.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QPainter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 5, 31), QTime(9, 30, 0));
+
+class BaseEditTest : public ScreensDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        ScreensDatabaseTest::SetUp();
+        TfrmBaseEdit::SetClock([] { return kNow; });
+    }
+    void TearDown() override
+    {
+        TfrmBaseEdit::SetClock([] { return QDateTime::currentDateTime(); });
+        ScreensDatabaseTest::TearDown();
+    }
+
+    // Opens the module's edit form by class name and lets operate act on it.
+    static int Edit(const QString &module, const QString &id, const std::function<void(QWidget *)> &operate)
+    {
+        Param.Insert("ModName", module);
+        Param.Insert("SelID", id);
+        ModalAnswer form([operate](QWidget *w) {
+            operate(w);
+            if (w->isVisible())
+                Click(w, "btnCancel");
+        });
+        ShowFormModal("TfrmBaseEdit");
+        EXPECT_TRUE(form.answered());
+        return Param.GetInteger("ModalResult");
+    }
+
+    // Runs a save command and gives the text of the box it shows.
+    static QString Save(QWidget *form, const QString &command = "btnOK")
+    {
+        auto text = std::make_shared<QString>();
+        ModalAnswer box([text](QWidget *w) {
+            *text = MessageBoxText(w);
+            static_cast<QDialog *>(w)->accept();
+        }, 2000);
+        Click(form, command);
+        box.Stop();
+        return *text;
+    }
+
+    // Types into a line edit as the operator would (the editor writes what is typed).
+    static void Type(QWidget *form, const QString &name, const QString &text)
+    {
+        auto *line = Find<QLineEdit>(form, name);
+        line->selectAll();
+        line->del();
+        line->insert(text);
+    }
+
+    static DataSet *Record(QWidget *form)
+    {
+        return static_cast<TfrmBaseEdit *>(form)->pData->GetDS();
+    }
+};
+
+}  // namespace
+
+TEST_F(BaseEditTest, ANewShopIsLaidOutStampedSavedAndLogged)
+{
+    EXPECT_EQ(Edit("T_L_SHOP", " ", [](QWidget *form) {
+                  EXPECT_EQ(form->windowTitle(), "门店档案--新增");
+                  EXPECT_EQ(Find<QWidget>(form, "edtCODE")->geometry(), QRect(100, 16, 380, 20));
+                  EXPECT_EQ(Find<QLabel>(form, "lblCODE")->geometry().right() + 1, 100);
+                  EXPECT_EQ(Find<QLabel>(form, "lblCODE")->width(), 60);
+                  EXPECT_EQ(Find<QLabel>(form, "lblCODE")->text(), "门店编号：");
+                  EXPECT_EQ(Find<QWidget>(form, "edtNAME")->geometry().top(), 46);
+                  EXPECT_EQ(Record(form)->FieldByName("ID").AsString().size(), 36);
+                  EXPECT_FALSE(Find<QPushButton>(form, "btnIC")->isVisible());
+                  Type(form, "edtCODE", "002");
+                  Type(form, "edtNAME", "东城店");
+                  EXPECT_EQ(Save(form), "恭喜，数据保存成功");
+              }),
+              1);
+    const QString id = Param.GetString("SelID");
+    EXPECT_EQ(Scalar("select NAME from T_L_SHOP where ID='" + id + "' and CODE='002'"), "东城店");
+    EXPECT_EQ(Scalar("select CREATEUSER from T_L_SHOP where ID='" + id + "'"), "-1");
+    EXPECT_TRUE(Scalar("select CREATEDATE from T_L_SHOP where ID='" + id + "'").startsWith("2026-05-31"));
+    EXPECT_EQ(Count("select count(*) from T_L_LOG where LOGTYPE=3 and DESCRIPTION="
+                    "N'用户进行了[门店档案--新增]操作，操作的数据为：[东城店]'"),
+              1);
+}
+
+TEST_F(BaseEditTest, RefusalsShowTheCheckTextsAndKeepTheFormOpen)
+{
+    Run("update T_DD_COL_TABLE set P1='ADDRESS' where MOD='T_L_SHOP' and COL='TEL'");
+    RefreshDictCaches();
+    EXPECT_EQ(Edit("T_L_SHOP", "", [](QWidget *form) {
+                  Type(form, "edtCODE", "001");
+                  Type(form, "edtNAME", "重复店");
+                  EXPECT_EQ(Save(form), "“门店编号”不允许重复！");
+                  EXPECT_TRUE(form->isVisible());
+                  EXPECT_EQ(form->focusWidget(), Find<QWidget>(form, "edtCODE"));
+                  Type(form, "edtCODE", "009");
+                  EXPECT_EQ(Save(form), "电话和地址不允许相同！");  // both empty
+                  EXPECT_EQ(form->focusWidget(), Find<QWidget>(form, "edtTEL"));
+                  Type(form, "edtTEL", "123");
+                  Type(form, "edtNAME", "");
+                  EXPECT_NE(Save(form), "恭喜，数据保存成功");
+                  EXPECT_TRUE(form->isVisible());
+              }),
+              2);
+    EXPECT_EQ(Count("select count(*) from T_L_SHOP"), 1);
+}
+
+TEST_F(BaseEditTest, EditingKeepsTheStampsAndAMissingRecordCannotBeSaved)
+{
+    Run("update T_L_SHOP set CREATEDATE=NULL, CREATEUSER=NULL where ID='-1'");
+    Edit("T_L_SHOP", "-1", [](QWidget *form) {
+        EXPECT_EQ(form->windowTitle(), "门店档案--编辑");
+        EXPECT_EQ(Find<QLineEdit>(form, "edtNAME")->text(), "总店");
+        Type(form, "edtTEL", "0571-1234");
+        EXPECT_EQ(Save(form), "恭喜，数据保存成功");
+    });
+    EXPECT_EQ(Scalar("select TEL from T_L_SHOP where ID='-1'"), "0571-1234");
+    EXPECT_EQ(Scalar("select CREATEUSER from T_L_SHOP where ID='-1'"), "-1");
+    Edit("T_L_SHOP", "-1", [](QWidget *form) { EXPECT_EQ(Find<QLineEdit>(form, "edtTEL")->text(), "0571-1234"); });
+
+    auto warning = std::make_shared<QString>();
+    Param.Insert("ModName", "T_L_SHOP");
+    Param.Insert("SelID", "gone");
+    ModalAnswer box([warning](QWidget *w) {
+        *warning = MessageBoxText(w);
+        static_cast<QDialog *>(w)->accept();
+    });
+    ModalAnswer form([](QWidget *w) {
+        EXPECT_FALSE(Find<QToolButton>(w, "btnOK")->isEnabled());
+        EXPECT_FALSE(w->findChild<QAction *>("mnuSaveNew")->isEnabled());
+        Click(w, "btnCancel");
+    }, 8000);
+    ShowFormModal("TfrmBaseEdit");
+    EXPECT_EQ(*warning, "该记录已不存在，无法保存！");
+    EXPECT_EQ(Param.GetInteger("ModalResult"), 2);
+}
+
+TEST_F(BaseEditTest, SaveThenNewAndCopyNewLogEverySaveAndAnswerOne)
+{
+    Run("update T_DD_BASEEDIT set PROPERTY='NOTCOPY' where MOD='T_L_SHOP' and COL='TEL'");
+    Run("update T_DD_COL_TABLE set DEFVAL='默认地址' where MOD='T_L_SHOP' and COL='ADDRESS'");
+    RefreshDictCaches();
+    auto ids = std::make_shared<QStringList>();
+    EXPECT_EQ(Edit("T_L_SHOP", "", [ids](QWidget *form) {
+                  EXPECT_EQ(Find<QLineEdit>(form, "edtADDRESS")->text(), "默认地址");
+                  Type(form, "edtCODE", "002");
+                  Type(form, "edtNAME", "甲店");
+                  EXPECT_EQ(Save(form, "mnuSaveNew"), "");
+                  *ids << Param.GetString("SelID");
+                  EXPECT_EQ(Find<QLineEdit>(form, "edtCODE")->text(), "");
+                  Type(form, "edtCODE", "003");
+                  Type(form, "edtNAME", "乙店");
+                  Type(form, "edtADDRESS", "乙地址");
+                  Type(form, "edtTEL", "555");
+                  SetText(form, "edtREMARK", "备注乙");
+                  EXPECT_EQ(Save(form, "mnuCopySaveNew"), "");
+                  *ids << Param.GetString("SelID");
+                  EXPECT_EQ(Find<QLineEdit>(form, "edtNAME")->text(), "乙店");  // copied
+                  EXPECT_EQ(Find<QLineEdit>(form, "edtADDRESS")->text(), "默认地址");  // the default wins
+                  EXPECT_EQ(Find<QLineEdit>(form, "edtTEL")->text(), "");  // NOTCOPY
+                  EXPECT_NE(Record(form)->FieldByName("ID").AsString(), ids->last());
+                  EXPECT_EQ(form->windowTitle(), "门店档案--新增");
+              }),
+              1);  // cancelled after two saves
+    ASSERT_EQ(ids->size(), 2);
+    EXPECT_NE(ids->at(0), ids->at(1));
+    EXPECT_EQ(Scalar("select NAME from T_L_SHOP where ID='" + ids->at(0) + "'"), "甲店");
+    EXPECT_EQ(Scalar("select TEL from T_L_SHOP where ID='" + ids->at(1) + "'"), "555");
+    EXPECT_EQ(Count("select count(*) from T_L_LOG where LOGTYPE=3"), 2);
+    EXPECT_EQ(Count("select count(*) from T_L_SHOP"), 3);
+}
+
+TEST_F(BaseEditTest, TheEmployeesShopIsPickedWithTheLookupButton)
+{
+    Run("insert into T_L_SHOP(ID, CODE, NAME) values('s2', '002', N'东城店')");
+    RefreshAllLookupData();
+    Edit("T_L_EMPLOY", "", [](QWidget *form) {
+        Type(form, "edtCODE", "101");
+        Type(form, "edtNAME", "小王");
+        EXPECT_EQ(Save(form), "“所属门店”不允许为空！");
+        auto *lookup = Find<TMycxDBLookupEdit>(form, "edtT_L_SHOP_ID");
+        EXPECT_EQ(lookup->GetHint(), "T_L_SHOP");
+        auto names = std::make_shared<QStringList>();
+        ModalAnswer pick([names](QWidget *dialog) {
+            DataSet *rows = Find<GridView>(dialog, "grdData")->Data();
+            for (rows->First(); !rows->Eof(); rows->Next())
+                *names << rows->FieldByName("NAME").AsString();
+            rows->Locate("ID", {"s2"});
+            Click(dialog, "btnOK");
+        });
+        lookup->Button()->click();
+        EXPECT_EQ(*names, (QStringList{"总店", "东城店"}));
+        EXPECT_EQ(lookup->currentText(), "东城店");
+        EXPECT_EQ(Save(form), "恭喜，数据保存成功");
+    });
+    EXPECT_EQ(Scalar("select T_L_SHOP_ID from T_L_EMPLOY where CODE='101'"), "s2");
+}
+
+TEST_F(BaseEditTest, AnOperatorsPasswordIsNeverShownAndStoredOnlyAsAHash)
+{
+    Run("insert into T_DD_BASEEDIT(ID, MOD, COL, LBL, CONTROL, DISABLE, X, Y, W, H, SEQ) "
+        "values('p1', 'T_L_EMPLOY', 'PASSWORD', N'密码', 'DBEDIT', 0, 1, 7, 2, 1, 70)");
+    RefreshDictCaches();
+    const QString id = Scalar("select ID from T_L_EMPLOY where CODE='001'");
+    Edit("T_L_EMPLOY", id, [](QWidget *form) {
+        auto *password = Find<QLineEdit>(form, "edtPASSWORD");
+        EXPECT_EQ(password->text(), "");
+        EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+        Type(form, "edtPASSWORD", "n3w-Secret");
+        EXPECT_EQ(Save(form), "恭喜，数据保存成功");
+    });
+    const QString stored = Scalar("select PASSWORD from T_L_EMPLOY where ID='" + id + "'");
+    EXPECT_TRUE(stored.startsWith("pbkdf2-sha256$")) << stored.toStdString();
+    EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where ID='" + id + "' and " + PasswordMatchesSql("n3w-Secret")), 1);
+}
+
+namespace {
+
+class MemberEditTest : public BaseEditTest {
+protected:
+    void SetUp() override
+    {
+        BaseEditTest::SetUp();
+        MainConn->Direct().executeNative("ALTER TABLE T_L_CLIENT ADD COLUMN CARDBACKNO NVARCHAR(50); "
+                                         "ALTER TABLE T_L_CLIENT ADD COLUMN T_L_CLIENTLEVEL_ID NVARCHAR(50); "
+                                         "CREATE TABLE T_L_CLIENTLEVEL (ID NVARCHAR(50) PRIMARY KEY, NAME NVARCHAR(50), "
+                                         "ENDTYPE NVARCHAR(20), ENDQTY NVARCHAR(20), ENDDATE DATETIME)");
+        Run("insert into T_L_CLIENTLEVEL values('L1', N'金卡', N'月', '3', NULL), ('L2', N'永久卡', N'永久', '0', NULL)");
+        Run("insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, SEQ, DEFVAL) values('c1', 'T_L_CLIENT', 'T_L_CLIENTLEVEL_ID', "
+            "N'等级', 'STR(50)', 200, 'L1')");
+        RefreshDictCaches();
+    }
+
+    // A member form made and loaded without showing it.
+    std::unique_ptr<TfrmBaseEdit> Open(const QString &id)
+    {
+        Param.Insert("ModName", "T_L_CLIENT");
+        Param.Insert("SelID", id);
+        auto form = std::make_unique<TfrmBaseEdit>();
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        form->FormCreate();
+        return form;
+    }
+
+    static void Set(TfrmBaseEdit &form, const QString &field, const QVariant &value)
+    {
+        DataSet *rows = form.pData->GetDS();
+        if (!rows->IsEditing())
+            rows->Edit();
+        rows->FieldByName(field).SetValue(value);
+    }
+};
+
+}  // namespace
+
+TEST_F(MemberEditTest, LostCardsAreRefusedAndAFailingQueryRefusesToo)
+{
+    auto form = Open("");
+    Set(*form, "CODE", "C1");
+    Set(*form, "NAME", "张三");
+    Set(*form, "CARDBACKNO", "B1");
+    Set(*form, "T_L_SHOP_ID", "-1");
+    // Without the LIMIT column the check is skipped.
+    MainConn->Direct().executeNative("CREATE TABLE T_L_CHANGERECORD (ID NVARCHAR(50), OLDCODE NVARCHAR(50), OLDCARDBACKNO NVARCHAR(50))");
+    Run("insert into T_L_CHANGERECORD values('r1', 'C1', 'B1')");
+    EXPECT_TRUE(form->CheckSave()) << LastErrMsg.toStdString();
+    MainConn->Direct().executeNative("ALTER TABLE T_L_CHANGERECORD ADD COLUMN \"LIMIT\" INT");
+    EXPECT_TRUE(form->CheckSave());
+    Run("update T_L_CHANGERECORD set [LIMIT]=1");
+    EXPECT_FALSE(form->CheckSave());
+    EXPECT_EQ(LastErrMsg, "该卡号已经挂失，不能再次使用！");
+    Set(*form, "CODE", "C2");
+    EXPECT_FALSE(form->CheckSave());
+    EXPECT_EQ(LastErrMsg, "该卡面号已经挂失，不能再次使用！");
+    MainConn->Direct().executeNative("ALTER TABLE T_L_CHANGERECORD DROP COLUMN OLDCARDBACKNO");
+    EXPECT_FALSE(form->CheckSave());
+    EXPECT_EQ(LastErrMsg, "查询数据错误，请联系管理员！");
+}
+
+TEST_F(MemberEditTest, TheEndDateFollowsTheLevelOnlyAfterLoadingAndOnlyForANewMember)
+{
+    auto fresh = Open("");
+    DataSet *rows = fresh->pData->GetDS();
+    EXPECT_EQ(rows->FieldByName("T_L_CLIENTLEVEL_ID").AsString(), "L1");  // the default
+    EXPECT_TRUE(rows->FieldByName("ENDDATE").IsNull());
+    Set(*fresh, "T_L_CLIENTLEVEL_ID", "L1");
+    EXPECT_EQ(rows->FieldByName("ENDDATE").AsDateTime().date(), QDate(2026, 8, 31));
+    Set(*fresh, "T_L_CLIENTLEVEL_ID", "L2");
+    EXPECT_TRUE(rows->FieldByName("ENDDATE").IsNull());
+
+    Run("insert into T_L_CLIENT(ID, CODE, NAME, ENDDATE) values('m1', 'C9', N'李四', '2030-01-01')");
+    auto existing = Open("m1");
+    Set(*existing, "T_L_CLIENTLEVEL_ID", "L1");
+    EXPECT_EQ(existing->pData->GetDS()->FieldByName("ENDDATE").AsDateTime().date(), QDate(2030, 1, 1));
+}
+
+namespace {
+
+// A derived editor: its overrides run, in the base's order.
+class RecordingEdit : public TfrmBaseEdit {
+public:
+    QStringList steps;
+
+protected:
+    void MakeControl() override
+    {
+        steps << "MakeControl";
+        TfrmBaseEdit::MakeControl();
+    }
+    void SetPosition() override
+    {
+        steps << "SetPosition";
+        TfrmBaseEdit::SetPosition();
+    }
+    void MakeLabel() override
+    {
+        steps << "MakeLabel";
+        TfrmBaseEdit::MakeLabel();
+    }
+    void cdsAfterInsert(DataSet *data) override
+    {
+        steps << "cdsAfterInsert";
+        TfrmBaseEdit::cdsAfterInsert(data);
+    }
+    void dsDataChange(QObject *sender, int field) override
+    {
+        steps << "dsDataChange";
+        TfrmBaseEdit::dsDataChange(sender, field);
+    }
+    bool CheckSaveSelf() override
+    {
+        steps << "CheckSaveSelf";
+        return true;
+    }
+    bool CheckSame() override
+    {
+        steps << "CheckSame";
+        return true;
+    }
+    void SetValueSelf() override { steps << "SetValueSelf"; }
+    void SetPageChangeNotify() override { steps << "SetPageChangeNotify"; }
+};
+
+}  // namespace
+
+TEST_F(BaseEditTest, ADerivedEditorsStepsRunInTheirPlaces)
+{
+    Param.Insert("ModName", "T_L_SHOP");
+    Param.Insert("SelID", "");
+    RecordingEdit form;
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_TRUE(form.steps.isEmpty());  // nothing runs in the constructor
+    form.FormCreate();
+    EXPECT_EQ(form.steps, (QStringList{"MakeControl", "SetPosition", "MakeLabel", "cdsAfterInsert"}));
+    form.steps.clear();
+    DataSet *rows = form.pData->GetDS();
+    rows->FieldByName("CODE").SetValue("007");
+    rows->FieldByName("NAME").SetValue("七号店");
+    EXPECT_EQ(form.steps, (QStringList{"dsDataChange", "dsDataChange"}));
+    form.steps.clear();
+    form.show();
+    EXPECT_EQ(Save(&form, "mnuSaveNew"), "");
+    form.steps.removeAll("dsDataChange");  // the stamps change fields too
+    EXPECT_EQ(form.steps.mid(0, 3), (QStringList{"CheckSaveSelf", "CheckSame", "SetValueSelf"}));
+    EXPECT_TRUE(form.steps.contains("cdsAfterInsert"));
+    EXPECT_EQ(form.steps.last(), "SetPageChangeNotify");
+    EXPECT_EQ(Count("select count(*) from T_L_SHOP where CODE='007'"), 1);
+    form.close();
+}
+
+TEST_F(BaseEditTest, TheLayoutBuilderMakesEditorsByKind)
+{
+    Run("delete from T_DD_BASEEDIT where MOD='T_L_SHOP'");
+    Run("insert into T_DD_BASEEDIT(ID, MOD, COL, LBL, HINT, CONTROL, DISABLE, X, Y, W, H, VALUE, PROPERTY) values "
+        "('e1', 'T_L_SHOP', 'CODE', N'编号', N'唯一编号', 'dbedit', 1, 2, 1, 1, 1, NULL, NULL), "
+        "('e2', 'T_L_SHOP', 'NAME', N'名称', NULL, 'DBEDIT', 2, 1, 1, 1, 1, NULL, NULL), "
+        "('e3', 'T_L_SHOP', 'ADDRESS', N'地址', NULL, 'DBCOMBOBOX', 0, 1, 2, 1, 1, 'FROMSELF', 'FIX'), "
+        "('e4', 'T_L_SHOP', 'TEL', N'电话', NULL, 'DBCOMBOBOX', 0, 2, 2, 1, 1, N'甲;乙', NULL), "
+        "('e5', 'T_L_SHOP', 'CREATEDATE', N'日期', NULL, 'DBDATEEDIT', 0, 1, 3, 1, 1, NULL, 'time'), "
+        "('e6', 'T_L_SHOP', 'REMARK', N'备注', NULL, 'DBCHECKBOX', 0, 2, 3, 1, 1, NULL, NULL), "
+        "('e7', 'T_L_SHOP', 'CREATEUSER', N'人', NULL, 'NOSUCH', 0, 1, 4, 1, 1, NULL, NULL)");
+    Run("update T_L_SHOP set ADDRESS=N'东路' where ID='-1'");
+    Run("insert into T_L_SHOP(ID, CODE, NAME, ADDRESS) values('s2', '002', N'乙', N'东路'), ('s3', '003', N'丙', N'西路'), "
+        "('s4', '004', N'丁', '')");
+    RefreshDictCaches();
+    Edit("T_L_SHOP", "-1", [](QWidget *form) {
+        auto *code = Find<QLineEdit>(form, "edtCODE");
+        auto *name = Find<QLineEdit>(form, "edtNAME");
+        EXPECT_FALSE(code->isEnabled());
+        EXPECT_EQ(code->toolTip(), "唯一编号");
+        EXPECT_TRUE(name->isEnabled());
+        EXPECT_TRUE(name->isReadOnly());
+        EXPECT_EQ(name->geometry(), QRect(100, 16, 150, 20));
+        EXPECT_EQ(code->geometry(), QRect(330, 16, 150, 20));
+        EXPECT_EQ(name->nextInFocusChain(), code);  // tab order by Y, then X
+        auto *address = Find<QComboBox>(form, "edtADDRESS");
+        EXPECT_EQ(address->count(), 2);  // each distinct non-empty value once
+        EXPECT_FALSE(address->isEditable());
+        auto *tel = Find<QComboBox>(form, "edtTEL");
+        EXPECT_EQ(tel->itemText(1), "乙");
+        EXPECT_TRUE(tel->isEditable());
+        EXPECT_TRUE(Find<DbDateEdit>(form, "edtCREATEDATE")->WithTime());
+        EXPECT_EQ(Find<QCheckBox>(form, "edtREMARK")->text(), "备注");
+        EXPECT_EQ(form->findChild<QLabel *>("lblREMARK"), nullptr);
+        EXPECT_EQ(form->findChild<QWidget *>("edtCREATEUSER"), nullptr);
+        EXPECT_EQ(Find<QLabel>(form, "lblCODE")->geometry().right() + 1, 330);
+    });
+}
+
+namespace {
+
+void SaveShot(const QImage &image, const QString &name)
+{
+    const QString folder = QStringLiteral(TESSVIK_BUILD_DIR "/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(folder + QLatin1Char('/') + name));
+}
+
+// The form with the dialog over it where the window system put it.
+QImage Composed(QWidget *form, QWidget *dialog)
+{
+    const QRect both = form->frameGeometry().united(dialog->frameGeometry());
+    QImage canvas(both.size(), QImage::Format_RGB32);
+    canvas.fill(Qt::darkGray);
+    QPainter painter(&canvas);
+    painter.drawPixmap(form->geometry().topLeft() - both.topLeft(), form->grab());
+    painter.drawPixmap(dialog->geometry().topLeft() - both.topLeft(), dialog->grab());
+    return canvas;
+}
+
+}  // namespace
+
+TEST_F(BaseEditTest, Screenshots)
+{
+    Run("insert into T_L_SHOP(ID, CODE, NAME, TEL) values('s2', '002', N'东城店', '0571-88886666')");
+    RefreshAllLookupData();
+    Edit("T_L_SHOP", "s2", [](QWidget *form) { SaveShot(form->grab().toImage(), "TfrmBaseEdit_T_L_SHOP.png"); });
+    Edit("T_L_EMPLOY", "", [](QWidget *form) {
+        Type(form, "edtCODE", "102");
+        Type(form, "edtNAME", "小李");
+        ModalAnswer pick([form](QWidget *dialog) {
+            SaveShot(Composed(form, dialog), "TfrmBaseEdit_T_L_EMPLOY_lookup.png");
+            Click(dialog, "btnCancel");
+        });
+        Find<TMycxDBLookupEdit>(form, "edtT_L_SHOP_ID")->Button()->click();
+        EXPECT_TRUE(pick.answered());
+    });
+    Param.Insert("SelModName", "T_L_SHOP");
+    Param.Insert("SelFormTop", 200);
+    Param.Insert("SelFormLeft", 200);
+    ModalAnswer multiple([](QWidget *dialog) {
+        DataSet *rows = Find<GridView>(dialog, "grdData")->Data();
+        rows->Last();
+        rows->Edit();
+        rows->FieldByName("SEL").SetValue(1);
+        rows->Post();
+        SaveShot(dialog->grab().toImage(), "TfrmBEFindList_Muti.png");
+        Click(dialog, "btnCancel");
+    });
+    ShowFormModal("TfrmBEFindList_Muti");
+    EXPECT_TRUE(multiple.answered());
+}
+
+TEST_F(BaseEditTest, ARefusalOfTheDatabaseIsShownWithoutItsPrefixOnlyForOk)
+{
+    MainConn->Direct().executeNative("CREATE TRIGGER T_REFUSE BEFORE INSERT ON T_L_SHOP BEGIN "
+                                     "SELECT RAISE(ABORT, 'SQL State: 42000, SQL Error Code: 50000 门店数已达上限'); END");
+    Edit("T_L_SHOP", "", [](QWidget *form) {
+        Type(form, "edtCODE", "002");
+        Type(form, "edtNAME", "东城店");
+        EXPECT_TRUE(Save(form).endsWith("门店数已达上限"));
+        EXPECT_FALSE(Save(form).contains("50000"));
+        EXPECT_EQ(Save(form, "mnuSaveNew"), "数据保存失败，请联系管理员");
+        EXPECT_TRUE(form->isVisible());
+    });
+    EXPECT_EQ(Param.GetInteger("ModalResult"), 2);
+    EXPECT_EQ(Count("select count(*) from T_L_LOG where LOGTYPE=3"), 0);
+}
+
+TEST_F(MemberEditTest, WithCardsReadByTheReaderTheNumberComesOnlyFromIt)
+{
+    AccOpt.Insert("UseIC", 1);
+    TfrmBaseEdit::ReadCardNo = [] { return QStringLiteral("00012345"); };
+    auto form = Open("");
+    EXPECT_FALSE(Find<QPushButton>(form.get(), "btnIC")->isHidden());
+    EXPECT_TRUE(Find<QLineEdit>(form.get(), "edtCODE")->isReadOnly());
+    Click(form.get(), "btnIC");
+    EXPECT_EQ(form->pData->GetDS()->FieldByName("CODE").AsString(), "00012345");
+    TfrmBaseEdit::ReadCardNo = nullptr;
+    AccOpt.Insert("UseIC", 0);
+    auto plain = Open("");
+    EXPECT_TRUE(Find<QPushButton>(plain.get(), "btnIC")->isHidden());
+    EXPECT_FALSE(Find<QLineEdit>(plain.get(), "edtCODE")->isReadOnly());
+}
