@@ -69,15 +69,6 @@ protected:
         return *text;
     }
 
-    // Types into a line edit as the operator would (the editor writes what is typed).
-    static void Type(QWidget *form, const QString &name, const QString &text)
-    {
-        auto *line = Find<QLineEdit>(form, name);
-        line->selectAll();
-        line->del();
-        line->insert(text);
-    }
-
     static DataSet *Record(QWidget *form)
     {
         return static_cast<TfrmBaseEdit *>(form)->pData->GetDS();

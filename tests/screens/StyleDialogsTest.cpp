@@ -30,11 +30,6 @@ protected:
         return *text;
     }
 
-    static void Type(QWidget *form, const QString &edit, const QString &text)
-    {
-        SetText(form, edit, text);
-    }
-
     void OpenColumnStyle(const QString &module, const QString &field, const QString &lookupField, qint64 grid,
                          std::function<void(QWidget *)> operate)
     {
@@ -65,10 +60,10 @@ TEST_F(StyleDialogsTest, OneColumnTakesOrderZeroRefusesAnEmptyOrderAndTheGridSho
         EXPECT_EQ(Find<QLineEdit>(form, "edtCOL")->text(), "NAME");
         EXPECT_EQ(Find<QLineEdit>(form, "edtLBL")->text(), "门店名称");
         EXPECT_EQ(Find<QLineEdit>(form, "edtSEQ")->text(), "1");
-        Type(form, "edtSEQ", "");
+        SetText(form, "edtSEQ", "");
         boxes << ClickAndAnswer(form, "btnOK");
-        Type(form, "edtSEQ", "0");
-        Type(form, "edtLBL", "店名");
+        SetText(form, "edtSEQ", "0");
+        SetText(form, "edtLBL", "店名");
         boxes << ClickAndAnswer(form, "btnOK");
     });
     EditFocusedColumnStyle(&view, "T_L_SHOP");
@@ -104,7 +99,7 @@ TEST_F(StyleDialogsTest, ALookupColumnWritesOnlyItsStyleRowAndAGoneGridIsNotEdit
     CreateDictGrid(view.get(), "T_L_CLIENT", view.get());
     const QString key = "T_L_SHOP_ID_T_L_SHOP_NAME";
     OpenColumnStyle("T_L_CLIENT", key, "T_L_SHOP_ID", view->Handle(), [&](QWidget *form) {
-        Type(form, "edtLBL", "会员_门店");
+        SetText(form, "edtLBL", "会员_门店");
         EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "样式修改成功！");
     });
     EXPECT_EQ(Scalar("select LBL from T_DD_COL_TABLE where MOD='T_L_CLIENT' and COL='T_L_SHOP_ID'"), "所属门店");

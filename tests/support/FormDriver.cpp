@@ -57,6 +57,14 @@ void SetText(const QObject *form, const QString &name, const QString &text)
         throw MissingControl(name + " (as a text control)");
 }
 
+void Type(const QObject *form, const QString &name, const QString &text)
+{
+    auto *line = Find<QLineEdit>(form, name);
+    line->selectAll();
+    line->del();
+    line->insert(text);
+}
+
 void Click(const QObject *form, const QString &name)
 {
     QObject *control = Find<QObject>(form, name);

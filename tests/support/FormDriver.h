@@ -30,6 +30,10 @@ T *Find(const QObject *form, const QString &name)
 // Sets the text of a line edit, memo or combo box (the combo's current text).
 void SetText(const QObject *form, const QString &name, const QString &text);
 
+// Replaces a line edit's text as the operator types it: unlike SetText it
+// raises textEdited, to which data-aware editors write their field.
+void Type(const QObject *form, const QString &name, const QString &text);
+
 // Clicks a button or triggers an action.
 void Click(const QObject *form, const QString &name);
 
