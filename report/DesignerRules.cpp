@@ -1,5 +1,8 @@
 #include "report/DesignerRules.h"
 
+#include <QColor>
+#include <QFont>
+
 #include <cstdlib>
 
 bool DataItemAllowed(const QString &band)
@@ -184,4 +187,24 @@ std::optional<int> BarCodeStepFromText(const QString &text)
     if (text.isEmpty() || !ok)
         return std::nullopt;
     return step;
+}
+
+uint32_t WinFromColor(const QColor &color)
+{
+    return static_cast<uint32_t>(color.red()) | static_cast<uint32_t>(color.green()) << 8
+           | static_cast<uint32_t>(color.blue()) << 16;
+}
+
+LogFontRecord LogFontFromFont(const QFont &font)
+{
+    LogFontRecord record = LogFontRecord::Default();
+    record.SetFace(font.family());
+    record.Height = font.pixelSize() > 0 ? -font.pixelSize()
+                                         : -static_cast<int>(font.pointSizeF() * kDevicecap / 72.0 + 0.5);
+    record.Weight = font.weight();
+    record.Italic = font.italic() ? 1 : 0;
+    record.Underline = font.underline() ? 1 : 0;
+    record.StrikeOut = font.strikeOut() ? 1 : 0;
+    record.CharSet = kGb2312CharSet;
+    return record;
 }

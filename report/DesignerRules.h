@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+class QColor;
+class QFont;
+
 #include <array>
 #include <optional>
 
@@ -27,6 +30,7 @@ int FontSizeItemIndex(int pointSize);
 
 // The page's 96 dots per inch stand for the screen's logical pixels.
 constexpr int kDevicecap = kScreenDpi;
+constexpr uint8_t kGb2312CharSet = 134;
 int PointSize(const LogFontRecord &font);
 // A font of the face, point size and styles, as the property bar builds it.
 LogFontRecord BarFont(const QString &face, int pointSize, bool bold, bool italic, bool underline);
@@ -75,3 +79,9 @@ int FieldIndexOfContain(const std::vector<TFieldVarItem> &fields, const QString 
 
 // The bar-code step typed: digits only; empty gives none (nothing changes).
 std::optional<int> BarCodeStepFromText(const QString &text);
+
+// Colours as templates keep them (blue-green-red bytes).
+uint32_t WinFromColor(const QColor &color);
+// A dialog's font as a template font: pixel height at the page's 96 dots
+// per inch, weight, styles and the GB2312 character set.
+LogFontRecord LogFontFromFont(const QFont &font);

@@ -321,6 +321,7 @@ void TQuorvelReport::mouseMoveEvent(QMouseEvent *event)
     const CellRef cell = CellFromPoint(point);
     if (cell.IsNone()) {
         setCursor(Qt::ArrowCursor);
+        emit MouseMoved(point);
         return;
     }
     const WinRect &r = tmpl_.Cell(cell).CellRect;
@@ -328,6 +329,7 @@ void TQuorvelReport::mouseMoveEvent(QMouseEvent *event)
               : r.Bottom - point.y() <= kEdgeGrip ? Qt::SizeVerCursor
                                                   : Qt::IBeamCursor);
     cellFont = tmpl_.Cell(cell).LogFont;
+    emit MouseMoved(point);
 }
 
 void TQuorvelReport::mouseReleaseEvent(QMouseEvent *)
@@ -357,7 +359,7 @@ void TQuorvelReport::contextMenuEvent(QContextMenuEvent *event)
         RemoveAllSelectedCell();
         AddSelectedCell(cell);
     }
-    QWidget::contextMenuEvent(event);
+    emit PopupRequested(event->globalPos());
 }
 
 void TQuorvelReport::StartMouseSelect(QPoint point, bool shift)

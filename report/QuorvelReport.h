@@ -63,6 +63,12 @@ public:
     QPlainTextEdit *Editor() const { return editor_; }
     QPoint ToPage(QPointF widgetPoint) const;
 
+signals:
+    // After the control has handled a move over it (cellFont follows).
+    void MouseMoved(QPoint pagePoint);
+    // A right click's menu is wanted at the global position.
+    void PopupRequested(QPoint globalPos);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
