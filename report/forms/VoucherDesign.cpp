@@ -367,7 +367,7 @@ void TVoucherDesignfrm::BuildPropertyBar()
 
     CBBandProperty = DropDown(pnlArrBar, "CBBandProperty", BandItems());
     CBBandProperty->setCurrentIndex(CBBandProperty->count() - 1);
-    connect(CBBandProperty, &QComboBox::activated, this, [this](int index) {
+    connect(CBBandProperty, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!HasCurrentCell())
             return;
         const CellRef cell = QuorvelReport1->Selection().CurrentCell;
@@ -530,6 +530,8 @@ void TVoucherDesignfrm::ShowCellInBar()
     const int size = FontSizeItemIndex(PointSize(cell.LogFont));
     if (size >= 0)
         fontsize->setCurrentIndex(size);
+    // Showing the line's band is no choice of one.
+    const QSignalBlocker block(CBBandProperty);
     CBBandProperty->setCurrentIndex(BandItemIndex(tmpl.Lines[sel.CurrentCell.Line].BandProPerty));
 }
 

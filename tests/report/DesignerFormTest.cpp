@@ -94,20 +94,13 @@ struct Designer {
     QStringList Run(const QString &command, const std::function<void(QWidget *)> &answer = {})
     {
         QStringList texts;
-        std::vector<std::unique_ptr<ModalAnswer>> answers;
-        std::function<void()> arm = [&] {
-            answers.push_back(std::make_unique<ModalAnswer>([&](QWidget *w) {
-                arm();
-                if (answer)
-                    answer(w);
-                else
-                    AnswerBox(w, texts);
-            }));
-        };
-        arm();
+        const ModalAnswers answers([&](QWidget *w) {
+            if (answer)
+                answer(w);
+            else
+                AnswerBox(w, texts);
+        });
         Click(&form, command);
-        for (auto &pending : answers)
-            pending->Stop();
         return texts;
     }
     bool Enabled(const char *name) { return Find<QAction>(&form, QLatin1String(name))->isEnabled(); }
