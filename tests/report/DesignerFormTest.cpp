@@ -480,3 +480,57 @@ TEST(DesignerFormTest, SplitPageLineAndBarCodeDialogs)
     EXPECT_EQ(d.Tmpl().Lines[1].BandPrintProPerty, QStringLiteral("Var"));
     EXPECT_TRUE(d.Tmpl().Lines[1].FixRowHeight) << "both results on the current cell's line";
 }
+
+TEST(DesignerFormTest, CopyAndPaste)
+{
+    Designer d;
+    EXPECT_EQ(d.Run(QStringLiteral("PMPasteCell")),
+              QStringList{QStringLiteral("您没有选择单元格，请选择要操作的单元格，再进行操作!")});
+    d.Select({0, 1});
+    EXPECT_TRUE(d.Run(QStringLiteral("PMPasteCell")).isEmpty());
+    EXPECT_FALSE(d.Tmpl().Editing) << "nothing copied: nothing pasted";
+
+    d.Select({2, 1});
+    d.Run(QStringLiteral("PMCopyCell"));
+    d.Select({0, 1});
+    d.Run(QStringLiteral("PMPasteCell"));
+    EXPECT_EQ(d.Tmpl().Cell({0, 1}).CellPrintContain, QStringLiteral("AMT"));
+    EXPECT_EQ(d.Tmpl().Cell({0, 1}).CellText, QStringLiteral("[金额]"));
+    d.Run(QStringLiteral("PMPasteLine"));
+    ASSERT_EQ(d.Tmpl().Lines.size(), 5u);
+    EXPECT_EQ(d.Tmpl().Cell({0, 1}).CellPrintContain, QStringLiteral("AMT")) << "the copied line goes above";
+
+    QStringList texts;
+    ModalAnswer keep([&](QWidget *w) { AnswerBox(w, texts, false); });
+    QTest::keyClick(&d.form, Qt::Key_Escape);
+    keep.Stop();
+    EXPECT_EQ(texts, QStringList{QStringLiteral("报表格式已更改,是否放弃保存关闭?")}) << "Esc asks as well";
+    EXPECT_TRUE(d.form.isVisible());
+}
+
+TEST(DesignerFormTest, TheBarsFollowQZReportIni)
+{
+    QTemporaryDir config;
+    const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    const QByteArray written = QStringLiteral("[其他]\r\nToolBar=0\r\nFonts=1\r\nStatusBar=2\r\n").toUtf8();
+    QFile ini(config.filePath(QStringLiteral("QZReport.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(written);
+    ini.close();
+    {
+        Designer d;
+        EXPECT_FALSE(Find<QWidget>(&d.form, QStringLiteral("ControlBarTool"))->isVisible());
+        EXPECT_TRUE(Find<QWidget>(&d.form, QStringLiteral("pnlArrBar"))->isVisible());
+        EXPECT_FALSE(Find<QWidget>(&d.form, QStringLiteral("StatusBar1"))->isVisible());
+        EXPECT_FALSE(Find<QAction>(&d.form, QStringLiteral("MIToolBar"))->isChecked());
+        Click(&d.form, QStringLiteral("MIToolBar"));
+        EXPECT_TRUE(Find<QWidget>(&d.form, QStringLiteral("ControlBarTool"))->isVisible());
+    }
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), written) << "the file is never written";
+    if (before.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", before);
+}
