@@ -7,8 +7,18 @@
 
 namespace {
 
-const QByteArray kSum = ToAnsi(QStringLiteral("求和"));
-const QByteArray kSumOpen = ToAnsi(QStringLiteral("求和("));
+// "求和" and "求和(" in GBK: 4 and 5 bytes.
+const QByteArray &SumBytes()
+{
+    static const QByteArray bytes = ToAnsi(QStringLiteral("求和"));
+    return bytes;
+}
+
+const QByteArray &SumOpenBytes()
+{
+    static const QByteArray bytes = ToAnsi(QStringLiteral("求和("));
+    return bytes;
+}
 
 bool IsOneOf(char c, const char *set) { return c != '\0' && std::strchr(set, c) != nullptr; }
 
@@ -44,7 +54,7 @@ public:
         int tokenStart = 1;
         for (int p = 1; p <= n; ++p) {
             const char c = At(p);
-            if (p == 2 && s_.mid(1, kSumOpen.size()) == kSumOpen)
+            if (p == 2 && s_.mid(1, SumOpenBytes().size()) == SumOpenBytes())
                 return QStringLiteral("求和不能插在中间！");
             if (c == ')') {
                 if (p < n && !IsOneOf(At(p + 1), "+-*/)"))
@@ -103,8 +113,8 @@ FormulaCheckResult CheckFormula(const QString &formula, const std::vector<TField
         return {};
     QByteArray text = ToAnsi(formula);
     QString stored;
-    if (text.contains(kSumOpen)) {
-        text = text.mid(kSum.size());
+    if (text.contains(SumOpenBytes())) {
+        text = text.mid(SumBytes().size());
         stored = QStringLiteral("求和");
     }
     if (text.isEmpty() || IsOneOf(text.front(), "+-*/)") || IsOneOf(text.back(), "+-*/("))

@@ -646,7 +646,7 @@ void TVoucherDesignfrm::AppendLineClick()
 
 void TVoucherDesignfrm::DeleteLineClick()
 {
-    if (!HasCurrentCell() || !AskYesNo(QStringLiteral("确认要删除该行吗?"), kAsk))
+    if (!AskYesNo(QStringLiteral("确认要删除该行吗?"), kAsk))
         return;
     Edit([](TemplateEditor &editor) { editor.DeleteLine(); });
 }
