@@ -82,6 +82,15 @@ void TQuorvelReport::SetScale(int scale)
     update();
 }
 
+void TQuorvelReport::Edit(const std::function<void(TemplateEditor &)> &operation)
+{
+    CloseEditor(true);
+    TemplateEditor editor(tmpl_, sel_);
+    operation(editor);
+    CalcWndSize();
+    update();
+}
+
 void TQuorvelReport::UpdateLines()
 {
     tmpl_.UpdateLines();
@@ -149,7 +158,7 @@ void TQuorvelReport::paintEvent(QPaintEvent *)
         PaintRulers(painter);
     PaintCells(painter, tmpl_, preview_);
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    for (const CellRef ref : selected_)
+    for (const CellRef ref : sel_.Cells)
         painter.fillRect(ToQRect(tmpl_.Cell(ref).CellRect), Qt::white);
     if (mode_ == Mode::RowDrag || mode_ == Mode::ColumnDrag) {
         painter.setPen(QPen(Qt::white, 1, Qt::DotLine));
@@ -233,8 +242,8 @@ bool TQuorvelReport::AddSelectedCell(CellRef cell)
 {
     if (cell.IsNone() || IsCellSelected(cell))
         return false;
-    selected_.push_back(cell);
-    CurrentCell = LastSelectedCell = cell;
+    sel_.Cells.push_back(cell);
+    sel_.CurrentCell = sel_.LastSelectedCell = cell;
     cellFont_d = tmpl_.Cell(cell).LogFont;
     update();
     return true;
@@ -242,23 +251,23 @@ bool TQuorvelReport::AddSelectedCell(CellRef cell)
 
 bool TQuorvelReport::RemoveSelectedCell(CellRef cell)
 {
-    const auto it = std::find(selected_.begin(), selected_.end(), cell);
-    if (it == selected_.end())
+    const auto it = std::find(sel_.Cells.begin(), sel_.Cells.end(), cell);
+    if (it == sel_.Cells.end())
         return false;
-    selected_.erase(it);
+    sel_.Cells.erase(it);
     update();
     return true;
 }
 
 void TQuorvelReport::RemoveAllSelectedCell()
 {
-    selected_.clear();
+    sel_.Cells.clear();
     update();
 }
 
 bool TQuorvelReport::IsCellSelected(CellRef cell) const
 {
-    return !cell.IsNone() && std::find(selected_.begin(), selected_.end(), cell) != selected_.end();
+    return !cell.IsNone() && std::find(sel_.Cells.begin(), sel_.Cells.end(), cell) != sel_.Cells.end();
 }
 
 // ---- mouse
@@ -268,7 +277,7 @@ void TQuorvelReport::mousePressEvent(QMouseEvent *event)
     setFocus();
     const QPoint point = ToPage(event->position());
     if (event->button() == Qt::RightButton) {
-        CurrentCell = CellFromPoint(point);
+        sel_.CurrentCell = CellFromPoint(point);
         return;
     }
     if (event->button() != Qt::LeftButton)
@@ -312,6 +321,7 @@ void TQuorvelReport::mouseMoveEvent(QMouseEvent *event)
     const CellRef cell = CellFromPoint(point);
     if (cell.IsNone()) {
         setCursor(Qt::ArrowCursor);
+        emit MouseMoved(point);
         return;
     }
     const WinRect &r = tmpl_.Cell(cell).CellRect;
@@ -319,6 +329,7 @@ void TQuorvelReport::mouseMoveEvent(QMouseEvent *event)
               : r.Bottom - point.y() <= kEdgeGrip ? Qt::SizeVerCursor
                                                   : Qt::IBeamCursor);
     cellFont = tmpl_.Cell(cell).LogFont;
+    emit MouseMoved(point);
 }
 
 void TQuorvelReport::mouseReleaseEvent(QMouseEvent *)
@@ -348,7 +359,7 @@ void TQuorvelReport::contextMenuEvent(QContextMenuEvent *event)
         RemoveAllSelectedCell();
         AddSelectedCell(cell);
     }
-    QWidget::contextMenuEvent(event);
+    emit PopupRequested(event->globalPos());
 }
 
 void TQuorvelReport::StartMouseSelect(QPoint point, bool shift)
@@ -367,10 +378,10 @@ void TQuorvelReport::ExtendSelection(QPoint point, bool shift)
     const QRect band = QRect(start_, point).normalized().adjusted(0, 0, 1, 1);
     if (!shift) {
         std::vector<CellRef> kept;
-        for (const CellRef ref : selected_)
+        for (const CellRef ref : sel_.Cells)
             if (Meets(tmpl_.Cell(ref).CellRect, band))
                 kept.push_back(ref);
-        selected_ = kept;
+        sel_.Cells = kept;
     }
     for (int l = 0; l < static_cast<int>(tmpl_.Lines.size()); ++l) {
         if (!Meets(tmpl_.Lines[static_cast<size_t>(l)].PrevLineRect, band))
@@ -397,7 +408,7 @@ std::vector<CellRef> TQuorvelReport::MovingCells(CellRef cell) const
     const CellRef next = NextCell(cell);
     const bool nextOwnerSelected = !next.IsNone() && IsCellSelected(tmpl_.Cell(next).OwnerCell);
     const bool everyLine =
-        selected_.empty() || !(IsCellSelected(cell) || IsCellSelected(next) || nextOwnerSelected);
+        sel_.Cells.empty() || !(IsCellSelected(cell) || IsCellSelected(next) || nextOwnerSelected);
     std::vector<CellRef> moving;
     for (int l = 0; l < static_cast<int>(tmpl_.Lines.size()); ++l)
         for (int c = 0; c < static_cast<int>(tmpl_.Lines[static_cast<size_t>(l)].Cells.size()); ++c) {
@@ -564,14 +575,37 @@ bool TQuorvelReport::LoadTempFile(const QString &fileName)
                    QStringLiteral("提示"));
         return false;
     }
-    RemoveAllSelectedCell();
     CloseEditor(false);
     page.HeldByControl = false;
     tmpl_ = std::move(page);
     tmpl_.UpdateLines();
+    Reloaded();
+    return true;
+}
+
+void TQuorvelReport::Reloaded()
+{
+    sel_ = GridSelection{};
     CalcWndSize();
     update();
-    return true;
+}
+
+TemplateLoadResult TQuorvelReport::LoadFromStream(const QByteArray &bytes)
+{
+    CloseEditor(false);
+    const TemplateLoadResult result = ::LoadFromStream(tmpl_, bytes);
+    if (result.Loaded)
+        Reloaded();
+    return result;
+}
+
+TemplateLoadResult TQuorvelReport::LoadFromFile(const QString &fileName)
+{
+    CloseEditor(false);
+    const TemplateLoadResult result = ::LoadFromFile(tmpl_, fileName);
+    if (result.Loaded)
+        Reloaded();
+    return result;
 }
 
 void TQuorvelReport::PrintIt()

@@ -1,8 +1,11 @@
 #pragma once
 #include "report/ReportModel.h"
+#include "report/TemplateEditing.h"
+#include "report/TemplateFormat.h"
 
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QPlainTextEdit;
@@ -37,6 +40,9 @@ public:
     // Loads a laid-out page; a file that is no page file shows
     // "打开临时文件错误!!!" and keeps the page shown.
     bool LoadTempFile(const QString &fileName);
+    // Template readers; a refused file keeps the template and selection.
+    TemplateLoadResult LoadFromStream(const QByteArray &bytes);
+    TemplateLoadResult LoadFromFile(const QString &fileName);
     void PrintIt();
 
     // Selection.
@@ -45,13 +51,23 @@ public:
     bool RemoveSelectedCell(CellRef cell);
     void RemoveAllSelectedCell();
     bool IsCellSelected(CellRef cell) const;
-    const std::vector<CellRef> &SelectCells() const { return selected_; }
-    CellRef CurrentCell;
-    CellRef LastSelectedCell;
+    const std::vector<CellRef> &SelectCells() const { return sel_.Cells; }
+    GridSelection &Selection() { return sel_; }
+    const GridSelection &Selection() const { return sel_; }
     LogFontRecord cellFont, cellFont_d;
+
+    // Runs an editing operation on the template and the selection, then
+    // resizes and repaints; the in-place editor is closed first.
+    void Edit(const std::function<void(TemplateEditor &)> &operation);
 
     QPlainTextEdit *Editor() const { return editor_; }
     QPoint ToPage(QPointF widgetPoint) const;
+
+signals:
+    // After the control has handled a move over it (cellFont follows).
+    void MouseMoved(QPoint pagePoint);
+    // A right click's menu is wanted at the global position.
+    void PopupRequested(QPoint globalPos);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -77,10 +93,11 @@ private:
     void EditorChanged();
     void PlaceEditor();
     CellRef NextCell(CellRef cell) const;
+    void Reloaded();
 
     ReportTemplate tmpl_;
     bool preview_ = false;
-    std::vector<CellRef> selected_;
+    GridSelection sel_;
     Mode mode_ = Mode::None;
     QPoint start_;
     CellRef startCell_;

@@ -8,10 +8,13 @@
 namespace {
 
 int ShowBox(QMessageBox::Icon icon, const QString &message, const QString &caption,
-            QMessageBox::StandardButtons buttons = QMessageBox::Ok)
+            QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
 {
     QMessageBox box(icon, caption, message, buttons, QApplication::activeWindow());
     box.setObjectName(QStringLiteral("MessageBox"));
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
     return box.exec();
 }
 
@@ -69,6 +72,13 @@ void ShowWarning(const QString &message, const QString &caption)
 bool AskOkCancel(const QString &message, const QString &caption)
 {
     return ShowBox(QMessageBox::Warning, message, caption, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+bool AskYesNo(const QString &message, const QString &caption, bool noIsDefault)
+{
+    return ShowBox(QMessageBox::Question, message, caption, QMessageBox::Yes | QMessageBox::No,
+                   noIsDefault ? QMessageBox::No : QMessageBox::Yes)
+           == QMessageBox::Yes;
 }
 
 void InstallMessageBoxNotifier()

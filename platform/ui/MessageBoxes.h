@@ -10,6 +10,8 @@ void ShowWarning(const QString &message, const QString &caption = QStringLiteral
 
 // The OK/Cancel question with a warning sign; true for OK.
 bool AskOkCancel(const QString &message, const QString &caption = QStringLiteral("提示"));
+// The Yes/No question with a question mark; true for Yes.
+bool AskYesNo(const QString &message, const QString &caption, bool noIsDefault = false);
 
 // Makes the boxes above the way code below the user interface notifies the
 // operator (see UserNotice.h).

@@ -98,7 +98,7 @@ TEST(GridControlTest, SelectionRules)
     grid.control.SetScale(150);
     const WinRect target = grid.Rect({2, 2});
     grid.Press({target.Left + 20, target.Top + 5}, Qt::RightButton);
-    EXPECT_EQ(grid.control.CurrentCell, (CellRef{2, 2})) << "a right click at 150 % hits the cell under it";
+    EXPECT_EQ(grid.control.Selection().CurrentCell, (CellRef{2, 2})) << "a right click at 150 % hits the cell under it";
 }
 
 TEST(GridControlTest, TheEditorGrowsTheRowAndStopsAtTheByteLimit)

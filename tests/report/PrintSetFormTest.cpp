@@ -1,3 +1,4 @@
+#include "FormShots.h"
 #include "PrintStoreFixture.h"
 
 #include "core/data/DBConnection.h"
@@ -23,16 +24,6 @@
 #include <QTimer>
 
 namespace {
-
-// Saves a picture of the widget when TESSVIK_SHOTS names a folder.
-void Shot(QWidget *widget, const char *name)
-{
-    const QString folder = qEnvironmentVariable("TESSVIK_SHOTS");
-    if (folder.isEmpty() || !QTest::qWaitForWindowExposed(widget))
-        return;
-    QDir().mkpath(folder);
-    widget->grab().save(QDir(folder).filePath(QLatin1String(name)));
-}
 
 // Answers a message box with OK (or Cancel) and gives its text.
 void Answer(QWidget *modal, QString &text, bool ok = true)
@@ -232,13 +223,15 @@ TEST_F(PrintSetFormTest, DesignHandsTheTemplateOverThroughTheRegistry)
     AddTemplate("VIW_PRINT_TEST", "design-me", true, stored);
     auto form = OpenManager();
     Focus(form.get(), "design-me");
-    EXPECT_EQ(ClickForMessage(form.get(), "btnDesign"), "Class TVoucherDesignfrm not found");
-
+    // The real designer is registered; a stand-in takes its place here.
+    const FormRegistry::Entry real = FormRegistry::Find(kPrintDesignerClass);
     {
         const FormRegistry::Registrar designer(kPrintDesignerClass,
                                                [](QWidget *owner) -> QDialog * { return new StandInDesigner(owner); });
         EXPECT_EQ(ClickForMessage(form.get(), "btnDesign"), "");
     }
+    EXPECT_EQ(ClickForMessage(form.get(), "btnDesign"), "Class TVoucherDesignfrm not found");
+    FormRegistry::Register(real.className, real.create);
     ASSERT_TRUE(g_handOver.has_value());
     EXPECT_EQ(Param.GetString("PrintID"), "design-me");
     EXPECT_EQ(g_handOver->Template, stored);

@@ -38,6 +38,30 @@ ModalAnswer::ModalAnswer(std::function<void(QWidget *)> action, int timeoutMs)
     QTimer::singleShot(20, [action, state, deadline] { Poll(action, state, deadline); });
 }
 
+ModalAnswers::ModalAnswers(std::function<void(QWidget *)> action, int timeoutMs)
+    : action_(std::move(action)), timeoutMs_(timeoutMs)
+{
+    Arm();
+}
+
+ModalAnswers::~ModalAnswers()
+{
+    for (auto &answer : answers_)
+        answer->Stop();
+}
+
+// The next window is watched for before this one is answered, so a window
+// opened from inside the answer is answered too.
+void ModalAnswers::Arm()
+{
+    answers_.push_back(std::make_unique<ModalAnswer>(
+        [this](QWidget *modal) {
+            Arm();
+            action_(modal);
+        },
+        timeoutMs_));
+}
+
 QString MessageBoxText(QWidget *widget)
 {
     auto *box = qobject_cast<QMessageBox *>(widget);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 // Raised when a form lacks the control a test names, so the test fails with
 // the name instead of crashing on a null pointer.
@@ -58,6 +59,23 @@ public:
 
 private:
     std::shared_ptr<State> state_;
+};
+
+// Answers every modal window shown while it lives, one after the other or
+// nested (a dialog whose OK opens a message box), with action.
+class ModalAnswers {
+public:
+    explicit ModalAnswers(std::function<void(QWidget *)> action, int timeoutMs = 5000);
+    ~ModalAnswers();
+    ModalAnswers(const ModalAnswers &) = delete;
+    ModalAnswers &operator=(const ModalAnswers &) = delete;
+
+private:
+    void Arm();
+
+    std::function<void(QWidget *)> action_;
+    int timeoutMs_;
+    std::vector<std::unique_ptr<ModalAnswer>> answers_;
 };
 
 // Text of a message box (QMessageBox::text()), empty for other widgets.
