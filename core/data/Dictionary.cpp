@@ -75,22 +75,7 @@ DBPkg *CachedRows(DictCache &cache, const QString &module, const std::function<Q
     return cache.Add(module, std::move(data));
 }
 
-// The columns of a table or view; empty when there is no such table or view.
-QStringList CatalogueColumns(const QString &table)
-{
-    const auto probe = NewDictPkg();
-    QString error;
-    QStringList columns;
-    const QString sql = QStringLiteral("select C.name from [syscolumns] C where C.id=(select O.id from [sysobjects] O "
-                                       "where O.name=%1 and O.xtype in ('U','V'))")
-                            .arg(QuotedStr(table));
-    if (!probe->DBSQL(sql, error))
-        return columns;
-    DataSet *rows = probe->GetDS();
-    for (rows->First(); !rows->Eof(); rows->Next())
-        columns << rows->FieldAt(0).AsString();
-    return columns;
-}
+
 
 // Logs why a module has no lookup data; nothing is cached.
 DBPkg *NoLookupData(const QString &module, const QString &reason)
@@ -135,6 +120,22 @@ QString LookupOrder(const QString &module, const QStringList &tableColumns)
 }
 
 }  // namespace
+
+QStringList CatalogueColumns(const QString &table)
+{
+    const auto probe = NewDictPkg();
+    QString error;
+    QStringList columns;
+    const QString sql = QStringLiteral("select C.name from [syscolumns] C where C.id=(select O.id from [sysobjects] O "
+                                       "where O.name=%1 and O.xtype in ('U','V'))")
+                            .arg(QuotedStr(table));
+    if (!probe->DBSQL(sql, error))
+        return columns;
+    DataSet *rows = probe->GetDS();
+    for (rows->First(); !rows->Eof(); rows->Next())
+        columns << rows->FieldAt(0).AsString();
+    return columns;
+}
 
 DBPkg *DictCache::Find(const QString &module) const
 {
