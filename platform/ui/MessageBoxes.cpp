@@ -8,10 +8,13 @@
 namespace {
 
 int ShowBox(QMessageBox::Icon icon, const QString &message, const QString &caption,
-            QMessageBox::StandardButtons buttons = QMessageBox::Ok)
+            QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
 {
     QMessageBox box(icon, caption, message, buttons, QApplication::activeWindow());
     box.setObjectName(QStringLiteral("MessageBox"));
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
     return box.exec();
 }
 
@@ -66,9 +69,18 @@ void ShowWarning(const QString &message, const QString &caption)
     ShowBox(QMessageBox::Warning, message, caption);
 }
 
-bool AskOkCancel(const QString &message, const QString &caption)
+bool AskOkCancel(const QString &message, const QString &caption, bool informationIcon)
 {
-    return ShowBox(QMessageBox::Warning, message, caption, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    return ShowBox(informationIcon ? QMessageBox::Information : QMessageBox::Warning, message, caption,
+                   QMessageBox::Ok | QMessageBox::Cancel)
+           == QMessageBox::Ok;
+}
+
+bool AskYesNo(const QString &message, bool yesIsDefault, const QString &caption)
+{
+    return ShowBox(QMessageBox::Warning, message, caption, QMessageBox::Yes | QMessageBox::No,
+                   yesIsDefault ? QMessageBox::Yes : QMessageBox::No)
+           == QMessageBox::Yes;
 }
 
 void InstallMessageBoxNotifier()
