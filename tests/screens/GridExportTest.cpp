@@ -6,6 +6,7 @@
 #include "platform/ui/GridView.h"
 #include "platform/ui/TreeList.h"
 #include "screens/GridExport.h"
+#include "ModalChain.h"
 #include "support/FormDriver.h"
 
 #include <QApplication>
@@ -35,31 +36,6 @@ GridColumn Column(const QString &field, const QString &caption, bool visible = t
     return column;
 }
 
-// Answers the modal windows one after another and keeps their texts.
-class ModalChain {
-public:
-    explicit ModalChain(QList<std::function<void(QWidget *)>> steps) : steps_(std::move(steps)) { Next(); }
-    const QStringList &Texts() const { return texts_; }
-    bool Done() const { return steps_.isEmpty(); }
-
-private:
-    void Next()
-    {
-        if (steps_.isEmpty())
-            return;
-        answer_ = std::make_unique<ModalAnswer>([this](QWidget *modal) {
-            texts_ << MessageBoxText(modal);
-            const auto step = steps_.takeFirst();
-            QTimer::singleShot(0, &guard_, [this] { Next(); });
-            step(modal);
-        });
-    }
-    QList<std::function<void(QWidget *)>> steps_;
-    QStringList texts_;
-    std::unique_ptr<ModalAnswer> answer_;
-    QObject guard_;  // drops the pending step when the chain goes
-};
-
 std::function<void(QWidget *)> SaveAs(const QString &path, int filter)
 {
     return [path, filter](QWidget *modal) {
@@ -69,15 +45,6 @@ std::function<void(QWidget *)> SaveAs(const QString &path, int filter)
         dialog->selectNameFilter(ExportFilters()[filter]);
         Find<QLineEdit>(dialog, "fileNameEdit")->setText(path);
         static_cast<QDialog *>(dialog)->accept();
-    };
-}
-
-std::function<void(QWidget *)> Press(QMessageBox::StandardButton button)
-{
-    return [button](QWidget *modal) {
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        ASSERT_NE(box, nullptr);
-        box->button(button)->click();
     };
 }
 
