@@ -7,7 +7,7 @@
 #include "platform/ui/GridView.h"
 #include "platform/ui/TreeList.h"
 #include "screens/forms/BaseList.h"
-#include "ModalChain.h"
+#include "support/ModalChain.h"
 #include "support/FormDriver.h"
 
 #include <QAbstractButton>

@@ -6,7 +6,7 @@
 #include "platform/ui/GridView.h"
 #include "platform/ui/TreeList.h"
 #include "screens/GridExport.h"
-#include "ModalChain.h"
+#include "support/ModalChain.h"
 #include "support/FormDriver.h"
 
 #include <QApplication>
