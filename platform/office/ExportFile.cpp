@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstdio>
 
 ExportResult WriteAside(const QString &path, const std::function<ExportResult(const QString &partPath)> &write)
@@ -26,13 +27,23 @@ ExportResult WriteAside(const QString &path, const std::function<ExportResult(co
     return result;
 }
 
+namespace {
+
+bool IsUnwritable(QChar c)
+{
+    return (c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\t')) || c.unicode() == 0xFFFE
+           || c.unicode() == 0xFFFF;
+}
+
+}  // namespace
+
 QString CleanCellText(const QString &text)
 {
+    if (std::none_of(text.begin(), text.end(), IsUnwritable))
+        return text;
     QString clean = text;
     for (QChar &c : clean)
-        if (c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\t'))
-            c = QLatin1Char(' ');
-        else if (c.unicode() == 0xFFFE || c.unicode() == 0xFFFF)
+        if (IsUnwritable(c))
             c = QLatin1Char(' ');
     return clean;
 }

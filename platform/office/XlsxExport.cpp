@@ -40,12 +40,20 @@ private:
     lxw_workbook *book_ = nullptr;
 };
 
-QList<int> ShownColumns(const TableSource &table, bool hiddenToo)
+// A column to write: its index in the table and its kind, read once.
+struct OutColumn {
+    int index = 0;
+    CellKind kind = CellKind::Text;
+};
+
+QList<OutColumn> ShownColumns(const TableSource &table, bool hiddenToo)
 {
-    QList<int> columns;
-    for (int c = 0; c < table.ColumnCount(); ++c)
-        if (hiddenToo || table.Column(c).visible)
-            columns << c;
+    QList<OutColumn> columns;
+    for (int c = 0; c < table.ColumnCount(); ++c) {
+        const TableColumn column = table.Column(c);
+        if (hiddenToo || column.visible)
+            columns << OutColumn{c, column.kind};
+    }
     return columns;
 }
 
@@ -70,26 +78,32 @@ struct Formats {
 };
 
 // A cell as the shown ways write it: numbers and dates typed, the rest as shown.
-void WriteTypedCell(lxw_worksheet *sheet, int row, int column, const TableSource &table, int tableRow, int tableColumn,
-                    const Formats &formats)
+void WriteTypedCell(lxw_worksheet *sheet, int row, int column, const TableSource &table, int tableRow,
+                    const OutColumn &out, const Formats &formats)
 {
-    const QVariant value = table.Value(tableRow, tableColumn);
-    const CellKind kind = table.Column(tableColumn).kind;
-    if (kind == CellKind::Number && !value.isNull() && value.canConvert<double>())
-        worksheet_write_number(sheet, row, column, value.toDouble(), formats.number);
-    else if (kind == CellKind::Date && value.toDateTime().isValid()) {
-        lxw_datetime date = ExcelDate(value.toDateTime());
-        worksheet_write_datetime(sheet, row, column, &date, formats.date);
-    } else if (kind == CellKind::Picture)
-        WriteText(sheet, row, column, value.isNull() ? QString() : kPictureText, formats.text);
-    else
-        WriteText(sheet, row, column, table.Text(tableRow, tableColumn), formats.text);
+    if (out.kind == CellKind::Number || out.kind == CellKind::Date || out.kind == CellKind::Picture) {
+        const QVariant value = table.Value(tableRow, out.index);
+        if (out.kind == CellKind::Number && !value.isNull() && value.canConvert<double>()) {
+            worksheet_write_number(sheet, row, column, value.toDouble(), formats.number);
+            return;
+        }
+        if (out.kind == CellKind::Date && value.toDateTime().isValid()) {
+            lxw_datetime date = ExcelDate(value.toDateTime());
+            worksheet_write_datetime(sheet, row, column, &date, formats.date);
+            return;
+        }
+        if (out.kind == CellKind::Picture) {
+            WriteText(sheet, row, column, value.isNull() ? QString() : kPictureText, formats.text);
+            return;
+        }
+    }
+    WriteText(sheet, row, column, table.Text(tableRow, out.index), formats.text);
 }
 
-void WriteHeader(lxw_worksheet *sheet, const TableSource &table, const QList<int> &columns, lxw_format *format)
+void WriteHeader(lxw_worksheet *sheet, const TableSource &table, const QList<OutColumn> &columns, lxw_format *format)
 {
     for (int c = 0; c < columns.size(); ++c)
-        WriteText(sheet, 0, c, table.Column(columns[c]).caption, format);
+        WriteText(sheet, 0, c, table.Column(columns[c].index).caption, format);
 }
 
 // Excel column width of the column's longest text (wide characters count twice).
@@ -115,19 +129,25 @@ ExportResult SingleSheet(const TableSource &table, const QString &path, bool sty
     if (!book.get())
         return ExportResult::Fail(QStringLiteral("无法写入文件：") + path);
     lxw_worksheet *sheet = workbook_add_worksheet(book.get(), "Sheet1");
-    Formats formats{workbook_add_format(book.get()), workbook_add_format(book.get()), workbook_add_format(book.get()),
-                    workbook_add_format(book.get())};
+    // Plain cells go without a format: the library looks a format up on every cell.
+    Formats formats;
+    formats.date = workbook_add_format(book.get());
     format_set_num_format(formats.date, "yyyy-mm-dd hh:mm:ss");
+    if (styled) {
+        formats.text = workbook_add_format(book.get());
+        formats.number = workbook_add_format(book.get());
+        formats.header = workbook_add_format(book.get());
+    }
     if (styled)
         for (lxw_format *f : {formats.text, formats.number, formats.date, formats.header}) {
             format_set_font_name(f, "宋体");
             format_set_font_size(f, 9);
             format_set_border(f, LXW_BORDER_THIN);
         }
-    const QList<int> columns = ShownColumns(table, false);
+    const QList<OutColumn> columns = ShownColumns(table, false);
     if (styled)
         for (int c = 0; c < columns.size(); ++c)
-            worksheet_set_column(sheet, c, c, TextWidth(table, columns[c]), nullptr);
+            worksheet_set_column(sheet, c, c, TextWidth(table, columns[c].index), nullptr);
     WriteHeader(sheet, table, columns, formats.header);
     for (int r = 0; r < table.RowCount(); ++r)
         for (int c = 0; c < columns.size(); ++c)
@@ -167,13 +187,13 @@ ExportResult WriteXlsxSheets(const TableSource &table, const QString &path, cons
     Formats formats{workbook_add_format(book.get()), nullptr, nullptr, workbook_add_format(book.get())};
     format_set_num_format(formats.text, "@");
     format_set_bold(formats.header);
-    const QList<int> columns = ShownColumns(table, true);
+    const QList<OutColumn> columns = ShownColumns(table, true);
     lxw_worksheet *sheet = nullptr;
     int sheetRow = 0;
     const auto startSheet = [&](int number) {
         sheet = workbook_add_worksheet(book.get(), SheetName(sheetPrefix, number).toUtf8().constData());
         for (int c = 0; c < columns.size(); ++c) {
-            const CellKind kind = table.Column(columns[c]).kind;
+            const CellKind kind = columns[c].kind;
             const bool asText = kind == CellKind::Text || kind == CellKind::Date;
             worksheet_set_column(sheet, c, c, LXW_DEF_COL_WIDTH, asText ? formats.text : nullptr);
         }
@@ -186,8 +206,8 @@ ExportResult WriteXlsxSheets(const TableSource &table, const QString &path, cons
         if (!sheet || sheetRow > perSheet)
             startSheet(r / perSheet + 1);
         for (int c = 0; c < columns.size(); ++c) {
-            const int column = columns[c];
-            const CellKind kind = table.Column(column).kind;
+            const int column = columns[c].index;
+            const CellKind kind = columns[c].kind;
             if (kind == CellKind::Number && !table.Value(r, column).isNull())
                 worksheet_write_number(sheet, sheetRow, c, table.Value(r, column).toDouble(), nullptr);
             else if (kind == CellKind::Picture)
