@@ -12,8 +12,5 @@ update T_L_STYLE set HIDE=1 where MOD in (N'T_L_EMPLOY', N'T_L_RESERVE') and COL
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_L_EMPLOY', N'T_L_SHOP_ID_T_L_SHOP_NAME', N'所属门店', 100, 0, 61, 0)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_L_RESERVE', N'T_L_CLIENT_ID_T_L_CLIENT_NAME', N'会员', 100, 0, 21, 0)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_L_RESERVE', N'T_L_SHOP_ID_T_L_SHOP_NAME', N'预约门店', 100, 0, 61, 0)
-insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_L_SHOP', N'CREATEUSER_T_L_EMPLOY_NAME', N'创建人', 100, 0, 81, 0)
-insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_L_EMPLOY', N'CREATEUSER_T_L_EMPLOY_NAME', N'创建人', 100, 0, 101, 0)
-insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_L_RESERVE', N'CREATEUSER_T_L_EMPLOY_NAME', N'创建人', 100, 0, 91, 0)
 
 insert into T_L_PRI(PRI, NAME, GRADE, CODE, SEQ) values(N'SENSITIVE', N'查看敏感数据', 2, N'01', 330)

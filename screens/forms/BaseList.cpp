@@ -111,7 +111,8 @@ void TfrmBaseList::BuildControls()
     barList->setObjectName(QStringLiteral("barList"));
     const auto add = [&](const QString &name, const QString &caption, void (TfrmBaseList::*handler)()) {
         QToolButton *button = AddButton(name, caption);
-        barList->addWidget(button);
+        // A tool bar shows its widgets by their actions.
+        button->setProperty("barAction", QVariant::fromValue(barList->addWidget(button)));
         if (handler)
             connect(button, &QToolButton::clicked, this, handler);
         return button;
@@ -242,13 +243,18 @@ void TfrmBaseList::MakeTreeData()
     connect(&dxmTree, &DataSet::RowChanged, this, &TfrmBaseList::TreeTickChanged, Qt::QueuedConnection);
 }
 
+void TfrmBaseList::ShowOnBar(QToolButton *button, bool visible)
+{
+    button->property("barAction").value<QAction *>()->setVisible(visible);
+}
+
 void TfrmBaseList::SetOpe()
 {
     const bool employees = ModName.toUpper() == QLatin1String("T_L_EMPLOY");
     for (QAction *action : pmuPri->actions())
         action->setVisible(employees);
-    btnOpe->hide();
-    btnOpe2->hide();
+    ShowOnBar(btnOpe, false);
+    ShowOnBar(btnOpe2, false);
     if (!LocateModule(ModName))
         return;
     const QString text1 = ModuleText(QStringLiteral("OPELIST1"));
@@ -267,7 +273,7 @@ void TfrmBaseList::SetOpeButton(QToolButton *button, Pkg &ope, const QString &te
     const QString image = OperationImage(ope.GetString(QStringLiteral("Image")));
     if (!image.isEmpty())
         button->setIcon(QIcon(image));
-    button->show();
+    ShowOnBar(button, true);
     connect(button, &QToolButton::clicked, this, [this, button, &ope] { btnOpeClick(button, ope); });
 }
 
@@ -283,6 +289,9 @@ void TfrmBaseList::showEvent(QShowEvent *event)
 void TfrmBaseList::FormShow()
 {
     BuildFindPanel(ModName, pnlFind, false);
+    // Controls made after the form was shown are shown by hand.
+    for (QWidget *control : pnlFind->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        control->show();
     for (ButtonEdit *box : pnlFind->findChildren<ButtonEdit *>()) {
         connect(box, &ButtonEdit::ButtonClicked, this, [box] { PickForButtonEdit(box, false); });
         box->Text()->installEventFilter(this);

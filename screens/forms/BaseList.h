@@ -51,6 +51,7 @@ private:
     void MakeTreeData();
     void SetOpe();
     void SetOpeButton(QToolButton *button, Pkg &ope, const QString &text);
+    static void ShowOnBar(QToolButton *button, bool visible);
     void FormShow();
     void RunQuery();
     QList<ListFindValue> FindValues() const;

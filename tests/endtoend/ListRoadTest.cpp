@@ -13,6 +13,7 @@
 #include "support/FormDriver.h"
 #include "support/ModalChain.h"
 #include "support/ShopDatabaseFixture.h"
+#include "support/Shots.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,8 +83,7 @@ TEST(ListRoad, ShopAndOperatorListsFromTheMenu)
     ASSERT_NE(shops, nullptr);
     EXPECT_EQ(pages->tabText(pages->currentIndex()), "【门店档案】");
     EXPECT_EQ(ListColumn(shops, "NAME"), (QStringList{"总店", "分店"}));
-    if (const QString folder = qEnvironmentVariable("TESSVIK_SHOTS"); !folder.isEmpty())
-        window->grab().save(QDir(folder).filePath("shop-list.png"));
+    Shot(window, "shop-list.png");
 
     auto *name = Find<QLineEdit>(shops, "edtNAME");
     name->setText("分");

@@ -8,6 +8,7 @@
 #include "platform/ui/TreeList.h"
 #include "screens/forms/BaseList.h"
 #include "support/ModalChain.h"
+#include "support/Shots.h"
 #include "support/FormDriver.h"
 
 #include <QAbstractButton>
@@ -99,6 +100,7 @@ TEST_F(BaseListTest, TheShopListShowsItsControlsAndFindsWithEnter)
         EXPECT_EQ(Find<QAbstractButton>(&list, name)->toolTip(), QString::fromUtf8(caption).remove('&')) << name;
     }
     EXPECT_FALSE(Find<QToolButton>(&list, "btnOpe")->isVisible());
+    EXPECT_TRUE(Find<QWidget>(&list, "edtNAME")->isVisible());
     EXPECT_EQ(Find<QAbstractButton>(&list, "btnFind")->text(), "查询(&F)");
     EXPECT_EQ(Find<QWidget>(&list, "lblNAME")->property("text").toString(), "门店名称：");
     EXPECT_EQ(Column("NAME"), (QStringList{"总店", "分店甲", "分店乙"}));
@@ -188,7 +190,12 @@ TEST_F(BaseListTest, TreeTicksFilterTheSubtreeOrTheNodeAlone)
     Run("insert into T_X_ITEM values('i1', '1', 'a', 't1'), ('i2', '2', 'b', 't2'), ('i3', '3', 'c', 't3')");
     Run("insert into T_DD_MOD_TABLE(MOD, LBL, ORDERBY, TREEMOD, TREEMODFIELD) values('T_X_ITEM', N'项目', 'order by CODE', "
         "'T_X_TYPE', 'TYPEID'), ('T_X_TYPE', N'类别', 'order by CODE', '', '')");
+    Run("insert into T_DD_COL_TABLE(MOD, COL, LBL, TYPE, ISSYS, SEQ) values('T_X_ITEM', 'CODE', N'编号', 'STR(50)', 0, 1), "
+        "('T_X_ITEM', 'NAME', N'名称', 'STR(50)', 0, 2)");
+    Run("insert into T_L_STYLE(MOD, COL, LBL, WIDTH, HIDE, SEQ) values('T_X_ITEM', 'CODE', N'编号', 100, 0, 1), "
+        "('T_X_ITEM', 'NAME', N'名称', 100, 0, 2)");
     LoadModDict();
+    RefreshDictCaches();
     TfrmBaseList &list = Open("T_X_ITEM");
     EXPECT_TRUE(Find<QWidget>(&list, "pnlTree")->isVisible());
     EXPECT_EQ(Column("ID"), (QStringList{"i1", "i2", "i3"}));
@@ -202,6 +209,7 @@ TEST_F(BaseListTest, TreeTicksFilterTheSubtreeOrTheNodeAlone)
     const auto lists = [&](const QStringList &ids) { return WaitFor([&] { return Column("ID") == ids; }, 3000); };
     tick(0, true);
     EXPECT_TRUE(lists({"i1", "i2"})) << Column("ID").join(',').toStdString();
+    Shot(&list, "list-with-tree.png");
     tick(0, false);
     EXPECT_TRUE(lists({"i1", "i2", "i3"})) << Column("ID").join(',').toStdString();
     Find<QRadioButton>(&list, "rbSel1")->setChecked(true);

@@ -7,6 +7,7 @@
 #include "platform/ui/TreeList.h"
 #include "screens/GridExport.h"
 #include "support/ModalChain.h"
+#include "support/Shots.h"
 #include "support/FormDriver.h"
 
 #include <QApplication>
@@ -175,6 +176,7 @@ TEST_F(GridExportTest, StoppingFromTheProgressWindowLeavesTheOldFileAndShowsNoth
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->objectName() == "frmExportProgress" && w->isVisible() && !clicked) {
                 clicked = true;
+                Shot(w, "export-progress.png");
                 Click(w, "btnClose");
             }
     });

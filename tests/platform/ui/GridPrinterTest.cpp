@@ -6,6 +6,7 @@
 #include "platform/ui/GridPrinter.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/PrintService.h"
+#include "support/Shots.h"
 #include "support/TempProgramFolder.h"
 
 #include <QDir>
@@ -84,5 +85,7 @@ TEST(GridPrinter, TwoHundredRowsPrintWithCaptionsOnEveryPageAndTheFooterLast)
     const QString last = RunTool("pdftotext", {"-f", QString::number(pages), "-l", QString::number(pages), file, "-"});
     EXPECT_TRUE(last.contains("C200"));
     EXPECT_TRUE(last.contains("20100"));  // the sum of 1..200
+    if (!ShotFolder().isEmpty())
+        RunTool("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", file, ShotFolder() + "/printed-page"});
     InstallPrintService(nullptr);
 }
