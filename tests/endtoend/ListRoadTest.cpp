@@ -1,7 +1,7 @@
 // The list modules from the menu, on a fresh shipped database started like
 // main(): the shop list in a tab, find with Enter, a delete after the
 // question, the system shop refused, an xlsx export read back, the operator
-// list with its shop names, and 退出 closing the tab.
+// list with its shop names, the reservations, and 退出 closing the tab.
 #include "app/tessvik/ProgramStart.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
@@ -126,9 +126,17 @@ TEST(ListRoad, ShopAndOperatorListsFromTheMenu)
     EXPECT_EQ(grid->Column(shop).caption, "所属门店");
     EXPECT_EQ(grid->DisplayText(0, shop), "总店");
 
+    TfrmBaseList *reservations = OpenFromMenu(window, "T_L_RESERVE");
+    ASSERT_NE(reservations, nullptr);
+    EXPECT_EQ(reservations->windowTitle(), "预约管理");
+    EXPECT_TRUE(reservations->pData->GetDS()->Active());
+
+    // 退出 closes its own tab, whichever is shown.
     const int tabs = pages->count();
-    Click(operators, "btnClose");
+    Click(reservations, "btnClose");
     EXPECT_TRUE(WaitFor([&] { return pages->count() == tabs - 1; }));
+    Click(operators, "btnClose");
+    EXPECT_TRUE(WaitFor([&] { return pages->count() == tabs - 2; }));
 
     ModalAnswer confirm([](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click(); });
     window->close();

@@ -4,6 +4,7 @@
 #include "ScreensDatabaseTest.h"
 
 #include "core/data/DBPkg.h"
+#include "platform/ui/FindEditors.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/TreeList.h"
 #include "screens/forms/BaseList.h"
@@ -13,6 +14,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
+#include <QImage>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -146,6 +149,43 @@ TEST_F(BaseListTest, DeletingTwoRowsOfWhichOneIsReferencedDeletesTheFreeOneWithI
     SelectRows({1});
     EXPECT_EQ(ClickAnswering("btnDelete", {QMessageBox::Ok}), QStringList{"数据有已被使用，不能删除！"});
     EXPECT_EQ(Count("select count(*) from T_L_SHOP"), 2);
+}
+
+TEST_F(BaseListTest, TheReservationRangeTakesTheWholeEndDay)
+{
+    Run("insert into T_L_RESERVE(ID, NAME, RESERVEDATE, T_L_SHOP_ID) values('r1', N'晚', '2026-03-31 23:59:00', '-1'), "
+        "('r2', N'次日', '2026-04-01 00:00:00', '-1'), ('r3', N'早', '2026-02-28 08:00:00', '-1')");
+    TfrmBaseList &list = Open("T_L_RESERVE");
+    EXPECT_EQ(Column("ID"), (QStringList{"r2", "r1", "r3"}));
+    EXPECT_EQ(Find<QWidget>(&list, "lblRESERVEDATE_B")->property("text").toString(), "预约时间从：");
+    Find<NullableDateEdit>(&list, "edtRESERVEDATE_B")->SetValue(QDateTime(QDate(2026, 3, 1), QTime()));
+    Find<NullableDateEdit>(&list, "edtRESERVEDATE_E")->SetValue(QDateTime(QDate(2026, 3, 31), QTime()));
+    Click(&list, "btnFind");
+    EXPECT_EQ(Column("ID"), QStringList{"r1"});
+}
+
+TEST_F(BaseListTest, OperationsAndThePasteNeedTheirFormsPrivilege)
+{
+    // A picture is a plain name in "Ico": one outside it is not loaded.
+    QDir(home.path()).mkpath("Ico");
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(home.file("Ico/ope.png")));
+    ASSERT_TRUE(picture.save(home.file("evil.png")));
+    Run("update T_DD_MOD_TABLE set OPELIST1=N'Caption=用户权限 Form=TfrmUserPri Image=../evil NeedRefresh=0', "
+        "OPELIST2=N'Caption=门店权限 Form=TfrmF_SHOPPRI Image=ope' where MOD='T_L_EMPLOY'");
+    LoadModDict();
+    LogInAs("e1");
+    Run("insert into T_L_USERPRI(ID, USERID, PRI) values('p1', 'e1', 'T_L_EMPLOY')");
+    Param.Insert("CopyUserID", "-1");
+    Param.Insert("CopyUserName", "系统管理员");
+    Open("T_L_EMPLOY");
+    EXPECT_TRUE(Find<QToolButton>(form.get(), "btnOpe")->icon().isNull());
+    EXPECT_FALSE(Find<QToolButton>(form.get(), "btnOpe2")->icon().isNull());
+    SelectRows({int(Column("ID").indexOf("e1"))});
+    EXPECT_EQ(ClickAnswering("btnOpe", {QMessageBox::Ok}), QStringList{"您无权限执行此操作！"});
+    EXPECT_EQ(ClickAnswering("mnuPaste", {QMessageBox::Ok}), QStringList{"您无权限执行此操作！"});
+    EXPECT_EQ(Count("select count(*) from T_L_USERPRI where USERID='e1'"), 1);
 }
 
 TEST_F(BaseListTest, EveryButtonWithoutItsPrivilegeIsRefused)
