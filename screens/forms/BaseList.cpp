@@ -188,6 +188,8 @@ void TfrmBaseList::BuildControls()
     pnlTree->resize(201, pnlTree->height());
     grdData = new GridView(splTree);
     grdData->setObjectName(QStringLiteral("grdData"));
+    // The list only shows: its rows change through the edit form.
+    grdData->Table()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     splTree->setSizes({201, 800});
     splTree->setStretchFactor(1, 1);
 

@@ -6,6 +6,7 @@
 #include "core/data/DBPkg.h"
 #include "platform/ui/FindEditors.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/PrintService.h"
 #include "platform/ui/TreeList.h"
 #include "screens/forms/BaseList.h"
 #include "support/ModalChain.h"
@@ -186,6 +187,25 @@ TEST_F(BaseListTest, OperationsAndThePasteNeedTheirFormsPrivilege)
     EXPECT_EQ(ClickAnswering("btnOpe", {QMessageBox::Ok}), QStringList{"您无权限执行此操作！"});
     EXPECT_EQ(ClickAnswering("mnuPaste", {QMessageBox::Ok}), QStringList{"您无权限执行此操作！"});
     EXPECT_EQ(Count("select count(*) from T_L_USERPRI where USERID='e1'"), 1);
+}
+
+TEST_F(BaseListTest, PrintingGoesToThePrinterAndThePreview)
+{
+    auto service = std::make_unique<PdfPrintService>(home.file("pdf"));
+    PdfPrintService *pdf = service.get();
+    InstallPrintService(std::move(service));
+    TfrmBaseList &list = Open("T_L_SHOP");
+    EXPECT_EQ(Find<GridView>(&list, "grdData")->Table()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    Click(&list, "btnPrintAll");
+    EXPECT_EQ(QDir(pdf->Folder()).entryList({"*.pdf"}, QDir::Files).size(), 1);
+    QString preview;
+    ModalAnswer close([&](QWidget *modal) {
+        preview = modal->metaObject()->className();
+        modal->close();
+    });
+    Click(&list, "btnPrintPreview");
+    EXPECT_EQ(preview, "QPrintPreviewDialog");
+    InstallPrintService(nullptr);
 }
 
 TEST_F(BaseListTest, EveryButtonWithoutItsPrivilegeIsRefused)
