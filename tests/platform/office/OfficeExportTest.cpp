@@ -317,14 +317,18 @@ TEST_F(OfficeExport, TxtXmlAndHtmlHoldTheShownCells)
 // longer than a sheet's limit.
 class HostileTable : public TableSource {
 public:
+    explicit HostileTable(int longText = 40000) : longText_(longText) {}
     int ColumnCount() const override { return 2; }
     TableColumn Column(int column) const override { return {column ? "长" : "控制", CellKind::Text, true}; }
     int RowCount() const override { return 1; }
     QVariant Value(int row, int column) const override { return Text(row, column); }
     QString Text(int, int column) const override
     {
-        return column ? QString(40000, QLatin1Char('x')) : QStringLiteral("a\x01" "b\x0b" "c\uFFFE" "d");
+        return column ? QString(longText_, QLatin1Char('x')) : QStringLiteral("a\x01" "b\x0b" "c\uFFFE" "d");
     }
+
+private:
+    int longText_;
 };
 
 TEST_F(OfficeExport, HostileTextsAreWrittenReadably)
@@ -337,8 +341,12 @@ TEST_F(OfficeExport, HostileTextsAreWrittenReadably)
         EXPECT_EQ(row[0].toString(), "a b c d");
         EXPECT_EQ(row[1].toString().size(), 32767);
     }
-    ASSERT_EQ(WriteXls(table, File("h.xls")).kind, ExportResult::Done);
-    EXPECT_EQ(ReadXls(File("h.xls")).sheets.value(0).value(1).value(0), "a b c d");
+    // libfreexl reads uninitialised memory on a string over more than two
+    // records (LibreOffice reads the cut 32,767 characters): one over two here.
+    ASSERT_EQ(WriteXls(HostileTable(5000), File("h.xls")).kind, ExportResult::Done);
+    const XlsBook xls = ReadXls(File("h.xls"));
+    EXPECT_EQ(xls.sheets.value(0).value(1).value(0), "a b c d");
+    EXPECT_EQ(xls.sheets.value(0).value(1).value(1).size(), 5000);
     ASSERT_EQ(WriteSpreadsheetXml(table, File("h.xml")).kind, ExportResult::Done);
     QFile xml(File("h.xml"));
     ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
