@@ -28,3 +28,14 @@ void ShopDatabase::Build(const SqlServer &server, const QString &sourceFolder, c
         db->execute(script);
     transaction.commit();
 }
+
+bool ShopDatabase::AttachCopy(const QString &databaseFile, const QString &dataFolder)
+{
+    QDir().mkpath(dataFolder);
+    const QString target = dataFolder + QLatin1Char('/') + QLatin1String(kShippedFile);
+    if (!QFile::copy(databaseFile, target))
+        return false;
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    SqlServer(dataFolder).attachDatabase(QLatin1String(kName), QLatin1String(kShippedFile));
+    return true;
+}

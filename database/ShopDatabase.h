@@ -21,4 +21,8 @@ void RegisterRoutines(RoutineCatalog &catalog = RoutineCatalog::global(), const 
 // tree) and attaches it. Raises SqlError on any failure.
 void Build(const SqlServer &server, const QString &sourceFolder, const QString &databaseName = kName);
 
+// Copies a built database file into the data folder as the shipped file,
+// writable, and attaches it; false when the file cannot be copied.
+bool AttachCopy(const QString &databaseFile, const QString &dataFolder);
+
 }  // namespace ShopDatabase

@@ -69,14 +69,31 @@ void ShowWarning(const QString &message, const QString &caption)
     ShowBox(QMessageBox::Warning, message, caption);
 }
 
-bool AskOkCancel(const QString &message, const QString &caption)
+namespace {
+
+QMessageBox::Icon IconOf(BoxIcon icon)
 {
-    return ShowBox(QMessageBox::Warning, message, caption, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    switch (icon) {
+    case BoxIcon::Question:
+        return QMessageBox::Question;
+    case BoxIcon::Information:
+        return QMessageBox::Information;
+    case BoxIcon::Warning:
+        break;
+    }
+    return QMessageBox::Warning;
 }
 
-bool AskYesNo(const QString &message, const QString &caption, bool noIsDefault)
+}
+
+bool AskOkCancel(const QString &message, const QString &caption, BoxIcon icon)
 {
-    return ShowBox(QMessageBox::Question, message, caption, QMessageBox::Yes | QMessageBox::No,
+    return ShowBox(IconOf(icon), message, caption, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+bool AskYesNo(const QString &message, const QString &caption, BoxIcon icon, bool noIsDefault)
+{
+    return ShowBox(IconOf(icon), message, caption, QMessageBox::Yes | QMessageBox::No,
                    noIsDefault ? QMessageBox::No : QMessageBox::Yes)
            == QMessageBox::Yes;
 }

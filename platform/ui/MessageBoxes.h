@@ -8,10 +8,12 @@ void ShowError(const QString &message, const QString &caption = QStringLiteral("
 void ShowInfo(const QString &message, const QString &caption = QStringLiteral("提示"));
 void ShowWarning(const QString &message, const QString &caption = QStringLiteral("提示"));
 
-// The OK/Cancel question with a warning sign; true for OK.
-bool AskOkCancel(const QString &message, const QString &caption = QStringLiteral("提示"));
-// The Yes/No question with a question mark; true for Yes.
-bool AskYesNo(const QString &message, const QString &caption, bool noIsDefault = false);
+enum class BoxIcon { Warning, Question, Information };
+// The OK/Cancel question; true for OK.
+bool AskOkCancel(const QString &message, const QString &caption = QStringLiteral("提示"), BoxIcon icon = BoxIcon::Warning);
+// The Yes/No question; true for Yes. Yes is the default button unless noIsDefault.
+bool AskYesNo(const QString &message, const QString &caption = QStringLiteral("提示"), BoxIcon icon = BoxIcon::Question,
+              bool noIsDefault = false);
 
 // Makes the boxes above the way code below the user interface notifies the
 // operator (see UserNotice.h).

@@ -479,7 +479,7 @@ bool TVoucherDesignfrm::eventFilter(QObject *watched, QEvent *event)
 void TVoucherDesignfrm::reject()
 {
     if (QuorvelReport1->Template().Editing
-        && !AskYesNo(QStringLiteral("报表格式已更改,是否放弃保存关闭?"), QStringLiteral("提示"), true))
+        && !AskYesNo(QStringLiteral("报表格式已更改,是否放弃保存关闭?"), QStringLiteral("提示"), BoxIcon::Question, true))
         return;
     QDialog::reject();
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/BaseForm.h"
 #include "platform/ui/FormRegistry.h"
 #include "RoadSupport.h"
+#include "support/Shots.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -42,19 +43,6 @@ public:
     }
 };
 TESSVIK_REGISTER_FORM(TfrmRoadProbe);
-
-// Saves a picture of the widget when TESSVIK_SHOTS names a folder.
-void Shot(QWidget *widget, const char *name)
-{
-    const QString folder = qEnvironmentVariable("TESSVIK_SHOTS");
-    if (folder.isEmpty())
-        return;
-    // The charts draw their scenes from the event loop once the window is shown.
-    if (!QTest::qWaitForWindowExposed(widget->window()))
-        return;
-    QCoreApplication::processEvents();
-    widget->grab().save(QDir(folder).filePath(QLatin1String(name)));
-}
 
 void PrepareProgramFolder(const TempProgramFolder &home)
 {

@@ -13,6 +13,8 @@ TEST_F(SelectionFieldsTest, TheDictionaryDefinesTheFieldsAndReferencesLookUpThei
     Run("insert into T_L_CLIENT(ID, CODE, NAME) values('C1', 'K001', N'张三')");
     Run("insert into T_L_RESERVE(ID, T_L_CLIENT_ID, NAME, RESERVEDATE) values('R1', 'c1', N'预约甲', getdate())");
     Run("insert into T_L_RESERVE(ID, T_L_CLIENT_ID, NAME, RESERVEDATE) values('R2', 'X9', N'预约乙', getdate())");
+    // An earlier test of the program may have cached the members already.
+    RefreshLookupData("T_L_CLIENT");
     DBPkg data;
     data.SetConn(MainConn);
     data.SetDD(GetColumnDict("T_L_RESERVE"));

@@ -1,0 +1,193 @@
+#include "screens/ListQuery.h"
+
+#include "core/data/Dictionary.h"
+#include "core/data/Utils.h"
+#include "screens/RecordChecks.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+QString QuotedDate(const QDate &date)
+{
+    return QuotedStr(date.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+bool HasColumn(const QStringList &columns, const QString &column)
+{
+    return columns.contains(column, Qt::CaseInsensitive);
+}
+
+QString Refusal(const QString &what, const QString &value)
+{
+    return QStringLiteral("模块定义错误：") + what + QStringLiteral("=") + value;
+}
+
+// The checked sort of a table with the given columns; none when it does not
+// parse or names another column.
+std::optional<QString> CheckedOrder(const QString &orderBy, const QStringList &columns)
+{
+    const auto order = ParseOrderBy(orderBy);
+    if (!order)
+        return std::nullopt;
+    for (const SortColumn &column : *order)
+        if (!HasColumn(columns, column.Column))
+            return std::nullopt;
+    return OrderByClause(*order);
+}
+
+QString FindCondition(const ListFindValue &find)
+{
+    const QString column = QLatin1Char('[') + find.column + QLatin1Char(']');
+    switch (find.kind) {
+    case ListFindValue::Text:
+        return QStringLiteral(" and ") + column + QStringLiteral(" like ") + QuotedStr(ContainsPattern(find.text.trimmed()))
+               + QStringLiteral(" escape '\\'");
+    case ListFindValue::Lookup:
+        return QStringLiteral(" and ") + column + QStringLiteral("=") + QuotedStr(find.text);
+    case ListFindValue::Date:
+        return QStringLiteral(" and ") + column + QStringLiteral("=") + QuotedDate(find.date);
+    case ListFindValue::DateFrom:
+        return QStringLiteral(" and ") + column + QStringLiteral(">=") + QuotedDate(find.date);
+    case ListFindValue::DateTo:
+        return QStringLiteral(" and ") + column + QStringLiteral("<") + QuotedDate(find.date.addDays(1));
+    }
+    return {};
+}
+
+bool IsFilled(const ListFindValue &find)
+{
+    if (find.kind == ListFindValue::Text || find.kind == ListFindValue::Lookup)
+        return !find.text.trimmed().isEmpty();
+    return find.date.isValid();
+}
+
+QString GoodsShopClause(const QString &shops)
+{
+    return QStringLiteral(" and (ISNULL(SHOPPRI,0)=0 OR (ISNULL(SHOPPRI,0)=1 AND ID IN(SELECT T_L_GOODS_ID FROM "
+                          "T_L_GOODS_SHOP WHERE T_L_SHOP_ID in (")
+           + shops + QStringLiteral(") AND ISNULL(SHOW,0)=1))) ");
+}
+
+// The shop clauses of the operator's shops; an error when ShopPri is no list.
+QString ShopClauses(const ListQuerySource &source, QString &error)
+{
+    const auto shops = ParseShopList(source.shopPri);
+    if (!shops) {
+        error = QStringLiteral("门店权限无效：") + source.shopPri;
+        return {};
+    }
+    if (shops->isEmpty())
+        return {};
+    const QString list = QuotedList(*shops);
+    QString sql;
+    if (HasColumn(source.viewColumns, QStringLiteral("T_L_SHOP_ID")))
+        sql += QStringLiteral(" and T_L_SHOP_ID in (") + list + QStringLiteral(") ");
+    if (source.module == QLatin1String("T_L_GOODS") && source.userId != QLatin1String("-1") && source.goodsHaveShopPri)
+        sql += GoodsShopClause(list);
+    return sql;
+}
+
+// The first reason the module row cannot be listed, or empty.
+QString ModuleRefusal(const ListQuerySource &source)
+{
+    if (!IsPlainSqlName(source.view) || source.viewColumns.isEmpty())
+        return Refusal(QStringLiteral("VIW"), source.view);
+    if (!source.treeIds.isEmpty() && !HasColumn(source.viewColumns, source.treeField))
+        return Refusal(QStringLiteral("TREEMODFIELD"), source.treeField);
+    for (const ListFindValue &find : source.finds)
+        if (IsFilled(find) && !HasColumn(source.viewColumns, find.column))
+            return Refusal(QStringLiteral("COL"), find.column);
+    return {};
+}
+
+}  // namespace
+
+ListQuery MakeListQuery(const ListQuerySource &source)
+{
+    ListQuery query;
+    query.error = ModuleRefusal(source);
+    const auto order = CheckedOrder(source.orderBy, source.viewColumns);
+    if (query.error.isEmpty() && !order)
+        query.error = Refusal(QStringLiteral("ORDERBY"), source.orderBy);
+    if (!query.error.isEmpty())
+        return query;
+    QString sql = QStringLiteral("select * from [") + source.view + QStringLiteral("] where 1=1 ");
+    if (!source.treeIds.isEmpty())
+        sql += QStringLiteral(" and [") + source.treeField + QStringLiteral("] in (") + QuotedList(source.treeIds)
+               + QStringLiteral(")");
+    for (const ListFindValue &find : source.finds)
+        if (IsFilled(find))
+            sql += FindCondition(find);
+    if (source.dictionaryHasProperty && source.userId != QLatin1String("-1")
+        && source.property.contains(QLatin1String("CREATEUSER")))
+        sql += QStringLiteral(" and CREATEUSER=") + QuotedStr(source.userId);
+    sql += ShopClauses(source, query.error);
+    if (!query.error.isEmpty())
+        return query;
+    query.sql = sql + *order;
+    return query;
+}
+
+ListQuery MakeTreeQuery(const QString &treeModule, const QStringList &treeColumns, const QString &orderBy)
+{
+    if (!IsPlainSqlName(treeModule) || treeColumns.isEmpty())
+        return {{}, Refusal(QStringLiteral("TREEMOD"), treeModule)};
+    const auto order = CheckedOrder(orderBy, treeColumns);
+    if (!order)
+        return {{}, Refusal(QStringLiteral("ORDERBY"), orderBy)};
+    return {QStringLiteral("select * from [") + treeModule + QLatin1Char(']') + *order, {}};
+}
+
+std::optional<QStringList> ParseShopList(const QString &shopPri)
+{
+    const QString text = shopPri.trimmed();
+    if (text.isEmpty())
+        return QStringList();
+    static const QRegularExpression list(QStringLiteral("^\\(\\s*'(?:[^']|'')*'(?:\\s*,\\s*'(?:[^']|'')*')*\\s*\\)$"));
+    if (!list.match(text).hasMatch())
+        return std::nullopt;
+    static const QRegularExpression literal(QStringLiteral("'((?:[^']|'')*)'"));
+    QStringList ids;
+    for (auto it = literal.globalMatch(text); it.hasNext();)
+        ids << it.next().captured(1).replace(QStringLiteral("''"), QStringLiteral("'"));
+    return ids;
+}
+
+QString ContainsPattern(const QString &text)
+{
+    QString pattern;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('['))
+            pattern += QLatin1Char('\\');
+        pattern += c;
+    }
+    return QLatin1Char('%') + pattern + QLatin1Char('%');
+}
+
+QString QuotedList(const QStringList &ids)
+{
+    QStringList quoted;
+    for (const QString &id : ids)
+        quoted << QuotedStr(id);
+    return quoted.join(QLatin1Char(','));
+}
+
+QString DeleteRowsBatch(const QString &module, const QString &child, const QStringList &ids)
+{
+    const QString detail = child.trimmed();
+    if (!IsPlainSqlName(module) || (!detail.isEmpty() && !IsPlainSqlName(detail)) || ids.isEmpty())
+        return {};
+    const QString list = QuotedList(ids);
+    QString sql = QStringLiteral("delete from [") + module + QStringLiteral("] where ID in (") + list + QLatin1Char(')');
+    if (!detail.isEmpty())
+        sql += QStringLiteral(" delete from [") + detail + QStringLiteral("] where MID in (") + list + QLatin1Char(')');
+    return sql;
+}
+
+QString PastePrivilegesBatch(const QString &userId, const QString &copiedUserId)
+{
+    return QStringLiteral("delete from T_L_USERPRI where USERID=") + QuotedStr(userId)
+           + QStringLiteral(" insert into T_L_USERPRI(ID,USERID,PRI) select NewID(),") + QuotedStr(userId)
+           + QStringLiteral(",PRI from T_L_USERPRI where USERID=") + QuotedStr(copiedUserId);
+}

@@ -1,0 +1,598 @@
+#include "screens/forms/BaseList.h"
+
+#include "core/data/DBPkg.h"
+#include "core/data/Dictionary.h"
+#include "core/data/Globals.h"
+#include "core/data/Privileges.h"
+#include "core/shell/Forms.h"
+#include "platform/base/LogFile.h"
+#include "platform/base/ProgramFolder.h"
+#include "platform/ui/FindEditors.h"
+#include "platform/ui/FormLook.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/GridPrinter.h"
+#include "platform/ui/GridView.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/TreeList.h"
+#include "screens/Binding.h"
+#include "screens/DictGrid.h"
+#include "screens/FindPanel.h"
+#include "screens/GridExport.h"
+#include "screens/ListQuery.h"
+#include "screens/RecordChecks.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TESSVIK_REGISTER_FORM(TfrmBaseList);
+
+namespace {
+
+const QString kNoRight = QStringLiteral("您无权限执行此操作！");
+
+enum PrintAction { PrintPreview, PrintAll, PrintDesign };
+
+// The picture of an operation button: a plain file name in "Ico".
+QString OperationImage(const QString &image)
+{
+    const QString name = image.trimmed();
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.startsWith(QLatin1Char('.')))
+        return {};
+    const QString path = ProgramPath(QStringLiteral("Ico/") + name + QStringLiteral(".png"));
+    return QFileInfo::exists(path) ? path : QString();
+}
+
+QString ModuleText(const QString &column)
+{
+    DataSet *row = ModDictDB->GetDS();
+    return row->FindField(column) < 0 ? QString() : row->FieldByName(column).AsString();
+}
+
+// The find row's COL of a control's column, or empty when it has none.
+QString FindColumn(DBPkg *findRows, const QString &column)
+{
+    if (!findRows)
+        return {};
+    DataSet *rows = findRows->GetDS();
+    for (int r = 0; r < rows->RecordCount(); ++r) {
+        const QString col = rows->ValueAt(r, rows->FindField(QStringLiteral("COL"))).toString().trimmed();
+        if (col.compare(column, Qt::CaseInsensitive) == 0)
+            return col;
+    }
+    return {};
+}
+
+}  // namespace
+
+TfrmBaseList::TfrmBaseList(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmBaseList"), parent)
+{
+    ApplyFormLook(this);
+    ModName = Param.GetString(QStringLiteral("ModName")).trimmed();
+    ParamSelf.Insert(QStringLiteral("ModName"), ModName);
+    View = ModName;
+    if (LocateModule(ModName)) {
+        setWindowTitle(ModuleText(QStringLiteral("LBL")));
+        if (!ModuleText(QStringLiteral("VIW")).trimmed().isEmpty())
+            View = ModuleText(QStringLiteral("VIW")).trimmed();
+        EditForm = ModuleText(QStringLiteral("EDITFORM")).trimmed();
+    }
+    BuildControls();
+    pData = CreateDictGrid(this, ModName, grdData);
+    prnList = std::make_unique<GridPrinter>(*grdData);
+    MakeTreeData();
+    SetOpe();
+}
+
+TfrmBaseList::~TfrmBaseList() = default;
+
+QToolButton *TfrmBaseList::AddButton(const QString &name, const QString &caption)
+{
+    auto *button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolTip(QString(caption).remove(QLatin1Char('&')));
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return button;
+}
+
+void TfrmBaseList::BuildControls()
+{
+    auto *barList = new QToolBar(this);
+    barList->setObjectName(QStringLiteral("barList"));
+    const auto add = [&](const QString &name, const QString &caption, void (TfrmBaseList::*handler)()) {
+        QToolButton *button = AddButton(name, caption);
+        // A tool bar shows its widgets by their actions.
+        button->setProperty("barAction", QVariant::fromValue(barList->addWidget(button)));
+        if (handler)
+            connect(button, &QToolButton::clicked, this, handler);
+        return button;
+    };
+    add(QStringLiteral("btnNew"), QStringLiteral("新增[&A]"), &TfrmBaseList::btnNewClick);
+    add(QStringLiteral("btnEdit"), QStringLiteral("编辑[&E]"), &TfrmBaseList::btnEditClick);
+    add(QStringLiteral("btnDelete"), QStringLiteral("删除[&D]"), &TfrmBaseList::btnDeleteClick);
+    add(QStringLiteral("btnRefresh"), QStringLiteral("刷新[&R]"), &TfrmBaseList::btnRefreshClick);
+    btnOpe = add(QStringLiteral("btnOpe"), QStringLiteral("操作[&O]"), nullptr);
+    btnOpe2 = add(QStringLiteral("btnOpe2"), QStringLiteral("操作[&Z]"), nullptr);
+    barList->addSeparator();
+    add(QStringLiteral("btnImport"), QStringLiteral("导入[&I]"), &TfrmBaseList::btnImportClick);
+    add(QStringLiteral("btnExport"), QStringLiteral("导出[&D]"), &TfrmBaseList::btnExportClick);
+    QToolButton *btnStyle = add(QStringLiteral("btnStyle"), QStringLiteral("样式[&S]"), nullptr);
+    auto *styleMenu = new QMenu(btnStyle);
+    const auto item = [this](QMenu *menu, const QString &name, const QString &caption, const std::function<void()> &run) {
+        QAction *action = menu->addAction(caption);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, run);
+    };
+    item(styleMenu, QStringLiteral("btnSaveStyle"), QStringLiteral("保存当前样式"), [this] { btnSaveStyleClick(); });
+    item(styleMenu, QStringLiteral("btnSetNowColStyle"), QStringLiteral("设置当前列样式"),
+         [this] { EditFocusedColumnStyle(grdData, ModName); });
+    item(styleMenu, QStringLiteral("btnSetStyleAll"), QStringLiteral("样式设计"), [this] { DesignGridStyles(grdData, ModName); });
+    btnStyle->setMenu(styleMenu);
+    btnStyle->setPopupMode(QToolButton::InstantPopup);
+    QToolButton *btnPrint = add(QStringLiteral("btnPrint"), QStringLiteral("打印[&P]"), nullptr);
+    auto *printMenu = new QMenu(btnPrint);
+    item(printMenu, QStringLiteral("btnPrintPreview"), QStringLiteral("打印预览[&Y]"), [this] { btnPrintClick(PrintPreview); });
+    item(printMenu, QStringLiteral("btnPrintAll"), QStringLiteral("直接打印[&P]"), [this] { btnPrintClick(PrintAll); });
+    item(printMenu, QStringLiteral("btnPrintDesign"), QStringLiteral("打印设计[&D]"), [this] { btnPrintClick(PrintDesign); });
+    btnPrint->setMenu(printMenu);
+    btnPrint->setPopupMode(QToolButton::InstantPopup);
+    barList->addSeparator();
+    add(QStringLiteral("btnClose"), QStringLiteral("退出[&Q]"), nullptr);
+    connect(findChild<QToolButton *>(QStringLiteral("btnClose")), &QToolButton::clicked, this, &QWidget::close);
+
+    pnlFind = new QGroupBox(this);
+    pnlFind->setObjectName(QStringLiteral("pnlFind"));
+    auto *btnFind = new QPushButton(QStringLiteral("查询(&F)"), pnlFind);
+    btnFind->setObjectName(QStringLiteral("btnFind"));
+    btnFind->resize(75, 25);
+    connect(btnFind, &QPushButton::clicked, this, &TfrmBaseList::btnFindClick);
+
+    splTree = new QSplitter(this);
+    splTree->setObjectName(QStringLiteral("splTree"));
+    pnlTree = new QWidget(splTree);
+    pnlTree->setObjectName(QStringLiteral("pnlTree"));
+    lstTree = new TreeList(pnlTree);
+    lstTree->setObjectName(QStringLiteral("lstTree"));
+    lstTree->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (const auto &[name, caption, expand] : {std::tuple{"btnExpand", "全部展开[&E]", true}, {"btnCollasp", "全部收缩[&C]", false}}) {
+        auto *action = new QAction(QString::fromUtf8(caption), lstTree);
+        action->setObjectName(QString::fromUtf8(name));
+        connect(action, &QAction::triggered, this, [this, expand = expand] { expand ? lstTree->expandAll() : lstTree->collapseAll(); });
+        lstTree->addAction(action);
+    }
+    auto *selBox = new QGroupBox(QStringLiteral("分类视图"), pnlTree);
+    selBox->setObjectName(QStringLiteral("grpSel"));
+    grpSel = new QButtonGroup(selBox);
+    auto *selLayout = new QVBoxLayout(selBox);
+    for (const char *caption : {"选中时选中子类别", "选中时只选择本类别"}) {
+        auto *radio = new QRadioButton(QString::fromUtf8(caption), selBox);
+        radio->setObjectName(QStringLiteral("rbSel%1").arg(grpSel->buttons().size()));
+        grpSel->addButton(radio, int(grpSel->buttons().size()));
+        selLayout->addWidget(radio);
+    }
+    grpSel->button(0)->setChecked(true);
+    auto *treeLayout = new QVBoxLayout(pnlTree);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    treeLayout->addWidget(lstTree);
+    treeLayout->addWidget(selBox);
+    pnlTree->resize(201, pnlTree->height());
+    grdData = new GridView(splTree);
+    grdData->setObjectName(QStringLiteral("grdData"));
+    // The list only shows: its rows change through the edit form.
+    grdData->Table()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    splTree->setSizes({201, 800});
+    splTree->setStretchFactor(1, 1);
+
+    pmuPri = new QMenu(this);
+    pmuPri->setObjectName(QStringLiteral("pmuPri"));
+    item(pmuPri, QStringLiteral("mnuCopy"), QStringLiteral("复制此用户权限[&C]"), [this] { mnuCopyClick(); });
+    item(pmuPri, QStringLiteral("mnuPaste"), QStringLiteral("粘贴权限至此用户[&P]"), [this] { mnuPasteClick(); });
+    grdData->Table()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grdData->Table(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { pmuPri->popup(grdData->Table()->viewport()->mapToGlobal(at)); });
+    connect(grdData->Table(), &QAbstractItemView::doubleClicked, this, &TfrmBaseList::btnEditClick);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(barList);
+    layout->addWidget(pnlFind);
+    layout->addWidget(splTree, 1);
+}
+
+void TfrmBaseList::MakeTreeData()
+{
+    const bool hasTree = LocateModule(ModName) && !ModuleText(QStringLiteral("TREEMOD")).trimmed().isEmpty();
+    pnlTree->setVisible(hasTree);
+    if (!hasTree)
+        return;
+    TreeMod = ModuleText(QStringLiteral("TREEMOD")).trimmed();
+    TreeModIDField = ModuleText(QStringLiteral("TREEMODFIELD")).trimmed();
+    const QString order = LocateModule(TreeMod) ? ModuleText(QStringLiteral("ORDERBY")) : QString();
+    const ListQuery query = MakeTreeQuery(TreeMod, CatalogueColumns(TreeMod), order);
+    std::vector<std::vector<QVariant>> rows;
+    QString error = query.error;
+    if (query.Ok() && WorkDB->DBSQL(query.sql, error)) {
+        DataSet *tree = WorkDB->GetDS();
+        const QStringList fields{"ID", "CODE", "NAME", "PID"};
+        for (tree->First(); !tree->Eof(); tree->Next()) {
+            std::vector<QVariant> row{QVariant()};
+            for (const QString &field : fields)
+                row.push_back(tree->FindField(field) < 0 ? QVariant() : tree->FieldByName(field).Value());
+            rows.push_back(row);
+        }
+    } else {
+        LogDataError(QStringLiteral("分类树查询失败：") + ModName + QStringLiteral(" ") + error);
+        rows.clear();
+    }
+    dxmTree.Load({{"SEL", FieldType::Integer}, {"ID", FieldType::String, 50}, {"CODE", FieldType::String, 50},
+                  {"NAME", FieldType::String, 50}, {"PID", FieldType::String, 50}},
+                 rows, error);
+    lstTree->SetDataSet(&dxmTree, {{"SEL", QStringLiteral("选中")}, {"CODE", QStringLiteral("编号")}, {"NAME", QStringLiteral("名称")}});
+    dxmTree.First();
+    ticks_ = QList<int>(dxmTree.RecordCount(), 0);
+    lstTree->expandAll();
+    // Queued: the tick is posted before the subtree follows it.
+    connect(&dxmTree, &DataSet::RowChanged, this, &TfrmBaseList::TreeTickChanged, Qt::QueuedConnection);
+}
+
+void TfrmBaseList::ShowOnBar(QToolButton *button, bool visible)
+{
+    button->property("barAction").value<QAction *>()->setVisible(visible);
+}
+
+void TfrmBaseList::SetOpe()
+{
+    const bool employees = ModName.toUpper() == QLatin1String("T_L_EMPLOY");
+    for (QAction *action : pmuPri->actions())
+        action->setVisible(employees);
+    ShowOnBar(btnOpe, false);
+    ShowOnBar(btnOpe2, false);
+    if (!LocateModule(ModName))
+        return;
+    const QString text1 = ModuleText(QStringLiteral("OPELIST1"));
+    const QString text2 = ModuleText(QStringLiteral("OPELIST2"));
+    SetOpeButton(btnOpe, Pkg1, text1);
+    SetOpeButton(btnOpe2, Pkg2, text2);
+}
+
+void TfrmBaseList::SetOpeButton(QToolButton *button, Pkg &ope, const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return;
+    ope.Expr(text);
+    button->setText(ope.GetString(QStringLiteral("Caption")));
+    button->setToolTip(ope.GetString(QStringLiteral("Form")));
+    const QString image = OperationImage(ope.GetString(QStringLiteral("Image")));
+    if (!image.isEmpty())
+        button->setIcon(QIcon(image));
+    ShowOnBar(button, true);
+    connect(button, &QToolButton::clicked, this, [this, button, &ope] { btnOpeClick(button, ope); });
+}
+
+void TfrmBaseList::showEvent(QShowEvent *event)
+{
+    TfrmBaseFormStyle::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TfrmBaseList::FormShow()
+{
+    BuildFindPanel(ModName, pnlFind, false);
+    // Controls made after the form was shown are shown by hand.
+    for (QWidget *control : pnlFind->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        control->show();
+    for (ButtonEdit *box : pnlFind->findChildren<ButtonEdit *>()) {
+        connect(box, &ButtonEdit::ButtonClicked, this, [box] { PickForButtonEdit(box, false); });
+        box->Text()->installEventFilter(this);
+    }
+    RunQuery();
+    if (!HasPrivilege(CurrentOperatorId(), QStringLiteral("SENSITIVE")))
+        RemoveListedColumns(AppInfo.GetString(QStringLiteral("SENSITIVE")), grdData);
+    for (QWidget *edit : pnlFind->findChildren<QWidget *>())
+        if (qobject_cast<QLineEdit *>(edit) || qobject_cast<QComboBox *>(edit))
+            edit->installEventFilter(this);
+}
+
+bool TfrmBaseList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return TfrmBaseFormStyle::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    auto *box = qobject_cast<ButtonEdit *>(watched->parent());
+    if (box && box->isEnabled()) {
+        if (key == Qt::Key_F2) {
+            PickForButtonEdit(box, false);
+            return true;
+        }
+        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+            box->SetPicked({}, {});
+            return true;
+        }
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        btnFindClick();
+        return true;
+    }
+    return TfrmBaseFormStyle::eventFilter(watched, event);
+}
+
+QList<ListFindValue> TfrmBaseList::FindValues() const
+{
+    DBPkg *findRows = GetFindDict(ModName);
+    QList<ListFindValue> finds;
+    for (QObject *child : pnlFind->children()) {
+        const QString name = child->objectName();
+        if (!name.startsWith(QLatin1String("edt")))
+            continue;
+        const QString field = name.mid(3);
+        if (auto *date = qobject_cast<NullableDateEdit *>(child)) {
+            const QString suffix = field.right(2).toUpper();
+            const QString ranged = FindColumn(findRows, field.chopped(2));
+            const QDate value = date->Value().date();
+            if (!ranged.isEmpty() && (suffix == QLatin1String("_B") || suffix == QLatin1String("_E")))
+                finds << ListFindValue{ranged, suffix == QLatin1String("_B") ? ListFindValue::DateFrom : ListFindValue::DateTo,
+                                       {}, value};
+            else if (!FindColumn(findRows, field).isEmpty())
+                finds << ListFindValue{FindColumn(findRows, field), ListFindValue::Date, {}, value};
+        } else if (auto *box = qobject_cast<ButtonEdit *>(child)) {
+            if (!FindColumn(findRows, field).isEmpty())
+                finds << ListFindValue{FindColumn(findRows, field), ListFindValue::Lookup, box->PickedId(), {}};
+        } else if (auto *line = qobject_cast<QLineEdit *>(child)) {
+            if (!FindColumn(findRows, field).isEmpty())
+                finds << ListFindValue{FindColumn(findRows, field), ListFindValue::Text, line->text(), {}};
+        }
+    }
+    return finds;
+}
+
+ListQuerySource TfrmBaseList::QuerySource()
+{
+    ListQuerySource source;
+    source.module = ModName;
+    source.view = View;
+    source.viewColumns = CatalogueColumns(View);
+    if (LocateModule(ModName)) {
+        source.orderBy = ModuleText(QStringLiteral("ORDERBY"));
+        source.property = ModuleText(QStringLiteral("PROPERTY"));
+    }
+    source.dictionaryHasProperty = ModDictDB->GetDS()->FindField(QStringLiteral("PROPERTY")) >= 0;
+    source.treeField = TreeModIDField;
+    for (int r = 0; r < dxmTree.RecordCount(); ++r)
+        if (dxmTree.ValueAt(r, 0).toInt() == 1)
+            source.treeIds << dxmTree.ValueAt(r, 1).toString();
+    source.finds = FindValues();
+    source.userId = CurrentOperatorId();
+    source.shopPri = AppInfo.GetString(QStringLiteral("ShopPri"));
+    if (DBPkg *goods = source.module == QLatin1String("T_L_GOODS") ? GetColumnDict(source.module) : nullptr) {
+        DataSet *rows = goods->GetDS();
+        for (int r = 0; r < rows->RecordCount(); ++r)
+            source.goodsHaveShopPri = source.goodsHaveShopPri
+                                      || rows->ValueAt(r, rows->FindField(QStringLiteral("COL"))).toString().trimmed().toUpper()
+                                             == QLatin1String("SHOPPRI");
+    }
+    return source;
+}
+
+ListQuery TfrmBaseList::MakeQueryString()
+{
+    return MakeListQuery(QuerySource());
+}
+
+void TfrmBaseList::RunQuery()
+{
+    const ListQuery query = MakeQueryString();
+    if (!query.Ok()) {
+        pData->GetDS()->Close();
+        ShowError(query.error);
+        return;
+    }
+    QString error;
+    pData->DBSQL(query.sql, error);
+}
+
+bool TfrmBaseList::Allowed(const QString &code)
+{
+    if (HasPrivilege(CurrentOperatorId(), code))
+        return true;
+    ShowWarning(kNoRight, QStringLiteral("提示"));
+    return false;
+}
+
+QString TfrmBaseList::CurrentId() const
+{
+    DataSet *rows = pData->GetDS();
+    return rows->Active() && !rows->IsEmpty() && rows->FindField(QStringLiteral("ID")) >= 0
+               ? rows->FieldByName(QStringLiteral("ID")).AsString()
+               : QString();
+}
+
+bool TfrmBaseList::OpenModal(const QString &className)
+{
+    try {
+        ShowFormModal(className);
+        return true;
+    } catch (const std::exception &e) {
+        ShowError(QString::fromStdString(e.what()));
+        return false;
+    }
+}
+
+void TfrmBaseList::OpenEditForm(const QString &selId)
+{
+    Param.Insert(QStringLiteral("ModName"), ModName);
+    Param.Insert(QStringLiteral("SelID"), selId);
+    if (OpenModal(EditForm.isEmpty() ? QStringLiteral("TfrmBaseEdit") : EditForm)
+        && Param.GetInteger(QStringLiteral("ModalResult")) == mrOk)
+        pData->Refresh();
+}
+
+void TfrmBaseList::btnFindClick()
+{
+    RunQuery();
+}
+
+void TfrmBaseList::btnNewClick()
+{
+    if (Allowed(ModName + QStringLiteral("_NEW")))
+        OpenEditForm({});
+}
+
+void TfrmBaseList::btnEditClick()
+{
+    const QString id = CurrentId();
+    // Edit on an empty list makes a new record, so it needs the new privilege.
+    if (Allowed(ModName + (id.isEmpty() ? QStringLiteral("_NEW") : QStringLiteral("_EDIT"))))
+        OpenEditForm(id);
+}
+
+void TfrmBaseList::btnDeleteClick()
+{
+    if (!Allowed(ModName + QStringLiteral("_DELETE")) || CurrentId().isEmpty())
+        return;
+    const QList<int> selected = grdData->SelectedRows();
+    if (selected.size() > 1) {
+        QStringList ids;
+        for (int row : selected) {
+            pData->GetDS()->SetRecNo(row + 1);
+            QApplication::processEvents();
+            if (CanDeleteRecord(ModName, CurrentId()))
+                ids << CurrentId();
+        }
+        if (AskYesNo(QStringLiteral("经系统分析发现其中%1条可以删除，其余选中数据有引用，不能删除，确定执行删除操作？").arg(ids.size()), QStringLiteral("提示"), BoxIcon::Warning)
+            && !ids.isEmpty())
+            DeleteIds(ids);
+        return;
+    }
+    const QString id = CurrentId();
+    if (!CanDeleteRecord(ModName, id)) {
+        bool number = false;
+        const bool systemRow = id.trimmed().toLongLong(&number) < 0 && number;
+        ShowWarning(systemRow ? LastErrMsg : QStringLiteral("数据有已被使用，不能删除！"));
+        return;
+    }
+    if (AskYesNo(QStringLiteral("确定要删除此条数据？"), QStringLiteral("提示"), BoxIcon::Warning, true))
+        DeleteIds({id});
+}
+
+void TfrmBaseList::DeleteIds(const QStringList &ids)
+{
+    const QString child = LocateModule(ModName) ? ModuleText(QStringLiteral("CHILD")) : QString();
+    const QString batch = DeleteRowsBatch(ModName, child, ids);
+    QString error;
+    if (batch.isEmpty() || !WorkDB->doSQL(batch, error)) {
+        ShowError(QStringLiteral("数据删除失败，请联系管理员！"));
+        return;
+    }
+    pData->Refresh();
+    RefreshLookupData(ModName);
+    ShowInfo(QStringLiteral("数据删除成功！"));
+}
+
+void TfrmBaseList::btnRefreshClick()
+{
+    pData->Refresh();
+}
+
+void TfrmBaseList::btnImportClick()
+{
+    if (!Allowed(ModName + QStringLiteral("_IMPORT")))
+        return;
+    Param.Insert(QStringLiteral("ModName"), ModName);
+    if (OpenModal(QStringLiteral("TfrmF_ExcelImport")) && Param.GetInteger(QStringLiteral("ModalResult")) == mrOk)
+        pData->Refresh();
+}
+
+void TfrmBaseList::btnExportClick()
+{
+    if (Allowed(ModName + QStringLiteral("_EXPORT")))
+        ExportGridToFile(grdData, windowTitle());
+}
+
+void TfrmBaseList::btnSaveStyleClick()
+{
+    if (!Allowed(ModName + QStringLiteral("_STYLE")))
+        return;
+    SaveGridStyle(grdData, ModName);
+    ReloadGridStyles(ModName);
+}
+
+void TfrmBaseList::btnPrintClick(int action)
+{
+    if (!Allowed(ModName + QStringLiteral("_PRINT")))
+        return;
+    prnList->SetTitle(windowTitle());
+    if (action == PrintPreview)
+        prnList->Preview(this);
+    else if (action == PrintAll)
+        prnList->Print(this);
+    else
+        prnList->PageSetup(this);
+}
+
+void TfrmBaseList::btnOpeClick(QToolButton *button, Pkg &ope)
+{
+    if (CurrentId().isEmpty())
+        return;
+    Param.Insert(QStringLiteral("SelID"), CurrentId());
+    DataSet *rows = pData->GetDS();
+    Param.Insert(QStringLiteral("SelName"),
+                 rows->FindField(QStringLiteral("NAME")) >= 0 ? rows->FieldByName(QStringLiteral("NAME")).AsString() : QString());
+    const QString form = button->toolTip();
+    // Without a privilege of its own the operation needs its form's.
+    const QString priName = ope.GetString(QStringLiteral("PriName")).trimmed();
+    if (!Allowed(priName.isEmpty() ? form : priName))
+        return;
+    if (OpenModal(form) && ope.GetString(QStringLiteral("NeedRefresh")) == QLatin1String("1"))
+        pData->Refresh();
+}
+
+void TfrmBaseList::TreeTickChanged(int row)
+{
+    // The subtree's own changes arrive here too: only a tick the list has not seen counts.
+    if (row < 0 || row >= dxmTree.RecordCount() || row >= ticks_.size() || dxmTree.ValueAt(row, 0).toInt() == ticks_[row])
+        return;
+    dxmTree.SetRecNo(row + 1);
+    if (grpSel->checkedId() == 0)
+        PropagateTreeSel(lstTree);
+    for (int r = 0; r < dxmTree.RecordCount(); ++r)
+        ticks_[r] = dxmTree.ValueAt(r, 0).toInt();
+    RunQuery();
+}
+
+void TfrmBaseList::mnuCopyClick()
+{
+    if (CurrentId().isEmpty())
+        return;
+    Param.Insert(QStringLiteral("CopyUserID"), CurrentId());
+    Param.Insert(QStringLiteral("CopyUserName"), pData->GetDS()->FieldByName(QStringLiteral("NAME")).AsString());
+    ShowInfo(QStringLiteral("权限复制成功！"));
+}
+
+void TfrmBaseList::mnuPasteClick()
+{
+    const QString copied = Param.GetString(QStringLiteral("CopyUserID"));
+    const QString id = CurrentId();
+    if (copied.isEmpty() || id.isEmpty() || copied == id || !Allowed(QStringLiteral("TfrmUserPri")))
+        return;
+    if (!AskYesNo(QStringLiteral("确定要将粘贴来自【") + Param.GetString(QStringLiteral("CopyUserName")) + QStringLiteral("】的权限？"),
+                  QStringLiteral("提示"), BoxIcon::Warning))
+        return;
+    QString error;
+    if (WorkDB->doSQL(PastePrivilegesBatch(id, copied), error))
+        ShowInfo(QStringLiteral("权限粘贴成功！"));
+    else
+        ShowError(QStringLiteral("权限粘贴失败：") + error);
+}

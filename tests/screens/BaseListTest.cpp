@@ -1,0 +1,295 @@
+// The list form on the shipped database: its controls, the first query and
+// the find panel, the category tree in both tick modes, deleting with the
+// reference check, the privilege of every button and the privilege copy.
+#include "ScreensDatabaseTest.h"
+
+#include "core/data/DBPkg.h"
+#include "platform/ui/FindEditors.h"
+#include "platform/ui/GridView.h"
+#include "platform/ui/PrintService.h"
+#include "platform/ui/TreeList.h"
+#include "screens/forms/BaseList.h"
+#include "support/ModalChain.h"
+#include "support/Shots.h"
+#include "support/FormDriver.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDir>
+#include <QImage>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class BaseListTest : public ScreensDatabaseTest {
+protected:
+    void TearDown() override
+    {
+        form.reset();
+        ScreensDatabaseTest::TearDown();
+    }
+
+    TfrmBaseList &Open(const QString &module)
+    {
+        Param.Insert("ModName", module);
+        form = std::make_unique<TfrmBaseList>();
+        form->resize(1000, 600);
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        return *form;
+    }
+
+    QStringList Column(const QString &field)
+    {
+        QStringList values;
+        DataSet *rows = form->pData->GetDS();
+        for (int r = 0; r < rows->RecordCount(); ++r)
+            values << rows->ValueAt(r, rows->FindField(field)).toString();
+        return values;
+    }
+
+    // Clicks the control and gives the texts of the boxes it shows, each answered with the button.
+    QStringList ClickAnswering(const QString &control, const QList<QMessageBox::StandardButton> &answers)
+    {
+        QList<std::function<void(QWidget *)>> steps;
+        for (QMessageBox::StandardButton answer : answers)
+            steps << Press(answer);
+        ModalChain chain(steps);
+        Click(form.get(), control);
+        EXPECT_TRUE(chain.Done());
+        return chain.Texts();
+    }
+
+    void SelectRows(const QList<int> &rows)
+    {
+        form->pData->GetDS()->SetRecNo(rows.first() + 1);
+        QItemSelectionModel *selection = Find<GridView>(form.get(), "grdData")->Table()->selectionModel();
+        selection->clearSelection();
+        const QAbstractItemModel *model = selection->model();
+        for (int row : rows)
+            selection->select(model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    void LogInAs(const QString &id)
+    {
+        Run("insert into T_L_EMPLOY(ID, CODE, NAME, T_L_SHOP_ID) values('" + id + "', '" + id + "', N'店员', '-1')");
+        AppInfo.Insert("UserID", id);
+    }
+
+    std::unique_ptr<TfrmBaseList> form;
+};
+
+}  // namespace
+
+TEST_F(BaseListTest, TheShopListShowsItsControlsAndFindsWithEnter)
+{
+    Run("insert into T_L_SHOP(ID, CODE, NAME) values('s1', '101', N'分店甲'), ('s2', '102', N'分店乙')");
+    TfrmBaseList &list = Open("T_L_SHOP");
+    EXPECT_EQ(list.windowTitle(), "门店档案");
+    EXPECT_FALSE(Find<QWidget>(&list, "pnlTree")->isVisible());
+    const QList<std::pair<const char *, const char *>> buttons{
+        {"btnNew", "新增[&A]"},     {"btnEdit", "编辑[&E]"},   {"btnDelete", "删除[&D]"}, {"btnRefresh", "刷新[&R]"},
+        {"btnImport", "导入[&I]"},  {"btnExport", "导出[&D]"}, {"btnStyle", "样式[&S]"},  {"btnPrint", "打印[&P]"},
+        {"btnClose", "退出[&Q]"}};
+    for (const auto &[name, caption] : buttons) {
+        EXPECT_EQ(Find<QAbstractButton>(&list, name)->text(), QString::fromUtf8(caption)) << name;
+        EXPECT_EQ(Find<QAbstractButton>(&list, name)->toolTip(), QString::fromUtf8(caption).remove('&')) << name;
+    }
+    EXPECT_FALSE(Find<QToolButton>(&list, "btnOpe")->isVisible());
+    EXPECT_TRUE(Find<QWidget>(&list, "edtNAME")->isVisible());
+    EXPECT_EQ(Find<QAbstractButton>(&list, "btnFind")->text(), "查询(&F)");
+    EXPECT_EQ(Find<QWidget>(&list, "lblNAME")->property("text").toString(), "门店名称：");
+    EXPECT_EQ(Column("NAME"), (QStringList{"总店", "分店甲", "分店乙"}));
+
+    auto *name = Find<QLineEdit>(&list, "edtNAME");
+    name->setText("乙");
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(Column("NAME"), QStringList{"分店乙"});
+}
+
+TEST_F(BaseListTest, TheOperatorListHasNoPasswordsAndItsOperationButtons)
+{
+    TfrmBaseList &list = Open("T_L_EMPLOY");
+    EXPECT_EQ(list.View, "VIW_T_L_EMPLOY");
+    EXPECT_LT(list.pData->GetDS()->FindField("PASSWORD"), 0);
+    EXPECT_EQ(Find<QToolButton>(&list, "btnOpe")->text(), "用户权限");
+    EXPECT_EQ(Find<QToolButton>(&list, "btnOpe2")->text(), "门店权限");
+    EXPECT_TRUE(Find<QAction>(&list, "mnuCopy")->isVisible());
+    GridView *grid = Find<GridView>(&list, "grdData");
+    const int shop = grid->Layout().FindColumn("T_L_SHOP_ID_T_L_SHOP_NAME");
+    ASSERT_GE(shop, 0);
+    EXPECT_EQ(grid->Column(shop).caption, "所属门店");
+    EXPECT_EQ(grid->DisplayText(0, shop), "总店");
+}
+
+TEST_F(BaseListTest, DeletingTwoRowsOfWhichOneIsReferencedDeletesTheFreeOneWithItsDetailRows)
+{
+    Run("insert into T_L_SHOP(ID, CODE, NAME) values('s1', '101', N'甲'), ('s2', '102', N'乙')");
+    Run("insert into T_L_EMPLOY(ID, CODE, NAME, T_L_SHOP_ID) values('e1', '201', N'店员', 's1')");
+    MainConn->Direct().executeNative("create table T_SHOP_NOTE(ID nvarchar(50), MID nvarchar(50))");
+    Run("insert into T_SHOP_NOTE(ID, MID) values('n1', 's2'), ('n2', 's1')");
+    Run("update T_DD_MOD_TABLE set CHILD='T_SHOP_NOTE' where MOD='T_L_SHOP'");
+    LoadModDict();
+    Open("T_L_SHOP");
+    SelectRows({1, 2});
+    const QStringList texts = ClickAnswering("btnDelete", {QMessageBox::Yes, QMessageBox::Ok});
+    EXPECT_EQ(texts, (QStringList{"经系统分析发现其中1条可以删除，其余选中数据有引用，不能删除，确定执行删除操作？", "数据删除成功！"}));
+    EXPECT_EQ(Column("ID"), (QStringList{"-1", "s1"}));
+    EXPECT_EQ(Count("select count(*) from T_SHOP_NOTE"), 1);
+
+    SelectRows({0});
+    EXPECT_EQ(ClickAnswering("btnDelete", {QMessageBox::Ok}), QStringList{"系统默认数据不允许删除！"});
+    SelectRows({1});
+    EXPECT_EQ(ClickAnswering("btnDelete", {QMessageBox::Ok}), QStringList{"数据有已被使用，不能删除！"});
+    EXPECT_EQ(Count("select count(*) from T_L_SHOP"), 2);
+}
+
+TEST_F(BaseListTest, TheReservationRangeTakesTheWholeEndDay)
+{
+    Run("insert into T_L_RESERVE(ID, NAME, RESERVEDATE, T_L_SHOP_ID) values('r1', N'晚', '2026-03-31 23:59:00', '-1'), "
+        "('r2', N'次日', '2026-04-01 00:00:00', '-1'), ('r3', N'早', '2026-02-28 08:00:00', '-1')");
+    TfrmBaseList &list = Open("T_L_RESERVE");
+    EXPECT_EQ(Column("ID"), (QStringList{"r2", "r1", "r3"}));
+    EXPECT_EQ(Find<QWidget>(&list, "lblRESERVEDATE_B")->property("text").toString(), "预约时间从：");
+    Find<NullableDateEdit>(&list, "edtRESERVEDATE_B")->SetValue(QDateTime(QDate(2026, 3, 1), QTime()));
+    Find<NullableDateEdit>(&list, "edtRESERVEDATE_E")->SetValue(QDateTime(QDate(2026, 3, 31), QTime()));
+    Click(&list, "btnFind");
+    EXPECT_EQ(Column("ID"), QStringList{"r1"});
+}
+
+TEST_F(BaseListTest, OperationsAndThePasteNeedTheirFormsPrivilege)
+{
+    // A picture is a plain name in "Ico": one outside it is not loaded.
+    QDir(home.path()).mkpath("Ico");
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(home.file("Ico/ope.png")));
+    ASSERT_TRUE(picture.save(home.file("evil.png")));
+    Run("update T_DD_MOD_TABLE set OPELIST1=N'Caption=用户权限 Form=TfrmUserPri Image=../evil NeedRefresh=0', "
+        "OPELIST2=N'Caption=门店权限 Form=TfrmF_SHOPPRI Image=ope' where MOD='T_L_EMPLOY'");
+    LoadModDict();
+    LogInAs("e1");
+    Run("insert into T_L_USERPRI(ID, USERID, PRI) values('p1', 'e1', 'T_L_EMPLOY')");
+    Param.Insert("CopyUserID", "-1");
+    Param.Insert("CopyUserName", "系统管理员");
+    Open("T_L_EMPLOY");
+    EXPECT_TRUE(Find<QToolButton>(form.get(), "btnOpe")->icon().isNull());
+    EXPECT_FALSE(Find<QToolButton>(form.get(), "btnOpe2")->icon().isNull());
+    SelectRows({int(Column("ID").indexOf("e1"))});
+    EXPECT_EQ(ClickAnswering("btnOpe", {QMessageBox::Ok}), QStringList{"您无权限执行此操作！"});
+    EXPECT_EQ(ClickAnswering("mnuPaste", {QMessageBox::Ok}), QStringList{"您无权限执行此操作！"});
+    EXPECT_EQ(Count("select count(*) from T_L_USERPRI where USERID='e1'"), 1);
+}
+
+TEST_F(BaseListTest, PrintingGoesToThePrinterAndThePreview)
+{
+    auto service = std::make_unique<PdfPrintService>(home.file("pdf"));
+    PdfPrintService *pdf = service.get();
+    InstallPrintService(std::move(service));
+    TfrmBaseList &list = Open("T_L_SHOP");
+    EXPECT_EQ(Find<GridView>(&list, "grdData")->Table()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    Click(&list, "btnPrintAll");
+    EXPECT_EQ(QDir(pdf->Folder()).entryList({"*.pdf"}, QDir::Files).size(), 1);
+    QString preview;
+    ModalAnswer close([&](QWidget *modal) {
+        preview = modal->metaObject()->className();
+        modal->close();
+    });
+    Click(&list, "btnPrintPreview");
+    EXPECT_EQ(preview, "QPrintPreviewDialog");
+    InstallPrintService(nullptr);
+}
+
+TEST_F(BaseListTest, EveryButtonWithoutItsPrivilegeIsRefused)
+{
+    LogInAs("e1");
+    Open("T_L_SHOP");
+    for (const char *control : {"btnNew", "btnEdit", "btnDelete", "btnImport", "btnExport", "btnSaveStyle",
+                                "btnSetStyleAll", "btnPrintPreview", "btnPrintAll", "btnPrintDesign"}) {
+        SCOPED_TRACE(control);
+        EXPECT_EQ(ClickAnswering(control, {QMessageBox::Ok}), QStringList{"您无权限执行此操作！"});
+    }
+}
+
+TEST_F(BaseListTest, EditAndImportShowTheRegistrysErrorUntilTheirFormsExist)
+{
+    Open("T_L_SHOP");
+    EXPECT_EQ(ClickAnswering("btnEdit", {QMessageBox::Ok}), QStringList{"Class TfrmBaseEdit not found"});
+    EXPECT_EQ(ClickAnswering("btnImport", {QMessageBox::Ok}), QStringList{"Class TfrmF_ExcelImport not found"});
+}
+
+TEST_F(BaseListTest, PastingPrivilegesCopiesThemOnlyOntoAnotherOperator)
+{
+    Run("insert into T_L_EMPLOY(ID, CODE, NAME, T_L_SHOP_ID) values('e1', '201', N'甲', '-1'), ('e2', '202', N'乙', '-1')");
+    Run("insert into T_L_USERPRI(ID, USERID, PRI) values('p1', 'e1', 'T_L_SHOP'), ('p2', 'e2', 'T_L_CLIENT')");
+    Open("T_L_EMPLOY");
+    const auto rowOf = [&](const QString &id) { return int(Column("ID").indexOf(id)); };
+    SelectRows({rowOf("e1")});
+    EXPECT_EQ(ClickAnswering("mnuCopy", {QMessageBox::Ok}), QStringList{"权限复制成功！"});
+    EXPECT_TRUE(ClickAnswering("mnuPaste", {}).isEmpty());
+    EXPECT_EQ(Count("select count(*) from T_L_USERPRI where USERID='e1'"), 1);
+    SelectRows({rowOf("e2")});
+    EXPECT_EQ(ClickAnswering("mnuPaste", {QMessageBox::Yes, QMessageBox::Ok}),
+              (QStringList{"确定要将粘贴来自【甲】的权限？", "权限粘贴成功！"}));
+    EXPECT_EQ(Scalar("select PRI from T_L_USERPRI where USERID='e2'"), "T_L_SHOP");
+}
+
+TEST_F(BaseListTest, TreeTicksFilterTheSubtreeOrTheNodeAlone)
+{
+    MainConn->Direct().executeNative("create table T_X_TYPE(ID nvarchar(50), CODE nvarchar(50), NAME nvarchar(50), PID nvarchar(50))");
+    MainConn->Direct().executeNative("create table T_X_ITEM(ID nvarchar(50), CODE nvarchar(50), NAME nvarchar(50), TYPEID nvarchar(50))");
+    Run("insert into T_X_TYPE values('t1', '01', N'根', '-1'), ('t2', '0101', N'子', 't1'), ('t3', '02', N'另', '-1')");
+    Run("insert into T_X_ITEM values('i1', '1', 'a', 't1'), ('i2', '2', 'b', 't2'), ('i3', '3', 'c', 't3')");
+    Run("insert into T_DD_MOD_TABLE(MOD, LBL, ORDERBY, TREEMOD, TREEMODFIELD) values('T_X_ITEM', N'项目', 'order by CODE', "
+        "'T_X_TYPE', 'TYPEID'), ('T_X_TYPE', N'类别', 'order by CODE', '', '')");
+    Run("insert into T_DD_COL_TABLE(MOD, COL, LBL, TYPE, ISSYS, SEQ) values('T_X_ITEM', 'CODE', N'编号', 'STR(50)', 0, 1), "
+        "('T_X_ITEM', 'NAME', N'名称', 'STR(50)', 0, 2)");
+    Run("insert into T_L_STYLE(MOD, COL, LBL, WIDTH, HIDE, SEQ) values('T_X_ITEM', 'CODE', N'编号', 100, 0, 1), "
+        "('T_X_ITEM', 'NAME', N'名称', 100, 0, 2)");
+    LoadModDict();
+    RefreshDictCaches();
+    TfrmBaseList &list = Open("T_X_ITEM");
+    EXPECT_TRUE(Find<QWidget>(&list, "pnlTree")->isVisible());
+    EXPECT_EQ(Column("ID"), (QStringList{"i1", "i2", "i3"}));
+    TreeList *tree = Find<TreeList>(&list, "lstTree");
+    const auto tick = [&](int row, bool on) {
+        QAbstractItemModel *model = tree->model();
+        for (const QModelIndex &index : model->match(model->index(0, 1), Qt::DisplayRole, QStringList{"01", "0101", "02"}[row], 1,
+                                                     Qt::MatchRecursive))
+            model->setData(index.siblingAtColumn(0), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    };
+    const auto lists = [&](const QStringList &ids) { return WaitFor([&] { return Column("ID") == ids; }, 3000); };
+    tick(0, true);
+    EXPECT_TRUE(lists({"i1", "i2"})) << Column("ID").join(',').toStdString();
+    Shot(&list, "list-with-tree.png");
+    tick(0, false);
+    EXPECT_TRUE(lists({"i1", "i2", "i3"})) << Column("ID").join(',').toStdString();
+    Find<QRadioButton>(&list, "rbSel1")->setChecked(true);
+    tick(0, true);
+    EXPECT_TRUE(lists({"i1"})) << Column("ID").join(',').toStdString();
+}
+
+TEST_F(BaseListTest, AHostileModuleRowShowsTheErrorAndListsNothing)
+{
+    Run("update T_DD_MOD_TABLE set VIW='T_L_SHOP where 1=1 union select * from T_L_EMPLOY' where MOD='T_L_SHOP'");
+    LoadModDict();
+    QString seen;
+    ModalAnswer answer([&](QWidget *modal) {
+        seen = MessageBoxText(modal);
+        modal->close();
+    });
+    Param.Insert("ModName", "T_L_SHOP");
+    form = std::make_unique<TfrmBaseList>();
+    form->show();
+    EXPECT_TRUE(WaitFor([&] { return answer.answered(); }));
+    EXPECT_TRUE(seen.startsWith("模块定义错误：VIW")) << seen.toStdString();
+    EXPECT_FALSE(form->pData->GetDS()->Active() && form->pData->GetDS()->RecordCount() > 0);
+}
