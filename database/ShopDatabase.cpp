@@ -3,6 +3,9 @@
 
 #include "platform/sqlengine/SqlConnection.h"
 
+#include <QDir>
+#include <QFile>
+
 namespace {
 
 QStringList readScripts(const QString &sourceFolder, const QString &kind)

@@ -2,6 +2,7 @@
 
 #include "core/data/Dictionary.h"
 #include "core/data/Utils.h"
+#include "screens/ListQuery.h"
 
 #include <QRegularExpression>
 
@@ -58,15 +59,6 @@ QString ShopClause(const LookupSource &source, const LookupOperator &op)
     return QStringLiteral(" and ") + Bracketed(column) + QStringLiteral(" in") + op.shopPri.trimmed();
 }
 
-QString ContainsPattern(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('!'), QStringLiteral("!!"))
-        .replace(QLatin1Char('%'), QStringLiteral("!%"))
-        .replace(QLatin1Char('_'), QStringLiteral("!_"));
-    return QuotedStr(QLatin1Char('%') + escaped + QLatin1Char('%')) + QStringLiteral(" escape '!'");
-}
-
 QString FindCondition(const FindValue &value, const QStringList &viewColumns)
 {
     if (value.text.trimmed().isEmpty() || !HasColumn(viewColumns, value.column))
@@ -74,7 +66,7 @@ QString FindCondition(const FindValue &value, const QStringList &viewColumns)
     const QString column = QStringLiteral(" and ") + Bracketed(value.column);
     switch (value.kind) {
     case FindValue::Kind::Text:
-        return column + QStringLiteral(" like ") + ContainsPattern(value.text);
+        return column + QStringLiteral(" like ") + QuotedStr(ContainsPattern(value.text)) + QStringLiteral(" escape '\\'");
     case FindValue::Kind::Key:
         return column + QLatin1Char('=') + QuotedStr(value.text);
     case FindValue::Kind::Date: {

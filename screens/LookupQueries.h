@@ -52,8 +52,6 @@ QString ShopClause(const LookupSource &source, const LookupOperator &op);
 // blank value, a column the view lacks or a date that is no date. "%"
 // and "_" in a text match literally.
 QString FindCondition(const FindValue &value, const QStringList &viewColumns);
-// A LIKE pattern that finds the text anywhere, with its own escape.
-QString ContainsPattern(const QString &text);
 
 // True when a shop list is a parenthesised list of quoted literals.
 bool IsShopList(const QString &shops);

@@ -111,22 +111,6 @@ QString LookupOrder(const QString &module, const QStringList &tableColumns)
 
 }  // namespace
 
-QStringList CatalogueColumns(const QString &table)
-{
-    const auto probe = NewDictPkg();
-    QString error;
-    QStringList columns;
-    const QString sql = QStringLiteral("select C.name from [syscolumns] C where C.id=(select O.id from [sysobjects] O "
-                                       "where O.name=%1 and O.xtype in ('U','V'))")
-                            .arg(QuotedStr(table));
-    if (!probe->DBSQL(sql, error))
-        return columns;
-    DataSet *rows = probe->GetDS();
-    for (rows->First(); !rows->Eof(); rows->Next())
-        columns << rows->FieldAt(0).AsString();
-    return columns;
-}
-
 DBPkg *DictCache::Find(const QString &module) const
 {
     const QString key = TrimUpper(module);

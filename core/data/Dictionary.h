@@ -71,10 +71,6 @@ void ReloadGridStyles(const QString &module);
 // the dictionary editor's cache refresh; the lookup data is not refreshed).
 void RefreshDictCaches();
 
-// The columns of a table or view of the catalogue; empty when there is no
-// such table or view (or the query fails).
-QStringList CatalogueColumns(const QString &table);
-
 // A sort clause of the dictionary, "order by A desc, [B]" or just "A,B".
 struct SortColumn {
     QString Column;

@@ -11,7 +11,6 @@
 #include "screens/GridExport.h"
 #include "screens/forms/BaseList.h"
 #include "support/FormDriver.h"
-#include "support/ModalChain.h"
 #include "support/ShopDatabaseFixture.h"
 #include "support/Shots.h"
 

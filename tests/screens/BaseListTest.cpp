@@ -9,7 +9,6 @@
 #include "platform/ui/PrintService.h"
 #include "platform/ui/TreeList.h"
 #include "screens/forms/BaseList.h"
-#include "support/ModalChain.h"
 #include "support/Shots.h"
 #include "support/FormDriver.h"
 
@@ -219,10 +218,17 @@ TEST_F(BaseListTest, EveryButtonWithoutItsPrivilegeIsRefused)
     }
 }
 
-TEST_F(BaseListTest, EditAndImportShowTheRegistrysErrorUntilTheirFormsExist)
+TEST_F(BaseListTest, EditOpensTheEditFormAndImportShowsTheRegistrysErrorUntilItsFormExists)
 {
     Open("T_L_SHOP");
-    EXPECT_EQ(ClickAnswering("btnEdit", {QMessageBox::Ok}), QStringList{"Class TfrmBaseEdit not found"});
+    QString opened;
+    ModalAnswer edit([&](QWidget *modal) {
+        opened = QString::fromLatin1(modal->metaObject()->className());
+        modal->close();
+    });
+    Click(form.get(), "btnEdit");
+    EXPECT_TRUE(WaitFor([&] { return !opened.isEmpty(); }));
+    EXPECT_EQ(opened, "TfrmBaseEdit");
     EXPECT_EQ(ClickAnswering("btnImport", {QMessageBox::Ok}), QStringList{"Class TfrmF_ExcelImport not found"});
 }
 

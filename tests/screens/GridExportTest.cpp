@@ -6,7 +6,6 @@
 #include "platform/ui/GridView.h"
 #include "platform/ui/TreeList.h"
 #include "screens/GridExport.h"
-#include "support/ModalChain.h"
 #include "support/Shots.h"
 #include "support/FormDriver.h"
 

@@ -82,8 +82,8 @@ TEST(LookupQueries, FindConditionsQuoteValuesAndSkipUnknownColumns)
         FindValue value;
         QString expected;
     } cases[] = {
-        {{"NAME", K::Text, "东城"}, " and [NAME] like '%东城%' escape '!'"},
-        {{"NAME", K::Text, "5%_a!'"}, " and [NAME] like '%5!%!_a!!''%' escape '!'"},
+        {{"NAME", K::Text, "东城"}, " and [NAME] like '%东城%' escape '\\'"},
+        {{"NAME", K::Text, "5%_a!'"}, " and [NAME] like '%5\\%\\_a!''%' escape '\\'"},
         {{"NAME", K::Text, "   "}, ""},
         {{"T_L_SHOP_ID", K::Key, "x' or 1=1--"}, " and [T_L_SHOP_ID]='x'' or 1=1--'"},
         {{"CREATEDATE", K::Date, "2026-12-14"}, " and [CREATEDATE]='2026-12-14'"},
