@@ -8,6 +8,7 @@
 #include "core/shell/forms/F_Main.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/GridView.h"
+#include "RoadSupport.h"
 #include "screens/GridExport.h"
 #include "screens/forms/BaseList.h"
 #include "support/FormDriver.h"
@@ -35,13 +36,6 @@ QStringList ListColumn(TfrmBaseList *list, const QString &field)
     for (int r = 0; r < rows->RecordCount(); ++r)
         values << rows->ValueAt(r, rows->FindField(field)).toString();
     return values;
-}
-
-TfrmBaseList *OpenFromMenu(TfrmF_Main *window, const QString &code)
-{
-    window->FindMenuItemByCode(code)->trigger();
-    auto *pages = Find<QTabWidget>(window, QStringLiteral("pgcMain"));
-    return pages->currentWidget()->findChild<TfrmBaseList *>();
 }
 
 std::function<void(QWidget *)> SaveAs(const QString &path)
@@ -78,7 +72,7 @@ TEST(ListRoad, ShopAndOperatorListsFromTheMenu)
     ASSERT_TRUE(WaitFor([&] { return window && window->bShow; }));
     auto *pages = Find<QTabWidget>(window, "pgcMain");
 
-    TfrmBaseList *shops = OpenFromMenu(window, "T_L_SHOP");
+    TfrmBaseList *shops = OpenListFromMenu(window, "门店档案");
     ASSERT_NE(shops, nullptr);
     EXPECT_EQ(pages->tabText(pages->currentIndex()), "【门店档案】");
     EXPECT_EQ(ListColumn(shops, "NAME"), (QStringList{"总店", "分店"}));
@@ -117,7 +111,7 @@ TEST(ListRoad, ShopAndOperatorListsFromTheMenu)
     EXPECT_TRUE(book.contains("门店名称")) << book.toStdString();
     EXPECT_TRUE(book.contains("总店")) << book.toStdString();
 
-    TfrmBaseList *operators = OpenFromMenu(window, "T_L_EMPLOY");
+    TfrmBaseList *operators = OpenListFromMenu(window, "员工档案");
     ASSERT_NE(operators, nullptr);
     GridView *grid = Find<GridView>(operators, "grdData");
     const int shop = grid->Layout().FindColumn("T_L_SHOP_ID_T_L_SHOP_NAME");
@@ -125,7 +119,7 @@ TEST(ListRoad, ShopAndOperatorListsFromTheMenu)
     EXPECT_EQ(grid->Column(shop).caption, "所属门店");
     EXPECT_EQ(grid->DisplayText(0, shop), "总店");
 
-    TfrmBaseList *reservations = OpenFromMenu(window, "T_L_RESERVE");
+    TfrmBaseList *reservations = OpenListFromMenu(window, "预约管理");
     ASSERT_NE(reservations, nullptr);
     EXPECT_EQ(reservations->windowTitle(), "预约管理");
     EXPECT_TRUE(reservations->pData->GetDS()->Active());

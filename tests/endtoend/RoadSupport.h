@@ -3,11 +3,14 @@
 // database in standalone mode, and the standalone login answered.
 #include "app/tessvik/ProgramStart.h"
 #include "core/shell/forms/F_Main.h"
+#include "screens/forms/BaseList.h"
 #include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
 #include "support/TempProgramFolder.h"
 
+#include <QAction>
 #include <QFile>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -40,4 +43,16 @@ inline QPointer<TfrmF_Main> StartLoggedInAs001(std::unique_ptr<RunningProgram> &
     if (!WaitFor([&] { return window && window->bShow; }))
         return nullptr;
     return window;
+}
+
+// Picks the main window's menu item with the text, as the operator does, and
+// gives the list window it shows in the current tab; null when there is none.
+inline TfrmBaseList *OpenListFromMenu(TfrmF_Main *window, const QString &text)
+{
+    for (QAction *item : window->findChildren<QAction *>())
+        if (item->text() == text) {
+            item->trigger();
+            return Find<QTabWidget>(window, QStringLiteral("pgcMain"))->currentWidget()->findChild<TfrmBaseList *>();
+        }
+    return nullptr;
 }
