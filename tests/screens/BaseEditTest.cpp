@@ -2,6 +2,7 @@
 // operator edits it, the employee's shop picked through its lookup, and the
 // member rules on tables the tests add.
 #include "ScreensDatabaseTest.h"
+#include "core/data/CardNumber.h"
 #include "core/data/DBPkg.h"
 #include "core/data/OperatorLogin.h"
 #include "core/shell/Forms.h"
@@ -505,7 +506,7 @@ TEST_F(MemberEditTest, WithCardsReadByTheReaderTheNumberComesOnlyFromIt)
     EXPECT_TRUE(Find<QLineEdit>(form.get(), "edtCODE")->isReadOnly());
     Click(form.get(), "btnIC");
     EXPECT_EQ(form->pData->GetDS()->FieldByName("CODE").AsString(), "00012345");
-    TfrmBaseEdit::ReadCardNo = nullptr;
+    TfrmBaseEdit::ReadCardNo = ::ReadCardNo;
     AccOpt.Insert("UseIC", 0);
     auto plain = Open("");
     EXPECT_TRUE(Find<QPushButton>(plain.get(), "btnIC")->isHidden());
