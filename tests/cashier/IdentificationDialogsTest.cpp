@@ -11,6 +11,7 @@
 #include "support/SimulatedCardReaderHome.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QDialog>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -150,4 +151,58 @@ TEST_F(CardInputTest, F2PicksTheWalkInOnlyForGoodsAndQuickConsumption)
             EXPECT_TRUE(Param.GetBool("bSanKe"));
         }
     }
+}
+
+TEST_F(CardInputTest, PasswordDialogsAskTheDatabaseAndIgnoreCase)
+{
+    MainConn->Direct().execute("update T_F_ACCOPT set VALUE='8888' where NAME='ClientPass' "
+                               "update T_L_CLIENT set PASSWORD='Pw1' where ID='A' "
+                               "update T_L_CLIENT set PASSWORD='8888' where ID='B'");
+    AccOpt.Insert("ClientPass", "8888");
+    struct Case {
+        const char *member;
+        const char *entry;
+        bool matches;
+    };
+    for (const Case &c : {Case{"A", "pw1", true}, Case{"A", "Pw2", false}, Case{"A", "", false}}) {
+        Param.Insert("ClientID", c.member);
+        Param.Insert("ClientCode", "13800000001");
+        Param.Insert("ClientName", QStringLiteral("甲"));
+        QString box;
+        ModalAnswer dialog([&](QWidget *form) {
+            SetText(form, "edtPassword", c.entry);
+            if (c.matches)
+                return Click(form, "btnOK");
+            box = ClickAndAnswer(form, "btnOK");
+            Close(form);
+        });
+        ShowFormModal("TfrmF_CheckClientPass");
+        EXPECT_EQ(Param.GetInteger("ModalResult"), c.matches ? 1 : 2) << c.entry;
+        EXPECT_EQ(box, c.matches ? QString() : QStringLiteral("会员密码验证失败！"));
+    }
+
+    // With the card: the initial password passes without one; another asks for it.
+    Param.Insert("ModalType", "JSCOST");
+    QString info;
+    ModalAnswer card([&](QWidget *form) {
+        SetText(form, "edtCODE", "13800000001");
+        Click(form, "btnOK");
+        info = Find<QLabel>(form, "lblInfo")->text();
+        SetText(form, "edtPassword", "PW1");
+        Click(form, "btnOK");
+        Close(form);
+    });
+    ShowFormModal("TfrmF_CardInputPass");
+    EXPECT_EQ(info, QStringLiteral("会员：[甲],请输入密码……"));
+    EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
+    EXPECT_EQ(Param.GetString("T_L_CLIENT_ID"), "A");
+    ModalAnswer initial([&](QWidget *form) {
+        SetText(form, "edtCODE", "B002");
+        Click(form, "btnOK");
+        Close(form);
+    });
+    ShowFormModal("TfrmF_CardInputPass");
+    EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
+    EXPECT_EQ(Param.GetString("T_L_CLIENT_ID"), "B");
+    EXPECT_TRUE(Param.GetString("PASSWORD").isEmpty());
 }
