@@ -2,6 +2,7 @@
 
 #include "cashier/CardCheck.h"
 #include "cashier/MemberIdentification.h"
+#include "cashier/forms/WalkInTick.h"
 #include "core/data/CardNumber.h"
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
@@ -15,15 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 TESSVIK_REGISTER_FORM(TfrmF_CardInput);
-
-namespace {
-
-constexpr int kWalkInDelayMs = 500;
-
-}
 
 TfrmF_CardInput::TfrmF_CardInput(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_CardInput"), parent)
 {
@@ -39,19 +33,12 @@ TfrmF_CardInput::TfrmF_CardInput(QWidget *parent) : TfrmBaseFormStyle(QStringLit
     edtCODE->setGeometry(110, 20, 150, 24);
     auto *btnIC = DialogButton(this, QStringLiteral("btnIC"), QStringLiteral("IC读卡"));
     btnIC->setGeometry(270, 20, 70, 24);
-    chkSK = new QCheckBox(QStringLiteral("散客"), this);
-    chkSK->setObjectName(QStringLiteral("chkSK"));
-    chkSK->setToolTip(QStringLiteral("F2键为散客快捷键"));
+    chkSK = AddWalkInTick(this);
     chkSK->move(110, 56);
-    chkSK->setVisible(OffersWalkIn(Param.GetString(QStringLiteral("ModalType"))));
     auto *btnOK = DialogButton(this, QStringLiteral("btnOK"), QStringLiteral("确定(&O)"));
     auto *btnCancel = DialogButton(this, QStringLiteral("btnCancel"), QStringLiteral("取消(&C)"));
     btnOK->setGeometry(184, 90, 75, 25);
     btnCancel->setGeometry(265, 90, 75, 25);
-    tmrOK = new QTimer(this);
-    tmrOK->setObjectName(QStringLiteral("tmrOK"));
-    tmrOK->setSingleShot(true);
-    tmrOK->setInterval(kWalkInDelayMs);
 
     connect(edtCODE, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (text.size() == 1)
@@ -61,15 +48,6 @@ TfrmF_CardInput::TfrmF_CardInput(QWidget *parent) : TfrmBaseFormStyle(QStringLit
     connect(btnOK, &QPushButton::clicked, this, &TfrmF_CardInput::btnOKClick);
     connect(btnIC, &QPushButton::clicked, this, &TfrmF_CardInput::btnICClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmF_CardInput::reject);
-    connect(chkSK, &QCheckBox::toggled, this, [this](bool on) {
-        if (on)
-            tmrOK->start();
-    });
-    connect(tmrOK, &QTimer::timeout, this, [this] {
-        Param.Insert(QStringLiteral("T_L_CLIENT_ID"), QStringLiteral("-1"));
-        Param.Insert(QStringLiteral("bSanKe"), true);
-        SetModalResult(mrOk);
-    });
     ApplyFormLook(this);
     edtCODE->setFocus();
 }

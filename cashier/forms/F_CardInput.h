@@ -4,7 +4,6 @@
 
 class QCheckBox;
 class QLineEdit;
-class QTimer;
 
 // "请刷卡": identifies the member of an operation by card number, mobile or
 // card face number, by IC card, or (goods and quick consumption) as the
@@ -28,6 +27,5 @@ private:
 
     QLineEdit *edtCODE;
     QCheckBox *chkSK;
-    QTimer *tmrOK;
     qint64 tt = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "cashier/CardCheck.h"
 #include "cashier/MemberIdentification.h"
+#include "cashier/forms/WalkInTick.h"
 #include "core/data/CardNumber.h"
 #include "core/data/Globals.h"
 #include "platform/ui/DialogButtons.h"
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 TESSVIK_REGISTER_FORM(TfrmF_CardInputPass);
@@ -32,12 +32,7 @@ TfrmF_CardInputPass::TfrmF_CardInputPass(QWidget *parent)
     edtPassword = new QLineEdit(this);
     edtPassword->setObjectName(QStringLiteral("edtPassword"));
     edtPassword->setEchoMode(QLineEdit::Password);
-    chkSK = new QCheckBox(QStringLiteral("散客"), this);
-    chkSK->setObjectName(QStringLiteral("chkSK"));
-    chkSK->setVisible(OffersWalkIn(Param.GetString(QStringLiteral("ModalType"))));
-    tmrOK = new QTimer(this);
-    tmrOK->setSingleShot(true);
-    tmrOK->setInterval(500);
+    chkSK = AddWalkInTick(this);
     auto *btnIC = DialogButton(this, QStringLiteral("btnIC"), QStringLiteral("IC读卡"));
     auto *btnOK = DialogButton(this, QStringLiteral("btnOK"), QStringLiteral("确定(&O)"));
     auto *btnCancel = DialogButton(this, QStringLiteral("btnCancel"), QStringLiteral("取消(&C)"));
@@ -54,15 +49,6 @@ TfrmF_CardInputPass::TfrmF_CardInputPass(QWidget *parent)
     connect(btnOK, &QPushButton::clicked, this, &TfrmF_CardInputPass::btnOKClick);
     connect(btnIC, &QPushButton::clicked, this, &TfrmF_CardInputPass::btnICClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmF_CardInputPass::reject);
-    connect(chkSK, &QCheckBox::toggled, this, [this](bool on) {
-        if (on)
-            tmrOK->start();
-    });
-    connect(tmrOK, &QTimer::timeout, this, [this] {
-        Param.Insert(QStringLiteral("T_L_CLIENT_ID"), QStringLiteral("-1"));
-        Param.Insert(QStringLiteral("bSanKe"), true);
-        SetModalResult(mrOk);
-    });
     ApplyFormLook(this);
     edtCODE->setFocus();
 }

@@ -4,7 +4,6 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QTimer;
 
 // "请刷卡" with the member's password (the timed-items desk): the card, then
 // the password unless the member still has the initial one.
@@ -22,6 +21,5 @@ private:
     QLineEdit *edtPassword;
     QLabel *lblInfo;
     QCheckBox *chkSK;
-    QTimer *tmrOK;
     QString memberName;
 };

@@ -55,18 +55,6 @@ protected:
     qint64 now = 1000;
 };
 
-// Clicks the button and answers the message box it shows; the box's text.
-QString ClickAndAnswer(QWidget *form, const QString &button)
-{
-    QString text;
-    ModalAnswer box([&text](QWidget *w) {
-        text = MessageBoxText(w);
-        static_cast<QDialog *>(static_cast<QObject *>(w))->accept();
-    });
-    Click(form, button);
-    return text;
-}
-
 }  // namespace
 
 TEST_F(CardInputTest, ACardThatIsAnotherMembersMobileAsksWhichAndChecksTheChosenById)

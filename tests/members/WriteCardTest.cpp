@@ -11,17 +11,6 @@
 
 namespace {
 
-QString ClickAndAnswer(QWidget *form, const QString &button)
-{
-    QString text;
-    ModalAnswer box([&text](QWidget *w) {
-        text = MessageBoxText(w);
-        static_cast<QDialog *>(static_cast<QObject *>(w))->accept();
-    });
-    Click(form, button);
-    return text;
-}
-
 }  // namespace
 
 TEST(WriteCardTest, WritesReadsAndRefusesWhatWouldNotReadBack)
