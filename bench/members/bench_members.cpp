@@ -5,6 +5,7 @@
 // such members) against raw selects of those rows.
 #include "cashier/CardCheck.h"
 #include "cashier/MemberIdentification.h"
+#include "bench/ShopDatabaseCopy.h"
 #include "core/data/DBConnection.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
@@ -13,10 +14,7 @@
 #include "members/MemberForm.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/sqlengine/SqlConnection.h"
-#include "platform/sqlengine/SqlServer.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -35,21 +33,7 @@ struct Bench {
 
     Bench()
     {
-        qputenv("TESSVIK_HOME", home.path().toUtf8());
-        ShopDatabase::RegisterRoutines();
-        const QString data = home.path() + QStringLiteral("/Data");
-        QDir().mkpath(data);
-        const QString shipped = QStringLiteral(TESSVIK_BUILD_DIR "/database/Data/") + ShopDatabase::kShippedFile;
-        file = data + QLatin1Char('/') + ShopDatabase::kShippedFile;
-        if (!QFile::copy(shipped, file))
-            qFatal("no shipped database at %s", qPrintable(shipped));
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-        SqlServer(data).attachDatabase(ShopDatabase::kName, ShopDatabase::kShippedFile);
-        CreateGlobals();
-        MainConn->Tag = 1;
-        MainConn->SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
-        MainConn->SetParam(QStringLiteral("Database"), ShopDatabase::kName);
-        MainConn->Open();
+        file = ConnectShopDatabaseCopy(home.path());
         Fill();
         AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("-1"));
         Param.Insert(QStringLiteral("ModalType"), QStringLiteral("GOODSCOST"));
