@@ -2,18 +2,16 @@
 // the dialog's whole opening (its query, the grid, the quick find panel,
 // the styles, the row made current, the first paint) against the raw DBSQL
 // of the same query, in the same run.
+#include "bench/ShopDatabaseCopy.h"
 #include "core/data/DBConnection.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "database/ShopDatabase.h"
 #include "platform/sqlengine/SqlConnection.h"
-#include "platform/sqlengine/SqlServer.h"
 #include "screens/forms/BEFindList.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -28,21 +26,7 @@ struct Bench {
 
     Bench()
     {
-        qputenv("TESSVIK_HOME", home.path().toUtf8());
-        ShopDatabase::RegisterRoutines();
-        const QString data = home.path() + QStringLiteral("/Data");
-        QDir().mkpath(data);
-        const QString shipped = QStringLiteral(TESSVIK_BUILD_DIR "/database/Data/") + ShopDatabase::kShippedFile;
-        const QString file = data + QLatin1Char('/') + ShopDatabase::kShippedFile;
-        if (!QFile::copy(shipped, file))
-            qFatal("no shipped database at %s", qPrintable(shipped));
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-        SqlServer(data).attachDatabase(ShopDatabase::kName, ShopDatabase::kShippedFile);
-        CreateGlobals();
-        MainConn->Tag = 1;
-        MainConn->SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
-        MainConn->SetParam(QStringLiteral("Database"), ShopDatabase::kName);
-        MainConn->Open();
+        ConnectShopDatabaseCopy(home.path());
         MainConn->Direct().executeNative(
             QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                            "INSERT INTO T_L_SHOP(ID, CODE, NAME, ADDRESS, TEL) SELECT printf('S%06d', i), printf('%06d', i), "

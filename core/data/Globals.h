@@ -18,6 +18,9 @@ QString CurrentOperatorCode(); // CODE, as typed at the login
 // The text of the last failed data call.
 extern QString LastErrMsg;
 
+// The standard message after a failed read (shown with the caption "错误").
+inline const QString MSG_READFAIL = QStringLiteral("数据读取失败，请联系管理员！");
+
 class DBConnection;
 class DBPkg;
 

@@ -126,20 +126,6 @@ CREATE TABLE T_L_MENU (
 );
 CREATE UNIQUE INDEX IX_T_L_MENU_CODE ON T_L_MENU(CODE);
 
--- Members, with only what the welcome chart and the birthday and expiry
--- reminders read; the member records define the rest.
-CREATE TABLE IF NOT EXISTS T_L_CLIENT (
-    ID          NVARCHAR(50) COLLATE NOCASE PRIMARY KEY,
-    CODE        NVARCHAR(50) COLLATE NOCASE,
-    NAME        NVARCHAR(100) COLLATE NOCASE,
-    MOBILE      NVARCHAR(50) COLLATE NOCASE,
-    BIRTHDAY    DATETIME,
-    ENDDATE     DATETIME,
-    T_L_SHOP_ID NVARCHAR(50) COLLATE NOCASE,
-    CREATEDATE  DATETIME,
-    CREATEUSER  NVARCHAR(50) COLLATE NOCASE
-);
-
 -- Reservations, as the reservation list and today's reminder read them.
 CREATE TABLE IF NOT EXISTS T_L_RESERVE (
     ID            NVARCHAR(50) COLLATE NOCASE PRIMARY KEY,

@@ -40,7 +40,12 @@ QString Routine::catalogueType() const
 
 void RoutineSet::add(Routine routine)
 {
+    // A name registered again replaces its routine (a test's stand-in).
     const QString key = routine.name.toUpper();
+    if (const auto found = byUpperName_.constFind(key); found != byUpperName_.constEnd()) {
+        routines_[found.value()] = std::move(routine);
+        return;
+    }
     byUpperName_.insert(key, routines_.size());
     routines_.append(std::move(routine));
 }

@@ -73,7 +73,8 @@ struct Routine {
     QString catalogueType() const;  // sysobjects.xtype: "P", "FN" or "TF"
 };
 
-// The routines of one database, found by name in any letter case.
+// The routines of one database, found by name in any letter case; adding a
+// name again replaces its routine.
 class RoutineSet {
 public:
     void addProcedure(const QString &name, QList<RoutineParameter> parameters, ProcedureBody body);

@@ -1,5 +1,6 @@
 #include "screens/forms/BaseEdit.h"
 
+#include "core/data/CardNumber.h"
 #include "core/data/DBPkg.h"
 #include "core/data/DataUtils.h"
 #include "core/data/Dictionary.h"
@@ -75,7 +76,7 @@ QString ModuleText(const QString &column)
 
 }  // namespace
 
-std::function<QString()> TfrmBaseEdit::ReadCardNo;
+std::function<QString()> TfrmBaseEdit::ReadCardNo = ::ReadCardNo;
 
 void TfrmBaseEdit::SetClock(std::function<QDateTime()> clock)
 {
@@ -529,7 +530,7 @@ bool TfrmBaseEdit::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmBaseEdit::btnICClick()
 {
-    const QString number = ReadCardNo ? ReadCardNo() : QString();
+    const QString number = ReadCardNo();
     if (!number.isEmpty() && pData->GetDS()->Active() && !pData->GetDS()->IsEmpty())
         SetField(pData->GetDS(), QStringLiteral("CODE"), number);
 }

@@ -35,7 +35,7 @@ public:
     // The clock of the stamps, the defaults and the end dates.
     static void SetClock(std::function<QDateTime()> clock);
     static QDateTime Now();
-    // The card reader's number for btnIC; none until the member screens set it.
+    // The card reader's number for btnIC; tests replace it.
     static std::function<QString()> ReadCardNo;
 
     QString ModName;

@@ -2,6 +2,7 @@
 // operator edits it, the employee's shop picked through its lookup, and the
 // member rules on tables the tests add.
 #include "ScreensDatabaseTest.h"
+#include "core/data/CardNumber.h"
 #include "core/data/DBPkg.h"
 #include "core/data/OperatorLogin.h"
 #include "core/shell/Forms.h"
@@ -240,13 +241,9 @@ protected:
     void SetUp() override
     {
         BaseEditTest::SetUp();
-        MainConn->Direct().executeNative("ALTER TABLE T_L_CLIENT ADD COLUMN CARDBACKNO NVARCHAR(50); "
-                                         "ALTER TABLE T_L_CLIENT ADD COLUMN T_L_CLIENTLEVEL_ID NVARCHAR(50); "
-                                         "CREATE TABLE T_L_CLIENTLEVEL (ID NVARCHAR(50) PRIMARY KEY, NAME NVARCHAR(50), "
-                                         "ENDTYPE NVARCHAR(20), ENDQTY NVARCHAR(20), ENDDATE DATETIME)");
-        Run("insert into T_L_CLIENTLEVEL values('L1', N'金卡', N'月', '3', NULL), ('L2', N'永久卡', N'永久', '0', NULL)");
-        Run("insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, SEQ, DEFVAL) values('c1', 'T_L_CLIENT', 'T_L_CLIENTLEVEL_ID', "
-            "N'等级', 'STR(50)', 200, 'L1')");
+        Run("insert into T_L_CLIENTLEVEL(ID, NAME, ENDTYPE, ENDQTY) values('L1', N'金卡', N'月', '3'), "
+            "('L2', N'永久卡', N'永久', '0')");
+        Run("update T_DD_COL_TABLE set DEFVAL='L1' where MOD='T_L_CLIENT' and COL='T_L_CLIENTLEVEL_ID'");
         RefreshDictCaches();
     }
 
@@ -280,6 +277,7 @@ TEST_F(MemberEditTest, LostCardsAreRefusedAndAFailingQueryRefusesToo)
     Set(*form, "CARDBACKNO", "B1");
     Set(*form, "T_L_SHOP_ID", "-1");
     // Without the LIMIT column the check is skipped.
+    MainConn->Direct().executeNative("DROP TABLE T_L_CHANGERECORD");
     MainConn->Direct().executeNative("CREATE TABLE T_L_CHANGERECORD (ID NVARCHAR(50), OLDCODE NVARCHAR(50), OLDCARDBACKNO NVARCHAR(50))");
     Run("insert into T_L_CHANGERECORD values('r1', 'C1', 'B1')");
     EXPECT_TRUE(form->CheckSave()) << LastErrMsg.toStdString();
@@ -505,7 +503,7 @@ TEST_F(MemberEditTest, WithCardsReadByTheReaderTheNumberComesOnlyFromIt)
     EXPECT_TRUE(Find<QLineEdit>(form.get(), "edtCODE")->isReadOnly());
     Click(form.get(), "btnIC");
     EXPECT_EQ(form->pData->GetDS()->FieldByName("CODE").AsString(), "00012345");
-    TfrmBaseEdit::ReadCardNo = nullptr;
+    TfrmBaseEdit::ReadCardNo = ::ReadCardNo;
     AccOpt.Insert("UseIC", 0);
     auto plain = Open("");
     EXPECT_TRUE(Find<QPushButton>(plain.get(), "btnIC")->isHidden());

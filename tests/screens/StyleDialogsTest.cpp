@@ -102,7 +102,7 @@ TEST_F(StyleDialogsTest, ALookupColumnWritesOnlyItsStyleRowAndAGoneGridIsNotEdit
         SetText(form, "edtLBL", "会员_门店");
         EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "样式修改成功！");
     });
-    EXPECT_EQ(Scalar("select LBL from T_DD_COL_TABLE where MOD='T_L_CLIENT' and COL='T_L_SHOP_ID'"), "所属门店");
+    EXPECT_EQ(Scalar("select LBL from T_DD_COL_TABLE where MOD='T_L_CLIENT' and COL='T_L_SHOP_ID'"), "登记店面");
     EXPECT_EQ(Scalar("select LBL from T_L_STYLE where MOD='T_L_CLIENT' and COL='" + key + "'"), "会员_门店");
     EXPECT_EQ(Scalar("select len(ID) from T_L_STYLE where MOD='T_L_CLIENT' and COL='" + key + "'"), "36");
 

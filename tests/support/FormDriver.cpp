@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QLineEdit>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -66,6 +67,18 @@ QString MessageBoxText(QWidget *widget)
 {
     auto *box = qobject_cast<QMessageBox *>(widget);
     return box ? box->text() : QString();
+}
+
+QString ClickAndAnswer(const QObject *form, const QString &button)
+{
+    QString text;
+    ModalAnswer box([&text](QWidget *w) {
+        text = MessageBoxText(w);
+        if (auto *dialog = qobject_cast<QDialog *>(w))
+            dialog->accept();
+    });
+    Click(form, button);
+    return text;
 }
 
 void SetText(const QObject *form, const QString &name, const QString &text)

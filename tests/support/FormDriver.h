@@ -85,6 +85,9 @@ private:
 // Text of a message box (QMessageBox::text()), empty for other widgets.
 QString MessageBoxText(QWidget *widget);
 
+// Clicks the button and accepts the message box it shows; the box's text.
+QString ClickAndAnswer(const QObject *form, const QString &button);
+
 // Answers the modal windows one after another and keeps their texts.
 class ModalChain {
 public:

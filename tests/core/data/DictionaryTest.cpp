@@ -129,7 +129,7 @@ TEST_F(DictionaryTest, AccessModeQuotesTheModuleWithDoubleQuotesInThreeQueries)
     ASSERT_NE(GetColumnDict(QStringLiteral("T_L_CLIENT")), nullptr);
     EXPECT_TRUE(statements.filter(QStringLiteral("T_DD_LISTFIND where [MOD]=\"T_L_CLIENT\"")).size() == 1) << statements.join('\n').toStdString();
     EXPECT_TRUE(statements.filter(QStringLiteral("T_DD_COL_TABLE where [MOD]='T_L_CLIENT'")).size() == 1);
-    EXPECT_EQ(Column(GetFindDict(QStringLiteral("T_L_CLIENT")), QStringLiteral("COL")), (QStringList{"CODE", "NAME", "MOBILE"}));
+    EXPECT_EQ(Column(GetFindDict(QStringLiteral("T_L_CLIENT")), QStringLiteral("COL")), (QStringList{"CODE", "NAME", "MOBILE", "CARDBACKNO"}));
 }
 
 TEST_F(DictionaryTest, LookupDataHoldsTheLookupColumnsInTheModulesOrder)

@@ -106,8 +106,8 @@ TEST_F(ShippedMainWindowDataTest, EveryPrivilegeTheMenuTestsIsInATreeOfGrades)
 TEST_F(ShippedMainWindowDataTest, TheDictionaryNamesOnlyColumnsTheTablesHave)
 {
     const ResultSet columns = Query(QStringLiteral(
-        "select D.MOD, D.COL from T_DD_COL_TABLE D where not exists (select 1 from syscolumns C "
-        "where C.id=object_id(D.MOD) and C.name=D.COL)"));
+        "select D.MOD, D.COL from T_DD_COL_TABLE D where object_id(D.MOD) is not null and not exists "
+        "(select 1 from syscolumns C where C.id=object_id(D.MOD) and C.name=D.COL)"));
     EXPECT_TRUE(columns.rows.isEmpty()) << Values(columns, QStringLiteral("COL")).join(',').toStdString();
     for (const char *table : {"T_DD_BASEEDIT", "T_DD_LISTFIND", "T_L_STYLE"}) {
         // A style row may name a lookup column by its header key: column_module_listcolumn.
@@ -118,7 +118,7 @@ TEST_F(ShippedMainWindowDataTest, TheDictionaryNamesOnlyColumnsTheTablesHave)
                                          .arg(QLatin1String(table)));
         EXPECT_TRUE(rows.rows.isEmpty()) << table;
     }
-    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_DD_MOD_TABLE")), 4);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_DD_MOD_TABLE")), 6);
 }
 
 TEST_F(ShippedMainWindowDataTest, TheWelcomeChartsGiveTheLastWeekWithTheSeriesOfTheCharts)

@@ -1,0 +1,53 @@
+#include "cashier/forms/F_CheckClientPass.h"
+
+#include "cashier/CardCheck.h"
+#include "core/data/Globals.h"
+#include "platform/ui/DialogButtons.h"
+#include "platform/ui/FormLook.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TESSVIK_REGISTER_FORM(TfrmF_CheckClientPass);
+
+TfrmF_CheckClientPass::TfrmF_CheckClientPass(QWidget *parent)
+    : TfrmBaseFormStyle(QStringLiteral("frmF_CheckClientPass"), parent),
+      ClientID(Param.GetString(QStringLiteral("ClientID")))
+{
+    setWindowTitle(QStringLiteral("会员密码验证"));
+    SetDialogBorder(this);
+    auto *lblCODE = new QLabel(Param.GetString(QStringLiteral("ClientCode")), this);
+    lblCODE->setObjectName(QStringLiteral("lblCODE"));
+    auto *lblNAME = new QLabel(Param.GetString(QStringLiteral("ClientName")), this);
+    lblNAME->setObjectName(QStringLiteral("lblNAME"));
+    edtPassword = new QLineEdit(this);
+    edtPassword->setObjectName(QStringLiteral("edtPassword"));
+    edtPassword->setEchoMode(QLineEdit::Password);
+    auto *btnOK = DialogButton(this, QStringLiteral("btnOK"), QStringLiteral("确定"));
+    auto *btnCancel = DialogButton(this, QStringLiteral("btnCancel"), QStringLiteral("取消(&C)"));
+    auto *fields = new QFormLayout;
+    fields->addRow(QStringLiteral("卡号："), lblCODE);
+    fields->addRow(QStringLiteral("姓名："), lblNAME);
+    fields->addRow(QStringLiteral("请会员输入密码："), edtPassword);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addLayout(ButtonRow({btnOK, btnCancel}));
+    connect(btnOK, &QPushButton::clicked, this, &TfrmF_CheckClientPass::doCheck);
+    connect(edtPassword, &QLineEdit::returnPressed, this, &TfrmF_CheckClientPass::doCheck);
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmF_CheckClientPass::reject);
+    ApplyFormLook(this);
+    edtPassword->setFocus();
+}
+
+void TfrmF_CheckClientPass::doCheck()
+{
+    if (ClientPasswordMatches(ClientID, edtPassword->text()))
+        return SetModalResult(mrOk);
+    ShowError(QStringLiteral("会员密码验证失败！"));
+    edtPassword->setFocus();
+}

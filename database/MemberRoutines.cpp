@@ -1,0 +1,152 @@
+#include "database/MemberRoutines.h"
+
+#include "platform/sqlengine/PasswordHash.h"
+#include "platform/sqlengine/Routines.h"
+#include "platform/sqlengine/SqlConnection.h"
+
+#include <QDate>
+#include <QDateTime>
+
+namespace {
+
+const QString kMemberColumns = QStringLiteral(
+    "select C.ID, C.NAME, isnull(C.ISSTOP,0), isnull(C.BBACK,0), C.ENDDATE, isnull(L.NOTCHARGE,0) "
+    "from T_L_CLIENT C left join T_L_CLIENTLEVEL L on L.ID=C.T_L_CLIENTLEVEL_ID ");
+
+struct Member {
+    QString id;
+    QString name;
+    bool stopped = false;
+    bool returned = false;
+    QVariant endDate;
+    bool noCharge = false;
+};
+
+Member MemberOf(const QVariantList &row)
+{
+    return {row.value(0).toString(), row.value(1).toString(), row.value(2).toInt() == 1,
+            row.value(3).toInt() == 1, row.value(4), row.value(5).toInt() == 1};
+}
+
+QList<QVariantList> MembersWhere(RoutineCall &call, const QString &column, const QString &value)
+{
+    return call.connection()
+        .query(kMemberColumns + QStringLiteral("where C.[%1]=:v").arg(column), {{QStringLiteral("v"), value}})
+        .rows;
+}
+
+bool IsExpired(const QVariant &endDate)
+{
+    if (endDate.isNull() || endDate.toString().trimmed().isEmpty())
+        return false;
+    const QDateTime end = endDate.toDateTime();
+    return end.isValid() && end.date() < QDate::currentDate();
+}
+
+// The refusal for the member and business code; empty accepts.
+QString Refusal(const Member &member, const QString &businessCode)
+{
+    const QString code = businessCode.trimmed().toUpper();
+    if (member.id == QLatin1String("-1"))
+        return code == QLatin1String("GOODSCOST") || code == QLatin1String("FASTCOST") ? QString()
+                                                                                       : MemberCheckText::WalkIn;
+    if (code == QLatin1String("EDITCLIENT"))
+        return {};
+    if (member.stopped)
+        return MemberCheckText::Stopped;
+    if (member.returned)
+        return MemberCheckText::Returned;
+    if (IsExpired(member.endDate) && code != QLatin1String("CHANGEENDDATE") && code != QLatin1String("BACKCARD"))
+        return MemberCheckText::Expired;
+    if (member.noCharge && (code == QLatin1String("CHARGE") || code == QLatin1String("JCCHARGE")))
+        return MemberCheckText::NoCharge;
+    return {};
+}
+
+ResultSet CheckResult()
+{
+    ResultSet result;
+    for (const char *name : {"MSG", "T_L_CLIENT_ID", "NAME", "PASSWORD"})
+        result.columns << ResultColumn{QLatin1String(name), QStringLiteral("NVARCHAR(200)"), ColumnType::Text};
+    return result;
+}
+
+// The password is never handed out: the column stays for the callers that read it.
+void AddCheckRow(ResultSet &result, const QString &message, const Member &member)
+{
+    result.rows << QVariantList{message, member.id, member.name, QString()};
+}
+
+void CheckCard(RoutineCall &call)
+{
+    // SQL Server's "=" ignored trailing blanks; the text is trimmed for every lookup.
+    const QString text = call.text(QStringLiteral("@CODE")).trimmed();
+    ResultSet result = CheckResult();
+    if (!text.isEmpty()) {
+        for (const char *column : {"CODE", "CARDBACKNO", "MOBILE"}) {
+            const QList<QVariantList> rows = MembersWhere(call, QLatin1String(column), text);
+            if (rows.isEmpty())
+                continue;
+            if (rows.size() > 1)
+                AddCheckRow(result, MemberCheckText::Ambiguous, Member{});
+            else
+                AddCheckRow(result, Refusal(MemberOf(rows.first()), call.text(QStringLiteral("@MODALTYPE"))),
+                            MemberOf(rows.first()));
+            break;
+        }
+    }
+    call.addResultSet(result);
+}
+
+void CheckCardId(RoutineCall &call)
+{
+    ResultSet result = CheckResult();
+    const QList<QVariantList> rows = MembersWhere(call, QStringLiteral("ID"), call.text(QStringLiteral("@ID")).trimmed());
+    if (rows.size() == 1)
+        AddCheckRow(result, Refusal(MemberOf(rows.first()), call.text(QStringLiteral("@MODALTYPE"))),
+                    MemberOf(rows.first()));
+    call.addResultSet(result);
+}
+
+// Passwords are compared as operators' are: upper-cased, trailing blanks dropped.
+QString FoldedPassword(const QString &password)
+{
+    qsizetype end = password.size();
+    while (end > 0 && password.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return password.left(end).toUpper();
+}
+
+void CheckClientPassword(RoutineCall &call)
+{
+    const ResultSet stored = call.connection().query(QStringLiteral("select PASSWORD from T_L_CLIENT where ID=:id"),
+                                                     {{QStringLiteral("id"), call.text(QStringLiteral("@ID"))}});
+    const QString entry = FoldedPassword(call.text(QStringLiteral("@PASSWORD")));
+    bool match = false;
+    if (stored.rows.size() == 1) {
+        const QString hash = stored.rows.first().value(0).toString();
+        match = hash.isEmpty() ? entry.isEmpty() : CheckPassword(entry, hash);
+    }
+    ResultSet result;
+    result.columns << ResultColumn{QStringLiteral("MATCHED"), QStringLiteral("INT"), ColumnType::Integer};
+    result.rows << QVariantList{qlonglong(match ? 1 : 0)};
+    call.addResultSet(result);
+}
+
+}  // namespace
+
+void RegisterMemberRoutines(RoutineSet &routines)
+{
+    routines.addProcedure(QStringLiteral("PRO_CHECKCARD"),
+                          {{QStringLiteral("@CODE"), QStringLiteral("NVARCHAR(50)")},
+                           {QStringLiteral("@MODALTYPE"), QStringLiteral("NVARCHAR(50)")}},
+                          CheckCard);
+    routines.addProcedure(QStringLiteral("PRO_CHECKCARDID"),
+                          {{QStringLiteral("@ID"), QStringLiteral("NVARCHAR(50)")},
+                           {QStringLiteral("@MODALTYPE"), QStringLiteral("NVARCHAR(50)")}},
+                          CheckCardId);
+    routines.addProcedure(QStringLiteral("PRO_CHECKCLIENTPASS"),
+                          {{QStringLiteral("@ID"), QStringLiteral("NVARCHAR(50)")},
+                           {QStringLiteral("@PASSWORD"), QStringLiteral("NVARCHAR(50)")}},
+                          CheckClientPassword);
+}

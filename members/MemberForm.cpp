@@ -1,0 +1,70 @@
+#include "members/MemberForm.h"
+
+#include "core/data/Utils.h"
+
+const QList<MemberButton> &MemberButtons()
+{
+    static const QList<MemberButton> buttons = {
+        {1, "btnFastCost", "快速消费[&F]", "TfrmF_FastCost", true, "FastCostClientID", "TfrmF_FastCost", false},
+        {1, "btnCost", "商品消费[&G]", "TfrmF_Cost", true, "CostClientID", "TfrmF_Cost", false},
+        {1, "btnCostJC", "计次消费[&T]", "TfrmF_CostJC", true, "CostJCClientID", "TfrmF_CostJC", false},
+        {1, "btnCharge", "储值充值[&Z]", "TfrmF_Charge", true, "ChargeClientID", "TfrmF_Charge", false},
+        {1, "btnChargeJC", "计次充值[&I]", "TfrmF_ChargeJC", true, "ChargeJCClientID", "TfrmF_ChargeJC", false},
+        {1, "btnChargeJC_TC", "套餐充值[&T]", "TfrmF_ChargeJC", true, "ChargeJCClientBatchID", "TfrmF_ChargeJC_TC", false},
+        {1, "btnJFDH", "积分兑换[&D]", "TfrmF_JFDH", true, "JFDHClientID", "TfrmF_JFDH", false},
+        {2, "btnChangeCard", "挂失/换卡[&C]", "TfrmF_ChangeCard", false, "ChangeCardClientCode", "TfrmF_ChangeCard", true},
+        {2, "btnChangeEndDate", "卡延期[&D]", "TfrmF_ChangeEndDate", false, "ChangeCardClientID", "TfrmF_ChangeEndDate", false},
+        {2, "btnResetPass", "重置密码[&P]", "T_L_CLIENT_RESETPASS", false, "ChangePasswordClientID", "TfrmF_ChangeClientPass", false},
+        {2, "btnChangeShop", "更换门店[&S]", "TfrmF_ChangeShop", false, "ChangeShopClientID", "TfrmF_ChangeShop", false},
+        {2, "btnMoveAmt", "储值转账[&A]", "TfrmF_MoveAmt", false, "MoveAmtClientID", "TfrmF_MoveAmt", false},
+        {2, "btnMoveJF", "积分转账[&J]", "TfrmF_MoveJF", false, "MoveJFClientID", "TfrmF_MoveJF", false},
+        {2, "btnAmtChange", "储值调整[&M]", "TfrmF_AmtChange", false, "ChangeAmtClientID", "TfrmF_AmtChange", false},
+        {2, "btnJCChange", "计次调整[&V]", "TfrmF_JCChange", false, "ChangeAmtClientID", "TfrmF_JCChange", false},
+        {2, "btnJFChange", "积分调整[&N]", "TfrmF_JFChange", false, "ChangeJFClientID", "TfrmF_JFChange", false},
+        {2, "btnBack", "退卡[&B]", "TfrmF_T_L_BACK", false, "BackClientID", "TfrmF_T_L_BACK", false},
+    };
+    return buttons;
+}
+
+QString ButtonHint(const MemberButton &button)
+{
+    return QString(button.caption).remove(QLatin1Char('&'));
+}
+
+ButtonPlan PlanMemberButton(const MemberButton &button, bool privileged, bool cardReadOnly, const QString &memberId,
+                            const QString &memberCode)
+{
+    // The end-date change is tested like every other operation.
+    if (!privileged)
+        return {ButtonPlan::Refuse, QStringLiteral("您无权限打开此模块！"), {}, {}};
+    if (button.swipeRule && cardReadOnly)
+        return {ButtonPlan::Refuse, QStringLiteral("系统设置只允许刷卡操作！"), {}, {}};
+    if (memberId.isEmpty())
+        return {};
+    return {ButtonPlan::Open, {}, button.paramKey, button.handsOverCode ? memberCode : memberId};
+}
+
+QString CountBalancesSql(const QString &memberId)
+{
+    return QStringLiteral("select * from VIW_T_L_GOODS_JC_LAST where T_L_CLIENT_ID=") + QuotedStr(memberId);
+}
+
+QString HistorySql(const QString &view, const QString &memberId)
+{
+    return QStringLiteral("select * from ") + view + QStringLiteral(" where T_L_CLIENT_ID=") + QuotedStr(memberId)
+           + QStringLiteral(" order by CREATEDATE DESC");
+}
+
+QString ConsumptionDetailSql(const QString &view, const QString &consumptionId)
+{
+    return QStringLiteral("select * from ") + view + QStringLiteral(" where ID=") + QuotedStr(consumptionId);
+}
+
+int DetailTabToShow(bool goodsRows, bool countRows, bool timedRows, int current)
+{
+    if (timedRows)
+        return 2;
+    if (countRows)
+        return 1;
+    return goodsRows ? 0 : current;
+}
