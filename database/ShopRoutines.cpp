@@ -1,4 +1,5 @@
 #include "database/MainWindowRoutines.h"
+#include "database/MaintenanceRoutines.h"
 #include "database/ScreenRoutines.h"
 #include "database/ShopDatabase.h"
 
@@ -30,4 +31,5 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
                               visibleShops);
     RegisterMainWindowRoutines(routines);
     RegisterScreenRoutines(routines);
+    RegisterMaintenanceRoutines(routines);
 }
