@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <cstdio>
@@ -187,9 +188,17 @@ MaintenanceStatement parseStatement(TokenCursor &cursor)
     return backup;
 }
 
-bool startsWithMaintenanceWord(const QString &tsql)
+// The statement after an optional "set nocount on|off", which the data set puts before every query.
+QStringView withoutNoCount(const QString &tsql)
 {
-    const QStringView text = QStringView(tsql).trimmed();
+    static const QRegularExpression noCount(QStringLiteral("^\\s*set\\s+nocount\\s+(on|off)\\s"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = noCount.match(tsql);
+    return QStringView(tsql).mid(match.hasMatch() ? match.capturedLength() : 0).trimmed();
+}
+
+bool startsWithMaintenanceWord(QStringView text)
+{
     for (const char *word : {"BACKUP", "RESTORE", "ALTER"}) {
         const qsizetype n = qsizetype(qstrlen(word));
         if (text.size() > n && text.left(n).compare(QLatin1String(word), Qt::CaseInsensitive) == 0
@@ -292,14 +301,15 @@ void writeTemporaryCopy(sqlite3 *source, const QString &temporary)
 
 std::optional<MaintenanceStatement> ParseMaintenanceStatement(const QString &tsql)
 {
-    if (!startsWithMaintenanceWord(tsql))
+    const QStringView statement = withoutNoCount(tsql);
+    if (!startsWithMaintenanceWord(statement))
         return std::nullopt;
-    TokenCursor cursor(tsql);
-    MaintenanceStatement statement = parseStatement(cursor);
+    TokenCursor cursor(statement.toString());
+    MaintenanceStatement parsed = parseStatement(cursor);
     cursor.takeSymbol(";");
     if (!cursor.atEnd())
         cursor.fail(QStringLiteral("the end of the batch"));
-    return statement;
+    return parsed;
 }
 
 void WriteBackupFile(sqlite3 *source, const QString &target)
