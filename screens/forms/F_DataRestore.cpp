@@ -5,21 +5,15 @@
 #include "core/data/Globals.h"
 #include "platform/base/LogFile.h"
 #include "platform/base/ProgramFolder.h"
-#include "platform/ui/DialogButtons.h"
-#include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/MessageBus.h"
 #include "screens/DataMaintenance.h"
 
-#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QStyle>
 
 TESSVIK_REGISTER_FORM(TfrmF_DataRestore);
 
@@ -29,32 +23,11 @@ const QString kReadFailed = QStringLiteral("读取数据失败，请联系管理
 
 }  // namespace
 
-TfrmF_DataRestore::TfrmF_DataRestore(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_DataRestore"), parent)
+TfrmF_DataRestore::TfrmF_DataRestore(QWidget *parent)
+    : TfrmDataFileForm({QStringLiteral("frmF_DataRestore"), QStringLiteral("恢复数据"), QStringLiteral("恢复文件路径："),
+                        QStringLiteral("    将先前备份的数据替换掉现在的数据库，一般发生在当前数据库发生异常的情况。")},
+                       parent)
 {
-    setWindowTitle(QStringLiteral("恢复数据"));
-    setFixedSize(452, 170);
-    SetDialogBorder(this);
-    auto *lblFile = new QLabel(QStringLiteral("恢复文件路径："), this);
-    lblFile->setGeometry(16, 20, 92, 21);
-    edtFile = new QLineEdit(this);
-    edtFile->setObjectName(QStringLiteral("edtFile"));
-    edtFile->setReadOnly(true);
-    edtFile->setGeometry(108, 20, 324, 21);
-    QAction *browse = edtFile->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
-    browse->setObjectName(QStringLiteral("actBrowse"));
-    connect(browse, &QAction::triggered, this, &TfrmF_DataRestore::Browse);
-    auto *lblNote = new QLabel(QStringLiteral("    将先前备份的数据替换掉现在的数据库，一般发生在当前数据库发生异常的情况。"), this);
-    lblNote->setObjectName(QStringLiteral("lblNote"));
-    lblNote->setWordWrap(true);
-    lblNote->setGeometry(16, 52, 416, 60);
-    QPushButton *btnOK = DialogButton(this, QStringLiteral("btnOK"), QStringLiteral("确定(&0)"));
-    btnOK->setGeometry(270, 128, 75, 25);
-    btnOK->setDefault(true);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmF_DataRestore::btnOKClick);
-    QPushButton *btnCancel = DialogButton(this, QStringLiteral("btnCancel"), QStringLiteral("取消(&C)"));
-    btnCancel->setGeometry(357, 128, 75, 25);
-    connect(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
-    ApplyFormLook(this);
 }
 
 void TfrmF_DataRestore::Browse()
