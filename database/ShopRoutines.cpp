@@ -1,4 +1,5 @@
 #include "database/MainWindowRoutines.h"
+#include "database/MaintenanceRoutines.h"
 #include "database/MemberRoutines.h"
 #include "database/ScreenRoutines.h"
 #include "database/ShopDatabase.h"
@@ -32,4 +33,5 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
     RegisterMainWindowRoutines(routines);
     RegisterScreenRoutines(routines);
     RegisterMemberRoutines(routines);
+    RegisterMaintenanceRoutines(routines);
 }

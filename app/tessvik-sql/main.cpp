@@ -111,6 +111,7 @@ int main(int argc, char **argv)
         const SqlServer server(dataFolder);
         const QString batch = parser.isSet(queryOption) ? parser.value(queryOption) : QTextStream(stdin).readAll();
         auto connection = server.connect(database);
+        connection->setMaintenanceAllowed(true);
         print(out, connection->execute(batch).resultSets);
     } catch (const SqlError &error) {
         out.flush();

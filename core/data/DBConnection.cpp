@@ -48,6 +48,8 @@ void DBConnection::Open()
     try {
         // The embedded engine keeps its databases in the Data folder.
         direct_ = SqlServer(ProgramPath(QStringLiteral("Data"))).connect(ConnectionParams::fromNamed(named));
+        // The maintenance forms back up and restore through this connection.
+        direct_->setMaintenanceAllowed(true);
     } catch (const SqlError &e) {
         throw ConnectionError(e.text());
     }

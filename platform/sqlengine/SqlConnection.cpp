@@ -3,9 +3,11 @@
 #include "platform/sqlengine/DateText.h"
 #include "platform/sqlengine/DateTimeColumns.h"
 #include "platform/sqlengine/EngineFunctions.h"
+#include "platform/sqlengine/Maintenance.h"
 #include "platform/sqlengine/SqliteValues.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -357,6 +359,8 @@ ResultSet SqlConnection::query(const QString &tsql, const SqlParameters &paramet
 
 BatchResult SqlConnection::execute(const QString &tsql, const SqlParameters &parameters, RowSink *firstResult)
 {
+    if (const std::optional<MaintenanceStatement> maintenance = ParseMaintenanceStatement(tsql))
+        return runMaintenance(*maintenance);
     const BoundPlan bound = planFor(tsql);
     const BatchPlan &plan = bound.plan;
     BatchResult result;
@@ -420,6 +424,52 @@ void SqlConnection::runProcedureAlone(const PlannedStatement &statement, BatchRe
     RoutineCall call(*this, routine->parameters, bindArguments(*routine, statement.arguments));
     routine->procedure(call);
     result.resultSets.append(call.takeResultSets());
+}
+
+BatchResult SqlConnection::runMaintenance(const MaintenanceStatement &statement)
+{
+    if (ownDatabaseOnly_ || !maintenanceAllowed_)
+        throw SqlError(QStringLiteral("BACKUP and RESTORE run only on the standalone program's own connection."));
+    if (inTransaction() || activeStatements_ > 0)
+        throw SqlError(QStringLiteral("BACKUP and RESTORE cannot run inside a transaction"));
+    BatchResult result;
+    switch (statement.kind) {
+    case MaintenanceStatement::Backup:
+        if (statement.database.compare(database_, Qt::CaseInsensitive) != 0
+            || database_.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0)
+            throw SqlError(QStringLiteral("Database '%1' can be backed up only on a connection to it.").arg(statement.database));
+        WriteBackupFile(db_, statement.disk);
+        break;
+    case MaintenanceStatement::FileListOnly:
+        result.resultSets.append(BackupFileList(statement.disk));
+        break;
+    case MaintenanceStatement::Restore:
+        RestoreBackupFile(statement.disk, restoreTarget(statement));
+        catalogueVersion_ = -1;
+        break;
+    }
+    return result;
+}
+
+QString SqlConnection::restoreTarget(const MaintenanceStatement &restore) const
+{
+    const QString live = restore.database.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0
+        ? QString()
+        : server_.databaseFile(restore.database);
+    if (live.isEmpty())
+        throw SqlError(QStringLiteral("Database '%1' cannot be restored: it is not a database of this server.")
+                           .arg(restore.database));
+    const QFileInfo liveInfo(live);
+    const auto namesLiveFile = [&](const QString &target, const char *extension) {
+        const QFileInfo info(target);
+        return info.isAbsolute() && QFileInfo(info.absolutePath()).canonicalFilePath() == liveInfo.absolutePath()
+            && info.completeBaseName() == liveInfo.completeBaseName()
+            && info.suffix().compare(QLatin1String(extension), Qt::CaseInsensitive) == 0;
+    };
+    if (!namesLiveFile(restore.dataMove, "mdf") || !namesLiveFile(restore.logMove, "ldf"))
+        throw SqlError(QStringLiteral("The MOVE targets must be the files of '%1' in the data folder: \"%2\".")
+                           .arg(restore.database, live));
+    return live;
 }
 
 void SqlConnection::attachDatabases(const BatchPlan &plan)

@@ -12,6 +12,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct MaintenanceStatement;
 
 // The row a statement stands on, read in place while the engine steps it.
 class SqlRow {
@@ -93,6 +94,12 @@ public:
     void setOwnDatabaseOnly(bool on) { ownDatabaseOnly_ = on; }
     bool ownDatabaseOnly() const { return ownDatabaseOnly_; }
 
+    // Lets the connection run BACKUP, restore filelistonly and the restore
+    // batch. Off by default (the application server's sessions never get
+    // it); the standalone program's own connection and tessvik-sql turn it
+    // on. A connection that serves only its own database refuses them anyway.
+    void setMaintenanceAllowed(bool on) { maintenanceAllowed_ = on; }
+
 private:
     friend class SqlServer;
     friend class SqlTransaction;
@@ -112,6 +119,11 @@ private:
     void registerScalarRoutines();
 
     BoundPlan planFor(const QString &tsql);
+    // BACKUP, restore filelistonly and the restore batch (see Maintenance.h):
+    // only on a connection that may reach every database, outside a transaction.
+    BatchResult runMaintenance(const MaintenanceStatement &statement);
+    // The live file of the database a restore replaces; its MOVE targets must name it.
+    QString restoreTarget(const MaintenanceStatement &restore) const;
     void attachDatabases(const BatchPlan &plan);
     void runPlan(const BoundPlan &bound, const SqlParameters &parameters, BatchResult &result, RowSink *sink);
     void runStatement(const PlannedStatement &statement, const SqlParameters &parameters, const QVariantList &literals,
@@ -150,6 +162,7 @@ private:
     qint64 catalogueVersion_ = -1;
     int activeStatements_ = 0;
     bool ownDatabaseOnly_ = false;
+    bool maintenanceAllowed_ = false;
     bool engineWork_ = false;      // the engine itself attaches or fills its catalogue
     QStringList catalogueSchemas_; // schemas whose file is master.mdf
     QString refusal_;              // why the authorizer denied the last statement

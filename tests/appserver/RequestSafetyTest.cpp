@@ -8,6 +8,7 @@
 #include "platform/sqlengine/SqlServer.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -142,4 +143,29 @@ TEST_F(AppServerTest, WorkTheEngineRunsOnlyOutsideATransactionStillRuns)
     EXPECT_EQ(answer.status, 200);
     EXPECT_TRUE(answer.fields.value(0).isEmpty()) << answer.fields.value(0).toStdString();
     EXPECT_FALSE(SqlServer(home.file("Data")).databaseFile("EXTRA").isEmpty());
+}
+
+TEST_F(AppServerTest, BackupAndRestoreAreRefusedThroughTheServer)
+{
+    const QByteArray token = RawLogin(port);
+    QTemporaryDir elsewhere;
+    const QByteArray file = QFile::encodeName(elsewhere.filePath(QStringLiteral("x.bak")));
+    const QByteArray statements[] = {
+        "BACKUP DATABASE [PV_TESSVIK] TO DISK = '" + file + "' WITH INIT, NOUNLOAD, NOSKIP, STATS=10, NOFORMAT",
+        "restore filelistonly from disk='" + file + "'",
+        "ALTER DATABASE [PV_TESSVIK] SET OFFLINE WITH ROLLBACK IMMEDIATE RESTORE DATABASE [PV_TESSVIK] FROM DISK = '"
+            + file + "' WITH FILE = 1, MOVE 'tessvik_data' TO 'PV_TESSVIK.MDF',MOVE 'tessvik_log' TO 'PV_TESSVIK.LDF'"
+            " ALTER database [PV_TESSVIK] set online",
+    };
+    int id = 0;
+    for (const QByteArray &sql : statements) {
+        for (const QString &method : {kExec, QStringLiteral("/method/GetData_D")}) {
+            const RawAnswer answer = RawPost(port, method, Statement(sql), token,
+                                             "maintenance-" + QByteArray::number(++id));
+            EXPECT_TRUE(answer.status != 200 || !answer.fields.value(0).isEmpty())
+                << sql.constData() << ": " << answer.status << " " << answer.fields.value(0).toStdString();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(file)));
+    EXPECT_EQ(Count("select QTY from T_TEST where ID='A'"), 3);
 }

@@ -89,6 +89,89 @@ TEST_F(ShippedDatabaseTest, KeepsTheOperationLogWithTheOperatorName)
     EXPECT_EQ(log.columns[log.columnIndex(QStringLiteral("CREATEDATE"))].type, ColumnType::DateTime);
 }
 
+TEST_F(ShippedDatabaseTest, PutsEveryTableInExactlyOneClearDataCategory)
+{
+    const QString tables = QStringLiteral(
+        "select name from sysobjects where xtype='U' and name not in (select TABLENAME from T_DD_CLEARDATA)");
+    EXPECT_EQ(rows(tables), 0) << db->query(tables).rows.value(0).value(0).toString().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select TABLENAME from T_DD_CLEARDATA "
+                                  "where TABLENAME not in (select name from sysobjects where xtype='U')")),
+              0);
+}
+
+// A member, a second shop and operator with their grants, a reservation, an
+// SMS log row and a log row, cleared both ways.
+TEST_F(ShippedDatabaseTest, ClearDataRemovesItsCategoriesAndKeepsTheSystemRows)
+{
+    const QString fill = QStringLiteral(
+        "insert into T_L_CLIENT(ID, NAME) values('c1', 'member') "
+        "insert into T_L_SHOP(ID, CODE, NAME) values('s2', '002', 'branch') "
+        "insert into T_L_EMPLOY(ID, CODE, NAME, T_L_SHOP_ID) values('e2', '002', 'clerk', 's2') "
+        "insert into T_L_SHOP_PRI(T_L_SHOP_ID, T_L_EMPLOY_ID) values('s2', '-1') "
+        "insert into T_L_SHOP_PRI(T_L_SHOP_ID, T_L_EMPLOY_ID) values('s2', 'e2') "
+        "insert into T_L_USERPRI(ID, USERID, PRI) values('p1', '-1', 'X') "
+        "insert into T_L_USERPRI(ID, USERID, PRI) values('p2', 'e2', 'X') "
+        "insert into T_L_RESERVE(ID, T_L_CLIENT_ID, NAME) values('r1', 'c1', 'member') "
+        "insert into T_L_SMSLOG(NAME) values('member') "
+        "insert into T_L_LOG(ID, LOGTYPE, T_L_EMPLOY_ID, CREATEDATE, DESCRIPTION) values('l1', 1, '-1', getdate(), 'in')");
+    const QString counts = QStringLiteral(
+        "select (select count(*) from T_L_CLIENT), (select count(*) from T_L_RESERVE), (select count(*) from T_L_SMSLOG), "
+        "(select count(*) from T_L_SHOP), (select count(*) from T_L_EMPLOY), (select count(*) from T_L_SHOP_PRI), "
+        "(select count(*) from T_L_USERPRI), (select count(*) from T_L_LOG), (select count(*) from T_F_ACCOPT), "
+        "(select count(*) from T_L_MENU)");
+    const auto countsText = [&] {
+        QStringList cells;
+        const ResultSet result = db->query(counts);
+        for (const QVariant &value : result.rows[0])
+            cells << value.toString();
+        return cells.join(QLatin1Char(' '));
+    };
+    db->execute(fill);
+    const QString settings = countsText().section(QLatin1Char(' '), 7);  // log, options and menus stay
+    const struct {
+        const char *call;
+        QString after;  // member, reservation, SMS, shops, operators, shop grants, grants, then the settings
+    } cases[] = {
+        {"exec PRO_CLEARDATA 1", QStringLiteral("0 0 0 2 2 2 2 ")},
+        {"exec PRO_CLEARDATA", QStringLiteral("0 0 0 1 1 0 1 ")},
+    };
+    for (const auto &c : cases) {
+        db->execute(QStringLiteral("delete from T_L_CLIENT delete from T_L_RESERVE delete from T_L_SMSLOG "
+                                   "delete from T_L_LOG delete from T_L_SHOP_PRI delete from T_L_USERPRI "
+                                   "delete from T_L_SHOP where ID<>'-1' delete from T_L_EMPLOY where ID<>'-1'"));
+        db->execute(fill);
+        db->execute(QString::fromLatin1(c.call));
+        EXPECT_EQ(countsText().toStdString(), (c.after + settings).toStdString()) << c.call;
+        EXPECT_EQ(rows(QStringLiteral("select ID from T_L_EMPLOY where ID='-1' and CODE='001'")), 1) << c.call;
+        EXPECT_EQ(rows(QStringLiteral("select ID from T_L_SHOP where ID='-1'")), 1) << c.call;
+    }
+}
+
+TEST_F(ShippedDatabaseTest, AFailingClearDataLeavesEveryRow)
+{
+    db->execute(QStringLiteral("insert into T_L_CLIENT(ID, NAME) values('c1', 'member')"));
+    for (const char *bad : {"T_NO_SUCH_TABLE", "T_L_LOG] where 1=1 delete from [T_L_MENU"}) {
+        db->execute(QStringLiteral("insert into T_DD_CLEARDATA(TABLENAME, CATEGORY) values(:t, 'MASTER')"),
+                    {{QStringLiteral("t"), QString::fromUtf8(bad)}});
+        EXPECT_THROW(db->execute(QStringLiteral("exec PRO_CLEARDATA")), SqlError) << bad;
+        EXPECT_EQ(rows(QStringLiteral("select ID from T_L_CLIENT")), 1) << bad;
+        EXPECT_GT(rows(QStringLiteral("select ID from T_L_MENU")), 0) << bad;
+        db->execute(QStringLiteral("delete from T_DD_CLEARDATA where CATEGORY='MASTER' and SYSKEY is null"));
+    }
+}
+
+TEST_F(ShippedDatabaseTest, TheCancelledBillTabsComeInTheirOrder)
+{
+    EXPECT_EQ(rows(QStringLiteral("select LBL, MMOD, MSQL from VIW_T_DD_CANCEL")), 0);
+    db->execute(QStringLiteral(
+        "insert into T_DD_CANCEL(SORTNO, LBL, MMOD, MSQL) values(2, 'second', 'T_L_CLIENT', 'select * from T_L_CLIENT') "
+        "insert into T_DD_CANCEL(SORTNO, LBL, MMOD, MSQL) values(1, 'first', 'T_L_SHOP', 'select * from T_L_SHOP')"));
+    const ResultSet tabs = db->query(QStringLiteral("select * from VIW_T_DD_CANCEL"));
+    ASSERT_EQ(tabs.rows.size(), 2);
+    EXPECT_EQ(tabs.value(0, QStringLiteral("LBL")).toString(), QStringLiteral("first"));
+    EXPECT_EQ(tabs.value(1, QStringLiteral("MMOD")).toString(), QStringLiteral("T_L_CLIENT"));
+}
+
 // The command-line tool on a copy of the shipped file.
 class ToolTest : public ShippedDatabaseTest {
 protected:

@@ -1,0 +1,54 @@
+#include "database/MaintenanceRoutines.h"
+
+#include "platform/sqlengine/Routines.h"
+#include "platform/sqlengine/SqlConnection.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+bool IsPlainName(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return plain.match(name).hasMatch();
+}
+
+// Without an argument every category but the settings goes; with 1 the
+// master data stays. Documents go first, so no bill outlives its member.
+QStringList ClearedCategories(const QVariant &argument)
+{
+    QStringList categories{QStringLiteral("DOCUMENTS"), QStringLiteral("MEMBERS")};
+    if (argument.isNull() || argument.toInt() != 1)
+        categories << QStringLiteral("MASTER");
+    return categories;
+}
+
+// The delete of one listed table; its names come from T_DD_CLEARDATA and
+// must be plain names, so they cannot carry SQL.
+QString ClearStatement(RoutineCall &call, const QString &table, const QString &systemKey)
+{
+    if (!IsPlainName(table) || (!systemKey.isEmpty() && !IsPlainName(systemKey)))
+        call.refuse(QStringLiteral("T_DD_CLEARDATA holds a name that is not a table or column name: %1").arg(table));
+    const QString statement = QStringLiteral("delete from [%1]").arg(table);
+    return systemKey.isEmpty() ? statement : statement + QStringLiteral(" where isnull([%1], '') <> '-1'").arg(systemKey);
+}
+
+void ClearData(RoutineCall &call)
+{
+    SqlConnection &db = call.connection();
+    for (const QString &category : ClearedCategories(call.arg(QStringLiteral("@TYPE")))) {
+        const ResultSet tables = db.query(
+            QStringLiteral("select TABLENAME, SYSKEY from T_DD_CLEARDATA where CATEGORY=:c order by TABLENAME"),
+            {{QStringLiteral("c"), category}});
+        for (const QVariantList &row : tables.rows)
+            db.execute(ClearStatement(call, row.value(0).toString(), row.value(1).toString()));
+    }
+}
+
+}  // namespace
+
+void RegisterMaintenanceRoutines(RoutineSet &routines)
+{
+    routines.addProcedure(QStringLiteral("PRO_CLEARDATA"),
+                          {{QStringLiteral("@TYPE"), QStringLiteral("INT"), true, QVariant()}}, ClearData);
+}

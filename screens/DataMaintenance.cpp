@@ -1,0 +1,119 @@
+#include "screens/DataMaintenance.h"
+
+#include "core/data/Utils.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <memory>
+
+#include <zip.h>
+
+namespace {
+
+bool EndsWithExtension(const QString &name, const char *extension)
+{
+    return name.right(4).compare(QLatin1String(extension), Qt::CaseInsensitive) == 0;
+}
+
+struct ZipCloser {
+    void operator()(zip_t *archive) const { zip_discard(archive); }
+};
+struct ZipFileCloser {
+    void operator()(zip_file_t *file) const { zip_fclose(file); }
+};
+
+// The index of the entry named `wanted`, compared without letter case; -1 when none.
+zip_int64_t EntryNamed(zip_t *archive, const QString &wanted)
+{
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char *name = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (name && QString::fromUtf8(name).compare(wanted, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void CopyEntry(zip_t *archive, zip_int64_t index, const QString &target)
+{
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+        throw ZipError("the entry's size cannot be read");
+    const std::unique_ptr<zip_file_t, ZipFileCloser> entry(zip_fopen_index(archive, zip_uint64_t(index), 0));
+    if (!entry)
+        throw ZipError(zip_strerror(archive));
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        throw ZipError("the file cannot be written");
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    zip_uint64_t remaining = stat.size;
+    while (remaining > 0) {
+        const zip_int64_t n = zip_fread(entry.get(), buffer.data(), std::min<zip_uint64_t>(remaining, zip_uint64_t(buffer.size())));
+        if (n <= 0)
+            throw ZipError("the entry is damaged");
+        out.write(buffer.constData(), n);
+        remaining -= zip_uint64_t(n);
+    }
+    // Past the declared size nothing may follow; libzip checks the CRC at the end.
+    char more;
+    if (zip_fread(entry.get(), &more, 1) != 0 || !out.commit())
+        throw ZipError("the entry is damaged");
+}
+
+}  // namespace
+
+QString BackupFileName(const QString &chosen)
+{
+    return EndsWithExtension(chosen, ".bak") ? chosen : chosen + QStringLiteral(".bak");
+}
+
+QString RestoreFileName(const QString &chosen)
+{
+    return EndsWithExtension(chosen, ".bak") || IsZipFile(chosen) ? chosen : chosen + QStringLiteral(".bak");
+}
+
+bool IsZipFile(const QString &path)
+{
+    return EndsWithExtension(path, ".zip");
+}
+
+QString BackupStatement(const QString &path)
+{
+    return QStringLiteral("BACKUP DATABASE [PV_TESSVIK] TO DISK = ") + QuotedStr(path)
+        + QStringLiteral(" WITH INIT, NOUNLOAD, NOSKIP, STATS=10, NOFORMAT");
+}
+
+QString FileListStatement(const QString &path)
+{
+    return QStringLiteral("restore filelistonly from disk=") + QuotedStr(path);
+}
+
+QString RestoreStatement(const QString &path, const QString &dataLogicalName, const QString &logLogicalName,
+                         const QString &programFolder)
+{
+    return QStringLiteral("ALTER DATABASE [PV_TESSVIK] SET OFFLINE WITH ROLLBACK IMMEDIATE ")
+        + QStringLiteral("RESTORE DATABASE [PV_TESSVIK] FROM DISK = ") + QuotedStr(path)
+        + QStringLiteral(" WITH FILE = 1, NOUNLOAD,REPLACE, STATS = 10, RECOVERY,MOVE ") + QuotedStr(dataLogicalName)
+        + QStringLiteral(" TO ") + QuotedStr(programFolder + QStringLiteral("Data\\PV_TESSVIK.MDF"))
+        + QStringLiteral(",MOVE ") + QuotedStr(logLogicalName) + QStringLiteral(" TO ")
+        + QuotedStr(programFolder + QStringLiteral("Data\\PV_TESSVIK.LDF"))
+        + QStringLiteral(" ALTER database [PV_TESSVIK] set  online ");
+}
+
+QString ExtractBackupFromZip(const QString &zipPath, const QString &dataFolder)
+{
+    int error = 0;
+    const std::unique_ptr<zip_t, ZipCloser> archive(zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    if (!archive)
+        throw ZipError("the archive cannot be opened");
+    const QString name = QFileInfo(zipPath).fileName().chopped(4) + QStringLiteral(".bak");
+    const zip_int64_t index = EntryNamed(archive.get(), name);
+    if (index < 0)
+        return {};
+    const QString target = dataFolder + QLatin1Char('/') + name;
+    CopyEntry(archive.get(), index, target);
+    return target;
+}
