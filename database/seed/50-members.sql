@@ -223,3 +223,19 @@ insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNU
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'RPT_T_L_JFDH', N'CREATEDATE', N'兑换时间', 100, 0, 50, 0)
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SEQ, HIDE) values(newid(), N'RPT_T_L_JFDH', N'REMARK', N'备注', N'STR(500)', '', 0, 0, 0, 0, 0, 60, 0)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'RPT_T_L_JFDH', N'REMARK', N'备注', 100, 0, 60, 0)
+
+-- The member tables in the data initialisation's categories: types and levels and the goods are master data, the
+-- count balances and change records belong to the members, the bills and ledgers are documents.
+insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_L_CLIENTTYPE', 'MASTER', NULL)
+insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_L_CLIENTLEVEL', 'MASTER', NULL)
+insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_L_GOODS', 'MASTER', NULL)
+insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_L_GOODS_JC', 'MASTER', NULL)
+insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_L_JC_LAST', 'MEMBERS', NULL)
+insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_L_CHANGERECORD', 'MEMBERS', NULL)
+insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_L_COST', 'DOCUMENTS', NULL)
+insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_L_COSTD', 'DOCUMENTS', NULL)
+insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_L_COSTJCD', 'DOCUMENTS', NULL)
+insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_L_COSTJSD', 'DOCUMENTS', NULL)
+insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_L_CHARGE', 'DOCUMENTS', NULL)
+insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_L_JF', 'DOCUMENTS', NULL)
+insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_L_JFDH', 'DOCUMENTS', NULL)

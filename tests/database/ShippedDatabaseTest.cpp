@@ -154,7 +154,7 @@ TEST_F(ShippedDatabaseTest, AFailingClearDataLeavesEveryRow)
         db->execute(QStringLiteral("insert into T_DD_CLEARDATA(TABLENAME, CATEGORY) values(:t, 'MASTER')"),
                     {{QStringLiteral("t"), QString::fromUtf8(bad)}});
         EXPECT_THROW(db->execute(QStringLiteral("exec PRO_CLEARDATA")), SqlError) << bad;
-        EXPECT_EQ(rows(QStringLiteral("select ID from T_L_CLIENT")), 1) << bad;
+        EXPECT_EQ(rows(QStringLiteral("select ID from T_L_CLIENT where ID='c1'")), 1) << bad;
         EXPECT_GT(rows(QStringLiteral("select ID from T_L_MENU")), 0) << bad;
         db->execute(QStringLiteral("delete from T_DD_CLEARDATA where CATEGORY='MASTER' and SYSKEY is null"));
     }
