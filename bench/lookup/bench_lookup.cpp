@@ -2,19 +2,12 @@
 // the dialog's whole opening (its query, the grid, the quick find panel,
 // the styles, the row made current, the first paint) against the raw DBSQL
 // of the same query, in the same run.
-#include "core/data/DBConnection.h"
+#include "../ShippedBenchDatabase.h"
 #include "core/data/DBPkg.h"
-#include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
-#include "database/ShopDatabase.h"
-#include "platform/sqlengine/SqlConnection.h"
-#include "platform/sqlengine/SqlServer.h"
 #include "screens/forms/BEFindList.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -24,35 +17,11 @@ constexpr int kShops = 100000;
 const QString kQuery = QStringLiteral("select * from T_L_SHOP where 1=1  order by [CODE]");
 
 struct Bench {
-    QTemporaryDir home;
-
-    Bench()
-    {
-        qputenv("TESSVIK_HOME", home.path().toUtf8());
-        ShopDatabase::RegisterRoutines();
-        const QString data = home.path() + QStringLiteral("/Data");
-        QDir().mkpath(data);
-        const QString shipped = QStringLiteral(TESSVIK_BUILD_DIR "/database/Data/") + ShopDatabase::kShippedFile;
-        const QString file = data + QLatin1Char('/') + ShopDatabase::kShippedFile;
-        if (!QFile::copy(shipped, file))
-            qFatal("no shipped database at %s", qPrintable(shipped));
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-        SqlServer(data).attachDatabase(ShopDatabase::kName, ShopDatabase::kShippedFile);
-        CreateGlobals();
-        MainConn->Tag = 1;
-        MainConn->SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
-        MainConn->SetParam(QStringLiteral("Database"), ShopDatabase::kName);
-        MainConn->Open();
-        MainConn->Direct().executeNative(
-            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                           "INSERT INTO T_L_SHOP(ID, CODE, NAME, ADDRESS, TEL) SELECT printf('S%06d', i), printf('%06d', i), "
-                           "'第' || i || '分店', '东城路' || i || '号', printf('0571-%08d', i) FROM n")
-                .arg(kShops));
-        AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("-1"));
-        AppInfo.Insert(QStringLiteral("DD_MOD"), QStringLiteral("T_DD_MOD_TABLE"));
-        AppInfo.Insert(QStringLiteral("DD_COL"), QStringLiteral("T_DD_COL_TABLE"));
-        LoadModDict();
-    }
+    ShippedBenchDatabase database{
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                       "INSERT INTO T_L_SHOP(ID, CODE, NAME, ADDRESS, TEL) SELECT printf('S%06d', i), printf('%06d', i), "
+                       "'第' || i || '分店', '东城路' || i || '号', printf('0571-%08d', i) FROM n")
+            .arg(kShops)};
 };
 
 Bench &bench()
@@ -64,14 +33,7 @@ Bench &bench()
 void BM_RawDBSQL(benchmark::State &state)
 {
     bench();
-    DBPkg data;
-    data.SetConn(MainConn);
-    for (auto _ : state) {
-        QString error;
-        if (!data.DBSQL(kQuery, error))
-            state.SkipWithError(qPrintable(error));
-        benchmark::DoNotOptimize(data.GetDS()->RecordCount());
-    }
+    RunRawDBSQL(state, kQuery);
 }
 
 void BM_OpenFindList(benchmark::State &state)
