@@ -1,11 +1,13 @@
 // The goods categories' tree window opened on 10,000 nodes (100 top nodes
 // of 99 children each): its query, the tree built and fully expanded, the
 // parent shown and the first paint, against the raw DBSQL of the same
-// query, in the same run.
+// query, in the same run. Closing the window is not timed.
 #include "../QtBenchMain.h"
 #include "../ShippedBenchDatabase.h"
 #include "core/data/DBPkg.h"
 #include "screens/forms/BaseTree.h"
+
+#include <memory>
 
 namespace {
 
@@ -34,12 +36,16 @@ void BM_OpenTree(benchmark::State &state)
     database();
     for (auto _ : state) {
         Param.Insert(QStringLiteral("ModName"), QStringLiteral("T_L_GOODSTYPE"));
-        TfrmBaseTree form;
-        form.resize(800, 600);
-        form.show();
+        auto form = std::make_unique<TfrmBaseTree>();
+        form->resize(800, 600);
+        form->show();
         QApplication::processEvents();
-        if (form.pData->GetDS()->RecordCount() != kNodes)
+        if (form->pData->GetDS()->RecordCount() != kNodes)
             state.SkipWithError("the tree did not read every node");
+        // Closing the window is not part of opening it.
+        state.PauseTiming();
+        form.reset();
+        state.ResumeTiming();
     }
 }
 
