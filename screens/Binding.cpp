@@ -236,6 +236,16 @@ void SetAllFieldValue(DataSet *data, const QString &field, int value)
     }
 }
 
+void SetFieldValue(DataSet *data, const QString &field, const QVariant &value)
+{
+    const int index = data->FindField(field);
+    if (index < 0)
+        return;
+    if (!data->IsEditing())
+        data->Edit();
+    data->SetValue(index, value);
+}
+
 void SetAllSel(DataSet *data, int value)
 {
     SetAllFieldValue(data, QStringLiteral("SEL"), value);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QVariant>
 
 class ButtonEdit;
 class DataSet;
@@ -49,6 +50,9 @@ bool PropagateTreeSel(TreeList *tree);
 // Every record's integer field := value (SetAllSel: the field SEL).
 void SetAllFieldValue(DataSet *data, const QString &field, int value);
 void SetAllSel(DataSet *data, int value);
+// The current record's field := value, the record put in edit first; a
+// field the data set lacks is left alone.
+void SetFieldValue(DataSet *data, const QString &field, const QVariant &value);
 // The quoted ID of every record with SEL 1, each followed by ",".
 QString GetSelectedIds(DataSet *data);
 

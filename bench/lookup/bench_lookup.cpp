@@ -2,17 +2,12 @@
 // the dialog's whole opening (its query, the grid, the quick find panel,
 // the styles, the row made current, the first paint) against the raw DBSQL
 // of the same query, in the same run.
-#include "bench/ShopDatabaseCopy.h"
-#include "core/data/DBConnection.h"
+#include "bench/ShippedBenchDatabase.h"
 #include "core/data/DBPkg.h"
-#include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
-#include "database/ShopDatabase.h"
-#include "platform/sqlengine/SqlConnection.h"
 #include "screens/forms/BEFindList.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -22,21 +17,11 @@ constexpr int kShops = 100000;
 const QString kQuery = QStringLiteral("select * from T_L_SHOP where 1=1  order by [CODE]");
 
 struct Bench {
-    QTemporaryDir home;
-
-    Bench()
-    {
-        ConnectShopDatabaseCopy(home.path());
-        MainConn->Direct().executeNative(
-            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                           "INSERT INTO T_L_SHOP(ID, CODE, NAME, ADDRESS, TEL) SELECT printf('S%06d', i), printf('%06d', i), "
-                           "'第' || i || '分店', '东城路' || i || '号', printf('0571-%08d', i) FROM n")
-                .arg(kShops));
-        AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("-1"));
-        AppInfo.Insert(QStringLiteral("DD_MOD"), QStringLiteral("T_DD_MOD_TABLE"));
-        AppInfo.Insert(QStringLiteral("DD_COL"), QStringLiteral("T_DD_COL_TABLE"));
-        LoadModDict();
-    }
+    ShippedBenchDatabase database{
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                       "INSERT INTO T_L_SHOP(ID, CODE, NAME, ADDRESS, TEL) SELECT printf('S%06d', i), printf('%06d', i), "
+                       "'第' || i || '分店', '东城路' || i || '号', printf('0571-%08d', i) FROM n")
+            .arg(kShops)};
 };
 
 Bench &bench()
@@ -48,14 +33,7 @@ Bench &bench()
 void BM_RawDBSQL(benchmark::State &state)
 {
     bench();
-    DBPkg data;
-    data.SetConn(MainConn);
-    for (auto _ : state) {
-        QString error;
-        if (!data.DBSQL(kQuery, error))
-            state.SkipWithError(qPrintable(error));
-        benchmark::DoNotOptimize(data.GetDS()->RecordCount());
-    }
+    RunRawDBSQL(state, kQuery);
 }
 
 void BM_OpenFindList(benchmark::State &state)

@@ -176,6 +176,9 @@ void DataSet::Open(FieldDefs fields, Columns columns, size_t count)
     editBackup_.clear();
     BindFilter();
     RebuildView();
+    // No row is current until the move below: a listener of the reset must
+    // not read the old position in the new rows.
+    cursor_ = -1;
     emit WasReset();
     MoveTo(view_.empty() ? -1 : 0);
     bof_ = true;

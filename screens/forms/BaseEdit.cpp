@@ -58,16 +58,6 @@ bool IsEmptyValue(const QVariant &value)
     return !value.isValid() || value.isNull() || value.toString().isEmpty();
 }
 
-void SetField(DataSet *rows, const QString &field, const QVariant &value)
-{
-    const int index = rows->FindField(field);
-    if (index < 0)
-        return;
-    if (!rows->IsEditing())
-        rows->Edit();
-    rows->SetValue(index, value);
-}
-
 QString ModuleText(const QString &column)
 {
     DataSet *modules = ModDictDB->GetDS();
@@ -227,7 +217,7 @@ void TfrmBaseEdit::cdsAfterInsert(DataSet *dataSet)
 {
     if (bEdit)
         return;
-    SetField(dataSet, QStringLiteral("ID"), NewRecordId());
+    SetFieldValue(dataSet, QStringLiteral("ID"), NewRecordId());
     MakeDefVal();
 }
 
@@ -250,7 +240,7 @@ void TfrmBaseEdit::MakeDefVal()
         const auto value = DefaultValue(type, defval, IsEmptyValue(rows->Value(field)), Now(), sources);
         try {
             if (value)
-                SetField(rows, column, *value);
+                SetFieldValue(rows, column, *value);
         } catch (const DataSetError &e) {
             LogDataError(QStringLiteral("默认值无效：") + column + QStringLiteral(" ") + e.Message());
         }
@@ -330,9 +320,9 @@ void TfrmBaseEdit::SetValue()
     const int date = rows->FindField(QStringLiteral("CREATEDATE"));
     const int user = rows->FindField(QStringLiteral("CREATEUSER"));
     if (date >= 0 && (!bEdit || IsEmptyValue(rows->Value(date))))
-        SetField(rows, QStringLiteral("CREATEDATE"), Now());
+        SetFieldValue(rows, QStringLiteral("CREATEDATE"), Now());
     if (user >= 0 && (!bEdit || IsEmptyValue(rows->Value(user))))
-        SetField(rows, QStringLiteral("CREATEUSER"), CurrentOperatorId());
+        SetFieldValue(rows, QStringLiteral("CREATEUSER"), CurrentOperatorId());
     if (!bEdit)
         Param.Insert(QStringLiteral("SelID"), FieldText(rows, QStringLiteral("ID")));
     SetValueSelf();
@@ -400,7 +390,7 @@ void TfrmBaseEdit::mnuCopySaveNewClick()
         const bool notCopy = property >= 0 && layout->ValueAt(row, property).toString().toUpper().contains(QLatin1String("NOTCOPY"));
         const int field = rows->FindField(column);
         if (!notCopy && field >= 0 && rows->Value(field).isNull() && cdsCopy.contains(column.toUpper()))
-            SetField(rows, column, cdsCopy.value(column.toUpper()));
+            SetFieldValue(rows, column, cdsCopy.value(column.toUpper()));
     }
     rows->CheckBrowseMode();
 }
@@ -507,7 +497,7 @@ void TfrmBaseEdit::cbxButtonClick(TMycxDBLookupEdit *edit)
     ShowFormModal(tree ? QStringLiteral("TfrmBEFindTree") : QStringLiteral("TfrmBEFindList"));
     if (Param.GetInteger(QStringLiteral("ModalResult")) != 1 || !rows->Active() || rows->IsEmpty())
         return;
-    SetField(rows, edit->DataField(),
+    SetFieldValue(rows, edit->DataField(),
              Param.GetBool(QStringLiteral("bClear")) ? QVariant() : QVariant(Param.GetString(QStringLiteral("SelID"))));
 }
 
@@ -532,7 +522,7 @@ void TfrmBaseEdit::btnICClick()
 {
     const QString number = ReadCardNo();
     if (!number.isEmpty() && pData->GetDS()->Active() && !pData->GetDS()->IsEmpty())
-        SetField(pData->GetDS(), QStringLiteral("CODE"), number);
+        SetFieldValue(pData->GetDS(), QStringLiteral("CODE"), number);
 }
 
 void TfrmBaseEdit::dsDataChange(QObject *sender, int field)
@@ -543,7 +533,7 @@ void TfrmBaseEdit::dsDataChange(QObject *sender, int field)
         return;
     const QString level = rows->Value(field).toString();
     if (level.isEmpty()) {
-        SetField(rows, QStringLiteral("ENDDATE"), QVariant());
+        SetFieldValue(rows, QStringLiteral("ENDDATE"), QVariant());
         return;
     }
     if (!WorkDB->DBSQL(QStringLiteral("select * from T_L_CLIENTLEVEL where ID=") + QuotedStr(level), LastErrMsg)
@@ -556,5 +546,5 @@ void TfrmBaseEdit::dsDataChange(QObject *sender, int field)
     const auto endDate = MemberEndDate(value(QStringLiteral("ENDTYPE")).toString(), value(QStringLiteral("ENDQTY")),
                                        Now().date(), value(QStringLiteral("ENDDATE")));
     if (endDate)
-        SetField(rows, QStringLiteral("ENDDATE"), *endDate);
+        SetFieldValue(rows, QStringLiteral("ENDDATE"), *endDate);
 }

@@ -105,11 +105,8 @@ QString TextOnReopening(QWidget *list, const QString &name, const QString &contr
 
 TEST(EditRoad, ShopsAndAnEmployeeEditedFromTheirLists)
 {
-    TempProgramFolder home;
-    PrepareStandaloneFolder(home);
-    QApplication::setQuitOnLastWindowClosed(false);
-    std::unique_ptr<RunningProgram> program;
-    QPointer<TfrmF_Main> window = StartLoggedInAs001(program);
+    LoggedInProgram run;
+    TfrmF_Main *window = run.window;
     ASSERT_NE(window, nullptr) << "the login did not lead to the main window";
 
     TfrmBaseList *shops = OpenListFromMenu(window, QStringLiteral("门店档案"));
@@ -133,11 +130,9 @@ TEST(EditRoad, ShopsAndAnEmployeeEditedFromTheirLists)
     EXPECT_EQ(listed, (QStringList{"总店", "东城店"}));
     EXPECT_EQ(TextOnReopening(employees, QStringLiteral("小王"), QStringLiteral("edtT_L_SHOP_ID")), QStringLiteral("东城店"));
 
-    ModalAnswer confirm(Press(QMessageBox::Ok));
-    window->close();
-    ASSERT_TRUE(WaitFor([&] { return !window; }));
+    ASSERT_TRUE(run.Exit());
 
-    const auto db = SqlServer(home.file(QStringLiteral("Data"))).connect(QStringLiteral("PV_TESSVIK"));
+    const auto db = SqlServer(run.home.file(QStringLiteral("Data"))).connect(QStringLiteral("PV_TESSVIK"));
     const auto count = [&db](const QString &sql) { return db->query(sql).rows.first().value(0).toInt(); };
     EXPECT_EQ(count("select count(*) from T_L_SHOP where CODE='002' and TEL='0571-8888' and CREATEUSER='-1' and CREATEDATE is not null"), 1);
     EXPECT_EQ(count("select count(*) from T_L_SHOP"), 2);  // the refused one is not saved

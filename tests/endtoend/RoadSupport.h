@@ -9,6 +9,7 @@
 #include "support/TempProgramFolder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QTabWidget>
 
@@ -45,14 +46,41 @@ inline QPointer<TfrmF_Main> StartLoggedInAs001(std::unique_ptr<RunningProgram> &
     return window;
 }
 
+// The program started like main() in a fresh standalone folder and logged
+// in as 001; window is null when that failed. Exit closes the main window,
+// answering its question.
+struct LoggedInProgram {
+    LoggedInProgram()
+    {
+        PrepareStandaloneFolder(home);
+        QApplication::setQuitOnLastWindowClosed(false);
+        window = StartLoggedInAs001(program);
+    }
+    bool Exit()
+    {
+        ModalAnswer confirm(Press(QMessageBox::Ok));
+        window->close();
+        return WaitFor([this] { return !window; });
+    }
+    TempProgramFolder home;
+    std::unique_ptr<RunningProgram> program;
+    QPointer<TfrmF_Main> window;
+};
+
 // Picks the main window's menu item with the text, as the operator does, and
-// gives the list window it shows in the current tab; null when there is none.
-inline TfrmBaseList *OpenListFromMenu(TfrmF_Main *window, const QString &text)
+// gives the form of the class it shows in the current tab; null when there is none.
+template <typename Form>
+Form *OpenFromMenu(TfrmF_Main *window, const QString &text)
 {
     for (QAction *item : window->findChildren<QAction *>())
         if (item->text() == text) {
             item->trigger();
-            return Find<QTabWidget>(window, QStringLiteral("pgcMain"))->currentWidget()->findChild<TfrmBaseList *>();
+            return Find<QTabWidget>(window, QStringLiteral("pgcMain"))->currentWidget()->findChild<Form *>();
         }
     return nullptr;
+}
+
+inline TfrmBaseList *OpenListFromMenu(TfrmF_Main *window, const QString &text)
+{
+    return OpenFromMenu<TfrmBaseList>(window, text);
 }

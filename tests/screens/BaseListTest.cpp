@@ -58,13 +58,10 @@ protected:
     // Clicks the control and gives the texts of the boxes it shows, each answered with the button.
     QStringList ClickAnswering(const QString &control, const QList<QMessageBox::StandardButton> &answers)
     {
-        QList<std::function<void(QWidget *)>> steps;
-        for (QMessageBox::StandardButton answer : answers)
-            steps << Press(answer);
-        ModalChain chain(steps);
-        Click(form.get(), control);
-        EXPECT_TRUE(chain.Done());
-        return chain.Texts();
+        bool allAnswered = false;
+        const QStringList texts = ::ClickAnswering(form.get(), control, answers, &allAnswered);
+        EXPECT_TRUE(allAnswered) << control.toStdString();
+        return texts;
     }
 
     void SelectRows(const QList<int> &rows)

@@ -124,3 +124,18 @@ inline std::function<void(QWidget *)> Press(QMessageBox::StandardButton button)
             modal->close();
     };
 }
+
+// Clicks the control and gives the texts of the boxes it shows, each answered
+// with the next button; allAnswered tells whether every answer was used.
+inline QStringList ClickAnswering(const QObject *form, const QString &control,
+                                  const QList<QMessageBox::StandardButton> &answers, bool *allAnswered = nullptr)
+{
+    QList<std::function<void(QWidget *)>> steps;
+    for (QMessageBox::StandardButton answer : answers)
+        steps << Press(answer);
+    ModalChain chain(steps);
+    Click(form, control);
+    if (allAnswered)
+        *allAnswered = chain.Done();
+    return chain.Texts();
+}

@@ -80,6 +80,19 @@ TEST(DataSet, LoadRefusesBadContentAndKeepsWhatItHad)
     }
 }
 
+TEST(DataSet, AReloadWithFewerRowsHasNoCurrentRowWhileItResets)
+{
+    DataSet ds;
+    LoadMembers(ds);
+    ds.SetRecNo(4);
+    QVariant seen = QStringLiteral("unread");
+    QObject::connect(&ds, &DataSet::WasReset, [&ds, &seen] { seen = ds.Value(ds.FindField("ID")); });
+    QString error;
+    ASSERT_TRUE(ds.Load({{"ID", FieldType::String}}, {{"only"}}, error)) << error.toStdString();
+    EXPECT_FALSE(seen.isValid());
+    EXPECT_EQ(Text(ds, "ID"), "only");
+}
+
 TEST(DataSet, EditPostAndCancel)
 {
     DataSet ds;

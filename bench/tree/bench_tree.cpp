@@ -1,0 +1,60 @@
+// The goods categories' tree window opened on 10,000 nodes (100 top nodes
+// of 99 children each): its query, the tree built and fully expanded, the
+// parent shown and the first paint, against the raw DBSQL of the same
+// query, in the same run. Closing the window is not timed.
+#include "../QtBenchMain.h"
+#include "bench/ShippedBenchDatabase.h"
+#include "core/data/DBPkg.h"
+#include "screens/forms/BaseTree.h"
+
+#include <memory>
+
+namespace {
+
+constexpr int kNodes = 10000;
+const QString kQuery = QStringLiteral("select * from T_L_GOODSTYPE order by [CODE]");
+
+ShippedBenchDatabase &database()
+{
+    static ShippedBenchDatabase db(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                       "INSERT INTO T_L_GOODSTYPE(ID, PID, CODE, NAME) SELECT printf('G%05d', i), "
+                       "CASE WHEN i % 100 = 0 THEN NULL ELSE printf('G%05d', i - i % 100) END, printf('%05d', i), "
+                       "'类别' || i FROM n")
+            .arg(kNodes - 1));
+    return db;
+}
+
+void BM_RawDBSQL(benchmark::State &state)
+{
+    database();
+    RunRawDBSQL(state, kQuery);
+}
+
+void BM_OpenTree(benchmark::State &state)
+{
+    database();
+    for (auto _ : state) {
+        Param.Insert(QStringLiteral("ModName"), QStringLiteral("T_L_GOODSTYPE"));
+        auto form = std::make_unique<TfrmBaseTree>();
+        form->resize(800, 600);
+        form->show();
+        QApplication::processEvents();
+        if (form->pData->GetDS()->RecordCount() != kNodes)
+            state.SkipWithError("the tree did not read every node");
+        // Closing the window is not part of opening it.
+        state.PauseTiming();
+        form.reset();
+        state.ResumeTiming();
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_RawDBSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenTree)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    return RunQtBenchmarks(argc, argv);
+}
