@@ -10,3 +10,6 @@ insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNU
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SEQ, HIDE) values(newid(), N'T_L_GOODSTYPE', N'CREATEUSER', N'创建人', N'STR(50)', N'T_L_EMPLOY', 0, 1, 0, 0, 1, 60, 0)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_L_GOODSTYPE', N'CODE', N'编号', 100, 0, 30, 1)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_L_GOODSTYPE', N'NAME', N'名称', 150, 0, 40, 1)
+
+-- Goods categories are master data for the data initialisation.
+insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_L_GOODSTYPE', 'MASTER', NULL)
