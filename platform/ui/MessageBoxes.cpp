@@ -86,9 +86,11 @@ QMessageBox::Icon IconOf(BoxIcon icon)
 
 }
 
-bool AskOkCancel(const QString &message, const QString &caption, BoxIcon icon)
+bool AskOkCancel(const QString &message, const QString &caption, BoxIcon icon, bool cancelIsDefault)
 {
-    return ShowBox(IconOf(icon), message, caption, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    return ShowBox(IconOf(icon), message, caption, QMessageBox::Ok | QMessageBox::Cancel,
+                   cancelIsDefault ? QMessageBox::Cancel : QMessageBox::Ok)
+           == QMessageBox::Ok;
 }
 
 bool AskYesNo(const QString &message, const QString &caption, BoxIcon icon, bool noIsDefault)

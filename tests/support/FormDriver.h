@@ -121,3 +121,18 @@ inline std::function<void(QWidget *)> Press(QMessageBox::StandardButton button)
             modal->close();
     };
 }
+
+// Clicks the control and gives the texts of the windows it shows, each
+// answered with the next button; done tells whether every answer was used.
+inline QStringList ClickAnswering(const QObject *form, const QString &control,
+                                  const QList<QMessageBox::StandardButton> &answers, bool *done = nullptr)
+{
+    QList<std::function<void(QWidget *)>> steps;
+    for (QMessageBox::StandardButton answer : answers)
+        steps << Press(answer);
+    ModalChain chain(steps);
+    Click(form, control);
+    if (done)
+        *done = chain.Done();
+    return chain.Texts();
+}
