@@ -17,7 +17,7 @@
 #include "screens/Binding.h"
 #include "screens/DictGrid.h"
 #include "screens/FindPanel.h"
-#include "screens/GridExport.h"
+#include "screens/GridCommands.h"
 #include "screens/ListQuery.h"
 #include "screens/RecordChecks.h"
 
@@ -37,10 +37,6 @@
 TESSVIK_REGISTER_FORM(TfrmBaseList);
 
 namespace {
-
-const QString kNoRight = QStringLiteral("您无权限执行此操作！");
-
-enum PrintAction { PrintPreview, PrintAll, PrintDesign };
 
 // The picture of an operation button: a plain file name in "Ico".
 QString OperationImage(const QString &image)
@@ -133,7 +129,7 @@ void TfrmBaseList::BuildControls()
         action->setObjectName(name);
         connect(action, &QAction::triggered, this, run);
     };
-    item(styleMenu, QStringLiteral("btnSaveStyle"), QStringLiteral("保存当前样式"), [this] { btnSaveStyleClick(); });
+    item(styleMenu, QStringLiteral("btnSaveStyle"), QStringLiteral("保存当前样式"), [this] { SaveModuleGridStyle(grdData, ModName); });
     item(styleMenu, QStringLiteral("btnSetNowColStyle"), QStringLiteral("设置当前列样式"),
          [this] { EditFocusedColumnStyle(grdData, ModName); });
     item(styleMenu, QStringLiteral("btnSetStyleAll"), QStringLiteral("样式设计"), [this] { DesignGridStyles(grdData, ModName); });
@@ -141,9 +137,12 @@ void TfrmBaseList::BuildControls()
     btnStyle->setPopupMode(QToolButton::InstantPopup);
     QToolButton *btnPrint = add(QStringLiteral("btnPrint"), QStringLiteral("打印[&P]"), nullptr);
     auto *printMenu = new QMenu(btnPrint);
-    item(printMenu, QStringLiteral("btnPrintPreview"), QStringLiteral("打印预览[&Y]"), [this] { btnPrintClick(PrintPreview); });
-    item(printMenu, QStringLiteral("btnPrintAll"), QStringLiteral("直接打印[&P]"), [this] { btnPrintClick(PrintAll); });
-    item(printMenu, QStringLiteral("btnPrintDesign"), QStringLiteral("打印设计[&D]"), [this] { btnPrintClick(PrintDesign); });
+    const auto print = [this](GridPrintAction action) {
+        return [this, action] { PrintModuleGrid(*prnList, this, ModName, windowTitle(), action); };
+    };
+    item(printMenu, QStringLiteral("btnPrintPreview"), QStringLiteral("打印预览[&Y]"), print(GridPrintAction::Preview));
+    item(printMenu, QStringLiteral("btnPrintAll"), QStringLiteral("直接打印[&P]"), print(GridPrintAction::Print));
+    item(printMenu, QStringLiteral("btnPrintDesign"), QStringLiteral("打印设计[&D]"), print(GridPrintAction::PageSetup));
     btnPrint->setMenu(printMenu);
     btnPrint->setPopupMode(QToolButton::InstantPopup);
     barList->addSeparator();
@@ -403,14 +402,6 @@ void TfrmBaseList::RunQuery()
     pData->DBSQL(query.sql, error);
 }
 
-bool TfrmBaseList::Allowed(const QString &code)
-{
-    if (HasPrivilege(CurrentOperatorId(), code))
-        return true;
-    ShowWarning(kNoRight, QStringLiteral("提示"));
-    return false;
-}
-
 QString TfrmBaseList::CurrentId() const
 {
     DataSet *rows = pData->GetDS();
@@ -446,7 +437,7 @@ void TfrmBaseList::btnFindClick()
 
 void TfrmBaseList::btnNewClick()
 {
-    if (Allowed(ModName + QStringLiteral("_NEW")))
+    if (AllowedOrWarned(ModName + QStringLiteral("_NEW")))
         OpenEditForm({});
 }
 
@@ -454,13 +445,13 @@ void TfrmBaseList::btnEditClick()
 {
     const QString id = CurrentId();
     // Edit on an empty list makes a new record, so it needs the new privilege.
-    if (Allowed(ModName + (id.isEmpty() ? QStringLiteral("_NEW") : QStringLiteral("_EDIT"))))
+    if (AllowedOrWarned(ModName + (id.isEmpty() ? QStringLiteral("_NEW") : QStringLiteral("_EDIT"))))
         OpenEditForm(id);
 }
 
 void TfrmBaseList::btnDeleteClick()
 {
-    if (!Allowed(ModName + QStringLiteral("_DELETE")) || CurrentId().isEmpty())
+    if (!AllowedOrWarned(ModName + QStringLiteral("_DELETE")) || CurrentId().isEmpty())
         return;
     const QList<int> selected = grdData->SelectedRows();
     if (selected.size() > 1) {
@@ -508,7 +499,7 @@ void TfrmBaseList::btnRefreshClick()
 
 void TfrmBaseList::btnImportClick()
 {
-    if (!Allowed(ModName + QStringLiteral("_IMPORT")))
+    if (!AllowedOrWarned(ModName + QStringLiteral("_IMPORT")))
         return;
     Param.Insert(QStringLiteral("ModName"), ModName);
     if (OpenModal(QStringLiteral("TfrmF_ExcelImport")) && Param.GetInteger(QStringLiteral("ModalResult")) == mrOk)
@@ -517,29 +508,7 @@ void TfrmBaseList::btnImportClick()
 
 void TfrmBaseList::btnExportClick()
 {
-    if (Allowed(ModName + QStringLiteral("_EXPORT")))
-        ExportGridToFile(grdData, windowTitle());
-}
-
-void TfrmBaseList::btnSaveStyleClick()
-{
-    if (!Allowed(ModName + QStringLiteral("_STYLE")))
-        return;
-    SaveGridStyle(grdData, ModName);
-    ReloadGridStyles(ModName);
-}
-
-void TfrmBaseList::btnPrintClick(int action)
-{
-    if (!Allowed(ModName + QStringLiteral("_PRINT")))
-        return;
-    prnList->SetTitle(windowTitle());
-    if (action == PrintPreview)
-        prnList->Preview(this);
-    else if (action == PrintAll)
-        prnList->Print(this);
-    else
-        prnList->PageSetup(this);
+    ExportModuleGrid(grdData, ModName, windowTitle());
 }
 
 void TfrmBaseList::btnOpeClick(QToolButton *button, Pkg &ope)
@@ -553,7 +522,7 @@ void TfrmBaseList::btnOpeClick(QToolButton *button, Pkg &ope)
     const QString form = button->toolTip();
     // Without a privilege of its own the operation needs its form's.
     const QString priName = ope.GetString(QStringLiteral("PriName")).trimmed();
-    if (!Allowed(priName.isEmpty() ? form : priName))
+    if (!AllowedOrWarned(priName.isEmpty() ? form : priName))
         return;
     if (OpenModal(form) && ope.GetString(QStringLiteral("NeedRefresh")) == QLatin1String("1"))
         pData->Refresh();
@@ -585,7 +554,7 @@ void TfrmBaseList::mnuPasteClick()
 {
     const QString copied = Param.GetString(QStringLiteral("CopyUserID"));
     const QString id = CurrentId();
-    if (copied.isEmpty() || id.isEmpty() || copied == id || !Allowed(QStringLiteral("TfrmUserPri")))
+    if (copied.isEmpty() || id.isEmpty() || copied == id || !AllowedOrWarned(QStringLiteral("TfrmUserPri")))
         return;
     if (!AskYesNo(QStringLiteral("确定要将粘贴来自【") + Param.GetString(QStringLiteral("CopyUserName")) + QStringLiteral("】的权限？"),
                   QStringLiteral("提示"), BoxIcon::Warning))

@@ -56,7 +56,6 @@ private:
     void RunQuery();
     QList<ListFindValue> FindValues() const;
 
-    bool Allowed(const QString &code);
     QString CurrentId() const;
     // Opens the form modally; false (the registry's error shown) when it cannot.
     bool OpenModal(const QString &className);
@@ -70,8 +69,6 @@ private:
     void btnRefreshClick();
     void btnImportClick();
     void btnExportClick();
-    void btnSaveStyleClick();
-    void btnPrintClick(int action);
     void btnOpeClick(QToolButton *button, Pkg &ope);
     void TreeTickChanged(int row);
     void mnuCopyClick();

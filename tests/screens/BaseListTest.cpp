@@ -38,11 +38,7 @@ protected:
 
     TfrmBaseList &Open(const QString &module)
     {
-        Param.Insert("ModName", module);
-        form = std::make_unique<TfrmBaseList>();
-        form->resize(1000, 600);
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form = OpenModuleForm<TfrmBaseList>(module);
         return *form;
     }
 
@@ -53,15 +49,6 @@ protected:
         for (int r = 0; r < rows->RecordCount(); ++r)
             values << rows->ValueAt(r, rows->FindField(field)).toString();
         return values;
-    }
-
-    // Clicks the control and gives the texts of the boxes it shows, each answered with the button.
-    QStringList ClickAnswering(const QString &control, const QList<QMessageBox::StandardButton> &answers)
-    {
-        bool allAnswered = false;
-        const QStringList texts = ::ClickAnswering(form.get(), control, answers, &allAnswered);
-        EXPECT_TRUE(allAnswered) << control.toStdString();
-        return texts;
     }
 
     void SelectRows(const QList<int> &rows)
@@ -136,15 +123,15 @@ TEST_F(BaseListTest, DeletingTwoRowsOfWhichOneIsReferencedDeletesTheFreeOneWithI
     LoadModDict();
     Open("T_L_SHOP");
     SelectRows({1, 2});
-    const QStringList texts = ClickAnswering("btnDelete", {QMessageBox::Yes, QMessageBox::Ok});
+    const QStringList texts = ClickAnsweringAll(form.get(), "btnDelete", {QMessageBox::Yes, QMessageBox::Ok});
     EXPECT_EQ(texts, (QStringList{"经系统分析发现其中1条可以删除，其余选中数据有引用，不能删除，确定执行删除操作？", "数据删除成功！"}));
     EXPECT_EQ(Column("ID"), (QStringList{"-1", "s1"}));
     EXPECT_EQ(Count("select count(*) from T_SHOP_NOTE"), 1);
 
     SelectRows({0});
-    EXPECT_EQ(ClickAnswering("btnDelete", {QMessageBox::Ok}), QStringList{"系统默认数据不允许删除！"});
+    EXPECT_EQ(ClickAnsweringAll(form.get(), "btnDelete", {QMessageBox::Ok}), QStringList{"系统默认数据不允许删除！"});
     SelectRows({1});
-    EXPECT_EQ(ClickAnswering("btnDelete", {QMessageBox::Ok}), QStringList{"数据有已被使用，不能删除！"});
+    EXPECT_EQ(ClickAnsweringAll(form.get(), "btnDelete", {QMessageBox::Ok}), QStringList{"数据有已被使用，不能删除！"});
     EXPECT_EQ(Count("select count(*) from T_L_SHOP"), 2);
 }
 
@@ -180,8 +167,8 @@ TEST_F(BaseListTest, OperationsAndThePasteNeedTheirFormsPrivilege)
     EXPECT_TRUE(Find<QToolButton>(form.get(), "btnOpe")->icon().isNull());
     EXPECT_FALSE(Find<QToolButton>(form.get(), "btnOpe2")->icon().isNull());
     SelectRows({int(Column("ID").indexOf("e1"))});
-    EXPECT_EQ(ClickAnswering("btnOpe", {QMessageBox::Ok}), QStringList{"您无权限执行此操作！"});
-    EXPECT_EQ(ClickAnswering("mnuPaste", {QMessageBox::Ok}), QStringList{"您无权限执行此操作！"});
+    EXPECT_EQ(ClickAnsweringAll(form.get(), "btnOpe", {QMessageBox::Ok}), QStringList{"您无权限执行此操作！"});
+    EXPECT_EQ(ClickAnsweringAll(form.get(), "mnuPaste", {QMessageBox::Ok}), QStringList{"您无权限执行此操作！"});
     EXPECT_EQ(Count("select count(*) from T_L_USERPRI where USERID='e1'"), 1);
 }
 
@@ -211,7 +198,7 @@ TEST_F(BaseListTest, EveryButtonWithoutItsPrivilegeIsRefused)
     for (const char *control : {"btnNew", "btnEdit", "btnDelete", "btnImport", "btnExport", "btnSaveStyle",
                                 "btnSetStyleAll", "btnPrintPreview", "btnPrintAll", "btnPrintDesign"}) {
         SCOPED_TRACE(control);
-        EXPECT_EQ(ClickAnswering(control, {QMessageBox::Ok}), QStringList{"您无权限执行此操作！"});
+        EXPECT_EQ(ClickAnsweringAll(form.get(), control, {QMessageBox::Ok}), QStringList{"您无权限执行此操作！"});
     }
 }
 
@@ -226,7 +213,7 @@ TEST_F(BaseListTest, EditOpensTheEditFormAndImportShowsTheRegistrysErrorUntilIts
     Click(form.get(), "btnEdit");
     EXPECT_TRUE(WaitFor([&] { return !opened.isEmpty(); }));
     EXPECT_EQ(opened, "TfrmBaseEdit");
-    EXPECT_EQ(ClickAnswering("btnImport", {QMessageBox::Ok}), QStringList{"Class TfrmF_ExcelImport not found"});
+    EXPECT_EQ(ClickAnsweringAll(form.get(), "btnImport", {QMessageBox::Ok}), QStringList{"Class TfrmF_ExcelImport not found"});
 }
 
 TEST_F(BaseListTest, PastingPrivilegesCopiesThemOnlyOntoAnotherOperator)
@@ -236,11 +223,11 @@ TEST_F(BaseListTest, PastingPrivilegesCopiesThemOnlyOntoAnotherOperator)
     Open("T_L_EMPLOY");
     const auto rowOf = [&](const QString &id) { return int(Column("ID").indexOf(id)); };
     SelectRows({rowOf("e1")});
-    EXPECT_EQ(ClickAnswering("mnuCopy", {QMessageBox::Ok}), QStringList{"权限复制成功！"});
-    EXPECT_TRUE(ClickAnswering("mnuPaste", {}).isEmpty());
+    EXPECT_EQ(ClickAnsweringAll(form.get(), "mnuCopy", {QMessageBox::Ok}), QStringList{"权限复制成功！"});
+    EXPECT_TRUE(ClickAnsweringAll(form.get(), "mnuPaste", {}).isEmpty());
     EXPECT_EQ(Count("select count(*) from T_L_USERPRI where USERID='e1'"), 1);
     SelectRows({rowOf("e2")});
-    EXPECT_EQ(ClickAnswering("mnuPaste", {QMessageBox::Yes, QMessageBox::Ok}),
+    EXPECT_EQ(ClickAnsweringAll(form.get(), "mnuPaste", {QMessageBox::Yes, QMessageBox::Ok}),
               (QStringList{"确定要将粘贴来自【甲】的权限？", "权限粘贴成功！"}));
     EXPECT_EQ(Scalar("select PRI from T_L_USERPRI where USERID='e2'"), "T_L_SHOP");
 }

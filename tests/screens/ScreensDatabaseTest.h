@@ -3,7 +3,35 @@
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "platform/sqlengine/SqlConnection.h"
+#include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A module's window (Param ModName), shown at 1000 × 600 once exposed.
+template <typename Form>
+std::unique_ptr<Form> OpenModuleForm(const QString &module)
+{
+    Param.Insert(QStringLiteral("ModName"), module);
+    auto form = std::make_unique<Form>();
+    form->resize(1000, 600);
+    form->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    return form;
+}
+
+// Clicks the control and gives the texts of the windows it shows, each
+// answered with the next button, every one of which must be used.
+inline QStringList ClickAnsweringAll(const QObject *form, const QString &control, const QList<QMessageBox::StandardButton> &answers)
+{
+    bool done = false;
+    const QStringList texts = ClickAnswering(form, control, answers, &done);
+    EXPECT_TRUE(done);
+    return texts;
+}
 
 // The shipped database with the dictionary tables named and every cache
 // read again from it.

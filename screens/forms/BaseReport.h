@@ -1,0 +1,55 @@
+#pragma once
+#include "platform/ui/BaseForm.h"
+#include "screens/ReportQuery.h"
+
+#include <memory>
+
+class DBPkg;
+class GridPrinter;
+class GridView;
+class QGroupBox;
+class QToolBar;
+class QToolButton;
+
+// The window of one report module (Param ModName): its find panel fills the
+// module's RPTSQL, the rows show read-only, with styles, export, the list
+// printer and, where the database has the module's routine, the bill
+// cancellation. Opened in a tab of the main window.
+class TfrmBaseReport : public TfrmBaseFormStyle {
+    Q_OBJECT
+public:
+    explicit TfrmBaseReport(QWidget *parent = nullptr);
+    ~TfrmBaseReport() override;
+
+    // The filled report query; a descendant may give its own.
+    virtual ReportQuery MakeQueryString();
+
+    QString ModName;
+    QString RptSQL;
+    QString PrintMod;
+    bool bShow = false;
+    DBPkg *pData = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BuildControls();
+    QToolButton *AddButton(const QString &name, const QString &caption, void (TfrmBaseReport::*handler)());
+    void FormShow();
+    void CallShopPri();
+    QList<ReportFindValue> FindValues() const;
+    QString FocusedText(const QString &field) const;
+
+    void btnFindClick();
+    void btnRefreshClick();
+    void btnDeleteClick();
+    bool ShiftIsClosed();
+
+    QToolBar *mngReport;
+    QGroupBox *grpFind;
+    GridView *grdData;
+    std::unique_ptr<GridPrinter> prnList;
+};
