@@ -4,6 +4,7 @@
 // first and the last screen) against a raw pass that reads every shown
 // field of every row as text, in the same run; and the memory the grid
 // adds to the loaded data set.
+#include "bench/QtBenchMain.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/dataset/FieldValue.h"
@@ -243,11 +244,5 @@ BENCHMARK(BM_ShowGrid)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // the dialog's whole opening (its query, the grid, the quick find panel,
 // the styles, the row made current, the first paint) against the raw DBSQL
 // of the same query, in the same run.
+#include "bench/QtBenchMain.h"
 #include "bench/ShippedBenchDatabase.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
@@ -60,11 +61,5 @@ BENCHMARK(BM_OpenFindList)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

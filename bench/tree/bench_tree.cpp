@@ -2,7 +2,7 @@
 // of 99 children each): its query, the tree built and fully expanded, the
 // parent shown and the first paint, against the raw DBSQL of the same
 // query, in the same run. Closing the window is not timed.
-#include "../QtBenchMain.h"
+#include "bench/QtBenchMain.h"
 #include "bench/ShippedBenchDatabase.h"
 #include "core/data/DBPkg.h"
 #include "screens/forms/BaseTree.h"
