@@ -35,8 +35,7 @@ public:
     {
         if (row < 0 || row >= int(parent_.size()))
             return {};
-        const QList<int> &siblings = parent_[row] < 0 ? top_ : children_[parent_[row]];
-        return createIndex(int(siblings.indexOf(row)), column, quintptr(row));
+        return createIndex(position_[row], column, quintptr(row));
     }
     int RowOf(const QModelIndex &index) const { return index.isValid() ? int(index.internalId()) : -1; }
 
@@ -120,6 +119,7 @@ private:
     {
         const int rows = data_ && data_->Active() ? data_->RecordCount() : 0;
         parent_.assign(size_t(rows), -1);
+        position_.assign(size_t(rows), 0);
         children_.assign(size_t(rows), {});
         top_.clear();
         const int id = rows ? data_->FindField(QStringLiteral("ID")) : -1;
@@ -135,8 +135,11 @@ private:
         for (int row = 0; row < rows; ++row)
             if (InLoop(row))
                 parent_[row] = -1;
-        for (int row = 0; row < rows; ++row)
-            (parent_[row] < 0 ? top_ : children_[parent_[row]]) << row;
+        for (int row = 0; row < rows; ++row) {
+            QList<int> &siblings = parent_[row] < 0 ? top_ : children_[parent_[row]];
+            position_[row] = int(siblings.size());
+            siblings << row;
+        }
     }
 
     bool InLoop(int row) const
@@ -151,6 +154,7 @@ private:
     QPointer<DataSet> data_;
     QList<TreeList::ColumnSpec> columns_;
     std::vector<int> parent_;
+    std::vector<int> position_;   // a row's place among its siblings
     std::vector<QList<int>> children_;
     QList<int> top_;
 };
