@@ -2,16 +2,9 @@
 
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
-
-#include <QRegularExpression>
+#include "platform/sqlengine/SqlNames.h"
 
 namespace {
-
-bool IsPlainName(const QString &name)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return plain.match(name).hasMatch();
-}
 
 // Without an argument every category but the settings goes; with 1 the
 // master data stays. Documents go first, so no bill outlives its member.

@@ -2,17 +2,11 @@
 
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
+#include "platform/sqlengine/SqlNames.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
-
-bool IsPlainName(const QString &name)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return plain.match(name).hasMatch();
-}
 
 // The columns of a table; empty when it is no table or its name is not plain.
 QStringList TableColumns(RoutineCall &call, const QString &table)

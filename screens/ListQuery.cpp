@@ -91,7 +91,7 @@ QString ShopClauses(const ListQuerySource &source, QString &error)
 // The first reason the module row cannot be listed, or empty.
 QString ModuleRefusal(const ListQuerySource &source)
 {
-    if (!IsPlainSqlName(source.view) || source.viewColumns.isEmpty())
+    if (!IsPlainName(source.view) || source.viewColumns.isEmpty())
         return Refusal(QStringLiteral("VIW"), source.view);
     if (!source.treeIds.isEmpty() && !HasColumn(source.viewColumns, source.treeField))
         return Refusal(QStringLiteral("TREEMODFIELD"), source.treeField);
@@ -131,7 +131,7 @@ ListQuery MakeListQuery(const ListQuerySource &source)
 
 ListQuery MakeTreeQuery(const QString &treeModule, const QStringList &treeColumns, const QString &orderBy)
 {
-    if (!IsPlainSqlName(treeModule) || treeColumns.isEmpty())
+    if (!IsPlainName(treeModule) || treeColumns.isEmpty())
         return {{}, Refusal(QStringLiteral("TREEMOD"), treeModule)};
     const auto order = CheckedOrder(orderBy, treeColumns);
     if (!order)
@@ -176,7 +176,7 @@ QString QuotedList(const QStringList &ids)
 QString DeleteRowsBatch(const QString &module, const QString &child, const QStringList &ids)
 {
     const QString detail = child.trimmed();
-    if (!IsPlainSqlName(module) || (!detail.isEmpty() && !IsPlainSqlName(detail)) || ids.isEmpty())
+    if (!IsPlainName(module) || (!detail.isEmpty() && !IsPlainName(detail)) || ids.isEmpty())
         return {};
     const QString list = QuotedList(ids);
     QString sql = QStringLiteral("delete from [") + module + QStringLiteral("] where ID in (") + list + QLatin1Char(')');

@@ -9,7 +9,6 @@
 #include "screens/DictRows.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QWidget>
 
 #include <functional>
@@ -72,15 +71,9 @@ QString RepeatRefusal(const QString &label)
     return Quoted(label, QStringLiteral("不允许重复！"));
 }
 
-bool IsPlainSqlName(const QString &name)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return plain.match(name).hasMatch();
-}
-
 QString RepeatQuery(const QString &table, const QString &column, const QString &value, const QString &excludedId, bool isNew)
 {
-    if (!IsPlainSqlName(table) || !IsPlainSqlName(column))
+    if (!IsPlainName(table) || !IsPlainName(column))
         return {};
     QString sql = QStringLiteral("select 1 from [") + table + QStringLiteral("] where [") + column + QStringLiteral("]=")
                   + QuotedStr(value);
@@ -197,7 +190,7 @@ bool CanDeleteRecord(const QString &module, const QString &id)
         LastErrMsg = QStringLiteral("系统默认数据不允许删除！");
         return false;
     }
-    if (!IsPlainSqlName(name)) {
+    if (!IsPlainName(name)) {
         LogDataError(QStringLiteral("删除检查的模块名无效：") + name);
         return false;
     }

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/sqlengine/SqlNames.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -14,10 +16,6 @@ QString NotNullRefusal(const QString &type, const QString &referredModule, const
 QString NotNullControlRefusal(const QString &type, const QString &referredModule, const QString &label, const QString &text);
 // The refusal of a unique column whose value exists.
 QString RepeatRefusal(const QString &label);
-
-// True when a name may be pasted into SQL: letters, digits and "_", not
-// starting with a digit.
-bool IsPlainSqlName(const QString &name);
 
 // The repeat query of a unique column, or empty when the table or column is
 // not a plain name (nothing may be sent then). The value and the record's

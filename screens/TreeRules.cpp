@@ -49,7 +49,7 @@ bool IsColumnLocked(const QString &p3, const QVariant &value, const QString &sta
 
 QString DeleteTreeRowSql(const QString &module, const QString &id)
 {
-    if (!IsPlainSqlName(module))
+    if (!IsPlainName(module))
         return {};
     return QStringLiteral("delete from ") + module + QStringLiteral(" where ID=") + QuotedStr(id);
 }

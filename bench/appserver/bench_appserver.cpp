@@ -13,13 +13,10 @@
 #include "database/ShopDatabase.h"
 #include "platform/net/HttpClient.h"
 #include "platform/sqlengine/SqlConnection.h"
-#include "platform/sqlengine/SqlServer.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -87,13 +84,9 @@ struct Bench {
         qputenv("TESSVIK_HOME", home.path().toUtf8());
         ShopDatabase::RegisterRoutines();
         const QString data = home.path() + QStringLiteral("/Data");
-        QDir().mkpath(data);
         const QString shipped = QStringLiteral(TESSVIK_BUILD_DIR "/database/Data/") + ShopDatabase::kShippedFile;
-        const QString file = data + QLatin1Char('/') + ShopDatabase::kShippedFile;
-        if (!QFile::copy(shipped, file))
+        if (!ShopDatabase::AttachCopy(shipped, data))
             Fail(QStringLiteral("no shipped database at ") + shipped);
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-        SqlServer(data).attachDatabase(ShopDatabase::kName, ShopDatabase::kShippedFile);
 
         direct.Tag = 1;
         direct.SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));

@@ -17,12 +17,6 @@ DictCache FindDictCache;
 DictCache EditLayoutCache;
 DictCache GridStyleCache;
 
-bool IsPlainName(const QString &name)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return plain.match(name).hasMatch();
-}
-
 namespace {
 
 std::unique_ptr<DBPkg> NewDictPkg()

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/sqlengine/SqlNames.h"
+
 #include <QList>
 #include <QString>
 
@@ -43,9 +45,6 @@ extern DictCache GridStyleCache;
 
 // Loads every row of the module dictionary (AppInfo DD_MOD) into ModDictDB.
 bool LoadModDict();
-// Whether a name from the database may be pasted into SQL as a table or
-// column name: letters, digits and "_", not starting with a digit.
-bool IsPlainName(const QString &name);
 // Positions ModDictDB on the module's row (letter case ignored).
 bool LocateModule(const QString &module);
 

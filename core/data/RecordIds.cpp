@@ -3,9 +3,9 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/data/Utils.h"
+#include "platform/sqlengine/SqlNames.h"
 
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
 
@@ -46,12 +46,6 @@ struct CodeFormat {
     int spaceBar = 0;
     int seqNum = 0;
 };
-
-bool IsPlainTableName(const QString &name)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return plain.match(name).hasMatch();
-}
 
 bool ReadCodeFormat(const QString &table, CodeFormat &format, QString &errorText)
 {
@@ -111,7 +105,7 @@ bool LowestFreeCode(const QString &prefix, const CodeFormat &format, const QSet<
 bool MakeUniqueCode(const QString &table, const QString &column, QString &code, const QDate &date,
                     QString &errorText)
 {
-    if (!IsPlainTableName(table)) {
+    if (!IsPlainName(table)) {
         errorText = QStringLiteral("无效的表名：") + table;
         return false;
     }

@@ -11,7 +11,8 @@
 #include <QDir>
 #include <QFile>
 
-#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -40,23 +41,31 @@ public:
             peers_.back()->Send("POST /login HTTP/1.1\r\nHost: 127.0.0.1\r\n");
         }
         trickle_ = std::thread([this] {
-            for (int line = 0; !stop_ && line < 200; ++line) {
+            std::unique_lock lock(mutex_);
+            for (int line = 0; line < 200; ++line) {
                 for (const auto &peer : peers_)
                     peer->Send("X-Slow-" + QByteArray::number(line) + ": x\r\n");
-                for (int wait = 0; wait < 10 && !stop_; ++wait)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                // A line every 300 ms, or none more once the test ends.
+                if (stopped_.wait_for(lock, std::chrono::milliseconds(300), [this] { return stop_; }))
+                    return;
             }
         });
     }
     ~SlowPeers()
     {
-        stop_ = true;
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        stopped_.notify_all();
         trickle_.join();
     }
 
 private:
     std::vector<std::unique_ptr<RawPeer>> peers_;
-    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::condition_variable stopped_;
+    bool stop_ = false;
     std::thread trickle_;
 };
 

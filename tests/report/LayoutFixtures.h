@@ -15,38 +15,38 @@ inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.
 // Runtime templates built line by line: each line's first cell names it,
 // so a page dump reads as the bands laid out.
 
-struct LineSpec {
+struct BandLine {
     QString band;
     QStringList cells;       // literal texts or "[...]" placeholders
     QString print = QStringLiteral("Band");
 };
 
 // A placeholder cell: "D:AMT", "M:NAME", "&:求和(D.AMT)", "`:PAGECOUNT".
-inline void SetCell(ReportTemplate &tmpl, CellRef ref, const QString &spec)
+inline void SetCell(ReportTemplate &tmpl, CellRef ref, const QString &content)
 {
-    const qsizetype colon = spec.indexOf(u':');
-    if (spec.size() < 3 || colon != 1) {
-        tmpl.SetCellText(ref, spec);
+    const qsizetype colon = content.indexOf(u':');
+    if (content.size() < 3 || colon != 1) {
+        tmpl.SetCellText(ref, content);
         return;
     }
-    tmpl.SetCellContain(ref, spec[0].unicode(), spec.mid(2), QLatin1Char('[') + spec.mid(2) + QLatin1Char(']'), {});
+    tmpl.SetCellContain(ref, content[0].unicode(), content.mid(2), QLatin1Char('[') + content.mid(2) + QLatin1Char(']'), {});
 }
 
-inline ReportTemplate BandTemplate(const std::vector<LineSpec> &lines, int dataLine, bool newTable = false)
+inline ReportTemplate BandTemplate(const std::vector<BandLine> &lines, int dataLine, bool newTable = false)
 {
     ReportTemplate tmpl;
     tmpl.Page.DataLine = dataLine;
     tmpl.Page.IsNewTable = newTable;
     const int width = tmpl.Page.PageWidth - tmpl.Page.LeftMargin - tmpl.Page.RightMargin;
-    for (const LineSpec &spec : lines) {
-        TReportLine line = TReportLine::CreateLine(tmpl.Page.LeftMargin, std::max<int>(1, spec.cells.size()), width);
-        line.BandProPerty = spec.band;
-        line.BandPrintProPerty = spec.print;
+    for (const BandLine &wanted : lines) {
+        TReportLine line = TReportLine::CreateLine(tmpl.Page.LeftMargin, std::max<int>(1, wanted.cells.size()), width);
+        line.BandProPerty = wanted.band;
+        line.BandPrintProPerty = wanted.print;
         line.FixRowHeight = true;
         tmpl.Lines.push_back(line);
         const int l = static_cast<int>(tmpl.Lines.size()) - 1;
-        for (int c = 0; c < spec.cells.size(); ++c)
-            SetCell(tmpl, {l, c}, spec.cells[c]);
+        for (int c = 0; c < wanted.cells.size(); ++c)
+            SetCell(tmpl, {l, c}, wanted.cells[c]);
     }
     tmpl.MeasureAllCells();
     return tmpl;

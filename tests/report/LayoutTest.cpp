@@ -39,7 +39,7 @@ protected:
     TQuorvelReportStyle report;
 };
 
-std::vector<LineSpec> AllBands(const QString &print)
+std::vector<BandLine> AllBands(const QString &print)
 {
     return {{Band::Title, {"T"}, print},          {Band::PageHeader, {"PH"}, print},
             {Band::GroupHeader, {"GH"}, print},    {Band::TableHeader, {"TH"}, print},
@@ -56,7 +56,7 @@ TEST_F(LayoutTest, BandsBreakTablesAndPagesAsTheirRulesSay)
     const QString band = QStringLiteral("Band"), var = QStringLiteral("Var");
     struct Case {
         const char *name;
-        std::vector<LineSpec> lines;
+        std::vector<BandLine> lines;
         int dataLine;
         bool newTable;
         int records;

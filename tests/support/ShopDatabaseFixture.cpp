@@ -4,10 +4,7 @@
 #include "core/data/Globals.h"
 #include "database/ShopDatabase.h"
 #include "platform/sqlengine/SqlConnection.h"
-#include "platform/sqlengine/SqlServer.h"
 
-#include <QDir>
-#include <QFile>
 
 namespace {
 
@@ -25,12 +22,8 @@ void RegisterShopRoutinesOnce()
 void InstallShippedDatabase(const QString &programFolder)
 {
     RegisterShopRoutinesOnce();
-    const QString data = programFolder + QStringLiteral("/Data");
-    QDir().mkpath(data);
-    const QString target = data + QLatin1Char('/') + ShopDatabase::kShippedFile;
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TESSVIK_BUILD_DIR "/database/Data/") + ShopDatabase::kShippedFile, target));
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-    SqlServer(data).attachDatabase(ShopDatabase::kName, ShopDatabase::kShippedFile);
+    ASSERT_TRUE(ShopDatabase::AttachCopy(QStringLiteral(TESSVIK_BUILD_DIR "/database/Data/") + ShopDatabase::kShippedFile,
+                                         programFolder + QStringLiteral("/Data")));
 }
 
 void ShopDatabaseTest::SetUp()

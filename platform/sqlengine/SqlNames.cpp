@@ -1,0 +1,9 @@
+#include "platform/sqlengine/SqlNames.h"
+
+#include <QRegularExpression>
+
+bool IsPlainName(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return plain.match(name).hasMatch();
+}
