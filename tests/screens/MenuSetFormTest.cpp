@@ -61,18 +61,6 @@ protected:
     {
         return grid->DisplayText(row, grid->Layout().FindColumn(field));
     }
-    // Clicks and answers the message box that follows; its text.
-    QString ClickAndAnswer(const QString &button) const
-    {
-        auto text = std::make_shared<QString>();
-        ModalAnswer answer([text](QWidget *box) {
-            *text = MessageBoxText(box);
-            static_cast<QDialog *>(box)->accept();
-        });
-        Click(form, button);
-        answer.Stop();
-        return *text;
-    }
     void Shot(const char *name) const
     {
         const QString folder = qEnvironmentVariable("TESSVIK_SHOTS");
@@ -144,10 +132,10 @@ TEST_F(MenuSetFormTest, AMenuRowKeepsItsApostrophesAndANonNumberIsRefusedBeforeA
     EXPECT_EQ(Grid("grdMain")->Table()->model()->rowCount(), rows + 1);
 
     FillMenuPanel("M2", "two", "1);delete from T_L_MENU;--", "");
-    EXPECT_EQ(ClickAndAnswer("btnNew"), "“顺序”请填写整数！");
+    EXPECT_EQ(ClickAndAnswer(form, "btnNew"), "“顺序”请填写整数！");
     SelectRow(Grid("grdMain"), 1);
     SetText(form, "edtMENULEVEL", "1 or 1=1");
-    EXPECT_EQ(ClickAndAnswer("btnEdit"), "“层级”请填写整数！");
+    EXPECT_EQ(ClickAndAnswer(form, "btnEdit"), "“层级”请填写整数！");
     EXPECT_EQ(Count("select count(*) from T_L_MENU"), rows + 1);
     EXPECT_EQ(Count("select count(*) from T_L_MENU where CODE='M2'"), 0);
 }
@@ -202,7 +190,7 @@ TEST_F(MenuSetFormTest, ABarPictureRoundTripsAndARowWithoutOneEmptiesTheBox)
     SetText(form, "edtNAME2", "with picture");
     SetText(form, "edtSEQ2", "2");
     SetText(form, "edtHIDE2", "0");
-    EXPECT_EQ(ClickAndAnswer("btnNEW2"), "操作成功！");
+    EXPECT_EQ(ClickAndAnswer(form, "btnNEW2"), "操作成功！");
     DBPkg rows;
     rows.SetConn(MainConn);
     QString error;
@@ -221,7 +209,7 @@ TEST_F(MenuSetFormTest, ABarPictureRoundTripsAndARowWithoutOneEmptiesTheBox)
     SelectRow(grid, 0);
     EXPECT_EQ(Box("edtCODE2"), "L1");
     EXPECT_TRUE(box->pixmap().isNull());
-    EXPECT_EQ(ClickAndAnswer("btnEDIT2"), "操作成功！");
+    EXPECT_EQ(ClickAndAnswer(form, "btnEDIT2"), "操作成功！");
     ASSERT_TRUE(rows.DBSQL("select PIC from T_L_LEFTBAR where CODE='L1'", error));
     EXPECT_TRUE(rows.GetDS()->FieldByName("PIC").AsBytes().isEmpty());
 }
@@ -244,7 +232,7 @@ TEST_F(MenuSetFormTest, NewIdsChangeEveryStyleRow)
 {
     ShowPage("tabDD_STYLE");
     const int rows = Count("select count(*) from T_L_STYLE");
-    EXPECT_EQ(ClickAndAnswer("btnNEWID4"), "操作成功！");
+    EXPECT_EQ(ClickAndAnswer(form, "btnNEWID4"), "操作成功！");
     EXPECT_EQ(Count("select count(*) from T_L_STYLE"), rows);
     EXPECT_EQ(Count("select count(*) from T_L_STYLE where ID in ('S1', 'S2')"), 0);
     EXPECT_EQ(Count("select count(distinct ID) from T_L_STYLE"), rows);
@@ -267,7 +255,7 @@ TEST_F(MenuSetFormTest, AnEditedColumnRowShowsInTheColumnDictionaryAfterTheCache
         grid->Table()->model()->setData(grid->Table()->model()->index(row, grid->Layout().FindColumn("COL")),
                                         QString("C%1").arg(row));
     }
-    EXPECT_EQ(ClickAndAnswer("btnSaveDD_COL"), "保存成功");
+    EXPECT_EQ(ClickAndAnswer(form, "btnSaveDD_COL"), "保存成功");
     EXPECT_EQ(Count("select count(distinct ID) from T_DD_COL_TABLE where MOD='T_NEW'"), 2);
 
     Click(form, "btnRefresh");
@@ -285,7 +273,7 @@ TEST_F(MenuSetFormTest, AFailingStatementShowsItsErrorAndLeavesTheGrid)
     SelectRow(grid, 2);
     const QString name = Cell(grid, 2, "NAME");
     FillMenuPanel("MNU_SYS", "repeat", "1", "");
-    EXPECT_FALSE(ClickAndAnswer("btnNew").isEmpty());
+    EXPECT_FALSE(ClickAndAnswer(form, "btnNew").isEmpty());
     EXPECT_EQ(grid->Table()->model()->rowCount(), rows);
     EXPECT_EQ(Cell(grid, 2, "NAME"), name);
     EXPECT_EQ(grid->Data()->RecNo(), 3);
@@ -294,7 +282,7 @@ TEST_F(MenuSetFormTest, AFailingStatementShowsItsErrorAndLeavesTheGrid)
     ShowPage("tabHeadBar");
     SelectRow(Grid("grdHeadBar"), 0);
     Run("delete from T_L_HEADBAR");
-    EXPECT_EQ(ClickAndAnswer("btnEdit1"), "该记录已不存在，请刷新数据！");
+    EXPECT_EQ(ClickAndAnswer(form, "btnEdit1"), "该记录已不存在，请刷新数据！");
     EXPECT_EQ(Grid("grdHeadBar")->Table()->model()->rowCount(), 1);
 }
 

@@ -18,18 +18,6 @@ namespace {
 
 class StyleDialogsTest : public ScreensDatabaseTest {
 protected:
-    // Clicks the button and answers the message box it opens; its text.
-    static QString ClickAndAnswer(QWidget *form, const QString &button)
-    {
-        auto text = std::make_shared<QString>();
-        ModalAnswer answer([text](QWidget *box) {
-            *text = MessageBoxText(box);
-            static_cast<QDialog *>(box)->accept();
-        });
-        Click(form, button);
-        return *text;
-    }
-
     void OpenColumnStyle(const QString &module, const QString &field, const QString &lookupField, qint64 grid,
                          std::function<void(QWidget *)> operate)
     {

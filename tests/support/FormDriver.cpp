@@ -71,14 +71,16 @@ QString MessageBoxText(QWidget *widget)
 
 QString ClickAndAnswer(const QObject *form, const QString &button)
 {
-    QString text;
-    ModalAnswer box([&text](QWidget *w) {
-        text = MessageBoxText(w);
+    auto text = std::make_shared<QString>();
+    ModalAnswer box([text](QWidget *w) {
+        *text = MessageBoxText(w);
         if (auto *dialog = qobject_cast<QDialog *>(w))
             dialog->accept();
     });
     Click(form, button);
-    return text;
+    // A box the click raised was modal inside it; none may be answered later.
+    box.Stop();
+    return *text;
 }
 
 void SetText(const QObject *form, const QString &name, const QString &text)
