@@ -80,6 +80,11 @@ bool IsZipFile(const QString &path)
     return EndsWithExtension(path, ".zip");
 }
 
+QString ExitBackupFileName(const QString &backupFolder, const QDateTime &now)
+{
+    return backupFolder + QStringLiteral("/PV_TESSVIK_") + now.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".bak");
+}
+
 QString BackupStatement(const QString &path)
 {
     return QStringLiteral("BACKUP DATABASE [PV_TESSVIK] TO DISK = ") + QuotedStr(path)
@@ -116,4 +121,23 @@ QString ExtractBackupFromZip(const QString &zipPath, const QString &dataFolder)
     const QString target = dataFolder + QLatin1Char('/') + name;
     CopyEntry(archive.get(), index, target);
     return target;
+}
+
+void ZipBackupFile(const QString &backup, const QString &archive)
+{
+    int error = 0;
+    // libzip writes a temporary file and renames it on closing.
+    std::unique_ptr<zip_t, ZipCloser> zip(zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error));
+    if (!zip)
+        throw ZipError("the archive cannot be made");
+    zip_source_t *source = zip_source_file(zip.get(), QFile::encodeName(backup).constData(), 0, -1);
+    const QByteArray entry = QFileInfo(backup).fileName().toUtf8();
+    const zip_int64_t index = source ? zip_file_add(zip.get(), entry.constData(), source, ZIP_FL_ENC_UTF_8) : -1;
+    if (index < 0) {
+        zip_source_free(source);
+        throw ZipError(zip_strerror(zip.get()));
+    }
+    if (zip_set_file_compression(zip.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, 0) != 0 || zip_close(zip.get()) != 0)
+        throw ZipError(zip_strerror(zip.get()));
+    zip.release();
 }

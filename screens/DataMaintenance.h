@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QString>
 
 #include <stdexcept>
@@ -10,6 +11,8 @@ QString BackupFileName(const QString &chosen);
 // A chosen restore file: ".bak" appended unless it ends in ".BAK" or ".ZIP" (any case).
 QString RestoreFileName(const QString &chosen);
 bool IsZipFile(const QString &path);
+// The exit dialog's backup: <backup folder>/PV_TESSVIK_<yyyymmddhhmmss>.bak.
+QString ExitBackupFileName(const QString &backupFolder, const QDateTime &now);
 
 // The statements, every path and name quoted as an SQL string.
 QString BackupStatement(const QString &path);
@@ -29,3 +32,7 @@ public:
 // absolute, another name) is never written. Raises ZipError for a damaged
 // archive and leaves no partial file.
 QString ExtractBackupFromZip(const QString &zipPath, const QString &dataFolder);
+
+// Writes the archive holding the one file under its own name (deflate),
+// whole or not at all. Raises ZipError.
+void ZipBackupFile(const QString &backup, const QString &archive);

@@ -27,3 +27,15 @@ insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_L_USERPRI', 'M
 insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_L_CLIENT', 'MEMBERS', 'ID')
 insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_L_RESERVE', 'DOCUMENTS', NULL)
 insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_L_SMSLOG', 'DOCUMENTS', NULL)
+
+-- The cancelled-bill statistics from the report menu.
+insert into T_L_MENU(CODE, NAME, SEQ, PARENT, HIDE, MENULEVEL, TYPE, FormClass, Mod) values(N'TfrmF_CancelRecord', N'单据撤销统计表', 895, N'MNU_REPORT', 0, 2, N'MODAL', N'TfrmF_CancelRecord', '')
+insert into T_L_PRI(PRI, NAME, GRADE, CODE, SEQ) values(N'TfrmF_CancelRecord', N'单据撤销统计表', 2, N'06', 1975)
+
+-- The columns of the count balances the member export writes.
+insert into T_DD_MOD_TABLE(MOD, BASE, LBL, ISTABLE, ISTREE, SEQ, ORDERBY, ISSYS, OPELIST1, OPELIST2) values(N'RPT_GOODSJC_DETAIL', N'Report', N'会员计次余额信息', 0, 0, 900, '', 0, '', '')
+insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SEQ, HIDE) values(newid(), N'RPT_GOODSJC_DETAIL', N'T_L_CLIENT_ID', N'会员', N'STR(50)', N'T_L_CLIENT', 0, 0, 0, 0, 1, 10, 0)
+insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'RPT_GOODSJC_DETAIL', N'T_L_CLIENT_ID_T_L_CLIENT_NAME', N'会员_姓名', 100, 0, 10, 0)
+insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SEQ, HIDE) values(newid(), N'RPT_GOODSJC_DETAIL', N'T_L_GOODS_JC_ID', N'计次商品', N'STR(50)', N'T_L_GOODS_JC', 0, 0, 0, 0, 1, 20, 0)
+insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SEQ, HIDE) values(newid(), N'RPT_GOODSJC_DETAIL', N'TIMES', N'剩余次数', N'INT', '', 0, 0, 0, 0, 1, 30, 0)
+insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'RPT_GOODSJC_DETAIL', N'TIMES', N'剩余次数', 80, 0, 30, 0)

@@ -1,8 +1,7 @@
 #include "screens/forms/F_DataBackup.h"
 
-#include "core/data/DBPkg.h"
-#include "core/data/Globals.h"
 #include "screens/DataMaintenance.h"
+#include "screens/forms/BackupRun.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBoxes.h"
 
@@ -35,11 +34,6 @@ void TfrmF_DataBackup::btnOKClick()
         ShowWarning(QStringLiteral("请选择文件路径！"), QStringLiteral("提示"));
         return;
     }
-    QString errorText;
-    if (!WorkDB->doSQL(BackupStatement(path), errorText)) {
-        ShowError(QStringLiteral("备份失败，请检查文件夹是否存在或者用户对文件夹有完全的读写权限！"), QStringLiteral("错误"));
-        return;
-    }
-    ShowInfo(QStringLiteral("备份成功，备份文件为：") + path, QStringLiteral("提示"));
-    SetModalResult(mrOk);
+    if (RunBackupShowingResult(path))
+        SetModalResult(mrOk);
 }

@@ -21,6 +21,13 @@ namespace {
 
 const QString kReadFailed = QStringLiteral("读取数据失败，请联系管理员！（WIN7以上版本操作系统可能是由于权限不足导致）");
 
+// The backup taken out of a zip, if any.
+void RemoveExtracted(const QString &extracted)
+{
+    if (!extracted.isEmpty())
+        QFile::remove(extracted);
+}
+
 }  // namespace
 
 TfrmF_DataRestore::TfrmF_DataRestore(QWidget *parent)
@@ -96,7 +103,7 @@ void TfrmF_DataRestore::btnOKClick()
     // Checked on the open database, before anything is closed.
     if (!WorkDB->DBSQL(FileListStatement(path), errorText) || WorkDB->GetDS()->RecordCount() < 2) {
         ShowError(kReadFailed, QStringLiteral("错误"));
-        QFile::remove(extracted);
+        RemoveExtracted(extracted);
         return;
     }
     DataSet *files = WorkDB->GetDS();
@@ -105,7 +112,7 @@ void TfrmF_DataRestore::btnOKClick()
     files->Next();
     const QString logName = files->FieldByName(QStringLiteral("LogicalName")).AsString();
     const bool restored = RunRestore(RestoreStatement(path, dataName, logName, QDir(ProgramFolder()).absolutePath() + QLatin1Char('/')));
-    QFile::remove(extracted);
+    RemoveExtracted(extracted);
     if (!restored) {
         ShowError(QStringLiteral("恢复失败，请联系管理员！"), QStringLiteral("错误"));
         return;

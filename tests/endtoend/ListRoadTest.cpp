@@ -131,7 +131,5 @@ TEST(ListRoad, ShopAndOperatorListsFromTheMenu)
     Click(operators, "btnClose");
     EXPECT_TRUE(WaitFor([&] { return pages->count() == tabs - 2; }));
 
-    ModalAnswer confirm([](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click(); });
-    window->close();
-    EXPECT_TRUE(WaitFor([&] { return !window; }));
+    EXPECT_TRUE(ExitWithoutBackup(window));
 }

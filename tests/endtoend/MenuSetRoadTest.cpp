@@ -33,9 +33,7 @@ void FillBoxes(QWidget *form, const QList<std::pair<QString, QString>> &texts)
 void ExitConfirmed(std::unique_ptr<RunningProgram> &program)
 {
     QPointer<TfrmF_Main> window = program->mainWindow;
-    ModalAnswer confirm([](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click(); });
-    window->close();
-    EXPECT_TRUE(WaitFor([&] { return !window; }));
+    EXPECT_TRUE(ExitWithoutBackup(window));
     program.reset();
 }
 

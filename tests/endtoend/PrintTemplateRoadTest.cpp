@@ -201,8 +201,6 @@ TEST(PrintTemplateRoad, CreateDesignPreviewAndPrint)
                                  QStringLiteral("12.5"), QStringLiteral("7.25"), QStringLiteral("19.75")})
         EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << " in " << text.toStdString();
 
-    ModalAnswer confirm([](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click(); });
-    window->close();
-    EXPECT_TRUE(WaitFor([&] { return !window; }));
+    EXPECT_TRUE(ExitWithoutBackup(window));
     qunsetenv("TESSVIK_PDF_PRINTER");
 }

@@ -113,15 +113,11 @@ TEST(ProgramRoad, LoginWorkAndExit)
     EXPECT_TRUE(WaitFor([&] { return pages->count() == 1; }));
     EXPECT_TRUE(window->isVisible());
 
-    // Closing asks first; the exit is logged before the connection closes.
+    // Closing asks first (standalone: the exit dialog); the exit is logged
+    // before the connection closes.
     QString question;
-    ModalAnswer confirm([&](QWidget *box) {
-        question = MessageBoxText(box);
-        qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
-    });
-    window->close();
-    EXPECT_EQ(question, QStringLiteral("确定要退出系统？"));
-    EXPECT_TRUE(WaitFor([&] { return !window; }));
+    EXPECT_TRUE(ExitWithoutBackup(window, &question));
+    EXPECT_EQ(question, QStringLiteral("退出保存提示"));
     EXPECT_FALSE(MainConn->Connected());
 
     const ResultSet log = SqlServer(home.file(QStringLiteral("Data"))).connect(QStringLiteral("PV_TESSVIK"))->query(QStringLiteral("select LOGTYPE, DESCRIPTION from T_L_LOG order by CREATEDATE"));

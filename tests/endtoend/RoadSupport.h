@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QRadioButton>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -46,9 +47,24 @@ inline QPointer<TfrmF_Main> StartLoggedInAs001(std::unique_ptr<RunningProgram> &
     return window;
 }
 
+// Closes the main window and leaves through the exit dialog of standalone
+// mode with "直接退出系统"; true once the window is gone. caption gets the
+// dialog's caption.
+inline bool ExitWithoutBackup(QPointer<TfrmF_Main> &window, QString *caption = nullptr)
+{
+    ModalAnswer exit([caption](QWidget *form) {
+        if (caption)
+            *caption = form->windowTitle();
+        Find<QRadioButton>(form, QStringLiteral("rdb2"))->setChecked(true);
+        Click(form, QStringLiteral("btnOK"));
+    });
+    window->close();
+    return WaitFor([&] { return !window; });
+}
+
 // The program started like main() in a fresh standalone folder and logged
-// in as 001; window is null when that failed. Exit closes the main window,
-// answering its question.
+// in as 001; window is null when that failed. Exit closes the main window
+// through the exit dialog.
 struct LoggedInProgram {
     LoggedInProgram()
     {
@@ -56,12 +72,7 @@ struct LoggedInProgram {
         QApplication::setQuitOnLastWindowClosed(false);
         window = StartLoggedInAs001(program);
     }
-    bool Exit()
-    {
-        ModalAnswer confirm(Press(QMessageBox::Ok));
-        window->close();
-        return WaitFor([this] { return !window; });
-    }
+    bool Exit() { return ExitWithoutBackup(window); }
     TempProgramFolder home;
     std::unique_ptr<RunningProgram> program;
     QPointer<TfrmF_Main> window;

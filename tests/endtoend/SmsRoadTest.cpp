@@ -100,7 +100,5 @@ TEST(SmsRoad, TheMainWindowSendsAndLogsMessage1324)
                                      QStringLiteral("李四|13900139000|error|0|-1")}));
     EXPECT_EQ(Param.GetString(QStringLiteral("SMSContent")), QStringLiteral("您好")) << "the keys keep their values";
 
-    ModalAnswer confirm([](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click(); });
-    window->close();
-    EXPECT_TRUE(WaitFor([&] { return !window; }));
+    EXPECT_TRUE(ExitWithoutBackup(window));
 }

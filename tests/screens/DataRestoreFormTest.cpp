@@ -9,6 +9,7 @@
 #include "screens/DataMaintenance.h"
 #include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
+#include "ScreensDatabaseTest.h"
 
 #include <QDialog>
 #include <QFile>
@@ -26,17 +27,8 @@ protected:
     void SetUp() override
     {
         ShopDatabaseTest::SetUp();
-        MainBus().setHandler([this](int msg, qintptr, qintptr) {
-            terminated += msg == WM_TERMINATEAPP;
-            return qintptr(0);
-        });
         MainConn->Direct().execute(BackupStatement(home.file(QStringLiteral("b.bak"))));
         MainConn->Direct().execute(QStringLiteral("insert into T_L_CLIENT(ID, NAME) values('after', 'after the backup')"));
-    }
-    void TearDown() override
-    {
-        MainBus().setHandler(nullptr);
-        ShopDatabaseTest::TearDown();
     }
 
     // Picks `file` in the form, clicks OK and gives the message boxes' texts.
@@ -79,7 +71,7 @@ protected:
     }
     QString MemberAfterBackup() { return Scalar(QStringLiteral("select count(*) from T_L_CLIENT where ID='after'")); }
 
-    int terminated = 0;
+    TerminateCounter terminated;
 };
 
 TEST_F(DataRestoreFormTest, AnEmptyPathIsAskedFor)
@@ -92,7 +84,7 @@ TEST_F(DataRestoreFormTest, ABackupComesBackAndTheProgramIsToldToEnd)
 {
     EXPECT_EQ(Restore(home.file(QStringLiteral("b.bak"))),
               QStringList{QStringLiteral("恢复数据库成功！程序将会自动关闭，请手动重启程序")});
-    EXPECT_TRUE(WaitFor([this] { return terminated == 1; })) << home.readText(QStringLiteral("ErrorLog.txt")).toStdString();
+    EXPECT_TRUE(WaitFor([this] { return terminated.count == 1; })) << home.readText(QStringLiteral("ErrorLog.txt")).toStdString();
     EXPECT_EQ(MainConn->Param(QStringLiteral("DataBase")), QStringLiteral("master"));
     MainConn->Close();
     MainConn->SetParam(QStringLiteral("DataBase"), QStringLiteral("PV_TESSVIK"));
@@ -143,7 +135,7 @@ TEST_F(DataRestoreFormTest, DamagedFilesChangeNothing)
         EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("up.bak")))) << c.what;
         EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("abs.bak")))) << c.what;
     }
-    EXPECT_EQ(terminated, 0);
+    EXPECT_EQ(terminated.count, 0);
 }
 
 }  // namespace

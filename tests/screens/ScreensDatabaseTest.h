@@ -3,9 +3,11 @@
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "platform/sqlengine/SqlConnection.h"
+#include "platform/ui/MessageBus.h"
 #include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
 
+#include <QCoreApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -32,6 +34,28 @@ inline QStringList ClickAnsweringAll(const QObject *form, const QString &control
     EXPECT_TRUE(done);
     return texts;
 }
+
+// Counts the WM_TERMINATEAPP messages posted to the main window while it lives.
+class TerminateCounter {
+public:
+    TerminateCounter()
+    {
+        MainBus().setHandler([this](int msg, qintptr, qintptr) {
+            count += msg == WM_TERMINATEAPP;
+            return qintptr(0);
+        });
+    }
+    // A message still queued is counted here, not by the next test.
+    ~TerminateCounter()
+    {
+        QCoreApplication::sendPostedEvents();
+        MainBus().setHandler(nullptr);
+    }
+    TerminateCounter(const TerminateCounter &) = delete;
+    TerminateCounter &operator=(const TerminateCounter &) = delete;
+
+    int count = 0;
+};
 
 // The shipped database with the dictionary tables named and every cache
 // read again from it.

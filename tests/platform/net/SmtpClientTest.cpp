@@ -1,5 +1,6 @@
 // The SMTP client against aiosmtpd on 127.0.0.1; messages read back with Python's email package.
 #include "LocalHttpServer.h"
+#include "LocalSmtpServer.h"
 
 #include "platform/net/SmtpClient.h"
 
@@ -15,37 +16,7 @@
 
 namespace {
 
-const char *const kPython = "/usr/bin/python3";
 const QString kPassword = QStringLiteral("pw-Secret-42");
-
-// The server process: STARTTLS and AUTH required when a certificate is given.
-class SmtpServer {
-public:
-    SmtpServer(const QString &outFolder, const SelfSignedCertificate *certificate)
-    {
-        QStringList args{QStringLiteral(TESSVIK_SOURCE_DIR "/tests/platform/net/smtp_server.py"), QStringLiteral("--out"),
-                         outFolder, QStringLiteral("--user"), QStringLiteral("shop@example.com"),
-                         QStringLiteral("--password"), kPassword};
-        if (certificate)
-            args << QStringLiteral("--cert") << certificate->certificateFile << QStringLiteral("--key") << certificate->keyFile;
-        process_.start(QString::fromLatin1(kPython), args);
-        if (process_.waitForReadyRead(20000))
-            port_ = process_.readLine().trimmed().toInt();
-    }
-    ~SmtpServer()
-    {
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(10000))
-            process_.kill();
-        process_.waitForFinished(10000);
-    }
-    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
-    int port() const { return port_; }
-
-private:
-    QProcess process_;
-    int port_ = 0;
-};
 
 class SmtpClientTest : public ::testing::Test {
 protected:
@@ -58,7 +29,7 @@ protected:
         file.write(QByteArray("PK\x03\x04 zip bytes \x00\xff", 19).repeated(500));
     }
 
-    SmtpSettings settings(const SmtpServer &server) const
+    SmtpSettings settings(const LocalSmtpServer &server) const
     {
         return {server.address(), QStringLiteral("shop@example.com"), kPassword, certificate.certificateFile,
                 std::chrono::milliseconds(5000), std::chrono::milliseconds(20000)};
@@ -76,24 +47,7 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).simplified() : QString();
     }
     // The first message as Python's email package reads it.
-    QJsonObject parsedMail() const
-    {
-        QProcess python;
-        python.start(QString::fromLatin1(kPython),
-                     {QStringLiteral("-c"),
-                      QStringLiteral("import email, email.policy, hashlib, json, sys\n"
-                                     "m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)\n"
-                                     "parts = [p for p in m.iter_attachments()]\n"
-                                     "print(json.dumps({'subject': str(m['subject']), 'from': str(m['from']), 'to': str(m['to']),\n"
-                                     " 'date': m['date'] is not None, 'id': m['message-id'] is not None,\n"
-                                     " 'body': m.get_body(('plain',)).get_content(),\n"
-                                     " 'charset': m.get_body(('plain',)).get_content_charset(),\n"
-                                     " 'names': [p.get_filename() for p in parts],\n"
-                                     " 'md5': [hashlib.md5(p.get_content()).hexdigest() for p in parts]}))"),
-                      out(QStringLiteral("mail-0.eml"))});
-        python.waitForFinished(20000);
-        return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-    }
+    QJsonObject parsedMail() const { return ParseMailFile(out(QStringLiteral("mail-0.eml"))); }
 
     QTemporaryDir folder;
     SelfSignedCertificate certificate;
@@ -102,7 +56,8 @@ protected:
 
 TEST_F(SmtpClientTest, SendsOverStartTlsAndTheMailReadsBack)
 {
-    SmtpServer server(out(QString()), &certificate);
+    LocalSmtpServer server(out(QString()), QStringLiteral("shop@example.com"), kPassword, certificate.certificateFile,
+                           certificate.keyFile);
     ASSERT_NE(server.port(), 0);
     SendMail(settings(server), message());
     EXPECT_EQ(events(), QStringLiteral("AUTH MAIL"));
@@ -142,7 +97,8 @@ TEST_F(SmtpClientTest, RefusesToSendWithoutVerifiedTls)
     };
     for (const auto &c : cases) {
         QFile::remove(out(QStringLiteral("events.txt")));
-        SmtpServer server(out(QString()), c.tls ? &certificate : nullptr);
+        LocalSmtpServer server(out(QString()), QStringLiteral("shop@example.com"), kPassword,
+                               c.tls ? certificate.certificateFile : QString(), c.tls ? certificate.keyFile : QString());
         ASSERT_NE(server.port(), 0) << c.what;
         SmtpSettings s = settings(server);
         s.caFile = c.caFile;
