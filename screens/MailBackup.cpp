@@ -25,7 +25,8 @@ const QByteArray kAssociated = QByteArrayLiteral("SENDPASSWORD");
 
 QString KeyFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/tessvik/mail.key");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/tessvik/mail.key");
 }
 
 QByteArray RandomBytes(int count)
@@ -102,10 +103,10 @@ QByteArray Open(const QByteArray &key, const QByteArray &sealed, bool &opened)
     Cipher context(EVP_CIPHER_CTX_new());
     int length = 0;
     opened = context && EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, Bytes(key), Bytes(nonce)) == 1
-        && EVP_DecryptUpdate(context.get(), nullptr, &length, Bytes(kAssociated), int(kAssociated.size())) == 1
-        && EVP_DecryptUpdate(context.get(), Bytes(out), &length, Bytes(cipher), int(cipher.size())) == 1
-        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, tag.data()) == 1
-        && EVP_DecryptFinal_ex(context.get(), Bytes(out) + length, &length) == 1;
+             && EVP_DecryptUpdate(context.get(), nullptr, &length, Bytes(kAssociated), int(kAssociated.size())) == 1
+             && EVP_DecryptUpdate(context.get(), Bytes(out), &length, Bytes(cipher), int(cipher.size())) == 1
+             && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, tag.data()) == 1
+             && EVP_DecryptFinal_ex(context.get(), Bytes(out) + length, &length) == 1;
     return opened ? out : QByteArray();
 }
 
@@ -132,7 +133,7 @@ QString Send(const MailBackupJob &job, const MailBackupFiles &files)
     }
 }
 
-}  // namespace
+}   // namespace
 
 MailBackupFiles MailBackupFileNames(const QString &dataFolder, const QDateTime &start)
 {
@@ -170,7 +171,8 @@ QString OpenMailPassword(const QString &stored)
     bool opened = false;
     const QByteArray plain = Open(ReadKey(), QByteArray::fromBase64(stored.mid(kSealPrefix.size()).toLatin1()), opened);
     if (!opened)
-        throw SmtpError(QStringLiteral("The saved mail password cannot be opened on this computer; enter it again in the mail settings."));
+        throw SmtpError(QStringLiteral(
+            "The saved mail password cannot be opened on this computer; enter it again in the mail settings."));
     return QString::fromUtf8(plain);
 }
 

@@ -39,8 +39,8 @@ QString OpenMailPassword(const QString &stored);
 enum class MailBackupStage { BackingUp, BackedUp, Zipping, Zipped, Sending, Sent, BackupFailed, SendFailed };
 
 struct MailBackupJob {
-    QString dataFolder;  // the engine's data folder, where the files are made
-    QString database;    // the database backed up; empty outside standalone mode
+    QString dataFolder;   // the engine's data folder, where the files are made
+    QString database;   // the database backed up; empty outside standalone mode
     bool zip = true;
     Pkg accountOptions;
     QString caFile;

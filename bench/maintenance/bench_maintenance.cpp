@@ -58,7 +58,8 @@ void CheckIntegrity(sqlite3 *db, benchmark::State &state)
 {
     sqlite3_stmt *check = nullptr;
     sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
-    if (sqlite3_step(check) != SQLITE_ROW || std::string(reinterpret_cast<const char *>(sqlite3_column_text(check, 0))) != "ok")
+    if (sqlite3_step(check) != SQLITE_ROW
+        || std::string(reinterpret_cast<const char *>(sqlite3_column_text(check, 0))) != "ok")
         state.SkipWithError("integrity_check failed");
     sqlite3_finalize(check);
 }
@@ -106,7 +107,8 @@ void BM_RestoreStatement(benchmark::State &state)
     const auto master = SqlServer(b.home.filePath(QStringLiteral("Data"))).connect(QStringLiteral("master"));
     master->setMaintenanceAllowed(true);
     const QString statement = RestoreStatement(b.backup, QString::fromLatin1(kBackupDataLogicalName),
-                                               QString::fromLatin1(kBackupLogLogicalName), b.home.path() + QLatin1Char('/'));
+                                               QString::fromLatin1(kBackupLogLogicalName),
+                                               b.home.path() + QLatin1Char('/'));
     for (auto _ : state)
         master->execute(statement);
 }
@@ -125,7 +127,7 @@ void BM_RestoreRaw(benchmark::State &state)
     }
 }
 
-}  // namespace
+}   // namespace
 
 BENCHMARK(BM_BackupStatement)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BackupRaw)->Unit(benchmark::kMillisecond);

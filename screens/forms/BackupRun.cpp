@@ -9,7 +9,8 @@ bool RunBackupShowingResult(const QString &path)
 {
     QString errorText;
     if (!WorkDB->doSQL(BackupStatement(path), errorText)) {
-        ShowError(QStringLiteral("备份失败，请检查文件夹是否存在或者用户对文件夹有完全的读写权限！"), QStringLiteral("错误"));
+        ShowError(QStringLiteral("备份失败，请检查文件夹是否存在或者用户对文件夹有完全的读写权限！"),
+                  QStringLiteral("错误"));
         return false;
     }
     ShowInfo(QStringLiteral("备份成功，备份文件为：") + path, QStringLiteral("提示"));

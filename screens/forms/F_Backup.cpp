@@ -29,7 +29,7 @@ GridView *HiddenDictGrid(QWidget *form, const char *name, const QString &module,
     return grid;
 }
 
-}  // namespace
+}   // namespace
 
 TfrmF_Backup::TfrmF_Backup(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_Backup"), parent)
 {
@@ -37,13 +37,19 @@ TfrmF_Backup::TfrmF_Backup(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("
     setFixedSize(420, 190);
     SetDialogBorder(this);
     auto *group = new QGroupBox(QStringLiteral("备份说明"), this);
-    auto *note = new QLabel(QStringLiteral("    数据备份将备份两块数据，一是会员信息，含储值余额及积分余额信息，二是备份计次余额信息，将会导出2份excel。"), group);
+    auto *note = new QLabel(
+        QStringLiteral(
+            "    "
+            "数据备份将备份两块数据，一是会员信息，含储值余额及积分余额信息，二是备份计次余额信息，将会导出2份excel。"),
+        group);
     note->setWordWrap(true);
     (new QVBoxLayout(group))->addWidget(note);
     // The names the export shows are those of the database now.
     RefreshAllLookupData();
-    grdData = HiddenDictGrid(this, "grdData", QStringLiteral("T_L_CLIENT"), QStringLiteral("select * from VIW_T_L_CLIENT"));
-    grdJC = HiddenDictGrid(this, "grdJC", QStringLiteral("RPT_GOODSJC_DETAIL"), QStringLiteral("SELECT * FROM VIW_T_L_ALL_LAST_JC"));
+    grdData = HiddenDictGrid(this, "grdData", QStringLiteral("T_L_CLIENT"),
+                             QStringLiteral("select * from VIW_T_L_CLIENT"));
+    grdJC = HiddenDictGrid(this, "grdJC", QStringLiteral("RPT_GOODSJC_DETAIL"),
+                           QStringLiteral("SELECT * FROM VIW_T_L_ALL_LAST_JC"));
     QPushButton *btnOK = DialogButton(this, QStringLiteral("btnOK"), QStringLiteral("备份[&B]"));
     connect(btnOK, &QPushButton::clicked, this, [this] {
         ExportGridToFile(grdData, QStringLiteral("会员信息"));

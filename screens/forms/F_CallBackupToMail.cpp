@@ -34,11 +34,12 @@ MailBackupJob JobFromSettings()
         job.database = MainConn->Param(QStringLiteral("DataBase"));
     job.zip = AccOpt.GetString(QStringLiteral("ZIP")) == QLatin1String("1");
     job.accountOptions = AccOpt;
-    job.caFile = ReadIniString(QStringLiteral("Config.ini"), QStringLiteral("Login"), QStringLiteral("MailCA"), QString());
+    job.caFile = ReadIniString(QStringLiteral("Config.ini"), QStringLiteral("Login"), QStringLiteral("MailCA"),
+                               QString());
     return job;
 }
 
-}  // namespace
+}   // namespace
 
 TfrmF_CallBackupToMail::TfrmF_CallBackupToMail(QWidget *parent)
     : TfrmBaseFormStyle(QStringLiteral("frmF_CallBackupToMail"), parent)
@@ -88,7 +89,8 @@ void TfrmF_CallBackupToMail::tmrStartTimer()
     QPointer<TfrmF_CallBackupToMail> self(this);
     const auto report = [self](MailBackupStage stage, const QString &detail) {
         QMetaObject::invokeMethod(
-            qApp, [self, stage, detail] {
+            qApp,
+            [self, stage, detail] {
                 if (self)
                     self->Report(stage, detail);
             },

@@ -32,9 +32,8 @@ TfrmF_CancelRecord::TfrmF_CancelRecord(QWidget *parent) : TfrmBaseFormStyle(QStr
     popup->setObjectName(QStringLiteral("pmGrid"));
     popup->addAction(export_);
     pgcMain->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(pgcMain, &QWidget::customContextMenuRequested, this, [this, popup](const QPoint &at) {
-        popup->popup(pgcMain->mapToGlobal(at));
-    });
+    connect(pgcMain, &QWidget::customContextMenuRequested, this,
+            [this, popup](const QPoint &at) { popup->popup(pgcMain->mapToGlobal(at)); });
     (new QVBoxLayout(this))->addWidget(pgcMain);
     ApplyFormLook(this);
 }
@@ -57,7 +56,8 @@ void TfrmF_CancelRecord::FillTabs()
         return;
     DataSet *rows = reports.GetDS();
     for (rows->First(); !rows->Eof(); rows->Next())
-        AddTab(rows->FieldByName(QStringLiteral("LBL")).AsString(), rows->FieldByName(QStringLiteral("MMOD")).AsString(),
+        AddTab(rows->FieldByName(QStringLiteral("LBL")).AsString(),
+               rows->FieldByName(QStringLiteral("MMOD")).AsString(),
                rows->FieldByName(QStringLiteral("MSQL")).AsString());
 }
 

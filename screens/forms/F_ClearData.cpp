@@ -12,7 +12,8 @@ TESSVIK_REGISTER_FORM(TfrmF_ClearData);
 TfrmF_ClearData::TfrmF_ClearData(QWidget *parent)
     : TfrmChoiceForm({QStringLiteral("frmF_ClearData"),
                       QStringLiteral("数据初始化"),
-                      {QStringLiteral("删除系统所有档案和业务单据，恢复初始状态"), QStringLiteral("删除会员档案和业务单据，其他资料不做处理")},
+                      {QStringLiteral("删除系统所有档案和业务单据，恢复初始状态"),
+                       QStringLiteral("删除会员档案和业务单据，其他资料不做处理")},
                       2,
                       QStringLiteral("确定[&O]"),
                       QStringLiteral("取消[&C]")},
@@ -24,7 +25,8 @@ void TfrmF_ClearData::btnOKClick()
 {
     if (!AskOkCancel(QStringLiteral("确定执行此操作？"), QStringLiteral("提示"), BoxIcon::Warning, true))
         return;
-    const QString statement = Chosen() == 2 ? QStringLiteral("exec PRO_CLEARDATA 1") : QStringLiteral("exec PRO_CLEARDATA");
+    const QString statement = Chosen() == 2 ? QStringLiteral("exec PRO_CLEARDATA 1")
+                                            : QStringLiteral("exec PRO_CLEARDATA");
     QString errorText;
     if (!WorkDB->doSQL(statement, errorText)) {
         // Nothing was deleted (one transaction); the operator is told so.

@@ -11,13 +11,14 @@
 TESSVIK_REGISTER_FORM(TfrmF_CloseSave);
 
 TfrmF_CloseSave::TfrmF_CloseSave(QWidget *parent)
-    : TfrmChoiceForm({QStringLiteral("frmF_CloseSave"),
-                      QStringLiteral("退出保存提示"),
-                      {QStringLiteral("点错了，继续使用"), QStringLiteral("直接退出系统"), QStringLiteral("本地备份后退出系统")},
-                      3,
-                      QStringLiteral("确定(&0)"),
-                      QStringLiteral("取消(&C)")},
-                     parent)
+    : TfrmChoiceForm(
+        {QStringLiteral("frmF_CloseSave"),
+         QStringLiteral("退出保存提示"),
+         {QStringLiteral("点错了，继续使用"), QStringLiteral("直接退出系统"), QStringLiteral("本地备份后退出系统")},
+         3,
+         QStringLiteral("确定(&0)"),
+         QStringLiteral("取消(&C)")},
+        parent)
 {
 }
 

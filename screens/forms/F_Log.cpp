@@ -57,7 +57,8 @@ public:
         }
     }
 
-    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option, const QModelIndex &index) override
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
     {
         if (const LogType *type = LogTypeOf(index.data().toString()); type && event->type() == QEvent::ToolTip) {
             QToolTip::showText(event->globalPos(), QString::fromUtf8(type->name), view);
@@ -87,7 +88,7 @@ GridLayout LogLayout()
     return layout;
 }
 
-}  // namespace
+}   // namespace
 
 TfrmF_Log::TfrmF_Log(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_Log"), parent)
 {

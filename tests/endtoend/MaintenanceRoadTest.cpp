@@ -2,6 +2,7 @@
 // schedule mails a backup to the tests' SMTP server when HOUR is due; the
 // exit dialog's "本地备份后退出系统" leaves a backup, whose restore from the
 // menu ends the program, and the next start sees the backup's data.
+#include "RoadSupport.h"
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
 #include "core/shell/MainTimers.h"
@@ -11,7 +12,6 @@
 #include "support/FormDriver.h"
 #include "tests/platform/net/LocalHttpServer.h"
 #include "tests/platform/net/LocalSmtpServer.h"
-#include "RoadSupport.h"
 
 #include <QDialog>
 #include <QDir>
@@ -31,7 +31,10 @@ const QString kPassword = QStringLiteral("pw-Road-Secret-5");
 // XDG_CONFIG_HOME pointed at a folder of the test for the mail key.
 class UserConfigFolder {
 public:
-    UserConfigFolder() : previous_(qgetenv("XDG_CONFIG_HOME")) { qputenv("XDG_CONFIG_HOME", folder_.path().toLocal8Bit()); }
+    UserConfigFolder() : previous_(qgetenv("XDG_CONFIG_HOME"))
+    {
+        qputenv("XDG_CONFIG_HOME", folder_.path().toLocal8Bit());
+    }
     ~UserConfigFolder() { qputenv("XDG_CONFIG_HOME", previous_); }
 
 private:
@@ -49,7 +52,7 @@ int Members(const TempProgramFolder &home, const QString &id)
         .toInt();
 }
 
-}  // namespace
+}   // namespace
 
 TEST(MaintenanceRoad, TheScheduleMailsABackupWhenItsHourIsDue)
 {
@@ -103,7 +106,8 @@ TEST(MaintenanceRoad, TheScheduleMailsABackupWhenItsHourIsDue)
     EXPECT_TRUE(mail[QStringLiteral("subject")].toString().startsWith(QStringLiteral("会员管理软件-自动备份，时间")));
     EXPECT_EQ(mail[QStringLiteral("names")].toVariant().toStringList().size(), 1);
     EXPECT_FALSE(QFile::exists(keys.filePath(QStringLiteral("mail-1.eml")))) << "one backup for the due minute";
-    EXPECT_EQ(QDir(home.file(QStringLiteral("Data"))).entryList({QStringLiteral("*.bak"), QStringLiteral("*.zip")}, QDir::Files),
+    EXPECT_EQ(QDir(home.file(QStringLiteral("Data")))
+                  .entryList({QStringLiteral("*.bak"), QStringLiteral("*.zip")}, QDir::Files),
               QStringList());
     EXPECT_TRUE(ExitWithoutBackup(window));
 }

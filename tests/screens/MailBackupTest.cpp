@@ -9,6 +9,7 @@
 #include "platform/sqlengine/Maintenance.h"
 #include "screens/DataMaintenance.h"
 #include "screens/MailBackup.h"
+#include "screens/MailSettings.h"
 #include "support/Shots.h"
 #include "tests/platform/net/LocalHttpServer.h"
 #include "tests/platform/net/LocalSmtpServer.h"
@@ -77,7 +78,8 @@ protected:
             auto *label = Find<QLabel>(form, "lblInfo");
             auto *progress = Find<QProgressBar>(form, "pro1");
             const auto failed = [label] {
-                return label->text().startsWith(QStringLiteral("发送失败")) || label->text().startsWith(QStringLiteral("备份失败"));
+                return label->text().startsWith(QStringLiteral("发送失败"))
+                       || label->text().startsWith(QStringLiteral("备份失败"));
             };
             WaitFor([&] { return !alive || !alive->isVisible() || failed(); }, 30000);
             outcome.closedItself = !alive || !alive->isVisible();
@@ -103,7 +105,8 @@ protected:
     }
     QStringList LeftInData() const
     {
-        return QDir(home.file(QStringLiteral("Data"))).entryList({QStringLiteral("*.bak"), QStringLiteral("*.zip")}, QDir::Files);
+        return QDir(home.file(QStringLiteral("Data")))
+            .entryList({QStringLiteral("*.bak"), QStringLiteral("*.zip")}, QDir::Files);
     }
 
     QTemporaryDir userConfig;
@@ -135,13 +138,15 @@ TEST_F(MailBackupTest, TheBackupIsMailedZippedOrNotAndRestores)
         EXPECT_TRUE(subject.startsWith(prefix)) << subject.toStdString();
         const QDateTime sent = QDateTime::fromString(subject.mid(prefix.size()), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         EXPECT_TRUE(sent >= before && sent <= QDateTime::currentDateTime()) << subject.toStdString();
-        EXPECT_EQ(mail[QStringLiteral("body")].toString().trimmed(), QStringLiteral("来自自动备份数据库至邮箱，数据库见附件。"));
+        EXPECT_EQ(mail[QStringLiteral("body")].toString().trimmed(),
+                  QStringLiteral("来自自动备份数据库至邮箱，数据库见附件。"));
         EXPECT_EQ(mail[QStringLiteral("from")].toString(), kSender);
         EXPECT_EQ(mail[QStringLiteral("to")].toString(), QStringLiteral("boss@example.com"));
         const QStringList names = mail[QStringLiteral("names")].toVariant().toStringList();
         ASSERT_EQ(names.size(), 1) << c.zip;
         EXPECT_TRUE(names[0].endsWith(QLatin1String(c.extension))) << names[0].toStdString();
-        EXPECT_TRUE(QDateTime::fromString(names[0].left(14), QStringLiteral("yyyyMMddHHmmss")).isValid()) << names[0].toStdString();
+        EXPECT_TRUE(QDateTime::fromString(names[0].left(14), QStringLiteral("yyyyMMddHHmmss")).isValid())
+            << names[0].toStdString();
         QString backup = saved.filePath(names[0]);
         if (IsZipFile(backup))
             backup = ExtractBackupFromZip(backup, saved.path());
@@ -152,7 +157,8 @@ TEST_F(MailBackupTest, TheBackupIsMailedZippedOrNotAndRestores)
 
     // The password stands in no file of the program folder, the mail's
     // database included, in UTF-8 or UTF-16.
-    MainConn->Direct().execute(QStringLiteral("update T_F_ACCOPT set VALUE=") + QuotedStr(AccOpt.GetString(QStringLiteral("SENDPASSWORD")))
+    MainConn->Direct().execute(QStringLiteral("update T_F_ACCOPT set VALUE=")
+                               + QuotedStr(AccOpt.GetString(QStringLiteral("SENDPASSWORD")))
                                + QStringLiteral(" where NAME='SENDPASSWORD'"));
     MainConn->Close();
     for (QDirIterator files(home.path(), QDir::Files, QDirIterator::Subdirectories); files.hasNext();) {
@@ -160,7 +166,8 @@ TEST_F(MailBackupTest, TheBackupIsMailedZippedOrNotAndRestores)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         EXPECT_FALSE(bytes.contains(kPassword.toUtf8())) << file.fileName().toStdString();
-        EXPECT_FALSE(bytes.contains(QByteArray(reinterpret_cast<const char *>(kPassword.utf16()), kPassword.size() * 2)))
+        EXPECT_FALSE(
+            bytes.contains(QByteArray(reinterpret_cast<const char *>(kPassword.utf16()), kPassword.size() * 2)))
             << file.fileName().toStdString();
     }
     MainConn->Open();
@@ -191,6 +198,23 @@ TEST_F(MailBackupTest, FailuresStayOnTheLabelAndLeaveNoFiles)
     }
 }
 
+TEST_F(MailBackupTest, TheTestMailArrivesWithDevLocalIni)
+{
+    const auto server = StartServer(true);
+    ASSERT_NE(server->port(), 0);
+    QFile settings(home.file(QStringLiteral("DevLocal.ini")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[Local]\nKey=1\n");
+    settings.close();
+    SendMail(MailServerSettings(AccOpt, certificate.certificateFile),
+             TestMailMessage(kSender, QStringLiteral("boss@example.com"), home.path()));
+    const QJsonObject mail = ParseMailFile(out(QStringLiteral("mail-0.eml")));
+    EXPECT_EQ(mail[QStringLiteral("subject")].toString(), QStringLiteral("来自会员管理软件的测试邮件"));
+    EXPECT_EQ(mail[QStringLiteral("body")].toString().trimmed(),
+              QStringLiteral("如果你看到以下内容，说明测试是成功的。"));
+    EXPECT_EQ(mail[QStringLiteral("names")].toVariant().toStringList(), QStringList{QStringLiteral("DevLocal.ini")});
+}
+
 TEST_F(MailBackupTest, ThePasswordIsSealedWithAKeyOfTheUser)
 {
     const QString sealed = SealMailPassword(kPassword);
@@ -215,4 +239,4 @@ TEST_F(MailBackupTest, ThePasswordIsSealedWithAKeyOfTheUser)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -4,8 +4,8 @@
 #include "ScreensDatabaseTest.h"
 
 #include "core/shell/Forms.h"
-#include "platform/sqlengine/Maintenance.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/sqlengine/Maintenance.h"
 #include "platform/ui/GridView.h"
 #include "screens/DataMaintenance.h"
 #include "screens/GridExport.h"
@@ -59,10 +59,11 @@ protected:
     // A member with a count balance, goods and a bill.
     void FillShop()
     {
-        Run(QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME) values('c1', '8001', '王五') "
-                       "insert into T_L_GOODS(ID, CODE, NAME) values('g1', 'G1', 'wax') "
-                       "insert into T_L_COST(ID, BILLCODE, T_L_CLIENT_ID, AMT) values('b1', 'XF1', 'c1', 10) "
-                       "insert into T_L_JC_LAST(ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES) values('j1', 'c1', 'gj1', 7)"));
+        Run(QStringLiteral(
+            "insert into T_L_CLIENT(ID, CODE, NAME) values('c1', '8001', '王五') "
+            "insert into T_L_GOODS(ID, CODE, NAME) values('g1', 'G1', 'wax') "
+            "insert into T_L_COST(ID, BILLCODE, T_L_CLIENT_ID, AMT) values('b1', 'XF1', 'c1', 10) "
+            "insert into T_L_JC_LAST(ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES) values('j1', 'c1', 'gj1', 7)"));
     }
 
     TerminateCounter terminated;
@@ -70,7 +71,8 @@ protected:
 
 TEST_F(MaintenanceFormsTest, TheExitDialogStaysLeavesOrBacksUpFirst)
 {
-    const QStringList choices{QStringLiteral("点错了，继续使用"), QStringLiteral("直接退出系统"), QStringLiteral("本地备份后退出系统")};
+    const QStringList choices{QStringLiteral("点错了，继续使用"), QStringLiteral("直接退出系统"),
+                              QStringLiteral("本地备份后退出系统")};
     RunForm(QStringLiteral("TfrmF_CloseSave"), [&](QWidget *form) {
         EXPECT_EQ(form->windowTitle(), QStringLiteral("退出保存提示"));
         for (int i = 0; i < 3; ++i)
@@ -90,7 +92,8 @@ TEST_F(MaintenanceFormsTest, TheExitDialogStaysLeavesOrBacksUpFirst)
     EXPECT_EQ(ModalResult(), 1);
     ASSERT_EQ(ExitBackups().size(), 1);
     const QString name = ExitBackups().first();
-    EXPECT_TRUE(name.startsWith(QStringLiteral("PV_TESSVIK_")) && name.endsWith(QStringLiteral(".bak"))) << name.toStdString();
+    EXPECT_TRUE(name.startsWith(QStringLiteral("PV_TESSVIK_")) && name.endsWith(QStringLiteral(".bak")))
+        << name.toStdString();
     const QDateTime stamp = QDateTime::fromString(name.mid(11, 14), QStringLiteral("yyyyMMddHHmmss"));
     EXPECT_TRUE(stamp >= before.addSecs(-1) && stamp <= QDateTime::currentDateTime()) << name.toStdString();
     const QString path = home.file(QStringLiteral("Backup/") + name);
@@ -129,26 +132,31 @@ TEST_F(MaintenanceFormsTest, AFailedExitBackupSaysSoAndTheDialogStays)
 TEST_F(MaintenanceFormsTest, TheInitialisationClearsByTheChoiceLogsTwiceAndEndsTheProgram)
 {
     const auto counts = [this] {
-        return QStringLiteral("%1 %2 %3").arg(Scalar(QStringLiteral("select count(*) from T_L_CLIENT where ID<>'-1'")),
-                                              Scalar(QStringLiteral("select count(*) from T_L_GOODS")),
-                                              Scalar(QStringLiteral("select count(*) from T_L_COST")));
+        return QStringLiteral("%1 %2 %3")
+            .arg(Scalar(QStringLiteral("select count(*) from T_L_CLIENT where ID<>'-1'")),
+                 Scalar(QStringLiteral("select count(*) from T_L_GOODS")),
+                 Scalar(QStringLiteral("select count(*) from T_L_COST")));
     };
     const auto log = [] {
         QStringList rows;
-        for (const auto &row : MainConn->Direct().query(QStringLiteral("select LOGTYPE, DESCRIPTION from T_L_LOG order by CREATEDATE, DESCRIPTION")).rows)
+        for (const auto &row :
+             MainConn->Direct()
+                 .query(QStringLiteral("select LOGTYPE, DESCRIPTION from T_L_LOG order by CREATEDATE, DESCRIPTION"))
+                 .rows)
             rows << row.value(0).toString() + QLatin1Char(' ') + row.value(1).toString();
         return rows;
     };
     const struct {
         const char *choice;
-        const char *after;  // members, goods, bills
+        const char *after;   // members, goods, bills
     } cases[] = {{"rdb2", "0 1 0"}, {"rdb1", "0 0 0"}};
     for (const auto &c : cases) {
         Run(QStringLiteral("delete from T_L_LOG delete from T_L_GOODS"));
         FillShop();
         terminated.count = 0;
         const QStringList texts = RunForm(QStringLiteral("TfrmF_ClearData"), Choose(c.choice));
-        EXPECT_EQ(texts, (QStringList{QStringLiteral("确定执行此操作？"), QStringLiteral("系统初始化成功，系统自动关闭，请重新运行！")}))
+        EXPECT_EQ(texts, (QStringList{QStringLiteral("确定执行此操作？"),
+                                      QStringLiteral("系统初始化成功，系统自动关闭，请重新运行！")}))
             << c.choice;
         EXPECT_EQ(counts(), QString::fromLatin1(c.after)) << c.choice;
         EXPECT_EQ(log(), (QStringList{QStringLiteral("2 系统初始化"), QStringLiteral("2 退出系统")})) << c.choice;
@@ -163,8 +171,8 @@ TEST_F(MaintenanceFormsTest, TheInitialisationStopsOnCancelAndShowsAFailure)
               QStringList{QStringLiteral("确定执行此操作？")});
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_COST")), 1);
 
-    MainConn->Direct().executeNative(
-        QStringLiteral("create trigger T_KEEP before delete on T_L_GOODS begin select raise(abort, 'goods are kept'); end"));
+    MainConn->Direct().executeNative(QStringLiteral(
+        "create trigger T_KEEP before delete on T_L_GOODS begin select raise(abort, 'goods are kept'); end"));
     const int logRows = Count(QStringLiteral("select count(*) from T_L_LOG"));
     bool open = false;
     const QStringList texts = RunForm(QStringLiteral("TfrmF_ClearData"), [&](QWidget *form) {
@@ -182,8 +190,10 @@ TEST_F(MaintenanceFormsTest, TheInitialisationStopsOnCancelAndShowsAFailure)
 
 TEST_F(MaintenanceFormsTest, TheLogShowsNewestFirstAndIsEmptyOnceCleared)
 {
-    Run(QStringLiteral("insert into T_L_LOG(ID, LOGTYPE, T_L_EMPLOY_ID, CREATEDATE, DESCRIPTION) values('l1', 1, '-1', '2026-12-01 08:00:00', '登陆系统') "
-                       "insert into T_L_LOG(ID, LOGTYPE, T_L_EMPLOY_ID, CREATEDATE, DESCRIPTION) values('l2', 3, '-1', '2026-12-02 08:00:00', 'it''s changed')"));
+    Run(QStringLiteral("insert into T_L_LOG(ID, LOGTYPE, T_L_EMPLOY_ID, CREATEDATE, DESCRIPTION) values('l1', 1, '-1', "
+                       "'2026-12-01 08:00:00', '登陆系统') "
+                       "insert into T_L_LOG(ID, LOGTYPE, T_L_EMPLOY_ID, CREATEDATE, DESCRIPTION) values('l2', 3, '-1', "
+                       "'2026-12-02 08:00:00', 'it''s changed')"));
     QPointer<QWidget> form = FindFormClass(QStringLiteral("TfrmF_Log")).create(nullptr);
     form->show();
     const auto rows = [&form] { return Find<GridView>(form, "grdData")->Data()->RecordCount(); };
@@ -193,7 +203,8 @@ TEST_F(MaintenanceFormsTest, TheLogShowsNewestFirstAndIsEmptyOnceCleared)
     EXPECT_EQ(grid->DisplayText(0, 3), QStringLiteral("it's changed"));
     EXPECT_EQ(grid->Column(2).caption, QStringLiteral("操作员"));
     Shot(form, "log-viewer.png");
-    EXPECT_EQ(ClickAnsweringAll(form, "btnClear", {QMessageBox::Cancel}), QStringList{QStringLiteral("确定要清空所有日志信息？")});
+    EXPECT_EQ(ClickAnsweringAll(form, "btnClear", {QMessageBox::Cancel}),
+              QStringList{QStringLiteral("确定要清空所有日志信息？")});
     EXPECT_EQ(rows(), 2);
     EXPECT_EQ(ClickAnsweringAll(form, "btnClear", {QMessageBox::Ok, QMessageBox::Ok}),
               (QStringList{QStringLiteral("确定要清空所有日志信息？"), QStringLiteral("日志清除成功！")}));
@@ -206,8 +217,10 @@ TEST_F(MaintenanceFormsTest, TheLogShowsNewestFirstAndIsEmptyOnceCleared)
 TEST_F(MaintenanceFormsTest, EachCancelRowIsATabWithItsGrid)
 {
     Run(QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME) values('c1', '8001', '王五') "
-                       "insert into T_DD_CANCEL(SORTNO, LBL, MMOD, MSQL) values(2, '撤销预约', 'T_L_RESERVE', 'select * from T_L_RESERVE') "
-                       "insert into T_DD_CANCEL(SORTNO, LBL, MMOD, MSQL) values(1, '撤销会员', 'T_L_CLIENT', 'select * from VIW_T_L_CLIENT where ID=''c1''')"));
+                       "insert into T_DD_CANCEL(SORTNO, LBL, MMOD, MSQL) values(2, '撤销预约', 'T_L_RESERVE', 'select "
+                       "* from T_L_RESERVE') "
+                       "insert into T_DD_CANCEL(SORTNO, LBL, MMOD, MSQL) values(1, '撤销会员', 'T_L_CLIENT', 'select * "
+                       "from VIW_T_L_CLIENT where ID=''c1''')"));
     RunForm(QStringLiteral("TfrmF_CancelRecord"), [](QWidget *form) {
         auto *tabs = Find<QTabWidget>(form, "pgcMain");
         ASSERT_EQ(tabs->count(), 2);
@@ -242,7 +255,8 @@ TEST_F(MaintenanceFormsTest, TheMemberExportWritesTheMembersAndTheirCountBalance
     EXPECT_EQ(suggested, (QStringList{QStringLiteral("会员信息"), QStringLiteral("会员计次余额信息")}));
     EXPECT_TRUE(home.readText(QStringLiteral("members.txt")).contains(QStringLiteral("王五")));
     const QString counts = home.readText(QStringLiteral("counts.txt"));
-    EXPECT_TRUE(counts.contains(QStringLiteral("王五")) && counts.contains(QStringLiteral("7"))) << counts.toStdString();
+    EXPECT_TRUE(counts.contains(QStringLiteral("王五")) && counts.contains(QStringLiteral("7")))
+        << counts.toStdString();
 }
 
-}  // namespace
+}   // namespace
