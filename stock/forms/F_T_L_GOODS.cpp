@@ -5,6 +5,7 @@
 #include "core/data/Globals.h"
 #include "core/data/Privileges.h"
 #include "core/data/RecordIds.h"
+#include "platform/dataset/Currency.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/ui/DataEditors.h"
 #include "platform/ui/DialogButtons.h"
@@ -60,6 +61,18 @@ TfrmF_T_L_GOODS::TfrmF_T_L_GOODS(QWidget *parent) : TfrmBaseEdit(parent), cdsSho
 {
     setObjectName(QStringLiteral("frmF_T_L_GOODS"));
     dsShop = std::make_unique<DataSetModel>(*cdsShop);
+    connect(cdsShop.get(), &DataSet::FieldChanged, this, &TfrmF_T_L_GOODS::RoundShopPrice);
+}
+
+// The shop price is kept to the fen as it is typed.
+void TfrmF_T_L_GOODS::RoundShopPrice(int field)
+{
+    if (field != cdsShop->FindField(QStringLiteral("SPRICE")) || cdsShop->FieldAt(field).IsNull())
+        return;
+    const Currency price = cdsShop->FieldAt(field).AsCurrency();
+    const Currency fen = Currency::FromFen(price.ToFen());
+    if (fen != price)
+        cdsShop->FieldAt(field).SetValue(fen);
 }
 
 TfrmF_T_L_GOODS::~TfrmF_T_L_GOODS() = default;

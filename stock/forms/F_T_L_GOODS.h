@@ -39,6 +39,7 @@ private:
     void GiveNewCode();
     void btnSelAllClick();
     void btnUnSelClick();
+    void RoundShopPrice(int field);
 
     QTabWidget *pgcMain = nullptr;
     QWidget *tabBase = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/ui/GridView.h"
 #include "screens/ScreensDatabaseTest.h"
 #include "screens/forms/BaseEdit.h"
+#include "support/Shots.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -124,6 +125,10 @@ TEST_F(GoodsFormTest, ANewItemIsStoredWithOneRowPerShopAndAReopenedOneDropsTheRe
                   SetShop(form, "s1", "SHOW", 1);
                   SetShop(form, "s1", "SHOWSPRICE", 1);
                   SetShop(form, "s1", "SPRICE", "10.126");
+                  EXPECT_EQ(ShopColumn(form, "SPRICE"), (QStringList{"", "10.13", ""}));
+                  Shot(form, "goods-base.png");
+                  Find<QTabWidget>(form, "pgcMain")->setCurrentIndex(1);
+                  Shot(form, "goods-shops.png");
                   EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，数据保存成功");
               }),
               1);
@@ -281,6 +286,7 @@ TEST_F(GoodsFormTest, TheTimedItemFormBindsItsFixedControlsByName)
                                 (QStringList{"分钟", "小时", "天"}));
                       EXPECT_FALSE(units->isEditable());
                   }
+                  EXPECT_EQ(Find<QComboBox>(form, "cbxUNIT2")->currentIndex(), -1);
                   Type(form, "edtCODE", "J1");
                   Type(form, "edtNAME", "台球");
                   Type(form, "edtLEN1", "30");
@@ -290,6 +296,7 @@ TEST_F(GoodsFormTest, TheTimedItemFormBindsItsFixedControlsByName)
                   Type(form, "edtCOST1", "20.005");
                   Type(form, "edtTOPAMT", "99.999");
                   Click(form, "chkISSTOP");
+                  Shot(form, "goods-timed.png");
                   EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，数据保存成功");
               }),
               1);

@@ -4,6 +4,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/GoodsVisibility.h"
 #include "screens/ScreensDatabaseTest.h"
+#include "screens/forms/BaseList.h"
 #include "stock/GoodsMaster.h"
 
 #include <QSet>
@@ -161,4 +162,22 @@ TEST(GoodsFormSizeTest, TheFormIsSizedFromTheExtentOfItsControls)
     } cases[] = {{0, 0, 41, 0, {40, 101}}, {480, 300, 41, 25, {520, 426}}, {700, 520, 50, 30, {740, 660}}};
     for (const auto &c : cases)
         EXPECT_EQ(GoodsFormSize(c.right, c.bottom, c.panel, c.caption), c.size) << c.right << "x" << c.bottom;
+}
+
+TEST_F(GoodsMasterTest, TheGoodsListOfAShopOperatorShowsExactlyTheVisibleGoods)
+{
+    Run("insert into T_L_GOODS(ID, CODE, NAME, SHOPPRI) values('a', 'a', N'全店', 0), ('b', 'b', N'本店', 1), "
+        "('c', 'c', N'别店', 1), ('d', 'd', N'隐藏', 1)");
+    Run("insert into T_L_GOODS_SHOP(T_L_GOODS_ID, T_L_SHOP_ID, SHOW) values('b', 's1', 1), ('c', 's2', 1), ('d', 's1', 0)");
+    Run("insert into T_L_EMPLOY(ID, CODE, NAME, T_L_SHOP_ID) values('7', '7', N'店员', 's1')");
+    AppInfo.Insert("UserID", "7");
+    AppInfo.Insert("ShopPri", "('s1')");
+    const auto list = OpenModuleForm<TfrmBaseList>("T_L_GOODS");
+    DataSet *rows = list->pData->GetDS();
+    QStringList codes;
+    for (int row = 0; row < rows->RecordCount(); ++row)
+        codes << rows->ValueAt(row, rows->FindField("CODE")).toString();
+    EXPECT_EQ(codes, (QStringList{"a", "b"}));
+    EXPECT_EQ(list->windowTitle(), "商品档案");
+    AppInfo.Insert("ShopPri", "");
 }
