@@ -367,7 +367,12 @@ void TfrmBaseEdit::LogSave()
 
 void TfrmBaseEdit::btnOKClick()
 {
-    if (!SaveRecord(true))
+    SaveAndClose(true);
+}
+
+void TfrmBaseEdit::SaveAndClose(bool showProcedureError)
+{
+    if (!SaveRecord(showProcedureError))
         return;
     ShowInfo(QStringLiteral("恭喜，数据保存成功"));
     SetModalResult(mrOk);

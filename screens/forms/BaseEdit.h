@@ -60,7 +60,9 @@ protected:
     virtual bool SaveRecordData(QString &errorText);
     // The checks, the stamps and the save; a failure is shown.
     bool SaveRecord(bool showProcedureError);
+    // OK: the save, its message and the close.
     virtual void btnOKClick();
+    void SaveAndClose(bool showProcedureError);
 
     void MakeDefVal();
     void showEvent(QShowEvent *event) override;

@@ -11,7 +11,6 @@
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
-#include "platform/ui/MessageBoxes.h"
 #include "screens/Binding.h"
 #include "screens/EditLayout.h"
 #include "stock/GoodsMaster.h"
@@ -185,10 +184,7 @@ bool TfrmF_T_L_GOODS::SaveRecordData(QString &errorText)
 // Every failure shows the fixed message, a server's refusal included.
 void TfrmF_T_L_GOODS::btnOKClick()
 {
-    if (!SaveRecord(false))
-        return;
-    ShowInfo(QStringLiteral("恭喜，数据保存成功"));
-    SetModalResult(mrOk);
+    SaveAndClose(false);
 }
 
 void TfrmF_T_L_GOODS::SetPageChangeNotify()
