@@ -1,6 +1,7 @@
 #include "screens/ListQuery.h"
 
 #include "core/data/Dictionary.h"
+#include "core/data/GoodsVisibility.h"
 #include "core/data/Utils.h"
 #include "screens/RecordChecks.h"
 
@@ -62,13 +63,6 @@ bool IsFilled(const ListFindValue &find)
     return find.date.isValid();
 }
 
-QString GoodsShopClause(const QString &shops)
-{
-    return QStringLiteral(" and (ISNULL(SHOPPRI,0)=0 OR (ISNULL(SHOPPRI,0)=1 AND ID IN(SELECT T_L_GOODS_ID FROM "
-                          "T_L_GOODS_SHOP WHERE T_L_SHOP_ID in (")
-           + shops + QStringLiteral(") AND ISNULL(SHOW,0)=1))) ");
-}
-
 // The shop clauses of the operator's shops; an error when ShopPri is no list.
 QString ShopClauses(const ListQuerySource &source, QString &error)
 {
@@ -84,7 +78,7 @@ QString ShopClauses(const ListQuerySource &source, QString &error)
     if (HasColumn(source.viewColumns, QStringLiteral("T_L_SHOP_ID")))
         sql += QStringLiteral(" and T_L_SHOP_ID in (") + list + QStringLiteral(") ");
     if (source.module == QLatin1String("T_L_GOODS") && source.userId != QLatin1String("-1") && source.goodsHaveShopPri)
-        sql += GoodsShopClause(list);
+        sql += GoodsVisibleInShops(*shops);
     return sql;
 }
 

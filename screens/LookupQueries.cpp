@@ -1,6 +1,7 @@
 #include "screens/LookupQueries.h"
 
 #include "core/data/Dictionary.h"
+#include "core/data/GoodsVisibility.h"
 #include "core/data/Utils.h"
 #include "screens/ListQuery.h"
 
@@ -37,9 +38,7 @@ QString GoodsShopClause(const LookupSource &source, const LookupOperator &op)
 {
     if (source.module != kGoods || op.isAdmin || !source.goodsHasShopPri || !IsShopList(op.shopPri))
         return {};
-    return QStringLiteral(" and (ISNULL(SHOPPRI,0)=0 OR (ISNULL(SHOPPRI,0)=1 AND ID IN(SELECT T_L_GOODS_ID FROM "
-                          "T_L_GOODS_SHOP WHERE T_L_SHOP_ID in ")
-           + op.shopPri.trimmed() + QStringLiteral(" AND ISNULL(SHOW,0)=1))) ");
+    return GoodsVisibleInShops(ParseShopList(op.shopPri).value_or(QStringList()));
 }
 
 QString OwnerClause(const LookupSource &source, const LookupOperator &op)

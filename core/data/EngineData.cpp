@@ -4,6 +4,7 @@
 #include "core/data/Utils.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/sqlengine/SqlConnection.h"
+#include "platform/sqlengine/SqlNames.h"
 #include "platform/sqlengine/SqlTypes.h"
 
 #include <QRegularExpression>
@@ -351,19 +352,34 @@ QString EngineErrorText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-void ApplyDelta(SqlConnection &db, const Delta &delta, const QString &table, const QString &keyField,
-                const StatementObserver &observe, const std::function<void()> &beforeCommit)
+namespace {
+
+// The table's columns when its name is a plain name the catalogue knows.
+QSet<QString> CheckedTableColumns(SqlConnection &db, const QString &table)
 {
     // The names go into the statements: only plain names of the catalogue.
     static const QRegularExpression plainName(QStringLiteral(R"(^(\[?\w+\]?\.){0,2}\[?\w+\]?$)"));
     const QSet<QString> columns = plainName.match(table).hasMatch() ? TableColumns(db, table) : QSet<QString>();
     if (columns.isEmpty())
         throw SqlError(QStringLiteral("Invalid object name '%1'.").arg(table));
+    return columns;
+}
+
+SaveStatementBuilder CheckedBuilder(const Delta &delta, const QString &table, const QString &keyField,
+                                    const QSet<QString> &columns)
+{
     SaveStatementBuilder builder(delta, table, keyField, columns);
     if (!builder.HasKeyField() || !columns.contains(keyField.trimmed().toUpper()))
         throw SqlError(QStringLiteral("Field '%1' not found").arg(keyField));
-    // The whole change log is written or none of it.
-    SqlTransaction transaction(db);
+    return builder;
+}
+
+}  // namespace
+
+void WriteDelta(SqlConnection &db, const Delta &delta, const QString &table, const QString &keyField,
+                const StatementObserver &observe)
+{
+    SaveStatementBuilder builder = CheckedBuilder(delta, table, keyField, CheckedTableColumns(db, table));
     for (const DeltaRow &row : delta.rows) {
         const SaveStatement statement = builder.StatementFor(row);
         if (statement.sql.isEmpty())
@@ -374,7 +390,35 @@ void ApplyDelta(SqlConnection &db, const Delta &delta, const QString &table, con
         if (statement.mustTouchOneRow && result.rowsAffected == 0)
             throw SqlError(QStringLiteral("记录已被修改或删除，保存失败：") + statement.sql.trimmed());
     }
+}
+
+void ApplyDelta(SqlConnection &db, const Delta &delta, const QString &table, const QString &keyField,
+                const StatementObserver &observe, const std::function<void()> &beforeCommit)
+{
+    // The whole change log is written or none of it.
+    SqlTransaction transaction(db);
+    WriteDelta(db, delta, table, keyField, observe);
     if (beforeCommit)
         beforeCommit();
     transaction.commit();
+}
+
+QStringList DeltaStatementTexts(const Delta &delta, const QString &table, const QString &keyField,
+                                const QStringList &tableColumns)
+{
+    QSet<QString> columns;
+    for (const QString &column : tableColumns)
+        columns.insert(column.trimmed().toUpper());
+    if (columns.isEmpty() || !IsPlainName(table))
+        throw SqlError(QStringLiteral("Invalid object name '%1'.").arg(table));
+    SaveStatementBuilder builder = CheckedBuilder(delta, table, keyField, columns);
+    QStringList texts;
+    for (const DeltaRow &row : delta.rows) {
+        const SaveStatement statement = builder.StatementFor(row);
+        if (!statement.blobs.isEmpty())
+            throw SqlError(QStringLiteral("A change with a picture or file cannot be sent in a batch: ") + table);
+        if (!statement.sql.isEmpty())
+            texts << statement.sql;
+    }
+    return texts;
 }

@@ -83,8 +83,10 @@ DbComboBox::DbComboBox(QWidget *parent, DataFieldRule rule) : KeyedComboBox(pare
 
 void DbComboBox::ShowValue(const QVariant &value)
 {
-    const int keyed = findData(value.toString(), Qt::UserRole, Qt::MatchFixedString);
-    setCurrentIndex(keyed >= 0 ? keyed : findText(value.toString()));
+    // An empty value selects nothing (an item without a key would match it).
+    const QString text = value.toString();
+    const int keyed = text.isEmpty() ? -1 : findData(text, Qt::UserRole, Qt::MatchFixedString);
+    setCurrentIndex(keyed >= 0 ? keyed : findText(text));
 }
 
 DbCheckBox::DbCheckBox(QWidget *parent, DataFieldRule rule) : QCheckBox(parent), DataAware(*this, rule)

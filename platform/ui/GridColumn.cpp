@@ -15,3 +15,14 @@ void GridLayout::MoveTo(int column, int position)
     order.removeOne(column);
     order.insert(qBound(0, position, int(order.size())), column);
 }
+
+GridColumn ShownColumn(const QString &field, const QString &caption, bool readOnly, ColumnEditor editor)
+{
+    GridColumn column;
+    column.fieldName = field;
+    column.caption = caption;
+    column.readOnly = readOnly;
+    column.visible = true;
+    column.editor = editor;
+    return column;
+}

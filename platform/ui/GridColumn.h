@@ -30,6 +30,10 @@ struct GridColumn {
     QString StyleKey() const { return headerKey.trimmed().isEmpty() ? fieldName : headerKey; }
 };
 
+// A shown column on the field with that caption and editor.
+GridColumn ShownColumn(const QString &field, const QString &caption, bool readOnly,
+                       ColumnEditor editor = ColumnEditor::Text);
+
 // Columns in creation order and the order they are shown in (indexes into
 // columns, every column once).
 struct GridLayout {

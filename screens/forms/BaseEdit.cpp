@@ -338,7 +338,7 @@ bool TfrmBaseEdit::SaveRecord(bool showProcedureError)
     }
     SetValue();
     pData->GetDS()->CheckBrowseMode();
-    if (!pData->SaveData(ModName, QStringLiteral("ID"), LastErrMsg)) {
+    if (!SaveRecordData(LastErrMsg)) {
         const bool fromProcedure = showProcedureError && LastErrMsg.contains(QLatin1String("50000"));
         ShowError(fromProcedure ? LastErrMsg : QStringLiteral("数据保存失败，请联系管理员"), QStringLiteral("错误"));
         return false;
@@ -349,6 +349,11 @@ bool TfrmBaseEdit::SaveRecord(bool showProcedureError)
     RefreshAllLookupData();
     LogSave();
     return true;
+}
+
+bool TfrmBaseEdit::SaveRecordData(QString &errorText)
+{
+    return pData->SaveData(ModName, QStringLiteral("ID"), errorText);
 }
 
 void TfrmBaseEdit::LogSave()
@@ -362,7 +367,12 @@ void TfrmBaseEdit::LogSave()
 
 void TfrmBaseEdit::btnOKClick()
 {
-    if (!SaveRecord(true))
+    SaveAndClose(true);
+}
+
+void TfrmBaseEdit::SaveAndClose(bool showProcedureError)
+{
+    if (!SaveRecord(showProcedureError))
         return;
     ShowInfo(QStringLiteral("恭喜，数据保存成功"));
     SetModalResult(mrOk);

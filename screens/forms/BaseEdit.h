@@ -55,6 +55,14 @@ protected:
     virtual void cdsAfterInsert(DataSet *dataSet);
     virtual void dsDataChange(QObject *sender, int field);
     virtual void SetPageChangeNotify() {}
+    // Writes the checked and stamped record; an editor with detail rows
+    // writes them in the same transaction.
+    virtual bool SaveRecordData(QString &errorText);
+    // The checks, the stamps and the save; a failure is shown.
+    bool SaveRecord(bool showProcedureError);
+    // OK: the save, its message and the close.
+    virtual void btnOKClick();
+    void SaveAndClose(bool showProcedureError);
 
     void MakeDefVal();
     void showEvent(QShowEvent *event) override;
@@ -72,9 +80,7 @@ private:
     void LoadRecord();
     void AppendNewRecord();
     bool LostCardRefusal(const QString &column, const QString &refusal, bool &refused);
-    bool SaveRecord(bool showProcedureError);
     void LogSave();
-    void btnOKClick();
     void mnuSaveNewClick();
     void mnuCopySaveNewClick();
     void ContinueWithNewRecord();

@@ -19,27 +19,15 @@ TESSVIK_REGISTER_FORM(TfrmF_SetStyle);
 
 namespace {
 
-GridColumn StyleColumn(const QString &field, const QString &caption, bool readOnly,
-                       ColumnEditor editor = ColumnEditor::Text)
-{
-    GridColumn column;
-    column.fieldName = field;
-    column.caption = caption;
-    column.readOnly = readOnly;
-    column.visible = true;
-    column.editor = editor;
-    return column;
-}
-
 GridLayout StyleGridLayout()
 {
     GridLayout layout;
-    layout.columns = {StyleColumn(QStringLiteral("COL"), QStringLiteral("列名"), true),
-                      StyleColumn(QStringLiteral("LBL"), QStringLiteral("标签"), true),
-                      StyleColumn(QStringLiteral("NEWLBL"), QStringLiteral("新标签"), false),
-                      StyleColumn(QStringLiteral("WIDTH"), QStringLiteral("宽度"), false),
-                      StyleColumn(QStringLiteral("SEQ"), QStringLiteral("顺序"), false),
-                      StyleColumn(QStringLiteral("HIDE"), QStringLiteral("隐藏"), false, ColumnEditor::CheckBox)};
+    layout.columns = {ShownColumn(QStringLiteral("COL"), QStringLiteral("列名"), true),
+                      ShownColumn(QStringLiteral("LBL"), QStringLiteral("标签"), true),
+                      ShownColumn(QStringLiteral("NEWLBL"), QStringLiteral("新标签"), false),
+                      ShownColumn(QStringLiteral("WIDTH"), QStringLiteral("宽度"), false),
+                      ShownColumn(QStringLiteral("SEQ"), QStringLiteral("顺序"), false),
+                      ShownColumn(QStringLiteral("HIDE"), QStringLiteral("隐藏"), false, ColumnEditor::CheckBox)};
     layout.order = {0, 1, 2, 3, 4, 5};
     return layout;
 }

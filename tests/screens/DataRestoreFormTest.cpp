@@ -96,6 +96,8 @@ TEST_F(DataRestoreFormTest, TheBackupInsideAZipComesBackAndIsDeleted)
 {
     const QString zip = Zip(QStringLiteral("z.zip"), "z.bak", home.file(QStringLiteral("b.bak")));
     EXPECT_EQ(Restore(zip), QStringList{QStringLiteral("恢复数据库成功！程序将会自动关闭，请手动重启程序")});
+    // The end of the program is posted; it must arrive here, not in the next test.
+    EXPECT_TRUE(WaitFor([this] { return terminated.count == 1; }));
     EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("Data/z.bak"))));
     EXPECT_TRUE(QFile::exists(zip));
 }

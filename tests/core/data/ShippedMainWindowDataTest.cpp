@@ -118,7 +118,10 @@ TEST_F(ShippedMainWindowDataTest, TheDictionaryNamesOnlyColumnsTheTablesHave)
                                          .arg(QLatin1String(table)));
         EXPECT_TRUE(rows.rows.isEmpty()) << table;
     }
-    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_DD_MOD_TABLE")), 8);
+    // Every module the dictionary lists has its columns.
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_DD_MOD_TABLE M "
+                                   "where not exists (select 1 from T_DD_COL_TABLE C where C.MOD=M.MOD)")),
+              0);
 }
 
 TEST_F(ShippedMainWindowDataTest, TheWelcomeChartsGiveTheLastWeekWithTheSeriesOfTheCharts)

@@ -1,0 +1,193 @@
+// 100,000 goods in 20 shops, half of them restricted to the shops that show
+// them: the goods list query of a shop operator with the visibility clause
+// against the same select stepped raw through SQLite; and the save of one
+// goods item with its rows for 200 shops in one transaction against the
+// same statements run raw in one transaction.
+#include "bench/ShopDatabaseCopy.h"
+#include "core/data/ChangeSave.h"
+#include "core/data/DBConnection.h"
+#include "core/data/DBPkg.h"
+#include "core/data/Dictionary.h"
+#include "core/data/Globals.h"
+#include "core/data/RecordIds.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/sqlengine/SqlConnection.h"
+#include "screens/ListQuery.h"
+#include "stock/GoodsMaster.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kSavedShops = 200;
+
+struct Bench {
+    QTemporaryDir home;
+    QString file;
+    sqlite3 *raw = nullptr;
+
+    Bench()
+    {
+        file = ConnectShopDatabaseCopy(home.path());
+        Fill();
+        sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(raw, 5000);
+    }
+
+    static void Fill()
+    {
+        MainConn->Direct().executeNative(QStringLiteral(
+            "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 20) "
+            "INSERT INTO T_L_SHOP(ID, CODE, NAME) SELECT printf('S%02d', i), printf('%03d', i + 1), '分店' || i FROM s"));
+        MainConn->Direct().executeNative(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+            "INSERT INTO T_L_GOODS(ID, CODE, NAME, SPEC, UNIT, SHOPPRI, SPRICE) "
+            "SELECT printf('G%06d', i), printf('%06d', i), '商品' || i, '500ml', '瓶', i % 2, i % 100 FROM n"));
+        // A restricted item is shown in a third of the shops.
+        MainConn->Direct().executeNative(QStringLiteral(
+            "WITH RECURSIVE s(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM s WHERE k < 20) "
+            "INSERT INTO T_L_GOODS_SHOP(T_L_GOODS_ID, T_L_SHOP_ID, SHOW, SPRICE, SHOWSPRICE) "
+            "SELECT G.ID, printf('S%02d', k), (rowid + k) % 3 = 0, 0, 0 FROM T_L_GOODS G, s WHERE G.SHOPPRI = 1"));
+        AppInfo.Insert(QStringLiteral("DD_MOD"), QStringLiteral("T_DD_MOD_TABLE"));
+        AppInfo.Insert(QStringLiteral("DD_COL"), QStringLiteral("T_DD_COL_TABLE"));
+        LoadModDict();
+    }
+};
+
+Bench &bench()
+{
+    static Bench b;
+    return b;
+}
+
+QString OperatorListQuery()
+{
+    ListQuerySource source;
+    source.module = source.view = QStringLiteral("T_L_GOODS");
+    source.viewColumns = CatalogueColumns(source.view);
+    source.orderBy = QStringLiteral("order by CODE");
+    source.userId = QStringLiteral("7");
+    source.shopPri = QStringLiteral("('S05')");
+    source.goodsHaveShopPri = true;
+    return MakeListQuery(source).sql;
+}
+
+void BM_GoodsListOfAShopOperator(benchmark::State &state)
+{
+    bench();
+    const QString sql = OperatorListQuery();
+    DBPkg data;
+    data.SetConn(MainConn);
+    QString error;
+    for (auto _ : state) {
+        if (!data.DBSQL(sql, error))
+            state.SkipWithError(qPrintable(error));
+        benchmark::DoNotOptimize(data.GetDS()->RecordCount());
+    }
+    state.counters["rows"] = data.GetDS()->RecordCount();
+}
+
+void BM_GoodsListOfAShopOperatorRaw(benchmark::State &state)
+{
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(bench().raw,
+                       "SELECT * FROM T_L_GOODS WHERE (IFNULL(SHOPPRI,0)=0 OR (IFNULL(SHOPPRI,0)=1 AND ID IN "
+                       "(SELECT T_L_GOODS_ID FROM T_L_GOODS_SHOP WHERE T_L_SHOP_ID IN ('S05') AND IFNULL(SHOW,0)=1))) "
+                       "ORDER BY CODE",
+                       -1, &statement, nullptr);
+    int rows = 0;
+    for (auto _ : state) {
+        sqlite3_reset(statement);
+        rows = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(statement); ++c)
+                benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
+            ++rows;
+        }
+    }
+    state.counters["rows"] = rows;
+    sqlite3_finalize(statement);
+}
+
+// The grid of a goods item in 200 shops, every other one shown at its own price.
+void FillShopGrid(DataSet &grid, const QString &goodsId)
+{
+    std::vector<Record> rows;
+    for (int shop = 0; shop < kSavedShops; ++shop)
+        rows.push_back({goodsId, QStringLiteral("X%1").arg(shop), shop % 2, shop % 2, QString::number(shop),
+                        QStringLiteral("店"), QStringLiteral("%1.5").arg(shop)});
+    QString error;
+    grid.Load(GoodsShopFields(), std::move(rows), error);
+}
+
+void BM_SaveGoodsWith200Shops(benchmark::State &state)
+{
+    bench();
+    DBPkg goods;
+    goods.SetConn(MainConn);
+    DataSet grid;
+    QString error;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString id = NewRecordId();
+        goods.DBSQL(QStringLiteral("select * from T_L_GOODS where 1=2"), error);
+        goods.GetDS()->Append();
+        goods.GetDS()->FieldByName(QStringLiteral("ID")).SetValue(QVariant(id));
+        goods.GetDS()->FieldByName(QStringLiteral("CODE")).SetValue(QVariant(id));
+        goods.GetDS()->FieldByName(QStringLiteral("NAME")).SetValue(QVariant(QStringLiteral("新品")));
+        goods.GetDS()->FieldByName(QStringLiteral("SHOPPRI")).SetValue(1);
+        goods.GetDS()->Post();
+        FillShopGrid(grid, id);
+        state.ResumeTiming();
+        if (!SaveChangesWithBatch(MainConn, {{&goods, QStringLiteral("T_L_GOODS")}}, GoodsShopBatch(id, grid), error))
+            state.SkipWithError(qPrintable(error));
+    }
+}
+
+void BM_SaveGoodsWith200ShopsRaw(benchmark::State &state)
+{
+    sqlite3 *raw = bench().raw;
+    sqlite3_stmt *goods = nullptr, *remove = nullptr, *shop = nullptr;
+    sqlite3_prepare_v2(raw, "INSERT INTO T_L_GOODS(ID, CODE, NAME, SHOPPRI) VALUES(?1, ?1, '新品', 1)", -1, &goods, nullptr);
+    sqlite3_prepare_v2(raw, "DELETE FROM T_L_GOODS_SHOP WHERE T_L_GOODS_ID=?1", -1, &remove, nullptr);
+    sqlite3_prepare_v2(raw,
+                       "INSERT INTO T_L_GOODS_SHOP(ID, T_L_GOODS_ID, T_L_SHOP_ID, SHOW, SPRICE, SHOWSPRICE) "
+                       "VALUES(lower(hex(randomblob(16))), ?1, ?2, ?3, ?4, ?3)",
+                       -1, &shop, nullptr);
+    const auto run = [](sqlite3_stmt *statement) {
+        sqlite3_step(statement);
+        sqlite3_reset(statement);
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QByteArray id = NewRecordId().toUtf8();
+        state.ResumeTiming();
+        sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (sqlite3_stmt *statement : {goods, remove}) {
+            sqlite3_bind_text(statement, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+            run(statement);
+        }
+        sqlite3_bind_text(shop, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+        for (int s = 0; s < kSavedShops; ++s) {
+            const QByteArray shopId = QStringLiteral("X%1").arg(s).toUtf8();
+            sqlite3_bind_text(shop, 2, shopId.constData(), int(shopId.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(shop, 3, s % 2);
+            sqlite3_bind_double(shop, 4, s + 0.5);
+            run(shop);
+        }
+        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    for (sqlite3_stmt *statement : {goods, remove, shop})
+        sqlite3_finalize(statement);
+}
+
+}  // namespace
+
+BENCHMARK(BM_GoodsListOfAShopOperator)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GoodsListOfAShopOperatorRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveGoodsWith200Shops)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveGoodsWith200ShopsRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,204 @@
+#include "stock/forms/F_T_L_GOODS.h"
+
+#include "core/data/ChangeSave.h"
+#include "core/data/DBPkg.h"
+#include "core/data/Globals.h"
+#include "core/data/Privileges.h"
+#include "core/data/RecordIds.h"
+#include "platform/dataset/Currency.h"
+#include "platform/dataset/DataSetModel.h"
+#include "platform/ui/DataEditors.h"
+#include "platform/ui/DialogButtons.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/GridView.h"
+#include "screens/Binding.h"
+#include "screens/EditLayout.h"
+#include "stock/GoodsMaster.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TESSVIK_REGISTER_FORM(TfrmF_T_L_GOODS);
+
+namespace {
+
+GridLayout ShopGridLayout()
+{
+    GridLayout layout;
+    layout.columns = {ShownColumn(QStringLiteral("CODE"), QStringLiteral("门店编号"), true),
+                      ShownColumn(QStringLiteral("NAME"), QStringLiteral("门店名称"), true),
+                      ShownColumn(QStringLiteral("SHOW"), QStringLiteral("此门店显示"), false, ColumnEditor::CheckBox),
+                      ShownColumn(QStringLiteral("SHOWSPRICE"), QStringLiteral("启用门店销售价"), false,
+                                  ColumnEditor::CheckBox),
+                      ShownColumn(QStringLiteral("SPRICE"), QStringLiteral("门店销售价"), false)};
+    const int widths[] = {100, 150, 80, 100, 100};
+    for (int column = 0; column < layout.columns.size(); ++column) {
+        layout.columns[column].width = widths[column];
+        layout.order << column;
+    }
+    return layout;
+}
+
+QString RecordId(DBPkg *data)
+{
+    DataSet *rows = data->GetDS();
+    return rows->Active() && !rows->IsEmpty() ? rows->FieldByName(QStringLiteral("ID")).AsString() : QString();
+}
+
+bool MayDo(const QString &code)
+{
+    return HasPrivilege(CurrentOperatorId(), code);
+}
+
+}  // namespace
+
+TfrmF_T_L_GOODS::TfrmF_T_L_GOODS(QWidget *parent) : TfrmBaseEdit(parent), cdsShop(std::make_unique<DataSet>())
+{
+    setObjectName(QStringLiteral("frmF_T_L_GOODS"));
+    dsShop = std::make_unique<DataSetModel>(*cdsShop);
+    connect(cdsShop.get(), &DataSet::FieldChanged, this, &TfrmF_T_L_GOODS::RoundShopPrice);
+}
+
+// The shop price is kept to the fen as it is typed.
+void TfrmF_T_L_GOODS::RoundShopPrice(int field)
+{
+    if (field != cdsShop->FindField(QStringLiteral("SPRICE")) || cdsShop->FieldAt(field).IsNull())
+        return;
+    const Currency price = cdsShop->FieldAt(field).AsCurrency();
+    const Currency fen = Currency::FromFen(price.ToFen());
+    if (fen != price)
+        cdsShop->FieldAt(field).SetValue(fen);
+}
+
+TfrmF_T_L_GOODS::~TfrmF_T_L_GOODS() = default;
+
+void TfrmF_T_L_GOODS::MakeControl()
+{
+    pgcMain = new QTabWidget(pnlClient);
+    pgcMain->setObjectName(QStringLiteral("pgcMain"));
+    auto *layout = new QVBoxLayout(pnlClient);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(pgcMain);
+    tabBase = new QWidget;
+    tabBase->setObjectName(QStringLiteral("tabBase"));
+    pgcMain->addTab(tabBase, QStringLiteral("基本信息"));
+    BuildEditControls(this, tabBase, pData, ModName, pDD);
+    MakeShopPage();
+}
+
+void TfrmF_T_L_GOODS::MakeShopPage()
+{
+    tabShop = new QWidget;
+    tabShop->setObjectName(QStringLiteral("tabShop"));
+    grpShop = new QGroupBox(tabShop);
+    grpShop->setObjectName(QStringLiteral("grpShop"));
+    chkSHOPPRI = new DbCheckBox(grpShop);
+    chkSHOPPRI->setObjectName(QStringLiteral("chkSHOPPRI"));
+    chkSHOPPRI->setText(QStringLiteral("对此商品做单独门店设置（勾选后以下设置才生效）"));
+    btnSelAll = DialogButton(grpShop, QStringLiteral("btnSelAll"), QStringLiteral("全选"));
+    btnUnSel = DialogButton(grpShop, QStringLiteral("btnUnSel"), QStringLiteral("全不选"));
+    auto *options = new QHBoxLayout(grpShop);
+    options->addWidget(chkSHOPPRI);
+    options->addStretch();
+    options->addWidget(btnSelAll);
+    options->addWidget(btnUnSel);
+    grdShop = new GridView(tabShop);
+    grdShop->setObjectName(QStringLiteral("grdShop"));
+    grdShop->SetModel(dsShop.get());
+    auto *page = new QVBoxLayout(tabShop);
+    page->addWidget(grpShop);
+    page->addWidget(grdShop, 1);
+    pgcMain->addTab(tabShop, QStringLiteral("特殊设置"));
+    connect(btnSelAll, &QPushButton::clicked, this, &TfrmF_T_L_GOODS::btnSelAllClick);
+    connect(btnUnSel, &QPushButton::clicked, this, &TfrmF_T_L_GOODS::btnUnSelClick);
+}
+
+void TfrmF_T_L_GOODS::SetPosition()
+{
+    LayoutEditControls(pDD, this, MaxX, MaxY);
+    tabBase->setMinimumSize(MaxX + 20, MaxY + 10);
+    resize(GoodsFormSize(MaxX, MaxY, pnlButtom->height(), style()->pixelMetric(QStyle::PM_TitleBarHeight)));
+}
+
+void TfrmF_T_L_GOODS::MakeLabel()
+{
+    BuildEditLabels(pDD, tabBase);
+}
+
+void TfrmF_T_L_GOODS::showEvent(QShowEvent *event)
+{
+    TfrmBaseEdit::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    FormShow();
+}
+
+void TfrmF_T_L_GOODS::FormShow()
+{
+    chkSHOPPRI->SetDataSource(pData->GetDS());
+    chkSHOPPRI->SetDataField(QStringLiteral("SHOPPRI"));
+    LoadGoodsShop(!bEdit);
+    pgcMain->setCurrentIndex(0);
+    if (auto *code = findChild<QWidget *>(QStringLiteral("edtCODE")))
+        code->setFocus();
+    pgcMain->setTabVisible(pgcMain->indexOf(tabShop), MayDo(QStringLiteral("T_L_GOODS_SEESHOPPRI")));
+    const bool mayChange = MayDo(QStringLiteral("T_L_GOODS_CONTROLSHOPPRI"));
+    grdShop->setEnabled(mayChange);
+    grpShop->setEnabled(mayChange);
+    if (!bEdit)
+        GiveNewCode();
+}
+
+void TfrmF_T_L_GOODS::GiveNewCode()
+{
+    DataSet *rows = pData->GetDS();
+    if (AccOpt.GetInteger(QStringLiteral("GOODSCODE")) != 1 || !rows->Active() || rows->IsEmpty())
+        return;
+    QString code;
+    if (MakeItemCode(ModName, code, Now().date(), LastErrMsg))
+        SetFieldValue(rows, QStringLiteral("CODE"), code);
+}
+
+void TfrmF_T_L_GOODS::LoadGoodsShop(bool isNew)
+{
+    QString error;
+    shopsRead_ = LoadGoodsShops(*cdsShop, RecordId(pData), isNew, error);
+    grdShop->SetLayout(ShopGridLayout());
+}
+
+QString TfrmF_T_L_GOODS::GetSQL()
+{
+    return shopsRead_ ? GoodsShopBatch(RecordId(pData), *cdsShop) : QString();
+}
+
+bool TfrmF_T_L_GOODS::SaveRecordData(QString &errorText)
+{
+    return SaveChangesWithBatch(pData->Conn, {{pData, ModName}}, GetSQL(), errorText);
+}
+
+// Every failure shows the fixed message, a server's refusal included.
+void TfrmF_T_L_GOODS::btnOKClick()
+{
+    SaveAndClose(false);
+}
+
+void TfrmF_T_L_GOODS::SetPageChangeNotify()
+{
+    LoadGoodsShop(true);
+    GiveNewCode();
+}
+
+void TfrmF_T_L_GOODS::btnSelAllClick()
+{
+    SetAllFieldValue(cdsShop.get(), QStringLiteral("SHOW"), 1);
+}
+
+void TfrmF_T_L_GOODS::btnUnSelClick()
+{
+    SetAllFieldValue(cdsShop.get(), QStringLiteral("SHOW"), 0);
+}

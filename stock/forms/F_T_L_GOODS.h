@@ -1,0 +1,56 @@
+#pragma once
+#include "screens/forms/BaseEdit.h"
+
+#include <memory>
+
+class DataSetModel;
+class DbCheckBox;
+class GridView;
+class QGroupBox;
+class QPushButton;
+class QTabWidget;
+
+// The goods item's editor: the generated fields on "基本信息", the per-shop
+// visibility and sale prices on "特殊设置". The record and its shop rows are
+// saved together or not at all.
+class TfrmF_T_L_GOODS : public TfrmBaseEdit {
+    Q_OBJECT
+public:
+    explicit TfrmF_T_L_GOODS(QWidget *parent = nullptr);
+    ~TfrmF_T_L_GOODS() override;
+
+    void LoadGoodsShop(bool isNew);
+    // The batch that replaces the stored shop rows; empty when the shops
+    // could not be read, so the stored rows stay.
+    QString GetSQL();
+
+protected:
+    void MakeControl() override;
+    void SetPosition() override;
+    void MakeLabel() override;
+    void SetPageChangeNotify() override;
+    bool SaveRecordData(QString &errorText) override;
+    void btnOKClick() override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void FormShow();
+    void MakeShopPage();
+    void GiveNewCode();
+    void btnSelAllClick();
+    void btnUnSelClick();
+    void RoundShopPrice(int field);
+
+    QTabWidget *pgcMain = nullptr;
+    QWidget *tabBase = nullptr;
+    QWidget *tabShop = nullptr;
+    QGroupBox *grpShop = nullptr;
+    DbCheckBox *chkSHOPPRI = nullptr;
+    QPushButton *btnSelAll = nullptr;
+    QPushButton *btnUnSel = nullptr;
+    GridView *grdShop = nullptr;
+    std::unique_ptr<DataSet> cdsShop;
+    std::unique_ptr<DataSetModel> dsShop;
+    bool shopsRead_ = false;
+    bool shown_ = false;
+};
