@@ -202,6 +202,8 @@ void TfrmF_OPT::showEvent(QShowEvent *event)
 void TfrmF_OPT::FormCreate()
 {
     ApplyFormLook(this);
+    // The derived form's controls are there now: the fixed size fits them.
+    setFixedSize(sizeHint());
     QString error = QStringLiteral("不是选项表：") + TableName.left(100);
     if (IsOptionTable(TableName) && pData->DBSQL(QStringLiteral("select * from ") + TableName, error)
         && HasOptionColumns(pData->GetDS())) {

@@ -156,6 +156,7 @@ TfrmF_SysSet::TfrmF_SysSet(QWidget *parent) : TfrmF_OPT(QStringLiteral("frmF_Sys
     setWindowTitle(QStringLiteral("系统设置"));
     pgc1 = new QTabWidget(pnl1);
     pgc1->setObjectName(QStringLiteral("pgc1"));
+    pgc1->setUsesScrollButtons(false);
     (new QVBoxLayout(pnl1))->addWidget(pgc1);
     BuildOptionsTab();
     BuildPhoneTab();
@@ -165,8 +166,6 @@ TfrmF_SysSet::TfrmF_SysSet(QWidget *parent) : TfrmF_OPT(QStringLiteral("frmF_Sys
     BuildSimpleTabs();
     BuildPaymentTab();
     pgc1->setCurrentIndex(0);
-    resize(760, 640);
-    setFixedSize(size());
 }
 
 void TfrmF_SysSet::BuildOptionsTab()

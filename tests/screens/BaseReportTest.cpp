@@ -54,6 +54,12 @@ protected:
         Run("insert into T_L_CLIENT(ID, CODE, NAME, T_L_SHOP_ID, CREATEDATE) values"
             "('c1', 'B001', 'O''Brien', 's1', '2019-05-07 09:00:00'), ('c2', 'B002', 'Smith', 's1', '2019-05-09 09:00:00')");
         Run("insert into T_DD_LISTFIND(MOD, COL, LBL, CONTROL, WIDTH, SEQ) values('RPT_CLIENT', 'NAME', N'姓名', 'EDIT', 100, 10)");
+        for (const auto &[column, label] : {std::pair{"BILLCODE", "编号"}, {"NAME", "姓名"}, {"CREATEDATE", "日期"}}) {
+            Run(QString("insert into T_DD_COL_TABLE(MOD, COL, LBL, TYPE, SEQ) values('RPT_CLIENT', '%1', N'%2', 'STR(50)', 10)")
+                    .arg(column, label));
+            Run(QString("insert into T_L_STYLE(MOD, COL, LBL, WIDTH, HIDE, SEQ) values('RPT_CLIENT', '%1', N'%2', 150, 0, 10)")
+                    .arg(column, label));
+        }
     }
 
     void TearDown() override
@@ -206,7 +212,10 @@ TEST_F(BaseReportTest, AReprintPrintsTheFocusedRowsReceipt)
     UseReceiptPrinter();
     AddReceiptTemplate();
     AddModule(kModule, kClients, "VIW_PRINT_RPTCLIENT");
+    // The find panel takes the main window's page width.
+    AppInfo.Insert("PgcWidth", 1000);
     Open(kModule);
+    AppInfo.Insert("PgcWidth", QVariant());
     EXPECT_TRUE(Shown("btnPrintTicket"));
     Click(form.get(), "btnPrintTicket");
     EXPECT_TRUE(PdfTexts().isEmpty()) << "nothing before a find";
