@@ -69,7 +69,6 @@ public:
         return *this;
     }
     void Add(QWidget *w) { layout_->addWidget(w); }
-    QWidget *Host() const { return host_; }
 
     template <typename T>
     T *Make(const QString &name)

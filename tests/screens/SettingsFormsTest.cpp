@@ -111,6 +111,18 @@ TEST_F(SettingsFormsTest, OkSavesAndMakesTheMemberFormRefuseARepeatedMobileAtOnc
     EXPECT_FALSE(LastErrMsg.isEmpty());
 }
 
+TEST_F(SettingsFormsTest, AFailedDictionaryUpdateIsShownAndLogged)
+{
+    MainConn->Direct().executeNative(
+        "create trigger T_NO_COL_UPDATE before update on T_DD_COL_TABLE begin select raise(abort, 'locked'); end");
+    Open<TfrmF_SysSet>("T_F_ACCOPT");
+    Check("chkMobileRepeat")->setChecked(true);
+    EXPECT_EQ(ClickAnsweringAll(form.get(), "btnOK", {QMessageBox::Ok, QMessageBox::Ok}),
+              QStringList({"数据保存成功！", "会员手机号重复规则保存失败，请联系管理员！"}));
+    EXPECT_EQ(Scalar("select VALUE from T_F_ACCOPT where NAME='MobileRepeat'"), "1");
+    EXPECT_TRUE(home.readText("ErrorLog.txt").contains("会员手机号重复规则更新失败"));
+}
+
 TEST_F(SettingsFormsTest, TheSmsBalanceIsAskedWithTheStoredPasswordsDigest)
 {
     LocalHttpServer gateway;
