@@ -78,6 +78,13 @@ void PrintCopies(const QString &view, TQuorvelReportStyle &report, DBPkg &master
         PrintFromFirstRows(report, master, detail, dialog);
 }
 
+// The view's detail view by the row ID, else one row of the date.
+QString DetailSqlOf(const QString &view, const QString &id)
+{
+    const QString detailView = view + QLatin1Char('D');
+    return ObjectExists(detailView) ? RowsSql(detailView, QStringLiteral("ID"), id) : QStringLiteral("select GETDATE()");
+}
+
 bool AutoPrintOn(const QString &view)
 {
     return AccOpt.GetInteger(view) == 1;
@@ -110,11 +117,15 @@ void PrintAfterSave(const QString &id, const QString &view, TQuorvelReportStyle 
 {
     if (!AutoPrintOn(view))
         return;
-    const QString detailView = view + QLatin1Char('D');
-    const QString detailSql = ObjectExists(detailView) ? RowsSql(detailView, QStringLiteral("ID"), id)
-                                                       : QStringLiteral("select GETDATE()");
-    if (PrepareReceipt(view, report, master, detail, RowsSql(view, QStringLiteral("ID"), id), detailSql))
+    if (PrepareReceipt(view, report, master, detail, RowsSql(view, QStringLiteral("ID"), id), DetailSqlOf(view, id)))
         PrintCopies(view, report, master, detail);
+}
+
+void ReprintReceipt(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
+                    DBPkg &detail)
+{
+    if (PrepareReceipt(view, report, master, detail, RowsSql(view, QStringLiteral("ID"), id), DetailSqlOf(view, id)))
+        PrintFromFirstRows(report, master, detail, AccOpt.GetInteger(QStringLiteral("PrintDialog")) == 1);
 }
 
 void PrintBillAfterSave(const QString &billId, const QString &view, TQuorvelReportStyle &report, DBPkg &master,

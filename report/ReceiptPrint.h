@@ -26,6 +26,10 @@ void SetupPrintSources(QObject &form, std::unique_ptr<DBPkg> &master, std::uniqu
 // view + "D" when it exists, else one row of "select GETDATE()".
 void PrintAfterSave(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
                     DBPkg &detail);
+// The reprint of a saved row from a report: one copy, after the print dialog
+// when AccOpt PrintDialog is 1, whatever AccOpt says of the view.
+void ReprintReceipt(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
+                    DBPkg &detail);
 // The same for a saved stock bill; its detail is always view + "D".
 void PrintBillAfterSave(const QString &billId, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
                         DBPkg &detail);

@@ -1,5 +1,6 @@
 #include "screens/ReportQuery.h"
 
+#include "core/data/DBPkg.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Utils.h"
 
@@ -68,4 +69,23 @@ QString CancelBillQuestion()
 QString CancelBillLogText(const QString &billCode, const QString &remark)
 {
     return QStringLiteral("用户撤销了单据，单据编号为【") + billCode + QStringLiteral("】，原因是【") + remark + QStringLiteral("】");
+}
+
+QString ReportSetSaveBatch(const QString &module, const QString &rptSql, DataSet *findRows)
+{
+    QString batch = QStringLiteral("UPDATE T_DD_MOD_TABLE SET RPTSQL=") + QuotedStr(rptSql) + QStringLiteral(" WHERE MOD=")
+                    + QuotedStr(module) + QStringLiteral("\ndelete from T_DD_LISTFIND where MOD=") + QuotedStr(module);
+    QStringList columns;
+    for (int i = 0; i < findRows->FieldCount(); ++i)
+        columns << QLatin1Char('[') + findRows->FieldAt(i).FieldName() + QLatin1Char(']');
+    for (findRows->First(); !findRows->Eof(); findRows->Next()) {
+        QStringList values;
+        for (int i = 0; i < findRows->FieldCount(); ++i) {
+            const Field field = findRows->FieldAt(i);
+            values << DBPkg::GetValueByType(field.DataType(), field.Value());
+        }
+        batch += QStringLiteral("\ninsert into T_DD_LISTFIND(") + columns.join(QLatin1Char(',')) + QStringLiteral(") values(")
+                 + values.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    return batch;
 }

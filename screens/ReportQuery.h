@@ -38,3 +38,9 @@ QString CancelBillQuestion();
 
 // The log line of a cancelled bill.
 QString CancelBillLogText(const QString &billCode, const QString &remark);
+
+class DataSet;
+// The report settings' save as one batch: the module's RPTSQL and its find
+// rows replaced by the rows of the data set (its columns as loaded from
+// T_DD_LISTFIND), every value a literal.
+QString ReportSetSaveBatch(const QString &module, const QString &rptSql, DataSet *findRows);

@@ -15,6 +15,9 @@
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/MessageBus.h"
+#include "platform/sqlengine/SqlNames.h"
+#include "report/QuorvelReportStyle.h"
+#include "report/ReceiptPrint.h"
 #include "screens/Binding.h"
 #include "screens/DictGrid.h"
 #include "screens/FindPanel.h"
@@ -22,6 +25,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
@@ -75,7 +79,9 @@ TfrmBaseReport::TfrmBaseReport(QWidget *parent) : TfrmBaseFormStyle(QStringLiter
         setWindowTitle(ModuleText(QStringLiteral("LBL")));
         PrintMod = ModuleText(QStringLiteral("PRINTMOD")).trimmed();
     }
-    findChild<QToolButton *>(QStringLiteral("btnPrintTicket"))->property("barAction").value<QAction *>()->setVisible(false);
+    rptPrint = new TQuorvelReportStyle(this);
+    SetupPrintSources(*this, pPrint, pPrintD, PrintMod, *rptPrint);
+    findChild<QToolButton *>(QStringLiteral("btnPrintTicket"))->property("barAction").value<QAction *>()->setVisible(!PrintMod.isEmpty());
     const bool canCancel = IsPlainName(ModName) && ObjectExists(QStringLiteral("PRO_DELETE_") + ModName);
     findChild<QToolButton *>(QStringLiteral("btnDelete"))->property("barAction").value<QAction *>()->setVisible(canCancel);
 }
@@ -127,7 +133,7 @@ void TfrmBaseReport::BuildControls()
     item(printMenu, QStringLiteral("btnPrintPreview"), QStringLiteral("打印预览[&Y]"), print(GridPrintAction::Preview));
     item(printMenu, QStringLiteral("btnPrintAll"), QStringLiteral("直接打印[&P]"), print(GridPrintAction::Print));
     item(printMenu, QStringLiteral("btnPrintDesign"), QStringLiteral("打印设计[&D]"), print(GridPrintAction::PageSetup));
-    AddButton(QStringLiteral("btnPrintTicket"), QStringLiteral("补打小票"), nullptr);
+    AddButton(QStringLiteral("btnPrintTicket"), QStringLiteral("补打小票"), &TfrmBaseReport::btnPrintTicketClick);
     connect(AddButton(QStringLiteral("btnExit"), QStringLiteral("退出[&E]"), nullptr), &QToolButton::clicked, this, &QWidget::close);
 
     grpFind = new QGroupBox(this);
@@ -141,6 +147,7 @@ void TfrmBaseReport::BuildControls()
     grdData->setObjectName(QStringLiteral("grdData"));
     grdData->Table()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdData->Table()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grdData->Table()->verticalHeader()->setFixedWidth(30);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -303,6 +310,24 @@ void TfrmBaseReport::btnDeleteClick()
     WriteOperLog(3, CancelBillLogText(FocusedText(QStringLiteral("BILLCODE")), Param.GetString(QStringLiteral("CancelRemark"))));
     ShowInfo(QStringLiteral("单据撤销成功！"), QStringLiteral("提示"));
     btnRefreshClick();
+}
+
+void TfrmBaseReport::btnPrintTicketClick()
+{
+    DataSet *rows = pData->GetDS();
+    const QString id = FocusedText(QStringLiteral("ID"));
+    if (rows->Active() && !rows->IsEmpty() && !id.isEmpty())
+        MakePrint(id);
+}
+
+void TfrmBaseReport::MakePrint(const QString &id)
+{
+    // The print view is pasted into SQL: only a view of the catalogue.
+    if (!IsPlainName(PrintMod) || !ObjectExists(PrintMod)) {
+        LogError(QStringLiteral("补打小票的打印视图不存在：") + PrintMod.left(100));
+        return;
+    }
+    ReprintReceipt(id, PrintMod, *rptPrint, *pPrint, *pPrintD);
 }
 
 void TfrmBaseReport::closeEvent(QCloseEvent *event)

@@ -10,11 +10,13 @@ class GridView;
 class QGroupBox;
 class QToolBar;
 class QToolButton;
+class TQuorvelReportStyle;
 
 // The window of one report module (Param ModName): its find panel fills the
 // module's RPTSQL, the rows show read-only, with styles, export, the list
-// printer and, where the database has the module's routine, the bill
-// cancellation. Opened in a tab of the main window.
+// printer, the reprint of a receipt when the module names its print view
+// and, where the database has the module's routine, the bill cancellation.
+// Opened in a tab of the main window.
 class TfrmBaseReport : public TfrmBaseFormStyle {
     Q_OBJECT
 public:
@@ -29,6 +31,9 @@ public:
     QString PrintMod;
     bool bShow = false;
     DBPkg *pData = nullptr;
+    std::unique_ptr<DBPkg> pPrint;
+    std::unique_ptr<DBPkg> pPrintD;
+    TQuorvelReportStyle *rptPrint;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -46,6 +51,8 @@ private:
     void btnFindClick();
     void btnRefreshClick();
     void btnDeleteClick();
+    void btnPrintTicketClick();
+    void MakePrint(const QString &id);
     bool ShiftIsClosed();
 
     QToolBar *mngReport;

@@ -219,6 +219,8 @@ TEST_F(PrintSetFormTest, DeleteRefusesSystemTemplatesAndAsksFirst)
 
 TEST_F(PrintSetFormTest, DesignHandsTheTemplateOverThroughTheRegistry)
 {
+    // Only the three first company rows, so the variable list below stays short.
+    MainConn->Direct().execute("delete from T_F_CORP where NAME not in ('CORPNAME', 'TEL', 'ADDRESS')");
     const QByteArray stored = TemplateBytes(SaleTemplate());
     AddTemplate("VIW_PRINT_TEST", "design-me", true, stored);
     auto form = OpenManager();

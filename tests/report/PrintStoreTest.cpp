@@ -138,6 +138,8 @@ TEST_F(PrintStoreTest, TheTemplateChoiceTakesTheViewsDefaultWithData)
 
 TEST_F(PrintStoreTest, VariablesComeFromTheCompanyValuesUpperCased)
 {
+    // Only the three first company rows, so the list below stays short.
+    Run("delete from T_F_CORP where NAME not in ('CORPNAME', 'TEL', 'ADDRESS')");
     Run("update T_F_CORP set VALUE='岚禾小店' where NAME='CORPNAME'");
     Run("insert into T_F_CORP(NAME, VALUE, LBL) values('shopNo', '7', '店号')");
     TQuorvelReportStyle report;

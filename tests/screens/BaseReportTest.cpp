@@ -1,16 +1,28 @@
 // The report form on a report module over T_L_CLIENT: its buttons, finds
-// with quotes and with a placeholder no control fills, and the bill
-// cancellation refused after a closed shift and done with its log row.
+// with quotes and with a placeholder no control fills, the row numbers, the
+// receipt reprint to a PDF printer, the bill cancellation refused after a
+// closed shift and done with its log row, and the report settings.
 #include "ScreensDatabaseTest.h"
+#include "report/LayoutFixtures.h"
+#include "support/PdfText.h"
+#include "support/Shots.h"
 
 #include "core/data/DBPkg.h"
 #include "database/ShopDatabase.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
+#include "platform/sqlengine/SqlTypes.h"
+#include "platform/ui/GridView.h"
+#include "platform/ui/PrintService.h"
+#include "core/shell/Forms.h"
 #include "screens/forms/BaseReport.h"
 #include "support/FormDriver.h"
 
 #include <QAction>
+#include <QDir>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -42,18 +54,25 @@ protected:
         Run("insert into T_L_CLIENT(ID, CODE, NAME, T_L_SHOP_ID, CREATEDATE) values"
             "('c1', 'B001', 'O''Brien', 's1', '2019-05-07 09:00:00'), ('c2', 'B002', 'Smith', 's1', '2019-05-09 09:00:00')");
         Run("insert into T_DD_LISTFIND(MOD, COL, LBL, CONTROL, WIDTH, SEQ) values('RPT_CLIENT', 'NAME', N'姓名', 'EDIT', 100, 10)");
+        for (const auto &[column, label] : {std::pair{"BILLCODE", "编号"}, {"NAME", "姓名"}, {"CREATEDATE", "日期"}}) {
+            Run(QString("insert into T_DD_COL_TABLE(MOD, COL, LBL, TYPE, SEQ) values('RPT_CLIENT', '%1', N'%2', 'STR(50)', 10)")
+                    .arg(column, label));
+            Run(QString("insert into T_L_STYLE(MOD, COL, LBL, WIDTH, HIDE, SEQ) values('RPT_CLIENT', '%1', N'%2', 150, 0, 10)")
+                    .arg(column, label));
+        }
     }
 
     void TearDown() override
     {
         form.reset();
+        InstallPrintService(nullptr);
         ScreensDatabaseTest::TearDown();
     }
 
-    void AddModule(const QString &module, const QString &rptSql)
+    void AddModule(const QString &module, const QString &rptSql, const QString &printMod = {})
     {
-        Run("insert into T_DD_MOD_TABLE(MOD, LBL, RPTSQL) values('" + module + "', N'会员报表', '" + QString(rptSql).replace("'", "''")
-            + "')");
+        Run("insert into T_DD_MOD_TABLE(MOD, LBL, RPTSQL, PRINTMOD) values('" + module + "', N'会员报表', '"
+            + QString(rptSql).replace("'", "''") + "', '" + printMod + "')");
         LoadModDict();
         RefreshDictCaches();
     }
@@ -69,9 +88,34 @@ protected:
         return Find<QToolButton>(form.get(), button)->property("barAction").value<QAction *>()->isVisible();
     }
 
+    // The module's receipt view over the members, with a default template
+    // printing the member's name, and a PDF printer.
+    void UseReceiptPrinter()
+    {
+        MainConn->Direct().executeNative("create view VIW_PRINT_RPTCLIENT as select ID, NAME from T_L_CLIENT");
+        auto service = std::make_unique<PdfPrintService>(home.file("pdf"));
+        pdf = service.get();
+        InstallPrintService(std::move(service));
+    }
+    void AddReceiptTemplate()
+    {
+        MainConn->Direct().execute("insert into T_F_PRINT(ID, MOD, CODE, NAME, BDEFAULT, data) values('p1', "
+                                   "'VIW_PRINT_RPTCLIENT', 'p1', 'p1', 1, :Bobvalue1)",
+                                   SqlParameters{{"Bobvalue1", TemplateBytes(BandTemplate({{Band::Title, {"M:NAME"}}}, 10))}});
+    }
+    QStringList PdfTexts() const
+    {
+        QStringList texts;
+        const QDir folder(pdf->Folder());
+        for (const QString &name : folder.entryList({"*.pdf"}, QDir::Files, QDir::Name))
+            texts << PdfText(folder.filePath(name));
+        return texts;
+    }
+
     int Rows() const { return form->pData->GetDS()->Active() ? form->pData->GetDS()->RecordCount() : -1; }
 
     std::unique_ptr<TfrmBaseReport> form;
+    PdfPrintService *pdf = nullptr;
 };
 
 const QString kClients = QStringLiteral("select ID, CODE as BILLCODE, NAME, T_L_SHOP_ID, CREATEDATE from T_L_CLIENT "
@@ -150,6 +194,86 @@ TEST_F(BaseReportTest, ACancelledQuestionCancelsNothing)
     Click(form.get(), "btnFind");
     ClickAnsweringAll(form.get(), "btnDelete", {QMessageBox::Cancel});
     EXPECT_EQ(Count("select count(*) from T_L_CLIENT where ID in ('c1','c2')"), 2);
+}
+
+TEST_F(BaseReportTest, RowsAreNumberedInTheIndicator)
+{
+    AddModule("RPT_NOCANCEL", "select * from T_L_CLIENT where ID in ('c1','c2') order by ID");
+    Open("RPT_NOCANCEL");
+    QHeaderView *indicator = Find<GridView>(form.get(), "grdData")->Table()->verticalHeader();
+    EXPECT_EQ(indicator->width(), 30);
+    auto *model = indicator->model();
+    EXPECT_EQ(model->headerData(0, Qt::Vertical).toString(), "1");
+    EXPECT_EQ(model->headerData(1, Qt::Vertical).toString(), "2");
+}
+
+TEST_F(BaseReportTest, AReprintPrintsTheFocusedRowsReceipt)
+{
+    UseReceiptPrinter();
+    AddReceiptTemplate();
+    AddModule(kModule, kClients, "VIW_PRINT_RPTCLIENT");
+    // The find panel takes the main window's page width.
+    AppInfo.Insert("PgcWidth", 1000);
+    Open(kModule);
+    AppInfo.Insert("PgcWidth", QVariant());
+    EXPECT_TRUE(Shown("btnPrintTicket"));
+    Click(form.get(), "btnPrintTicket");
+    EXPECT_TRUE(PdfTexts().isEmpty()) << "nothing before a find";
+    Click(form.get(), "btnFind");
+    form->pData->GetDS()->Locate("ID", {"c1"});
+    Shot(form.get(), "report-rows.png");
+    Click(form.get(), "btnPrintTicket");
+    const QStringList texts = PdfTexts();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].contains("O'Brien")) << texts[0].toStdString();
+    EXPECT_FALSE(texts[0].contains("Smith"));
+}
+
+TEST_F(BaseReportTest, AReprintWithoutDefaultTemplateOrViewPrintsNothing)
+{
+    UseReceiptPrinter();
+    AddModule(kModule, kClients, "VIW_PRINT_RPTCLIENT");
+    AddModule("RPT_NOVIEW", "select ID, NAME from T_L_CLIENT where ID in ('c1','c2')", "VIW_NO_SUCH; drop table T_L_CLIENT");
+    for (const QString &module : {kModule, QStringLiteral("RPT_NOVIEW")}) {
+        Open(module);
+        Click(form.get(), "btnFind");
+        Click(form.get(), "btnPrintTicket");
+        EXPECT_TRUE(PdfTexts().isEmpty()) << module.toStdString();
+    }
+    EXPECT_EQ(Count("select count(*) from T_L_CLIENT where ID in ('c1','c2')"), 2);
+}
+
+TEST_F(BaseReportTest, TheReportSettingsNeedTheirPrivilege)
+{
+    AppInfo.Insert("UserID", "u1");
+    QStringList texts;
+    ModalAnswers boxes([&texts](QWidget *w) {
+        texts << MessageBoxText(w);
+        w->close();
+    });
+    ShowFormModal("TfrmF_ReportSet");
+    EXPECT_EQ(texts, QStringList{"您无权限执行此操作！"});
+    EXPECT_EQ(Param.GetInteger("ModalResult"), 2);
+}
+
+TEST_F(BaseReportTest, TheReportSettingsSaveTheQueryAndTheFindRowsTogether)
+{
+    AddModule(kModule, kClients);
+    ModalAnswer dialog([](QWidget *w) {
+        SetText(w, "edtMOD", kModule);
+        Click(w, "btnFind");
+        EXPECT_EQ(Find<QPlainTextEdit>(w, "mmo1")->toPlainText(), kClients);
+        Find<QPlainTextEdit>(w, "mmo1")->setPlainText("select * from T_L_CLIENT where NAME={NAME} and 'x'<>'y'");
+        Click(w, "btnAppendFind");
+        EXPECT_EQ(ClickAndAnswer(w, "btnSave"), "保存成功！");
+        w->close();
+    });
+    ShowFormModal("TfrmF_ReportSet");
+    ASSERT_TRUE(dialog.answered());
+    EXPECT_EQ(Scalar("select RPTSQL from T_DD_MOD_TABLE where MOD='RPT_CLIENT'"),
+              "select * from T_L_CLIENT where NAME={NAME} and 'x'<>'y'");
+    EXPECT_EQ(Count("select count(*) from T_DD_LISTFIND where MOD='RPT_CLIENT'"), 2);
+    EXPECT_EQ(Count("select count(*) from T_DD_LISTFIND where MOD='RPT_CLIENT' and COL='NAME'"), 1);
 }
 
 }  // namespace

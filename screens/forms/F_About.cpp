@@ -1,0 +1,55 @@
+#include "screens/forms/F_About.h"
+
+#include "core/data/Globals.h"
+#include "platform/base/ProgramFolder.h"
+#include "platform/ui/DialogButtons.h"
+#include "platform/ui/FormLook.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/SafeLink.h"
+
+#include <QFile>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TESSVIK_REGISTER_FORM(TfrmF_About);
+
+namespace {
+
+QLabel *ValueLabel(QWidget *form, const char *name, const QString &text)
+{
+    auto *label = new QLabel(text, form);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+}  // namespace
+
+TfrmF_About::TfrmF_About(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_About"), parent)
+{
+    setWindowTitle(QStringLiteral("关于"));
+    auto *layout = new QVBoxLayout(this);
+    const QString bannerFile = ProgramPath(QStringLiteral("Banner.jpg"));
+    if (QFile::exists(bannerFile)) {
+        QLabel *banner = ValueLabel(this, "imgBanner", {});
+        banner->setPixmap(QPixmap(bannerFile));
+        layout->addWidget(banner);
+    }
+    auto *values = new QFormLayout;
+    values->addRow(QStringLiteral("公司名称："), ValueLabel(this, "lblCorpName", AppInfo.GetString(QStringLiteral("CorpName"))));
+    values->addRow(QStringLiteral("产品名称："),
+                   ValueLabel(this, "lblProductName", AppInfo.GetString(QStringLiteral("ProductName"))));
+    const QString address = AppInfo.GetString(QStringLiteral("WebAddr"));
+    QLabel *web = ValueLabel(this, "lblWebAddr", QStringLiteral("<a href=\"#\">%1</a>").arg(address.toHtmlEscaped()));
+    connect(web, &QLabel::linkActivated, this, [address] { OpenSafeLink(address); });
+    values->addRow(QStringLiteral("网    址："), web);
+    layout->addLayout(values);
+    layout->addWidget(ValueLabel(this, "lblLink", AppInfo.GetString(QStringLiteral("Link"))));
+    QPushButton *btnOK = DialogButton(this, QStringLiteral("btnOK"), QStringLiteral("确定(&0)"));
+    connect(btnOK, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
+    layout->addLayout(ButtonRow({btnOK}));
+    ApplyFormLook(this);
+    SetDialogBorder(this);
+}
