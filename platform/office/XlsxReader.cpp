@@ -247,8 +247,9 @@ public:
             WorkbookSheet read;
             read.Name = QString::fromUtf8(sheet.attribute("name").value());
             const std::string target = targets.value(RelationId(sheet));
-            if (!target.empty() && package_.Has(target))
-                ReadSheet(target, read);
+            if (target.empty())
+                Fail(QStringLiteral("工作表没有部件：") + read.Name);
+            ReadSheet(target, read);
             read.Finish();
             book.Sheets.push_back(std::move(read));
         });
