@@ -12,6 +12,7 @@
 #include "support/WorkbookFixture.h"
 
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFile>
 #include <QJsonArray>
 #include <QLabel>
@@ -284,7 +285,12 @@ TEST_F(ExcelImportTest, TheWizardRefusesBeforeWritingAnything)
               QStringList{"读取EXCEL文件失败：broken.xlsx，不是有效的xlsx文件（压缩包损坏）"});
     EXPECT_EQ(Page(), 0);
 
-    SetText(form.data(), "edtFileName", titlesOnly);
+    ModalAnswer browse([&](QWidget *dialog) {
+        Find<QLineEdit>(dialog, "fileNameEdit")->setText(titlesOnly);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    Click(form.data(), "btnBrowse");
+    EXPECT_EQ(Find<QLineEdit>(form.data(), "edtFileName")->text(), titlesOnly);
     Click(form.data(), "btnNext");
     EXPECT_EQ(Page(), 1);
     EXPECT_EQ(Items("lstExcel").size(), kMemberTitles.size());
@@ -303,6 +309,14 @@ TEST_F(ExcelImportTest, TheWizardRefusesBeforeWritingAnything)
     EXPECT_EQ(Find<QListWidget>(form.data(), "lstCol")->currentItem()->text(), "姓名*");
 
     Click(form.data(), "btn1");
+    const qsizetype matched = Items("lstMatch").size();
+    Find<QListWidget>(form.data(), "lstMatch")->setCurrentRow(0);
+    Click(form.data(), "mnuDelete");
+    EXPECT_EQ(Items("lstMatch").size(), matched - 1);
+    Click(form.data(), "mnuDeleteAll");
+    EXPECT_TRUE(Items("lstMatch").isEmpty());
+    Click(form.data(), "btn1");
+    EXPECT_EQ(Items("lstMatch").size(), matched);
     Click(form.data(), "btnNext");
     Shot(form.data(), "excel-import-third.png");
     EXPECT_EQ(ClickAnsweringAll(form.data(), "btnOk", {QMessageBox::No}).size(), 1);
