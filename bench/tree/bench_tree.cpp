@@ -5,7 +5,10 @@
 #include "bench/QtBenchMain.h"
 #include "bench/ShippedBenchDatabase.h"
 #include "core/data/DBPkg.h"
+#include "platform/ui/TreeList.h"
 #include "screens/forms/BaseTree.h"
+
+#include <QScrollBar>
 
 #include <memory>
 
@@ -42,6 +45,9 @@ void BM_OpenTree(benchmark::State &state)
         QApplication::processEvents();
         if (form->pData->GetDS()->RecordCount() != kNodes)
             state.SkipWithError("the tree did not read every node");
+        // Every node laid out as a row of the expanded tree, not just marked.
+        if (form->findChild<TreeList *>()->verticalScrollBar()->maximum() < kNodes - 100)
+            state.SkipWithError("the tree is not laid out expanded");
         // Closing the window is not part of opening it.
         state.PauseTiming();
         form.reset();

@@ -46,6 +46,7 @@ public:
             PreOrder(child, out);
     }
     const QList<int> &Top() const { return top_; }
+    bool HasChildren(int row) const { return !children_[row].isEmpty(); }
 
     QModelIndex index(int r, int column, const QModelIndex &parent = {}) const override
     {
@@ -125,6 +126,7 @@ private:
         const int id = rows ? data_->FindField(QStringLiteral("ID")) : -1;
         const int pid = rows ? data_->FindField(QStringLiteral("PID")) : -1;
         QHash<QString, int> rowOfId;
+        rowOfId.reserve(rows);
         for (int row = 0; id >= 0 && row < rows; ++row)
             rowOfId.insert(data_->ValueAt(row, id).toString(), row);
         for (int row = 0; row < rows; ++row) {
@@ -203,6 +205,14 @@ QList<int> TreeList::SubtreeRows() const
     if (focused >= 0)
         model_->PreOrder(focused, rows);
     return rows;
+}
+
+void TreeList::ExpandAll()
+{
+    const int rows = data_ && data_->Active() ? data_->RecordCount() : 0;
+    for (int row = 0; row < rows; ++row)
+        if (model_->HasChildren(row))
+            expand(model_->IndexOfRow(row));
 }
 
 int TreeList::FocusedRow() const

@@ -30,6 +30,10 @@ public:
     QList<int> PreOrderRows() const;
     // The focused node's row and the rows below it, in pre-order.
     QList<int> SubtreeRows() const;
+    // Every node with children expanded. Right after the rows were (re)loaded
+    // this only marks them, and the view lays the rows out once when painted,
+    // instead of at once as expandAll() does.
+    void ExpandAll();
     int FocusedRow() const;
     void FocusRow(int row);
 

@@ -188,7 +188,7 @@ void TfrmBaseTree::FormCreate()
         LogDataError(QStringLiteral("树形窗口不查询：") + reason);
     lstTree->SetDataSet(rows, {{QStringLiteral("CODE"), QStringLiteral("编号")}, {QStringLiteral("NAME"), QStringLiteral("名称")}});
     SetControlState();
-    lstTree->expandAll();
+    lstTree->ExpandAll();
     scroll_ = connect(rows, &DataSet::CurrentChanged, this, &TfrmBaseTree::qryAfterScroll);
     qryAfterScroll();
 }
@@ -352,7 +352,7 @@ void TfrmBaseTree::DoSave()
     const QString id = pData->GetDS()->FieldByName(kId).AsString();
     ReadRows();
     pData->GetDS()->Locate(kId, {id});
-    lstTree->expandAll();
+    lstTree->ExpandAll();
     EnterState(kView);
     RefreshLookupData(ModName);
     ShowInfo(QStringLiteral("数据保存成功！"), QStringLiteral("提示"));
@@ -403,7 +403,7 @@ void TfrmBaseTree::btnDeleteClick()
 void TfrmBaseTree::btnRefreshClick()
 {
     ReadRows();
-    lstTree->expandAll();
+    lstTree->ExpandAll();
     qryAfterScroll();
     SetControlState();
 }

@@ -6,11 +6,16 @@
 #include "platform/dataset/Packet.h"
 #include "platform/dataset/PacketCompression.h"
 #include "platform/dataset/RecordFilter.h"
+#include "platform/office/Workbook.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "report/ReportFixtures.h"
 #include "report/TemplateFormat.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <memory>
+#include <zip.h>
 
 namespace {
 
@@ -125,9 +130,62 @@ FuzzTarget RequestTarget()
             {QByteArray("\xff\xff\xff\xff", 4), QByteArray("\0\0\0\0", 4), QByteArray("\x10\0\0\0", 4), "'", "0x"}};
 }
 
+// An .xlsx whose worksheet and shared strings are both the input.
+void WriteWorkbookAround(const QString &path, const QByteArray &part)
+{
+    static const QByteArray workbook =
+        "<workbook xmlns:r=\"r\"><workbookPr date1904=\"0\"/><sheets><sheet name=\"S\" r:id=\"rId1\"/></sheets></workbook>";
+    static const QByteArray rels = "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
+    static const QByteArray styles = "<styleSheet><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>";
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    const std::pair<const char *, const QByteArray *> parts[] = {{"xl/workbook.xml", &workbook},
+                                                                 {"xl/_rels/workbook.xml.rels", &rels},
+                                                                 {"xl/styles.xml", &styles},
+                                                                 {"xl/worksheets/sheet1.xml", &part},
+                                                                 {"xl/sharedStrings.xml", &part}};
+    for (const auto &[name, bytes] : parts)
+        zip_file_add(archive, name, zip_source_buffer(archive, bytes->constData(), zip_uint64_t(bytes->size()), 0), 0);
+    zip_close(archive);
+}
+
+// The workbook readers: the input as a whole .xlsx, and as the XML of its
+// worksheet and shared strings inside a sound zip.
+FuzzTarget WorkbookTarget(const QString &scratchFolder)
+{
+    const QString raw = QDir(scratchFolder).filePath(QStringLiteral("raw.xlsx"));
+    const QString wrapped = QDir(scratchFolder).filePath(QStringLiteral("wrapped.xlsx"));
+    auto seeds = [wrapped](const QList<QByteArray> &files) {
+        QList<QByteArray> inputs = files;
+        WriteWorkbookAround(wrapped, files.value(0));
+        QFile zipped(wrapped);
+        if (zipped.open(QIODevice::ReadOnly))
+            inputs << zipped.readAll();
+        return inputs;
+    };
+    return {QStringLiteral("workbooks"), seeds,
+            [raw, wrapped](const QByteArray &input) {
+                QFile file(raw);
+                if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                    file.write(input);
+                    file.close();
+                }
+                WriteWorkbookAround(wrapped, input);
+                for (const QString &path : {raw, wrapped}) {
+                    QString error;
+                    if (const std::optional<Workbook> book = ReadWorkbook(path, error))
+                        for (int row = 1; row <= qMin(book->ActiveSheet().RowCount(), 50); ++row)
+                            book->ActiveSheet().CellText(row, 1);
+                }
+            },
+            {"<row r=\"", "<c r=\"", "\" t=\"s\">", "\" t=\"inlineStr\">", "<v>", "</v>", "<t>", "</t>", "_x000D_",
+             "&amp;", "<!DOCTYPE x [<!ENTITY a \"aaaa\">]>", "&a;", "1e999", "XFD1048576", "-1", "PK\x03\x04"}};
+}
+
 }  // namespace
 
 QList<FuzzTarget> FuzzTargets(const QString &scratchFolder)
 {
-    return {TsqlTarget(scratchFolder), PacketTarget(), TemplateTarget(), FilterTarget(), RequestTarget()};
+    return {TsqlTarget(scratchFolder), PacketTarget(), TemplateTarget(), FilterTarget(), RequestTarget(),
+            WorkbookTarget(scratchFolder)};
 }

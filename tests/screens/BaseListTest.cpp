@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QGroupBox>
@@ -202,18 +203,23 @@ TEST_F(BaseListTest, EveryButtonWithoutItsPrivilegeIsRefused)
     }
 }
 
-TEST_F(BaseListTest, EditOpensTheEditFormAndImportShowsTheRegistrysErrorUntilItsFormExists)
+TEST_F(BaseListTest, EditOpensTheEditFormAndImportTheWizardOnTheListsModule)
 {
     Open("T_L_SHOP");
-    QString opened;
-    ModalAnswer edit([&](QWidget *modal) {
-        opened = QString::fromLatin1(modal->metaObject()->className());
-        modal->close();
-    });
-    Click(form.get(), "btnEdit");
-    EXPECT_TRUE(WaitFor([&] { return !opened.isEmpty(); }));
-    EXPECT_EQ(opened, "TfrmBaseEdit");
-    EXPECT_EQ(ClickAnsweringAll(form.get(), "btnImport", {QMessageBox::Ok}), QStringList{"Class TfrmF_ExcelImport not found"});
+    const auto openedBy = [&](const QString &control) {
+        QString opened;
+        ModalAnswer answer([&](QWidget *modal) {
+            opened = QString::fromLatin1(modal->metaObject()->className());
+            if (auto *modules = modal->findChild<QComboBox *>("cbxModName"))
+                opened += " " + modules->currentData().toString();
+            modal->close();
+        });
+        Click(form.get(), control);
+        EXPECT_TRUE(WaitFor([&] { return !opened.isEmpty(); }));
+        return opened;
+    };
+    EXPECT_EQ(openedBy("btnEdit"), "TfrmBaseEdit");
+    EXPECT_EQ(openedBy("btnImport"), "TfrmF_ExcelImport T_L_SHOP");
 }
 
 TEST_F(BaseListTest, PastingPrivilegesCopiesThemOnlyOntoAnotherOperator)

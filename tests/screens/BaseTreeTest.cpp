@@ -127,6 +127,11 @@ TEST_F(BaseTreeTest, ANodeAndAChildAreSavedStampedAndShownWithTheirParent)
     EXPECT_EQ(Find<ButtonEdit>(form.get(), "edtFATHERID")->text(), "[01]食品");
     Select("01");
     EXPECT_EQ(Find<ButtonEdit>(form.get(), "edtFATHERID")->text(), "");
+    // Shown expanded after the reload that the save made.
+    auto *nodes = Find<TreeList>(form.get(), "lstTree");
+    const QModelIndex top = nodes->model()->index(0, 0);
+    EXPECT_TRUE(nodes->isExpanded(top));
+    EXPECT_TRUE(nodes->visualRect(nodes->model()->index(0, 0, top)).isValid());
     Shot(form.get(), "base-tree.png");
 
     // Clearing the parent makes the child a top node again.

@@ -1,0 +1,463 @@
+#include "screens/ExcelImport.h"
+
+#include "core/data/DBPkg.h"
+#include "core/data/Dictionary.h"
+#include "core/data/Globals.h"
+#include "core/data/RecordIds.h"
+#include "core/data/Utils.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/base/LogFile.h"
+#include "platform/base/ProgramFolder.h"
+#include "platform/office/Workbook.h"
+#include "platform/sqlengine/SqlNames.h"
+
+#include <QFile>
+#include <QHash>
+#include <QLocale>
+#include <QSet>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QString kMatchMark = QStringLiteral("<==>");
+const QString kClientModule = QStringLiteral("T_L_CLIENT");
+// decimal(18,6) holds less than this; a larger number would not be stored as read.
+constexpr double kLargestDecimal = 1e12;
+
+bool Flag(const QVariant &value)
+{
+    return value.toString().trimmed() == QLatin1String("1");
+}
+
+QString TypeOf(const ImportColumn &column)
+{
+    return column.Type.trimmed().toUpper();
+}
+
+bool IsImportableType(const ImportColumn &column)
+{
+    const QString type = TypeOf(column);
+    return !column.FkMod.trimmed().isEmpty() || type.contains(QLatin1String("STR")) ||
+           QStringList{"INT", "FLOAT", "MONEY", "DT", "BOOL", "IMG", "IMAGE"}.contains(type);
+}
+
+QString NumberSql(double value)
+{
+    if (value == std::floor(value) && std::fabs(value) < kLargestDecimal)
+        return QString::number(qint64(value));
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+std::optional<double> NumberOf(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+ImportValue OutOfRange(const QString &text)
+{
+    return {{}, QStringLiteral("数值超出范围：") + text};
+}
+
+ImportValue IntegerValue(const QString &text)
+{
+    if (text == QStringLiteral("移动加权平均法"))
+        return {QStringLiteral("1"), {}};
+    if (text == QStringLiteral("全月一次加权平均法"))
+        return {QStringLiteral("2"), {}};
+    if (text.trimmed().isEmpty())
+        return {QStringLiteral("null"), {}};
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (ok)
+        return {QString::number(value), {}};
+    // A whole number an int cannot hold is refused, not written as 0.
+    const std::optional<double> number = NumberOf(text);
+    if (number && *number == std::floor(*number))
+        return OutOfRange(text);
+    return {QStringLiteral("0"), {}};
+}
+
+ImportValue DecimalValue(const QString &text, double limit)
+{
+    const std::optional<double> number = NumberOf(text);
+    if (number && std::fabs(*number) >= limit)
+        return OutOfRange(text);
+    return {NumberSql(number.value_or(0)), {}};
+}
+
+// The short date, or the short date and the long time, of the process
+// format; written back as 'yyyy-MM-dd' (with the time when it has one).
+ImportValue DateValue(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    const QString dateFormat = Formats().shortDateFormat;
+    const QDate date = QDate::fromString(trimmed, dateFormat);
+    if (date.isValid())
+        return {QuotedStr(date.toString(QStringLiteral("yyyy-MM-dd"))), {}};
+    const QDateTime moment = QDateTime::fromString(trimmed, dateFormat + QLatin1Char(' ') + Formats().longTimeFormat);
+    if (moment.isValid())
+        return {QuotedStr(moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))), {}};
+    return {QStringLiteral("NULL"), {}};
+}
+
+ImportValue BooleanValue(const QString &text)
+{
+    if (text == QStringLiteral("是"))
+        return {QStringLiteral("1"), {}};
+    if (text == QStringLiteral("否"))
+        return {QStringLiteral("0"), {}};
+    return DecimalValue(text, 2147483648.0);
+}
+
+// Label -> index in the dictionary rows (LBL exact, first row).
+int ColumnOfLabel(const std::vector<ImportColumn> &columns, const QString &label)
+{
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].Lbl == label)
+            return int(i);
+    return -1;
+}
+
+// Title -> worksheet column (trimmed and upper-cased on both sides), -1 when none.
+int ColumnOfTitle(const QStringList &titles, const QString &title)
+{
+    const QString wanted = title.trimmed().toUpper();
+    for (int i = 0; i < titles.size(); ++i)
+        if (titles[i].trimmed().toUpper() == wanted)
+            return i + 1;
+    return -1;
+}
+
+bool SplitMatch(const QString &entry, QString &label, QString &title)
+{
+    const qsizetype mark = entry.indexOf(kMatchMark);
+    if (mark < 0)
+        return false;
+    label = entry.left(mark);
+    title = entry.mid(mark + kMatchMark.size());
+    return true;
+}
+
+struct MappedColumn {
+    int column = -1;  // in the dictionary rows
+    int sheetColumn = -1;
+};
+
+// In match order; a column matched twice keeps its last mapping.
+std::vector<MappedColumn> MapColumns(const std::vector<ImportColumn> &columns, const QStringList &matches,
+                                     const QStringList &titles)
+{
+    std::vector<MappedColumn> mapped;
+    for (const QString &entry : matches) {
+        QString label, title;
+        if (!SplitMatch(entry, label, title))
+            continue;
+        const int column = ColumnOfLabel(columns, label);
+        if (column < 0)
+            continue;
+        const MappedColumn map{column, ColumnOfTitle(titles, title)};
+        auto same = std::find_if(mapped.begin(), mapped.end(), [&](const MappedColumn &m) { return m.column == column; });
+        if (same != mapped.end())
+            *same = map;
+        else
+            mapped.push_back(map);
+    }
+    return mapped;
+}
+
+// The names of a module's lookup data, name -> quoted ID (first row wins).
+QHash<QString, QString> LookupNames(const QString &module)
+{
+    QHash<QString, QString> names;
+    DBPkg *lookup = GetLookupData(module);
+    DataSet *rows = lookup ? lookup->GetDS() : nullptr;
+    const int name = rows ? rows->FindField(QStringLiteral("NAME")) : -1;
+    const int id = rows ? rows->FindField(QStringLiteral("ID")) : -1;
+    if (name < 0 || id < 0)
+        return names;
+    for (int row = rows->RecordCount() - 1; row >= 0; --row)
+        names.insert(rows->ValueAt(row, name).toString(), QuotedStr(rows->ValueAt(row, id).toString()));
+    return names;
+}
+
+// The values a unique column already holds, letter case ignored.
+std::optional<QSet<QString>> TakenValues(const QString &module, const QString &column, QString &error)
+{
+    auto query = std::make_unique<DBPkg>();
+    query->SetConn(MainConn);
+    if (!query->DBSQL(QStringLiteral("select [%1] from %2").arg(column, module), error))
+        return std::nullopt;
+    QSet<QString> taken;
+    DataSet *rows = query->GetDS();
+    for (int row = 0; row < rows->RecordCount(); ++row)
+        taken.insert(rows->ValueAt(row, 0).toString().toCaseFolded());
+    return taken;
+}
+
+class Importer {
+public:
+    explicit Importer(const ImportRun &run) : run_(run), titles_(WorkbookTitles(*run.Sheet))
+    {
+        statements_.SetConn(MainConn);
+    }
+
+    ImportOutcome Run(const std::function<void(int)> &progress)
+    {
+        ImportOutcome outcome;
+        if (!Prepare(outcome.Error))
+            return outcome;
+        outcome.Started = true;
+        QFile::remove(ProgramPath(kImportFailureFile));
+        const int rows = run_.Sheet->RowCount();
+        for (int row = 2; row <= rows; ++row) {
+            if (ImportRow(row))
+                ++outcome.Imported;
+            progress((row - 1) * 100 / (rows - 1));
+        }
+        progress(100);
+        return outcome;
+    }
+
+private:
+    bool Prepare(QString &error)
+    {
+        tableColumns_ = CatalogueColumns(run_.Module);
+        if (tableColumns_.isEmpty()) {
+            error = QStringLiteral("找不到表：") + run_.Module;
+            return false;
+        }
+        stamps_ = Stamps();
+        for (const MappedColumn &map : MapColumns(run_.Columns, run_.Matches, titles_)) {
+            const ImportColumn &column = run_.Columns[size_t(map.column)];
+            if (!IsPlainName(column.Col) || IsStamp(column.Col))
+                continue;
+            mapped_.push_back(map);
+            if (!column.FkMod.trimmed().isEmpty() && !lookups_.contains(column.FkMod))
+                lookups_.insert(column.FkMod, LookupNames(column.FkMod));
+            if (!column.NotRepeat)
+                continue;
+            std::optional<QSet<QString>> taken = TakenValues(run_.Module, column.Col, error);
+            if (!taken)
+                return false;
+            taken_.insert(column.Col, *taken);
+        }
+        return true;
+    }
+
+    // The stamps are the program's, whatever the workbook says.
+    bool IsStamp(const QString &col) const
+    {
+        return stamps_.contains(col.trimmed().toUpper());
+    }
+
+    // Column -> value of the stamps the table has; part of every row's insert.
+    QHash<QString, QString> Stamps() const
+    {
+        QHash<QString, QString> stamps;
+        if (tableColumns_.contains(QStringLiteral("CREATEUSER"), Qt::CaseInsensitive))
+            stamps.insert(QStringLiteral("CREATEUSER"), QuotedStr(run_.UserId));
+        if (tableColumns_.contains(QStringLiteral("CREATEDATE"), Qt::CaseInsensitive))
+            stamps.insert(QStringLiteral("CREATEDATE"), QStringLiteral("GETDATE()"));
+        if (run_.Module.compare(kClientModule, Qt::CaseInsensitive) == 0 &&
+            tableColumns_.contains(QStringLiteral("T_L_SHOP_ID"), Qt::CaseInsensitive))
+            stamps.insert(QStringLiteral("T_L_SHOP_ID"), QuotedStr(run_.ShopId));
+        return stamps;
+    }
+
+    QString Cell(int row, const MappedColumn &map) const
+    {
+        return map.sheetColumn > 0 ? run_.Sheet->CellText(row, map.sheetColumn) : QString();
+    }
+
+    bool Refuse(const QString &line)
+    {
+        AppendLog(kImportFailureFile, line);
+        return false;
+    }
+
+    bool ImportRow(int row)
+    {
+        const QString rowText = QString::number(row);
+        for (const MappedColumn &map : mapped_) {
+            const ImportColumn &column = run_.Columns[size_t(map.column)];
+            const QString text = Cell(row, map);
+            if (column.NotRepeat && !text.isEmpty() && taken_[column.Col].contains(text.toCaseFolded()))
+                return Refuse(QStringLiteral("与档案现有数据重复，行号：") + rowText);
+        }
+        for (const MappedColumn &map : mapped_)
+            if (run_.Columns[size_t(map.column)].NotNull && Cell(row, map).trimmed().isEmpty())
+                return Refuse(QStringLiteral("必填项数据为空，行号：") + rowText);
+        QStringList fields{QStringLiteral("ID")};
+        const QString id = NewRecordId();
+        QStringList values{QuotedStr(id)};
+        for (const MappedColumn &map : mapped_) {
+            const ImportColumn &column = run_.Columns[size_t(map.column)];
+            const ImportValue value = Value(column, Cell(row, map));
+            if (!value.failure.isEmpty())
+                return Refuse(QStringLiteral("行号：") + rowText + QStringLiteral("，原因：") + value.failure);
+            fields << QLatin1Char('[') + column.Col + QLatin1Char(']');
+            values << value.sql;
+        }
+        for (auto it = stamps_.cbegin(); it != stamps_.cend(); ++it) {
+            fields << QLatin1Char('[') + it.key() + QLatin1Char(']');
+            values << it.value();
+        }
+        const QString sql = QStringLiteral("insert into %1 (%2) values(%3)")
+                                .arg(run_.Module, fields.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+        QString error;
+        if (!statements_.doSQL(sql, error))
+            return Refuse(QStringLiteral("行号：") + rowText + QStringLiteral("，原因：") + error);
+        for (const MappedColumn &map : mapped_) {
+            const ImportColumn &column = run_.Columns[size_t(map.column)];
+            if (column.NotRepeat && !Cell(row, map).isEmpty())
+                taken_[column.Col].insert(Cell(row, map).toCaseFolded());
+        }
+        return true;
+    }
+
+    ImportValue Value(const ImportColumn &column, const QString &text) const
+    {
+        if (column.FkMod.trimmed().isEmpty())
+            return ConvertCell(column, text);
+        return {lookups_.value(column.FkMod).value(text, QStringLiteral("NULL")), {}};
+    }
+
+    const ImportRun &run_;
+    const QStringList titles_;
+    QStringList tableColumns_;
+    std::vector<MappedColumn> mapped_;
+    QHash<QString, QHash<QString, QString>> lookups_;
+    QHash<QString, QSet<QString>> taken_;
+    QHash<QString, QString> stamps_;
+    DBPkg statements_;
+};
+
+}  // namespace
+
+QString ImportModuleListSql(bool accessDialect)
+{
+    const QString notSystem = accessDialect ? QStringLiteral("' and iif(ISNULL(ISSYS),0,ISSYS)=0 ORDER BY SEQ")
+                                            : QStringLiteral("' and ISNULL(ISSYS,0)=0 ORDER BY SEQ");
+    return QStringLiteral("SELECT [MOD],LBL FROM ") + AppInfo.GetString(QStringLiteral("DD_MOD")) +
+           QStringLiteral(" where BASE='List") + notSystem;
+}
+
+std::vector<ImportColumn> ImportColumns(DataSet *columnDict)
+{
+    std::vector<ImportColumn> columns;
+    if (!columnDict || !columnDict->Active())
+        return columns;
+    const auto text = [&](int row, const char *name) {
+        const int field = columnDict->FindField(QLatin1String(name));
+        return field < 0 ? QVariant() : columnDict->ValueAt(row, field);
+    };
+    for (int row = 0; row < columnDict->RecordCount(); ++row)
+        columns.push_back({text(row, "COL").toString().trimmed(), text(row, "LBL").toString(), text(row, "TYPE").toString(),
+                           text(row, "FKMOD").toString().trimmed(), Flag(text(row, "READONLY")), Flag(text(row, "ISSYS")),
+                           Flag(text(row, "ISNOTNULL")), Flag(text(row, "ISNOTREPEAT"))});
+    return columns;
+}
+
+std::vector<ImportField> ImportFields(const QString &module, const std::vector<ImportColumn> &columns)
+{
+    const bool client = module.trimmed().compare(kClientModule, Qt::CaseInsensitive) == 0;
+    std::vector<ImportField> fields;
+    for (const ImportColumn &column : columns) {
+        if (!column.ReadOnly && !column.IsSys)
+            fields.push_back({column.Lbl + (column.NotNull ? QStringLiteral("*") : QString()), column.Col, column.NotNull});
+        else if (client && (column.Col.toUpper() == QLatin1String("AMT") || column.Col.toUpper() == QLatin1String("JF")))
+            fields.push_back({column.Lbl, column.Col, false});
+    }
+    return fields;
+}
+
+QStringList WorkbookTitles(const WorkbookSheet &sheet)
+{
+    QStringList titles;
+    for (int column = 1; column <= sheet.ColumnCount(); ++column) {
+        const QString title = sheet.CellText(1, column);
+        if (title.trimmed().isEmpty())
+            break;
+        titles << title;
+    }
+    return titles;
+}
+
+QString LabelOfCaption(const QString &caption)
+{
+    return caption.endsWith(QLatin1Char('*')) ? caption.chopped(1) : caption;
+}
+
+QString MatchEntry(const QString &caption, const QString &title)
+{
+    return LabelOfCaption(caption) + kMatchMark + title;
+}
+
+QStringList AutoMatch(const std::vector<ImportField> &fields, const QStringList &titles)
+{
+    QStringList matches;
+    for (const ImportField &field : fields) {
+        const QString label = LabelOfCaption(field.Caption);
+        for (const QString &title : titles)
+            if (title.compare(label, Qt::CaseInsensitive) == 0) {
+                matches << MatchEntry(label, title);
+                break;
+            }
+    }
+    return matches;
+}
+
+MatchRefusal CheckMatches(const std::vector<ImportField> &fields, const std::vector<ImportColumn> &columns,
+                          const QStringList &matches, const QStringList &titles)
+{
+    if (matches.isEmpty())
+        return {QStringLiteral("没有任何导入条件，请选择！")};
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const QString label = LabelOfCaption(fields[i].Caption) + kMatchMark;
+        const bool matched = std::any_of(matches.begin(), matches.end(), [&](const QString &m) { return m.startsWith(label); });
+        if (fields[i].Required && !matched)
+            return {QStringLiteral("必填项【") + fields[i].Caption + QStringLiteral("】没有内容匹配"), int(i)};
+    }
+    for (const QString &entry : matches) {
+        QString label, title;
+        SplitMatch(entry, label, title);
+        if (ColumnOfTitle(titles, title) < 0)
+            return {QStringLiteral("EXCEL字段【") + title + QStringLiteral("】不在工作表的第一行")};
+        const int column = ColumnOfLabel(columns, label);
+        if (column >= 0 && !IsImportableType(columns[size_t(column)]))
+            return {QStringLiteral("字段【") + label + QStringLiteral("】的类型") + columns[size_t(column)].Type +
+                    QStringLiteral("不能导入")};
+    }
+    return {};
+}
+
+ImportValue ConvertCell(const ImportColumn &column, const QString &text)
+{
+    const QString type = TypeOf(column);
+    if (type.contains(QLatin1String("STR")))
+        return {text.isEmpty() ? QStringLiteral("NULL") : QuotedStr(text), {}};
+    if (type == QLatin1String("INT"))
+        return IntegerValue(text);
+    // MONEY (balances, points) is a decimal number as FLOAT is.
+    if (type == QLatin1String("FLOAT") || type == QLatin1String("MONEY"))
+        return DecimalValue(text, kLargestDecimal);
+    if (type == QLatin1String("DT"))
+        return DateValue(text);
+    if (type == QLatin1String("BOOL"))
+        return BooleanValue(text);
+    if (type == QLatin1String("IMG") || type == QLatin1String("IMAGE"))
+        return {QStringLiteral("NULL"), {}};
+    return {{}, QStringLiteral("类型") + column.Type + QStringLiteral("不能导入")};
+}
+
+ImportOutcome RunImport(const ImportRun &run, const std::function<void(int percent)> &progress)
+{
+    return Importer(run).Run(progress);
+}
