@@ -101,6 +101,8 @@ TEST_F(WXPayTest, PayStepResults)
         {"other error", Script::Code("AUTHCODEEXPIRE"), 3, QStringLiteral("请求失败，原因：业务出错")},
         {"missing element", Script::Body("<xml><return_code>SUCCESS</return_code></xml>"), 8, networkError},
         {"not XML", Script::Body("{\"return_code\":\"SUCCESS\"}"), 8, networkError},
+        {"an entity is not expanded",
+         Script::Body("<!DOCTYPE xml [<!ENTITY ok \"SUCCESS\">]><xml><return_code>&ok;</return_code></xml>"), 1, {}},
         {"another trade", Script::Override({{"out_trade_no", "W999"}}), 3, QStringLiteral("微信支付返回的交易与本次交易不符！")},
         {"another amount", Script::Override({{"total_fee", "1"}}), 3, QStringLiteral("微信支付返回的交易与本次交易不符！")},
         {"dropped after booking", Script::Drop(), 8, networkError},

@@ -1,10 +1,12 @@
 // The WeChat account settings window offscreen on an attached cloud directory.
+#include "appserver/CloudDirectory.h"
 #include "core/data/AccountOptions.h"
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
 #include "database/DirectoryDatabase.h"
 #include "platform/sqlengine/SqlConnection.h"
+#include "services/WeiXinSettings.h"
 #include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
 #include "support/Shots.h"
@@ -108,4 +110,21 @@ TEST_F(WeiXinFormTest, ANewSecretIsStoredAndNoAccountRowIsAnError)
         EXPECT_TRUE(form->isVisible());
     });
     EXPECT_NE(Param.GetInteger("ModalResult"), 1);
+}
+
+TEST(WeiXinSettingsSql, TheServerRunsTheSaveOnlyOnTheSessionsOwnRow)
+{
+    WeiXinSettings settings{"L1", "wx", "", "tok", "https://wx/Index.php?account=A01", true, false, "Tom's", "1", "a",
+                            "p", "c", "x"};
+    const auto own = CloudDirectory::SessionStatement(WeiXinSaveSql(settings, "A01"), "a01", "PV_A01");
+    ASSERT_TRUE(own.has_value());
+    EXPECT_FALSE(own->reads);
+    EXPECT_FALSE(own->sql.contains("APPSERCET"));
+    EXPECT_TRUE(own->sql.contains("WinXinShop='Tom''s'"));
+    EXPECT_TRUE(own->sql.endsWith("where CODE='a01' and upper(DBName)='PV_A01'"));
+    settings.secret = "new";
+    const auto withSecret = CloudDirectory::SessionStatement(WeiXinSaveSql(settings, "A01"), "A01", "PV_A01");
+    ASSERT_TRUE(withSecret.has_value());
+    EXPECT_TRUE(withSecret->sql.contains(",APPSERCET='new',"));
+    EXPECT_FALSE(CloudDirectory::SessionStatement(WeiXinSaveSql(settings, "B02"), "A01", "PV_A01").has_value());
 }
