@@ -203,7 +203,7 @@ bool TAlipay::Prepare(Step step, const QString &bizContent, PayRequest &request)
     }
     request.url = JoinUrl(GatewayURL, QStringLiteral("/gateway.do"));
     request.body = fields.join(QLatin1Char('&')).toLatin1();
-    request.contentType = "application/x-www-form-urlencoded;charset=utf-8";
+    request.contentType = "application/x-www-form-urlencoded";
     request.options = Options;
     return true;
 }

@@ -3,6 +3,7 @@
 #include "core/data/Globals.h"
 #include "services/Alipay.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -127,6 +128,8 @@ TEST_F(AlipayTest, RefusesBeforeSendingWithoutAppIdKeyOrATrustedHttpsPeer)
          QStringLiteral("未设置支付宝网关地址（https），请在系统设置中填写！")},
         {"no address", [](TAlipay &a) { a.GatewayURL.clear(); }, QStringLiteral("未设置支付宝网关地址（https），请在系统设置中填写！")},
         {"untrusted certificate", [](TAlipay &a) { a.Options.caFile.clear(); }, QStringLiteral("请求异常，请检查网络连接！")},
+        {"no seal key file", [this](TAlipay &) { QFile::remove(home.file(QStringLiteral("Data/PaySeal.key"))); },
+         QStringLiteral("支付密钥无法读取，请在系统设置中重新填写！")},
         {"no key", [this](TAlipay &) { SetOption(QStringLiteral("APPKey"), QString()); },
          QStringLiteral("未设置支付密钥，请在系统设置中填写！")},
     }, -8, [](TAlipay &alipay) { return alipay.CallAlipay(QStringLiteral("2876"), TradeNo(3), QStringLiteral("x"), Yuan("1")); });
