@@ -3,7 +3,6 @@
 #include "services/PayHttp.h"
 
 #include <QByteArray>
-#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 

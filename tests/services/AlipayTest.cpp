@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <future>
+
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -47,6 +49,22 @@ TEST_F(AlipayTest, SendsTheSignedFieldsWithExactAmountsAndEscapedSubject)
                       .arg(TradeNo(i), amounts[i].second));
         EXPECT_EQ(peer->Ledger().last().fen, amounts[i].first.ToFen());
     }
+}
+
+TEST_F(AlipayTest, TheExchangeRunsOffTheGuiThread)
+{
+    TAlipay alipay;
+    PayRequest request;
+    ASSERT_TRUE(alipay.Prepare(TAlipay::Pay, Alipay::PayContent(QStringLiteral("2876"), TradeNo(7), QStringLiteral("x"), Yuan("3")),
+                               request));
+    auto exchange = std::async(std::launch::async, [request] {
+        QByteArray answer;
+        QString error;
+        const bool sent = SendPayRequest(request, answer, error);
+        return std::make_pair(sent, answer);
+    });
+    const auto [sent, answer] = exchange.get();
+    EXPECT_EQ(alipay.Read(TAlipay::Pay, sent, answer, {TradeNo(7), {}, Yuan("3")}), 0) << alipay.LastErrMsg.toStdString();
 }
 
 TEST_F(AlipayTest, PayStepResults)
