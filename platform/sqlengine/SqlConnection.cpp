@@ -278,7 +278,8 @@ void SqlConnection::configure()
     nativeStep("PRAGMA journal_mode=WAL");  // also proves the file is a database
     nativeStep("PRAGMA synchronous=FULL");
     // A value replaced in the same statement (a merchant key sealed by its
-    // trigger) leaves no copy in the freed space of the page.
+    // trigger) leaves no copy in the freed space of the page, whatever the
+    // SQLite build's default.
     nativeStep("PRAGMA secure_delete=ON");
     nativeStep("SELECT count(*) FROM sqlite_schema");
     RegisterEngineFunctions(db_);

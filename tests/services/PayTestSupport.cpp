@@ -78,6 +78,17 @@ void PayServiceTest::SetUp()
         SetOption(name, value);
 }
 
+void PayServiceTest::TearDown()
+{
+    const QByteArray stored = StoredBytes();
+    for (const QByteArray &line : TestKey().privatePem.split('\n'))
+        if (line.size() > 40 && !line.startsWith("-----"))
+            EXPECT_FALSE(stored.contains(line)) << "a line of the private key is stored";
+    for (const QString &secret : {kWxKey, kWxProviderKey, kPavlenKey})
+        EXPECT_FALSE(stored.contains(secret.toUtf8())) << secret.toStdString();
+    ShopDatabaseTest::TearDown();
+}
+
 void PayServiceTest::SetOption(const QString &name, const QString &value)
 {
     Exec(QStringLiteral("update T_F_ACCOPT set VALUE=%1 where NAME=%2").arg(QuotedStr(value), QuotedStr(name)));

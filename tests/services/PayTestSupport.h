@@ -26,6 +26,8 @@ inline const QString kPavlenKey = QStringLiteral("pavlenTestKey-5f2b9c");
 class PayServiceTest : public ShopDatabaseTest {
 protected:
     void SetUp() override;
+    // No test key in the data folder (database, journal, backups) or ErrorLog.txt.
+    void TearDown() override;
 
     // Writes an account option through the engine (sealed when it is a key)
     // and reloads AccOpt.
