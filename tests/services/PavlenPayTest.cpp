@@ -27,6 +27,15 @@ TEST_F(PavlenPayTest, FetchesTheSignedUrlTheDatabaseMakes)
     EXPECT_EQ(seen.fields.value(QStringLiteral("account")), QString());
     EXPECT_TRUE(pavlen.ResponseString.contains(QStringLiteral("<trade_money><![CDATA[1250]]></trade_money>")));
 
+    PayRequest query;
+    ASSERT_TRUE(pavlen.Prepare(QStringLiteral("EXEC PRO_MAKEPAYURL_QUERY 'S001','','P1'"), query));
+    QByteArray answer;
+    QString error;
+    EXPECT_TRUE(SendPayRequest(query, answer, error)) << error.toStdString();
+    EXPECT_TRUE(pavlen.Read(true, answer, QStringLiteral("P1"), 1250)) << pavlen.LastErrMsg.toStdString();
+    EXPECT_EQ(peer->Requests().last().path, QStringLiteral("/pavlen/query"));
+    EXPECT_TRUE(peer->Requests().last().signatureOk);
+
     EXPECT_TRUE(pavlen.CallReturn(Yuan("12.5"), QStringLiteral("P1"))) << pavlen.LastErrMsg.toStdString();
     EXPECT_EQ(peer->Requests().last().path, QStringLiteral("/pavlen/refund"));
     EXPECT_TRUE(peer->Requests().last().signatureOk);
