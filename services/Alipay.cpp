@@ -71,6 +71,41 @@ int QueryState(const QJsonObject &r, QString &lastErrMsg)
     return kOtherResults.otherCode;
 }
 
+// R: the response member named after the method, when it holds a code.
+std::optional<QJsonObject> ResponseOf(TAlipay::Step step, const QByteArray &answer)
+{
+    const QJsonObject document = QJsonDocument::fromJson(answer).object();
+    const QString member = Alipay::MethodName(step).replace(QLatin1Char('.'), QLatin1Char('_'))
+        + QStringLiteral("_response");
+    if (!JsonHasKey(document, member) || !document.value(member).isObject()
+        || !document.value(member).toObject().contains(QStringLiteral("code")))
+        return std::nullopt;
+    return document.value(member).toObject();
+}
+
+// The result of an answer code other than "10000".
+int Refused(TAlipay::Step step, const QJsonObject &r, QString &lastErrMsg)
+{
+    const Results &results = ResultsOf(step);
+    const QString code = Member(r, QStringLiteral("code"));
+    const QString subCode = Member(r, QStringLiteral("sub_code"));
+    const QString subMsg = Member(r, QStringLiteral("sub_msg"));
+    lastErrMsg = subMsg.isEmpty() ? QStringLiteral("支付宝返回错误：") + code : subMsg;
+    if (code == QLatin1String("40002"))
+        return subCode == QLatin1String("isv.invalid-signature") ? results.badSignature : results.badParameters;
+    if (step == TAlipay::Pay && code == QLatin1String("10003")) {
+        lastErrMsg = QStringLiteral("请求等待，原因：等待用户确认");
+        return kWaiting;
+    }
+    if (step == TAlipay::Pay && code == QLatin1String("20000")) {
+        lastErrMsg = QStringLiteral("支付状态未知，正在查询支付状态");
+        return kUnknown;
+    }
+    if (step == TAlipay::Pay && subCode == QLatin1String("ACQ.PAYMENT_AUTH_CODE_INVALID"))
+        lastErrMsg = QStringLiteral("获取顾客账户信息失败，请顾客刷新付款码后重新收款");
+    return results.otherCode;
+}
+
 QString AmountText(Currency amount)
 {
     return amount.ToText();
@@ -211,50 +246,26 @@ bool TAlipay::Prepare(Step step, const QString &bizContent, PayRequest &request)
 
 int TAlipay::Read(Step step, bool sent, const QByteArray &answer, const Expect &expect)
 {
-    const Results &results = ResultsOf(step);
     ResponseString.clear();
     if (!sent) {
         LastErrMsg = kPayNetworkError;
-        return results.failed;
+        return ResultsOf(step).failed;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(answer);
-    const QString member = Alipay::MethodName(step).replace(QLatin1Char('.'), QLatin1Char('_'))
-        + QStringLiteral("_response");
-    if (!JsonHasKey(document.object(), member) || !document.object().value(member).isObject()
-        || !document.object().value(member).toObject().contains(QStringLiteral("code"))) {
+    const std::optional<QJsonObject> r = ResponseOf(step, answer);
+    if (!r) {
         LastErrMsg = kUnreadable;
-        return results.noResponse;
+        return ResultsOf(step).noResponse;
     }
-    const QJsonObject r = document.object().value(member).toObject();
-    const QString code = Member(r, QStringLiteral("code"));
-    const QString subCode = Member(r, QStringLiteral("sub_code"));
-    if (code == QLatin1String("10000")) {
-        if (!NamesTheTrade(step, r, expect)) {
-            LastErrMsg = kMismatch;
-            return results.otherCode;
-        }
-        const int state = step == Query ? QueryState(r, LastErrMsg) : 0;
-        if (state == 0)
-            ResponseString = QString::fromUtf8(QJsonDocument(r).toJson(QJsonDocument::Compact));
-        return state;
+    if (Member(*r, QStringLiteral("code")) != QLatin1String("10000"))
+        return Refused(step, *r, LastErrMsg);
+    if (!NamesTheTrade(step, *r, expect)) {
+        LastErrMsg = kMismatch;
+        return ResultsOf(step).otherCode;
     }
-    const QString subMsg = Member(r, QStringLiteral("sub_msg"));
-    if (code == QLatin1String("40002")) {
-        LastErrMsg = subMsg;
-        return subCode == QLatin1String("isv.invalid-signature") ? results.badSignature : results.badParameters;
-    }
-    if (step == Pay && code == QLatin1String("10003")) {
-        LastErrMsg = QStringLiteral("请求等待，原因：等待用户确认");
-        return kWaiting;
-    }
-    if (step == Pay && code == QLatin1String("20000")) {
-        LastErrMsg = QStringLiteral("支付状态未知，正在查询");
-        return kUnknown;
-    }
-    LastErrMsg = step == Pay && subCode == QLatin1String("ACQ.PAYMENT_AUTH_CODE_INVALID")
-        ? QStringLiteral("获取顾客账户信息失败，请顾客刷新付款码后重新收款")
-        : (subMsg.isEmpty() ? QStringLiteral("支付宝返回错误：") + code : subMsg);
-    return results.otherCode;
+    const int state = step == Query ? QueryState(*r, LastErrMsg) : 0;
+    if (state == 0)
+        ResponseString = QString::fromUtf8(QJsonDocument(*r).toJson(QJsonDocument::Compact));
+    return state;
 }
 
 bool TAlipay::SaveDataToDB(const QString &answer)

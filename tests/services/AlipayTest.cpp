@@ -82,6 +82,8 @@ TEST_F(AlipayTest, PayStepResults)
         {"trailing newline", Script::Body(R"({"alipay_trade_pay_response":{"code":"10000","out_trade_no":"T20261214000"}})" "\n"), 0, {}},
         {"signature rejected", Script::Code("40002", "isv.invalid-signature"), -3, QStringLiteral("业务出错")},
         {"bad parameters", Script::Code("40002", "isv.missing-app-id"), -4, QStringLiteral("业务出错")},
+        {"rejected without a text", Script::Body(R"({"alipay_trade_pay_response":{"code":"40002","sub_code":"isv.invalid-signature"}})"),
+         -3, QStringLiteral("支付宝返回错误：40002")},
         {"buyer confirming", Script::Code("10003"), -5, {}},
         {"state unknown", Script::Code("20000"), -6, {}},
         {"code expired", Script::Code("40004", "ACQ.PAYMENT_AUTH_CODE_INVALID"), -7,
