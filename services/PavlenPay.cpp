@@ -110,10 +110,11 @@ bool TPavlenPay::Read(bool sent, const QByteArray &answer, const QString &tradeN
         return false;
     }
     const QJsonObject object = document.object();
-    if (object.value(QStringLiteral("ErrCode")).toVariant().toString() != QLatin1String("0")) {
+    const QString errCode = object.value(QStringLiteral("ErrCode")).toVariant().toString();
+    if (errCode != QLatin1String("0")) {
         LastErrMsg = object.value(QStringLiteral("ErrMsg")).toVariant().toString();
         if (LastErrMsg.isEmpty())
-            LastErrMsg = kUnreadable;
+            LastErrMsg = QStringLiteral("移动支付返回错误：") + errCode;
         return false;
     }
     const QString data = object.value(QStringLiteral("ResponseData")).toVariant().toString();

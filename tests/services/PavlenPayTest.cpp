@@ -56,7 +56,7 @@ TEST_F(PavlenPayTest, StepResults)
         {"paid", {}, true, {}},
         {"refused", Script::Code("2001"), false, QStringLiteral("业务出错")},
         {"not JSON", Script::Body("<html/>"), false, QStringLiteral("移动支付返回的数据无法识别！")},
-        {"no ErrMsg", Script::Body(R"({"ErrCode":"9"})"), false, QStringLiteral("移动支付返回的数据无法识别！")},
+        {"no ErrMsg", Script::Body(R"({"ErrCode":"9"})"), false, QStringLiteral("移动支付返回错误：9")},
         {"another trade", Script::Override({{"out_trade_no", "P999"}}), false, QStringLiteral("移动支付返回的交易与本次交易不符！")},
         {"another amount", Script::Override({{"trade_money", "1"}}), false, QStringLiteral("移动支付返回的交易与本次交易不符！")},
         {"dropped after booking", Script::Drop(), false, dataFailure},
