@@ -113,6 +113,10 @@ TEST_F(AlipayTest, PayStepResults)
         }
         EXPECT_EQ(alipay.ResponseString.isEmpty(), c.result != 0) << c.name;
     }
+    peer->Next(FakePayPeer::Script::Redirect(peer->Url(QStringLiteral("/pay/orderquery"))));
+    TAlipay redirected;
+    EXPECT_EQ(redirected.CallAlipay(QStringLiteral("2876"), TradeNo(0), QStringLiteral("x"), Yuan("2")), -8);
+    EXPECT_EQ(peer->Requests().last().path, QStringLiteral("/gateway.do")) << "a redirect is not followed";
 }
 
 TEST_F(AlipayTest, QueryIsPaidOnlyForACompletedTradeAndRefundMarksTheLedger)

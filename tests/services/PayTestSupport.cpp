@@ -81,9 +81,11 @@ void PayServiceTest::SetUp()
 void PayServiceTest::TearDown()
 {
     const QByteArray stored = StoredBytes();
-    for (const QByteArray &line : TestKey().privatePem.split('\n'))
-        if (line.size() > 40 && !line.startsWith("-----"))
+    for (const QByteArray &line : TestKey().privatePem.split('\n')) {
+        if (line.size() > 40 && !line.startsWith("-----")) {
             EXPECT_FALSE(stored.contains(line)) << "a line of the private key is stored";
+        }
+    }
     for (const QString &secret : {kWxKey, kWxProviderKey, kPavlenKey})
         EXPECT_FALSE(stored.contains(secret.toUtf8())) << secret.toStdString();
     ShopDatabaseTest::TearDown();

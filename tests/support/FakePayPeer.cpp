@@ -140,6 +140,13 @@ FakePayPeer::Script FakePayPeer::Script::Override(const QHash<QString, QString> 
     return script;
 }
 
+FakePayPeer::Script FakePayPeer::Script::Redirect(const QString &url)
+{
+    Script script;
+    script.redirectTo = url;
+    return script;
+}
+
 FakePayPeer::FakePayPeer(const QString &folder)
 {
     const SelfSignedCertificate files = MakeSelfSignedCertificate(folder, QStringLiteral("IP:127.0.0.1"));
@@ -241,6 +248,10 @@ void FakePayPeer::Route(const char *path, Answer (FakePayPeer::*handler)(Request
             std::this_thread::sleep_for(script.delay);
         if (!script.body.isEmpty())
             answer.body = script.body;
+        if (!script.redirectTo.isEmpty()) {
+            out.set_redirect(script.redirectTo.toStdString());
+            return;
+        }
         if (script.dropAfterBooking) {
             out.set_content_provider(answer.body.size() + 100, std::string(answer.contentType.constData()),
                                      [](size_t, size_t, httplib::DataSink &) { return false; });

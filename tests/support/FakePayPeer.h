@@ -37,6 +37,7 @@ public:
         bool dropAfterBooking = false;        // book, then cut the connection mid-answer
         QByteArray body;                      // answer these bytes as they are
         QHash<QString, QString> override;     // members of the answer replaced (wrong trade number...)
+        QString redirectTo;                   // answer 302 to this address instead
 
         static Script Code(const QString &code, const QString &subCode = {});
         static Script Pending(int queries);
@@ -44,6 +45,7 @@ public:
         static Script Drop();
         static Script Body(const QByteArray &body);
         static Script Override(const QHash<QString, QString> &members);
+        static Script Redirect(const QString &url);
     };
     struct Request {
         QString path;
