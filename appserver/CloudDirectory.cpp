@@ -62,20 +62,21 @@ std::optional<CloudDirectory::Statement> WeiXinSettingsUpdate(const QString &sha
         return std::nullopt;
     QStringList values = literals;
     const bool newSecret = match.capturedLength(1) > 0;
-    const QStringList columns{QStringLiteral("APPTOKEN"), QStringLiteral("APPURL"), QStringLiteral("WinXinShop"),
-                              QStringLiteral("WeiXinPhone"), QStringLiteral("WeiXinAddress"), QStringLiteral("WeiXinPri"),
+    const QStringList columns{QStringLiteral("APPTOKEN"),        QStringLiteral("APPURL"),
+                              QStringLiteral("WinXinShop"),      QStringLiteral("WeiXinPhone"),
+                              QStringLiteral("WeiXinAddress"),   QStringLiteral("WeiXinPri"),
                               QStringLiteral("WeiXinContactUs"), QStringLiteral("WeiXinAboutUs")};
     QString sql = QStringLiteral("update T_L_DBINFO set AppClientLevel=") + QuotedStr(values[0])
-        + QStringLiteral(",LASTTOKENUPDATE=getdate(),TOKEN='',APPID=") + QuotedStr(values[2])
-        + (newSecret ? QStringLiteral(",APPSERCET=") + QuotedStr(values[3]) : QString())
-        + QStringLiteral(",APPAllowRegister=") + match.captured(2) + QStringLiteral(",AppCodeBind=") + match.captured(3);
+                  + QStringLiteral(",LASTTOKENUPDATE=getdate(),TOKEN='',APPID=") + QuotedStr(values[2])
+                  + (newSecret ? QStringLiteral(",APPSERCET=") + QuotedStr(values[3]) : QString())
+                  + QStringLiteral(",APPAllowRegister=") + match.captured(2) + QStringLiteral(",AppCodeBind=")
+                  + match.captured(3);
     const qsizetype first = newSecret ? 4 : 3;
     for (qsizetype i = 0; i < columns.size(); ++i)
         sql += QLatin1Char(',') + columns[i] + QLatin1Char('=') + QuotedStr(values[first + i]);
-    return CloudDirectory::Statement{
-        sql + QStringLiteral(" where CODE=") + QuotedStr(account) + QStringLiteral(" and upper(DBName)=")
-            + QuotedStr(database.toUpper()),
-        false};
+    return CloudDirectory::Statement{sql + QStringLiteral(" where CODE=") + QuotedStr(account)
+                                         + QStringLiteral(" and upper(DBName)=") + QuotedStr(database.toUpper()),
+                                     false};
 }
 
 }  // namespace

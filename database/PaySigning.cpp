@@ -24,8 +24,7 @@ constexpr int kNonceBytes = 12;
 constexpr int kTagBytes = 16;
 constexpr int kLineLength = 76;
 
-template <typename T, void (*Free)(T *)>
-struct Deleter {
+template <typename T, void (*Free)(T *)> struct Deleter {
     void operator()(T *p) const { Free(p); }
 };
 using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
@@ -135,7 +134,7 @@ std::optional<QByteArray> Decrypt(const QByteArray &key, const QByteArray &seale
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 QByteArray PaySigning::Base64EncodeAnsi(const QByteArray &bytes)
 {
@@ -176,7 +175,8 @@ QString PaySigning::RsaSha1Sign(const QByteArray &pemKey, const QByteArray &text
 QString PaySigning::Md5Sign(const QString &text, const QString &key)
 {
     const QString signedText = text + QStringLiteral("&key=") + key;
-    return QString::fromLatin1(QCryptographicHash::hash(signedText.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(signedText.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
 }
 
 bool PaySigning::IsSealed(const QString &value)

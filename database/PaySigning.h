@@ -31,4 +31,4 @@ QString Seal(const QString &dataFolder, const QString &clear);
 // Never makes the key file; nothing when it is missing or the value does not open.
 std::optional<QByteArray> Unseal(const QString &dataFolder, const QString &sealed);
 
-}  // namespace PaySigning
+}   // namespace PaySigning

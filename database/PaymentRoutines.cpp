@@ -10,8 +10,8 @@
 
 namespace {
 
-const QStringList kSealedOptions = {QStringLiteral("APPKey"), QStringLiteral("WXSecret"),
-                                    QStringLiteral("WXSecretS"), QStringLiteral("PavlenKey")};
+const QStringList kSealedOptions = {QStringLiteral("APPKey"), QStringLiteral("WXSecret"), QStringLiteral("WXSecretS"),
+                                    QStringLiteral("PavlenKey")};
 
 QString DataFolder(const RoutineCall &call)
 {
@@ -70,8 +70,9 @@ QVariant SignWithOption(RoutineCall &call)
 QString AmountText(RoutineCall &call)
 {
     const QVariant amount = call.arg(QStringLiteral("@AMT"));
-    QString text = amount.typeId() == QMetaType::Double ? QString::number(amount.toDouble(), 'g', QLocale::FloatingPointShortest)
-                                                        : amount.toString().trimmed();
+    QString text = amount.typeId() == QMetaType::Double
+                       ? QString::number(amount.toDouble(), 'g', QLocale::FloatingPointShortest)
+                       : amount.toString().trimmed();
     static const QRegularExpression decimal(QStringLiteral("^[0-9]{1,12}(\\.[0-9]{1,2})?$"));
     if (!decimal.match(text).hasMatch())
         call.refuse(PaymentText::BadAmount);
@@ -92,7 +93,8 @@ void MakePayUrl(RoutineCall &call, const QString &action, QList<QPair<QString, Q
     if (base.isEmpty())
         call.refuse(PaymentText::NoPavlenUrl);
     const QString key = QString::fromUtf8(UnsealedOption(call, QStringLiteral("PavlenKey")));
-    fields << qMakePair(QStringLiteral("timestamp"), QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
+    fields << qMakePair(QStringLiteral("timestamp"),
+                        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
     std::sort(fields.begin(), fields.end());
     QStringList signedLines;
     QStringList query;
@@ -145,21 +147,21 @@ RoutineParameter Text(const char *name)
     return {QString::fromLatin1(name), QStringLiteral("NVARCHAR(200)")};
 }
 
-}  // namespace
+}   // namespace
 
 void RegisterPaymentRoutines(RoutineSet &routines)
 {
-    routines.addScalarFunction(QStringLiteral("FUN_PAYSEAL"), {{QStringLiteral("@VALUE"), QStringLiteral("NVARCHAR(4000)")}},
-                               SealValue);
+    routines.addScalarFunction(QStringLiteral("FUN_PAYSEAL"),
+                               {{QStringLiteral("@VALUE"), QStringLiteral("NVARCHAR(4000)")}}, SealValue);
     routines.addScalarFunction(QStringLiteral("FUN_PAYSIGN"),
                                {Text("@OPTION"), {QStringLiteral("@TEXT"), QStringLiteral("NVARCHAR(4000)")}},
                                SignWithOption);
     const RoutineParameter amount{QStringLiteral("@AMT"), QStringLiteral("MONEY")};
-    routines.addProcedure(QStringLiteral("PRO_MAKEPAYURL"),
-                          {Text("@TITLE"), amount, Text("@SHOPID"), Text("@USERKEY"), Text("@ACCOUNTID"), Text("@TRADENO")},
-                          PayUrl);
+    routines.addProcedure(
+        QStringLiteral("PRO_MAKEPAYURL"),
+        {Text("@TITLE"), amount, Text("@SHOPID"), Text("@USERKEY"), Text("@ACCOUNTID"), Text("@TRADENO")}, PayUrl);
     routines.addProcedure(QStringLiteral("PRO_MAKEPAYURL_RETURN"),
                           {amount, Text("@SHOPID"), Text("@ACCOUNTID"), Text("@TRADENO")}, RefundUrl);
-    routines.addProcedure(QStringLiteral("PRO_MAKEPAYURL_QUERY"), {Text("@SHOPID"), Text("@ACCOUNTID"), Text("@TRADENO")},
-                          QueryUrl);
+    routines.addProcedure(QStringLiteral("PRO_MAKEPAYURL_QUERY"),
+                          {Text("@SHOPID"), Text("@ACCOUNTID"), Text("@TRADENO")}, QueryUrl);
 }

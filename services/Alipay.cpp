@@ -76,7 +76,7 @@ std::optional<QJsonObject> ResponseOf(TAlipay::Step step, const QByteArray &answ
 {
     const QJsonObject document = QJsonDocument::fromJson(answer).object();
     const QString member = Alipay::MethodName(step).replace(QLatin1Char('.'), QLatin1Char('_'))
-        + QStringLiteral("_response");
+                           + QStringLiteral("_response");
     if (!JsonHasKey(document, member) || !document.value(member).isObject()
         || !document.value(member).toObject().contains(QStringLiteral("code")))
         return std::nullopt;
@@ -111,7 +111,7 @@ QString AmountText(Currency amount)
     return amount.ToText();
 }
 
-}  // namespace
+}   // namespace
 
 QString Alipay::AsciiJson(const QList<QPair<QString, QString>> &members)
 {
@@ -150,15 +150,16 @@ QString Alipay::QueryContent(const QString &tradeNo)
 
 QString Alipay::RefundContent(const QString &alipayTradeNo, Currency refundAmount)
 {
-    return AsciiJson({{QStringLiteral("trade_no"), alipayTradeNo}, {QStringLiteral("refund_amount"), AmountText(refundAmount)}});
+    return AsciiJson(
+        {{QStringLiteral("trade_no"), alipayTradeNo}, {QStringLiteral("refund_amount"), AmountText(refundAmount)}});
 }
 
 QStringList Alipay::RequestLines(const QString &appId, const QString &method, const QString &bizContent,
                                  const QString &timestamp)
 {
-    QStringList lines{QStringLiteral("app_id=") + appId,       QStringLiteral("biz_content=") + bizContent,
-                      QStringLiteral("charset=utf-8"),         QStringLiteral("method=") + method,
-                      QStringLiteral("sign_type=RSA"),         QStringLiteral("timestamp=") + timestamp};
+    QStringList lines{QStringLiteral("app_id=") + appId, QStringLiteral("biz_content=") + bizContent,
+                      QStringLiteral("charset=utf-8"),   QStringLiteral("method=") + method,
+                      QStringLiteral("sign_type=RSA"),   QStringLiteral("timestamp=") + timestamp};
     lines.sort(Qt::CaseInsensitive);
     return lines;
 }
@@ -235,7 +236,7 @@ bool TAlipay::Prepare(Step step, const QString &bizContent, PayRequest &request)
     for (const QString &line : lines) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         fields << QString::fromLatin1(QUrl::toPercentEncoding(line.left(eq))) + QLatin1Char('=')
-                + QString::fromLatin1(QUrl::toPercentEncoding(line.mid(eq + 1)));
+                      + QString::fromLatin1(QUrl::toPercentEncoding(line.mid(eq + 1)));
     }
     request.url = JoinUrl(GatewayURL, QStringLiteral("/gateway.do"));
     request.body = fields.join(QLatin1Char('&')).toLatin1();

@@ -17,8 +17,8 @@ public:
 
     // What the answer must name for a success.
     struct Expect {
-        QString outTradeNo;           // pay, query
-        QString tradeNo;              // refund: Alipay's trade number
+        QString outTradeNo;   // pay, query
+        QString tradeNo;   // refund: Alipay's trade number
         std::optional<Currency> amount;
     };
 
@@ -61,4 +61,4 @@ QStringList RequestLines(const QString &appId, const QString &method, const QStr
 QString MakeString(const QStringList &lines);
 QString MethodName(TAlipay::Step step);
 
-}  // namespace Alipay
+}   // namespace Alipay

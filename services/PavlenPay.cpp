@@ -31,7 +31,7 @@ std::optional<QHash<QString, QString>> TradeRecord(const QString &xml)
     return record;
 }
 
-}  // namespace
+}   // namespace
 
 TPavlenPay::TPavlenPay()
     : ShopID(AccOpt.GetString(QStringLiteral("ShopID"))), AccountID(AppInfo.GetString(QStringLiteral("AccountID"))),
@@ -43,14 +43,14 @@ QString TPavlenPay::PaySql(const QString &title, Currency amount, const QString 
                            const QString &accountId, const QString &tradeNo)
 {
     return QStringLiteral("EXEC PRO_MAKEPAYURL ") + QuotedStr(title) + QLatin1Char(',') + amount.ToText()
-        + QLatin1Char(',') + QuotedStr(shopId) + QLatin1Char(',') + QuotedStr(userKey) + QLatin1Char(',')
-        + QuotedStr(accountId) + QLatin1Char(',') + QuotedStr(tradeNo);
+           + QLatin1Char(',') + QuotedStr(shopId) + QLatin1Char(',') + QuotedStr(userKey) + QLatin1Char(',')
+           + QuotedStr(accountId) + QLatin1Char(',') + QuotedStr(tradeNo);
 }
 
 QString TPavlenPay::ReturnSql(Currency amount, const QString &shopId, const QString &accountId, const QString &tradeNo)
 {
     return QStringLiteral("EXEC PRO_MAKEPAYURL_RETURN ") + amount.ToText() + QLatin1Char(',') + QuotedStr(shopId)
-        + QLatin1Char(',') + QuotedStr(accountId) + QLatin1Char(',') + QuotedStr(tradeNo);
+           + QLatin1Char(',') + QuotedStr(accountId) + QLatin1Char(',') + QuotedStr(tradeNo);
 }
 
 bool TPavlenPay::CallPavlenPay(const QString &title, Currency amount, const QString &userKey, const QString &tradeNo)
@@ -148,18 +148,46 @@ bool TPavlenPay::SaveDataToDB(const QString &answer)
         fees << literal;
     }
     const auto text = [&record](const char *name) { return QuotedStr(record->value(QLatin1String(name))); };
-    return PayRows::Insert(
-        QStringLiteral("T_L_PAVLENPAY"),
-        {QStringLiteral("ID"), QStringLiteral("openid"), QStringLiteral("sub_openid"), QStringLiteral("trade_type"),
-         QStringLiteral("is_subscribe"), QStringLiteral("transaction_id"), QStringLiteral("out_transaction_id"),
-         QStringLiteral("sub_appid"), QStringLiteral("out_trade_no"), QStringLiteral("total_fee"),
-         QStringLiteral("coupon_fee"), QStringLiteral("fee_type"), QStringLiteral("attach"), QStringLiteral("bank_type"),
-         QStringLiteral("bank_billno"), QStringLiteral("time_end"), QStringLiteral("CREATEDATE"),
-         QStringLiteral("CREATEUSER"), QStringLiteral("RETURNDATE"), QStringLiteral("T_L_SHOP_ID")},
-        {QStringLiteral("newid()"), text("openid"), text("sub_openid"), text("trade_type"), text("is_subscribe"),
-         text("transaction_id"), text("out_transaction_id"), text("sub_appid"), text("out_trade_no"), fees[0],
-         fees[1], text("fee_type"), text("attach"), text("bank_type"), text("bank_billno"), text("time_end"),
-         QStringLiteral("GETDATE()"), QuotedStr(CurrentOperatorId()), QStringLiteral("NULL"),
-         QuotedStr(AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")))},
-        LastErrMsg);
+    return PayRows::Insert(QStringLiteral("T_L_PAVLENPAY"),
+                           {QStringLiteral("ID"),
+                            QStringLiteral("openid"),
+                            QStringLiteral("sub_openid"),
+                            QStringLiteral("trade_type"),
+                            QStringLiteral("is_subscribe"),
+                            QStringLiteral("transaction_id"),
+                            QStringLiteral("out_transaction_id"),
+                            QStringLiteral("sub_appid"),
+                            QStringLiteral("out_trade_no"),
+                            QStringLiteral("total_fee"),
+                            QStringLiteral("coupon_fee"),
+                            QStringLiteral("fee_type"),
+                            QStringLiteral("attach"),
+                            QStringLiteral("bank_type"),
+                            QStringLiteral("bank_billno"),
+                            QStringLiteral("time_end"),
+                            QStringLiteral("CREATEDATE"),
+                            QStringLiteral("CREATEUSER"),
+                            QStringLiteral("RETURNDATE"),
+                            QStringLiteral("T_L_SHOP_ID")},
+                           {QStringLiteral("newid()"),
+                            text("openid"),
+                            text("sub_openid"),
+                            text("trade_type"),
+                            text("is_subscribe"),
+                            text("transaction_id"),
+                            text("out_transaction_id"),
+                            text("sub_appid"),
+                            text("out_trade_no"),
+                            fees[0],
+                            fees[1],
+                            text("fee_type"),
+                            text("attach"),
+                            text("bank_type"),
+                            text("bank_billno"),
+                            text("time_end"),
+                            QStringLiteral("GETDATE()"),
+                            QuotedStr(CurrentOperatorId()),
+                            QStringLiteral("NULL"),
+                            QuotedStr(AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")))},
+                           LastErrMsg);
 }

@@ -22,7 +22,7 @@ bool IsHttpsUrl(const QString &url)
 {
     const QUrl parsed(url, QUrl::StrictMode);
     return parsed.isValid() && parsed.scheme() == QLatin1String("https") && !parsed.host().isEmpty()
-        && parsed.userInfo().isEmpty();
+           && parsed.userInfo().isEmpty();
 }
 
 bool IsUrlUnder(const QString &url, const QString &base)
@@ -35,8 +35,8 @@ bool IsUrlUnder(const QString &url, const QString &base)
     const QUrl target(url);
     const QUrl home(root);
     return target.host() == home.host() && target.port(443) == home.port(443)
-        && (target.path() + QLatin1Char('/')).startsWith(home.path() + QLatin1Char('/'))
-        && !target.path().contains(QLatin1String("/../"));
+           && (target.path() + QLatin1Char('/')).startsWith(home.path() + QLatin1Char('/'))
+           && !target.path().contains(QLatin1String("/../"));
 }
 
 QString JoinUrl(const QString &base, const QString &path)

@@ -8,7 +8,7 @@
 // read, signed) so that sending it needs neither the database nor a widget.
 struct PayRequest {
     QString url;
-    QByteArray body;         // empty: a GET
+    QByteArray body;   // empty: a GET
     QByteArray contentType;
     HttpOptions options;
 };

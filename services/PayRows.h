@@ -22,4 +22,4 @@ bool Insert(const QString &table, const QStringList &columns, const QStringList 
 
 inline const QString kBadAmount = QStringLiteral("支付结果中的金额不正确，未保存支付记录！");
 
-}  // namespace PayRows
+}   // namespace PayRows

@@ -72,9 +72,9 @@ bool NamesTheTrade(TWXPay::Step step, const Answer &answer, const TWXPay::Expect
 {
     if (step == TWXPay::Refund)
         return answer.Get(QStringLiteral("transaction_id")) == expect.transactionId
-            && FenMatches(answer, QStringLiteral("refund_fee"), expect.fen);
+               && FenMatches(answer, QStringLiteral("refund_fee"), expect.fen);
     return answer.Get(QStringLiteral("out_trade_no")) == expect.outTradeNo
-        && FenMatches(answer, QStringLiteral("total_fee"), expect.fen);
+           && FenMatches(answer, QStringLiteral("total_fee"), expect.fen);
 }
 
 QString Failure(const Answer &answer, const QString &element)
@@ -111,13 +111,14 @@ int Refused(TWXPay::Step step, const Answer &answer, QString &lastErrMsg)
     if (step == TWXPay::Pay && code == QLatin1String("BANKERROR"))
         return 5;
     if (step == TWXPay::Pay && code == QLatin1String("USERPAYING")) {
-        lastErrMsg = QStringLiteral("请求等待，原因：") + answer.Get(QStringLiteral("err_code_des")).value_or(QString());
+        lastErrMsg = QStringLiteral("请求等待，原因：")
+                     + answer.Get(QStringLiteral("err_code_des")).value_or(QString());
         return 6;
     }
     return step == TWXPay::Refund ? 4 : 3;
 }
 
-}  // namespace
+}   // namespace
 
 std::optional<qint64> WXPay::Fen(Currency amount)
 {
@@ -152,13 +153,12 @@ QStringList WXPay::QueryParameters(const TWXPay &pay, const QString &tradeNo, co
 QStringList WXPay::RefundParameters(const TWXPay &pay, const QString &transactionId, qint64 fen, const QString &nonce,
                                     const QString &operatorCode)
 {
-    return Present({Line(QStringLiteral("appid"), pay.AppID), Line(QStringLiteral("mch_id"), pay.MchID),
-                    Line(QStringLiteral("sub_mch_id"), pay.SubMchID), Line(QStringLiteral("nonce_str"), nonce),
-                    Line(QStringLiteral("transaction_id"), transactionId),
-                    Line(QStringLiteral("out_refund_no"), transactionId),
-                    Line(QStringLiteral("total_fee"), QString::number(fen)),
-                    Line(QStringLiteral("refund_fee"), QString::number(fen)),
-                    Line(QStringLiteral("op_user_id"), operatorCode)});
+    return Present(
+        {Line(QStringLiteral("appid"), pay.AppID), Line(QStringLiteral("mch_id"), pay.MchID),
+         Line(QStringLiteral("sub_mch_id"), pay.SubMchID), Line(QStringLiteral("nonce_str"), nonce),
+         Line(QStringLiteral("transaction_id"), transactionId), Line(QStringLiteral("out_refund_no"), transactionId),
+         Line(QStringLiteral("total_fee"), QString::number(fen)),
+         Line(QStringLiteral("refund_fee"), QString::number(fen)), Line(QStringLiteral("op_user_id"), operatorCode)});
 }
 
 QString WXPay::SignText(const QStringList &parameters)

@@ -17,7 +17,7 @@ public:
     enum Step { Pay, Query, Refund };
 
     struct Expect {
-        QString outTradeNo;      // pay, query
+        QString outTradeNo;   // pay, query
         QString transactionId;   // refund
         std::optional<qint64> fen;
     };
@@ -40,7 +40,7 @@ public:
 
     QString AppID;
     QString MchID;
-    QString KeyOption;  // the sealed key's option: WXSecret or WXSecretS
+    QString KeyOption;   // the sealed key's option: WXSecret or WXSecretS
     QString SubMchID;
     QString BaseURL;
     HttpOptions Options;
@@ -66,4 +66,4 @@ QStringList RefundParameters(const TWXPay &pay, const QString &transactionId, qi
 QString SignText(const QStringList &parameters);
 QString Path(TWXPay::Step step);
 
-}  // namespace WXPay
+}   // namespace WXPay

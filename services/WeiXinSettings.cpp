@@ -14,8 +14,8 @@ QString WeiXinLevelsQuery()
 {
     const QString levels = QStringLiteral("select ID,CODE,NAME from T_L_CLIENTLEVEL");
     return ColumnExists(QStringLiteral("T_L_CLIENTLEVEL"), QStringLiteral("ISSTOP"))
-        ? levels + QStringLiteral(" WHERE ISNULL(ISSTOP,0)=0")
-        : levels;
+               ? levels + QStringLiteral(" WHERE ISNULL(ISSTOP,0)=0")
+               : levels;
 }
 
 QString WeiXinPortalUrl(const QString &account)
@@ -36,14 +36,14 @@ QString WeiXinSaveSql(const WeiXinSettings &s, const QString &account)
     const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
     const QString secret = s.secret.isEmpty() ? QString() : QStringLiteral(",APPSERCET=") + QuotedStr(s.secret);
     return QStringLiteral("update PV_YUNINFO.dbo.T_L_DBINFO set AppClientLevel=") + QuotedStr(s.levelKey)
-        + QStringLiteral(",LASTTOKENUPDATE=getdate(),TOKEN=") + QuotedStr(QString()) + QStringLiteral(",APPID=")
-        + QuotedStr(s.appId) + secret + QStringLiteral(",APPTOKEN=") + QuotedStr(s.token)
-        + QStringLiteral(",APPURL=") + QuotedStr(s.url) + QStringLiteral(",APPAllowRegister=") + flag(s.allowRegister)
-        + QStringLiteral(",AppCodeBind=") + flag(s.codeBind) + QStringLiteral(",WinXinShop=") + QuotedStr(s.shop)
-        + QStringLiteral(",WeiXinPhone=") + QuotedStr(s.phone) + QStringLiteral(",WeiXinAddress=")
-        + QuotedStr(s.address) + QStringLiteral(",WeiXinPri=") + QuotedStr(s.pri)
-        + QStringLiteral(",WeiXinContactUs=") + QuotedStr(s.contactUs) + QStringLiteral(",WeiXinAboutUs=")
-        + QuotedStr(s.aboutUs) + QStringLiteral(" where CODE=") + QuotedStr(account);
+           + QStringLiteral(",LASTTOKENUPDATE=getdate(),TOKEN=") + QuotedStr(QString()) + QStringLiteral(",APPID=")
+           + QuotedStr(s.appId) + secret + QStringLiteral(",APPTOKEN=") + QuotedStr(s.token)
+           + QStringLiteral(",APPURL=") + QuotedStr(s.url) + QStringLiteral(",APPAllowRegister=")
+           + flag(s.allowRegister) + QStringLiteral(",AppCodeBind=") + flag(s.codeBind) + QStringLiteral(",WinXinShop=")
+           + QuotedStr(s.shop) + QStringLiteral(",WeiXinPhone=") + QuotedStr(s.phone)
+           + QStringLiteral(",WeiXinAddress=") + QuotedStr(s.address) + QStringLiteral(",WeiXinPri=") + QuotedStr(s.pri)
+           + QStringLiteral(",WeiXinContactUs=") + QuotedStr(s.contactUs) + QStringLiteral(",WeiXinAboutUs=")
+           + QuotedStr(s.aboutUs) + QStringLiteral(" where CODE=") + QuotedStr(account);
 }
 
 bool SaveWeiXinSettings(const WeiXinSettings &settings, const QString &account, QString &errorText)

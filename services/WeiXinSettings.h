@@ -6,12 +6,12 @@
 struct WeiXinSettings {
     QString levelKey;
     QString appId;
-    QString secret;       // empty: the stored secret stays
+    QString secret;   // empty: the stored secret stays
     QString token;
     QString url;
     bool allowRegister = false;
     bool codeBind = false;
-    QString shop;         // the shop's name as shown
+    QString shop;   // the shop's name as shown
     QString phone;
     QString address;
     QString pri;

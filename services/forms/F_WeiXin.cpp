@@ -25,19 +25,23 @@ namespace {
 
 const QString kSecretKept = QStringLiteral("已保存（留空则不修改）");
 
-}  // namespace
+}   // namespace
 
 TfrmF_WeiXin::TfrmF_WeiXin(QWidget *parent)
-    : TfrmBaseFormStyle(QStringLiteral("frmF_WeiXin"), parent), AccountID(AppInfo.GetString(QStringLiteral("AccountID")))
+    : TfrmBaseFormStyle(QStringLiteral("frmF_WeiXin"), parent),
+      AccountID(AppInfo.GetString(QStringLiteral("AccountID")))
 {
     setWindowTitle(QStringLiteral("微信对接设置"));
     auto *grid = new QGridLayout;
-    edtAppID = AddLine(grid, QStringLiteral("edtAppID"), QStringLiteral("AppID："), QStringLiteral("（填写开发者中心的AppID）"));
+    edtAppID = AddLine(grid, QStringLiteral("edtAppID"), QStringLiteral("AppID："),
+                       QStringLiteral("（填写开发者中心的AppID）"));
     edtAppSecret = AddLine(grid, QStringLiteral("edtAppSecret"), QStringLiteral("AppSecret："),
                            QStringLiteral("（填写开发者中心的AppSecret）"));
     edtAppSecret->setEchoMode(QLineEdit::Password);
-    edtURL = AddLine(grid, QStringLiteral("edtURL"), QStringLiteral("服务URL："), QStringLiteral("（复制后填进微信开发者中心URL）"));
-    edtToken = AddLine(grid, QStringLiteral("edtToken"), QStringLiteral("Token："), QStringLiteral("（复制后填进微信开发者中心Token）"));
+    edtURL = AddLine(grid, QStringLiteral("edtURL"), QStringLiteral("服务URL："),
+                     QStringLiteral("（复制后填进微信开发者中心URL）"));
+    edtToken = AddLine(grid, QStringLiteral("edtToken"), QStringLiteral("Token："),
+                       QStringLiteral("（复制后填进微信开发者中心Token）"));
     chkAllowRegister = new QCheckBox(QStringLiteral("允许微信注册会员"), this);
     chkAllowRegister->setObjectName(QStringLiteral("chkAllowRegister"));
     chkCardBind = new QCheckBox(QStringLiteral("允许卡号密码绑定微信"), this);
@@ -99,8 +103,8 @@ void TfrmF_WeiXin::FormCreate()
     SetDialogBorder(this);
     ApplyFormLook(this);
     FillComboKeys(WeiXinLevelsQuery(), QStringLiteral("ID"), QStringLiteral("NAME"), true, cbxCLIENTLEVEL);
-    FillComboKeys(QStringLiteral("select ID,CODE,NAME from T_L_SHOP"), QStringLiteral("ID"), QStringLiteral("NAME"), true,
-                  cbxT_L_SHOP);
+    FillComboKeys(QStringLiteral("select ID,CODE,NAME from T_L_SHOP"), QStringLiteral("ID"), QStringLiteral("NAME"),
+                  true, cbxT_L_SHOP);
     LoadAccountRow();
     if (edtURL->text().isEmpty())
         edtURL->setText(WeiXinPortalUrl(AccountID));
@@ -143,7 +147,8 @@ void TfrmF_WeiXin::cbxT_L_SHOPPropertiesChange()
     QString error;
     // The shop's phone is its TEL column here.
     if (shop.isEmpty()
-        || !WorkDB->DBSQL(QStringLiteral("select TEL as PHONE,ADDRESS from T_L_SHOP where ID=") + QuotedStr(shop), error)
+        || !WorkDB->DBSQL(QStringLiteral("select TEL as PHONE,ADDRESS from T_L_SHOP where ID=") + QuotedStr(shop),
+                          error)
         || WorkDB->GetDS()->IsEmpty())
         return;
     edtWeiXinAddress->setText(WorkDB->GetDS()->FieldByName(QStringLiteral("ADDRESS")).AsString());
@@ -162,11 +167,19 @@ void TfrmF_WeiXin::btnOKClick()
         cbxT_L_SHOP->setFocus();
         return;
     }
-    const WeiXinSettings settings{GetComboKey(cbxCLIENTLEVEL), edtAppID->text(), edtAppSecret->text(),
-                                  edtToken->text(), edtURL->text(), chkAllowRegister->isChecked(),
-                                  chkCardBind->isChecked(), cbxT_L_SHOP->currentText(), edtWeiXinPhone->text(),
-                                  edtWeiXinAddress->text(), mmoWeiXinPri->toPlainText(),
-                                  mmoWeiXinContactUs->toPlainText(), mmoWeiXinAboutUs->toPlainText()};
+    const WeiXinSettings settings{GetComboKey(cbxCLIENTLEVEL),
+                                  edtAppID->text(),
+                                  edtAppSecret->text(),
+                                  edtToken->text(),
+                                  edtURL->text(),
+                                  chkAllowRegister->isChecked(),
+                                  chkCardBind->isChecked(),
+                                  cbxT_L_SHOP->currentText(),
+                                  edtWeiXinPhone->text(),
+                                  edtWeiXinAddress->text(),
+                                  mmoWeiXinPri->toPlainText(),
+                                  mmoWeiXinContactUs->toPlainText(),
+                                  mmoWeiXinAboutUs->toPlainText()};
     QString error;
     if (!SaveWeiXinSettings(settings, AccountID, error)) {
         ShowError(error);

@@ -95,7 +95,8 @@ TEST_F(CloudServersTest, ASessionOfAnAccountReachesOnlyItsOwnDirectoryRows)
         {"own log row", false, logA, 0},
         {"own WeChat settings", false, weiXin, 0},
         {"B's WeChat settings", false, QString(weiXin).replace("CODE='A001'", "CODE='B001'"), -1},
-        {"WeChat settings and the server", false, QString(weiXin).replace("AppCodeBind=0", "AppCodeBind=0,ServerIP='x'"), -1},
+        {"WeChat settings and the server", false,
+         QString(weiXin).replace("AppCodeBind=0", "AppCodeBind=0,ServerIP='x'"), -1},
     };
     for (const Case &c : cases) {
         QString error;

@@ -20,7 +20,7 @@ QString TradeNo(int n)
     return QStringLiteral("T2026121400%1").arg(n);
 }
 
-}  // namespace
+}   // namespace
 
 using AlipayTest = PayServiceTest;
 
@@ -55,8 +55,8 @@ TEST_F(AlipayTest, TheExchangeRunsOffTheGuiThread)
 {
     TAlipay alipay;
     PayRequest request;
-    ASSERT_TRUE(alipay.Prepare(TAlipay::Pay, Alipay::PayContent(QStringLiteral("2876"), TradeNo(7), QStringLiteral("x"), Yuan("3")),
-                               request));
+    ASSERT_TRUE(alipay.Prepare(
+        TAlipay::Pay, Alipay::PayContent(QStringLiteral("2876"), TradeNo(7), QStringLiteral("x"), Yuan("3")), request));
     auto exchange = std::async(std::launch::async, [request] {
         QByteArray answer;
         QString error;
@@ -64,7 +64,8 @@ TEST_F(AlipayTest, TheExchangeRunsOffTheGuiThread)
         return std::make_pair(sent, answer);
     });
     const auto [sent, answer] = exchange.get();
-    EXPECT_EQ(alipay.Read(TAlipay::Pay, sent, answer, {TradeNo(7), {}, Yuan("3")}), 0) << alipay.LastErrMsg.toStdString();
+    EXPECT_EQ(alipay.Read(TAlipay::Pay, sent, answer, {TradeNo(7), {}, Yuan("3")}), 0)
+        << alipay.LastErrMsg.toStdString();
 }
 
 TEST_F(AlipayTest, PayStepResults)
@@ -74,16 +75,21 @@ TEST_F(AlipayTest, PayStepResults)
         const char *name;
         Script script;
         int result;
-        QString text;  // empty: not checked
+        QString text;   // empty: not checked
     };
     const QString networkError = QStringLiteral("请求异常，请检查网络连接！");
     const QList<Case> cases{
         {"paid", {}, 0, {}},
-        {"trailing newline", Script::Body(R"({"alipay_trade_pay_response":{"code":"10000","out_trade_no":"T20261214000"}})" "\n"), 0, {}},
+        {"trailing newline",
+         Script::Body(R"({"alipay_trade_pay_response":{"code":"10000","out_trade_no":"T20261214000"}})"
+                      "\n"),
+         0,
+         {}},
         {"signature rejected", Script::Code("40002", "isv.invalid-signature"), -3, QStringLiteral("业务出错")},
         {"bad parameters", Script::Code("40002", "isv.missing-app-id"), -4, QStringLiteral("业务出错")},
-        {"rejected without a text", Script::Body(R"({"alipay_trade_pay_response":{"code":"40002","sub_code":"isv.invalid-signature"}})"),
-         -3, QStringLiteral("支付宝返回错误：40002")},
+        {"rejected without a text",
+         Script::Body(R"({"alipay_trade_pay_response":{"code":"40002","sub_code":"isv.invalid-signature"}})"), -3,
+         QStringLiteral("支付宝返回错误：40002")},
         {"buyer confirming", Script::Code("10003"), -5, {}},
         {"state unknown", Script::Code("20000"), -6, {}},
         {"code expired", Script::Code("40004", "ACQ.PAYMENT_AUTH_CODE_INVALID"), -7,
@@ -93,8 +99,10 @@ TEST_F(AlipayTest, PayStepResults)
         {"not JSON", Script::Body("<html>busy</html>"), -2, QStringLiteral("支付宝返回的数据无法识别！")},
         {"another member", Script::Body(R"({"error_response":{"code":"40001"}})"), -2, {}},
         {"no code", Script::Body(R"({"alipay_trade_pay_response":{"msg":"x"}})"), -2, {}},
-        {"another trade", Script::Override({{"out_trade_no", "T999"}}), -7, QStringLiteral("支付宝返回的交易与本次交易不符！")},
-        {"another amount", Script::Override({{"total_amount", "1.00"}}), -7, QStringLiteral("支付宝返回的交易与本次交易不符！")},
+        {"another trade", Script::Override({{"out_trade_no", "T999"}}), -7,
+         QStringLiteral("支付宝返回的交易与本次交易不符！")},
+        {"another amount", Script::Override({{"total_amount", "1.00"}}), -7,
+         QStringLiteral("支付宝返回的交易与本次交易不符！")},
         {"dropped after booking", Script::Drop(), -8, networkError},
         {"time-out", Script::Delay(1500ms), -8, networkError},
     };
@@ -138,7 +146,10 @@ TEST_F(AlipayTest, QueryIsPaidOnlyForACompletedTradeAndRefundMarksTheLedger)
     const QString alipayNo = peer->Ledger().first().tradeNo;
     EXPECT_EQ(alipay.CallReturn(alipayNo, Yuan("12.5")), 0);
     EXPECT_EQ(peer->Ledger().first().state, FakePayPeer::State::Refunded);
-    EXPECT_EQ(QJsonDocument::fromJson(peer->Requests().last().fields.value("biz_content").toUtf8()).object().value("refund_amount").toString(),
+    EXPECT_EQ(QJsonDocument::fromJson(peer->Requests().last().fields.value("biz_content").toUtf8())
+                  .object()
+                  .value("refund_amount")
+                  .toString(),
               QStringLiteral("12.5"));
     peer->Next(FakePayPeer::Script::Override({{"trade_no", "someone else's"}}));
     EXPECT_EQ(alipay.CallReturn(alipayNo, Yuan("12.5")), 5);
@@ -146,17 +157,24 @@ TEST_F(AlipayTest, QueryIsPaidOnlyForACompletedTradeAndRefundMarksTheLedger)
 
 TEST_F(AlipayTest, RefusesBeforeSendingWithoutAppIdKeyOrATrustedHttpsPeer)
 {
-    ExpectRefusals<TAlipay, int>({
-        {"no app id", [](TAlipay &a) { a.AppID.clear(); }, QStringLiteral("未设置支付宝APPID，请在系统设置中填写！")},
-        {"plain http", [this](TAlipay &a) { a.GatewayURL = peer->Url().replace("https:", "http:"); },
-         QStringLiteral("未设置支付宝网关地址（https），请在系统设置中填写！")},
-        {"no address", [](TAlipay &a) { a.GatewayURL.clear(); }, QStringLiteral("未设置支付宝网关地址（https），请在系统设置中填写！")},
-        {"untrusted certificate", [](TAlipay &a) { a.Options.caFile.clear(); }, QStringLiteral("请求异常，请检查网络连接！")},
-        {"no seal key file", [this](TAlipay &) { QFile::remove(home.file(QStringLiteral("Data/PaySeal.key"))); },
-         QStringLiteral("支付密钥无法读取，请在系统设置中重新填写！")},
-        {"no key", [this](TAlipay &) { SetOption(QStringLiteral("APPKey"), QString()); },
-         QStringLiteral("未设置支付密钥，请在系统设置中填写！")},
-    }, -8, [](TAlipay &alipay) { return alipay.CallAlipay(QStringLiteral("2876"), TradeNo(3), QStringLiteral("x"), Yuan("1")); });
+    ExpectRefusals<TAlipay, int>(
+        {
+            {"no app id", [](TAlipay &a) { a.AppID.clear(); },
+             QStringLiteral("未设置支付宝APPID，请在系统设置中填写！")},
+            {"plain http", [this](TAlipay &a) { a.GatewayURL = peer->Url().replace("https:", "http:"); },
+             QStringLiteral("未设置支付宝网关地址（https），请在系统设置中填写！")},
+            {"no address", [](TAlipay &a) { a.GatewayURL.clear(); },
+             QStringLiteral("未设置支付宝网关地址（https），请在系统设置中填写！")},
+            {"untrusted certificate", [](TAlipay &a) { a.Options.caFile.clear(); },
+             QStringLiteral("请求异常，请检查网络连接！")},
+            {"no seal key file", [this](TAlipay &) { QFile::remove(home.file(QStringLiteral("Data/PaySeal.key"))); },
+             QStringLiteral("支付密钥无法读取，请在系统设置中重新填写！")},
+            {"no key", [this](TAlipay &) { SetOption(QStringLiteral("APPKey"), QString()); },
+             QStringLiteral("未设置支付密钥，请在系统设置中填写！")},
+        },
+        -8, [](TAlipay &alipay) {
+            return alipay.CallAlipay(QStringLiteral("2876"), TradeNo(3), QStringLiteral("x"), Yuan("1"));
+        });
     EXPECT_TRUE(peer->Requests().isEmpty());
     EXPECT_TRUE(peer->Ledger().isEmpty());
 }
@@ -169,7 +187,8 @@ TEST_F(AlipayTest, SavesOneRowPerTradeWithExactAmounts)
          true},
         {"hostile amount", R"j({"trade_no":"A2","out_trade_no":"T2","total_amount":"1,(select 1)"})j", false},
         {"second row for one trade", R"({"trade_no":"A1","out_trade_no":"T1","total_amount":"5"})", false},
-        {"apostrophes", R"({"trade_no":"A3","out_trade_no":"T3","store_name":"Tom's shop","total_amount":"100"})", true},
+        {"apostrophes", R"({"trade_no":"A3","out_trade_no":"T3","store_name":"Tom's shop","total_amount":"100"})",
+         true},
     });
     EXPECT_EQ(Count("select count(*) from T_L_ALIPAY"), 2);
     EXPECT_EQ(Scalar("select total_amount from T_L_ALIPAY where out_trade_no='T1'"), QStringLiteral("0.01"));

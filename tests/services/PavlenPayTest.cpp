@@ -57,8 +57,10 @@ TEST_F(PavlenPayTest, StepResults)
         {"refused", Script::Code("2001"), false, QStringLiteral("业务出错")},
         {"not JSON", Script::Body("<html/>"), false, QStringLiteral("移动支付返回的数据无法识别！")},
         {"no ErrMsg", Script::Body(R"({"ErrCode":"9"})"), false, QStringLiteral("移动支付返回错误：9")},
-        {"another trade", Script::Override({{"out_trade_no", "P999"}}), false, QStringLiteral("移动支付返回的交易与本次交易不符！")},
-        {"another amount", Script::Override({{"trade_money", "1"}}), false, QStringLiteral("移动支付返回的交易与本次交易不符！")},
+        {"another trade", Script::Override({{"out_trade_no", "P999"}}), false,
+         QStringLiteral("移动支付返回的交易与本次交易不符！")},
+        {"another amount", Script::Override({{"trade_money", "1"}}), false,
+         QStringLiteral("移动支付返回的交易与本次交易不符！")},
         {"dropped after booking", Script::Drop(), false, dataFailure},
         {"time-out", Script::Delay(1500ms), false, dataFailure},
     };
@@ -66,7 +68,8 @@ TEST_F(PavlenPayTest, StepResults)
         peer->Next(c.script);
         TPavlenPay pavlen;
         pavlen.Options.timeout = 1s;
-        EXPECT_EQ(pavlen.CallPavlenPay(QStringLiteral("x"), Yuan("3"), QStringLiteral("1345"), QStringLiteral("P2")), c.paid)
+        EXPECT_EQ(pavlen.CallPavlenPay(QStringLiteral("x"), Yuan("3"), QStringLiteral("1345"), QStringLiteral("P2")),
+                  c.paid)
             << c.name;
         if (!c.text.isEmpty()) {
             EXPECT_EQ(pavlen.LastErrMsg, c.text) << c.name;
@@ -76,30 +79,36 @@ TEST_F(PavlenPayTest, StepResults)
 
 TEST_F(PavlenPayTest, TakesOnlyAnHttpsUrlUnderTheSetAddressFromATrustedPeer)
 {
-    ExpectRefusals<TPavlenPay, bool>({
-        {"outside the address", [](TPavlenPay &p) { p.PavlenURL = QStringLiteral("https://127.0.0.1:1/pavlen"); },
-         QStringLiteral("支付地址不在设置的移动支付服务地址之下，已拒绝请求！")},
-        {"a sibling path", [this](TPavlenPay &p) { p.PavlenURL = peer->Url(QStringLiteral("/pav")); },
-         QStringLiteral("支付地址不在设置的移动支付服务地址之下，已拒绝请求！")},
-        {"plain http", [this](TPavlenPay &p) {
-             SetOption(QStringLiteral("PavlenURL"), peer->Url(QStringLiteral("/pavlen")).replace("https:", "http:"));
-             p.PavlenURL = AccOpt.GetString(QStringLiteral("PavlenURL"));
-         },
-         QStringLiteral("支付地址不在设置的移动支付服务地址之下，已拒绝请求！")},
-        {"no address", [this](TPavlenPay &) { SetOption(QStringLiteral("PavlenURL"), QString()); },
-         QStringLiteral("未设置支付服务地址，请在系统设置中填写！")},
-        {"no key", [this](TPavlenPay &) {
-             SetOption(QStringLiteral("PavlenURL"), peer->Url(QStringLiteral("/pavlen")));
-             SetOption(QStringLiteral("PavlenKey"), QString());
-         },
-         QStringLiteral("未设置支付密钥，请在系统设置中填写！")},
-    }, false, [](TPavlenPay &pavlen) {
-        return pavlen.CallPavlenPay(QStringLiteral("x"), Yuan("1"), QStringLiteral("1345"), QStringLiteral("P3"));
-    });
+    ExpectRefusals<TPavlenPay, bool>(
+        {
+            {"outside the address", [](TPavlenPay &p) { p.PavlenURL = QStringLiteral("https://127.0.0.1:1/pavlen"); },
+             QStringLiteral("支付地址不在设置的移动支付服务地址之下，已拒绝请求！")},
+            {"a sibling path", [this](TPavlenPay &p) { p.PavlenURL = peer->Url(QStringLiteral("/pav")); },
+             QStringLiteral("支付地址不在设置的移动支付服务地址之下，已拒绝请求！")},
+            {"plain http",
+             [this](TPavlenPay &p) {
+                 SetOption(QStringLiteral("PavlenURL"),
+                           peer->Url(QStringLiteral("/pavlen")).replace("https:", "http:"));
+                 p.PavlenURL = AccOpt.GetString(QStringLiteral("PavlenURL"));
+             },
+             QStringLiteral("支付地址不在设置的移动支付服务地址之下，已拒绝请求！")},
+            {"no address", [this](TPavlenPay &) { SetOption(QStringLiteral("PavlenURL"), QString()); },
+             QStringLiteral("未设置支付服务地址，请在系统设置中填写！")},
+            {"no key",
+             [this](TPavlenPay &) {
+                 SetOption(QStringLiteral("PavlenURL"), peer->Url(QStringLiteral("/pavlen")));
+                 SetOption(QStringLiteral("PavlenKey"), QString());
+             },
+             QStringLiteral("未设置支付密钥，请在系统设置中填写！")},
+        },
+        false, [](TPavlenPay &pavlen) {
+            return pavlen.CallPavlenPay(QStringLiteral("x"), Yuan("1"), QStringLiteral("1345"), QStringLiteral("P3"));
+        });
     SetOption(QStringLiteral("PavlenKey"), kPavlenKey);
     TPavlenPay untrusting;
     untrusting.Options.caFile.clear();
-    EXPECT_FALSE(untrusting.CallPavlenPay(QStringLiteral("x"), Yuan("1"), QStringLiteral("1345"), QStringLiteral("P3")));
+    EXPECT_FALSE(
+        untrusting.CallPavlenPay(QStringLiteral("x"), Yuan("1"), QStringLiteral("1345"), QStringLiteral("P3")));
     EXPECT_EQ(untrusting.LastErrMsg, QStringLiteral("数据处理失败，请联系管理员！"));
     EXPECT_TRUE(peer->Requests().isEmpty());
     EXPECT_TRUE(peer->Ledger().isEmpty());
@@ -109,7 +118,8 @@ TEST_F(PavlenPayTest, SavesOneRowPerTradeWithEmptyTextsForMissingElements)
 {
     ExpectRows<TPavlenPay>({
         {"no coupon, no openid", "<xml><out_trade_no>P1</out_trade_no><trade_money>1250</trade_money></xml>", true},
-        {"one fen", "<xml><out_trade_no>P2</out_trade_no><trade_money>1</trade_money><attach>it's</attach></xml>", true},
+        {"one fen", "<xml><out_trade_no>P2</out_trade_no><trade_money>1</trade_money><attach>it's</attach></xml>",
+         true},
         {"hostile amount", "<xml><out_trade_no>P3</out_trade_no><trade_money>1,1);--</trade_money></xml>", false},
         {"second row for one trade", "<xml><out_trade_no>P1</out_trade_no><trade_money>5</trade_money></xml>", false},
         {"not XML", "{}", false},

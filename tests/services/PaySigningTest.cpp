@@ -32,13 +32,13 @@ void WriteFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
-}  // namespace
+}   // namespace
 
 TEST(PayBase64, BreaksLinesEvery76CharactersOverTheWholeOutput)
 {
     struct Case {
         QByteArray input;
-        int lines;        // full lines of 76, each with CR LF
+        int lines;   // full lines of 76, each with CR LF
         int lastLength;   // characters after the last CR LF
     };
     const QList<Case> cases{{QByteArray(510, 'a'), 8, 72},
@@ -79,9 +79,10 @@ TEST_F(PaySignTest, EngineSignatureVerifiesWithOpenSslAndThePublicKey)
     WriteFile(home.file(QStringLiteral("text.txt")), text.toUtf8());
     WriteFile(home.file(QStringLiteral("sig.bin")), QByteArray::fromBase64(signature.toLatin1()));
     WriteFile(home.file(QStringLiteral("pub.pem")), TestKey().publicPem);
-    EXPECT_EQ(RunTool(QStringLiteral("openssl"), {QStringLiteral("dgst"), QStringLiteral("-sha1"), QStringLiteral("-verify"),
-                                              home.file(QStringLiteral("pub.pem")), QStringLiteral("-signature"),
-                                              home.file(QStringLiteral("sig.bin")), home.file(QStringLiteral("text.txt"))}),
+    EXPECT_EQ(RunTool(QStringLiteral("openssl"),
+                      {QStringLiteral("dgst"), QStringLiteral("-sha1"), QStringLiteral("-verify"),
+                       home.file(QStringLiteral("pub.pem")), QStringLiteral("-signature"),
+                       home.file(QStringLiteral("sig.bin")), home.file(QStringLiteral("text.txt"))}),
               QStringLiteral("Verified OK"));
 }
 
@@ -91,10 +92,11 @@ TEST_F(PaySignTest, WeChatSignMatchesPythonsMd5)
     QString signature;
     QString error;
     ASSERT_TRUE(SignWithOption(QStringLiteral("WXSecret"), text, signature, error));
-    const QString python = RunTool(QStringLiteral("python3"),
-                               {QStringLiteral("-c"),
-                                QStringLiteral("import hashlib,sys; print(hashlib.md5(sys.argv[1].encode()).hexdigest().upper())"),
-                                text + QStringLiteral("&key=") + kWxKey});
+    const QString python = RunTool(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import hashlib,sys; print(hashlib.md5(sys.argv[1].encode()).hexdigest().upper())"),
+         text + QStringLiteral("&key=") + kWxKey});
     EXPECT_EQ(signature, python);
 }
 
@@ -131,17 +133,20 @@ TEST_F(PaySignTest, KeysAreStoredSealedWhoeverWritesThem)
     const QString before = Scalar(QStringLiteral("select VALUE from T_F_ACCOPT where NAME='PavlenKey'"));
     MainConn->Close();
     const QString tool = QStringLiteral(TESSVIK_BUILD_DIR "/bin/tessvik-sql");
-    EXPECT_EQ(RunTool(tool, {QStringLiteral("-d"), home.file(QStringLiteral("Data")), QStringLiteral("-D"), QStringLiteral("PV_TESSVIK"),
-               QStringLiteral("-Q"), QStringLiteral("update T_F_ACCOPT set VALUE='pavlen-from-tool-0123' where NAME='PavlenKey'")}),
-              QString());
+    EXPECT_EQ(
+        RunTool(tool, {QStringLiteral("-d"), home.file(QStringLiteral("Data")), QStringLiteral("-D"),
+                       QStringLiteral("PV_TESSVIK"), QStringLiteral("-Q"),
+                       QStringLiteral("update T_F_ACCOPT set VALUE='pavlen-from-tool-0123' where NAME='PavlenKey'")}),
+        QString());
     MainConn->Open();
     EXPECT_NE(Scalar(QStringLiteral("select VALUE from T_F_ACCOPT where NAME='PavlenKey'")), before);
     for (const char *name : {"APPKey", "WXSecret", "WXSecretS", "PavlenKey"})
         EXPECT_TRUE(Scalar(QStringLiteral("select VALUE from T_F_ACCOPT where NAME='%1'").arg(QLatin1String(name)))
                         .startsWith(QLatin1String("sealed:v1:")))
             << name;
-    Exec(QStringLiteral("BACKUP DATABASE [PV_TESSVIK] TO DISK = '%1'").arg(home.file(QStringLiteral("Data/backup.bak"))));
-    const QByteArray stored = StoredBytes();  // the test keys themselves are looked for after every test
+    Exec(QStringLiteral("BACKUP DATABASE [PV_TESSVIK] TO DISK = '%1'")
+             .arg(home.file(QStringLiteral("Data/backup.bak"))));
+    const QByteArray stored = StoredBytes();   // the test keys themselves are looked for after every test
     EXPECT_TRUE(stored.contains("sealed:v1:")) << "the database's bytes are read";
     for (const QString &secret : {kWxKey + QStringLiteral("-form"), QStringLiteral("pavlen-from-tool-0123")})
         EXPECT_FALSE(stored.contains(secret.toUtf8())) << secret.toStdString();

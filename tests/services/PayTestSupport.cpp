@@ -29,7 +29,7 @@ QByteArray Pem(EVP_PKEY *key, bool privatePart)
     return pem;
 }
 
-}  // namespace
+}   // namespace
 
 Currency Yuan(const char *text)
 {
@@ -53,28 +53,28 @@ void PayServiceTest::SetUp()
 {
     ShopDatabaseTest::SetUp();
     peer = std::make_unique<FakePayPeer>(home.path());
-    ASSERT_TRUE(WriteIniString(QStringLiteral("Config.ini"), QStringLiteral("Pay"), QStringLiteral("CAFile"),
-                               peer->CaFile()));
+    ASSERT_TRUE(
+        WriteIniString(QStringLiteral("Config.ini"), QStringLiteral("Pay"), QStringLiteral("CAFile"), peer->CaFile()));
     peer->SetAlipayPublicKey(TestKey().publicPem);
     peer->SetWxKey(kWxKey);
     peer->SetPavlenKey(kPavlenKey);
     AppInfo.Insert(QStringLiteral("T_L_SHOP_ID"), QStringLiteral("-1"));
     AppInfo.Insert(QStringLiteral("CODE"), QStringLiteral("001"));
     AppInfo.Insert(QStringLiteral("AccountID"), QString());
-    for (const auto &[name, value] : QList<QPair<QString, QString>>{
-             {QStringLiteral("APPKey"), QString::fromLatin1(TestKey().privatePem)},
-             {QStringLiteral("APAppID"), QStringLiteral("2016000000000001")},
-             {QStringLiteral("AlipayURL"), peer->Url()},
-             {QStringLiteral("WXSecret"), kWxKey},
-             {QStringLiteral("WXSecretS"), kWxProviderKey},
-             {QStringLiteral("WXAppID"), QStringLiteral("wx2421b1c4370ec43b")},
-             {QStringLiteral("WXSHOPID"), QStringLiteral("10000100")},
-             {QStringLiteral("WXAppIDS"), QStringLiteral("wxprovider0000001")},
-             {QStringLiteral("WXSHOPIDS"), QStringLiteral("19000001")},
-             {QStringLiteral("WXPayURL"), peer->Url()},
-             {QStringLiteral("PavlenURL"), peer->Url(QStringLiteral("/pavlen"))},
-             {QStringLiteral("PavlenKey"), kPavlenKey},
-             {QStringLiteral("ShopID"), QStringLiteral("S001")}})
+    for (const auto &[name, value] :
+         QList<QPair<QString, QString>>{{QStringLiteral("APPKey"), QString::fromLatin1(TestKey().privatePem)},
+                                        {QStringLiteral("APAppID"), QStringLiteral("2016000000000001")},
+                                        {QStringLiteral("AlipayURL"), peer->Url()},
+                                        {QStringLiteral("WXSecret"), kWxKey},
+                                        {QStringLiteral("WXSecretS"), kWxProviderKey},
+                                        {QStringLiteral("WXAppID"), QStringLiteral("wx2421b1c4370ec43b")},
+                                        {QStringLiteral("WXSHOPID"), QStringLiteral("10000100")},
+                                        {QStringLiteral("WXAppIDS"), QStringLiteral("wxprovider0000001")},
+                                        {QStringLiteral("WXSHOPIDS"), QStringLiteral("19000001")},
+                                        {QStringLiteral("WXPayURL"), peer->Url()},
+                                        {QStringLiteral("PavlenURL"), peer->Url(QStringLiteral("/pavlen"))},
+                                        {QStringLiteral("PavlenKey"), kPavlenKey},
+                                        {QStringLiteral("ShopID"), QStringLiteral("S001")}})
         SetOption(name, value);
 }
 

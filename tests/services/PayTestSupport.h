@@ -49,8 +49,7 @@ struct RowCase {
     bool saved;
 };
 // Each answer through a fresh client's SaveDataToDB; a text exactly when no row is written.
-template <typename Client>
-void ExpectRows(const QList<RowCase> &cases)
+template <typename Client> void ExpectRows(const QList<RowCase> &cases)
 {
     for (const RowCase &c : cases) {
         Client client;
@@ -61,15 +60,15 @@ void ExpectRows(const QList<RowCase> &cases)
 }
 
 // One request refused before it is sent: the change that causes it and the text.
-template <typename Client>
-struct RefusalCase {
+template <typename Client> struct RefusalCase {
     const char *name;
     std::function<void(Client &)> change;
     QString text;
 };
 // Each case on a fresh client: call gives the refused result, LastErrMsg the text.
 template <typename Client, typename Result>
-void ExpectRefusals(const QList<RefusalCase<Client>> &cases, Result refused, const std::function<Result(Client &)> &call)
+void ExpectRefusals(const QList<RefusalCase<Client>> &cases, Result refused,
+                    const std::function<Result(Client &)> &call)
 {
     for (const RefusalCase<Client> &c : cases) {
         Client client;

@@ -21,20 +21,22 @@ QString PythonMd5(const QString &text)
     QProcess python;
     python.start(QStringLiteral("python3"),
                  {QStringLiteral("-c"),
-                  QStringLiteral("import hashlib,sys; print(hashlib.md5(sys.argv[1].encode()).hexdigest().upper())"), text});
+                  QStringLiteral("import hashlib,sys; print(hashlib.md5(sys.argv[1].encode()).hexdigest().upper())"),
+                  text});
     python.waitForFinished(20000);
     return QString::fromLatin1(python.readAllStandardOutput()).trimmed();
 }
 
-}  // namespace
+}   // namespace
 
 using WXPayTest = PayServiceTest;
 
 TEST_F(WXPayTest, SendsTheSignedBodyFromMemoryWithAmountsInFen)
 {
     const QStringList before = FilesIn(QDir::currentPath()) + FilesIn(home.path());
-    const QList<QPair<Currency, QString>> amounts{
-        {Yuan("0.29"), QStringLiteral("29")}, {Yuan("12.5"), QStringLiteral("1250")}, {Yuan("100"), QStringLiteral("10000")}};
+    const QList<QPair<Currency, QString>> amounts{{Yuan("0.29"), QStringLiteral("29")},
+                                                  {Yuan("12.5"), QStringLiteral("1250")},
+                                                  {Yuan("100"), QStringLiteral("10000")}};
     for (int i = 0; i < amounts.size(); ++i) {
         TWXPay pay;
         const QString tradeNo = QStringLiteral("W%1").arg(i);
@@ -55,7 +57,8 @@ TEST_F(WXPayTest, SendsTheSignedBodyFromMemoryWithAmountsInFen)
     for (auto it = last.fields.begin(); it != last.fields.end(); ++it)
         if (it.key() != QLatin1String("sign"))
             lines << it.key() + QLatin1Char('=') + it.value();
-    EXPECT_EQ(last.fields.value(QStringLiteral("sign")), PythonMd5(lines.join(QLatin1Char('&')) + QStringLiteral("&key=") + kWxKey));
+    EXPECT_EQ(last.fields.value(QStringLiteral("sign")),
+              PythonMd5(lines.join(QLatin1Char('&')) + QStringLiteral("&key=") + kWxKey));
     EXPECT_EQ(FilesIn(QDir::currentPath()) + FilesIn(home.path()), before) << "no request file is written";
 }
 
@@ -64,7 +67,8 @@ TEST_F(WXPayTest, ProviderModeLeavesAnEmptySubMerchantOut)
     SetOption(QStringLiteral("SpecialShop"), QStringLiteral("1"));
     peer->SetWxKey(kWxProviderKey);
     TWXPay pay;
-    EXPECT_EQ(pay.CallWXPay(QStringLiteral("1345"), QStringLiteral("W9"), Yuan("1")), 0) << pay.LastErrMsg.toStdString();
+    EXPECT_EQ(pay.CallWXPay(QStringLiteral("1345"), QStringLiteral("W9"), Yuan("1")), 0)
+        << pay.LastErrMsg.toStdString();
     const FakePayPeer::Request seen = peer->Requests().last();
     EXPECT_TRUE(seen.signatureOk);
     EXPECT_EQ(seen.fields.value(QStringLiteral("appid")), QStringLiteral("wxprovider0000001"));
@@ -90,8 +94,11 @@ TEST_F(WXPayTest, PayStepResults)
     const QList<Case> cases{
         {"paid", {}, 0, {}},
         {"lower-case success", Script::Override({{"return_code", "success"}, {"result_code", "success"}}), 0, {}},
-        {"trailing newline", Script::Body("<xml><return_code>SUCCESS</return_code><result_code>SUCCESS</result_code>"
-                                      "<out_trade_no>W0</out_trade_no></xml>\n"), 0, {}},
+        {"trailing newline",
+         Script::Body("<xml><return_code>SUCCESS</return_code><result_code>SUCCESS</result_code>"
+                      "<out_trade_no>W0</out_trade_no></xml>\n"),
+         0,
+         {}},
         {"return FAIL", Script::Override({{"return_code", "FAIL"}, {"return_msg", "参数错误"}}), 2,
          QStringLiteral("请求失败，原因：参数错误")},
         {"return unknown", Script::Override({{"return_code", "MAYBE"}}), 1, {}},
@@ -102,9 +109,13 @@ TEST_F(WXPayTest, PayStepResults)
         {"missing element", Script::Body("<xml><return_code>SUCCESS</return_code></xml>"), 8, networkError},
         {"not XML", Script::Body("{\"return_code\":\"SUCCESS\"}"), 8, networkError},
         {"an entity is not expanded",
-         Script::Body("<!DOCTYPE xml [<!ENTITY ok \"SUCCESS\">]><xml><return_code>&ok;</return_code></xml>"), 1, {}},
-        {"another trade", Script::Override({{"out_trade_no", "W999"}}), 3, QStringLiteral("微信支付返回的交易与本次交易不符！")},
-        {"another amount", Script::Override({{"total_fee", "1"}}), 3, QStringLiteral("微信支付返回的交易与本次交易不符！")},
+         Script::Body("<!DOCTYPE xml [<!ENTITY ok \"SUCCESS\">]><xml><return_code>&ok;</return_code></xml>"),
+         1,
+         {}},
+        {"another trade", Script::Override({{"out_trade_no", "W999"}}), 3,
+         QStringLiteral("微信支付返回的交易与本次交易不符！")},
+        {"another amount", Script::Override({{"total_fee", "1"}}), 3,
+         QStringLiteral("微信支付返回的交易与本次交易不符！")},
         {"dropped after booking", Script::Drop(), 8, networkError},
         {"time-out", Script::Delay(1500ms), 8, networkError},
     };
@@ -138,7 +149,8 @@ TEST_F(WXPayTest, QueryWaitsForTheUserAndRefundSendsTheWholeAmount)
     EXPECT_TRUE(pay.ResponseString.contains(QStringLiteral("<trade_state><![CDATA[SUCCESS]]>")));
     peer->Next(FakePayPeer::Script::Code("SYSTEMERROR"));
     EXPECT_EQ(pay.CallQuery(QStringLiteral("W1")), 6);
-    peer->Book({QStringLiteral("wxpay"), QStringLiteral("W2"), QStringLiteral("4200W2"), 100, FakePayPeer::State::Closed, 0});
+    peer->Book(
+        {QStringLiteral("wxpay"), QStringLiteral("W2"), QStringLiteral("4200W2"), 100, FakePayPeer::State::Closed, 0});
     EXPECT_EQ(pay.CallQuery(QStringLiteral("W2")), 1);
     EXPECT_EQ(pay.LastErrMsg, QStringLiteral("支付未完成，交易状态：CLOSED"));
 
@@ -159,29 +171,36 @@ TEST_F(WXPayTest, QueryWaitsForTheUserAndRefundSendsTheWholeAmount)
 
 TEST_F(WXPayTest, RefusesBeforeSendingWithoutSettingsKeyOrATrustedHttpsPeer)
 {
-    ExpectRefusals<TWXPay, int>({
-        {"no app id", [](TWXPay &p) { p.AppID.clear(); }, QStringLiteral("未设置微信支付AppId或商户号，请在系统设置中填写！")},
-        {"plain http", [this](TWXPay &p) { p.BaseURL = peer->Url().replace("https:", "http:"); },
-         QStringLiteral("未设置微信支付接口地址（https），请在系统设置中填写！")},
-        {"untrusted certificate", [](TWXPay &p) { p.Options.caFile.clear(); }, QStringLiteral("请求异常，请检查网络连接！")},
-        {"no key", [this](TWXPay &) { SetOption(QStringLiteral("WXSecret"), QString()); },
-         QStringLiteral("未设置支付密钥，请在系统设置中填写！")},
-    }, 8, [](TWXPay &pay) { return pay.CallWXPay(QStringLiteral("1345"), QStringLiteral("W3"), Yuan("1")); });
+    ExpectRefusals<TWXPay, int>(
+        {
+            {"no app id", [](TWXPay &p) { p.AppID.clear(); },
+             QStringLiteral("未设置微信支付AppId或商户号，请在系统设置中填写！")},
+            {"plain http", [this](TWXPay &p) { p.BaseURL = peer->Url().replace("https:", "http:"); },
+             QStringLiteral("未设置微信支付接口地址（https），请在系统设置中填写！")},
+            {"untrusted certificate", [](TWXPay &p) { p.Options.caFile.clear(); },
+             QStringLiteral("请求异常，请检查网络连接！")},
+            {"no key", [this](TWXPay &) { SetOption(QStringLiteral("WXSecret"), QString()); },
+             QStringLiteral("未设置支付密钥，请在系统设置中填写！")},
+        },
+        8, [](TWXPay &pay) { return pay.CallWXPay(QStringLiteral("1345"), QStringLiteral("W3"), Yuan("1")); });
     EXPECT_TRUE(peer->Requests().isEmpty());
 }
 
 TEST_F(WXPayTest, SavesOneRowPerTradeInYuan)
 {
     ExpectRows<TWXPay>({
-        {"missing openid", "<xml><out_trade_no>W1</out_trade_no><total_fee>1</total_fee><cash_fee>1</cash_fee></xml>", true},
-        {"fen to yuan", "<xml><out_trade_no>W2</out_trade_no><openid>o1</openid><total_fee>1250</total_fee></xml>", true},
-        {"hostile amount", "<xml><out_trade_no>W3</out_trade_no><total_fee>1);delete from T_L_WXPAY;--</total_fee></xml>",
-         false},
+        {"missing openid", "<xml><out_trade_no>W1</out_trade_no><total_fee>1</total_fee><cash_fee>1</cash_fee></xml>",
+         true},
+        {"fen to yuan", "<xml><out_trade_no>W2</out_trade_no><openid>o1</openid><total_fee>1250</total_fee></xml>",
+         true},
+        {"hostile amount",
+         "<xml><out_trade_no>W3</out_trade_no><total_fee>1);delete from T_L_WXPAY;--</total_fee></xml>", false},
         {"second row for one trade", "<xml><out_trade_no>W1</out_trade_no><total_fee>1</total_fee></xml>", false},
         {"not XML", "not xml", false},
     });
     EXPECT_EQ(Count("select count(*) from T_L_WXPAY"), 2);
     EXPECT_EQ(Scalar("select total_fee from T_L_WXPAY where out_trade_no='W1'"), QStringLiteral("0.01"));
-    EXPECT_EQ(Count("select count(*) from T_L_WXPAY where out_trade_no='W1' and openid is null and coupon_fee is null"), 1);
+    EXPECT_EQ(Count("select count(*) from T_L_WXPAY where out_trade_no='W1' and openid is null and coupon_fee is null"),
+              1);
     EXPECT_EQ(Scalar("select total_fee from T_L_WXPAY where out_trade_no='W2'"), QStringLiteral("12.5"));
 }

@@ -30,7 +30,8 @@ protected:
         Exec("insert into PV_YUNINFO.dbo.T_L_DBINFO(CODE, DBTYPE, ServerIP, DBName, AppID, APPSERCET, APPURL, "
              "AppClientLevel, WinXinShop, WeiXinAddress, TOKEN) values('A01', 'MEMBER', '10.0.0.1', 'PV_A01', 'wxapp', "
              "'secret-of-a01', '', 'L1', N'旧店', N'旧地址', 'tok') "
-             "insert into PV_YUNINFO.dbo.T_L_DBINFO(CODE, DBTYPE, APPSERCET, TOKEN) values('B02', 'MEMBER', 'b-secret', 'btok')");
+             "insert into PV_YUNINFO.dbo.T_L_DBINFO(CODE, DBTYPE, APPSERCET, TOKEN) values('B02', 'MEMBER', "
+             "'b-secret', 'btok')");
         ASSERT_TRUE(LoadAccopt());
         AppInfo.Insert("AccountID", "A01");
     }
@@ -49,7 +50,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(WeiXinFormTest, ShowsTheAccountRowWithoutTheSecretAndSavesItsColumns)
 {
@@ -73,9 +74,11 @@ TEST_F(WeiXinFormTest, ShowsTheAccountRowWithoutTheSecretAndSavesItsColumns)
         EXPECT_EQ(ClickAndAnswer(form, "btnOK"), QStringLiteral("配置保存成功！"));
     });
     EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
-    const auto row = MainConn->Direct().query(
-        "select APPSERCET, TOKEN, APPTOKEN, APPURL, APPAllowRegister, WinXinShop, WeiXinAboutUs, LASTTOKENUPDATE, "
-        "ServerIP, DBName from PV_YUNINFO.dbo.T_L_DBINFO where CODE='A01'").rows.value(0);
+    const auto row = MainConn->Direct()
+                         .query("select APPSERCET, TOKEN, APPTOKEN, APPURL, APPAllowRegister, WinXinShop, "
+                                "WeiXinAboutUs, LASTTOKENUPDATE, "
+                                "ServerIP, DBName from PV_YUNINFO.dbo.T_L_DBINFO where CODE='A01'")
+                         .rows.value(0);
     EXPECT_EQ(row.value(0).toString(), "secret-of-a01") << "an empty secret box keeps the secret";
     EXPECT_EQ(row.value(1).toString(), "");
     EXPECT_EQ(row.value(2).toString(), "rerede");
@@ -86,7 +89,9 @@ TEST_F(WeiXinFormTest, ShowsTheAccountRowWithoutTheSecretAndSavesItsColumns)
     EXPECT_FALSE(row.value(7).isNull());
     EXPECT_EQ(row.value(8).toString(), "10.0.0.1");
     EXPECT_EQ(row.value(9).toString(), "PV_A01");
-    EXPECT_EQ(MainConn->Direct().query("select TOKEN, APPSERCET from PV_YUNINFO.dbo.T_L_DBINFO where CODE='B02'").rows.value(0),
+    EXPECT_EQ(MainConn->Direct()
+                  .query("select TOKEN, APPSERCET from PV_YUNINFO.dbo.T_L_DBINFO where CODE='B02'")
+                  .rows.value(0),
               (QVariantList{"btok", "b-secret"}));
 }
 
@@ -98,7 +103,10 @@ TEST_F(WeiXinFormTest, ANewSecretIsStoredAndNoAccountRowIsAnError)
         SetText(form, "edtAppSecret", "new-secret");
         EXPECT_EQ(ClickAndAnswer(form, "btnOK"), QStringLiteral("配置保存成功！"));
     });
-    EXPECT_EQ(MainConn->Direct().query("select APPSERCET from PV_YUNINFO.dbo.T_L_DBINFO where CODE='A01'").rows.value(0).value(0),
+    EXPECT_EQ(MainConn->Direct()
+                  .query("select APPSERCET from PV_YUNINFO.dbo.T_L_DBINFO where CODE='A01'")
+                  .rows.value(0)
+                  .value(0),
               "new-secret");
 
     AppInfo.Insert("AccountID", "NOBODY");
@@ -114,8 +122,8 @@ TEST_F(WeiXinFormTest, ANewSecretIsStoredAndNoAccountRowIsAnError)
 
 TEST(WeiXinSettingsSql, TheServerRunsTheSaveOnlyOnTheSessionsOwnRow)
 {
-    WeiXinSettings settings{"L1", "wx", "", "tok", "https://wx/Index.php?account=A01", true, false, "Tom's", "1", "a",
-                            "p", "c", "x"};
+    WeiXinSettings settings{"L1", "wx", "",  "tok", "https://wx/Index.php?account=A01", true, false, "Tom's", "1",
+                            "a",  "p",  "c", "x"};
     const auto own = CloudDirectory::SessionStatement(WeiXinSaveSql(settings, "A01"), "a01", "PV_A01");
     ASSERT_TRUE(own.has_value());
     EXPECT_FALSE(own->reads);

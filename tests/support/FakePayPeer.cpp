@@ -27,11 +27,11 @@ bool VerifyRsaSha1(const QByteArray &publicPem, const QByteArray &text, const QS
     BIO_free(bio);
     EVP_MD_CTX *ctx = EVP_MD_CTX_new();
     const bool ok = signature && key && !signature.decoded.isEmpty()
-        && EVP_DigestVerifyInit(ctx, nullptr, EVP_sha1(), nullptr, key) == 1
-        && EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char *>(signature.decoded.constData()),
-                            size_t(signature.decoded.size()), reinterpret_cast<const unsigned char *>(text.constData()),
-                            size_t(text.size()))
-               == 1;
+                    && EVP_DigestVerifyInit(ctx, nullptr, EVP_sha1(), nullptr, key) == 1
+                    && EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char *>(signature.decoded.constData()),
+                                        size_t(signature.decoded.size()),
+                                        reinterpret_cast<const unsigned char *>(text.constData()), size_t(text.size()))
+                           == 1;
     EVP_MD_CTX_free(ctx);
     EVP_PKEY_free(key);
     return ok;
@@ -95,7 +95,7 @@ qint64 FenOfYuan(const QString &yuan)
     return parts.value(0).toLongLong() * 100 + parts.value(1).leftJustified(2, QLatin1Char('0')).left(2).toLongLong();
 }
 
-}  // namespace
+}   // namespace
 
 FakePayPeer::Script FakePayPeer::Script::Code(const QString &code, const QString &subCode)
 {
@@ -271,7 +271,8 @@ FakePayPeer::Answer FakePayPeer::Alipay(Request &request, const Script &script)
     request.signatureOk = VerifyRsaSha1(alipayPublicKey_, SortedText(request.fields, Qt::CaseInsensitive).toUtf8(),
                                         request.fields.value(QStringLiteral("sign")));
     const QString method = request.fields.value(QStringLiteral("method"));
-    const QJsonObject biz = QJsonDocument::fromJson(request.fields.value(QStringLiteral("biz_content")).toUtf8()).object();
+    const QJsonObject biz = QJsonDocument::fromJson(request.fields.value(QStringLiteral("biz_content")).toUtf8())
+                                .object();
     QList<QPair<QString, QString>> r;
     const auto tradeMembers = [](const Trade &trade) {
         return QList<QPair<QString, QString>>{{QStringLiteral("trade_no"), trade.tradeNo},
@@ -295,16 +296,21 @@ FakePayPeer::Answer FakePayPeer::Alipay(Request &request, const Script &script)
              {QStringLiteral("sub_code"), script.subCode},
              {QStringLiteral("sub_msg"), QStringLiteral("业务出错")}};
     } else if (method == QLatin1String("alipay.trade.pay")) {
-        Trade trade{QStringLiteral("alipay"), outTradeNo, QStringLiteral("2026%1").arg(++serial_),
+        Trade trade{QStringLiteral("alipay"),
+                    outTradeNo,
+                    QStringLiteral("2026%1").arg(++serial_),
                     FenOfYuan(biz.value(QStringLiteral("total_amount")).toString()),
-                    script.pendingQueries > 0 ? State::Pending : State::Paid, script.pendingQueries};
+                    script.pendingQueries > 0 ? State::Pending : State::Paid,
+                    script.pendingQueries};
         ledger_.append(trade);
-        r = script.pendingQueries > 0 ? QList<QPair<QString, QString>>{{QStringLiteral("code"), QStringLiteral("10003")}}
-                                      : QList<QPair<QString, QString>>{{QStringLiteral("code"), QStringLiteral("10000")}}
-                + tradeMembers(trade);
+        r = script.pendingQueries > 0
+                ? QList<QPair<QString, QString>>{{QStringLiteral("code"), QStringLiteral("10003")}}
+                : QList<QPair<QString, QString>>{{QStringLiteral("code"), QStringLiteral("10000")}}
+                      + tradeMembers(trade);
     } else if (Trade *trade = method == QLatin1String("alipay.trade.query")
-                   ? Find(QStringLiteral("alipay"), outTradeNo)
-                   : Find(QStringLiteral("alipay"), {}, biz.value(QStringLiteral("trade_no")).toString())) {
+                                  ? Find(QStringLiteral("alipay"), outTradeNo)
+                                  : Find(QStringLiteral("alipay"), {},
+                                         biz.value(QStringLiteral("trade_no")).toString())) {
         if (method == QLatin1String("alipay.trade.refund")) {
             trade->state = State::Refunded;
             r = {{QStringLiteral("code"), QStringLiteral("10000")},
@@ -314,9 +320,9 @@ FakePayPeer::Answer FakePayPeer::Alipay(Request &request, const Script &script)
         } else {
             if (trade->state == State::Pending && --trade->pendingQueries <= 0)
                 trade->state = State::Paid;
-            const QString status = trade->state == State::Paid ? QStringLiteral("TRADE_SUCCESS")
-                : trade->state == State::Pending               ? QStringLiteral("WAIT_BUYER_PAY")
-                                                                : QStringLiteral("TRADE_CLOSED");
+            const QString status = trade->state == State::Paid      ? QStringLiteral("TRADE_SUCCESS")
+                                   : trade->state == State::Pending ? QStringLiteral("WAIT_BUYER_PAY")
+                                                                    : QStringLiteral("TRADE_CLOSED");
             r = QList<QPair<QString, QString>>{{QStringLiteral("code"), QStringLiteral("10000")},
                                                {QStringLiteral("trade_status"), status}}
                 + tradeMembers(*trade);
@@ -340,19 +346,21 @@ FakePayPeer::Answer FakePayPeer::WxPay(Request &request, const Script &script)
     for (const pugi::xml_node &child : document.document_element().children())
         request.fields.insert(QString::fromUtf8(child.name()), QString::fromUtf8(child.text().get()));
     request.signatureOk = !wxKey_.isEmpty()
-        && Md5Sign(SortedText(request.fields, Qt::CaseSensitive), wxKey_) == request.fields.value(QStringLiteral("sign"));
+                          && Md5Sign(SortedText(request.fields, Qt::CaseSensitive), wxKey_)
+                                 == request.fields.value(QStringLiteral("sign"));
     const QString outTradeNo = request.fields.value(QStringLiteral("out_trade_no"));
     const auto tradeElements = [&](const Trade &trade) {
-        return QList<QPair<QString, QString>>{{QStringLiteral("appid"), request.fields.value(QStringLiteral("appid"))},
-                                              {QStringLiteral("mch_id"), request.fields.value(QStringLiteral("mch_id"))},
-                                              {QStringLiteral("openid"), QStringLiteral("oUpF8uMuAJO_M2pxb1Q9zNjWeS6o")},
-                                              {QStringLiteral("bank_type"), QStringLiteral("CMC")},
-                                              {QStringLiteral("total_fee"), QString::number(trade.fen)},
-                                              {QStringLiteral("cash_fee"), QString::number(trade.fen)},
-                                              {QStringLiteral("cash_fee_type"), QStringLiteral("CNY")},
-                                              {QStringLiteral("transaction_id"), trade.tradeNo},
-                                              {QStringLiteral("out_trade_no"), trade.outTradeNo},
-                                              {QStringLiteral("time_end"), QStringLiteral("20261214100000")}};
+        return QList<QPair<QString, QString>>{
+            {QStringLiteral("appid"), request.fields.value(QStringLiteral("appid"))},
+            {QStringLiteral("mch_id"), request.fields.value(QStringLiteral("mch_id"))},
+            {QStringLiteral("openid"), QStringLiteral("oUpF8uMuAJO_M2pxb1Q9zNjWeS6o")},
+            {QStringLiteral("bank_type"), QStringLiteral("CMC")},
+            {QStringLiteral("total_fee"), QString::number(trade.fen)},
+            {QStringLiteral("cash_fee"), QString::number(trade.fen)},
+            {QStringLiteral("cash_fee_type"), QStringLiteral("CNY")},
+            {QStringLiteral("transaction_id"), trade.tradeNo},
+            {QStringLiteral("out_trade_no"), trade.outTradeNo},
+            {QStringLiteral("time_end"), QStringLiteral("20261214100000")}};
     };
     const QList<QPair<QString, QString>> accepted{{QStringLiteral("return_code"), QStringLiteral("SUCCESS")},
                                                   {QStringLiteral("result_code"), QStringLiteral("SUCCESS")}};
@@ -369,31 +377,36 @@ FakePayPeer::Answer FakePayPeer::WxPay(Request &request, const Script &script)
     } else if (!script.code.isEmpty()) {
         elements = refused(script.code, QStringLiteral("业务出错"));
     } else if (request.path == QLatin1String("/pay/micropay")) {
-        Trade trade{QStringLiteral("wxpay"), outTradeNo, QStringLiteral("42000%1").arg(++serial_),
+        Trade trade{QStringLiteral("wxpay"),
+                    outTradeNo,
+                    QStringLiteral("42000%1").arg(++serial_),
                     request.fields.value(QStringLiteral("total_fee")).toLongLong(),
-                    script.pendingQueries > 0 ? State::Pending : State::Paid, script.pendingQueries};
+                    script.pendingQueries > 0 ? State::Pending : State::Paid,
+                    script.pendingQueries};
         ledger_.append(trade);
-        elements = script.pendingQueries > 0 ? refused(QStringLiteral("USERPAYING"), QStringLiteral("需要用户输入支付密码"))
-                                             : accepted + tradeElements(trade);
+        elements = script.pendingQueries > 0
+                       ? refused(QStringLiteral("USERPAYING"), QStringLiteral("需要用户输入支付密码"))
+                       : accepted + tradeElements(trade);
     } else if (Trade *trade = request.path == QLatin1String("/pay/orderquery")
-                   ? Find(QStringLiteral("wxpay"), outTradeNo)
-                   : Find(QStringLiteral("wxpay"), {}, request.fields.value(QStringLiteral("transaction_id")))) {
+                                  ? Find(QStringLiteral("wxpay"), outTradeNo)
+                                  : Find(QStringLiteral("wxpay"), {},
+                                         request.fields.value(QStringLiteral("transaction_id")))) {
         if (request.path == QLatin1String("/secapi/pay/refund")) {
             trade->state = State::Refunded;
             elements = accepted
-                + QList<QPair<QString, QString>>{{QStringLiteral("transaction_id"), trade->tradeNo},
-                                                 {QStringLiteral("out_trade_no"), trade->outTradeNo},
-                                                 {QStringLiteral("refund_fee"),
-                                                  request.fields.value(QStringLiteral("refund_fee"))}};
+                       + QList<QPair<QString, QString>>{
+                           {QStringLiteral("transaction_id"), trade->tradeNo},
+                           {QStringLiteral("out_trade_no"), trade->outTradeNo},
+                           {QStringLiteral("refund_fee"), request.fields.value(QStringLiteral("refund_fee"))}};
         } else {
             if (trade->state == State::Pending && --trade->pendingQueries <= 0)
                 trade->state = State::Paid;
-            const QString state = trade->state == State::Paid ? QStringLiteral("SUCCESS")
-                : trade->state == State::Pending              ? QStringLiteral("USERPAYING")
-                : trade->state == State::Refunded             ? QStringLiteral("REFUND")
-                                                              : QStringLiteral("CLOSED");
+            const QString state = trade->state == State::Paid       ? QStringLiteral("SUCCESS")
+                                  : trade->state == State::Pending  ? QStringLiteral("USERPAYING")
+                                  : trade->state == State::Refunded ? QStringLiteral("REFUND")
+                                                                    : QStringLiteral("CLOSED");
             elements = accepted + QList<QPair<QString, QString>>{{QStringLiteral("trade_state"), state}}
-                + tradeElements(*trade);
+                       + tradeElements(*trade);
         }
     } else {
         elements = refused(QStringLiteral("ORDERNOTEXIST"), QStringLiteral("订单不存在"));
@@ -404,8 +417,8 @@ FakePayPeer::Answer FakePayPeer::WxPay(Request &request, const Script &script)
 FakePayPeer::Answer FakePayPeer::Pavlen(Request &request, const Script &script)
 {
     request.signatureOk = !pavlenKey_.isEmpty()
-        && Md5Sign(SortedText(request.fields, Qt::CaseSensitive, true), pavlenKey_)
-            == request.fields.value(QStringLiteral("sign"));
+                          && Md5Sign(SortedText(request.fields, Qt::CaseSensitive, true), pavlenKey_)
+                                 == request.fields.value(QStringLiteral("sign"));
     const QString outTradeNo = request.fields.value(QStringLiteral("out_trade_no"));
     QJsonObject answer;
     const auto fail = [&answer](const QString &code, const QString &text) {

@@ -21,23 +21,23 @@ class FakePayPeer {
 public:
     enum class State { Paid, Pending, Closed, Refunded };
     struct Trade {
-        QString service;     // "alipay", "wxpay", "pavlen"
+        QString service;   // "alipay", "wxpay", "pavlen"
         QString outTradeNo;
-        QString tradeNo;     // the service's own number
+        QString tradeNo;   // the service's own number
         qint64 fen = 0;
         State state = State::Paid;
-        int pendingQueries = 0;  // queries still answered "waiting"
+        int pendingQueries = 0;   // queries still answered "waiting"
     };
     // What the next request gets instead of the normal answer.
     struct Script {
-        QString code;                         // an answer code (Alipay code, WeChat err_code, Pavlen ErrCode)
-        QString subCode;                      // Alipay sub_code
-        int pendingQueries = 0;               // book the trade pending for N queries
+        QString code;   // an answer code (Alipay code, WeChat err_code, Pavlen ErrCode)
+        QString subCode;   // Alipay sub_code
+        int pendingQueries = 0;   // book the trade pending for N queries
         std::chrono::milliseconds delay{0};   // before answering
-        bool dropAfterBooking = false;        // book, then cut the connection mid-answer
-        QByteArray body;                      // answer these bytes as they are
-        QHash<QString, QString> override;     // members of the answer replaced (wrong trade number...)
-        QString redirectTo;                   // answer 302 to this address instead
+        bool dropAfterBooking = false;   // book, then cut the connection mid-answer
+        QByteArray body;   // answer these bytes as they are
+        QHash<QString, QString> override;   // members of the answer replaced (wrong trade number...)
+        QString redirectTo;   // answer 302 to this address instead
 
         static Script Code(const QString &code, const QString &subCode = {});
         static Script Pending(int queries);
@@ -49,7 +49,7 @@ public:
     };
     struct Request {
         QString path;
-        QMap<QString, QString> fields;  // form fields, XML elements or query items
+        QMap<QString, QString> fields;   // form fields, XML elements or query items
         QByteArray body;
         bool signatureOk = false;
     };
