@@ -4,6 +4,7 @@
 #include "platform/sqlengine/SqlTypes.h"
 #include "platform/sqlengine/Tokenizer.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -44,6 +45,38 @@ QString AccountDatabaseCondition(const QString &account, const QString &database
 bool SameAccount(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The WeChat settings window's save: its own columns of the account's row,
+// the secret only when a new one was typed.
+std::optional<CloudDirectory::Statement> WeiXinSettingsUpdate(const QString &shape, const QStringList &literals,
+                                                              const QString &account, const QString &database)
+{
+    static const QRegularExpression update(QStringLiteral(
+        "^UPDATE PV_YUNINFO \\. DBO \\. T_L_DBINFO SET APPCLIENTLEVEL = \\? , LASTTOKENUPDATE = GETDATE \\( \\) , "
+        "TOKEN = \\? , APPID = \\?( , APPSERCET = \\?)? , APPTOKEN = \\? , APPURL = \\? , APPALLOWREGISTER = ([01]) , "
+        "APPCODEBIND = ([01]) , WINXINSHOP = \\? , WEIXINPHONE = \\? , WEIXINADDRESS = \\? , WEIXINPRI = \\? , "
+        "WEIXINCONTACTUS = \\? , WEIXINABOUTUS = \\? WHERE CODE = \\?$"));
+    const QRegularExpressionMatch match = update.match(shape);
+    if (!match.hasMatch() || !SameAccount(literals.last(), account))
+        return std::nullopt;
+    QStringList values = literals;
+    const bool newSecret = match.capturedLength(1) > 0;
+    const QStringList columns{QStringLiteral("APPTOKEN"),        QStringLiteral("APPURL"),
+                              QStringLiteral("WinXinShop"),      QStringLiteral("WeiXinPhone"),
+                              QStringLiteral("WeiXinAddress"),   QStringLiteral("WeiXinPri"),
+                              QStringLiteral("WeiXinContactUs"), QStringLiteral("WeiXinAboutUs")};
+    QString sql = QStringLiteral("update T_L_DBINFO set AppClientLevel=") + QuotedStr(values[0])
+                  + QStringLiteral(",LASTTOKENUPDATE=getdate(),TOKEN='',APPID=") + QuotedStr(values[2])
+                  + (newSecret ? QStringLiteral(",APPSERCET=") + QuotedStr(values[3]) : QString())
+                  + QStringLiteral(",APPAllowRegister=") + match.captured(2) + QStringLiteral(",AppCodeBind=")
+                  + match.captured(3);
+    const qsizetype first = newSecret ? 4 : 3;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        sql += QLatin1Char(',') + columns[i] + QLatin1Char('=') + QuotedStr(values[first + i]);
+    return CloudDirectory::Statement{sql + QStringLiteral(" where CODE=") + QuotedStr(account)
+                                         + QStringLiteral(" and upper(DBName)=") + QuotedStr(database.toUpper()),
+                                     false};
 }
 
 }  // namespace
@@ -89,7 +122,7 @@ std::optional<Statement> SessionStatement(const QString &sql, const QString &acc
                              + QuotedStr(literals[2]) + QLatin1Char(',') + QuotedStr(account) + QLatin1Char(',')
                              + QuotedStr(kLoginRemark) + QLatin1Char(')'),
                          false};
-    return std::nullopt;
+    return WeiXinSettingsUpdate(shape, literals, account, database);
 }
 
 }  // namespace CloudDirectory

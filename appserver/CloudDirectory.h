@@ -26,7 +26,10 @@ struct Statement {
 //     (answered with the account's row of the session's database),
 //   select * from PV_YUNINFO.dbo.FUN_T_L_WEIXIN_MSG(<account>) where TYPE=<type>,
 //   insert into PV_YUNINFO.DBO.T_L_LOG(IP,COMPNAME,DBTYPE,ACCOUNTID,REMARK)
-//     VALUES (<ip>,<computer>,<dbtype>,<account>,'登陆会员云端').
+//     VALUES (<ip>,<computer>,<dbtype>,<account>,'登陆会员云端'),
+//   the WeChat settings window's update of its columns of the account's row
+//     (update PV_YUNINFO.dbo.T_L_DBINFO set AppClientLevel=...,WeiXinAboutUs=...
+//     where CODE=<account>), run on the row of the session's database.
 // Names in brackets or any letter case, blanks and comments do not matter.
 // None for anything else, which the server then refuses as a name of
 // another database.

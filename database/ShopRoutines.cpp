@@ -1,6 +1,7 @@
 #include "database/MainWindowRoutines.h"
 #include "database/MaintenanceRoutines.h"
 #include "database/MemberRoutines.h"
+#include "database/PaymentRoutines.h"
 #include "database/ScreenRoutines.h"
 #include "database/ShopDatabase.h"
 
@@ -34,4 +35,5 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
     RegisterScreenRoutines(routines);
     RegisterMemberRoutines(routines);
     RegisterMaintenanceRoutines(routines);
+    RegisterPaymentRoutines(routines);
 }

@@ -277,6 +277,10 @@ void SqlConnection::configure()
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     nativeStep("PRAGMA journal_mode=WAL");  // also proves the file is a database
     nativeStep("PRAGMA synchronous=FULL");
+    // A value replaced in the same statement (a merchant key sealed by its
+    // trigger) leaves no copy in the freed space of the page, whatever the
+    // SQLite build's default.
+    nativeStep("PRAGMA secure_delete=ON");
     nativeStep("SELECT count(*) FROM sqlite_schema");
     RegisterEngineFunctions(db_);
     // The server catalogue is written by the server alone, without these functions.

@@ -63,6 +63,10 @@ TEST_F(CloudServersTest, ASessionOfAnAccountReachesOnlyItsOwnDirectoryRows)
     db.SetConn(&connection);
     const QString logA = QStringLiteral("insert into [PV_YUNINFO].DBO.T_L_LOG(IP,COMPNAME,DBTYPE,ACCOUNTID,REMARK) "
                                         "VALUES ('127.0.0.1','pc','PV_TESSVIK','A001','登陆会员云端')");
+    const QString weiXin = QStringLiteral(
+        "update PV_YUNINFO.dbo.T_L_DBINFO set AppClientLevel='L1',LASTTOKENUPDATE=getdate(),TOKEN='',APPID='wx',"
+        "APPTOKEN='t',APPURL='u',APPAllowRegister=1,AppCodeBind=0,WinXinShop='S',WeiXinPhone='p',WeiXinAddress='a',"
+        "WeiXinPri='',WeiXinContactUs='',WeiXinAboutUs='' where CODE='A001'");
     struct Case {
         const char *what;
         bool query;
@@ -89,6 +93,10 @@ TEST_F(CloudServersTest, ASessionOfAnAccountReachesOnlyItsOwnDirectoryRows)
         {"log row of another text", false, QString(logA).replace("登陆会员云端", "x"), -1},
         {"log deleted", false, "delete from PV_YUNINFO.dbo.T_L_LOG", -1},
         {"own log row", false, logA, 0},
+        {"own WeChat settings", false, weiXin, 0},
+        {"B's WeChat settings", false, QString(weiXin).replace("CODE='A001'", "CODE='B001'"), -1},
+        {"WeChat settings and the server", false,
+         QString(weiXin).replace("AppCodeBind=0", "AppCodeBind=0,ServerIP='x'"), -1},
     };
     for (const Case &c : cases) {
         QString error;
@@ -107,6 +115,8 @@ TEST_F(CloudServersTest, ASessionOfAnAccountReachesOnlyItsOwnDirectoryRows)
     EXPECT_EQ(Count(data1, DirectoryDatabase::kName, "select count(*) from T_L_LOG where ACCOUNTID='A001'"), 1);
     EXPECT_EQ(Scalar(data1, DirectoryDatabase::kName, "select ServerIP from T_L_DBINFO where CODE='A001'"),
               "127.0.0.1");
+    EXPECT_EQ(Scalar(data1, DirectoryDatabase::kName, "select WinXinShop from T_L_DBINFO where CODE='A001'"), "S");
+    EXPECT_EQ(Count(data1, DirectoryDatabase::kName, "select count(*) from T_L_DBINFO where WinXinShop is not null"), 1);
     // The row the session reads is its own database's.
     QString error;
     ASSERT_TRUE(db.DBSQL("select * from PV_YUNINFO.dbo.T_L_DBINFO where CODE='A001'", error));

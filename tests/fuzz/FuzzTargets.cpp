@@ -10,6 +10,9 @@
 #include "platform/sqlengine/SqlConnection.h"
 #include "report/ReportFixtures.h"
 #include "report/TemplateFormat.h"
+#include "services/Alipay.h"
+#include "services/PavlenPay.h"
+#include "services/WXPay.h"
 
 #include <QDir>
 #include <QFile>
@@ -182,10 +185,28 @@ FuzzTarget WorkbookTarget(const QString &scratchFolder)
              "&amp;", "<!DOCTYPE x [<!ENTITY a \"aaaa\">]>", "&a;", "1e999", "XFD1048576", "-1", "PK\x03\x04"}};
 }
 
+// The answers of the payment services: each reader on every step.
+FuzzTarget PayAnswerTarget()
+{
+    auto alipay = std::make_shared<TAlipay>();
+    auto wxpay = std::make_shared<TWXPay>();
+    auto pavlen = std::make_shared<TPavlenPay>();
+    return {QStringLiteral("payanswers"), AsIs,
+            [alipay, wxpay, pavlen](const QByteArray &input) {
+                for (const TAlipay::Step step : {TAlipay::Pay, TAlipay::Query, TAlipay::Refund})
+                    alipay->Read(step, true, input, {QStringLiteral("T1"), QStringLiteral("A1"), Currency::FromFen(1250)});
+                for (const TWXPay::Step step : {TWXPay::Pay, TWXPay::Query, TWXPay::Refund})
+                    wxpay->Read(step, true, input, {QStringLiteral("T1"), QStringLiteral("W1"), 1250});
+                pavlen->Read(true, input, QStringLiteral("T1"), 1250);
+            },
+            {"{", "}", "[", "]", "\"", "\\u0000", "<xml>", "</xml>", "<![CDATA[", "]]>", "<!DOCTYPE x [<!ENTITY e \"a\">]>",
+             "&e;", "10000", "SUCCESS", "ResponseData", "_response"}};
+}
+
 }  // namespace
 
 QList<FuzzTarget> FuzzTargets(const QString &scratchFolder)
 {
     return {TsqlTarget(scratchFolder), PacketTarget(), TemplateTarget(), FilterTarget(), RequestTarget(),
-            WorkbookTarget(scratchFolder)};
+            WorkbookTarget(scratchFolder), PayAnswerTarget()};
 }

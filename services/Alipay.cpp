@@ -1,0 +1,305 @@
+#include "services/Alipay.h"
+
+#include "core/data/Globals.h"
+#include "core/data/WebUtils.h"
+#include "services/PayRows.h"
+#include "services/PaySign.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+namespace {
+
+// Step results per step: pay, then query and refund.
+struct Results {
+    int noResponse, badSignature, badParameters, otherCode, failed;
+};
+constexpr Results kPayResults{-2, -3, -4, -7, -8};
+constexpr Results kOtherResults{2, 3, 4, 5, 6};
+constexpr int kWaiting = -5;
+constexpr int kUnknown = -6;
+
+const QString kUnreadable = QStringLiteral("支付宝返回的数据无法识别！");
+const QString kMismatch = QStringLiteral("支付宝返回的交易与本次交易不符！");
+
+const Results &ResultsOf(TAlipay::Step step)
+{
+    return step == TAlipay::Pay ? kPayResults : kOtherResults;
+}
+
+QString Member(const QJsonObject &object, const QString &name)
+{
+    return object.value(name).toVariant().toString();
+}
+
+std::optional<QString> Optional(const QJsonObject &object, const QString &name)
+{
+    if (!object.contains(name) || object.value(name).isNull())
+        return std::nullopt;
+    return Member(object, name);
+}
+
+bool AmountMatches(const QJsonObject &r, const std::optional<Currency> &expected)
+{
+    if (!expected || !r.contains(QStringLiteral("total_amount")))
+        return true;
+    Currency amount;
+    return Currency::Parse(Member(r, QStringLiteral("total_amount")), amount) && amount == *expected;
+}
+
+bool NamesTheTrade(TAlipay::Step step, const QJsonObject &r, const TAlipay::Expect &expect)
+{
+    if (step == TAlipay::Refund)
+        return Member(r, QStringLiteral("trade_no")) == expect.tradeNo;
+    return Member(r, QStringLiteral("out_trade_no")) == expect.outTradeNo && AmountMatches(r, expect.amount);
+}
+
+// Query: only a completed trade is paid; a waiting one is asked again.
+int QueryState(const QJsonObject &r, QString &lastErrMsg)
+{
+    const QString state = Member(r, QStringLiteral("trade_status"));
+    if (state == QLatin1String("TRADE_SUCCESS") || state == QLatin1String("TRADE_FINISHED"))
+        return 0;
+    if (state == QLatin1String("WAIT_BUYER_PAY")) {
+        lastErrMsg = QStringLiteral("请求等待，原因：等待用户确认");
+        return kOtherResults.badSignature;
+    }
+    lastErrMsg = state == QLatin1String("TRADE_CLOSED") ? QStringLiteral("交易已关闭，支付未完成！")
+                                                        : QStringLiteral("支付未完成，交易状态：") + state;
+    return kOtherResults.otherCode;
+}
+
+// R: the response member named after the method, when it holds a code.
+std::optional<QJsonObject> ResponseOf(TAlipay::Step step, const QByteArray &answer)
+{
+    const QJsonObject document = QJsonDocument::fromJson(answer).object();
+    const QString member = Alipay::MethodName(step).replace(QLatin1Char('.'), QLatin1Char('_'))
+                           + QStringLiteral("_response");
+    if (!JsonHasKey(document, member) || !document.value(member).isObject()
+        || !document.value(member).toObject().contains(QStringLiteral("code")))
+        return std::nullopt;
+    return document.value(member).toObject();
+}
+
+// The result of an answer code other than "10000".
+int Refused(TAlipay::Step step, const QJsonObject &r, QString &lastErrMsg)
+{
+    const Results &results = ResultsOf(step);
+    const QString code = Member(r, QStringLiteral("code"));
+    const QString subCode = Member(r, QStringLiteral("sub_code"));
+    const QString subMsg = Member(r, QStringLiteral("sub_msg"));
+    lastErrMsg = subMsg.isEmpty() ? QStringLiteral("支付宝返回错误：") + code : subMsg;
+    if (code == QLatin1String("40002"))
+        return subCode == QLatin1String("isv.invalid-signature") ? results.badSignature : results.badParameters;
+    if (step == TAlipay::Pay && code == QLatin1String("10003")) {
+        lastErrMsg = QStringLiteral("请求等待，原因：等待用户确认");
+        return kWaiting;
+    }
+    if (step == TAlipay::Pay && code == QLatin1String("20000")) {
+        lastErrMsg = QStringLiteral("支付状态未知，正在查询支付状态");
+        return kUnknown;
+    }
+    if (step == TAlipay::Pay && subCode == QLatin1String("ACQ.PAYMENT_AUTH_CODE_INVALID"))
+        lastErrMsg = QStringLiteral("获取顾客账户信息失败，请顾客刷新付款码后重新收款");
+    return results.otherCode;
+}
+
+QString AmountText(Currency amount)
+{
+    return amount.ToText();
+}
+
+}   // namespace
+
+QString Alipay::AsciiJson(const QList<QPair<QString, QString>> &members)
+{
+    auto escaped = [](const QString &text) {
+        QString out;
+        for (const QChar c : text) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+                out += QLatin1Char('\\') + c;
+            else if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+        return QLatin1Char('"') + out + QLatin1Char('"');
+    };
+    QStringList pairs;
+    for (const auto &[name, value] : members)
+        pairs << escaped(name) + QLatin1Char(':') + escaped(value);
+    return QLatin1Char('{') + pairs.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+QString Alipay::PayContent(const QString &userKey, const QString &tradeNo, const QString &title, Currency amount)
+{
+    return AsciiJson({{QStringLiteral("auth_code"), userKey},
+                      {QStringLiteral("out_trade_no"), tradeNo},
+                      {QStringLiteral("scene"), QStringLiteral("bar_code")},
+                      {QStringLiteral("subject"), title},
+                      {QStringLiteral("total_amount"), AmountText(amount)},
+                      {QStringLiteral("timeout_express"), QStringLiteral("1m")}});
+}
+
+QString Alipay::QueryContent(const QString &tradeNo)
+{
+    return AsciiJson({{QStringLiteral("out_trade_no"), tradeNo}});
+}
+
+QString Alipay::RefundContent(const QString &alipayTradeNo, Currency refundAmount)
+{
+    return AsciiJson(
+        {{QStringLiteral("trade_no"), alipayTradeNo}, {QStringLiteral("refund_amount"), AmountText(refundAmount)}});
+}
+
+QStringList Alipay::RequestLines(const QString &appId, const QString &method, const QString &bizContent,
+                                 const QString &timestamp)
+{
+    QStringList lines{QStringLiteral("app_id=") + appId, QStringLiteral("biz_content=") + bizContent,
+                      QStringLiteral("charset=utf-8"),   QStringLiteral("method=") + method,
+                      QStringLiteral("sign_type=RSA"),   QStringLiteral("timestamp=") + timestamp};
+    lines.sort(Qt::CaseInsensitive);
+    return lines;
+}
+
+QString Alipay::MakeString(const QStringList &lines)
+{
+    return lines.join(QLatin1Char('&'));
+}
+
+QString Alipay::MethodName(TAlipay::Step step)
+{
+    switch (step) {
+    case TAlipay::Pay:
+        return QStringLiteral("alipay.trade.pay");
+    case TAlipay::Query:
+        return QStringLiteral("alipay.trade.query");
+    case TAlipay::Refund:
+        break;
+    }
+    return QStringLiteral("alipay.trade.refund");
+}
+
+TAlipay::TAlipay()
+    : AppID(AccOpt.GetString(QStringLiteral("APAppID")).trimmed()),
+      GatewayURL(AccOpt.GetString(QStringLiteral("AlipayURL")).trimmed()), Options(PayHttpOptions())
+{
+}
+
+int TAlipay::CallAlipay(const QString &userKey, const QString &tradeNo, const QString &title, Currency amount)
+{
+    return Run(Pay, Alipay::PayContent(userKey, tradeNo, title, amount), {tradeNo, {}, amount});
+}
+
+int TAlipay::CallQuery(const QString &tradeNo, std::optional<Currency> amount)
+{
+    return Run(Query, Alipay::QueryContent(tradeNo), {tradeNo, {}, amount});
+}
+
+int TAlipay::CallReturn(const QString &alipayTradeNo, Currency refundAmount)
+{
+    return Run(Refund, Alipay::RefundContent(alipayTradeNo, refundAmount), {{}, alipayTradeNo, std::nullopt});
+}
+
+int TAlipay::Run(Step step, const QString &bizContent, const Expect &expect)
+{
+    ResponseString.clear();
+    PayRequest request;
+    if (!Prepare(step, bizContent, request))
+        return ResultsOf(step).failed;
+    QByteArray answer;
+    QString networkError;
+    const bool sent = SendPayRequest(request, answer, networkError);
+    return Read(step, sent, answer, expect);
+}
+
+bool TAlipay::Prepare(Step step, const QString &bizContent, PayRequest &request)
+{
+    if (AppID.isEmpty()) {
+        LastErrMsg = QStringLiteral("未设置支付宝APPID，请在系统设置中填写！");
+        return false;
+    }
+    if (!IsHttpsUrl(GatewayURL)) {
+        LastErrMsg = QStringLiteral("未设置支付宝网关地址（https），请在系统设置中填写！");
+        return false;
+    }
+    QStringList lines = Alipay::RequestLines(
+        AppID, Alipay::MethodName(step), bizContent,
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    QString signature;
+    if (!SignWithAppKey(Alipay::MakeString(lines), signature, LastErrMsg))
+        return false;
+    lines << QStringLiteral("sign=") + signature;
+    QStringList fields;
+    for (const QString &line : lines) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        fields << QString::fromLatin1(QUrl::toPercentEncoding(line.left(eq))) + QLatin1Char('=')
+                      + QString::fromLatin1(QUrl::toPercentEncoding(line.mid(eq + 1)));
+    }
+    request.url = JoinUrl(GatewayURL, QStringLiteral("/gateway.do"));
+    request.body = fields.join(QLatin1Char('&')).toLatin1();
+    request.contentType = "application/x-www-form-urlencoded";
+    request.options = Options;
+    return true;
+}
+
+int TAlipay::Read(Step step, bool sent, const QByteArray &answer, const Expect &expect)
+{
+    ResponseString.clear();
+    if (!sent) {
+        LastErrMsg = kPayNetworkError;
+        return ResultsOf(step).failed;
+    }
+    const std::optional<QJsonObject> r = ResponseOf(step, answer);
+    if (!r) {
+        LastErrMsg = kUnreadable;
+        return ResultsOf(step).noResponse;
+    }
+    if (Member(*r, QStringLiteral("code")) != QLatin1String("10000"))
+        return Refused(step, *r, LastErrMsg);
+    if (!NamesTheTrade(step, *r, expect)) {
+        LastErrMsg = kMismatch;
+        return ResultsOf(step).otherCode;
+    }
+    const int state = step == Query ? QueryState(*r, LastErrMsg) : 0;
+    if (state == 0)
+        ResponseString = QString::fromUtf8(QJsonDocument(*r).toJson(QJsonDocument::Compact));
+    return state;
+}
+
+bool TAlipay::SaveDataToDB(const QString &answer)
+{
+    const QJsonObject r = QJsonDocument::fromJson(answer.toUtf8()).object();
+    QStringList amounts;
+    for (const char *name : {"total_amount", "receipt_amount", "buyer_pay_amount", "point_amount"}) {
+        QString literal;
+        if (!PayRows::Yuan(Optional(r, QLatin1String(name)), literal)) {
+            LastErrMsg = PayRows::kBadAmount;
+            return false;
+        }
+        amounts << literal;
+    }
+    const auto text = [&r](const char *name) { return PayRows::Text(Optional(r, QLatin1String(name))); };
+    const QStringList values{text("trade_no"),
+                             text("out_trade_no"),
+                             text("buyer_user_id"),
+                             text("buyer_logon_id"),
+                             amounts[0],
+                             amounts[1],
+                             amounts[2],
+                             amounts[3],
+                             text("gmt_payment"),
+                             text("store_name"),
+                             PayRows::Text(CurrentOperatorId()),
+                             PayRows::Text(AppInfo.GetString(QStringLiteral("T_L_SHOP_ID"))),
+                             PayRows::Text(AccOpt.GetString(QStringLiteral("APAppID")))};
+    return PayRows::Insert(QStringLiteral("T_L_ALIPAY"),
+                           {QStringLiteral("trade_no"), QStringLiteral("out_trade_no"), QStringLiteral("buyer_user_id"),
+                            QStringLiteral("buyer_logon_id"), QStringLiteral("total_amount"),
+                            QStringLiteral("receipt_amount"), QStringLiteral("buyer_pay_amount"),
+                            QStringLiteral("point_amount"), QStringLiteral("gmt_payment"), QStringLiteral("store_name"),
+                            QStringLiteral("CREATEUSER"), QStringLiteral("T_L_SHOP_ID"), QStringLiteral("APPID")},
+                           values, LastErrMsg);
+}

@@ -1,0 +1,193 @@
+#include "services/PavlenPay.h"
+
+#include "core/data/DBPkg.h"
+#include "core/data/Globals.h"
+#include "core/data/Utils.h"
+#include "services/PayRows.h"
+#include "services/PaySign.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <pugixml.hpp>
+
+namespace {
+
+const QString kDataFailure = QStringLiteral("数据处理失败，请联系管理员！");
+const QString kUnreadable = QStringLiteral("移动支付返回的数据无法识别！");
+
+// The children of the trade record's root element; nothing for no XML.
+std::optional<QHash<QString, QString>> TradeRecord(const QString &xml)
+{
+    pugi::xml_document document;
+    const QByteArray bytes = xml.toUtf8();
+    if (!document.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8)
+        || !document.document_element())
+        return std::nullopt;
+    QHash<QString, QString> record;
+    for (const pugi::xml_node &child : document.document_element().children())
+        if (child.type() == pugi::node_element)
+            record.insert(QString::fromUtf8(child.name()), QString::fromUtf8(child.text().get()));
+    return record;
+}
+
+}   // namespace
+
+TPavlenPay::TPavlenPay()
+    : ShopID(AccOpt.GetString(QStringLiteral("ShopID"))), AccountID(AppInfo.GetString(QStringLiteral("AccountID"))),
+      PavlenURL(AccOpt.GetString(QStringLiteral("PavlenURL")).trimmed()), Options(PayHttpOptions())
+{
+}
+
+QString TPavlenPay::PaySql(const QString &title, Currency amount, const QString &shopId, const QString &userKey,
+                           const QString &accountId, const QString &tradeNo)
+{
+    return QStringLiteral("EXEC PRO_MAKEPAYURL ") + QuotedStr(title) + QLatin1Char(',') + amount.ToText()
+           + QLatin1Char(',') + QuotedStr(shopId) + QLatin1Char(',') + QuotedStr(userKey) + QLatin1Char(',')
+           + QuotedStr(accountId) + QLatin1Char(',') + QuotedStr(tradeNo);
+}
+
+QString TPavlenPay::ReturnSql(Currency amount, const QString &shopId, const QString &accountId, const QString &tradeNo)
+{
+    return QStringLiteral("EXEC PRO_MAKEPAYURL_RETURN ") + amount.ToText() + QLatin1Char(',') + QuotedStr(shopId)
+           + QLatin1Char(',') + QuotedStr(accountId) + QLatin1Char(',') + QuotedStr(tradeNo);
+}
+
+bool TPavlenPay::CallPavlenPay(const QString &title, Currency amount, const QString &userKey, const QString &tradeNo)
+{
+    return Run(PaySql(title, amount, ShopID, userKey, AccountID, tradeNo), tradeNo,
+               amount.Units() / Currency::UnitsPerFen);
+}
+
+bool TPavlenPay::CallReturn(Currency amount, const QString &tradeNo)
+{
+    return Run(ReturnSql(amount, ShopID, AccountID, tradeNo), {}, std::nullopt);
+}
+
+bool TPavlenPay::Run(const QString &procedureCall, const QString &tradeNo, std::optional<qint64> fen)
+{
+    PayRequest request;
+    if (!Prepare(procedureCall, request))
+        return false;
+    QByteArray answer;
+    QString networkError;
+    const bool sent = SendPayRequest(request, answer, networkError);
+    return Read(sent, answer, tradeNo, fen);
+}
+
+bool TPavlenPay::Prepare(const QString &procedureCall, PayRequest &request)
+{
+    ResponseString.clear();
+    LastErrMsg = kDataFailure;
+    QString error;
+    if (!WorkDB->DBSQL(procedureCall, error)) {
+        LastErrMsg = EngineRefusal(error);
+        return false;
+    }
+    const QString url = WorkDB->GetDS()->IsEmpty() ? QString()
+                                                   : WorkDB->GetDS()->FieldByName(QStringLiteral("PAYURL")).AsString();
+    if (url.isEmpty())
+        return false;
+    if (!IsUrlUnder(url, PavlenURL)) {
+        LastErrMsg = QStringLiteral("支付地址不在设置的移动支付服务地址之下，已拒绝请求！");
+        return false;
+    }
+    request.url = url;
+    request.options = Options;
+    return true;
+}
+
+bool TPavlenPay::Read(bool sent, const QByteArray &answer, const QString &tradeNo, std::optional<qint64> fen)
+{
+    ResponseString.clear();
+    if (!sent) {
+        LastErrMsg = kDataFailure;
+        return false;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(answer);
+    if (!document.isObject()) {
+        LastErrMsg = kUnreadable;
+        return false;
+    }
+    const QJsonObject object = document.object();
+    const QString errCode = object.value(QStringLiteral("ErrCode")).toVariant().toString();
+    if (errCode != QLatin1String("0")) {
+        LastErrMsg = object.value(QStringLiteral("ErrMsg")).toVariant().toString();
+        if (LastErrMsg.isEmpty())
+            LastErrMsg = QStringLiteral("移动支付返回错误：") + errCode;
+        return false;
+    }
+    const QString data = object.value(QStringLiteral("ResponseData")).toVariant().toString();
+    if (!tradeNo.isEmpty()) {
+        const auto record = TradeRecord(data);
+        if (!record || record->value(QStringLiteral("out_trade_no")) != tradeNo
+            || (fen && record->value(QStringLiteral("trade_money")).trimmed() != QString::number(*fen))) {
+            LastErrMsg = QStringLiteral("移动支付返回的交易与本次交易不符！");
+            return false;
+        }
+    }
+    ResponseString = data;
+    return true;
+}
+
+bool TPavlenPay::SaveDataToDB(const QString &answer)
+{
+    const auto record = TradeRecord(answer);
+    if (!record) {
+        LastErrMsg = kUnreadable;
+        return false;
+    }
+    QStringList fees;
+    for (const char *name : {"trade_money", "coupon_fee"}) {
+        QString literal;
+        const QString fen = record->value(QLatin1String(name), QStringLiteral("0"));
+        if (!PayRows::FenAsYuan(fen.isEmpty() ? QStringLiteral("0") : fen, literal)) {
+            LastErrMsg = PayRows::kBadAmount;
+            return false;
+        }
+        fees << literal;
+    }
+    const auto text = [&record](const char *name) { return QuotedStr(record->value(QLatin1String(name))); };
+    return PayRows::Insert(QStringLiteral("T_L_PAVLENPAY"),
+                           {QStringLiteral("ID"),
+                            QStringLiteral("openid"),
+                            QStringLiteral("sub_openid"),
+                            QStringLiteral("trade_type"),
+                            QStringLiteral("is_subscribe"),
+                            QStringLiteral("transaction_id"),
+                            QStringLiteral("out_transaction_id"),
+                            QStringLiteral("sub_appid"),
+                            QStringLiteral("out_trade_no"),
+                            QStringLiteral("total_fee"),
+                            QStringLiteral("coupon_fee"),
+                            QStringLiteral("fee_type"),
+                            QStringLiteral("attach"),
+                            QStringLiteral("bank_type"),
+                            QStringLiteral("bank_billno"),
+                            QStringLiteral("time_end"),
+                            QStringLiteral("CREATEDATE"),
+                            QStringLiteral("CREATEUSER"),
+                            QStringLiteral("RETURNDATE"),
+                            QStringLiteral("T_L_SHOP_ID")},
+                           {QStringLiteral("newid()"),
+                            text("openid"),
+                            text("sub_openid"),
+                            text("trade_type"),
+                            text("is_subscribe"),
+                            text("transaction_id"),
+                            text("out_transaction_id"),
+                            text("sub_appid"),
+                            text("out_trade_no"),
+                            fees[0],
+                            fees[1],
+                            text("fee_type"),
+                            text("attach"),
+                            text("bank_type"),
+                            text("bank_billno"),
+                            text("time_end"),
+                            QStringLiteral("GETDATE()"),
+                            QuotedStr(CurrentOperatorId()),
+                            QStringLiteral("NULL"),
+                            QuotedStr(AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")))},
+                           LastErrMsg);
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include "platform/dataset/Currency.h"
+#include "services/PayHttp.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The Pavlen pay service: the database makes the signed request URL
+// (PRO_MAKEPAYURL, PRO_MAKEPAYURL_RETURN), the client fetches it. Each Call*
+// is Prepare (GUI thread: the procedure through WorkDB), SendPayRequest (any
+// thread) and Read (no database).
+class TPavlenPay {
+public:
+    // AccOpt ShopID and PavlenURL, AppInfo AccountID, PayHttpOptions().
+    TPavlenPay();
+
+    bool CallPavlenPay(const QString &title, Currency amount, const QString &userKey, const QString &tradeNo);
+    bool CallReturn(Currency amount, const QString &tradeNo);
+
+    // The GET of the URL the procedure gives; only an https URL under
+    // PavlenURL is taken. False with LastErrMsg.
+    bool Prepare(const QString &procedureCall, PayRequest &request);
+    // True when ErrCode is "0" and, for a payment, the trade record names
+    // this trade and amount (tradeNo empty: not checked).
+    bool Read(bool sent, const QByteArray &answer, const QString &tradeNo, std::optional<qint64> fen);
+    // Inserts the T_L_PAVLENPAY row of the trade record XML; false with LastErrMsg.
+    bool SaveDataToDB(const QString &answer);
+
+    QString ShopID;
+    QString AccountID;
+    QString PavlenURL;
+    HttpOptions Options;
+    QString LastErrMsg;
+    QString ResponseString;
+
+    static QString PaySql(const QString &title, Currency amount, const QString &shopId, const QString &userKey,
+                          const QString &accountId, const QString &tradeNo);
+    static QString ReturnSql(Currency amount, const QString &shopId, const QString &accountId, const QString &tradeNo);
+
+private:
+    bool Run(const QString &procedureCall, const QString &tradeNo, std::optional<qint64> fen);
+};

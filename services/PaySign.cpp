@@ -1,0 +1,35 @@
+#include "services/PaySign.h"
+
+#include "core/data/DBPkg.h"
+#include "core/data/Globals.h"
+#include "core/data/Utils.h"
+#include "platform/dataset/DataSet.h"
+
+QString EngineRefusal(const QString &error)
+{
+    static const QString prefix = QStringLiteral("SQL Error Code: 50000 ");
+    const qsizetype at = error.indexOf(prefix);
+    return at < 0 ? error : error.mid(at + prefix.size()).trimmed();
+}
+
+bool SignWithOption(const QString &option, const QString &text, QString &signature, QString &errorText)
+{
+    signature.clear();
+    QString error;
+    if (!WorkDB->DBSQL(QStringLiteral("select FUN_PAYSIGN(%1,%2) as SIGN").arg(QuotedStr(option), QuotedStr(text)),
+                       error)) {
+        errorText = EngineRefusal(error);
+        return false;
+    }
+    signature = WorkDB->GetDS()->FieldByName(QStringLiteral("SIGN")).AsString();
+    if (signature.isEmpty()) {
+        errorText = QStringLiteral("签名失败！");
+        return false;
+    }
+    return true;
+}
+
+bool SignWithAppKey(const QString &text, QString &signature, QString &errorText)
+{
+    return SignWithOption(QStringLiteral("APPKey"), text, signature, errorText);
+}

@@ -1,0 +1,318 @@
+#include "services/WXPay.h"
+
+#include "core/data/Globals.h"
+#include "core/data/WebUtils.h"
+#include "services/PayRows.h"
+#include "services/PaySign.h"
+
+#include <QDateTime>
+
+#include <pugixml.hpp>
+
+#include <map>
+
+namespace {
+
+constexpr int kPaid = 0;
+constexpr int kUnknownReturn = 1;
+constexpr int kFail = 2;
+constexpr int kFailed = 8;
+
+const QString kMismatch = QStringLiteral("微信支付返回的交易与本次交易不符！");
+
+struct Answer {
+    std::map<QString, QString> elements;
+
+    std::optional<QString> Get(const QString &name) const
+    {
+        const auto it = elements.find(name);
+        return it == elements.end() ? std::nullopt : std::optional<QString>(it->second);
+    }
+    QString Upper(const QString &name) const { return Get(name).value_or(QString()).trimmed().toUpper(); }
+};
+
+// The children of the root element by name; nothing when the text is no XML.
+std::optional<Answer> ParseAnswer(const QByteArray &xml)
+{
+    pugi::xml_document document;
+    if (!document.load_buffer(xml.constData(), size_t(xml.size()), pugi::parse_default, pugi::encoding_utf8))
+        return std::nullopt;
+    const pugi::xml_node root = document.document_element();
+    if (!root)
+        return std::nullopt;
+    Answer answer;
+    for (const pugi::xml_node &child : root.children())
+        if (child.type() == pugi::node_element)
+            answer.elements.emplace(QString::fromUtf8(child.name()), QString::fromUtf8(child.text().get()));
+    return answer;
+}
+
+QString Line(const QString &name, const QString &value)
+{
+    return name + QLatin1Char('=') + value;
+}
+
+// Without the lines whose value is empty.
+QStringList Present(const QStringList &lines)
+{
+    QStringList kept;
+    for (const QString &line : lines)
+        if (line.indexOf(QLatin1Char('=')) + 1 < line.size())
+            kept << line;
+    return kept;
+}
+
+bool FenMatches(const Answer &answer, const QString &element, const std::optional<qint64> &fen)
+{
+    const std::optional<QString> value = answer.Get(element);
+    return !fen || !value || value->trimmed() == QString::number(*fen);
+}
+
+bool NamesTheTrade(TWXPay::Step step, const Answer &answer, const TWXPay::Expect &expect)
+{
+    if (step == TWXPay::Refund)
+        return answer.Get(QStringLiteral("transaction_id")) == expect.transactionId
+               && FenMatches(answer, QStringLiteral("refund_fee"), expect.fen);
+    return answer.Get(QStringLiteral("out_trade_no")) == expect.outTradeNo
+           && FenMatches(answer, QStringLiteral("total_fee"), expect.fen);
+}
+
+QString Failure(const Answer &answer, const QString &element)
+{
+    return QStringLiteral("请求失败，原因：") + answer.Get(element).value_or(QString());
+}
+
+// The result of a request the service took (result_code SUCCESS).
+int Accepted(TWXPay::Step step, const Answer &answer, const TWXPay::Expect &expect, QString &lastErrMsg)
+{
+    if (step == TWXPay::Query) {
+        const QString state = answer.Upper(QStringLiteral("trade_state"));
+        if (state == QLatin1String("USERPAYING")) {
+            lastErrMsg = QStringLiteral("请求等待，原因：等待用户确认");
+            return 6;
+        }
+        if (state != QLatin1String("SUCCESS")) {
+            lastErrMsg = QStringLiteral("支付未完成，交易状态：") + state;
+            return kUnknownReturn;
+        }
+    }
+    if (NamesTheTrade(step, answer, expect))
+        return kPaid;
+    lastErrMsg = kMismatch;
+    return step == TWXPay::Refund ? 4 : 3;
+}
+
+int Refused(TWXPay::Step step, const Answer &answer, QString &lastErrMsg)
+{
+    const QString code = answer.Upper(QStringLiteral("err_code"));
+    lastErrMsg = Failure(answer, QStringLiteral("err_code_des"));
+    if (code == QLatin1String("SYSTEMERROR"))
+        return step == TWXPay::Pay ? 5 : step == TWXPay::Query ? 6 : 3;
+    if (step == TWXPay::Pay && code == QLatin1String("BANKERROR"))
+        return 5;
+    if (step == TWXPay::Pay && code == QLatin1String("USERPAYING")) {
+        lastErrMsg = QStringLiteral("请求等待，原因：")
+                     + answer.Get(QStringLiteral("err_code_des")).value_or(QString());
+        return 6;
+    }
+    return step == TWXPay::Refund ? 4 : 3;
+}
+
+}   // namespace
+
+std::optional<qint64> WXPay::Fen(Currency amount)
+{
+    if (amount.Units() % Currency::UnitsPerFen != 0)
+        return std::nullopt;
+    return amount.Units() / Currency::UnitsPerFen;
+}
+
+QString WXPay::Nonce()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
+QStringList WXPay::PayParameters(const TWXPay &pay, const QString &userKey, const QString &tradeNo, qint64 fen,
+                                 const QString &nonce, const QString &localIp)
+{
+    return Present({Line(QStringLiteral("appid"), pay.AppID), Line(QStringLiteral("auth_code"), userKey),
+                    Line(QStringLiteral("body"), QStringLiteral("Tessvik Pay No:") + tradeNo),
+                    Line(QStringLiteral("mch_id"), pay.MchID), Line(QStringLiteral("nonce_str"), nonce),
+                    Line(QStringLiteral("out_trade_no"), tradeNo), Line(QStringLiteral("sub_mch_id"), pay.SubMchID),
+                    Line(QStringLiteral("spbill_create_ip"), localIp),
+                    Line(QStringLiteral("total_fee"), QString::number(fen))});
+}
+
+QStringList WXPay::QueryParameters(const TWXPay &pay, const QString &tradeNo, const QString &nonce)
+{
+    return Present({Line(QStringLiteral("appid"), pay.AppID), Line(QStringLiteral("mch_id"), pay.MchID),
+                    Line(QStringLiteral("sub_mch_id"), pay.SubMchID), Line(QStringLiteral("nonce_str"), nonce),
+                    Line(QStringLiteral("out_trade_no"), tradeNo)});
+}
+
+QStringList WXPay::RefundParameters(const TWXPay &pay, const QString &transactionId, qint64 fen, const QString &nonce,
+                                    const QString &operatorCode)
+{
+    return Present(
+        {Line(QStringLiteral("appid"), pay.AppID), Line(QStringLiteral("mch_id"), pay.MchID),
+         Line(QStringLiteral("sub_mch_id"), pay.SubMchID), Line(QStringLiteral("nonce_str"), nonce),
+         Line(QStringLiteral("transaction_id"), transactionId), Line(QStringLiteral("out_refund_no"), transactionId),
+         Line(QStringLiteral("total_fee"), QString::number(fen)),
+         Line(QStringLiteral("refund_fee"), QString::number(fen)), Line(QStringLiteral("op_user_id"), operatorCode)});
+}
+
+QString WXPay::SignText(const QStringList &parameters)
+{
+    QStringList sorted = Present(parameters);
+    std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
+        return a.left(a.indexOf(QLatin1Char('='))) < b.left(b.indexOf(QLatin1Char('=')));
+    });
+    return JoinParamsForSigning(sorted);
+}
+
+QString WXPay::Path(TWXPay::Step step)
+{
+    switch (step) {
+    case TWXPay::Pay:
+        return QStringLiteral("/pay/micropay");
+    case TWXPay::Query:
+        return QStringLiteral("/pay/orderquery");
+    case TWXPay::Refund:
+        break;
+    }
+    return QStringLiteral("/secapi/pay/refund");
+}
+
+TWXPay::TWXPay() : Options(PayHttpOptions())
+{
+    SetVar();
+}
+
+void TWXPay::SetVar()
+{
+    const bool provider = AccOpt.GetString(QStringLiteral("SpecialShop")).trimmed() == QLatin1String("1");
+    const auto option = [](const char *name) { return AccOpt.GetString(QLatin1String(name)).trimmed(); };
+    AppID = option(provider ? "WXAppIDS" : "WXAppID");
+    MchID = option(provider ? "WXSHOPIDS" : "WXSHOPID");
+    KeyOption = QLatin1String(provider ? "WXSecretS" : "WXSecret");
+    SubMchID = provider ? option("WXSubShop") : QString();
+    BaseURL = option("WXPayURL");
+}
+
+int TWXPay::CallWXPay(const QString &userKey, const QString &tradeNo, Currency amount)
+{
+    const std::optional<qint64> fen = WXPay::Fen(amount);
+    if (!fen) {
+        LastErrMsg = QStringLiteral("金额不正确！");
+        return kFailed;
+    }
+    return Run(Pay, WXPay::PayParameters(*this, userKey, tradeNo, *fen, WXPay::Nonce(), GetLocalIP()),
+               {tradeNo, {}, fen});
+}
+
+int TWXPay::CallQuery(const QString &tradeNo, std::optional<Currency> amount)
+{
+    const std::optional<qint64> fen = amount ? WXPay::Fen(*amount) : std::nullopt;
+    return Run(Query, WXPay::QueryParameters(*this, tradeNo, WXPay::Nonce()), {tradeNo, {}, fen});
+}
+
+int TWXPay::CallReturn(const QString &transactionId, Currency amount)
+{
+    const std::optional<qint64> fen = WXPay::Fen(amount);
+    if (!fen) {
+        LastErrMsg = QStringLiteral("金额不正确！");
+        return kFailed;
+    }
+    return Run(Refund, WXPay::RefundParameters(*this, transactionId, *fen, WXPay::Nonce(), CurrentOperatorCode()),
+               {{}, transactionId, fen});
+}
+
+int TWXPay::Run(Step step, const QStringList &parameters, const Expect &expect)
+{
+    ResponseString.clear();
+    PayRequest request;
+    if (!Prepare(step, parameters, request))
+        return kFailed;
+    QByteArray answer;
+    QString networkError;
+    const bool sent = SendPayRequest(request, answer, networkError);
+    return Read(step, sent, answer, expect);
+}
+
+bool TWXPay::Prepare(Step step, const QStringList &parameters, PayRequest &request)
+{
+    if (AppID.isEmpty() || MchID.isEmpty()) {
+        LastErrMsg = QStringLiteral("未设置微信支付AppId或商户号，请在系统设置中填写！");
+        return false;
+    }
+    if (!IsHttpsUrl(BaseURL)) {
+        LastErrMsg = QStringLiteral("未设置微信支付接口地址（https），请在系统设置中填写！");
+        return false;
+    }
+    QString sign;
+    if (!SignWithOption(KeyOption, WXPay::SignText(parameters), sign, LastErrMsg))
+        return false;
+    request.url = JoinUrl(BaseURL, WXPay::Path(step));
+    request.body = (ParamsToXml(Present(parameters) << QStringLiteral("sign=") + sign) + QLatin1Char('\n')).toUtf8();
+    request.contentType = "text/xml;charset=utf-8";
+    request.options = Options;
+    return true;
+}
+
+int TWXPay::Read(Step step, bool sent, const QByteArray &answer, const Expect &expect)
+{
+    ResponseString.clear();
+    const std::optional<Answer> parsed = sent ? ParseAnswer(answer) : std::nullopt;
+    if (!parsed || !parsed->Get(QStringLiteral("return_code"))) {
+        LastErrMsg = kPayNetworkError;
+        return kFailed;
+    }
+    const QString returnCode = parsed->Upper(QStringLiteral("return_code"));
+    if (returnCode == QLatin1String("FAIL")) {
+        LastErrMsg = Failure(*parsed, QStringLiteral("return_msg"));
+        return kFail;
+    }
+    if (returnCode != QLatin1String("SUCCESS")) {
+        LastErrMsg = QStringLiteral("微信支付返回的数据无法识别！");
+        return kUnknownReturn;
+    }
+    if (!parsed->Get(QStringLiteral("result_code"))) {
+        LastErrMsg = kPayNetworkError;
+        return kFailed;
+    }
+    if (parsed->Upper(QStringLiteral("result_code")) != QLatin1String("SUCCESS"))
+        return Refused(step, *parsed, LastErrMsg);
+    const int result = Accepted(step, *parsed, expect, LastErrMsg);
+    if (result == kPaid)
+        ResponseString = QString::fromUtf8(answer);
+    return result;
+}
+
+bool TWXPay::SaveDataToDB(const QString &answerText)
+{
+    const std::optional<Answer> answer = ParseAnswer(answerText.toUtf8());
+    if (!answer) {
+        LastErrMsg = QStringLiteral("微信支付返回的数据无法识别！");
+        return false;
+    }
+    QStringList fees;
+    for (const char *name : {"total_fee", "cash_fee", "coupon_fee"}) {
+        QString literal;
+        if (!PayRows::FenAsYuan(answer->Get(QLatin1String(name)), literal)) {
+            LastErrMsg = PayRows::kBadAmount;
+            return false;
+        }
+        fees << literal;
+    }
+    const auto text = [&answer](const char *name) { return PayRows::Text(answer->Get(QLatin1String(name))); };
+    return PayRows::Insert(
+        QStringLiteral("T_L_WXPAY"),
+        {QStringLiteral("appid"), QStringLiteral("mch_id"), QStringLiteral("openid"), QStringLiteral("bank_type"),
+         QStringLiteral("total_fee"), QStringLiteral("cash_fee"), QStringLiteral("cash_fee_type"),
+         QStringLiteral("coupon_fee"), QStringLiteral("transaction_id"), QStringLiteral("out_trade_no"),
+         QStringLiteral("time_end"), QStringLiteral("CREATEUSER"), QStringLiteral("T_L_SHOP_ID")},
+        {text("appid"), text("mch_id"), text("openid"), text("bank_type"), fees[0], fees[1], text("cash_fee_type"),
+         fees[2], text("transaction_id"), text("out_trade_no"), text("time_end"), PayRows::Text(CurrentOperatorId()),
+         PayRows::Text(AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")))},
+        LastErrMsg);
+}

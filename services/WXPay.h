@@ -1,0 +1,69 @@
+#pragma once
+#include "platform/dataset/Currency.h"
+#include "services/PayHttp.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The WeChat Pay merchant calls of the pay window: micropay, order query,
+// refund. Each Call* is Prepare (GUI thread: the MD5 sign in the engine),
+// SendPayRequest (any thread) and Read (no database). The body is built in
+// memory, never written to a file.
+class TWXPay {
+public:
+    enum Step { Pay, Query, Refund };
+
+    struct Expect {
+        QString outTradeNo;   // pay, query
+        QString transactionId;   // refund
+        std::optional<qint64> fen;
+    };
+
+    // SetVar and PayHttpOptions().
+    TWXPay();
+    // The merchant settings of AccOpt by SpecialShop, the host WXPayURL.
+    void SetVar();
+
+    int CallWXPay(const QString &userKey, const QString &tradeNo, Currency amount);
+    int CallQuery(const QString &tradeNo, std::optional<Currency> amount = std::nullopt);
+    int CallReturn(const QString &transactionId, Currency amount);
+
+    // The signed XML post of a step (parameters in body order, empty values
+    // left out); false with LastErrMsg when it cannot be made.
+    bool Prepare(Step step, const QStringList &parameters, PayRequest &request);
+    int Read(Step step, bool sent, const QByteArray &answer, const Expect &expect);
+    // Inserts the T_L_WXPAY row of the answer XML; false with LastErrMsg.
+    bool SaveDataToDB(const QString &answer);
+
+    QString AppID;
+    QString MchID;
+    QString KeyOption;   // the sealed key's option: WXSecret or WXSecretS
+    QString SubMchID;
+    QString BaseURL;
+    HttpOptions Options;
+    QString LastErrMsg;
+    QString ResponseString;
+
+private:
+    int Run(Step step, const QStringList &parameters, const Expect &expect);
+};
+
+namespace WXPay {
+
+// The amount in whole fen; nothing for an amount with parts of a fen.
+std::optional<qint64> Fen(Currency amount);
+QString Nonce();
+QStringList PayParameters(const TWXPay &pay, const QString &userKey, const QString &tradeNo, qint64 fen,
+                          const QString &nonce, const QString &localIp);
+QStringList QueryParameters(const TWXPay &pay, const QString &tradeNo, const QString &nonce);
+QStringList RefundParameters(const TWXPay &pay, const QString &transactionId, qint64 fen, const QString &nonce,
+                             const QString &operatorCode);
+// The lines without empty values, sorted by name and joined with "&": the
+// text the MD5 sign is made over (the key is added by the engine).
+QString SignText(const QStringList &parameters);
+QString Path(TWXPay::Step step);
+
+}   // namespace WXPay

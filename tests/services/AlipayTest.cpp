@@ -1,0 +1,199 @@
+#include "PayTestSupport.h"
+
+#include "core/data/Globals.h"
+#include "services/Alipay.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <future>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QString TradeNo(int n)
+{
+    return QStringLiteral("T2026121400%1").arg(n);
+}
+
+}   // namespace
+
+using AlipayTest = PayServiceTest;
+
+TEST_F(AlipayTest, SendsTheSignedFieldsWithExactAmountsAndEscapedSubject)
+{
+    const QList<QPair<Currency, QString>> amounts{{Yuan("12.5"), QStringLiteral("12.5")},
+                                                  {Yuan("100"), QStringLiteral("100")},
+                                                  {Yuan("0.01"), QStringLiteral("0.01")},
+                                                  {Yuan("0.1") + Yuan("0.2"), QStringLiteral("0.3")}};
+    for (int i = 0; i < amounts.size(); ++i) {
+        TAlipay alipay;
+        EXPECT_EQ(alipay.CallAlipay(QStringLiteral("28763443825664394"), TradeNo(i), QStringLiteral("会员消费"),
+                                    amounts[i].first),
+                  0)
+            << alipay.LastErrMsg.toStdString();
+        const FakePayPeer::Request seen = peer->Requests().last();
+        EXPECT_TRUE(seen.signatureOk);
+        EXPECT_EQ(seen.fields.value(QStringLiteral("app_id")), QStringLiteral("2016000000000001"));
+        EXPECT_EQ(seen.fields.value(QStringLiteral("method")), QStringLiteral("alipay.trade.pay"));
+        EXPECT_EQ(seen.fields.value(QStringLiteral("sign_type")), QStringLiteral("RSA"));
+        EXPECT_EQ(seen.fields.value(QStringLiteral("charset")), QStringLiteral("utf-8"));
+        EXPECT_EQ(seen.fields.value(QStringLiteral("biz_content")),
+                  QStringLiteral("{\"auth_code\":\"28763443825664394\",\"out_trade_no\":\"%1\",\"scene\":\"bar_code\","
+                                 "\"subject\":\"\\u4f1a\\u5458\\u6d88\\u8d39\",\"total_amount\":\"%2\","
+                                 "\"timeout_express\":\"1m\"}")
+                      .arg(TradeNo(i), amounts[i].second));
+        EXPECT_EQ(peer->Ledger().last().fen, amounts[i].first.ToFen());
+    }
+}
+
+TEST_F(AlipayTest, TheExchangeRunsOffTheGuiThread)
+{
+    TAlipay alipay;
+    PayRequest request;
+    ASSERT_TRUE(alipay.Prepare(
+        TAlipay::Pay, Alipay::PayContent(QStringLiteral("2876"), TradeNo(7), QStringLiteral("x"), Yuan("3")), request));
+    auto exchange = std::async(std::launch::async, [request] {
+        QByteArray answer;
+        QString error;
+        const bool sent = SendPayRequest(request, answer, error);
+        return std::make_pair(sent, answer);
+    });
+    const auto [sent, answer] = exchange.get();
+    EXPECT_EQ(alipay.Read(TAlipay::Pay, sent, answer, {TradeNo(7), {}, Yuan("3")}), 0)
+        << alipay.LastErrMsg.toStdString();
+}
+
+TEST_F(AlipayTest, PayStepResults)
+{
+    using Script = FakePayPeer::Script;
+    struct Case {
+        const char *name;
+        Script script;
+        int result;
+        QString text;   // empty: not checked
+    };
+    const QString networkError = QStringLiteral("请求异常，请检查网络连接！");
+    const QList<Case> cases{
+        {"paid", {}, 0, {}},
+        {"trailing newline",
+         Script::Body(R"({"alipay_trade_pay_response":{"code":"10000","out_trade_no":"T20261214000"}})"
+                      "\n"),
+         0,
+         {}},
+        {"signature rejected", Script::Code("40002", "isv.invalid-signature"), -3, QStringLiteral("业务出错")},
+        {"bad parameters", Script::Code("40002", "isv.missing-app-id"), -4, QStringLiteral("业务出错")},
+        {"rejected without a text",
+         Script::Body(R"({"alipay_trade_pay_response":{"code":"40002","sub_code":"isv.invalid-signature"}})"), -3,
+         QStringLiteral("支付宝返回错误：40002")},
+        {"buyer confirming", Script::Code("10003"), -5, {}},
+        {"state unknown", Script::Code("20000"), -6, {}},
+        {"code expired", Script::Code("40004", "ACQ.PAYMENT_AUTH_CODE_INVALID"), -7,
+         QStringLiteral("获取顾客账户信息失败，请顾客刷新付款码后重新收款")},
+        {"other code", Script::Code("40004", "ACQ.TRADE_HAS_CLOSE"), -7, QStringLiteral("业务出错")},
+        {"lower-case success is no code", Script::Code("success"), -7, {}},
+        {"not JSON", Script::Body("<html>busy</html>"), -2, QStringLiteral("支付宝返回的数据无法识别！")},
+        {"another member", Script::Body(R"({"error_response":{"code":"40001"}})"), -2, {}},
+        {"no code", Script::Body(R"({"alipay_trade_pay_response":{"msg":"x"}})"), -2, {}},
+        {"another trade", Script::Override({{"out_trade_no", "T999"}}), -7,
+         QStringLiteral("支付宝返回的交易与本次交易不符！")},
+        {"another amount", Script::Override({{"total_amount", "1.00"}}), -7,
+         QStringLiteral("支付宝返回的交易与本次交易不符！")},
+        {"dropped after booking", Script::Drop(), -8, networkError},
+        {"time-out", Script::Delay(1500ms), -8, networkError},
+    };
+    for (const Case &c : cases) {
+        peer->Next(c.script);
+        TAlipay alipay;
+        alipay.Options.timeout = 1s;
+        alipay.LastErrMsg = QStringLiteral("an earlier step's text");
+        EXPECT_EQ(alipay.CallAlipay(QStringLiteral("2876"), TradeNo(0), QStringLiteral("x"), Yuan("2")), c.result)
+            << c.name;
+        if (c.result != 0) {
+            EXPECT_NE(alipay.LastErrMsg, QStringLiteral("an earlier step's text")) << c.name;
+        }
+        if (!c.text.isEmpty()) {
+            EXPECT_EQ(alipay.LastErrMsg, c.text) << c.name;
+        }
+        EXPECT_EQ(alipay.ResponseString.isEmpty(), c.result != 0) << c.name;
+    }
+    peer->Next(FakePayPeer::Script::Redirect(peer->Url(QStringLiteral("/pay/orderquery"))));
+    TAlipay redirected;
+    EXPECT_EQ(redirected.CallAlipay(QStringLiteral("2876"), TradeNo(0), QStringLiteral("x"), Yuan("2")), -8);
+    EXPECT_EQ(peer->Requests().last().path, QStringLiteral("/gateway.do")) << "a redirect is not followed";
+}
+
+TEST_F(AlipayTest, QueryIsPaidOnlyForACompletedTradeAndRefundMarksTheLedger)
+{
+    peer->Next(FakePayPeer::Script::Pending(2));
+    TAlipay alipay;
+    ASSERT_EQ(alipay.CallAlipay(QStringLiteral("2876"), TradeNo(1), QStringLiteral("x"), Yuan("12.5")), -5);
+    EXPECT_EQ(alipay.CallQuery(TradeNo(1), Yuan("12.5")), 3);
+    EXPECT_EQ(alipay.LastErrMsg, QStringLiteral("请求等待，原因：等待用户确认"));
+    EXPECT_EQ(alipay.CallQuery(TradeNo(1), Yuan("12.5")), 0);
+    EXPECT_EQ(QJsonDocument::fromJson(alipay.ResponseString.toUtf8()).object().value("trade_status").toString(),
+              QStringLiteral("TRADE_SUCCESS"));
+    EXPECT_EQ(alipay.CallQuery(TradeNo(404)), 5);
+
+    peer->Book({QStringLiteral("alipay"), TradeNo(2), QStringLiteral("A2"), 100, FakePayPeer::State::Closed, 0});
+    EXPECT_EQ(alipay.CallQuery(TradeNo(2)), 5);
+    EXPECT_EQ(alipay.LastErrMsg, QStringLiteral("交易已关闭，支付未完成！"));
+
+    const QString alipayNo = peer->Ledger().first().tradeNo;
+    EXPECT_EQ(alipay.CallReturn(alipayNo, Yuan("12.5")), 0);
+    EXPECT_EQ(peer->Ledger().first().state, FakePayPeer::State::Refunded);
+    EXPECT_EQ(QJsonDocument::fromJson(peer->Requests().last().fields.value("biz_content").toUtf8())
+                  .object()
+                  .value("refund_amount")
+                  .toString(),
+              QStringLiteral("12.5"));
+    peer->Next(FakePayPeer::Script::Override({{"trade_no", "someone else's"}}));
+    EXPECT_EQ(alipay.CallReturn(alipayNo, Yuan("12.5")), 5);
+}
+
+TEST_F(AlipayTest, RefusesBeforeSendingWithoutAppIdKeyOrATrustedHttpsPeer)
+{
+    ExpectRefusals<TAlipay, int>(
+        {
+            {"no app id", [](TAlipay &a) { a.AppID.clear(); },
+             QStringLiteral("未设置支付宝APPID，请在系统设置中填写！")},
+            {"plain http", [this](TAlipay &a) { a.GatewayURL = peer->Url().replace("https:", "http:"); },
+             QStringLiteral("未设置支付宝网关地址（https），请在系统设置中填写！")},
+            {"no address", [](TAlipay &a) { a.GatewayURL.clear(); },
+             QStringLiteral("未设置支付宝网关地址（https），请在系统设置中填写！")},
+            {"untrusted certificate", [](TAlipay &a) { a.Options.caFile.clear(); },
+             QStringLiteral("请求异常，请检查网络连接！")},
+            {"no seal key file", [this](TAlipay &) { QFile::remove(home.file(QStringLiteral("Data/PaySeal.key"))); },
+             QStringLiteral("支付密钥无法读取，请在系统设置中重新填写！")},
+            {"no key", [this](TAlipay &) { SetOption(QStringLiteral("APPKey"), QString()); },
+             QStringLiteral("未设置支付密钥，请在系统设置中填写！")},
+        },
+        -8, [](TAlipay &alipay) {
+            return alipay.CallAlipay(QStringLiteral("2876"), TradeNo(3), QStringLiteral("x"), Yuan("1"));
+        });
+    EXPECT_TRUE(peer->Requests().isEmpty());
+    EXPECT_TRUE(peer->Ledger().isEmpty());
+}
+
+TEST_F(AlipayTest, SavesOneRowPerTradeWithExactAmounts)
+{
+    ExpectRows<TAlipay>({
+        {"missing member",
+         R"({"trade_no":"A1","out_trade_no":"T1","total_amount":"0.01","receipt_amount":"0.01","buyer_pay_amount":"0.01","gmt_payment":"2026-12-14 10:00:00"})",
+         true},
+        {"hostile amount", R"j({"trade_no":"A2","out_trade_no":"T2","total_amount":"1,(select 1)"})j", false},
+        {"second row for one trade", R"({"trade_no":"A1","out_trade_no":"T1","total_amount":"5"})", false},
+        {"apostrophes", R"({"trade_no":"A3","out_trade_no":"T3","store_name":"Tom's shop","total_amount":"100"})",
+         true},
+    });
+    EXPECT_EQ(Count("select count(*) from T_L_ALIPAY"), 2);
+    EXPECT_EQ(Scalar("select total_amount from T_L_ALIPAY where out_trade_no='T1'"), QStringLiteral("0.01"));
+    EXPECT_EQ(Count("select count(*) from T_L_ALIPAY where out_trade_no='T1' and buyer_user_id is null and "
+                    "point_amount is null and CREATEUSER='-1' and T_L_SHOP_ID='-1' and APPID='2016000000000001'"),
+              1);
+    EXPECT_EQ(Scalar("select store_name from T_L_ALIPAY where out_trade_no='T3'"), QStringLiteral("Tom's shop"));
+}

@@ -1,0 +1,119 @@
+#include "PayTestSupport.h"
+
+#include "core/data/AccountOptions.h"
+#include "core/data/Config.h"
+#include "core/data/DBConnection.h"
+#include "core/data/Globals.h"
+#include "core/data/Utils.h"
+#include "platform/sqlengine/SqlConnection.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+namespace {
+
+QByteArray Pem(EVP_PKEY *key, bool privatePart)
+{
+    BIO *bio = BIO_new(BIO_s_mem());
+    if (privatePart)
+        PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
+    else
+        PEM_write_bio_PUBKEY(bio, key);
+    char *data = nullptr;
+    const long length = BIO_get_mem_data(bio, &data);
+    QByteArray pem(data, length);
+    BIO_free(bio);
+    return pem;
+}
+
+}   // namespace
+
+Currency Yuan(const char *text)
+{
+    Currency amount;
+    Currency::Parse(QString::fromLatin1(text), amount);
+    return amount;
+}
+
+const TestRsaKey &TestKey()
+{
+    static const TestRsaKey key = [] {
+        EVP_PKEY *pair = EVP_RSA_gen(2048);
+        TestRsaKey made{Pem(pair, true), Pem(pair, false)};
+        EVP_PKEY_free(pair);
+        return made;
+    }();
+    return key;
+}
+
+void PayServiceTest::SetUp()
+{
+    ShopDatabaseTest::SetUp();
+    peer = std::make_unique<FakePayPeer>(home.path());
+    ASSERT_TRUE(
+        WriteIniString(QStringLiteral("Config.ini"), QStringLiteral("Pay"), QStringLiteral("CAFile"), peer->CaFile()));
+    peer->SetAlipayPublicKey(TestKey().publicPem);
+    peer->SetWxKey(kWxKey);
+    peer->SetPavlenKey(kPavlenKey);
+    AppInfo.Insert(QStringLiteral("T_L_SHOP_ID"), QStringLiteral("-1"));
+    AppInfo.Insert(QStringLiteral("CODE"), QStringLiteral("001"));
+    AppInfo.Insert(QStringLiteral("AccountID"), QString());
+    for (const auto &[name, value] :
+         QList<QPair<QString, QString>>{{QStringLiteral("APPKey"), QString::fromLatin1(TestKey().privatePem)},
+                                        {QStringLiteral("APAppID"), QStringLiteral("2016000000000001")},
+                                        {QStringLiteral("AlipayURL"), peer->Url()},
+                                        {QStringLiteral("WXSecret"), kWxKey},
+                                        {QStringLiteral("WXSecretS"), kWxProviderKey},
+                                        {QStringLiteral("WXAppID"), QStringLiteral("wx2421b1c4370ec43b")},
+                                        {QStringLiteral("WXSHOPID"), QStringLiteral("10000100")},
+                                        {QStringLiteral("WXAppIDS"), QStringLiteral("wxprovider0000001")},
+                                        {QStringLiteral("WXSHOPIDS"), QStringLiteral("19000001")},
+                                        {QStringLiteral("WXPayURL"), peer->Url()},
+                                        {QStringLiteral("PavlenURL"), peer->Url(QStringLiteral("/pavlen"))},
+                                        {QStringLiteral("PavlenKey"), kPavlenKey},
+                                        {QStringLiteral("ShopID"), QStringLiteral("S001")}})
+        SetOption(name, value);
+}
+
+void PayServiceTest::TearDown()
+{
+    const QByteArray stored = StoredBytes();
+    for (const QByteArray &line : TestKey().privatePem.split('\n')) {
+        if (line.size() > 40 && !line.startsWith("-----")) {
+            EXPECT_FALSE(stored.contains(line)) << "a line of the private key is stored";
+        }
+    }
+    for (const QString &secret : {kWxKey, kWxProviderKey, kPavlenKey})
+        EXPECT_FALSE(stored.contains(secret.toUtf8())) << secret.toStdString();
+    ShopDatabaseTest::TearDown();
+}
+
+void PayServiceTest::SetOption(const QString &name, const QString &value)
+{
+    Exec(QStringLiteral("update T_F_ACCOPT set VALUE=%1 where NAME=%2").arg(QuotedStr(value), QuotedStr(name)));
+    ASSERT_TRUE(LoadAccopt());
+}
+
+void PayServiceTest::Exec(const QString &sql)
+{
+    MainConn->Direct().execute(sql);
+}
+
+QByteArray PayServiceTest::StoredBytes() const
+{
+    QByteArray bytes;
+    const QDir data(home.file(QStringLiteral("Data")));
+    for (const QString &name : data.entryList(QDir::Files))
+        if (name != QLatin1String("PaySeal.key")) {
+            QFile file(data.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                bytes += file.readAll();
+        }
+    QFile log(home.file(QStringLiteral("ErrorLog.txt")));
+    if (log.open(QIODevice::ReadOnly))
+        bytes += log.readAll();
+    return bytes;
+}

@@ -1,0 +1,79 @@
+#pragma once
+#include "support/FakePayPeer.h"
+#include "support/ShopDatabaseFixture.h"
+
+#include "platform/dataset/Currency.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// A test RSA key pair in PEM, made once per test program.
+struct TestRsaKey {
+    QByteArray privatePem;
+    QByteArray publicPem;
+};
+const TestRsaKey &TestKey();
+
+inline const QString kWxKey = QStringLiteral("wxTestKey0123456789abcdefghijklmn");
+inline const QString kWxProviderKey = QStringLiteral("wxProviderKey9876543210zyxwvutsrq");
+inline const QString kPavlenKey = QStringLiteral("pavlenTestKey-5f2b9c");
+
+// The shop database with the merchant settings pointing at a fake peer that
+// knows the test keys; Config.ini [Pay] CAFile trusts the peer's CA.
+class PayServiceTest : public ShopDatabaseTest {
+protected:
+    void SetUp() override;
+    // No test key in the data folder (database, journal, backups) or ErrorLog.txt.
+    void TearDown() override;
+
+    // Writes an account option through the engine (sealed when it is a key)
+    // and reloads AccOpt.
+    void SetOption(const QString &name, const QString &value);
+    void Exec(const QString &sql);
+    // Every file of the data folder but the seal key file, and ErrorLog.txt.
+    QByteArray StoredBytes() const;
+
+    std::unique_ptr<FakePayPeer> peer;
+};
+
+// An exact amount from its text.
+Currency Yuan(const char *text);
+
+// One row writer case: an answer and whether it makes a row.
+struct RowCase {
+    const char *name;
+    QString answer;
+    bool saved;
+};
+// Each answer through a fresh client's SaveDataToDB; a text exactly when no row is written.
+template <typename Client> void ExpectRows(const QList<RowCase> &cases)
+{
+    for (const RowCase &c : cases) {
+        Client client;
+        client.LastErrMsg.clear();
+        EXPECT_EQ(client.SaveDataToDB(c.answer), c.saved) << c.name;
+        EXPECT_EQ(client.LastErrMsg.isEmpty(), c.saved) << c.name;
+    }
+}
+
+// One request refused before it is sent: the change that causes it and the text.
+template <typename Client> struct RefusalCase {
+    const char *name;
+    std::function<void(Client &)> change;
+    QString text;
+};
+// Each case on a fresh client: call gives the refused result, LastErrMsg the text.
+template <typename Client, typename Result>
+void ExpectRefusals(const QList<RefusalCase<Client>> &cases, Result refused,
+                    const std::function<Result(Client &)> &call)
+{
+    for (const RefusalCase<Client> &c : cases) {
+        Client client;
+        c.change(client);
+        EXPECT_EQ(call(client), refused) << c.name;
+        EXPECT_EQ(client.LastErrMsg, c.text) << c.name;
+    }
+}
