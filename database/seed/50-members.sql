@@ -1,6 +1,7 @@
 -- Members: the walk-in customer, the member modules and the grids of the
 -- member form, and the password-reset privilege. The layout leaves PASSWORD
 -- out; balances, points, deposit, end date and the card state are read-only.
+-- A new member is registered in the operator's shop.
 insert into T_L_CLIENT(ID, CODE, NAME, PASSWORD, T_L_SHOP_ID, CREATEDATE, CREATEUSER) values('-1', NULL, N'散客', '', '-1', NULL, '-1')
 insert into T_L_PRI(PRI, NAME, GRADE, CODE, SEQ) values(N'T_L_CLIENT_RESETPASS', N'重置密码', 3, N'02', 425)
 insert into T_DD_MOD_TABLE(MOD, BASE, LBL, ISTABLE, ISTREE, SEQ, ORDERBY, ISSYS, VIW, EDITFORM, TREEMOD, TREEMODFIELD, OPELIST1, OPELIST2) values(N'T_L_CLIENT', N'List', N'会员档案', 1, 0, 30, N'order by CODE', 0, N'VIW_T_L_CLIENT', N'TfrmF_T_L_CLIENT', N'T_L_CLIENTTYPE', N'T_L_CLIENTTYPE_ID', '', '')
@@ -30,7 +31,7 @@ insert into T_DD_BASEEDIT(ID, MOD, COL, LBL, CONTROL, DISABLE, X, Y, W, H, SEQ) 
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SEQ, HIDE) values(newid(), N'T_L_CLIENT', N'T_L_CLIENTTYPE_ID', N'类别', N'STR(50)', N'T_L_CLIENTTYPE', 0, 0, 0, 0, 0, 90, 0)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_L_CLIENT', N'T_L_CLIENTTYPE_ID', N'类别', 100, 0, 90, 0)
 insert into T_DD_BASEEDIT(ID, MOD, COL, LBL, CONTROL, DISABLE, X, Y, W, H, SEQ) values(newid(), N'T_L_CLIENT', N'T_L_CLIENTTYPE_ID', N'类别', N'DBLOOKUP', 0, 3, 4, 2, 1, 90)
-insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SEQ, HIDE) values(newid(), N'T_L_CLIENT', N'T_L_SHOP_ID', N'登记店面', N'STR(50)', N'T_L_SHOP', 0, 0, 1, 0, 0, 100, 0)
+insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SEQ, HIDE, DEFVAL) values(newid(), N'T_L_CLIENT', N'T_L_SHOP_ID', N'登记店面', N'STR(50)', N'T_L_SHOP', 0, 0, 1, 0, 0, 100, 0, N'APPINFO:T_L_SHOP_ID')
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_L_CLIENT', N'T_L_SHOP_ID', N'登记店面', 100, 0, 100, 0)
 insert into T_DD_BASEEDIT(ID, MOD, COL, LBL, CONTROL, DISABLE, X, Y, W, H, SEQ) values(newid(), N'T_L_CLIENT', N'T_L_SHOP_ID', N'登记店面', N'DBLOOKUP', 0, 1, 5, 2, 1, 100)
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SEQ, HIDE) values(newid(), N'T_L_CLIENT', N'CARDNO', N'证件号', N'STR(50)', '', 0, 0, 0, 0, 0, 110, 0)

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QTabWidget>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 inline void PrepareStandaloneFolder(const TempProgramFolder &home)
@@ -50,9 +52,12 @@ inline QPointer<TfrmF_Main> StartLoggedInAs001(std::unique_ptr<RunningProgram> &
 // in as 001; window is null when that failed. Exit closes the main window,
 // answering its question.
 struct LoggedInProgram {
-    LoggedInProgram()
+    // prepare changes the folder before the program starts.
+    explicit LoggedInProgram(const std::function<void(const TempProgramFolder &)> &prepare = {})
     {
         PrepareStandaloneFolder(home);
+        if (prepare)
+            prepare(home);
         QApplication::setQuitOnLastWindowClosed(false);
         window = StartLoggedInAs001(program);
     }
