@@ -5,7 +5,6 @@
 
 class GridView;
 class QGroupBox;
-class QMenu;
 class QPushButton;
 class QTabWidget;
 class QToolButton;

@@ -391,3 +391,17 @@ TEST_F(MemberFormTest, StylesOfTheCountBalancesByKeyAndOfTheShownDetailByMenu)
     EXPECT_EQ(designed, (QStringList{"T_L_LAST_JC", "RPT_JSCOST_DETAL_CLIENT"}));
     EXPECT_EQ(Count("select count(*) from T_L_STYLE where MOD='RPT_JSCOST_DETAL_CLIENT' and WIDTH=222"), 1);
 }
+
+TEST_F(MemberFormTest, TheMobilesMenuMarksTheNumberLocalOrNotForTheNextSave)
+{
+    Open("M1", [](TfrmF_T_L_CLIENT *form) {
+        Click(form, "mnuNotLocal");
+        ClickAndAnswer(form, "btnOK");
+    });
+    EXPECT_EQ(Count("select NOTLOCAL from T_L_CLIENT where ID='M1'"), 1);
+    Open("M1", [](TfrmF_T_L_CLIENT *form) {
+        Click(form, "mnuLocal");
+        form->close();  // not saved
+    });
+    EXPECT_EQ(Count("select NOTLOCAL from T_L_CLIENT where ID='M1'"), 1);
+}
