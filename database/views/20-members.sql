@@ -1,8 +1,9 @@
--- Members with the names of their shop, type and level and the level's rate.
+-- Members with the names of their shop, type and level and the level's rate
+-- (a rate for every row, so the column is a number of one type).
 CREATE VIEW IF NOT EXISTS VIW_T_L_CLIENT AS
 SELECT C.ID, C.CODE, C.CARDBACKNO, C.NAME, C.SEX, C.BIRTHDAY, C.MOBILE, C.PHONE, C.EMAIL, C.ADDRESS, C.REMARK,
        C.CARDNO, C.T_L_SHOP_ID, S.NAME AS T_L_SHOP_NAME, C.T_L_CLIENTTYPE_ID, T.NAME AS T_L_CLIENTTYPE_NAME,
-       C.T_L_CLIENTLEVEL_ID, L.NAME AS T_L_CLIENTLEVEL_NAME, ifnull(L.DISCRATE, 1) AS DISCRATE,
+       C.T_L_CLIENTLEVEL_ID, L.NAME AS T_L_CLIENTLEVEL_NAME, CAST(ifnull(L.DISCRATE, 1) AS REAL) AS DISCRATE,
        ifnull(L.NOTCHARGE, 0) AS NOTCHARGE, C.AMT, C.JF, C.YAJIN, C.ENDDATE, C.ISSTOP, C.BBACK, C.NOTLOCAL, C.BLINK,
        C.LASTLINKTIME, C.LASTCOST, C.COSTTIMES, C.COSTAMT, C.T_L_YEWUYUAN_ID, C.CREATEDATE, C.CREATEUSER
 FROM T_L_CLIENT C

@@ -1,5 +1,6 @@
 #include "platform/ui/DataEditors.h"
 
+#include "platform/dataset/Currency.h"
 #include "platform/ui/SafeLink.h"
 
 #include <QBuffer>
@@ -58,6 +59,12 @@ void DataAware::WriteValue(const QVariant &value)
 DbLineEdit::DbLineEdit(QWidget *parent, DataFieldRule rule) : QLineEdit(parent), DataAware(*this, rule)
 {
     connect(this, &QLineEdit::textEdited, this, [this](const QString &text) { WriteValue(text); });
+}
+
+void DbLineEdit::ShowValue(const QVariant &value)
+{
+    // QVariant cannot write an exact amount as text by itself.
+    setText(value.userType() == qMetaTypeId<Currency>() ? value.value<Currency>().ToText() : value.toString());
 }
 
 DbMemo::DbMemo(QWidget *parent, DataFieldRule rule) : QPlainTextEdit(parent), DataAware(*this, rule)

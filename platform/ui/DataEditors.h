@@ -61,7 +61,7 @@ public:
     void SetReadOnly(bool readOnly) override { setReadOnly(readOnly); }
 
 protected:
-    void ShowValue(const QVariant &value) override { setText(value.toString()); }
+    void ShowValue(const QVariant &value) override;
 };
 
 class DbMemo : public QPlainTextEdit, public DataAware {

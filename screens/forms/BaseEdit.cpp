@@ -78,7 +78,10 @@ QDateTime TfrmBaseEdit::Now()
     return Clock()();
 }
 
-TfrmBaseEdit::TfrmBaseEdit(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmBaseEdit"), parent)
+TfrmBaseEdit::TfrmBaseEdit(QWidget *parent) : TfrmBaseEdit(QStringLiteral("frmBaseEdit"), QString(), parent) {}
+
+TfrmBaseEdit::TfrmBaseEdit(const QString &componentName, const QString &module, QWidget *parent)
+    : TfrmBaseFormStyle(componentName, parent), fixedModule_(module)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -135,7 +138,7 @@ void TfrmBaseEdit::FormCreate()
     if (created_)
         return;
     created_ = true;
-    ModName = Param.GetString(QStringLiteral("ModName")).trimmed();
+    ModName = fixedModule_.isEmpty() ? Param.GetString(QStringLiteral("ModName")).trimmed() : fixedModule_;
     bEdit = !Param.GetString(QStringLiteral("SelID")).trimmed().isEmpty();
     pData = new DBPkg(this);
     pData->SetConn(MainConn);
@@ -328,8 +331,6 @@ void TfrmBaseEdit::SetValue()
     SetValueSelf();
 }
 
-// The checks, the stamps and the one-row save; a failure is shown and
-// leaves the row as edited.
 bool TfrmBaseEdit::SaveRecord(bool showProcedureError)
 {
     if (!CheckSave()) {
@@ -339,6 +340,7 @@ bool TfrmBaseEdit::SaveRecord(bool showProcedureError)
     SetValue();
     pData->GetDS()->CheckBrowseMode();
     if (!SaveRecordData(LastErrMsg)) {
+        LogError(LastErrMsg);
         const bool fromProcedure = showProcedureError && LastErrMsg.contains(QLatin1String("50000"));
         ShowError(fromProcedure ? LastErrMsg : QStringLiteral("数据保存失败，请联系管理员"), QStringLiteral("错误"));
         return false;

@@ -17,8 +17,8 @@ class TMycxDBLookupEdit;
 
 // The modal editor of one record of a module (Param ModName, SelID; empty
 // SelID: a new record). Its controls come from the module's edit layout,
-// defaults and checks from the column dictionary. The nine virtual steps
-// run after construction, when the form is first shown (or FormCreate is
+// defaults and checks from the column dictionary. The virtual steps run
+// after construction, when the form is first shown (or FormCreate is
 // called), so a derived editor's overrides are the ones that run.
 class TfrmBaseEdit : public TfrmBaseFormStyle {
     Q_OBJECT
@@ -46,6 +46,9 @@ public:
     int MaxY = 0;
 
 protected:
+    // A derived editor of one module, whatever Param ModName holds.
+    TfrmBaseEdit(const QString &componentName, const QString &module, QWidget *parent);
+
     virtual void MakeControl();
     virtual bool CheckSaveSelf();
     virtual bool CheckSame();
@@ -55,10 +58,14 @@ protected:
     virtual void cdsAfterInsert(DataSet *dataSet);
     virtual void dsDataChange(QObject *sender, int field);
     virtual void SetPageChangeNotify() {}
+    // Loads the record (or the empty result and a new row) into pData.
+    virtual void LoadRecord();
     // Writes the checked and stamped record; an editor with detail rows
     // writes them in the same transaction.
     virtual bool SaveRecordData(QString &errorText);
-    // The checks, the stamps and the save; a failure is shown.
+    // The checks, the stamps and the save; a failure is shown and leaves the
+    // row as edited. A refusal raised in the database is shown as it is only
+    // with showProcedureError.
     bool SaveRecord(bool showProcedureError);
     // OK: the save, its message and the close.
     virtual void btnOKClick();
@@ -77,7 +84,6 @@ protected:
     QAction *mnuCopySaveNew;
 
 private:
-    void LoadRecord();
     void AppendNewRecord();
     bool LostCardRefusal(const QString &column, const QString &refusal, bool &refused);
     void LogSave();
@@ -96,6 +102,7 @@ private:
     bool IsMemberModule() const;
     bool UsesCardReader() const;
 
+    QString fixedModule_;
     bool created_ = false;
     bool savedAny_ = false;
     QHash<QString, QVariant> cdsCopy;

@@ -118,8 +118,12 @@ TEST_F(CardCheckTest, CheckCardIdAnswersForTheCurrentBusinessCode)
 TEST_F(CardCheckTest, OnlyTheCardDialogSendsCardInputAndOnlyWhenDeclared)
 {
     EXPECT_EQ(CheckCardSql("C100", "CHARGE", true), "EXEC PRO_CHECKCARD 'C100','CHARGE'");
-    // A database whose procedure declares @CARDINPUT.
+    // A database whose procedure declares @CARDINPUT; the real one comes back
+    // for the tests that follow, as the fake refers to this test's variable.
     QVariant received;
+    struct RealRoutinesBack {
+        ~RealRoutinesBack() { RegisterMemberRoutines(RoutineCatalog::global().database(ShopDatabase::kName)); }
+    } realRoutinesBack;
     RoutineCatalog::global().database(ShopDatabase::kName).addProcedure(
         "PRO_CHECKCARD",
         {{"@CODE", "NVARCHAR(50)"}, {"@MODALTYPE", "NVARCHAR(50)"}, {"@CARDINPUT", "INT", true, 0}},

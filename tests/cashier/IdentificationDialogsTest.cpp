@@ -8,6 +8,7 @@
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
+#include "support/Shots.h"
 #include "support/SimulatedCardReaderHome.h"
 
 #include <QCheckBox>
@@ -193,4 +194,18 @@ TEST_F(CardInputTest, PasswordDialogsAskTheDatabaseAndIgnoreCase)
     EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
     EXPECT_EQ(Param.GetString("T_L_CLIENT_ID"), "B");
     EXPECT_TRUE(Param.GetString("PASSWORD").isEmpty());
+}
+
+TEST_F(CardInputTest, Screenshots)
+{
+    Run("CHARGE", [](QWidget *form) {
+        SetText(form, "edtCODE", "13800000001");
+        Shot(form, "TfrmF_CardInput.png");
+        ModalAnswer choice([](QWidget *list) {
+            Shot(list, "TfrmF_SelClient.png");
+            Click(list, "btnCancel");
+        });
+        Click(form, "btnOK");
+        Close(form);
+    });
 }

@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 inline void PrepareStandaloneFolder(const TempProgramFolder &home)
@@ -66,9 +68,12 @@ inline bool ExitWithoutBackup(QPointer<TfrmF_Main> &window, QString *caption = n
 // in as 001; window is null when that failed. Exit closes the main window
 // through the exit dialog.
 struct LoggedInProgram {
-    LoggedInProgram()
+    // prepare changes the folder before the program starts.
+    explicit LoggedInProgram(const std::function<void(const TempProgramFolder &)> &prepare = {})
     {
         PrepareStandaloneFolder(home);
+        if (prepare)
+            prepare(home);
         QApplication::setQuitOnLastWindowClosed(false);
         window = StartLoggedInAs001(program);
     }

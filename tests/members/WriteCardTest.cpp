@@ -2,6 +2,7 @@
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
 #include "support/FormDriver.h"
+#include "support/Shots.h"
 #include "support/SimulatedCardReaderHome.h"
 
 #include <QDialog>
@@ -33,6 +34,7 @@ TEST(WriteCardTest, WritesReadsAndRefusesWhatWouldNotReadBack)
         boxes << ClickAndAnswer(form, "btnWrite");
         SetText(form, "edtCardNo", "12 45");
         boxes << ClickAndAnswer(form, "btnWrite");
+        Shot(form, "TfrmF_WriteCard.png");
         field.reader->PlaceCard("");
         SetText(form, "edtCardNo", "1");
         boxes << ClickAndAnswer(form, "btnWrite");
