@@ -1,0 +1,130 @@
+// The call list and quick dial queries on the shop database, and the call
+// toast offscreen.
+#include "core/data/DBConnection.h"
+#include "core/data/DBPkg.h"
+#include "core/data/Globals.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/sqlengine/SqlConnection.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/MessageBus.h"
+#include "services/CallQueries.h"
+#include "support/FormDriver.h"
+#include "support/ShopDatabaseFixture.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+class CallWindowsTest : public ShopDatabaseTest {
+protected:
+    void Exec(const QString &sql) { MainConn->Direct().execute(sql); }
+    void AddCall(const QString &id, const QString &begin, const QString &type, const QString &number,
+                 const QString &shop = QStringLiteral("-1"))
+    {
+        Exec(QStringLiteral("insert into T_L_CALLRECORD(ID, BEGINDATE, CALLTYPE, NUMBER, T_L_SHOP_ID, CREATEUSER) "
+                            "values('%1', '%2', N'%3', '%4', '%5', '-1')")
+                 .arg(id, begin, type, QString(number).replace(QLatin1Char('\''), QStringLiteral("''")), shop));
+    }
+    QStringList Ids(const QString &sql)
+    {
+        DBPkg data;
+        data.SetConn(MainConn);
+        QString error;
+        EXPECT_TRUE(data.DBSQL(sql, error)) << error.toStdString() << sql.toStdString();
+        QStringList ids;
+        DataSet *rows = data.GetDS();
+        for (rows->First(); !rows->Eof(); rows->Next())
+            ids << rows->FieldByName(QStringLiteral("ID")).AsString();
+        return ids;
+    }
+};
+
+}
+
+TEST_F(CallWindowsTest, CallListQueries)
+{
+    Exec(QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME, MOBILE, PHONE) values('M1', 'C001', N'王五', '13800000001', '075512345678')"));
+    AddCall(QStringLiteral("A"), QStringLiteral("2026-12-05 23:59:00"), QStringLiteral("已接来电"), QStringLiteral("075512345678"));
+    AddCall(QStringLiteral("B"), QStringLiteral("2026-12-06 00:00:00"), QStringLiteral("未接来电"), QStringLiteral("13800000001"));
+    AddCall(QStringLiteral("C"), QStringLiteral("2026-12-04 10:00:00"), QStringLiteral("呼出通话"), QStringLiteral("1390000'000"));
+    AddCall(QStringLiteral("D"), QStringLiteral("2026-12-05 10:00:00"), QStringLiteral("呼出通话"), QStringLiteral("139"), QStringLiteral("S9"));
+    struct Case {
+        const char *name;
+        CallListFilter filter;
+        QString shopPri;
+        QStringList expected;
+    } cases[] = {
+        {"every call, newest first", {}, {}, {"B", "A", "D", "C"}},
+        {"a to date of the 5th keeps its whole day", {.from = QDate(2026, 12, 5), .to = QDate(2026, 12, 5)}, {}, {"A", "D"}},
+        {"a type", {.callType = QStringLiteral("呼出通话")}, {}, {"D", "C"}},
+        {"a type not offered is no condition", {.callType = QStringLiteral("x' or 1=1 --")}, {}, {"B", "A", "D", "C"}},
+        {"a quote in the number", {.number = QStringLiteral("0'0")}, {}, {"C"}},
+        {"the member by the phone number", {.name = QStringLiteral("王")}, {}, {"B", "A"}},
+        {"the visible shops", {}, QStringLiteral("('-1')"), {"B", "A", "C"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Ids(CallListQuery(c.filter, c.shopPri)), c.expected);
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("select CREATEUSER from VIW_T_L_CALLRECORD where ID='A'")), QStringLiteral("系统管理员"));
+    EXPECT_EQ(Scalar(QStringLiteral("select CODE from VIW_T_L_CALLRECORD where ID='A'")), QStringLiteral("C001"));
+    Exec(DeleteCallsSql({QStringLiteral("A"), QStringLiteral("x')--")}));
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_CALLRECORD")), 3);
+}
+
+TEST_F(CallWindowsTest, QuickDialQueries)
+{
+    Exec(QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME, MOBILE, T_L_CLIENTTYPE_ID, T_L_SHOP_ID, ENDDATE) "
+                        "values('M1', 'C001', N'王五', '13800000001', 'T1', '-1', dateadd(day, 3, getdate()))"));
+    Exec(QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME, MOBILE, T_L_CLIENTTYPE_ID, T_L_SHOP_ID, ENDDATE) "
+                        "values('M2', 'C002', N'赵六''s', '075512345678', 'T2', 'S9', dateadd(day, 30, getdate()))"));
+    struct Case {
+        const char *name;
+        FastDialFilter filter;
+        QStringList expected;
+    } cases[] = {
+        {"a quote in the name", {.name = QStringLiteral("六'")}, {"M2"}},
+        {"ticked types", {.tickedTypeIds = {QStringLiteral("T1"), QStringLiteral("x')--")}}, {"M1"}},
+        {"cards ending within a week", {.endDateDays = QStringLiteral("7")}, {"M1"}},
+        {"a shop", {.shopId = QStringLiteral("S9")}, {"M2"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        const auto sql = FastDialQuery(c.filter, {}, error);
+        ASSERT_TRUE(sql.has_value());
+        EXPECT_EQ(Ids(*sql + QStringLiteral(" order by ID")), c.expected);
+    }
+    for (const char *typed : {"-1", "abc", "1; drop table T_L_CLIENT", "2.5"}) {
+        SCOPED_TRACE(typed);
+        QString error;
+        EXPECT_FALSE(FastDialQuery({.birthdayDays = QLatin1String(typed)}, {}, error).has_value());
+        EXPECT_EQ(error, QStringLiteral("请输入正确的数据！"));
+    }
+    EXPECT_EQ(CallSmsMobiles({QStringLiteral("13800000001"), QStringLiteral("075512345678"), QStringLiteral("13800000001"),
+                              QStringLiteral("13900000002")}),
+              QStringLiteral("13800000001,13900000002,"));
+}
+
+TEST_F(CallWindowsTest, TheToastShowsTheMemberFoundByPhoneInsideTheScreen)
+{
+    Exec(QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME, MOBILE, PHONE) values('M1', 'C001', N'王五', '13800000001', '075512345678')"));
+    Param.Insert(QStringLiteral("bCallIn"), true);
+    Param.Insert(QStringLiteral("bCallOut"), false);
+    Param.Insert(QStringLiteral("CallNumber"), QStringLiteral("075512345678"));
+    QDialog *toast = FormRegistry::Find(QStringLiteral("TfrmF_CallHint")).create(nullptr);
+    toast->show();
+    EXPECT_EQ(Find<QLineEdit>(toast, QStringLiteral("edtNAME"))->text(), QStringLiteral("王五"));
+    EXPECT_TRUE(toast->windowTitle().startsWith(QStringLiteral("来电【号码：075512345678，时间：")));
+    EXPECT_FALSE(Find<QPushButton>(toast, QStringLiteral("btnHangUp"))->isVisible());
+    // The window's frame at the bottom right, 24 pixels above the task bar.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(toast->pos(), QPoint(screen.right() + 1 - toast->width(), screen.bottom() + 1 - toast->height() - 24));
+    EXPECT_TRUE(toast->windowFlags() & Qt::WindowStaysOnTopHint);
+    QMetaObject::invokeMethod(toast, "PhoneMessage", Q_ARG(int, WM_SETCALLWINDOW), Q_ARG(int, 0), Q_ARG(int, 0));
+    EXPECT_FALSE(Find<QPushButton>(toast, QStringLiteral("btnAccept"))->isEnabled());
+    toast->close();
+}
