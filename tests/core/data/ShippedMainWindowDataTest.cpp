@@ -118,7 +118,7 @@ TEST_F(ShippedMainWindowDataTest, TheDictionaryNamesOnlyColumnsTheTablesHave)
                                          .arg(QLatin1String(table)));
         EXPECT_TRUE(rows.rows.isEmpty()) << table;
     }
-    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_DD_MOD_TABLE")), 7);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_DD_MOD_TABLE")), 10);
 }
 
 TEST_F(ShippedMainWindowDataTest, TheWelcomeChartsGiveTheLastWeekWithTheSeriesOfTheCharts)
