@@ -7,11 +7,19 @@
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBus.h"
+#include "platform/ui/GridView.h"
 #include "services/CallQueries.h"
+#include "services/forms/CallIcons.h"
 #include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
 
+#include <QClipboard>
+#include <QDateEdit>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -127,4 +135,91 @@ TEST_F(CallWindowsTest, TheToastShowsTheMemberFoundByPhoneInsideTheScreen)
     QMetaObject::invokeMethod(toast, "PhoneMessage", Q_ARG(int, WM_SETCALLWINDOW), Q_ARG(int, 0), Q_ARG(int, 0));
     EXPECT_FALSE(Find<QPushButton>(toast, QStringLiteral("btnAccept"))->isEnabled());
     toast->close();
+}
+
+namespace {
+
+struct CallListWindow {
+    QDialog *form = FormRegistry::Find(QStringLiteral("TfrmF_CallRecord")).create(nullptr);
+    GridView *grid = Find<GridView>(form, QStringLiteral("grdData"));
+    ~CallListWindow() { delete form; }
+    void Search(const QDate &from, const QDate &to)
+    {
+        Find<QDateEdit>(form, QStringLiteral("edtS"))->setDate(from);
+        Find<QDateEdit>(form, QStringLiteral("edtE"))->setDate(to);
+        Click(form, QStringLiteral("btnFind"));
+    }
+    QModelIndex Cell(int row, const QString &field) const
+    {
+        for (int column = 0; column < grid->ColumnCount(); ++column) {
+            if (grid->Column(column).fieldName == field)
+                return grid->Table()->model()->index(row, column);
+        }
+        return {};
+    }
+    void SelectAll() { grid->Table()->selectAll(); }
+};
+
+}
+
+TEST_F(CallWindowsTest, TheCallListFindsPlaysCallsBackAndSendsSms)
+{
+    Exec(QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME, MOBILE) values('M1', 'C001', N'王五', '13800000001')"));
+    AddCall(QStringLiteral("A"), QStringLiteral("2026-12-05 09:00:00"), QStringLiteral("已接来电"), QStringLiteral("13800000001"));
+    AddCall(QStringLiteral("B"), QStringLiteral("2026-12-05 10:00:00"), QStringLiteral("呼出通话"), QStringLiteral("13800000001"));
+    AddCall(QStringLiteral("C"), QStringLiteral("2026-12-05 11:00:00"), QStringLiteral("未接来电"), QStringLiteral("075512345678"));
+    Exec(QStringLiteral("update T_L_CALLRECORD set RECORDFILENAME='a.mp3', REMARK=N'回电' where ID='A'"));
+    QList<std::pair<int, QString>> sent;
+    MainBus().setHandler([&sent](int msg, qintptr, qintptr) {
+        sent.append({msg, msg == WM_PLAYRECORD ? Param.GetString(QStringLiteral("RecordID"))
+                                               : Param.GetString(QStringLiteral("CallNumber"))});
+        return qintptr(0);
+    });
+    CallListWindow list;
+    list.Search(QDate(2026, 12, 5), QDate(2026, 12, 5));
+    ASSERT_EQ(list.grid->Data()->RecordCount(), 3);
+    EXPECT_EQ(RowValue(list.grid, 2, QStringLiteral("ID")), QStringLiteral("A"));
+    emit list.grid->Table()->clicked(list.Cell(0, QStringLiteral("RECORD")));  // C: no recording
+    emit list.grid->Table()->clicked(list.Cell(2, QStringLiteral("RECORD")));
+    list.grid->Table()->setCurrentIndex(list.Cell(2, QStringLiteral("NUMBER")));
+    EXPECT_EQ(Find<QPlainTextEdit>(list.form, QStringLiteral("mmoREMARK"))->toPlainText(), QStringLiteral("回电"));
+    Click(list.form, QStringLiteral("btnCallBack"));
+    EXPECT_EQ(sent, (QList<std::pair<int, QString>>{{WM_PLAYRECORD, QStringLiteral("A")},
+                                                    {WM_DIALNUMBER, QStringLiteral("13800000001")}}));
+    Click(list.form, QStringLiteral("btnCopy"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("13800000001"));
+
+    QString handedOver;
+    FormRegistry::Register(QStringLiteral("TfrmF_SmsSend"), [&handedOver](QWidget *) -> QDialog * {
+        handedOver = Param.GetString(QStringLiteral("SmsMobile"));
+        auto *dialog = new QDialog;
+        QTimer::singleShot(0, dialog, &QDialog::reject);
+        return dialog;
+    });
+    list.SelectAll();
+    Click(list.form, QStringLiteral("btnSms"));
+    FormRegistry::Unregister(QStringLiteral("TfrmF_SmsSend"));
+    EXPECT_EQ(handedOver, QStringLiteral("13800000001,"));
+    MainBus().setHandler(nullptr);
+}
+
+TEST_F(CallWindowsTest, DeletingCallsNeedsThePrivilege)
+{
+    AddCall(QStringLiteral("A"), QStringLiteral("2026-12-05 09:00:00"), QStringLiteral("已接来电"), QStringLiteral("13800000001"));
+    AddCall(QStringLiteral("B"), QStringLiteral("2026-12-05 10:00:00"), QStringLiteral("呼出通话"), QStringLiteral("13800000002"));
+    CallListWindow list;
+    list.Search(QDate(2026, 12, 5), QDate(2026, 12, 5));
+    list.SelectAll();
+    AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("nobody"));
+    EXPECT_EQ(ClickAnswering(list.form, QStringLiteral("btnDelete"), {QMessageBox::Ok}),
+              QStringList{QStringLiteral("您无权限执行此操作！")});
+    AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("-1"));
+    EXPECT_EQ(ClickAnswering(list.form, QStringLiteral("btnDelete"), {QMessageBox::No}),
+              QStringList{QStringLiteral("确定要删除选中通话记录？")});
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_CALLRECORD")), 2);
+    list.SelectAll();
+    EXPECT_EQ(ClickAnswering(list.form, QStringLiteral("btnDelete"), {QMessageBox::Yes, QMessageBox::Ok}),
+              (QStringList{QStringLiteral("确定要删除选中通话记录？"), QStringLiteral("通话记录删除成功！")}));
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_CALLRECORD")), 0);
+    EXPECT_EQ(list.grid->Data()->RecordCount(), 0);
 }
