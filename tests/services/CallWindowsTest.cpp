@@ -3,7 +3,9 @@
 #include "core/data/DBConnection.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "core/shell/MainPhone.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/devices/PhoneBox.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBus.h"
@@ -13,7 +15,9 @@
 #include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QDateEdit>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -222,4 +226,110 @@ TEST_F(CallWindowsTest, DeletingCallsNeedsThePrivilege)
               (QStringList{QStringLiteral("确定要删除选中通话记录？"), QStringLiteral("通话记录删除成功！")}));
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_CALLRECORD")), 0);
     EXPECT_EQ(list.grid->Data()->RecordCount(), 0);
+}
+
+namespace {
+
+// The driver on the simulated box with the real toast and call window.
+class CallFlowTest : public CallWindowsTest {
+protected:
+    void SetUp() override
+    {
+        CallWindowsTest::SetUp();
+        QDir(home.path()).mkdir(QStringLiteral("PhoneBox"));
+        auto device = std::make_unique<SimulatedPhoneBox>();
+        box = device.get();
+        InstallPhoneBox(std::move(device));
+        for (const auto &[key, value] : {std::pair{"MustRecord", "0"}, {"PhoneCallTime", "0"}})
+            AccOpt.Insert(QLatin1String(key), QString::fromUtf8(value));
+        driver = std::make_unique<MainPhone>(DefaultPhoneWindows());
+        driver->SetStarted(true);
+        MainBus().setHandler([this](int msg, qintptr w, qintptr l) {
+            if (msg == WM_USBCOMMAND)
+                driver->OnEvent(int(w), int(l));
+            else if (msg == WM_SETCALLWINDOW)
+                driver->SetCallWindow(reinterpret_cast<QObject *>(l));
+            return qintptr(0);
+        });
+        driver->DeviceOpen();
+        QCoreApplication::sendPostedEvents();
+    }
+    void TearDown() override
+    {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            window->close();
+        MainBus().setHandler(nullptr);
+        driver.reset();
+        CallWindowsTest::TearDown();
+    }
+    static QWidget *Window(const char *className)
+    {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && qstrcmp(window->metaObject()->className(), className) == 0)
+                return window;
+        }
+        return nullptr;
+    }
+    static QWidget *WaitWindow(const char *className)
+    {
+        WaitFor([className] { return Window(className) != nullptr; });
+        return Window(className);
+    }
+
+    SimulatedPhoneBox *box = nullptr;
+    std::unique_ptr<MainPhone> driver;
+};
+
+}
+
+TEST_F(CallFlowTest, ARingingMemberIsShownAnsweredAndTheEarlyRemarkStored)
+{
+    Exec(QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME, MOBILE, PHONE) values('M1', 'C001', N'王五', '13800000001', '075512345678')"));
+    box->Ring(QStringLiteral("075512345678"));
+    QWidget *toast = WaitWindow("TfrmF_CallHint");
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(Find<QLineEdit>(toast, QStringLiteral("edtNAME"))->text(), QStringLiteral("王五"));
+    Click(toast, QStringLiteral("btnSeeDetail"));
+    QWidget *call = WaitWindow("TfrmF_ComingCall");
+    ASSERT_NE(call, nullptr);
+    EXPECT_TRUE(WaitFor([] { return Window("TfrmF_CallHint") == nullptr; }));
+    EXPECT_EQ(Find<QLineEdit>(call, QStringLiteral("edtNAME"))->text(), QStringLiteral("王五"));
+    EXPECT_TRUE(Find<QWidget>(call, QStringLiteral("pnlButtom"))->isVisibleTo(call));
+    auto *accept = Find<QPushButton>(call, QStringLiteral("btnAccept"));
+    auto *hangup = Find<QPushButton>(call, QStringLiteral("btnHangup"));
+    EXPECT_FALSE(hangup->isEnabled());
+    accept->click();
+    EXPECT_FALSE(accept->isEnabled());
+    EXPECT_TRUE(WaitFor([hangup] { return hangup->isEnabled(); }));  // the box took the line: talk began
+    EXPECT_TRUE(Param.GetBool(QStringLiteral("bTalkBegin")));
+    Find<QPlainTextEdit>(call, QStringLiteral("mmoCallRemark"))->setPlainText(QStringLiteral("他说'明天再来'"));
+    call->close();
+    box->Inject(PhoneEvent::HandsetDown);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(Scalar(QStringLiteral("select CALLTYPE from T_L_CALLRECORD")), QStringLiteral("已接来电"));
+    EXPECT_EQ(Scalar(QStringLiteral("select REMARK from T_L_CALLRECORD")), QStringLiteral("他说'明天再来'"));
+    EXPECT_EQ(Scalar(QStringLiteral("select NAME from VIW_T_L_CALLRECORD")), QStringLiteral("王五"));
+}
+
+TEST_F(CallFlowTest, AnUnknownCallerGetsANewMemberAndTheRemarkFollowsTheStoredRecord)
+{
+    box->Ring(QStringLiteral("13911112222"));
+    QWidget *toast = WaitWindow("TfrmF_CallHint");
+    ASSERT_NE(toast, nullptr);
+    EXPECT_TRUE(Find<QLineEdit>(toast, QStringLiteral("edtNAME"))->text().isEmpty());
+    Click(toast, QStringLiteral("btnSeeDetail"));
+    QWidget *call = WaitWindow("TfrmF_ComingCall");
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(Find<QLineEdit>(call, QStringLiteral("edtMOBILE"))->text(), QStringLiteral("13911112222"));
+    EXPECT_FALSE(Find<QWidget>(call, QStringLiteral("pnlButtom"))->isVisibleTo(call));
+    box->Inject(PhoneEvent::HandsetLifted);
+    QCoreApplication::sendPostedEvents();
+    box->Inject(PhoneEvent::HangUp);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(Count(QStringLiteral("select count(*) from T_L_CALLRECORD")), 1);
+    EXPECT_FALSE(Find<QPushButton>(call, QStringLiteral("btnHangup"))->isEnabled());
+    Find<QPlainTextEdit>(call, QStringLiteral("mmoCallRemark"))->setPlainText(QStringLiteral("新客户"));
+    call->close();
+    EXPECT_EQ(Scalar(QStringLiteral("select REMARK from T_L_CALLRECORD")), QStringLiteral("新客户"));
+    EXPECT_TRUE(Param.GetString(QStringLiteral("CallNumber")).isEmpty());
 }
