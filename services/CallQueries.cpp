@@ -65,14 +65,14 @@ QString CallListQuery(const CallListFilter &filter, const QString &shopPri)
     return sql + QStringLiteral(" order by BEGINDATE desc");
 }
 
-std::optional<QString> FastDialQuery(const FastDialFilter &filter, const QString &shopPri, QString &error)
+std::optional<QString> MemberFilterQuery(const QString &view, const MemberFilter &filter, const QString &shopPri, QString &error)
 {
     std::optional<int> birthdayDays, endDays;
     if (!ReadDays(filter.birthdayDays, birthdayDays) || !ReadDays(filter.endDateDays, endDays)) {
         error = QStringLiteral("请输入正确的数据！");
         return std::nullopt;
     }
-    QString sql = QStringLiteral("select * from VIW_T_L_CLIENT_CALL where 1=1 ");
+    QString sql = QStringLiteral("select * from ") + view + QStringLiteral(" where 1=1 ");
     sql += Equals(QStringLiteral("T_L_CLIENTTYPE_ID"), filter.typeId) + Equals(QStringLiteral("T_L_CLIENTLEVEL_ID"), filter.levelId)
          + Contains(QStringLiteral("CODE"), filter.code) + Contains(QStringLiteral("NAME"), filter.name);
     if (birthdayDays) {

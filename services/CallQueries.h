@@ -20,14 +20,15 @@ struct CallListFilter {
 // The call list's query; the to date keeps its whole day.
 QString CallListQuery(const CallListFilter &filter, const QString &shopPri);
 
-struct FastDialFilter {
+struct MemberFilter {
     QString typeId{}, levelId{}, shopId{}, code{}, name{}, mobile{};
     QString birthdayDays{}, endDateDays{};  // as typed
     QStringList tickedTypeIds{};
 };
-// The quick dial's query, or nothing with the refusal in error when a day
-// count is not a whole number of 0 or more.
-std::optional<QString> FastDialQuery(const FastDialFilter &filter, const QString &shopPri, QString &error);
+// The member filter of the quick dial (and of batch SMS) on a view of
+// members, or nothing with the refusal in error when a day count is not a
+// whole number of 0 or more. The view is the caller's, never typed.
+std::optional<QString> MemberFilterQuery(const QString &view, const MemberFilter &filter, const QString &shopPri, QString &error);
 
 // The members a call toast shows: mobile or phone equal to the number.
 QString CallerMemberQuery(const QString &number);

@@ -2,7 +2,6 @@
 
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
-#include "core/shell/Forms.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
@@ -14,7 +13,7 @@
 #include "screens/GridCommands.h"
 #include "screens/GridExport.h"
 #include "services/CallQueries.h"
-#include "services/forms/CallIcons.h"
+#include "services/forms/CallLists.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -224,8 +223,7 @@ void TfrmF_CallRecord::btnCallBackClick()
 
 void TfrmF_CallRecord::btnSmsClick()
 {
-    Param.Insert(QStringLiteral("SmsMobile"), CallSmsMobiles(SelectedValues(QStringLiteral("NUMBER"))));
-    ShowFormModal(QStringLiteral("TfrmF_SmsSend"));
+    OpenSmsWindow(CallSmsMobiles(SelectedValues(QStringLiteral("NUMBER"))));
 }
 
 void TfrmF_CallRecord::btnDeleteClick()

@@ -21,7 +21,7 @@
 #include "screens/DictGrid.h"
 #include "screens/EditLayout.h"
 #include "screens/RecordChecks.h"
-#include "services/forms/CallIcons.h"
+#include "services/forms/CallLists.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

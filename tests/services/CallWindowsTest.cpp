@@ -10,8 +10,10 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBus.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/TreeList.h"
+#include "core/data/Dictionary.h"
 #include "services/CallQueries.h"
-#include "services/forms/CallIcons.h"
+#include "services/forms/CallLists.h"
 #include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
 
@@ -22,6 +24,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTimer>
 #include <QLineEdit>
@@ -95,7 +98,7 @@ TEST_F(CallWindowsTest, QuickDialQueries)
                         "values('M2', 'C002', N'赵六''s', '075512345678', 'T2', 'S9', dateadd(day, 30, getdate()))"));
     struct Case {
         const char *name;
-        FastDialFilter filter;
+        MemberFilter filter;
         QStringList expected;
     } cases[] = {
         {"a quote in the name", {.name = QStringLiteral("六'")}, {"M2"}},
@@ -106,14 +109,14 @@ TEST_F(CallWindowsTest, QuickDialQueries)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QString error;
-        const auto sql = FastDialQuery(c.filter, {}, error);
+        const auto sql = MemberFilterQuery(QStringLiteral("VIW_T_L_CLIENT_CALL"), c.filter, {}, error);
         ASSERT_TRUE(sql.has_value());
         EXPECT_EQ(Ids(*sql + QStringLiteral(" order by ID")), c.expected);
     }
     for (const char *typed : {"-1", "abc", "1; drop table T_L_CLIENT", "2.5"}) {
         SCOPED_TRACE(typed);
         QString error;
-        EXPECT_FALSE(FastDialQuery({.birthdayDays = QLatin1String(typed)}, {}, error).has_value());
+        EXPECT_FALSE(MemberFilterQuery(QStringLiteral("VIW_T_L_CLIENT_CALL"), {.birthdayDays = QLatin1String(typed)}, {}, error).has_value());
         EXPECT_EQ(error, QStringLiteral("请输入正确的数据！"));
     }
     EXPECT_EQ(CallSmsMobiles({QStringLiteral("13800000001"), QStringLiteral("075512345678"), QStringLiteral("13800000001"),
@@ -332,4 +335,75 @@ TEST_F(CallFlowTest, AnUnknownCallerGetsANewMemberAndTheRemarkFollowsTheStoredRe
     call->close();
     EXPECT_EQ(Scalar(QStringLiteral("select REMARK from T_L_CALLRECORD")), QStringLiteral("新客户"));
     EXPECT_TRUE(Param.GetString(QStringLiteral("CallNumber")).isEmpty());
+}
+
+TEST_F(CallWindowsTest, QuickDialTicksTypesDialsAndSendsSms)
+{
+    Exec(QStringLiteral("insert into T_L_CLIENTTYPE(ID, PID, CODE, NAME) values('t1', '-1', '01', N'根'), ('t2', 't1', '0101', N'子'), "
+                        "('t3', '-1', '02', N'另')"));
+    Exec(QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME, MOBILE, T_L_CLIENTTYPE_ID) values('M1', 'C1', N'甲', '13800000001', 't1'), "
+                        "('M2', 'C2', N'乙', '075512345678', 't2'), ('M3', 'C3', N'丙', '13800000003', 't3')"));
+    LoadModDict();
+    std::unique_ptr<QDialog> form(FormRegistry::Find(QStringLiteral("TfrmF_FastDail")).create(nullptr));
+    form->show();
+    auto *grid = Find<GridView>(form.get(), QStringLiteral("grdData"));
+    const auto ids = [grid] {
+        QStringList found;
+        for (int row = 0; grid->Data() && row < grid->Data()->RecordCount(); ++row)
+            found << RowValue(grid, row, QStringLiteral("ID"));
+        found.sort();
+        return found;
+    };
+    auto *tree = Find<TreeList>(form.get(), QStringLiteral("lstTree"));
+    const auto tick = [tree](const char *code, bool on) {
+        QAbstractItemModel *model = tree->model();
+        for (const QModelIndex &index : model->match(model->index(0, 0), Qt::DisplayRole, QLatin1String(code), 1, Qt::MatchRecursive))
+            model->setData(index.siblingAtColumn(2), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    };
+    tick("01", true);
+    EXPECT_TRUE(WaitFor([&] { return ids() == QStringList{"M1", "M2"}; }, 3000)) << ids().join(',').toStdString();
+    tick("01", false);
+    EXPECT_TRUE(WaitFor([&] { return ids().size() >= 3; }, 3000));
+    Find<QRadioButton>(form.get(), QStringLiteral("rbSel1"))->setChecked(true);
+    tick("01", true);
+    EXPECT_TRUE(WaitFor([&] { return ids() == QStringList{"M1"}; }, 3000)) << ids().join(',').toStdString();
+
+    SetText(form.get(), QStringLiteral("edtBirthday"), QStringLiteral("abc"));
+    EXPECT_EQ(ClickAndAnswer(form.get(), QStringLiteral("btnFind")), QStringLiteral("请输入正确的数据！"));
+    SetText(form.get(), QStringLiteral("edtBirthday"), QString());
+
+    QStringList dialled;
+    MainBus().setHandler([&dialled](int msg, qintptr, qintptr) {
+        if (msg == WM_DIALNUMBER)
+            dialled << Param.GetString(QStringLiteral("CallNumber")) + QLatin1Char('/') + Param.GetString(QStringLiteral("CallClient"));
+        return qintptr(0);
+    });
+    QStringList handedOver;
+    FormRegistry::Register(QStringLiteral("TfrmF_SmsSend"), [&handedOver](QWidget *) -> QDialog * {
+        handedOver << Param.GetString(QStringLiteral("SmsMobile"));
+        auto *dialog = new QDialog;
+        QTimer::singleShot(0, dialog, &QDialog::reject);
+        return dialog;
+    });
+    tick("01", false);
+    tick("0101", true);
+    tick("01", true);
+    EXPECT_TRUE(WaitFor([&] { return ids() == QStringList{"M1", "M2"}; }, 3000)) << ids().join(',').toStdString();
+    const auto click = [grid](const QString &id, const QString &field) {
+        for (int row = 0; row < grid->Data()->RecordCount(); ++row) {
+            if (RowValue(grid, row, QStringLiteral("ID")) != id)
+                continue;
+            for (int column = 0; column < grid->ColumnCount(); ++column) {
+                if (grid->Column(column).fieldName == field)
+                    emit grid->Table()->clicked(grid->Table()->model()->index(row, column));
+            }
+        }
+    };
+    click(QStringLiteral("M1"), QStringLiteral("DAIL"));
+    click(QStringLiteral("M1"), QStringLiteral("SMS"));
+    click(QStringLiteral("M2"), QStringLiteral("SMS"));  // a landline
+    FormRegistry::Unregister(QStringLiteral("TfrmF_SmsSend"));
+    MainBus().setHandler(nullptr);
+    EXPECT_EQ(dialled, QStringList{QStringLiteral("13800000001/M1")});
+    EXPECT_EQ(handedOver, QStringList{QStringLiteral("13800000001")});
 }

@@ -1,4 +1,8 @@
-#include "services/forms/CallIcons.h"
+#include "services/forms/CallLists.h"
+
+#include "core/data/Globals.h"
+#include "core/shell/Forms.h"
+#include "platform/ui/MessageBoxes.h"
 
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/GridView.h"
@@ -49,4 +53,14 @@ QString RowValue(GridView *grid, int row, const QString &field)
     DataSet *rows = grid->Data();
     const int column = rows ? rows->FindField(field) : -1;
     return column < 0 || row < 0 || row >= rows->RecordCount() ? QString() : rows->ValueAt(row, column).toString();
+}
+
+void OpenSmsWindow(const QString &mobiles)
+{
+    Param.Insert(QStringLiteral("SmsMobile"), mobiles);
+    try {
+        ShowFormModal(QStringLiteral("TfrmF_SmsSend"));
+    } catch (const std::exception &e) {
+        ShowError(QString::fromStdString(e.what()), QStringLiteral("错误"));
+    }
 }
