@@ -6,11 +6,20 @@ namespace {
 
 const QString kAllCalls = QStringLiteral("所有通话");
 
+// Typed "%" and "_" match themselves.
+QString LiteralPattern(QString text)
+{
+    text.replace(QLatin1Char('!'), QStringLiteral("!!"));
+    text.replace(QLatin1Char('%'), QStringLiteral("!%"));
+    return text.replace(QLatin1Char('_'), QStringLiteral("!_"));
+}
+
 QString Contains(const QString &column, const QString &text)
 {
     if (text.trimmed().isEmpty())
         return {};
-    return QStringLiteral(" and ") + column + QStringLiteral(" like ") + QuotedStr(QLatin1Char('%') + text + QLatin1Char('%'));
+    return QStringLiteral(" and ") + column + QStringLiteral(" like ")
+         + QuotedStr(QLatin1Char('%') + LiteralPattern(text) + QLatin1Char('%')) + QStringLiteral(" escape '!'");
 }
 
 QString Equals(const QString &column, const QString &value)

@@ -66,19 +66,23 @@ TEST_F(CallWindowsTest, CallListQueries)
     AddCall(QStringLiteral("B"), QStringLiteral("2026-12-06 00:00:00"), QStringLiteral("未接来电"), QStringLiteral("13800000001"));
     AddCall(QStringLiteral("C"), QStringLiteral("2026-12-04 10:00:00"), QStringLiteral("呼出通话"), QStringLiteral("1390000'000"));
     AddCall(QStringLiteral("D"), QStringLiteral("2026-12-05 10:00:00"), QStringLiteral("呼出通话"), QStringLiteral("139"), QStringLiteral("S9"));
+    AddCall(QStringLiteral("E"), QStringLiteral("2026-12-01 10:00:00"), QStringLiteral("呼出通话"), QStringLiteral("81_%2"));
+    AddCall(QStringLiteral("F"), QStringLiteral("2026-12-02 10:00:00"), QStringLiteral("呼出通话"), QStringLiteral("8[1!2"));
     struct Case {
         const char *name;
         CallListFilter filter;
         QString shopPri;
         QStringList expected;
     } cases[] = {
-        {"every call, newest first", {}, {}, {"B", "A", "D", "C"}},
+        {"every call, newest first", {}, {}, {"B", "A", "D", "C", "F", "E"}},
         {"a to date of the 5th keeps its whole day", {.from = QDate(2026, 12, 5), .to = QDate(2026, 12, 5)}, {}, {"A", "D"}},
-        {"a type", {.callType = QStringLiteral("呼出通话")}, {}, {"D", "C"}},
-        {"a type not offered is no condition", {.callType = QStringLiteral("x' or 1=1 --")}, {}, {"B", "A", "D", "C"}},
+        {"a type", {.callType = QStringLiteral("呼出通话")}, {}, {"D", "C", "F", "E"}},
+        {"a type not offered is no condition", {.callType = QStringLiteral("x' or 1=1 --")}, {}, {"B", "A", "D", "C", "F", "E"}},
         {"a quote in the number", {.number = QStringLiteral("0'0")}, {}, {"C"}},
+        {"percent and underscore match themselves", {.number = QStringLiteral("1_%")}, {}, {"E"}},
+        {"brackets and the escape mark match themselves", {.number = QStringLiteral("[1!")}, {}, {"F"}},
         {"the member by the phone number", {.name = QStringLiteral("王")}, {}, {"B", "A"}},
-        {"the visible shops", {}, QStringLiteral("('-1')"), {"B", "A", "C"}},
+        {"the visible shops", {}, QStringLiteral("('-1')"), {"B", "A", "C", "F", "E"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,7 +91,7 @@ TEST_F(CallWindowsTest, CallListQueries)
     EXPECT_EQ(Scalar(QStringLiteral("select CREATEUSER from VIW_T_L_CALLRECORD where ID='A'")), QStringLiteral("系统管理员"));
     EXPECT_EQ(Scalar(QStringLiteral("select CODE from VIW_T_L_CALLRECORD where ID='A'")), QStringLiteral("C001"));
     Exec(DeleteCallsSql({QStringLiteral("A"), QStringLiteral("x')--")}));
-    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_CALLRECORD")), 3);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_CALLRECORD")), 5);
 }
 
 TEST_F(CallWindowsTest, QuickDialQueries)
