@@ -7,6 +7,7 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/GridView.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -24,7 +25,8 @@ public:
         QStyleOptionViewItem cell = option;
         initStyleOption(&cell, index);
         cell.text.clear();
-        QStyledItemDelegate::paint(painter, cell, QModelIndex());
+        const QWidget *view = cell.widget;
+        (view ? view->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
         const QRect box = QStyle::alignedRect(option.direction, Qt::AlignCenter, QSize(16, 16), option.rect);
         icon_(index.data(Qt::DisplayRole).toString()).paint(painter, box);
     }

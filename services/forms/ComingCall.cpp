@@ -204,7 +204,9 @@ void TfrmF_ComingCall::Refresh()
         pnlClient->setEnabled(false);
         btnSave->setEnabled(false);
     }
+    const int shorter = pnlButtom->height();
     pnlButtom->hide();
+    resize(width(), height() - shorter);
 }
 
 void TfrmF_ComingCall::LoadHistory(const History &history)

@@ -16,6 +16,7 @@
 #include "services/forms/CallLists.h"
 #include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
+#include "support/Shots.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -291,7 +292,8 @@ protected:
 
 TEST_F(CallFlowTest, ARingingMemberIsShownAnsweredAndTheEarlyRemarkStored)
 {
-    Exec(QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME, MOBILE, PHONE) values('M1', 'C001', N'王五', '13800000001', '075512345678')"));
+    Exec(QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME, MOBILE, PHONE, T_L_CLIENTLEVEL_ID, T_L_SHOP_ID, AMT) "
+                        "values('M1', 'C001', N'王五', '13800000001', '075512345678', 'L1', '-1', 50)"));
     box->Ring(QStringLiteral("075512345678"));
     QWidget *toast = WaitWindow("TfrmF_CallHint");
     ASSERT_NE(toast, nullptr);
@@ -302,6 +304,10 @@ TEST_F(CallFlowTest, ARingingMemberIsShownAnsweredAndTheEarlyRemarkStored)
     EXPECT_TRUE(WaitFor([] { return Window("TfrmF_CallHint") == nullptr; }));
     EXPECT_EQ(Find<QLineEdit>(call, QStringLiteral("edtNAME"))->text(), QStringLiteral("王五"));
     EXPECT_TRUE(Find<QWidget>(call, QStringLiteral("pnlButtom"))->isVisibleTo(call));
+    Type(call, QStringLiteral("edtNAME"), QStringLiteral("王五'"));
+    EXPECT_EQ(ClickAndAnswer(call, QStringLiteral("btnSave")), QStringLiteral("恭喜，数据保存成功"));
+    EXPECT_EQ(Scalar(QStringLiteral("select NAME from T_L_CLIENT where ID='M1'")), QStringLiteral("王五'"));
+    EXPECT_EQ(Scalar(QStringLiteral("select AMT from T_L_CLIENT where ID='M1'")), QStringLiteral("50"));
     auto *accept = Find<QPushButton>(call, QStringLiteral("btnAccept"));
     auto *hangup = Find<QPushButton>(call, QStringLiteral("btnHangup"));
     EXPECT_FALSE(hangup->isEnabled());
@@ -315,7 +321,7 @@ TEST_F(CallFlowTest, ARingingMemberIsShownAnsweredAndTheEarlyRemarkStored)
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(Scalar(QStringLiteral("select CALLTYPE from T_L_CALLRECORD")), QStringLiteral("已接来电"));
     EXPECT_EQ(Scalar(QStringLiteral("select REMARK from T_L_CALLRECORD")), QStringLiteral("他说'明天再来'"));
-    EXPECT_EQ(Scalar(QStringLiteral("select NAME from VIW_T_L_CALLRECORD")), QStringLiteral("王五"));
+    EXPECT_EQ(Scalar(QStringLiteral("select NAME from VIW_T_L_CALLRECORD")), QStringLiteral("王五'"));
 }
 
 TEST_F(CallFlowTest, AnUnknownCallerGetsANewMemberAndTheRemarkFollowsTheStoredRecord)
@@ -328,6 +334,9 @@ TEST_F(CallFlowTest, AnUnknownCallerGetsANewMemberAndTheRemarkFollowsTheStoredRe
     QWidget *call = WaitWindow("TfrmF_ComingCall");
     ASSERT_NE(call, nullptr);
     EXPECT_EQ(Find<QLineEdit>(call, QStringLiteral("edtMOBILE"))->text(), QStringLiteral("13911112222"));
+    Shot(call, "phone-call-window-new-caller.png");
+    EXPECT_FALSE(ClickAndAnswer(call, QStringLiteral("btnSave")).isEmpty());  // required columns are empty
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_CLIENT where MOBILE='13911112222'")), 0);
     EXPECT_FALSE(Find<QWidget>(call, QStringLiteral("pnlButtom"))->isVisibleTo(call));
     box->Inject(PhoneEvent::HandsetLifted);
     QCoreApplication::sendPostedEvents();
@@ -366,6 +375,7 @@ TEST_F(CallWindowsTest, QuickDialTicksTypesDialsAndSendsSms)
     };
     tick("01", true);
     EXPECT_TRUE(WaitFor([&] { return ids() == QStringList{"M1", "M2"}; }, 3000)) << ids().join(',').toStdString();
+    Shot(form.get(), "phone-quick-dial-tree.png");
     tick("01", false);
     EXPECT_TRUE(WaitFor([&] { return ids().size() >= 3; }, 3000));
     Find<QRadioButton>(form.get(), QStringLiteral("rbSel1"))->setChecked(true);
