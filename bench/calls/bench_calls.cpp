@@ -25,7 +25,7 @@ struct Bench {
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
             "INSERT INTO T_L_CLIENT(ID, CODE, NAME, MOBILE, PASSWORD, T_L_SHOP_ID) "
             "SELECT printf('M%06d', i), printf('C%06d', i), '会员' || i, printf('139%08d', i), '', '-1' FROM n"));
-        // Ten months of calls; every other call is incoming without a member.
+        // Half a year of calls; every other call is incoming without a member.
         MainConn->Direct().executeNative(QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
             "INSERT INTO T_L_CALLRECORD(ID, NUMBER, BEGINDATE, ENDDATE, CALLTIMELEN, CALLTYPE, T_L_CLIENT_ID, T_L_SHOP_ID, "
