@@ -2,7 +2,6 @@
 
 #include "platform/base/ProgramFolder.h"
 
-#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
+
+#include <lame/lame.h>
 
 namespace {
 
@@ -36,29 +38,40 @@ int NullPhoneBox::PhoneRecordFile(const QString &, int, int, int, int &errorCode
     return 0;
 }
 
-bool WriteToneWav(const QString &fileName, int sampleRate, int channels, qint64 milliseconds)
+bool WriteToneMp3(const QString &fileName, int sampleRate, int channels, qint64 milliseconds)
 {
-    QFile file(fileName);
-    if (sampleRate <= 0 || channels <= 0 || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (sampleRate <= 0 || channels < 1 || channels > 2)
+        return false;
+    const std::unique_ptr<lame_global_flags, int (*)(lame_global_flags *)> encoder(lame_init(), lame_close);
+    if (!encoder)
+        return false;
+    lame_set_in_samplerate(encoder.get(), sampleRate);
+    lame_set_out_samplerate(encoder.get(), sampleRate);
+    lame_set_num_channels(encoder.get(), channels);
+    lame_set_mode(encoder.get(), channels == 1 ? MONO : JOINT_STEREO);
+    if (lame_init_params(encoder.get()) < 0)
         return false;
     const qint64 frames = std::clamp<qint64>(milliseconds, 0, kLongestRecordingMs) * sampleRate / 1000;
-    const quint32 dataBytes = quint32(frames * channels * 2);
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + dataBytes);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(channels) << quint32(sampleRate)
-        << quint32(sampleRate * channels * 2) << quint16(channels * 2) << quint16(16);
-    out.writeRawData("data", 4);
-    out << dataBytes;
+    std::vector<short> tone(std::size_t(frames * channels));
     for (qint64 frame = 0; frame < frames; ++frame) {
         const double phase = 2.0 * std::numbers::pi * kToneHz * double(frame) / sampleRate;
-        const auto sample = qint16(std::lround(kToneAmplitude * std::sin(phase)));
         for (int channel = 0; channel < channels; ++channel)
-            out << sample;
+            tone[std::size_t(frame * channels + channel)] = short(std::lround(kToneAmplitude * std::sin(phase)));
     }
-    return out.status() == QDataStream::Ok;
+    // The encoder's own worst case: 1.25 times the samples and 7200 bytes.
+    std::vector<unsigned char> mp3(std::size_t(frames * 5 / 4 + 7200));
+    int bytes = channels == 1
+                    ? lame_encode_buffer(encoder.get(), tone.data(), tone.data(), int(frames), mp3.data(), int(mp3.size()))
+                    : lame_encode_buffer_interleaved(encoder.get(), tone.data(), int(frames), mp3.data(), int(mp3.size()));
+    if (bytes < 0)
+        return false;
+    const int flushed = lame_encode_flush(encoder.get(), mp3.data() + bytes, int(mp3.size()) - bytes);
+    if (flushed < 0)
+        return false;
+    bytes += flushed;
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(reinterpret_cast<const char *>(mp3.data()), bytes) == bytes;
 }
 
 SimulatedPhoneBox::SimulatedPhoneBox(QString folder) : folder_(std::move(folder)) {}
@@ -194,7 +207,7 @@ void SimulatedPhoneBox::PhoneStopRecord(int handle)
     if (handle == 0 || handle != recordHandle_ || recordFile_.isEmpty())
         return;
     if (fault_ != Fault::NoFile)
-        WriteToneWav(recordFile_, 11025, 1, recordStart_.msecsTo(Now()));
+        WriteToneMp3(recordFile_, 11025, 1, recordStart_.msecsTo(Now()));
     recordFile_.clear();
 }
 

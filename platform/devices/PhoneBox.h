@@ -74,8 +74,8 @@ public:
 // PhoneBox/events do the same from outside ("<event> [key index]" or
 // "callid <frame>", read every 200 ms once opened). Like a line it answers
 // command 0 while ringing with event 7 and the hang-up commands 1 and 12
-// with event 8. A recording is a 16-bit PCM WAV file (11025 Hz mono as the
-// driver asks) of a tone lasting the recorded time, ten minutes at most.
+// with event 8. A recording is an MP3 file (11025 Hz mono as the driver
+// asks) of a tone lasting the recorded time, ten minutes at most.
 class SimulatedPhoneBox : public PhoneBoxDevice {
 public:
     enum class Fault { None, NoBox, NoPresentEvent, RecordError, NoFile, BadFrameLength };
@@ -136,8 +136,8 @@ private:
     QStringList journal_;
 };
 
-// Writes a tone of the given length as a 16-bit PCM WAV file.
-bool WriteToneWav(const QString &fileName, int sampleRate, int channels, qint64 milliseconds);
+// Writes a tone of the given length as an MP3 file (through LAME).
+bool WriteToneMp3(const QString &fileName, int sampleRate, int channels, qint64 milliseconds);
 
 // The process's phone box, by default the simulated one of the program
 // folder (absent without its folder). Installing another replaces it.

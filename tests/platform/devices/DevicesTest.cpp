@@ -254,21 +254,25 @@ TEST(PhoneBoxTest, ARecordingIsAToneAsLongAsTheRecordedTime)
     EXPECT_EQ(error, 0);
     now = now.addMSecs(2500);
     box.PhoneStopRecord(handle);
-    // Read back by Python's own wave module.
+    // Decoded by LAME's own program, read back by Python's wave module.
+    const QString wav = home.file(QStringLiteral("decoded.wav"));
+    QProcess lame;
+    lame.start(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("--decode"), file, wav});
+    ASSERT_TRUE(lame.waitForFinished(20000));
+    ASSERT_EQ(lame.exitCode(), 0) << lame.readAllStandardError().toStdString();
     QProcess python;
     python.start(QStringLiteral("python3"),
                  {QStringLiteral("-c"),
                   QStringLiteral("import wave,sys,array\n"
                                  "w=wave.open(sys.argv[1])\n"
                                  "a=array.array('h',w.readframes(w.getnframes()))\n"
-                                 "print(w.getframerate(),w.getnchannels(),w.getsampwidth(),w.getnframes(),max(a))"),
-                  file});
+                                 "print(w.getframerate(),w.getnchannels(),w.getnframes(),max(a))"),
+                  wav});
     ASSERT_TRUE(python.waitForFinished(20000));
     const QStringList values = QString::fromLatin1(python.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
-    ASSERT_EQ(values.size(), 5) << python.readAllStandardError().toStdString();
+    ASSERT_EQ(values.size(), 4) << python.readAllStandardError().toStdString();
     EXPECT_EQ(values[0], QStringLiteral("11025"));
     EXPECT_EQ(values[1], QStringLiteral("1"));
-    EXPECT_EQ(values[2], QStringLiteral("2"));
-    EXPECT_EQ(values[3].toInt(), 11025 * 5 / 2);
-    EXPECT_GT(values[4].toInt(), 7000);  // a tone, not silence
+    EXPECT_NEAR(values[2].toDouble() / 11025.0, 2.5, 0.1);  // the recorded time
+    EXPECT_GT(values[3].toInt(), 6000);  // a tone, not silence
 }
