@@ -79,6 +79,15 @@ insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(new
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SEQ, HIDE) values(newid(), N'VIW_T_L_CLIENT_CALL', N'T_L_SHOP_ID', N'店面ID', N'STR(50)', N'', 0, 0, 0, 0, 1, 190, 1)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'VIW_T_L_CLIENT_CALL', N'T_L_SHOP_ID', N'店面ID', 80, 1, 190, 0)
 
+-- The call toast's captions.
+insert into T_DD_BASEEDIT(ID, MOD, COL, LBL, CONTROL, DISABLE, X, Y, W, H, SEQ) values(newid(), N'VIW_T_L_CLIENT_CALL', N'NAME', N'姓名', N'DBEDIT', 2, 1, 1, 2, 1, 10)
+insert into T_DD_BASEEDIT(ID, MOD, COL, LBL, CONTROL, DISABLE, X, Y, W, H, SEQ) values(newid(), N'VIW_T_L_CLIENT_CALL', N'CODE', N'卡号', N'DBEDIT', 2, 1, 2, 2, 1, 20)
+insert into T_DD_BASEEDIT(ID, MOD, COL, LBL, CONTROL, DISABLE, X, Y, W, H, SEQ) values(newid(), N'VIW_T_L_CLIENT_CALL', N'T_L_SHOP_NAME', N'门店', N'DBEDIT', 2, 1, 3, 2, 1, 30)
+insert into T_DD_BASEEDIT(ID, MOD, COL, LBL, CONTROL, DISABLE, X, Y, W, H, SEQ) values(newid(), N'VIW_T_L_CLIENT_CALL', N'T_L_CLIENTTYPE_NAME', N'类别', N'DBEDIT', 2, 1, 4, 2, 1, 40)
+insert into T_DD_BASEEDIT(ID, MOD, COL, LBL, CONTROL, DISABLE, X, Y, W, H, SEQ) values(newid(), N'VIW_T_L_CLIENT_CALL', N'T_L_CLIENTLEVEL_NAME', N'级别', N'DBEDIT', 2, 1, 5, 2, 1, 50)
+insert into T_DD_BASEEDIT(ID, MOD, COL, LBL, CONTROL, DISABLE, X, Y, W, H, SEQ) values(newid(), N'VIW_T_L_CLIENT_CALL', N'SEX', N'性别', N'DBEDIT', 2, 1, 6, 2, 1, 60)
+insert into T_DD_BASEEDIT(ID, MOD, COL, LBL, CONTROL, DISABLE, X, Y, W, H, SEQ) values(newid(), N'VIW_T_L_CLIENT_CALL', N'REMARK', N'备注', N'DBEDIT', 2, 1, 7, 2, 1, 70)
+
 insert into T_L_PRI(PRI, NAME, GRADE, CODE, SEQ) values(N'TfrmF_CallRecord_DELETE', N'删除', 3, N'07', 2081)
 insert into T_L_PRI(PRI, NAME, GRADE, CODE, SEQ) values(N'TfrmF_CallRecord_PRINT', N'打印', 3, N'07', 2082)
 insert into T_L_PRI(PRI, NAME, GRADE, CODE, SEQ) values(N'TfrmF_CallRecord_STYLE', N'样式', 3, N'07', 2083)

@@ -1,6 +1,7 @@
 #include "services/forms/CallHint.h"
 
 #include "core/data/DBPkg.h"
+#include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
 #include "platform/base/FormatSettings.h"
@@ -14,6 +15,7 @@
 
 #include <QDateTime>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -22,13 +24,22 @@ TESSVIK_REGISTER_FORM(TfrmF_CallHint);
 
 namespace {
 
-struct Box {
-    const char *field;
-    const char *caption;
-};
-constexpr Box kBoxes[] = {{"NAME", "姓名："}, {"CODE", "卡号："}, {"T_L_SHOP_NAME", "门店："},
-                          {"T_L_CLIENTTYPE_NAME", "类别："}, {"T_L_CLIENTLEVEL_NAME", "级别："},
-                          {"SEX", "性别："}, {"REMARK", "备注："}};
+const QString kModule = QStringLiteral("VIW_T_L_CLIENT_CALL");
+constexpr const char *kBoxes[] = {"NAME", "CODE", "T_L_SHOP_NAME", "T_L_CLIENTTYPE_NAME", "T_L_CLIENTLEVEL_NAME", "SEX", "REMARK"};
+
+// The captions of the module's edit layout by column.
+QHash<QString, QString> LayoutCaptions()
+{
+    QHash<QString, QString> captions;
+    DBPkg *layout = GetEditLayout(kModule);
+    DataSet *rows = layout ? layout->GetDS() : nullptr;
+    if (!rows || !rows->Active())
+        return captions;
+    for (rows->First(); !rows->Eof(); rows->Next())
+        captions.insert(rows->FieldByName(QStringLiteral("COL")).AsString().trimmed().toUpper(),
+                        rows->FieldByName(QStringLiteral("LBL")).AsString());
+    return captions;
+}
 
 }
 
@@ -44,12 +55,15 @@ TfrmF_CallHint::TfrmF_CallHint(QWidget *parent) : TfrmBaseFormStyle(QStringLiter
     auto *pnlClient = new QWidget(this);
     pnlClient->setObjectName(QStringLiteral("pnlClient"));
     auto *form = new QFormLayout(pnlClient);
-    for (const Box &box : kBoxes) {
+    const QHash<QString, QString> captions = LayoutCaptions();
+    for (const char *box : kBoxes) {
         auto *edit = new QLineEdit(pnlClient);
-        const QString field = QLatin1String(box.field);
+        const QString field = QLatin1String(box);
         edit->setObjectName(field == QStringLiteral("REMARK") ? QStringLiteral("mmoREMARK") : QStringLiteral("edt") + field);
         edit->setReadOnly(true);
-        form->addRow(QString::fromUtf8(box.caption), edit);
+        auto *label = new QLabel(captions.value(field) + QStringLiteral("："), pnlClient);
+        label->setObjectName(QStringLiteral("lbl") + field);
+        form->addRow(label, edit);
         boxes.insert(field, edit);
     }
     boxes.value(QStringLiteral("CODE"))->setToolTip(QStringLiteral("系统设置卡号只允许刷卡，不允许手动录入！"));

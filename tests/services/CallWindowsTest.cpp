@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QDateEdit>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -138,6 +139,7 @@ TEST_F(CallWindowsTest, TheToastShowsTheMemberFoundByPhoneInsideTheScreen)
     QDialog *toast = FormRegistry::Find(QStringLiteral("TfrmF_CallHint")).create(nullptr);
     toast->show();
     EXPECT_EQ(Find<QLineEdit>(toast, QStringLiteral("edtNAME"))->text(), QStringLiteral("王五"));
+    EXPECT_EQ(Find<QLabel>(toast, QStringLiteral("lblT_L_CLIENTLEVEL_NAME"))->text(), QStringLiteral("级别："));
     EXPECT_TRUE(toast->windowTitle().startsWith(QStringLiteral("来电【号码：075512345678，时间：")));
     EXPECT_FALSE(Find<QPushButton>(toast, QStringLiteral("btnHangUp"))->isVisible());
     // The window's frame at the bottom right, 24 pixels above the task bar.
