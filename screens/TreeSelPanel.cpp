@@ -54,7 +54,8 @@ bool TreeSelPanel::Load(const QString &listModule, QString &treeModule, QString 
     setVisible(!treeModule.isEmpty());
     if (treeModule.isEmpty())
         return false;
-    const ListQuery query = MakeTreeQuery(treeModule, CatalogueColumns(treeModule), ModuleText(treeModule, QStringLiteral("ORDERBY")));
+    const ListQuery query = MakeTreeQuery(treeModule, CatalogueColumns(treeModule),
+                                          ModuleText(treeModule, QStringLiteral("ORDERBY")));
     std::vector<std::vector<QVariant>> rows;
     QString error = query.error;
     if (query.Ok() && WorkDB->DBSQL(query.sql, error)) {
@@ -70,8 +71,11 @@ bool TreeSelPanel::Load(const QString &listModule, QString &treeModule, QString 
         LogDataError(QStringLiteral("分类树查询失败：") + listModule + QStringLiteral(" ") + error);
         rows.clear();
     }
-    dxmTree.Load({{"SEL", FieldType::Integer}, {"ID", FieldType::String, 50}, {"CODE", FieldType::String, 50},
-                  {"NAME", FieldType::String, 50}, {"PID", FieldType::String, 50}},
+    dxmTree.Load({{"SEL", FieldType::Integer},
+                  {"ID", FieldType::String, 50},
+                  {"CODE", FieldType::String, 50},
+                  {"NAME", FieldType::String, 50},
+                  {"PID", FieldType::String, 50}},
                  rows, error);
     lstTree->SetDataSet(&dxmTree, columns_);
     dxmTree.First();
@@ -94,7 +98,8 @@ QStringList TreeSelPanel::TickedIds() const
 void TreeSelPanel::TickChanged(int row)
 {
     // The subtree's own changes arrive here too: only a tick not yet seen counts.
-    if (row < 0 || row >= dxmTree.RecordCount() || row >= ticks_.size() || dxmTree.ValueAt(row, 0).toInt() == ticks_[row])
+    if (row < 0 || row >= dxmTree.RecordCount() || row >= ticks_.size()
+        || dxmTree.ValueAt(row, 0).toInt() == ticks_[row])
         return;
     dxmTree.SetRecNo(row + 1);
     if (grpSel->checkedId() == 0)

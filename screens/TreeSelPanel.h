@@ -32,5 +32,5 @@ private:
     TreeList *lstTree;
     QButtonGroup *grpSel;
     DataSet dxmTree;
-    QList<int> ticks_;  // the SEL values of the last Ticked()
+    QList<int> ticks_;   // the SEL values of the last Ticked()
 };

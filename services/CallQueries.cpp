@@ -19,7 +19,7 @@ QString Contains(const QString &column, const QString &text)
     if (text.trimmed().isEmpty())
         return {};
     return QStringLiteral(" and ") + column + QStringLiteral(" like ")
-         + QuotedStr(QLatin1Char('%') + LiteralPattern(text) + QLatin1Char('%')) + QStringLiteral(" escape '!'");
+           + QuotedStr(QLatin1Char('%') + LiteralPattern(text) + QLatin1Char('%')) + QStringLiteral(" escape '!'");
 }
 
 QString Equals(const QString &column, const QString &value)
@@ -68,13 +68,15 @@ QString CallListQuery(const CallListFilter &filter, const QString &shopPri)
         sql += QStringLiteral(" and BEGINDATE>=") + EngineDate(filter.from);
     if (filter.to.isValid())
         sql += QStringLiteral(" and BEGINDATE<") + EngineDate(filter.to.addDays(1));
-    sql += Contains(QStringLiteral("NUMBER"), filter.number) + Contains(QStringLiteral("T_L_SHOP_NAME"), filter.shopName)
-         + Contains(QStringLiteral("CREATEUSER"), filter.operatorName) + Contains(QStringLiteral("CODE"), filter.code)
-         + Contains(QStringLiteral("NAME"), filter.name) + ShopCondition(shopPri);
+    sql += Contains(QStringLiteral("NUMBER"), filter.number)
+           + Contains(QStringLiteral("T_L_SHOP_NAME"), filter.shopName)
+           + Contains(QStringLiteral("CREATEUSER"), filter.operatorName) + Contains(QStringLiteral("CODE"), filter.code)
+           + Contains(QStringLiteral("NAME"), filter.name) + ShopCondition(shopPri);
     return sql + QStringLiteral(" order by BEGINDATE desc");
 }
 
-std::optional<QString> MemberFilterQuery(const QString &view, const MemberFilter &filter, const QString &shopPri, QString &error)
+std::optional<QString> MemberFilterQuery(const QString &view, const MemberFilter &filter, const QString &shopPri,
+                                         QString &error)
 {
     std::optional<int> birthdayDays, endDays;
     if (!ReadDays(filter.birthdayDays, birthdayDays) || !ReadDays(filter.endDateDays, endDays)) {
@@ -82,18 +84,19 @@ std::optional<QString> MemberFilterQuery(const QString &view, const MemberFilter
         return std::nullopt;
     }
     QString sql = QStringLiteral("select * from ") + view + QStringLiteral(" where 1=1 ");
-    sql += Equals(QStringLiteral("T_L_CLIENTTYPE_ID"), filter.typeId) + Equals(QStringLiteral("T_L_CLIENTLEVEL_ID"), filter.levelId)
-         + Contains(QStringLiteral("CODE"), filter.code) + Contains(QStringLiteral("NAME"), filter.name);
+    sql += Equals(QStringLiteral("T_L_CLIENTTYPE_ID"), filter.typeId)
+           + Equals(QStringLiteral("T_L_CLIENTLEVEL_ID"), filter.levelId)
+           + Contains(QStringLiteral("CODE"), filter.code) + Contains(QStringLiteral("NAME"), filter.name);
     if (birthdayDays) {
         const QString days = QString::number(*birthdayDays);
         const QString thisYears = QStringLiteral(
             "datediff(dd, cast(year(Birthday)as varchar(30))+right(convert(varchar(10),getdate(),120),6), Birthday)");
         sql += QStringLiteral(" and ") + thisYears + QStringLiteral("<=") + days + QStringLiteral(" and ") + thisYears
-             + QStringLiteral(">=0");
+               + QStringLiteral(">=0");
     }
     if (endDays)
         sql += QStringLiteral(" and datediff(day,getdate(),EndDate)<=") + QString::number(*endDays)
-             + QStringLiteral(" and EndDate>=getdate()");
+               + QStringLiteral(" and EndDate>=getdate()");
     sql += Equals(QStringLiteral("T_L_SHOP_ID"), filter.shopId) + Contains(QStringLiteral("MOBILE"), filter.mobile);
     if (!filter.tickedTypeIds.isEmpty()) {
         QStringList quoted;
@@ -107,7 +110,7 @@ std::optional<QString> MemberFilterQuery(const QString &view, const MemberFilter
 QString CallerMemberQuery(const QString &number)
 {
     return QStringLiteral("select * from VIW_T_L_CLIENT_CALL where mobile=") + QuotedStr(number)
-         + QStringLiteral(" or phone=") + QuotedStr(number);
+           + QStringLiteral(" or phone=") + QuotedStr(number);
 }
 
 QString CallSmsMobiles(const QStringList &numbers)
@@ -128,5 +131,6 @@ QString DeleteCallsSql(const QStringList &ids)
     QStringList quoted;
     for (const QString &id : ids)
         quoted << QuotedStr(id);
-    return QStringLiteral("delete from T_L_CALLRECORD where ID in (") + quoted.join(QLatin1Char(',')) + QLatin1Char(')');
+    return QStringLiteral("delete from T_L_CALLRECORD where ID in (") + quoted.join(QLatin1Char(','))
+           + QLatin1Char(')');
 }

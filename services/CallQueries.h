@@ -14,7 +14,7 @@ QStringList CallTypes();
 
 struct CallListFilter {
     QString callType{};
-    QDate from{}, to{};  // invalid: not set
+    QDate from{}, to{};   // invalid: not set
     QString number{}, shopName{}, operatorName{}, code{}, name{};
 };
 // The call list's query; the to date keeps its whole day.
@@ -22,13 +22,14 @@ QString CallListQuery(const CallListFilter &filter, const QString &shopPri);
 
 struct MemberFilter {
     QString typeId{}, levelId{}, shopId{}, code{}, name{}, mobile{};
-    QString birthdayDays{}, endDateDays{};  // as typed
+    QString birthdayDays{}, endDateDays{};   // as typed
     QStringList tickedTypeIds{};
 };
 // The member filter of the quick dial (and of batch SMS) on a view of
 // members, or nothing with the refusal in error when a day count is not a
 // whole number of 0 or more. The view is the caller's, never typed.
-std::optional<QString> MemberFilterQuery(const QString &view, const MemberFilter &filter, const QString &shopPri, QString &error);
+std::optional<QString> MemberFilterQuery(const QString &view, const MemberFilter &filter, const QString &shopPri,
+                                         QString &error);
 
 // The members a call toast shows: mobile or phone equal to the number.
 QString CallerMemberQuery(const QString &number);

@@ -28,9 +28,11 @@ struct Bench {
         // Half a year of calls; every other call is incoming without a member.
         MainConn->Direct().executeNative(QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-            "INSERT INTO T_L_CALLRECORD(ID, NUMBER, BEGINDATE, ENDDATE, CALLTIMELEN, CALLTYPE, T_L_CLIENT_ID, T_L_SHOP_ID, "
+            "INSERT INTO T_L_CALLRECORD(ID, NUMBER, BEGINDATE, ENDDATE, CALLTIMELEN, CALLTYPE, T_L_CLIENT_ID, "
+            "T_L_SHOP_ID, "
             "CREATEUSER) SELECT printf('R%06d', i), printf('139%08d', (i * 7919) % 100000 + 1), "
-            "datetime('2026-01-01', '+' || (i * 26 / 10) || ' minutes'), datetime('2026-01-01', '+' || (i * 26 / 10 + 1) || ' minutes'), "
+            "datetime('2026-01-01', '+' || (i * 26 / 10) || ' minutes'), datetime('2026-01-01', '+' || (i * 26 / 10 + "
+            "1) || ' minutes'), "
             "60, CASE i % 2 WHEN 0 THEN '已接来电' ELSE '呼出通话' END, "
             "CASE i % 2 WHEN 0 THEN NULL ELSE printf('M%06d', (i * 7919) % 100000 + 1) END, '-1', '-1' FROM n"));
         AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("-1"));
@@ -89,7 +91,7 @@ void BM_CallListMonthRaw(benchmark::State &state)
     sqlite3_finalize(statement);
 }
 
-}  // namespace
+}   // namespace
 
 BENCHMARK(BM_CallListMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CallListMonthRaw)->Unit(benchmark::kMillisecond);

@@ -30,8 +30,8 @@ constexpr int kRingTimeOutMs = 6000;
 constexpr int kDialTimeOutMs = 6000;
 constexpr int kDialPauseMs = 500;
 constexpr int kFrameDateChars = 8;
-constexpr int WM_CALLRECORDSTORED = 1025;  // to the call window
-constexpr int kOutputVolume = 45874;  // 70 per cent of 65535
+constexpr int WM_CALLRECORDSTORED = 1025;   // to the call window
+constexpr int kOutputVolume = 45874;   // 70 per cent of 65535
 constexpr int kInputVolume = 16383;   // 25 per cent
 const QString kToastClass = QStringLiteral("TfrmF_CallHint");
 const QString kAllCalls = QStringLiteral("所有通话录音");
@@ -41,17 +41,18 @@ const QString kIncomingCalls = QStringLiteral("所有来电录音");
 MainPhone *currentDriver = nullptr;
 
 const QStringList kKeyNames = {
-    QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
-    QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
-    QStringLiteral(" *号"), QStringLiteral(" #号"), QStringLiteral(" p"), QStringLiteral("上翻"),
-    QStringLiteral("下翻"), QStringLiteral("重拨"), QStringLiteral("免提"), QStringLiteral("删除/R"),
-    QStringLiteral("拨出记录"), QStringLiteral("闪断"), QStringLiteral("暂停"), QStringLiteral("VOIP"),
-    QStringLiteral("录音"), QStringLiteral("未接来电"), QStringLiteral("回拨"), QStringLiteral("亮度"),
-    QStringLiteral("M1"), QStringLiteral("M2"), QStringLiteral("M3"), QStringLiteral("M4"), QStringLiteral("M5"),
-    QStringLiteral("M6"), QStringLiteral("M7"), QStringLiteral("M8"), QStringLiteral("M9"), QStringLiteral("M10"),
-    QStringLiteral("MUTE"), QStringLiteral("VOL"), QStringLiteral("设置"), QStringLiteral("铃声"),
-    QStringLiteral("*"), QStringLiteral("#"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
-    QStringLiteral("D"), QStringLiteral("P"), QStringLiteral("无效按键")};
+    QStringLiteral("0"),    QStringLiteral("1"),      QStringLiteral("2"),        QStringLiteral("3"),
+    QStringLiteral("4"),    QStringLiteral("5"),      QStringLiteral("6"),        QStringLiteral("7"),
+    QStringLiteral("8"),    QStringLiteral("9"),      QStringLiteral(" *号"),     QStringLiteral(" #号"),
+    QStringLiteral(" p"),   QStringLiteral("上翻"),   QStringLiteral("下翻"),     QStringLiteral("重拨"),
+    QStringLiteral("免提"), QStringLiteral("删除/R"), QStringLiteral("拨出记录"), QStringLiteral("闪断"),
+    QStringLiteral("暂停"), QStringLiteral("VOIP"),   QStringLiteral("录音"),     QStringLiteral("未接来电"),
+    QStringLiteral("回拨"), QStringLiteral("亮度"),   QStringLiteral("M1"),       QStringLiteral("M2"),
+    QStringLiteral("M3"),   QStringLiteral("M4"),     QStringLiteral("M5"),       QStringLiteral("M6"),
+    QStringLiteral("M7"),   QStringLiteral("M8"),     QStringLiteral("M9"),       QStringLiteral("M10"),
+    QStringLiteral("MUTE"), QStringLiteral("VOL"),    QStringLiteral("设置"),     QStringLiteral("铃声"),
+    QStringLiteral("*"),    QStringLiteral("#"),      QStringLiteral("A"),        QStringLiteral("B"),
+    QStringLiteral("C"),    QStringLiteral("D"),      QStringLiteral("P"),        QStringLiteral("无效按键")};
 
 bool ParamOn(const char *key)
 {
@@ -102,7 +103,7 @@ QString FreeRecordName(const QDateTime &start)
 bool IsPlainRecordName(const QString &name)
 {
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-        && !name.startsWith(QLatin1Char('.')) && name.endsWith(QStringLiteral(".mp3"), Qt::CaseInsensitive);
+           && !name.startsWith(QLatin1Char('.')) && name.endsWith(QStringLiteral(".mp3"), Qt::CaseInsensitive);
 }
 
 QString StripTrunkZero(const QString &number)
@@ -427,7 +428,7 @@ QString MainPhone::GetDailNumber(const QString &number)
     if (OptionText("AddZero") == QStringLiteral("1") && number.size() == 11 && number.startsWith(QLatin1Char('1'))) {
         QString error;
         const QString sql = QStringLiteral("select NOTLOCAL from T_L_CLIENT where MOBILE=") + QuotedStr(number)
-                          + QStringLiteral(" or PHONE=") + QuotedStr(number);
+                            + QStringLiteral(" or PHONE=") + QuotedStr(number);
         if (WorkDB->DBSQL(sql, error)) {
             DataSet &rows = *WorkDB->GetDS();
             const bool notLocal = !rows.IsEmpty() && rows.FieldByName(QStringLiteral("NOTLOCAL")).AsInteger() == 1;
@@ -494,7 +495,7 @@ void MainPhone::MakePhoneData()
     if (!kind.type.isEmpty()) {
         const QDateTime begin = Param.GetValue(kind.beginKey).toDateTime();
         const QDateTime end = Param.GetValue(kind.endKey).toDateTime();
-        const auto length = qint64(std::nearbyint(double(begin.msecsTo(end)) / 1000.0));  // halves to even
+        const auto length = qint64(std::nearbyint(double(begin.msecsTo(end)) / 1000.0));   // halves to even
         if (length >= AccOpt.GetInteger(QStringLiteral("PhoneCallTime"))) {
             const bool missed = kind.type == QStringLiteral("未接来电");
             const QString id = NewRecordId();
@@ -548,7 +549,8 @@ QString MainPhone::PlayRecord()
     if (recordId.isEmpty())
         return {};
     QString error;
-    if (!WorkDB->DBSQL(QStringLiteral("select RECORDFILENAME from T_L_CALLRECORD where ID=") + QuotedStr(recordId), error)
+    if (!WorkDB->DBSQL(QStringLiteral("select RECORDFILENAME from T_L_CALLRECORD where ID=") + QuotedStr(recordId),
+                       error)
         || WorkDB->GetDS()->IsEmpty())
         return {};
     const QString name = WorkDB->GetDS()->FieldByName(QStringLiteral("RECORDFILENAME")).AsString().trimmed();

@@ -60,9 +60,10 @@ bool WriteToneMp3(const QString &fileName, int sampleRate, int channels, qint64 
     }
     // The encoder's own worst case: 1.25 times the samples and 7200 bytes.
     std::vector<unsigned char> mp3(std::size_t(frames * 5 / 4 + 7200));
-    int bytes = channels == 1
-                    ? lame_encode_buffer(encoder.get(), tone.data(), tone.data(), int(frames), mp3.data(), int(mp3.size()))
-                    : lame_encode_buffer_interleaved(encoder.get(), tone.data(), int(frames), mp3.data(), int(mp3.size()));
+    int bytes = channels == 1 ? lame_encode_buffer(encoder.get(), tone.data(), tone.data(), int(frames), mp3.data(),
+                                                   int(mp3.size()))
+                              : lame_encode_buffer_interleaved(encoder.get(), tone.data(), int(frames), mp3.data(),
+                                                               int(mp3.size()));
     if (bytes < 0)
         return false;
     const int flushed = lame_encode_flush(encoder.get(), mp3.data() + bytes, int(mp3.size()) - bytes);
@@ -71,10 +72,10 @@ bool WriteToneMp3(const QString &fileName, int sampleRate, int channels, qint64 
     bytes += flushed;
     QFile file(fileName);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(reinterpret_cast<const char *>(mp3.data()), bytes) == bytes;
+           && file.write(reinterpret_cast<const char *>(mp3.data()), bytes) == bytes;
 }
 
-SimulatedPhoneBox::SimulatedPhoneBox(QString folder) : folder_(std::move(folder)) {}
+SimulatedPhoneBox::SimulatedPhoneBox(QString folder) : folder_(std::move(folder)) { }
 
 SimulatedPhoneBox::~SimulatedPhoneBox()
 {
@@ -140,8 +141,9 @@ void SimulatedPhoneBox::EndWJUsb()
 
 void SimulatedPhoneBox::SendCmd(int command, const QByteArray &data)
 {
-    Log(data.isEmpty() ? QStringLiteral("SendCmd %1").arg(command)
-                       : QStringLiteral("SendCmd %1 %2 %3").arg(command).arg(data.size()).arg(QString::fromLatin1(data)));
+    Log(data.isEmpty()
+            ? QStringLiteral("SendCmd %1").arg(command)
+            : QStringLiteral("SendCmd %1 %2 %3").arg(command).arg(data.size()).arg(QString::fromLatin1(data)));
     if (!answersLikeLine_)
         return;
     if (command == PhoneCommand::TakeLine && ringing_) {
@@ -190,7 +192,11 @@ void SimulatedPhoneBox::SetPhoneVolume(int output, int input)
 
 int SimulatedPhoneBox::PhoneRecordFile(const QString &fileName, int sampleRate, int channels, int flags, int &errorCode)
 {
-    Log(QStringLiteral("PhoneRecordFile %1 %2 %3 %4").arg(QFileInfo(fileName).fileName()).arg(sampleRate).arg(channels).arg(flags));
+    Log(QStringLiteral("PhoneRecordFile %1 %2 %3 %4")
+            .arg(QFileInfo(fileName).fileName())
+            .arg(sampleRate)
+            .arg(channels)
+            .arg(flags));
     if (fault_ == Fault::RecordError || !Present()) {
         errorCode = kRecordError;
         return 0;

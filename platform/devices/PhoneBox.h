@@ -39,32 +39,51 @@ public:
 // Box events and commands the driver relies on.
 namespace PhoneEvent {
 enum : int {
-    Present = 1, Gone = 2, HandsetLifted = 5, HandsetDown = 6, LineTaken = 7, HangUp = 8,
-    HandsetLifted2 = 9, HandsetDown2 = 10, Ring = 11, Key = 12, Key2 = 34, CallerId = 14,
+    Present = 1,
+    Gone = 2,
+    HandsetLifted = 5,
+    HandsetDown = 6,
+    LineTaken = 7,
+    HangUp = 8,
+    HandsetLifted2 = 9,
+    HandsetDown2 = 10,
+    Ring = 11,
+    Key = 12,
+    Key2 = 34,
+    CallerId = 14,
 };
 }
 namespace PhoneCommand {
 enum : int {
-    TakeLine = 0, HangUp = 1, HangUp2 = 12, Dial = 14, KeepAlive = 9, Appeared = 30,
-    BeforeRecord = 6, BeforeRecord2 = 2, RecordStarted = 37, BeforeStopRecord = 3, RecordStopped = 38,
+    TakeLine = 0,
+    HangUp = 1,
+    HangUp2 = 12,
+    Dial = 14,
+    KeepAlive = 9,
+    Appeared = 30,
+    BeforeRecord = 6,
+    BeforeRecord2 = 2,
+    RecordStarted = 37,
+    BeforeStopRecord = 3,
+    RecordStopped = 38,
 };
 }
 
 // No phone box: nothing answers and no event ever comes.
 class NullPhoneBox : public PhoneBoxDevice {
 public:
-    void InitWJUsb(int, EventSink) override {}
-    void EndWJUsb() override {}
-    void SendCmd(int, const QByteArray &) override {}
+    void InitWJUsb(int, EventSink) override { }
+    void EndWJUsb() override { }
+    void SendCmd(int, const QByteArray &) override { }
     int ReadCallId(CallIdBuffer &) override { return 0; }
-    void InitPhoneAudModule() override {}
-    void PhoneSetDeviceProp(const QString &) override {}
-    void PhoneSetCurInputDevice(int) override {}
-    void PhoneSetCurOutputDevice(int) override {}
-    void SetPhoneVolume(int, int) override {}
+    void InitPhoneAudModule() override { }
+    void PhoneSetDeviceProp(const QString &) override { }
+    void PhoneSetCurInputDevice(int) override { }
+    void PhoneSetCurOutputDevice(int) override { }
+    void SetPhoneVolume(int, int) override { }
     int PhoneRecordFile(const QString &, int, int, int, int &errorCode) override;
-    void PhoneStopRecord(int) override {}
-    void PhoneStopPlay(int) override {}
+    void PhoneStopRecord(int) override { }
+    void PhoneStopPlay(int) override { }
 };
 
 // The simulated box: the folder PhoneBox of the program folder stands for

@@ -25,7 +25,8 @@ TESSVIK_REGISTER_FORM(TfrmF_CallHint);
 namespace {
 
 const QString kModule = QStringLiteral("VIW_T_L_CLIENT_CALL");
-constexpr const char *kBoxes[] = {"NAME", "CODE", "T_L_SHOP_NAME", "T_L_CLIENTTYPE_NAME", "T_L_CLIENTLEVEL_NAME", "SEX", "REMARK"};
+constexpr const char *kBoxes[] = {"NAME", "CODE",  "T_L_SHOP_NAME", "T_L_CLIENTTYPE_NAME", "T_L_CLIENTLEVEL_NAME",
+                                  "SEX",  "REMARK"};
 
 // The captions of the module's edit layout by column.
 QHash<QString, QString> LayoutCaptions()
@@ -59,7 +60,8 @@ TfrmF_CallHint::TfrmF_CallHint(QWidget *parent) : TfrmBaseFormStyle(QStringLiter
     for (const char *box : kBoxes) {
         auto *edit = new QLineEdit(pnlClient);
         const QString field = QLatin1String(box);
-        edit->setObjectName(field == QStringLiteral("REMARK") ? QStringLiteral("mmoREMARK") : QStringLiteral("edt") + field);
+        edit->setObjectName(field == QStringLiteral("REMARK") ? QStringLiteral("mmoREMARK")
+                                                              : QStringLiteral("edt") + field);
         edit->setReadOnly(true);
         auto *label = new QLabel(captions.value(field) + QStringLiteral("："), pnlClient);
         label->setObjectName(QStringLiteral("lbl") + field);
@@ -87,7 +89,8 @@ void TfrmF_CallHint::LoadMember()
     DBPkg data;
     data.SetConn(MainConn);
     QString error;
-    if (!data.DBSQL(CallerMemberQuery(ParamSelf.GetString(QStringLiteral("CallNumber"))), error) || data.GetDS()->IsEmpty())
+    if (!data.DBSQL(CallerMemberQuery(ParamSelf.GetString(QStringLiteral("CallNumber"))), error)
+        || data.GetDS()->IsEmpty())
         return;
     for (auto it = boxes.cbegin(); it != boxes.cend(); ++it) {
         if (data.GetDS()->FindField(it.key()) >= 0)

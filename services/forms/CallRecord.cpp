@@ -69,16 +69,18 @@ void TfrmF_CallRecord::BuildControls()
             connect(button, &QToolButton::clicked, this, handler);
         return button;
     };
-    const auto menu = [this](QToolButton *button, std::initializer_list<std::tuple<const char *, const char *, std::function<void()>>> items) {
-        auto *popup = new QMenu(button);
-        for (const auto &[name, caption, run] : items) {
-            QAction *action = popup->addAction(QString::fromUtf8(caption));
-            action->setObjectName(QLatin1String(name));
-            connect(action, &QAction::triggered, this, run);
-        }
-        button->setMenu(popup);
-        button->setPopupMode(QToolButton::InstantPopup);
-    };
+    const auto menu =
+        [this](QToolButton *button,
+               std::initializer_list<std::tuple<const char *, const char *, std::function<void()>>> items) {
+            auto *popup = new QMenu(button);
+            for (const auto &[name, caption, run] : items) {
+                QAction *action = popup->addAction(QString::fromUtf8(caption));
+                action->setObjectName(QLatin1String(name));
+                connect(action, &QAction::triggered, this, run);
+            }
+            button->setMenu(popup);
+            button->setPopupMode(QToolButton::InstantPopup);
+        };
     add("btnCopy", "复制号码[&C]", &TfrmF_CallRecord::btnCopyClick);
     add("btnCallBack", "电话回呼[&B]", &TfrmF_CallRecord::btnCallBackClick);
     add("btnSms", "发送短信[&S]", &TfrmF_CallRecord::btnSmsClick);
@@ -97,8 +99,8 @@ void TfrmF_CallRecord::BuildControls()
         return [this, action] { PrintModuleGrid(*prnList, this, kForm, windowTitle(), action); };
     };
     menu(add("btnPrint", "打印[&P]", nullptr), {{"btnPrintPreview", "打印预览[&P]", print(GridPrintAction::Preview)},
-                                               {"btnPrintAll", "直接打印[&P]", print(GridPrintAction::Print)},
-                                               {"btnPrintDesign", "打印设计[&D]", print(GridPrintAction::PageSetup)}});
+                                                {"btnPrintAll", "直接打印[&P]", print(GridPrintAction::Print)},
+                                                {"btnPrintDesign", "打印设计[&D]", print(GridPrintAction::PageSetup)}});
 
     auto *pnlFind = new QGroupBox(this);
     pnlFind->setObjectName(QStringLiteral("pnlFind"));
@@ -231,7 +233,8 @@ void TfrmF_CallRecord::btnDeleteClick()
     if (!AllowedOrWarned(kForm + QStringLiteral("_DELETE")))
         return;
     const QStringList ids = SelectedValues(QStringLiteral("ID"));
-    if (ids.isEmpty() || !AskYesNo(QStringLiteral("确定要删除选中通话记录？"), QStringLiteral("提示"), BoxIcon::Warning, true))
+    if (ids.isEmpty()
+        || !AskYesNo(QStringLiteral("确定要删除选中通话记录？"), QStringLiteral("提示"), BoxIcon::Warning, true))
         return;
     QString error;
     if (!WorkDB->doSQL(DeleteCallsSql(ids), error)) {

@@ -112,9 +112,10 @@ void TfrmF_ComingCall::BuildControls()
         grid->setObjectName(QStringLiteral("grd") + QLatin1String(tab.module));
         auto *layout = new QVBoxLayout(page);
         layout->addWidget(grid);
-        histories.append({grid, CreateDictGrid(this, QLatin1String(tab.module), grid),
-                          QStringLiteral("select * from ") + QLatin1String(tab.source) + QStringLiteral(" where T_L_CLIENT_ID="),
-                          QLatin1String(tab.order)});
+        histories.append(
+            {grid, CreateDictGrid(this, QLatin1String(tab.module), grid),
+             QStringLiteral("select * from ") + QLatin1String(tab.source) + QStringLiteral(" where T_L_CLIENT_ID="),
+             QLatin1String(tab.order)});
         pgc1->addTab(page, QString::fromUtf8(tab.caption));
     }
     QWidget *callsPage = pgc1->widget(pgc1->count() - 1);
@@ -155,11 +156,13 @@ void TfrmF_ComingCall::SetCallButtons()
     btnAccept->setEnabled(!talking);
     if (Param.GetBool(QStringLiteral("bCallIn"))) {
         setWindowTitle(QStringLiteral("来电【号码：") + number + QStringLiteral("，时间：")
-                       + DateTimeToStr(Param.GetValue(QStringLiteral("CallInTime")).toDateTime()) + QStringLiteral("】"));
+                       + DateTimeToStr(Param.GetValue(QStringLiteral("CallInTime")).toDateTime())
+                       + QStringLiteral("】"));
         btnHangup->setEnabled(talking);
     } else {
         setWindowTitle(QStringLiteral("去电【号码：") + number + QStringLiteral("，时间：")
-                       + DateTimeToStr(Param.GetValue(QStringLiteral("CallOutTime")).toDateTime()) + QStringLiteral("】"));
+                       + DateTimeToStr(Param.GetValue(QStringLiteral("CallOutTime")).toDateTime())
+                       + QStringLiteral("】"));
         btnAccept->setVisible(false);
         btnHangup->setEnabled(!PhoneHungUp());
     }
@@ -294,8 +297,8 @@ void TfrmF_ComingCall::FormClose()
         return;
     }
     QString error;
-    if (!WorkDB->doSQL(QStringLiteral("update T_L_CALLRECORD set REMARK=") + QuotedStr(remark) + QStringLiteral(" where ID=")
-                           + QuotedStr(CallRecordID),
+    if (!WorkDB->doSQL(QStringLiteral("update T_L_CALLRECORD set REMARK=") + QuotedStr(remark)
+                           + QStringLiteral(" where ID=") + QuotedStr(CallRecordID),
                        error))
         LogDataError(error);
 }

@@ -29,7 +29,7 @@ private:
     struct History {
         GridView *grid;
         DBPkg *data;
-        QString query;  // up to the member's ID
+        QString query;   // up to the member's ID
         QString order;
     };
 
@@ -59,6 +59,6 @@ private:
     QPushButton *btnAccept = nullptr;
     QPushButton *btnHangup = nullptr;
     History balances{};
-    QVector<History> histories;  // by tab, from the second
+    QVector<History> histories;   // by tab, from the second
     bool closed_ = false;
 };

@@ -32,8 +32,10 @@ TfrmF_FastDail::TfrmF_FastDail(QWidget *parent) : TfrmBaseFormStyle(QStringLiter
     resize(1000, 600);
     BuildControls();
     pData = CreateDictGrid(this, ModName, grdData);
-    ShowIconColumn(grdData, QStringLiteral("DAIL"), [this](const QString &) { return style()->standardIcon(QStyle::SP_DialogYesButton); });
-    ShowIconColumn(grdData, QStringLiteral("SMS"), [this](const QString &) { return style()->standardIcon(QStyle::SP_FileDialogDetailedView); });
+    ShowIconColumn(grdData, QStringLiteral("DAIL"),
+                   [this](const QString &) { return style()->standardIcon(QStyle::SP_DialogYesButton); });
+    ShowIconColumn(grdData, QStringLiteral("SMS"),
+                   [this](const QString &) { return style()->standardIcon(QStyle::SP_FileDialogDetailedView); });
     MakeTreeData();
     ApplyFormLook(this);
 }
@@ -76,7 +78,8 @@ void TfrmF_FastDail::BuildControls()
 
     auto *splTree = new QSplitter(this);
     splTree->setObjectName(QStringLiteral("splTree"));
-    pnlTree = new TreeSelPanel(splTree, {{"CODE", QStringLiteral("编号")}, {"NAME", QStringLiteral("名称")}, {"SEL", QStringLiteral("选中")}});
+    pnlTree = new TreeSelPanel(
+        splTree, {{"CODE", QStringLiteral("编号")}, {"NAME", QStringLiteral("名称")}, {"SEL", QStringLiteral("选中")}});
     grdData = new GridView(splTree);
     grdData->setObjectName(QStringLiteral("grdData"));
     grdData->Table()->setEditTriggers(QAbstractItemView::NoEditTriggers);

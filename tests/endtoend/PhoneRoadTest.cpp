@@ -2,13 +2,13 @@
 // appended to PhoneBox/events, a member added with tessvik-sql; his mobile
 // rings, he is answered, recorded and remarked; the call list plays the
 // recording; the quick dial calls him back; an unanswered ring is missed.
+#include "RoadSupport.h"
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
 #include "core/shell/MainTimers.h"
 #include "platform/devices/PhoneBox.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/GridView.h"
-#include "RoadSupport.h"
 #include "support/Shots.h"
 
 #include <QDate>
@@ -40,8 +40,8 @@ bool Sql(const TempProgramFolder &home, const QString &sql)
 {
     QProcess tool;
     tool.start(QStringLiteral(TESSVIK_BUILD_DIR "/bin/tessvik-sql"),
-               {QStringLiteral("-d"), home.file(QStringLiteral("Data")), QStringLiteral("-D"), QStringLiteral("PV_TESSVIK"),
-                QStringLiteral("-Q"), sql});
+               {QStringLiteral("-d"), home.file(QStringLiteral("Data")), QStringLiteral("-D"),
+                QStringLiteral("PV_TESSVIK"), QStringLiteral("-Q"), sql});
     return tool.waitForFinished(20000) && tool.exitCode() == 0;
 }
 
@@ -95,12 +95,14 @@ TEST(PhoneRoad, AMemberRingsIsAnsweredRecordedPlayedAndCalledBack)
         config.write("[Version]\nbSingle=1\nPhone=1\n");
     }
     ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("PhoneBox")));
-    ASSERT_TRUE(Sql(home, QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME, MOBILE, T_L_SHOP_ID) values('M9', 'C9', N'赵六', '%1', '-1');"
-                                         "update T_F_ACCOPT set VALUE='1' where NAME='MustRecord';"
-                                         "update T_F_ACCOPT set VALUE=N'所有通话录音' where NAME='RecordType'")
-                              .arg(kMobile)));
+    ASSERT_TRUE(Sql(
+        home, QStringLiteral(
+                  "insert into T_L_CLIENT(ID, CODE, NAME, MOBILE, T_L_SHOP_ID) values('M9', 'C9', N'赵六', '%1', '-1');"
+                  "update T_F_ACCOPT set VALUE='1' where NAME='MustRecord';"
+                  "update T_F_ACCOPT set VALUE=N'所有通话录音' where NAME='RecordType'")
+                  .arg(kMobile)));
     InstallPhoneBox(std::make_unique<SimulatedPhoneBox>());
-    qint64 offsetMs = 0;  // the driver's timers run on this clock
+    qint64 offsetMs = 0;   // the driver's timers run on this clock
     SetTimerClock([&offsetMs] { return QDateTime::currentDateTime().addMSecs(offsetMs); });
     QApplication::setQuitOnLastWindowClosed(false);
     std::unique_ptr<RunningProgram> program;
@@ -125,7 +127,8 @@ TEST(PhoneRoad, AMemberRingsIsAnsweredRecordedPlayedAndCalledBack)
     Find<QPlainTextEdit>(call, QStringLiteral("mmoCallRemark"))->setPlainText(QStringLiteral("预约周六"));
     Shot(call, "phone-call-window.png");
     Events(home, "6\n");
-    EXPECT_TRUE(WaitFor([] { return Scalar(QStringLiteral("select count(*) from T_L_CALLRECORD")) == QStringLiteral("1"); }));
+    EXPECT_TRUE(
+        WaitFor([] { return Scalar(QStringLiteral("select count(*) from T_L_CALLRECORD")) == QStringLiteral("1"); }));
     call->close();
     EXPECT_EQ(Scalar(QStringLiteral("select CALLTYPE from T_L_CALLRECORD")), QStringLiteral("已接来电"));
     EXPECT_EQ(Scalar(QStringLiteral("select REMARK from T_L_CALLRECORD")), QStringLiteral("预约周六"));
@@ -138,7 +141,8 @@ TEST(PhoneRoad, AMemberRingsIsAnsweredRecordedPlayedAndCalledBack)
         if (item->text() == QStringLiteral("通话记录"))
             item->trigger();
     QWidget *list = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (list = window->findChild<QWidget *>(QStringLiteral("frmF_CallRecord"))) != nullptr; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return (list = window->findChild<QWidget *>(QStringLiteral("frmF_CallRecord"))) != nullptr; }));
     auto *calls = Find<GridView>(list, QStringLiteral("grdData"));
     Click(list, QStringLiteral("btnFind"));
     ASSERT_EQ(calls->Data()->RecordCount(), 1);
@@ -155,7 +159,8 @@ TEST(PhoneRoad, AMemberRingsIsAnsweredRecordedPlayedAndCalledBack)
         if (item->text() == QStringLiteral("快速拨号"))
             item->trigger();
     QWidget *dial = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (dial = window->findChild<QWidget *>(QStringLiteral("frmF_FastDail"))) != nullptr; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return (dial = window->findChild<QWidget *>(QStringLiteral("frmF_FastDail"))) != nullptr; }));
     Click(dial, QStringLiteral("btnFind"));
     auto *members = Find<GridView>(dial, QStringLiteral("grdData"));
     Shot(dial, "phone-quick-dial.png");
@@ -166,15 +171,20 @@ TEST(PhoneRoad, AMemberRingsIsAnsweredRecordedPlayedAndCalledBack)
     ASSERT_NE(outgoing, nullptr);
     EXPECT_TRUE(outgoing->windowTitle().startsWith(QStringLiteral("去电")));
     Click(outgoing, QStringLiteral("btnHangUp"));
-    EXPECT_TRUE(WaitFor([] { return Scalar(QStringLiteral("select count(*) from T_L_CALLRECORD")) == QStringLiteral("2"); }));
-    EXPECT_EQ(Scalar(QStringLiteral("select T_L_CLIENT_ID from T_L_CALLRECORD where CALLTYPE=N'呼出通话'")), QStringLiteral("M9"));
+    EXPECT_TRUE(
+        WaitFor([] { return Scalar(QStringLiteral("select count(*) from T_L_CALLRECORD")) == QStringLiteral("2"); }));
+    EXPECT_EQ(Scalar(QStringLiteral("select T_L_CLIENT_ID from T_L_CALLRECORD where CALLTYPE=N'呼出通话'")),
+              QStringLiteral("M9"));
     EXPECT_EQ(Scalar(QStringLiteral("select BLINK from T_L_CLIENT where ID='M9'")), QStringLiteral("1"));
 
     // A ring nobody answers is missed once the clock passes six seconds.
     Events(home, "callid 12150931" + kMobile.toLatin1() + "\n11\n");
     EXPECT_TRUE(WaitFor([] { return Param.GetBool(QStringLiteral("bCallIn")); }));
     offsetMs += 7000;
-    EXPECT_TRUE(WaitFor([] { return Scalar(QStringLiteral("select count(*) from T_L_CALLRECORD where CALLTYPE=N'未接来电'")) == QStringLiteral("1"); }));
+    EXPECT_TRUE(WaitFor([] {
+        return Scalar(QStringLiteral("select count(*) from T_L_CALLRECORD where CALLTYPE=N'未接来电'"))
+               == QStringLiteral("1");
+    }));
 
     Events(home, "2\n");
     EXPECT_TRUE(WaitFor([glyph] { return glyph->toolTip() == QStringLiteral("智能语音设备不可用！"); }));

@@ -2,16 +2,16 @@
 // toast offscreen.
 #include "core/data/DBConnection.h"
 #include "core/data/DBPkg.h"
+#include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "core/shell/MainPhone.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/devices/PhoneBox.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/FormRegistry.h"
-#include "platform/ui/MessageBus.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/MessageBus.h"
 #include "platform/ui/TreeList.h"
-#include "core/data/Dictionary.h"
 #include "services/CallQueries.h"
 #include "services/forms/CallLists.h"
 #include "support/FormDriver.h"
@@ -20,18 +20,18 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
 #include <QDateEdit>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTimer>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -63,13 +63,20 @@ protected:
 
 TEST_F(CallWindowsTest, CallListQueries)
 {
-    Exec(QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME, MOBILE, PHONE) values('M1', 'C001', N'王五', '13800000001', '075512345678')"));
-    AddCall(QStringLiteral("A"), QStringLiteral("2026-12-05 23:59:00"), QStringLiteral("已接来电"), QStringLiteral("075512345678"));
-    AddCall(QStringLiteral("B"), QStringLiteral("2026-12-06 00:00:00"), QStringLiteral("未接来电"), QStringLiteral("13800000001"));
-    AddCall(QStringLiteral("C"), QStringLiteral("2026-12-04 10:00:00"), QStringLiteral("呼出通话"), QStringLiteral("1390000'000"));
-    AddCall(QStringLiteral("D"), QStringLiteral("2026-12-05 10:00:00"), QStringLiteral("呼出通话"), QStringLiteral("139"), QStringLiteral("S9"));
-    AddCall(QStringLiteral("E"), QStringLiteral("2026-12-01 10:00:00"), QStringLiteral("呼出通话"), QStringLiteral("81_%2"));
-    AddCall(QStringLiteral("F"), QStringLiteral("2026-12-02 10:00:00"), QStringLiteral("呼出通话"), QStringLiteral("8[1!2"));
+    Exec(QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME, MOBILE, PHONE) values('M1', 'C001', N'王五', "
+                        "'13800000001', '075512345678')"));
+    AddCall(QStringLiteral("A"), QStringLiteral("2026-12-05 23:59:00"), QStringLiteral("已接来电"),
+            QStringLiteral("075512345678"));
+    AddCall(QStringLiteral("B"), QStringLiteral("2026-12-06 00:00:00"), QStringLiteral("未接来电"),
+            QStringLiteral("13800000001"));
+    AddCall(QStringLiteral("C"), QStringLiteral("2026-12-04 10:00:00"), QStringLiteral("呼出通话"),
+            QStringLiteral("1390000'000"));
+    AddCall(QStringLiteral("D"), QStringLiteral("2026-12-05 10:00:00"), QStringLiteral("呼出通话"),
+            QStringLiteral("139"), QStringLiteral("S9"));
+    AddCall(QStringLiteral("E"), QStringLiteral("2026-12-01 10:00:00"), QStringLiteral("呼出通话"),
+            QStringLiteral("81_%2"));
+    AddCall(QStringLiteral("F"), QStringLiteral("2026-12-02 10:00:00"), QStringLiteral("呼出通话"),
+            QStringLiteral("8[1!2"));
     struct Case {
         const char *name;
         CallListFilter filter;
@@ -77,9 +84,15 @@ TEST_F(CallWindowsTest, CallListQueries)
         QStringList expected;
     } cases[] = {
         {"every call, newest first", {}, {}, {"B", "A", "D", "C", "F", "E"}},
-        {"a to date of the 5th keeps its whole day", {.from = QDate(2026, 12, 5), .to = QDate(2026, 12, 5)}, {}, {"A", "D"}},
+        {"a to date of the 5th keeps its whole day",
+         {.from = QDate(2026, 12, 5), .to = QDate(2026, 12, 5)},
+         {},
+         {"A", "D"}},
         {"a type", {.callType = QStringLiteral("呼出通话")}, {}, {"D", "C", "F", "E"}},
-        {"a type not offered is no condition", {.callType = QStringLiteral("x' or 1=1 --")}, {}, {"B", "A", "D", "C", "F", "E"}},
+        {"a type not offered is no condition",
+         {.callType = QStringLiteral("x' or 1=1 --")},
+         {},
+         {"B", "A", "D", "C", "F", "E"}},
         {"a quote in the number", {.number = QStringLiteral("0'0")}, {}, {"C"}},
         {"percent and underscore match themselves", {.number = QStringLiteral("1_%")}, {}, {"E"}},
         {"brackets and the escape mark match themselves", {.number = QStringLiteral("[1!")}, {}, {"F"}},
@@ -90,7 +103,8 @@ TEST_F(CallWindowsTest, CallListQueries)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Ids(CallListQuery(c.filter, c.shopPri)), c.expected);
     }
-    EXPECT_EQ(Scalar(QStringLiteral("select CREATEUSER from VIW_T_L_CALLRECORD where ID='A'")), QStringLiteral("系统管理员"));
+    EXPECT_EQ(Scalar(QStringLiteral("select CREATEUSER from VIW_T_L_CALLRECORD where ID='A'")),
+              QStringLiteral("系统管理员"));
     EXPECT_EQ(Scalar(QStringLiteral("select CODE from VIW_T_L_CALLRECORD where ID='A'")), QStringLiteral("C001"));
     Exec(DeleteCallsSql({QStringLiteral("A"), QStringLiteral("x')--")}));
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_CALLRECORD")), 5);
@@ -122,17 +136,20 @@ TEST_F(CallWindowsTest, QuickDialQueries)
     for (const char *typed : {"-1", "abc", "1; drop table T_L_CLIENT", "2.5"}) {
         SCOPED_TRACE(typed);
         QString error;
-        EXPECT_FALSE(MemberFilterQuery(QStringLiteral("VIW_T_L_CLIENT_CALL"), {.birthdayDays = QLatin1String(typed)}, {}, error).has_value());
+        EXPECT_FALSE(
+            MemberFilterQuery(QStringLiteral("VIW_T_L_CLIENT_CALL"), {.birthdayDays = QLatin1String(typed)}, {}, error)
+                .has_value());
         EXPECT_EQ(error, QStringLiteral("请输入正确的数据！"));
     }
-    EXPECT_EQ(CallSmsMobiles({QStringLiteral("13800000001"), QStringLiteral("075512345678"), QStringLiteral("13800000001"),
-                              QStringLiteral("13900000002")}),
+    EXPECT_EQ(CallSmsMobiles({QStringLiteral("13800000001"), QStringLiteral("075512345678"),
+                              QStringLiteral("13800000001"), QStringLiteral("13900000002")}),
               QStringLiteral("13800000001,13900000002,"));
 }
 
 TEST_F(CallWindowsTest, TheToastShowsTheMemberFoundByPhoneInsideTheScreen)
 {
-    Exec(QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME, MOBILE, PHONE) values('M1', 'C001', N'王五', '13800000001', '075512345678')"));
+    Exec(QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME, MOBILE, PHONE) values('M1', 'C001', N'王五', "
+                        "'13800000001', '075512345678')"));
     Param.Insert(QStringLiteral("bCallIn"), true);
     Param.Insert(QStringLiteral("bCallOut"), false);
     Param.Insert(QStringLiteral("CallNumber"), QStringLiteral("075512345678"));
@@ -179,9 +196,12 @@ struct CallListWindow {
 TEST_F(CallWindowsTest, TheCallListFindsPlaysCallsBackAndSendsSms)
 {
     Exec(QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME, MOBILE) values('M1', 'C001', N'王五', '13800000001')"));
-    AddCall(QStringLiteral("A"), QStringLiteral("2026-12-05 09:00:00"), QStringLiteral("已接来电"), QStringLiteral("13800000001"));
-    AddCall(QStringLiteral("B"), QStringLiteral("2026-12-05 10:00:00"), QStringLiteral("呼出通话"), QStringLiteral("13800000001"));
-    AddCall(QStringLiteral("C"), QStringLiteral("2026-12-05 11:00:00"), QStringLiteral("未接来电"), QStringLiteral("075512345678"));
+    AddCall(QStringLiteral("A"), QStringLiteral("2026-12-05 09:00:00"), QStringLiteral("已接来电"),
+            QStringLiteral("13800000001"));
+    AddCall(QStringLiteral("B"), QStringLiteral("2026-12-05 10:00:00"), QStringLiteral("呼出通话"),
+            QStringLiteral("13800000001"));
+    AddCall(QStringLiteral("C"), QStringLiteral("2026-12-05 11:00:00"), QStringLiteral("未接来电"),
+            QStringLiteral("075512345678"));
     Exec(QStringLiteral("update T_L_CALLRECORD set RECORDFILENAME='a.mp3', REMARK=N'回电' where ID='A'"));
     QList<std::pair<int, QString>> sent;
     MainBus().setHandler([&sent](int msg, qintptr, qintptr) {
@@ -193,7 +213,7 @@ TEST_F(CallWindowsTest, TheCallListFindsPlaysCallsBackAndSendsSms)
     list.Search(QDate(2026, 12, 5), QDate(2026, 12, 5));
     ASSERT_EQ(list.grid->Data()->RecordCount(), 3);
     EXPECT_EQ(RowValue(list.grid, 2, QStringLiteral("ID")), QStringLiteral("A"));
-    emit list.grid->Table()->clicked(list.Cell(0, QStringLiteral("RECORD")));  // C: no recording
+    emit list.grid->Table()->clicked(list.Cell(0, QStringLiteral("RECORD")));   // C: no recording
     emit list.grid->Table()->clicked(list.Cell(2, QStringLiteral("RECORD")));
     list.grid->Table()->setCurrentIndex(list.Cell(2, QStringLiteral("NUMBER")));
     EXPECT_EQ(Find<QPlainTextEdit>(list.form, QStringLiteral("mmoREMARK"))->toPlainText(), QStringLiteral("回电"));
@@ -219,8 +239,10 @@ TEST_F(CallWindowsTest, TheCallListFindsPlaysCallsBackAndSendsSms)
 
 TEST_F(CallWindowsTest, DeletingCallsNeedsThePrivilege)
 {
-    AddCall(QStringLiteral("A"), QStringLiteral("2026-12-05 09:00:00"), QStringLiteral("已接来电"), QStringLiteral("13800000001"));
-    AddCall(QStringLiteral("B"), QStringLiteral("2026-12-05 10:00:00"), QStringLiteral("呼出通话"), QStringLiteral("13800000002"));
+    AddCall(QStringLiteral("A"), QStringLiteral("2026-12-05 09:00:00"), QStringLiteral("已接来电"),
+            QStringLiteral("13800000001"));
+    AddCall(QStringLiteral("B"), QStringLiteral("2026-12-05 10:00:00"), QStringLiteral("呼出通话"),
+            QStringLiteral("13800000002"));
     CallListWindow list;
     list.Search(QDate(2026, 12, 5), QDate(2026, 12, 5));
     list.SelectAll();
@@ -315,7 +337,7 @@ TEST_F(CallFlowTest, ARingingMemberIsShownAnsweredAndTheEarlyRemarkStored)
     EXPECT_FALSE(hangup->isEnabled());
     accept->click();
     EXPECT_FALSE(accept->isEnabled());
-    EXPECT_TRUE(WaitFor([hangup] { return hangup->isEnabled(); }));  // the box took the line: talk began
+    EXPECT_TRUE(WaitFor([hangup] { return hangup->isEnabled(); }));   // the box took the line: talk began
     EXPECT_TRUE(Param.GetBool(QStringLiteral("bTalkBegin")));
     Find<QPlainTextEdit>(call, QStringLiteral("mmoCallRemark"))->setPlainText(QStringLiteral("他说'明天再来'"));
     call->close();
@@ -337,7 +359,7 @@ TEST_F(CallFlowTest, AnUnknownCallerGetsANewMemberAndTheRemarkFollowsTheStoredRe
     ASSERT_NE(call, nullptr);
     EXPECT_EQ(Find<QLineEdit>(call, QStringLiteral("edtMOBILE"))->text(), QStringLiteral("13911112222"));
     Shot(call, "phone-call-window-new-caller.png");
-    EXPECT_FALSE(ClickAndAnswer(call, QStringLiteral("btnSave")).isEmpty());  // required columns are empty
+    EXPECT_FALSE(ClickAndAnswer(call, QStringLiteral("btnSave")).isEmpty());   // required columns are empty
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_CLIENT where MOBILE='13911112222'")), 0);
     EXPECT_FALSE(Find<QWidget>(call, QStringLiteral("pnlButtom"))->isVisibleTo(call));
     box->Inject(PhoneEvent::HandsetLifted);
@@ -354,9 +376,11 @@ TEST_F(CallFlowTest, AnUnknownCallerGetsANewMemberAndTheRemarkFollowsTheStoredRe
 
 TEST_F(CallWindowsTest, QuickDialTicksTypesDialsAndSendsSms)
 {
-    Exec(QStringLiteral("insert into T_L_CLIENTTYPE(ID, PID, CODE, NAME) values('t1', '-1', '01', N'根'), ('t2', 't1', '0101', N'子'), "
-                        "('t3', '-1', '02', N'另')"));
-    Exec(QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME, MOBILE, T_L_CLIENTTYPE_ID) values('M1', 'C1', N'甲', '13800000001', 't1'), "
+    Exec(QStringLiteral(
+        "insert into T_L_CLIENTTYPE(ID, PID, CODE, NAME) values('t1', '-1', '01', N'根'), ('t2', 't1', '0101', N'子'), "
+        "('t3', '-1', '02', N'另')"));
+    Exec(QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME, MOBILE, T_L_CLIENTTYPE_ID) values('M1', 'C1', N'甲', "
+                        "'13800000001', 't1'), "
                         "('M2', 'C2', N'乙', '075512345678', 't2'), ('M3', 'C3', N'丙', '13800000003', 't3')"));
     LoadModDict();
     std::unique_ptr<QDialog> form(FormRegistry::Find(QStringLiteral("TfrmF_FastDail")).create(nullptr));
@@ -372,7 +396,8 @@ TEST_F(CallWindowsTest, QuickDialTicksTypesDialsAndSendsSms)
     auto *tree = Find<TreeList>(form.get(), QStringLiteral("lstTree"));
     const auto tick = [tree](const char *code, bool on) {
         QAbstractItemModel *model = tree->model();
-        for (const QModelIndex &index : model->match(model->index(0, 0), Qt::DisplayRole, QLatin1String(code), 1, Qt::MatchRecursive))
+        for (const QModelIndex &index :
+             model->match(model->index(0, 0), Qt::DisplayRole, QLatin1String(code), 1, Qt::MatchRecursive))
             model->setData(index.siblingAtColumn(2), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
     };
     tick("01", true);
@@ -391,7 +416,8 @@ TEST_F(CallWindowsTest, QuickDialTicksTypesDialsAndSendsSms)
     QStringList dialled;
     MainBus().setHandler([&dialled](int msg, qintptr, qintptr) {
         if (msg == WM_DIALNUMBER)
-            dialled << Param.GetString(QStringLiteral("CallNumber")) + QLatin1Char('/') + Param.GetString(QStringLiteral("CallClient"));
+            dialled << Param.GetString(QStringLiteral("CallNumber")) + QLatin1Char('/')
+                           + Param.GetString(QStringLiteral("CallClient"));
         return qintptr(0);
     });
     QStringList handedOver;
@@ -417,7 +443,7 @@ TEST_F(CallWindowsTest, QuickDialTicksTypesDialsAndSendsSms)
     };
     click(QStringLiteral("M1"), QStringLiteral("DAIL"));
     click(QStringLiteral("M1"), QStringLiteral("SMS"));
-    click(QStringLiteral("M2"), QStringLiteral("SMS"));  // a landline
+    click(QStringLiteral("M2"), QStringLiteral("SMS"));   // a landline
     FormRegistry::Unregister(QStringLiteral("TfrmF_SmsSend"));
     MainBus().setHandler(nullptr);
     EXPECT_EQ(dialled, QStringList{QStringLiteral("13800000001/M1")});

@@ -1,13 +1,13 @@
 // The phone driver on the simulated box and a fixed clock: caller IDs, dial
 // strings, the box's command journal, call scenarios and the call records.
-#include "core/data/DBConnection.h"
-#include "platform/sqlengine/SqlConnection.h"
-#include "core/data/Globals.h"
 #include "core/shell/MainPhone.h"
+#include "PhoneWitness.h"
+#include "core/data/DBConnection.h"
+#include "core/data/Globals.h"
 #include "core/shell/MainTimers.h"
 #include "platform/devices/PhoneBox.h"
+#include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/MessageBus.h"
-#include "PhoneWitness.h"
 #include "support/ShopDatabaseFixture.h"
 
 #include <QCoreApplication>
@@ -41,9 +41,14 @@ protected:
         box->SetClock([this] { return now; });
         InstallPhoneBox(std::move(device));
         SetTimerClock([this] { return now; });
-        for (const auto &[key, value] : {std::pair{"MustRecord", "1"}, {"RecordType", "所有通话录音"},
-                                         {"PhoneCallTime", "0"}, {"OutNumber", ""}, {"IP", ""}, {"AddZero", "0"},
-                                         {"AddJIN", "0"}, {"DailWait", "0"}})
+        for (const auto &[key, value] : {std::pair{"MustRecord", "1"},
+                                         {"RecordType", "所有通话录音"},
+                                         {"PhoneCallTime", "0"},
+                                         {"OutNumber", ""},
+                                         {"IP", ""},
+                                         {"AddZero", "0"},
+                                         {"AddJIN", "0"},
+                                         {"DailWait", "0"}})
             AccOpt.Insert(QLatin1String(key), QString::fromUtf8(value));
         Param.Insert(QStringLiteral("CallNumber"), QString());
         PhoneWindows windows;
@@ -51,7 +56,9 @@ protected:
         windows.showBusyHint = [this] { seen << Param.GetString(QStringLiteral("pnlCaption")); };
         windows.openToast = [this] { seen << QStringLiteral("toast"); };
         windows.closeToast = [this] { seen << QStringLiteral("toast closed"); };
-        windows.sendToToast = [this](int msg, int w, int l) { seen << QStringLiteral("toast %1 %2 %3").arg(msg).arg(w).arg(l); };
+        windows.sendToToast = [this](int msg, int w, int l) {
+            seen << QStringLiteral("toast %1 %2 %3").arg(msg).arg(w).arg(l);
+        };
         driver = std::make_unique<MainPhone>(windows);
         driver->SetStarted(true);
         OpenDevice();
@@ -82,14 +89,19 @@ protected:
         Settle();
     }
     bool On(const char *key) const { return Param.GetBool(QLatin1String(key)); }
-    QString Last(const char *column) { return Scalar(QStringLiteral("select %1 from T_L_CALLRECORD order by BEGINDATE desc, ID").arg(QLatin1String(column))); }
+    QString Last(const char *column)
+    {
+        return Scalar(
+            QStringLiteral("select %1 from T_L_CALLRECORD order by BEGINDATE desc, ID").arg(QLatin1String(column)));
+    }
     QString AddMember(const QString &mobile, const QString &phone = {}, int notLocal = 0)
     {
         const QString id = QStringLiteral("M") + mobile + phone;
-        MainConn->Direct().execute(QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME, MOBILE, PHONE, NOTLOCAL, BLINK) "
-                                                  "values('%1', 'C%1', N'王五', '%2', '%3', %4, 0)")
-                                       .arg(id, mobile, phone)
-                                       .arg(notLocal));
+        MainConn->Direct().execute(
+            QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME, MOBILE, PHONE, NOTLOCAL, BLINK) "
+                           "values('%1', 'C%1', N'王五', '%2', '%3', %4, 0)")
+                .arg(id, mobile, phone)
+                .arg(notLocal));
         return id;
     }
     void Dial(const QString &number, const QString &client = {})
@@ -113,11 +125,12 @@ TEST_F(PhoneDriverTest, TheBoxAppearsOnOpenAndIsKeptAlive)
 {
     OpenDevice();
     Settle();
-    EXPECT_EQ(box->Calls(), (QStringList{QStringLiteral("InitWJUsb 0"), QStringLiteral("InitPhoneAudModule"),
-                                         QStringLiteral("PhoneSetDeviceProp HOLTEK USB PHONE"),
-                                         QStringLiteral("PhoneSetCurInputDevice 0"), QStringLiteral("PhoneSetCurOutputDevice 0"),
-                                         QStringLiteral("SetPhoneVolume 45874 16383"), QStringLiteral("SendCmd 9"),
-                                         QStringLiteral("SendCmd 30")}));
+    EXPECT_EQ(
+        box->Calls(),
+        (QStringList{QStringLiteral("InitWJUsb 0"), QStringLiteral("InitPhoneAudModule"),
+                     QStringLiteral("PhoneSetDeviceProp HOLTEK USB PHONE"), QStringLiteral("PhoneSetCurInputDevice 0"),
+                     QStringLiteral("PhoneSetCurOutputDevice 0"), QStringLiteral("SetPhoneVolume 45874 16383"),
+                     QStringLiteral("SendCmd 9"), QStringLiteral("SendCmd 30")}));
     EXPECT_EQ(seen, QStringList{QStringLiteral("glyph 1")});
     EXPECT_EQ(Param.GetInteger(QStringLiteral("bIsAvailable")), 1);
     box->ClearJournal();
@@ -137,14 +150,31 @@ TEST_F(PhoneDriverTest, CallerIdFrames)
         const char *name;
         QByteArray frame;
         bool badLength;
-        QString number;  // empty: no call
+        QString number;   // empty: no call
     } cases[] = {
-        {"four digits", "12050930" "1234", false, {}},
-        {"five digits", "12050930" "12345", false, QStringLiteral("12345")},
-        {"trunk zero of a mobile", "12050930" "013800000001", false, QStringLiteral("13800000001")},
-        {"eleven digits", "12050930" "13800000001", false, QStringLiteral("13800000001")},
+        {"four digits",
+         "12050930"
+         "1234",
+         false,
+         {}},
+        {"five digits",
+         "12050930"
+         "12345",
+         false, QStringLiteral("12345")},
+        {"trunk zero of a mobile",
+         "12050930"
+         "013800000001",
+         false, QStringLiteral("13800000001")},
+        {"eleven digits",
+         "12050930"
+         "13800000001",
+         false, QStringLiteral("13800000001")},
         {"too short a frame", "1205", false, {}},
-        {"length beyond the buffer", "12050930" "13800000001", true, {}},
+        {"length beyond the buffer",
+         "12050930"
+         "13800000001",
+         true,
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,7 +190,7 @@ TEST_F(PhoneDriverTest, CallerIdFrames)
     box->InjectFault(SimulatedPhoneBox::Fault::None);
     box->Ring(QStringLiteral("13800000001"));
     Settle();
-    box->Ring(QStringLiteral("13900000002"));  // a second number during the call
+    box->Ring(QStringLiteral("13900000002"));   // a second number during the call
     Settle();
     EXPECT_EQ(Param.GetString(QStringLiteral("CallNumber")), QStringLiteral("13800000001"));
 }
@@ -178,7 +208,8 @@ TEST_F(PhoneDriverTest, DialStrings)
         {"no member", "1", "17951", "", "1", QStringLiteral("13900000009"), QStringLiteral("1795113900000009#")},
         {"AddZero off", "0", "17951", "9", "0", QStringLiteral("13800000001"), QStringLiteral("913800000001")},
         {"a landline", "1", "17951", "", "0", QStringLiteral("075512345678"), QStringLiteral("075512345678")},
-        {"a quote in the number", "1", "17951", "", "0", QStringLiteral("1380000000'"), QStringLiteral("179511380000000'")},
+        {"a quote in the number", "1", "17951", "", "0", QStringLiteral("1380000000'"),
+         QStringLiteral("179511380000000'")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,16 +234,16 @@ TEST_F(PhoneDriverTest, AnAnsweredCallIsRecordedAndStored)
     EXPECT_FALSE(driver->RingTimerActive());
     EXPECT_EQ(window.messages, QStringList{QStringLiteral("1024 1 1")});
     EXPECT_EQ(seen.last(), QStringLiteral("toast 1024 0 0"));
-    EXPECT_EQ(box->Calls().mid(1, 5), (QStringList{QStringLiteral("SendCmd 6"), QStringLiteral("PhoneStopPlay 0"),
-                                                   QStringLiteral("SendCmd 2"),
-                                                   QStringLiteral("PhoneRecordFile 20261205100002.mp3 11025 1 0"),
-                                                   QStringLiteral("SendCmd 37")}));
+    EXPECT_EQ(
+        box->Calls().mid(1, 5),
+        (QStringList{QStringLiteral("SendCmd 6"), QStringLiteral("PhoneStopPlay 0"), QStringLiteral("SendCmd 2"),
+                     QStringLiteral("PhoneRecordFile 20261205100002.mp3 11025 1 0"), QStringLiteral("SendCmd 37")}));
     driver->KeepRemark(QStringLiteral("客户说'明天来'"));
     box->ClearJournal();
     Advance(9600);
     Event(PhoneEvent::HandsetDown);
-    EXPECT_EQ(box->Calls(), (QStringList{QStringLiteral("SendCmd 9"), QStringLiteral("SendCmd 3"), QStringLiteral("PhoneStopRecord 1"),
-                                         QStringLiteral("SendCmd 38")}));
+    EXPECT_EQ(box->Calls(), (QStringList{QStringLiteral("SendCmd 9"), QStringLiteral("SendCmd 3"),
+                                         QStringLiteral("PhoneStopRecord 1"), QStringLiteral("SendCmd 38")}));
     EXPECT_EQ(window.messages.mid(1), (QStringList{QStringLiteral("1024 0 0"), QStringLiteral("1025 0 0")}));
     EXPECT_EQ(Last("CALLTYPE"), QStringLiteral("已接来电"));
     EXPECT_EQ(Last("CALLTIMELEN"), QStringLiteral("10"));
@@ -252,7 +283,7 @@ TEST_F(PhoneDriverTest, ADialledMemberIsTalkingAfterSixSecondsAndMarked)
     EXPECT_EQ(box->Calls(), QStringList{QStringLiteral("SendCmd 0")});
     EXPECT_TRUE(On("bCallOut"));
     EXPECT_EQ(seen, QStringList{QStringLiteral("toast")});
-    Dial(QStringLiteral("13999999999"), QStringLiteral("other"));  // the line is busy from the request on
+    Dial(QStringLiteral("13999999999"), QStringLiteral("other"));   // the line is busy from the request on
     EXPECT_EQ(seen.last(), QStringLiteral("设备忙！"));
     EXPECT_EQ(Param.GetString(QStringLiteral("CallNumber")), QStringLiteral("13800000001"));
     EXPECT_EQ(Param.GetString(QStringLiteral("CallClient")), id);
@@ -264,13 +295,13 @@ TEST_F(PhoneDriverTest, ADialledMemberIsTalkingAfterSixSecondsAndMarked)
     EXPECT_FALSE(On("bTalkBegin"));
     Advance(1);
     EXPECT_TRUE(On("bTalkBegin"));
-    Param.Insert(QStringLiteral("CallNumber"), QString());  // the call window closed
+    Param.Insert(QStringLiteral("CallNumber"), QString());   // the call window closed
     Advance(4000);
     Event(PhoneEvent::HangUp);
     EXPECT_EQ(Last("CALLTYPE"), QStringLiteral("呼出通话"));
     EXPECT_EQ(Last("NUMBER"), QStringLiteral("13800000001"));
     EXPECT_EQ(Last("T_L_CLIENT_ID"), id);
-    EXPECT_EQ(Last("CALLTIMELEN"), QStringLiteral("11"));  // from the dial request
+    EXPECT_EQ(Last("CALLTIMELEN"), QStringLiteral("11"));   // from the dial request
     EXPECT_EQ(Scalar(QStringLiteral("select BLINK from T_L_CLIENT where ID='%1'").arg(id)), QStringLiteral("1"));
     EXPECT_FALSE(Scalar(QStringLiteral("select LASTLINKTIME from T_L_CLIENT where ID='%1'").arg(id)).isEmpty());
 }
@@ -305,7 +336,7 @@ TEST_F(PhoneDriverTest, AKeypadCallDropsTheOutsideDigit)
 
 TEST_F(PhoneDriverTest, HandsFreeKeepsTheCallWhenTheHandsetGoesDown)
 {
-    Event(PhoneEvent::Key, 16);  // 免提 with the handset down
+    Event(PhoneEvent::Key, 16);   // 免提 with the handset down
     EXPECT_FALSE(On("BMIANTI"));
     box->Ring(QStringLiteral("13800000001"));
     Settle();
@@ -321,10 +352,10 @@ TEST_F(PhoneDriverTest, HandsFreeKeepsTheCallWhenTheHandsetGoesDown)
 
 TEST_F(PhoneDriverTest, BusyAbsentIdleAndTheHangUpCommand)
 {
-    Event(PhoneEvent::HangUp);  // idle: nothing stored
+    Event(PhoneEvent::HangUp);   // idle: nothing stored
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_CALLRECORD")), 0);
 
-    Event(PhoneEvent::Key, 3);  // a key pressed: the line is busy
+    Event(PhoneEvent::Key, 3);   // a key pressed: the line is busy
     Dial(QStringLiteral("13800000001"));
     EXPECT_EQ(seen.last(), QStringLiteral("设备忙！"));
     driver->ResetPhoneState();
@@ -372,7 +403,8 @@ TEST_F(PhoneDriverTest, RecordRules)
         Advance(100);
         Event(PhoneEvent::HandsetDown);
     }
-    EXPECT_EQ(Count(QStringLiteral("select count(distinct RECORDFILENAME) from T_L_CALLRECORD where CALLTIMELEN=0")), 2);
+    EXPECT_EQ(Count(QStringLiteral("select count(distinct RECORDFILENAME) from T_L_CALLRECORD where CALLTIMELEN=0")),
+              2);
 
     // RecordType empty: the folder is made, nothing recorded.
     QDir(home.file(QStringLiteral("Record"))).removeRecursively();
@@ -403,7 +435,8 @@ TEST_F(PhoneDriverTest, PlayRecordOpensOnlyAPlainExistingRecording)
     for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
         const QString id = QStringLiteral("R%1").arg(++n);
-        MainConn->Direct().execute(QStringLiteral("insert into T_L_CALLRECORD(ID, RECORDFILENAME) values('%1', '%2')").arg(id, name));
+        MainConn->Direct().execute(
+            QStringLiteral("insert into T_L_CALLRECORD(ID, RECORDFILENAME) values('%1', '%2')").arg(id, name));
         Param.Insert(QStringLiteral("RecordID"), id);
         EXPECT_TRUE(driver->PlayRecord().isEmpty());
     }
