@@ -20,6 +20,7 @@
 #include "screens/GridCommands.h"
 #include "screens/ListQuery.h"
 #include "screens/RecordChecks.h"
+#include "screens/TreeSelPanel.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -158,32 +159,15 @@ void TfrmBaseList::BuildControls()
 
     splTree = new QSplitter(this);
     splTree->setObjectName(QStringLiteral("splTree"));
-    pnlTree = new QWidget(splTree);
-    pnlTree->setObjectName(QStringLiteral("pnlTree"));
-    lstTree = new TreeList(pnlTree);
-    lstTree->setObjectName(QStringLiteral("lstTree"));
+    pnlTree = new TreeSelPanel(splTree, {{"SEL", QStringLiteral("选中")}, {"CODE", QStringLiteral("编号")}, {"NAME", QStringLiteral("名称")}});
+    TreeList *lstTree = pnlTree->Tree();
     lstTree->setContextMenuPolicy(Qt::ActionsContextMenu);
     for (const auto &[name, caption, expand] : {std::tuple{"btnExpand", "全部展开[&E]", true}, {"btnCollasp", "全部收缩[&C]", false}}) {
         auto *action = new QAction(QString::fromUtf8(caption), lstTree);
         action->setObjectName(QString::fromUtf8(name));
-        connect(action, &QAction::triggered, this, [this, expand = expand] { expand ? lstTree->expandAll() : lstTree->collapseAll(); });
+        connect(action, &QAction::triggered, this, [lstTree, expand = expand] { expand ? lstTree->expandAll() : lstTree->collapseAll(); });
         lstTree->addAction(action);
     }
-    auto *selBox = new QGroupBox(QStringLiteral("分类视图"), pnlTree);
-    selBox->setObjectName(QStringLiteral("grpSel"));
-    grpSel = new QButtonGroup(selBox);
-    auto *selLayout = new QVBoxLayout(selBox);
-    for (const char *caption : {"选中时选中子类别", "选中时只选择本类别"}) {
-        auto *radio = new QRadioButton(QString::fromUtf8(caption), selBox);
-        radio->setObjectName(QStringLiteral("rbSel%1").arg(grpSel->buttons().size()));
-        grpSel->addButton(radio, int(grpSel->buttons().size()));
-        selLayout->addWidget(radio);
-    }
-    grpSel->button(0)->setChecked(true);
-    auto *treeLayout = new QVBoxLayout(pnlTree);
-    treeLayout->setContentsMargins(0, 0, 0, 0);
-    treeLayout->addWidget(lstTree);
-    treeLayout->addWidget(selBox);
     pnlTree->resize(201, pnlTree->height());
     grdData = new GridView(splTree);
     grdData->setObjectName(QStringLiteral("grdData"));
@@ -210,38 +194,8 @@ void TfrmBaseList::BuildControls()
 
 void TfrmBaseList::MakeTreeData()
 {
-    const bool hasTree = LocateModule(ModName) && !ModuleText(QStringLiteral("TREEMOD")).trimmed().isEmpty();
-    pnlTree->setVisible(hasTree);
-    if (!hasTree)
-        return;
-    TreeMod = ModuleText(QStringLiteral("TREEMOD")).trimmed();
-    TreeModIDField = ModuleText(QStringLiteral("TREEMODFIELD")).trimmed();
-    const QString order = LocateModule(TreeMod) ? ModuleText(QStringLiteral("ORDERBY")) : QString();
-    const ListQuery query = MakeTreeQuery(TreeMod, CatalogueColumns(TreeMod), order);
-    std::vector<std::vector<QVariant>> rows;
-    QString error = query.error;
-    if (query.Ok() && WorkDB->DBSQL(query.sql, error)) {
-        DataSet *tree = WorkDB->GetDS();
-        const QStringList fields{"ID", "CODE", "NAME", "PID"};
-        for (tree->First(); !tree->Eof(); tree->Next()) {
-            std::vector<QVariant> row{QVariant()};
-            for (const QString &field : fields)
-                row.push_back(tree->FindField(field) < 0 ? QVariant() : tree->FieldByName(field).Value());
-            rows.push_back(row);
-        }
-    } else {
-        LogDataError(QStringLiteral("分类树查询失败：") + ModName + QStringLiteral(" ") + error);
-        rows.clear();
-    }
-    dxmTree.Load({{"SEL", FieldType::Integer}, {"ID", FieldType::String, 50}, {"CODE", FieldType::String, 50},
-                  {"NAME", FieldType::String, 50}, {"PID", FieldType::String, 50}},
-                 rows, error);
-    lstTree->SetDataSet(&dxmTree, {{"SEL", QStringLiteral("选中")}, {"CODE", QStringLiteral("编号")}, {"NAME", QStringLiteral("名称")}});
-    dxmTree.First();
-    ticks_ = QList<int>(dxmTree.RecordCount(), 0);
-    lstTree->expandAll();
-    // Queued: the tick is posted before the subtree follows it.
-    connect(&dxmTree, &DataSet::RowChanged, this, &TfrmBaseList::TreeTickChanged, Qt::QueuedConnection);
+    if (pnlTree->Load(ModName, TreeMod, TreeModIDField))
+        connect(pnlTree, &TreeSelPanel::Ticked, this, &TfrmBaseList::RunQuery);
 }
 
 void TfrmBaseList::ShowOnBar(QToolButton *button, bool visible)
@@ -369,9 +323,7 @@ ListQuerySource TfrmBaseList::QuerySource()
     }
     source.dictionaryHasProperty = ModDictDB->GetDS()->FindField(QStringLiteral("PROPERTY")) >= 0;
     source.treeField = TreeModIDField;
-    for (int r = 0; r < dxmTree.RecordCount(); ++r)
-        if (dxmTree.ValueAt(r, 0).toInt() == 1)
-            source.treeIds << dxmTree.ValueAt(r, 1).toString();
+    source.treeIds = pnlTree->TickedIds();
     source.finds = FindValues();
     source.userId = CurrentOperatorId();
     source.shopPri = AppInfo.GetString(QStringLiteral("ShopPri"));
@@ -526,19 +478,6 @@ void TfrmBaseList::btnOpeClick(QToolButton *button, Pkg &ope)
         return;
     if (OpenModal(form) && ope.GetString(QStringLiteral("NeedRefresh")) == QLatin1String("1"))
         pData->Refresh();
-}
-
-void TfrmBaseList::TreeTickChanged(int row)
-{
-    // The subtree's own changes arrive here too: only a tick the list has not seen counts.
-    if (row < 0 || row >= dxmTree.RecordCount() || row >= ticks_.size() || dxmTree.ValueAt(row, 0).toInt() == ticks_[row])
-        return;
-    dxmTree.SetRecNo(row + 1);
-    if (grpSel->checkedId() == 0)
-        PropagateTreeSel(lstTree);
-    for (int r = 0; r < dxmTree.RecordCount(); ++r)
-        ticks_[r] = dxmTree.ValueAt(r, 0).toInt();
-    RunQuery();
 }
 
 void TfrmBaseList::mnuCopyClick()

@@ -9,12 +9,11 @@
 class DBPkg;
 class GridPrinter;
 class GridView;
-class QButtonGroup;
 class QGroupBox;
 class QMenu;
 class QSplitter;
 class QToolButton;
-class TreeList;
+class TreeSelPanel;
 
 // The list window of one dictionary module (Param ModName): its rows with
 // the module's columns, find panel and category tree, new, edit, delete,
@@ -70,21 +69,16 @@ private:
     void btnImportClick();
     void btnExportClick();
     void btnOpeClick(QToolButton *button, Pkg &ope);
-    void TreeTickChanged(int row);
     void mnuCopyClick();
     void mnuPasteClick();
 
     QGroupBox *pnlFind;
     GridView *grdData;
-    QWidget *pnlTree;
+    TreeSelPanel *pnlTree;
     QSplitter *splTree;
-    TreeList *lstTree;
-    QButtonGroup *grpSel;
     QToolButton *btnOpe;
     QToolButton *btnOpe2;
     QMenu *pmuPri;
-    DataSet dxmTree;
     std::unique_ptr<GridPrinter> prnList;
-    QList<int> ticks_;  // the SEL values the list was last queried with
     bool shown_ = false;
 };

@@ -16,11 +16,11 @@
 #include "core/data/WebUtils.h"
 #include "core/shell/AppHotKeys.h"
 #include "core/shell/Forms.h"
+#include "core/shell/MainPhone.h"
 #include "core/shell/WelcomeCharts.h"
 #include "platform/base/LogFile.h"
 #include "platform/base/ProgramFolder.h"
 #include "platform/devices/CardReader.h"
-#include "platform/devices/PhoneBox.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/MessageBus.h"
@@ -59,11 +59,6 @@ const QString kConfig = QStringLiteral("Config.ini");
 
 const QStringList kBackupItems = {QStringLiteral("btnTfrmF_DataBackup"), QStringLiteral("btnTfrmF_DataRestore"),
                                   QStringLiteral("btnTfrmF_BackupDBToMail")};
-
-// The phone part's call-state keys of Param.
-const QStringList kCallStateKeys = {QStringLiteral("bCallIn"), QStringLiteral("bCallOut"),
-                                    QStringLiteral("bTalkBegin"), QStringLiteral("bRecord"),
-                                    QStringLiteral("bRing"), QStringLiteral("bDial")};
 
 bool IsOne(const Pkg &package, const char *key)
 {
@@ -238,6 +233,8 @@ void TfrmF_Main::BuildStatusBar()
     }
     gls1 = statusPanels[5];
     gls1->setObjectName(QStringLiteral("gls1"));
+    gls1->setPixmap(style()->standardIcon(QStyle::SP_DialogCancelButton).pixmap(16, 16));
+    gls1->setToolTip(QStringLiteral("只智能语音设备未接入"));
     statusPanels[6]->setVisible(false);
 }
 
@@ -423,27 +420,23 @@ void TfrmF_Main::CheckUpdate()
 
 void TfrmF_Main::DeviceOpen()
 {
-    QString error;
-    const bool opened = PhoneBox().Open(error);
-    if (!opened) {
-        LogDataError(error);
-        return;
-    }
+    PhoneWindows windows = DefaultPhoneWindows();
+    windows.availableChanged = [this](bool available) { ShowPhoneGlyph(available); };
+    windows.showBusyHint = [this] { CallHintForm(); };
+    phone = std::make_unique<MainPhone>(windows);
+    phone->SetStarted(bShow);
+    phone->DeviceOpen();
     Param.Insert(QStringLiteral("bDeviceOpen"), true);
-    hCallForm = 0;
-    Dev_OnAvailableChanged(PhoneBox().IsAvailable());
+    phone->Dev_OnAvailableChanged(Param.GetInteger(QStringLiteral("bIsAvailable")));
 }
 
 void TfrmF_Main::DeviceClose()
 {
-    PhoneBox().Close();
+    phone->DeviceClose();
 }
 
-void TfrmF_Main::Dev_OnAvailableChanged(bool available)
+void TfrmF_Main::ShowPhoneGlyph(bool available)
 {
-    Param.Insert(QStringLiteral("bIsAvailable"), available);
-    if (!bShow)
-        return;
     const QStyle::StandardPixmap glyph = available ? QStyle::SP_DialogApplyButton : QStyle::SP_DialogCancelButton;
     gls1->setPixmap(style()->standardIcon(glyph).pixmap(16, 16));
     gls1->setToolTip(available ? QStringLiteral("智能语音设备可用！") : QStringLiteral("智能语音设备不可用！"));
@@ -451,8 +444,8 @@ void TfrmF_Main::Dev_OnAvailableChanged(bool available)
 
 void TfrmF_Main::ResetPhoneState()
 {
-    for (const QString &key : kCallStateKeys)
-        Param.Insert(key, false);
+    if (phone)
+        phone->ResetPhoneState();
 }
 
 void TfrmF_Main::LoadReader()
@@ -548,9 +541,8 @@ void TfrmF_Main::ExecutePlan(const MenuPlan &plan)
         CallSysInit();
         break;
     case MenuActionKind::HangUp:
-        PhoneBox().SendCmd(1);
-        PhoneBox().SendCmd(12);
-        ResetPhoneState();
+        if (phone)
+            phone->HangUpCommand();
         break;
     case MenuActionKind::OpenModal:
         OpenModal(plan.formClass);
@@ -802,7 +794,20 @@ qintptr TfrmF_Main::HandleMessage(int msg, qintptr wParam, qintptr lParam)
 {
     switch (msg) {
     case WM_SETCALLWINDOW:
-        hCallForm = lParam;
+        if (phone)
+            phone->SetCallWindow(reinterpret_cast<QObject *>(lParam));
+        break;
+    case WM_DIALNUMBER:
+        if (phone)
+            phone->OutCall();
+        break;
+    case WM_PLAYRECORD:
+        if (const QString failure = phone ? phone->PlayRecord() : QString(); !failure.isEmpty())
+            ShowWarning(failure, QStringLiteral("提示"));
+        break;
+    case WM_USBCOMMAND:
+        if (phone)
+            phone->OnEvent(int(wParam), int(lParam));
         break;
     case WM_MAINCOMMAND:
         if (wParam == MAINCMD_CLOSETAB) {

@@ -9,6 +9,7 @@
 
 class AppHotKeys;
 class DBPkg;
+class MainPhone;
 class QAction;
 class QChartView;
 class QLabel;
@@ -89,7 +90,7 @@ private:
     void CheckUpdate();
     void DeviceOpen();
     void DeviceClose();
-    void Dev_OnAvailableChanged(bool available);
+    void ShowPhoneGlyph(bool available);
     void LoadReader();
     void RegisterHotKeys();
     void UnregisterHotKeys();
@@ -134,6 +135,7 @@ private:
 
     std::unique_ptr<DBPkg> pMenu, pData, pData1, pPrint, pCall;
     std::unique_ptr<AppHotKeys> hotKeys;
+    std::unique_ptr<MainPhone> phone;
 
     QTimer *tmrGetDate = nullptr;
     QTimer *tmrCallBackupToMail = nullptr;
@@ -143,7 +145,6 @@ private:
     QString loggedUnreadableHour;
     QString lastBackupMinute;
 
-    qintptr hCallForm = 0;
     int ShortCut1 = 0;
     int ShortCut2 = 0;
     bool bHotKey = false;

@@ -2,9 +2,11 @@
 // device is attached, and the simulated reader once its folder exists.
 #include "platform/devices/CardReader.h"
 #include "platform/devices/PhoneBox.h"
+#include "support/TempProgramFolder.h"
 #include "support/SimulatedCardReaderHome.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -137,16 +139,140 @@ TEST_F(ReaderFixture, ADamagedCardFileReadsNothing)
     EXPECT_TRUE(ReadCardBlock(15, 62).isEmpty());
 }
 
-TEST(PhoneBoxTest, TheDefaultPhoneBoxIsUnavailableAndRefusesEverything)
+struct BoxEvents {
+    QVector<QPair<int, int>> seen;
+    PhoneBoxDevice::EventSink Sink()
+    {
+        return [this](int event, int key) { seen.append({event, key}); };
+    }
+};
+
+TEST(PhoneBoxTest, WithoutItsFolderTheSimulatedBoxNeverAppears)
 {
-    PhoneBoxDevice &box = PhoneBox();
-    QString error;
-    EXPECT_FALSE(box.Open(error));
-    EXPECT_EQ(error, QStringLiteral("智能语音设备不可用！"));
+    TempProgramFolder home;
+    SimulatedPhoneBox box;
+    BoxEvents events;
+    box.InitWJUsb(0, events.Sink());
     EXPECT_FALSE(box.IsOpen());
-    EXPECT_FALSE(box.IsAvailable());
-    EXPECT_FALSE(box.SendCmd(1));
-    EXPECT_FALSE(box.SendCmd(12, QByteArray("x")));
-    box.Close();
+    EXPECT_TRUE(events.seen.isEmpty());
+    int error = 0;
+    EXPECT_EQ(box.PhoneRecordFile(home.file(QStringLiteral("x.mp3")), 11025, 1, 0, error), 0);
+    EXPECT_EQ(error, SimulatedPhoneBox::kRecordError);
+    EXPECT_EQ(box.Calls().first(), QStringLiteral("InitWJUsb 0"));
+}
+
+TEST(PhoneBoxTest, TheBoxAppearsAnswersLikeALineAndJournalsToItsFolder)
+{
+    TempProgramFolder home;
+    QDir(home.path()).mkdir(QStringLiteral("PhoneBox"));
+    SimulatedPhoneBox box;
+    BoxEvents events;
+    box.InitWJUsb(0, events.Sink());
+    ASSERT_EQ(events.seen, (QVector<QPair<int, int>>{{PhoneEvent::Present, 0}}));
+
+    box.Ring(QStringLiteral("13800000000"));
+    PhoneBoxDevice::CallIdBuffer buffer{};
+    const int length = box.ReadCallId(buffer);
+    EXPECT_EQ(QByteArray(buffer.data(), length).mid(8), QByteArray("13800000000"));
+    box.SendCmd(PhoneCommand::TakeLine);
+    box.SendCmd(PhoneCommand::HangUp);
+    box.SendCmd(PhoneCommand::HangUp2);
+    box.SendCmd(PhoneCommand::TakeLine);  // not ringing: no answer
+    EXPECT_EQ(events.seen.mid(1), (QVector<QPair<int, int>>{{PhoneEvent::CallerId, 0}, {PhoneEvent::Ring, 0},
+                                                            {PhoneEvent::LineTaken, 0}, {PhoneEvent::HangUp, 0}}));
+    box.SetAnswersLikeLine(false);
+    box.SendCmd(PhoneCommand::HangUp2);
+    EXPECT_EQ(events.seen.size(), 5);
+
+    box.SendCmd(PhoneCommand::Dial, "90138");
+    EXPECT_EQ(box.Calls().last(), QStringLiteral("SendCmd 14 5 90138"));
+    EXPECT_TRUE(home.readText(QStringLiteral("PhoneBox/journal")).contains(QStringLiteral("SendCmd 14 5 90138")));
+}
+
+TEST(PhoneBoxTest, LinesAppendedToTheEventFileReachTheSink)
+{
+    TempProgramFolder home;
+    QDir(home.path()).mkdir(QStringLiteral("PhoneBox"));
+    QFile file(home.file(QStringLiteral("PhoneBox/events")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("11\n");  // before the box opened: not replayed
+    file.flush();
+    SimulatedPhoneBox box;
+    BoxEvents events;
+    box.InitWJUsb(0, events.Sink());
+    file.write("12 3\nnonsense here\ncallid 12150930013900000000\n8");
+    file.flush();
+    box.ReadEventFile();
+    EXPECT_EQ(events.seen, (QVector<QPair<int, int>>{{1, 0}, {12, 3}, {14, 0}}));
+    file.write("\n");
+    file.flush();
+    box.ReadEventFile();
+    EXPECT_EQ(events.seen.last(), (QPair<int, int>{8, 0}));
+    PhoneBoxDevice::CallIdBuffer buffer{};
+    EXPECT_EQ(box.ReadCallId(buffer), 20);
+}
+
+TEST(PhoneBoxTest, FaultsOfTheBox)
+{
+    TempProgramFolder home;
+    QDir(home.path()).mkdir(QStringLiteral("PhoneBox"));
+    BoxEvents events;
+    SimulatedPhoneBox box;
+    box.InjectFault(SimulatedPhoneBox::Fault::NoBox);
+    box.InitWJUsb(0, events.Sink());
     EXPECT_FALSE(box.IsOpen());
+    box.InjectFault(SimulatedPhoneBox::Fault::NoPresentEvent);
+    box.InitWJUsb(0, events.Sink());
+    EXPECT_TRUE(box.IsOpen());
+    EXPECT_TRUE(events.seen.isEmpty());
+
+    box.InjectFault(SimulatedPhoneBox::Fault::BadFrameLength);
+    PhoneBoxDevice::CallIdBuffer buffer{};
+    EXPECT_GT(box.ReadCallId(buffer), 128);
+
+    int error = 0;
+    box.InjectFault(SimulatedPhoneBox::Fault::RecordError);
+    EXPECT_EQ(box.PhoneRecordFile(home.file(QStringLiteral("a.mp3")), 11025, 1, 0, error), 0);
+    EXPECT_NE(error, 0);
+    box.InjectFault(SimulatedPhoneBox::Fault::NoFile);
+    const int handle = box.PhoneRecordFile(home.file(QStringLiteral("b.mp3")), 11025, 1, 0, error);
+    EXPECT_GT(handle, 0);
+    box.PhoneStopRecord(handle);
+    EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("b.mp3"))));
+}
+
+TEST(PhoneBoxTest, ARecordingIsAToneAsLongAsTheRecordedTime)
+{
+    TempProgramFolder home;
+    QDir(home.path()).mkdir(QStringLiteral("PhoneBox"));
+    QDateTime now(QDate(2026, 12, 5), QTime(10, 0));
+    SimulatedPhoneBox box;
+    box.SetClock([&now] { return now; });
+    int error = -1;
+    const QString file = home.file(QStringLiteral("20261205100000.mp3"));
+    const int handle = box.PhoneRecordFile(file, 11025, 1, 0, error);
+    EXPECT_EQ(error, 0);
+    now = now.addMSecs(2500);
+    box.PhoneStopRecord(handle);
+    // Decoded by LAME's own program, read back by Python's wave module.
+    const QString wav = home.file(QStringLiteral("decoded.wav"));
+    QProcess lame;
+    lame.start(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("--decode"), file, wav});
+    ASSERT_TRUE(lame.waitForFinished(20000));
+    ASSERT_EQ(lame.exitCode(), 0) << lame.readAllStandardError().toStdString();
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import wave,sys,array\n"
+                                 "w=wave.open(sys.argv[1])\n"
+                                 "a=array.array('h',w.readframes(w.getnframes()))\n"
+                                 "print(w.getframerate(),w.getnchannels(),w.getnframes(),max(a))"),
+                  wav});
+    ASSERT_TRUE(python.waitForFinished(20000));
+    const QStringList values = QString::fromLatin1(python.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+    ASSERT_EQ(values.size(), 4) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(values[0], QStringLiteral("11025"));
+    EXPECT_EQ(values[1], QStringLiteral("1"));
+    EXPECT_NEAR(values[2].toDouble() / 11025.0, 2.5, 0.1);  // the recorded time
+    EXPECT_GT(values[3].toInt(), 6000);  // a tone, not silence
 }

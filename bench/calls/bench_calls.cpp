@@ -1,0 +1,98 @@
+// A month of the call list out of 100,000 calls of 100,000 members (half of
+// them incoming, found by the member's mobile) through the list's query and
+// DBPkg, against a raw prepared SQLite select of the same view rows.
+#include "bench/ShopDatabaseCopy.h"
+#include "core/data/DBPkg.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/sqlengine/SqlConnection.h"
+#include "services/CallQueries.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+struct Bench {
+    QTemporaryDir home;
+    sqlite3 *raw = nullptr;
+
+    Bench()
+    {
+        const QString file = ConnectShopDatabaseCopy(home.path());
+        MainConn->Direct().executeNative(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+            "INSERT INTO T_L_CLIENT(ID, CODE, NAME, MOBILE, PASSWORD, T_L_SHOP_ID) "
+            "SELECT printf('M%06d', i), printf('C%06d', i), '会员' || i, printf('139%08d', i), '', '-1' FROM n"));
+        // Half a year of calls; every other call is incoming without a member.
+        MainConn->Direct().executeNative(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+            "INSERT INTO T_L_CALLRECORD(ID, NUMBER, BEGINDATE, ENDDATE, CALLTIMELEN, CALLTYPE, T_L_CLIENT_ID, "
+            "T_L_SHOP_ID, "
+            "CREATEUSER) SELECT printf('R%06d', i), printf('139%08d', (i * 7919) % 100000 + 1), "
+            "datetime('2026-01-01', '+' || (i * 26 / 10) || ' minutes'), datetime('2026-01-01', '+' || (i * 26 / 10 + "
+            "1) || ' minutes'), "
+            "60, CASE i % 2 WHEN 0 THEN '已接来电' ELSE '呼出通话' END, "
+            "CASE i % 2 WHEN 0 THEN NULL ELSE printf('M%06d', (i * 7919) % 100000 + 1) END, '-1', '-1' FROM n"));
+        AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("-1"));
+        sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    }
+};
+
+Bench &bench()
+{
+    static Bench b;
+    return b;
+}
+
+CallListFilter March()
+{
+    CallListFilter filter;
+    filter.callType = CallTypes().first();
+    filter.from = QDate(2026, 3, 1);
+    filter.to = QDate(2026, 3, 31);
+    return filter;
+}
+
+void BM_CallListMonth(benchmark::State &state)
+{
+    bench();
+    DBPkg data;
+    data.SetConn(MainConn);
+    const QString sql = CallListQuery(March(), QString());
+    for (auto _ : state) {
+        QString error;
+        if (!data.DBSQL(sql, error))
+            state.SkipWithError(qPrintable(error));
+        benchmark::DoNotOptimize(data.GetDS()->RecordCount());
+    }
+    state.counters["rows"] = data.GetDS()->RecordCount();
+}
+
+void BM_CallListMonthRaw(benchmark::State &state)
+{
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(bench().raw,
+                       "SELECT * FROM VIW_T_L_CALLRECORD WHERE BEGINDATE >= '2026-03-01' AND BEGINDATE < '2026-04-01' "
+                       "ORDER BY BEGINDATE DESC",
+                       -1, &statement, nullptr);
+    int rows = 0;
+    for (auto _ : state) {
+        sqlite3_reset(statement);
+        rows = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(statement); ++c)
+                benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
+            ++rows;
+        }
+    }
+    state.counters["rows"] = rows;
+    sqlite3_finalize(statement);
+}
+
+}   // namespace
+
+BENCHMARK(BM_CallListMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CallListMonthRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
