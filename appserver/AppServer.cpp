@@ -116,30 +116,16 @@ struct AppServer::Impl {
     SessionStore sessions;
     AnswerStore answers;
     RequestLog log;
-    std::unique_ptr<httplib::Server> http;
-    GatedHttpServer *gated = nullptr;   // http when it serves plain HTTP
+    std::unique_ptr<GatedHttpServer> http;
     std::unique_ptr<HttpServerThread> listener;
     int port = 0;
 };
 
 void AppServer::Impl::MakeHttpServer()
 {
-    if (!config.UsesTls()) {
-        auto server = std::make_unique<GatedHttpServer>(config.limits, config.threads,
-                                                        [this](const QString &line) { log.Write(line); });
-        gated = server.get();
-        http = std::move(server);
-        return;
-    }
-    // A TLS connection is read on its worker: httplib's own bounds apply.
-    http = std::make_unique<httplib::SSLServer>(config.certFile.toLocal8Bit().constData(),
-                                                config.keyFile.toLocal8Bit().constData());
-    http->new_task_queue = [threads = config.threads] { return new httplib::ThreadPool(size_t(threads)); };
-    const auto seconds = [](std::chrono::milliseconds ms) { return time_t((ms.count() + 999) / 1000); };
-    http->set_read_timeout(seconds(config.limits.headerDeadline));
-    http->set_write_timeout(seconds(config.limits.writeTimeout));
-    http->set_keep_alive_timeout(seconds(config.limits.keepAliveIdle));
-    http->set_keep_alive_max_count(size_t(config.limits.requestsPerConnection));
+    http = std::make_unique<GatedHttpServer>(config.limits, config.threads,
+                                             [this](const QString &line) { log.Write(line); }, config.certFile,
+                                             config.keyFile);
 }
 
 void AppServer::Impl::Route()
@@ -428,8 +414,7 @@ void AppServer::Stop()
     while (!impl_->listener->Stop(kStopNotice))
         impl_->log.Write(QStringLiteral("stopping: waiting for running requests"));
     impl_->listener.reset();
-    if (impl_->gated)
-        impl_->gated->Close();
+    impl_->http->Close();
     impl_->log.Write(QStringLiteral("stopped"));
 }
 
