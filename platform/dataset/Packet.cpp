@@ -32,7 +32,7 @@ class PacketWriter {
 public:
     PacketWriter(quint8 kind, const FieldDefs &fields) : fields_(fields)
     {
-        out_.append(Magic, sizeof Magic);
+        std::memcpy(Room(sizeof Magic), Magic, sizeof Magic);
         U16(Version);
         U8(kind);
         U32(quint32(fields.size()));
@@ -74,35 +74,64 @@ public:
         }
     }
 
-    void U8(quint8 v) { out_.append(char(v)); }
+    // One value of a field, as a column holding it gives it back.
+    void Cell(FieldType type, const PackedValue &value)
+    {
+        U8(ValueState);
+        if (!IsTextType(type) || value.bytes.isValidUtf8())
+            return Value(type, value);
+        PackedValue repaired = value;
+        const QByteArray text = RepairedUtf8(value.bytes);
+        repaired.bytes = text;
+        Value(type, repaired);
+    }
+
+    void U8(quint8 v) { *Room(1) = char(v); }
     void U16(quint16 v) { Fixed(v); }
     void U32(quint32 v) { Fixed(v); }
     void I64(qint64 v) { Fixed(v); }
-    QByteArray Take() { return std::move(out_); }
+    qsizetype Size() const { return used_; }
+    void PatchU32(qsizetype at, quint32 v) { qToLittleEndian(v, out_.data() + at); }
+    QByteArray Take()
+    {
+        out_.resize(used_);
+        used_ = 0;
+        return std::move(out_);
+    }
 
 private:
+    // Room for n more bytes, which count as written: the buffer grows by
+    // doubling, and a value is copied in without a check per byte.
+    char *Room(qsizetype n)
+    {
+        if (used_ + n > out_.size())
+            out_.resize(std::max(out_.size() * 2, used_ + n + 4096));
+        char *at = out_.data() + used_;
+        used_ += n;
+        return at;
+    }
+
     template <typename T>
     void Fixed(T v)
     {
-        const T le = qToLittleEndian(v);
-        out_.append(reinterpret_cast<const char *>(&le), sizeof le);
+        qToLittleEndian(v, Room(sizeof v));
     }
 
     void Bytes(QByteArrayView bytes)
     {
         U32(quint32(bytes.size()));
-        out_.append(bytes);
+        if (!bytes.isEmpty())
+            std::memcpy(Room(bytes.size()), bytes.data(), size_t(bytes.size()));
     }
 
     // Encodes straight into the packet: no text copy per value.
     void Text(const QString &text)
     {
-        const qsizetype start = out_.size();
-        out_.resize(start + 4 + encoder_.requiredSpace(text.size()));
-        char *begin = out_.data() + start + 4;
+        const qsizetype start = used_;
+        char *begin = Room(4 + encoder_.requiredSpace(text.size())) + 4;
         const quint32 size = quint32(encoder_.appendToBuffer(begin, text) - begin);
         qToLittleEndian(size, out_.data() + start);
-        out_.resize(start + 4 + size);
+        used_ = start + 4 + size;
     }
 
     void Value(FieldType type, const PackedValue &v)
@@ -135,7 +164,8 @@ private:
     }
 
     const FieldDefs &fields_;
-    QByteArray out_;
+    QByteArray out_;      // written up to used_
+    qsizetype used_ = 0;
     QStringEncoder encoder_{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
 };
 
@@ -396,6 +426,48 @@ QByteArray WriteDataPacket(const DataSet &dataSet)
             writer.Values(dataSet.LoadedColumns(), size_t(loadedRow));
     });
     return writer.Take();
+}
+
+struct DataPacketWriter::Impl {
+    explicit Impl(const FieldDefs &fields) : fields(fields), writer(ResultKind, this->fields), countAt(writer.Size())
+    {
+        writer.U32(0);
+    }
+    void Next()
+    {
+        if (++field == fields.size()) {
+            field = 0;
+            ++rows;
+        }
+    }
+
+    const FieldDefs fields;
+    PacketWriter writer;
+    const qsizetype countAt;
+    size_t field = 0;
+    quint32 rows = 0;
+};
+
+DataPacketWriter::DataPacketWriter(const FieldDefs &fields) : impl_(std::make_unique<Impl>(fields)) {}
+
+DataPacketWriter::~DataPacketWriter() = default;
+
+void DataPacketWriter::Null()
+{
+    impl_->writer.U8(NullState);
+    impl_->Next();
+}
+
+void DataPacketWriter::Value(const PackedValue &value)
+{
+    impl_->writer.Cell(impl_->fields[impl_->field].type, value);
+    impl_->Next();
+}
+
+QByteArray DataPacketWriter::Take()
+{
+    impl_->writer.PatchU32(impl_->countAt, impl_->rows);
+    return impl_->writer.Take();
 }
 
 bool LoadDataPacket(const QByteArray &packet, DataSet &dataSet, QString &error)

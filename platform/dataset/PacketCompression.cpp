@@ -37,9 +37,11 @@ bool RunStream(z_stream &stream, const QByteArray &in, QByteArray &result, qsize
     return stream.avail_in == 0;
 }
 
-// One whole deflate or inflate pass; `out` changes only on success.
+// One whole deflate or inflate pass; `out` changes only on success. Room
+// for `expected` bytes is made first.
 template <typename Init, typename Step, typename End>
-bool Transform(const QByteArray &in, QByteArray &out, qsizetype limit, Init init, Step step, End end)
+bool Transform(const QByteArray &in, QByteArray &out, qsizetype limit, qsizetype expected, Init init, Step step,
+               End end)
 {
     if (in.isNull() || in.size() > MaxPacketBytes)
         return false;
@@ -47,6 +49,7 @@ bool Transform(const QByteArray &in, QByteArray &out, qsizetype limit, Init init
     if (init(stream) != Z_OK)
         return false;
     QByteArray result;
+    result.reserve(expected);
     const bool ok = RunStream(stream, in, result, limit, step);
     end(stream);
     if (ok)
@@ -134,15 +137,17 @@ bool CompressPacket(const QByteArray &in, QByteArray &out)
     if (!in.isNull() && in.size() >= 2 * PieceBytes && in.size() <= MaxPacketBytes)
         return DeflateInPieces(in, out);
     return Transform(
-        in, out, MaxPacketBytes, [](z_stream &s) { return deflateInit(&s, Z_DEFAULT_COMPRESSION); },
+        in, out, MaxPacketBytes, 0, [](z_stream &s) { return deflateInit(&s, Z_DEFAULT_COMPRESSION); },
         [](z_stream &s) { return deflate(&s, Z_FINISH); }, [](z_stream &s) { deflateEnd(&s); });
 }
 
 bool DecompressPacket(const QByteArray &in, QByteArray &out, qsizetype limit)
 {
+    // At least as large as the packet: room for that much at once spares
+    // the copies of a growing buffer (pages not written take no memory).
     return Transform(
-        in, out, limit, [](z_stream &s) { return inflateInit(&s); }, [](z_stream &s) { return inflate(&s, Z_NO_FLUSH); },
-        [](z_stream &s) { inflateEnd(&s); });
+        in, out, limit, std::min(in.size(), limit), [](z_stream &s) { return inflateInit(&s); },
+        [](z_stream &s) { return inflate(&s, Z_NO_FLUSH); }, [](z_stream &s) { inflateEnd(&s); });
 }
 
 bool StreamToByteArray(QIODevice &stream, QByteArray &out)
