@@ -117,8 +117,9 @@ bool MethodRunner::Finds(const QString &database, const QString &sql) const
 QList<QByteArray> MethodRunner::GetData_D(const QString &database, QString sql) const
 {
     try {
-        QByteArray packet;
-        if (!CompressPacket(QueryPacket(ConnectionTo(database), NoCountQuery(std::move(sql))), packet))
+        const QByteArray packet =
+            QueryPacket(ConnectionTo(database), NoCountQuery(std::move(sql)), PacketForm::Compressed);
+        if (packet.isNull())
             return Failure(QStringLiteral("The result could not be packed"), 3);
         return {QByteArray(), QByteArray(), packet};
     } catch (const std::exception &e) {

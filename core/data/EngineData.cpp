@@ -4,6 +4,7 @@
 #include "core/data/Utils.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Packet.h"
+#include "platform/dataset/PacketCompression.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlTypes.h"
 
@@ -223,6 +224,8 @@ private:
 // Writes a result packet straight from the rows the engine steps.
 class PacketFiller : public PackedRowSink {
 public:
+    explicit PacketFiller(PacketForm form) : form_(form) {}
+
     QByteArray Packet()
     {
         if (error_.isEmpty())
@@ -233,10 +236,11 @@ public:
     }
 
 private:
-    void Begin(const FieldDefs &fields) override { writer_ = std::make_unique<DataPacketWriter>(fields); }
+    void Begin(const FieldDefs &fields) override { writer_ = std::make_unique<DataPacketWriter>(fields, form_); }
     void Null(size_t) override { writer_->Null(); }
     void Value(size_t, const PackedValue &value) override { writer_->Value(value); }
 
+    PacketForm form_;
     std::unique_ptr<DataPacketWriter> writer_;
 };
 
@@ -386,15 +390,19 @@ void LoadQuery(SqlConnection &db, const QString &sql, DataSet &target)
         LoadBatchResult(std::move(result), target);
 }
 
-QByteArray QueryPacket(SqlConnection &db, const QString &sql)
+QByteArray QueryPacket(SqlConnection &db, const QString &sql, PacketForm form)
 {
-    PacketFiller filler;
+    PacketFiller filler(form);
     BatchResult result = db.execute(sql, {}, &filler);
     if (filler.Begun())
         return filler.Packet();
     DataSet rows;
     LoadBatchResult(std::move(result), rows);
-    return WriteDataPacket(rows);
+    QByteArray packet = WriteDataPacket(rows);
+    if (form == PacketForm::Plain)
+        return packet;
+    QByteArray compressed;
+    return CompressPacket(packet, compressed) ? compressed : QByteArray();
 }
 
 QString EngineErrorText(const std::exception &e)

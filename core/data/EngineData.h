@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/dataset/Delta.h"
+#include "platform/dataset/Packet.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,8 +25,9 @@ void LoadQuery(SqlConnection &db, const QString &sql, DataSet &target);
 
 // The result packet of a batch's first result set, written straight from
 // the engine's rows: byte for byte what WriteDataPacket writes of the data
-// set LoadQuery fills. Raises SqlError as LoadQuery does.
-QByteArray QueryPacket(SqlConnection &db, const QString &sql);
+// set LoadQuery fills (compressed: what CompressPacket makes of that; null
+// when compression fails). Raises SqlError as LoadQuery does.
+QByteArray QueryPacket(SqlConnection &db, const QString &sql, PacketForm form = PacketForm::Plain);
 
 // The message of an engine, connection or data-set error.
 QString EngineErrorText(const std::exception &e);

@@ -2,6 +2,7 @@
 
 #include "platform/dataset/Column.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/dataset/PacketCompression.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -91,6 +92,8 @@ public:
     void U32(quint32 v) { Fixed(v); }
     void I64(qint64 v) { Fixed(v); }
     qsizetype Size() const { return used_; }
+    QByteArrayView Written() const { return QByteArrayView(out_.constData(), used_); }
+    void Clear() { used_ = 0; }
     void PatchU32(qsizetype at, quint32 v) { qToLittleEndian(v, out_.data() + at); }
     QByteArray Take()
     {
@@ -428,27 +431,57 @@ QByteArray WriteDataPacket(const DataSet &dataSet)
     return writer.Take();
 }
 
+// What a compressed packet hands to its deflater at a time.
+constexpr qsizetype DeflaterFeedBytes = 256 * 1024;
+
 struct DataPacketWriter::Impl {
-    explicit Impl(const FieldDefs &fields) : fields(fields), writer(ResultKind, this->fields), countAt(writer.Size())
+    Impl(const FieldDefs &fields, PacketForm form)
+        : fields(fields), writer(ResultKind, this->fields), countAt(writer.Size())
     {
         writer.U32(0);
+        if (form == PacketForm::Compressed) {
+            // The header and the row count go last: the count is known only then.
+            held = writer.Written().toByteArray();
+            deflater = std::make_unique<PacketDeflater>(held.size());
+            writer.Clear();
+        }
     }
     void Next()
     {
-        if (++field == fields.size()) {
-            field = 0;
-            ++rows;
+        if (++field < fields.size())
+            return;
+        field = 0;
+        ++rows;
+        if (deflater && writer.Size() >= DeflaterFeedBytes) {
+            deflater->Append(writer.Written());
+            writer.Clear();
         }
+    }
+    QByteArray Take()
+    {
+        if (!deflater) {
+            writer.PatchU32(countAt, rows);
+            return writer.Take();
+        }
+        qToLittleEndian(rows, held.data() + countAt);
+        deflater->Append(writer.Written());
+        QByteArray packet;
+        return deflater->Finish(held, packet) ? packet : QByteArray();
     }
 
     const FieldDefs fields;
     PacketWriter writer;
     const qsizetype countAt;
+    QByteArray held;
+    std::unique_ptr<PacketDeflater> deflater;
     size_t field = 0;
     quint32 rows = 0;
 };
 
-DataPacketWriter::DataPacketWriter(const FieldDefs &fields) : impl_(std::make_unique<Impl>(fields)) {}
+DataPacketWriter::DataPacketWriter(const FieldDefs &fields, PacketForm form)
+    : impl_(std::make_unique<Impl>(fields, form))
+{
+}
 
 DataPacketWriter::~DataPacketWriter() = default;
 
@@ -466,8 +499,7 @@ void DataPacketWriter::Value(const PackedValue &value)
 
 QByteArray DataPacketWriter::Take()
 {
-    impl_->writer.PatchU32(impl_->countAt, impl_->rows);
-    return impl_->writer.Take();
+    return impl_->Take();
 }
 
 bool LoadDataPacket(const QByteArray &packet, DataSet &dataSet, QString &error)

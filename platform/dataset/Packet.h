@@ -26,14 +26,16 @@ class DataSet;
 // they stand (the change log itself is not carried).
 QByteArray WriteDataPacket(const DataSet &dataSet);
 // Writes a result packet value by value, as WriteDataPacket writes a data
-// set holding the same rows, without the data set.
+// set holding the same rows, without the data set. Compressed, it is
+// deflated while it is written, as CompressPacket deflates the whole.
 //
-//   DataPacketWriter writer(fields);
+//   DataPacketWriter writer(fields, PacketForm::Compressed);
 //   for each row: for each field in order: writer.Null() or writer.Value(v);
-//   QByteArray packet = writer.Take();
+//   QByteArray packet = writer.Take();   // null when compression failed
+enum class PacketForm { Plain, Compressed };
 class DataPacketWriter {
 public:
-    explicit DataPacketWriter(const FieldDefs &fields);
+    explicit DataPacketWriter(const FieldDefs &fields, PacketForm form = PacketForm::Plain);
     ~DataPacketWriter();
     DataPacketWriter(const DataPacketWriter &) = delete;
     DataPacketWriter &operator=(const DataPacketWriter &) = delete;

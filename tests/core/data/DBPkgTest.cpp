@@ -7,6 +7,7 @@
 #include "platform/dataset/Currency.h"
 #include "platform/dataset/FieldValue.h"
 #include "platform/dataset/Packet.h"
+#include "platform/dataset/PacketCompression.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/ShopDatabaseFixture.h"
 
@@ -121,12 +122,18 @@ TEST_F(DBPkgTest, APacketWrittenFromTheEnginesRowsEqualsOneWrittenFromTheLoadedR
         "select K.ID, K.ID, K.TX from T_KINDS K order by K.ID",
         "select count(*), max(DT) as LAST from T_KINDS",   // expression columns: read as Qt values
         "select * from T_KINDS order by ID select * from T_TEST",
+        // Past 2 MB: deflated in pieces while written.
+        "select K.* from T_KINDS K, T_KINDS N order by N.ID, K.ID",
     };
     for (const char *query : queries) {
         const QString sql = NoCountQuery(QString::fromUtf8(query));
         DataSet loaded;
         LoadQuery(engine, sql, loaded);
-        EXPECT_EQ(QueryPacket(engine, sql), WriteDataPacket(loaded)) << query;
+        const QByteArray written = WriteDataPacket(loaded);
+        EXPECT_EQ(QueryPacket(engine, sql), written) << query;
+        QByteArray compressed;
+        ASSERT_TRUE(CompressPacket(written, compressed));
+        EXPECT_EQ(QueryPacket(engine, sql, PacketForm::Compressed), compressed) << query;
     }
     for (const char *query : {"select * from T_TEST where", "update T_KINDS set S=1 where ID='0'"}) {
         DataSet loaded;
