@@ -91,6 +91,7 @@ void CloseLink(const Link &link)
         BlockBrokenPipeSignal();
         SSL_shutdown(link.tls);   // best effort: the socket does not block
         SSL_free(link.tls);
+        ERR_clear_error();
     }
     ::shutdown(link.fd, SHUT_RDWR);
     ::close(link.fd);
@@ -114,6 +115,7 @@ ssize_t TlsTransfer(const Link &link, Clock::time_point deadline, Call call)
 {
     for (;;) {
         size_t done = 0;
+        ERR_clear_error();   // SSL_get_error reads the thread's queue
         const int result = call(done);
         if (result > 0)
             return ssize_t(done);
@@ -388,6 +390,7 @@ bool GatedHttpServer::Gate::Read(Waiting &entry)
 // False when the handshake has failed.
 bool GatedHttpServer::Gate::Handshake(Waiting &entry)
 {
+    ERR_clear_error();
     const int result = SSL_do_handshake(entry.link.tls);
     entry.handshaking = result != 1;
     entry.waitsFor = entry.handshaking ? TlsWaitsFor(entry.link.tls, result) : short(POLLIN);
@@ -401,6 +404,7 @@ ssize_t GatedHttpServer::Gate::Receive(Waiting &entry, char *into, size_t size)
     if (!entry.link.tls)
         return ::recv(entry.link.fd, into, size, MSG_DONTWAIT);
     size_t got = 0;
+    ERR_clear_error();
     const int result = SSL_read_ex(entry.link.tls, into, size, &got);
     entry.waitsFor = POLLIN;
     if (result > 0)
