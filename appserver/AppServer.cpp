@@ -65,13 +65,11 @@ QByteArray BearerToken(const httplib::Request &request)
 
 // The server's own statement on the directory for one of a cloud session's
 // directory statements, sent through the method of its kind.
-std::optional<QString> DirectoryStatementOf(const QString &method, const Session &session,
-                                            const QList<QByteArray> &inputs)
+std::optional<QString> DirectoryStatementOf(const QString &method, const Session &session, const QString &sql)
 {
     if (session.account.isEmpty() || method == QLatin1String("SaveData_D"))
         return std::nullopt;
-    const auto statement =
-        CloudDirectory::SessionStatement(QString::fromUtf8(inputs[1]), session.account, session.database);
+    const auto statement = CloudDirectory::SessionStatement(sql, session.account, session.database);
     if (!statement || statement->reads != (method == QLatin1String("GetData_D")))
         return std::nullopt;
     return statement->sql;
@@ -82,6 +80,28 @@ bool IsRequestId(const QByteArray &id)
     static const QRegularExpression shape(QStringLiteral("^[0-9A-Za-z_-]{8,64}$"));
     return shape.match(QString::fromLatin1(id)).hasMatch();
 }
+
+// The body read into one buffer of its announced size: false when it does
+// not come whole (the response then holds httplib's refusal, or 400).
+bool ReadBody(const httplib::Request &request, httplib::Response &response, const httplib::ContentReader &read,
+              qsizetype limit, QByteArray &body)
+{
+    const qsizetype announced = QByteArray::fromStdString(request.get_header_value("Content-Length")).toLongLong();
+    body.reserve(std::clamp<qsizetype>(announced, 0, limit));
+    if (read([&body](const char *data, size_t length) {
+            body.append(data, qsizetype(length));
+            return true;
+        }))
+        return true;
+    response.status = std::max(response.status, 400);
+    return false;
+}
+
+// A method's inputs with its statement, if it has one, as text.
+struct MethodCall {
+    QList<QByteArray> inputs;   // the statement's field is empty
+    QString sql;
+};
 
 }
 
@@ -101,13 +121,13 @@ struct AppServer::Impl {
     bool HoldsDirectory() const;
     bool DirectoryPlacesAccount(const QString &account, const QString &database);
     void PrepareAccountDatabase(const QString &database);
-    void Method(const httplib::Request &request, httplib::Response &response);
-    QList<QByteArray> Run(const QString &method, const QString &database, const QList<QByteArray> &inputs,
+    void Method(const httplib::Request &request, QByteArray body, httplib::Response &response);
+    QList<QByteArray> Run(const QString &method, const QString &database, MethodCall call,
                           const QString &requestKey) const;
     bool SessionStillValid(const httplib::Request &request, const QByteArray &token, const Session &session,
                            httplib::Response &response);
     bool StaysInItsDatabase(const httplib::Request &request, const QString &method, const Session &session,
-                            const QList<QByteArray> &inputs, httplib::Response &response);
+                            const MethodCall &call, httplib::Response &response);
     void Log(const httplib::Request &request, const QString &text);
 
     ServerConfig config;
@@ -116,30 +136,16 @@ struct AppServer::Impl {
     SessionStore sessions;
     AnswerStore answers;
     RequestLog log;
-    std::unique_ptr<httplib::Server> http;
-    GatedHttpServer *gated = nullptr;   // http when it serves plain HTTP
+    std::unique_ptr<GatedHttpServer> http;
     std::unique_ptr<HttpServerThread> listener;
     int port = 0;
 };
 
 void AppServer::Impl::MakeHttpServer()
 {
-    if (!config.UsesTls()) {
-        auto server = std::make_unique<GatedHttpServer>(config.limits, config.threads,
-                                                        [this](const QString &line) { log.Write(line); });
-        gated = server.get();
-        http = std::move(server);
-        return;
-    }
-    // A TLS connection is read on its worker: httplib's own bounds apply.
-    http = std::make_unique<httplib::SSLServer>(config.certFile.toLocal8Bit().constData(),
-                                                config.keyFile.toLocal8Bit().constData());
-    http->new_task_queue = [threads = config.threads] { return new httplib::ThreadPool(size_t(threads)); };
-    const auto seconds = [](std::chrono::milliseconds ms) { return time_t((ms.count() + 999) / 1000); };
-    http->set_read_timeout(seconds(config.limits.headerDeadline));
-    http->set_write_timeout(seconds(config.limits.writeTimeout));
-    http->set_keep_alive_timeout(seconds(config.limits.keepAliveIdle));
-    http->set_keep_alive_max_count(size_t(config.limits.requestsPerConnection));
+    http = std::make_unique<GatedHttpServer>(config.limits, config.threads,
+                                             [this](const QString &line) { log.Write(line); }, config.certFile,
+                                             config.keyFile);
 }
 
 void AppServer::Impl::Route()
@@ -154,8 +160,15 @@ void AppServer::Impl::Route()
     http->Post(ServerProtocol::kDirectoryPath, [this](const httplib::Request &request, httplib::Response &response) {
         DirectoryRow(request, response);
     });
+    // A method's body is read by its handler: into one buffer, let go once
+    // its fields are taken apart.
     http->Post(std::string(ServerProtocol::kMethodPath) + "([A-Za-z_0-9]+)",
-               [this](const httplib::Request &request, httplib::Response &response) { Method(request, response); });
+               [this](const httplib::Request &request, httplib::Response &response,
+                      const httplib::ContentReader &read) {
+                   QByteArray body;
+                   if (ReadBody(request, response, read, config.maxRequestBytes, body))
+                       Method(request, std::move(body), response);
+               });
     http->set_error_handler([this](const httplib::Request &request, httplib::Response &response) {
         if (!response.body.empty())
             return;
@@ -266,7 +279,7 @@ void AppServer::Impl::DirectoryRow(const httplib::Request &request, httplib::Res
     Answer(response, 200, {answer[0], answer[2]});
 }
 
-void AppServer::Impl::Method(const httplib::Request &request, httplib::Response &response)
+void AppServer::Impl::Method(const httplib::Request &request, QByteArray body, httplib::Response &response)
 {
     QElapsedTimer timer;
     timer.start();
@@ -285,35 +298,38 @@ void AppServer::Impl::Method(const httplib::Request &request, httplib::Response 
         return Refuse(response, 404, QStringLiteral("Unknown method"));
     }
     const QByteArray requestId = QByteArray::fromStdString(request.get_header_value(ServerProtocol::kRequestIdHeader));
-    QList<QByteArray> inputs;
-    // The fields are the request's own copy: the body is not copied again.
-    const QByteArray body = QByteArray::fromRawData(request.body.data(), qsizetype(request.body.size()));
-    if (!IsRequestId(requestId) || !ServerProtocol::UnpackFields(body, shape->inputs, inputs)) {
+    MethodCall call;
+    const bool unpacked = IsRequestId(requestId) && ServerProtocol::UnpackFields(body, shape->inputs, call.inputs);
+    body = QByteArray();   // each field holds its own copy
+    if (!unpacked) {
         Log(request, QStringLiteral("%1 malformed").arg(method));
         return Refuse(response, 400, QStringLiteral("Malformed request"));
     }
-    if (QString::fromUtf8(inputs[0]).compare(session->database, Qt::CaseInsensitive) != 0) {
+    if (QString::fromUtf8(call.inputs[0]).compare(session->database, Qt::CaseInsensitive) != 0) {
         Log(request, QStringLiteral("%1 op=%2 refused: another database").arg(method, session->operatorId));
         return Refuse(response, 403, QStringLiteral("The session is bound to another database"));
     }
+    if (shape->sqlField >= 0)
+        call.sql = QString::fromUtf8(std::exchange(call.inputs[shape->sqlField], QByteArray()));
     QString database = session->database;
-    if (const auto directory = DirectoryStatementOf(method, *session, inputs)) {
+    if (const auto directory = DirectoryStatementOf(method, *session, call.sql)) {
         database = QLatin1String(DirectoryDatabase::kName);
-        inputs[1] = directory->toUtf8();
-    } else if (!StaysInItsDatabase(request, method, *session, inputs, response)) {
+        call.sql = *directory;
+    } else if (!StaysInItsDatabase(request, method, *session, call, response)) {
         return;
     }
+    // Taken before the run, which takes the statement.
+    const QString what = shape->sqlField >= 0 ? SqlWithoutLiterals(call.sql)
+                                              : QString::fromUtf8(call.inputs[2] + ' ' + call.inputs[3]);
     bool ran = false;
     const QByteArray requestKey =
         session->operatorId.toUtf8() + '/' + session->database.toUpper().toUtf8() + '/' + requestId;
     const QByteArray answer = answers.RunOnce(requestKey, [&] {
         ran = true;
-        return ServerProtocol::PackFields(Run(method, database, inputs, QString::fromUtf8(requestKey)));
+        return ServerProtocol::PackFields(Run(method, database, std::move(call), QString::fromUtf8(requestKey)));
     });
     response.status = 200;
     response.set_content(answer.constData(), size_t(answer.size()), ServerProtocol::kContentType);
-    const QString what = shape->sqlField >= 0 ? SqlWithoutLiterals(QString::fromUtf8(inputs[shape->sqlField]))
-                                              : QString::fromUtf8(inputs[2] + ' ' + inputs[3]);
     Log(request, QStringLiteral("%1 id=%2 op=%3 db=%4 %5 %6ms %7")
                      .arg(method, QString::fromLatin1(requestId), session->operatorId, session->database,
                           ran ? QStringLiteral("ran") : QStringLiteral("repeated"))
@@ -321,15 +337,15 @@ void AppServer::Impl::Method(const httplib::Request &request, httplib::Response 
                      .arg(what.left(kLoggedTextLimit)));
 }
 
-QList<QByteArray> AppServer::Impl::Run(const QString &method, const QString &database,
-                                       const QList<QByteArray> &inputs, const QString &requestKey) const
+QList<QByteArray> AppServer::Impl::Run(const QString &method, const QString &database, MethodCall call,
+                                       const QString &requestKey) const
 {
     if (method == QLatin1String("GetData_D"))
-        return runner.GetData_D(database, QString::fromUtf8(inputs[1]));
+        return runner.GetData_D(database, std::move(call.sql));
     if (method == QLatin1String("Execsql_D"))
-        return runner.Execsql_D(database, QString::fromUtf8(inputs[1]), requestKey);
-    return runner.SaveData_D(database, inputs[1], QString::fromUtf8(inputs[2]), QString::fromUtf8(inputs[3]),
-                             requestKey);
+        return runner.Execsql_D(database, std::move(call.sql), requestKey);
+    return runner.SaveData_D(database, std::move(call.inputs[1]), QString::fromUtf8(call.inputs[2]),
+                             QString::fromUtf8(call.inputs[3]), requestKey);
 }
 
 // A session ends with its operator: stopped or deleted, the token is refused.
@@ -351,12 +367,10 @@ bool AppServer::Impl::SessionStillValid(const httplib::Request &request, const Q
 }
 
 bool AppServer::Impl::StaysInItsDatabase(const httplib::Request &request, const QString &method,
-                                         const Session &session, const QList<QByteArray> &inputs,
-                                         httplib::Response &response)
+                                         const Session &session, const MethodCall &call, httplib::Response &response)
 {
-    const QString names = Methods()[method].sqlField >= 0
-                              ? QString::fromUtf8(inputs[Methods()[method].sqlField])
-                              : QString::fromUtf8(inputs[2] + '.' + inputs[3]);
+    const QString names =
+        Methods()[method].sqlField >= 0 ? call.sql : QString::fromUtf8(call.inputs[2] + '.' + call.inputs[3]);
     bool reachesOut = false;
     try {
         // A cloud server holds other accounts' databases: their names and
@@ -428,8 +442,7 @@ void AppServer::Stop()
     while (!impl_->listener->Stop(kStopNotice))
         impl_->log.Write(QStringLiteral("stopping: waiting for running requests"));
     impl_->listener.reset();
-    if (impl_->gated)
-        impl_->gated->Close();
+    impl_->http->Close();
     impl_->log.Write(QStringLiteral("stopped"));
 }
 

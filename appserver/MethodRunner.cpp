@@ -3,7 +3,6 @@
 #include "core/data/EngineData.h"
 #include "core/data/OperatorLogin.h"
 #include "core/data/Utils.h"
-#include "platform/dataset/DataSet.h"
 #include "platform/dataset/Packet.h"
 #include "platform/dataset/PacketCompression.h"
 #include "platform/sqlengine/PasswordHash.h"
@@ -54,6 +53,21 @@ bool RefusedInsideTransaction(const SqlError &error)
     return error.text().contains(QLatin1String("inside a transaction"));
 }
 
+// The change log of a compressed packet, or why it cannot be read. The
+// packet and its inflated bytes are let go as soon as the next form holds
+// what they held.
+QString ReadChangePacket(QByteArray packet, qsizetype limit, Delta &delta)
+{
+    QByteArray bytes;
+    if (!DecompressPacket(packet, bytes, limit))
+        return QStringLiteral("The change packet is corrupt, truncated or inflates past %1 bytes").arg(limit);
+    packet = QByteArray();
+    QString error;
+    if (!ReadDeltaPacket(bytes, delta, error))
+        return QStringLiteral("The change packet cannot be read: ") + error;
+    return QString();
+}
+
 }
 
 SqlConnection &MethodRunner::ConnectionTo(const QString &database) const
@@ -100,13 +114,12 @@ bool MethodRunner::Finds(const QString &database, const QString &sql) const
     return !ConnectionTo(database).query(sql).rows.isEmpty();
 }
 
-QList<QByteArray> MethodRunner::GetData_D(const QString &database, const QString &sql) const
+QList<QByteArray> MethodRunner::GetData_D(const QString &database, QString sql) const
 {
     try {
-        DataSet result;
-        LoadQuery(ConnectionTo(database), NoCountQuery(sql), result);
-        QByteArray packet;
-        if (!CompressPacket(WriteDataPacket(result), packet))
+        const QByteArray packet =
+            QueryPacket(ConnectionTo(database), NoCountQuery(std::move(sql)), PacketForm::Compressed);
+        if (packet.isNull())
             return Failure(QStringLiteral("The result could not be packed"), 3);
         return {QByteArray(), QByteArray(), packet};
     } catch (const std::exception &e) {
@@ -114,7 +127,7 @@ QList<QByteArray> MethodRunner::GetData_D(const QString &database, const QString
     }
 }
 
-QList<QByteArray> MethodRunner::Execsql_D(const QString &database, const QString &sql, const QString &requestKey) const
+QList<QByteArray> MethodRunner::Execsql_D(const QString &database, QString sql, const QString &requestKey) const
 {
     try {
         SqlConnection &db = ConnectionTo(database);
@@ -136,19 +149,14 @@ QList<QByteArray> MethodRunner::Execsql_D(const QString &database, const QString
     }
 }
 
-QList<QByteArray> MethodRunner::SaveData_D(const QString &database, const QByteArray &packet, const QString &table,
+QList<QByteArray> MethodRunner::SaveData_D(const QString &database, QByteArray packet, const QString &table,
                                            const QString &keyField, const QString &requestKey) const
 {
     try {
-        QByteArray bytes;
         Delta delta;
-        QString error;
-        if (!DecompressPacket(packet, bytes, packetBytes_))
-            return Failure(QStringLiteral("The change packet is corrupt, truncated or inflates past %1 bytes")
-                               .arg(packetBytes_),
-                           2);
-        if (!ReadDeltaPacket(bytes, delta, error))
-            return Failure(QStringLiteral("The change packet cannot be read: ") + error, 2);
+        const QString unreadable = ReadChangePacket(std::move(packet), packetBytes_, delta);
+        if (!unreadable.isEmpty())
+            return Failure(unreadable, 2);
         SqlConnection &db = ConnectionTo(database);
         if (!delta.IsEmpty() && !IsDone(db, requestKey))
             ApplyDelta(db, delta, table, keyField, {}, [&] { MarkDone(db, requestKey); });

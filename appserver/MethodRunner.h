@@ -32,12 +32,13 @@ public:
     // Whether a query of the server's own gives a row. Raises SqlError.
     bool Finds(const QString &database, const QString &sql) const;
 
-    QList<QByteArray> GetData_D(const QString &database, const QString &sql) const;
+    // The statement and the packet are taken: let go as soon as they are read.
+    QList<QByteArray> GetData_D(const QString &database, QString sql) const;
     // The two writing methods record the request key in the database in the
     // transaction of their work, and answer a recorded key with success
     // without running again: a repeat is recognised also after a restart.
-    QList<QByteArray> Execsql_D(const QString &database, const QString &sql, const QString &requestKey) const;
-    QList<QByteArray> SaveData_D(const QString &database, const QByteArray &packet, const QString &table,
+    QList<QByteArray> Execsql_D(const QString &database, QString sql, const QString &requestKey) const;
+    QList<QByteArray> SaveData_D(const QString &database, QByteArray packet, const QString &table,
                                  const QString &keyField, const QString &requestKey) const;
 
 private:

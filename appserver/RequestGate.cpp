@@ -3,7 +3,12 @@
 #include "core/data/ServerProtocol.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -59,23 +64,82 @@ void AddressOf(int fd, bool peer, std::string &ip, int &port)
     ip = text;
 }
 
-void CloseSocket(int fd)
+// A connection's socket and, over TLS, its session (the socket is then
+// non-blocking).
+struct Link {
+    int fd = -1;
+    SSL *tls = nullptr;
+};
+
+// OpenSSL writes with write(2): a peer gone away must give EPIPE, not end
+// the program. The signal stays pending on the thread, which never takes it.
+void BlockBrokenPipeSignal()
 {
-    ::shutdown(fd, SHUT_RDWR);
-    ::close(fd);
+    thread_local bool blocked = false;
+    if (blocked)
+        return;
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    blocked = true;
 }
 
-// The bytes the gate read come first, then the socket, each read within the
-// request's deadline.
+void CloseLink(const Link &link)
+{
+    if (link.tls) {
+        BlockBrokenPipeSignal();
+        SSL_shutdown(link.tls);   // best effort: the socket does not block
+        SSL_free(link.tls);
+        ERR_clear_error();
+    }
+    ::shutdown(link.fd, SHUT_RDWR);
+    ::close(link.fd);
+}
+
+// What a TLS call that could not go on waits for: POLLIN, POLLOUT, or 0
+// when the connection has failed or was closed.
+short TlsWaitsFor(SSL *tls, int result)
+{
+    switch (SSL_get_error(tls, result)) {
+    case SSL_ERROR_WANT_READ: return POLLIN;
+    case SSL_ERROR_WANT_WRITE: return POLLOUT;
+    default: ERR_clear_error(); return 0;
+    }
+}
+
+// Reads or writes through TLS on the non-blocking socket until the call
+// goes through or the deadline passes; -1 on a failure or at the deadline.
+template <typename Call>
+ssize_t TlsTransfer(const Link &link, Clock::time_point deadline, Call call)
+{
+    for (;;) {
+        size_t done = 0;
+        ERR_clear_error();   // SSL_get_error reads the thread's queue
+        const int result = call(done);
+        if (result > 0)
+            return ssize_t(done);
+        const short waitsFor = TlsWaitsFor(link.tls, result);
+        if (waitsFor == 0 || !WaitReady(link.fd, waitsFor, deadline))
+            return SSL_get_error(link.tls, result) == SSL_ERROR_ZERO_RETURN ? 0 : -1;
+    }
+}
+
+// The bytes the gate read come first, then the connection, each read within
+// the request's deadline.
 class GateStream final : public httplib::Stream {
 public:
-    GateStream(int fd, QByteArray read, Clock::time_point readDeadline, std::chrono::milliseconds writeTimeout)
-        : fd_(fd), read_(std::move(read)), readDeadline_(readDeadline), writeTimeout_(writeTimeout)
+    GateStream(Link link, QByteArray read, Clock::time_point readDeadline, std::chrono::milliseconds writeTimeout)
+        : link_(link), read_(std::move(read)), readDeadline_(readDeadline), writeTimeout_(writeTimeout)
     {
     }
 
-    bool is_readable() const override { return pos_ < read_.size() || WaitReady(fd_, POLLIN, readDeadline_); }
-    bool is_writable() const override { return WaitReady(fd_, POLLOUT, Clock::now() + writeTimeout_); }
+    bool is_readable() const override
+    {
+        return pos_ < read_.size() || (link_.tls && SSL_pending(link_.tls) > 0)
+               || WaitReady(link_.fd, POLLIN, readDeadline_);
+    }
+    bool is_writable() const override { return WaitReady(link_.fd, POLLOUT, Clock::now() + writeTimeout_); }
 
     ssize_t read(char *ptr, size_t size) override
     {
@@ -85,27 +149,33 @@ public:
             pos_ += n;
             return n;
         }
-        if (!WaitReady(fd_, POLLIN, readDeadline_))
+        if (link_.tls)
+            return TlsTransfer(link_, readDeadline_,
+                               [&](size_t &done) { return SSL_read_ex(link_.tls, ptr, size, &done); });
+        if (!WaitReady(link_.fd, POLLIN, readDeadline_))
             return -1;
-        return ::recv(fd_, ptr, size, 0);
+        return ::recv(link_.fd, ptr, size, 0);
     }
 
     ssize_t write(const char *ptr, size_t size) override
     {
+        if (link_.tls)
+            return TlsTransfer(link_, Clock::now() + writeTimeout_,
+                               [&](size_t &done) { return SSL_write_ex(link_.tls, ptr, size, &done); });
         if (!is_writable())
             return -1;
-        return ::send(fd_, ptr, size, MSG_NOSIGNAL);
+        return ::send(link_.fd, ptr, size, MSG_NOSIGNAL);
     }
 
-    void get_remote_ip_and_port(std::string &ip, int &port) const override { AddressOf(fd_, true, ip, port); }
-    void get_local_ip_and_port(std::string &ip, int &port) const override { AddressOf(fd_, false, ip, port); }
-    socket_t socket() const override { return fd_; }
+    void get_remote_ip_and_port(std::string &ip, int &port) const override { AddressOf(link_.fd, true, ip, port); }
+    void get_local_ip_and_port(std::string &ip, int &port) const override { AddressOf(link_.fd, false, ip, port); }
+    socket_t socket() const override { return link_.fd; }
 
     // What the gate read past this request: the start of the next one.
     QByteArray Unread() const { return read_.mid(pos_); }
 
 private:
-    int fd_;
+    Link link_;
     QByteArray read_;
     qsizetype pos_ = 0;
     Clock::time_point readDeadline_;
@@ -129,29 +199,54 @@ qsizetype ContentLength(const QByteArray &headers)
     return -1;
 }
 
+SSL_CTX *TlsContext(const QString &certFile, const QString &keyFile)
+{
+    SSL_CTX *context = SSL_CTX_new(TLS_server_method());
+    if (!context)
+        return nullptr;
+    SSL_CTX_set_options(context, SSL_OP_NO_COMPRESSION | SSL_OP_NO_SESSION_RESUMPTION_ON_RENEGOTIATION);
+    SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+    // A failed write is retried with the same bytes, which may then move.
+    SSL_CTX_set_mode(context, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    if (SSL_CTX_use_certificate_chain_file(context, certFile.toLocal8Bit().constData()) != 1
+        || SSL_CTX_use_PrivateKey_file(context, keyFile.toLocal8Bit().constData(), SSL_FILETYPE_PEM) != 1
+        || SSL_CTX_check_private_key(context) != 1) {
+        ERR_clear_error();
+        SSL_CTX_free(context);
+        return nullptr;
+    }
+    return context;
+}
+
 }
 
 struct GatedHttpServer::Gate {
     // A connection without a whole request yet.
     struct Waiting {
-        int fd = -1;
+        Link link;
         QByteArray bytes;
         Clock::time_point deadline;
         bool idle = false;   // kept alive, no byte of its next request yet
         int served = 0;
+        bool handshaking = false;   // TLS, before its handshake is done
+        short waitsFor = POLLIN;
     };
     enum class Verdict { Wait, Serve, TooLarge };
 
-    Gate(GatedHttpServer &server, const ConnectionLimits &limits, int workers, LogLine log)
-        : server(server), limits(limits), log(std::move(log)), wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-          pool(size_t(workers)), poller([this] { Run(); })
+    Gate(GatedHttpServer &server, const ConnectionLimits &limits, int workers, LogLine log, SSL_CTX *tls)
+        : server(server), limits(limits), log(std::move(log)), tls(tls),
+          wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), pool(size_t(workers)), poller([this] { Run(); })
     {
     }
+    ~Gate() { SSL_CTX_free(tls); }
 
+    void Accept(int fd);
     void Admit(Waiting waiting);
     void Run();
     void TakeAdmitted();
     bool Read(Waiting &waiting);
+    bool Handshake(Waiting &waiting);
+    ssize_t Receive(Waiting &waiting, char *into, size_t size);
     Verdict Judge(const Waiting &waiting) const;
     void Refuse(const Waiting &waiting, int status, const char *reason);
     void Dispatch(Waiting waiting);
@@ -163,6 +258,7 @@ struct GatedHttpServer::Gate {
     GatedHttpServer &server;
     const ConnectionLimits limits;
     const LogLine log;
+    SSL_CTX *const tls;   // null for plain HTTP
     const int wake;
     std::mutex mutex;
     std::vector<Waiting> admitted;   // under mutex
@@ -172,23 +268,39 @@ struct GatedHttpServer::Gate {
     std::thread poller;
 };
 
+void GatedHttpServer::Gate::Accept(int fd)
+{
+    Waiting entry{{fd, nullptr}, {}, Clock::now() + limits.headerDeadline};
+    if (tls) {
+        entry.link.tls = SSL_new(tls);
+        if (!entry.link.tls || SSL_set_fd(entry.link.tls, fd) != 1 || ::fcntl(fd, F_SETFL, O_NONBLOCK) != 0) {
+            ERR_clear_error();
+            return CloseLink(entry.link);
+        }
+        SSL_set_accept_state(entry.link.tls);
+        entry.handshaking = true;
+    }
+    Admit(std::move(entry));
+}
+
 void GatedHttpServer::Gate::Admit(Waiting entry)
 {
     {
         const std::lock_guard lock(mutex);
         if (!stopping) {
             admitted.push_back(std::move(entry));
-            entry.fd = -1;
+            entry.link.fd = -1;
         }
     }
-    if (entry.fd >= 0)
-        CloseSocket(entry.fd);
+    if (entry.link.fd >= 0)
+        CloseLink(entry.link);
     const quint64 one = 1;
     [[maybe_unused]] const ssize_t written = ::write(wake, &one, sizeof one);
 }
 
 void GatedHttpServer::Gate::Run()
 {
+    BlockBrokenPipeSignal();
     std::vector<pollfd> fds;
     for (;;) {
         {
@@ -198,9 +310,13 @@ void GatedHttpServer::Gate::Run()
         }
         TakeAdmitted();
         fds.assign(1, pollfd{wake, POLLIN, 0});
-        for (const Waiting &entry : waiting)
-            fds.push_back(pollfd{entry.fd, POLLIN, 0});
-        if (::poll(fds.data(), fds.size(), MillisecondsToNextDeadline()) < 0 && errno != EINTR)
+        // TLS may hold decrypted bytes it has not handed out yet.
+        bool tlsHolds = false;
+        for (const Waiting &entry : waiting) {
+            fds.push_back(pollfd{entry.link.fd, entry.waitsFor, 0});
+            tlsHolds = tlsHolds || (entry.link.tls && SSL_pending(entry.link.tls) > 0);
+        }
+        if (::poll(fds.data(), fds.size(), tlsHolds ? 0 : MillisecondsToNextDeadline()) < 0 && errno != EINTR)
             break;
         quint64 drained = 0;
         [[maybe_unused]] const ssize_t got = ::read(wake, &drained, sizeof drained);
@@ -208,9 +324,9 @@ void GatedHttpServer::Gate::Run()
         std::vector<Waiting> still;
         for (size_t i = 0; i < waiting.size(); ++i) {
             Waiting &entry = waiting[i];
-            const bool readable = fds[i + 1].revents != 0;
+            const bool readable = fds[i + 1].revents != 0 || (entry.link.tls && SSL_pending(entry.link.tls) > 0);
             if (readable && !Read(entry)) {
-                CloseSocket(entry.fd);
+                CloseLink(entry.link);
                 continue;
             }
             const Verdict verdict = entry.idle ? Verdict::Wait : Judge(entry);
@@ -220,15 +336,15 @@ void GatedHttpServer::Gate::Run()
                 Refuse(entry, 431, "Request headers too large");
             else if (now < entry.deadline)
                 still.push_back(std::move(entry));
-            else if (entry.idle)
-                CloseSocket(entry.fd);
+            else if (entry.idle || entry.handshaking)
+                CloseLink(entry.link);
             else
                 Refuse(entry, 408, "Request not received in time");
         }
         waiting = std::move(still);
     }
     for (const Waiting &entry : waiting)
-        CloseSocket(entry.fd);
+        CloseLink(entry.link);
     waiting.clear();
 }
 
@@ -253,18 +369,49 @@ void GatedHttpServer::Gate::TakeAdmitted()
 // False when the peer has closed or failed.
 bool GatedHttpServer::Gate::Read(Waiting &entry)
 {
+    if (entry.handshaking && !Handshake(entry))
+        return false;
+    if (entry.handshaking)
+        return true;
     const qsizetype room = limits.maxHeaderBytes + limits.maxWaitingBodyBytes + 1 - entry.bytes.size();
     if (room <= 0)
         return true;
     const qsizetype before = entry.bytes.size();
     entry.bytes.resize(before + room);
-    const ssize_t got = ::recv(entry.fd, entry.bytes.data() + before, size_t(room), MSG_DONTWAIT);
+    const ssize_t got = Receive(entry, entry.bytes.data() + before, size_t(room));
     entry.bytes.resize(before + std::max<ssize_t>(got, 0));
     if (got > 0 && entry.idle) {
         entry.idle = false;
         entry.deadline = Clock::now() + limits.headerDeadline;
     }
     return got > 0 || (got < 0 && (errno == EAGAIN || errno == EINTR));
+}
+
+// False when the handshake has failed.
+bool GatedHttpServer::Gate::Handshake(Waiting &entry)
+{
+    ERR_clear_error();
+    const int result = SSL_do_handshake(entry.link.tls);
+    entry.handshaking = result != 1;
+    entry.waitsFor = entry.handshaking ? TlsWaitsFor(entry.link.tls, result) : short(POLLIN);
+    return entry.waitsFor != 0;
+}
+
+// What the connection has ready, without waiting: -1 with errno EAGAIN when
+// nothing is, 0 when the peer has closed.
+ssize_t GatedHttpServer::Gate::Receive(Waiting &entry, char *into, size_t size)
+{
+    if (!entry.link.tls)
+        return ::recv(entry.link.fd, into, size, MSG_DONTWAIT);
+    size_t got = 0;
+    ERR_clear_error();
+    const int result = SSL_read_ex(entry.link.tls, into, size, &got);
+    entry.waitsFor = POLLIN;
+    if (result > 0)
+        return ssize_t(got);
+    entry.waitsFor = TlsWaitsFor(entry.link.tls, result);
+    errno = EAGAIN;
+    return entry.waitsFor != 0 ? -1 : 0;
 }
 
 GatedHttpServer::Gate::Verdict GatedHttpServer::Gate::Judge(const Waiting &entry) const
@@ -287,15 +434,18 @@ void GatedHttpServer::Gate::Refuse(const Waiting &entry, int status, const char 
 {
     std::string peer;
     int port = 0;
-    AddressOf(entry.fd, true, peer, port);
+    AddressOf(entry.link.fd, true, peer, port);
     log(QString::fromStdString(peer) + QStringLiteral(" refused %1: %2").arg(status).arg(QLatin1String(reason)));
     const QByteArray body = ServerProtocol::PackFields({reason});
     const QByteArray answer = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason
                               + "\r\nContent-Type: " + ServerProtocol::kContentType
                               + "\r\nContent-Length: " + QByteArray::number(body.size())
                               + "\r\nConnection: close\r\n\r\n" + body;
-    ::send(entry.fd, answer.constData(), size_t(answer.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
-    CloseSocket(entry.fd);
+    if (entry.link.tls)
+        SSL_write(entry.link.tls, answer.constData(), int(answer.size()));   // the socket does not block
+    else
+        ::send(entry.link.fd, answer.constData(), size_t(answer.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+    CloseLink(entry.link);
 }
 
 void GatedHttpServer::Gate::Dispatch(Waiting entry)
@@ -305,18 +455,19 @@ void GatedHttpServer::Gate::Dispatch(Waiting entry)
 
 void GatedHttpServer::Gate::Serve(Waiting entry)
 {
-    GateStream stream(entry.fd, std::move(entry.bytes), Clock::now() + limits.bodyDeadline, limits.writeTimeout);
+    BlockBrokenPipeSignal();
+    GateStream stream(entry.link, std::move(entry.bytes), Clock::now() + limits.bodyDeadline, limits.writeTimeout);
     const bool last = entry.served + 1 >= limits.requestsPerConnection;
     bool closedByPeer = false;
     lastAnswerStatus = 0;
     const bool answered = server.process_request(stream, last, closedByPeer, nullptr);
     // After a refusal the rest of a request may still be on its way.
     if (!answered || last || closedByPeer || lastAnswerStatus >= 400)
-        return CloseSocket(entry.fd);
+        return CloseLink(entry.link);
     QByteArray next = stream.Unread();
     const bool idle = next.isEmpty();
     const Clock::time_point deadline = Clock::now() + (idle ? limits.keepAliveIdle : limits.headerDeadline);
-    Admit(Waiting{entry.fd, std::move(next), deadline, idle, entry.served + 1});
+    Admit(Waiting{entry.link, std::move(next), deadline, idle, entry.served + 1});
 }
 
 void GatedHttpServer::Gate::CloseOldest(bool idleOnly)
@@ -328,7 +479,7 @@ void GatedHttpServer::Gate::CloseOldest(bool idleOnly)
     }
     if (oldest == waiting.end())
         return;
-    CloseSocket(oldest->fd);
+    CloseLink(oldest->link);
     waiting.erase(oldest);
 }
 
@@ -354,13 +505,16 @@ void GatedHttpServer::Gate::Stop()
     poller.join();
     pool.shutdown();
     for (const Waiting &entry : admitted)
-        CloseSocket(entry.fd);
+        CloseLink(entry.link);
     admitted.clear();
     ::close(wake);
 }
 
-GatedHttpServer::GatedHttpServer(const ConnectionLimits &limits, int workers, LogLine log)
-    : gate_(std::make_unique<Gate>(*this, limits, workers, std::move(log)))
+GatedHttpServer::GatedHttpServer(const ConnectionLimits &limits, int workers, LogLine log, const QString &certFile,
+                                 const QString &keyFile)
+    : tlsAsked_(!certFile.isEmpty() || !keyFile.isEmpty()),
+      gate_(std::make_unique<Gate>(*this, limits, workers, std::move(log),
+                                   tlsAsked_ ? TlsContext(certFile, keyFile) : nullptr))
 {
     new_task_queue = [] { return new HandOver; };
     set_logger([](const httplib::Request &, const httplib::Response &response) {
@@ -373,6 +527,11 @@ GatedHttpServer::~GatedHttpServer()
     Close();
 }
 
+bool GatedHttpServer::is_valid() const
+{
+    return !tlsAsked_ || gate_->tls;
+}
+
 void GatedHttpServer::Close()
 {
     gate_->Stop();
@@ -380,6 +539,6 @@ void GatedHttpServer::Close()
 
 bool GatedHttpServer::process_and_close_socket(socket_t sock)
 {
-    gate_->Admit(Gate::Waiting{sock, {}, Clock::now() + gate_->limits.headerDeadline, false, 0});
+    gate_->Accept(sock);
     return true;
 }

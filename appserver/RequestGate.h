@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-// A plain HTTP server whose connections wait for their request in one
+// An HTTP or HTTPS server whose connections wait for their request in one
 // polling thread and reach a worker only once the request line, the headers
 // and a small body are in: a slow or idle peer holds a socket, never a
 // worker, so a login is answered while such peers hold more connections than
@@ -16,11 +16,17 @@
 // slower than their deadline (408); a larger body is read by its worker
 // within the body deadline. Kept-alive connections wait in the gate too,
 // at most maxIdleConnections of them (the longest idle is closed first).
+// Over TLS the gate also runs the handshake, within the header deadline.
 class GatedHttpServer : public httplib::Server {
 public:
     using LogLine = std::function<void(const QString &)>;
-    GatedHttpServer(const ConnectionLimits &limits, int workers, LogLine log);
+    // HTTPS when a certificate (PEM chain) and its key are given.
+    GatedHttpServer(const ConnectionLimits &limits, int workers, LogLine log, const QString &certFile = {},
+                    const QString &keyFile = {});
     ~GatedHttpServer() override;
+
+    // False when the certificate or the key cannot be used.
+    bool is_valid() const override;
 
     // After stop() and the end of the listening thread: closes the waiting
     // connections and lets the requests on workers finish.
@@ -30,5 +36,6 @@ private:
     bool process_and_close_socket(socket_t sock) override;
 
     struct Gate;
+    bool tlsAsked_;
     std::unique_ptr<Gate> gate_;
 };

@@ -4,19 +4,27 @@
 // sessions, each 1,000 mixed queries and single-row updates on loopback,
 // bounded in time; throughput, 99th-percentile latency, and every update
 // accounted for afterwards. And a login with a known and an unknown
-// operator code, which must take the same time.
+// operator code, which must take the same time. Last, the peak memory a
+// server process grows by for one request of about 60 MB, against its body.
 #include "appserver/AppServer.h"
 #include "core/data/DBConnection.h"
 #include "core/data/DBPkg.h"
 #include "core/data/ServerProtocol.h"
 #include "core/data/ServerProxy.h"
 #include "database/ShopDatabase.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/Packet.h"
+#include "platform/dataset/PacketCompression.h"
 #include "platform/net/HttpClient.h"
 #include "platform/sqlengine/SqlConnection.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -35,6 +43,8 @@ constexpr int kLoadThreads = 8;
 constexpr int kLoadCalls = 1000;
 
 // The 10 columns of T_BENCH and T_BENCH_LARGE, and their rows up to a count.
+constexpr qsizetype kLargeRequestBytes = qsizetype(60) * 1024 * 1024;
+
 const char *const kBenchColumns = R"SQL((ID NVARCHAR(36) COLLATE NOCASE PRIMARY KEY,
     CODE NVARCHAR(50) COLLATE NOCASE, NAME NVARCHAR(50) COLLATE NOCASE, MOBILE NVARCHAR(20) COLLATE NOCASE,
     AMT MONEY, JF FLOAT, QTY INT, ENDDATE DATETIME, ISSTOP BIT, REMARK NVARCHAR(200) COLLATE NOCASE);
@@ -48,7 +58,8 @@ INSERT INTO TABLE_NAME SELECT printf('%08d', i), printf('%010d', i), '会员' ||
 
 QString BenchTablesScript()
 {
-    QString script = QStringLiteral("CREATE TABLE T_LOAD (ID NVARCHAR(36) PRIMARY KEY, N INT);");
+    QString script = QStringLiteral("CREATE TABLE T_LOAD (ID NVARCHAR(36) PRIMARY KEY, N INT);"
+                                    "CREATE TABLE T_BIG (ID NVARCHAR(36) PRIMARY KEY, TXT NTEXT, PHOTO IMAGE);");
     for (const auto &[table, rows] : {std::pair{"T_BENCH", kRows}, std::pair{"T_BENCH_LARGE", kLargeRows}})
         script += QStringLiteral("CREATE TABLE ") + QLatin1String(table) + QString::fromUtf8(kBenchColumns)
             + QString::fromUtf8(kBenchRows)
@@ -240,6 +251,118 @@ void BM_LoadRun(benchmark::State &state)
     }
 }
 
+// tessvik-server as a child process on the bench's data folder.
+class ServerChild {
+public:
+    ServerChild()
+    {
+        process_.setProgram(QStringLiteral(TESSVIK_BUILD_DIR "/bin/tessvik-server"));
+        process_.setArguments({QStringLiteral("--data"), TheBench().home.path() + QStringLiteral("/Data"),
+                               QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--threads"),
+                               QStringLiteral("2")});
+        process_.setReadChannel(QProcess::StandardError);
+        process_.start();
+        const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
+        QString output;
+        for (QDeadlineTimer deadline(10000); port_ == 0 && !deadline.hasExpired();) {
+            process_.waitForReadyRead(100);
+            output += QString::fromUtf8(process_.readAllStandardError());
+            port_ = listening.match(output).captured(1).toInt();
+        }
+        if (port_ == 0)
+            Fail(QStringLiteral("tessvik-server did not start: ") + output);
+    }
+    ~ServerChild()
+    {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+
+    int Port() const { return port_; }
+    // Resets the high-water mark; the resident size then, in bytes.
+    qint64 ResetPeak() const
+    {
+        QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(process_.processId()));
+        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+            Fail(QStringLiteral("cannot reset the server's peak memory"));
+        return Status("VmRSS:");
+    }
+    qint64 Peak() const { return Status("VmHWM:"); }
+
+private:
+    qint64 Status(const QByteArray &key) const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(process_.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith(key))
+                return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+        return 0;
+    }
+
+    QProcess process_;
+    int port_ = 0;
+};
+
+// A change packet inserting one row with a blob of random bytes, which
+// deflate cannot shrink.
+QByteArray LargeChangePacket(qsizetype bytes)
+{
+    QByteArray blob(bytes, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    generator.fillRange(reinterpret_cast<quint32 *>(blob.data()), bytes / 4);
+    DataSet rows;
+    QString error;
+    if (!rows.Load({FieldDef{QStringLiteral("ID"), FieldType::String, 36, false, QString()},
+                    FieldDef{QStringLiteral("PHOTO"), FieldType::Blob, 0, false, QString()}},
+                   {}, error))
+        Fail(error);
+    rows.Append();
+    rows.FieldByName(QStringLiteral("ID")).SetValue(QString::fromLatin1(NewRequestId()));
+    rows.FieldByName(QStringLiteral("PHOTO")).SetValue(blob);
+    rows.Post();
+    QByteArray packet;
+    if (!CompressPacket(WriteDeltaPacket(rows.GetDelta()), packet))
+        Fail(QStringLiteral("cannot compress the change packet"));
+    return packet;
+}
+
+// Arg 0: Execsql_D inserting a text of that size; 1: SaveData_D of a row
+// with a blob of that size; 2: GetData_D with a literal of that size.
+void BM_LargeRequestMemory(benchmark::State &state)
+{
+    static ServerChild child;
+    DBConnection connection;
+    OpenNetwork(connection, child.Port());
+    ServerProxy proxy(connection);
+    const QString text(kLargeRequestBytes, QLatin1Char('x'));
+    const QByteArray packet = state.range(0) == 1 ? LargeChangePacket(kLargeRequestBytes) : QByteArray();
+    for (auto _ : state) {
+        const qint64 before = child.ResetPeak();
+        QString answer;
+        QString result;
+        QByteArray rows;
+        if (state.range(0) == 0)
+            result = proxy.Execsql_D(ShopDatabase::kName,
+                                     QStringLiteral("insert into T_BIG(ID, TXT) values('%1', '%2')")
+                                         .arg(QString::fromLatin1(NewRequestId()), text),
+                                     answer, NewRequestId());
+        else if (state.range(0) == 1)
+            result = proxy.SaveData_D(ShopDatabase::kName, packet, QStringLiteral("T_BIG"), QStringLiteral("ID"),
+                                      answer, NewRequestId());
+        else
+            result = proxy.GetData_D(ShopDatabase::kName,
+                                     QStringLiteral("select ID from T_BIG where TXT='%1'").arg(text), rows, answer,
+                                     NewRequestId());
+        if (!result.isEmpty())
+            state.SkipWithError(result.left(200).toUtf8().constData());
+        state.counters["peak_per_body"] = double(child.Peak() - before) / double(kLargeRequestBytes);
+    }
+    const char *labels[] = {"Execsql_D text", "SaveData_D blob", "GetData_D literal"};
+    state.SetLabel(labels[state.range(0)]);
+}
+
 }
 
 BENCHMARK(BM_Login)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -248,6 +371,7 @@ BENCHMARK(BM_GetData_10000Rows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetData_100000Rows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Execsql)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadRun)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LargeRequestMemory)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -3,6 +3,8 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Utils.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/dataset/Packet.h"
+#include "platform/dataset/PacketCompression.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlNames.h"
 #include "platform/sqlengine/SqlTypes.h"
@@ -11,6 +13,7 @@
 #include <QSet>
 
 #include <bit>
+#include <memory>
 #include <limits>
 
 namespace {
@@ -153,25 +156,58 @@ bool PackDirect(const SqlRow &row, int c, FieldType type, PackedValue &out)
     return true;
 }
 
-// Fills a data set's columns straight from the rows the engine steps.
-class ColumnFiller : public RowSink {
+// Hands on each value of the rows the engine steps in packed form, as a
+// data set's columns keep it.
+class PackedRowSink : public RowSink {
 public:
     void begin(const QList<ResultColumn> &columns) override
     {
         fields_ = FieldDefsOf(columns);
-        columns_ = ColumnsFor(fields_, 0);
+        Begin(fields_);
         begun_ = true;
     }
 
     void row(const SqlRow &row) override
     {
-        for (size_t c = 0; c < columns_.size() && error_.isEmpty(); ++c)
-            Append(row, c);
+        for (size_t c = 0; c < fields_.size() && error_.isEmpty(); ++c)
+            Cell(row, c);
         ++rows_;
     }
 
     bool Begun() const { return begun_; }
 
+protected:
+    virtual void Begin(const FieldDefs &fields) = 0;
+    virtual void Null(size_t field) = 0;
+    virtual void Value(size_t field, const PackedValue &value) = 0;
+
+    FieldDefs fields_;
+    QString error_;
+
+private:
+    void Cell(const SqlRow &row, size_t c)
+    {
+        PackedValue packed;
+        if (row.storage(int(c)) == SqlRow::Storage::Null)
+            return Null(c);
+        if (PackDirect(row, int(c), fields_[c].type, packed))
+            return Value(c, packed);
+        Column converted(fields_[c].type);
+        if (!AppendConverted(converted, fields_[c], row.value(int(c)), rows_, error_))
+            return;
+        if (converted.IsNull(0))
+            Null(c);
+        else
+            Value(c, converted.Packed(0));
+    }
+
+    size_t rows_ = 0;
+    bool begun_ = false;
+};
+
+// Fills a data set's columns straight from the rows the engine steps.
+class ColumnFiller : public PackedRowSink {
+public:
     void LoadInto(DataSet &target)
     {
         if (!error_.isEmpty() || !target.LoadColumns(std::move(fields_), std::move(columns_), error_))
@@ -179,25 +215,35 @@ public:
     }
 
 private:
-    void Append(const SqlRow &row, size_t c)
-    {
-        Column &column = columns_[c];
-        PackedValue packed;
-        if (row.storage(int(c)) == SqlRow::Storage::Null)
-            column.AppendNull();
-        else if (PackDirect(row, int(c), fields_[c].type, packed))
-            column.Append(packed);
-        else
-            AppendConverted(column, fields_[c], row.value(int(c)), rows_, error_);
-    }
+    void Begin(const FieldDefs &fields) override { columns_ = ColumnsFor(fields, 0); }
+    void Null(size_t field) override { columns_[field].AppendNull(); }
+    void Value(size_t field, const PackedValue &value) override { columns_[field].Append(value); }
 
-    FieldDefs fields_;
     Columns columns_;
-    size_t rows_ = 0;
-    bool begun_ = false;
-    QString error_;
 };
 
+// Writes a result packet straight from the rows the engine steps.
+class PacketFiller : public PackedRowSink {
+public:
+    explicit PacketFiller(PacketForm form) : form_(form) {}
+
+    QByteArray Packet()
+    {
+        if (error_.isEmpty())
+            ValidFieldDefs(fields_, error_);
+        if (!error_.isEmpty())
+            throw SqlError(error_);
+        return writer_->Take();
+    }
+
+private:
+    void Begin(const FieldDefs &fields) override { writer_ = std::make_unique<DataPacketWriter>(fields, form_); }
+    void Null(size_t) override { writer_->Null(); }
+    void Value(size_t, const PackedValue &value) override { writer_->Value(value); }
+
+    PacketForm form_;
+    std::unique_ptr<DataPacketWriter> writer_;
+};
 
 // One statement of a direct save, with up to two blob parameters.
 struct SaveStatement {
@@ -330,9 +376,9 @@ QSet<QString> TableColumns(SqlConnection &db, const QString &table)
 
 }
 
-QString NoCountQuery(const QString &sql)
+QString NoCountQuery(QString sql)
 {
-    return QStringLiteral("set nocount on ") + sql;
+    return sql.prepend(QLatin1String("set nocount on "));
 }
 
 void LoadQuery(SqlConnection &db, const QString &sql, DataSet &target)
@@ -343,6 +389,21 @@ void LoadQuery(SqlConnection &db, const QString &sql, DataSet &target)
         filler.LoadInto(target);
     else
         LoadBatchResult(std::move(result), target);
+}
+
+QByteArray QueryPacket(SqlConnection &db, const QString &sql, PacketForm form)
+{
+    PacketFiller filler(form);
+    BatchResult result = db.execute(sql, {}, &filler);
+    if (filler.Begun())
+        return filler.Packet();
+    DataSet rows;
+    LoadBatchResult(std::move(result), rows);
+    QByteArray packet = WriteDataPacket(rows);
+    if (form == PacketForm::Plain)
+        return packet;
+    QByteArray compressed;
+    return CompressPacket(packet, compressed) ? compressed : QByteArray();
 }
 
 QString EngineErrorText(const std::exception &e)

@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/dataset/Delta.h"
+#include "platform/dataset/Packet.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -14,12 +16,18 @@ class SqlConnection;
 // of DBPkg and the application server so that both answer alike.
 
 // The query text a result is fetched with.
-QString NoCountQuery(const QString &sql);
+QString NoCountQuery(QString sql);
 
 // Runs a batch and replaces the data set's content with its first result
 // set, filled straight from the engine's rows; raises SqlError when there is
 // none or it cannot be loaded.
 void LoadQuery(SqlConnection &db, const QString &sql, DataSet &target);
+
+// The result packet of a batch's first result set, written straight from
+// the engine's rows: byte for byte what WriteDataPacket writes of the data
+// set LoadQuery fills (compressed: what CompressPacket makes of that; null
+// when compression fails). Raises SqlError as LoadQuery does.
+QByteArray QueryPacket(SqlConnection &db, const QString &sql, PacketForm form = PacketForm::Plain);
 
 // The message of an engine, connection or data-set error.
 QString EngineErrorText(const std::exception &e);

@@ -14,12 +14,17 @@ bool IsBytesType(FieldType type)
     return type == FieldType::String || type == FieldType::Memo || type == FieldType::Blob;
 }
 
+} // namespace
+
 bool IsTextType(FieldType type)
 {
     return type == FieldType::String || type == FieldType::Memo;
 }
 
-} // namespace
+QByteArray RepairedUtf8(QByteArrayView bytes)
+{
+    return QString::fromUtf8(bytes).toUtf8();
+}
 
 bool PackValue(FieldType type, const QVariant &value, PackedValue &out, QByteArray &holder)
 {
@@ -140,7 +145,7 @@ void Column::Append(const PackedValue &value)
         return;
     }
     if (IsTextType(type_) && !value.bytes.isValidUtf8()) {
-        const QByteArray replaced = QString::fromUtf8(value.bytes).toUtf8();
+        const QByteArray replaced = RepairedUtf8(value.bytes);
         arena_.insert(arena_.end(), replaced.begin(), replaced.end());
     } else {
         arena_.insert(arena_.end(), value.bytes.begin(), value.bytes.end());

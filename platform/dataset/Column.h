@@ -20,6 +20,11 @@ struct PackedValue {
 // A value in the storage form of its field type (see FieldDef.h) as it is
 // packed; `holder` keeps the UTF-8 of a text. False for null.
 bool PackValue(FieldType type, const QVariant &value, PackedValue &out, QByteArray &holder);
+// Whether the field keeps UTF-8 text.
+bool IsTextType(FieldType type);
+// Bytes that are not valid UTF-8 with their bad sequences replaced, as
+// reading them into a QString would.
+QByteArray RepairedUtf8(QByteArrayView bytes);
 // The storage form of a packed value.
 QVariant UnpackValue(FieldType type, const PackedValue &value);
 

@@ -2,6 +2,7 @@
 
 #include "platform/dataset/Column.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/dataset/PacketCompression.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -32,7 +33,7 @@ class PacketWriter {
 public:
     PacketWriter(quint8 kind, const FieldDefs &fields) : fields_(fields)
     {
-        out_.append(Magic, sizeof Magic);
+        std::memcpy(Room(sizeof Magic), Magic, sizeof Magic);
         U16(Version);
         U8(kind);
         U32(quint32(fields.size()));
@@ -74,35 +75,66 @@ public:
         }
     }
 
-    void U8(quint8 v) { out_.append(char(v)); }
+    // One value of a field, as a column holding it gives it back.
+    void Cell(FieldType type, const PackedValue &value)
+    {
+        U8(ValueState);
+        if (!IsTextType(type) || value.bytes.isValidUtf8())
+            return Value(type, value);
+        PackedValue repaired = value;
+        const QByteArray text = RepairedUtf8(value.bytes);
+        repaired.bytes = text;
+        Value(type, repaired);
+    }
+
+    void U8(quint8 v) { *Room(1) = char(v); }
     void U16(quint16 v) { Fixed(v); }
     void U32(quint32 v) { Fixed(v); }
     void I64(qint64 v) { Fixed(v); }
-    QByteArray Take() { return std::move(out_); }
+    qsizetype Size() const { return used_; }
+    QByteArrayView Written() const { return QByteArrayView(out_.constData(), used_); }
+    void Clear() { used_ = 0; }
+    void PatchU32(qsizetype at, quint32 v) { qToLittleEndian(v, out_.data() + at); }
+    QByteArray Take()
+    {
+        out_.resize(used_);
+        used_ = 0;
+        return std::move(out_);
+    }
 
 private:
+    // Room for n more bytes, which count as written: the buffer grows by
+    // doubling, and a value is copied in without a check per byte.
+    char *Room(qsizetype n)
+    {
+        if (used_ + n > out_.size())
+            out_.resize(std::max(out_.size() * 2, used_ + n + 4096));
+        char *at = out_.data() + used_;
+        used_ += n;
+        return at;
+    }
+
     template <typename T>
     void Fixed(T v)
     {
-        const T le = qToLittleEndian(v);
-        out_.append(reinterpret_cast<const char *>(&le), sizeof le);
+        qToLittleEndian(v, Room(sizeof v));
     }
 
     void Bytes(QByteArrayView bytes)
     {
         U32(quint32(bytes.size()));
-        out_.append(bytes);
+        if (!bytes.isEmpty())
+            std::memcpy(Room(bytes.size()), bytes.data(), size_t(bytes.size()));
     }
 
     // Encodes straight into the packet: no text copy per value.
     void Text(const QString &text)
     {
-        const qsizetype start = out_.size();
-        out_.resize(start + 4 + encoder_.requiredSpace(text.size()));
-        char *begin = out_.data() + start + 4;
+        const qsizetype start = used_;
+        char *begin = Room(4 + encoder_.requiredSpace(text.size())) + 4;
         const quint32 size = quint32(encoder_.appendToBuffer(begin, text) - begin);
         qToLittleEndian(size, out_.data() + start);
-        out_.resize(start + 4 + size);
+        used_ = start + 4 + size;
     }
 
     void Value(FieldType type, const PackedValue &v)
@@ -135,7 +167,8 @@ private:
     }
 
     const FieldDefs &fields_;
-    QByteArray out_;
+    QByteArray out_;      // written up to used_
+    qsizetype used_ = 0;
     QStringEncoder encoder_{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
 };
 
@@ -396,6 +429,77 @@ QByteArray WriteDataPacket(const DataSet &dataSet)
             writer.Values(dataSet.LoadedColumns(), size_t(loadedRow));
     });
     return writer.Take();
+}
+
+// What a compressed packet hands to its deflater at a time.
+constexpr qsizetype DeflaterFeedBytes = 256 * 1024;
+
+struct DataPacketWriter::Impl {
+    Impl(const FieldDefs &fields, PacketForm form)
+        : fields(fields), writer(ResultKind, this->fields), countAt(writer.Size())
+    {
+        writer.U32(0);
+        if (form == PacketForm::Compressed) {
+            // The header and the row count go last: the count is known only then.
+            held = writer.Written().toByteArray();
+            deflater = std::make_unique<PacketDeflater>(held.size());
+            writer.Clear();
+        }
+    }
+    void Next()
+    {
+        if (++field < fields.size())
+            return;
+        field = 0;
+        ++rows;
+        if (deflater && writer.Size() >= DeflaterFeedBytes) {
+            deflater->Append(writer.Written());
+            writer.Clear();
+        }
+    }
+    QByteArray Take()
+    {
+        if (!deflater) {
+            writer.PatchU32(countAt, rows);
+            return writer.Take();
+        }
+        qToLittleEndian(rows, held.data() + countAt);
+        deflater->Append(writer.Written());
+        QByteArray packet;
+        return deflater->Finish(held, packet) ? packet : QByteArray();
+    }
+
+    const FieldDefs fields;
+    PacketWriter writer;
+    const qsizetype countAt;
+    QByteArray held;
+    std::unique_ptr<PacketDeflater> deflater;
+    size_t field = 0;
+    quint32 rows = 0;
+};
+
+DataPacketWriter::DataPacketWriter(const FieldDefs &fields, PacketForm form)
+    : impl_(std::make_unique<Impl>(fields, form))
+{
+}
+
+DataPacketWriter::~DataPacketWriter() = default;
+
+void DataPacketWriter::Null()
+{
+    impl_->writer.U8(NullState);
+    impl_->Next();
+}
+
+void DataPacketWriter::Value(const PackedValue &value)
+{
+    impl_->writer.Cell(impl_->fields[impl_->field].type, value);
+    impl_->Next();
+}
+
+QByteArray DataPacketWriter::Take()
+{
+    return impl_->Take();
 }
 
 bool LoadDataPacket(const QByteArray &packet, DataSet &dataSet, QString &error)

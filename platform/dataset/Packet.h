@@ -1,8 +1,11 @@
 #pragma once
+#include "platform/dataset/Column.h"
 #include "platform/dataset/Delta.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <memory>
 
 class DataSet;
 
@@ -22,6 +25,31 @@ class DataSet;
 // Every row that is not deleted, whatever the filter; pending changes as
 // they stand (the change log itself is not carried).
 QByteArray WriteDataPacket(const DataSet &dataSet);
+// Writes a result packet value by value, as WriteDataPacket writes a data
+// set holding the same rows, without the data set. Compressed, it is
+// deflated while it is written, as CompressPacket deflates the whole.
+//
+//   DataPacketWriter writer(fields, PacketForm::Compressed);
+//   for each row: for each field in order: writer.Null() or writer.Value(v);
+//   QByteArray packet = writer.Take();   // null when compression failed
+enum class PacketForm { Plain, Compressed };
+class DataPacketWriter {
+public:
+    explicit DataPacketWriter(const FieldDefs &fields, PacketForm form = PacketForm::Plain);
+    ~DataPacketWriter();
+    DataPacketWriter(const DataPacketWriter &) = delete;
+    DataPacketWriter &operator=(const DataPacketWriter &) = delete;
+
+    // The next field's value, in the packed form of its type.
+    void Null();
+    void Value(const PackedValue &value);
+    QByteArray Take();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 // Replaces the data set's content; on a malformed packet the data set keeps
 // what it had and `error` tells why.
 bool LoadDataPacket(const QByteArray &packet, DataSet &dataSet, QString &error);

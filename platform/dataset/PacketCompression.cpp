@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -37,9 +41,11 @@ bool RunStream(z_stream &stream, const QByteArray &in, QByteArray &result, qsize
     return stream.avail_in == 0;
 }
 
-// One whole deflate or inflate pass; `out` changes only on success.
+// One whole deflate or inflate pass; `out` changes only on success. Room
+// for `expected` bytes is made first.
 template <typename Init, typename Step, typename End>
-bool Transform(const QByteArray &in, QByteArray &out, qsizetype limit, Init init, Step step, End end)
+bool Transform(const QByteArray &in, QByteArray &out, qsizetype limit, qsizetype expected, Init init, Step step,
+               End end)
 {
     if (in.isNull() || in.size() > MaxPacketBytes)
         return false;
@@ -47,6 +53,7 @@ bool Transform(const QByteArray &in, QByteArray &out, qsizetype limit, Init init
     if (init(stream) != Z_OK)
         return false;
     QByteArray result;
+    result.reserve(expected);
     const bool ok = RunStream(stream, in, result, limit, step);
     end(stream);
     if (ok)
@@ -62,19 +69,17 @@ constexpr qsizetype PieceBytes = qsizetype(1) << 20;
 constexpr qsizetype DictionaryBytes = 32 * 1024;
 constexpr unsigned MostDeflateThreads = 4;
 
-bool DeflatePiece(const QByteArray &in, qsizetype begin, qsizetype end, QByteArray &out)
+bool DeflatePiece(QByteArrayView dictionary, QByteArrayView piece, bool last, QByteArray &out)
 {
     z_stream stream{};
     if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return false;
-    const qsizetype dictionary = std::min(begin, DictionaryBytes);
-    bool ok = dictionary == 0
-              || deflateSetDictionary(&stream, reinterpret_cast<const Bytef *>(in.constData() + begin - dictionary),
-                                      uInt(dictionary))
+    bool ok = dictionary.isEmpty()
+              || deflateSetDictionary(&stream, reinterpret_cast<const Bytef *>(dictionary.data()),
+                                      uInt(dictionary.size()))
                      == Z_OK;
-    const bool last = end == in.size();
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData() + begin));
-    stream.avail_in = uInt(end - begin);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(piece.data()));
+    stream.avail_in = uInt(piece.size());
     char buffer[WorkingBufferBytes];
     int status = Z_OK;
     // A middle piece ends on a byte boundary (sync flush) so the next one can follow it.
@@ -91,58 +96,165 @@ bool DeflatePiece(const QByteArray &in, qsizetype begin, qsizetype end, QByteArr
     return ok;
 }
 
-bool DeflateInPieces(const QByteArray &in, QByteArray &out)
+} // namespace
+
+bool CompressPacket(const QByteArray &in, QByteArray &out)
 {
-    const qsizetype pieces = (in.size() + PieceBytes - 1) / PieceBytes;
-    std::vector<QByteArray> deflated(static_cast<size_t>(pieces));
-    std::atomic<qsizetype> next{0};
-    std::atomic<bool> failed{false};
-    const auto work = [&] {
-        for (qsizetype piece = next++; piece < pieces && !failed; piece = next++) {
-            const qsizetype begin = piece * PieceBytes;
-            if (!DeflatePiece(in, begin, std::min(begin + PieceBytes, in.size()), deflated[size_t(piece)]))
-                failed = true;
+    if (!in.isNull() && in.size() >= 2 * PieceBytes && in.size() <= MaxPacketBytes) {
+        PacketDeflater deflater(0);
+        deflater.AppendLasting(in);
+        return deflater.Finish({}, out);
+    }
+    return Transform(
+        in, out, MaxPacketBytes, 0, [](z_stream &s) { return deflateInit(&s, Z_DEFAULT_COMPRESSION); },
+        [](z_stream &s) { return deflate(&s, Z_FINISH); }, [](z_stream &s) { deflateEnd(&s); });
+}
+
+struct PacketDeflater::Impl {
+    explicit Impl(qsizetype held) : held(held) {}
+    ~Impl() { Join(); }
+
+    // Piece k can go once the next one has begun (so it is not the last)
+    // and neither it nor the 32 KB before it holds a held byte.
+    void DispatchReady()
+    {
+        while (dispatched + 2 <= qsizetype(input.size()) && dispatched * PieceBytes - DictionaryBytes >= held)
+            Dispatch(dispatched++);
+    }
+    void Dispatch(qsizetype k)
+    {
+        const QByteArray &piece = input[size_t(k)];
+        const QByteArrayView dictionary =
+            k == 0 ? QByteArrayView() : QByteArrayView(input[size_t(k - 1)]).last(DictionaryBytes);
+        const bool last = dispatching && k + 1 == qsizetype(input.size());
+        QByteArray &result = deflated.emplace_back();
+        {
+            const std::lock_guard lock(mutex);
+            tasks.push_back([this, dictionary, &piece, last, &result] {
+                if (!DeflatePiece(dictionary, piece, last, result))
+                    failed = true;
+            });
         }
-    };
-    const unsigned threads =
-        unsigned(std::min<qsizetype>(pieces, std::clamp(std::thread::hardware_concurrency(), 1u, MostDeflateThreads)));
+        ready.notify_one();
+        if (helpers.size() + 1 < std::clamp(std::thread::hardware_concurrency(), 1u, MostDeflateThreads))
+            helpers.emplace_back([this] { Work(false); });
+    }
+    // Runs tasks; a helper until told to end, the finishing thread until none is left.
+    void Work(bool untilEmpty)
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            ready.wait(lock, [&] { return untilEmpty || ending || !tasks.empty(); });
+            if (tasks.empty() && (untilEmpty || ending))
+                return;
+            std::function<void()> task = std::move(tasks.front());
+            tasks.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+        }
+    }
+    void Join()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            ending = true;
+        }
+        ready.notify_all();
+        for (std::thread &helper : helpers)
+            helper.join();
+        helpers.clear();
+    }
+
+    const qsizetype held;
+    std::deque<QByteArray> input;   // PieceBytes each but the last
+    std::deque<QByteArray> deflated;
+    qsizetype size = 0;
+    qsizetype dispatched = 0;
+    bool dispatching = false;   // the rest, at the end
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<std::function<void()>> tasks;   // under mutex
+    bool ending = false;                       // under mutex
+    std::atomic<bool> failed{false};
     std::vector<std::thread> helpers;
-    for (unsigned i = 1; i < threads; ++i)
-        helpers.emplace_back(work);
-    work();
-    for (std::thread &helper : helpers)
-        helper.join();
-    if (failed)
+};
+
+PacketDeflater::PacketDeflater(qsizetype heldBytes) : impl_(std::make_unique<Impl>(heldBytes))
+{
+    Append(QByteArray(heldBytes, '\0'));
+}
+
+PacketDeflater::~PacketDeflater() = default;
+
+void PacketDeflater::Append(QByteArrayView bytes)
+{
+    Impl &d = *impl_;
+    while (!bytes.isEmpty()) {
+        if (d.input.empty() || d.input.back().size() == PieceBytes) {
+            d.input.emplace_back();
+            d.input.back().reserve(PieceBytes);
+        }
+        const qsizetype n = std::min(bytes.size(), PieceBytes - d.input.back().size());
+        d.input.back().append(bytes.first(n));
+        bytes = bytes.sliced(n);
+        d.size += n;
+    }
+    d.DispatchReady();
+}
+
+void PacketDeflater::AppendLasting(QByteArrayView bytes)
+{
+    Impl &d = *impl_;
+    const qsizetype open = d.input.empty() ? 0 : (PieceBytes - d.input.back().size()) % PieceBytes;
+    Append(bytes.first(std::min(open, bytes.size())));
+    bytes = bytes.sliced(std::min(open, bytes.size()));
+    for (; bytes.size() >= PieceBytes; bytes = bytes.sliced(PieceBytes)) {
+        d.input.push_back(QByteArray::fromRawData(bytes.data(), PieceBytes));
+        d.size += PieceBytes;
+    }
+    Append(bytes);
+}
+
+bool PacketDeflater::Finish(QByteArrayView held, QByteArray &out)
+{
+    Impl &d = *impl_;
+    if (held.size() != d.held || d.size > MaxPacketBytes)
+        return false;
+    for (qsizetype k = 0, at = 0; at < held.size(); ++k, at += PieceBytes)
+        std::copy_n(held.data() + at, std::min(PieceBytes, held.size() - at), d.input[size_t(k)].data());
+    if (d.size < 2 * PieceBytes) {
+        QByteArray whole;
+        for (const QByteArray &piece : d.input)
+            whole.append(piece);
+        return CompressPacket(whole.isNull() ? QByteArray("") : whole, out);
+    }
+    d.dispatching = true;
+    while (d.dispatched < qsizetype(d.input.size()))
+        d.Dispatch(d.dispatched++);
+    d.Work(true);
+    d.Join();
+    if (d.failed)
         return false;
     QByteArray result("\x78\x9c", 2); // zlib header: deflate, 32 KB window, default level
-    for (const QByteArray &piece : deflated)
-        result.append(piece);
     uLong adler = adler32(0, nullptr, 0);
-    for (qsizetype at = 0; at < in.size(); at += PieceBytes)
-        adler = adler32(adler, reinterpret_cast<const Bytef *>(in.constData() + at),
-                        uInt(std::min(PieceBytes, in.size() - at)));
+    for (size_t k = 0; k < d.input.size(); ++k) {
+        result.append(d.deflated[k]);
+        adler = adler32(adler, reinterpret_cast<const Bytef *>(d.input[k].constData()), uInt(d.input[k].size()));
+    }
     for (int shift = 24; shift >= 0; shift -= 8)
         result.append(char((adler >> shift) & 0xff));
     out = std::move(result);
     return true;
 }
 
-} // namespace
-
-bool CompressPacket(const QByteArray &in, QByteArray &out)
-{
-    if (!in.isNull() && in.size() >= 2 * PieceBytes && in.size() <= MaxPacketBytes)
-        return DeflateInPieces(in, out);
-    return Transform(
-        in, out, MaxPacketBytes, [](z_stream &s) { return deflateInit(&s, Z_DEFAULT_COMPRESSION); },
-        [](z_stream &s) { return deflate(&s, Z_FINISH); }, [](z_stream &s) { deflateEnd(&s); });
-}
-
 bool DecompressPacket(const QByteArray &in, QByteArray &out, qsizetype limit)
 {
+    // At least as large as the packet: room for that much at once spares
+    // the copies of a growing buffer (pages not written take no memory).
     return Transform(
-        in, out, limit, [](z_stream &s) { return inflateInit(&s); }, [](z_stream &s) { return inflate(&s, Z_NO_FLUSH); },
-        [](z_stream &s) { inflateEnd(&s); });
+        in, out, limit, std::min(in.size(), limit), [](z_stream &s) { return inflateInit(&s); },
+        [](z_stream &s) { return inflate(&s, Z_NO_FLUSH); }, [](z_stream &s) { inflateEnd(&s); });
 }
 
 bool StreamToByteArray(QIODevice &stream, QByteArray &out)

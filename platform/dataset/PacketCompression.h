@@ -1,5 +1,8 @@
 #pragma once
 #include <QByteArray>
+#include <QByteArrayView>
+
+#include <memory>
 
 class QIODevice;
 
@@ -10,6 +13,32 @@ constexpr qsizetype MaxPacketBytes = qsizetype(1) << 30;
 
 // A null input, or any failure, leaves `out` as it was and gives false.
 bool CompressPacket(const QByteArray &in, QByteArray &out);
+// Deflates a packet while it is still being written, large ones in pieces
+// on up to four threads as the pieces fill: the same stream CompressPacket
+// makes of the whole. The packet's first heldBytes (a count known only at
+// the end) are given last, to Finish.
+//
+//   PacketDeflater deflater(4);
+//   deflater.Append(rest); ...
+//   deflater.Finish(first4, out);
+class PacketDeflater {
+public:
+    explicit PacketDeflater(qsizetype heldBytes);
+    ~PacketDeflater();
+    PacketDeflater(const PacketDeflater &) = delete;
+    PacketDeflater &operator=(const PacketDeflater &) = delete;
+
+    void Append(QByteArrayView bytes);
+    // Bytes that stay as they are until Finish: taken without a copy.
+    void AppendLasting(QByteArrayView bytes);
+    // False, `out` unchanged, on a failure or past 1 GiB.
+    bool Finish(QByteArrayView held, QByteArray &out);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 // Fails on a corrupt or truncated stream, bytes after its end, or an
 // output past `limit`; it stops inflating there.
 bool DecompressPacket(const QByteArray &in, QByteArray &out, qsizetype limit = MaxPacketBytes);

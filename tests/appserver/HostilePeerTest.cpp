@@ -68,6 +68,37 @@ TEST_F(AppServerTest, HeadersPastTheirLimitsOrDeadlineAreRefusedAndIdleConnectio
     EXPECT_EQ(RawPost(port, "/login", Fields({ShopDatabase::kName, "001", "306142"})).status, 200);
 }
 
+TEST_F(AppServerTest, AMethodsBodyIsReadWholeWithinItsLimitAndDeadlineOrNothingRuns)
+{
+    StopServer();
+    ServerConfig config = Config();
+    config.maxRequestBytes = 256 * 1024;
+    config.limits.bodyDeadline = std::chrono::milliseconds(800);
+    StartServer(config);
+    const QByteArray token = RawLogin(port);
+    ASSERT_FALSE(token.isEmpty());
+    // Past the size a body waits for in the gate: read on its worker.
+    const auto update = [](qsizetype bytes) {
+        const QByteArray sql = "update T_TEST set QTY=QTY+1 where ID='A' or NAME='";
+        return Fields({ShopDatabase::kName, sql + QByteArray(bytes - sql.size() - 1, 'x') + "'"});
+    };
+    const RawAnswer whole = RawPost(port, "/method/Execsql_D", update(200 * 1024), token, "large-0001");
+    EXPECT_EQ(whole.status, 200);
+    EXPECT_EQ(whole.fields.value(0), "");
+    const RawAnswer tooLarge = RawPost(port, "/method/Execsql_D", update(300 * 1024), token, "large-0002");
+    EXPECT_EQ(tooLarge.status, 413);
+    EXPECT_EQ(tooLarge.fields.size(), 1);
+
+    RawPeer stalled(port);
+    const QByteArray body = update(200 * 1024);
+    ASSERT_TRUE(stalled.Send("POST /method/Execsql_D HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token
+                             + "\r\n" + ServerProtocol::kRequestIdHeader + ": large-0003\r\nContent-Length: "
+                             + QByteArray::number(body.size()) + "\r\n\r\n" + body.left(body.size() / 2)));
+    const QByteArray answer = stalled.ReadUntilClosed(5000);
+    EXPECT_TRUE(answer.isEmpty() || answer.startsWith("HTTP/1.1 400 ")) << answer.left(100).toStdString();
+    EXPECT_EQ(Count("select QTY from T_TEST where ID='A'"), 4);
+}
+
 TEST_F(AppServerTest, AStoppedOrDeletedOperatorsSessionEndsAtTheNextCall)
 {
     const struct {

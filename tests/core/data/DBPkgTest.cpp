@@ -1,10 +1,13 @@
 #include "core/data/DBConnection.h"
 #include "core/data/DBPkg.h"
 #include "core/data/DataUtils.h"
+#include "core/data/EngineData.h"
 #include "core/data/Globals.h"
 #include "core/data/Privileges.h"
 #include "platform/dataset/Currency.h"
 #include "platform/dataset/FieldValue.h"
+#include "platform/dataset/Packet.h"
+#include "platform/dataset/PacketCompression.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/ShopDatabaseFixture.h"
 
@@ -93,6 +96,63 @@ TEST_F(DBPkgTest, ValuesInAnyStorageReadAsTheEngineTypesThem)
     EXPECT_FALSE(db.DBSQL("select * from T_TEST order by ID", error));
     EXPECT_EQ(error, "Row 6: 'no date' is not a valid value for field 'DAY'");
     EXPECT_EQ(db.qry->RecordCount(), 5);
+}
+
+// The server writes a result's packet straight from the engine's rows: the
+// same bytes as written from a data set loaded by the same query, or the
+// same refusal.
+TEST_F(DBPkgTest, APacketWrittenFromTheEnginesRowsEqualsOneWrittenFromTheLoadedRows)
+{
+    SqlConnection &engine = MainConn->Direct();
+    engine.executeNative(
+        "CREATE TABLE T_KINDS (ID NVARCHAR(10) PRIMARY KEY, S SMALLINT, I INT, L BIGINT, F FLOAT, M MONEY, B BIT, "
+        "D DATE, T TIME, DT DATETIME, TX NTEXT, BL IMAGE);"
+        "INSERT INTO T_KINDS VALUES"
+        "('1', -32768, -2147483648, -9223372036854775808, -1.5e300, -214748.3648, 0, '0001-01-01', "
+        "'00:00:00.000', '1753-01-01 00:00:00.000', '', X''),"
+        "('2', 32767, 2147483647, 9223372036854775807, 2.5, 214748.3647, 1, '9999-12-31', "
+        "'23:59:59.999', '9999-12-31 23:59:59.999', '会员' || char(0) || 'x', X'00FF'),"
+        "('3', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),"
+        "('4', '12', '7', 3.0, '0.1', '12.5', '1', '2024/01/02', '08:30:00.000', '2024/02/29 10:00', 42, 'abc'),"
+        "('5', 1, 2, 3, 4, 5, 0, '2024-01-02', '08:30:00.000', '2024-02-29 10:00:00.000', "
+        "CAST(X'41C328FF' AS TEXT), zeroblob(1048576))");
+    const char *queries[] = {
+        "select * from T_KINDS order by ID",
+        "select * from T_KINDS where 1=0",
+        "select K.ID, K.ID, K.TX from T_KINDS K order by K.ID",
+        "select count(*), max(DT) as LAST from T_KINDS",   // expression columns: read as Qt values
+        "select * from T_KINDS order by ID select * from T_TEST",
+        // Past 2 MB: deflated in pieces while written.
+        "select K.* from T_KINDS K, T_KINDS N order by N.ID, K.ID",
+    };
+    for (const char *query : queries) {
+        const QString sql = NoCountQuery(QString::fromUtf8(query));
+        DataSet loaded;
+        LoadQuery(engine, sql, loaded);
+        const QByteArray written = WriteDataPacket(loaded);
+        EXPECT_EQ(QueryPacket(engine, sql), written) << query;
+        QByteArray compressed;
+        ASSERT_TRUE(CompressPacket(written, compressed));
+        EXPECT_EQ(QueryPacket(engine, sql, PacketForm::Compressed), compressed) << query;
+    }
+    for (const char *query : {"select * from T_TEST where", "update T_KINDS set S=1 where ID='0'"}) {
+        DataSet loaded;
+        QString loadError;
+        try {
+            LoadQuery(engine, QString::fromUtf8(query), loaded);
+        } catch (const SqlError &e) {
+            loadError = e.text();
+        }
+        EXPECT_FALSE(loadError.isEmpty()) << query;
+        try {
+            QueryPacket(engine, QString::fromUtf8(query));
+            ADD_FAILURE() << query;
+        } catch (const SqlError &e) {
+            EXPECT_EQ(e.text(), loadError) << query;
+        }
+    }
+    engine.executeNative("INSERT INTO T_KINDS(ID, DT) VALUES('6', 'no date')");
+    EXPECT_THROW(QueryPacket(engine, "select * from T_KINDS"), SqlError);
 }
 
 TEST_F(DBPkgTest, RepeatedAndUnnamedColumnsGetUsableNames)

@@ -181,6 +181,39 @@ TEST(PacketCompression, LargePacketsDeflatedInPiecesAreOneStandardStream)
     }
 }
 
+// A packet deflated while it is written, its first bytes given last, is the
+// stream CompressPacket makes of the whole.
+TEST(PacketCompression, APacketDeflatedWhileWrittenIsTheSameStream)
+{
+    QByteArray pattern;
+    for (int i = 0; i < 4000; ++i)
+        pattern += QByteArray::number(i * 7919 % 10007) + " 会员 ";
+    constexpr qsizetype MB = qsizetype(1) << 20;
+    const struct {
+        qsizetype size;
+        qsizetype held;
+        qsizetype chunk;
+    } cases[] = {
+        {100, 10, 7},                     // one pass
+        {2 * MB - 1, 10, 256 * 1024},     // just below pieces
+        {2 * MB, 10, 256 * 1024},         // exactly two pieces: the second is the last
+        {5 * MB + 12345, 10, 300001},     // pieces deflated while written
+        {5 * MB + 12345, MB + 5, MB / 3}, // held bytes past the first piece
+        {3 * MB, 0, 3 * MB},
+    };
+    for (const auto &c : cases) {
+        QByteArray data = pattern.repeated(int(c.size / pattern.size()) + 1).left(c.size);
+        QByteArray expected;
+        ASSERT_TRUE(CompressPacket(data, expected)) << c.size;
+        PacketDeflater deflater(c.held);
+        for (qsizetype at = c.held; at < c.size; at += c.chunk)
+            deflater.Append(QByteArrayView(data).sliced(at, std::min(c.chunk, c.size - at)));
+        QByteArray streamed;
+        ASSERT_TRUE(deflater.Finish(QByteArrayView(data).first(c.held), streamed)) << c.size << " " << c.held;
+        EXPECT_EQ(streamed, expected) << c.size << " " << c.held;
+    }
+}
+
 TEST(PacketCompression, BrokenStreamsLeaveTheOutputAsItWas)
 {
     QByteArray good;
