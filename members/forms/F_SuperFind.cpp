@@ -75,13 +75,20 @@ QWidget *CriterionBox(const Criterion &criterion, QWidget *owner)
     return box;
 }
 
-GridColumn SavedColumn(const char *field, const char *caption, int width)
+// The saved searches' name and date, read-only.
+GridLayout SavedLayout()
 {
-    return {.fieldName = QString::fromLatin1(field),
-            .caption = QString::fromUtf8(caption),
-            .width = width,
-            .visible = true,
-            .readOnly = true};
+    GridLayout layout;
+    const QList<std::pair<const char *, const char *>> fields = {{"NAME", "搜索器名称"}, {"CREATEDATE", "创建日期"}};
+    for (const auto &[field, caption] : fields) {
+        GridColumn &column = layout.columns.emplaceBack();
+        column.fieldName = QString::fromLatin1(field);
+        column.caption = QString::fromUtf8(caption);
+        column.width = 200;
+        column.visible = column.readOnly = true;
+        layout.order << int(layout.order.size());
+    }
+    return layout;
 }
 
 }  // namespace
@@ -147,10 +154,7 @@ QWidget *TfrmF_SuperFind::SavedPage()
     grdData->setObjectName(QStringLiteral("grdData"));
     grdData->Table()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     BindGridView(pData, grdData);
-    GridLayout columns;
-    columns.columns = {SavedColumn("NAME", "搜索器名称", 240), SavedColumn("CREATEDATE", "创建日期", 160)};
-    columns.order = {0, 1};
-    grdData->SetLayout(columns);
+    grdData->SetLayout(SavedLayout());
     connect(grdData->Table(), &QAbstractItemView::doubleClicked, this, &TfrmF_SuperFind::btnFindClick);
     auto *btnFind = DialogButton(this, QStringLiteral("btnFind"), QStringLiteral("检索[&F]"));
     auto *btnDel = DialogButton(this, QStringLiteral("btnDel"), QStringLiteral("删除[&D]"));
