@@ -23,6 +23,7 @@ QLineEdit *PasswordBox(QWidget *owner, const QString &name)
     auto *box = new QLineEdit(owner);
     box->setObjectName(name);
     box->setEchoMode(QLineEdit::Password);
+    box->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
     return box;
 }
 

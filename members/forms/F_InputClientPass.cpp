@@ -35,6 +35,7 @@ TfrmF_InputClientPass::TfrmF_InputClientPass(QWidget *parent)
     edtPass = new QLineEdit(this);
     edtPass->setObjectName(QStringLiteral("edtPass"));
     edtPass->setEchoMode(QLineEdit::Password);
+    edtPass->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
     auto *btnOK = DialogButton(this, QStringLiteral("btnOK"), QStringLiteral("确定[&O]"));
     auto *btnCancel = DialogButton(this, QStringLiteral("btnCancel"), QStringLiteral("取消[&C]"));
     auto *fields = new QFormLayout;
