@@ -3,9 +3,11 @@
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
 #include "members/MemberCriteria.h"
+#include "platform/base/LogFile.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/ShopDatabaseFixture.h"
 
+#include <QFile>
 #include <QStringList>
 
 namespace {
@@ -124,9 +126,13 @@ TEST_F(MemberCriteriaTest, EachCriterionFindsItsMembers)
         EXPECT_TRUE(controls.contains(criterion.control)) << criterion.control.toStdString();
 }
 
-TEST_F(MemberCriteriaTest, TheDatabaseGivesToday)
+TEST_F(MemberCriteriaTest, TheDatabaseGivesTodayAndAStoredSqlTextFindsNothingButALogLine)
 {
     EXPECT_EQ(DatabaseToday(), QDate::currentDate());
+    EXPECT_FALSE(SearchCondition(" and 1=1", kChristmas).has_value());
+    QFile log(ErrorLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(" and 1=1"));
 }
 
 TEST(MemberCriteriaTextTest, CriteriaReadBackEqual)
