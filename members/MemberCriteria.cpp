@@ -159,7 +159,8 @@ QString NumberClause(const Criterion &criterion, qint64 number, const QDate &tod
 {
     switch (criterion.rule) {
     case CriterionRule::AgeAtLeast:
-        return Clause(QStringLiteral("BIRTHDAY"), QStringLiteral("<"), Day(LatestBirthForAge(today, number).addDays(1)));
+        return Clause(QStringLiteral("BIRTHDAY"), QStringLiteral("<"),
+                      Day(LatestBirthForAge(today, number).addDays(1)));
     case CriterionRule::AgeAtMost:
         return Clause(QStringLiteral("BIRTHDAY"), QStringLiteral(">="),
                       Day(LatestBirthForAge(today, number + 1).addDays(1)));
@@ -238,8 +239,7 @@ std::optional<QVariant> TextFromJson(const Criterion &criterion, const QJsonValu
     if (!json.isString())
         return std::nullopt;
     const QString text = json.toString();
-    const bool filled = criterion.kind == CriterionKind::Item ? criterion.items.indexOf(text) > 0
-                                                              : IsFilledText(text);
+    const bool filled = criterion.kind == CriterionKind::Item ? criterion.items.indexOf(text) > 0 : IsFilledText(text);
     if (!filled)
         return std::nullopt;
     return QVariant(text);
@@ -257,7 +257,7 @@ std::optional<QVariant> FromJson(const Criterion &criterion, const QJsonValue &j
     }
 }
 
-}  // namespace
+}   // namespace
 
 const QList<Criterion> &MemberCriteriaTable()
 {

@@ -12,11 +12,11 @@
 // from that table. A saved text is never run as SQL.
 
 enum class CriterionKind {
-    Text,    // untrimmed text, matched as a part
-    Key,     // the key of a chosen row (type, level, shop)
-    Item,    // the text of a chosen fixed item
-    Number,  // a whole number
-    Date     // a day
+    Text,   // untrimmed text, matched as a part
+    Key,   // the key of a chosen row (type, level, shop)
+    Item,   // the text of a chosen fixed item
+    Number,   // a whole number
+    Date   // a day
 };
 
 enum class CriterionRule {
@@ -26,7 +26,7 @@ enum class CriterionRule {
     AgeAtMost,
     BirthdayWithin,
     EndState,
-    YesNo,  // first item: the flag is 1, second: 0 or empty
+    YesNo,   // first item: the flag is 1, second: 0 or empty
     DayFrom,
     DayTo,
     AtLeast,
@@ -40,7 +40,7 @@ struct Criterion {
     QString column;
     CriterionKind kind;
     CriterionRule rule;
-    QStringList items;  // the fixed items of an Item box, "不限" first
+    QStringList items;   // the fixed items of an Item box, "不限" first
 };
 
 // The 34 criteria in the order of the condition.

@@ -11,11 +11,10 @@ namespace {
 bool FirstValueIsOne(const QString &sql)
 {
     QString error;
-    return WorkDB->DBSQL(sql, error) && !WorkDB->GetDS()->IsEmpty()
-           && WorkDB->GetDS()->FieldAt(0).AsInteger() == 1;
+    return WorkDB->DBSQL(sql, error) && !WorkDB->GetDS()->IsEmpty() && WorkDB->GetDS()->FieldAt(0).AsInteger() == 1;
 }
 
-}  // namespace
+}   // namespace
 
 QString ResetPasswordSql(const QString &clientId, const QString &password)
 {

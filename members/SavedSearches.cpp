@@ -7,8 +7,7 @@ QString SavedSearchesSql(const QString &userId)
     return QStringLiteral("select * from T_L_SUPERFIND where CREATEUSER=") + QuotedStr(userId);
 }
 
-QString InsertSavedSearchSql(const QString &id, const QString &name, const QString &criteriaText,
-                             const QString &userId)
+QString InsertSavedSearchSql(const QString &id, const QString &name, const QString &criteriaText, const QString &userId)
 {
     return QStringLiteral("insert into T_L_SUPERFIND(ID,NAME,QUERYSQL,CREATEUSER,CREATEDATE) VALUES(") + QuotedStr(id)
            + QLatin1Char(',') + QuotedStr(name) + QLatin1Char(',') + QuotedStr(criteriaText) + QLatin1Char(',')

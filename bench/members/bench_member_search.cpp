@@ -20,12 +20,10 @@ namespace {
 
 const QDate kToday(2026, 6, 15);
 
-const MemberCriteria kCriteria{{QStringLiteral("edtNAME"), QStringLiteral("1")},
-                               {QStringLiteral("edtAGE1"), qlonglong(20)},
-                               {QStringLiteral("edtAGE2"), qlonglong(40)},
-                               {QStringLiteral("edtBIRTHDAY"), qlonglong(30)},
-                               {QStringLiteral("edtENDDATE"), qlonglong(60)},
-                               {QStringLiteral("edtNOCOST"), qlonglong(90)}};
+const MemberCriteria kCriteria{
+    {QStringLiteral("edtNAME"), QStringLiteral("1")}, {QStringLiteral("edtAGE1"), qlonglong(20)},
+    {QStringLiteral("edtAGE2"), qlonglong(40)},       {QStringLiteral("edtBIRTHDAY"), qlonglong(30)},
+    {QStringLiteral("edtENDDATE"), qlonglong(60)},    {QStringLiteral("edtNOCOST"), qlonglong(90)}};
 
 // The same rows in SQLite's terms (no 29 February and no New Year in the window).
 const char *const kRawSearch =
@@ -119,7 +117,7 @@ void BM_MemberSearchRaw(benchmark::State &state)
     sqlite3_finalize(statement);
 }
 
-}  // namespace
+}   // namespace
 
 BENCHMARK(BM_MemberSearch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberSearchRaw)->Unit(benchmark::kMillisecond);

@@ -23,11 +23,11 @@ QLineEdit *PasswordBox(QWidget *owner, const QString &name)
     auto *box = new QLineEdit(owner);
     box->setObjectName(name);
     box->setEchoMode(QLineEdit::Password);
-    box->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
+    box->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // "*"
     return box;
 }
 
-}  // namespace
+}   // namespace
 
 TfrmF_ChangeClientPass::TfrmF_ChangeClientPass(QWidget *parent)
     : TfrmBaseFormStyle(QStringLiteral("frmF_ChangeClientPass"), parent), ClientID(Param.GetString(kClientKey))

@@ -26,7 +26,7 @@ QLineEdit *ShownBox(QWidget *owner, const QString &name, const QString &paramKey
     return box;
 }
 
-}  // namespace
+}   // namespace
 
 TfrmF_InputClientPass::TfrmF_InputClientPass(QWidget *parent)
     : TfrmBaseFormStyle(QStringLiteral("frmF_InputClientPass"), parent), ClientID(Param.GetString(kClientKey))
@@ -35,12 +35,14 @@ TfrmF_InputClientPass::TfrmF_InputClientPass(QWidget *parent)
     edtPass = new QLineEdit(this);
     edtPass->setObjectName(QStringLiteral("edtPass"));
     edtPass->setEchoMode(QLineEdit::Password);
-    edtPass->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
+    edtPass->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // "*"
     auto *btnOK = DialogButton(this, QStringLiteral("btnOK"), QStringLiteral("确定[&O]"));
     auto *btnCancel = DialogButton(this, QStringLiteral("btnCancel"), QStringLiteral("取消[&C]"));
     auto *fields = new QFormLayout;
-    fields->addRow(QStringLiteral("会员卡卡号："), ShownBox(this, QStringLiteral("edtCARDNO"), QStringLiteral("ClientCode")));
-    fields->addRow(QStringLiteral("会员卡姓名："), ShownBox(this, QStringLiteral("edtName"), QStringLiteral("ClientName")));
+    fields->addRow(QStringLiteral("会员卡卡号："),
+                   ShownBox(this, QStringLiteral("edtCARDNO"), QStringLiteral("ClientCode")));
+    fields->addRow(QStringLiteral("会员卡姓名："),
+                   ShownBox(this, QStringLiteral("edtName"), QStringLiteral("ClientName")));
     fields->addRow(QStringLiteral("请输入会员卡密码："), edtPass);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);

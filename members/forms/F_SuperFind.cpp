@@ -91,7 +91,7 @@ GridLayout SavedLayout()
     return layout;
 }
 
-}  // namespace
+}   // namespace
 
 TfrmF_SuperFind::TfrmF_SuperFind(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_SuperFind"), parent)
 {
@@ -166,8 +166,8 @@ QWidget *TfrmF_SuperFind::SavedPage()
     return page;
 }
 
-void TfrmF_SuperFind::FillFindCombo(const QString &sql, const QString &keyField, const QString &textField,
-                                    bool addAny, KeyedComboBox *combo)
+void TfrmF_SuperFind::FillFindCombo(const QString &sql, const QString &keyField, const QString &textField, bool addAny,
+                                    KeyedComboBox *combo)
 {
     combo->clear();
     if (addAny)

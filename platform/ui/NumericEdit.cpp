@@ -7,7 +7,7 @@ namespace {
 // Fifteen digits: every value stays exact as a double as well.
 constexpr int kMaxDigits = 15;
 
-}  // namespace
+}   // namespace
 
 WholeNumberEdit::WholeNumberEdit(QWidget *parent) : QLineEdit(parent)
 {

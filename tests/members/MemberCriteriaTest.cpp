@@ -1,8 +1,8 @@
 // The advanced search's criteria on the shipped database: the members each
 // criterion finds with today fixed, and the criteria text read back.
+#include "members/MemberCriteria.h"
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
-#include "members/MemberCriteria.h"
 #include "platform/base/LogFile.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/ShopDatabaseFixture.h"
@@ -57,7 +57,7 @@ struct Case {
     const char *found;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(MemberCriteriaTest, EachCriterionFindsItsMembers)
 {
@@ -114,7 +114,9 @@ TEST_F(MemberCriteriaTest, EachCriterionFindsItsMembers)
         {"30 days without purchase", {{"edtNOCOST", 30}}, d, "M1 M4 M6"},
         {"31 days without purchase", {{"edtNOCOST", 31}}, d, "M1 M6"},
         {"huge numbers stay dates", {{"edtNOCOST", 9007199254740991LL}, {"edtENDDATE", 9007199254740991LL}}, d, ""},
-        {"criteria together", {{"edtAGE1", 20}, {"cbxBACK", QStringLiteral("未退卡")}, {"edtBIRTHDAY", 10}}, d,
+        {"criteria together",
+         {{"edtAGE1", 20}, {"cbxBACK", QStringLiteral("未退卡")}, {"edtBIRTHDAY", 10}},
+         d,
          "M3 M4 M5"},
     };
     QStringList controls;

@@ -67,7 +67,7 @@ protected:
 
 const QString kAsk = QStringLiteral("确定执行重置密码操作？");
 
-}  // namespace
+}   // namespace
 
 TEST_F(MemberPasswordTest, RefusedOrCancelledResetsSendNothing)
 {
@@ -138,11 +138,8 @@ TEST_F(MemberPasswordTest, TheEnteredPasswordIsCheckedByTheDatabase)
     };
     const QString wrong = QStringLiteral("会员密码不正确，请重新输入！");
     const QList<Case> cases = {
-        {"M2", "", {}, 1},
-        {"M1", "oLD1", {}, 1},
-        {"M1", "old", {wrong}, 2},
-        {"M1", "", {wrong}, 2},
-        {"nobody", "", {wrong}, 2},
+        {"M2", "", {}, 1},      {"M1", "oLD1", {}, 1},      {"M1", "old", {wrong}, 2},
+        {"M1", "", {wrong}, 2}, {"nobody", "", {wrong}, 2},
     };
     for (const Case &c : cases) {
         Param.Insert("ClientCode", "C001");

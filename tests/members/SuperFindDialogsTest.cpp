@@ -4,9 +4,9 @@
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
 #include "members/MemberCriteria.h"
+#include "platform/dataset/DataSet.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlTypes.h"
-#include "platform/dataset/DataSet.h"
 #include "platform/ui/FindEditors.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/NumericEdit.h"
@@ -84,7 +84,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(SuperFindTest, SearchHandsBackTheCriteriaAndTheListsStartWithAny)
 {
@@ -180,11 +180,12 @@ TEST_F(SuperFindTest, AFailingSaveIsReportedAndTheFormStaysOpen)
 TEST_F(SuperFindTest, MySearchesListOnlyTheOperatorsAndDeleteTheChosenOne)
 {
     const QString mine = R"({"criteria":{"edtJF1":10},"version":1})";
-    MainConn->Direct().execute(
-        "insert into T_L_SUPERFIND(ID, NAME, QUERYSQL, CREATEUSER, CREATEDATE) values"
-        "('F1', N'甲', '{\"criteria\":{},\"version\":1}', '-1', '2026-12-01'),"
-        "('F2', N'乙', '" + mine + "', '-1', '2026-12-02'),"
-        "('F3', N'别人的', '{\"criteria\":{},\"version\":1}', 'E2', '2026-12-03')");
+    MainConn->Direct().execute("insert into T_L_SUPERFIND(ID, NAME, QUERYSQL, CREATEUSER, CREATEDATE) values"
+                               "('F1', N'甲', '{\"criteria\":{},\"version\":1}', '-1', '2026-12-01'),"
+                               "('F2', N'乙', '"
+                               + mine
+                               + "', '-1', '2026-12-02'),"
+                                 "('F3', N'别人的', '{\"criteria\":{},\"version\":1}', 'E2', '2026-12-03')");
     QStringList texts;
     EXPECT_EQ(Run([&](QWidget *form) {
                   Find<QTabWidget>(form, "pgcMain")->setCurrentIndex(1);
