@@ -1,0 +1,37 @@
+#include "members/MemberPassword.h"
+
+#include "core/data/DBPkg.h"
+#include "core/data/Globals.h"
+#include "core/data/OperatorLogin.h"
+#include "core/data/Utils.h"
+
+namespace {
+
+// The first column of the first row of a query that answers one row.
+bool FirstValueIsOne(const QString &sql)
+{
+    QString error;
+    return WorkDB->DBSQL(sql, error) && !WorkDB->GetDS()->IsEmpty() && WorkDB->GetDS()->FieldAt(0).AsInteger() == 1;
+}
+
+}   // namespace
+
+QString ResetPasswordSql(const QString &clientId, const QString &password)
+{
+    return QStringLiteral("update T_L_CLIENT set PASSWORD=") + PasswordHashSql(password) + QStringLiteral(" where ID=")
+           + QuotedStr(clientId);
+}
+
+bool ResetClientPassword(const QString &clientId, const QString &password)
+{
+    QString error;
+    // The statement answers success for no row as well: the member must be there.
+    return WorkDB->doSQL(ResetPasswordSql(clientId, password), error)
+           && FirstValueIsOne(QStringLiteral("select count(*) from T_L_CLIENT where ID=") + QuotedStr(clientId));
+}
+
+bool MemberPasswordMatches(const QString &clientId, const QString &password)
+{
+    return FirstValueIsOne(QStringLiteral("EXEC PRO_CHECKCLIENTPASS ") + QuotedStr(clientId) + QLatin1Char(',')
+                           + QuotedStr(password));
+}

@@ -1,0 +1,50 @@
+#include "platform/ui/NumericEdit.h"
+
+#include <QRegularExpressionValidator>
+
+namespace {
+
+// Fifteen digits: every value stays exact as a double as well.
+constexpr int kMaxDigits = 15;
+
+}   // namespace
+
+WholeNumberEdit::WholeNumberEdit(QWidget *parent) : QLineEdit(parent)
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const QString digits = QStringLiteral("[0-9,]{0,%1}").arg(kMaxDigits + kMaxDigits / 3);
+    setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("\\s*(-?%1|\\(%1\\)?)\\s*").arg(digits)), this));
+    connect(this, &QLineEdit::editingFinished, this, [this] {
+        if (!IsBlank())
+            SetValue(Value());
+    });
+}
+
+qlonglong WholeNumberEdit::Value() const
+{
+    return Parsed(text());
+}
+
+void WholeNumberEdit::SetValue(qlonglong value)
+{
+    setText(Formatted(value));
+}
+
+QString WholeNumberEdit::Formatted(qlonglong value)
+{
+    QString digits = QString::number(qAbs(value));
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(','));
+    return value < 0 ? QLatin1Char('(') + digits + QLatin1Char(')') : digits;
+}
+
+qlonglong WholeNumberEdit::Parsed(const QString &text)
+{
+    QString plain = text.trimmed();
+    plain.remove(QLatin1Char(','));
+    const bool negative = plain.startsWith(QLatin1Char('(')) || plain.startsWith(QLatin1Char('-'));
+    plain.remove(QLatin1Char('(')).remove(QLatin1Char(')')).remove(QLatin1Char('-'));
+    const qlonglong value = plain.left(kMaxDigits).toLongLong();
+    return negative ? -value : value;
+}

@@ -1,0 +1,18 @@
+#pragma once
+#include <QLineEdit>
+
+// A whole-number box that may stay blank; it shows its value as ",0;(,0)":
+// digits grouped by thousands, a negative value in brackets.
+class WholeNumberEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit WholeNumberEdit(QWidget *parent = nullptr);
+    bool IsBlank() const { return text().trimmed().isEmpty(); }
+    // The value typed or shown; 0 when blank.
+    qlonglong Value() const;
+    void SetValue(qlonglong value);
+
+    // The text of a value in the box's format, and the value of such a text.
+    static QString Formatted(qlonglong value);
+    static qlonglong Parsed(const QString &text);
+};

@@ -1,0 +1,37 @@
+// The whole-number box: its ",0;(,0)" text, what it reads back, and the
+// reformatting when the operator leaves it.
+#include "platform/ui/NumericEdit.h"
+
+#include <QValidator>
+
+#include <gtest/gtest.h>
+
+TEST(WholeNumberEditTest, ShowsAndReadsGroupedNumbersWithNegativesInBrackets)
+{
+    const QList<std::pair<qlonglong, QString>> shown = {
+        {0, "0"}, {999, "999"}, {1000, "1,000"}, {-1234567, "(1,234,567)"}, {999999999999999, "999,999,999,999,999"}};
+    for (const auto &[value, text] : shown) {
+        EXPECT_EQ(WholeNumberEdit::Formatted(value), text);
+        EXPECT_EQ(WholeNumberEdit::Parsed(text), value) << text.toStdString();
+    }
+    EXPECT_EQ(WholeNumberEdit::Parsed(" -12 "), -12);
+    EXPECT_EQ(WholeNumberEdit::Parsed("12345678901234567890"), 123456789012345);
+}
+
+TEST(WholeNumberEditTest, MayStayBlankAndTakesOnlyNumbers)
+{
+    WholeNumberEdit box;
+    EXPECT_TRUE(box.IsBlank());
+    EXPECT_EQ(box.Value(), 0);
+    for (const char *refused : {"12a", "1.5", "--1", "1e3"}) {
+        int at = 0;
+        QString text = QString::fromLatin1(refused);
+        EXPECT_NE(box.validator()->validate(text, at), QValidator::Acceptable) << refused;
+    }
+    box.setText("-1234");
+    emit box.editingFinished();
+    EXPECT_EQ(box.text(), "(1,234)");
+    box.clear();
+    emit box.editingFinished();
+    EXPECT_TRUE(box.IsBlank());
+}
