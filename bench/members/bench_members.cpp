@@ -12,6 +12,7 @@
 #include "core/data/Utils.h"
 #include "database/ShopDatabase.h"
 #include "members/MemberForm.h"
+#include "platform/base/TimeZone.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/sqlengine/SqlConnection.h"
 
@@ -189,4 +190,12 @@ BENCHMARK(BM_IdentifyByMobile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IdentifyByMobileRaw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemberFormQueries)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemberFormQueriesRaw)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    // As the program does: the C library reads the time zone once, not per date.
+    CacheLocalTimeZone();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
