@@ -92,6 +92,14 @@ QString ClickAndAnswer(const QObject *form, const QString &button);
 class ModalChain {
 public:
     explicit ModalChain(QList<std::function<void(QWidget *)>> steps) : steps_(std::move(steps)) { Next(); }
+    // A step still waiting for its window must not answer it once the chain is gone.
+    ~ModalChain()
+    {
+        if (answer_)
+            answer_->Stop();
+    }
+    ModalChain(const ModalChain &) = delete;
+    ModalChain &operator=(const ModalChain &) = delete;
     const QStringList &Texts() const { return texts_; }
     bool Done() const { return steps_.isEmpty(); }
 
