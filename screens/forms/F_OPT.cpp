@@ -190,6 +190,11 @@ bool TfrmF_OPT::CheckNull()
 
 void TfrmF_OPT::SetNotNull() {}
 
+QString TfrmF_OPT::OptionValue(const QWidget *control) const
+{
+    return ControlValue(control);
+}
+
 void TfrmF_OPT::showEvent(QShowEvent *event)
 {
     if (!created_) {
@@ -240,7 +245,7 @@ void TfrmF_OPT::WriteControls()
             rows->Append();
             rows->FieldByName(QStringLiteral("NAME")).SetValue(name);
         }
-        rows->FieldByName(QStringLiteral("VALUE")).SetValue(ControlValue(w));
+        rows->FieldByName(QStringLiteral("VALUE")).SetValue(OptionValue(w));
         rows->Post();
     }
 }

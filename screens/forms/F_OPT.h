@@ -35,6 +35,9 @@ protected:
     virtual bool CheckNull();
     // Runs once the controls are loaded.
     virtual void SetNotNull();
+    // The value a control's row receives on saving; a derived form keeps an
+    // option of its own in another form here.
+    virtual QString OptionValue(const QWidget *control) const;
     // Saves and, when saved, closes with the modal result OK.
     virtual void btnOKClick();
     // Writes every control into its row and saves the table; the messages of
