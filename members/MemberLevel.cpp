@@ -66,7 +66,7 @@ qint64 RoundUpWhole(double value)
 
 EndBoxes EndBoxesFor(const QString &endType)
 {
-    const bool fixed = endType == QLatin1String("指定时间");
-    const bool none = endType.isEmpty() || endType == QLatin1String("永久");
+    const bool fixed = endType == QStringLiteral("指定时间");
+    const bool none = endType.isEmpty() || endType == QStringLiteral("永久");
     return {!fixed && !none, fixed};
 }

@@ -1,5 +1,6 @@
--- Members that hold money, points, a deposit or a count balance, or have
--- any journal row: deleting them would lose what they own or orphan history.
+-- Members that hold money, points, a deposit or a count balance, or have a
+-- consumption, top-up, points or exchange row: deleting them would lose what
+-- they own or orphan their history.
 CREATE VIEW IF NOT EXISTS VIW_DELETE_T_L_CLIENT AS
 SELECT C.ID FROM T_L_CLIENT C
 WHERE ifnull(C.AMT, 0) <> 0 OR ifnull(C.JF, 0) <> 0 OR ifnull(C.YAJIN, 0) <> 0
@@ -7,8 +8,7 @@ WHERE ifnull(C.AMT, 0) <> 0 OR ifnull(C.JF, 0) <> 0 OR ifnull(C.YAJIN, 0) <> 0
    OR EXISTS (SELECT 1 FROM T_L_COST K WHERE K.T_L_CLIENT_ID = C.ID)
    OR EXISTS (SELECT 1 FROM T_L_CHARGE H WHERE H.T_L_CLIENT_ID = C.ID)
    OR EXISTS (SELECT 1 FROM T_L_JF F WHERE F.T_L_CLIENT_ID = C.ID)
-   OR EXISTS (SELECT 1 FROM T_L_JFDH D WHERE D.T_L_CLIENT_ID = C.ID)
-   OR EXISTS (SELECT 1 FROM T_L_CHANGERECORD R WHERE R.T_L_CLIENT_ID = C.ID);
+   OR EXISTS (SELECT 1 FROM T_L_JFDH D WHERE D.T_L_CLIENT_ID = C.ID);
 
 -- The level overrides with the names of their shop and goods type; ID
 -- names the row by its level and key.
