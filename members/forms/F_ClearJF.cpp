@@ -64,10 +64,22 @@ TfrmF_ClearJF::TfrmF_ClearJF(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral
     BindGridView(pData, grdData);
     BuildGridColumns(pData, grdData, true);
     ApplyGridStyle(grdData, kView, false, true);
+    MoveTickColumnFirst();
     SetSelColumnEditable(grdData);
     if (pnlTree->Load(ModName, TreeMod, TreeModIDField))
         connect(pnlTree, &TreeSelPanel::Ticked, this, &TfrmF_ClearJF::RunQuery);
     resize(900, 560);
+}
+
+void TfrmF_ClearJF::MoveTickColumnFirst()
+{
+    GridLayout layout = grdData->Layout();
+    const int sel = layout.FindColumn(kSel);
+    if (sel < 0)
+        return;
+    layout.order.removeAll(sel);
+    layout.order.prepend(sel);
+    grdData->SetLayout(layout);
 }
 
 void TfrmF_ClearJF::BuildControls()

@@ -26,6 +26,7 @@ public:
 
 private:
     void BuildControls();
+    void MoveTickColumnFirst();
     QWidget *BuildFindPanel();
     QWidget *BuildBottom();
     ClearJFFind FindValues() const;

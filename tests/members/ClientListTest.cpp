@@ -114,7 +114,13 @@ TEST_F(ClientListTest, TheBarAndTheFilterMenuHoldTheSharedFiltersAndOnlyTheOpera
         items << (item->isSeparator() ? "|" : item->text());
     EXPECT_EQ(items, (QStringList{"已停用", "30天内到期", "7天内生日", "超过90天未消费", "|", "我的客户"}));
     EXPECT_EQ(Find<QAction>(form.get(), "mnuSMS")->text(), "发送短信[&S]");
+    form->resize(1000, 600);
     Shot(form.get(), "memberlist.png");
+    auto *menu = Find<QMenu>(form.get(), "pmuFilter");
+    menu->popup(form->mapToGlobal(QPoint(300, 30)));
+    EXPECT_TRUE(WaitFor([menu] { return menu->isVisible(); }));
+    Shot(menu, "memberlist-filter-menu.png");
+    menu->close();
 }
 
 TEST_F(ClientListTest, FiltersSearchesAndTheFindPanelEachShowTheirMembers)
