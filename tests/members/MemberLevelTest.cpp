@@ -9,6 +9,7 @@
 #include "members/forms/F_T_L_CLENTLEVEL.h"
 #include "platform/ui/FindEditors.h"
 #include "platform/ui/GridView.h"
+#include "screens/RecordChecks.h"
 #include "support/Shots.h"
 
 #include <QCheckBox>
@@ -175,6 +176,14 @@ TEST_F(MemberLevelTest, ARefusedOrFailedSaveWritesNoOverridesAndKeepsTheLevel)
     });
     EXPECT_EQ(Scalar("select NAME from T_L_CLIENTLEVEL where ID='L1'"), "金卡");
     EXPECT_EQ(Overrides("L1"), "-1:0.9:10:1 S2:0.8:5:1|GT1:0.7");
+}
+
+TEST_F(MemberLevelTest, ALevelAMemberHoldsIsNotDeleted)
+{
+    Run("insert into T_L_CLIENTLEVEL(ID, CODE, NAME) values('L2', '02', N'空卡') "
+        "insert into T_L_CLIENT(ID, CODE, NAME, T_L_CLIENTLEVEL_ID) values('M1', 'C1', N'甲', 'L1')");
+    EXPECT_FALSE(CanDeleteRecord("T_L_CLIENTLEVEL", "L1"));
+    EXPECT_TRUE(CanDeleteRecord("T_L_CLIENTLEVEL", "L2"));
 }
 
 }   // namespace
