@@ -2,6 +2,7 @@
 #include "database/MaintenanceRoutines.h"
 #include "database/MemberRoutines.h"
 #include "database/PaymentRoutines.h"
+#include "database/PointsClearing.h"
 #include "database/ScreenRoutines.h"
 #include "database/ShopDatabase.h"
 
@@ -34,6 +35,7 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
     RegisterMainWindowRoutines(routines);
     RegisterScreenRoutines(routines);
     RegisterMemberRoutines(routines);
+    RegisterPointsClearingRoutines(routines);
     RegisterMaintenanceRoutines(routines);
     RegisterPaymentRoutines(routines);
 }

@@ -31,17 +31,6 @@ void PutBlankCardOnReader(const TempProgramFolder &home)
     onReader.write("0A1B2C3D");
 }
 
-// Runs a statement on the folder's shop database with the command-line tool.
-void RunTool(const TempProgramFolder &home, const QString &sql)
-{
-    QProcess tool;
-    tool.start(QStringLiteral(TESSVIK_BUILD_DIR "/bin/tessvik-sql"),
-               {QStringLiteral("-d"), home.file(QStringLiteral("Data")), QStringLiteral("-D"), QStringLiteral("PV_TESSVIK"),
-                QStringLiteral("-Q"), sql});
-    ASSERT_TRUE(tool.waitForFinished(30000));
-    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-}
-
 void Prepare(const TempProgramFolder &home)
 {
     PutBlankCardOnReader(home);

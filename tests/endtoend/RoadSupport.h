@@ -11,12 +11,24 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QProcess>
 #include <QRadioButton>
 #include <QTabWidget>
 
 #include <functional>
 
 #include <gtest/gtest.h>
+
+// Runs a statement on the folder's shop database with the command-line tool.
+inline void RunTool(const TempProgramFolder &home, const QString &sql)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(TESSVIK_BUILD_DIR "/bin/tessvik-sql"),
+               {QStringLiteral("-d"), home.file(QStringLiteral("Data")), QStringLiteral("-D"), QStringLiteral("PV_TESSVIK"),
+                QStringLiteral("-Q"), sql});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+}
 
 inline void PrepareStandaloneFolder(const TempProgramFolder &home)
 {

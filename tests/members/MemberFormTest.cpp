@@ -12,6 +12,7 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
 #include "screens/Binding.h"
+#include "AnsweringForm.h"
 #include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
 #include "support/Shots.h"
@@ -25,23 +26,6 @@
 #include <QToolButton>
 
 namespace {
-
-// An operation form under a real class name: it answers with the result
-// the test sets, after the test's change of the database.
-class FakeOperation : public TfrmBaseFormStyle {
-public:
-    FakeOperation(QWidget *parent, int answer) : TfrmBaseFormStyle(QStringLiteral("frmFakeOperation"), parent), answer_(answer) {}
-
-protected:
-    void showEvent(QShowEvent *event) override
-    {
-        TfrmBaseFormStyle::showEvent(event);
-        QTimer::singleShot(0, this, [this] { SetModalResult(answer_); });
-    }
-
-private:
-    int answer_;
-};
 
 struct Opened {
     QString formClass;
@@ -77,7 +61,7 @@ protected:
             FormRegistry::Register(button.formClass, [this, &button](QWidget *owner) -> QDialog * {
                 opened.append({button.formClass, Param.GetString(button.paramKey)});
                 Run(operationChange);
-                return new FakeOperation(owner, answer);
+                return new AnsweringForm(owner, answer);
             });
     }
     void TearDown() override

@@ -1,0 +1,174 @@
+// The member list over 100,000 members in three shops, for an operator who
+// sees two of them: the list query, a filter button and the advanced search
+// (query, load, shop filter) against DBPkg::DBSQL of the same text; and the
+// points clearing of 1,000 members, one procedure call each, against the
+// same update and ledger insert through the SQLite C API, one transaction
+// per member.
+#include "bench/ShopDatabaseCopy.h"
+#include "core/data/DBPkg.h"
+#include "core/data/Dictionary.h"
+#include "core/data/ShopAccess.h"
+#include "members/MemberCriteria.h"
+#include "members/MemberList.h"
+#include "members/PointsClearing.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/sqlengine/SqlConnection.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+const QDate kToday(2026, 6, 15);
+const MemberListOperator kOperator{QStringLiteral("S1"), QStringLiteral("('S1','S2')"), false, true};
+constexpr int kCleared = 1000;
+
+struct Bench {
+    QTemporaryDir home;
+    sqlite3 *raw = nullptr;
+    QStringList columns;
+
+    Bench()
+    {
+        const QString file = ConnectShopDatabaseCopy(home.path());
+        // An empty password skips the hashing trigger.
+        MainConn->Direct().executeNative(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+            "INSERT INTO T_L_CLIENT(ID, CODE, NAME, MOBILE, PASSWORD, T_L_SHOP_ID, ISSTOP, JF, ENDDATE, CREATEDATE) "
+            "SELECT printf('M%06d', i), printf('C%06d', i), '会员' || i, printf('139%08d', i), '', "
+            "'S' || (i % 3 + 1), i % 10 = 0, i % 500, date('2026-01-01', '+' || (i % 997) || ' days'), "
+            "datetime('2024-01-01 09:30:00', '+' || (i % 365) || ' days') FROM n"));
+        AppInfo.Insert(QStringLiteral("ShopPri"), kOperator.shopPri);
+        columns = CatalogueColumns(QStringLiteral("VIW_T_L_CLIENT"));
+        sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(raw, 5000);
+    }
+};
+
+Bench &bench()
+{
+    static Bench b;
+    return b;
+}
+
+QString ListSql()
+{
+    ListQuerySource source;
+    source.module = QStringLiteral("T_L_CLIENT");
+    source.view = QStringLiteral("VIW_T_L_CLIENT");
+    source.viewColumns = bench().columns;
+    source.orderBy = QStringLiteral("order by CODE");
+    return ClientListQuery(source, kOperator).sql;
+}
+
+QString FilterSql()
+{
+    const QString condition = *SearchCondition(CriteriaToText({{QStringLiteral("cbxSTOP"), QStringLiteral("已停用")}}), kToday);
+    return ClientFilterQuery(QStringLiteral("VIW_T_L_CLIENT"), bench().columns, kOperator, condition).sql;
+}
+
+QString SearchSql()
+{
+    const QString condition = *SearchCondition(CriteriaToText({{QStringLiteral("edtENDDATE"), qlonglong(60)}}), kToday);
+    return ClientSearchQuery(QStringLiteral("VIW_T_L_CLIENT"), bench().columns, kOperator, condition).sql;
+}
+
+void Load(DBPkg &data, const QString &sql, benchmark::State &state)
+{
+    QString error;
+    if (!data.DBSQL(sql, error))
+        state.SkipWithError(qPrintable(error));
+    benchmark::DoNotOptimize(data.GetDS()->RecordCount());
+}
+
+// The list's way: the query built, loaded and filtered to the shops.
+void Open(benchmark::State &state, QString (*sql)())
+{
+    bench();
+    DBPkg data;
+    data.SetConn(MainConn);
+    for (auto _ : state) {
+        Load(data, sql(), state);
+        ApplyShopFilter(&data, QStringLiteral("T_L_SHOP_ID"));
+    }
+}
+
+void Raw(benchmark::State &state, QString (*sql)())
+{
+    bench();
+    DBPkg data;
+    data.SetConn(MainConn);
+    const QString text = sql();
+    for (auto _ : state)
+        Load(data, text, state);
+}
+
+void BM_ListQuery(benchmark::State &state) { Open(state, ListSql); }
+void BM_ListQueryDBSQL(benchmark::State &state) { Raw(state, ListSql); }
+void BM_FilterButton(benchmark::State &state) { Open(state, FilterSql); }
+void BM_FilterButtonDBSQL(benchmark::State &state) { Raw(state, FilterSql); }
+void BM_SuperSearch(benchmark::State &state) { Open(state, SearchSql); }
+void BM_SuperSearchDBSQL(benchmark::State &state) { Raw(state, SearchSql); }
+
+void BM_ClearPoints(benchmark::State &state)
+{
+    bench();
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        for (int i = 1; i <= kCleared; ++i) {
+            const ClearJFCall call{QStringLiteral("P%1-%2").arg(round).arg(i), QStringLiteral("M%1").arg(i, 6, 10, QLatin1Char('0')),
+                                   QStringLiteral("S1"), QStringLiteral("-1"), 0, round % 7};
+            QString error;
+            if (!WorkDB->doSQL(SaveClearJFSql(call), error))
+                state.SkipWithError(qPrintable(error));
+        }
+    }
+}
+
+void BM_ClearPointsRaw(benchmark::State &state)
+{
+    sqlite3 *db = bench().raw;
+    sqlite3_stmt *update = nullptr;
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE T_L_CLIENT SET JF=?1 WHERE ID=?2", -1, &update, nullptr);
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO T_L_JF(ID, T_L_CLIENT_ID, T_L_SHOP_ID, JFTYPE, JF, REMARK, CREATEDATE, CREATEUSER) "
+                       "VALUES(?1, ?2, 'S1', '积分清零', ?3, '积分清零操作', datetime('now'), '-1')",
+                       -1, &insert, nullptr);
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        for (int i = 1; i <= kCleared; ++i) {
+            const QByteArray id = QStringLiteral("R%1-%2").arg(round).arg(i).toUtf8();
+            const QByteArray member = QStringLiteral("M%1").arg(i, 6, 10, QLatin1Char('0')).toUtf8();
+            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+            sqlite3_reset(update);
+            sqlite3_bind_int(update, 1, round % 7);
+            sqlite3_bind_text(update, 2, member.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(update);
+            sqlite3_reset(insert);
+            sqlite3_bind_text(insert, 1, id.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 2, member.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(insert, 3, round % 7);
+            sqlite3_step(insert);
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+    }
+    sqlite3_finalize(update);
+    sqlite3_finalize(insert);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ListQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListQueryDBSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterButton)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterButtonDBSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SuperSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SuperSearchDBSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClearPoints)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ClearPointsRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_MAIN();
