@@ -1,3 +1,4 @@
+#include "database/CheckoutRoutines.h"
 #include "database/MainWindowRoutines.h"
 #include "database/MaintenanceRoutines.h"
 #include "database/MemberRoutines.h"
@@ -36,4 +37,5 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
     RegisterMemberRoutines(routines);
     RegisterMaintenanceRoutines(routines);
     RegisterPaymentRoutines(routines);
+    RegisterCheckoutRoutines(routines);
 }

@@ -1,0 +1,31 @@
+#include "cashier/GoodsQuery.h"
+
+#include "core/data/GoodsVisibility.h"
+#include "core/data/Utils.h"
+#include "screens/ListQuery.h"
+
+namespace {
+
+QString SearchCondition(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return QStringLiteral(" where 1=1");
+    const QString pattern = QuotedStr(ContainsPattern(text)) + QStringLiteral(" escape '\\'");
+    return QStringLiteral(" where (CODE LIKE ") + pattern + QStringLiteral(" or NAME LIKE ") + pattern
+           + QStringLiteral(" OR BARCODE LIKE ") + pattern + QStringLiteral(" or (dbo.FUN_F_GETHZPY(NAME) like ")
+           + pattern + QStringLiteral("))");
+}
+
+}   // namespace
+
+QString GoodsPickerSql(const GoodsQueryInput &input)
+{
+    const PriceSource source = ChoosePriceSource(input.functions, !input.memberId.isEmpty());
+    QString sql = QStringLiteral("select * from ") + PriceSourceTable(source, input.memberId, input.shopId)
+                  + SearchCondition(input.text);
+    if (input.goodsHaveShopSwitch)
+        sql += GoodsVisibleInShop(input.shopId);
+    if (input.pointsOnly)
+        sql += QStringLiteral(" and ISNULL(CANJF,0)=1");
+    return sql;
+}

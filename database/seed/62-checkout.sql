@@ -1,0 +1,5 @@
+-- Level overrides are master data; issued coupons go with the documents.
+insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_L_CLIENTLEVEL_DETAIL', 'MASTER', NULL)
+insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_L_CLIENTLEVEL_GOODSTYPE', 'MASTER', NULL)
+insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_L_COUPON_TYPE', 'MASTER', NULL)
+insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_L_COUPON', 'DOCUMENTS', NULL)
