@@ -16,3 +16,5 @@ struct GoodsQueryInput {
 };
 
 QString GoodsPickerSql(const GoodsQueryInput &input);
+// The input of the picker from Param, AppInfo and the database's probes.
+GoodsQueryInput PickerInputFromParam();

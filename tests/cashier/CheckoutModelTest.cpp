@@ -159,8 +159,9 @@ TEST(CheckoutModel, PointsPayWhatTheyAreWorth)
         EXPECT_EQ(m.PointsCharged(), c.charged);
         const auto refusal = m.CheckPayment();
         EXPECT_EQ(bool(refusal), c.refused);
-        if (refusal)
+        if (refusal) {
             EXPECT_EQ(refusal->text, CheckoutText::NoPoints);
+        }
     }
     // 5 points at 3 per yuan propose 1.66, which passes its own check.
     CheckoutModel few(Member("SPXF", "10", "0", 5), PointsAt(3));
