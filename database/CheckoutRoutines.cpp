@@ -15,15 +15,36 @@ namespace {
 const QString kMember = QStringLiteral("@T_L_CLIENT_ID");
 const QString kShop = QStringLiteral("@T_L_SHOP_ID");
 
-// The goods row with the shop's price where SHOWSPRICE is 1; one goods item
-// when :goods is given.
+// The goods rows of VIW_SELGOODS with the shop's price where its
+// T_L_GOODS_SHOP row has SHOWSPRICE 1 (?1 the shop).
 const QString kShopGoods = QStringLiteral(
-    "select V.ID, V.CODE, V.NAME, V.BARCODE, V.SPEC, V.T_L_GOODSTYPE_ID, "
-    "case when isnull(S.SHOWSPRICE,0)=1 then isnull(S.SPRICE,0) else V.SPRICE end, V.DISCRATE, V.BTEJIA, "
-    "V.TEJIA, V.CANJF, V.DHJF, V.SHOPPRI, V.SERVICE "
-    "from VIW_SELGOODS V left join T_L_GOODS_SHOP S on S.T_L_GOODS_ID=V.ID and S.T_L_SHOP_ID=:shop");
+    "SELECT V.ID AS ID, V.CODE AS CODE, V.NAME AS NAME, V.BARCODE AS BARCODE, V.SPEC AS SPEC, "
+    "V.T_L_GOODSTYPE_ID AS T_L_GOODSTYPE_ID, "
+    "CASE WHEN ifnull(S.SHOWSPRICE,0)=1 THEN CAST(ifnull(S.SPRICE,0) AS REAL) ELSE V.SPRICE END AS SPRICE, "
+    "V.DISCRATE AS DISCRATE, V.BTEJIA AS BTEJIA, V.TEJIA AS TEJIA, V.CANJF AS CANJF, V.DHJF AS DHJF, "
+    "V.SHOPPRI AS SHOPPRI, V.SERVICE AS SERVICE "
+    "FROM VIW_SELGOODS V LEFT JOIN T_L_GOODS_SHOP S ON S.T_L_GOODS_ID=V.ID AND S.T_L_SHOP_ID=?1");
 
-enum GoodsColumn { GoodsTypeColumn = 5, SpriceColumn = 6, DiscrateColumn = 7, BtejiaColumn = 8, TejiaColumn = 9 };
+// The same for a member (?1) in a shop (?2): a member with a level pays the
+// member price where it is enabled, else the level's rate (its goods-type
+// rate, else its shop rate, else its own); the walk-in customer and a member
+// without a level keep the goods' own rate.
+const QString kMemberGoods = QStringLiteral(
+    "SELECT V.ID AS ID, V.CODE AS CODE, V.NAME AS NAME, V.BARCODE AS BARCODE, V.SPEC AS SPEC, "
+    "V.T_L_GOODSTYPE_ID AS T_L_GOODSTYPE_ID, "
+    "CASE WHEN M.LEVELID IS NOT NULL AND V.BTEJIA=1 THEN V.TEJIA "
+    "WHEN ifnull(S.SHOWSPRICE,0)=1 THEN CAST(ifnull(S.SPRICE,0) AS REAL) ELSE V.SPRICE END AS SPRICE, "
+    "CASE WHEN M.LEVELID IS NULL THEN V.DISCRATE WHEN V.BTEJIA=1 THEN 1.0 "
+    "ELSE round(CAST(coalesce(T.DISCRATE, D.DISCRATE, L.DISCRATE, 1) AS REAL), 4) END AS DISCRATE, "
+    "V.BTEJIA AS BTEJIA, V.TEJIA AS TEJIA, V.CANJF AS CANJF, V.DHJF AS DHJF, V.SHOPPRI AS SHOPPRI, "
+    "V.SERVICE AS SERVICE "
+    "FROM VIW_SELGOODS V LEFT JOIN T_L_GOODS_SHOP S ON S.T_L_GOODS_ID=V.ID AND S.T_L_SHOP_ID=?2 "
+    "LEFT JOIN (SELECT T_L_CLIENTLEVEL_ID AS LEVELID FROM T_L_CLIENT WHERE ID=?1 AND ID<>'-1' "
+    "AND ifnull(T_L_CLIENTLEVEL_ID,'')<>'' LIMIT 1) M ON 1=1 "
+    "LEFT JOIN T_L_CLIENTLEVEL L ON L.ID=M.LEVELID "
+    "LEFT JOIN T_L_CLIENTLEVEL_DETAIL D ON D.T_L_CLIENTLEVEL_ID=M.LEVELID AND D.T_L_SHOP_ID=?2 "
+    "LEFT JOIN T_L_CLIENTLEVEL_GOODSTYPE T ON T.T_L_CLIENTLEVEL_ID=M.LEVELID "
+    "AND T.T_L_GOODSTYPE_ID=V.T_L_GOODSTYPE_ID");
 
 QList<ResultColumn> GoodsColumns()
 {
@@ -46,11 +67,6 @@ QList<ResultColumn> GoodsColumns()
 double FourDecimals(double rate)
 {
     return std::round(rate * 10000.0) / 10000.0;
-}
-
-QList<QVariantList> ShopGoods(RoutineCall &call)
-{
-    return call.connection().query(kShopGoods, {{QStringLiteral("shop"), call.text(kShop)}}).rows;
 }
 
 QString MemberLevel(RoutineCall &call, const QString &memberId)
@@ -79,40 +95,6 @@ double LevelRate(RoutineCall &call, const QString &levelId, const QString &shopI
 QVariant DiscountRate(RoutineCall &call)
 {
     return LevelRate(call, MemberLevel(call, call.text(kMember)), call.text(kShop));
-}
-
-QHash<QString, double> GoodsTypeRates(RoutineCall &call, const QString &levelId)
-{
-    QHash<QString, double> rates;
-    const ResultSet rows = call.connection().query(
-        QStringLiteral("select T_L_GOODSTYPE_ID, DISCRATE from T_L_CLIENTLEVEL_GOODSTYPE "
-                       "where T_L_CLIENTLEVEL_ID=:level and DISCRATE is not null"),
-        {{QStringLiteral("level"), levelId}});
-    for (const QVariantList &row : rows.rows)
-        rates.insert(row.value(0).toString().toUpper(), FourDecimals(row.value(1).toDouble()));
-    return rates;
-}
-
-// A member with a level pays the member price where it is enabled, else the
-// level's rate (its goods-type rate where it has one); the walk-in customer
-// and a member without a level keep the goods' own rate.
-QList<QVariantList> MemberGoods(RoutineCall &call)
-{
-    QList<QVariantList> rows = ShopGoods(call);
-    const QString levelId = MemberLevel(call, call.text(kMember));
-    if (levelId.isEmpty())
-        return rows;
-    const double levelRate = LevelRate(call, levelId, call.text(kShop));
-    const QHash<QString, double> typeRates = GoodsTypeRates(call, levelId);
-    for (QVariantList &row : rows) {
-        if (row.value(BtejiaColumn).toInt() == 1) {
-            row[SpriceColumn] = row.value(TejiaColumn);
-            row[DiscrateColumn] = 1.0;
-        } else {
-            row[DiscrateColumn] = typeRates.value(row.value(GoodsTypeColumn).toString().toUpper(), levelRate);
-        }
-    }
-    return rows;
 }
 
 QVariant PinyinOf(RoutineCall &call)
@@ -212,9 +194,10 @@ RoutineParameter Text(const char *name)
 
 void RegisterCheckoutRoutines(RoutineSet &routines)
 {
-    routines.addTableFunction(QStringLiteral("FUN_VIW_SELGOODS"), {Text("@T_L_SHOP_ID")}, GoodsColumns(), ShopGoods);
-    routines.addTableFunction(QStringLiteral("FUN_VIW_SELGOODS_ALL"), {Text("@T_L_CLIENT_ID"), Text("@T_L_SHOP_ID")},
-                              GoodsColumns(), MemberGoods);
+    routines.addInlineTableFunction(QStringLiteral("FUN_VIW_SELGOODS"), {Text("@T_L_SHOP_ID")}, GoodsColumns(),
+                                    kShopGoods);
+    routines.addInlineTableFunction(QStringLiteral("FUN_VIW_SELGOODS_ALL"),
+                                    {Text("@T_L_CLIENT_ID"), Text("@T_L_SHOP_ID")}, GoodsColumns(), kMemberGoods);
     routines.addScalarFunction(QStringLiteral("FUN_GETDISCRATE"), {Text("@T_L_CLIENT_ID"), Text("@T_L_SHOP_ID")},
                                DiscountRate);
     routines.addScalarFunction(QStringLiteral("FUN_F_GETHZPY"),
