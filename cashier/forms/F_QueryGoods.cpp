@@ -118,6 +118,8 @@ void TfrmF_QueryGoods::Load()
         tick->setCheckState(Qt::Unchecked);
         tick->setData(Qt::UserRole, rows->FieldByName(QStringLiteral("ID")).AsString());
         grdData->setItem(row, 0, tick);
+        grdData->setVerticalHeaderItem(row, new QTableWidgetItem(QString::number(row + 1)));
+        MarkRowNumber(row, false);
         for (int c = 0; c < int(std::size(kColumns)); ++c) {
             const QString value = rows->FieldByName(QLatin1String(kColumns[c].field)).AsString();
             auto *item = ReadOnlyItem(qstrcmp(kColumns[c].field, "BTEJIA") == 0 ? QString() : value);
@@ -127,6 +129,17 @@ void TfrmF_QueryGoods::Load()
         }
     }
     following = false;
+}
+
+// Row numbers are centred; a picked row's number is bold and red.
+void TfrmF_QueryGoods::MarkRowNumber(int row, bool isPicked)
+{
+    QTableWidgetItem *number = grdData->verticalHeaderItem(row);
+    QFont font = number->font();
+    font.setBold(isPicked);
+    number->setFont(font);
+    number->setTextAlignment(Qt::AlignCenter);
+    number->setForeground(isPicked ? QBrush(Qt::red) : QBrush());
 }
 
 // The picked rows keep the order in which they were selected.
@@ -144,8 +157,10 @@ void TfrmF_QueryGoods::FollowSelection()
         if (!picked.contains(row))
             picked << row;
     }
-    for (int row = 0; row < grdData->rowCount(); ++row)
+    for (int row = 0; row < grdData->rowCount(); ++row) {
         grdData->item(row, 0)->setCheckState(picked.contains(row) ? Qt::Checked : Qt::Unchecked);
+        MarkRowNumber(row, picked.contains(row));
+    }
     following = false;
 }
 

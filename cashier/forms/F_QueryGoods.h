@@ -21,6 +21,7 @@ protected:
 private:
     void Load();
     void FollowSelection();
+    void MarkRowNumber(int row, bool isPicked);
     void FollowTick(int row, int column);
     void btnOKClick();
     bool DragByPanel(QEvent *event);
