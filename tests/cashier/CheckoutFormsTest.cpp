@@ -144,18 +144,45 @@ TEST_F(CheckoutFormsTest, MemberPaysByCardAndCashAfterThePassword)
     EXPECT_EQ(Param.GetString("CASHCOST"), "30");
 }
 
-TEST_F(CheckoutFormsTest, UnknownCouponIsWarnedOnEnter)
+TEST_F(CheckoutFormsTest, CouponAmountLeavesOnlyWithTheCodeItWasFoundFor)
 {
-    Checkout("SPXF", "50", "-1", [](QWidget *form) {
-        Click(form, "imgCOUPON");
-        SetText(form, "edtECOUPONCODE", "NOSUCH");
-        ModalAnswer box([](QWidget *message) {
-            EXPECT_EQ(MessageBoxText(message), QStringLiteral("电子券信息不存在或已过期！"));
+    MainConn->Direct().execute(QStringLiteral(
+        "insert into T_L_COUPON_TYPE(ID, NAME, AMT) values('CT', N'十元券', 10) "
+        "insert into T_L_COUPON(T_L_COUPON_TYPE_ID, CODE, ISSEND, CREATEDATE) values('CT', 'OK1', 1, getdate())"));
+    const auto warning = [](const QString &expected) {
+        return [expected](QWidget *message) {
+            EXPECT_EQ(MessageBoxText(message), expected);
             Press(QMessageBox::Ok)(message);
-        });
-        QTest::keyClick(Find<QLineEdit>(form, "edtECOUPONCODE"), Qt::Key_Return);
-        EXPECT_TRUE(box.answered());
+        };
+    };
+    Checkout("SPXF", "50", "-1", [&warning](QWidget *form) {
+        Click(form, "imgCOUPON");
+        auto *code = Find<QLineEdit>(form, "edtECOUPONCODE");
+        SetText(form, "edtECOUPONCODE", "NOSUCH");
+        {
+            ModalAnswer box(warning(QStringLiteral("电子券信息不存在或已过期！")));
+            QTest::keyClick(code, Qt::Key_Return);
+            EXPECT_TRUE(box.answered());
+        }
+        SetText(form, "edtECOUPONCODE", "OK1");
+        QTest::keyClick(code, Qt::Key_Return);
+        EXPECT_EQ(Find<MoneyEdit>(form, "edtECOUPON")->text(), "10");
+        EXPECT_EQ(Find<QLabel>(form, "lblZhaoLing")->text(), QStringLiteral("10元（合计支付金额60元）"));
+        // The amount stays when the code is edited, but leaves only with its own code.
+        SetText(form, "edtECOUPONCODE", "NOSUCH");
+        {
+            ModalAnswer box(warning(QStringLiteral("电子券信息不存在或已过期！")));
+            Click(form, "btnOk");
+            EXPECT_TRUE(box.answered());
+        }
+        EXPECT_TRUE(form->isVisible());
+        SetText(form, "edtECOUPONCODE", "OK1");
+        Click(form, "btnOk");
     });
+    EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
+    EXPECT_EQ(Param.GetString("COUPONCODE"), "OK1");
+    EXPECT_EQ(Param.GetString("COUPONCOST"), "10");
+    EXPECT_EQ(Param.GetString("ZHAOLING"), "10");
 }
 
 TEST_F(CheckoutFormsTest, PickerReturnsTheGoodsInTheOrderPicked)
