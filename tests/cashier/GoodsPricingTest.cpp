@@ -8,8 +8,10 @@
 #include "core/data/ShopAccess.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/sqlengine/SqlConnection.h"
+#include "platform/sqlengine/SqlServer.h"
 #include "support/ShopDatabaseFixture.h"
 
+#include <QFile>
 #include <QStringList>
 
 QT_BEGIN_NAMESPACE
@@ -33,6 +35,11 @@ protected:
     void SetUp() override
     {
         ShopDatabaseTest::SetUp();
+        Fill();
+    }
+
+    static void Fill()
+    {
         MainConn->Direct().execute(QStringLiteral(
             "insert into T_L_SHOP(ID, CODE, NAME) values('S1', '101', N'一店'), ('S2', '102', N'二店') "
             "insert into T_L_GOODSTYPE(ID, CODE, NAME) values('T1', '01', N'饮料'), ('T2', '02', N'零食') "
@@ -95,6 +102,38 @@ TEST_F(GoodsPricingTest, NewLinesArePricedFromTheMemberAndShopRow)
         EXPECT_EQ(line.price, Money(c.price));
     }
     EXPECT_FALSE(LookupGoodsPrice(QStringLiteral("nothing"), QStringLiteral("M1")));
+}
+
+// The same database without its C++ routines: no price or rate functions.
+class GoodsPricingWithoutFunctionsTest : public GoodsPricingTest {
+protected:
+    void SetUp() override
+    {
+        ShopDatabaseTest::SetUp();
+        const QString data = home.path() + QStringLiteral("/Data");
+        ASSERT_TRUE(QFile::copy(data + QStringLiteral("/PV_TESSVIK.mdf"), data + QStringLiteral("/PV_BARE.mdf")));
+        SqlServer(data).attachDatabase(QStringLiteral("PV_BARE"), QStringLiteral("PV_BARE.mdf"));
+        MainConn->Close();
+        MainConn->SetParam(QStringLiteral("Database"), QStringLiteral("PV_BARE"));
+        MainConn->Open();
+        Fill();
+        InShop(QStringLiteral("S1"));
+    }
+};
+
+TEST_F(GoodsPricingWithoutFunctionsTest, PricesComeFromTheViewAndRatesFromTheLevel)
+{
+    const PriceFunctions functions = ProbePriceFunctions();
+    EXPECT_FALSE(functions.memberShop || functions.shop);
+    EXPECT_EQ(GetDiscountRate(QStringLiteral("M1"), QStringLiteral("S1")), Money("1"));
+    EXPECT_EQ(GetClientRate(QStringLiteral("M1"), QStringLiteral("L1"), QStringLiteral("S1")), Money("0.95"));
+    EXPECT_EQ(GetClientRate(QStringLiteral("M2"), QString(), QStringLiteral("S1")), Money("1"));
+    const std::optional<PriceRow> memberPrice = LookupGoodsPrice(QStringLiteral("G2"), QStringLiteral("M1"));
+    ASSERT_TRUE(memberPrice);
+    EXPECT_EQ(PriceNewLine(*memberPrice, functions).price, Money("6.5"));
+    const std::optional<PriceRow> shopPrice = LookupGoodsPrice(QStringLiteral("G3"), QStringLiteral("M1"));
+    ASSERT_TRUE(shopPrice);
+    EXPECT_EQ(shopPrice->sprice, Money("5"));   // the shop's price needs the shop function
 }
 
 TEST_F(GoodsPricingTest, PricingRuleBySourceAndPath)
