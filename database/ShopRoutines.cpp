@@ -1,3 +1,4 @@
+#include "database/CheckoutRoutines.h"
 #include "database/MainWindowRoutines.h"
 #include "database/MaintenanceRoutines.h"
 #include "database/MemberRoutines.h"
@@ -38,4 +39,5 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
     RegisterPointsClearingRoutines(routines);
     RegisterMaintenanceRoutines(routines);
     RegisterPaymentRoutines(routines);
+    RegisterCheckoutRoutines(routines);
 }

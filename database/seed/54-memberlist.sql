@@ -6,9 +6,9 @@ insert into T_L_CLIENTFILTER(ID, NAME, FILTERRSQL, seq) values(N'3', N'7天内�
 insert into T_L_CLIENTFILTER(ID, NAME, FILTERRSQL, seq) values(N'4', N'超过90天未消费', N'{"criteria":{"edtNOCOST":90},"version":1}', 40)
 insert into T_L_PRI(PRI, NAME, GRADE, CODE, SEQ) values(N'T_L_CLIENT_STOP', N'停用', 3, N'02', 381)
 insert into T_L_PRI(PRI, NAME, GRADE, CODE, SEQ) values(N'T_L_CLIENT_START', N'启用', 3, N'02', 382)
--- The level overrides go with the levels; written only when the checkout has not listed them.
-insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) select 'T_L_CLIENTLEVEL_DETAIL', 'MASTER', NULL where not exists (select 1 from T_DD_CLEARDATA where TABLENAME='T_L_CLIENTLEVEL_DETAIL')
-insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) select 'T_L_CLIENTLEVEL_GOODSTYPE', 'MASTER', NULL where not exists (select 1 from T_DD_CLEARDATA where TABLENAME='T_L_CLIENTLEVEL_GOODSTYPE')
+-- The level overrides go with the levels.
+insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_L_CLIENTLEVEL_DETAIL', 'MASTER', NULL)
+insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_L_CLIENTLEVEL_GOODSTYPE', 'MASTER', NULL)
 update T_DD_MOD_TABLE set EDITFORM=N'TfrmF_T_L_CLENTLEVEL' where MOD=N'T_L_CLIENTLEVEL'
 -- The points clearing's columns.
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SEQ, HIDE) values(newid(), N'VIW_T_L_CLIENT_JFCLEAR', N'ID', N'ID', N'STR(50)', '', 0, 0, 0, 0, 1, 10, 1)

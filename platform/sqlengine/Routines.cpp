@@ -83,6 +83,13 @@ void RoutineSet::addTableFunction(const QString &name, QList<RoutineParameter> p
     add(std::move(r));
 }
 
+void RoutineSet::addInlineTableFunction(const QString &name, QList<RoutineParameter> parameters,
+                                        QList<ResultColumn> columns, QString select)
+{
+    addTableFunction(name, std::move(parameters), std::move(columns), {});
+    routines_[byUpperName_.value(name.toUpper())].inlineSelect = std::move(select);
+}
+
 const Routine *RoutineSet::find(const QString &name) const
 {
     const auto it = byUpperName_.constFind(name.toUpper());

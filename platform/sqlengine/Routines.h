@@ -69,6 +69,10 @@ struct Routine {
     ProcedureBody procedure;
     ScalarFunctionBody scalar;
     TableFunctionBody table;
+    // An inline table function: a SQLite select in which ?1, ?2, ... stand for
+    // the arguments; it replaces the call in FROM, so the caller's conditions
+    // reach its tables' indexes.
+    QString inlineSelect;
 
     QString catalogueType() const;  // sysobjects.xtype: "P", "FN" or "TF"
 };
@@ -81,6 +85,8 @@ public:
     void addScalarFunction(const QString &name, QList<RoutineParameter> parameters, ScalarFunctionBody body);
     void addTableFunction(const QString &name, QList<RoutineParameter> parameters, QList<ResultColumn> columns,
                           TableFunctionBody body);
+    void addInlineTableFunction(const QString &name, QList<RoutineParameter> parameters, QList<ResultColumn> columns,
+                                QString select);
 
     const Routine *find(const QString &name) const;
     const QList<Routine> &all() const { return routines_; }

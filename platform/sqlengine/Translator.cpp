@@ -1,9 +1,12 @@
 #include "platform/sqlengine/Translator.h"
 
+#include <QRegularExpression>
+
 #include "platform/sqlengine/DateText.h"
 #include "platform/sqlengine/EngineFunctions.h"
 #include "platform/sqlengine/Tokenizer.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -651,9 +654,13 @@ private:
         for (const auto &range : args)
             use.arguments.append(
                 LiteralValue(t_, range.first, range.second, QStringLiteral("argument of %1").arg(routine.name)));
-        use.tempTable = QStringLiteral("tvf_%1_%2").arg(routine.name.toLower()).arg(out_.tableFunctions.size());
-        out_.tableFunctions.append(use);
-        e.add(QStringLiteral("temp.") + quoteName(use.tempTable));
+        if (!routine.inlineSelect.isEmpty()) {
+            e.add(QLatin1Char('(') + inlineSelect(routine, use.arguments) + QLatin1Char(')'));
+        } else {
+            use.tempTable = QStringLiteral("tvf_%1_%2").arg(routine.name.toLower()).arg(out_.tableFunctions.size());
+            out_.tableFunctions.append(use);
+            e.add(QStringLiteral("temp.") + quoteName(use.tempTable));
+        }
         const int next = close + 1;
         const bool hasAlias = next < end
             && (t_[next].kind == SqlToken::Name || t_[next].isWord("AS")
@@ -662,6 +669,31 @@ private:
             e.add(QStringLiteral("AS ") + quoteName(routine.name));
         lastTexty_ = false;
         return next;
+    }
+
+    // The select of an inline function with its arguments written in as
+    // SQLite literals; missing ones take their defaults.
+    static QString inlineSelect(const Routine &routine, QVariantList arguments)
+    {
+        if (arguments.size() > routine.parameters.size())
+            throw SqlError(
+                QStringLiteral("Procedure or function %1 has too many arguments specified.").arg(routine.name));
+        while (arguments.size() < routine.parameters.size())
+            arguments.append(routine.parameters[arguments.size()].defaultValue);
+        // One pass, so an argument's text is never read as a mark.
+        static const QRegularExpression mark(QStringLiteral("\\?([0-9]+)"));
+        QString select;
+        qsizetype from = 0;
+        for (auto it = mark.globalMatch(routine.inlineSelect); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            const QVariant value = arguments.value(match.captured(1).toInt() - 1);
+            select += routine.inlineSelect.mid(from, match.capturedStart() - from);
+            select += value.isNull() ? QStringLiteral("NULL")
+                : value.typeId() == QMetaType::QString ? quoteString(value.toString())
+                                                       : QString::number(value.toDouble(), 'g', 17);
+            from = match.capturedEnd();
+        }
+        return select + routine.inlineSelect.mid(from);
     }
 
 private:

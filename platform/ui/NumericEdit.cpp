@@ -48,3 +48,40 @@ qlonglong WholeNumberEdit::Parsed(const QString &text)
     const qlonglong value = plain.left(kMaxDigits).toLongLong();
     return negative ? -value : value;
 }
+
+MoneyEdit::MoneyEdit(QWidget *parent) : QLineEdit(parent)
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("\\s*-?[0-9,]{0,20}(\\.[0-9]{0,2})?\\s*")), this));
+    connect(this, &QLineEdit::editingFinished, this, [this] {
+        if (!IsBlank())
+            SetValue(Value());
+    });
+}
+
+Currency MoneyEdit::Value() const
+{
+    QString plain = text().trimmed();
+    plain.remove(QLatin1Char(','));
+    if (plain.endsWith(QLatin1Char('.')))
+        plain.chop(1);
+    Currency value;
+    return Currency::Parse(plain, value) ? value : Currency();
+}
+
+void MoneyEdit::SetValue(Currency value)
+{
+    setText(Formatted(value));
+}
+
+QString MoneyEdit::Formatted(Currency value)
+{
+    const QString text = Currency::FromFen(value.ToFen()).ToText();
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    QString digits = text.mid(negative ? 1 : 0, (point < 0 ? text.size() : point) - (negative ? 1 : 0));
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(','));
+    return (negative ? QStringLiteral("-") : QString()) + digits + (point < 0 ? QString() : text.mid(point));
+}

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/dataset/Currency.h"
+
 #include <QLineEdit>
 
 // A whole-number box that may stay blank; it shows its value as ",0;(,0)":
@@ -15,4 +17,18 @@ public:
     // The text of a value in the box's format, and the value of such a text.
     static QString Formatted(qlonglong value);
     static qlonglong Parsed(const QString &text);
+};
+
+// An amount box that may stay blank, shown as "#,0.##": digits grouped by
+// thousands and at most two decimals; its value is exact money.
+class MoneyEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit MoneyEdit(QWidget *parent = nullptr);
+    bool IsBlank() const { return text().trimmed().isEmpty(); }
+    // The value typed or shown; 0 when blank.
+    Currency Value() const;
+    void SetValue(Currency value);
+
+    static QString Formatted(Currency value);
 };

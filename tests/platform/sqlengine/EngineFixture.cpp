@@ -51,6 +51,12 @@ void registerRoutines(RoutineSet &set)
                                         {{QStringLiteral("q"), call.arg(0)}})
                                  .rows;
                          });
+    set.addInlineTableFunction(QStringLiteral("FUN_ITEMS_NAMED"),
+                               {{QStringLiteral("@NAME"), QStringLiteral("NVARCHAR(50)")},
+                                {QStringLiteral("@MINQTY"), QStringLiteral("INT"), true, 0}},
+                               {{QStringLiteral("ID"), QStringLiteral("NVARCHAR(50)"), ColumnType::Text},
+                                {QStringLiteral("NAME"), QStringLiteral("NVARCHAR(50)"), ColumnType::Text}},
+                               QStringLiteral("SELECT ID, NAME FROM T_ITEM WHERE (NAME=?1 OR ?1 IS NULL) AND QTY>=?2"));
     set.addScalarFunction(QStringLiteral("FUN_DOUBLE"), {{QStringLiteral("@X"), QStringLiteral("INT")}},
                           [](RoutineCall &call) { return QVariant(call.arg(0).toLongLong() * 2); });
     set.addScalarFunction(QStringLiteral("FUN_NOTZERO"), {{QStringLiteral("@X"), QStringLiteral("INT")}},

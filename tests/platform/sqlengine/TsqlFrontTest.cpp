@@ -52,6 +52,11 @@ const Case kConstructs[] = {
     {"select * from DBO.[FUN_ITEMS](4)", "2|pear"},
     {"select F.NAME from FUN_ITEMS(0) F order by F.NAME", "Apple;O'Brien;pear"},
     {"select FUN_ITEMS.ID from dbo.FUN_ITEMS('3') where FUN_ITEMS.ID > '1'", "2"},
+    // An inline function: its select stands in FROM with the arguments as literals.
+    {"select * from DBO.FUN_ITEMS_NAMED('pear', 1) where ID='2'", "2|pear"},
+    {"select count(*) from FUN_ITEMS_NAMED(NULL)", "3"},
+    {"select NAME from FUN_ITEMS_NAMED('O''Brien')", "O'Brien"},
+    {"select count(*) from FUN_ITEMS_NAMED('?2'' or 1=1 --', 0)", "0"},
     {"select FUN_DOUBLE(QTY), dbo.FUN_DOUBLE(21) from T_ITEM where ID='1'", "6|42"},
     {"select name from [sysobjects] where name='t_item'", "T_ITEM"},
     {"select [name] from [sysobjects] where [type] = 'v' and NAME='VIW_ITEM'", "VIW_ITEM"},

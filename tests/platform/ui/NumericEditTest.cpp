@@ -35,3 +35,24 @@ TEST(WholeNumberEditTest, MayStayBlankAndTakesOnlyNumbers)
     emit box.editingFinished();
     EXPECT_TRUE(box.IsBlank());
 }
+
+TEST(MoneyEditTest, ShowsGroupedAmountsWithAtMostTwoDecimals)
+{
+    const QList<std::pair<qint64, QString>> shown = {
+        {0, "0"}, {8650, "86.5"}, {123456789, "1,234,567.89"}, {-100000, "-1,000"}, {5, "0.05"}};
+    MoneyEdit box;
+    EXPECT_TRUE(box.IsBlank());
+    EXPECT_EQ(box.Value(), Currency());
+    for (const auto &[fen, text] : shown) {
+        box.SetValue(Currency::FromFen(fen));
+        EXPECT_EQ(box.text(), text);
+        EXPECT_EQ(box.Value(), Currency::FromFen(fen)) << text.toStdString();
+    }
+    for (const char *refused : {"1.234", "12a", "1e3", "--1"}) {
+        int at = 0;
+        QString text = QString::fromLatin1(refused);
+        EXPECT_NE(box.validator()->validate(text, at), QValidator::Acceptable) << refused;
+    }
+    box.setText("100.");
+    EXPECT_EQ(box.Value(), Currency::FromFen(10000));
+}

@@ -1,6 +1,6 @@
-#include "core/data/Pinyin.h"
+#include "platform/base/Pinyin.h"
 
-#include "core/data/PinyinExceptions.h"
+#include "platform/base/PinyinExceptions.h"
 #include "platform/base/AnsiCodec.h"
 
 #include <algorithm>

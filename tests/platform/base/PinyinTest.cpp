@@ -1,5 +1,5 @@
-#include "core/data/Pinyin.h"
-#include "core/data/PinyinExceptions.h"
+#include "platform/base/Pinyin.h"
+#include "platform/base/PinyinExceptions.h"
 #include "platform/base/AnsiCodec.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,52 @@
+#include "cashier/GoodsQuery.h"
+
+#include "core/data/DBPkg.h"
+#include "core/data/Globals.h"
+#include "core/data/GoodsVisibility.h"
+#include "core/data/Utils.h"
+#include "platform/dataset/DataSet.h"
+#include "screens/ListQuery.h"
+
+namespace {
+
+QString SearchCondition(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return QStringLiteral(" where 1=1");
+    const QString pattern = QuotedStr(ContainsPattern(text)) + QStringLiteral(" escape '\\'");
+    return QStringLiteral(" where (CODE LIKE ") + pattern + QStringLiteral(" or NAME LIKE ") + pattern
+           + QStringLiteral(" OR BARCODE LIKE ") + pattern + QStringLiteral(" or (dbo.FUN_F_GETHZPY(NAME) like ")
+           + pattern + QStringLiteral("))");
+}
+
+}   // namespace
+
+QString GoodsPickerSql(const GoodsQueryInput &input)
+{
+    const PriceSource source = ChoosePriceSource(input.functions, !input.memberId.isEmpty());
+    QString sql = QStringLiteral("select * from ") + PriceSourceTable(source, input.memberId, input.shopId)
+                  + SearchCondition(input.text);
+    if (input.goodsHaveShopSwitch)
+        sql += GoodsVisibleInShop(input.shopId);
+    if (input.pointsOnly)
+        sql += QStringLiteral(" and ISNULL(CANJF,0)=1");
+    return sql;
+}
+
+GoodsQueryInput PickerInputFromParam()
+{
+    GoodsQueryInput input;
+    input.text = Param.GetString(QStringLiteral("Input"));
+    input.memberId = Param.GetString(QStringLiteral("ClientGoods"));
+    input.shopId = AppInfo.GetString(QStringLiteral("T_L_SHOP_ID"));
+    input.pointsOnly = Param.GetString(QStringLiteral("JFFILTER")).trimmed() == QLatin1String("1");
+    input.functions = ProbePriceFunctions();
+    QString error;
+    input.goodsHaveShopSwitch = input.shopId != QLatin1String("-1")
+                                && WorkDB->DBSQL(
+                                    QStringLiteral(
+                                        "select COL from T_DD_COL_TABLE where MOD='T_L_GOODS' and COL='SHOPPRI'"),
+                                    error)
+                                && WorkDB->GetDS()->RecordCount() > 0;
+    return input;
+}

@@ -1,0 +1,20 @@
+#pragma once
+#include "cashier/GoodsPricing.h"
+
+#include <QString>
+
+// The goods picker's list query: the price source of the sale, the search
+// text over code, name, bar code and the name's pinyin initials, the shop's
+// visibility clause and the points filter.
+struct GoodsQueryInput {
+    QString text;   // blank lists every goods
+    QString memberId;   // Param ClientGoods; empty for none
+    QString shopId;   // AppInfo T_L_SHOP_ID
+    bool pointsOnly = false;   // Param JFFILTER 1
+    bool goodsHaveShopSwitch = false;   // the column dictionary of T_L_GOODS has SHOPPRI
+    PriceFunctions functions;
+};
+
+QString GoodsPickerSql(const GoodsQueryInput &input);
+// The input of the picker from Param, AppInfo and the database's probes.
+GoodsQueryInput PickerInputFromParam();

@@ -1,0 +1,386 @@
+#include "cashier/forms/F_CostCash_Sale.h"
+
+#include "core/data/Globals.h"
+#include "core/shell/Forms.h"
+#include "platform/ui/DialogButtons.h"
+#include "platform/ui/FormLook.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/NumericEdit.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TESSVIK_REGISTER_FORM(TfrmF_CostCash_Sale);
+
+namespace {
+
+const QString kChecked = QStringLiteral("☑");
+const QString kUnchecked = QStringLiteral("☐");
+
+QLineEdit *TextBox(QWidget *owner, const QString &name, const QString &hint = {})
+{
+    auto *box = new QLineEdit(owner);
+    box->setObjectName(name);
+    box->setPlaceholderText(hint);
+    box->setEnabled(false);
+    return box;
+}
+
+// The companion of a scanned-code tender: its code box and its extra control,
+// disabled until the pay windows come.
+QWidget *ScanCompanion(QWidget *owner, const QString &textName, QWidget *extra)
+{
+    auto *row = new QWidget(owner);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(TextBox(row, textName));
+    extra->setParent(row);
+    extra->setEnabled(false);
+    layout->addWidget(extra);
+    return row;
+}
+
+QCheckBox *PersonalBox(const QString &name)
+{
+    auto *box = new QCheckBox(QStringLiteral("个人收款"));
+    box->setObjectName(name);
+    return box;
+}
+
+}   // namespace
+
+TfrmF_CostCash_Sale::TfrmF_CostCash_Sale(QWidget *parent)
+    : TfrmBaseFormStyle(QStringLiteral("frmF_CostCash_Sale"), parent),
+      model(CheckoutInput::FromParam(), CheckoutOptions::FromAccOpt())
+{
+    setWindowTitle(QStringLiteral("结账"));
+    SetDialogBorder(this);
+    edtCOSTAMT = new MoneyEdit(this);
+    edtCOSTAMT->setObjectName(QStringLiteral("edtCOSTAMT"));
+    edtCOSTAMT->setReadOnly(!model.DueEditable());
+    edtCOSTAMT->installEventFilter(this);
+    lblClient = new QLabel(model.ClientLabel(), this);
+    lblClient->setObjectName(QStringLiteral("lblClient"));
+    auto *header = new QHBoxLayout;
+    header->addWidget(new QLabel(QStringLiteral("应付金额："), this));
+    header->addWidget(edtCOSTAMT);
+    header->addWidget(lblClient, 1);
+
+    grpClient = new QGroupBox(this);
+    grpClient->setObjectName(QStringLiteral("grpClient"));
+    BuildTenders();
+
+    lblZhaoLing = new QLabel(this);
+    lblZhaoLing->setObjectName(QStringLiteral("lblZhaoLing"));
+    btnOk = DialogButton(this, QStringLiteral("btnOk"), QStringLiteral("结账[&O]"));
+    auto *btnCancel = DialogButton(this, QStringLiteral("btnCancel"), QStringLiteral("取消[&C]"));
+    connect(btnOk, &QPushButton::clicked, this, &TfrmF_CostCash_Sale::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
+    auto *footer = new QHBoxLayout;
+    footer->addWidget(new QLabel(QStringLiteral("找零："), this));
+    footer->addWidget(lblZhaoLing, 1);
+    footer->addLayout(ButtonRow({btnOk, btnCancel}));
+
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(grpClient, 1);
+    middle->addWidget(BuildKeypad());
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(header);
+    layout->addLayout(middle);
+    layout->addLayout(footer);
+    ApplyFormLook(this);
+
+    // The rounded amount due goes back to the caller.
+    Param.Insert(QStringLiteral("CostAmt"), model.Due().ToDouble());
+    edtCOSTAMT->SetValue(model.Due());
+    connect(edtCOSTAMT, &QLineEdit::textChanged, this, [this] {
+        if (showing)
+            return;
+        model.SetDue(edtCOSTAMT->Value());
+        SetZHaoLing();
+    });
+    ShowModel();
+    if (model.DefaultTender())
+        FocusTender(*model.DefaultTender());
+}
+
+void TfrmF_CostCash_Sale::AddTender(Tender tender, const QString &caption, const QString &picture, const QString &box,
+                                    QWidget *companion)
+{
+    auto *grid = static_cast<QGridLayout *>(grpClient->layout());
+    const int row = grid->rowCount();
+    auto *image = new QToolButton(grpClient);
+    image->setObjectName(picture);
+    image->setAutoRaise(true);
+    image->setFocusPolicy(Qt::NoFocus);
+    auto *amount = new MoneyEdit(grpClient);
+    amount->setObjectName(box);
+    amount->installEventFilter(this);
+    grid->addWidget(new QLabel(caption, grpClient), row, 0);
+    grid->addWidget(image, row, 1);
+    grid->addWidget(amount, row, 2);
+    if (companion)
+        grid->addWidget(companion, row, 3);
+    tenders << TenderRow{tender, image, amount};
+    connect(image, &QToolButton::clicked, this, [this, tender] { imgCARDClick(tender); });
+    connect(amount, &QLineEdit::textChanged, this, [this, tender] { edtECARDChange(tender); });
+    connect(amount, &QLineEdit::returnPressed, this, &TfrmF_CostCash_Sale::btnReturnClick);
+}
+
+void TfrmF_CostCash_Sale::BuildTenders()
+{
+    new QGridLayout(grpClient);
+    lblAMT = new QLabel(model.BalanceLabel(), grpClient);
+    lblAMT->setObjectName(QStringLiteral("lblAMT"));
+    lblAMT->setVisible(model.BalanceLabelVisible());
+    lblJF = new QLabel(QStringLiteral("（会员积分）"), grpClient);
+    lblJF->setObjectName(QStringLiteral("lblJF"));
+    if (!model.PointsLabel().isEmpty())
+        lblJF->setText(model.PointsLabel());
+    edtECOUPONCODE = TextBox(grpClient, QStringLiteral("edtECOUPONCODE"), QStringLiteral(" 输入电子券号后回车"));
+    edtECOUPONCODE->installEventFilter(this);
+    connect(edtECOUPONCODE, &QLineEdit::returnPressed, this, &TfrmF_CostCash_Sale::edtECOUPONCODEKeyDown);
+    connect(edtECOUPONCODE, &QLineEdit::textChanged, this, [this](const QString &code) {
+        if (!showing)
+            model.SetCouponCode(code);
+    });
+    edtEREMARK = TextBox(grpClient, QStringLiteral("edtEREMARK"), QStringLiteral("请输入备注信息"));
+    edtEREMARK->installEventFilter(this);
+    connect(edtEREMARK, &QLineEdit::textChanged, this, [this](const QString &text) { model.SetOtherRemark(text); });
+    auto *btnPayHelp = new QPushButton(QStringLiteral("?"));
+    btnPayHelp->setObjectName(QStringLiteral("btnPayHelp"));
+
+    AddTender(Tender::Cash, QStringLiteral("现金："), QStringLiteral("imgCASH"), QStringLiteral("edtECASH"));
+    AddTender(Tender::Card, QStringLiteral("会员卡："), QStringLiteral("imgCARD"), QStringLiteral("edtECARD"), lblAMT);
+    AddTender(Tender::Bank, QStringLiteral("银行卡："), QStringLiteral("imgBANK"), QStringLiteral("edtEBANK"));
+    AddTender(Tender::Coupon, QStringLiteral("电子券："), QStringLiteral("imgCOUPON"), QStringLiteral("edtECOUPON"),
+              edtECOUPONCODE);
+    AddTender(Tender::Points, QStringLiteral("积分抵："), QStringLiteral("imgJF"), QStringLiteral("edtEJF"), lblJF);
+    AddTender(Tender::Other, QStringLiteral("其它："), QStringLiteral("imgOTHER"), QStringLiteral("edtEOTHER"),
+              edtEREMARK);
+    AddTender(
+        Tender::Alipay, QStringLiteral("支付宝："), QStringLiteral("imgAlipay"), QStringLiteral("edtEALIPAY"),
+        ScanCompanion(grpClient, QStringLiteral("edtAlipayText"), PersonalBox(QStringLiteral("chkPersonalAlipay"))));
+    AddTender(
+        Tender::Weixin, QStringLiteral("微信："), QStringLiteral("imgWeixin"), QStringLiteral("edtEWEIXIN"),
+        ScanCompanion(grpClient, QStringLiteral("edtWexinText"), PersonalBox(QStringLiteral("chkPersonalWXpay"))));
+    AddTender(Tender::Pavlen, QStringLiteral("移动支付："), QStringLiteral("imgPAVLEN"),
+              QStringLiteral("edtEPAVLENPAY"), ScanCompanion(grpClient, QStringLiteral("edtPavlenText"), btnPayHelp));
+    tenders[static_cast<int>(Tender::Coupon)].box->setReadOnly(true);
+}
+
+QWidget *TfrmF_CostCash_Sale::BuildKeypad()
+{
+    auto *grpKbd = new QGroupBox(this);
+    grpKbd->setObjectName(QStringLiteral("grpKbd"));
+    auto *grid = new QGridLayout(grpKbd);
+    const auto key = [grpKbd](const QString &name, const QString &caption) {
+        auto *button = new QPushButton(caption, grpKbd);
+        button->setObjectName(name);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoDefault(false);
+        return button;
+    };
+    const QStringList digits = {"7", "8", "9", "4", "5", "6", "1", "2", "3", "0", "00", "10", "20", "50", "100"};
+    for (int i = 0; i < digits.size(); ++i) {
+        auto *button = key(QStringLiteral("btn") + digits[i], digits[i]);
+        grid->addWidget(button, i / 3, i % 3);
+        connect(button, &QPushButton::clicked, this, [this, caption = digits[i]] { SendKeys(caption); });
+    }
+    auto *btnDian = key(QStringLiteral("btnDian"), QStringLiteral("."));
+    auto *btnBack = key(QStringLiteral("btnBack"), QStringLiteral("←"));
+    auto *btnClear = key(QStringLiteral("btnClear"), QStringLiteral("清除"));
+    auto *btnReturn = key(QStringLiteral("btnReturn"), QStringLiteral("确认"));
+    grid->addWidget(btnDian, 5, 0);
+    grid->addWidget(btnBack, 5, 1);
+    grid->addWidget(btnClear, 5, 2);
+    grid->addWidget(btnReturn, 6, 0, 1, 3);
+    connect(btnDian, &QPushButton::clicked, this, [this] { SendKeys(QStringLiteral(".")); });
+    connect(btnBack, &QPushButton::clicked, this, &TfrmF_CostCash_Sale::btnBackClick);
+    connect(btnClear, &QPushButton::clicked, this, &TfrmF_CostCash_Sale::btnClearClick);
+    connect(btnReturn, &QPushButton::clicked, this, &TfrmF_CostCash_Sale::btnReturnClick);
+    return grpKbd;
+}
+
+void TfrmF_CostCash_Sale::done(int result)
+{
+    Param.Insert(QStringLiteral("CallType"), QString());
+    TfrmBaseFormStyle::done(result);
+}
+
+// The keypad types into the box that last had the focus; entering the
+// amount due leaves it without a target.
+bool TfrmF_CostCash_Sale::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        if (watched == edtCOSTAMT) {
+            if (event->type() == QEvent::FocusIn)
+                Handle.clear();
+        } else if (auto *box = qobject_cast<QLineEdit *>(watched)) {
+            Handle = box;
+        }
+    }
+    return TfrmBaseFormStyle::eventFilter(watched, event);
+}
+
+void TfrmF_CostCash_Sale::ShowModel()
+{
+    showing = true;
+    for (const TenderRow &row : tenders) {
+        const bool chosen = model.Chosen(row.tender);
+        row.picture->setText(chosen ? kChecked : kUnchecked);
+        row.picture->setEnabled(model.PictureEnabled(row.tender));
+        row.box->setEnabled(chosen);
+        if (row.box->Value() != model.Amount(row.tender) || row.box->IsBlank())
+            row.box->SetValue(model.Amount(row.tender));
+    }
+    const bool coupon = model.Chosen(Tender::Coupon);
+    edtECOUPONCODE->setEnabled(coupon);
+    edtECOUPONCODE->setText(model.CouponCode());
+    edtEREMARK->setEnabled(model.Chosen(Tender::Other));
+    showing = false;
+    SetZHaoLing();
+}
+
+void TfrmF_CostCash_Sale::SetZHaoLing()
+{
+    lblZhaoLing->setText(model.ChangeLabel());
+    lblZhaoLing->setToolTip(model.Change().ToText());
+}
+
+void TfrmF_CostCash_Sale::FocusTender(Tender tender)
+{
+    if (tender == Tender::Coupon)
+        return edtECOUPONCODE->setFocus();
+    if (tender == Tender::Points)
+        return;
+    MoneyEdit *box = tenders[static_cast<int>(tender)].box;
+    box->setFocus();
+    box->selectAll();
+}
+
+void TfrmF_CostCash_Sale::imgCARDClick(Tender tender)
+{
+    if (!model.PictureEnabled(tender))
+        return;
+    model.Click(tender);
+    ShowModel();
+    if (model.Chosen(tender))
+        FocusTender(tender);
+}
+
+void TfrmF_CostCash_Sale::edtECARDChange(Tender tender)
+{
+    if (showing)
+        return;
+    MoneyEdit *box = tenders[static_cast<int>(tender)].box;
+    model.SetAmount(tender, box->Value());
+    if (model.Amount(tender) != box->Value()) {
+        showing = true;
+        box->SetValue(model.Amount(tender));
+        showing = false;
+    }
+    SetZHaoLing();
+}
+
+void TfrmF_CostCash_Sale::edtECOUPONCODEKeyDown()
+{
+    const CouponLookup found = LookupCoupon(edtECOUPONCODE->text());
+    if (!found.amount)
+        return ShowWarning(found.warning);
+    model.ApplyCouponFound(*found.amount);
+    ShowModel();
+}
+
+// An amount found for another code, or for none, is looked up again.
+bool TfrmF_CostCash_Sale::RecheckCoupon()
+{
+    if (!model.CouponNeedsLookup())
+        return true;
+    const CouponLookup found = LookupCoupon(model.CouponCode().trimmed());
+    if (!found.amount) {
+        ShowWarning(found.warning);
+        edtECOUPONCODE->setFocus();
+        return false;
+    }
+    model.ApplyCouponFound(*found.amount);
+    ShowModel();
+    return true;
+}
+
+void TfrmF_CostCash_Sale::btnOkClick()
+{
+    if (!RecheckCoupon())
+        return;
+    if (const auto refusal = model.CheckPayment()) {
+        ShowWarning(refusal->text);
+        if (refusal->focus)
+            tenders[static_cast<int>(*refusal->focus)].box->setFocus();
+        return;
+    }
+    const QString code = model.CouponCode().trimmed();
+    if (!code.isEmpty()) {
+        const CouponVerdict verdict = CheckCoupon(code, Param.GetString(QStringLiteral("ClientID")), model.Due());
+        if (verdict.failed)
+            return ShowError(verdict.text);
+        if (!verdict.text.isEmpty())
+            return ShowWarning(verdict.text);
+    }
+    if (model.NeedsPassword()) {
+        ShowFormModal(QStringLiteral("TfrmF_CheckClientPass"));
+        if (Param.GetInteger(QStringLiteral("ModalResult")) != mrOk)
+            return;
+    }
+    model.WriteResult(Param);
+    SetModalResult(mrOk);
+}
+
+QLineEdit *TfrmF_CostCash_Sale::KeypadTarget() const
+{
+    return Handle && Handle->isEnabled() ? Handle.data() : nullptr;
+}
+
+void TfrmF_CostCash_Sale::SendKeys(const QString &caption)
+{
+    QLineEdit *target = KeypadTarget();
+    if (!target)
+        return;
+    for (const QChar c : caption) {
+        const int key = c == QLatin1Char('.') ? Qt::Key_Period : Qt::Key_0 + c.digitValue();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(target, &press);
+    }
+}
+
+void TfrmF_CostCash_Sale::btnBackClick()
+{
+    QLineEdit *target = KeypadTarget();
+    if (!target)
+        return;
+    target->end(false);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+}
+
+void TfrmF_CostCash_Sale::btnClearClick()
+{
+    if (QLineEdit *target = KeypadTarget())
+        target->clear();
+}
+
+void TfrmF_CostCash_Sale::btnReturnClick()
+{
+    if (btnOk->isEnabled())
+        btnOkClick();
+}
