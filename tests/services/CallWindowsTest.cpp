@@ -224,6 +224,7 @@ TEST_F(CallWindowsTest, TheCallListFindsPlaysCallsBackAndSendsSms)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("13800000001"));
 
     QString handedOver;
+    const FormRegistry::Entry smsWindow = FormRegistry::Find(QStringLiteral("TfrmF_SmsSend"));
     FormRegistry::Register(QStringLiteral("TfrmF_SmsSend"), [&handedOver](QWidget *) -> QDialog * {
         handedOver = Param.GetString(QStringLiteral("SmsMobile"));
         auto *dialog = new QDialog;
@@ -232,7 +233,7 @@ TEST_F(CallWindowsTest, TheCallListFindsPlaysCallsBackAndSendsSms)
     });
     list.SelectAll();
     Click(list.form, QStringLiteral("btnSms"));
-    FormRegistry::Unregister(QStringLiteral("TfrmF_SmsSend"));
+    FormRegistry::Register(smsWindow.className, smsWindow.create);
     EXPECT_EQ(handedOver, QStringLiteral("13800000001,"));
     MainBus().setHandler(nullptr);
 }
@@ -421,6 +422,7 @@ TEST_F(CallWindowsTest, QuickDialTicksTypesDialsAndSendsSms)
         return qintptr(0);
     });
     QStringList handedOver;
+    const FormRegistry::Entry smsWindow = FormRegistry::Find(QStringLiteral("TfrmF_SmsSend"));
     FormRegistry::Register(QStringLiteral("TfrmF_SmsSend"), [&handedOver](QWidget *) -> QDialog * {
         handedOver << Param.GetString(QStringLiteral("SmsMobile"));
         auto *dialog = new QDialog;
@@ -444,7 +446,7 @@ TEST_F(CallWindowsTest, QuickDialTicksTypesDialsAndSendsSms)
     click(QStringLiteral("M1"), QStringLiteral("DAIL"));
     click(QStringLiteral("M1"), QStringLiteral("SMS"));
     click(QStringLiteral("M2"), QStringLiteral("SMS"));   // a landline
-    FormRegistry::Unregister(QStringLiteral("TfrmF_SmsSend"));
+    FormRegistry::Register(smsWindow.className, smsWindow.create);
     MainBus().setHandler(nullptr);
     EXPECT_EQ(dialled, QStringList{QStringLiteral("13800000001/M1")});
     EXPECT_EQ(handedOver, QStringList{QStringLiteral("13800000001")});
