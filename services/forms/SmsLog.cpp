@@ -35,6 +35,7 @@ QDateEdit *ClearableDate(QWidget *parent, const char *name)
     box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     box->setMinimumDate(QDate(1900, 1, 1));
     box->setSpecialValueText(QStringLiteral(" "));
+    box->setMinimumWidth(120);
     box->setDate(QDate::currentDate());
     return box;
 }

@@ -19,6 +19,7 @@
 #include "support/ShopDatabaseFixture.h"
 #include "support/Shots.h"
 #include "tests/platform/net/LocalHttpServer.h"
+#include "tests/services/QueryIds.h"
 
 #include <QAction>
 #include <QFile>
@@ -107,18 +108,6 @@ protected:
             QStringLiteral("select ISNULL(NAME,'')+'|'+MOBILE+'|'+CODE+'|'+cast(BSEND as varchar(10)) from T_L_SMSLOG "
                            "order by ID"));
     }
-    QStringList Ids(const QString &sql)
-    {
-        DBPkg data;
-        data.SetConn(MainConn);
-        QString error;
-        EXPECT_TRUE(data.DBSQL(sql, error)) << error.toStdString() << sql.toStdString();
-        QStringList ids;
-        DataSet *rows = data.GetDS();
-        for (rows->First(); !rows->Eof(); rows->Next())
-            ids << rows->FieldByName(QStringLiteral("ID")).AsString();
-        return ids;
-    }
     // Everything the secret could have leaked into.
     QString Traces()
     {
@@ -193,7 +182,7 @@ TEST_F(SmsScreensTest, MemberClausesOnTheShippedDatabase)
         QString error;
         const auto sql = MemberFilterQuery(QStringLiteral("VIW_T_L_CLIENT_SMS"), c.filter, {}, error);
         ASSERT_TRUE(sql.has_value());
-        EXPECT_EQ(Ids(*sql + QStringLiteral(" order by ID")), c.expected);
+        EXPECT_EQ(QueryIds(*sql + QStringLiteral(" order by ID")), c.expected);
     }
     for (const char *typed : {"-1", "3o", "1 or 1=1"}) {
         SCOPED_TRACE(typed);
@@ -226,12 +215,12 @@ TEST_F(SmsScreensTest, LogQueriesAndTheDelete)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Ids(SmsLogQuery(c.filter)), c.expected);
+        EXPECT_EQ(QueryIds(SmsLogQuery(c.filter)), c.expected);
     }
     EXPECT_FALSE(DeleteSmsLogSql({QStringLiteral("1"), QStringLiteral("1) or (1=1")}).has_value());
     EXPECT_FALSE(DeleteSmsLogSql({}).has_value());
     Exec(*DeleteSmsLogSql({QStringLiteral("1"), QStringLiteral("3")}));
-    EXPECT_EQ(Ids(SmsLogQuery({})), (QStringList{"4", "2"}));
+    EXPECT_EQ(QueryIds(SmsLogQuery({})), (QStringList{"4", "2"}));
 }
 
 TEST_F(SmsScreensTest, NumbersCounterAndNoteFiles)
