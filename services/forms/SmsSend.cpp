@@ -18,6 +18,7 @@
 #include "services/SmsBatch.h"
 #include "services/forms/CallLists.h"
 
+#include <QCloseEvent>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QGridLayout>
@@ -85,6 +86,16 @@ void TfrmF_SmsSend::showEvent(QShowEvent *event)
     // Lists open this window directly: the right is tested here.
     if (!AllowedOrWarned(kForm))
         QTimer::singleShot(0, this, [this] { SetModalResult(mrCancel); });
+}
+
+// The run keeps the window's events going: the window stays until it ends.
+void TfrmF_SmsSend::closeEvent(QCloseEvent *event)
+{
+    if (running_) {
+        event->ignore();
+        return;
+    }
+    TfrmBaseFormStyle::closeEvent(event);
 }
 
 void TfrmF_SmsSend::done(int result)
@@ -308,10 +319,12 @@ void TfrmF_SmsSend::RunSend(const QList<SmsRecipient> &recipients)
     const QString content = SmsWireText(mmoContent->toPlainText());
     const QString time = rbTime->isChecked() ? dtpTime->text() : QString();
     setEnabled(false);
+    running_ = true;
     pbSend->setValue(0);
     pbSend->setMaximum(std::max<int>(1, recipients.size()));
     SmsRun run(GatewaySender(CurrentSmsAccount(), content, time), SmsPacing());
     const SmsRunResult result = run.Run(recipients, content, [this] { pbSend->setValue(pbSend->value() + 1); });
+    running_ = false;
     setEnabled(true);
     pbSend->setValue(0);
     if (AskYesNo(SmsRunSummary(result), QStringLiteral("提示"), BoxIcon::Question))

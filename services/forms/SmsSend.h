@@ -27,6 +27,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void BuildControls();
@@ -42,6 +43,7 @@ private:
     QString ModName = QStringLiteral("VIW_T_L_CLIENT_SMS");
     DBPkg *pData = nullptr;
     bool opened_ = false;
+    bool running_ = false;
     QTabWidget *pgcSend = nullptr;
     QPlainTextEdit *mmoMobile = nullptr;
     QPlainTextEdit *mmoContent = nullptr;

@@ -32,6 +32,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -57,7 +58,7 @@ protected:
                     replies.pop_front();
                 }
             }
-            std::this_thread::sleep_for(delay);
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs.load()));
             response.set_content(reply, "text/plain");
         };
         peer.server().Get("/tx/", answer);
@@ -128,7 +129,7 @@ protected:
     std::mutex mutex;
     std::deque<std::string> replies;
     QStringList targets;
-    std::chrono::milliseconds delay{0};
+    std::atomic<int> delayMs{0};
     int pauses = 0;
 };
 
@@ -254,7 +255,7 @@ TEST_F(SmsScreensTest, ThePacedRunSendsLogsAndStops)
                                     {QString(), QString()},
                                     {QStringLiteral("丙"), QStringLiteral("13800000003")}};
     // A slow gateway: the window's events keep running meanwhile.
-    delay = std::chrono::milliseconds(200);
+    delayMs = 200;
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
@@ -265,7 +266,7 @@ TEST_F(SmsScreensTest, ThePacedRunSendsLogsAndStops)
     });
     ticker.stop();
     EXPECT_GE(ticks, 10);
-    delay = std::chrono::milliseconds(0);
+    delayMs = 0;
     EXPECT_EQ(result.sent, 3);
     EXPECT_EQ(result.failed, 0);
     EXPECT_EQ(pauses, 3);
@@ -410,7 +411,11 @@ TEST_F(SmsScreensTest, TheBatchSenderRefusesInOrderAndSendsTypedNumbers)
 
     numbers->setPlainText(QStringLiteral("13800000001\n\n13800000002"));
     Shot(window.form.get(), "sms-send-numbers.png");
+    // A close during the run is refused: the run goes on in the window's events.
+    delayMs = 100;
+    QTimer::singleShot(50, window.form.get(), [&window] { window.form->close(); });
     const QStringList texts = window.Send({QMessageBox::Ok, QMessageBox::No});
+    delayMs = 0;
     EXPECT_EQ(texts.value(1),
               QStringLiteral("短信发送操作已执行！\r\n短信发送3条成功，失败0条！\r\n是否查看发送日志？"));
     EXPECT_EQ(LogRows(), (QStringList{"|13800000001|100|1", "||100|1", "|13800000002|100|1"}));
