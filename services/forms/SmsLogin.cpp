@@ -3,6 +3,7 @@
 #include "core/data/SmsGateway.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/MessageBus.h"
 #include "screens/SettingsRules.h"
 
 #include <QGridLayout>
@@ -52,5 +53,9 @@ void TfrmF_SmsLogin::btnOKClick()
         return;
     }
     ShowInfo(notice.text, QStringLiteral("提示"));
-    TfrmF_OPT::btnOKClick();
+    // The next message goes out with this account, as after the system settings.
+    if (!SaveOptions())
+        return;
+    MainBus().send(WM_RELOADOPTIONS);
+    SetModalResult(mrOk);
 }
