@@ -3,9 +3,8 @@
 // through a prepared SQLite statement; and the members of a birthday window
 // out of 100,000 through the batch sender's query and DBPkg, against a raw
 // select of the same rows.
+#include "bench/QueryBench.h"
 #include "bench/ShopDatabaseCopy.h"
-#include "core/data/DBPkg.h"
-#include "platform/dataset/DataSet.h"
 #include "platform/sqlengine/EngineFunctions.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "services/CallQueries.h"
@@ -93,39 +92,17 @@ void BM_SmsRunRaw(benchmark::State &state)
 void BM_BirthdayMembers(benchmark::State &state)
 {
     bench();
-    DBPkg data;
-    data.SetConn(MainConn);
     QString error;
-    const QString sql = *MemberFilterQuery(QStringLiteral("VIW_T_L_CLIENT_SMS"),
-                                           {.birthdayDays = QStringLiteral("30"), .today = QDate(2026, 3, 1)}, {},
-                                           error);
-    for (auto _ : state) {
-        if (!data.DBSQL(sql, error))
-            state.SkipWithError(qPrintable(error));
-        benchmark::DoNotOptimize(data.GetDS()->RecordCount());
-    }
-    state.counters["rows"] = data.GetDS()->RecordCount();
+    TimeDbPkgQuery(state,
+                   *MemberFilterQuery(QStringLiteral("VIW_T_L_CLIENT_SMS"),
+                                      {.birthdayDays = QStringLiteral("30"), .today = QDate(2026, 3, 1)}, {}, error));
 }
 
 void BM_BirthdayMembersRaw(benchmark::State &state)
 {
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(bench().raw,
-                       "SELECT * FROM VIW_T_L_CLIENT_SMS WHERE CAST(strftime('%m%d', BIRTHDAY) AS INTEGER) "
-                       "BETWEEN 301 AND 331",
-                       -1, &statement, nullptr);
-    int rows = 0;
-    for (auto _ : state) {
-        sqlite3_reset(statement);
-        rows = 0;
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(statement); ++c)
-                benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
-            ++rows;
-        }
-    }
-    state.counters["rows"] = rows;
-    sqlite3_finalize(statement);
+    TimeRawSelect(state, bench().raw,
+                  "SELECT * FROM VIW_T_L_CLIENT_SMS WHERE CAST(strftime('%m%d', BIRTHDAY) AS INTEGER) "
+                  "BETWEEN 301 AND 331");
 }
 
 }   // namespace
