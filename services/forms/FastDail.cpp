@@ -2,12 +2,10 @@
 
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
-#include "platform/ui/FindEditors.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageBus.h"
-#include "screens/Binding.h"
 #include "screens/DictGrid.h"
 #include "screens/TreeSelPanel.h"
 #include "services/CallQueries.h"
@@ -15,8 +13,6 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>

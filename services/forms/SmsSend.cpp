@@ -6,7 +6,6 @@
 #include "core/shell/Forms.h"
 #include "platform/base/ProgramFolder.h"
 #include "platform/dataset/DataSet.h"
-#include "platform/ui/FindEditors.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
@@ -21,11 +20,9 @@
 #include <QCloseEvent>
 #include <QDateTimeEdit>
 #include <QDir>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
