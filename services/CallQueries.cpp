@@ -2,6 +2,8 @@
 
 #include "core/data/Utils.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kAllCalls = QStringLiteral("所有通话");
@@ -14,22 +16,9 @@ QString LiteralPattern(QString text)
     return text.replace(QLatin1Char('_'), QStringLiteral("!_"));
 }
 
-QString Contains(const QString &column, const QString &text)
-{
-    if (text.trimmed().isEmpty())
-        return {};
-    return QStringLiteral(" and ") + column + QStringLiteral(" like ")
-           + QuotedStr(QLatin1Char('%') + LiteralPattern(text) + QLatin1Char('%')) + QStringLiteral(" escape '!'");
-}
-
 QString Equals(const QString &column, const QString &value)
 {
     return value.isEmpty() ? QString() : QStringLiteral(" and ") + column + QLatin1Char('=') + QuotedStr(value);
-}
-
-QString EngineDate(const QDate &date)
-{
-    return QuotedStr(date.toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 QString ShopCondition(const QString &shopPri)
@@ -52,6 +41,32 @@ bool ReadDays(const QString &typed, std::optional<int> &days)
     return true;
 }
 
+// Birthdays from today to the given days on, not past 31 December, as
+// month and day: a date made of this month-day in the birth year fails on
+// 29 February.
+QString BirthdayWindow(const QDate &today, int days)
+{
+    const QDate yearEnd(today.year(), 12, 31);
+    const QDate last = std::min(today.addDays(days), yearEnd);
+    const auto monthDay = [](const QDate &date) { return QString::number(date.month() * 100 + date.day()); };
+    const QString birthday = QStringLiteral("(month(Birthday)*100+day(Birthday))");
+    return QStringLiteral(" and ") + birthday + QStringLiteral(">=") + monthDay(today) + QStringLiteral(" and ")
+           + birthday + QStringLiteral("<=") + monthDay(last);
+}
+
+}
+
+QString LikeCondition(const QString &column, const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    return QStringLiteral(" and ") + column + QStringLiteral(" like ")
+           + QuotedStr(QLatin1Char('%') + LiteralPattern(text) + QLatin1Char('%')) + QStringLiteral(" escape '!'");
+}
+
+QString EngineDate(const QDate &date)
+{
+    return QuotedStr(date.toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 QStringList CallTypes()
@@ -68,10 +83,11 @@ QString CallListQuery(const CallListFilter &filter, const QString &shopPri)
         sql += QStringLiteral(" and BEGINDATE>=") + EngineDate(filter.from);
     if (filter.to.isValid())
         sql += QStringLiteral(" and BEGINDATE<") + EngineDate(filter.to.addDays(1));
-    sql += Contains(QStringLiteral("NUMBER"), filter.number)
-           + Contains(QStringLiteral("T_L_SHOP_NAME"), filter.shopName)
-           + Contains(QStringLiteral("CREATEUSER"), filter.operatorName) + Contains(QStringLiteral("CODE"), filter.code)
-           + Contains(QStringLiteral("NAME"), filter.name) + ShopCondition(shopPri);
+    sql += LikeCondition(QStringLiteral("NUMBER"), filter.number)
+           + LikeCondition(QStringLiteral("T_L_SHOP_NAME"), filter.shopName)
+           + LikeCondition(QStringLiteral("CREATEUSER"), filter.operatorName)
+           + LikeCondition(QStringLiteral("CODE"), filter.code) + LikeCondition(QStringLiteral("NAME"), filter.name)
+           + ShopCondition(shopPri);
     return sql + QStringLiteral(" order by BEGINDATE desc");
 }
 
@@ -86,18 +102,14 @@ std::optional<QString> MemberFilterQuery(const QString &view, const MemberFilter
     QString sql = QStringLiteral("select * from ") + view + QStringLiteral(" where 1=1 ");
     sql += Equals(QStringLiteral("T_L_CLIENTTYPE_ID"), filter.typeId)
            + Equals(QStringLiteral("T_L_CLIENTLEVEL_ID"), filter.levelId)
-           + Contains(QStringLiteral("CODE"), filter.code) + Contains(QStringLiteral("NAME"), filter.name);
-    if (birthdayDays) {
-        const QString days = QString::number(*birthdayDays);
-        const QString thisYears = QStringLiteral(
-            "datediff(dd, cast(year(Birthday)as varchar(30))+right(convert(varchar(10),getdate(),120),6), Birthday)");
-        sql += QStringLiteral(" and ") + thisYears + QStringLiteral("<=") + days + QStringLiteral(" and ") + thisYears
-               + QStringLiteral(">=0");
-    }
+           + LikeCondition(QStringLiteral("CODE"), filter.code) + LikeCondition(QStringLiteral("NAME"), filter.name);
+    if (birthdayDays)
+        sql += BirthdayWindow(filter.today.isValid() ? filter.today : QDate::currentDate(), *birthdayDays);
     if (endDays)
         sql += QStringLiteral(" and datediff(day,getdate(),EndDate)<=") + QString::number(*endDays)
                + QStringLiteral(" and EndDate>=getdate()");
-    sql += Equals(QStringLiteral("T_L_SHOP_ID"), filter.shopId) + Contains(QStringLiteral("MOBILE"), filter.mobile);
+    sql += Equals(QStringLiteral("T_L_SHOP_ID"), filter.shopId)
+           + LikeCondition(QStringLiteral("MOBILE"), filter.mobile);
     if (!filter.tickedTypeIds.isEmpty()) {
         QStringList quoted;
         for (const QString &id : filter.tickedTypeIds)

@@ -9,6 +9,12 @@
 // quoted, dates as engine dates, day counts as whole numbers, the visible
 // shops of AppInfo ShopPri in the statement.
 
+// " and column like '%text%'" with "%" and "_" matching themselves; nothing
+// for a blank text.
+QString LikeCondition(const QString &column, const QString &text);
+// A date as the engine's date text, quoted.
+QString EngineDate(const QDate &date);
+
 // The call types the call list offers, "所有通话" first (no condition).
 QStringList CallTypes();
 
@@ -24,6 +30,7 @@ struct MemberFilter {
     QString typeId{}, levelId{}, shopId{}, code{}, name{}, mobile{};
     QString birthdayDays{}, endDateDays{};   // as typed
     QStringList tickedTypeIds{};
+    QDate today{};   // the birthday window's first day; invalid: today
 };
 // The member filter of the quick dial (and of batch SMS) on a view of
 // members, or nothing with the refusal in error when a day count is not a

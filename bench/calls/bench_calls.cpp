@@ -1,9 +1,8 @@
 // A month of the call list out of 100,000 calls of 100,000 members (half of
 // them incoming, found by the member's mobile) through the list's query and
 // DBPkg, against a raw prepared SQLite select of the same view rows.
+#include "bench/QueryBench.h"
 #include "bench/ShopDatabaseCopy.h"
-#include "core/data/DBPkg.h"
-#include "platform/dataset/DataSet.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "services/CallQueries.h"
 
@@ -58,37 +57,14 @@ CallListFilter March()
 void BM_CallListMonth(benchmark::State &state)
 {
     bench();
-    DBPkg data;
-    data.SetConn(MainConn);
-    const QString sql = CallListQuery(March(), QString());
-    for (auto _ : state) {
-        QString error;
-        if (!data.DBSQL(sql, error))
-            state.SkipWithError(qPrintable(error));
-        benchmark::DoNotOptimize(data.GetDS()->RecordCount());
-    }
-    state.counters["rows"] = data.GetDS()->RecordCount();
+    TimeDbPkgQuery(state, CallListQuery(March(), QString()));
 }
 
 void BM_CallListMonthRaw(benchmark::State &state)
 {
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(bench().raw,
-                       "SELECT * FROM VIW_T_L_CALLRECORD WHERE BEGINDATE >= '2026-03-01' AND BEGINDATE < '2026-04-01' "
-                       "ORDER BY BEGINDATE DESC",
-                       -1, &statement, nullptr);
-    int rows = 0;
-    for (auto _ : state) {
-        sqlite3_reset(statement);
-        rows = 0;
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(statement); ++c)
-                benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
-            ++rows;
-        }
-    }
-    state.counters["rows"] = rows;
-    sqlite3_finalize(statement);
+    TimeRawSelect(state, bench().raw,
+                  "SELECT * FROM VIW_T_L_CALLRECORD WHERE BEGINDATE >= '2026-03-01' AND BEGINDATE < '2026-04-01' "
+                  "ORDER BY BEGINDATE DESC");
 }
 
 }   // namespace

@@ -1,13 +1,20 @@
 #include "services/forms/CallLists.h"
 
+#include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include "platform/dataset/DataSet.h"
+#include "platform/ui/FindEditors.h"
 #include "platform/ui/GridView.h"
+#include "screens/Binding.h"
+#include "services/CallQueries.h"
 
 #include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -65,4 +72,73 @@ void OpenSmsWindow(const QString &mobiles)
     } catch (const std::exception &e) {
         ShowError(QString::fromStdString(e.what()), QStringLiteral("错误"));
     }
+}
+
+FilterGrid::FilterGrid(QWidget *panel, int columns) : panel_(panel), grid_(new QGridLayout), columns_(columns) { }
+
+void FilterGrid::Place(QWidget *box, const char *caption)
+{
+    const int row = placed_ / columns_, column = (placed_ % columns_) * 2;
+    grid_->addWidget(new QLabel(QString::fromUtf8(caption), panel_), row, column);
+    grid_->addWidget(box, row, column + 1);
+    ++placed_;
+}
+
+ButtonEdit *FilterGrid::Picker(const char *module, const char *caption)
+{
+    auto *box = new ButtonEdit(panel_);
+    box->setObjectName(QStringLiteral("edt") + QLatin1String(module));
+    box->SetModule(QLatin1String(module));
+    QObject::connect(box, &ButtonEdit::ButtonClicked, box, [box] { PickForFieldEdit(box); });
+    Place(box, caption);
+    return box;
+}
+
+QLineEdit *FilterGrid::Line(const char *name, const char *caption)
+{
+    auto *edit = new QLineEdit(panel_);
+    edit->setObjectName(QLatin1String(name));
+    Place(edit, caption);
+    return edit;
+}
+
+namespace {
+
+QString PickedId(const QWidget *form, const QString &name)
+{
+    const auto *box = form->findChild<const ButtonEdit *>(name);
+    return box ? box->PickedId() : QString();
+}
+
+QString Typed(const QWidget *form, const QString &name)
+{
+    const auto *line = form->findChild<const QLineEdit *>(name);
+    return line ? line->text() : QString();
+}
+
+}
+
+MemberFilter ReadMemberFilter(const QWidget *form)
+{
+    MemberFilter filter;
+    filter.typeId = PickedId(form, QStringLiteral("edtT_L_CLIENTTYPE"));
+    filter.levelId = PickedId(form, QStringLiteral("edtT_L_CLIENTLEVEL"));
+    filter.shopId = PickedId(form, QStringLiteral("edtT_L_SHOP"));
+    filter.code = Typed(form, QStringLiteral("edtCode"));
+    filter.name = Typed(form, QStringLiteral("edtName"));
+    filter.mobile = Typed(form, QStringLiteral("edtMOBILE"));
+    filter.birthdayDays = Typed(form, QStringLiteral("edtBirthday"));
+    filter.endDateDays = Typed(form, QStringLiteral("edtEndDate"));
+    return filter;
+}
+
+void FindMembers(DBPkg *data, const QString &view, const MemberFilter &filter)
+{
+    QString error;
+    const auto sql = MemberFilterQuery(view, filter, AppInfo.GetString(QStringLiteral("ShopPri")), error);
+    if (!sql) {
+        ShowWarning(error, QStringLiteral("提示"));
+        return;
+    }
+    data->DBSQL(*sql, error);
 }

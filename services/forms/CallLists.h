@@ -4,8 +4,14 @@
 
 #include <functional>
 
+class ButtonEdit;
+class DBPkg;
+struct MemberFilter;
 class GridView;
+class QGridLayout;
+class QLineEdit;
 class QModelIndex;
+class QWidget;
 
 // What the phone lists share. Their picture columns: the cells of the field show the icon
 // chosen by their value, centred, instead of the value.
@@ -19,3 +25,31 @@ QString RowValue(GridView *grid, int row, const QString &field);
 // Param SmsMobile := the numbers, then the batch SMS window; a missing
 // window is reported.
 void OpenSmsWindow(const QString &mobiles);
+
+// The member filter boxes of the quick dial and of batch SMS: labelled boxes
+// placed left to right, columns boxes to a row, on the panel's grid.
+class FilterGrid {
+public:
+    FilterGrid(QWidget *panel, int columns);
+    QGridLayout *Layout() const { return grid_; }
+    // A pick box of the dictionary module, named "edt" + module.
+    ButtonEdit *Picker(const char *module, const char *caption);
+    QLineEdit *Line(const char *name, const char *caption);
+
+private:
+    void Place(QWidget *box, const char *caption);
+
+    QWidget *panel_;
+    QGridLayout *grid_;
+    int columns_;
+    int placed_ = 0;
+};
+
+// The member filter of the boxes a FilterGrid made on the form: the pick
+// boxes "edtT_L_CLIENTTYPE" (when there), "edtT_L_CLIENTLEVEL", "edtT_L_SHOP"
+// and the lines "edtCode", "edtName", "edtMOBILE", "edtBirthday",
+// "edtEndDate".
+MemberFilter ReadMemberFilter(const QWidget *form);
+// The members of the view by the filter into the data; a refused day count
+// is shown and changes nothing.
+void FindMembers(DBPkg *data, const QString &view, const MemberFilter &filter);

@@ -2,13 +2,10 @@
 
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
-#include "platform/ui/FindEditors.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
-#include "platform/ui/MessageBoxes.h"
 #include "platform/ui/MessageBus.h"
-#include "screens/Binding.h"
 #include "screens/DictGrid.h"
 #include "screens/TreeSelPanel.h"
 #include "services/CallQueries.h"
@@ -16,8 +13,6 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
@@ -44,36 +39,19 @@ void TfrmF_FastDail::BuildControls()
 {
     auto *pnlFind = new QGroupBox(this);
     pnlFind->setObjectName(QStringLiteral("pnlFind"));
-    auto *find = new QGridLayout(pnlFind);
-    int cell = 0;
-    const auto place = [&](QWidget *editor, const char *caption) {
-        find->addWidget(new QLabel(QString::fromUtf8(caption), pnlFind), cell / 4, (cell % 4) * 2);
-        find->addWidget(editor, cell / 4, (cell % 4) * 2 + 1);
-        ++cell;
-    };
-    const auto picker = [&](ButtonEdit *&box, const char *module, const char *caption) {
-        box = new ButtonEdit(pnlFind);
-        box->setObjectName(QStringLiteral("edt") + QLatin1String(module));
-        box->SetModule(QLatin1String(module));
-        connect(box, &ButtonEdit::ButtonClicked, this, [box] { PickForFieldEdit(box); });
-        place(box, caption);
-    };
-    const auto line = [&](QLineEdit *&edit, const char *name, const char *caption) {
-        edit = new QLineEdit(pnlFind);
-        edit->setObjectName(QLatin1String(name));
-        place(edit, caption);
-    };
-    picker(edtT_L_CLIENTTYPE, "T_L_CLIENTTYPE", "会员类别：");
-    picker(edtT_L_CLIENTLEVEL, "T_L_CLIENTLEVEL", "会员级别：");
-    picker(edtT_L_SHOP, "T_L_SHOP", "门店：");
-    line(edtCode, "edtCode", "卡号：");
-    line(edtName, "edtName", "姓名：");
-    line(edtMOBILE, "edtMOBILE", "手机：");
-    line(edtBirthday, "edtBirthday", "天内生日的会员");
-    line(edtEndDate, "edtEndDate", "天内到期的会员");
+    FilterGrid find(pnlFind, 4);
+    pnlFind->setLayout(find.Layout());
+    find.Picker("T_L_CLIENTTYPE", "会员类别：");
+    find.Picker("T_L_CLIENTLEVEL", "会员级别：");
+    find.Picker("T_L_SHOP", "门店：");
+    find.Line("edtCode", "卡号：");
+    find.Line("edtName", "姓名：");
+    find.Line("edtMOBILE", "手机：");
+    find.Line("edtBirthday", "天内生日的会员");
+    find.Line("edtEndDate", "天内到期的会员");
     auto *btnFind = new QPushButton(QStringLiteral("查询(&F)"), pnlFind);
     btnFind->setObjectName(QStringLiteral("btnFind"));
-    find->addWidget(btnFind, 2, 7);
+    find.Layout()->addWidget(btnFind, 2, 7);
     connect(btnFind, &QPushButton::clicked, this, &TfrmF_FastDail::btnFindClick);
 
     auto *splTree = new QSplitter(this);
@@ -101,23 +79,9 @@ void TfrmF_FastDail::MakeTreeData()
 
 void TfrmF_FastDail::btnFindClick()
 {
-    MemberFilter filter;
-    filter.typeId = edtT_L_CLIENTTYPE->PickedId();
-    filter.levelId = edtT_L_CLIENTLEVEL->PickedId();
-    filter.shopId = edtT_L_SHOP->PickedId();
-    filter.code = edtCode->text();
-    filter.name = edtName->text();
-    filter.mobile = edtMOBILE->text();
-    filter.birthdayDays = edtBirthday->text();
-    filter.endDateDays = edtEndDate->text();
+    MemberFilter filter = ReadMemberFilter(this);
     filter.tickedTypeIds = pnlTree->TickedIds();
-    QString error;
-    const auto sql = MemberFilterQuery(ModName, filter, AppInfo.GetString(QStringLiteral("ShopPri")), error);
-    if (!sql) {
-        ShowWarning(error, QStringLiteral("提示"));
-        return;
-    }
-    pData->DBSQL(*sql, error);
+    FindMembers(pData, ModName, filter);
 }
 
 void TfrmF_FastDail::grdDataClick(const QModelIndex &index)

@@ -1,10 +1,8 @@
 #pragma once
 #include "platform/ui/BaseForm.h"
 
-class ButtonEdit;
 class DBPkg;
 class GridView;
-class QLineEdit;
 class TreeSelPanel;
 
 // "快速拨号": members by type, level, card number, name, shop, mobile,
@@ -26,12 +24,4 @@ private:
     DBPkg *pData = nullptr;
     GridView *grdData = nullptr;
     TreeSelPanel *pnlTree = nullptr;
-    ButtonEdit *edtT_L_CLIENTTYPE = nullptr;
-    ButtonEdit *edtT_L_CLIENTLEVEL = nullptr;
-    ButtonEdit *edtT_L_SHOP = nullptr;
-    QLineEdit *edtCode = nullptr;
-    QLineEdit *edtName = nullptr;
-    QLineEdit *edtMOBILE = nullptr;
-    QLineEdit *edtBirthday = nullptr;
-    QLineEdit *edtEndDate = nullptr;
 };

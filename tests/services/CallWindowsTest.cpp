@@ -17,6 +17,7 @@
 #include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
 #include "support/Shots.h"
+#include "tests/services/QueryIds.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -44,18 +45,6 @@ protected:
         Exec(QStringLiteral("insert into T_L_CALLRECORD(ID, BEGINDATE, CALLTYPE, NUMBER, T_L_SHOP_ID, CREATEUSER) "
                             "values('%1', '%2', N'%3', '%4', '%5', '-1')")
                  .arg(id, begin, type, QString(number).replace(QLatin1Char('\''), QStringLiteral("''")), shop));
-    }
-    QStringList Ids(const QString &sql)
-    {
-        DBPkg data;
-        data.SetConn(MainConn);
-        QString error;
-        EXPECT_TRUE(data.DBSQL(sql, error)) << error.toStdString() << sql.toStdString();
-        QStringList ids;
-        DataSet *rows = data.GetDS();
-        for (rows->First(); !rows->Eof(); rows->Next())
-            ids << rows->FieldByName(QStringLiteral("ID")).AsString();
-        return ids;
     }
 };
 
@@ -101,7 +90,7 @@ TEST_F(CallWindowsTest, CallListQueries)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Ids(CallListQuery(c.filter, c.shopPri)), c.expected);
+        EXPECT_EQ(QueryIds(CallListQuery(c.filter, c.shopPri)), c.expected);
     }
     EXPECT_EQ(Scalar(QStringLiteral("select CREATEUSER from VIW_T_L_CALLRECORD where ID='A'")),
               QStringLiteral("系统管理员"));
@@ -131,7 +120,7 @@ TEST_F(CallWindowsTest, QuickDialQueries)
         QString error;
         const auto sql = MemberFilterQuery(QStringLiteral("VIW_T_L_CLIENT_CALL"), c.filter, {}, error);
         ASSERT_TRUE(sql.has_value());
-        EXPECT_EQ(Ids(*sql + QStringLiteral(" order by ID")), c.expected);
+        EXPECT_EQ(QueryIds(*sql + QStringLiteral(" order by ID")), c.expected);
     }
     for (const char *typed : {"-1", "abc", "1; drop table T_L_CLIENT", "2.5"}) {
         SCOPED_TRACE(typed);
@@ -224,6 +213,7 @@ TEST_F(CallWindowsTest, TheCallListFindsPlaysCallsBackAndSendsSms)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("13800000001"));
 
     QString handedOver;
+    const FormRegistry::Entry smsWindow = FormRegistry::Find(QStringLiteral("TfrmF_SmsSend"));
     FormRegistry::Register(QStringLiteral("TfrmF_SmsSend"), [&handedOver](QWidget *) -> QDialog * {
         handedOver = Param.GetString(QStringLiteral("SmsMobile"));
         auto *dialog = new QDialog;
@@ -232,7 +222,7 @@ TEST_F(CallWindowsTest, TheCallListFindsPlaysCallsBackAndSendsSms)
     });
     list.SelectAll();
     Click(list.form, QStringLiteral("btnSms"));
-    FormRegistry::Unregister(QStringLiteral("TfrmF_SmsSend"));
+    FormRegistry::Register(smsWindow.className, smsWindow.create);
     EXPECT_EQ(handedOver, QStringLiteral("13800000001,"));
     MainBus().setHandler(nullptr);
 }
@@ -421,6 +411,7 @@ TEST_F(CallWindowsTest, QuickDialTicksTypesDialsAndSendsSms)
         return qintptr(0);
     });
     QStringList handedOver;
+    const FormRegistry::Entry smsWindow = FormRegistry::Find(QStringLiteral("TfrmF_SmsSend"));
     FormRegistry::Register(QStringLiteral("TfrmF_SmsSend"), [&handedOver](QWidget *) -> QDialog * {
         handedOver << Param.GetString(QStringLiteral("SmsMobile"));
         auto *dialog = new QDialog;
@@ -444,7 +435,7 @@ TEST_F(CallWindowsTest, QuickDialTicksTypesDialsAndSendsSms)
     click(QStringLiteral("M1"), QStringLiteral("DAIL"));
     click(QStringLiteral("M1"), QStringLiteral("SMS"));
     click(QStringLiteral("M2"), QStringLiteral("SMS"));   // a landline
-    FormRegistry::Unregister(QStringLiteral("TfrmF_SmsSend"));
+    FormRegistry::Register(smsWindow.className, smsWindow.create);
     MainBus().setHandler(nullptr);
     EXPECT_EQ(dialled, QStringList{QStringLiteral("13800000001/M1")});
     EXPECT_EQ(handedOver, QStringList{QStringLiteral("13800000001")});

@@ -1,0 +1,30 @@
+#pragma once
+#include "platform/ui/BaseForm.h"
+
+class DBPkg;
+class GridView;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+
+// "短信发送记录": the send log by date, number and state; selected rows
+// deleted, the grid's style saved and exported.
+class TfrmF_SmsLog : public TfrmBaseFormStyle {
+    Q_OBJECT
+public:
+    explicit TfrmF_SmsLog(QWidget *parent = nullptr);
+
+    void btnFindClick();
+    void btnDeleteClick();
+
+private:
+    void BuildControls();
+
+    QString ModName = QStringLiteral("T_L_SMSLOG");
+    DBPkg *pData = nullptr;
+    GridView *grdData = nullptr;
+    QDateEdit *edtS = nullptr;
+    QDateEdit *edtE = nullptr;
+    QLineEdit *edtMobile = nullptr;
+    QComboBox *cbxState = nullptr;
+};

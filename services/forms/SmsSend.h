@@ -1,0 +1,56 @@
+#pragma once
+#include "platform/ui/BaseForm.h"
+
+#include <QList>
+
+class DBPkg;
+class GridView;
+class QDateTimeEdit;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QRadioButton;
+class QTabWidget;
+struct SmsRecipient;
+
+// "发送短信": one text to numbers typed or handed over in Param SmsMobile,
+// or to the ticked members of a filtered list, now or scheduled at the
+// gateway; every attempt logged, the counts shown at the end.
+class TfrmF_SmsSend : public TfrmBaseFormStyle {
+    Q_OBJECT
+public:
+    explicit TfrmF_SmsSend(QWidget *parent = nullptr);
+
+    void btnFindClick();
+    void btnOKClick();
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void BuildControls();
+    QWidget *BuildNumbersTab();
+    QWidget *BuildMembersTab();
+    QWidget *BuildTextPanel();
+    void LoadPhrases();
+    bool CheckBeforeSend(QList<SmsRecipient> &recipients);
+    QList<SmsRecipient> TypedRecipients() const;
+    QList<SmsRecipient> TickedMembers() const;
+    void RunSend(const QList<SmsRecipient> &recipients);
+
+    QString ModName = QStringLiteral("VIW_T_L_CLIENT_SMS");
+    DBPkg *pData = nullptr;
+    bool opened_ = false;
+    bool running_ = false;
+    QTabWidget *pgcSend = nullptr;
+    QPlainTextEdit *mmoMobile = nullptr;
+    QPlainTextEdit *mmoContent = nullptr;
+    QLabel *lblCount = nullptr;
+    QRadioButton *rbNow = nullptr;
+    QRadioButton *rbTime = nullptr;
+    QDateTimeEdit *dtpTime = nullptr;
+    QProgressBar *pbSend = nullptr;
+    GridView *grdData = nullptr;
+};
