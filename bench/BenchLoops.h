@@ -1,6 +1,7 @@
 #pragma once
-// The loops the benchmarks share: a query through DBPkg per iteration, and
-// every column of every row of a raw statement read as text.
+// The loops the benchmarks share: the program's road (DBPkg over MainConn,
+// the whole result read into its data set) and the raw baseline (every column
+// of every row of a prepared SQLite statement read as text).
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "platform/dataset/DataSet.h"
@@ -31,4 +32,27 @@ inline int StepAllRows(sqlite3_stmt *statement)
         ++rows;
     }
     return rows;
+}
+
+inline void TimeDbPkgQuery(benchmark::State &state, const QString &sql)
+{
+    LoadEachIteration(state, [&sql] { return sql; });
+}
+
+inline void TimeRawStatement(benchmark::State &state, sqlite3_stmt *statement)
+{
+    int rows = 0;
+    for (auto _ : state) {
+        sqlite3_reset(statement);
+        rows = StepAllRows(statement);
+    }
+    state.counters["rows"] = rows;
+}
+
+inline void TimeRawSelect(benchmark::State &state, sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    TimeRawStatement(state, statement);
+    sqlite3_finalize(statement);
 }

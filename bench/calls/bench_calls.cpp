@@ -1,7 +1,7 @@
 // A month of the call list out of 100,000 calls of 100,000 members (half of
 // them incoming, found by the member's mobile) through the list's query and
 // DBPkg, against a raw prepared SQLite select of the same view rows.
-#include "bench/QueryBench.h"
+#include "bench/BenchLoops.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "services/CallQueries.h"

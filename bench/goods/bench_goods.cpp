@@ -3,6 +3,7 @@
 // against the same select stepped raw through SQLite; and the save of one
 // goods item with its rows for 200 shops in one transaction against the
 // same statements run raw in one transaction.
+#include "bench/BenchLoops.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "core/data/ChangeSave.h"
 #include "core/data/DBConnection.h"
@@ -78,16 +79,7 @@ QString OperatorListQuery()
 void BM_GoodsListOfAShopOperator(benchmark::State &state)
 {
     bench();
-    const QString sql = OperatorListQuery();
-    DBPkg data;
-    data.SetConn(MainConn);
-    QString error;
-    for (auto _ : state) {
-        if (!data.DBSQL(sql, error))
-            state.SkipWithError(qPrintable(error));
-        benchmark::DoNotOptimize(data.GetDS()->RecordCount());
-    }
-    state.counters["rows"] = data.GetDS()->RecordCount();
+    TimeDbPkgQuery(state, OperatorListQuery());
 }
 
 void BM_GoodsListOfAShopOperatorRaw(benchmark::State &state)
@@ -98,17 +90,7 @@ void BM_GoodsListOfAShopOperatorRaw(benchmark::State &state)
                        "(SELECT T_L_GOODS_ID FROM T_L_GOODS_SHOP WHERE T_L_SHOP_ID IN ('S05') AND IFNULL(SHOW,0)=1))) "
                        "ORDER BY CODE",
                        -1, &statement, nullptr);
-    int rows = 0;
-    for (auto _ : state) {
-        sqlite3_reset(statement);
-        rows = 0;
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(statement); ++c)
-                benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
-            ++rows;
-        }
-    }
-    state.counters["rows"] = rows;
+    TimeRawStatement(state, statement);
     sqlite3_finalize(statement);
 }
 

@@ -3,7 +3,7 @@
 // through a prepared SQLite statement; and the members of a birthday window
 // out of 100,000 through the batch sender's query and DBPkg, against a raw
 // select of the same rows.
-#include "bench/QueryBench.h"
+#include "bench/BenchLoops.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "platform/sqlengine/EngineFunctions.h"
 #include "platform/sqlengine/SqlConnection.h"

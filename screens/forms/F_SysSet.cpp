@@ -4,7 +4,6 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
-#include "core/data/SmsGateway.h"
 #include "core/shell/Forms.h"
 #include "platform/base/LogFile.h"
 #include "platform/ui/FormRegistry.h"
@@ -12,6 +11,7 @@
 #include "platform/ui/MessageBus.h"
 #include "screens/ColorBox.h"
 #include "screens/SettingsRules.h"
+#include "screens/forms/SmsAccountCheck.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -389,22 +389,5 @@ void TfrmF_SysSet::UpdateMobileRepeat()
 
 void TfrmF_SysSet::btnSMSAMTClick()
 {
-    auto *user = findChild<QLineEdit *>(QStringLiteral("edtSmsUserName"));
-    auto *password = findChild<QLineEdit *>(QStringLiteral("edtSmsPassWord"));
-    if (user->text().trimmed().isEmpty()) {
-        ShowWarning(QStringLiteral("短信账户不能为空，请输入！"), QStringLiteral("提示"));
-        user->setFocus();
-        return;
-    }
-    const QString stored = SecretValue(password);
-    if (stored.trimmed().isEmpty()) {
-        ShowWarning(QStringLiteral("短信账户密码不能为空，请输入！"), QStringLiteral("提示"));
-        password->setFocus();
-        return;
-    }
-    const BalanceNotice notice = SmsBalanceNotice(QuerySmsBalance({user->text(), SmsPasswordDigest(stored)}));
-    if (notice.valid)
-        ShowInfo(notice.text, QStringLiteral("提示"));
-    else
-        ShowError(notice.text, QStringLiteral("错误"));
+    CheckSmsAccount(this);
 }

@@ -1,10 +1,8 @@
 #include "services/forms/SmsLogin.h"
 
-#include "core/data/SmsGateway.h"
 #include "platform/ui/FormRegistry.h"
-#include "platform/ui/MessageBoxes.h"
 #include "platform/ui/MessageBus.h"
-#include "screens/SettingsRules.h"
+#include "screens/forms/SmsAccountCheck.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -33,26 +31,8 @@ TfrmF_SmsLogin::TfrmF_SmsLogin(QWidget *parent) : TfrmF_OPT(QStringLiteral("frmF
 
 void TfrmF_SmsLogin::btnOKClick()
 {
-    auto *user = findChild<QLineEdit *>(QStringLiteral("edtSmsUserName"));
-    auto *password = findChild<QLineEdit *>(QStringLiteral("edtSmsPassWord"));
-    if (user->text().trimmed().isEmpty()) {
-        ShowWarning(QStringLiteral("短信账户不能为空，请输入！"), QStringLiteral("提示"));
-        user->setFocus();
+    if (!CheckSmsAccount(this))
         return;
-    }
-    // An empty box checks the stored digest.
-    const QString stored = SecretValue(password);
-    if (stored.trimmed().isEmpty()) {
-        ShowWarning(QStringLiteral("短信账户密码不能为空，请输入！"), QStringLiteral("提示"));
-        password->setFocus();
-        return;
-    }
-    const BalanceNotice notice = SmsBalanceNotice(QuerySmsBalance({user->text(), SmsPasswordDigest(stored)}));
-    if (!notice.valid) {
-        ShowError(notice.text, QStringLiteral("错误"));
-        return;
-    }
-    ShowInfo(notice.text, QStringLiteral("提示"));
     // The next message goes out with this account, as after the system settings.
     if (!SaveOptions())
         return;
