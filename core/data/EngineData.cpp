@@ -90,16 +90,19 @@ int Digits(const char *text, int count)
     return n;
 }
 
-// The engine's stored form of a date and time, "YYYY-MM-DD hh:mm:ss.zzz";
-// any other text takes the engine's own reading.
+// The engine's stored forms of a date and time: "YYYY-MM-DD hh:mm:ss" as
+// DATETIME columns keep it, or with ".zzz" as getdate() gives it; any other
+// text takes the engine's own reading.
 bool StoredDateTime(QByteArrayView text, qint64 &julianDay, qint32 &ms)
 {
     const char *t = text.data();
-    if (text.size() != 23 || t[4] != '-' || t[7] != '-' || t[10] != ' ' || t[13] != ':' || t[16] != ':' || t[19] != '.')
+    const bool withMilliseconds = text.size() == 23 && t[19] == '.';
+    if ((text.size() != 19 && !withMilliseconds) || t[4] != '-' || t[7] != '-' || t[10] != ' ' || t[13] != ':'
+        || t[16] != ':')
         return false;
     const QDate date(Digits(t, 4), Digits(t + 5, 2), Digits(t + 8, 2));
     const int hour = Digits(t + 11, 2), minute = Digits(t + 14, 2), second = Digits(t + 17, 2);
-    const int milli = Digits(t + 20, 3);
+    const int milli = withMilliseconds ? Digits(t + 20, 3) : 0;
     if (!date.isValid() || !QTime::isValid(hour, minute, second, milli))
         return false;
     julianDay = date.toJulianDay();
