@@ -120,31 +120,31 @@ bool FitsInteger(FieldType type, qint64 n)
 // A value of the engine's row packed for a field, for the storage classes a
 // column of that kind normally holds; false leaves it to the conversion of
 // the engine's typed value.
-bool PackDirect(const SqlRow &row, int c, FieldType type, PackedValue &out)
+bool PackDirect(const SqlRow::Cell &cell, FieldType type, PackedValue &out)
 {
     using Storage = SqlRow::Storage;
-    const Storage storage = row.storage(c);
+    const Storage storage = cell.storage();
     const bool isNumber = storage == Storage::Integer || storage == Storage::Float;
     switch (type) {
     case FieldType::String:
     case FieldType::Memo:
-        return storage == Storage::Text && (out.bytes = row.bytes(c), true);
+        return storage == Storage::Text && (out.bytes = cell.bytes(), true);
     case FieldType::Blob:
-        return storage == Storage::Blob && (out.bytes = row.bytes(c), true);
+        return storage == Storage::Blob && (out.bytes = cell.bytes(), true);
     case FieldType::SmallInt:
     case FieldType::Integer:
     case FieldType::LargeInt:
-        out.word = row.integer(c);
+        out.word = cell.integer();
         return storage == Storage::Integer && FitsInteger(type, out.word);
     case FieldType::Boolean:
-        out.word = row.integer(c) != 0;
+        out.word = cell.integer() != 0;
         return storage == Storage::Integer;
     case FieldType::Float:
-        out.word = std::bit_cast<qint64>(row.real(c));
+        out.word = std::bit_cast<qint64>(cell.real());
         return isNumber;
     case FieldType::Currency: {
         bool fits = false;
-        out.word = isNumber ? Currency::FromDouble(row.real(c), &fits).Units() : 0;
+        out.word = isNumber ? Currency::FromDouble(cell.real(), &fits).Units() : 0;
         return fits;
     }
     case FieldType::Date:
@@ -152,7 +152,7 @@ bool PackDirect(const SqlRow &row, int c, FieldType type, PackedValue &out)
     case FieldType::DateTime:
         break;
     }
-    if (storage != Storage::Text || !StoredDateTime(row.bytes(c), out.word, out.ms))
+    if (storage != Storage::Text || !StoredDateTime(cell.bytes(), out.word, out.ms))
         return false;
     if (type == FieldType::Time)
         out.word = out.ms;
@@ -191,9 +191,10 @@ private:
     void Cell(const SqlRow &row, size_t c)
     {
         PackedValue packed;
-        if (row.storage(int(c)) == SqlRow::Storage::Null)
+        const SqlRow::Cell cell = row.cell(int(c));
+        if (cell.storage() == SqlRow::Storage::Null)
             return Null(c);
-        if (PackDirect(row, int(c), fields_[c].type, packed))
+        if (PackDirect(cell, fields_[c].type, packed))
             return Value(c, packed);
         Column converted(fields_[c].type);
         if (!AppendConverted(converted, fields_[c], row.value(int(c)), rows_, error_))

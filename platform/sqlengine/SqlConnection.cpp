@@ -146,34 +146,38 @@ QString quoteName(const QString &name)
 
 }  // namespace
 
-SqlRow::Storage SqlRow::storage(int column) const
+SqlRow::Cell::Cell(sqlite3_value *value) : value_(value)
 {
-    switch (sqlite3_column_type(statement_, column)) {
-    case SQLITE_INTEGER: return Storage::Integer;
-    case SQLITE_FLOAT: return Storage::Float;
-    case SQLITE_TEXT: return Storage::Text;
-    case SQLITE_BLOB: return Storage::Blob;
-    default: return Storage::Null;
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER: storage_ = Storage::Integer; break;
+    case SQLITE_FLOAT: storage_ = Storage::Float; break;
+    case SQLITE_TEXT: storage_ = Storage::Text; break;
+    case SQLITE_BLOB: storage_ = Storage::Blob; break;
+    default: storage_ = Storage::Null; break;
     }
 }
 
-qint64 SqlRow::integer(int column) const
+qint64 SqlRow::Cell::integer() const
 {
-    return sqlite3_column_int64(statement_, column);
+    return sqlite3_value_int64(value_);
 }
 
-double SqlRow::real(int column) const
+double SqlRow::Cell::real() const
 {
-    return sqlite3_column_double(statement_, column);
+    return sqlite3_value_double(value_);
 }
 
-QByteArrayView SqlRow::bytes(int column) const
+QByteArrayView SqlRow::Cell::bytes() const
 {
     // The pointer first, then the size, as SQLite asks.
-    const char *data = storage(column) == Storage::Blob
-                           ? static_cast<const char *>(sqlite3_column_blob(statement_, column))
-                           : reinterpret_cast<const char *>(sqlite3_column_text(statement_, column));
-    return QByteArrayView(data, sqlite3_column_bytes(statement_, column));
+    const char *data = storage_ == Storage::Blob ? static_cast<const char *>(sqlite3_value_blob(value_))
+                                                 : reinterpret_cast<const char *>(sqlite3_value_text(value_));
+    return QByteArrayView(data, sqlite3_value_bytes(value_));
+}
+
+SqlRow::Cell SqlRow::cell(int column) const
+{
+    return Cell(sqlite3_column_value(statement_, column));
 }
 
 QVariant SqlRow::value(int column) const
