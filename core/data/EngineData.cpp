@@ -52,9 +52,12 @@ FieldDefs FieldDefsOf(const QList<ResultColumn> &columns)
         const ResultColumn &column = columns[i];
         QString name = column.name.isEmpty() ? QStringLiteral("COLUMN%1").arg(i + 1) : column.name;
         const QString base = name;
-        for (int n = 1; used.contains(name.toUpper()); ++n)
+        QString key = name.toUpper();
+        for (int n = 1; used.contains(key); ++n) {
             name = base + QLatin1Char('_') + QString::number(n);
-        used.insert(name.toUpper());
+            key = name.toUpper();
+        }
+        used.insert(key);
         fields.push_back(FieldDef{name, FieldTypeOf(column), 0, false, QString()});
     }
     return fields;
