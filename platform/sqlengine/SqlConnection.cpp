@@ -246,6 +246,18 @@ void SqlConnection::nativeStep(const char *sql)
     }
 }
 
+void SqlConnection::cachedStep(const QString &sql)
+{
+    const std::shared_ptr<PreparedSlot> holder = prepared(sql);
+    const int rc = sqlite3_step(holder->statement);
+    const QString text = rc == SQLITE_DONE ? QString()
+        : sqlite3_errcode(db_) == SQLITE_AUTH ? refusal_
+                                               : QString::fromUtf8(sqlite3_errmsg(db_));
+    sqlite3_reset(holder->statement);
+    if (rc != SQLITE_DONE)
+        throw SqlError(text);
+}
+
 // Statements may read the catalogue (master.mdf and the connection's
 // sysobjects / syscolumns) but never change it; only the engine attaches.
 int SqlConnection::authorize(void *self, int action, const char *object, const char *, const char *schema,
@@ -402,7 +414,7 @@ BatchResult SqlConnection::execute(const QString &tsql, const SqlParameters &par
     if (ownTransaction)
         beginTransaction(plan.writes());
     else
-        nativeStep("SAVEPOINT tsql_batch");
+        cachedStep(QStringLiteral("SAVEPOINT tsql_batch"));
     try {
         runPlan(bound, parameters, result, firstResult);
     } catch (...) {
@@ -417,7 +429,7 @@ BatchResult SqlConnection::execute(const QString &tsql, const SqlParameters &par
     if (ownTransaction)
         commitTransaction();
     else
-        nativeStep("RELEASE tsql_batch");
+        cachedStep(QStringLiteral("RELEASE tsql_batch"));
     return result;
 }
 
@@ -773,13 +785,13 @@ void SqlConnection::beginTransaction(bool immediate)
 {
     if (inTransaction())
         throw SqlError(QStringLiteral("A transaction is already open on this connection"));
-    nativeStep(immediate ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED");
+    cachedStep(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN DEFERRED"));
 }
 
 void SqlConnection::commitTransaction()
 {
     try {
-        nativeStep("COMMIT");
+        cachedStep(QStringLiteral("COMMIT"));
     } catch (...) {
         rollbackTransaction();
         throw;

@@ -155,6 +155,8 @@ private:
     QVariantList bindArguments(const Routine &routine, const QList<ExecArgument> &arguments) const;
     const Routine *findRoutine(const QString &name) const;
     void nativeStep(const char *sql);
+    // A statement without rows run often (BEGIN, COMMIT, savepoints): prepared once.
+    void cachedStep(const QString &sql);
     static int authorize(void *self, int action, const char *object, const char *detail, const char *schema,
                          const char *trigger);
     [[noreturn]] void failPrepare();
