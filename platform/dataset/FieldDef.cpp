@@ -34,9 +34,8 @@ int FirstRepeatedName(const FieldDefs &fields)
         hashes[i] = AsciiFoldedHash(fields[i].name);
     std::vector<int> order(fields.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return ascii ? hashes[size_t(a)] < hashes[size_t(b)] : compare(a, b) < 0;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return ascii ? hashes[size_t(a)] < hashes[size_t(b)] : compare(a, b) < 0; });
     int first = -1;
     for (size_t k = 1; k < order.size(); ++k) {
         // Equal names are neighbours, or share a hash with names between them.
@@ -48,7 +47,7 @@ int FirstRepeatedName(const FieldDefs &fields)
     return first;
 }
 
-}  // namespace
+}   // namespace
 
 int FindFieldIndex(const FieldDefs &fields, const QString &name)
 {

@@ -149,11 +149,21 @@ QString quoteName(const QString &name)
 SqlRow::Cell::Cell(sqlite3_value *value) : value_(value)
 {
     switch (sqlite3_value_type(value)) {
-    case SQLITE_INTEGER: storage_ = Storage::Integer; break;
-    case SQLITE_FLOAT: storage_ = Storage::Float; break;
-    case SQLITE_TEXT: storage_ = Storage::Text; break;
-    case SQLITE_BLOB: storage_ = Storage::Blob; break;
-    default: storage_ = Storage::Null; break;
+    case SQLITE_INTEGER:
+        storage_ = Storage::Integer;
+        break;
+    case SQLITE_FLOAT:
+        storage_ = Storage::Float;
+        break;
+    case SQLITE_TEXT:
+        storage_ = Storage::Text;
+        break;
+    case SQLITE_BLOB:
+        storage_ = Storage::Blob;
+        break;
+    default:
+        storage_ = Storage::Null;
+        break;
     }
 }
 
@@ -250,9 +260,9 @@ void SqlConnection::cachedStep(const QString &sql)
 {
     const std::shared_ptr<PreparedSlot> holder = prepared(sql);
     const int rc = sqlite3_step(holder->statement);
-    const QString text = rc == SQLITE_DONE ? QString()
-        : sqlite3_errcode(db_) == SQLITE_AUTH ? refusal_
-                                               : QString::fromUtf8(sqlite3_errmsg(db_));
+    const QString text = rc == SQLITE_DONE                     ? QString()
+                         : sqlite3_errcode(db_) == SQLITE_AUTH ? refusal_
+                                                               : QString::fromUtf8(sqlite3_errmsg(db_));
     sqlite3_reset(holder->statement);
     if (rc != SQLITE_DONE)
         throw SqlError(text);
