@@ -52,9 +52,12 @@ FieldDefs FieldDefsOf(const QList<ResultColumn> &columns)
         const ResultColumn &column = columns[i];
         QString name = column.name.isEmpty() ? QStringLiteral("COLUMN%1").arg(i + 1) : column.name;
         const QString base = name;
-        for (int n = 1; used.contains(name.toUpper()); ++n)
+        QString key = name.toUpper();
+        for (int n = 1; used.contains(key); ++n) {
             name = base + QLatin1Char('_') + QString::number(n);
-        used.insert(name.toUpper());
+            key = name.toUpper();
+        }
+        used.insert(key);
         fields.push_back(FieldDef{name, FieldTypeOf(column), 0, false, QString()});
     }
     return fields;
@@ -90,16 +93,19 @@ int Digits(const char *text, int count)
     return n;
 }
 
-// The engine's stored form of a date and time, "YYYY-MM-DD hh:mm:ss.zzz";
-// any other text takes the engine's own reading.
+// The engine's stored forms of a date and time: "YYYY-MM-DD hh:mm:ss" as
+// DATETIME columns keep it, or with ".zzz" as getdate() gives it; any other
+// text takes the engine's own reading.
 bool StoredDateTime(QByteArrayView text, qint64 &julianDay, qint32 &ms)
 {
     const char *t = text.data();
-    if (text.size() != 23 || t[4] != '-' || t[7] != '-' || t[10] != ' ' || t[13] != ':' || t[16] != ':' || t[19] != '.')
+    const bool withMilliseconds = text.size() == 23 && t[19] == '.';
+    if ((text.size() != 19 && !withMilliseconds) || t[4] != '-' || t[7] != '-' || t[10] != ' ' || t[13] != ':'
+        || t[16] != ':')
         return false;
     const QDate date(Digits(t, 4), Digits(t + 5, 2), Digits(t + 8, 2));
     const int hour = Digits(t + 11, 2), minute = Digits(t + 14, 2), second = Digits(t + 17, 2);
-    const int milli = Digits(t + 20, 3);
+    const int milli = withMilliseconds ? Digits(t + 20, 3) : 0;
     if (!date.isValid() || !QTime::isValid(hour, minute, second, milli))
         return false;
     julianDay = date.toJulianDay();
@@ -117,31 +123,31 @@ bool FitsInteger(FieldType type, qint64 n)
 // A value of the engine's row packed for a field, for the storage classes a
 // column of that kind normally holds; false leaves it to the conversion of
 // the engine's typed value.
-bool PackDirect(const SqlRow &row, int c, FieldType type, PackedValue &out)
+bool PackDirect(const SqlRow::Cell &cell, FieldType type, PackedValue &out)
 {
     using Storage = SqlRow::Storage;
-    const Storage storage = row.storage(c);
+    const Storage storage = cell.storage();
     const bool isNumber = storage == Storage::Integer || storage == Storage::Float;
     switch (type) {
     case FieldType::String:
     case FieldType::Memo:
-        return storage == Storage::Text && (out.bytes = row.bytes(c), true);
+        return storage == Storage::Text && (out.bytes = cell.bytes(), true);
     case FieldType::Blob:
-        return storage == Storage::Blob && (out.bytes = row.bytes(c), true);
+        return storage == Storage::Blob && (out.bytes = cell.bytes(), true);
     case FieldType::SmallInt:
     case FieldType::Integer:
     case FieldType::LargeInt:
-        out.word = row.integer(c);
+        out.word = cell.integer();
         return storage == Storage::Integer && FitsInteger(type, out.word);
     case FieldType::Boolean:
-        out.word = row.integer(c) != 0;
+        out.word = cell.integer() != 0;
         return storage == Storage::Integer;
     case FieldType::Float:
-        out.word = std::bit_cast<qint64>(row.real(c));
+        out.word = std::bit_cast<qint64>(cell.real());
         return isNumber;
     case FieldType::Currency: {
         bool fits = false;
-        out.word = isNumber ? Currency::FromDouble(row.real(c), &fits).Units() : 0;
+        out.word = isNumber ? Currency::FromDouble(cell.real(), &fits).Units() : 0;
         return fits;
     }
     case FieldType::Date:
@@ -149,7 +155,7 @@ bool PackDirect(const SqlRow &row, int c, FieldType type, PackedValue &out)
     case FieldType::DateTime:
         break;
     }
-    if (storage != Storage::Text || !StoredDateTime(row.bytes(c), out.word, out.ms))
+    if (storage != Storage::Text || !StoredDateTime(cell.bytes(), out.word, out.ms))
         return false;
     if (type == FieldType::Time)
         out.word = out.ms;
@@ -188,9 +194,10 @@ private:
     void Cell(const SqlRow &row, size_t c)
     {
         PackedValue packed;
-        if (row.storage(int(c)) == SqlRow::Storage::Null)
+        const SqlRow::Cell cell = row.cell(int(c));
+        if (cell.storage() == SqlRow::Storage::Null)
             return Null(c);
-        if (PackDirect(row, int(c), fields_[c].type, packed))
+        if (PackDirect(cell, fields_[c].type, packed))
             return Value(c, packed);
         Column converted(fields_[c].type);
         if (!AppendConverted(converted, fields_[c], row.value(int(c)), rows_, error_))

@@ -189,10 +189,24 @@ MaintenanceStatement parseStatement(TokenCursor &cursor)
 }
 
 // The statement after an optional "set nocount on|off", which the data set puts before every query.
+// Whether a text can start with "set" as the pattern below reads it (after
+// its blanks; the long s folds to "s"): most batches cannot, and skip it.
+bool mayStartWithSet(const QString &tsql)
+{
+    for (const QChar c : tsql) {
+        if (c == QLatin1Char(' ') || (c >= QLatin1Char('\t') && c <= QLatin1Char('\r')))
+            continue;
+        return c == QLatin1Char('s') || c == QLatin1Char('S') || c == QChar(0x017F);
+    }
+    return false;
+}
+
 QStringView withoutNoCount(const QString &tsql)
 {
     static const QRegularExpression noCount(QStringLiteral("^\\s*set\\s+nocount\\s+(on|off)\\s"),
                                             QRegularExpression::CaseInsensitiveOption);
+    if (!mayStartWithSet(tsql))
+        return QStringView(tsql).trimmed();
     const QRegularExpressionMatch match = noCount.match(tsql);
     return QStringView(tsql).mid(match.hasMatch() ? match.capturedLength() : 0).trimmed();
 }

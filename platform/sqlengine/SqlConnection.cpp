@@ -146,34 +146,48 @@ QString quoteName(const QString &name)
 
 }  // namespace
 
-SqlRow::Storage SqlRow::storage(int column) const
+SqlRow::Cell::Cell(sqlite3_value *value) : value_(value)
 {
-    switch (sqlite3_column_type(statement_, column)) {
-    case SQLITE_INTEGER: return Storage::Integer;
-    case SQLITE_FLOAT: return Storage::Float;
-    case SQLITE_TEXT: return Storage::Text;
-    case SQLITE_BLOB: return Storage::Blob;
-    default: return Storage::Null;
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        storage_ = Storage::Integer;
+        break;
+    case SQLITE_FLOAT:
+        storage_ = Storage::Float;
+        break;
+    case SQLITE_TEXT:
+        storage_ = Storage::Text;
+        break;
+    case SQLITE_BLOB:
+        storage_ = Storage::Blob;
+        break;
+    default:
+        storage_ = Storage::Null;
+        break;
     }
 }
 
-qint64 SqlRow::integer(int column) const
+qint64 SqlRow::Cell::integer() const
 {
-    return sqlite3_column_int64(statement_, column);
+    return sqlite3_value_int64(value_);
 }
 
-double SqlRow::real(int column) const
+double SqlRow::Cell::real() const
 {
-    return sqlite3_column_double(statement_, column);
+    return sqlite3_value_double(value_);
 }
 
-QByteArrayView SqlRow::bytes(int column) const
+QByteArrayView SqlRow::Cell::bytes() const
 {
     // The pointer first, then the size, as SQLite asks.
-    const char *data = storage(column) == Storage::Blob
-                           ? static_cast<const char *>(sqlite3_column_blob(statement_, column))
-                           : reinterpret_cast<const char *>(sqlite3_column_text(statement_, column));
-    return QByteArrayView(data, sqlite3_column_bytes(statement_, column));
+    const char *data = storage_ == Storage::Blob ? static_cast<const char *>(sqlite3_value_blob(value_))
+                                                 : reinterpret_cast<const char *>(sqlite3_value_text(value_));
+    return QByteArrayView(data, sqlite3_value_bytes(value_));
+}
+
+SqlRow::Cell SqlRow::cell(int column) const
+{
+    return Cell(sqlite3_column_value(statement_, column));
 }
 
 QVariant SqlRow::value(int column) const
@@ -240,6 +254,18 @@ void SqlConnection::nativeStep(const char *sql)
         sqlite3_free(message);
         throw SqlError(text);
     }
+}
+
+void SqlConnection::cachedStep(const QString &sql)
+{
+    const std::shared_ptr<PreparedSlot> holder = prepared(sql);
+    const int rc = sqlite3_step(holder->statement);
+    const QString text = rc == SQLITE_DONE                     ? QString()
+                         : sqlite3_errcode(db_) == SQLITE_AUTH ? refusal_
+                                                               : QString::fromUtf8(sqlite3_errmsg(db_));
+    sqlite3_reset(holder->statement);
+    if (rc != SQLITE_DONE)
+        throw SqlError(text);
 }
 
 // Statements may read the catalogue (master.mdf and the connection's
@@ -398,7 +424,7 @@ BatchResult SqlConnection::execute(const QString &tsql, const SqlParameters &par
     if (ownTransaction)
         beginTransaction(plan.writes());
     else
-        nativeStep("SAVEPOINT tsql_batch");
+        cachedStep(QStringLiteral("SAVEPOINT tsql_batch"));
     try {
         runPlan(bound, parameters, result, firstResult);
     } catch (...) {
@@ -413,7 +439,7 @@ BatchResult SqlConnection::execute(const QString &tsql, const SqlParameters &par
     if (ownTransaction)
         commitTransaction();
     else
-        nativeStep("RELEASE tsql_batch");
+        cachedStep(QStringLiteral("RELEASE tsql_batch"));
     return result;
 }
 
@@ -769,13 +795,13 @@ void SqlConnection::beginTransaction(bool immediate)
 {
     if (inTransaction())
         throw SqlError(QStringLiteral("A transaction is already open on this connection"));
-    nativeStep(immediate ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED");
+    cachedStep(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN DEFERRED"));
 }
 
 void SqlConnection::commitTransaction()
 {
     try {
-        nativeStep("COMMIT");
+        cachedStep(QStringLiteral("COMMIT"));
     } catch (...) {
         rollbackTransaction();
         throw;

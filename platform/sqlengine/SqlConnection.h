@@ -12,6 +12,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 struct MaintenanceStatement;
 
 // The row a statement stands on, read in place while the engine steps it.
@@ -19,11 +20,25 @@ class SqlRow {
 public:
     enum class Storage { Null, Integer, Float, Text, Blob };
 
-    Storage storage(int column) const;
-    qint64 integer(int column) const;
-    double real(int column) const;
-    // A text's UTF-8 or a blob's bytes; valid until the next row.
-    QByteArrayView bytes(int column) const;
+    // One value of the row: the column is looked up once for all its reads
+    // (a connection is used by one thread, so the unguarded value is safe).
+    class Cell {
+    public:
+        Storage storage() const { return storage_; }
+        qint64 integer() const;
+        double real() const;
+        // A text's UTF-8 or a blob's bytes; valid until the next row.
+        QByteArrayView bytes() const;
+
+    private:
+        friend class SqlRow;
+        explicit Cell(sqlite3_value *value);
+
+        sqlite3_value *value_;
+        Storage storage_;
+    };
+
+    Cell cell(int column) const;
     // The value as execute() gives it in a result set.
     QVariant value(int column) const;
 
@@ -140,6 +155,8 @@ private:
     QVariantList bindArguments(const Routine &routine, const QList<ExecArgument> &arguments) const;
     const Routine *findRoutine(const QString &name) const;
     void nativeStep(const char *sql);
+    // A statement without rows run often (BEGIN, COMMIT, savepoints): prepared once.
+    void cachedStep(const QString &sql);
     static int authorize(void *self, int action, const char *object, const char *detail, const char *schema,
                          const char *trigger);
     [[noreturn]] void failPrepare();

@@ -79,7 +79,8 @@ TEST_F(DBPkgTest, ValuesInAnyStorageReadAsTheEngineTypesThem)
         "INSERT INTO T_TEST(ID,NAME,AMT,QTY,FLAG,DAY,PIC) VALUES"
         "('C', 42, '7.5', '12', '1', '2024/01/02', 'abc'),"
         "('D', 'x' || char(0) || '名', 0.1, 2147483647, 0, '2024-02-29 23:59:59.999', X'00FF'),"
-        "('E', '', 900000000000000, -2147483648, 7, '1900-01-01 00:00:00.000', X'')");
+        "('E', '', 900000000000000, -2147483648, 7, '1900-01-01 00:00:00.000', X''),"
+        "('G', 'g', 1, 1, 1, '2024-03-01 08:15:30', NULL)");
     Open("select * from T_TEST order by ID");
     const ResultSet engine = MainConn->Direct().query("select * from T_TEST order by ID");
     ASSERT_EQ(db.qry->RecordCount(), engine.rows.size());
@@ -95,7 +96,7 @@ TEST_F(DBPkgTest, ValuesInAnyStorageReadAsTheEngineTypesThem)
     QString error;
     EXPECT_FALSE(db.DBSQL("select * from T_TEST order by ID", error));
     EXPECT_EQ(error, "Row 6: 'no date' is not a valid value for field 'DAY'");
-    EXPECT_EQ(db.qry->RecordCount(), 5);
+    EXPECT_EQ(db.qry->RecordCount(), 6);
 }
 
 // The server writes a result's packet straight from the engine's rows: the

@@ -61,6 +61,12 @@ TEST(DataSet, LoadRefusesBadContentAndKeepsWhatItHad)
         std::vector<Record> rows;
     } cases[] = {
         {"duplicate name", {{"ID", FieldType::String}, {"id", FieldType::Integer}}, {}},
+        {"duplicate further on",
+         {{"ID", FieldType::String}, {"NAME", FieldType::String}, {"Name", FieldType::Memo}},
+         {}},
+        {"duplicate non-ASCII name",
+         {{"Äpfel", FieldType::String}, {"ID", FieldType::String}, {"äPFEL", FieldType::String}},
+         {}},
         {"empty name", {{" ", FieldType::String}}, {}},
         {"short row", {{"A", FieldType::String}, {"B", FieldType::String}}, {{"x"}}},
         {"text in integer", {{"N", FieldType::Integer}}, {{"12"}, {"abc"}}},

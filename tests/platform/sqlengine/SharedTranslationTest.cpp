@@ -137,6 +137,27 @@ TEST_F(SharedTranslationTest, AFailingStatementInsideATransactionUndoesOnlyItsel
               QStringLiteral("1|3|kept;2|5|NULL;3|0|NULL;30|NULL|NULL"));
 }
 
+// Translations and prepared statements (the transactions' own among them)
+// are kept by text: a replaced view is read as it now is, and a transaction
+// still begins and ends after the schema changed.
+TEST_F(SharedTranslationTest, KeptStatementsFollowAReplacedView)
+{
+    db->executeNative(QStringLiteral("CREATE VIEW V_ITEM AS SELECT ID FROM T_ITEM"));
+    const QString query = QStringLiteral("select ID from V_ITEM order by ID");
+    const auto batchInTransaction = [this](const QString &tsql) {
+        SqlTransaction transaction(*db);
+        db->execute(tsql);
+        transaction.commit();
+    };
+    EXPECT_EQ(first(query), QStringLiteral("1;2;3"));
+    batchInTransaction(QStringLiteral("update T_ITEM set NOTE = 'a' where ID = '1'"));
+    db->executeNative(QStringLiteral("DROP VIEW V_ITEM; CREATE VIEW V_ITEM AS SELECT NAME AS ID FROM T_ITEM"));
+    EXPECT_EQ(first(query), QStringLiteral("Apple;O'Brien;pear"));
+    batchInTransaction(QStringLiteral("update T_ITEM set NOTE = 'b' where ID = '1'"));
+    EXPECT_EQ(first(QStringLiteral("select NOTE from T_ITEM where ID = '1'")), QStringLiteral("b"));
+    EXPECT_FALSE(db->inTransaction());
+}
+
 TEST(LruCache, DropsTheEntryUsedLeastRecently)
 {
     LruCache<int> cache(2);
