@@ -1,7 +1,5 @@
 #include "platform/sqlengine/Translator.h"
 
-#include <QRegularExpression>
-
 #include "platform/sqlengine/DateText.h"
 #include "platform/sqlengine/EngineFunctions.h"
 #include "platform/sqlengine/Tokenizer.h"
