@@ -1,0 +1,132 @@
+// The stored-value top-up procedure on the shipped database: what one call
+// writes, what it refuses (leaving every row as it was) and a repeated call.
+#include "core/data/DBConnection.h"
+#include "core/data/Globals.h"
+#include "database/ConsumptionRoutines.h"
+#include "platform/sqlengine/SqlConnection.h"
+#include "support/ShopDatabaseFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ChargeProcedureTest : public ShopDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        ShopDatabaseTest::SetUp();
+        Db().execute(QStringLiteral(
+            "insert into T_L_CLIENTLEVEL(ID, NAME, NOTCHARGE) values('lv', 'gold', 0) "
+            "insert into T_L_CLIENTLEVEL(ID, NAME, NOTCHARGE) values('nc', 'none', 1) "
+            "insert into T_L_CLIENT(ID, CODE, NAME, AMT, T_L_CLIENTLEVEL_ID) values('c1', '001', 'Ann', 50, 'lv') "
+            "insert into T_L_CLIENT(ID, CODE, NAME, AMT, ISSTOP) values('stopped', '002', 'Bo', 0, 1) "
+            "insert into T_L_CLIENT(ID, CODE, NAME, AMT, BBACK) values('returned', '003', 'Cy', 0, 1) "
+            "insert into T_L_CLIENT(ID, CODE, NAME, AMT, ENDDATE) values('expired', '004', 'Di', 0, '2001-01-01') "
+            "insert into T_L_CLIENT(ID, CODE, NAME, AMT, T_L_CLIENTLEVEL_ID) values('nocharge', '005', 'Ed', 0, "
+            "'nc')"));
+    }
+
+    SqlConnection &Db() { return MainConn->Direct(); }
+
+    // Bill, tender rows and balance of c1 as one text.
+    QString State()
+    {
+        QString text = Scalar(QStringLiteral("select AMT from T_L_CLIENT where ID='c1'"));
+        for (const QVariantList &row :
+             Db().query(QStringLiteral("select ID, AMT, GIVEAMT, CASHCOST, REMARK from T_L_CHARGE order by ID")).rows)
+            text += QStringLiteral(" | %1 %2 %3 %4 %5")
+                        .arg(row.value(0).toString(), row.value(1).toString(), row.value(2).toString(),
+                             row.value(3).toString(), row.value(4).toString());
+        for (const QVariantList &row :
+             Db().query(QStringLiteral("select PAYTYPE, AMT, CALLTYPE from T_D_COSTCASH order by PAYTYPE")).rows)
+            text += QStringLiteral(" ; %1 %2 %3")
+                        .arg(row.value(0).toString(), row.value(1).toString(), row.value(2).toString());
+        return text;
+    }
+
+    void SetOption(const char *name, const char *value)
+    {
+        Db().execute(QStringLiteral("update T_F_ACCOPT set VALUE=:v where NAME=:n"),
+                     {{QStringLiteral("v"), QLatin1String(value)}, {QStringLiteral("n"), QLatin1String(name)}});
+    }
+};
+
+// ID, member, total, gift, paid, remark, checkout amount, cash, bank, bank
+// number, other, other remark, change, trade number, Alipay, WeChat Pay,
+// salesmen, Pavlen.
+QString Call(const char *arguments)
+{
+    return QStringLiteral("exec PRO_SAVECHARGEAMT ") + QString::fromUtf8(arguments);
+}
+
+TEST_F(ChargeProcedureTest, CreditsPaidPlusGiftWithOneRowPerTenderAndTheCashNetOfChange)
+{
+    const struct {
+        const char *call;
+        const char *state;
+    } cases[] = {
+        {"'b1','c1','-1','-1',600,100,500,'O''Brien; drop table T_L_CLIENT --',500,520,0,'',0,'',20",
+         "650 | b1 600 100 500 O'Brien; drop table T_L_CLIENT -- ; CASH 500 CZCZ"},
+        {"'b2','c1','-1','-1',10.01,0,10.01,'',10.01,5,2.01,'6222',3.00,'voucher',0,'',0,0,'',0",
+         "60.01 | b2 10.01 0 5  ; BANK 2.01 CZCZ ; CASH 5 CZCZ ; OTHER 3 CZCZ"},
+        {"'b3','c1','-1','-1',100,0,100,'',100,0,0,'',0,'',0,'T9',40,30,'e1',30",
+         "150 | b3 100 0 0  ; ALIPAY 40 CZCZ ; PAVLEN 30 CZCZ ; WXPAY 30 CZCZ"},
+    };
+    for (const auto &c : cases) {
+        Db().execute(QStringLiteral("delete from T_L_CHARGE delete from T_D_COSTCASH update T_L_CLIENT set AMT=50"));
+        Db().execute(Call(c.call));
+        EXPECT_EQ(State().toStdString(), c.state) << c.call;
+    }
+}
+
+TEST_F(ChargeProcedureTest, RefusesWholeAndLeavesEveryRow)
+{
+    const struct {
+        const char *call;
+        QString refusal;
+    } cases[] = {
+        {"'b1','nobody','-1','-1',10,0,10,'',10,10,0,'',0,'',0", ConsumptionText::UnknownMember},
+        {"'b1','-1','-1','-1',10,0,10,'',10,10,0,'',0,'',0", QStringLiteral("散客不能进行此操作！")},
+        {"'b1','stopped','-1','-1',10,0,10,'',10,10,0,'',0,'',0", QStringLiteral("该会员已停用！")},
+        {"'b1','returned','-1','-1',10,0,10,'',10,10,0,'',0,'',0", QStringLiteral("该会员卡已退卡！")},
+        {"'b1','expired','-1','-1',10,0,10,'',10,10,0,'',0,'',0", QStringLiteral("该会员卡已过期！")},
+        {"'b1','nocharge','-1','-1',10,0,10,'',10,10,0,'',0,'',0", QStringLiteral("该会员级别不允许充值！")},
+        {"'b1','c1','-1','-1',0,0,0,'',0,0,0,'',0,'',0", ConsumptionText::BelowZeroCharge},
+        {"'b1','c1','-1','-1',50,100,-50,'',-50,0,0,'',0,'',50", ConsumptionText::BelowZeroCharge},
+        {"'b1','c1','-1','-1',600,100,501,'',501,501,0,'',0,'',0", ConsumptionText::TotalMismatch},
+        {"'b1','c1','-1','-1',10.01,0,10.01,'',10.01,10,0,'',0,'',0", ConsumptionText::TenderMismatch},
+        {"'b1','c1','-1','-1',10,0,10,'',10,10,0,'',0,'',0,'',0,0,'',0,'surplus'", QString()},
+    };
+    const QString before = State();
+    for (const auto &c : cases) {
+        try {
+            Db().execute(Call(c.call));
+            ADD_FAILURE() << "saved: " << c.call;
+        } catch (const SqlError &error) {
+            EXPECT_TRUE(error.text().contains(c.refusal)) << error.text().toStdString();
+        }
+        EXPECT_EQ(State().toStdString(), before.toStdString()) << c.call;
+    }
+}
+
+// A refund top-up under CHARGEFUZHI, but never below a zero balance.
+TEST_F(ChargeProcedureTest, NegativeTopUpsOnlyWhenAllowedAndNeverBelowZero)
+{
+    SetOption("CHARGEFUZHI", "1");
+    Db().execute(Call("'r1','c1','-1','-1',-30,0,-30,'',-30,0,0,'',0,'',30"));
+    EXPECT_EQ(State().toStdString(), "20 | r1 -30 0 -30  ; CASH -30 CZCZ");
+    EXPECT_THROW(Db().execute(Call("'r2','c1','-1','-1',-20.01,0,-20.01,'',-20.01,0,0,'',0,'',20.01")), SqlError);
+    EXPECT_EQ(Scalar(QStringLiteral("select AMT from T_L_CLIENT where ID='c1'")), QStringLiteral("20"));
+}
+
+TEST_F(ChargeProcedureTest, ARepeatedCallSavesOnceAndAnotherAmountUnderItsIdIsRefused)
+{
+    const QString call = Call("'b1','c1','-1','-1',600,100,500,'',500,500,0,'',0,'',0");
+    Db().execute(call);
+    Db().execute(call);
+    EXPECT_EQ(State().toStdString(), "650 | b1 600 100 500  ; CASH 500 CZCZ");
+    EXPECT_THROW(Db().execute(Call("'b1','c1','-1','-1',700,200,500,'',500,500,0,'',0,'',0")), SqlError);
+    EXPECT_EQ(State().toStdString(), "650 | b1 600 100 500  ; CASH 500 CZCZ");
+}
+
+}   // namespace
