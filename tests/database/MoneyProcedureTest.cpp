@@ -1,4 +1,4 @@
-// The stored-value top-up procedure on the shipped database: what one call
+// The money-operation procedures on the shipped database: what one call
 // writes, what it refuses (leaving every row as it was) and a repeated call.
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
@@ -16,9 +16,10 @@ protected:
     {
         ShopDatabaseTest::SetUp();
         Db().execute(QStringLiteral(
-            "insert into T_L_CLIENTLEVEL(ID, NAME, NOTCHARGE) values('lv', 'gold', 0) "
+            "insert into T_L_CLIENTLEVEL(ID, NAME, NOTCHARGE, JFCOST, JFGET) values('lv', 'gold', 0, 10, 1) "
             "insert into T_L_CLIENTLEVEL(ID, NAME, NOTCHARGE) values('nc', 'none', 1) "
             "insert into T_L_CLIENT(ID, CODE, NAME, AMT, T_L_CLIENTLEVEL_ID) values('c1', '001', 'Ann', 50, 'lv') "
+            "update T_L_CLIENT set JF=100 where ID='c1' update T_F_ACCOPT set VALUE='100' where NAME='JFDXNUM' "
             "insert into T_L_CLIENT(ID, CODE, NAME, AMT, ISSTOP) values('stopped', '002', 'Bo', 0, 1) "
             "insert into T_L_CLIENT(ID, CODE, NAME, AMT, BBACK) values('returned', '003', 'Cy', 0, 1) "
             "insert into T_L_CLIENT(ID, CODE, NAME, AMT, ENDDATE) values('expired', '004', 'Di', 0, '2001-01-01') "
@@ -127,6 +128,104 @@ TEST_F(ChargeProcedureTest, ARepeatedCallSavesOnceAndAnotherAmountUnderItsIdIsRe
     EXPECT_EQ(State().toStdString(), "650 | b1 600 100 500  ; CASH 500 CZCZ");
     EXPECT_THROW(Db().execute(Call("'b1','c1','-1','-1',700,200,500,'',500,500,0,'',0,'',0")), SqlError);
     EXPECT_EQ(State().toStdString(), "650 | b1 600 100 500  ; CASH 500 CZCZ");
+}
+
+class QuickCostProcedureTest : public ChargeProcedureTest {
+protected:
+    // Balance, points and visits of c1, then bills, tender and ledger rows.
+    QString CostState()
+    {
+        QString text;
+        const auto add = [&](const char *sql) {
+            for (const QVariantList &row : Db().query(QString::fromUtf8(sql)).rows) {
+                QStringList values;
+                for (const QVariant &value : row)
+                    values << value.toString();
+                text += values.join(QLatin1Char(' ')) + QStringLiteral(" | ");
+            }
+        };
+        add("select AMT, JF, COSTTIMES, COSTAMT from T_L_CLIENT where ID='c1'");
+        add("select ID, T_L_CLIENT_ID, AMT, ACTUALAMT, CARDCOST, CASHCOST, JFCOST, JF, REMARK from T_L_COST order by "
+            "ID");
+        add("select PAYTYPE, AMT from T_D_COSTCASH where CALLTYPE='KSXF' order by BILLID, PAYTYPE");
+        add("select ID, JF from T_L_JF order by ID");
+        return text;
+    }
+};
+
+// ID, member, shop, operator, salesmen, amount, remark, checkout amount,
+// card, points money, points, cash, bank, bank number, other, other remark,
+// change, then optionally trade number, Alipay, WeChat Pay, coupon code,
+// coupon, Pavlen.
+QString CostCall(const char *arguments)
+{
+    return QStringLiteral("exec PRO_SAVECOSTAMT ") + QString::fromUtf8(arguments);
+}
+
+TEST_F(QuickCostProcedureTest, SavesBillTendersBalancePointsAndLedger)
+{
+    const struct {
+        const char *call;
+        const char *state;
+    } cases[] = {
+        {"'k1','c1','-1','-1','',100,'O''Neil --',100,30,0,0,80,0,'',0,'',10",
+         "20 110 1 100 | k1 c1 100 100 30 70 0 10 O'Neil -- | CARD 30 | CASH 70 | k1-JF 10 | "},
+        {"'k2','c1','-1','-1','',20,'',20,0,0.5,50,19.5,0,'',0,'',0",
+         "50 51 1 20 | k2 c1 20 20 0 19.5 0.5 1  | CASH 19.5 | JF 0.5 | k2-JF 1 | k2-JFDX -50 | "},
+        {"'k3','-1','-1','-1','',12.34,'',12.34,0,0,0,12.34,0,'',0,'',0",
+         "50 100 0 0 | k3 -1 12.34 12.34 0 12.34 0 0  | CASH 12.34 | "},
+        {"'k4','nocharge','-1','-1','',5,'',4,0,0,0,0,0,'',0,'',0,'T1',4,0,'',0,0",
+         "50 100 0 0 | k4 nocharge 5 4 0 0 0 0  | ALIPAY 4 | "},
+    };
+    for (const auto &c : cases) {
+        Db().execute(QStringLiteral("delete from T_L_COST delete from T_D_COSTCASH delete from T_L_JF "
+                                    "update T_L_CLIENT set AMT=50, JF=100, COSTTIMES=0, COSTAMT=0 where ID='c1'"));
+        Db().execute(CostCall(c.call));
+        EXPECT_EQ(CostState().toStdString(), c.state) << c.call;
+    }
+}
+
+TEST_F(QuickCostProcedureTest, RefusesWholeAndLeavesEveryRow)
+{
+    const struct {
+        const char *call;
+        QString refusal;
+    } cases[] = {
+        {"'k1','stopped','-1','-1','',10,'',10,0,0,0,10,0,'',0,'',0", QStringLiteral("该会员已停用！")},
+        {"'k1','returned','-1','-1','',10,'',10,0,0,0,10,0,'',0,'',0", QStringLiteral("该会员卡已退卡！")},
+        {"'k1','expired','-1','-1','',10,'',10,0,0,0,10,0,'',0,'',0", QStringLiteral("该会员卡已过期！")},
+        {"'k1','c1','-1','-1','',0,'',0,0,0,0,0,0,'',0,'',0", ConsumptionText::AmountNotPositive},
+        {"'k1','c1','-1','-1','',-5,'',-5,0,0,0,-5,0,'',0,'',0", ConsumptionText::AmountNotPositive},
+        {"'k1','-1','-1','-1','',10,'',10,10,0,0,0,0,'',0,'',0", ConsumptionText::WalkInTender},
+        {"'k1','c1','-1','-1','',60,'',60,60,0,0,0,0,'',0,'',0", ConsumptionText::BalanceTooSmall},
+        {"'k1','c1','-1','-1','',10,'',10,0,0.5,49,9.5,0,'',0,'',0", ConsumptionText::PointsMismatch},
+        {"'k1','c1','-1','-1','',10,'',10,0,2,200,8,0,'',0,'',0", ConsumptionText::PointsTooFew},
+        {"'k1','c1','-1','-1','',10.01,'',10.01,0,0,0,10,0,'',0,'',0", ConsumptionText::TenderMismatch},
+        {"'k1','c1','-1','-1','',10,'',10,-5,0,0,15,0,'',0,'',0", ConsumptionText::TenderMismatch},
+        {"'k1','c1','-1','-1','',10,'',10,0,0,0,0,0,'',0,'',0,'',0,0,'NOPE',10,0",
+         QStringLiteral("电子券信息不存在！")},
+    };
+    const QString before = CostState();
+    for (const auto &c : cases) {
+        try {
+            Db().execute(CostCall(c.call));
+            ADD_FAILURE() << "saved: " << c.call;
+        } catch (const SqlError &error) {
+            EXPECT_TRUE(error.text().contains(c.refusal)) << error.text().toStdString();
+        }
+        EXPECT_EQ(CostState().toStdString(), before.toStdString()) << c.call;
+    }
+}
+
+TEST_F(QuickCostProcedureTest, OverdrawsOnlyUnderCanTouZhiAndSavesARepeatedCallOnce)
+{
+    SetOption("CanTouZhi", "1");
+    const QString call = CostCall("'k1','c1','-1','-1','',60,'',60,60,0,0,0,0,'',0,'',0");
+    Db().execute(call);
+    Db().execute(call);
+    EXPECT_EQ(CostState().toStdString(), "-10 106 1 60 | k1 c1 60 60 60 0 0 6  | CARD 60 | k1-JF 6 | ");
+    EXPECT_THROW(Db().execute(CostCall("'k1','c1','-1','-1','',70,'',70,70,0,0,0,0,'',0,'',0")), SqlError);
+    EXPECT_EQ(Scalar(QStringLiteral("select AMT from T_L_CLIENT where ID='c1'")), QStringLiteral("-10"));
 }
 
 }   // namespace
