@@ -105,6 +105,15 @@ void CheckChargeAmounts(RoutineCall &call, const Charge &charge)
         call.refuse(ConsumptionText::TenderMismatch);
 }
 
+// The member's balance and points once the bill's changes are made.
+void RecordMemberAfter(RoutineCall &call, const char *table, const QString &billId, const QString &member)
+{
+    call.connection().execute(QStringLiteral("update %1 set AFTERAMT=(select AMT from T_L_CLIENT where ID=:member), "
+                                             "AFTERJF=(select JF from T_L_CLIENT where ID=:member) where ID=:id")
+                                  .arg(QLatin1String(table)),
+                              {{QStringLiteral("member"), member}, {QStringLiteral("id"), billId}});
+}
+
 // What a repeated call must match of the bill saved under its ID.
 struct SavedBill {
     const char *table;
@@ -156,9 +165,11 @@ void InsertTenders(RoutineCall &call, const QString &billId, const QString &call
 void InsertCharge(RoutineCall &call, const Charge &charge)
 {
     call.connection().execute(
-        QStringLiteral("insert into T_L_CHARGE(ID, BILLCODE, CHARGETYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, GIVEAMT, "
-                       "CASHCOST, BANKCOST, REMARK, CREATEDATE, CREATEUSER) values(:id, :id, :type, :member, :shop, "
-                       ":total, :gift, :cash, :bank, :remark, getdate(), :user)"),
+        QStringLiteral(
+            "insert into T_L_CHARGE(ID, BILLCODE, CHARGETYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, GIVEAMT, "
+            "CASHCOST, BANKCOST, REMARK, CREATEDATE, CREATEUSER, T_L_YEWUYUAN_ID, TRADENO, ZHAOLING) values(:id, "
+            ":id, :type, :member, :shop, :total, :gift, :cash, :bank, :remark, getdate(), :user, :salesmen, "
+            ":tradeno, :change)"),
         {{QStringLiteral("id"), charge.id},
          {QStringLiteral("type"), kChargeCallType},
          {QStringLiteral("member"), charge.member},
@@ -166,6 +177,9 @@ void InsertCharge(RoutineCall &call, const Charge &charge)
          {QStringLiteral("total"), charge.total.ToText()},
          {QStringLiteral("gift"), charge.gift.ToText()},
          {QStringLiteral("cash"), charge.tenders.at(0).amount.ToText()},
+         {QStringLiteral("salesmen"), call.text(QStringLiteral("@T_L_YEWUYUAN_ID"))},
+         {QStringLiteral("tradeno"), call.text(QStringLiteral("@TRADENO"))},
+         {QStringLiteral("change"), MoneyArg(call, "@ZHAOLING").ToText()},
          {QStringLiteral("bank"), charge.tenders.at(1).amount.ToText()},
          {QStringLiteral("remark"), call.text(QStringLiteral("@REMARK"))},
          {QStringLiteral("user"), call.text(QStringLiteral("@USERID"))}});
@@ -181,6 +195,7 @@ void SaveChargeAmt(RoutineCall &call)
     InsertCharge(call, charge);
     InsertTenders(call, charge.id, kChargeCallType, charge.tenders);
     ChangeMemberBalance(call, charge.member, charge.total, false);
+    RecordMemberAfter(call, "T_L_CHARGE", charge.id, charge.member);
 }
 
 const QString kQuickCostCallType = QStringLiteral("KSXF");
@@ -305,10 +320,12 @@ qint64 EarnedPoints(RoutineCall &call, const Cost &cost)
 void InsertCost(RoutineCall &call, const Cost &cost, qint64 earned)
 {
     call.connection().execute(
-        QStringLiteral("insert into T_L_COST(ID, BILLCODE, COSTTYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, ACTUALAMT, "
-                       "CARDCOST, CASHCOST, BANKCOST, JFCOST, OTHERCOST, JF, REMARK, CREATEDATE, CREATEUSER) "
-                       "values(:id, :id, :type, :member, :shop, :amt, :actual, :card, :cash, :bank, :points, :other, "
-                       ":earned, :remark, getdate(), :user)"),
+        QStringLiteral(
+            "insert into T_L_COST(ID, BILLCODE, COSTTYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, ACTUALAMT, "
+            "CARDCOST, CASHCOST, BANKCOST, JFCOST, OTHERCOST, JF, REMARK, CREATEDATE, CREATEUSER, T_L_YEWUYUAN_ID, "
+            "TRADENO, ZHAOLING, COSTJF, COUPONCODE, COUPONCOST) values(:id, :id, :type, :member, :shop, :amt, "
+            ":actual, :card, :cash, :bank, :points, :other, :earned, :remark, getdate(), :user, :salesmen, "
+            ":tradeno, :change, :costjf, :coupon, :couponcost)"),
         {{QStringLiteral("id"), cost.id},
          {QStringLiteral("type"), kQuickCostCallType},
          {QStringLiteral("member"), cost.member},
@@ -321,6 +338,12 @@ void InsertCost(RoutineCall &call, const Cost &cost, qint64 earned)
          {QStringLiteral("points"), cost.points.ToText()},
          {QStringLiteral("other"), cost.tenders.at(2).amount.ToText()},
          {QStringLiteral("earned"), earned},
+         {QStringLiteral("salesmen"), call.text(QStringLiteral("@T_L_YEWUYUAN_ID"))},
+         {QStringLiteral("tradeno"), call.text(QStringLiteral("@TRADENO"))},
+         {QStringLiteral("change"), MoneyArg(call, "@ZHAOLING").ToText()},
+         {QStringLiteral("costjf"), cost.pointsCharged},
+         {QStringLiteral("coupon"), cost.couponCode},
+         {QStringLiteral("couponcost"), cost.coupon.ToText()},
          {QStringLiteral("remark"), call.text(QStringLiteral("@REMARK"))},
          {QStringLiteral("user"), call.text(QStringLiteral("@USERID"))}});
 }
@@ -354,6 +377,8 @@ void SaveCostAmt(RoutineCall &call)
     InsertCost(call, cost, earned);
     InsertTenders(call, cost.id, kQuickCostCallType, cost.tenders);
     ChangeMemberForCost(call, cost, earned);
+    if (!IsWalkIn(cost.member))
+        RecordMemberAfter(call, "T_L_COST", cost.id, cost.member);
 }
 
 // Read in the caller's transaction, changed exactly, written back only where

@@ -34,10 +34,13 @@ protected:
     {
         QString text = Scalar(QStringLiteral("select AMT from T_L_CLIENT where ID='c1'"));
         for (const QVariantList &row :
-             Db().query(QStringLiteral("select ID, AMT, GIVEAMT, CASHCOST, REMARK from T_L_CHARGE order by ID")).rows)
-            text += QStringLiteral(" | %1 %2 %3 %4 %5")
+             Db().query(QStringLiteral("select ID, AMT, GIVEAMT, CASHCOST, REMARK, AFTERAMT, T_L_YEWUYUAN_ID, TRADENO "
+                                       "from T_L_CHARGE order by ID"))
+                 .rows)
+            text += QStringLiteral(" | %1 %2 %3 %4 %5 after %6 %7 %8")
                         .arg(row.value(0).toString(), row.value(1).toString(), row.value(2).toString(),
-                             row.value(3).toString(), row.value(4).toString());
+                             row.value(3).toString(), row.value(4).toString(), row.value(5).toString(),
+                             row.value(6).toString(), row.value(7).toString());
         for (const QVariantList &row :
              Db().query(QStringLiteral("select PAYTYPE, AMT, CALLTYPE from T_D_COSTCASH order by PAYTYPE")).rows)
             text += QStringLiteral(" ; %1 %2 %3")
@@ -67,11 +70,11 @@ TEST_F(ChargeProcedureTest, CreditsPaidPlusGiftWithOneRowPerTenderAndTheCashNetO
         const char *state;
     } cases[] = {
         {"'b1','c1','-1','-1',600,100,500,'O''Brien; drop table T_L_CLIENT --',500,520,0,'',0,'',20",
-         "650 | b1 600 100 500 O'Brien; drop table T_L_CLIENT -- ; CASH 500 CZCZ"},
+         "650 | b1 600 100 500 O'Brien; drop table T_L_CLIENT -- after 650   ; CASH 500 CZCZ"},
         {"'b2','c1','-1','-1',10.01,0,10.01,'',10.01,5,2.01,'6222',3.00,'voucher',0,'',0,0,'',0",
-         "60.01 | b2 10.01 0 5  ; BANK 2.01 CZCZ ; CASH 5 CZCZ ; OTHER 3 CZCZ"},
+         "60.01 | b2 10.01 0 5  after 60.01   ; BANK 2.01 CZCZ ; CASH 5 CZCZ ; OTHER 3 CZCZ"},
         {"'b3','c1','-1','-1',100,0,100,'',100,0,0,'',0,'',0,'T9',40,30,'e1',30",
-         "150 | b3 100 0 0  ; ALIPAY 40 CZCZ ; PAVLEN 30 CZCZ ; WXPAY 30 CZCZ"},
+         "150 | b3 100 0 0  after 150 e1 T9 ; ALIPAY 40 CZCZ ; PAVLEN 30 CZCZ ; WXPAY 30 CZCZ"},
     };
     for (const auto &c : cases) {
         Db().execute(QStringLiteral("delete from T_L_CHARGE delete from T_D_COSTCASH update T_L_CLIENT set AMT=50"));
@@ -115,7 +118,7 @@ TEST_F(ChargeProcedureTest, NegativeTopUpsOnlyWhenAllowedAndNeverBelowZero)
 {
     SetOption("CHARGEFUZHI", "1");
     Db().execute(Call("'r1','c1','-1','-1',-30,0,-30,'',-30,0,0,'',0,'',30"));
-    EXPECT_EQ(State().toStdString(), "20 | r1 -30 0 -30  ; CASH -30 CZCZ");
+    EXPECT_EQ(State().toStdString(), "20 | r1 -30 0 -30  after 20   ; CASH -30 CZCZ");
     EXPECT_THROW(Db().execute(Call("'r2','c1','-1','-1',-20.01,0,-20.01,'',-20.01,0,0,'',0,'',20.01")), SqlError);
     EXPECT_EQ(Scalar(QStringLiteral("select AMT from T_L_CLIENT where ID='c1'")), QStringLiteral("20"));
 }
@@ -125,9 +128,9 @@ TEST_F(ChargeProcedureTest, ARepeatedCallSavesOnceAndAnotherAmountUnderItsIdIsRe
     const QString call = Call("'b1','c1','-1','-1',600,100,500,'',500,500,0,'',0,'',0");
     Db().execute(call);
     Db().execute(call);
-    EXPECT_EQ(State().toStdString(), "650 | b1 600 100 500  ; CASH 500 CZCZ");
+    EXPECT_EQ(State().toStdString(), "650 | b1 600 100 500  after 650   ; CASH 500 CZCZ");
     EXPECT_THROW(Db().execute(Call("'b1','c1','-1','-1',700,200,500,'',500,500,0,'',0,'',0")), SqlError);
-    EXPECT_EQ(State().toStdString(), "650 | b1 600 100 500  ; CASH 500 CZCZ");
+    EXPECT_EQ(State().toStdString(), "650 | b1 600 100 500  after 650   ; CASH 500 CZCZ");
 }
 
 class QuickCostProcedureTest : public ChargeProcedureTest {
@@ -145,7 +148,9 @@ protected:
             }
         };
         add("select AMT, JF, COSTTIMES, COSTAMT from T_L_CLIENT where ID='c1'");
-        add("select ID, T_L_CLIENT_ID, AMT, ACTUALAMT, CARDCOST, CASHCOST, JFCOST, JF, REMARK from T_L_COST order by "
+        add("select ID, T_L_CLIENT_ID, AMT, ACTUALAMT, CARDCOST, CASHCOST, JFCOST, JF, COSTJF, REMARK, AFTERAMT, "
+            "AFTERJF, T_L_YEWUYUAN_ID, TRADENO "
+            "from T_L_COST order by "
             "ID");
         add("select PAYTYPE, AMT from T_D_COSTCASH where CALLTYPE='KSXF' order by BILLID, PAYTYPE");
         add("select ID, JF from T_L_JF order by ID");
@@ -169,13 +174,13 @@ TEST_F(QuickCostProcedureTest, SavesBillTendersBalancePointsAndLedger)
         const char *state;
     } cases[] = {
         {"'k1','c1','-1','-1','',100,'O''Neil --',100,30,0,0,80,0,'',0,'',10",
-         "20 110 1 100 | k1 c1 100 100 30 70 0 10 O'Neil -- | CARD 30 | CASH 70 | k1-JF 10 | "},
+         "20 110 1 100 | k1 c1 100 100 30 70 0 10 0 O'Neil -- 20 110   | CARD 30 | CASH 70 | k1-JF 10 | "},
         {"'k2','c1','-1','-1','',20,'',20,0,0.5,50,19.5,0,'',0,'',0",
-         "50 51 1 20 | k2 c1 20 20 0 19.5 0.5 1  | CASH 19.5 | JF 0.5 | k2-JF 1 | k2-JFDX -50 | "},
+         "50 51 1 20 | k2 c1 20 20 0 19.5 0.5 1 50  50 51   | CASH 19.5 | JF 0.5 | k2-JF 1 | k2-JFDX -50 | "},
         {"'k3','-1','-1','-1','',12.34,'',12.34,0,0,0,12.34,0,'',0,'',0",
-         "50 100 0 0 | k3 -1 12.34 12.34 0 12.34 0 0  | CASH 12.34 | "},
-        {"'k4','nocharge','-1','-1','',5,'',4,0,0,0,0,0,'',0,'',0,'T1',4,0,'',0,0",
-         "50 100 0 0 | k4 nocharge 5 4 0 0 0 0  | ALIPAY 4 | "},
+         "50 100 0 0 | k3 -1 12.34 12.34 0 12.34 0 0 0      | CASH 12.34 | "},
+        {"'k4','nocharge','-1','-1','e1,e2',5,'',4,0,0,0,0,0,'',0,'',0,'T1',4,0,'',0,0",
+         "50 100 0 0 | k4 nocharge 5 4 0 0 0 0 0  0 0 e1,e2 T1 | ALIPAY 4 | "},
     };
     for (const auto &c : cases) {
         Db().execute(QStringLiteral("delete from T_L_COST delete from T_D_COSTCASH delete from T_L_JF "
@@ -223,7 +228,7 @@ TEST_F(QuickCostProcedureTest, OverdrawsOnlyUnderCanTouZhiAndSavesARepeatedCallO
     const QString call = CostCall("'k1','c1','-1','-1','',60,'',60,60,0,0,0,0,'',0,'',0");
     Db().execute(call);
     Db().execute(call);
-    EXPECT_EQ(CostState().toStdString(), "-10 106 1 60 | k1 c1 60 60 60 0 0 6  | CARD 60 | k1-JF 6 | ");
+    EXPECT_EQ(CostState().toStdString(), "-10 106 1 60 | k1 c1 60 60 60 0 0 6 0  -10 106   | CARD 60 | k1-JF 6 | ");
     EXPECT_THROW(Db().execute(CostCall("'k1','c1','-1','-1','',70,'',70,70,0,0,0,0,'',0,'',0")), SqlError);
     EXPECT_EQ(Scalar(QStringLiteral("select AMT from T_L_CLIENT where ID='c1'")), QStringLiteral("-10"));
 }
