@@ -3,10 +3,14 @@
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
 #include "database/ConsumptionRoutines.h"
+#include "database/ShopDatabase.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/ShopDatabaseFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -231,6 +235,38 @@ TEST_F(QuickCostProcedureTest, OverdrawsOnlyUnderCanTouZhiAndSavesARepeatedCallO
     EXPECT_EQ(CostState().toStdString(), "-10 106 1 60 | k1 c1 60 60 60 0 0 6 0  -10 106   | CARD 60 | k1-JF 6 | ");
     EXPECT_THROW(Db().execute(CostCall("'k1','c1','-1','-1','',70,'',70,70,0,0,0,0,'',0,'',0")), SqlError);
     EXPECT_EQ(Scalar(QStringLiteral("select AMT from T_L_CLIENT where ID='c1'")), QStringLiteral("-10"));
+}
+
+// Two workstations selling on one card at once: the balance is exact, never
+// below 0, and every refused sale left nothing behind.
+TEST_F(QuickCostProcedureTest, TwoConnectionsSellingOnOneCardNeverOverdrawIt)
+{
+    constexpr int kSalesEach = 40;
+    const SqlServer server(home.path() + QStringLiteral("/Data"));
+    std::atomic<int> saved = 0;
+    const auto sell = [&](int workstation) {
+        const std::unique_ptr<SqlConnection> own = server.connect(QString::fromLatin1(ShopDatabase::kName));
+        for (int i = 0; i < kSalesEach; ++i) {
+            try {
+                own->execute(CostCall(QStringLiteral("'w%1-%2','c1','-1','-1','',1,'',1,1,0,0,0,0,'',0,'',0")
+                                          .arg(workstation)
+                                          .arg(i)
+                                          .toUtf8()
+                                          .constData()));
+                ++saved;
+            } catch (const SqlError &) {
+            }
+        }
+    };
+    std::thread first(sell, 1);
+    std::thread second(sell, 2);
+    first.join();
+    second.join();
+    EXPECT_EQ(saved, 50);
+    EXPECT_EQ(Scalar(QStringLiteral("select AMT from T_L_CLIENT where ID='c1'")), QStringLiteral("0"));
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_COST")), saved.load());
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_D_COSTCASH")), saved.load());
+    EXPECT_EQ(Count(QStringLiteral("select COSTTIMES from T_L_CLIENT where ID='c1'")), saved.load());
 }
 
 }   // namespace
