@@ -1,4 +1,5 @@
 #include "database/CheckoutRoutines.h"
+#include "database/ConsumptionRoutines.h"
 #include "database/MainWindowRoutines.h"
 #include "database/MaintenanceRoutines.h"
 #include "database/MemberRoutines.h"
@@ -40,4 +41,5 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
     RegisterMaintenanceRoutines(routines);
     RegisterPaymentRoutines(routines);
     RegisterCheckoutRoutines(routines);
+    RegisterConsumptionRoutines(routines);
 }
