@@ -4,6 +4,11 @@
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
 #include "database/ShopDatabase.h"
+#include "platform/sqlengine/SqlConnection.h"
+
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 // The file of the copy.
 inline QString ConnectShopDatabaseCopy(const QString &programFolder)
@@ -21,3 +26,20 @@ inline QString ConnectShopDatabaseCopy(const QString &programFolder)
     MainConn->Open();
     return data + QLatin1Char('/') + ShopDatabase::kShippedFile;
 }
+
+// A benchmark's database: a copy of the shipped one in a fresh program
+// folder, filled by fillSql once connected, and opened raw on the same file
+// for the baselines.
+struct BenchDatabase {
+    explicit BenchDatabase(const QString &fillSql, int rawFlags = SQLITE_OPEN_READONLY)
+    {
+        file = ConnectShopDatabaseCopy(home.path());
+        MainConn->Direct().executeNative(fillSql);
+        sqlite3_open_v2(file.toUtf8().constData(), &raw, rawFlags, nullptr);
+        sqlite3_busy_timeout(raw, 5000);
+    }
+
+    QTemporaryDir home;
+    QString file;
+    sqlite3 *raw = nullptr;
+};

@@ -3,29 +3,22 @@
 // DBPkg, against a raw prepared SQLite select of the same view rows.
 #include "bench/BenchLoops.h"
 #include "bench/ShopDatabaseCopy.h"
-#include "platform/sqlengine/SqlConnection.h"
 #include "services/CallQueries.h"
 
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 namespace {
 
-struct Bench {
-    QTemporaryDir home;
-    sqlite3 *raw = nullptr;
-
+// 100,000 members and half a year of calls; every other call is incoming
+// without a member.
+struct Bench : BenchDatabase {
     Bench()
-    {
-        const QString file = ConnectShopDatabaseCopy(home.path());
-        MainConn->Direct().executeNative(QStringLiteral(
+        : BenchDatabase(QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
             "INSERT INTO T_L_CLIENT(ID, CODE, NAME, MOBILE, PASSWORD, T_L_SHOP_ID) "
-            "SELECT printf('M%06d', i), printf('C%06d', i), '会员' || i, printf('139%08d', i), '', '-1' FROM n"));
-        // Half a year of calls; every other call is incoming without a member.
-        MainConn->Direct().executeNative(QStringLiteral(
+            "SELECT printf('M%06d', i), printf('C%06d', i), '会员' || i, printf('139%08d', i), '', '-1' FROM n;"
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
             "INSERT INTO T_L_CALLRECORD(ID, NUMBER, BEGINDATE, ENDDATE, CALLTIMELEN, CALLTYPE, T_L_CLIENT_ID, "
             "T_L_SHOP_ID, "
@@ -33,9 +26,9 @@ struct Bench {
             "datetime('2026-01-01', '+' || (i * 26 / 10) || ' minutes'), datetime('2026-01-01', '+' || (i * 26 / 10 + "
             "1) || ' minutes'), "
             "60, CASE i % 2 WHEN 0 THEN '已接来电' ELSE '呼出通话' END, "
-            "CASE i % 2 WHEN 0 THEN NULL ELSE printf('M%06d', (i * 7919) % 100000 + 1) END, '-1', '-1' FROM n"));
+            "CASE i % 2 WHEN 0 THEN NULL ELSE printf('M%06d', (i * 7919) % 100000 + 1) END, '-1', '-1' FROM n"))
+    {
         AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("-1"));
-        sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
     }
 };
 

@@ -12,25 +12,16 @@
 #include "core/data/Globals.h"
 #include "platform/base/Pinyin.h"
 #include "platform/dataset/DataSet.h"
-#include "platform/sqlengine/SqlConnection.h"
 
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 namespace {
 
-struct Bench {
-    QTemporaryDir home;
-    sqlite3 *raw = nullptr;
-
-    Bench()
+struct Bench : BenchDatabase {
+    Bench() : BenchDatabase(FillSql(), SQLITE_OPEN_READWRITE)
     {
-        const QString file = ConnectShopDatabaseCopy(home.path());
-        Fill();
-        sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(raw, 5000);
         sqlite3_create_function(raw, "FUN_F_GETHZPY", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Pinyin, nullptr,
                                 nullptr);
         AppInfo.Insert(QStringLiteral("T_L_SHOP_ID"), QStringLiteral("S05"));
@@ -43,10 +34,9 @@ struct Bench {
         sqlite3_result_text(context, initials.constData(), int(initials.size()), SQLITE_TRANSIENT);
     }
 
-    static void Fill()
+    static QString FillSql()
     {
-        SqlConnection &db = MainConn->Direct();
-        db.executeNative(QStringLiteral(
+        return QStringLiteral(
             "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 20) "
             "INSERT INTO T_L_SHOP(ID, CODE, NAME) SELECT printf('S%02d', i), printf('%03d', i + 1), '分店' || i FROM s;"
             "WITH RECURSIVE t(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM t WHERE i < 10) "
@@ -68,7 +58,7 @@ struct Bench {
             "SELECT L.ID, 'T01', 0.7 FROM T_L_CLIENTLEVEL L;"
             "WITH RECURSIVE m(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM m WHERE i < 10000) "
             "INSERT INTO T_L_CLIENT(ID, CODE, NAME, T_L_CLIENTLEVEL_ID) "
-            "SELECT printf('M%05d', i), printf('C%05d', i), '会员' || i, printf('L%02d', i % 10 + 1) FROM m;"));
+            "SELECT printf('M%05d', i), printf('C%05d', i), '会员' || i, printf('L%02d', i % 10 + 1) FROM m;");
     }
 };
 

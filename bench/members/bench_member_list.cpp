@@ -12,9 +12,7 @@
 #include "members/MemberList.h"
 #include "members/PointsClearing.h"
 #include "platform/dataset/DataSet.h"
-#include "platform/sqlengine/SqlConnection.h"
 
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -25,25 +23,21 @@ const QDate kToday(2026, 6, 15);
 const MemberListOperator kOperator{QStringLiteral("S1"), QStringLiteral("('S1','S2')"), false, true};
 constexpr int kCleared = 1000;
 
-struct Bench {
-    QTemporaryDir home;
-    sqlite3 *raw = nullptr;
+// An empty password skips the hashing trigger.
+struct Bench : BenchDatabase {
     QStringList columns;
 
     Bench()
-    {
-        const QString file = ConnectShopDatabaseCopy(home.path());
-        // An empty password skips the hashing trigger.
-        MainConn->Direct().executeNative(QStringLiteral(
+        : BenchDatabase(QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
             "INSERT INTO T_L_CLIENT(ID, CODE, NAME, MOBILE, PASSWORD, T_L_SHOP_ID, ISSTOP, JF, ENDDATE, CREATEDATE) "
             "SELECT printf('M%06d', i), printf('C%06d', i), '会员' || i, printf('139%08d', i), '', "
             "'S' || (i % 3 + 1), i % 10 = 0, i % 500, date('2026-01-01', '+' || (i % 997) || ' days'), "
-            "datetime('2024-01-01 09:30:00', '+' || (i % 365) || ' days') FROM n"));
+            "datetime('2024-01-01 09:30:00', '+' || (i % 365) || ' days') FROM n"),
+                        SQLITE_OPEN_READWRITE)
+    {
         AppInfo.Insert(QStringLiteral("ShopPri"), kOperator.shopPri);
         columns = CatalogueColumns(QStringLiteral("VIW_T_L_CLIENT"));
-        sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(raw, 5000);
     }
 };
 

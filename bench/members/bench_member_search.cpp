@@ -7,10 +7,8 @@
 #include "core/data/DBPkg.h"
 #include "members/MemberCriteria.h"
 #include "platform/dataset/DataSet.h"
-#include "platform/sqlengine/SqlConnection.h"
 
 #include <QSet>
-#include <QTemporaryDir>
 #include <QVariant>
 
 #include <benchmark/benchmark.h>
@@ -33,22 +31,17 @@ const char *const kRawSearch =
     "AND ENDDATE >= ?1 AND ENDDATE < date(?1, '+61 days') "
     "AND coalesce(LASTCOST, CREATEDATE) < date(?1, '-89 days')";
 
-struct Bench {
-    QTemporaryDir home;
-    sqlite3 *raw = nullptr;
-
+// An empty password skips the hashing trigger.
+struct Bench : BenchDatabase {
     Bench()
-    {
-        const QString file = ConnectShopDatabaseCopy(home.path());
-        // An empty password skips the hashing trigger.
-        MainConn->Direct().executeNative(QStringLiteral(
+        : BenchDatabase(QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
             "INSERT INTO T_L_CLIENT(ID, CODE, NAME, PASSWORD, T_L_SHOP_ID, BIRTHDAY, ENDDATE, LASTCOST, CREATEDATE) "
             "SELECT printf('M%06d', i), printf('C%06d', i), '会员' || i, '', '-1', "
             "date('1960-01-01', '+' || (i * 7 % 20011) || ' days'), date('2026-01-01', '+' || (i % 997) || ' days'), "
             "CASE WHEN i % 3 = 0 THEN NULL ELSE datetime('2025-01-01 10:00:00', '+' || (i % 701) || ' days') END, "
-            "datetime('2024-01-01 09:30:00', '+' || (i % 365) || ' days') FROM n"));
-        sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+            "datetime('2024-01-01 09:30:00', '+' || (i % 365) || ' days') FROM n"))
+    {
     }
 };
 

@@ -6,11 +6,9 @@
 #include "bench/BenchLoops.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "platform/sqlengine/EngineFunctions.h"
-#include "platform/sqlengine/SqlConnection.h"
 #include "services/CallQueries.h"
 #include "services/SmsBatch.h"
 
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -19,22 +17,16 @@ namespace {
 
 constexpr int kRecipients = 10'000;
 
-struct Bench {
-    QTemporaryDir home;
-    QString file;
-    sqlite3 *raw = nullptr;
-
+struct Bench : BenchDatabase {
     Bench()
-    {
-        file = ConnectShopDatabaseCopy(home.path());
-        MainConn->Direct().executeNative(QStringLiteral(
+        : BenchDatabase(QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
             "INSERT INTO T_L_CLIENT(ID, CODE, NAME, MOBILE, PASSWORD, T_L_SHOP_ID, BIRTHDAY) "
             "SELECT printf('M%06d', i), printf('C%06d', i), '会员' || i, printf('139%08d', i), '', '-1', "
-            "date('1990-01-01', '+' || (i % 365) || ' days') FROM n"));
+            "date('1990-01-01', '+' || (i % 365) || ' days') FROM n"),
+                        SQLITE_OPEN_READWRITE)
+    {
         AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("-1"));
-        sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(raw, 5000);
         // The log's DATETIME triggers call the engine's date function.
         RegisterEngineFunctions(raw);
     }
