@@ -5,7 +5,6 @@
 #include "bench/ShopDatabaseCopy.h"
 #include "services/CallQueries.h"
 
-
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 

@@ -13,7 +13,6 @@
 #include "platform/base/Pinyin.h"
 #include "platform/dataset/DataSet.h"
 
-
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 

@@ -16,8 +16,6 @@
 #include "screens/ListQuery.h"
 #include "stock/GoodsMaster.h"
 
-#include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -25,33 +23,22 @@ namespace {
 
 constexpr int kSavedShops = 200;
 
-struct Bench {
-    QTemporaryDir home;
-    QString file;
-    sqlite3 *raw = nullptr;
-
+// A restricted item is shown in a third of the shops.
+struct Bench : BenchDatabase {
     Bench()
+        : BenchDatabase(
+            QStringLiteral(
+                "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 20) "
+                "INSERT INTO T_L_SHOP(ID, CODE, NAME) SELECT printf('S%02d', i), printf('%03d', i + 1), "
+                "'分店' || i FROM s;"
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                "INSERT INTO T_L_GOODS(ID, CODE, NAME, SPEC, UNIT, SHOPPRI, SPRICE) "
+                "SELECT printf('G%06d', i), printf('%06d', i), '商品' || i, '500ml', '瓶', i % 2, i % 100 FROM n;"
+                "WITH RECURSIVE s(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM s WHERE k < 20) "
+                "INSERT INTO T_L_GOODS_SHOP(T_L_GOODS_ID, T_L_SHOP_ID, SHOW, SPRICE, SHOWSPRICE) "
+                "SELECT G.ID, printf('S%02d', k), (rowid + k) % 3 = 0, 0, 0 FROM T_L_GOODS G, s WHERE G.SHOPPRI = 1"),
+            SQLITE_OPEN_READWRITE)
     {
-        file = ConnectShopDatabaseCopy(home.path());
-        Fill();
-        sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(raw, 5000);
-    }
-
-    static void Fill()
-    {
-        MainConn->Direct().executeNative(QStringLiteral(
-            "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 20) "
-            "INSERT INTO T_L_SHOP(ID, CODE, NAME) SELECT printf('S%02d', i), printf('%03d', i + 1), '分店' || i FROM s"));
-        MainConn->Direct().executeNative(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-            "INSERT INTO T_L_GOODS(ID, CODE, NAME, SPEC, UNIT, SHOPPRI, SPRICE) "
-            "SELECT printf('G%06d', i), printf('%06d', i), '商品' || i, '500ml', '瓶', i % 2, i % 100 FROM n"));
-        // A restricted item is shown in a third of the shops.
-        MainConn->Direct().executeNative(QStringLiteral(
-            "WITH RECURSIVE s(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM s WHERE k < 20) "
-            "INSERT INTO T_L_GOODS_SHOP(T_L_GOODS_ID, T_L_SHOP_ID, SHOW, SPRICE, SHOWSPRICE) "
-            "SELECT G.ID, printf('S%02d', k), (rowid + k) % 3 = 0, 0, 0 FROM T_L_GOODS G, s WHERE G.SHOPPRI = 1"));
         AppInfo.Insert(QStringLiteral("DD_MOD"), QStringLiteral("T_DD_MOD_TABLE"));
         AppInfo.Insert(QStringLiteral("DD_COL"), QStringLiteral("T_DD_COL_TABLE"));
         LoadModDict();
@@ -133,7 +120,8 @@ void BM_SaveGoodsWith200ShopsRaw(benchmark::State &state)
 {
     sqlite3 *raw = bench().raw;
     sqlite3_stmt *goods = nullptr, *remove = nullptr, *shop = nullptr;
-    sqlite3_prepare_v2(raw, "INSERT INTO T_L_GOODS(ID, CODE, NAME, SHOPPRI) VALUES(?1, ?1, '新品', 1)", -1, &goods, nullptr);
+    sqlite3_prepare_v2(raw, "INSERT INTO T_L_GOODS(ID, CODE, NAME, SHOPPRI) VALUES(?1, ?1, '新品', 1)", -1, &goods,
+                       nullptr);
     sqlite3_prepare_v2(raw, "DELETE FROM T_L_GOODS_SHOP WHERE T_L_GOODS_ID=?1", -1, &remove, nullptr);
     sqlite3_prepare_v2(raw,
                        "INSERT INTO T_L_GOODS_SHOP(ID, T_L_GOODS_ID, T_L_SHOP_ID, SHOW, SPRICE, SHOWSPRICE) "
@@ -166,7 +154,7 @@ void BM_SaveGoodsWith200ShopsRaw(benchmark::State &state)
         sqlite3_finalize(statement);
 }
 
-}  // namespace
+}   // namespace
 
 BENCHMARK(BM_GoodsListOfAShopOperator)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GoodsListOfAShopOperatorRaw)->Unit(benchmark::kMillisecond);

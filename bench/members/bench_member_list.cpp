@@ -13,7 +13,6 @@
 #include "members/PointsClearing.h"
 #include "platform/dataset/DataSet.h"
 
-
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -28,13 +27,14 @@ struct Bench : BenchDatabase {
     QStringList columns;
 
     Bench()
-        : BenchDatabase(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-            "INSERT INTO T_L_CLIENT(ID, CODE, NAME, MOBILE, PASSWORD, T_L_SHOP_ID, ISSTOP, JF, ENDDATE, CREATEDATE) "
-            "SELECT printf('M%06d', i), printf('C%06d', i), '会员' || i, printf('139%08d', i), '', "
-            "'S' || (i % 3 + 1), i % 10 = 0, i % 500, date('2026-01-01', '+' || (i % 997) || ' days'), "
-            "datetime('2024-01-01 09:30:00', '+' || (i % 365) || ' days') FROM n"),
-                        SQLITE_OPEN_READWRITE)
+        : BenchDatabase(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                           "INSERT INTO T_L_CLIENT(ID, CODE, NAME, MOBILE, PASSWORD, T_L_SHOP_ID, ISSTOP, JF, ENDDATE, "
+                           "CREATEDATE) "
+                           "SELECT printf('M%06d', i), printf('C%06d', i), '会员' || i, printf('139%08d', i), '', "
+                           "'S' || (i % 3 + 1), i % 10 = 0, i % 500, date('2026-01-01', '+' || (i % 997) || ' days'), "
+                           "datetime('2024-01-01 09:30:00', '+' || (i % 365) || ' days') FROM n"),
+            SQLITE_OPEN_READWRITE)
     {
         AppInfo.Insert(QStringLiteral("ShopPri"), kOperator.shopPri);
         columns = CatalogueColumns(QStringLiteral("VIW_T_L_CLIENT"));
@@ -59,7 +59,8 @@ QString ListSql()
 
 QString FilterSql()
 {
-    const QString condition = *SearchCondition(CriteriaToText({{QStringLiteral("cbxSTOP"), QStringLiteral("已停用")}}), kToday);
+    const QString condition = *SearchCondition(CriteriaToText({{QStringLiteral("cbxSTOP"), QStringLiteral("已停用")}}),
+                                               kToday);
     return ClientFilterQuery(QStringLiteral("VIW_T_L_CLIENT"), bench().columns, kOperator, condition).sql;
 }
 
@@ -99,12 +100,30 @@ void Raw(benchmark::State &state, QString (*sql)())
         Load(data, text, state);
 }
 
-void BM_ListQuery(benchmark::State &state) { Open(state, ListSql); }
-void BM_ListQueryDBSQL(benchmark::State &state) { Raw(state, ListSql); }
-void BM_FilterButton(benchmark::State &state) { Open(state, FilterSql); }
-void BM_FilterButtonDBSQL(benchmark::State &state) { Raw(state, FilterSql); }
-void BM_SuperSearch(benchmark::State &state) { Open(state, SearchSql); }
-void BM_SuperSearchDBSQL(benchmark::State &state) { Raw(state, SearchSql); }
+void BM_ListQuery(benchmark::State &state)
+{
+    Open(state, ListSql);
+}
+void BM_ListQueryDBSQL(benchmark::State &state)
+{
+    Raw(state, ListSql);
+}
+void BM_FilterButton(benchmark::State &state)
+{
+    Open(state, FilterSql);
+}
+void BM_FilterButtonDBSQL(benchmark::State &state)
+{
+    Raw(state, FilterSql);
+}
+void BM_SuperSearch(benchmark::State &state)
+{
+    Open(state, SearchSql);
+}
+void BM_SuperSearchDBSQL(benchmark::State &state)
+{
+    Raw(state, SearchSql);
+}
 
 void BM_ClearPoints(benchmark::State &state)
 {
@@ -113,8 +132,12 @@ void BM_ClearPoints(benchmark::State &state)
     for (auto _ : state) {
         ++round;
         for (int i = 1; i <= kCleared; ++i) {
-            const ClearJFCall call{QStringLiteral("P%1-%2").arg(round).arg(i), QStringLiteral("M%1").arg(i, 6, 10, QLatin1Char('0')),
-                                   QStringLiteral("S1"), QStringLiteral("-1"), 0, round % 7};
+            const ClearJFCall call{QStringLiteral("P%1-%2").arg(round).arg(i),
+                                   QStringLiteral("M%1").arg(i, 6, 10, QLatin1Char('0')),
+                                   QStringLiteral("S1"),
+                                   QStringLiteral("-1"),
+                                   0,
+                                   round % 7};
             QString error;
             if (!WorkDB->doSQL(SaveClearJFSql(call), error))
                 state.SkipWithError(qPrintable(error));
@@ -155,7 +178,7 @@ void BM_ClearPointsRaw(benchmark::State &state)
     sqlite3_finalize(insert);
 }
 
-}  // namespace
+}   // namespace
 
 BENCHMARK(BM_ListQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListQueryDBSQL)->Unit(benchmark::kMillisecond);

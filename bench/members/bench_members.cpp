@@ -3,9 +3,10 @@
 // lookups as raw prepared SQLite selects on the same file; and the member
 // form's history queries of a member with a year of history (a thousand
 // such members) against raw selects of those rows.
+#include "bench/BenchLoops.h"
+#include "bench/ShopDatabaseCopy.h"
 #include "cashier/CardCheck.h"
 #include "cashier/MemberIdentification.h"
-#include "bench/ShopDatabaseCopy.h"
 #include "core/data/DBConnection.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
@@ -16,8 +17,6 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/sqlengine/SqlConnection.h"
 
-#include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -27,45 +26,35 @@ const QString kCard = QStringLiteral("0000765432");
 const QString kMobile = QStringLiteral("13900765432");
 const QString kHistoryMember = QStringLiteral("M0000500");
 
-struct Bench {
-    QTemporaryDir home;
-    QString file;
-    sqlite3 *raw = nullptr;
-
-    Bench()
+// An empty password skips the hashing trigger. The counts are written out:
+// "%010d" would read as an arg() placeholder. A year of history: two
+// consumptions a day, a weekly top-up, a points row per consumption.
+struct Bench : BenchDatabase {
+    Bench() : BenchDatabase(FillSql())
     {
-        file = ConnectShopDatabaseCopy(home.path());
-        Fill();
         AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("-1"));
         Param.Insert(QStringLiteral("ModalType"), QStringLiteral("GOODSCOST"));
-        sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
     }
 
-    static void Fill()
+    static QString FillSql()
     {
-        // An empty password skips the hashing trigger. The counts are written
-        // out: "%010d" would read as an arg() placeholder.
-        MainConn->Direct().executeNative(QStringLiteral(
+        return QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
             "INSERT INTO T_L_CLIENT(ID, CODE, CARDBACKNO, NAME, MOBILE, PASSWORD, T_L_SHOP_ID, AMT, JF) "
             "SELECT printf('M%07d', i), printf('%010d', i), printf('B%07d', i), '会员' || i, printf('139%08d', i), '', "
-            "'-1', i % 1000, i % 300 FROM n"));
-        // A year: two consumptions a day, a weekly top-up, a points row per consumption.
-        MainConn->Direct().executeNative(QStringLiteral(
+            "'-1', i % 1000, i % 300 FROM n;"
             "WITH RECURSIVE m(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM m WHERE i < 1000), "
             "d(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM d WHERE k < 729) "
             "INSERT INTO T_L_COST(ID, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, CREATEDATE) "
             "SELECT printf('K%04d%03d', i, k), printf('M%07d', i * 1000 - 500), '-1', k % 50, "
-            "datetime('2025-01-01', '+' || (k / 2) || ' days', '+' || (k % 2 * 6 + 9) || ' hours') FROM m, d"));
-        MainConn->Direct().executeNative(QStringLiteral(
+            "datetime('2025-01-01', '+' || (k / 2) || ' days', '+' || (k % 2 * 6 + 9) || ' hours') FROM m, d;"
             "INSERT INTO T_L_JF(ID, T_L_CLIENT_ID, JF, SOURCEID, CREATEDATE) "
-            "SELECT 'F' || substr(ID, 2), T_L_CLIENT_ID, AMT, ID, CREATEDATE FROM T_L_COST"));
-        MainConn->Direct().executeNative(QStringLiteral(
+            "SELECT 'F' || substr(ID, 2), T_L_CLIENT_ID, AMT, ID, CREATEDATE FROM T_L_COST;"
             "WITH RECURSIVE m(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM m WHERE i < 1000), "
             "w(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM w WHERE k < 51) "
             "INSERT INTO T_L_CHARGE(ID, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, CREATEDATE) "
             "SELECT printf('H%04d%02d', i, k), printf('M%07d', i * 1000 - 500), '-1', 100, "
-            "datetime('2025-01-01', '+' || (k * 7) || ' days') FROM m, w"));
+            "datetime('2025-01-01', '+' || (k * 7) || ' days') FROM m, w");
     }
 };
 
@@ -103,13 +92,7 @@ int Rows(sqlite3_stmt *statement, const QByteArray &value)
     sqlite3_reset(statement);
     for (int p = 1; p <= sqlite3_bind_parameter_count(statement); ++p)
         sqlite3_bind_text(statement, p, value.constData(), int(value.size()), SQLITE_TRANSIENT);
-    int rows = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(statement); ++c)
-            benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
-        ++rows;
-    }
-    return rows;
+    return StepAllRows(statement);
 }
 
 sqlite3_stmt *Prepare(const char *sql)
@@ -138,10 +121,22 @@ void IdentifyRaw(benchmark::State &state, const QString &text)
         sqlite3_finalize(statement);
 }
 
-void BM_IdentifyByCard(benchmark::State &state) { Identify(state, kCard); }
-void BM_IdentifyByCardRaw(benchmark::State &state) { IdentifyRaw(state, kCard); }
-void BM_IdentifyByMobile(benchmark::State &state) { Identify(state, kMobile); }
-void BM_IdentifyByMobileRaw(benchmark::State &state) { IdentifyRaw(state, kMobile); }
+void BM_IdentifyByCard(benchmark::State &state)
+{
+    Identify(state, kCard);
+}
+void BM_IdentifyByCardRaw(benchmark::State &state)
+{
+    IdentifyRaw(state, kCard);
+}
+void BM_IdentifyByMobile(benchmark::State &state)
+{
+    Identify(state, kMobile);
+}
+void BM_IdentifyByMobileRaw(benchmark::State &state)
+{
+    IdentifyRaw(state, kMobile);
+}
 
 const QStringList kHistoryViews = {QStringLiteral("RPT_T_L_COST"), QStringLiteral("RPT_T_L_CHARGE"),
                                    QStringLiteral("RPT_T_L_JF"), QStringLiteral("RPT_T_L_JFDH")};
@@ -167,7 +162,8 @@ void BM_MemberFormQueriesRaw(benchmark::State &state)
 {
     bench();
     QList<sqlite3_stmt *> statements = {
-        Prepare("SELECT * FROM VIW_T_L_CLIENT WHERE ID=?1"), Prepare("SELECT * FROM T_L_CLIENT WHERE ID=?1"),
+        Prepare("SELECT * FROM VIW_T_L_CLIENT WHERE ID=?1"),
+        Prepare("SELECT * FROM T_L_CLIENT WHERE ID=?1"),
         Prepare("SELECT * FROM T_L_JC_LAST WHERE T_L_CLIENT_ID=?1"),
         Prepare("SELECT * FROM T_L_COST WHERE T_L_CLIENT_ID=?1 ORDER BY CREATEDATE DESC"),
         Prepare("SELECT * FROM T_L_CHARGE WHERE T_L_CLIENT_ID=?1 ORDER BY CREATEDATE DESC"),
@@ -182,7 +178,7 @@ void BM_MemberFormQueriesRaw(benchmark::State &state)
         sqlite3_finalize(statement);
 }
 
-}  // namespace
+}   // namespace
 
 BENCHMARK(BM_IdentifyByCard)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IdentifyByCardRaw)->Unit(benchmark::kMicrosecond);

@@ -9,7 +9,6 @@
 #include "services/CallQueries.h"
 #include "services/SmsBatch.h"
 
-
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -19,12 +18,13 @@ constexpr int kRecipients = 10'000;
 
 struct Bench : BenchDatabase {
     Bench()
-        : BenchDatabase(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-            "INSERT INTO T_L_CLIENT(ID, CODE, NAME, MOBILE, PASSWORD, T_L_SHOP_ID, BIRTHDAY) "
-            "SELECT printf('M%06d', i), printf('C%06d', i), '会员' || i, printf('139%08d', i), '', '-1', "
-            "date('1990-01-01', '+' || (i % 365) || ' days') FROM n"),
-                        SQLITE_OPEN_READWRITE)
+        : BenchDatabase(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                "INSERT INTO T_L_CLIENT(ID, CODE, NAME, MOBILE, PASSWORD, T_L_SHOP_ID, BIRTHDAY) "
+                "SELECT printf('M%06d', i), printf('C%06d', i), '会员' || i, printf('139%08d', i), '', '-1', "
+                "date('1990-01-01', '+' || (i % 365) || ' days') FROM n"),
+            SQLITE_OPEN_READWRITE)
     {
         AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("-1"));
         // The log's DATETIME triggers call the engine's date function.
