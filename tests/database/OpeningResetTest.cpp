@@ -5,10 +5,13 @@
 #include "core/data/Globals.h"
 #include "database/ConsumptionRoutines.h"
 #include "database/OpeningBalanceRoutines.h"
+#include "database/ShopDatabase.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/ShopDatabaseFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -132,6 +135,35 @@ TEST_F(OpeningResetTest, AMemberIdWithAQuoteIsOnlyData)
     EXPECT_EQ(State(QStringLiteral("O'Brien")).toStdString(),
               "12.5 12.5 7 7 | amt 12.5 | jf 7 | 期初积分 7 O'Brien | ");
     EXPECT_EQ(State().toStdString(), "50 0 100 0 | ");
+}
+
+// Resets on one workstation while another tops the card up: each saved
+// change counts once, whichever way they interleave.
+TEST_F(OpeningResetTest, AResetBesideATopUpOnAnotherConnectionKeepsBoth)
+{
+    constexpr int kRounds = 30;
+    const SqlServer server(home.path() + QStringLiteral("/Data"));
+    const auto run = [&](const std::function<QString(int)> &batch) {
+        const std::unique_ptr<SqlConnection> own = server.connect(QString::fromLatin1(ShopDatabase::kName));
+        for (int i = 0; i < kRounds; ++i) {
+            try {
+                own->execute(batch(i));
+            } catch (const SqlError &) {
+            }
+        }
+    };
+    std::thread resets(run, [](int i) { return AmountBatch(i % 2 ? "10" : "25"); });
+    std::thread topUps(run, [](int i) {
+        return QStringLiteral("exec PRO_SAVECHARGEAMT 't%1','c1','-1','-1',1,0,1,'',1,1,0,'',0,'',0").arg(i);
+    });
+    resets.join();
+    topUps.join();
+    const int topUpsSaved = Count(QStringLiteral("select count(*) from T_L_CHARGE"));
+    EXPECT_GT(topUpsSaved, 0);
+    EXPECT_EQ(Scalar(QStringLiteral("select AMT-STARTAMT from T_L_CLIENT where ID='c1'")),
+              QString::number(50 + topUpsSaved));
+    EXPECT_EQ(Scalar(QStringLiteral("select STARTAMT from T_L_CLIENT where ID='c1'")),
+              Scalar(QStringLiteral("select AMT from T_L_STARTAMT")));
 }
 
 }   // namespace
