@@ -3,6 +3,7 @@
 #include "database/MainWindowRoutines.h"
 #include "database/MaintenanceRoutines.h"
 #include "database/MemberRoutines.h"
+#include "database/OpeningBalanceRoutines.h"
 #include "database/PaymentRoutines.h"
 #include "database/PointsClearing.h"
 #include "database/ScreenRoutines.h"
@@ -42,4 +43,5 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
     RegisterPaymentRoutines(routines);
     RegisterCheckoutRoutines(routines);
     RegisterConsumptionRoutines(routines);
+    RegisterOpeningBalanceRoutines(routines);
 }

@@ -1,0 +1,17 @@
+#pragma once
+#include <QString>
+
+class RoutineSet;
+
+// The refusals of the opening-balance resets.
+namespace OpeningText {
+inline const QString WalkIn = QStringLiteral("散客没有期初余额或积分！");
+}
+
+// PRO_RESETAMT (member) and PRO_RESETJF (member): the member's balance
+// (points) moves by the opening in T_L_STARTAMT (T_L_STARTJF; 0 without a
+// row) less the opening already counted in T_L_CLIENT.STARTAMT (STARTJF),
+// which becomes the opening now; points write their ledger row. Every other
+// change of the balance stays, and a second call changes nothing. The walk-in
+// member, an unknown member and a lowering below zero are refused.
+void RegisterOpeningBalanceRoutines(RoutineSet &routines);

@@ -1,0 +1,169 @@
+// The opening-balance resets on the shipped database: the balance and points
+// follow the opening as the editors and imports send it, other changes stay,
+// and a refused batch leaves every row as it was.
+#include "core/data/DBConnection.h"
+#include "core/data/Globals.h"
+#include "database/ConsumptionRoutines.h"
+#include "database/OpeningBalanceRoutines.h"
+#include "database/ShopDatabase.h"
+#include "platform/sqlengine/SqlConnection.h"
+#include "support/ShopDatabaseFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+class OpeningResetTest : public ShopDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        ShopDatabaseTest::SetUp();
+        Db().execute(QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME, AMT) values('c1', '001', 'Ann', 50) "
+                                    "update T_L_CLIENT set JF=100 where ID='c1' "
+                                    "insert into T_L_CLIENT(ID, CODE, NAME, AMT) values('O''Brien', '002', 'Bo', 0)"));
+    }
+
+    SqlConnection &Db() { return MainConn->Direct(); }
+
+    // Balance, counted opening and opening rows of a member, then its points
+    // with their counted opening and ledger rows.
+    QString State(const QString &member = QStringLiteral("c1"))
+    {
+        QString text;
+        const QVariantMap id{{QStringLiteral("id"), member}};
+        for (const char *sql :
+             {"select AMT, STARTAMT, JF, STARTJF from T_L_CLIENT where ID=:id",
+              "select 'amt', AMT from T_L_STARTAMT where T_L_CLIENT_ID=:id",
+              "select 'jf', JF from T_L_STARTJF where T_L_CLIENT_ID=:id",
+              "select JFTYPE, JF, SOURCEID from T_L_JF where T_L_CLIENT_ID=:id order by CREATEDATE, JF"})
+            for (const QVariantList &row : Db().query(QLatin1String(sql), id).rows) {
+                QStringList values;
+                for (const QVariant &value : row)
+                    values << value.toString();
+                text += values.join(QLatin1Char(' ')) + QStringLiteral(" | ");
+            }
+        return text;
+    }
+};
+
+// The editors' batch: the member's opening replaced (none for 0), then the reset.
+QString EditorBatch(const char *table, const char *column, const char *member, const char *value, const char *reset)
+{
+    QString batch = QStringLiteral("delete from %1 where T_L_CLIENT_ID=%2")
+                        .arg(QLatin1String(table), QLatin1String(member));
+    if (QLatin1String(value) != QLatin1String("0"))
+        batch += QStringLiteral(" insert into %1(T_L_CLIENT_ID, %2) values (%3,%4)")
+                     .arg(QLatin1String(table), QLatin1String(column), QLatin1String(member), QLatin1String(value));
+    return batch + QStringLiteral(" exec %1 %2").arg(QLatin1String(reset), QLatin1String(member));
+}
+
+QString AmountBatch(const char *value, const char *member = "'c1'")
+{
+    return EditorBatch("T_L_STARTAMT", "AMT", member, value, "PRO_RESETAMT");
+}
+
+QString PointsBatch(const char *value, const char *member = "'c1'")
+{
+    return EditorBatch("T_L_STARTJF", "JF", member, value, "PRO_RESETJF");
+}
+
+// Steps in order: each batch on the state the step before left; "activity"
+// stands for another operation moving the balance and points meanwhile.
+TEST_F(OpeningResetTest, BalanceAndPointsFollowTheOpeningAndKeepEveryOtherChange)
+{
+    const struct {
+        QString batch;
+        const char *state;
+    } steps[] = {
+        {AmountBatch("30"), "80 30 100 0 | amt 30 | "},
+        {AmountBatch("30"), "80 30 100 0 | amt 30 | "},
+        {QStringLiteral("update T_L_CLIENT set AMT=AMT-70 where ID='c1'"), "10 30 100 0 | amt 30 | "},
+        {AmountBatch("45.25"), "25.25 45.25 100 0 | amt 45.25 | "},
+        {AmountBatch("20"), "0 20 100 0 | amt 20 | "},
+        {QStringLiteral("update T_L_CLIENT set AMT=AMT+50 where ID='c1'"), "50 20 100 0 | amt 20 | "},
+        {AmountBatch("-10.01"), "19.99 -10.01 100 0 | amt -10.01 | "},
+        {AmountBatch("0"), "30 0 100 0 | "},
+        {QStringLiteral("exec PRO_RESETAMT 'c1'"), "30 0 100 0 | "},
+        {PointsBatch("40"), "30 0 140 40 | jf 40 | 期初积分 40 c1 | "},
+        {PointsBatch("40"), "30 0 140 40 | jf 40 | 期初积分 40 c1 | "},
+        {PointsBatch("-10"), "30 0 90 -10 | jf -10 | 期初积分 -50 c1 | 期初积分 40 c1 | "},
+        {PointsBatch("0"), "30 0 100 0 | 期初积分 -50 c1 | 期初积分 10 c1 | 期初积分 40 c1 | "},
+    };
+    for (const auto &step : steps) {
+        Db().execute(step.batch);
+        EXPECT_EQ(State().toStdString(), step.state) << step.batch.toStdString();
+    }
+}
+
+TEST_F(OpeningResetTest, RefusesTheWholeBatchAndLeavesEveryRow)
+{
+    Db().execute(AmountBatch("30") + QLatin1Char(' ') + PointsBatch("40"));
+    Db().execute(QStringLiteral("update T_L_CLIENT set AMT=AMT-70, JF=JF-130 where ID='c1'"));
+    const struct {
+        QString batch;
+        QString refusal;
+    } cases[] = {
+        {AmountBatch("19.99"), ConsumptionText::BalanceTooSmall},
+        {AmountBatch("-5"), ConsumptionText::BalanceTooSmall},
+        {PointsBatch("29"), ConsumptionText::PointsTooFew},
+        {AmountBatch("12.5", "'nobody'"), ConsumptionText::UnknownMember},
+        {AmountBatch("12.5", "'-1'"), OpeningText::WalkIn},
+        {PointsBatch("5", "'-1'"), OpeningText::WalkIn},
+        // The engine stores text as 0 in a number column: a lowering like any other.
+        {AmountBatch("'abc'"), ConsumptionText::BalanceTooSmall},
+        {PointsBatch("'x'"), ConsumptionText::PointsTooFew},
+        {QStringLiteral("exec PRO_RESETAMT 'c1'' or ''1''=''1'"), ConsumptionText::UnknownMember},
+    };
+    const QString before = State();
+    ASSERT_EQ(before.toStdString(), "10 30 10 40 | amt 30 | jf 40 | 期初积分 40 c1 | ");
+    for (const auto &c : cases) {
+        try {
+            Db().execute(c.batch);
+            ADD_FAILURE() << "saved: " << c.batch.toStdString();
+        } catch (const SqlError &error) {
+            EXPECT_TRUE(error.text().contains(c.refusal)) << error.text().toStdString();
+        }
+        EXPECT_EQ(State().toStdString(), before.toStdString()) << c.batch.toStdString();
+    }
+}
+
+TEST_F(OpeningResetTest, AMemberIdWithAQuoteIsOnlyData)
+{
+    Db().execute(AmountBatch("12.5", "'O''Brien'") + QLatin1Char(' ') + PointsBatch("7", "'O''Brien'"));
+    EXPECT_EQ(State(QStringLiteral("O'Brien")).toStdString(),
+              "12.5 12.5 7 7 | amt 12.5 | jf 7 | 期初积分 7 O'Brien | ");
+    EXPECT_EQ(State().toStdString(), "50 0 100 0 | ");
+}
+
+// Resets on one workstation while another tops the card up: each saved
+// change counts once, whichever way they interleave.
+TEST_F(OpeningResetTest, AResetBesideATopUpOnAnotherConnectionKeepsBoth)
+{
+    constexpr int kRounds = 30;
+    const SqlServer server(home.path() + QStringLiteral("/Data"));
+    const auto run = [&](const std::function<QString(int)> &batch) {
+        const std::unique_ptr<SqlConnection> own = server.connect(QString::fromLatin1(ShopDatabase::kName));
+        for (int i = 0; i < kRounds; ++i) {
+            try {
+                own->execute(batch(i));
+            } catch (const SqlError &) {
+            }
+        }
+    };
+    std::thread resets(run, [](int i) { return AmountBatch(i % 2 ? "10" : "25"); });
+    std::thread topUps(run, [](int i) {
+        return QStringLiteral("exec PRO_SAVECHARGEAMT 't%1','c1','-1','-1',1,0,1,'',1,1,0,'',0,'',0").arg(i);
+    });
+    resets.join();
+    topUps.join();
+    const int topUpsSaved = Count(QStringLiteral("select count(*) from T_L_CHARGE"));
+    EXPECT_GT(topUpsSaved, 0);
+    EXPECT_EQ(Scalar(QStringLiteral("select AMT-STARTAMT from T_L_CLIENT where ID='c1'")),
+              QString::number(50 + topUpsSaved));
+    EXPECT_EQ(Scalar(QStringLiteral("select STARTAMT from T_L_CLIENT where ID='c1'")),
+              Scalar(QStringLiteral("select AMT from T_L_STARTAMT")));
+}
+
+}   // namespace
