@@ -1,4 +1,5 @@
 #include "database/CheckoutRoutines.h"
+#include "database/CardOperationRoutines.h"
 #include "database/ConsumptionRoutines.h"
 #include "database/MainWindowRoutines.h"
 #include "database/MaintenanceRoutines.h"
@@ -42,4 +43,5 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
     RegisterPaymentRoutines(routines);
     RegisterCheckoutRoutines(routines);
     RegisterConsumptionRoutines(routines);
+    RegisterCardOperationRoutines(routines);
 }

@@ -1,0 +1,217 @@
+#include "database/CardOperationRoutines.h"
+
+#include "database/ConsumptionRoutines.h"
+#include "platform/dataset/Currency.h"
+#include "platform/sqlengine/Routines.h"
+#include "platform/sqlengine/SqlConnection.h"
+
+namespace {
+
+Currency MoneyArg(RoutineCall &call, const char *name)
+{
+    Currency amount;
+    if (!Currency::Parse(call.text(QLatin1String(name)).trimmed(), amount))
+        call.refuse(ConsumptionText::NotANumber);
+    return amount;
+}
+
+// Points and counts are whole: a fraction sent by the client is refused, not
+// rounded away.
+Currency WholeArg(RoutineCall &call, const char *name)
+{
+    const Currency value = MoneyArg(call, name);
+    if (value.Units() % Currency::UnitsPerWhole != 0)
+        call.refuse(CardOperationText::NotWhole);
+    return value;
+}
+
+qint64 Whole(Currency value)
+{
+    return value.Units() / Currency::UnitsPerWhole;
+}
+
+struct Record {
+    const char *table;
+    const char *partyColumn;   // the second member or the value before
+    QString id;
+    QString member;
+    QVariant party;
+    Currency amount;
+};
+
+// A record already saved under the ID: the same call repeated succeeds
+// unchanged, another member or amount under it is refused.
+bool AlreadySaved(RoutineCall &call, const Record &record)
+{
+    const ResultSet saved = call.connection().query(
+        QStringLiteral("select T_L_CLIENT_ID, %1, AMT from %2 where ID=:id")
+            .arg(QLatin1String(record.partyColumn), QLatin1String(record.table)),
+        {{QStringLiteral("id"), record.id}});
+    if (saved.rows.isEmpty())
+        return false;
+    const QVariantList &row = saved.rows.first();
+    if (row.value(0).toString().compare(record.member, Qt::CaseInsensitive) != 0
+        || row.value(1).toString().compare(record.party.toString(), Qt::CaseInsensitive) != 0
+        || Currency::FromDouble(row.value(2).toDouble()).ToFen() != record.amount.ToFen())
+        call.refuse(CardOperationText::IdTaken);
+    return true;
+}
+
+void Insert(RoutineCall &call, const Record &record, const QVariant &after)
+{
+    call.connection().execute(
+        QStringLiteral("insert into %1(ID, T_L_CLIENT_ID, %2, AMT, AFTERVALUE, T_L_SHOP_ID, CREATEUSER, CREATEDATE, "
+                       "REMARK) values(:id, :member, :party, :amt, :after, :shop, :user, getdate(), :remark)")
+            .arg(QLatin1String(record.table), QLatin1String(record.partyColumn)),
+        {{QStringLiteral("id"), record.id},
+         {QStringLiteral("member"), record.member},
+         {QStringLiteral("party"), record.party},
+         {QStringLiteral("amt"), record.amount.ToText()},
+         {QStringLiteral("after"), after},
+         {QStringLiteral("shop"), call.text(QStringLiteral("@T_L_SHOP_ID"))},
+         {QStringLiteral("user"), call.text(QStringLiteral("@USERID"))},
+         {QStringLiteral("remark"), call.text(QStringLiteral("@REMARK"))}});
+}
+
+Currency StoredValue(RoutineCall &call, const QString &member, const char *column)
+{
+    const ResultSet stored = call.connection().query(
+        QStringLiteral("select isnull(%1,0) from T_L_CLIENT where ID=:id").arg(QLatin1String(column)),
+        {{QStringLiteral("id"), member}});
+    if (stored.rows.isEmpty())
+        call.refuse(ConsumptionText::UnknownMember);
+    return Currency::FromDouble(stored.rows.first().value(0).toDouble());
+}
+
+struct Adjustment {
+    const char *table;
+    const char *column;
+    const char *businessCode;
+    Currency current;
+    Currency change;
+    Currency after;
+};
+
+// The change is applied to the stored value, so a screen showing an old
+// current value is refused rather than trusted.
+bool PrepareAdjustment(RoutineCall &call, const Adjustment &adjustment, const Record &record)
+{
+    CheckMember(call, record.member, QLatin1String(adjustment.businessCode));
+    if ((adjustment.current + adjustment.change).ToFen() != adjustment.after.ToFen())
+        call.refuse(CardOperationText::AfterMismatch);
+    if (AlreadySaved(call, record))
+        return false;
+    if (StoredValue(call, record.member, adjustment.column).ToFen() != adjustment.current.ToFen())
+        call.refuse(CardOperationText::StaleCurrent);
+    return true;
+}
+
+Record AdjustmentRecord(RoutineCall &call, const Adjustment &adjustment)
+{
+    return {adjustment.table,
+            "BEFOREVALUE",
+            call.text(QStringLiteral("@ID")),
+            call.text(QStringLiteral("@T_L_CLIENT_ID")),
+            adjustment.current.ToText(),
+            adjustment.change};
+}
+
+void SaveChangeAmt(RoutineCall &call)
+{
+    const Adjustment adjustment{
+        "T_L_CHANGEAMT",          "AMT", "AMTCHANGE", MoneyArg(call, "@OLDAMT"), MoneyArg(call, "@AMT"),
+        MoneyArg(call, "@NEWAMT")};
+    const Record record = AdjustmentRecord(call, adjustment);
+    if (!PrepareAdjustment(call, adjustment, record))
+        return;
+    const Currency after = ChangeMemberBalance(call, record.member, adjustment.change, false);
+    Insert(call, record, after.ToText());
+}
+
+void SaveChangeJF(RoutineCall &call)
+{
+    const Adjustment adjustment{
+        "T_L_CHANGEJF", "JF", "JFCHANGE", WholeArg(call, "@OLDJF"), WholeArg(call, "@JF"), WholeArg(call, "@NEWJF")};
+    const Record record = AdjustmentRecord(call, adjustment);
+    if (!PrepareAdjustment(call, adjustment, record))
+        return;
+    const qint64 after = ChangeMemberPoints(
+        call, {record.member, Whole(adjustment.change), QStringLiteral("积分调整"), record.id, record.id});
+    Insert(call, record, adjustment.change == Currency() ? Whole(adjustment.current) : after);
+}
+
+Record TransferRecord(RoutineCall &call, const char *table, Currency amount)
+{
+    return {table,
+            "T_L_CLIENT_ID2",
+            call.text(QStringLiteral("@ID")),
+            call.text(QStringLiteral("@T_L_CLIENT_ID")),
+            call.text(QStringLiteral("@T_L_CLIENT_ID2")),
+            amount};
+}
+
+// Both members pass the transfer's check; the giver must cover the amount.
+bool PrepareTransfer(RoutineCall &call, const Record &record)
+{
+    if (record.amount <= Currency())
+        call.refuse(CardOperationText::NotPositive);
+    if (record.member.compare(record.party.toString(), Qt::CaseInsensitive) == 0)
+        call.refuse(CardOperationText::SameMember);
+    CheckMember(call, record.member, QStringLiteral("MOVEAMT"));
+    CheckMember(call, record.party.toString(), QStringLiteral("MOVEAMT"));
+    return !AlreadySaved(call, record);
+}
+
+void SaveMoveAmt(RoutineCall &call)
+{
+    const Record record = TransferRecord(call, "T_L_MOVEAMT", MoneyArg(call, "@AMT"));
+    if (!PrepareTransfer(call, record))
+        return;
+    const Currency after = ChangeMemberBalance(call, record.member, -record.amount, false);
+    ChangeMemberBalance(call, record.party.toString(), record.amount, false);
+    Insert(call, record, after.ToText());
+}
+
+void SaveMoveJF(RoutineCall &call)
+{
+    const Record record = TransferRecord(call, "T_L_MOVEJF", WholeArg(call, "@JF"));
+    if (!PrepareTransfer(call, record))
+        return;
+    const qint64 points = Whole(record.amount);
+    const qint64 after = ChangeMemberPoints(
+        call, {record.member, -points, QStringLiteral("积分转出"), record.id + QStringLiteral("-OUT"), record.id});
+    ChangeMemberPoints(call, {record.party.toString(), points, QStringLiteral("积分转入"),
+                              record.id + QStringLiteral("-IN"), record.id});
+    Insert(call, record, after);
+}
+
+RoutineParameter Text(const char *name)
+{
+    return {QLatin1String(name), QStringLiteral("NVARCHAR(200)")};
+}
+
+RoutineParameter Number(const char *name)
+{
+    return {QLatin1String(name), QStringLiteral("NVARCHAR(50)")};
+}
+
+QList<RoutineParameter> Head()
+{
+    return {Text("@ID"), Text("@T_L_CLIENT_ID"), Text("@T_L_SHOP_ID"), Text("@USERID")};
+}
+
+}   // namespace
+
+void RegisterCardOperationRoutines(RoutineSet &routines)
+{
+    routines.addProcedure(QStringLiteral("PRO_SAVECHANGEAMT"),
+                          Head() << Number("@OLDAMT") << Number("@NEWAMT") << Number("@AMT") << Text("@REMARK"),
+                          SaveChangeAmt);
+    routines.addProcedure(QStringLiteral("PRO_SAVECHANGEJF"),
+                          Head() << Number("@OLDJF") << Number("@JF") << Number("@NEWJF") << Text("@REMARK"),
+                          SaveChangeJF);
+    routines.addProcedure(QStringLiteral("PRO_SAVEMOVEAMT"),
+                          Head() << Number("@AMT") << Text("@T_L_CLIENT_ID2") << Text("@REMARK"), SaveMoveAmt);
+    routines.addProcedure(QStringLiteral("PRO_SAVEMOVEJF"),
+                          Head() << Number("@JF") << Text("@T_L_CLIENT_ID2") << Text("@REMARK"), SaveMoveJF);
+}

@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+
+class RoutineSet;
+
+// The refusals of the card-operation procedures.
+namespace CardOperationText {
+inline const QString StaleCurrent = QStringLiteral("当前值已被其他操作修改，请重新读卡！");
+inline const QString AfterMismatch = QStringLiteral("调整后的值必须等于当前值加调整值！");
+inline const QString NotWhole = QStringLiteral("积分必须是整数！");
+inline const QString SameMember = QStringLiteral("转入转出卡号不能相同！");
+inline const QString NotPositive = QStringLiteral("转账数额必须大于0！");
+inline const QString IdTaken = QStringLiteral("此单号已用于另一笔业务，未保存！");
+}
+
+// PRO_SAVECHANGEAMT (ID, member, shop, operator, current, after, change,
+// remark), PRO_SAVECHANGEJF (ID, member, shop, operator, current, change,
+// after, remark), PRO_SAVEMOVEAMT and PRO_SAVEMOVEJF (ID, member, shop,
+// operator, amount, receiving member, remark): each in one transaction over
+// the guarded balance and points changes, recorded under the ID; a repeated
+// ID with the same member and amount changes nothing and succeeds.
+void RegisterCardOperationRoutines(RoutineSet &routines);

@@ -1,0 +1,146 @@
+// The balance and points adjustment and transfer procedures on the shipped
+// database: what an accepted call writes, and that a refused one leaves
+// every row as it was.
+#include "core/data/DBConnection.h"
+#include "core/data/Globals.h"
+#include "database/CardOperationRoutines.h"
+#include "database/ConsumptionRoutines.h"
+#include "platform/sqlengine/SqlConnection.h"
+#include "support/ShopDatabaseFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CardOperationProcedureTest : public ShopDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        ShopDatabaseTest::SetUp();
+        Db().execute(QStringLiteral(
+            "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF) values('c1', '001', 'Ann', 50, 100) "
+            "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF) values('c2', '002', 'Bea', 10, 5) "
+            "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF, ISSTOP) values('stopped', '003', 'Bo', 10, 10, 1) "
+            "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF, BBACK) values('returned', '004', 'Cy', 10, 10, 1) "
+            "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF, ENDDATE) values('expired', '005', 'Di', 10, 10, "
+            "'2001-01-01')"));
+    }
+
+    SqlConnection &Db() { return MainConn->Direct(); }
+
+    QString Rows(const char *sql)
+    {
+        QString text;
+        for (const QVariantList &row : Db().query(QString::fromUtf8(sql)).rows) {
+            QStringList values;
+            for (const QVariant &value : row)
+                values << value.toString();
+            text += values.join(QLatin1Char(' ')) + QStringLiteral(" | ");
+        }
+        return text;
+    }
+
+    // Both members' balance and points, then every record and ledger row.
+    QString State()
+    {
+        return Rows("select ID, AMT, JF from T_L_CLIENT where ID in ('c1','c2') order by ID")
+               + Rows("select ID, T_L_CLIENT_ID, BEFOREVALUE, AMT, AFTERVALUE, REMARK from T_L_CHANGEAMT "
+                      "union all select ID, T_L_CLIENT_ID, BEFOREVALUE, AMT, AFTERVALUE, REMARK from T_L_CHANGEJF "
+                      "union all select ID, T_L_CLIENT_ID, T_L_CLIENT_ID2, AMT, AFTERVALUE, REMARK from T_L_MOVEAMT "
+                      "union all select ID, T_L_CLIENT_ID, T_L_CLIENT_ID2, AMT, AFTERVALUE, REMARK from T_L_MOVEJF "
+                      "order by 1")
+               + Rows("select ID, T_L_CLIENT_ID, JFTYPE, JF from T_L_JF order by ID");
+    }
+};
+
+// Balance: current, after, change. Points: current, change, after. Transfers:
+// amount, receiver.
+TEST_F(CardOperationProcedureTest, AppliesEachOperationToTheStoredValuesWithItsRecord)
+{
+    const struct {
+        const char *call;
+        const char *state;
+    } cases[] = {
+        {"exec PRO_SAVECHANGEAMT 'a1','c1','-1','-1',50,150.5,100.5,'O''Brien 调整'",
+         "c1 150.5 100 | c2 10 5 | a1 c1 50 100.5 150.5 O'Brien 调整 | "},
+        {"exec PRO_SAVECHANGEAMT 'a1','c1','-1','-1',50,0,-50,''", "c1 0 100 | c2 10 5 | a1 c1 50 -50 0  | "},
+        {"exec PRO_SAVECHANGEJF 'j1','c1','-1','-1',100,-20,80,'x'",
+         "c1 50 80 | c2 10 5 | j1 c1 100 -20 80 x | j1 c1 积分调整 -20 | "},
+        {"exec PRO_SAVEMOVEAMT 'm1','c1','-1','-1',49.99,'c2','''; --'",
+         "c1 0.01 100 | c2 59.99 5 | m1 c1 c2 49.99 0.01 '; -- | "},
+        {"exec PRO_SAVEMOVEJF 'm1','c1','-1','-1',100,'C2',''",
+         "c1 50 0 | c2 10 105 | m1 c1 C2 100 0  | m1-IN C2 积分转入 100 | m1-OUT c1 积分转出 -100 | "},
+    };
+    for (const auto &c : cases) {
+        Db().execute(QStringLiteral("delete from T_L_CHANGEAMT delete from T_L_CHANGEJF delete from T_L_MOVEAMT "
+                                    "delete from T_L_MOVEJF delete from T_L_JF update T_L_CLIENT set AMT=50, JF=100 "
+                                    "where ID='c1' update T_L_CLIENT set AMT=10, JF=5 where ID='c2'"));
+        Db().execute(QString::fromUtf8(c.call));
+        EXPECT_EQ(State().toStdString(), c.state) << c.call;
+    }
+}
+
+TEST_F(CardOperationProcedureTest, RefusesWholeAndLeavesEveryRow)
+{
+    const struct {
+        const char *call;
+        QString refusal;
+    } cases[] = {
+        {"exec PRO_SAVECHANGEAMT 'a1','stopped','-1','-1',10,20,10,''", QStringLiteral("该会员已停用！")},
+        {"exec PRO_SAVECHANGEAMT 'a1','returned','-1','-1',10,20,10,''", QStringLiteral("该会员卡已退卡！")},
+        {"exec PRO_SAVECHANGEJF 'j1','expired','-1','-1',10,1,11,''", QStringLiteral("该会员卡已过期！")},
+        {"exec PRO_SAVECHANGEAMT 'a1','nobody','-1','-1',0,1,1,''", ConsumptionText::UnknownMember},
+        {"exec PRO_SAVECHANGEAMT 'a1','c1','-1','-1',40,50,10,''", CardOperationText::StaleCurrent},
+        {"exec PRO_SAVECHANGEAMT 'a1','c1','-1','-1',50,61,10,''", CardOperationText::AfterMismatch},
+        {"exec PRO_SAVECHANGEAMT 'a1','c1','-1','-1',50,-0.01,-50.01,''", ConsumptionText::BalanceTooSmall},
+        {"exec PRO_SAVECHANGEAMT 'a1','c1','-1','-1',50,x,10,''", ConsumptionText::NotANumber},
+        {"exec PRO_SAVECHANGEJF 'j1','c1','-1','-1',100,-101,-1,''", ConsumptionText::PointsTooFew},
+        {"exec PRO_SAVECHANGEJF 'j1','c1','-1','-1',100,0.5,100.5,''", CardOperationText::NotWhole},
+        {"exec PRO_SAVECHANGEJF 'j1','c1','-1','-1',90,10,100,''", CardOperationText::StaleCurrent},
+        {"exec PRO_SAVEMOVEAMT 'm1','c1','-1','-1',50.01,'c2',''", ConsumptionText::BalanceTooSmall},
+        {"exec PRO_SAVEMOVEAMT 'm1','c1','-1','-1',0,'c2',''", CardOperationText::NotPositive},
+        {"exec PRO_SAVEMOVEAMT 'm1','c1','-1','-1',-5,'c2',''", CardOperationText::NotPositive},
+        {"exec PRO_SAVEMOVEAMT 'm1','c1','-1','-1',5,'C1',''", CardOperationText::SameMember},
+        {"exec PRO_SAVEMOVEAMT 'm1','c1','-1','-1',5,'nobody',''", ConsumptionText::UnknownMember},
+        {"exec PRO_SAVEMOVEAMT 'm1','c1','-1','-1',5,'-1',''", QStringLiteral("散客不能进行此操作！")},
+        {"exec PRO_SAVEMOVEAMT 'm1','c1','-1','-1',5,'returned',''", QStringLiteral("该会员卡已退卡！")},
+        {"exec PRO_SAVEMOVEAMT 'm1','stopped','-1','-1',5,'c1',''", QStringLiteral("该会员已停用！")},
+        {"exec PRO_SAVEMOVEJF 'm1','c1','-1','-1',101,'c2',''", ConsumptionText::PointsTooFew},
+        {"exec PRO_SAVEMOVEJF 'm1','c1','-1','-1',1.5,'c2',''", CardOperationText::NotWhole},
+        {"exec PRO_SAVEMOVEJF 'm1','c1','-1','-1',1,'expired',''", QStringLiteral("该会员卡已过期！")},
+    };
+    const QString before = State();
+    for (const auto &c : cases) {
+        try {
+            Db().execute(QString::fromUtf8(c.call));
+            ADD_FAILURE() << "saved: " << c.call;
+        } catch (const SqlError &error) {
+            EXPECT_TRUE(error.text().contains(c.refusal)) << c.call << ": " << error.text().toStdString();
+        }
+        EXPECT_EQ(State().toStdString(), before.toStdString()) << c.call;
+    }
+}
+
+// An answer lost on the way: the same call sent again changes nothing more,
+// while other values under a saved ID are refused.
+TEST_F(CardOperationProcedureTest, ARepeatedCallSavesOnceAndOtherValuesUnderItsIdAreRefused)
+{
+    const char *const calls[][2] = {
+        {"exec PRO_SAVECHANGEAMT 'a1','c1','-1','-1',50,60,10,''",
+         "exec PRO_SAVECHANGEAMT 'a1','c1','-1','-1',50,61,11,''"},
+        {"exec PRO_SAVECHANGEJF 'j1','c1','-1','-1',100,10,110,''",
+         "exec PRO_SAVECHANGEJF 'j1','c1','-1','-1',100,11,111,''"},
+        {"exec PRO_SAVEMOVEAMT 'm1','c1','-1','-1',5,'c2',''", "exec PRO_SAVEMOVEAMT 'm1','c1','-1','-1',6,'c2',''"},
+        {"exec PRO_SAVEMOVEJF 'm1','c1','-1','-1',5,'c2',''", "exec PRO_SAVEMOVEJF 'm1','c1','-1','-1',5,'c1',''"},
+    };
+    for (const auto &call : calls) {
+        Db().execute(QString::fromUtf8(call[0]));
+        const QString once = State();
+        Db().execute(QString::fromUtf8(call[0]));
+        EXPECT_EQ(State().toStdString(), once.toStdString()) << call[0];
+        EXPECT_THROW(Db().execute(QString::fromUtf8(call[1])), SqlError) << call[1];
+        EXPECT_EQ(State().toStdString(), once.toStdString()) << call[1];
+    }
+}
+
+}   // namespace
