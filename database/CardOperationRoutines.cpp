@@ -83,6 +83,20 @@ Currency StoredValue(RoutineCall &call, const QString &member, const char *colum
     return Currency::FromDouble(stored.rows.first().value(0).toDouble());
 }
 
+void InsertPaidBack(RoutineCall &call, const QString &id, const char *kind, Currency amount)
+{
+    if (amount == Currency())
+        return;
+    call.connection().execute(
+        QStringLiteral("insert into T_D_COSTCASH(ID, BILLID, CALLTYPE, PAYTYPE, AMT, T_L_SHOP_ID, CREATEDATE, "
+                       "CREATEUSER) values(:id, :bill, 'BACKCARD', 'CASH', :amt, :shop, getdate(), :user)"),
+        {{QStringLiteral("id"), id + QLatin1Char('-') + QLatin1String(kind)},
+         {QStringLiteral("bill"), id},
+         {QStringLiteral("amt"), (-amount).ToText()},
+         {QStringLiteral("shop"), call.text(QStringLiteral("@T_L_SHOP_ID"))},
+         {QStringLiteral("user"), call.text(QStringLiteral("@USERID"))}});
+}
+
 struct Adjustment {
     const char *table;
     const char *column;
@@ -96,11 +110,11 @@ struct Adjustment {
 // current value is refused rather than trusted.
 bool PrepareAdjustment(RoutineCall &call, const Adjustment &adjustment, const Record &record)
 {
-    CheckMember(call, record.member, QLatin1String(adjustment.businessCode));
     if ((adjustment.current + adjustment.change).ToFen() != adjustment.after.ToFen())
         call.refuse(CardOperationText::AfterMismatch);
     if (AlreadySaved(call, record))
         return false;
+    CheckMember(call, record.member, QLatin1String(adjustment.businessCode));
     if (StoredValue(call, record.member, adjustment.column).ToFen() != adjustment.current.ToFen())
         call.refuse(CardOperationText::StaleCurrent);
     return true;
@@ -151,15 +165,18 @@ Record TransferRecord(RoutineCall &call, const char *table, Currency amount)
 }
 
 // Both members pass the transfer's check; the giver must cover the amount.
+// A repeat is answered before the checks: its member may have changed since.
 bool PrepareTransfer(RoutineCall &call, const Record &record)
 {
     if (record.amount <= Currency())
         call.refuse(CardOperationText::NotPositive);
     if (record.member.compare(record.party.toString(), Qt::CaseInsensitive) == 0)
         call.refuse(CardOperationText::SameMember);
+    if (AlreadySaved(call, record))
+        return false;
     CheckMember(call, record.member, QStringLiteral("MOVEAMT"));
     CheckMember(call, record.party.toString(), QStringLiteral("MOVEAMT"));
-    return !AlreadySaved(call, record);
+    return true;
 }
 
 void SaveMoveAmt(RoutineCall &call)
@@ -183,6 +200,43 @@ void SaveMoveJF(RoutineCall &call)
     ChangeMemberPoints(call, {record.party.toString(), points, QStringLiteral("积分转入"),
                               record.id + QStringLiteral("-IN"), record.id});
     Insert(call, record, after);
+}
+
+// The member's card closed: the refund (at most the balance, the rest is
+// forfeited) and the deposit paid back leave the till as negative cash rows.
+void SaveReturnCard(RoutineCall &call)
+{
+    const Currency deposit = WholeArg(call, "@YAJIN");
+    const Record record{"T_L_BACK",
+                        "YAJIN",
+                        call.text(QStringLiteral("@ID")),
+                        call.text(QStringLiteral("@T_L_CLIENT_ID")),
+                        deposit.ToDouble(),
+                        MoneyArg(call, "@AMT")};
+    if (AlreadySaved(call, record))
+        return;
+    CheckMember(call, record.member, QStringLiteral("BACKCARD"));
+    const Currency balance = StoredValue(call, record.member, "AMT");
+    const Currency held = StoredValue(call, record.member, "YAJIN");
+    if (record.amount < Currency() || record.amount > balance)
+        call.refuse(CardOperationText::RefundOutOfRange);
+    if (deposit < Currency() || deposit > held)
+        call.refuse(CardOperationText::DepositOutOfRange);
+    ChangeMemberBalance(call, record.member, -balance, false);
+    const qint64 closed =
+        call.connection()
+            .execute(
+                QStringLiteral("update T_L_CLIENT set BBACK=1, YAJIN=:after where ID=:id and isnull(YAJIN,0)=:held "
+                               "and isnull(BBACK,0)=0"),
+                {{QStringLiteral("after"), (held - deposit).ToText()},
+                 {QStringLiteral("id"), record.member},
+                 {QStringLiteral("held"), held.ToDouble()}})
+            .rowsAffected;
+    if (closed != 1)
+        call.refuse(ConsumptionText::MemberChanged);
+    Insert(call, record, (held - deposit).ToText());
+    InsertPaidBack(call, record.id, "REFUND", record.amount);
+    InsertPaidBack(call, record.id, "YAJIN", deposit);
 }
 
 RoutineParameter Text(const char *name)
@@ -214,4 +268,6 @@ void RegisterCardOperationRoutines(RoutineSet &routines)
                           Head() << Number("@AMT") << Text("@T_L_CLIENT_ID2") << Text("@REMARK"), SaveMoveAmt);
     routines.addProcedure(QStringLiteral("PRO_SAVEMOVEJF"),
                           Head() << Number("@JF") << Text("@T_L_CLIENT_ID2") << Text("@REMARK"), SaveMoveJF);
+    routines.addProcedure(QStringLiteral("PRO_SAVERETURNCARD"),
+                          Head() << Number("@AMT") << Number("@YAJIN") << Text("@REMARK"), SaveReturnCard);
 }

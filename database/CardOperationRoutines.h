@@ -7,9 +7,11 @@ class RoutineSet;
 namespace CardOperationText {
 inline const QString StaleCurrent = QStringLiteral("当前值已被其他操作修改，请重新读卡！");
 inline const QString AfterMismatch = QStringLiteral("调整后的值必须等于当前值加调整值！");
-inline const QString NotWhole = QStringLiteral("积分必须是整数！");
+inline const QString NotWhole = QStringLiteral("积分和押金必须是整数！");
 inline const QString SameMember = QStringLiteral("转入转出卡号不能相同！");
 inline const QString NotPositive = QStringLiteral("转账数额必须大于0！");
+inline const QString RefundOutOfRange = QStringLiteral("退款金额不能小于0或大于卡内余额！");
+inline const QString DepositOutOfRange = QStringLiteral("退还押金不能小于0或大于卡押金！");
 inline const QString IdTaken = QStringLiteral("此单号已用于另一笔业务，未保存！");
 }
 
@@ -19,4 +21,9 @@ inline const QString IdTaken = QStringLiteral("此单号已用于另一笔业务
 // operator, amount, receiving member, remark): each in one transaction over
 // the guarded balance and points changes, recorded under the ID; a repeated
 // ID with the same member and amount changes nothing and succeeds.
+//
+// PRO_SAVERETURNCARD (ID, member, shop, operator, refund, deposit paid back,
+// remark): the card returned (BBACK 1, balance 0, deposit lowered), the
+// record in T_L_BACK and the money paid back as negative "BACKCARD" cash
+// rows; points and counts stay.
 void RegisterCardOperationRoutines(RoutineSet &routines);

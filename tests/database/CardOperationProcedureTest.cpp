@@ -10,7 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
+
+struct Refusal {
+    const char *call;
+    QString refusal;
+};
 
 class CardOperationProcedureTest : public ShopDatabaseTest {
 protected:
@@ -38,6 +45,21 @@ protected:
             text += values.join(QLatin1Char(' ')) + QStringLiteral(" | ");
         }
         return text;
+    }
+
+    // Each call fails with its text and leaves the state as it was.
+    template <size_t N> void ExpectRefusals(const Refusal (&cases)[N], const std::function<QString()> &state)
+    {
+        const QString before = state();
+        for (const Refusal &c : cases) {
+            try {
+                Db().execute(QString::fromUtf8(c.call));
+                ADD_FAILURE() << "saved: " << c.call;
+            } catch (const SqlError &error) {
+                EXPECT_TRUE(error.text().contains(c.refusal)) << c.call << ": " << error.text().toStdString();
+            }
+            EXPECT_EQ(state().toStdString(), before.toStdString()) << c.call;
+        }
     }
 
     // Both members' balance and points, then every record and ledger row.
@@ -82,10 +104,7 @@ TEST_F(CardOperationProcedureTest, AppliesEachOperationToTheStoredValuesWithItsR
 
 TEST_F(CardOperationProcedureTest, RefusesWholeAndLeavesEveryRow)
 {
-    const struct {
-        const char *call;
-        QString refusal;
-    } cases[] = {
+    const Refusal cases[] = {
         {"exec PRO_SAVECHANGEAMT 'a1','stopped','-1','-1',10,20,10,''", QStringLiteral("该会员已停用！")},
         {"exec PRO_SAVECHANGEAMT 'a1','returned','-1','-1',10,20,10,''", QStringLiteral("该会员卡已退卡！")},
         {"exec PRO_SAVECHANGEJF 'j1','expired','-1','-1',10,1,11,''", QStringLiteral("该会员卡已过期！")},
@@ -109,16 +128,7 @@ TEST_F(CardOperationProcedureTest, RefusesWholeAndLeavesEveryRow)
         {"exec PRO_SAVEMOVEJF 'm1','c1','-1','-1',1.5,'c2',''", CardOperationText::NotWhole},
         {"exec PRO_SAVEMOVEJF 'm1','c1','-1','-1',1,'expired',''", QStringLiteral("该会员卡已过期！")},
     };
-    const QString before = State();
-    for (const auto &c : cases) {
-        try {
-            Db().execute(QString::fromUtf8(c.call));
-            ADD_FAILURE() << "saved: " << c.call;
-        } catch (const SqlError &error) {
-            EXPECT_TRUE(error.text().contains(c.refusal)) << c.call << ": " << error.text().toStdString();
-        }
-        EXPECT_EQ(State().toStdString(), before.toStdString()) << c.call;
-    }
+    ExpectRefusals(cases, [&] { return State(); });
 }
 
 // An answer lost on the way: the same call sent again changes nothing more,
@@ -141,6 +151,36 @@ TEST_F(CardOperationProcedureTest, ARepeatedCallSavesOnceAndOtherValuesUnderItsI
         EXPECT_THROW(Db().execute(QString::fromUtf8(call[1])), SqlError) << call[1];
         EXPECT_EQ(State().toStdString(), once.toStdString()) << call[1];
     }
+}
+
+// Refund and deposit paid back, bounded by what the card holds; the rest of
+// the balance is forfeited, points stay.
+TEST_F(CardOperationProcedureTest, ReturnsACardWithinItsBalanceAndDeposit)
+{
+    Db().execute(QStringLiteral("update T_L_CLIENT set YAJIN=20 where ID='c1'"));
+    const auto card = [&] {
+        return Rows("select AMT, JF, YAJIN, BBACK from T_L_CLIENT where ID='c1'")
+               + Rows("select ID, T_L_CLIENT_ID, AMT, YAJIN, AFTERVALUE, REMARK from T_L_BACK")
+               + Rows("select ID, CALLTYPE, AMT from T_D_COSTCASH order by ID");
+    };
+    const Refusal refused[] = {
+        {"exec PRO_SAVERETURNCARD 'r1','c1','-1','-1',50.01,0,''", CardOperationText::RefundOutOfRange},
+        {"exec PRO_SAVERETURNCARD 'r1','c1','-1','-1',-1,0,''", CardOperationText::RefundOutOfRange},
+        {"exec PRO_SAVERETURNCARD 'r1','c1','-1','-1',10,21,''", CardOperationText::DepositOutOfRange},
+        {"exec PRO_SAVERETURNCARD 'r1','c1','-1','-1',10,-1,''", CardOperationText::DepositOutOfRange},
+        {"exec PRO_SAVERETURNCARD 'r1','c1','-1','-1',10,1.5,''", CardOperationText::NotWhole},
+        {"exec PRO_SAVERETURNCARD 'r1','returned','-1','-1',0,0,''", QStringLiteral("该会员卡已退卡！")},
+    };
+    ExpectRefusals(refused, card);
+    const QString call = QStringLiteral("exec PRO_SAVERETURNCARD 'r1','c1','-1','-1',40.5,15,'丢失 ''旧卡'''");
+    Db().execute(call);
+    Db().execute(call);
+    const char *const returned = "0 100 5 1 | r1 c1 40.5 15 5 丢失 '旧卡' | r1-REFUND BACKCARD -40.5 | "
+                                 "r1-YAJIN BACKCARD -15 | ";
+    EXPECT_EQ(card().toStdString(), returned);
+    EXPECT_THROW(Db().execute(QStringLiteral("exec PRO_SAVERETURNCARD 'r1','c1','-1','-1',40,15,''")), SqlError);
+    EXPECT_THROW(Db().execute(QStringLiteral("exec PRO_SAVEMOVEAMT 'm1','c2','-1','-1',1,'c1',''")), SqlError);
+    EXPECT_EQ(card().toStdString(), returned);
 }
 
 }   // namespace
