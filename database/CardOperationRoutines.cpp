@@ -32,45 +32,70 @@ qint64 Whole(Currency value)
 
 struct Record {
     const char *table;
-    const char *partyColumn;   // the second member or the value before
+    const char *partyColumn;   // the second member, the value before or the new shop
     QString id;
     QString member;
     QVariant party;
     Currency amount;
+    const char *amountColumn = "AMT";   // none for a record without an amount
 };
 
+using Field = QPair<QString, QVariant>;
+
+// The columns a repeated call must match.
+QList<Field> KeyFields(const Record &record)
+{
+    QList<Field> fields{{QStringLiteral("T_L_CLIENT_ID"), record.member},
+                        {QLatin1String(record.partyColumn), record.party}};
+    if (record.amountColumn)
+        fields << Field{QLatin1String(record.amountColumn), record.amount.ToDouble()};
+    return fields;
+}
+
 // A record already saved under the ID: the same call repeated succeeds
-// unchanged, another member or amount under it is refused.
+// unchanged, another member or value under it is refused.
 bool AlreadySaved(RoutineCall &call, const Record &record)
 {
+    const QList<Field> fields = KeyFields(record);
+    QStringList columns;
+    for (const Field &field : fields)
+        columns << field.first;
     const ResultSet saved = call.connection().query(
-        QStringLiteral("select T_L_CLIENT_ID, %1, AMT from %2 where ID=:id")
-            .arg(QLatin1String(record.partyColumn), QLatin1String(record.table)),
+        QStringLiteral("select %1 from %2 where ID=:id")
+            .arg(columns.join(QLatin1Char(',')), QLatin1String(record.table)),
         {{QStringLiteral("id"), record.id}});
     if (saved.rows.isEmpty())
         return false;
-    const QVariantList &row = saved.rows.first();
-    if (row.value(0).toString().compare(record.member, Qt::CaseInsensitive) != 0
-        || row.value(1).toString().compare(record.party.toString(), Qt::CaseInsensitive) != 0
-        || Currency::FromDouble(row.value(2).toDouble()).ToFen() != record.amount.ToFen())
-        call.refuse(CardOperationText::IdTaken);
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        if (saved.rows.first().value(i).toString().compare(fields.at(i).second.toString(), Qt::CaseInsensitive) != 0)
+            call.refuse(CardOperationText::IdTaken);
     return true;
 }
 
-void Insert(RoutineCall &call, const Record &record, const QVariant &after)
+void Insert(RoutineCall &call, const Record &record, const Field &result)
 {
+    const QList<Field> fields = KeyFields(record) << result;
+    QStringList columns;
+    QStringList names;
+    QVariantMap values{{QStringLiteral("id"), record.id},
+                       {QStringLiteral("shop"), call.text(QStringLiteral("@T_L_SHOP_ID"))},
+                       {QStringLiteral("user"), call.text(QStringLiteral("@USERID"))},
+                       {QStringLiteral("remark"), call.text(QStringLiteral("@REMARK"))}};
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        columns << fields.at(i).first;
+        names << QStringLiteral(":f%1").arg(i);
+        values.insert(QStringLiteral("f%1").arg(i), fields.at(i).second);
+    }
     call.connection().execute(
-        QStringLiteral("insert into %1(ID, T_L_CLIENT_ID, %2, AMT, AFTERVALUE, T_L_SHOP_ID, CREATEUSER, CREATEDATE, "
-                       "REMARK) values(:id, :member, :party, :amt, :after, :shop, :user, getdate(), :remark)")
-            .arg(QLatin1String(record.table), QLatin1String(record.partyColumn)),
-        {{QStringLiteral("id"), record.id},
-         {QStringLiteral("member"), record.member},
-         {QStringLiteral("party"), record.party},
-         {QStringLiteral("amt"), record.amount.ToText()},
-         {QStringLiteral("after"), after},
-         {QStringLiteral("shop"), call.text(QStringLiteral("@T_L_SHOP_ID"))},
-         {QStringLiteral("user"), call.text(QStringLiteral("@USERID"))},
-         {QStringLiteral("remark"), call.text(QStringLiteral("@REMARK"))}});
+        QStringLiteral("insert into %1(ID, %2, T_L_SHOP_ID, CREATEUSER, CREATEDATE, REMARK) "
+                       "values(:id, %3, :shop, :user, getdate(), :remark)")
+            .arg(QLatin1String(record.table), columns.join(QLatin1Char(',')), names.join(QLatin1Char(','))),
+        values);
+}
+
+Field After(const QVariant &value)
+{
+    return {QStringLiteral("AFTERVALUE"), value};
 }
 
 Currency StoredValue(RoutineCall &call, const QString &member, const char *column)
@@ -139,7 +164,7 @@ void SaveChangeAmt(RoutineCall &call)
     if (!PrepareAdjustment(call, adjustment, record))
         return;
     const Currency after = ChangeMemberBalance(call, record.member, adjustment.change, false);
-    Insert(call, record, after.ToText());
+    Insert(call, record, After(after.ToText()));
 }
 
 void SaveChangeJF(RoutineCall &call)
@@ -151,7 +176,7 @@ void SaveChangeJF(RoutineCall &call)
         return;
     const qint64 after = ChangeMemberPoints(
         call, {record.member, Whole(adjustment.change), QStringLiteral("积分调整"), record.id, record.id});
-    Insert(call, record, adjustment.change == Currency() ? Whole(adjustment.current) : after);
+    Insert(call, record, After(adjustment.change == Currency() ? Whole(adjustment.current) : after));
 }
 
 Record TransferRecord(RoutineCall &call, const char *table, Currency amount)
@@ -186,7 +211,7 @@ void SaveMoveAmt(RoutineCall &call)
         return;
     const Currency after = ChangeMemberBalance(call, record.member, -record.amount, false);
     ChangeMemberBalance(call, record.party.toString(), record.amount, false);
-    Insert(call, record, after.ToText());
+    Insert(call, record, After(after.ToText()));
 }
 
 void SaveMoveJF(RoutineCall &call)
@@ -199,7 +224,7 @@ void SaveMoveJF(RoutineCall &call)
         call, {record.member, -points, QStringLiteral("积分转出"), record.id + QStringLiteral("-OUT"), record.id});
     ChangeMemberPoints(call, {record.party.toString(), points, QStringLiteral("积分转入"),
                               record.id + QStringLiteral("-IN"), record.id});
-    Insert(call, record, after);
+    Insert(call, record, After(after));
 }
 
 // The member's card closed: the refund (at most the balance, the rest is
@@ -234,9 +259,42 @@ void SaveReturnCard(RoutineCall &call)
             .rowsAffected;
     if (closed != 1)
         call.refuse(ConsumptionText::MemberChanged);
-    Insert(call, record, (held - deposit).ToText());
+    Insert(call, record, After((held - deposit).ToText()));
     InsertPaidBack(call, record.id, "REFUND", record.amount);
     InsertPaidBack(call, record.id, "YAJIN", deposit);
+}
+
+// The stored shop must still be the one the screen showed, the new one an
+// existing other shop.
+void SaveChangeShop(RoutineCall &call)
+{
+    const QString oldShop = call.text(QStringLiteral("@OLDSHOPID"));
+    const Record record{"T_L_CHANGESHOP",
+                        "NEWSHOPID",
+                        call.text(QStringLiteral("@ID")),
+                        call.text(QStringLiteral("@T_L_CLIENT_ID")),
+                        call.text(QStringLiteral("@NEWSHOPID")),
+                        Currency(),
+                        nullptr};
+    if (record.party.toString().compare(oldShop, Qt::CaseInsensitive) == 0)
+        call.refuse(CardOperationText::SameShop);
+    if (AlreadySaved(call, record))
+        return;
+    CheckMember(call, record.member, QStringLiteral("CHANGESHOP"));
+    if (call.connection()
+            .query(QStringLiteral("select ID from T_L_SHOP where ID=:id"), {{QStringLiteral("id"), record.party}})
+            .rows.isEmpty())
+        call.refuse(CardOperationText::UnknownShop);
+    const qint64 moved = call.connection()
+                             .execute(QStringLiteral("update T_L_CLIENT set T_L_SHOP_ID=:new where ID=:id and "
+                                                     "isnull(T_L_SHOP_ID,'')=:old"),
+                                      {{QStringLiteral("new"), record.party},
+                                       {QStringLiteral("id"), record.member},
+                                       {QStringLiteral("old"), oldShop}})
+                             .rowsAffected;
+    if (moved != 1)
+        call.refuse(CardOperationText::StaleShop);
+    Insert(call, record, {QStringLiteral("OLDSHOPID"), oldShop});
 }
 
 RoutineParameter Text(const char *name)
@@ -270,4 +328,6 @@ void RegisterCardOperationRoutines(RoutineSet &routines)
                           Head() << Number("@JF") << Text("@T_L_CLIENT_ID2") << Text("@REMARK"), SaveMoveJF);
     routines.addProcedure(QStringLiteral("PRO_SAVERETURNCARD"),
                           Head() << Number("@AMT") << Number("@YAJIN") << Text("@REMARK"), SaveReturnCard);
+    routines.addProcedure(QStringLiteral("PRO_SAVECHANGESHOP"),
+                          Head() << Text("@OLDSHOPID") << Text("@NEWSHOPID") << Text("@REMARK"), SaveChangeShop);
 }

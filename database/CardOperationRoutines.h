@@ -12,6 +12,9 @@ inline const QString SameMember = QStringLiteral("转入转出卡号不能相同
 inline const QString NotPositive = QStringLiteral("转账数额必须大于0！");
 inline const QString RefundOutOfRange = QStringLiteral("退款金额不能小于0或大于卡内余额！");
 inline const QString DepositOutOfRange = QStringLiteral("退还押金不能小于0或大于卡押金！");
+inline const QString SameShop = QStringLiteral("新店面与原店面相同！");
+inline const QString UnknownShop = QStringLiteral("店面不存在！");
+inline const QString StaleShop = QStringLiteral("会员所属店面已被其他操作修改，请重新读卡！");
 inline const QString IdTaken = QStringLiteral("此单号已用于另一笔业务，未保存！");
 }
 
@@ -26,4 +29,7 @@ inline const QString IdTaken = QStringLiteral("此单号已用于另一笔业务
 // remark): the card returned (BBACK 1, balance 0, deposit lowered), the
 // record in T_L_BACK and the money paid back as negative "BACKCARD" cash
 // rows; points and counts stay.
+//
+// PRO_SAVECHANGESHOP (ID, member, shop, operator, old shop, new shop,
+// remark): the member moved to the new shop, recorded in T_L_CHANGESHOP.
 void RegisterCardOperationRoutines(RoutineSet &routines);

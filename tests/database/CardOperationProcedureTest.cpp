@@ -183,4 +183,29 @@ TEST_F(CardOperationProcedureTest, ReturnsACardWithinItsBalanceAndDeposit)
     EXPECT_EQ(card().toStdString(), returned);
 }
 
+// The stored shop is the one the screen showed; the new one exists and differs.
+TEST_F(CardOperationProcedureTest, MovesAMemberToAnotherExistingShop)
+{
+    Db().execute(QStringLiteral("insert into T_L_SHOP(ID, CODE, NAME) values('s2', '002', 'East') "
+                                "update T_L_CLIENT set T_L_SHOP_ID='-1' where ID='c1'"));
+    const auto shop = [&] {
+        return Rows("select T_L_SHOP_ID from T_L_CLIENT where ID='c1'")
+               + Rows("select ID, T_L_CLIENT_ID, OLDSHOPID, NEWSHOPID, REMARK from T_L_CHANGESHOP");
+    };
+    const Refusal refused[] = {
+        {"exec PRO_SAVECHANGESHOP 'h1','c1','-1','-1','-1','-1',''", CardOperationText::SameShop},
+        {"exec PRO_SAVECHANGESHOP 'h1','c1','-1','-1','-1','nowhere',''", CardOperationText::UnknownShop},
+        {"exec PRO_SAVECHANGESHOP 'h1','c1','-1','-1','s2','-1',''", CardOperationText::StaleShop},
+        {"exec PRO_SAVECHANGESHOP 'h1','stopped','-1','-1','','s2',''", QStringLiteral("该会员已停用！")},
+    };
+    ExpectRefusals(refused, shop);
+    const QString call = QStringLiteral("exec PRO_SAVECHANGESHOP 'h1','c1','-1','-1','-1','s2','搬家 ''东区'''");
+    Db().execute(call);
+    Db().execute(call);
+    const char *const moved = "s2 | h1 c1 -1 s2 搬家 '东区' | ";
+    EXPECT_EQ(shop().toStdString(), moved);
+    EXPECT_THROW(Db().execute(QStringLiteral("exec PRO_SAVECHANGESHOP 'h1','c2','-1','-1','','s2',''")), SqlError);
+    EXPECT_EQ(shop().toStdString(), moved);
+}
+
 }   // namespace
