@@ -15,7 +15,7 @@ Currency MoneyArg(RoutineCall &call, const char *name)
     return amount;
 }
 
-// Points and counts are whole: a fraction sent by the client is refused, not
+// Points, deposits and fees are whole: a fraction sent by the client is refused, not
 // rounded away.
 Currency WholeArg(RoutineCall &call, const char *name)
 {
@@ -72,9 +72,9 @@ bool AlreadySaved(RoutineCall &call, const Record &record)
     return true;
 }
 
-void Insert(RoutineCall &call, const Record &record, const Field &result)
+void Insert(RoutineCall &call, const Record &record, const QList<Field> &results)
 {
-    const QList<Field> fields = KeyFields(record) << result;
+    const QList<Field> fields = KeyFields(record) + results;
     QStringList columns;
     QStringList names;
     QVariantMap values{{QStringLiteral("id"), record.id},
@@ -108,16 +108,18 @@ Currency StoredValue(RoutineCall &call, const QString &member, const char *colum
     return Currency::FromDouble(stored.rows.first().value(0).toDouble());
 }
 
-void InsertPaidBack(RoutineCall &call, const QString &id, const char *kind, Currency amount)
+// A till row of a card operation: what the shop takes in is positive.
+void InsertCash(RoutineCall &call, const QString &id, const char *callType, const char *kind, Currency amount)
 {
     if (amount == Currency())
         return;
     call.connection().execute(
         QStringLiteral("insert into T_D_COSTCASH(ID, BILLID, CALLTYPE, PAYTYPE, AMT, T_L_SHOP_ID, CREATEDATE, "
-                       "CREATEUSER) values(:id, :bill, 'BACKCARD', 'CASH', :amt, :shop, getdate(), :user)"),
+                       "CREATEUSER) values(:id, :bill, :type, 'CASH', :amt, :shop, getdate(), :user)"),
         {{QStringLiteral("id"), id + QLatin1Char('-') + QLatin1String(kind)},
          {QStringLiteral("bill"), id},
-         {QStringLiteral("amt"), (-amount).ToText()},
+         {QStringLiteral("type"), QLatin1String(callType)},
+         {QStringLiteral("amt"), amount.ToText()},
          {QStringLiteral("shop"), call.text(QStringLiteral("@T_L_SHOP_ID"))},
          {QStringLiteral("user"), call.text(QStringLiteral("@USERID"))}});
 }
@@ -164,7 +166,7 @@ void SaveChangeAmt(RoutineCall &call)
     if (!PrepareAdjustment(call, adjustment, record))
         return;
     const Currency after = ChangeMemberBalance(call, record.member, adjustment.change, false);
-    Insert(call, record, After(after.ToText()));
+    Insert(call, record, {After(after.ToText())});
 }
 
 void SaveChangeJF(RoutineCall &call)
@@ -176,7 +178,7 @@ void SaveChangeJF(RoutineCall &call)
         return;
     const qint64 after = ChangeMemberPoints(
         call, {record.member, Whole(adjustment.change), QStringLiteral("积分调整"), record.id, record.id});
-    Insert(call, record, After(adjustment.change == Currency() ? Whole(adjustment.current) : after));
+    Insert(call, record, {After(adjustment.change == Currency() ? Whole(adjustment.current) : after)});
 }
 
 Record TransferRecord(RoutineCall &call, const char *table, Currency amount)
@@ -211,7 +213,7 @@ void SaveMoveAmt(RoutineCall &call)
         return;
     const Currency after = ChangeMemberBalance(call, record.member, -record.amount, false);
     ChangeMemberBalance(call, record.party.toString(), record.amount, false);
-    Insert(call, record, After(after.ToText()));
+    Insert(call, record, {After(after.ToText())});
 }
 
 void SaveMoveJF(RoutineCall &call)
@@ -224,7 +226,7 @@ void SaveMoveJF(RoutineCall &call)
         call, {record.member, -points, QStringLiteral("积分转出"), record.id + QStringLiteral("-OUT"), record.id});
     ChangeMemberPoints(call, {record.party.toString(), points, QStringLiteral("积分转入"),
                               record.id + QStringLiteral("-IN"), record.id});
-    Insert(call, record, After(after));
+    Insert(call, record, {After(after)});
 }
 
 // The member's card closed: the refund (at most the balance, the rest is
@@ -259,9 +261,9 @@ void SaveReturnCard(RoutineCall &call)
             .rowsAffected;
     if (closed != 1)
         call.refuse(ConsumptionText::MemberChanged);
-    Insert(call, record, After((held - deposit).ToText()));
-    InsertPaidBack(call, record.id, "REFUND", record.amount);
-    InsertPaidBack(call, record.id, "YAJIN", deposit);
+    Insert(call, record, {After((held - deposit).ToText())});
+    InsertCash(call, record.id, "BACKCARD", "REFUND", -record.amount);
+    InsertCash(call, record.id, "BACKCARD", "YAJIN", -deposit);
 }
 
 // The stored shop must still be the one the screen showed, the new one an
@@ -294,7 +296,84 @@ void SaveChangeShop(RoutineCall &call)
                              .rowsAffected;
     if (moved != 1)
         call.refuse(CardOperationText::StaleShop);
-    Insert(call, record, {QStringLiteral("OLDSHOPID"), oldShop});
+    Insert(call, record, {{QStringLiteral("OLDSHOPID"), oldShop}});
+}
+
+bool Exists(RoutineCall &call, const QString &sql, const QString &value)
+{
+    return !call.connection().query(sql, {{QStringLiteral("v"), value}}).rows.isEmpty();
+}
+
+// A new number must be free and not a lost card's number kept out of use.
+void CheckNewNumber(RoutineCall &call, const QString &number, const char *clientColumn, const QString &taken,
+                    const QString &blacklisted)
+{
+    if (Exists(call, QStringLiteral("select 1 from T_L_CLIENT where %1=:v").arg(QLatin1String(clientColumn)), number))
+        call.refuse(taken);
+    if (Exists(call,
+               QStringLiteral("select 1 from T_L_CHANGERECORD where \"LIMIT\"=1 and (OLDCODE=:v or OLDCARDBACKNO=:v)"),
+               number))
+        call.refuse(blacklisted);
+}
+
+// The member behind the old number: known, not the walk-in customer, not
+// returned, and the old number the one stored.
+QVariantList ReplacedMember(RoutineCall &call, const QString &member)
+{
+    if (member == QLatin1String("-1"))
+        call.refuse(CardOperationText::WalkIn);
+    const ResultSet row = call.connection().query(
+        QStringLiteral("select CODE, CARDBACKNO, isnull(BBACK,0) from T_L_CLIENT where ID=:id"),
+        {{QStringLiteral("id"), member}});
+    if (row.rows.isEmpty())
+        call.refuse(ConsumptionText::UnknownMember);
+    if (row.rows.first().value(2).toInt() == 1)
+        call.refuse(CardOperationText::Returned);
+    if (row.rows.first().value(0).toString().compare(call.text(QStringLiteral("@OLDCODE")), Qt::CaseInsensitive) != 0)
+        call.refuse(CardOperationText::OldNumber);
+    return row.rows.first();
+}
+
+// The member moved to the new card (and face) number, the fee taken in cash.
+void SaveChangeRecord(RoutineCall &call)
+{
+    const QString face = call.text(QStringLiteral("@CARDBACKNO")).trimmed();
+    const Record record{"T_L_CHANGERECORD",
+                        "NEWCODE",
+                        call.text(QStringLiteral("@ID")),
+                        call.text(QStringLiteral("@T_L_CLIENT_ID")),
+                        call.text(QStringLiteral("@NEWCODE")).trimmed(),
+                        WholeArg(call, "@AMT")};
+    if (record.party.toString().isEmpty())
+        call.refuse(CardOperationText::NoNewNumber);
+    if (record.amount < Currency())
+        call.refuse(CardOperationText::FeeBelowZero);
+    if (AlreadySaved(call, record))
+        return;
+    const QVariantList member = ReplacedMember(call, record.member);
+    CheckNewNumber(call, record.party.toString(), "CODE", CardOperationText::NumberTaken,
+                   CardOperationText::NumberLost);
+    if (!face.isEmpty())
+        CheckNewNumber(call, face, "CARDBACKNO", CardOperationText::FaceTaken, CardOperationText::FaceLost);
+    const QVariant newFace = face.isEmpty() ? QVariant() : QVariant(face);
+    const qint64 moved = call.connection()
+                             .execute(
+                                 QStringLiteral(
+                                     "update T_L_CLIENT set CODE=:new, CARDBACKNO=:face where ID=:id and CODE=:old"),
+                                 {{QStringLiteral("new"), record.party},
+                                  {QStringLiteral("face"), newFace},
+                                  {QStringLiteral("id"), record.member},
+                                  {QStringLiteral("old"), member.value(0)}})
+                             .rowsAffected;
+    if (moved != 1)
+        call.refuse(ConsumptionText::MemberChanged);
+    Insert(
+        call, record,
+        {{QStringLiteral("OLDCODE"), member.value(0)},
+         {QStringLiteral("OLDCARDBACKNO"), member.value(1)},
+         {QStringLiteral("NEWCARDBACKNO"), newFace},
+         {QStringLiteral("\"LIMIT\""), call.text(QStringLiteral("@LIMIT")).trimmed() == QLatin1String("1") ? 1 : 0}});
+    InsertCash(call, record.id, "CHANGECARD", "FEE", record.amount);
 }
 
 RoutineParameter Text(const char *name)
@@ -328,6 +407,12 @@ void RegisterCardOperationRoutines(RoutineSet &routines)
                           Head() << Number("@JF") << Text("@T_L_CLIENT_ID2") << Text("@REMARK"), SaveMoveJF);
     routines.addProcedure(QStringLiteral("PRO_SAVERETURNCARD"),
                           Head() << Number("@AMT") << Number("@YAJIN") << Text("@REMARK"), SaveReturnCard);
+    routines.addProcedure(
+        QStringLiteral("PRO_SAVECHANGERECORD"),
+        Head() << Text("@OLDCODE") << Text("@NEWCODE") << Number("@AMT") << Text("@REMARK")
+               << RoutineParameter{QStringLiteral("@LIMIT"), QStringLiteral("INT"), true, 0}
+               << RoutineParameter{QStringLiteral("@CARDBACKNO"), QStringLiteral("NVARCHAR(50)"), true, QString()},
+        SaveChangeRecord);
     routines.addProcedure(QStringLiteral("PRO_SAVECHANGESHOP"),
                           Head() << Text("@OLDSHOPID") << Text("@NEWSHOPID") << Text("@REMARK"), SaveChangeShop);
 }

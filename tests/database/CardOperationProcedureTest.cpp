@@ -208,4 +208,48 @@ TEST_F(CardOperationProcedureTest, MovesAMemberToAnotherExistingShop)
     EXPECT_EQ(shop().toStdString(), moved);
 }
 
+// Old number, new number, fee, remark, then optionally blacklist and face
+// number.
+TEST_F(CardOperationProcedureTest, ReplacesACardWithAFreeNumberAndTakesTheFee)
+{
+    Db().execute(QStringLiteral(
+        "update T_L_CLIENT set CARDBACKNO='F1' where ID='c1' update T_L_CLIENT set CARDBACKNO='F2' where ID='c2' "
+        "insert into T_L_CHANGERECORD(ID, T_L_CLIENT_ID, OLDCODE, OLDCARDBACKNO, \"LIMIT\") values('old', 'x', 'L1', "
+        "'LF', 1)"));
+    const auto card = [&] {
+        return Rows("select CODE, CARDBACKNO from T_L_CLIENT where ID='c1'")
+               + Rows(
+                   "select ID, T_L_CLIENT_ID, OLDCODE, OLDCARDBACKNO, NEWCODE, NEWCARDBACKNO, \"LIMIT\", AMT, REMARK "
+                   "from T_L_CHANGERECORD where ID<>'old' order by ID")
+               + Rows("select ID, CALLTYPE, AMT from T_D_COSTCASH order by ID");
+    };
+    const Refusal refused[] = {
+        {"exec PRO_SAVECHANGERECORD 'n1','returned','-1','-1','004','N1',0,''", CardOperationText::Returned},
+        {"exec PRO_SAVECHANGERECORD 'n1','-1','-1','-1','','N1',0,''", CardOperationText::WalkIn},
+        {"exec PRO_SAVECHANGERECORD 'n1','nobody','-1','-1','009','N1',0,''", ConsumptionText::UnknownMember},
+        {"exec PRO_SAVECHANGERECORD 'n1','c1','-1','-1','002','N1',0,''", CardOperationText::OldNumber},
+        {"exec PRO_SAVECHANGERECORD 'n1','c1','-1','-1','001',' ',0,''", CardOperationText::NoNewNumber},
+        {"exec PRO_SAVECHANGERECORD 'n1','c1','-1','-1','001','N1',-1,''", CardOperationText::FeeBelowZero},
+        {"exec PRO_SAVECHANGERECORD 'n1','c1','-1','-1','001','N1',1.5,''", CardOperationText::NotWhole},
+        {"exec PRO_SAVECHANGERECORD 'n1','c1','-1','-1','001','002',0,''", CardOperationText::NumberTaken},
+        {"exec PRO_SAVECHANGERECORD 'n1','c1','-1','-1','001','l1',0,''", CardOperationText::NumberLost},
+        {"exec PRO_SAVECHANGERECORD 'n1','c1','-1','-1','001','N1',0,'',0,'F2'", CardOperationText::FaceTaken},
+        {"exec PRO_SAVECHANGERECORD 'n1','c1','-1','-1','001','N1',0,'',0,'LF'", CardOperationText::FaceLost},
+    };
+    ExpectRefusals(refused, card);
+    const QString call = QStringLiteral(
+        "exec PRO_SAVECHANGERECORD 'n1','c1','-1','-1','001','N1',10,'挂失 ''A''',1,'F9'");
+    Db().execute(call);
+    Db().execute(call);
+    Db().execute(QStringLiteral("exec PRO_SAVECHANGERECORD 'n2','c1','-1','-1','N1','N2',0,''"));
+    const char
+        *const replaced = "N2  | n1 c1 001 F1 N1 F9 1 10 挂失 'A' | n2 c1 N1 F9 N2  0 0  | n1-FEE CHANGECARD 10 | ";
+    EXPECT_EQ(card().toStdString(), replaced);
+    EXPECT_THROW(Db().execute(QStringLiteral("exec PRO_SAVECHANGERECORD 'n1','c1','-1','-1','N2','N3',0,''")),
+                 SqlError);
+    EXPECT_THROW(Db().execute(QStringLiteral("exec PRO_SAVECHANGERECORD 'n3','c2','-1','-1','002','001',0,''")),
+                 SqlError);
+    EXPECT_EQ(card().toStdString(), replaced);
+}
+
 }   // namespace
