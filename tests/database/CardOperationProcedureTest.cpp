@@ -5,12 +5,14 @@
 #include "core/data/Globals.h"
 #include "database/CardOperationRoutines.h"
 #include "database/ConsumptionRoutines.h"
+#include "database/ShopDatabase.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/ShopDatabaseFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -250,6 +252,42 @@ TEST_F(CardOperationProcedureTest, ReplacesACardWithAFreeNumberAndTakesTheFee)
     EXPECT_THROW(Db().execute(QStringLiteral("exec PRO_SAVECHANGERECORD 'n3','c2','-1','-1','002','001',0,''")),
                  SqlError);
     EXPECT_EQ(card().toStdString(), replaced);
+}
+
+// Two workstations moving money both ways among three members near zero:
+// some transfers are refused, none overdraws, and each balance is its start
+// plus the records saved.
+TEST_F(CardOperationProcedureTest, TwoConnectionsTransferringBothWaysKeepEveryBalanceExact)
+{
+    Db().execute(QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME, AMT) values('c3', '006', 'Cai', 2) "
+                                "update T_L_CLIENT set AMT=2 where ID in ('c1','c2')"));
+    const SqlServer server(home.path() + QStringLiteral("/Data"));
+    const auto transfer = [&](int workstation) {
+        const std::unique_ptr<SqlConnection> own = server.connect(QString::fromLatin1(ShopDatabase::kName));
+        const QStringList ring = workstation == 1 ? QStringList{"c1", "c2", "c3"} : QStringList{"c3", "c2", "c1"};
+        for (int i = 0; i < 30; ++i) {
+            try {
+                own->execute(QStringLiteral("exec PRO_SAVEMOVEAMT 'w%1-%2','%3','-1','-1',1.5,'%4',''")
+                                 .arg(workstation)
+                                 .arg(i)
+                                 .arg(ring.at(i % 3), ring.at((i + 1) % 3)));
+            } catch (const SqlError &) {
+            }
+        }
+    };
+    std::thread first(transfer, 1);
+    std::thread second(transfer, 2);
+    first.join();
+    second.join();
+    EXPECT_EQ(Scalar(QStringLiteral("select sum(AMT) from T_L_CLIENT where ID in ('c1','c2','c3')")),
+              QStringLiteral("6"));
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_CLIENT where AMT<0")), 0);
+    EXPECT_EQ(Count(QStringLiteral(
+                  "select count(*) from T_L_CLIENT C where ID in ('c1','c2','c3') and C.AMT<>2 - (select "
+                  "isnull(sum(AMT),0) from T_L_MOVEAMT where T_L_CLIENT_ID=C.ID) + (select isnull(sum(AMT),0) from "
+                  "T_L_MOVEAMT where T_L_CLIENT_ID2=C.ID)")),
+              0);
+    EXPECT_GT(Count(QStringLiteral("select count(*) from T_L_MOVEAMT")), 0);
 }
 
 }   // namespace
