@@ -30,20 +30,6 @@ QString Quoted(QString text)
     return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }
 
-// The member check of the cashier for the business code, repeated inside the
-// transaction: the client's check may be stale or skipped.
-void CheckMember(RoutineCall &call, const QString &member, const QString &businessCode)
-{
-    // The engine takes only literal procedure arguments.
-    const ResultSet check = call.connection().query(
-        QStringLiteral("exec PRO_CHECKCARDID %1, %2").arg(Quoted(member), Quoted(businessCode)));
-    if (check.rows.isEmpty())
-        call.refuse(ConsumptionText::UnknownMember);
-    const QString refusal = check.rows.first().value(0).toString();
-    if (!refusal.isEmpty())
-        call.refuse(refusal);
-}
-
 struct Tender {
     const char *kind;
     Currency amount;
@@ -435,6 +421,20 @@ QList<RoutineParameter> TenderParameters()
 }
 
 }   // namespace
+
+// The member check of the cashier for the business code, repeated inside the
+// transaction: the client's check may be stale or skipped.
+void CheckMember(RoutineCall &call, const QString &member, const QString &businessCode)
+{
+    // The engine takes only literal procedure arguments.
+    const ResultSet check = call.connection().query(
+        QStringLiteral("exec PRO_CHECKCARDID %1, %2").arg(Quoted(member), Quoted(businessCode)));
+    if (check.rows.isEmpty())
+        call.refuse(ConsumptionText::UnknownMember);
+    const QString refusal = check.rows.first().value(0).toString();
+    if (!refusal.isEmpty())
+        call.refuse(refusal);
+}
 
 Currency ChangeMemberBalance(RoutineCall &call, const QString &member, Currency change, bool mayOverdraw)
 {

@@ -46,6 +46,10 @@ void RegisterConsumptionRoutines(RoutineSet &routines);
 // made since the read. Gives the new balance.
 Currency ChangeMemberBalance(RoutineCall &call, const QString &member, Currency change, bool mayOverdraw);
 
+// PRO_CHECKCARDID's refusal for the member and business code, repeated in
+// the caller's transaction.
+void CheckMember(RoutineCall &call, const QString &member, const QString &businessCode);
+
 // A signed whole-points change with its ledger row (none for 0); gives the
 // new points.
 struct PointsChange {

@@ -1,4 +1,5 @@
 #include "database/CheckoutRoutines.h"
+#include "database/CardOperationRoutines.h"
 #include "database/ConsumptionRoutines.h"
 #include "database/MainWindowRoutines.h"
 #include "database/MaintenanceRoutines.h"
@@ -44,4 +45,5 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
     RegisterCheckoutRoutines(routines);
     RegisterConsumptionRoutines(routines);
     RegisterOpeningBalanceRoutines(routines);
+    RegisterCardOperationRoutines(routines);
 }
