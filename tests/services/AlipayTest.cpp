@@ -104,7 +104,7 @@ TEST_F(AlipayTest, PayStepResults)
         {"another amount", Script::Override({{"total_amount", "1.00"}}), -7,
          QStringLiteral("支付宝返回的交易与本次交易不符！")},
         {"dropped after booking", Script::Drop(), -8, networkError},
-        {"time-out", Script::Delay(1500ms), -8, networkError},
+        {"time-out", Script::Hold(), -8, networkError},
     };
     for (const Case &c : cases) {
         peer->Next(c.script);

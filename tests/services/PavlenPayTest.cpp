@@ -62,7 +62,7 @@ TEST_F(PavlenPayTest, StepResults)
         {"another amount", Script::Override({{"trade_money", "1"}}), false,
          QStringLiteral("移动支付返回的交易与本次交易不符！")},
         {"dropped after booking", Script::Drop(), false, dataFailure},
-        {"time-out", Script::Delay(1500ms), false, dataFailure},
+        {"time-out", Script::Hold(), false, dataFailure},
     };
     for (const Case &c : cases) {
         peer->Next(c.script);

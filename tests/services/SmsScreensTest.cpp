@@ -33,9 +33,9 @@
 #include <QTimer>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -58,7 +58,7 @@ protected:
                     replies.pop_front();
                 }
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs.load()));
+            WaitWhileHeld();
             response.set_content(reply, "text/plain");
         };
         peer.server().Get("/tx/", answer);
@@ -70,6 +70,7 @@ protected:
     }
     void TearDown() override
     {
+        ReleaseAnswers();
         SetSmsPacing({});
         AccOpt.Insert(QStringLiteral("SmsUserName"), QString());
         AccOpt.Insert(QStringLiteral("SmsPassword"), QString());
@@ -118,6 +119,28 @@ protected:
                                        ")+'|'+ISNULL(DISCRIBE,'') from T_L_SMSLOG"))
                      .join(u'|');
     }
+    // While answers are held the gateway keeps each request waiting (at most
+    // a bounded while), so a test can act during a send.
+    void HoldAnswers()
+    {
+        const std::lock_guard<std::mutex> lock(gateMutex);
+        holding = true;
+    }
+    void ReleaseAnswers()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(gateMutex);
+            holding = false;
+        }
+        gateOpened.notify_all();
+    }
+    void WaitWhileHeld()
+    {
+        std::unique_lock<std::mutex> lock(gateMutex);
+        waiting = holding;
+        gateOpened.wait_for(lock, std::chrono::seconds(10), [this] { return !holding; });
+        waiting = false;
+    }
     void ExpectNoSecret()
     {
         const QString traces = Traces();
@@ -129,7 +152,10 @@ protected:
     std::mutex mutex;
     std::deque<std::string> replies;
     QStringList targets;
-    std::atomic<int> delayMs{0};
+    std::mutex gateMutex;
+    std::condition_variable gateOpened;
+    bool holding = false;
+    std::atomic<bool> waiting{false};
     int pauses = 0;
 };
 
@@ -254,11 +280,15 @@ TEST_F(SmsScreensTest, ThePacedRunSendsLogsAndStops)
     const QList<SmsRecipient> three{{QStringLiteral("甲"), QStringLiteral("13800000001")},
                                     {QString(), QString()},
                                     {QStringLiteral("丙"), QStringLiteral("13800000003")}};
-    // A slow gateway: the window's events keep running meanwhile.
-    delayMs = 200;
+    // The gateway answers only once the window's events have run a while
+    // during the send.
+    HoldAnswers();
     int ticks = 0;
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    QObject::connect(&ticker, &QTimer::timeout, [this, &ticks] {
+        if (++ticks >= 10)
+            ReleaseAnswers();
+    });
     ticker.start(20);
     int advanced = 0;
     SmsRunResult result = SmsRun(GatewaySender(account, content, {}), SmsPacing()).Run(three, content, [&advanced] {
@@ -266,7 +296,6 @@ TEST_F(SmsScreensTest, ThePacedRunSendsLogsAndStops)
     });
     ticker.stop();
     EXPECT_GE(ticks, 10);
-    delayMs = 0;
     EXPECT_EQ(result.sent, 3);
     EXPECT_EQ(result.failed, 0);
     EXPECT_EQ(pauses, 3);
@@ -412,10 +441,17 @@ TEST_F(SmsScreensTest, TheBatchSenderRefusesInOrderAndSendsTypedNumbers)
     numbers->setPlainText(QStringLiteral("13800000001\n\n13800000002"));
     Shot(window.form.get(), "sms-send-numbers.png");
     // A close during the run is refused: the run goes on in the window's events.
-    delayMs = 100;
-    QTimer::singleShot(50, window.form.get(), [&window] { window.form->close(); });
+    HoldAnswers();
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [this, &window, &closer] {
+        if (!waiting)
+            return;
+        window.form->close();
+        ReleaseAnswers();
+        closer.stop();
+    });
+    closer.start(10);
     const QStringList texts = window.Send({QMessageBox::Ok, QMessageBox::No});
-    delayMs = 0;
     EXPECT_EQ(texts.value(1),
               QStringLiteral("短信发送操作已执行！\r\n短信发送3条成功，失败0条！\r\n是否查看发送日志？"));
     EXPECT_EQ(LogRows(), (QStringList{"|13800000001|100|1", "||100|1", "|13800000002|100|1"}));

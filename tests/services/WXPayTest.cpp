@@ -117,7 +117,7 @@ TEST_F(WXPayTest, PayStepResults)
         {"another amount", Script::Override({{"total_fee", "1"}}), 3,
          QStringLiteral("微信支付返回的交易与本次交易不符！")},
         {"dropped after booking", Script::Drop(), 8, networkError},
-        {"time-out", Script::Delay(1500ms), 8, networkError},
+        {"time-out", Script::Hold(), 8, networkError},
     };
     for (const Case &c : cases) {
         peer->Next(c.script);

@@ -13,8 +13,6 @@
 
 #include <pugixml.hpp>
 
-#include <thread>
-
 namespace {
 
 bool VerifyRsaSha1(const QByteArray &publicPem, const QByteArray &text, const QString &signatureText)
@@ -112,10 +110,10 @@ FakePayPeer::Script FakePayPeer::Script::Pending(int queries)
     return script;
 }
 
-FakePayPeer::Script FakePayPeer::Script::Delay(std::chrono::milliseconds delay)
+FakePayPeer::Script FakePayPeer::Script::Hold()
 {
     Script script;
-    script.delay = delay;
+    script.hold = true;
     return script;
 }
 
@@ -161,7 +159,15 @@ FakePayPeer::FakePayPeer(const QString &folder)
     server_->start();
 }
 
-FakePayPeer::~FakePayPeer() = default;
+// A held answer is let go before the server stops, so its thread can end.
+FakePayPeer::~FakePayPeer()
+{
+    {
+        std::lock_guard lock(mutex_);
+        isGoing_ = true;
+    }
+    going_.notify_all();
+}
 
 QString FakePayPeer::Url(const QString &path) const
 {
@@ -239,13 +245,14 @@ void FakePayPeer::Route(const char *path, Answer (FakePayPeer::*handler)(Request
         Script script;
         Answer answer;
         {
-            std::lock_guard lock(mutex_);
+            std::unique_lock lock(mutex_);
             script = TakeScript();
             answer = (this->*handler)(request, script);
             requests_.append(request);
+            // Bounded, so a test that forgets its peer cannot hang its server.
+            if (script.hold)
+                going_.wait_for(lock, std::chrono::seconds(30), [this] { return isGoing_; });
         }
-        if (script.delay.count() > 0)
-            std::this_thread::sleep_for(script.delay);
         if (!script.body.isEmpty())
             answer.body = script.body;
         if (!script.redirectTo.isEmpty()) {

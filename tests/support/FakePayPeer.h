@@ -5,7 +5,7 @@
 #include <QMap>
 #include <QString>
 
-#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -33,7 +33,7 @@ public:
         QString code;   // an answer code (Alipay code, WeChat err_code, Pavlen ErrCode)
         QString subCode;   // Alipay sub_code
         int pendingQueries = 0;   // book the trade pending for N queries
-        std::chrono::milliseconds delay{0};   // before answering
+        bool hold = false;   // answer only once the peer goes, so the client times out first
         bool dropAfterBooking = false;   // book, then cut the connection mid-answer
         QByteArray body;   // answer these bytes as they are
         QHash<QString, QString> override;   // members of the answer replaced (wrong trade number...)
@@ -41,7 +41,7 @@ public:
 
         static Script Code(const QString &code, const QString &subCode = {});
         static Script Pending(int queries);
-        static Script Delay(std::chrono::milliseconds delay);
+        static Script Hold();
         static Script Drop();
         static Script Body(const QByteArray &body);
         static Script Override(const QHash<QString, QString> &members);
@@ -82,6 +82,8 @@ private:
     void Route(const char *path, Answer (FakePayPeer::*handler)(Request &, const Script &));
 
     mutable std::mutex mutex_;
+    std::condition_variable going_;
+    bool isGoing_ = false;
     QString caFile_;
     std::unique_ptr<LocalHttpServer> server_;
     QByteArray alipayPublicKey_;

@@ -24,10 +24,10 @@ def cell_value(ws, row, column, value):
 
 
 def main():
-    spec = json.load(sys.stdin)
+    description = json.load(sys.stdin)
     book = openpyxl.Workbook(write_only=False)
     book.remove(book.active)
-    for sheet in spec["sheets"]:
+    for sheet in description["sheets"]:
         ws = book.create_sheet(sheet["name"])
         rows = list(sheet.get("rows", []))
         if "repeat" in sheet:
@@ -38,7 +38,7 @@ def main():
             for c, value in enumerate(values, start=1):
                 if value is not None:
                     cell_value(ws, r, c, value)
-    book.active = spec.get("active", 0)
+    book.active = description.get("active", 0)
     for ws in book.worksheets:
         ws.sheet_view.tabSelected = ws is book.active
     book.save(sys.argv[1])
