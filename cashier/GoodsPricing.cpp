@@ -35,6 +35,13 @@ Currency RateOr1(const std::optional<QVariant> &value)
     return value ? ReadAmount(*value) : kNoDiscount;
 }
 
+// The member's rate in the shop as the database works it out.
+Currency RateFromFunction(const QString &clientId, const QString &shopId)
+{
+    return RateOr1(FirstValue(QStringLiteral("SELECT DBO.FUN_GETDISCRATE(") + QuotedStr(clientId) + QLatin1Char(',')
+                              + QuotedStr(shopId) + QLatin1Char(')')));
+}
+
 }   // namespace
 
 PriceFunctions ProbePriceFunctions()
@@ -119,8 +126,7 @@ Currency GetDiscountRate(const QString &clientId, const QString &shopId)
 {
     if (!ObjectExists(QStringLiteral("FUN_GETDISCRATE")))
         return kNoDiscount;
-    return RateOr1(FirstValue(QStringLiteral("SELECT DBO.FUN_GETDISCRATE(") + QuotedStr(clientId) + QLatin1Char(',')
-                              + QuotedStr(shopId) + QLatin1Char(')')));
+    return RateFromFunction(clientId, shopId);
 }
 
 Currency GetClientRate(const QString &clientId, const QString &levelId, const QString &shopId)
@@ -128,7 +134,7 @@ Currency GetClientRate(const QString &clientId, const QString &levelId, const QS
     if (clientId.isEmpty())
         return kNoDiscount;
     if (ObjectExists(QStringLiteral("FUN_GETDISCRATE")))
-        return GetDiscountRate(clientId, shopId);
+        return RateFromFunction(clientId, shopId);
     if (levelId.isEmpty())
         return kNoDiscount;
     return RateOr1(FirstValue(QStringLiteral("select DISCRATE from T_L_CLIENTLEVEL where ID=") + QuotedStr(levelId)));
