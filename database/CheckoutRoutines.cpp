@@ -143,13 +143,14 @@ std::optional<Coupon> FindCoupon(RoutineCall &call, const QString &code)
                   r.value(11).toInt()};
 }
 
-// TIMELIMIT 1: between the type's dates; 2: INCDAY days from the issue.
+// TIMELIMIT 1: permanent; 2: between the type's dates; 3: INCDAY days, the
+// day of issue the first of them.
 bool IsInForce(const Coupon &coupon, const QDate &today)
 {
-    if (coupon.timeLimit == 1)
-        return (!coupon.begin.isValid() || coupon.begin <= today) && (!coupon.end.isValid() || today <= coupon.end);
     if (coupon.timeLimit == 2)
-        return coupon.issued.isValid() && today <= coupon.issued.addDays(coupon.days);
+        return (!coupon.begin.isValid() || coupon.begin <= today) && (!coupon.end.isValid() || today <= coupon.end);
+    if (coupon.timeLimit == 3)
+        return coupon.issued.isValid() && today < coupon.issued.addDays(coupon.days);
     return true;
 }
 

@@ -1,19 +1,30 @@
--- E-coupon types: a whole-yuan amount, the least spend (0: none), the
--- validity (TIMELIMIT 1: from BEGINDATE to ENDDATE; 2: INCDAY days from the
--- issue; else none) and the uses a member may make of the type on one day
--- (0: no limit).
+-- E-coupon types: a whole-yuan amount, the least spend (not below the
+-- amount), the validity (TIMELIMIT 1: permanent; 2: from BEGINDATE to
+-- ENDDATE; 3: INCDAY days from the issue), the number that may be issued and
+-- the limits per member (0: no limit). The bounds are the editor's, kept here
+-- too so no other writer can break them.
 CREATE TABLE IF NOT EXISTS T_L_COUPON_TYPE (
-    ID          NVARCHAR(50) COLLATE NOCASE PRIMARY KEY,
-    NAME        NVARCHAR(100) COLLATE NOCASE,
-    AMT         INT DEFAULT 0,
+    ID          NVARCHAR(50) COLLATE NOCASE PRIMARY KEY DEFAULT (lower(hex(randomblob(16)))),
+    NAME        NVARCHAR(100) COLLATE NOCASE NOT NULL,
+    AMT         INT DEFAULT 0 CHECK (AMT > 0),
+    QTY         INT DEFAULT 10000000 CHECK (QTY > 0),
+    DAYGETLIMIT INT DEFAULT 0 CHECK (DAYGETLIMIT >= 0),
+    DAYUSELIMIT INT DEFAULT 0 CHECK (DAYUSELIMIT >= 0),
+    GETLIMIT    INT DEFAULT 0 CHECK (GETLIMIT >= 0),
     AMTLIMIT    MONEY DEFAULT 0,
-    TIMELIMIT   INT DEFAULT 0,
+    TIMELIMIT   INT DEFAULT 1 CHECK (TIMELIMIT IN (1, 2, 3)),
     BEGINDATE   DATETIME,
     ENDDATE     DATETIME,
-    INCDAY      INT DEFAULT 0,
-    DAYUSELIMIT INT DEFAULT 0,
-    ISSTOP      INT DEFAULT 0
+    INCDAY      INT DEFAULT 0 CHECK (INCDAY >= 0),
+    MSG         NVARCHAR(500) COLLATE NOCASE,
+    ISSTOP      INT DEFAULT 0,
+    CREATEUSER  NVARCHAR(50) COLLATE NOCASE,
+    CREATEDATE  DATETIME DEFAULT (datetime('now', 'localtime')),
+    CHECK (AMTLIMIT >= AMT),
+    CHECK (TIMELIMIT <> 2 OR (BEGINDATE IS NOT NULL AND ENDDATE IS NOT NULL)),
+    CHECK (TIMELIMIT <> 3 OR INCDAY > 0)
 );
+CREATE UNIQUE INDEX IF NOT EXISTS IX_T_L_COUPON_TYPE_NAME ON T_L_COUPON_TYPE(NAME);
 
 -- Issued coupons; a used one keeps when and by which bill it was redeemed.
 CREATE TABLE IF NOT EXISTS T_L_COUPON (
@@ -29,3 +40,16 @@ CREATE TABLE IF NOT EXISTS T_L_COUPON (
 );
 CREATE UNIQUE INDEX IF NOT EXISTS IX_T_L_COUPON_CODE ON T_L_COUPON(CODE);
 CREATE INDEX IF NOT EXISTS IX_T_L_COUPON_USE ON T_L_COUPON(T_L_CLIENT_ID, T_L_COUPON_TYPE_ID, USEDATE);
+CREATE INDEX IF NOT EXISTS IX_T_L_COUPON_TYPE_SENT ON T_L_COUPON(T_L_COUPON_TYPE_ID, ISSEND, ISUSED);
+
+-- No more coupons sent than the type allows, and no type lowered below the
+-- coupons it has sent.
+CREATE TRIGGER IF NOT EXISTS T_L_COUPON_WITHIN_QTY AFTER INSERT ON T_L_COUPON WHEN NEW.ISSEND = 1 BEGIN
+    SELECT RAISE(ABORT, '电子券已发完！')
+    WHERE (SELECT count(*) FROM T_L_COUPON WHERE T_L_COUPON_TYPE_ID = NEW.T_L_COUPON_TYPE_ID AND ISSEND = 1)
+          > (SELECT QTY FROM T_L_COUPON_TYPE WHERE ID = NEW.T_L_COUPON_TYPE_ID);
+END;
+CREATE TRIGGER IF NOT EXISTS T_L_COUPON_TYPE_QTY_SENT AFTER UPDATE OF QTY ON T_L_COUPON_TYPE BEGIN
+    SELECT RAISE(ABORT, '当前数量不能小于已发数量！')
+    WHERE NEW.QTY < (SELECT count(*) FROM T_L_COUPON WHERE T_L_COUPON_TYPE_ID = NEW.ID AND ISSEND = 1);
+END;

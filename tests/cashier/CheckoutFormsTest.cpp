@@ -147,7 +147,7 @@ TEST_F(CheckoutFormsTest, MemberPaysByCardAndCashAfterThePassword)
 TEST_F(CheckoutFormsTest, CouponAmountLeavesOnlyWithTheCodeItWasFoundFor)
 {
     MainConn->Direct().execute(QStringLiteral(
-        "insert into T_L_COUPON_TYPE(ID, NAME, AMT) values('CT', N'十元券', 10) "
+        "insert into T_L_COUPON_TYPE(ID, NAME, AMT, AMTLIMIT) values('CT', N'十元券', 10, 10) "
         "insert into T_L_COUPON(T_L_COUPON_TYPE_ID, CODE, ISSEND, CREATEDATE) values('CT', 'OK1', 1, getdate())"));
     const auto warning = [](const QString &expected) {
         return [expected](QWidget *message) {

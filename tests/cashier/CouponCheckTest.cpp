@@ -28,11 +28,11 @@ protected:
                 "insert into T_L_CLIENT(ID, CODE, NAME) values('M1', 'C1', N'甲'), ('M2', 'C2', N'乙') "
                 "insert into T_L_COUPON_TYPE(ID, NAME, AMT, AMTLIMIT, TIMELIMIT, BEGINDATE, ENDDATE, INCDAY, "
                 "DAYUSELIMIT, ISSTOP) values"
-                "('CT', N'十元券', 10, 50, 1, '%1', '%2', 0, 0, 0),"
-                "('STOP', N'停用券', 10, 0, 0, NULL, NULL, 0, 0, 1),"
-                "('OLD', N'过期券', 10, 0, 1, '%1', '%3', 0, 0, 0),"
-                "('DAYS', N'三天券', 10, 0, 2, NULL, NULL, 3, 0, 0),"
-                "('ONCE', N'每日一次', 5, 0, 0, NULL, NULL, 0, 1, 0) "
+                "('CT', N'十元券', 10, 50, 2, '%1', '%2', 0, 0, 0),"
+                "('STOP', N'停用券', 10, 10, 1, NULL, NULL, 0, 0, 1),"
+                "('OLD', N'过期券', 10, 10, 2, '%1', '%3', 0, 0, 0),"
+                "('DAYS', N'三天券', 10, 10, 3, NULL, NULL, 3, 0, 0),"
+                "('ONCE', N'每日一次', 5, 5, 1, NULL, NULL, 0, 1, 0) "
                 "insert into T_L_COUPON(T_L_COUPON_TYPE_ID, CODE, ISSEND, T_L_CLIENT_ID, CREATEDATE, ISUSED, USEDATE) "
                 "values"
                 "('CT', 'OK1', 1, 'M1', '%4', 0, NULL),"
@@ -43,9 +43,10 @@ protected:
                 "('OLD', 'OLD1', 1, 'M1', '%4', 0, NULL),"
                 "('DAYS', 'LATE', 1, 'M1', '%5', 0, NULL),"
                 "('DAYS', 'FRESH', 1, 'M1', '%6', 0, NULL),"
+                "('DAYS', 'THIRD', 1, 'M1', '%7', 0, NULL),"
                 "('ONCE', 'ONCE1', 1, 'M1', '%4', 1, '%4'),"
                 "('ONCE', 'ONCE2', 1, 'M1', '%4', 0, NULL)")
-                .arg(day(-30), day(30), day(-1), day(0), day(-10), day(-2)));
+                .arg(day(-30), day(30), day(-1), day(0), day(-10), day(-2), day(-3)));
     }
 };
 
@@ -60,13 +61,14 @@ TEST_F(CouponCheckTest, RefusalsAndAcceptance)
         {"OK1", "M1", 60, QString()},
         {"OK1", "M1", 50, QString()},
         {"FREE", "M2", 60, QString()},
-        {"FRESH", "M1", 1, QString()},
+        {"FRESH", "M1", 10, QString()},
         {"NOSUCH", "M1", 60, CouponCheckText::Unknown},
         {"UNSENT", "M1", 60, CouponCheckText::Unknown},
         {"USED", "M1", 60, CouponCheckText::Used},
         {"STOP1", "M1", 60, CouponCheckText::Stopped},
         {"OLD1", "M1", 60, CouponCheckText::OutOfDate},
         {"LATE", "M1", 60, CouponCheckText::OutOfDate},
+        {"THIRD", "M1", 60, CouponCheckText::OutOfDate},   // three days counted from the day of issue
         {"OK1", "M1", 49, CouponCheckText::BelowLimit},
         {"OK1", "M2", 60, CouponCheckText::OtherMember},
         {"OK1", "-1", 60, CouponCheckText::OtherMember},

@@ -96,13 +96,6 @@ protected:
         return targets;
     }
     void Exec(const QString &sql) { MainConn->Direct().execute(sql); }
-    QStringList Column(const QString &sql)
-    {
-        QStringList values;
-        for (const auto &row : MainConn->Direct().query(sql).rows)
-            values << row.value(0).toString();
-        return values;
-    }
     // "NAME|MOBILE|CODE|BSEND" of the log, oldest first.
     QStringList LogRows()
     {

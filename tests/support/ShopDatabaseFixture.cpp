@@ -45,6 +45,14 @@ void ShopDatabaseTest::TearDown()
     MainConn->Close();
 }
 
+QStringList ShopDatabaseTest::Column(const QString &sql)
+{
+    QStringList values;
+    for (const QVariantList &row : MainConn->Direct().query(sql).rows)
+        values << row.value(0).toString();
+    return values;
+}
+
 QString ShopDatabaseTest::Scalar(const QString &sql)
 {
     const ResultSet result = MainConn->Direct().query(sql);
