@@ -17,19 +17,6 @@ Currency ReadAmount(const QVariant &value)
                                                        : Currency::FromDouble(value.toDouble());
 }
 
-// The first column of the first row of a query through WorkDB.
-std::optional<QVariant> FirstValue(const QString &sql)
-{
-    QString error;
-    if (!WorkDB->DBSQL(sql, error))
-        return std::nullopt;
-    DataSet *rows = WorkDB->GetDS();
-    rows->First();
-    if (rows->Eof() || rows->Fields().empty() || rows->Value(0).isNull())
-        return std::nullopt;
-    return rows->Value(0);
-}
-
 Currency RateOr1(const std::optional<QVariant> &value)
 {
     return value ? ReadAmount(*value) : kNoDiscount;
@@ -38,7 +25,7 @@ Currency RateOr1(const std::optional<QVariant> &value)
 // The member's rate in the shop as the database works it out.
 Currency RateFromFunction(const QString &clientId, const QString &shopId)
 {
-    return RateOr1(FirstValue(QStringLiteral("SELECT DBO.FUN_GETDISCRATE(") + QuotedStr(clientId) + QLatin1Char(',')
+    return RateOr1(WorkDBFirstValue(QStringLiteral("SELECT DBO.FUN_GETDISCRATE(") + QuotedStr(clientId) + QLatin1Char(',')
                               + QuotedStr(shopId) + QLatin1Char(')')));
 }
 
@@ -137,5 +124,5 @@ Currency GetClientRate(const QString &clientId, const QString &levelId, const QS
         return RateFromFunction(clientId, shopId);
     if (levelId.isEmpty())
         return kNoDiscount;
-    return RateOr1(FirstValue(QStringLiteral("select DISCRATE from T_L_CLIENTLEVEL where ID=") + QuotedStr(levelId)));
+    return RateOr1(WorkDBFirstValue(QStringLiteral("select DISCRATE from T_L_CLIENTLEVEL where ID=") + QuotedStr(levelId)));
 }

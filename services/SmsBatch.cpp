@@ -2,6 +2,7 @@
 
 #include "core/data/Utils.h"
 #include "platform/base/AnsiCodec.h"
+#include "platform/dataset/DataSet.h"
 #include "services/CallQueries.h"
 
 #include <QEventLoop>
@@ -16,11 +17,11 @@
 namespace {
 
 const QString kError = QStringLiteral("error");
-constexpr int kPauseMs = 500;
 
-SmsRun::Pause &Pacing()
+// A test's own pause in place of every run's; none by default.
+SmsRun::Pause &PacingOverride()
 {
-    static SmsRun::Pause pause = EventLoopPause(kPauseMs);
+    static SmsRun::Pause pause;
     return pause;
 }
 constexpr int kErrorsThatStop = 3;
@@ -108,6 +109,31 @@ bool StopsSmsRun(const QString &reply, int errorsInRow)
     return kEveryLaterOneToo.contains(reply.trimmed()) || errorsInRow >= kErrorsThatStop;
 }
 
+QList<SmsRecipient> TypedSmsRecipients(const QString &numbers)
+{
+    QStringList lines = numbers.split(QLatin1Char('\n'));
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    QList<SmsRecipient> recipients;
+    for (const QString &line : lines)
+        recipients.append({QString(), line});
+    return recipients;
+}
+
+QList<SmsRecipient> TickedSmsMembers(DataSet *rows)
+{
+    QList<SmsRecipient> recipients;
+    if (!rows->Active())
+        return recipients;
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        if (rows->FieldByName(QStringLiteral("SEL")).AsInteger() == 1)
+            recipients.append({rows->FieldByName(QStringLiteral("NAME")).AsString(),
+                               rows->FieldByName(QStringLiteral("MOBILE")).AsString(),
+                               rows->FieldByName(QStringLiteral("ID")).AsString()});
+    }
+    return recipients;
+}
+
 SmsRunResult SmsRun::Run(const QList<SmsRecipient> &recipients, const QString &content,
                          const std::function<void()> &advanced)
 {
@@ -153,14 +179,14 @@ SmsRun::Pause EventLoopPause(int milliseconds)
     };
 }
 
-SmsRun::Pause SmsPacing()
+SmsRun::Pause SmsPacing(int milliseconds)
 {
-    return Pacing();
+    return PacingOverride() ? PacingOverride() : EventLoopPause(milliseconds);
 }
 
 void SetSmsPacing(SmsRun::Pause pause)
 {
-    Pacing() = pause ? std::move(pause) : EventLoopPause(kPauseMs);
+    PacingOverride() = std::move(pause);
 }
 
 QString SmsRunSummary(const SmsRunResult &result)

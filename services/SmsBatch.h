@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <functional>
+
+class DataSet;
 #include <optional>
 
 // The batch SMS window's rules and its send run: numbers handed over, the
@@ -39,7 +41,14 @@ std::optional<QString> DeleteSmsLogSql(const QStringList &ids);
 struct SmsRecipient {
     QString name;
     QString mobile;
+    QString memberId{};   // empty for a typed number
 };
+
+// One recipient per line of the number box, blank lines included; a last
+// line break starts no empty line.
+QList<SmsRecipient> TypedSmsRecipients(const QString &numbers);
+// The rows of the member list ticked in SEL.
+QList<SmsRecipient> TickedSmsMembers(DataSet *rows);
 
 struct SmsRunResult {
     int sent = 0;
@@ -73,9 +82,9 @@ SmsRun::Send GatewaySender(const SmsAccount &account, const QString &content, co
 // The pause between two messages, the window's events running meanwhile.
 SmsRun::Pause EventLoopPause(int milliseconds);
 
-// The pause of the batch window's runs: 500 ms of window events; a test
-// puts its own in so that it need not wait.
-SmsRun::Pause SmsPacing();
+// The pause of the batch windows' runs: that many milliseconds of window
+// events; a test puts its own in so that it need not wait.
+SmsRun::Pause SmsPacing(int milliseconds = 500);
 void SetSmsPacing(SmsRun::Pause pause);
 
 // The closing question of a run.

@@ -1,5 +1,7 @@
 #include "core/data/DBPkg.h"
 
+#include "core/data/Globals.h"
+
 #include "core/data/DBConnection.h"
 #include "core/data/EngineData.h"
 #include "core/data/Utils.h"
@@ -190,4 +192,16 @@ QString DBPkg::GetValueByType(FieldType type, const QVariant &value)
     default:
         return InApostrophes(value.toString().trimmed());
     }
+}
+
+std::optional<QVariant> WorkDBFirstValue(const QString &sql)
+{
+    QString error;
+    if (!WorkDB->DBSQL(sql, error))
+        return std::nullopt;
+    DataSet *rows = WorkDB->GetDS();
+    rows->First();
+    if (rows->Eof() || rows->Fields().empty() || rows->Value(0).isNull())
+        return std::nullopt;
+    return rows->Value(0);
 }

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 class DBConnection;
 class DataSetModel;
@@ -64,3 +65,7 @@ private:
     std::unique_ptr<DataSet> ownedQry_;
     std::unique_ptr<DataSetModel> ownedDs_;
 };
+
+// The first column of the first row of a query through WorkDB; none when the
+// query failed, gave no row or a null.
+std::optional<QVariant> WorkDBFirstValue(const QString &sql);

@@ -58,6 +58,10 @@ void TfrmBaseFormStyle::keyPressEvent(QKeyEvent *event)
 
 void TfrmBaseFormStyle::closeEvent(QCloseEvent *event)
 {
+    if (busy_) {
+        event->ignore();
+        return;
+    }
     QDialog::closeEvent(event);
     if (event->isAccepted() && Tag != 0)
         MainBus().post(WM_MAINCOMMAND, MAINCMD_CLOSETAB, 1);

@@ -26,9 +26,16 @@ public:
     void reject() override;
     void accept() override;
 
+    // A run that keeps the window's events going while it works: until it
+    // ends the window refuses to close.
+    void SetBusy(bool busy) { busy_ = busy; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    bool busy_ = false;
 };
 
 // A fixed dialog: only the close button remains, the size cannot change.

@@ -15,9 +15,12 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -142,4 +145,39 @@ void FindMembers(DBPkg *data, const QString &view, const MemberFilter &filter)
         return;
     }
     data->DBSQL(*sql, error);
+}
+
+QWidget *BuildSmsMemberPage(GridView *&grid, const std::function<void()> &find,
+                            const std::function<void(int)> &tickAll)
+{
+    auto *tab = new QWidget;
+    tab->setObjectName(QStringLiteral("tabMember"));
+    FilterGrid filters(tab, 3);
+    filters.Picker("T_L_YEWUYUAN", "业务员：");
+    filters.Picker("T_L_CLIENTLEVEL", "会员级别：");
+    filters.Line("edtCode", "卡号：");
+    filters.Line("edtName", "姓名：");
+    filters.Line("edtBirthday", "天内生日的会员");
+    filters.Line("edtEndDate", "天内到期的会员");
+    filters.Picker("T_L_SHOP", "门店：");
+    filters.Line("edtMOBILE", "手机：");
+    auto *btnFind = new QPushButton(QStringLiteral("查询(&F)"), tab);
+    btnFind->setObjectName(QStringLiteral("btnFind"));
+    filters.Layout()->addWidget(btnFind, 2, 5);
+    QObject::connect(btnFind, &QPushButton::clicked, tab, find);
+
+    grid = new GridView(tab);
+    grid->setObjectName(QStringLiteral("grdData"));
+    auto *menu = new QMenu(grid);
+    menu->addAction(QStringLiteral("全部选中(&S)"), tab, [tickAll] { tickAll(1); })->setObjectName("actSelAll");
+    menu->addAction(QStringLiteral("全部清除[&U]"), tab, [tickAll] { tickAll(0); })->setObjectName("actClearAll");
+    QTableView *table = grid->Table();
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(table, &QWidget::customContextMenuRequested, menu,
+                     [table, menu](const QPoint &at) { menu->popup(table->viewport()->mapToGlobal(at)); });
+
+    auto *layout = new QVBoxLayout(tab);
+    layout->addLayout(filters.Layout());
+    layout->addWidget(grid, 1);
+    return tab;
 }

@@ -45,6 +45,12 @@ private:
     int placed_ = 0;
 };
 
+// The "会员发送" page of the SMS senders: the member filters, "查询(&F)"
+// running find, and the member grid (made into `grid`) whose menu ticks or
+// clears every row through tickAll(1 or 0).
+QWidget *BuildSmsMemberPage(GridView *&grid, const std::function<void()> &find,
+                            const std::function<void(int)> &tickAll);
+
 // The member filter of the boxes a FilterGrid made on the form: the pick
 // boxes "edtT_L_CLIENTTYPE" (when there), "edtT_L_CLIENTLEVEL", "edtT_L_SHOP"
 // and the lines "edtCode", "edtName", "edtMOBILE", "edtBirthday",

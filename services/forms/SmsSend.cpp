@@ -85,15 +85,6 @@ void TfrmF_SmsSend::showEvent(QShowEvent *event)
         QTimer::singleShot(0, this, [this] { SetModalResult(mrCancel); });
 }
 
-// The run keeps the window's events going: the window stays until it ends.
-void TfrmF_SmsSend::closeEvent(QCloseEvent *event)
-{
-    if (running_) {
-        event->ignore();
-        return;
-    }
-    TfrmBaseFormStyle::closeEvent(event);
-}
 
 void TfrmF_SmsSend::done(int result)
 {
@@ -148,39 +139,10 @@ QWidget *TfrmF_SmsSend::BuildNumbersTab()
 
 QWidget *TfrmF_SmsSend::BuildMembersTab()
 {
-    auto *tab = new QWidget;
-    tab->setObjectName(QStringLiteral("tabMember"));
-    FilterGrid find(tab, 3);
-    find.Picker("T_L_YEWUYUAN", "业务员：");
-    find.Picker("T_L_CLIENTLEVEL", "会员级别：");
-    find.Line("edtCode", "卡号：");
-    find.Line("edtName", "姓名：");
-    find.Line("edtBirthday", "天内生日的会员");
-    find.Line("edtEndDate", "天内到期的会员");
-    find.Picker("T_L_SHOP", "门店：");
-    find.Line("edtMOBILE", "手机：");
-    auto *btnFind = new QPushButton(QStringLiteral("查询(&F)"), tab);
-    btnFind->setObjectName(QStringLiteral("btnFind"));
-    find.Layout()->addWidget(btnFind, 2, 5);
-    connect(btnFind, &QPushButton::clicked, this, &TfrmF_SmsSend::btnFindClick);
-
-    grdData = new GridView(tab);
-    grdData->setObjectName(QStringLiteral("grdData"));
-    auto *menu = new QMenu(grdData);
-    const auto tickAll = [this](int value) {
+    return BuildSmsMemberPage(grdData, [this] { btnFindClick(); }, [this](int value) {
         if (pData->GetDS()->Active())
             SetAllSel(pData->GetDS(), value);
-    };
-    menu->addAction(QStringLiteral("全部选中(&S)"), this, [tickAll] { tickAll(1); })->setObjectName("actSelAll");
-    menu->addAction(QStringLiteral("全部清除[&U]"), this, [tickAll] { tickAll(0); })->setObjectName("actClearAll");
-    grdData->Table()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grdData->Table(), &QWidget::customContextMenuRequested, menu,
-            [this, menu](const QPoint &at) { menu->popup(grdData->Table()->viewport()->mapToGlobal(at)); });
-
-    auto *layout = new QVBoxLayout(tab);
-    layout->addLayout(find.Layout());
-    layout->addWidget(grdData, 1);
-    return tab;
+    });
 }
 
 QWidget *TfrmF_SmsSend::BuildTextPanel()
@@ -253,30 +215,6 @@ void TfrmF_SmsSend::btnFindClick()
     FindMembers(pData, ModName, ReadMemberFilter(this));
 }
 
-QList<SmsRecipient> TfrmF_SmsSend::TypedRecipients() const
-{
-    QStringList lines = mmoMobile->toPlainText().split(QLatin1Char('\n'));
-    // A last line break ends the last number; it starts no empty one.
-    if (lines.size() > 1 && lines.last().isEmpty())
-        lines.removeLast();
-    QList<SmsRecipient> recipients;
-    for (const QString &line : lines)
-        recipients.append({QString(), line});
-    return recipients;
-}
-
-QList<SmsRecipient> TfrmF_SmsSend::TickedMembers() const
-{
-    QList<SmsRecipient> recipients;
-    DataSet *rows = pData->GetDS();
-    for (rows->First(); !rows->Eof(); rows->Next()) {
-        if (rows->FieldByName(QStringLiteral("SEL")).AsInteger() == 1)
-            recipients.append({rows->FieldByName(QStringLiteral("NAME")).AsString(),
-                               rows->FieldByName(QStringLiteral("MOBILE")).AsString()});
-    }
-    return recipients;
-}
-
 bool TfrmF_SmsSend::CheckBeforeSend(QList<SmsRecipient> &recipients)
 {
     if (AccOpt.GetString(QStringLiteral("SmsUserName")).trimmed().isEmpty()) {
@@ -301,7 +239,7 @@ bool TfrmF_SmsSend::CheckBeforeSend(QList<SmsRecipient> &recipients)
     }
     if (!AskOkCancel(ConfirmText(), QStringLiteral("确认发送短信"), BoxIcon::Question))
         return false;
-    recipients = numbersTab ? TypedRecipients() : TickedMembers();
+    recipients = numbersTab ? TypedSmsRecipients(mmoMobile->toPlainText()) : TickedSmsMembers(pData->GetDS());
     return true;
 }
 
@@ -317,12 +255,12 @@ void TfrmF_SmsSend::RunSend(const QList<SmsRecipient> &recipients)
     const QString content = SmsWireText(mmoContent->toPlainText());
     const QString time = rbTime->isChecked() ? dtpTime->text() : QString();
     setEnabled(false);
-    running_ = true;
+    SetBusy(true);
     pbSend->setValue(0);
     pbSend->setMaximum(std::max<int>(1, recipients.size()));
     SmsRun run(GatewaySender(CurrentSmsAccount(), content, time), SmsPacing());
     const SmsRunResult result = run.Run(recipients, content, [this] { pbSend->setValue(pbSend->value() + 1); });
-    running_ = false;
+    SetBusy(false);
     setEnabled(true);
     pbSend->setValue(0);
     if (AskYesNo(SmsRunSummary(result), QStringLiteral("提示"), BoxIcon::Question))

@@ -27,7 +27,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     void BuildControls();
@@ -36,14 +35,11 @@ private:
     QWidget *BuildTextPanel();
     void LoadPhrases();
     bool CheckBeforeSend(QList<SmsRecipient> &recipients);
-    QList<SmsRecipient> TypedRecipients() const;
-    QList<SmsRecipient> TickedMembers() const;
     void RunSend(const QList<SmsRecipient> &recipients);
 
     QString ModName = QStringLiteral("VIW_T_L_CLIENT_SMS");
     DBPkg *pData = nullptr;
     bool opened_ = false;
-    bool running_ = false;
     QTabWidget *pgcSend = nullptr;
     QPlainTextEdit *mmoMobile = nullptr;
     QPlainTextEdit *mmoContent = nullptr;

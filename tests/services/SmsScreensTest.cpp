@@ -6,6 +6,7 @@
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "core/data/WebUtils.h"
+#include "database/CouponRoutines.h"
 #include "platform/base/AnsiCodec.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/sqlengine/SqlConnection.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
 #include "services/CallQueries.h"
+#include "services/CouponSending.h"
 #include "services/SmsBatch.h"
 #include "services/forms/CallLists.h"
 #include "support/FormDriver.h"
@@ -22,6 +24,8 @@
 #include "tests/services/QueryIds.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QSet>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -31,6 +35,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QUrl>
 
 #include <atomic>
 #include <condition_variable>
@@ -517,4 +522,114 @@ TEST_F(SmsScreensTest, TheBatchSenderNeedsItsRightWhenOpened)
     EXPECT_TRUE(WaitFor([&] { return answer.answered() && !window.form->isVisible(); }, 5000));
     EXPECT_EQ(shown, QStringLiteral("您无权限执行此操作！"));
     EXPECT_EQ(window.form->result(), int(mrCancel));
+}
+
+TEST(CouponSmsTextTest, FillsEveryCodeMarkThenTheValidity)
+{
+    EXPECT_EQ(CouponSmsText(QStringLiteral("{券号}/{券号}，{有效期}"), QStringLiteral("123"), QStringLiteral("永久有效")),
+              QStringLiteral("123/123，永久有效"));
+    EXPECT_EQ(CouponSmsText(QStringLiteral("券号{券号}"), QStringLiteral("9"), QStringLiteral("x")),
+              QStringLiteral("券号9"));
+    EXPECT_EQ(CouponRowSql(QStringLiteral("t'1"), QStringLiteral("c"), QString()),
+              QStringLiteral(" INSERT INTO T_L_COUPON(T_L_COUPON_TYPE_ID,CODE,ISSEND) values('t''1','c',1) "));
+}
+
+TEST_F(SmsScreensTest, CouponGrantsFollowTheTypesLimitsAndCodesAreNew)
+{
+    Exec(QStringLiteral(
+        "insert into T_L_COUPON_TYPE(ID, NAME, AMT, AMTLIMIT, QTY, GETLIMIT, DAYGETLIMIT, ISSTOP) values "
+        "('FREE', N'不限', 5, 5, 100, 0, 0, 1), ('FULL', N'发完', 5, 5, 1, 0, 0, 0), "
+        "('ONE', N'限领一张', 5, 5, 100, 1, 0, 0), ('DAY', N'每日一张', 5, 5, 100, 3, 1, 0) "
+        "insert into T_L_COUPON(T_L_COUPON_TYPE_ID, CODE, ISSEND, T_L_CLIENT_ID, CREATEDATE) values "
+        "('FULL', 'a', 1, 'M2', getdate()), ('ONE', 'b', 1, 'M1', '2020-01-01'), "
+        "('DAY', 'c', 1, 'M1', getdate()), ('DAY', 'd', 1, 'M2', '2020-01-01')"));
+    const struct {
+        const char *type, *member;
+        CouponGrant grant;
+    } cases[] = {
+        {"FREE", "M1", CouponGrant::Allowed},   // a stopped type may still be sent
+        {"NONE", "M1", CouponGrant::UnknownType},
+        {"FULL", "M1", CouponGrant::AllSent},
+        {"ONE", "M1", CouponGrant::MemberLimit},
+        {"ONE", "M2", CouponGrant::Allowed},
+        {"DAY", "M1", CouponGrant::DayLimit},
+        {"DAY", "M2", CouponGrant::Allowed},
+        {"FREE", "x' or '1'='1", CouponGrant::Allowed},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Scalar(CouponGrantQuery(QLatin1String(c.type), QLatin1String(c.member))).toInt(), int(c.grant))
+            << c.type << " " << c.member;
+    QSet<QString> codes;
+    for (int i = 0; i < 20; ++i) {
+        const QString code = Scalar(NewCouponCodeQuery());
+        EXPECT_EQ(code.size(), 12);
+        codes.insert(code);
+    }
+    EXPECT_EQ(codes.size(), 20);
+}
+
+struct CouponWindow {
+    std::unique_ptr<QDialog> form{Open("TfrmF_SendCoupon")};
+    CouponWindow() { form->show(); }
+    QStringList Send(const QList<QMessageBox::StandardButton> &answers)
+    {
+        return ClickAnswering(form.get(), QStringLiteral("btnOK"), answers);
+    }
+};
+
+TEST_F(SmsScreensTest, CouponsGoToTypedNumbersAndMembersAndOnlyAcceptedOnesAreStored)
+{
+    Exec(QStringLiteral(
+        "insert into T_L_COUPON_TYPE(ID, NAME, AMT, AMTLIMIT, TIMELIMIT, INCDAY, GETLIMIT, MSG, CREATEDATE) values "
+        "('T1', N'十元券', 10, 50, 3, 7, 1, N'券号{券号}，{有效期}', '2026-01-01'), "
+        "('T2', N'五元券', 5, 5, 1, 0, 0, N'无券号', '2026-02-01') "
+        "insert into T_L_CLIENT(ID, CODE, NAME, MOBILE) values ('M1', 'C1', N'甲', '13800000001'), "
+        "('M2', 'C2', N'乙', '13800000002'), ('M3', 'C3', N'丙', '13800000003') "
+        "insert into T_L_COUPON(T_L_COUPON_TYPE_ID, CODE, ISSEND, T_L_CLIENT_ID) values ('T1', 'old', 1, 'M3')"));
+    Param.Insert(QStringLiteral("CouponID"), QStringLiteral("T2"));
+    CouponWindow window;
+    auto *type = Find<QComboBox>(window.form.get(), QStringLiteral("cbxCoupon"));
+    EXPECT_EQ(type->currentText(), QStringLiteral("五元券"));
+    EXPECT_EQ(window.Send({QMessageBox::Ok}), QStringList{QStringLiteral("短信内容中没有券号信息！")});
+    type->setCurrentIndex(type->findText(QStringLiteral("十元券")));
+    EXPECT_EQ(Find<QLabel>(window.form.get(), QStringLiteral("lblInfo1"))->text(),
+              QStringLiteral("券金额：10，最低消费额：50，时间：从下发之日起7天内有效"));
+    EXPECT_EQ(Find<QLabel>(window.form.get(), QStringLiteral("lblInfo2"))->text(), QStringLiteral("已发：1，已用：0"));
+    EXPECT_EQ(window.Send({QMessageBox::Ok}), QStringList{QStringLiteral("没有待发送号码！")});
+
+    SetText(window.form.get(), QStringLiteral("mmoNum"), QStringLiteral("13900000001\n\n13900000002"));
+    Script({"100", "100", "102"});
+    const QStringList texts = window.Send({QMessageBox::Ok, QMessageBox::No});
+    EXPECT_EQ(texts.value(0),
+              QStringLiteral("即将发送券名称为[十元券]，发送模式为：[导入发送]，发送条数为：3，确认发送？"));
+    EXPECT_EQ(texts.value(1), QStringLiteral("短信发送操作已执行！\r\n短信发送2条成功，失败1条！\r\n是否查看发送日志？"));
+    EXPECT_EQ(LogRows(), (QStringList{"|13900000001|100|1", "||100|1", "|13900000002|102|0"}));
+    EXPECT_EQ(Column(QStringLiteral("select distinct CONTENT from T_L_SMSLOG")),
+              QStringList{QStringLiteral("券号{券号}，{有效期}")});
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_COUPON where T_L_COUPON_TYPE_ID='T1' and "
+                                   "T_L_CLIENT_ID is null")),
+              2);
+    const QString sentCode = Scalar(QStringLiteral("select top 1 CODE from T_L_COUPON where T_L_CLIENT_ID is null"));
+    const QStringList sent = Targets();
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_TRUE(sent[0].contains(QStringLiteral("13900000001")));
+    EXPECT_TRUE(QUrl::fromPercentEncoding(sent[0].toLatin1()).contains(sentCode) ||
+                QUrl::fromPercentEncoding(sent[1].toLatin1()).contains(sentCode));
+
+    // Members: M3 holds the one coupon a member may get; the others receive theirs.
+    Find<QTabWidget>(window.form.get(), QStringLiteral("pgcSend"))->setCurrentIndex(1);
+    EXPECT_EQ(window.Send({QMessageBox::Ok}), QStringList{QStringLiteral("没有待发送会员信息！")});
+    Click(window.form.get(), QStringLiteral("btnFind"));
+    auto *grid = Find<GridView>(window.form.get(), QStringLiteral("grdData"));
+    ASSERT_EQ(grid->Data()->RecordCount(), 3);
+    Find<QAction>(window.form.get(), QStringLiteral("actSelAll"))->trigger();
+    Shot(window.form.get(), "send-coupon-members.png");
+    EXPECT_EQ(window.Send({QMessageBox::Ok, QMessageBox::No}).value(1),
+              QStringLiteral("短信发送操作已执行！\r\n短信发送2条成功，失败0条！\r\n是否查看发送日志？"));
+    EXPECT_EQ(Column(QStringLiteral("select T_L_CLIENT_ID from T_L_COUPON where T_L_CLIENT_ID is not null "
+                                    "order by T_L_CLIENT_ID")),
+              (QStringList{"M1", "M2", "M3"}));
+    Click(window.form.get(), QStringLiteral("btnCancel"));
+    EXPECT_TRUE(Param.GetString(QStringLiteral("CouponID")).isEmpty());
+    ExpectNoSecret();
 }
