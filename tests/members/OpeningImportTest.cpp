@@ -231,6 +231,18 @@ TEST_F(OpeningImportTest, WhileARunGoesOnTheButtonsRestAndClosingWaitsForTheEnd)
     delete second.data();
 }
 
+TEST_F(OpeningImportTest, TheShippedSamplesPassTheirImportsChecks)
+{
+    const QString run = QDir(home.path()).filePath("run");
+    QProcess layOut;
+    layOut.start("bash", {QStringLiteral(TESSVIK_SOURCE_DIR "/scripts/lay-out-run-folder"), run});
+    ASSERT_TRUE(layOut.waitForFinished(50000) && layOut.exitCode() == 0) << layOut.readAllStandardError().toStdString();
+    for (const OpeningImportKind &kind : OpeningImportKinds())
+        EXPECT_EQ(Import(kind.FormClass, run + "/导入样例/" + kind.Title + ".xlsx"), QStringList{kDone})
+            << kind.Title.toStdString();
+    EXPECT_EQ(Count("select count(*) from T_L_STARTAMT"), 0);
+}
+
 // The run over lookups a test gives: a failed lookup writes nothing.
 TEST(OpeningImportRun, AFailedLookupGivesNoBatch)
 {
