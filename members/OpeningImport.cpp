@@ -10,6 +10,8 @@ namespace {
 
 // Keys sent in one lookup query.
 constexpr int kKeysPerQuery = 400;
+// Rows in one insert statement.
+constexpr size_t kRowsPerInsert = 200;
 
 QString RightTrimmed(const QString &text)
 {
@@ -169,18 +171,63 @@ std::optional<std::vector<Opening>> Openings(const OpeningImportKind &kind, cons
     return openings;
 }
 
-QString Statement(const OpeningTable &table, const Opening &opening, const QString &existingId)
+QString UpdateStatement(const OpeningTable &table, const Opening &opening, const QString &existingId)
 {
-    if (!existingId.isEmpty())
-        return QStringLiteral(" update ") + table.Table + QStringLiteral(" set ") + table.ValueColumn + QLatin1Char('=')
-               + opening.value + QStringLiteral(" where ID=") + QuotedStr(existingId);
-    const QString m = QuotedStr(opening.memberId);
-    if (table.PerGoods)
-        return QStringLiteral(" insert into ") + table.Table + QStringLiteral("(ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, ")
-               + table.ValueColumn + QStringLiteral(") values(newid(),") + m + QLatin1Char(',')
-               + QuotedStr(opening.goodsId) + QLatin1Char(',') + opening.value + QLatin1Char(')');
-    return QStringLiteral(" insert into ") + table.Table + QStringLiteral("(ID, T_L_CLIENT_ID, ") + table.ValueColumn
-           + QStringLiteral(") values(newid(),") + m + QLatin1Char(',') + opening.value + QLatin1Char(')');
+    return QStringLiteral(" update ") + table.Table + QStringLiteral(" set ") + table.ValueColumn + QLatin1Char('=')
+           + opening.value + QStringLiteral(" where ID=") + QuotedStr(existingId);
+}
+
+// One insert of several rows: the engine plans a statement once, not once per row.
+QString InsertStatement(const OpeningTable &table, const std::vector<const Opening *> &openings)
+{
+    QString statement = QStringLiteral(" insert into ") + table.Table
+                        + (table.PerGoods ? QStringLiteral("(ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, ")
+                                          : QStringLiteral("(ID, T_L_CLIENT_ID, "))
+                        + table.ValueColumn + QStringLiteral(") values");
+    for (const Opening *opening : openings) {
+        if (opening != openings.front())
+            statement += QLatin1Char(',');
+        statement += QStringLiteral("(newid(),") + QuotedStr(opening->memberId) + QLatin1Char(',');
+        if (table.PerGoods)
+            statement += QuotedStr(opening->goodsId) + QLatin1Char(',');
+        statement += opening->value + QLatin1Char(')');
+    }
+    return statement;
+}
+
+QString ResetStatement(const OpeningTable &table, const Opening &opening)
+{
+    return table.ResetProcedure.isEmpty()
+               ? QString()
+               : QStringLiteral(" exec ") + table.ResetProcedure + QLatin1Char(' ') + QuotedStr(opening.memberId);
+}
+
+// Existing rows are updated one by one, new ones inserted a chunk at a time;
+// each member's reset follows its opening's statement.
+QString OpeningStatements(const OpeningTable &table, const std::vector<Opening> &openings, const IdsByKey &existing)
+{
+    QString batch;
+    std::vector<const Opening *> inserts;
+    const auto flush = [&] {
+        if (inserts.empty())
+            return;
+        batch += InsertStatement(table, inserts);
+        for (const Opening *opening : inserts)
+            batch += ResetStatement(table, *opening);
+        inserts.clear();
+    };
+    for (const Opening &opening : openings) {
+        const QString existingId = existing.value(OpeningRowKey(opening.memberId, opening.goodsId));
+        if (existingId.isEmpty()) {
+            inserts.push_back(&opening);
+            if (inserts.size() == kRowsPerInsert)
+                flush();
+            continue;
+        }
+        batch += UpdateStatement(table, opening, existingId) + ResetStatement(table, opening);
+    }
+    flush();
+    return batch;
 }
 
 }   // namespace
@@ -283,13 +330,7 @@ OpeningImportRun BuildOpeningImport(const OpeningImportKind &kind, const Workboo
         run.ReadFailed = true;
         return run;
     }
-    const OpeningTable &table = OpeningTableOf(kind.Kind);
-    for (const Opening &opening : *openings) {
-        run.Batch += Statement(table, opening, existing->value(OpeningRowKey(opening.memberId, opening.goodsId)));
-        if (!table.ResetProcedure.isEmpty())
-            run.Batch += QStringLiteral(" exec ") + table.ResetProcedure + QLatin1Char(' ')
-                         + QuotedStr(opening.memberId);
-    }
+    run.Batch = OpeningStatements(OpeningTableOf(kind.Kind), *openings, *existing);
     run.Openings = int(openings->size());
     return run;
 }

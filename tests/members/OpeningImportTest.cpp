@@ -110,6 +110,24 @@ TEST_F(OpeningImportTest, AmountRowsBecomeOpeningsAndASecondRunUpdatesThem)
     EXPECT_EQ(Amounts("M1"), "12.5/112.5");
 }
 
+TEST_F(OpeningImportTest, ManyRowsAreAllWrittenAndUpdatedOnASecondRun)
+{
+    MainConn->Direct().executeNative(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 450) "
+        "INSERT INTO T_L_CLIENT(ID, CODE, NAME, T_L_SHOP_ID) SELECT 'B' || i, 'K' || i, 'N' || i, '-1' FROM n");
+    const QJsonObject book{{"sheets", QJsonArray{QJsonObject{{"name", "期初"},
+                                                             {"rows", QJsonArray{QJsonArray{"卡号", "期初积分"}}},
+                                                             {"repeat", QJsonArray{450, QJsonArray{"K{n}", 3}}}}}}};
+    const QString path = QDir(home.path()).filePath("many.xlsx");
+    ASSERT_EQ(WriteXlsxWithOpenpyxl(path, book), QString());
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(Import(kPoints, path), QStringList{kDone});
+        EXPECT_EQ(Count("select count(*) from T_L_STARTJF"), 450);
+        EXPECT_EQ(Count("select count(*) from T_L_CLIENT where ID like 'B%' and JF=3 and STARTJF=3"), 450);
+        EXPECT_EQ(Count("select count(*) from T_L_JF"), 450);
+    }
+}
+
 TEST_F(OpeningImportTest, PointsAndCountsTakeWholeNumbersOnlyAndCountsResetNothing)
 {
     EXPECT_EQ(Import(kPoints, Workbook("points.xlsx", {QJsonArray{"卡号", "期初积分"}, QJsonArray{"C1", 12.5},
