@@ -84,12 +84,13 @@ protected:
 
 TEST_F(OpeningImportTest, AmountRowsBecomeOpeningsAndASecondRunUpdatesThem)
 {
-    const QString path = Workbook("amounts.xlsx", {QJsonArray{"卡号", "期初余额"}, QJsonArray{"C1", 12.5},
-                                                   QJsonArray{"NOPE", 99},   // unknown: C1 keeps 12.5
-                                                   QJsonArray{"O'K", "3"}, QJsonArray{13800138000.0, 8},
-                                                   QJsonArray{"C4 ", 0.125},   // half-even to the fen
-                                                   QJsonArray{"C5", QJsonValue()}, QJsonArray{"C6", "abc"},
-                                                   QJsonArray{"C7", 1}, QJsonArray{"C7", 2}});   // the last row wins
+    const QString path = Workbook("amounts.xlsx",
+                                  {QJsonArray{"卡号", "期初余额"}, QJsonArray{"C1", 12.5}, QJsonArray{"NOPE", 99},
+                                   QJsonArray{"x'); delete from T_L_CLIENT --", 4},   // unknown: C1 keeps 12.5
+                                   QJsonArray{"O'K", "3"}, QJsonArray{13800138000.0, 8},
+                                   QJsonArray{"C4 ", 0.125},   // half-even to the fen
+                                   QJsonArray{"C5", QJsonValue()}, QJsonArray{"C6", "abc"}, QJsonArray{"C7", 1},
+                                   QJsonArray{"C7", 2}});   // the last row wins
     const struct {
         const char *member;
         const char *amounts;
@@ -101,6 +102,7 @@ TEST_F(OpeningImportTest, AmountRowsBecomeOpeningsAndASecondRunUpdatesThem)
     EXPECT_FALSE(open);
     for (const auto &row : expected)
         EXPECT_EQ(Amounts(row.member), row.amounts) << row.member;
+    EXPECT_EQ(Count("select count(*) from T_L_CLIENT where ID like 'M%'"), 7);
     const QString firstId = Scalar("select ID from T_L_STARTAMT where T_L_CLIENT_ID='M1'");
 
     Run("update T_L_CLIENT set AMT=AMT+100 where ID='M1'");   // a top-up in between stays

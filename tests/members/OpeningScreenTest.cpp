@@ -246,6 +246,12 @@ TEST_F(OpeningScreenTest, FiltersRowCommandsAndTheExportWorkOnTheFocusedRow)
     EXPECT_EQ(Count("select count(*) from T_L_STARTJF where T_L_CLIENT_ID='M2'"), 0);
     EXPECT_EQ(Count("select count(*) from T_L_JF"), 0);
 
+    // A delete that fails says so and keeps the list.
+    MainConn->Direct().executeNative("DROP TABLE T_L_STARTJF");
+    EXPECT_EQ(ClickAnsweringAll(screen.data(), "mnuDeleteJF", {QMessageBox::Yes, QMessageBox::Ok}),
+              (QStringList{"确定要执行删除操作？", "操作失败，请联系管理员！"}));
+    EXPECT_EQ(Rows("grdJF"), 1);
+
     // "导出金额期初" read back by openpyxl.
     const QString path = QDir(home.path()).filePath("amounts.xlsx");
     ModalChain save({[&](QWidget *modal) {
