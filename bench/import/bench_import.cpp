@@ -3,6 +3,7 @@
 // stamps), against reading the same workbook and executing one plain insert
 // per row through DBPkg, in the same run. The imported rows are removed
 // between runs, untimed.
+#include "bench/BenchWorkbook.h"
 #include "bench/QtBenchMain.h"
 #include "bench/ShippedBenchDatabase.h"
 #include "core/data/Utils.h"
@@ -33,20 +34,11 @@ struct ImportBench {
 
     // The workbook read anew, as each way starts from the file; null (the
     // run marked) when it cannot be read.
-    std::optional<Workbook> Read(benchmark::State &state)
-    {
-        QString readError;
-        std::optional<Workbook> book = ReadWorkbook(path, readError);
-        if (!book)
-            state.SkipWithError(qPrintable(readError + error));
-        return book;
-    }
+    std::optional<Workbook> Read(benchmark::State &state) { return ReadBenchWorkbook(state, path, error); }
 
     void RemoveImported(benchmark::State &state)
     {
-        state.PauseTiming();
-        MainConn->Direct().execute(QStringLiteral("delete from T_L_CLIENT where CODE like 'B%'"));
-        state.ResumeTiming();
+        RunUntimed(state, QStringLiteral("delete from T_L_CLIENT where CODE like 'B%'"));
     }
 };
 

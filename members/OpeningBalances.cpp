@@ -1,0 +1,90 @@
+#include "members/OpeningBalances.h"
+
+#include "core/data/Utils.h"
+
+namespace {
+
+QString MemberClause(const QString &memberId)
+{
+    return memberId.isEmpty() ? QString() : QStringLiteral(" and T_L_CLIENT_ID=") + QuotedStr(memberId);
+}
+
+QString GoodsClause(const QString &goodsId)
+{
+    return goodsId.isEmpty() ? QString() : QStringLiteral(" and T_L_GOODS_JC_ID=") + QuotedStr(goodsId);
+}
+
+QString SaveBatch(const OpeningTable &table, const QString &memberId, const QString &goodsId, const QString &value,
+                  bool zero)
+{
+    const QString m = QuotedStr(memberId);
+    QString batch = QStringLiteral("delete from ") + table.Table + QStringLiteral(" where T_L_CLIENT_ID=") + m;
+    if (table.PerGoods)
+        batch += QStringLiteral(" and T_L_GOODS_JC_ID=") + QuotedStr(goodsId);
+    if (!zero) {
+        const QString columns = table.PerGoods ? QStringLiteral("(T_L_CLIENT_ID, T_L_GOODS_JC_ID, ")
+                                               : QStringLiteral("(T_L_CLIENT_ID, ");
+        const QString keys = table.PerGoods ? m + QLatin1Char(',') + QuotedStr(goodsId) : m;
+        batch += QStringLiteral(" insert into ") + table.Table + columns + table.ValueColumn
+                 + QStringLiteral(") values (") + keys + QLatin1Char(',') + value + QLatin1Char(')');
+    }
+    if (!table.ResetProcedure.isEmpty())
+        batch += QStringLiteral(" exec ") + table.ResetProcedure + QLatin1Char(' ') + m;
+    return batch;
+}
+
+}   // namespace
+
+const OpeningTable &OpeningTableOf(OpeningKind kind)
+{
+    static const OpeningTable amount{QStringLiteral("T_L_STARTAMT"), QStringLiteral("AMT"), QStringLiteral("AMT"),
+                                     QStringLiteral("PRO_RESETAMT"), false};
+    static const OpeningTable count{QStringLiteral("T_L_STARTJC"), QStringLiteral("TIMES"), QStringLiteral("Times"),
+                                    QString(), true};
+    static const OpeningTable points{QStringLiteral("T_L_STARTJF"), QStringLiteral("JF"), QStringLiteral("JF"),
+                                     QStringLiteral("PRO_RESETJF"), false};
+    switch (kind) {
+    case OpeningKind::Amount:
+        return amount;
+    case OpeningKind::Count:
+        return count;
+    case OpeningKind::Points:
+        break;
+    }
+    return points;
+}
+
+QString OpeningListSql(OpeningKind kind, const QString &memberId, const QString &goodsId)
+{
+    const OpeningTable &table = OpeningTableOf(kind);
+    // The count query kept its two blanks before "where".
+    const QString from = QStringLiteral("select * from ") + table.Table
+                         + (table.PerGoods ? QStringLiteral("  where 1=1 ") : QStringLiteral(" where 1=1 "));
+    return from + MemberClause(memberId) + (table.PerGoods ? GoodsClause(goodsId) : QString());
+}
+
+QString OpeningDeleteSql(OpeningKind kind, const QString &rowId)
+{
+    return QStringLiteral("delete from ") + OpeningTableOf(kind).Table + QStringLiteral(" where ID=")
+           + QuotedStr(rowId);
+}
+
+QString MemberNameSql(const QString &memberId)
+{
+    return QStringLiteral("select NAME from T_L_CLIENT where ID=") + QuotedStr(memberId);
+}
+
+QString CountGoodsNameSql(const QString &goodsId)
+{
+    return QStringLiteral("select NAME from T_L_GOODS_JC where ID=") + QuotedStr(goodsId);
+}
+
+QString AmountOpeningBatch(const QString &memberId, Currency amount)
+{
+    return SaveBatch(OpeningTableOf(OpeningKind::Amount), memberId, {}, amount.ToText(), amount == Currency());
+}
+
+QString WholeOpeningBatch(OpeningKind kind, const QString &memberId, const QString &goodsId, qlonglong value)
+{
+    return SaveBatch(OpeningTableOf(kind), memberId, goodsId, QString::number(value), value == 0);
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include "platform/dataset/Currency.h"
+
+#include <QString>
+
+// Members' opening balances: stored value, count-goods times and points, one
+// table each, kept by the screen "会员期初" and its three editors.
+
+enum class OpeningKind { Amount, Count, Points };
+
+struct OpeningTable {
+    QString Table;   // T_L_STARTAMT
+    QString ValueColumn;   // AMT, TIMES, JF
+    QString ParamKey;   // the editor's Param key of the value
+    QString ResetProcedure;   // empty: counts reset nothing
+    bool PerGoods = false;   // one row per member and count goods
+};
+const OpeningTable &OpeningTableOf(OpeningKind kind);
+
+// The screen's query of a tab; an empty ID adds no clause.
+QString OpeningListSql(OpeningKind kind, const QString &memberId, const QString &goodsId = {});
+// The list's delete of one row by its ID; no reset follows it.
+QString OpeningDeleteSql(OpeningKind kind, const QString &rowId);
+// The names the editors show for a row handed over.
+QString MemberNameSql(const QString &memberId);
+QString CountGoodsNameSql(const QString &goodsId);
+
+// An editor's batch: the member's row (of those goods) is replaced by the
+// value, or only deleted for 0; amounts and points then reset the member.
+QString AmountOpeningBatch(const QString &memberId, Currency amount);
+QString WholeOpeningBatch(OpeningKind kind, const QString &memberId, const QString &goodsId, qlonglong value);

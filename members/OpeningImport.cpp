@@ -1,0 +1,336 @@
+#include "members/OpeningImport.h"
+
+#include "core/data/DBPkg.h"
+#include "core/data/Utils.h"
+#include "platform/office/Workbook.h"
+
+#include <QSet>
+
+namespace {
+
+// Keys sent in one lookup query.
+constexpr int kKeysPerQuery = 400;
+// Rows in one insert statement.
+constexpr size_t kRowsPerInsert = 200;
+
+QString RightTrimmed(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    return text.left(end);
+}
+
+// The columns compare letter case as SQLite's NOCASE does: ASCII only.
+QString CaseKey(const QString &text)
+{
+    QString key = text;
+    for (QChar &c : key)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    return key;
+}
+
+QString QuotedList(const QStringList &keys)
+{
+    QStringList quoted;
+    quoted.reserve(keys.size());
+    for (const QString &key : keys)
+        quoted << QuotedStr(key);
+    return quoted.join(QLatin1Char(','));
+}
+
+QString FieldText(DataSet *rows, int row, const QString &field)
+{
+    return rows->ValueAt(row, rows->FindField(field)).toString();
+}
+
+// Runs select + " in (" keys ")" a chunk of keys at a time; each result row
+// goes to takeRow.
+bool QueryByKeys(DBPkg *data, const QString &select, const QStringList &keys,
+                 const std::function<void(DataSet *, int)> &takeRow)
+{
+    for (qsizetype first = 0; first < keys.size(); first += kKeysPerQuery) {
+        QString error;
+        if (!data->DBSQL(select + QStringLiteral(" in (") + QuotedList(keys.mid(first, kKeysPerQuery))
+                             + QStringLiteral(")"),
+                         error))
+            return false;
+        DataSet *rows = data->GetDS();
+        for (int row = 0; row < rows->RecordCount(); ++row)
+            takeRow(rows, row);
+    }
+    return true;
+}
+
+// The ID of each row by its key column, for every key asked that names it
+// (letter case aside).
+std::optional<IdsByKey> IdsOfKeys(DBPkg *data, const QString &select, const QString &keyColumn, const QStringList &keys)
+{
+    QHash<QString, QStringList> asked;
+    for (const QString &key : keys)
+        asked[CaseKey(key)] << key;
+    IdsByKey found;
+    const bool read = QueryByKeys(data, select, keys, [&](DataSet *rows, int row) {
+        for (const QString &key : asked.value(CaseKey(FieldText(rows, row, keyColumn))))
+            if (!found.contains(key))
+                found.insert(key, FieldText(rows, row, QStringLiteral("ID")));
+    });
+    return read ? std::optional(found) : std::nullopt;
+}
+
+struct Opening {
+    QString memberId;
+    QString goodsId;
+    QString value;
+};
+
+struct FileRow {
+    QString code;
+    QString goods;
+    QString value;
+};
+
+std::optional<QString> ValueSql(OpeningKind kind, const QString &text)
+{
+    if (kind == OpeningKind::Amount) {
+        const std::optional<Currency> amount = OpeningAmountOf(text);
+        return amount ? std::optional(amount->ToText()) : std::nullopt;
+    }
+    const std::optional<qlonglong> whole = OpeningWholeOf(text);
+    return whole ? std::optional(QString::number(*whole)) : std::nullopt;
+}
+
+QString RefusalOf(const OpeningImportKind &kind, const WorkbookSheet &sheet)
+{
+    if (sheet.ColumnCount() < kind.MinColumns || sheet.RowCount() < 1)
+        return kImportSizeRefusal;
+    for (int column = 1; column <= kind.Titles.size(); ++column)
+        if (sheet.CellText(1, column) != kind.Titles.at(column - 1))
+            return kImportTitleRefusal;
+    return {};
+}
+
+std::vector<FileRow> ReadRows(const OpeningImportKind &kind, const WorkbookSheet &sheet,
+                              const std::function<void()> &betweenRows)
+{
+    const bool perGoods = OpeningTableOf(kind.Kind).PerGoods;
+    const int valueColumn = int(kind.Titles.size());
+    std::vector<FileRow> rows;
+    for (int row = 2; row <= sheet.RowCount(); ++row) {
+        if (betweenRows)
+            betweenRows();
+        const std::optional<QString> value = ValueSql(kind.Kind, sheet.CellText(row, valueColumn));
+        const QString code = RightTrimmed(sheet.CellText(row, 1));
+        if (value && !code.isEmpty())
+            rows.push_back({code, perGoods ? RightTrimmed(sheet.CellText(row, 2)) : QString(), *value});
+    }
+    return rows;
+}
+
+template <typename Field> QStringList Distinct(const std::vector<FileRow> &rows, Field field)
+{
+    QStringList keys;
+    QSet<QString> seen;
+    for (const FileRow &row : rows)
+        if (!seen.contains(row.*field)) {
+            seen.insert(row.*field);
+            keys << row.*field;
+        }
+    return keys;
+}
+
+// The openings in the order their key first appears; a later row of the
+// same key replaces the value.
+std::optional<std::vector<Opening>> Openings(const OpeningImportKind &kind, const std::vector<FileRow> &rows,
+                                             const OpeningLookups &lookups)
+{
+    const std::optional<IdsByKey> members = lookups.Members(Distinct(rows, &FileRow::code));
+    if (!members)
+        return std::nullopt;
+    std::optional<IdsByKey> goods = IdsByKey();
+    if (OpeningTableOf(kind.Kind).PerGoods)
+        goods = lookups.CountGoods(Distinct(rows, &FileRow::goods));
+    if (!goods)
+        return std::nullopt;
+    std::vector<Opening> openings;
+    QHash<QString, size_t> indexOf;
+    for (const FileRow &row : rows) {
+        const QString memberId = members->value(row.code);
+        const QString goodsId = goods->value(row.goods);
+        if (memberId.isEmpty() || (OpeningTableOf(kind.Kind).PerGoods && goodsId.isEmpty()))
+            continue;
+        const QString key = OpeningRowKey(memberId, goodsId);
+        if (indexOf.contains(key)) {
+            openings[indexOf.value(key)].value = row.value;
+            continue;
+        }
+        indexOf.insert(key, openings.size());
+        openings.push_back({memberId, goodsId, row.value});
+    }
+    return openings;
+}
+
+QString UpdateStatement(const OpeningTable &table, const Opening &opening, const QString &existingId)
+{
+    return QStringLiteral(" update ") + table.Table + QStringLiteral(" set ") + table.ValueColumn + QLatin1Char('=')
+           + opening.value + QStringLiteral(" where ID=") + QuotedStr(existingId);
+}
+
+// One insert of several rows: the engine plans a statement once, not once per row.
+QString InsertStatement(const OpeningTable &table, const std::vector<const Opening *> &openings)
+{
+    QString statement = QStringLiteral(" insert into ") + table.Table
+                        + (table.PerGoods ? QStringLiteral("(ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, ")
+                                          : QStringLiteral("(ID, T_L_CLIENT_ID, "))
+                        + table.ValueColumn + QStringLiteral(") values");
+    for (const Opening *opening : openings) {
+        if (opening != openings.front())
+            statement += QLatin1Char(',');
+        statement += QStringLiteral("(newid(),") + QuotedStr(opening->memberId) + QLatin1Char(',');
+        if (table.PerGoods)
+            statement += QuotedStr(opening->goodsId) + QLatin1Char(',');
+        statement += opening->value + QLatin1Char(')');
+    }
+    return statement;
+}
+
+QString ResetStatement(const OpeningTable &table, const Opening &opening)
+{
+    return table.ResetProcedure.isEmpty()
+               ? QString()
+               : QStringLiteral(" exec ") + table.ResetProcedure + QLatin1Char(' ') + QuotedStr(opening.memberId);
+}
+
+// Existing rows are updated one by one, new ones inserted a chunk at a time;
+// each member's reset follows its opening's statement.
+QString OpeningStatements(const OpeningTable &table, const std::vector<Opening> &openings, const IdsByKey &existing)
+{
+    QString batch;
+    std::vector<const Opening *> inserts;
+    const auto flush = [&] {
+        if (inserts.empty())
+            return;
+        batch += InsertStatement(table, inserts);
+        for (const Opening *opening : inserts)
+            batch += ResetStatement(table, *opening);
+        inserts.clear();
+    };
+    for (const Opening &opening : openings) {
+        const QString existingId = existing.value(OpeningRowKey(opening.memberId, opening.goodsId));
+        if (existingId.isEmpty()) {
+            inserts.push_back(&opening);
+            if (inserts.size() == kRowsPerInsert)
+                flush();
+            continue;
+        }
+        batch += UpdateStatement(table, opening, existingId) + ResetStatement(table, opening);
+    }
+    flush();
+    return batch;
+}
+
+}   // namespace
+
+const QList<OpeningImportKind> &OpeningImportKinds()
+{
+    static const QList<OpeningImportKind> kinds{
+        {QStringLiteral("TfrmF_StartImport"),
+         QStringLiteral("期初余额导入"),
+         {QStringLiteral("卡号"), QStringLiteral("期初余额")},
+         2,
+         OpeningKind::Amount},
+        {QStringLiteral("TfrmF_StartImport_JC"),
+         QStringLiteral("期初计次余额导入"),
+         {QStringLiteral("卡号"), QStringLiteral("计次商品"), QStringLiteral("期初次数")},
+         3,
+         OpeningKind::Count},
+        {QStringLiteral("TfrmF_StartImport_JF"),
+         QStringLiteral("期初积分导入"),
+         {QStringLiteral("卡号"), QStringLiteral("期初积分")},
+         2,
+         OpeningKind::Points},
+    };
+    return kinds;
+}
+
+const OpeningImportKind *OpeningImportOf(const QString &formClass)
+{
+    for (const OpeningImportKind &kind : OpeningImportKinds())
+        if (kind.FormClass == formClass)
+            return &kind;
+    return nullptr;
+}
+
+QString OpeningRowKey(const QString &memberId, const QString &goodsId)
+{
+    return CaseKey(memberId) + QLatin1Char('\t') + CaseKey(goodsId);
+}
+
+OpeningLookups DatabaseLookups(OpeningKind kind, DBPkg *data)
+{
+    const OpeningTable &table = OpeningTableOf(kind);
+    OpeningLookups lookups;
+    lookups.Members = [data](const QStringList &codes) {
+        return IdsOfKeys(data, QStringLiteral("select ID, CODE from VIW_T_L_CLIENT_SEL where CODE"),
+                         QStringLiteral("CODE"), codes);
+    };
+    lookups.CountGoods = [data](const QStringList &names) {
+        return IdsOfKeys(data, QStringLiteral("select ID, NAME from T_L_GOODS_JC where NAME"), QStringLiteral("NAME"),
+                         names);
+    };
+    lookups.OpeningRows = [data, table](const QStringList &memberIds) -> std::optional<IdsByKey> {
+        const QString goods = table.PerGoods ? QStringLiteral("T_L_GOODS_JC_ID") : QStringLiteral("''");
+        IdsByKey found;
+        const bool read = QueryByKeys(
+            data,
+            QStringLiteral("select ID, T_L_CLIENT_ID, ") + goods + QStringLiteral(" as GOODS from ") + table.Table
+                + QStringLiteral(" where T_L_CLIENT_ID"),
+            memberIds, [&found](DataSet *rows, int row) {
+                found.insert(OpeningRowKey(FieldText(rows, row, QStringLiteral("T_L_CLIENT_ID")),
+                                           FieldText(rows, row, QStringLiteral("GOODS"))),
+                             FieldText(rows, row, QStringLiteral("ID")));
+            });
+        return read ? std::optional(found) : std::nullopt;
+    };
+    return lookups;
+}
+
+std::optional<Currency> OpeningAmountOf(const QString &text)
+{
+    Currency amount;
+    if (!Currency::Parse(text.trimmed(), amount))
+        return std::nullopt;
+    return Currency::FromFen(amount.ToFen());
+}
+
+std::optional<qlonglong> OpeningWholeOf(const QString &text)
+{
+    Currency value;
+    if (!Currency::Parse(text.trimmed(), value) || value.Units() % Currency::UnitsPerWhole != 0)
+        return std::nullopt;
+    return value.Units() / Currency::UnitsPerWhole;
+}
+
+OpeningImportRun BuildOpeningImport(const OpeningImportKind &kind, const WorkbookSheet &sheet,
+                                    const OpeningLookups &lookups, const std::function<void()> &betweenRows)
+{
+    OpeningImportRun run;
+    run.Refusal = RefusalOf(kind, sheet);
+    if (!run.Refusal.isEmpty())
+        return run;
+    const std::vector<FileRow> rows = ReadRows(kind, sheet, betweenRows);
+    const std::optional<std::vector<Opening>> openings = Openings(kind, rows, lookups);
+    QStringList memberIds;
+    for (const Opening &opening : openings.value_or(std::vector<Opening>()))
+        memberIds << opening.memberId;
+    memberIds.removeDuplicates();
+    const std::optional<IdsByKey> existing = openings ? lookups.OpeningRows(memberIds) : std::nullopt;
+    if (!existing) {
+        run.ReadFailed = true;
+        return run;
+    }
+    run.Batch = OpeningStatements(OpeningTableOf(kind.Kind), *openings, *existing);
+    run.Openings = int(openings->size());
+    return run;
+}
