@@ -189,7 +189,7 @@ TEST_F(CommissionFormsTest, ATemplateMadeInItsListOpensTheEditorWithItsCodeAndNa
 TEST_F(CommissionFormsTest, AnUnknownTemplateShowsEmptyGridsAndCannotBeSaved)
 {
     Run("insert into T_L_TICHENG_2(ID, T_L_TICHENG_ID, T_L_GOODS_ID, AMT) values('r1', 't1', 'g1', 0.1)");
-    for (const QString &id : {QStringLiteral("nobody"), QString()}) {
+    for (const QString &id : {QStringLiteral("nobody"), QString(), QStringLiteral("t1' or '1'='1")}) {
         EXPECT_EQ(Edit(id,
                        [](QWidget *form) {
                            EXPECT_FALSE(Find<QWidget>(form, QStringLiteral("pnlTop"))->isEnabled());
@@ -501,5 +501,39 @@ TEST_F(CommissionFormsTest, TheTwinPickersReturnTheFocusedOrTheSelectedRows)
     OpenModal(QStringLiteral("TfrmF_SelJSGoods"), [](QWidget *picker) {
         EXPECT_EQ(picker->windowTitle(), QStringLiteral("计时项目选择"));
         EXPECT_EQ(ClickAndAnswer(picker, QStringLiteral("btnOK")), QStringLiteral("无待选计时项目！"));
+    });
+}
+
+TEST_F(CommissionFormsTest, ASaveThatWouldRepeatAnItemAnotherWorkstationStoredFailsWhole)
+{
+    Run("insert into T_L_TICHENG_BILL(T_L_TICHENG_ID, BILLTICHENG, BILLRATE) values('t1', 1, 0.03)");
+    EXPECT_EQ(Edit(kTemplate,
+                   [this](QWidget *form) {
+                       Find<QDoubleSpinBox>(form, QStringLiteral("edtBILLRATE"))->setValue(0.5);
+                       ClickWith(form, QStringLiteral("btnAdd5"),
+                                 [](QWidget *picker) { Click(picker, QStringLiteral("btnOK")); });
+                       ClickWith(form, QStringLiteral("btnAdd2"), Pick([](QWidget *picker) {
+                                     SetText(picker, QStringLiteral("edtCODE"), QStringLiteral("A01"));
+                                     Click(picker, QStringLiteral("btnFind"));
+                                     Click(picker, QStringLiteral("btnAddAll"));
+                                 }));
+                       Run("insert into T_L_TICHENG_2(ID, T_L_TICHENG_ID, T_L_GOODS_ID, AMT) values('other', 't1', "
+                           "'g1', 0.2)");
+                       EXPECT_EQ(ClickAndAnswer(form, QStringLiteral("btnOK")),
+                                 QStringLiteral("数据保存失败，请联系管理员！"));
+                   }),
+              2);
+    EXPECT_EQ(Stored("select ID, AMT from T_L_TICHENG_2"), QStringList{"other:0.2"});
+    EXPECT_EQ(Stored("select BILLRATE from T_L_TICHENG_BILL"), QStringList{"0.03"});
+    EXPECT_EQ(Count("select count(*) from T_L_TICHENG_5"), 0);
+}
+
+TEST_F(CommissionFormsTest, EnterInAFindBoxOfTheGoodsPickerRunsTheQuery)
+{
+    OpenModal(QStringLiteral("TfrmF_SelGoods"), [](QWidget *picker) {
+        auto *spec = Find<QLineEdit>(picker, QStringLiteral("edtSPEC"));
+        spec->setText(QStringLiteral("330"));
+        QTest::keyClick(spec, Qt::Key_Return);
+        EXPECT_EQ(Values(Grid(picker, QStringLiteral("grdGoods")), QStringLiteral("ID")), (QStringList{"g3", "g4"}));
     });
 }
