@@ -55,6 +55,16 @@ DataSet *Grid(QWidget *form, const QString &name)
     return Find<GridView>(form, name)->Data();
 }
 
+// The grid's shown column with the caption; -1 when none.
+int ColumnCaptioned(GridView *grid, const QString &caption)
+{
+    QAbstractItemModel *model = grid->Table()->model();
+    for (int column = 0; column < model->columnCount(); ++column)
+        if (model->headerData(column, Qt::Horizontal).toString() == caption)
+            return column;
+    return -1;
+}
+
 // Answers the next picker: operate, then its OK button.
 std::function<void(QWidget *)> Pick(const std::function<void(QWidget *)> &operate)
 {
@@ -248,6 +258,16 @@ TEST_F(CommissionFormsTest, SavedRulesComeBackAndASecondSaveKeepsOneBillRow)
                        AddAllGoodsToTable2(form);
                        SelectRows(Find<GridView>(form, QStringLiteral("grdData2")), {0, 2});
                        ClickWith(form, QStringLiteral("btnBatch2"), InputValue("0.1", &inputCaption));
+                       GridView *grid = Find<GridView>(form, QStringLiteral("grdData2"));
+                       QAbstractItemModel *cells = grid->Table()->model();
+                       const int amt = ColumnCaptioned(grid, QStringLiteral("按商品金额比例"));
+                       const int code = ColumnCaptioned(grid, QStringLiteral("商品编号"));
+                       ASSERT_GE(amt, 0);
+                       ASSERT_GE(code, 0);
+                       EXPECT_EQ(cells->index(0, code).data().toString(), QStringLiteral("A01"));
+                       EXPECT_FALSE(cells->flags(cells->index(3, code)) & Qt::ItemIsEditable);
+                       EXPECT_TRUE(cells->flags(cells->index(3, amt)) & Qt::ItemIsEditable);
+                       EXPECT_TRUE(cells->setData(cells->index(3, amt), QStringLiteral("0.25"), Qt::EditRole));
                        Find<QTabWidget>(form, QStringLiteral("pgcMain"))->setCurrentIndex(2);
                        Shot(form, "commission-goods-ratio.png");
                        EXPECT_EQ(ClickAndAnswer(form, QStringLiteral("btnOK")), QStringLiteral("保存成功！"));
@@ -258,7 +278,8 @@ TEST_F(CommissionFormsTest, SavedRulesComeBackAndASecondSaveKeepsOneBillRow)
                      "where T_L_TICHENG_ID='t1'"),
               QStringList{"1:0.05:1:2:0"});
     EXPECT_EQ(Stored("select count(*) from T_L_TICHENG_2 where T_L_TICHENG_ID='t1' and AMT=0.1"), QStringList{"2"});
-    EXPECT_EQ(Stored("select count(*) from T_L_TICHENG_2 where AMT is null"), QStringList{"2"});
+    EXPECT_EQ(Stored("select T_L_GOODS_ID, AMT from T_L_TICHENG_2 where AMT is null or AMT=0.25 order by 1"),
+              (QStringList{"g2:", "g4:0.25"}));
 
     EXPECT_EQ(Edit(kTemplate,
                    [](QWidget *form) {
@@ -270,7 +291,7 @@ TEST_F(CommissionFormsTest, SavedRulesComeBackAndASecondSaveKeepsOneBillRow)
                        EXPECT_EQ(goods->RecordCount(), 4);
                        QStringList amounts = Values(goods, QStringLiteral("AMT"));
                        amounts.sort();
-                       EXPECT_EQ(amounts, (QStringList{"", "", "0.1", "0.1"}));
+                       EXPECT_EQ(amounts, (QStringList{"", "0.1", "0.1", "0.25"}));
                        EXPECT_EQ(ClickAndAnswer(form, QStringLiteral("btnOK")), QStringLiteral("保存成功！"));
                    }),
               1);
