@@ -1,0 +1,134 @@
+// A commission template's goods on 100,000 goods: every candidate into the
+// basket and into table 2 of a template already holding 50,000 of them, then
+// the save, against the same 50,000 inserts through a prepared SQLite
+// statement in one transaction; and the goods picker's name search (name or
+// pinyin initials) through DBPkg, against the same select raw with the same
+// pinyin function registered.
+#include "bench/BenchLoops.h"
+#include "bench/ShopDatabaseCopy.h"
+#include "core/data/ChangeSave.h"
+#include "core/data/RecordIds.h"
+#include "platform/base/Pinyin.h"
+#include "services/Commission.h"
+#include "services/CommissionPickers.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kGoods = 100'000;
+constexpr int kHeld = 50'000;
+const char *const kRemoveAdded = "DELETE FROM T_L_TICHENG_2 WHERE T_L_GOODS_ID > 'G050000'";
+
+struct Bench : BenchDatabase {
+    Bench()
+        : BenchDatabase(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                "INSERT INTO T_L_GOODS(ID, CODE, NAME, SPEC, UNIT, T_L_GOODSTYPE_ID) "
+                "SELECT printf('G%06d', i), printf('C%06d', i), CASE i % 3 WHEN 0 THEN '洗发水' WHEN 1 THEN '护发素' "
+                "ELSE '沐浴露' END || i, '500ml', '瓶', 't' || (i % 10) FROM n;"
+                "INSERT INTO T_L_TICHENG(ID, CODE, NAME) VALUES ('tpl', '01', '标准提成');"
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000) "
+                "INSERT INTO T_L_TICHENG_2(ID, T_L_TICHENG_ID, T_L_GOODS_ID, AMT) "
+                "SELECT printf('R%06d', i), 'tpl', printf('G%06d', i), 0.05 FROM n;"),
+            SQLITE_OPEN_READWRITE)
+    {
+        AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("-1"));
+        AppInfo.Insert(QStringLiteral("T_L_SHOP_ID"), QStringLiteral("-1"));
+        sqlite3_create_function_v2(raw, "FUN_F_GETHZPY", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Initials,
+                                   nullptr, nullptr, nullptr);
+    }
+
+    static void Initials(sqlite3_context *context, int, sqlite3_value **argv)
+    {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+        const QByteArray initials = GetPinyinInitials(QString::fromUtf8(text ? text : "")).toUtf8();
+        sqlite3_result_text(context, initials.constData(), int(initials.size()), SQLITE_TRANSIENT);
+    }
+
+    void RemoveAdded() { MainConn->Direct().executeNative(QLatin1String(kRemoveAdded)); }
+};
+
+Bench &bench()
+{
+    static Bench b;
+    return b;
+}
+
+const CommissionTable &GoodsRatioTable()
+{
+    return CommissionTables()[1];
+}
+
+void BM_AllGoodsIntoTemplate(benchmark::State &state)
+{
+    bench();
+    const QString candidates = GoodsCandidateSql({});
+    for (auto _ : state) {
+        QString error;
+        DBPkg goods, rules;
+        goods.SetConn(MainConn);
+        rules.SetConn(MainConn);
+        GoodsBasket basket;
+        if (!goods.DBSQL(candidates, error) || !rules.DBSQL(RuleTableSql(GoodsRatioTable(), "tpl"), error))
+            state.SkipWithError(qPrintable(error));
+        basket.AddCandidates(*goods.GetDS(), AllRows(goods.GetDS()->RecordCount()));
+        const int added = AddPickedItems(*rules.GetDS(), GoodsRatioTable(), "tpl", basket.Ids(), NewRecordId);
+        if (added != kGoods - kHeld
+            || !SaveChangesWithBatch(MainConn, {{&rules, GoodsRatioTable().table}}, MakeBillData("tpl", {}), error))
+            state.SkipWithError(qPrintable(QStringLiteral("%1 added: ").arg(added) + error));
+        state.PauseTiming();
+        bench().RemoveAdded();
+        state.ResumeTiming();
+    }
+}
+
+void BM_AllGoodsIntoTemplateRaw(benchmark::State &state)
+{
+    sqlite3 *raw = bench().raw;
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(raw, "INSERT INTO T_L_TICHENG_2(ID, T_L_TICHENG_ID, T_L_GOODS_ID) VALUES (?, 'tpl', ?)", -1,
+                       &insert, nullptr);
+    for (auto _ : state) {
+        sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
+        for (int i = kHeld + 1; i <= kGoods; ++i) {
+            const QByteArray id = NewRecordId().toUtf8();
+            const QByteArray goods = QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')).toUtf8();
+            sqlite3_reset(insert);
+            sqlite3_bind_text(insert, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 2, goods.constData(), int(goods.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(insert) != SQLITE_DONE)
+                state.SkipWithError(sqlite3_errmsg(raw));
+        }
+        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+        state.PauseTiming();
+        sqlite3_exec(raw, kRemoveAdded, nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+    }
+    sqlite3_finalize(insert);
+}
+
+void BM_NameSearch(benchmark::State &state)
+{
+    bench();
+    GoodsCandidateFilter filter;
+    filter.name = QStringLiteral("xfs");
+    TimeDbPkgQuery(state, GoodsCandidateSql(filter));
+}
+
+void BM_NameSearchRaw(benchmark::State &state)
+{
+    TimeRawSelect(state, bench().raw,
+                  "SELECT ID,CODE,NAME,SPEC,UNIT,T_L_GOODSTYPE_ID FROM T_L_GOODS WHERE 1=1 AND ((NAME LIKE '%xfs%' "
+                  "ESCAPE '\\') OR (FUN_F_GETHZPY(NAME) LIKE '%xfs%' ESCAPE '\\'))");
+}
+
+}   // namespace
+
+BENCHMARK(BM_AllGoodsIntoTemplate)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AllGoodsIntoTemplateRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_NameSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NameSearchRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
