@@ -16,6 +16,7 @@
 #include "support/ShopDatabaseFixture.h"
 #include "support/Shots.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -383,6 +384,65 @@ TEST_F(MoneyFormsTest, TheReceiptAndTheSmsOfAQuickConsumption)
                                  QStringLiteral("802"), code, QStringLiteral("36.5")})
         EXPECT_TRUE(receipt.contains(shown)) << shown.toStdString() << " in " << receipt.toStdString();
     EXPECT_EQ(sms, QStringList({"13900139000 尊敬的韩梅，您的会员卡802消费36.5元，实付36.5元，当前余额0元，积分3。岚禾小店"}));
+}
+
+TEST_F(MoneyFormsTest, TheTopUpsKeysAndAnotherMemberFromTheCardDialog)
+{
+    Open("TfrmF_Charge", "ChargeClientID", "c1", [](QWidget *form) {
+        auto *gift = Find<QLineEdit>(form, "edtGiftAMT");
+        gift->setFocus();
+        QTest::keyClick(gift, Qt::Key_Return);
+        EXPECT_EQ(form->focusWidget(), Find<QLineEdit>(form, "edtChargeAMT"));
+
+        ModalChain card({[](QWidget *dialog) {
+            Type(dialog, QStringLiteral("edtCODE"), QStringLiteral("802"));
+            Click(dialog, QStringLiteral("btnOK"));
+        }});
+        Click(form, "btnReadCard");
+        EXPECT_EQ(Find<QLineEdit>(form, "edtCODE")->text(), "802");
+        EXPECT_EQ(form->focusWidget(), Find<QLineEdit>(form, "edtChargeAMT"));
+
+        // Enter in the paid amount or the total presses OK.
+        for (const char *box : {"edtActualAmt", "edtChargeAMT"}) {
+            ModalChain refused({Press(QMessageBox::Ok)});
+            QTest::keyClick(Find<QLineEdit>(form, QLatin1String(box)), Qt::Key_Return);
+            EXPECT_EQ(refused.Texts(), QStringList({"充值金额不允许小于0！"})) << box;
+        }
+    });
+}
+
+// The salesmen: the member's own first, then the multiple pick of F8, or none.
+TEST_F(MoneyFormsTest, TheQuickConsumptionsSalesmenArePickedOrCleared)
+{
+    AccOpt.Insert(QStringLiteral("TICHENG"), 1);
+    Db().execute(QStringLiteral("insert into T_L_EMPLOY(ID, CODE, NAME) values('e2', '002', N'小王')"));
+    const struct {
+        bool clear;
+        const char *label;
+        const char *saved;
+    } cases[] = {
+        {false, "业务员：系统管理员,小王", "-1,e2"},
+        {true, "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.saved);
+        Db().execute(QStringLiteral("delete from T_L_COST"));
+        Open("TfrmF_FastCost", "FastCostClientID", "c2", [&](QWidget *form) {
+            ModalChain pick({[&c](QWidget *dialog) {
+                if (c.clear)
+                    Find<QCheckBox>(dialog, QStringLiteral("chkClear"))->setChecked(true);
+                else
+                    dialog->findChild<QAction *>(QStringLiteral("mnuAllSel"))->trigger();
+                Click(dialog, QStringLiteral("btnOK"));
+            }});
+            QTest::keyClick(form, Qt::Key_F8);
+            EXPECT_TRUE(pick.Done());
+            EXPECT_EQ(Find<QLabel>(form, "lblYEWUYUAN")->text().toStdString(), c.label);
+            TypeAmount(form, "edtCOSTAMT", "10");
+            OkPayingCash(form);
+        });
+        EXPECT_EQ(Scalar("select T_L_YEWUYUAN_ID from T_L_COST").toStdString(), c.saved);
+    }
 }
 
 }   // namespace
