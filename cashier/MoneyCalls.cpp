@@ -16,7 +16,7 @@ const QString kFastCost = QStringLiteral("PRO_SAVECOSTAMT");
 // The arguments of one call, joined by "," without blanks.
 class Arguments {
 public:
-    explicit Arguments(const Pkg &checkout) : checkout_(checkout) {}
+    explicit Arguments(const Pkg &checkout) : checkout_(checkout) { }
     Arguments &Text(const QString &text)
     {
         items_ << QuotedStr(text);
@@ -58,8 +58,9 @@ private:
 
 CallGroups ProbeChargeGroups()
 {
-    return {ColumnExists(kCharge, QStringLiteral("@TRADENO")), ColumnExists(kCharge, QStringLiteral("@T_L_YEWUYUAN_ID")),
-            false, ColumnExists(kCharge, QStringLiteral("@PAVLENCOST"))};
+    return {ColumnExists(kCharge, QStringLiteral("@TRADENO")),
+            ColumnExists(kCharge, QStringLiteral("@T_L_YEWUYUAN_ID")), false,
+            ColumnExists(kCharge, QStringLiteral("@PAVLENCOST"))};
 }
 
 CallGroups ProbeFastCostGroups()

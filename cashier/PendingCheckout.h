@@ -28,6 +28,6 @@ private:
 };
 
 namespace PendingText {
-inline const QString CloseUnsaved =
-    QStringLiteral("本次已结账收款，但保存失败，尚未记录。关闭窗口后这笔收款将不会被记录，确认关闭？");
+inline const QString CloseUnsaved = QStringLiteral(
+    "本次已结账收款，但保存失败，尚未记录。关闭窗口后这笔收款将不会被记录，确认关闭？");
 }

@@ -11,11 +11,11 @@ namespace {
 
 class ReceiptNotices : public SaleNotices {
 public:
-    explicit ReceiptNotices(QObject &form)
+    explicit ReceiptNotices(QObject &form) { SetupPrintSources(form, master_, detail_, printMod_, report_); }
+    void PrintReceipt(const QString &billId) override
     {
-        SetupPrintSources(form, master_, detail_, printMod_, report_);
+        PrintAfterSave(billId, printMod_, report_, *master_, *detail_);
     }
-    void PrintReceipt(const QString &billId) override { PrintAfterSave(billId, printMod_, report_, *master_, *detail_); }
     void SendSms(const QString &billId) override { SendNotifySms(billId, printMod_); }
     void PushCloudNotice(const QString &type, const QString &billId) override
     {

@@ -16,9 +16,9 @@ struct CodeFormat {
 
 CodeFormat ReadFormat(SqlConnection &db, const QString &table)
 {
-    const ResultSet rows =
-        db.query(QStringLiteral("select HEAD, BUTTOM, DAYSEQ, SPACEBAR, SEQNUM from T_F_BILLCODE where [MOD]=:mod"),
-                 {{QStringLiteral("mod"), table}});
+    const ResultSet rows = db.query(
+        QStringLiteral("select HEAD, BUTTOM, DAYSEQ, SPACEBAR, SEQNUM from T_F_BILLCODE where [MOD]=:mod"),
+        {{QStringLiteral("mod"), table}});
     if (rows.rows.isEmpty())
         return {};
     const QVariantList &row = rows.rows.first();
@@ -45,14 +45,14 @@ QSet<QString> CodesOfPeriod(SqlConnection &db, const QString &table, const QStri
 QString NextBillCode(SqlConnection &db, const QString &table, const QDate &date)
 {
     const CodeFormat format = ReadFormat(db, table);
-    QString prefix = format.head + date.toString(format.monthly ? QStringLiteral("yyyyMM") : QStringLiteral("yyyyMMdd"));
+    QString prefix = format.head
+                     + date.toString(format.monthly ? QStringLiteral("yyyyMM") : QStringLiteral("yyyyMMdd"));
     if (format.dash)
         prefix += QLatin1Char('-');
     const QSet<QString> taken = CodesOfPeriod(db, table, prefix);
     // A free number lies within the first taken.size() + 1.
     for (qint64 n = 1;; ++n) {
-        const QString code =
-            prefix + QStringLiteral("%1").arg(n, format.digits, 10, QLatin1Char('0')) + format.buttom;
+        const QString code = prefix + QStringLiteral("%1").arg(n, format.digits, 10, QLatin1Char('0')) + format.buttom;
         if (!taken.contains(code.toCaseFolded()))
             return code;
     }

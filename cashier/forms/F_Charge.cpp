@@ -116,7 +116,7 @@ bool TfrmF_Charge::LevelRefusesCharge() const
 
 QString TfrmF_Charge::Sale() const
 {
-    return QStringList{MemberId(), amounts.paid.ToText(), amounts.gift.ToText(), amounts.total.ToText(),
+    return QStringList{MemberId(),        amounts.paid.ToText(), amounts.gift.ToText(), amounts.total.ToText(),
                        edtRemark->text(), T_L_YEWUYUAN_ID}
         .join(QLatin1Char('\n'));
 }
@@ -131,12 +131,13 @@ void TfrmF_Charge::btnOKClick()
         return;
     }
     CheckOutAndSave(Sale(), amounts.paid, [this](const QString &billId) {
-        const ChargeCall call{{billId, MemberId(), AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")), CurrentOperatorId()},
-                              amounts.total,
-                              amounts.gift,
-                              amounts.paid,
-                              edtRemark->text(),
-                              T_L_YEWUYUAN_ID};
+        const ChargeCall call{
+            {billId, MemberId(), AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")), CurrentOperatorId()},
+            amounts.total,
+            amounts.gift,
+            amounts.paid,
+            edtRemark->text(),
+            T_L_YEWUYUAN_ID};
         return ChargeCallSql(call, Param, ProbeChargeGroups());
     });
 }

@@ -111,10 +111,11 @@ void TfrmF_FastCost::btnOKClick()
         return;
     }
     CheckOutAndSave(Sale(), FastCostDue(amount, rate, FastZk()), [this, amount](const QString &billId) {
-        const FastCostCall call{{billId, MemberId(), AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")), CurrentOperatorId()},
-                                T_L_YEWUYUAN_ID,
-                                amount,
-                                mmoCOSTREMARK->toPlainText()};
+        const FastCostCall call{
+            {billId, MemberId(), AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")), CurrentOperatorId()},
+            T_L_YEWUYUAN_ID,
+            amount,
+            mmoCOSTREMARK->toPlainText()};
         return FastCostCallSql(call, Param, ProbeFastCostGroups());
     });
 }

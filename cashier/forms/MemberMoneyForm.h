@@ -45,7 +45,7 @@ protected:
     void btnSelYeWuYuanClick(bool startFromChosen);
     // After every load of the member; the salesmen are the member's when
     // TICHENG is 1.
-    virtual void MemberLoaded() {}
+    virtual void MemberLoaded() { }
     // Where the focus goes after the card dialog.
     virtual void FocusAfterReadCard() = 0;
 

@@ -33,7 +33,7 @@ namespace {
 // open then.
 class RecordedNotices : public SaleNotices {
 public:
-    RecordedNotices(QStringList &events, QObject &form) : events_(events), form_(qobject_cast<QWidget *>(&form)) {}
+    RecordedNotices(QStringList &events, QObject &form) : events_(events), form_(qobject_cast<QWidget *>(&form)) { }
     void PrintReceipt(const QString &) override { Add(QStringLiteral("print")); }
     void SendSms(const QString &) override { Add(QStringLiteral("sms")); }
     void PushCloudNotice(const QString &type, const QString &) override { Add(QStringLiteral("notice ") + type); }
@@ -65,8 +65,7 @@ protected:
         for (const char *key : {"TICHENG", "CHARGEFUZHI", "FastZK", "CHANGEAMT", "COSTDECIMAL", "CANJFDX", "JFDXNUM",
                                 "CanTouZhi", "FastCostPass", "VIW_PRINT_CHARGE", "VIW_PRINT_CHARGETIMES", "SMSCHARGE"})
             AccOpt.Insert(QLatin1String(key), QString());
-        InstallSaleNoticesFactory(
-            [this](QObject &form) { return std::make_unique<RecordedNotices>(events, form); });
+        InstallSaleNoticesFactory([this](QObject &form) { return std::make_unique<RecordedNotices>(events, form); });
     }
     void TearDown() override
     {
@@ -151,8 +150,7 @@ TEST_F(MoneyFormsTest, TheTopUpBoxesKeepTheTotalPaidPlusGift)
             {"edtActualAmt", "500", "500/100/600"},   // the rule's gift
             {"edtChargeAMT", "650", "500/150/650"},   // the total moves the gift
             {"edtActualAmt", "300", "300/150/450"},   // no rule: the gift stays
-            {"edtGiftAMT", "20.5", "300/20.5/320.5"},
-            {"edtActualAmt", "", "/20.5/20.5"},   // a blank box is 0
+            {"edtGiftAMT", "20.5", "300/20.5/320.5"}, {"edtActualAmt", "", "/20.5/20.5"},   // a blank box is 0
         };
         for (const auto &step : steps) {
             SCOPED_TRACE(step.box);
@@ -226,8 +224,7 @@ TEST_F(MoneyFormsTest, ATopUpSavesThenReportsInTheWindowsOrderWithoutALogLine)
     EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
     EXPECT_EQ(Param.GetString("ChargeClientID"), "");
     EXPECT_EQ(Scalar("select AMT from T_L_CLIENT where ID='c1'"), "650");
-    EXPECT_EQ(Row("select AMT, GIVEAMT, REMARK, T_L_YEWUYUAN_ID from T_L_CHARGE"),
-              "600/100/O'Brien/-1");
+    EXPECT_EQ(Row("select AMT, GIVEAMT, REMARK, T_L_YEWUYUAN_ID from T_L_CHARGE"), "600/100/O'Brien/-1");
     EXPECT_EQ(Count("select count(*) from T_L_LOG"), logLines);
 }
 
@@ -383,7 +380,8 @@ TEST_F(MoneyFormsTest, TheReceiptAndTheSmsOfAQuickConsumption)
     for (const QString &shown : {QStringLiteral("快速消费小票"), QStringLiteral("岚禾小店"), QStringLiteral("韩梅"),
                                  QStringLiteral("802"), code, QStringLiteral("36.5")})
         EXPECT_TRUE(receipt.contains(shown)) << shown.toStdString() << " in " << receipt.toStdString();
-    EXPECT_EQ(sms, QStringList({"13900139000 尊敬的韩梅，您的会员卡802消费36.5元，实付36.5元，当前余额0元，积分3。岚禾小店"}));
+    EXPECT_EQ(sms, QStringList(
+                       {"13900139000 尊敬的韩梅，您的会员卡802消费36.5元，实付36.5元，当前余额0元，积分3。岚禾小店"}));
 }
 
 TEST_F(MoneyFormsTest, TheTopUpsKeysAndAnotherMemberFromTheCardDialog)

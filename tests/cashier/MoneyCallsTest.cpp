@@ -15,12 +15,22 @@ namespace {
 Pkg Checkout()
 {
     Pkg checkout;
-    const std::pair<const char *, QVariant> keys[] = {
-        {"ACTUALAMT", 1234.5}, {"CARDCOST", 0.1},   {"JFCOST", 2.0},      {"COSTJF", 200},
-        {"CASHCOST", 1300.0},  {"BANKCOST", 0.0},   {"BANKNO", QString()}, {"OTHERCOST", 0.0},
-        {"OTHERREMARK", QStringLiteral("券'A")}, {"ZHAOLING", 67.6}, {"TRADENO", QStringLiteral("T1")},
-        {"ALIPAYCOST", 0.0},   {"WXPAYCOST", 0.0},  {"COUPONCODE", QStringLiteral("Q1")}, {"COUPONCOST", 0.0},
-        {"PAVLENCOST", 0.0}};
+    const std::pair<const char *, QVariant> keys[] = {{"ACTUALAMT", 1234.5},
+                                                      {"CARDCOST", 0.1},
+                                                      {"JFCOST", 2.0},
+                                                      {"COSTJF", 200},
+                                                      {"CASHCOST", 1300.0},
+                                                      {"BANKCOST", 0.0},
+                                                      {"BANKNO", QString()},
+                                                      {"OTHERCOST", 0.0},
+                                                      {"OTHERREMARK", QStringLiteral("券'A")},
+                                                      {"ZHAOLING", 67.6},
+                                                      {"TRADENO", QStringLiteral("T1")},
+                                                      {"ALIPAYCOST", 0.0},
+                                                      {"WXPAYCOST", 0.0},
+                                                      {"COUPONCODE", QStringLiteral("Q1")},
+                                                      {"COUPONCOST", 0.0},
+                                                      {"PAVLENCOST", 0.0}};
     for (const auto &[key, value] : keys)
         checkout.Insert(QLatin1String(key), value);
     return checkout;
@@ -30,11 +40,16 @@ const CallHead kHead{QStringLiteral("B1"), QStringLiteral("c'1"), QStringLiteral
 
 TEST(MoneyCallsTest, EachMissingGroupDropsExactlyItsArguments)
 {
-    const ChargeCall charge{kHead, Currency::FromFen(123450), Currency::FromFen(1000), Currency::FromFen(122450),
-                            QStringLiteral("it's"), QStringLiteral("e1,e2")};
+    const ChargeCall charge{kHead,
+                            Currency::FromFen(123450),
+                            Currency::FromFen(1000),
+                            Currency::FromFen(122450),
+                            QStringLiteral("it's"),
+                            QStringLiteral("e1,e2")};
     const FastCostCall cost{kHead, QStringLiteral("e1"), Currency::FromFen(150000), QStringLiteral("")};
-    const QString chargeHead = "exec PRO_SAVECHARGEAMT 'B1','c''1','-1','-1',1234.5,10,1224.5,'it''s',1234.5,1300,0,'',0,"
-                               "'券''A',67.6";
+    const QString chargeHead =
+        "exec PRO_SAVECHARGEAMT 'B1','c''1','-1','-1',1234.5,10,1224.5,'it''s',1234.5,1300,0,'',0,"
+        "'券''A',67.6";
     const QString costHead = "exec PRO_SAVECOSTAMT 'B1','c''1','-1','-1','e1',1500,'',1234.5,0.1,2,200,1300,0,'',0,"
                              "'券''A',67.6";
     const struct {
@@ -67,8 +82,7 @@ TEST(MoneyCallsTest, TheDiscountedQuickAmountIsRoundedToTheFenHalfToEven)
         qint64 dueFen;
     } cases[] = {
         {10000, 8000, true, 8000},   // 100 at 0.8
-        {10000, 8000, false, 10000},
-        {1, 5000, true, 0},   // 0.005 to even: 0.00
+        {10000, 8000, false, 10000}, {1, 5000, true, 0},   // 0.005 to even: 0.00
         {3, 5000, true, 2},   // 0.015 to even: 0.02
         {12345, 8888, true, 10972},   // 109.7223...
     };
@@ -78,7 +92,7 @@ TEST(MoneyCallsTest, TheDiscountedQuickAmountIsRoundedToTheFenHalfToEven)
             << c.amountFen << " at " << c.rateUnits;
 }
 
-class MoneyCallProbeTest : public ShopDatabaseTest {};
+class MoneyCallProbeTest : public ShopDatabaseTest { };
 
 // The shipped procedures declare every optional group; the probes see them.
 TEST_F(MoneyCallProbeTest, TheShippedProceduresTakeEveryGroup)

@@ -36,7 +36,8 @@ TEST_F(BillCodeRoutineTest, TheLowestFreeNumberOfThePeriodByTheTablesFormat)
         {"another day does not count", "", {"CZ20261213-0001"}, "CZ20261214-0001"},
         {"monthly, no dash, suffix", "'M','X',1,0,3", {"M202612001X"}, "M202612002X"},
         {"no digits: the counter unpadded", "'N','',0,0,0", {"N202612141"}, "N202612142"},
-        {"past the digits the counter grows", "'W','',0,0,1",
+        {"past the digits the counter grows",
+         "'W','',0,0,1",
          {"W202612141", "W202612142", "W202612143", "W202612144", "W202612145", "W202612146", "W202612147",
           "W202612148", "W202612149"},
          "W2026121410"},
@@ -66,8 +67,9 @@ TEST_F(BillCodeRoutineTest, TheTablesRefuseASecondBillWithTheSameNumber)
     for (const char *table : {"T_L_CHARGE", "T_L_COST"}) {
         SCOPED_TRACE(table);
         Db().execute(QStringLiteral("insert into %1(ID, BILLCODE) values('a', 'X1')").arg(QLatin1String(table)));
-        EXPECT_THROW(Db().execute(QStringLiteral("insert into %1(ID, BILLCODE) values('b', 'x1')").arg(QLatin1String(table))),
-                     SqlError);
+        EXPECT_THROW(
+            Db().execute(QStringLiteral("insert into %1(ID, BILLCODE) values('b', 'x1')").arg(QLatin1String(table))),
+            SqlError);
     }
 }
 

@@ -37,8 +37,7 @@ TEST(ChargeRoad, ATopUpOf500WithTheRuleGiftOf100)
                               boxes += Find<QLineEdit>(form, QLatin1String(box))->text() + QLatin1Char('/');
                           Click(form, QStringLiteral("btnOK"));
                       },
-                      [](QWidget *checkout) { Click(checkout, QStringLiteral("btnOk")); },
-                      Press(QMessageBox::Ok)});
+                      [](QWidget *checkout) { Click(checkout, QStringLiteral("btnOk")); }, Press(QMessageBox::Ok)});
     window->FindMenuItemByCode(QStringLiteral("TfrmF_Charge"))->trigger();
     EXPECT_TRUE(chain.Done());
     EXPECT_EQ(chain.Texts().value(3), QStringLiteral("恭喜，充值成功！"));
