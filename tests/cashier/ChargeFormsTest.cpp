@@ -346,16 +346,40 @@ TEST_F(MoneyFormsTest, TheWalkInCustomerPaysAQuickConsumptionInCash)
     EXPECT_EQ(Row("select T_L_CLIENT_ID, AMT from T_L_COST"), "-1/12.5");
 }
 
-// The real notices: the shipped receipt template printed to a PDF and the
-// shipped SMS text handed to the main window.
-TEST_F(MoneyFormsTest, TheReceiptAndTheSmsOfAQuickConsumption)
+// The real notices: the shipped receipt templates printed to a PDF and the
+// shipped SMS texts handed to the main window.
+TEST_F(MoneyFormsTest, TheReceiptsAndTheSmsOfBothWindows)
 {
+    const struct {
+        const char *form;
+        const char *memberKey;
+        const char *box;
+        const char *table;
+        const char *view;
+        const char *smsSwitch;
+        QStringList printed;
+        const char *sms;
+    } cases[] = {
+        {"TfrmF_FastCost",
+         "FastCostClientID",
+         "edtCOSTAMT",
+         "T_L_COST",
+         "VIW_PRINT_FASTCOST",
+         "SMSCOST",
+         {"快速消费小票", "36.5"},
+         "13900139000 尊敬的韩梅，您的会员卡802消费36.5元，实付36.5元，当前余额0元，积分3。岚禾小店"},
+        {"TfrmF_Charge",
+         "ChargeClientID",
+         "edtActualAmt",
+         "T_L_CHARGE",
+         "VIW_PRINT_CHARGE",
+         "SMSCHARGE",
+         {"储值充值小票", "500", "100", "600"},
+         "13900139000 尊敬的韩梅，您的会员卡802充值500元，赠送100元，当前余额600元。岚禾小店"},
+    };
     InstallSaleNoticesFactory(nullptr);
-    InstallPrintService(std::make_unique<PdfPrintService>(home.file(QStringLiteral("pdf"))));
     Db().execute(QStringLiteral("update T_F_CORP set VALUE=N'岚禾小店' where NAME='CORPNAME' "
                                 "update T_L_CLIENT set MOBILE='13900139000' where ID='c2'"));
-    for (const char *option : {"VIW_PRINT_FASTCOST", "VIW_PRINT_FASTCOSTTIMES", "SMSCOST"})
-        AccOpt.Insert(QLatin1String(option), 1);
     QStringList sms;
     MainBus().setHandler([&sms](int msg, qintptr, qintptr) -> qintptr {
         if (msg == WM_SENDSMS)
@@ -363,25 +387,33 @@ TEST_F(MoneyFormsTest, TheReceiptAndTheSmsOfAQuickConsumption)
                        + Param.GetString(QStringLiteral("SMSContent"));
         return 0;
     });
-    Open("TfrmF_FastCost", "FastCostClientID", "c2", [this](QWidget *form) {
-        TypeAmount(form, "edtCOSTAMT", "36.5");
-        OkPayingCash(form);
-    });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.view);
+        const QString folder = home.file(QLatin1String(c.view));
+        InstallPrintService(std::make_unique<PdfPrintService>(folder));
+        const QStringList options{QLatin1String(c.view), QLatin1String(c.view) + QStringLiteral("TIMES"),
+                                  QLatin1String(c.smsSwitch)};
+        for (const QString &option : options)
+            AccOpt.Insert(option, 1);
+        sms.clear();
+        Open(c.form, c.memberKey, "c2", [&c, this](QWidget *form) {
+            TypeAmount(form, c.box, c.table == QLatin1String("T_L_COST") ? "36.5" : "500");
+            OkPayingCash(form);
+        });
+        for (const QString &option : options)
+            AccOpt.Insert(option, QVariant());
+
+        const QDir pdfs(folder);
+        const QStringList files = pdfs.entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        ASSERT_EQ(files.size(), 1);
+        const QString receipt = PdfText(pdfs.filePath(files.first()));
+        const QString code = Scalar(QStringLiteral("select BILLCODE from ") + QLatin1String(c.table));
+        for (const QString &shown : c.printed + QStringList{"岚禾小店", "韩梅", "802", code})
+            EXPECT_TRUE(receipt.contains(shown)) << shown.toStdString() << " in " << receipt.toStdString();
+        EXPECT_EQ(sms, QStringList(QString::fromUtf8(c.sms)));
+    }
     MainBus().setHandler(nullptr);
     InstallPrintService(nullptr);
-    for (const char *option : {"VIW_PRINT_FASTCOST", "VIW_PRINT_FASTCOSTTIMES", "SMSCOST"})
-        AccOpt.Insert(QLatin1String(option), QVariant());
-
-    const QString code = Scalar("select BILLCODE from T_L_COST");
-    const QDir pdfs(home.file(QStringLiteral("pdf")));
-    const QStringList printed = pdfs.entryList({QStringLiteral("*.pdf")}, QDir::Files);
-    ASSERT_EQ(printed.size(), 1);
-    const QString receipt = PdfText(pdfs.filePath(printed.first()));
-    for (const QString &shown : {QStringLiteral("快速消费小票"), QStringLiteral("岚禾小店"), QStringLiteral("韩梅"),
-                                 QStringLiteral("802"), code, QStringLiteral("36.5")})
-        EXPECT_TRUE(receipt.contains(shown)) << shown.toStdString() << " in " << receipt.toStdString();
-    EXPECT_EQ(sms, QStringList(
-                       {"13900139000 尊敬的韩梅，您的会员卡802消费36.5元，实付36.5元，当前余额0元，积分3。岚禾小店"}));
 }
 
 TEST_F(MoneyFormsTest, TheTopUpsKeysAndAnotherMemberFromTheCardDialog)
