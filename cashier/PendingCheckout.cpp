@@ -7,17 +7,6 @@ void PendingCheckout::Keep(const QString &sale, const QString &billId, const QSt
     call_ = call;
 }
 
-std::optional<QString> PendingCheckout::CallFor(const QString &sale)
-{
-    if (!IsKept())
-        return std::nullopt;
-    if (sale != sale_) {
-        Clear();
-        return std::nullopt;
-    }
-    return call_;
-}
-
 void PendingCheckout::Clear()
 {
     *this = PendingCheckout();

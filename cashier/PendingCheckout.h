@@ -1,8 +1,6 @@
 #pragma once
 #include <QString>
 
-#include <optional>
-
 // A checkout accepted for a save that then failed: the member has paid, but
 // nothing is recorded. The window keeps the call, so OK sends it again under
 // the same bill ID (the procedures save a bill ID once) instead of taking a
@@ -12,12 +10,12 @@ class PendingCheckout {
 public:
     // sale: what was checked out (member, amounts, remark), as one text.
     void Keep(const QString &sale, const QString &billId, const QString &call);
-    // The call to send again for the sale; none when nothing is kept or the
-    // sale changed, which also drops what was kept.
-    std::optional<QString> CallFor(const QString &sale);
+    // Whether the sale is the one checked out.
+    bool Matches(const QString &sale) const { return IsKept() && sale == sale_; }
     void Clear();
     bool IsKept() const { return !billId_.isEmpty(); }
     QString BillId() const { return billId_; }
+    QString Call() const { return call_; }
     // The line for the error log when a kept checkout is given up.
     QString GivenUpLine(const QString &caption) const;
 

@@ -149,15 +149,14 @@ QString TMemberMoneyForm::Member(const QString &column) const
 void TMemberMoneyForm::CheckOutAndSave(const QString &sale, Currency due,
                                        const std::function<QString(const QString &)> &makeCall)
 {
-    const bool wasKept = pending_.IsKept();
-    const QString keptBill = pending_.BillId();
-    const QString givenUp = pending_.GivenUpLine(windowTitle());
-    if (const std::optional<QString> call = pending_.CallFor(sale)) {
-        Save(sale, keptBill, *call);
+    if (pending_.Matches(sale)) {
+        Save(sale, pending_.BillId(), pending_.Call());
         return;
     }
-    if (wasKept)
-        LogError(givenUp);
+    if (pending_.IsKept()) {
+        LogError(pending_.GivenUpLine(windowTitle()));
+        pending_.Clear();
+    }
     if (!CheckCardId(MemberId(), LastErrMsg)) {
         ShowWarning(LastErrMsg);
         return;
