@@ -1,6 +1,8 @@
 // The road of a stored-value top-up in the real program: the menu, the card
-// dialog, the gift rule, the checkout, the save, the balance and the receipt.
+// dialog, the gift rule, the checkout, the save, the balance, the receipt and
+// the notice SMS through a gateway on 127.0.0.1.
 #include "RoadSupport.h"
+#include "tests/platform/net/LocalHttpServer.h"
 
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
@@ -10,15 +12,31 @@
 #include <QDir>
 #include <QLineEdit>
 
+#include <mutex>
+
 TEST(ChargeRoad, ATopUpOf500WithTheRuleGiftOf100)
 {
-    LoggedInProgram run([](const TempProgramFolder &home) {
+    LocalHttpServer gateway;
+    std::mutex mutex;
+    QStringList mobiles;
+    gateway.server().Get("/tx/", [&](const httplib::Request &request, httplib::Response &response) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        mobiles << QString::fromStdString(request.get_param_value("mobile"));
+        response.set_content("100", "text/plain");
+    });
+    gateway.start();
+    LoggedInProgram run([&gateway](const TempProgramFolder &home) {
+        QFile config(home.file(QStringLiteral("Config.ini")));
+        ASSERT_TRUE(config.open(QIODevice::Append));
+        config.write(("[MsgConfig]\nSendMsgURL=" + gateway.url(QStringLiteral("/tx/")) + "\n").toUtf8());
         RunTool(home, QStringLiteral(
                           "insert into T_L_CLIENTLEVEL(ID, NAME, DISCRATE) values('lv', N'金卡', 1) "
                           "insert into T_L_CLIENT(ID, CODE, NAME, AMT, MOBILE, T_L_CLIENTLEVEL_ID) values('c1', "
                           "'8001', N'李雷', 0, '13800138000', 'lv') "
                           "insert into T_L_CHARGE_RULE(ID, AMT, GIFTAMT) values('r1', 500, 100) "
-                          "update T_F_ACCOPT set VALUE='1' where NAME in ('VIW_PRINT_CHARGE', 'VIW_PRINT_CHARGETIMES') "
+                          "update T_F_ACCOPT set VALUE='1' where NAME in ('VIW_PRINT_CHARGE', 'VIW_PRINT_CHARGETIMES', "
+                          "'SMSCHARGE') "
+                          "update T_F_ACCOPT set VALUE='shop' where NAME in ('SmsUserName', 'SmsPassWord') "
                           "update T_F_CORP set VALUE=N'岚禾小店' where NAME='CORPNAME'"));
         qputenv("TESSVIK_PDF_PRINTER", home.file(QStringLiteral("pdf")).toLocal8Bit());
         InstallPrintService(nullptr);
@@ -42,6 +60,10 @@ TEST(ChargeRoad, ATopUpOf500WithTheRuleGiftOf100)
     EXPECT_TRUE(chain.Done());
     EXPECT_EQ(chain.Texts().value(3), QStringLiteral("恭喜，充值成功！"));
     EXPECT_EQ(boxes, QStringLiteral("500/100/600/"));
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(mobiles, QStringList{QStringLiteral("13800138000")}) << "the notice went out with the top-up";
+    }
 
     ASSERT_TRUE(run.Exit());
     qunsetenv("TESSVIK_PDF_PRINTER");
@@ -57,6 +79,8 @@ TEST(ChargeRoad, ATopUpOf500WithTheRuleGiftOf100)
     const QString billCode = row("select BILLCODE from T_L_CHARGE");
     EXPECT_TRUE(billCode.startsWith(QStringLiteral("CZ"))) << billCode.toStdString();
     EXPECT_EQ(row("select count(*) from T_L_LOG where DESCRIPTION like '%会员储值充值%'"), "0");
+    EXPECT_EQ(row("select NAME, CODE, CONTENT from T_L_SMSLOG"),
+              QStringLiteral("李雷 100 尊敬的李雷，您的会员卡8001充值500元，赠送100元，当前余额600元。岚禾小店"));
 
     const QDir pdfs(run.home.file(QStringLiteral("pdf")));
     const QStringList printed = pdfs.entryList({QStringLiteral("*.pdf")}, QDir::Files);
