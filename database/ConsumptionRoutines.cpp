@@ -1,4 +1,5 @@
 #include "database/ConsumptionRoutines.h"
+#include "database/BillCodeRoutines.h"
 #include "database/StockRoutines.h"
 
 #include "platform/dataset/Currency.h"
@@ -148,9 +149,10 @@ void InsertCharge(RoutineCall &call, const Charge &charge)
         QStringLiteral(
             "insert into T_L_CHARGE(ID, BILLCODE, CHARGETYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, GIVEAMT, "
             "CASHCOST, BANKCOST, REMARK, CREATEDATE, CREATEUSER, T_L_YEWUYUAN_ID, TRADENO, ZHAOLING) values(:id, "
-            ":id, :type, :member, :shop, :total, :gift, :cash, :bank, :remark, getdate(), :user, :salesmen, "
+            ":code, :type, :member, :shop, :total, :gift, :cash, :bank, :remark, getdate(), :user, :salesmen, "
             ":tradeno, :change)"),
         {{QStringLiteral("id"), charge.id},
+         {QStringLiteral("code"), NextBillCode(call.connection(), QStringLiteral("T_L_CHARGE"), QDate::currentDate())},
          {QStringLiteral("type"), kChargeCallType},
          {QStringLiteral("member"), charge.member},
          {QStringLiteral("shop"), call.text(QStringLiteral("@T_L_SHOP_ID"))},
@@ -303,10 +305,11 @@ void InsertCost(RoutineCall &call, const Cost &cost, qint64 earned)
         QStringLiteral(
             "insert into T_L_COST(ID, BILLCODE, COSTTYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, ACTUALAMT, "
             "CARDCOST, CASHCOST, BANKCOST, JFCOST, OTHERCOST, JF, REMARK, CREATEDATE, CREATEUSER, T_L_YEWUYUAN_ID, "
-            "TRADENO, ZHAOLING, COSTJF, COUPONCODE, COUPONCOST) values(:id, :id, :type, :member, :shop, :amt, "
+            "TRADENO, ZHAOLING, COSTJF, COUPONCODE, COUPONCOST) values(:id, :code, :type, :member, :shop, :amt, "
             ":actual, :card, :cash, :bank, :points, :other, :earned, :remark, getdate(), :user, :salesmen, "
             ":tradeno, :change, :costjf, :coupon, :couponcost)"),
         {{QStringLiteral("id"), cost.id},
+         {QStringLiteral("code"), NextBillCode(call.connection(), QStringLiteral("T_L_COST"), QDate::currentDate())},
          {QStringLiteral("type"), kQuickCostCallType},
          {QStringLiteral("member"), cost.member},
          {QStringLiteral("shop"), call.text(QStringLiteral("@T_L_SHOP_ID"))},

@@ -5,12 +5,30 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
 QStringList readScripts(const QString &sourceFolder, const QString &kind)
 {
     return ReadSqlScripts(sourceFolder + QLatin1Char('/') + kind);
+}
+
+// The default receipt templates: templates/<print view>.rpt, files of the
+// program's own template designer, named in the store like the view's print
+// module.
+void addDefaultTemplates(SqlConnection &db, const QString &sourceFolder)
+{
+    const QDir dir(sourceFolder + QStringLiteral("/templates"));
+    for (const QString &name : dir.entryList({QStringLiteral("*.rpt")}, QDir::Files, QDir::Name)) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            throw SqlError(QStringLiteral("Cannot read \"%1\"").arg(file.fileName()));
+        const QString view = QFileInfo(name).completeBaseName();
+        db.execute(QStringLiteral("insert into T_F_PRINT(ID, MOD, CODE, NAME, BDEFAULT, data) select :view, :view, "
+                                  ":view, isnull(max(NAME), :view), 1, :Bobvalue1 from T_F_PRINTMOD where MOD=:view"),
+                   {{QStringLiteral("view"), view}, {QStringLiteral("Bobvalue1"), file.readAll()}});
+    }
 }
 
 }  // namespace
@@ -29,6 +47,7 @@ void ShopDatabase::Build(const SqlServer &server, const QString &sourceFolder, c
         db->executeNative(script);
     for (const QString &script : seed)
         db->execute(script);
+    addDefaultTemplates(*db, sourceFolder);
     transaction.commit();
 }
 

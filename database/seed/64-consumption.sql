@@ -1,1 +1,11 @@
 insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_D_COSTCASH', 'DOCUMENTS', NULL)
+
+insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_L_CHARGE_RULE', 'SETTINGS', NULL)
+
+-- Bill numbers of the consumptions and top-ups: XF20261214-0001, CZ20261214-0001.
+insert into T_F_BILLCODE(MOD, HEAD, BUTTOM, DAYSEQ, SPACEBAR, SEQNUM) values(N'T_L_COST', N'XF', '', 0, 1, 4)
+insert into T_F_BILLCODE(MOD, HEAD, BUTTOM, DAYSEQ, SPACEBAR, SEQNUM) values(N'T_L_CHARGE', N'CZ', '', 0, 1, 4)
+
+-- The notice SMS texts: "[column]" of the print view, "[NAME]" of T_F_CORP.
+insert into T_L_SMSTEMPLATE(MOD, CONTENT) values(N'VIW_PRINT_CHARGE', N'尊敬的[CLIENTNAME]，您的会员卡[CLIENTCODE]充值[PAYAMT]元，赠送[GIFTAMT]元，当前余额[AFTERAMT]元。[CORPNAME]')
+insert into T_L_SMSTEMPLATE(MOD, CONTENT) values(N'VIW_PRINT_FASTCOST', N'尊敬的[CLIENTNAME]，您的会员卡[CLIENTCODE]消费[AMT]元，实付[ACTUALAMT]元，当前余额[AFTERAMT]元，积分[AFTERJF]。[CORPNAME]')

@@ -3,6 +3,8 @@
 // and the server answers from its store instead of running it again.
 #include "ServerFixture.h"
 
+#include "core/data/Globals.h"
+#include "platform/sqlengine/SqlConnection.h"
 #include "support/FormDriver.h"
 
 #include <QByteArray>
@@ -122,22 +124,40 @@ private:
     std::thread thread_;
 };
 
+// Runs the statement through a relay that drops the server's first answer.
+class LostAnswerTest : public AppServerTest {
+protected:
+    void RunWithItsAnswerLost(const QString &sql)
+    {
+        AnswerDroppingRelay relay(port);
+        DBConnection connection;
+        SetNetworkParams(connection);
+        connection.SetParam("Port", QString::number(relay.port()));
+        connection.Open();
+        DBPkg db;
+        db.SetConn(&connection);
+        QString error;
+        ExpectNoMessageBox([&] { EXPECT_TRUE(db.doSQL(sql, error)) << error.toStdString(); });
+        EXPECT_EQ(relay.dropped(), 1);
+    }
+};
+
 }
 
-TEST_F(AppServerTest, AStatementWhoseAnswerWasLostRunsOnce)
+TEST_F(LostAnswerTest, AStatementWhoseAnswerWasLostRunsOnce)
 {
-    AnswerDroppingRelay relay(port);
-    DBConnection connection;
-    SetNetworkParams(connection);
-    connection.SetParam("Port", QString::number(relay.port()));
-    connection.Open();
-    DBPkg db;
-    db.SetConn(&connection);
-    QString error;
-    ExpectNoMessageBox([&] {
-        EXPECT_TRUE(db.doSQL("update T_TEST set QTY=QTY+10 where ID='A'", error)) << error.toStdString();
-    });
-    EXPECT_EQ(relay.dropped(), 1);
+    RunWithItsAnswerLost("update T_TEST set QTY=QTY+10 where ID='A'");
     EXPECT_EQ(Count("select QTY from T_TEST where ID='A'"), 13);
     EXPECT_TRUE(home.readText("Server.log").contains("repeated"));
+}
+
+// A top-up saved by the server whose answer never came back: the repeat
+// under the same request id credits the card once and writes one bill.
+TEST_F(LostAnswerTest, ATopUpWhoseAnswerWasLostIsSavedOnce)
+{
+    MainConn->Direct().execute("insert into T_L_CLIENT(ID, CODE, NAME, AMT) values('c1', '801', 'Ann', 50)");
+    RunWithItsAnswerLost("exec PRO_SAVECHARGEAMT 'b1','c1','-1','-1',600,100,500,'',500,520,0,'',0,'',20");
+    EXPECT_EQ(Count("select AMT from T_L_CLIENT where ID='c1'"), 650);
+    EXPECT_EQ(Count("select count(*) from T_L_CHARGE"), 1);
+    EXPECT_EQ(Count("select count(*) from T_D_COSTCASH where BILLID='b1'"), 1);
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
+
 #include <atomic>
 #include <thread>
 
@@ -267,6 +269,22 @@ TEST_F(QuickCostProcedureTest, TwoConnectionsSellingOnOneCardNeverOverdrawIt)
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_COST")), saved.load());
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_D_COSTCASH")), saved.load());
     EXPECT_EQ(Count(QStringLiteral("select COSTTIMES from T_L_CLIENT where ID='c1'")), saved.load());
+    EXPECT_EQ(Count(QStringLiteral("select count(distinct BILLCODE) from T_L_COST")), saved.load());
+}
+
+// Each save numbers its bill by the table's T_F_BILLCODE row; a repeated
+// call keeps its number.
+TEST_F(QuickCostProcedureTest, BillNumbersAreMadeInsideTheSave)
+{
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    const QString charge = Call("'b1','c1','-1','-1',600,100,500,'',500,500,0,'',0,'',0");
+    Db().execute(charge);
+    Db().execute(Call("'b2','c1','-1','-1',10,0,10,'',10,10,0,'',0,'',0"));
+    Db().execute(charge);
+    Db().execute(CostCall("'k1','c1','-1','-1','',10,'',10,0,0,0,10,0,'',0,'',0"));
+    EXPECT_EQ(Scalar(QStringLiteral("select BILLCODE from T_L_CHARGE where ID='b1'")), "CZ" + today + "-0001");
+    EXPECT_EQ(Scalar(QStringLiteral("select BILLCODE from T_L_CHARGE where ID='b2'")), "CZ" + today + "-0002");
+    EXPECT_EQ(Scalar(QStringLiteral("select BILLCODE from T_L_COST where ID='k1'")), "XF" + today + "-0001");
 }
 
 }   // namespace

@@ -1,0 +1,76 @@
+// The bill numbers the saving procedures make inside their transaction.
+#include "core/data/DBConnection.h"
+#include "core/data/Globals.h"
+#include "database/BillCodeRoutines.h"
+#include "platform/sqlengine/SqlConnection.h"
+#include "support/ShopDatabaseFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class BillCodeRoutineTest : public ShopDatabaseTest {
+protected:
+    SqlConnection &Db() { return MainConn->Direct(); }
+    void TakeCodes(const QStringList &codes)
+    {
+        for (const QString &code : codes)
+            Db().execute(QStringLiteral("insert into T_L_CHARGE(ID, BILLCODE) values(newid(), :code)"),
+                         {{QStringLiteral("code"), code}});
+    }
+};
+
+TEST_F(BillCodeRoutineTest, TheLowestFreeNumberOfThePeriodByTheTablesFormat)
+{
+    const QDate day(2026, 12, 14);
+    const struct {
+        const char *name;
+        const char *format;   // HEAD, BUTTOM, DAYSEQ, SPACEBAR, SEQNUM; empty: the shipped row
+        QStringList taken;
+        const char *expected;
+    } cases[] = {
+        {"first of the day", "", {}, "CZ20261214-0001"},
+        {"after the day's last", "", {"CZ20261214-0001", "CZ20261214-0002"}, "CZ20261214-0003"},
+        {"a gap is filled", "", {"CZ20261214-0001", "CZ20261214-0003"}, "CZ20261214-0002"},
+        {"letter case ignored", "", {"cz20261214-0001"}, "CZ20261214-0002"},
+        {"another day does not count", "", {"CZ20261213-0001"}, "CZ20261214-0001"},
+        {"monthly, no dash, suffix", "'M','X',1,0,3", {"M202612001X"}, "M202612002X"},
+        {"no digits: the counter unpadded", "'N','',0,0,0", {"N202612141"}, "N202612142"},
+        {"past the digits the counter grows",
+         "'W','',0,0,1",
+         {"W202612141", "W202612142", "W202612143", "W202612144", "W202612145", "W202612146", "W202612147",
+          "W202612148", "W202612149"},
+         "W2026121410"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Db().execute(QStringLiteral("delete from T_L_CHARGE"));
+        if (*c.format) {
+            Db().execute(QStringLiteral("delete from T_F_BILLCODE where MOD='T_L_CHARGE'"));
+            Db().execute(QStringLiteral("insert into T_F_BILLCODE(MOD, HEAD, BUTTOM, DAYSEQ, SPACEBAR, SEQNUM) "
+                                        "values('T_L_CHARGE', %1)")
+                             .arg(QString::fromUtf8(c.format)));
+        }
+        TakeCodes(c.taken);
+        EXPECT_EQ(NextBillCode(Db(), QStringLiteral("T_L_CHARGE"), day).toStdString(), c.expected);
+    }
+}
+
+TEST_F(BillCodeRoutineTest, WithoutASettingsRowTheDateAndAnUnpaddedCounter)
+{
+    Db().execute(QStringLiteral("delete from T_F_BILLCODE where MOD='T_L_COST'"));
+    EXPECT_EQ(NextBillCode(Db(), QStringLiteral("T_L_COST"), QDate(2026, 1, 2)).toStdString(), "202601021");
+}
+
+TEST_F(BillCodeRoutineTest, TheTablesRefuseASecondBillWithTheSameNumber)
+{
+    for (const char *table : {"T_L_CHARGE", "T_L_COST"}) {
+        SCOPED_TRACE(table);
+        Db().execute(QStringLiteral("insert into %1(ID, BILLCODE) values('a', 'X1')").arg(QLatin1String(table)));
+        EXPECT_THROW(
+            Db().execute(QStringLiteral("insert into %1(ID, BILLCODE) values('b', 'x1')").arg(QLatin1String(table))),
+            SqlError);
+    }
+}
+
+}   // namespace
