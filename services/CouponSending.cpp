@@ -4,7 +4,7 @@
 #include "core/data/Globals.h"
 #include "core/data/SmsGateway.h"
 #include "core/data/Utils.h"
-#include "platform/dataset/DataSet.h"
+#include "platform/base/LogFile.h"
 
 namespace {
 
@@ -19,16 +19,6 @@ QString CouponSmsText(const QString &typed, const QString &code, const QString &
     return text.replace(kCodeMark, code).replace(kValidityMark, validity);
 }
 
-QString CouponRowSql(const QString &typeId, const QString &code, const QString &memberId)
-{
-    if (memberId.isEmpty())
-        return QStringLiteral(" INSERT INTO T_L_COUPON(T_L_COUPON_TYPE_ID,CODE,ISSEND) values(") + QuotedStr(typeId)
-               + QLatin1Char(',') + QuotedStr(code) + QStringLiteral(",1) ");
-    return QStringLiteral(" INSERT INTO T_L_COUPON(T_L_COUPON_TYPE_ID,CODE,ISSEND,T_L_CLIENT_ID) values(")
-           + QuotedStr(typeId) + QLatin1Char(',') + QuotedStr(code) + QStringLiteral(",1,") + QuotedStr(memberId)
-           + QStringLiteral(") ");
-}
-
 QString CouponGrantQuery(const QString &typeId, const QString &memberId)
 {
     return QStringLiteral("select dbo.FUN_GETCOUPON(") + QuotedStr(typeId) + QLatin1Char(',') + QuotedStr(memberId)
@@ -40,27 +30,62 @@ QString NewCouponCodeQuery()
     return QStringLiteral("SELECT DBO.FUN_GETCOUPONCODE()");
 }
 
-SmsRunResult RunCouponSend(const CouponRunSteps &steps, const CouponSend &send, const QList<SmsRecipient> &recipients,
-                           const std::function<void()> &advanced)
+QString ClaimCouponSql(const QString &typeId, const QString &memberId, const QString &code)
 {
-    SmsRunResult result;
+    return QStringLiteral("exec PRO_CLAIMCOUPON ") + QuotedStr(typeId) + QLatin1Char(',') + QuotedStr(memberId)
+           + QLatin1Char(',') + QuotedStr(code);
+}
+
+QString ConfirmCouponSql(const QString &code)
+{
+    return QStringLiteral(" update T_L_COUPON set ISSEND=1, CREATEDATE=getdate() where CODE=") + QuotedStr(code)
+           + QStringLiteral(" and ISSEND=0 ");
+}
+
+QString DropCouponSql(const QString &code)
+{
+    return QStringLiteral(" delete from T_L_COUPON where CODE=") + QuotedStr(code) + QStringLiteral(" and ISSEND=0 ");
+}
+
+namespace {
+
+// The reserved code of a recipient the type may still reach; none skips him.
+std::optional<QString> ReservedCode(const CouponRunSteps &steps, const QString &typeId, const SmsRecipient &recipient)
+{
+    if (!recipient.memberId.isEmpty() && !steps.mayReceive(typeId, recipient.memberId))
+        return std::nullopt;
+    const std::optional<QString> code = steps.newCode();
+    if (!code || !steps.claim(typeId, recipient.memberId, *code))
+        return std::nullopt;
+    return code;
+}
+
+}  // namespace
+
+CouponRunResult RunCouponSend(const CouponRunSteps &steps, const CouponSend &send,
+                              const QList<SmsRecipient> &recipients, const std::function<void()> &advanced)
+{
+    CouponRunResult result;
+    int errorsInRow = 0;
     for (const SmsRecipient &recipient : recipients) {
-        const bool granted = recipient.memberId.isEmpty() || steps.mayReceive(send.typeId, recipient.memberId);
-        const std::optional<QString> code = granted ? steps.newCode() : std::nullopt;
+        const std::optional<QString> code = ReservedCode(steps, send.typeId, recipient);
+        QString reply;
         if (code) {
             steps.pause();
-            const QString reply = steps.send(recipient.mobile, CouponSmsText(send.typed, *code, send.validity));
-            QString batch = SmsLogSql({recipient.name, recipient.mobile, send.typed, reply}, CurrentOperatorId());
-            if (IsSmsSent(reply)) {
-                ++result.sent;
-                batch += CouponRowSql(send.typeId, *code, recipient.memberId);
-            } else {
-                ++result.failed;
-            }
-            steps.write(batch);
+            reply = steps.send(recipient.mobile, CouponSmsText(send.typed, *code, send.validity));
+            const bool sent = IsSmsSent(reply);
+            sent ? ++result.sent : ++result.failed;
+            const QString log = SmsLogSql({recipient.name, recipient.mobile, send.typed, reply}, CurrentOperatorId());
+            if (!steps.write(log + (sent ? ConfirmCouponSql(*code) : DropCouponSql(*code))))
+                result.unconfirmed << *code;
+            errorsInRow = reply == QLatin1String("error") ? errorsInRow + 1 : 0;
         }
         if (advanced)
             advanced();
+        if (code && StopsSmsRun(reply, errorsInRow)) {
+            result.stopReply = reply;
+            break;
+        }
     }
     return result;
 }
@@ -78,13 +103,20 @@ CouponRunSteps DatabaseCouponSteps(const SmsAccount &account, int pauseMs)
             return std::nullopt;
         return code->toString().trimmed();
     };
+    steps.claim = [](const QString &typeId, const QString &memberId, const QString &code) {
+        QString error;
+        return WorkDB->doSQL(ClaimCouponSql(typeId, memberId, code), error);
+    };
     steps.send = [account](const QString &mobile, const QString &text) {
         return GatewaySender(account, text, QString())({QString(), mobile});
     };
     steps.pause = SmsPacing(pauseMs);
     steps.write = [](const QString &batch) {
         QString error;
-        WorkDB->doSQL(batch, error);
+        if (WorkDB->doSQL(batch, error))
+            return true;
+        LogDataError(QStringLiteral("电子券发送记录保存失败：") + error);
+        return false;
     };
     return steps;
 }

@@ -7,16 +7,19 @@
 #include <optional>
 
 // Sending e-coupons by SMS: each recipient gets a new code from the
-// database, the type's text with the code filled in, one log row per
-// attempt, and the coupon row only with the log row of an accepted message.
+// database, reserved there under the type's limits before the message goes
+// out; the log row of the attempt goes with the reservation's confirmation
+// after an accepted message, with its removal otherwise.
 
 // The text as sent: every "{券号}" the code, then every "{有效期}" the
 // type's validity text.
 QString CouponSmsText(const QString &typed, const QString &code, const QString &validity);
-// A coupon sent to a member, or without one to a typed number.
-QString CouponRowSql(const QString &typeId, const QString &code, const QString &memberId);
 QString CouponGrantQuery(const QString &typeId, const QString &memberId);
 QString NewCouponCodeQuery();
+// The reservation (a typed number has no member), and its end.
+QString ClaimCouponSql(const QString &typeId, const QString &memberId, const QString &code);
+QString ConfirmCouponSql(const QString &code);
+QString DropCouponSql(const QString &code);
 
 struct CouponSend {
     QString typeId;
@@ -29,16 +32,22 @@ struct CouponRunSteps {
     // 0 from FUN_GETCOUPON; a failed query is no grant.
     std::function<bool(const QString &typeId, const QString &memberId)> mayReceive;
     std::function<std::optional<QString>()> newCode;
+    // False when the database refused the reservation.
+    std::function<bool(const QString &typeId, const QString &memberId, const QString &code)> claim;
     std::function<QString(const QString &mobile, const QString &text)> send;
     SmsRun::Pause pause;
-    // One batch; a failure is not reported, as the log's own writer does.
-    std::function<void(const QString &batch)> write;
+    // One batch; false when it failed.
+    std::function<bool(const QString &batch)> write;
 };
 
-// Every recipient in turn without stopping at failures: a member refused by
-// the type's limits, or a recipient left without a code, counts in neither
-// total.
-SmsRunResult RunCouponSend(const CouponRunSteps &steps, const CouponSend &send, const QList<SmsRecipient> &recipients,
+struct CouponRunResult : SmsRunResult {
+    QStringList unconfirmed;   // codes whose log row and confirmation failed
+};
+
+// Every recipient in turn: a member refused by the type's limits, or a
+// recipient left without a code or a reservation, counts in neither total.
+// The batch sender's stop rule holds ("101", "102", "109", three "error").
+CouponRunResult RunCouponSend(const CouponRunSteps &steps, const CouponSend &send, const QList<SmsRecipient> &recipients,
                            const std::function<void()> &advanced = {});
 
 // The steps through WorkDB and the SMS gateway with this account; the pause

@@ -3,12 +3,14 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
+#include "platform/ui/BaseForm.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/FindEditors.h"
 #include "platform/ui/GridView.h"
 #include "screens/Binding.h"
+#include "screens/GridCommands.h"
 #include "services/CallQueries.h"
 
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -180,4 +183,12 @@ QWidget *BuildSmsMemberPage(GridView *&grid, const std::function<void()> &find,
     layout->addLayout(filters.Layout());
     layout->addWidget(grid, 1);
     return tab;
+}
+
+void CloseUnlessAllowed(TfrmBaseFormStyle *form, const QString &privilege)
+{
+    QTimer::singleShot(0, form, [form, privilege] {
+        if (!AllowedOrWarned(privilege))
+            form->SetModalResult(mrCancel);
+    });
 }

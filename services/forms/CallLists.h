@@ -12,6 +12,7 @@ class QGridLayout;
 class QLineEdit;
 class QModelIndex;
 class QWidget;
+class TfrmBaseFormStyle;
 
 // What the phone lists share. Their picture columns: the cells of the field show the icon
 // chosen by their value, centred, instead of the value.
@@ -44,6 +45,10 @@ private:
     int columns_;
     int placed_ = 0;
 };
+
+// Lists open the SMS senders directly: each tests its own right once shown
+// and closes when the operator lacks it.
+void CloseUnlessAllowed(TfrmBaseFormStyle *form, const QString &privilege);
 
 // The "会员发送" page of the SMS senders: the member filters, "查询(&F)"
 // running find, and the member grid (made into `grid`) whose menu ticks or

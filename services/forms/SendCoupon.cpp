@@ -45,6 +45,7 @@ TfrmF_SendCoupon::TfrmF_SendCoupon(QWidget *parent) : TfrmBaseFormStyle(QStringL
     pCoupon->SetConn(MainConn);
     ApplyFormLook(this);
     LoadTypes();
+    CloseUnlessAllowed(this, QStringLiteral("TfrmF_SendCoupon"));
 }
 
 void TfrmF_SendCoupon::BuildControls()
@@ -195,13 +196,16 @@ void TfrmF_SendCoupon::RunSend(const QList<SmsRecipient> &recipients)
     SetBusy(true);
     pbSend->setValue(0);
     pbSend->setMaximum(std::max<int>(1, recipients.size()));
-    const SmsRunResult result = RunCouponSend(
+    const CouponRunResult result = RunCouponSend(
         DatabaseCouponSteps(CurrentSmsAccount(), numbersTab ? kNumberPauseMs : kMemberPauseMs),
         {cbxCoupon->SelectedKey(), validity, mmoSMS->toPlainText()}, recipients,
         [this] { pbSend->setValue(pbSend->value() + 1); });
     SetBusy(false);
     setEnabled(true);
     pbSend->setValue(0);
+    if (!result.unconfirmed.isEmpty())
+        ShowError(QStringLiteral("以下电子券已发出，但发送记录未能保存：") + result.unconfirmed.join(QLatin1Char(',')),
+                  QStringLiteral("错误"));
     if (AskYesNo(SmsRunSummary(result), QStringLiteral("提示"), BoxIcon::Information))
         ShowFormModal(QStringLiteral("TfrmF_SmsLog"));
 }

@@ -72,19 +72,8 @@ TfrmF_SmsSend::TfrmF_SmsSend(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral
     LoadPhrases();
     mmoMobile->setPlainText(SplitSmsMobiles(Param.GetString(QStringLiteral("SmsMobile"))).join(QLatin1Char('\n')));
     ApplyFormLook(this);
+    CloseUnlessAllowed(this, kForm);
 }
-
-void TfrmF_SmsSend::showEvent(QShowEvent *event)
-{
-    TfrmBaseFormStyle::showEvent(event);
-    if (opened_)
-        return;
-    opened_ = true;
-    // Lists open this window directly: the right is tested here.
-    if (!AllowedOrWarned(kForm))
-        QTimer::singleShot(0, this, [this] { SetModalResult(mrCancel); });
-}
-
 
 void TfrmF_SmsSend::done(int result)
 {

@@ -26,7 +26,6 @@ public:
     void done(int result) override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     void BuildControls();
@@ -39,7 +38,6 @@ private:
 
     QString ModName = QStringLiteral("VIW_T_L_CLIENT_SMS");
     DBPkg *pData = nullptr;
-    bool opened_ = false;
     QTabWidget *pgcSend = nullptr;
     QPlainTextEdit *mmoMobile = nullptr;
     QPlainTextEdit *mmoContent = nullptr;

@@ -28,7 +28,12 @@ struct Gateway {
         const auto answer = [this](const httplib::Request &request, httplib::Response &response) {
             const std::lock_guard<std::mutex> lock(mutex);
             targets << QString::fromStdString(request.target);
-            response.set_content(request.path == "/mm/" ? "100||500" : "100", "text/plain");
+            std::string reply = request.path == "/mm/" ? "100||500" : "100";
+            if (request.path == "/tx/" && !sendReplies.empty()) {
+                reply = sendReplies.front();
+                sendReplies.erase(sendReplies.begin());
+            }
+            response.set_content(reply, "text/plain");
         };
         server.server().Get("/tx/", answer);
         server.server().Get("/mm/", answer);
@@ -42,6 +47,7 @@ struct Gateway {
     LocalHttpServer server;
     std::mutex mutex;
     QStringList targets;
+    std::vector<std::string> sendReplies;
 };
 
 void OnMenuForm(TfrmF_Main *window, const QString &code, const std::function<void(QWidget *)> &step)
@@ -130,5 +136,33 @@ TEST(SmsScreensRoad, TheAccountIsCheckedAndMembersGetTheirMessage)
                                   + UrlEncodeAnsi(ToAnsi(content), true)));
     EXPECT_EQ(
         MainConn->Direct().query("select count(*) from T_L_SMSLOG where DISCRIBE=N'已发送'").rows.value(0).value(0), 2);
+
+    // E-coupons to two typed numbers: the one the gateway refuses keeps no coupon.
+    MainConn->Direct().execute(QStringLiteral("insert into T_L_COUPON_TYPE(ID, NAME, AMT, AMTLIMIT, MSG) values "
+                                              "('T1', N'十元券', 10, 10, N'券号{券号}，{有效期}')"));
+    {
+        const std::lock_guard<std::mutex> lock(gateway.mutex);
+        gateway.sendReplies = {"100", "102"};
+    }
+    OnMenuForm(run.window, "TfrmF_SendCoupon", [](QWidget *form) {
+        SetText(form, "mmoNum", "13900000001\n13900000002");
+        // The run paces its messages: every box it shows is answered as it comes.
+        QStringList texts;
+        {
+            ModalAnswers answers([&](QWidget *modal) {
+                if (!qobject_cast<QMessageBox *>(modal))
+                    return;
+                texts << MessageBoxText(modal);
+                Press(texts.size() == 1 ? QMessageBox::Ok : QMessageBox::No)(modal);
+            });
+            Click(form, "btnOK");
+        }
+        ASSERT_EQ(texts.size(), 2);
+        EXPECT_TRUE(texts[1].contains("短信发送1条成功，失败1条！"));
+        Click(form, "btnCancel");
+    });
+    EXPECT_EQ(MainConn->Direct().query("select count(*) from T_L_COUPON where ISSEND=1").rows.value(0).value(0), 1);
+    EXPECT_EQ(MainConn->Direct().query("select count(*) from T_L_COUPON").rows.value(0).value(0), 1);
+    EXPECT_EQ(MainConn->Direct().query("select count(*) from T_L_SMSLOG").rows.value(0).value(0), 4);
     EXPECT_TRUE(run.Exit());
 }

@@ -7,9 +7,11 @@
 #include "core/data/Globals.h"
 #include "core/data/WebUtils.h"
 #include "database/CouponRoutines.h"
+#include "database/ShopDatabase.h"
 #include "platform/base/AnsiCodec.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/sqlengine/SqlConnection.h"
+#include "platform/sqlengine/SqlServer.h"
 #include "platform/ui/BaseForm.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
@@ -41,6 +43,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -530,8 +533,8 @@ TEST(CouponSmsTextTest, FillsEveryCodeMarkThenTheValidity)
               QStringLiteral("123/123，永久有效"));
     EXPECT_EQ(CouponSmsText(QStringLiteral("券号{券号}"), QStringLiteral("9"), QStringLiteral("x")),
               QStringLiteral("券号9"));
-    EXPECT_EQ(CouponRowSql(QStringLiteral("t'1"), QStringLiteral("c"), QString()),
-              QStringLiteral(" INSERT INTO T_L_COUPON(T_L_COUPON_TYPE_ID,CODE,ISSEND) values('t''1','c',1) "));
+    EXPECT_EQ(ClaimCouponSql(QStringLiteral("t'1"), QString(), QStringLiteral("c")),
+              QStringLiteral("exec PRO_CLAIMCOUPON 't''1','','c'"));
 }
 
 TEST_F(SmsScreensTest, CouponGrantsFollowTheTypesLimitsAndCodesAreNew)
@@ -540,9 +543,11 @@ TEST_F(SmsScreensTest, CouponGrantsFollowTheTypesLimitsAndCodesAreNew)
         "insert into T_L_COUPON_TYPE(ID, NAME, AMT, AMTLIMIT, QTY, GETLIMIT, DAYGETLIMIT, ISSTOP) values "
         "('FREE', N'不限', 5, 5, 100, 0, 0, 1), ('FULL', N'发完', 5, 5, 1, 0, 0, 0), "
         "('ONE', N'限领一张', 5, 5, 100, 1, 0, 0), ('DAY', N'每日一张', 5, 5, 100, 3, 1, 0) "
+        "insert into T_L_COUPON_TYPE(ID, NAME, AMT, AMTLIMIT, TIMELIMIT, BEGINDATE, ENDDATE) values "
+        "('OVER', N'已过期', 5, 5, 2, '2020-01-01', '2020-12-31') "
         "insert into T_L_COUPON(T_L_COUPON_TYPE_ID, CODE, ISSEND, T_L_CLIENT_ID, CREATEDATE) values "
         "('FULL', 'a', 1, 'M2', getdate()), ('ONE', 'b', 1, 'M1', '2020-01-01'), "
-        "('DAY', 'c', 1, 'M1', getdate()), ('DAY', 'd', 1, 'M2', '2020-01-01')"));
+        "('DAY', 'c', 0, 'M1', getdate()), ('DAY', 'd', 1, 'M2', '2020-01-01')"));
     const struct {
         const char *type, *member;
         CouponGrant grant;
@@ -552,7 +557,8 @@ TEST_F(SmsScreensTest, CouponGrantsFollowTheTypesLimitsAndCodesAreNew)
         {"FULL", "M1", CouponGrant::AllSent},
         {"ONE", "M1", CouponGrant::MemberLimit},
         {"ONE", "M2", CouponGrant::Allowed},
-        {"DAY", "M1", CouponGrant::DayLimit},
+        {"DAY", "M1", CouponGrant::DayLimit},   // a reserved coupon counts
+        {"OVER", "M1", CouponGrant::OutOfDate},
         {"DAY", "M2", CouponGrant::Allowed},
         {"FREE", "x' or '1'='1", CouponGrant::Allowed},
     };
@@ -597,18 +603,21 @@ TEST_F(SmsScreensTest, CouponsGoToTypedNumbersAndMembersAndOnlyAcceptedOnesAreSt
     EXPECT_EQ(Find<QLabel>(window.form.get(), QStringLiteral("lblInfo2"))->text(), QStringLiteral("已发：1，已用：0"));
     EXPECT_EQ(window.Send({QMessageBox::Ok}), QStringList{QStringLiteral("没有待发送号码！")});
 
-    SetText(window.form.get(), QStringLiteral("mmoNum"), QStringLiteral("13900000001\n\n13900000002"));
+    SetText(window.form.get(), QStringLiteral("mmoNum"), QStringLiteral("13900000001\n\n13900000002\n13900000003"));
     Script({"100", "100", "102"});
     const QStringList texts = window.Send({QMessageBox::Ok, QMessageBox::No});
     EXPECT_EQ(texts.value(0),
-              QStringLiteral("即将发送券名称为[十元券]，发送模式为：[导入发送]，发送条数为：3，确认发送？"));
-    EXPECT_EQ(texts.value(1), QStringLiteral("短信发送操作已执行！\r\n短信发送2条成功，失败1条！\r\n是否查看发送日志？"));
+              QStringLiteral("即将发送券名称为[十元券]，发送模式为：[导入发送]，发送条数为：4，确认发送？"));
+    // "102" (no balance left) stops the run before the fourth number.
+    EXPECT_EQ(texts.value(1), QStringLiteral("短信发送操作已执行！\r\n短信发送2条成功，失败1条！\r\n"
+                                             "网关应答“102”，其余号码未发送。\r\n是否查看发送日志？"));
     EXPECT_EQ(LogRows(), (QStringList{"|13900000001|100|1", "||100|1", "|13900000002|102|0"}));
     EXPECT_EQ(Column(QStringLiteral("select distinct CONTENT from T_L_SMSLOG")),
               QStringList{QStringLiteral("券号{券号}，{有效期}")});
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_COUPON where T_L_COUPON_TYPE_ID='T1' and "
                                    "T_L_CLIENT_ID is null")),
               2);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_COUPON where ISSEND=0")), 0);
     const QString sentCode = Scalar(QStringLiteral("select top 1 CODE from T_L_COUPON where T_L_CLIENT_ID is null"));
     const QStringList sent = Targets();
     ASSERT_EQ(sent.size(), 3);
@@ -632,4 +641,30 @@ TEST_F(SmsScreensTest, CouponsGoToTypedNumbersAndMembersAndOnlyAcceptedOnesAreSt
     Click(window.form.get(), QStringLiteral("btnCancel"));
     EXPECT_TRUE(Param.GetString(QStringLiteral("CouponID")).isEmpty());
     ExpectNoSecret();
+}
+
+// Two workstations reserving coupons of one type at once never hold more
+// than its QTY between them.
+TEST_F(SmsScreensTest, TwoConnectionsNeverClaimMoreCouponsThanTheTypeAllows)
+{
+    Exec(QStringLiteral("insert into T_L_COUPON_TYPE(ID, NAME, AMT, AMTLIMIT, QTY) values('T', N'限量', 5, 5, 30)"));
+    const SqlServer server(home.path() + QStringLiteral("/Data"));
+    std::atomic<int> claimed = 0;
+    const auto claim = [&](int workstation) {
+        const std::unique_ptr<SqlConnection> own = server.connect(QString::fromLatin1(ShopDatabase::kName));
+        for (int i = 0; i < 25; ++i) {
+            try {
+                own->execute(ClaimCouponSql(QStringLiteral("T"), QString(),
+                                            QStringLiteral("w%1-%2").arg(workstation).arg(i)));
+                ++claimed;
+            } catch (const SqlError &) {
+            }
+        }
+    };
+    std::thread first(claim, 1);
+    std::thread second(claim, 2);
+    first.join();
+    second.join();
+    EXPECT_EQ(claimed.load(), 30);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_COUPON where T_L_COUPON_TYPE_ID='T'")), 30);
 }
