@@ -1,6 +1,7 @@
 #include "database/CheckoutRoutines.h"
 #include "database/CardOperationRoutines.h"
 #include "database/ConsumptionRoutines.h"
+#include "database/GoodsCostRoutines.h"
 #include "database/MainWindowRoutines.h"
 #include "database/MaintenanceRoutines.h"
 #include "database/MemberRoutines.h"
@@ -48,4 +49,5 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
     RegisterOpeningBalanceRoutines(routines);
     RegisterCardOperationRoutines(routines);
     RegisterStockRoutines(routines);
+    RegisterGoodsCostRoutines(routines);
 }

@@ -45,6 +45,19 @@ void ShopDatabaseTest::TearDown()
     MainConn->Close();
 }
 
+QString ShopDatabaseTest::RowsText(const QStringList &queries)
+{
+    QString text;
+    for (const QString &sql : queries)
+        for (const QVariantList &row : MainConn->Direct().query(sql).rows) {
+            QStringList values;
+            for (const QVariant &value : row)
+                values << value.toString();
+            text += values.join(QLatin1Char(' ')) + QStringLiteral(" | ");
+        }
+    return text;
+}
+
 QString ShopDatabaseTest::Scalar(const QString &sql)
 {
     const ResultSet result = MainConn->Direct().query(sql);

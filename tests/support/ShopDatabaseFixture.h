@@ -14,6 +14,9 @@ protected:
     // Runs a batch on MainConn and gives the first column of the first row.
     QString Scalar(const QString &sql);
     int Count(const QString &sql) { return Scalar(sql).toInt(); }
+    // Every row of the queries in turn, its values joined by blanks and
+    // followed by " | ".
+    QString RowsText(const QStringList &queries);
 
     TempProgramFolder home;
 };
