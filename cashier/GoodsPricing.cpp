@@ -11,12 +11,6 @@ namespace {
 
 const Currency kNoDiscount = Currency::FromUnits(Currency::UnitsPerWhole);
 
-Currency ReadAmount(const QVariant &value)
-{
-    return value.userType() == qMetaTypeId<Currency>() ? value.value<Currency>()
-                                                       : Currency::FromDouble(value.toDouble());
-}
-
 // The first column of the first row of a query through WorkDB.
 std::optional<QVariant> FirstValue(const QString &sql)
 {
@@ -104,6 +98,12 @@ LinePrice PriceFromEditedPrice(Currency scrprice, Currency price)
         return {price, kNoDiscount, price};
     return {scrprice, Currency::FromUnits(DivideHalfEven(price.Units() * Currency::UnitsPerWhole, scrprice.Units())),
             price};
+}
+
+Currency ReadAmount(const QVariant &value)
+{
+    return value.userType() == qMetaTypeId<Currency>() ? value.value<Currency>()
+                                                       : Currency::FromDouble(value.toDouble());
 }
 
 std::optional<PriceRow> LookupGoodsPrice(const QString &goodsId, const QString &memberId)
