@@ -117,11 +117,9 @@ void FollowLineChange(DataSet &lines, const QString &field)
         SetCurrent(lines, kScrPrice, edited.scrprice);
         SetCurrent(lines, kDiscRate, edited.discrate);
     } else if (field.compare(kQty, Qt::CaseInsensitive) != 0) {
-        lines.Post();
         return;
     }
     SetAmount(lines);
-    lines.Post();
 }
 
 void SetLineValue(DataSet &lines, int row, const QString &field, Currency value)
@@ -130,6 +128,7 @@ void SetLineValue(DataSet &lines, int row, const QString &field, Currency value)
     lines.Edit();
     SetCurrent(lines, field, value);
     FollowLineChange(lines, field);
+    lines.Post();
 }
 
 Currency SaleTotal(const DataSet &lines)

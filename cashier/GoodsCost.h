@@ -25,9 +25,9 @@ int AddSaleGoods(DataSet &lines, const QString &lineId, const QString &goodsId, 
 
 // After the field of the current line was changed (edit state): SCRPRICE or
 // DISCRATE reprice it, PRICE derives the rate, QTY the amount; other fields
-// change nothing. The line is posted.
+// change nothing. The line stays in the edit state.
 void FollowLineChange(DataSet &lines, const QString &field);
-// Sets one field of a line and follows the change.
+// Sets one field of a line, follows the change and posts the line.
 void SetLineValue(DataSet &lines, int row, const QString &field, Currency value);
 
 // The sum of the lines' AMT.
