@@ -7,12 +7,15 @@
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/NumericEdit.h"
+#include "platform/ui/PrintService.h"
+#include "support/PdfText.h"
 #include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
 #include "support/Shots.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -65,8 +68,13 @@ protected:
     QString Rows(const char *sql) { return RowsText({QLatin1String(sql)}); }
 };
 
-TEST_F(GoodsCostFormsTest, ScansChangesQuantitiesAndSavesTheSaleOnce)
+TEST_F(GoodsCostFormsTest, ScansChangesQuantitiesAndSavesTheSaleOnceThenPrintsItsReceipt)
 {
+    auto printer = std::make_unique<PdfPrintService>(home.file(QStringLiteral("pdf")));
+    const QString receipts = printer->Folder();
+    InstallPrintService(std::move(printer));
+    AccOpt.Insert(QStringLiteral("VIW_PRINT_GOODSCOST"), 1);
+    AccOpt.Insert(QStringLiteral("VIW_PRINT_GOODSCOSTTIMES"), 1);
     InSale([this](QWidget *form) {
         Scan(form, "690001");
         Scan(form, "690001");
@@ -98,6 +106,13 @@ TEST_F(GoodsCostFormsTest, ScansChangesQuantitiesAndSavesTheSaleOnce)
     EXPECT_EQ(Rows("select PAYTYPE, AMT from T_D_COSTCASH").toStdString(), "CARD 8.55 | ");
     EXPECT_EQ(Rows("select QTY from T_L_STOCK where T_L_GOODS_ID='G1'").toStdString(), "3 | ");
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_LOG where LOGTYPE=3 and DESCRIPTION='用户进行了[商品消费]操作，会员卡号为：[C1]'")), 1);
+    const QStringList printed = QDir(receipts).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    ASSERT_EQ(printed.size(), 1);
+    const QString receipt = PdfText(QDir(receipts).filePath(printed.first()));
+    for (const char *text : {"张三", "C1", "可乐", "雪碧", "8.55", "91.45"})
+        EXPECT_TRUE(receipt.contains(QString::fromUtf8(text))) << text << "\n" << receipt.toStdString();
+    InstallPrintService(nullptr);
+    AccOpt.Insert(QStringLiteral("VIW_PRINT_GOODSCOST"), QVariant());
 }
 
 // A failed save keeps the accepted checkout: OK saves again without a
