@@ -3,6 +3,9 @@
 // and the server answers from its store instead of running it again.
 #include "ServerFixture.h"
 
+#include "core/data/DBConnection.h"
+#include "core/data/Globals.h"
+#include "platform/sqlengine/SqlConnection.h"
 #include "support/FormDriver.h"
 
 #include <QByteArray>
@@ -139,5 +142,31 @@ TEST_F(AppServerTest, AStatementWhoseAnswerWasLostRunsOnce)
     });
     EXPECT_EQ(relay.dropped(), 1);
     EXPECT_EQ(Count("select QTY from T_TEST where ID='A'"), 13);
+    EXPECT_TRUE(home.readText("Server.log").contains("repeated"));
+}
+
+TEST_F(AppServerTest, AGoodsSaleWhoseAnswerWasLostIsSavedOnce)
+{
+    MainConn->Direct().execute("insert into T_L_CLIENT(ID, CODE, NAME, AMT) values('c1', '001', 'Ann', 50) "
+                               "insert into T_L_GOODS(ID, CODE, NAME) values('g1', 'G1', 'Tea')");
+    AnswerDroppingRelay relay(port);
+    DBConnection connection;
+    SetNetworkParams(connection);
+    connection.SetParam("Port", QString::number(relay.port()));
+    connection.Open();
+    DBPkg db;
+    db.SetConn(&connection);
+    QString error;
+    ExpectNoMessageBox([&] {
+        EXPECT_TRUE(db.doSQL("exec PRO_SAVECOSTGOODSAMT 'b1','c1','-1','-1','',' insert into T_L_COSTD(ID, MID, "
+                             "T_L_GOODS_ID, SCRPRICE, DISCRATE, QTY, PRICE, AMT) values(''l1'',''b1'',''g1'',10,1,2,10,"
+                             "20)',20,'',20,20,0,0,0,0,'',0,'',0",
+                             error))
+            << error.toStdString();
+    });
+    EXPECT_EQ(relay.dropped(), 1);
+    EXPECT_EQ(Count("select count(*) from T_L_COSTD"), 1);
+    EXPECT_EQ(Scalar("select AMT from T_L_CLIENT where ID='c1'"), "30");
+    EXPECT_EQ(Scalar("select QTY from T_L_STOCK where T_L_GOODS_ID='g1'"), "-2");
     EXPECT_TRUE(home.readText("Server.log").contains("repeated"));
 }
