@@ -125,6 +125,14 @@ private:
     std::thread thread_;
 };
 
+// Opens the connection through the relay and binds the data object to it.
+void OpenThrough(const AnswerDroppingRelay &relay, DBConnection &connection, DBPkg &db)
+{
+    connection.SetParam("Port", QString::number(relay.port()));
+    connection.Open();
+    db.SetConn(&connection);
+}
+
 }
 
 TEST_F(AppServerTest, AStatementWhoseAnswerWasLostRunsOnce)
@@ -132,10 +140,8 @@ TEST_F(AppServerTest, AStatementWhoseAnswerWasLostRunsOnce)
     AnswerDroppingRelay relay(port);
     DBConnection connection;
     SetNetworkParams(connection);
-    connection.SetParam("Port", QString::number(relay.port()));
-    connection.Open();
     DBPkg db;
-    db.SetConn(&connection);
+    OpenThrough(relay, connection, db);
     QString error;
     ExpectNoMessageBox([&] {
         EXPECT_TRUE(db.doSQL("update T_TEST set QTY=QTY+10 where ID='A'", error)) << error.toStdString();
@@ -152,10 +158,8 @@ TEST_F(AppServerTest, AGoodsSaleWhoseAnswerWasLostIsSavedOnce)
     AnswerDroppingRelay relay(port);
     DBConnection connection;
     SetNetworkParams(connection);
-    connection.SetParam("Port", QString::number(relay.port()));
-    connection.Open();
     DBPkg db;
-    db.SetConn(&connection);
+    OpenThrough(relay, connection, db);
     QString error;
     ExpectNoMessageBox([&] {
         EXPECT_TRUE(db.doSQL("exec PRO_SAVECOSTGOODSAMT 'b1','c1','-1','-1','',' insert into T_L_COSTD(ID, MID, "
