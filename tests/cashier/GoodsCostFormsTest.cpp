@@ -137,6 +137,44 @@ TEST_F(GoodsCostFormsTest, AFailedSaveIsRetriedWithoutASecondCheckout)
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_D_COSTCASH")), 1);
 }
 
+// A price typed in the grid derives the rate; a line's own salesmen empty
+// the bill's; with COSTNOTEXIT the window stays for the walk-in customer.
+TEST_F(GoodsCostFormsTest, GridPricesLineSalesmenAndTheNextSale)
+{
+    MainConn->Direct().execute(QStringLiteral("update T_L_CLIENT set T_L_YEWUYUAN_ID='-1' where ID='M1'"));
+    AccOpt.Insert(QStringLiteral("TICHENG"), QStringLiteral("1"));
+    AccOpt.Insert(QStringLiteral("COSTNOTEXIT"), QStringLiteral("1"));
+    InSale([this](QWidget *form) {
+        EXPECT_TRUE(Find<QPushButton>(form, QStringLiteral("btnSelYeWuYuan"))->isVisible());
+        Scan(form, "690002");
+        auto *grid = Find<GridView>(form, QStringLiteral("grdData"));
+        DataSet *lines = grid->Data();
+        QAbstractItemModel *model = grid->Table()->model();
+        const auto cell = [grid, model](const char *field) {
+            return model->index(0, grid->Layout().FindColumn(QLatin1String(field)));
+        };
+        EXPECT_FALSE(model->setData(cell("AMT"), 1, Qt::EditRole));
+        ASSERT_TRUE(model->setData(cell("PRICE"), 4, Qt::EditRole));
+        EXPECT_EQ(lines->FieldByName(QStringLiteral("DISCRATE")).AsCurrency().ToText(), QStringLiteral("0.8"));
+        EXPECT_EQ(Amount(form), QStringLiteral("4"));
+        ASSERT_TRUE(model->setData(cell("QTY"), 2.5, Qt::EditRole));
+        EXPECT_EQ(Amount(form), QStringLiteral("10"));
+        lines->Edit();
+        lines->FieldByName(QStringLiteral("T_L_YEWUYUAN_ID")).SetValue(QStringLiteral("E2"));
+        lines->Post();
+        EXPECT_EQ(ClickAnswering(form, QStringLiteral("btnSelYeWuYuan"), {QMessageBox::No}),
+                  QStringList{QStringLiteral("明细中已存在业务员数据，此处选择将视为无效，确认选择？")});
+        ModalChain sale({PayInCash, Press(QMessageBox::Ok)});
+        Click(form, QStringLiteral("btnOK"));
+        EXPECT_EQ(sale.Texts().value(1), QStringLiteral("恭喜，消费成功！"));
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(Amount(form), QStringLiteral("0"));
+        EXPECT_EQ(Find<QLineEdit>(form, QStringLiteral("edtNAME"))->text(), QStringLiteral("散客"));
+    });
+    EXPECT_EQ(Rows("select T_L_YEWUYUAN_ID, AMT from T_L_COST").toStdString(), " 10 | ");
+    EXPECT_EQ(Rows("select T_L_YEWUYUAN_ID, DISCRATE, QTY, PRICE from T_L_COSTD").toStdString(), "E2 0.8 2.5 4 | ");
+}
+
 TEST_F(GoodsCostFormsTest, StockCheckAddsUpTheLinesOfOneGoods)
 {
     AccOpt.Insert(QStringLiteral("ZEROOUT"), QStringLiteral("1"));
