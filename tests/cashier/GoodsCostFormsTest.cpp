@@ -6,6 +6,7 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/MessageBus.h"
 #include "platform/ui/NumericEdit.h"
 #include "platform/ui/PrintService.h"
 #include "support/PdfText.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 
@@ -75,6 +77,14 @@ TEST_F(GoodsCostFormsTest, ScansChangesQuantitiesAndSavesTheSaleOnceThenPrintsIt
     InstallPrintService(std::move(printer));
     AccOpt.Insert(QStringLiteral("VIW_PRINT_GOODSCOST"), 1);
     AccOpt.Insert(QStringLiteral("VIW_PRINT_GOODSCOSTTIMES"), 1);
+    AccOpt.Insert(QStringLiteral("SMSCOST"), 1);
+    MainConn->Direct().execute(QStringLiteral("update T_L_CLIENT set MOBILE='13800138000' where ID='M1'"));
+    QStringList sms;
+    MainBus().setHandler([&sms](int msg, qintptr, qintptr) -> qintptr {
+        if (msg == WM_SENDSMS)
+            sms << Param.GetString(QStringLiteral("SMSNumber")) << Param.GetString(QStringLiteral("SMSContent"));
+        return 0;
+    });
     InSale([this](QWidget *form) {
         Scan(form, "690001");
         Scan(form, "690001");
@@ -111,8 +121,14 @@ TEST_F(GoodsCostFormsTest, ScansChangesQuantitiesAndSavesTheSaleOnceThenPrintsIt
     const QString receipt = PdfText(QDir(receipts).filePath(printed.first()));
     for (const char *text : {"张三", "C1", "可乐", "雪碧", "8.55", "91.45"})
         EXPECT_TRUE(receipt.contains(QString::fromUtf8(text))) << text << "\n" << receipt.toStdString();
+    ASSERT_EQ(sms.size(), 2);
+    EXPECT_EQ(sms[0], QStringLiteral("13800138000"));
+    EXPECT_TRUE(sms[1].startsWith(QStringLiteral("尊敬的张三，"))) << sms[1].toStdString();
+    EXPECT_TRUE(sms[1].contains(QStringLiteral("消费8.55元，卡内余额91.45元"))) << sms[1].toStdString();
+    MainBus().setHandler(nullptr);
     InstallPrintService(nullptr);
     AccOpt.Insert(QStringLiteral("VIW_PRINT_GOODSCOST"), QVariant());
+    AccOpt.Insert(QStringLiteral("SMSCOST"), QVariant());
 }
 
 // A failed save keeps the accepted checkout: OK saves again without a
@@ -173,6 +189,18 @@ TEST_F(GoodsCostFormsTest, GridPricesLineSalesmenAndTheNextSale)
     });
     EXPECT_EQ(Rows("select T_L_YEWUYUAN_ID, AMT from T_L_COST").toStdString(), " 10 | ");
     EXPECT_EQ(Rows("select T_L_YEWUYUAN_ID, DISCRATE, QTY, PRICE from T_L_COSTD").toStdString(), "E2 0.8 2.5 4 | ");
+}
+
+TEST_F(GoodsCostFormsTest, AnotherMemberRepricesTheLines)
+{
+    MainConn->Direct().execute(QStringLiteral("update T_L_CLIENTLEVEL set DISCRATE=0.5 where ID='LV'"));
+    InSale([](QWidget *form) {
+        Scan(form, "690002");
+        EXPECT_EQ(Amount(form), QStringLiteral("2.5"));
+        QTest::keyClick(form, Qt::Key_F1);
+        EXPECT_EQ(Find<QLineEdit>(form, QStringLiteral("edtNAME"))->text(), QStringLiteral("散客"));
+        EXPECT_EQ(Amount(form), QStringLiteral("5"));
+    });
 }
 
 TEST_F(GoodsCostFormsTest, StockCheckAddsUpTheLinesOfOneGoods)
