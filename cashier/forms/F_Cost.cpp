@@ -334,13 +334,13 @@ int TfrmF_Cost::CurrentLine() const
     return lines->IsEmpty() ? -1 : lines->RecNo() - 1;
 }
 
-void TfrmF_Cost::AddGoods(const QString &goodsId, Currency qty, bool mergeable)
+void TfrmF_Cost::AddGoods(const QString &goodsId, Currency qty, bool mergeable, std::optional<Currency> pickerRate)
 {
     const std::optional<PriceRow> row = LookupGoodsPrice(goodsId, ClientValue("ID"));
     if (!row)
         return;
     detached = true;
-    AddSaleGoods(*pDataD->GetDS(), NewRecordId(), row->id, PriceNewLine(*row, ProbePriceFunctions()),
+    AddSaleGoods(*pDataD->GetDS(), NewRecordId(), row->id, PriceNewLine(*row, ProbePriceFunctions(), pickerRate),
                  !mergeable || AccOpt.GetInteger(QStringLiteral("MUTIGOODS")) == 1, qty);
     detached = false;
 }
@@ -367,7 +367,7 @@ void TfrmF_Cost::btnFindClick()
             return;
         StrLst = Param.GetString(QStringLiteral("GoodsID")).split(QLatin1Char(','), Qt::SkipEmptyParts);
         for (const QString &goods : StrLst)
-            AddGoods(goods);
+            AddGoods(goods, Currency::FromUnits(Currency::UnitsPerWhole), true, ClientRate);
     }
     edtGoods->clear();
     CallSum();

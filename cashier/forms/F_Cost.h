@@ -56,8 +56,9 @@ private:
     void btnHangupClick();
     void btnOKClick();
 
+    // The picker's goods pass the member's rate (see PriceNewLine).
     void AddGoods(const QString &goodsId, Currency qty = Currency::FromUnits(Currency::UnitsPerWhole),
-                  bool mergeable = true);
+                  bool mergeable = true, std::optional<Currency> pickerRate = std::nullopt);
     void LoadHangupData();
     void CallSum();
     void SetGridStyle();

@@ -191,6 +191,23 @@ TEST_F(GoodsCostFormsTest, GridPricesLineSalesmenAndTheNextSale)
     EXPECT_EQ(Rows("select T_L_YEWUYUAN_ID, DISCRATE, QTY, PRICE from T_L_COSTD").toStdString(), "E2 0.8 2.5 4 | ");
 }
 
+TEST_F(GoodsCostFormsTest, ASearchFindingSeveralGoodsOpensThePickerWithItsText)
+{
+    InSale([](QWidget *form) {
+        ModalAnswer picker([](QWidget *list) {
+            EXPECT_EQ(Param.GetString(QStringLiteral("Input")), QStringLiteral("69000"));
+            auto *grid = Find<QTableWidget>(list, QStringLiteral("grdData"));
+            EXPECT_EQ(grid->rowCount(), 2);
+            grid->selectRow(1);
+            Click(list, QStringLiteral("btnOK"));
+        });
+        Scan(form, "69000");
+        EXPECT_TRUE(picker.answered());
+        EXPECT_EQ(Amount(form), QStringLiteral("5"));
+        EXPECT_TRUE(Find<QLineEdit>(form, QStringLiteral("edtGoods"))->text().isEmpty());
+    });
+}
+
 TEST_F(GoodsCostFormsTest, AnotherMemberRepricesTheLines)
 {
     MainConn->Direct().execute(QStringLiteral("update T_L_CLIENTLEVEL set DISCRATE=0.5 where ID='LV'"));
