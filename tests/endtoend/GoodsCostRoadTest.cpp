@@ -1,14 +1,18 @@
 // A goods sale through the running program on a fresh shipped database: a
 // level, a member holding 50 and two goods set with tessvik-sql; "商品消费",
 // the card number typed, both goods scanned, F10, the card's 50 and cash for
-// the rest; the tenders, the log line, the balance and the printed receipt.
+// the rest; "查询会员信息" with the balance, points and the sale's goods, then
+// the tenders, the log line and the printed receipt.
 #include "core/data/Globals.h"
+#include "platform/dataset/DataSet.h"
 #include "platform/sqlengine/SqlConnection.h"
+#include "platform/ui/GridView.h"
 #include "RoadSupport.h"
 #include "support/PdfText.h"
 
 #include <QDir>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -56,6 +60,28 @@ std::function<void(QWidget *)> SellBothGoods(QStringList &seen)
     };
 }
 
+// Keeps the member form's balance and points, then its sales and the first
+// sale's goods on the " 消费记录 " tab.
+std::function<void(QWidget *)> SeeMemberHistory(QStringList &seen)
+{
+    return [&seen](QWidget *form) {
+        seen << Find<QLineEdit>(form, QStringLiteral("edtAMT"))->text() << Find<QLineEdit>(form, QStringLiteral("edtJF"))->text();
+        auto *pages = Find<QTabWidget>(form, QStringLiteral("pgc1"));
+        for (int page = 0; page < pages->count(); ++page)
+            if (pages->tabText(page) == QStringLiteral(" 消费记录 "))
+                pages->setCurrentIndex(page);
+        auto *sales = Find<GridView>(form, QStringLiteral("grdCost"));
+        auto *goods = Find<GridView>(form, QStringLiteral("grdD1"));
+        WaitFor([&] { return sales->Data() && sales->Data()->RecordCount() == 1; });
+        seen << QString::number(goods->Data() ? goods->Data()->RecordCount() : -1);
+        for (int row = 0; goods->Data() && row < goods->Data()->RecordCount(); ++row)
+            for (int column = 0; column < goods->ColumnCount(); ++column)
+                if (goods->Column(column).fieldName == QStringLiteral("T_L_GOODS_NAME"))
+                    seen << goods->DisplayText(row, column);
+        form->close();
+    };
+}
+
 }  // namespace
 
 TEST(GoodsCostRoad, ACardAndCashSaleIsSavedLoggedAndPrinted)
@@ -65,6 +91,9 @@ TEST(GoodsCostRoad, ACardAndCashSaleIsSavedLoggedAndPrinted)
     QStringList seen;
     PickItem(run.window, QStringLiteral("商品消费"), {TypeCard(QStringLiteral("8001")), SellBothGoods(seen)});
     EXPECT_EQ(seen, (QStringList{"63.5", "50", "0", "恭喜，消费成功！"}));
+    QStringList member;
+    PickItem(run.window, QStringLiteral("查询会员信息"), {TypeCard(QStringLiteral("8001")), SeeMemberHistory(member)});
+    EXPECT_EQ(member, (QStringList{"0", "6", "2", "可乐", "薯片"}));
     EXPECT_TRUE(run.Exit());
     qunsetenv("TESSVIK_PDF_PRINTER");
 
