@@ -533,6 +533,8 @@ bool TfrmF_Cost::CheckOut()
 {
     if (paid && paid->signature == SaleSignature())
         return true;
+    if (paid)
+        LogPaidUnsaved(QStringLiteral("明细已修改，重新结账"));
     Param.Insert(QStringLiteral("ClientID"), ClientValue("ID"));
     Param.Insert(QStringLiteral("ClientCode"), ClientValue("CODE"));
     Param.Insert(QStringLiteral("ClientName"), ClientValue("NAME"));
@@ -621,10 +623,15 @@ bool TfrmF_Cost::MayCloseUnsaved()
         return true;
     if (!AskOkCancel(QStringLiteral("本次消费已收款但未保存成功，确定要关闭吗？")))
         return false;
-    LogError(QStringLiteral("商品消费已收款未保存即关闭：单据 %1，会员 %2，实收 %3")
-                 .arg(paid->billId, ClientValue("ID"), paid->checkout.actual.ToText()));
+    LogPaidUnsaved(QStringLiteral("关闭窗口"));
     paid.reset();
     return true;
+}
+
+void TfrmF_Cost::LogPaidUnsaved(const QString &what)
+{
+    LogError(QStringLiteral("商品消费已收款未保存（%1）：单据 %2，会员 %3，实收 %4")
+                 .arg(what, paid->billId, ClientValue("ID"), paid->checkout.actual.ToText()));
 }
 
 void TfrmF_Cost::reject()

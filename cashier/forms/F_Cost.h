@@ -70,6 +70,8 @@ private:
     void AfterSave();
     QString SaleSignature() const;
     bool MayCloseUnsaved();
+    // ErrorLog.txt keeps a paid checkout left unsaved, with its bill and amount.
+    void LogPaidUnsaved(const QString &what);
 
     DBPkg *pClient;
     DBPkg *pDataD;

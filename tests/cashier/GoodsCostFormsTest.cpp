@@ -145,12 +145,27 @@ TEST_F(GoodsCostFormsTest, AFailedSaveIsRetriedWithoutASecondCheckout)
         EXPECT_EQ(ClickAnswering(form, QStringLiteral("btnCancel"), {QMessageBox::Cancel}),
                   QStringList{QStringLiteral("本次消费已收款但未保存成功，确定要关闭吗？")});
         EXPECT_TRUE(form->isVisible());
+        EXPECT_FALSE(home.readText(QStringLiteral("ErrorLog.txt")).contains(QStringLiteral("已收款未保存")));
         MainConn->Direct().execute(QStringLiteral("update T_F_BILLCODE set SEQNUM=4 where MOD='T_L_COST'"));
         EXPECT_EQ(ClickAnswering(form, QStringLiteral("btnOK"), {QMessageBox::Ok}),
                   QStringList{QStringLiteral("恭喜，消费成功！")});
     });
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_COST")), 1);
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_D_COSTCASH")), 1);
+}
+
+TEST_F(GoodsCostFormsTest, ClosingWithAPaidUnsavedSaleIsLogged)
+{
+    MainConn->Direct().execute(QStringLiteral("update T_F_BILLCODE set SEQNUM=0 where MOD='T_L_COST'"));
+    InSale([](QWidget *form) {
+        Scan(form, "690001");
+        ModalChain failed({PayInCash, Press(QMessageBox::Ok)});
+        Click(form, QStringLiteral("btnOK"));
+        ClickAnswering(form, QStringLiteral("btnCancel"), {QMessageBox::Ok});
+        EXPECT_FALSE(form->isVisible());
+    });
+    EXPECT_TRUE(home.readText(QStringLiteral("ErrorLog.txt")).contains(QStringLiteral("商品消费已收款未保存（关闭窗口）")));
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_COST")), 0);
 }
 
 // A price typed in the grid derives the rate; a line's own salesmen empty
