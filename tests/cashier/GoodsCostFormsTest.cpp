@@ -229,6 +229,9 @@ TEST_F(GoodsCostFormsTest, AnotherMemberRepricesTheLines)
     InSale([](QWidget *form) {
         Scan(form, "690002");
         EXPECT_EQ(Amount(form), QStringLiteral("2.5"));
+        // F keys are the window's shortcuts: they need it active.
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
         QTest::keyClick(form, Qt::Key_F1);
         EXPECT_EQ(Find<QLineEdit>(form, QStringLiteral("edtNAME"))->text(), QStringLiteral("散客"));
         EXPECT_EQ(Amount(form), QStringLiteral("5"));

@@ -55,6 +55,8 @@ std::function<void(QWidget *)> SellBothGoods(QStringList &seen)
                                  Click(dialog, QStringLiteral("btnOk"));
                              },
                              Press(QMessageBox::Ok)});
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
         QTest::keyClick(form, Qt::Key_F10);
         seen << checkout.Texts().value(1);
     };
