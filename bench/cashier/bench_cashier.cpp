@@ -5,7 +5,9 @@
 // shop and level rows. With a year of history (300 goods sales a day of five
 // lines, monthly top-ups of every member), a goods consumption of five lines
 // saved as the window sends it against the same reads, inserts and guarded
-// updates through the SQLite C API in one transaction.
+// updates through the SQLite C API in one transaction, and the same save
+// through an application server on loopback.
+#include "appserver/AppServer.h"
 #include "bench/BenchLoops.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "cashier/GoodsCost.h"
@@ -15,6 +17,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/data/RecordIds.h"
+#include "database/ShopDatabase.h"
 #include "platform/base/Pinyin.h"
 #include "platform/dataset/DataSet.h"
 
@@ -224,6 +227,46 @@ void BM_GoodsSave(benchmark::State &state)
     }
 }
 
+// A network connection as the workstation's, to a server on the bench's database.
+struct ServerSession {
+    ServerSession()
+    {
+        ServerConfig config;
+        config.dataFolder = bench().home.path() + QStringLiteral("/Data");
+        config.port = 0;
+        config.logFile = bench().home.path() + QStringLiteral("/Server.log");
+        server = std::make_unique<AppServer>(config);
+        QString error;
+        if (!server->Start(error))
+            qFatal("%s", qPrintable(error));
+        network.Tag = 0;
+        network.SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+        network.SetParam(QStringLiteral("Port"), QString::number(server->Port()));
+        network.SetParam(QStringLiteral("Database"), ShopDatabase::kName);
+        network.SetParam(QStringLiteral("Password"), QStringLiteral("001"));
+        network.SetParam(QStringLiteral("OperatorPassword"), QStringLiteral("306142"));
+        network.Open();
+        db.SetConn(&network);
+    }
+
+    std::unique_ptr<AppServer> server;
+    DBConnection network;
+    DBPkg db;
+};
+
+void BM_GoodsSaveServer(benchmark::State &state)
+{
+    static ServerSession session;
+    QString error;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString call = GoodsSaleCall();
+        state.ResumeTiming();
+        if (!session.db.doSQL(call, error))
+            state.SkipWithError(qPrintable(error));
+    }
+}
+
 // The same work by hand: the member check's and the bill number's reads, the
 // bill, five lines each with its goods read and a guarded stock update, two
 // tender rows, guarded balance and points updates with the ledger row, the
@@ -323,6 +366,7 @@ void BM_GoodsSaveRaw(benchmark::State &state)
 
 BENCHMARK(BM_GoodsSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GoodsSaveRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GoodsSaveServer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickerQuery)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickerQueryRaw)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PriceLookup)->Unit(benchmark::kMillisecond);
