@@ -7,6 +7,8 @@
 
 #include <QDate>
 
+#include <algorithm>
+
 namespace {
 
 const QString kGoodsCostCallType = QStringLiteral("SPXF");
@@ -20,8 +22,10 @@ const QStringList kLineColumns{QStringLiteral("ID"),       QStringLiteral("MID")
                                QStringLiteral("AMT"),      QStringLiteral("T_L_YEWUYUAN_ID"),
                                QStringLiteral("T_L_YEWUYUAN_NAME")};
 constexpr int kRequiredColumns = 8;
-constexpr int kMaxIntegerDigits = 12;
+// Bounds that keep every sum of a batch exact in a Currency.
+constexpr int kMaxIntegerDigits = 9;
 constexpr int kMaxDecimals = 4;
+constexpr int kMaxLines = 10000;
 
 bool IsNameChar(QChar c)
 {
@@ -272,7 +276,7 @@ bool ParseCostLines(const QString &batch, QList<CostLine> &lines)
     QList<CostLine> read;
     do {
         CostLine line;
-        if (!ReadLine(in, line))
+        if (read.size() >= kMaxLines || !ReadLine(in, line))
             return false;
         read << line;
     } while (!in.AtEnd());
@@ -291,7 +295,9 @@ Currency CostLineAmount(Currency price, Currency qty)
         ++fen;
     else if (-twiceRest > kPerFen || (-twiceRest == kPerFen && fen % 2 != 0))
         --fen;
-    return Currency::FromFen(qint64(fen));
+    // Beyond any amount a line may state, and within a Currency.
+    constexpr __int128 kLimitFen = 1000000000000000;
+    return Currency::FromFen(qint64(std::clamp(fen, -kLimitFen, kLimitFen)));
 }
 
 QString NextBillCode(RoutineCall &call, const QString &table)

@@ -34,12 +34,14 @@ struct CostLine {
 // run: one or more "insert into T_L_COSTD(<columns>) values(<literals>)"
 // whose columns are ID, MID, T_L_GOODS_ID, SCRPRICE, DISCRATE, QTY, PRICE,
 // AMT, optionally followed by T_L_YEWUYUAN_ID and then T_L_YEWUYUAN_NAME;
-// values are single-quoted texts for the texts and plain decimals for the
-// numbers. False for anything else (another table, a second kind of
+// values are single-quoted texts for the texts and plain decimals (at most
+// nine whole digits and four decimals) for the numbers; at most 10,000
+// lines. False for anything else (another table, a second kind of
 // statement, a comment, an expression).
 bool ParseCostLines(const QString &batch, QList<CostLine> &lines);
 
-// A line's amount: price × quantity, exact, rounded half to even to the fen.
+// A line's amount: price × quantity, exact, rounded half to even to the fen
+// (held within ±10^13 yuan, beyond any amount a line may state).
 Currency CostLineAmount(Currency price, Currency qty);
 
 // The next bill number of the table by its T_F_BILLCODE row (head, the day

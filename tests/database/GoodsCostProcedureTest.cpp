@@ -175,6 +175,7 @@ TEST_F(GoodsCostProcedureTest, RefusesHostileBatchesAndFailedChecksLeavingEveryR
                              "values('x','b1','g1',10,1,2,10,20")),
          GoodsCostText::BadBatch},
         {sale(QStringLiteral("   ")), GoodsCostText::NoLines},
+        {sale(Line("b1", "g1", "1000000000,1,1,1000000000,1000000000"), "1000000000"), GoodsCostText::BadBatch},
         {sale(Line("other", "g1", "10,1,2,10,20")), GoodsCostText::OtherBill},
         {sale(Line("b1", "g9", "10,1,2,10,20")), StockText::NoGoods},
         {sale(Line("b1", "g1' or '1'='1", "10,1,2,10,20")), GoodsCostText::BadBatch},
@@ -309,6 +310,7 @@ TEST(CostLineAmount, RoundsTheExactProductHalfToEvenToTheFen)
         {"3.3333", "3", "10"},     {"8.7912", "1.5", "13.19"}, {"0.005", "1", "0"},
         {"0.015", "1", "0.02"},    {"10", "-0.125", "-1.25"},  {"0.125", "-1", "-0.12"},
         {"-0.135", "1", "-0.14"},  {"99999999.9999", "9999", "999899999999"},
+        {"999999999.9999", "999999999.9999", "10000000000000"}, {"-999999999", "999999999", "-10000000000000"},
     };
     for (const auto &c : cases) {
         Currency price, qty, expected;
@@ -317,6 +319,16 @@ TEST(CostLineAmount, RoundsTheExactProductHalfToEvenToTheFen)
         const Currency amount = CostLineAmount(price, qty);
         EXPECT_EQ(amount.ToText().toStdString(), c.amount) << c.price << " x " << c.qty;
     }
+}
+
+// Enough lines to overflow a sum of the largest amounts are refused.
+TEST(ParseCostLines, ReadsAtMostTenThousandLines)
+{
+    const QString line = Line("b1", "g1", "999999999,1,1,999999999,999999999");
+    QList<CostLine> lines;
+    EXPECT_TRUE(ParseCostLines(line.repeated(10000), lines));
+    EXPECT_EQ(lines.size(), 10000);
+    EXPECT_FALSE(ParseCostLines(line.repeated(10001), lines));
 }
 
 class TwoWorkstationsTest : public GoodsCostProcedureTest {
