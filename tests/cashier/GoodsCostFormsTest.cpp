@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -236,6 +237,25 @@ TEST_F(GoodsCostFormsTest, AnotherMemberRepricesTheLines)
         EXPECT_EQ(Find<QLineEdit>(form, QStringLiteral("edtNAME"))->text(), QStringLiteral("散客"));
         EXPECT_EQ(Amount(form), QStringLiteral("5"));
     });
+}
+
+TEST_F(GoodsCostFormsTest, TheBillsSalesmenArePickedFromTheEmployees)
+{
+    AccOpt.Insert(QStringLiteral("TICHENG"), QStringLiteral("1"));
+    InSale([this](QWidget *form) {
+        ModalAnswer pick([](QWidget *list) {
+            EXPECT_EQ(Param.GetString(QStringLiteral("SelModName")), QStringLiteral("T_L_YEWUYUAN"));
+            list->findChild<QAction *>(QStringLiteral("mnuAllSel"))->trigger();
+            Click(list, QStringLiteral("btnOK"));
+        });
+        Click(form, QStringLiteral("btnSelYeWuYuan"));
+        EXPECT_TRUE(pick.answered());
+        EXPECT_EQ(Find<QLabel>(form, QStringLiteral("lblYEWUYUAN"))->text(), Scalar(QStringLiteral("select NAME from T_L_EMPLOY where ID='-1'")));
+        Scan(form, "690001");
+        ModalChain sale({PayInCash, Press(QMessageBox::Ok)});
+        Click(form, QStringLiteral("btnOK"));
+    });
+    EXPECT_EQ(Rows("select T_L_YEWUYUAN_ID from T_L_COST").toStdString(), "-1 | ");
 }
 
 TEST_F(GoodsCostFormsTest, StockCheckAddsUpTheLinesOfOneGoods)
