@@ -74,12 +74,12 @@ TfrmF_Cost::TfrmF_Cost(QWidget *parent)
       rptPrint(new TQuorvelReportStyle(this))
 {
     setWindowTitle(QStringLiteral("商品消费"));
-    SetDialogBorder(this);
     SetupPrintSources(*this, pPrint, pPrintD, PrintMod, *rptPrint);
     ClientRate = Currency::FromUnits(Currency::UnitsPerWhole);
     pClient->SetConn(MainConn);
     pClient->SetDD(GetColumnDict(kMemberModule));
     BuildControls();
+    SetDialogBorder(this);
     edtCREATEDATE->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     Param.Insert(QStringLiteral("ModalType"), QStringLiteral("GOODSCOST"));
     const QString preset = Param.GetString(QStringLiteral("CostClientID"));

@@ -101,6 +101,8 @@ TEST_F(GoodsCostFormsTest, ScansChangesQuantitiesAndSavesTheSaleOnceThenPrintsIt
         qty->setText(QStringLiteral("0.51"));
         Click(form, QStringLiteral("btnEditQty"));
         EXPECT_EQ(Amount(form), QStringLiteral("8.55"));
+        auto *grid = Find<GridView>(form, QStringLiteral("grdData"));
+        EXPECT_EQ(grid->FooterText(grid->Layout().FindColumn(QStringLiteral("AMT"))), QStringLiteral("8.55"));
         Shot(form, "goods-cost.png");
         ModalChain chain({PayInCash, Press(QMessageBox::Ok)});
         Click(form, QStringLiteral("btnOK"));
