@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -46,6 +47,20 @@ QDateTimeEdit *MomentBox(QWidget *owner, const char *name)
     return box;
 }
 
+// The delete column shows its icon alone, in the middle of the cell.
+class CentredIcon : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->decorationPosition = QStyleOptionViewItem::Top;
+        option->decorationAlignment = Qt::AlignCenter;
+    }
+};
+
 QDateTime Moment(const QDateTimeEdit *box)
 {
     return box->dateTime() > kNoDate ? box->dateTime() : QDateTime();
@@ -75,6 +90,7 @@ TfrmF_HangupList::TfrmF_HangupList(QWidget *parent)
     for (int c = 0; c < int(std::size(kColumns)); ++c)
         grdData->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromUtf8(kColumns[c].caption)));
     grdData->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    grdData->setItemDelegateForColumn(kDeleteColumn, new CentredIcon(grdData));
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("时间从："), this));
     top->addWidget(edtBeginDate);
@@ -126,9 +142,7 @@ void TfrmF_HangupList::ShowRows()
     for (rows->First(); !rows->Eof(); rows->Next(), ++row) {
         for (int c = 0; c < kDeleteColumn; ++c)
             grdData->setItem(row, c, new QTableWidgetItem(rows->FieldByName(QLatin1String(kColumns[c].field)).AsString()));
-        auto *ope = new QTableWidgetItem(remove, QString());
-        ope->setTextAlignment(Qt::AlignCenter);
-        grdData->setItem(row, kDeleteColumn, ope);
+        grdData->setItem(row, kDeleteColumn, new QTableWidgetItem(remove, QString()));
         auto *number = new QTableWidgetItem(QString::number(row + 1));
         number->setTextAlignment(Qt::AlignCenter);
         grdData->setVerticalHeaderItem(row, number);
