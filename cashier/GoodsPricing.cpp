@@ -11,12 +11,6 @@ namespace {
 
 const Currency kNoDiscount = Currency::FromUnits(Currency::UnitsPerWhole);
 
-Currency ReadAmount(const QVariant &value)
-{
-    return value.userType() == qMetaTypeId<Currency>() ? value.value<Currency>()
-                                                       : Currency::FromDouble(value.toDouble());
-}
-
 Currency RateOr1(const std::optional<QVariant> &value)
 {
     return value ? ReadAmount(*value) : kNoDiscount;
@@ -91,6 +85,12 @@ LinePrice PriceFromEditedPrice(Currency scrprice, Currency price)
         return {price, kNoDiscount, price};
     return {scrprice, Currency::FromUnits(DivideHalfEven(price.Units() * Currency::UnitsPerWhole, scrprice.Units())),
             price};
+}
+
+Currency ReadAmount(const QVariant &value)
+{
+    return value.userType() == qMetaTypeId<Currency>() ? value.value<Currency>()
+                                                       : Currency::FromDouble(value.toDouble());
 }
 
 std::optional<PriceRow> LookupGoodsPrice(const QString &goodsId, const QString &memberId)

@@ -2,6 +2,7 @@
 #include "platform/dataset/Currency.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -59,3 +60,7 @@ Currency GetDiscountRate(const QString &clientId, const QString &shopId);
 // The rate a sale uses for a loaded member: FUN_GETDISCRATE, else the rate of
 // the member's level; 1 without a member.
 Currency GetClientRate(const QString &clientId, const QString &levelId, const QString &shopId);
+
+// A money or rate value of a data set or query: a Currency as it is, any
+// other number rounded to four decimals.
+Currency ReadAmount(const QVariant &value);

@@ -41,12 +41,23 @@ GoodsQueryInput PickerInputFromParam()
     input.shopId = AppInfo.GetString(QStringLiteral("T_L_SHOP_ID"));
     input.pointsOnly = Param.GetString(QStringLiteral("JFFILTER")).trimmed() == QLatin1String("1");
     input.functions = ProbePriceFunctions();
-    QString error;
-    input.goodsHaveShopSwitch = input.shopId != QLatin1String("-1")
-                                && WorkDB->DBSQL(
-                                    QStringLiteral(
-                                        "select COL from T_DD_COL_TABLE where MOD='T_L_GOODS' and COL='SHOPPRI'"),
-                                    error)
-                                && WorkDB->GetDS()->RecordCount() > 0;
+    input.goodsHaveShopSwitch = GoodsHaveShopSwitch(input.shopId);
     return input;
+}
+
+bool GoodsHaveShopSwitch(const QString &shopId)
+{
+    QString error;
+    return shopId != QLatin1String("-1")
+           && WorkDB->DBSQL(QStringLiteral("select COL from T_DD_COL_TABLE where MOD='T_L_GOODS' and COL='SHOPPRI'"),
+                            error)
+           && WorkDB->GetDS()->RecordCount() > 0;
+}
+
+QString GoodsSearchSql(const QString &text, const QString &shopId)
+{
+    QString sql = QStringLiteral("select ID from T_L_GOODS") + SearchCondition(text);
+    if (GoodsHaveShopSwitch(shopId))
+        sql += GoodsVisibleInShop(shopId);
+    return sql;
 }

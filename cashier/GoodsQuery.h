@@ -18,3 +18,9 @@ struct GoodsQueryInput {
 QString GoodsPickerSql(const GoodsQueryInput &input);
 // The input of the picker from Param, AppInfo and the database's probes.
 GoodsQueryInput PickerInputFromParam();
+// Whether a shop operator's goods lists honour SHOPPRI (its column is in the
+// dictionary of T_L_GOODS); never for the head office "-1".
+bool GoodsHaveShopSwitch(const QString &shopId);
+// The goods consumption's search: the IDs of the goods whose code, name, bar
+// code or name's pinyin initials contain the text, visible in the shop.
+QString GoodsSearchSql(const QString &text, const QString &shopId);

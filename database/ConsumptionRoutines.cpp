@@ -299,7 +299,7 @@ qint64 EarnedPoints(RoutineCall &call, const Cost &cost)
     return base / stepFen * rule.rows.first().value(1).toLongLong();
 }
 
-void InsertCost(RoutineCall &call, const Cost &cost, qint64 earned)
+void InsertCost(RoutineCall &call, const Cost &cost, qint64 earned, const QString &callType)
 {
     call.connection().execute(
         QStringLiteral(
@@ -310,7 +310,7 @@ void InsertCost(RoutineCall &call, const Cost &cost, qint64 earned)
             ":tradeno, :change, :costjf, :coupon, :couponcost)"),
         {{QStringLiteral("id"), cost.id},
          {QStringLiteral("code"), NextBillCode(call.connection(), QStringLiteral("T_L_COST"), QDate::currentDate())},
-         {QStringLiteral("type"), kQuickCostCallType},
+         {QStringLiteral("type"), callType},
          {QStringLiteral("member"), cost.member},
          {QStringLiteral("shop"), call.text(QStringLiteral("@T_L_SHOP_ID"))},
          {QStringLiteral("amt"), cost.amount.ToText()},
@@ -350,18 +350,7 @@ void ChangeMemberForCost(RoutineCall &call, const Cost &cost, qint64 earned)
 
 void SaveCostAmt(RoutineCall &call)
 {
-    const Cost cost = CostOf(call);
-    CheckMember(call, cost.member, QStringLiteral("FASTCOST"));
-    CheckCostAmounts(call, cost);
-    if (AlreadySaved(call, {"T_L_COST", "ACTUALAMT", cost.id, cost.member, cost.amount, cost.checkout}))
-        return;
-    UseCoupon(call, cost);
-    const qint64 earned = IsWalkIn(cost.member) ? 0 : EarnedPoints(call, cost);
-    InsertCost(call, cost, earned);
-    InsertTenders(call, cost.id, kQuickCostCallType, cost.tenders);
-    ChangeMemberForCost(call, cost, earned);
-    if (!IsWalkIn(cost.member))
-        RecordMemberAfter(call, "T_L_COST", cost.id, cost.member);
+    SaveConsumption(call, {kQuickCostCallType, QStringLiteral("FASTCOST"), {}});
 }
 
 // Read in the caller's transaction, changed exactly, written back only where
@@ -419,6 +408,40 @@ QList<RoutineParameter> TenderParameters()
 
 }   // namespace
 
+void SaveConsumption(RoutineCall &call, const ConsumptionKind &kind)
+{
+    const Cost cost = CostOf(call);
+    CheckMember(call, cost.member, kind.businessCode);
+    CheckCostAmounts(call, cost);
+    if (AlreadySaved(call, {"T_L_COST", "ACTUALAMT", cost.id, cost.member, cost.amount, cost.checkout}))
+        return;
+    UseCoupon(call, cost);
+    const qint64 earned = IsWalkIn(cost.member) ? 0 : EarnedPoints(call, cost);
+    InsertCost(call, cost, earned, kind.callType);
+    if (kind.saveLines)
+        kind.saveLines(call, cost.id, cost.amount);
+    InsertTenders(call, cost.id, kind.callType, cost.tenders);
+    ChangeMemberForCost(call, cost, earned);
+    if (!IsWalkIn(cost.member))
+        RecordMemberAfter(call, "T_L_COST", cost.id, cost.member);
+}
+
+QList<RoutineParameter> ConsumptionParameters(const QList<RoutineParameter> &afterSalesmen)
+{
+    return QList<RoutineParameter>{Text("@ID"), Text("@T_L_CLIENT_ID"), Text("@T_L_SHOP_ID"), Text("@USERID"),
+                                   Text("@T_L_YEWUYUAN_ID")}
+        + afterSalesmen
+        + QList<RoutineParameter>{Money("@COSTAMT"),
+                                  Text("@REMARK"),
+                                  Money("@ACTUALAMT"),
+                                  Money("@CARDCOST"),
+                                  Money("@JFCOST"),
+                                  {QStringLiteral("@COSTJF"), QStringLiteral("INT")}}
+        + TenderParameters()
+        + QList<RoutineParameter>{OptionalText("@COUPONCODE"), OptionalMoney("@COUPONCOST"),
+                                  OptionalMoney("@PAVLENCOST")};
+}
+
 // The member check of the cashier for the business code, repeated inside the
 // transaction: the client's check may be stale or skipped.
 void CheckMember(RoutineCall &call, const QString &member, const QString &businessCode)
@@ -467,20 +490,5 @@ void RegisterConsumptionRoutines(RoutineSet &routines)
                               + TenderParameters()
                               + QList<RoutineParameter>{OptionalText("@T_L_YEWUYUAN_ID"), OptionalMoney("@PAVLENCOST")},
                           SaveChargeAmt);
-    routines.addProcedure(QStringLiteral("PRO_SAVECOSTAMT"),
-                          QList<RoutineParameter>{Text("@ID"),
-                                                  Text("@T_L_CLIENT_ID"),
-                                                  Text("@T_L_SHOP_ID"),
-                                                  Text("@USERID"),
-                                                  Text("@T_L_YEWUYUAN_ID"),
-                                                  Money("@COSTAMT"),
-                                                  Text("@REMARK"),
-                                                  Money("@ACTUALAMT"),
-                                                  Money("@CARDCOST"),
-                                                  Money("@JFCOST"),
-                                                  {QStringLiteral("@COSTJF"), QStringLiteral("INT")}}
-                              + TenderParameters()
-                              + QList<RoutineParameter>{OptionalText("@COUPONCODE"), OptionalMoney("@COUPONCOST"),
-                                                        OptionalMoney("@PAVLENCOST")},
-                          SaveCostAmt);
+    routines.addProcedure(QStringLiteral("PRO_SAVECOSTAMT"), ConsumptionParameters({}), SaveCostAmt);
 }

@@ -3,8 +3,13 @@
 
 #include "platform/dataset/Currency.h"
 
+#include <QList>
+
+#include <functional>
+
 class RoutineCall;
 class RoutineSet;
+struct RoutineParameter;
 
 // The refusals of the money-operation procedures.
 namespace ConsumptionText {
@@ -39,6 +44,20 @@ inline const QString IdTaken = QStringLiteral("此单号已用于另一笔业务
 // with their ledger rows, the coupon marked used and the member's LASTCOST,
 // COSTTIMES and COSTAMT; repeated calls as above.
 void RegisterConsumptionRoutines(RoutineSet &routines);
+
+// A consumption bill in T_L_COST as PRO_SAVECOSTAMT saves it, under its own
+// business code (T_L_COST.COSTTYPE and the tender rows' CALLTYPE) and member
+// check; saveLines, when set, writes the bill's own rows right after the bill
+// row (given the bill ID and its amount) and may refuse the whole call.
+struct ConsumptionKind {
+    QString callType;
+    QString businessCode;
+    std::function<void(RoutineCall &, const QString &billId, Currency amount)> saveLines;
+};
+void SaveConsumption(RoutineCall &call, const ConsumptionKind &kind);
+
+// PRO_SAVECOSTAMT's parameters with `afterSalesmen` after @T_L_YEWUYUAN_ID.
+QList<RoutineParameter> ConsumptionParameters(const QList<RoutineParameter> &afterSalesmen);
 
 // The one way a procedure changes a member's balance: read in the caller's
 // transaction, the signed change applied exactly, a result below zero refused

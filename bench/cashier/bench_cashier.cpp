@@ -2,14 +2,22 @@
 // picker's query (blank, a code, pinyin initials) against the same select
 // stepped raw through SQLite with the same pinyin function; the price row of
 // one goods item for a member against a raw prepared select of its goods,
-// shop and level rows.
+// shop and level rows. With a year of history (300 goods sales a day of five
+// lines, monthly top-ups of every member), a goods consumption of five lines
+// saved as the window sends it against the same reads, inserts and guarded
+// updates through the SQLite C API in one transaction, and the same save
+// through an application server on loopback.
+#include "appserver/AppServer.h"
 #include "bench/BenchLoops.h"
 #include "bench/ShopDatabaseCopy.h"
+#include "cashier/GoodsCost.h"
 #include "cashier/GoodsPricing.h"
 #include "cashier/GoodsQuery.h"
 #include "core/data/DBConnection.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "core/data/RecordIds.h"
+#include "database/ShopDatabase.h"
 #include "platform/base/Pinyin.h"
 #include "platform/dataset/DataSet.h"
 
@@ -57,7 +65,35 @@ struct Bench : BenchDatabase {
             "SELECT L.ID, 'T01', 0.7 FROM T_L_CLIENTLEVEL L;"
             "WITH RECURSIVE m(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM m WHERE i < 10000) "
             "INSERT INTO T_L_CLIENT(ID, CODE, NAME, T_L_CLIENTLEVEL_ID) "
-            "SELECT printf('M%05d', i), printf('C%05d', i), '会员' || i, printf('L%02d', i % 10 + 1) FROM m;");
+            "SELECT printf('M%05d', i), printf('C%05d', i), '会员' || i, printf('L%02d', i % 10 + 1) FROM m;")
+            + HistorySql();
+    }
+
+    // A year: 109,500 goods sales of five lines with their tender and points
+    // rows, 120,000 top-ups; the sold goods' stock in S05 and a rich member.
+    static QString HistorySql()
+    {
+        return QStringLiteral(
+            "UPDATE T_L_CLIENTLEVEL SET JFCOST=10, JFGET=1;"
+            "UPDATE T_L_CLIENT SET AMT=100000000 WHERE ID='M00042';"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 109500) "
+            "INSERT INTO T_L_COST(ID, BILLCODE, COSTTYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, ACTUALAMT, CASHCOST, JF, "
+            "CREATEDATE, CREATEUSER) SELECT printf('H%07d', i), printf('OLD%07d', i), 'SPXF', printf('M%05d', i % "
+            "10000 + 1), 'S05', 50, 50, 50, 5, datetime('2025-12-14', '+' || (i / 300) || ' days'), '-1' FROM n;"
+            "INSERT INTO T_L_COSTD(ID, MID, T_L_GOODS_ID, SCRPRICE, DISCRATE, QTY, PRICE, AMT) "
+            "SELECT K.ID || '-' || j.j, K.ID, printf('G%06d', (K.rowid * 7 + j.j) % 100000 + 1), 10, 1, 1, 10, 10 "
+            "FROM T_L_COST K, (SELECT 1 j UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4 UNION ALL "
+            "SELECT 5) j;"
+            "INSERT INTO T_D_COSTCASH(ID, BILLID, CALLTYPE, PAYTYPE, AMT, T_L_SHOP_ID, CREATEDATE, CREATEUSER) "
+            "SELECT ID || '-CASH', ID, 'SPXF', 'CASH', 50, 'S05', CREATEDATE, '-1' FROM T_L_COST;"
+            "INSERT INTO T_L_JF(ID, T_L_CLIENT_ID, T_L_SHOP_ID, SOURCEID, JFTYPE, JF, CREATEDATE, CREATEUSER) "
+            "SELECT ID || '-JF', T_L_CLIENT_ID, 'S05', ID, '消费积分', 5, CREATEDATE, '-1' FROM T_L_COST;"
+            "WITH RECURSIVE m(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM m WHERE k < 12) "
+            "INSERT INTO T_L_CHARGE(ID, BILLCODE, CHARGETYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, CASHCOST, CREATEDATE, "
+            "CREATEUSER) SELECT C.ID || '-' || m.k, C.ID || '-' || m.k, 'CZCZ', C.ID, 'S05', 100, 100, "
+            "datetime('2025-12-14', '+' || m.k || ' months'), '-1' FROM T_L_CLIENT C, m WHERE C.ID LIKE 'M%';"
+            "INSERT INTO T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) SELECT 'S05', ID, 0 FROM T_L_GOODS "
+            "WHERE ID <= 'G000005';");
     }
 };
 
@@ -153,8 +189,184 @@ void BM_PriceLookupRaw(benchmark::State &state)
     sqlite3_finalize(statement);
 }
 
+// Five lines as the window prices them, and the call it sends: 1 on the
+// card, the rest in cash.
+QString GoodsSaleCall()
+{
+    static DBPkg lines;
+    lines.SetConn(MainConn);
+    QString error;
+    lines.DBSQL(QStringLiteral("select * from T_L_COSTD where 1=2"), error);
+    for (int g = 1; g <= 5; ++g)
+        AddSaleGoods(*lines.GetDS(), NewRecordId(), QStringLiteral("G%1").arg(g, 6, 10, QLatin1Char('0')),
+                     {Currency::FromFen(g * 100), Currency::FromUnits(Currency::UnitsPerWhole), Currency::FromFen(g * 100)},
+                     false);
+    GoodsCostCall call;
+    call.billId = NewRecordId();
+    call.memberId = QStringLiteral("M00042");
+    call.shopId = QStringLiteral("S05");
+    call.userId = QStringLiteral("-1");
+    call.detail = MakeDetailSQL(call.billId, *lines.GetDS(), NewRecordId);
+    call.amount = SaleTotal(*lines.GetDS());
+    call.checkout.actual = call.amount;
+    call.checkout.card = Currency::FromFen(100);
+    call.checkout.cash = call.amount - call.checkout.card;
+    return GoodsCostCallSql(call);
+}
+
+void BM_GoodsSave(benchmark::State &state)
+{
+    bench();
+    QString error;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString call = GoodsSaleCall();
+        state.ResumeTiming();
+        if (!WorkDB->doSQL(call, error))
+            state.SkipWithError(qPrintable(error));
+    }
+}
+
+// A network connection as the workstation's, to a server on the bench's database.
+struct ServerSession {
+    ServerSession()
+    {
+        ServerConfig config;
+        config.dataFolder = bench().home.path() + QStringLiteral("/Data");
+        config.port = 0;
+        config.logFile = bench().home.path() + QStringLiteral("/Server.log");
+        server = std::make_unique<AppServer>(config);
+        QString error;
+        if (!server->Start(error))
+            qFatal("%s", qPrintable(error));
+        network.Tag = 0;
+        network.SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+        network.SetParam(QStringLiteral("Port"), QString::number(server->Port()));
+        network.SetParam(QStringLiteral("Database"), ShopDatabase::kName);
+        network.SetParam(QStringLiteral("Password"), QStringLiteral("001"));
+        network.SetParam(QStringLiteral("OperatorPassword"), QStringLiteral("306142"));
+        network.Open();
+        db.SetConn(&network);
+    }
+
+    std::unique_ptr<AppServer> server;
+    DBConnection network;
+    DBPkg db;
+};
+
+void BM_GoodsSaveServer(benchmark::State &state)
+{
+    static ServerSession session;
+    QString error;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString call = GoodsSaleCall();
+        state.ResumeTiming();
+        if (!session.db.doSQL(call, error))
+            state.SkipWithError(qPrintable(error));
+    }
+}
+
+// The same work by hand: the member check's and the bill number's reads, the
+// bill, five lines each with its goods read and a guarded stock update, two
+// tender rows, guarded balance and points updates with the ledger row, the
+// member's counters and the bill's number and after-values, in one transaction.
+class RawGoodsSave {
+public:
+    explicit RawGoodsSave(sqlite3 *db) : db_(db)
+    {
+        for (const char *sql : kStatements) {
+            sqlite3_stmt *statement = nullptr;
+            sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
+            statements_.push_back(statement);
+        }
+    }
+    ~RawGoodsSave()
+    {
+        for (sqlite3_stmt *statement : statements_)
+            sqlite3_finalize(statement);
+    }
+
+    void Save(int n)
+    {
+        const std::string bill = "RAW" + std::to_string(n);
+        sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        Run(kMember, {});
+        Run(kHighestCode, {});
+        Run(kBill, {bill});
+        for (int g = 1; g <= 5; ++g) {
+            char goods[8];
+            std::snprintf(goods, sizeof goods, "G%06d", g);
+            Run(kGoods, {goods});
+            Run(kLine, {bill + "-" + std::to_string(g), bill, goods});
+            Run(kStockRead, {goods});
+            Run(kStockWrite, {goods});
+        }
+        Run(kTender, {bill + "-CARD", bill});
+        Run(kTender, {bill + "-CASH", bill});
+        Run(kBalanceRead, {});
+        Run(kBalanceWrite, {});
+        Run(kPointsRead, {});
+        Run(kPointsWrite, {});
+        Run(kLedger, {bill + "-JF", bill});
+        Run(kCounters, {});
+        Run(kAfter, {bill});
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    }
+
+private:
+    enum Statement { kMember, kHighestCode, kBill, kGoods, kLine, kStockRead, kStockWrite, kTender, kBalanceRead,
+                     kBalanceWrite, kPointsRead, kPointsWrite, kLedger, kCounters, kAfter };
+    static constexpr const char *kStatements[] = {
+        "SELECT ISSTOP, BBACK, ENDDATE, T_L_CLIENTLEVEL_ID FROM T_L_CLIENT WHERE ID='M00042'",
+        "SELECT max(BILLCODE) FROM T_L_COST WHERE BILLCODE>='XF202612140000' AND BILLCODE<='XF202612149999'",
+        "INSERT INTO T_L_COST(ID, BILLCODE, COSTTYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, ACTUALAMT, CARDCOST, "
+        "CASHCOST, JF, CREATEDATE, CREATEUSER) VALUES(?1, ?1, 'SPXF', 'M00042', 'S05', 15, 15, 1, 14, 1, "
+        "datetime('now'), '-1')",
+        "SELECT SERVICE FROM T_L_GOODS WHERE ID=?1",
+        "INSERT INTO T_L_COSTD(ID, MID, T_L_GOODS_ID, SCRPRICE, DISCRATE, QTY, PRICE, AMT) VALUES(?1, ?2, ?3, 1, "
+        "1, 1, 1, 1)",
+        "SELECT QTY FROM T_L_STOCK WHERE T_L_SHOP_ID='S05' AND T_L_GOODS_ID=?1",
+        "UPDATE T_L_STOCK SET QTY=QTY-1 WHERE T_L_SHOP_ID='S05' AND T_L_GOODS_ID=?1 AND QTY=QTY",
+        "INSERT INTO T_D_COSTCASH(ID, BILLID, CALLTYPE, PAYTYPE, AMT, T_L_SHOP_ID, CREATEDATE, CREATEUSER) "
+        "VALUES(?1, ?2, 'SPXF', 'CASH', 1, 'S05', datetime('now'), '-1')",
+        "SELECT AMT FROM T_L_CLIENT WHERE ID='M00042'",
+        "UPDATE T_L_CLIENT SET AMT=AMT-1 WHERE ID='M00042' AND AMT=AMT",
+        "SELECT JF FROM T_L_CLIENT WHERE ID='M00042'",
+        "UPDATE T_L_CLIENT SET JF=JF+1 WHERE ID='M00042' AND JF=JF",
+        "INSERT INTO T_L_JF(ID, T_L_CLIENT_ID, T_L_SHOP_ID, SOURCEID, JFTYPE, JF, CREATEDATE, CREATEUSER) "
+        "VALUES(?1, 'M00042', 'S05', ?2, 'JF', 1, datetime('now'), '-1')",
+        "UPDATE T_L_CLIENT SET LASTCOST=datetime('now'), COSTTIMES=ifnull(COSTTIMES,0)+1, COSTAMT=ifnull(COSTAMT,0)+15 "
+        "WHERE ID='M00042'",
+        "UPDATE T_L_COST SET AFTERAMT=(SELECT AMT FROM T_L_CLIENT WHERE ID='M00042'), AFTERJF=(SELECT JF FROM "
+        "T_L_CLIENT WHERE ID='M00042') WHERE ID=?1"};
+
+    void Run(Statement which, const std::vector<std::string> &values)
+    {
+        sqlite3_stmt *statement = statements_[size_t(which)];
+        sqlite3_reset(statement);
+        for (size_t i = 0; i < values.size(); ++i)
+            sqlite3_bind_text(statement, int(i) + 1, values[i].c_str(), -1, SQLITE_TRANSIENT);
+        StepAllRows(statement);
+    }
+
+    sqlite3 *db_;
+    std::vector<sqlite3_stmt *> statements_;
+};
+
+void BM_GoodsSaveRaw(benchmark::State &state)
+{
+    RawGoodsSave raw(bench().raw);
+    int n = 0;
+    for (auto _ : state)
+        raw.Save(++n);
+}
+
 }   // namespace
 
+BENCHMARK(BM_GoodsSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GoodsSaveRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GoodsSaveServer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickerQuery)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickerQueryRaw)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PriceLookup)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 // and the server answers from its store instead of running it again.
 #include "ServerFixture.h"
 
+#include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/FormDriver.h"
@@ -160,4 +161,18 @@ TEST_F(LostAnswerTest, ATopUpWhoseAnswerWasLostIsSavedOnce)
     EXPECT_EQ(Count("select AMT from T_L_CLIENT where ID='c1'"), 650);
     EXPECT_EQ(Count("select count(*) from T_L_CHARGE"), 1);
     EXPECT_EQ(Count("select count(*) from T_D_COSTCASH where BILLID='b1'"), 1);
+}
+
+// A goods sale saved by the server whose answer never came back: one bill,
+// one line, the card and the stock moved once.
+TEST_F(LostAnswerTest, AGoodsSaleWhoseAnswerWasLostIsSavedOnce)
+{
+    MainConn->Direct().execute("insert into T_L_CLIENT(ID, CODE, NAME, AMT) values('c1', '001', 'Ann', 50) "
+                               "insert into T_L_GOODS(ID, CODE, NAME) values('g1', 'G1', 'Tea')");
+    RunWithItsAnswerLost("exec PRO_SAVECOSTGOODSAMT 'b1','c1','-1','-1','',' insert into T_L_COSTD(ID, MID, "
+                         "T_L_GOODS_ID, SCRPRICE, DISCRATE, QTY, PRICE, AMT) values(''l1'',''b1'',''g1'',10,1,2,10,"
+                         "20)',20,'',20,20,0,0,0,0,'',0,'',0");
+    EXPECT_EQ(Count("select count(*) from T_L_COSTD"), 1);
+    EXPECT_EQ(Scalar("select AMT from T_L_CLIENT where ID='c1'"), "30");
+    EXPECT_EQ(Scalar("select QTY from T_L_STOCK where T_L_GOODS_ID='g1'"), "-2");
 }

@@ -144,23 +144,13 @@ protected:
     // Balance, points and visits of c1, then bills, tender and ledger rows.
     QString CostState()
     {
-        QString text;
-        const auto add = [&](const char *sql) {
-            for (const QVariantList &row : Db().query(QString::fromUtf8(sql)).rows) {
-                QStringList values;
-                for (const QVariant &value : row)
-                    values << value.toString();
-                text += values.join(QLatin1Char(' ')) + QStringLiteral(" | ");
-            }
-        };
-        add("select AMT, JF, COSTTIMES, COSTAMT from T_L_CLIENT where ID='c1'");
-        add("select ID, T_L_CLIENT_ID, AMT, ACTUALAMT, CARDCOST, CASHCOST, JFCOST, JF, COSTJF, REMARK, AFTERAMT, "
-            "AFTERJF, T_L_YEWUYUAN_ID, TRADENO "
-            "from T_L_COST order by "
-            "ID");
-        add("select PAYTYPE, AMT from T_D_COSTCASH where CALLTYPE='KSXF' order by BILLID, PAYTYPE");
-        add("select ID, JF from T_L_JF order by ID");
-        return text;
+        return RowsText({QStringLiteral("select AMT, JF, COSTTIMES, COSTAMT from T_L_CLIENT where ID='c1'"),
+                         QStringLiteral("select ID, T_L_CLIENT_ID, AMT, ACTUALAMT, CARDCOST, CASHCOST, JFCOST, JF, "
+                                        "COSTJF, REMARK, AFTERAMT, AFTERJF, T_L_YEWUYUAN_ID, TRADENO from T_L_COST "
+                                        "order by ID"),
+                         QStringLiteral("select PAYTYPE, AMT from T_D_COSTCASH where CALLTYPE='KSXF' order by "
+                                        "BILLID, PAYTYPE"),
+                         QStringLiteral("select ID, JF from T_L_JF order by ID")});
     }
 };
 

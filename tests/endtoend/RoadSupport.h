@@ -95,6 +95,20 @@ struct LoggedInProgram {
     QPointer<TfrmF_Main> window;
 };
 
+// Picks the main window's item with the text; the windows it opens are
+// answered by the steps, one each. The texts of the message boxes among them.
+inline QStringList PickItem(TfrmF_Main *window, const QString &text, QList<std::function<void(QWidget *)>> steps)
+{
+    ModalChain chain(std::move(steps));
+    for (QAction *item : window->findChildren<QAction *>())
+        if (item->text() == text) {
+            item->trigger();
+            break;
+        }
+    EXPECT_TRUE(chain.Done()) << text.toStdString();
+    return chain.Texts();
+}
+
 // Picks the main window's menu item with the text, as the operator does, and
 // gives the form of the class it shows in the current tab; null when there is none.
 template <typename Form>

@@ -29,6 +29,7 @@ namespace {
 
 const char *const kSaleView = R"(
 create table T_X_SALE (ID nvarchar(50) primary key, CLIENTNAME nvarchar(50), MOBILE nvarchar(50), AMT money);
+drop view VIW_PRINT_GOODSCOST;
 create view VIW_PRINT_GOODSCOST as select ID, CLIENTNAME, MOBILE, AMT from T_X_SALE;
 insert into T_X_SALE values('S1', '张三', '13800138000', 25);
 )";
@@ -44,6 +45,7 @@ void PrepareProgramFolder(const TempProgramFolder &home, const QString &gateway)
     for (const char *sql : {"update T_F_ACCOPT set VALUE='shop' where NAME='SmsUserName'",
                             "update T_F_ACCOPT set VALUE='pw-4711' where NAME='SmsPassWord'",
                             "update T_F_ACCOPT set VALUE='1' where NAME='SMSCOST'",
+                            "delete from T_L_SMSTEMPLATE where MOD='VIW_PRINT_GOODSCOST'",
                             "insert into T_L_SMSTEMPLATE(MOD, CONTENT) values('VIW_PRINT_GOODSCOST', N'[CLIENTNAME]消费[AMT]元')"})
         db->execute(QString::fromUtf8(sql));
 }

@@ -2,6 +2,7 @@
 
 #include "core/data/ServerProtocol.h"
 #include "core/data/SqlLogText.h"
+#include "database/GoodsCostRoutines.h"
 #include "tests/platform/dataset/Members.h"
 #include "platform/dataset/Packet.h"
 #include "platform/dataset/PacketCompression.h"
@@ -203,10 +204,25 @@ FuzzTarget PayAnswerTarget()
              "&e;", "10000", "SUCCESS", "ResponseData", "_response"}};
 }
 
+// The goods consumption's detail batch as the saving procedure reads it.
+FuzzTarget CostLinesTarget()
+{
+    return {QStringLiteral("costlines"), AsIs,
+            [](const QByteArray &input) {
+                QList<CostLine> lines;
+                if (ParseCostLines(QString::fromUtf8(input), lines))
+                    for (const CostLine &line : lines)
+                        CostLineAmount(line.price, line.qty);
+            },
+            {" insert into T_L_COSTD(", "ID, MID, T_L_GOODS_ID, SCRPRICE, DISCRATE, QTY, PRICE, AMT", ") values(",
+             "'", "''", ",", ")", "-", ".", "999999999999.9999", " T_L_YEWUYUAN_ID", ";", "--", "/*"}};
+}
+
 }  // namespace
 
 QList<FuzzTarget> FuzzTargets(const QString &scratchFolder)
 {
-    return {TsqlTarget(scratchFolder), PacketTarget(), TemplateTarget(), FilterTarget(), RequestTarget(),
-            WorkbookTarget(scratchFolder), PayAnswerTarget()};
+    return {TsqlTarget(scratchFolder), PacketTarget(),   TemplateTarget(),
+            FilterTarget(),            RequestTarget(),  WorkbookTarget(scratchFolder),
+            PayAnswerTarget(),         CostLinesTarget()};
 }

@@ -53,6 +53,19 @@ QStringList ShopDatabaseTest::Column(const QString &sql)
     return values;
 }
 
+QString ShopDatabaseTest::RowsText(const QStringList &queries)
+{
+    QString text;
+    for (const QString &sql : queries)
+        for (const QVariantList &row : MainConn->Direct().query(sql).rows) {
+            QStringList values;
+            for (const QVariant &value : row)
+                values << value.toString();
+            text += values.join(QLatin1Char(' ')) + QStringLiteral(" | ");
+        }
+    return text;
+}
+
 QString ShopDatabaseTest::Scalar(const QString &sql)
 {
     const ResultSet result = MainConn->Direct().query(sql);

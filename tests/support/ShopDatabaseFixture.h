@@ -16,6 +16,9 @@ protected:
     int Count(const QString &sql) { return Scalar(sql).toInt(); }
     // The first column of every row.
     QStringList Column(const QString &sql);
+    // Every row of the queries in turn, its values joined by blanks and
+    // followed by " | ".
+    QString RowsText(const QStringList &queries);
 
     TempProgramFolder home;
 };

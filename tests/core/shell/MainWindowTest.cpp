@@ -362,8 +362,8 @@ TEST_F(MainWindowTest, HiddenShortcutsAndTheBackupItemsOutsideStandalone)
     QTest::keyClick(Pages(), Qt::Key_F10);
     EXPECT_EQ(AccOpt.GetString(QStringLiteral("ProbeRefresh")), QStringLiteral("7"));
 
-    // Without T_L_HANGUP the suspended-sales button stays hidden.
-    EXPECT_FALSE(Find<QAction>(window, QStringLiteral("btnHangUpList"))->isVisible());
+    // The shipped T_L_HANGUP shows the suspended-sales button.
+    EXPECT_TRUE(Find<QAction>(window, QStringLiteral("btnHangUpList"))->isVisible());
 
     AppInfo.Insert(QStringLiteral("bSingle"), 0);
     window->HideMenu();

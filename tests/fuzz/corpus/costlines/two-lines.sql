@@ -1,0 +1,1 @@
+ insert into T_L_COSTD(ID, MID, T_L_GOODS_ID, SCRPRICE, DISCRATE, QTY, PRICE, AMT, T_L_YEWUYUAN_ID,T_L_YEWUYUAN_NAME) values('l1','b1','g1',9.99,0.85,1,8.4915,8.49,'e1','O''Hara') insert into T_L_COSTD(ID, MID, T_L_GOODS_ID, SCRPRICE, DISCRATE, QTY, PRICE, AMT) values('l2','b1','g2',10,1,-1.5,10,-15)
