@@ -1,6 +1,7 @@
 #include "database/CheckoutRoutines.h"
 #include "database/CardOperationRoutines.h"
 #include "database/ConsumptionRoutines.h"
+#include "database/CountRoutines.h"
 #include "database/MainWindowRoutines.h"
 #include "database/MaintenanceRoutines.h"
 #include "database/MemberRoutines.h"
@@ -46,4 +47,5 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
     RegisterConsumptionRoutines(routines);
     RegisterOpeningBalanceRoutines(routines);
     RegisterCardOperationRoutines(routines);
+    RegisterCountRoutines(routines);
 }

@@ -50,3 +50,15 @@ QString ShopDatabaseTest::Scalar(const QString &sql)
     const ResultSet result = MainConn->Direct().query(sql);
     return result.rows.isEmpty() ? QString() : result.rows.first().value(0).toString();
 }
+
+QString ShopDatabaseTest::Rows(const QString &sql)
+{
+    QString text;
+    for (const QVariantList &row : MainConn->Direct().query(sql).rows) {
+        QStringList values;
+        for (const QVariant &value : row)
+            values << value.toString();
+        text += values.join(QLatin1Char(' ')) + QStringLiteral(" | ");
+    }
+    return text;
+}

@@ -14,6 +14,8 @@ protected:
     // Runs a batch on MainConn and gives the first column of the first row.
     QString Scalar(const QString &sql);
     int Count(const QString &sql) { return Scalar(sql).toInt(); }
+    // Every row of the result, values joined by blanks, each row ended by " | ".
+    QString Rows(const QString &sql);
 
     TempProgramFolder home;
 };
