@@ -65,11 +65,14 @@ qint64 ChangeMemberPoints(RoutineCall &call, const PointsChange &change);
 // The parts of a money operation the count procedures repeat.
 
 // One tender of a checkout and its T_D_COSTCASH row.
+namespace MoneyRows {
 struct Tender {
     const char *kind;
     Currency amount;
     QString remark;
 };
+}
+using MoneyRows::Tender;
 
 // An exact money argument; a blank one is 0, any other text not a number is refused.
 Currency MoneyArgument(RoutineCall &call, const char *name);
