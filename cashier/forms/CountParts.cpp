@@ -1,0 +1,103 @@
+#include "cashier/forms/CountParts.h"
+
+#include "cashier/CountOperations.h"
+#include "cashier/forms/CountMemberFrame.h"
+#include "core/shell/Forms.h"
+
+#include "core/data/DBPkg.h"
+#include "core/data/Globals.h"
+#include "core/data/Utils.h"
+#include "core/data/WebUtils.h"
+#include "platform/base/LogFile.h"
+#include "platform/ui/MessageBoxes.h"
+#include "report/NotifySms.h"
+#include "report/ReceiptPrint.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QSpinBox>
+
+namespace {
+
+// The date box's lowest date stands for "no date" and shows nothing.
+const QDate kNoDate(1900, 1, 1);
+
+}  // namespace
+
+QDate EndDateBoxes::EndDate() const
+{
+    return date->date() == kNoDate ? QDate() : date->date();
+}
+
+EndDateBoxes MakeEndDateBoxes(QWidget *parent, const QDate &today)
+{
+    EndDateBoxes boxes{new QComboBox(parent), new QSpinBox(parent), new QDateEdit(parent)};
+    boxes.unit->setObjectName(QStringLiteral("cbxENDTYPE"));
+    boxes.unit->addItems(EndDateUnits());
+    boxes.number->setObjectName(QStringLiteral("edtDATEQTY"));
+    boxes.number->setRange(0, 9999);
+    boxes.date->setObjectName(QStringLiteral("edtCHAREENDDATE"));
+    boxes.date->setCalendarPopup(true);
+    boxes.date->setDisplayFormat(QStringLiteral("yyyy/M/d"));
+    boxes.date->setMinimumDate(kNoDate);
+    boxes.date->setSpecialValueText(QStringLiteral(" "));
+    boxes.date->setDate(kNoDate);
+    const auto change = [boxes, today] {
+        const QDate end = CountEndDate(boxes.unit->currentText(), boxes.number->value(), today);
+        boxes.date->setDate(end.isValid() ? end : kNoDate);
+    };
+    QObject::connect(boxes.unit, &QComboBox::currentIndexChanged, parent, change);
+    QObject::connect(boxes.number, &QSpinBox::valueChanged, parent, change);
+    return boxes;
+}
+
+bool RunCountCheckout(const CountMemberFrame &member, const QString &caption, Currency due)
+{
+    Param.Insert(QStringLiteral("JF"), qint64(member.Value(QStringLiteral("JF")).toDouble()));
+    Param.Insert(QStringLiteral("AMT"), member.Value(QStringLiteral("AMT")));
+    // Passwords stay in the database; the checkout asks it.
+    Param.Insert(QStringLiteral("ClientPassword"), QString());
+    Param.Insert(QStringLiteral("CallType"), QStringLiteral("JCCZ"));
+    Param.Insert(QStringLiteral("CostAmt"), due.ToDouble());
+    Param.Insert(QStringLiteral("Title"), QStringLiteral("【业务：") + caption + QStringLiteral(" | 会员：")
+                                              + member.Value(QStringLiteral("NAME")) + QStringLiteral("】"));
+    Param.Insert(QStringLiteral("ClientID"), member.MemberId());
+    Param.Insert(QStringLiteral("ClientCode"), member.Value(QStringLiteral("CODE")));
+    Param.Insert(QStringLiteral("ClientName"), member.Value(QStringLiteral("NAME")));
+    ShowFormModal(QStringLiteral("TfrmF_CostCash_Sale"));
+    return Param.GetInteger(QStringLiteral("ModalResult")) == 1;
+}
+
+void PendingCountSave::Start(const QString &id, const QString &sql)
+{
+    id_ = id;
+    sql_ = sql;
+}
+
+bool PendingCountSave::Send(QString &errorText)
+{
+    if (!WorkDB->doSQL(sql_, errorText))
+        return false;
+    sql_.clear();
+    return true;
+}
+
+bool PendingCountSave::MayClose(const QString &caption) const
+{
+    if (!Pending())
+        return true;
+    if (!AskOkCancel(QStringLiteral("已收款的业务尚未保存，确定要关闭吗？")))
+        return false;
+    LogError(QStringLiteral("[") + caption + QStringLiteral("]已收款未保存即关闭，单号：") + id_);
+    return true;
+}
+
+void SendCountReceipt(const QString &id, const CountReceipt &receipt, TQuorvelReportStyle &report, DBPkg &master,
+                      DBPkg &detail)
+{
+    PrintAfterSave(id, receipt.view, report, master, detail);
+    SendNotifySms(id, receipt.view);
+    PushWeChatMessage(receipt.weChatType, QStringLiteral("select * from [") + receipt.view
+                                              + QStringLiteral("] where ISNULL(OPENID,'')<>'' and ID=")
+                                              + QuotedStr(id));
+}

@@ -1,0 +1,59 @@
+#pragma once
+#include "platform/dataset/Currency.h"
+
+#include <QDate>
+#include <QString>
+
+class CountMemberFrame;
+class DBPkg;
+class QComboBox;
+class QDateEdit;
+class QSpinBox;
+class QWidget;
+class TQuorvelReportStyle;
+
+// What the count forms share besides the member box.
+
+// The end-date choice: the unit ("永久" first and chosen), the number and
+// the date box, which any change of unit or number sets from today; the
+// date box stays editable. An empty date box is no end date.
+struct EndDateBoxes {
+    QComboBox *unit = nullptr;
+    QSpinBox *number = nullptr;
+    QDateEdit *date = nullptr;
+    QDate EndDate() const;
+};
+EndDateBoxes MakeEndDateBoxes(QWidget *parent, const QDate &today);
+
+// The checkout dialog for a count top-up ("JCCZ") of the member: true when
+// it was accepted; its result is then in Param.
+bool RunCountCheckout(const CountMemberFrame &member, const QString &caption, Currency due);
+
+// The save of a count form after its checks (and, for a top-up, an accepted
+// checkout): the record ID and the call text are kept until the call
+// succeeds, so OK after a failure sends the same call again instead of
+// taking a second payment; the procedure saves a repeated ID once.
+class PendingCountSave {
+public:
+    bool Pending() const { return !sql_.isEmpty(); }
+    QString Id() const { return id_; }
+    void Start(const QString &id, const QString &sql);
+    // Sends the kept call; on success nothing is pending any more.
+    bool Send(QString &errorText);
+    // Whether a form holding a paid, unsaved call may close: the operator
+    // is asked, and a close is written to the error log.
+    bool MayClose(const QString &caption) const;
+
+private:
+    QString id_;
+    QString sql_;
+};
+
+// A count form's receipt and the member's notices once a call has been
+// saved.
+struct CountReceipt {
+    QString view;          // VIW_PRINT_...
+    QString weChatType;    // PushWeChatMessage's type
+};
+void SendCountReceipt(const QString &id, const CountReceipt &receipt, TQuorvelReportStyle &report, DBPkg &master,
+                      DBPkg &detail);

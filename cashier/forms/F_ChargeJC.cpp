@@ -1,0 +1,300 @@
+#include "cashier/forms/F_ChargeJC.h"
+
+#include "cashier/CardCheck.h"
+#include "cashier/CountOperations.h"
+#include "cashier/forms/CountMemberFrame.h"
+#include "core/data/DBPkg.h"
+#include "core/data/Globals.h"
+#include "core/data/RecordIds.h"
+#include "core/data/Utils.h"
+#include "platform/ui/DialogButtons.h"
+#include "platform/ui/FormLook.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/NumericEdit.h"
+#include "report/QuorvelReportStyle.h"
+#include "report/ReceiptPrint.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+TESSVIK_REGISTER_FORM(TfrmF_ChargeJC);
+
+namespace {
+
+const QString kCaption = QStringLiteral("会员计次充值");
+
+QLabel *Caption(QWidget *parent, const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+template <typename Box>
+Box *Named(QWidget *parent, const QString &name)
+{
+    auto *box = new Box(parent);
+    box->setObjectName(name);
+    return box;
+}
+
+// Fills a list from a query: item text "[CODE]NAME" (or NAME), key ID; a
+// failed query leaves it empty.
+void FillList(QComboBox *list, const QString &sql, bool withCode)
+{
+    list->clear();
+    DBPkg rows;
+    rows.SetConn(MainConn);
+    QString error;
+    if (!rows.DBSQL(sql, error))
+        return;
+    DataSet *data = rows.GetDS();
+    for (data->First(); !data->Eof(); data->Next())
+        list->addItem(CountItemText(withCode ? data->FieldByName(QStringLiteral("CODE")).AsString() : QString(),
+                                    data->FieldByName(QStringLiteral("NAME")).AsString()),
+                      data->FieldByName(QStringLiteral("ID")).AsString());
+}
+
+QString Key(const QComboBox *list)
+{
+    return list->currentIndex() < 0 ? QString() : list->currentData().toString();
+}
+
+}  // namespace
+
+TfrmF_ChargeJC::TfrmF_ChargeJC(QWidget *parent)
+    : TfrmBaseFormStyle(QStringLiteral("frmF_ChargeJC"), parent), rptPrint(std::make_unique<TQuorvelReportStyle>())
+{
+    setObjectName(QStringLiteral("frmF_ChargeJC"));
+    setWindowTitle(kCaption);
+    SetupPrintSources(*this, pPrint, pPrintD, PrintMod, *rptPrint);
+    frame = new CountMemberFrame(this, {QStringLiteral("JCCHARGE"), QStringLiteral("ChargeJCClientID"), true, false});
+    MakeControls();
+    ApplyFormLook(this);
+    SetDialogBorder(this);
+}
+
+TfrmF_ChargeJC::~TfrmF_ChargeJC() = default;
+
+void TfrmF_ChargeJC::MakeControls()
+{
+    auto *group = new QGroupBox(QStringLiteral("计次充值信息"), this);
+    group->setObjectName(QStringLiteral("grpCharge"));
+    cbxGoods = Named<QComboBox>(group, QStringLiteral("cbxGoods"));
+    cbxRule = Named<QComboBox>(group, QStringLiteral("cbxRule"));
+    edtChong = Named<QLineEdit>(group, QStringLiteral("edtChong"));
+    edtCi = Named<QLineEdit>(group, QStringLiteral("edtCi"));
+    edtChong->setReadOnly(true);
+    edtCi->setReadOnly(true);
+    edtQTY = Named<WholeNumberEdit>(group, QStringLiteral("edtQTY"));
+    edtQTY->SetValue(1);
+    edtYingFu = Named<MoneyEdit>(group, QStringLiteral("edtYingFu"));
+    // The amount due is never below 0.
+    edtYingFu->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("\\s*[0-9,]{0,20}(\\.[0-9]{0,2})?\\s*")), edtYingFu));
+    edtCiShu = Named<WholeNumberEdit>(group, QStringLiteral("edtCiShu"));
+    const EndDateBoxes end = MakeEndDateBoxes(group, QDate::currentDate());
+    cbxENDTYPE = end.unit;
+    edtDATEQTY = end.number;
+    edtCHAREENDDATE = end.date;
+    edtRemark = Named<QLineEdit>(group, QStringLiteral("edtRemark"));
+    lblInfo = Named<QLabel>(group, QStringLiteral("lblInfo"));
+    auto *grid = new QGridLayout(group);
+    grid->addWidget(Caption(group, QStringLiteral("商品：")), 0, 0);
+    grid->addWidget(cbxGoods, 0, 1, 1, 5);
+    grid->addWidget(Caption(group, QStringLiteral("充值计次规则：")), 1, 0);
+    grid->addWidget(cbxRule, 1, 1, 1, 5);
+    grid->addWidget(Caption(group, QStringLiteral("冲")), 2, 0);
+    grid->addWidget(edtChong, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("元"), group), 2, 2);
+    grid->addWidget(edtCi, 2, 3);
+    grid->addWidget(new QLabel(QStringLiteral("次"), group), 2, 4);
+    grid->addWidget(Caption(group, QStringLiteral("充值数量：")), 3, 0);
+    grid->addWidget(edtQTY, 3, 1);
+    grid->addWidget(Caption(group, QStringLiteral("应付金额：")), 4, 0);
+    grid->addWidget(edtYingFu, 4, 1);
+    grid->addWidget(Caption(group, QStringLiteral("冲入次数：")), 4, 2);
+    grid->addWidget(edtCiShu, 4, 3, 1, 3);
+    grid->addWidget(Caption(group, QStringLiteral("到期日期：")), 5, 0);
+    grid->addWidget(cbxENDTYPE, 5, 1);
+    grid->addWidget(edtDATEQTY, 5, 2);
+    grid->addWidget(edtCHAREENDDATE, 5, 3, 1, 3);
+    grid->addWidget(Caption(group, QStringLiteral("备    注：")), 6, 0);
+    grid->addWidget(edtRemark, 6, 1, 1, 5);
+    grid->addWidget(lblInfo, 7, 0, 1, 6);
+    btnOK = DialogButton(this, QStringLiteral("btnOK"), QStringLiteral("确定[&O]"));
+    auto *btnCancel = DialogButton(this, QStringLiteral("btnCancel"), QStringLiteral("取消[&C]"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(frame);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+    connect(cbxGoods, &QComboBox::currentIndexChanged, this, &TfrmF_ChargeJC::cbxGoodsChange);
+    connect(cbxRule, &QComboBox::currentIndexChanged, this, &TfrmF_ChargeJC::cbxRuleChange);
+    connect(edtQTY, &QLineEdit::textEdited, this, &TfrmF_ChargeJC::Recompute);
+    connect(edtQTY, &QLineEdit::returnPressed, btnOK, &QPushButton::click);
+    connect(edtRemark, &QLineEdit::returnPressed, btnOK, &QPushButton::click);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmF_ChargeJC::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmF_ChargeJC::reject);
+    connect(frame, &CountMemberFrame::MemberRead, this, [this] {
+        ShowBalance();
+        edtQTY->setFocus();
+    });
+}
+
+void TfrmF_ChargeJC::showEvent(QShowEvent *event)
+{
+    TfrmBaseFormStyle::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    frame->IdentifyFirst();
+    FillGoods();
+}
+
+void TfrmF_ChargeJC::FillGoods()
+{
+    const QSignalBlocker quiet(cbxGoods);
+    FillList(cbxGoods, QStringLiteral("select * from VIW_T_L_GOODS_JC where isnull(ISSTOP,0)=0"), true);
+    cbxGoods->setCurrentIndex(cbxGoods->count() > 0 ? 0 : -1);
+    cbxGoodsChange();
+}
+
+void TfrmF_ChargeJC::cbxGoodsChange()
+{
+    {
+        const QSignalBlocker quiet(cbxRule);
+        const QString goods = Key(cbxGoods);
+        cbxRule->clear();
+        if (!goods.isEmpty())
+            FillList(cbxRule, QStringLiteral("select * from T_L_GOODS_JC_DETAIL where MID=") + QuotedStr(goods), false);
+        cbxRule->setCurrentIndex(cbxRule->count() > 0 ? 0 : -1);
+    }
+    cbxRuleChange();
+    ShowBalance();
+}
+
+void TfrmF_ChargeJC::cbxRuleChange()
+{
+    edtChong->clear();
+    edtCi->clear();
+    const QString rule = Key(cbxRule);
+    DBPkg row;
+    row.SetConn(MainConn);
+    QString error;
+    if (!rule.isEmpty()
+        && row.DBSQL(QStringLiteral("select * from T_L_GOODS_JC_DETAIL where ID=") + QuotedStr(rule), error)
+        && row.IsNotNull()) {
+        edtChong->setText(row.GetDS()->FieldByName(QStringLiteral("AMT")).AsCurrency().ToText());
+        edtCi->setText(row.GetDS()->FieldByName(QStringLiteral("NUMBER")).AsString());
+    }
+    Recompute();
+}
+
+void TfrmF_ChargeJC::Recompute()
+{
+    const TopUpDue due = ComputeTopUpDue(edtQTY->Value(), edtChong->text(), edtCi->text());
+    edtYingFu->SetValue(due.due);
+    edtCiShu->SetValue(due.counts);
+}
+
+void TfrmF_ChargeJC::ShowBalance()
+{
+    lblInfo->clear();
+    const QString goods = Key(cbxGoods);
+    if (goods.isEmpty() || !frame->HasMember())
+        return;
+    DBPkg balance;
+    balance.SetConn(MainConn);
+    QString error;
+    if (!balance.DBSQL(QStringLiteral("select * from VIW_T_L_ALL_LAST_JC where T_L_GOODS_JC_ID=") + QuotedStr(goods)
+                           + QStringLiteral(" and T_L_CLIENT_ID=") + QuotedStr(frame->MemberId()),
+                       error))
+        return;
+    const bool found = balance.IsNotNull();
+    lblInfo->setText(
+        ChargeJcBalanceLine(found ? balance.GetDS()->FieldByName(QStringLiteral("TIMES")).AsInteger() : 0));
+}
+
+void TfrmF_ChargeJC::btnOKClick()
+{
+    if (pending.Pending()) {
+        Save();
+        return;
+    }
+    const CountOkInput input{frame->HasMember(), !Key(cbxGoods).isEmpty(), !Key(cbxRule).isEmpty(), edtQTY->Value(),
+                             edtCiShu->Value()};
+    if (const std::optional<CountRefusal> refusal = ChargeJcRefusal(input)) {
+        ShowWarning(refusal->text);
+        if (auto *box = findChild<QWidget *>(refusal->focus))
+            box->setFocus();
+        return;
+    }
+    QString message;
+    if (!CheckCardId(frame->MemberId(), message)) {
+        ShowWarning(message);
+        return;
+    }
+    if (!RunCheckout())
+        return;
+    Save();
+}
+
+// The accepted checkout's call is kept with its record ID until it is saved.
+bool TfrmF_ChargeJC::RunCheckout()
+{
+    if (!RunCountCheckout(*frame, windowTitle(), edtYingFu->Value()))
+        return false;
+    const QString id = NewRecordId();
+    const ChargeJcCall call{id,
+                            frame->MemberId(),
+                            AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")),
+                            AppInfo.GetString(QStringLiteral("UserID")),
+                            Key(cbxGoods),
+                            Key(cbxRule),
+                            edtYingFu->Value(),
+                            edtQTY->Value(),
+                            edtCiShu->Value(),
+                            edtRemark->text(),
+                            CheckoutValues::FromParam(Param),
+                            frame->Salesman(),
+                            EndDateBoxes{cbxENDTYPE, edtDATEQTY, edtCHAREENDDATE}.EndDate()};
+    pending.Start(id, ChargeJcSql(call, ProbeCountParameters(QStringLiteral("PRO_SAVECHARGEJC"))));
+    findChild<QWidget *>(QStringLiteral("grpCharge"))->setEnabled(false);
+    frame->setEnabled(false);
+    return true;
+}
+
+void TfrmF_ChargeJC::Save()
+{
+    QString error;
+    if (!pending.Send(error)) {
+        ShowError(QStringLiteral("计次充值失败，请联系管理员！"));
+        return;
+    }
+    ShowInfo(QStringLiteral("恭喜，计次充值成功！"));
+    btnOK->setEnabled(false);
+    SendCountReceipt(pending.Id(), {PrintMod, QStringLiteral("JCCZ")}, *rptPrint, *pPrint, *pPrintD);
+    SetModalResult(mrOk);
+}
+
+void TfrmF_ChargeJC::done(int result)
+{
+    if (result != mrOk && !pending.MayClose(windowTitle()))
+        return;
+    frame->ReleaseHandOff();
+    TfrmBaseFormStyle::done(result);
+}
