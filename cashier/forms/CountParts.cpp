@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QSpinBox>
 
 namespace {
@@ -23,6 +24,33 @@ namespace {
 const QDate kNoDate(1900, 1, 1);
 
 }  // namespace
+
+QLabel *Caption(QWidget *parent, const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+void FillCountList(QComboBox *list, const QString &sql, bool withCode)
+{
+    list->clear();
+    DBPkg rows;
+    rows.SetConn(MainConn);
+    QString error;
+    if (!rows.DBSQL(sql, error))
+        return;
+    DataSet *data = rows.GetDS();
+    for (data->First(); !data->Eof(); data->Next())
+        list->addItem(CountItemText(withCode ? data->FieldByName(QStringLiteral("CODE")).AsString() : QString(),
+                                    data->FieldByName(QStringLiteral("NAME")).AsString()),
+                      data->FieldByName(QStringLiteral("ID")).AsString());
+}
+
+QString ChosenKey(const QComboBox *list)
+{
+    return list->currentIndex() < 0 ? QString() : list->currentData().toString();
+}
 
 QDate EndDateBoxes::EndDate() const
 {

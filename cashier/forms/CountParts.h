@@ -8,11 +8,27 @@ class CountMemberFrame;
 class DBPkg;
 class QComboBox;
 class QDateEdit;
+class QLabel;
 class QSpinBox;
 class QWidget;
 class TQuorvelReportStyle;
 
 // What the count forms share besides the member box.
+
+template <typename Box>
+Box *Named(QWidget *parent, const QString &name)
+{
+    auto *box = new Box(parent);
+    box->setObjectName(name);
+    return box;
+}
+// A right-aligned caption in front of a box.
+QLabel *Caption(QWidget *parent, const QString &text);
+// Fills a list from a query: item text "[CODE]NAME" (NAME alone without a
+// code, or without withCode), key ID; a failed query leaves it empty.
+void FillCountList(QComboBox *list, const QString &sql, bool withCode);
+// The key of the chosen item; empty without one.
+QString ChosenKey(const QComboBox *list);
 
 // The end-date choice: the unit ("永久" first and chosen), the number and
 // the date box, which any change of unit or number sets from today; the

@@ -33,43 +33,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("会员计次充值");
 
-QLabel *Caption(QWidget *parent, const QString &text)
-{
-    auto *label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
-template <typename Box>
-Box *Named(QWidget *parent, const QString &name)
-{
-    auto *box = new Box(parent);
-    box->setObjectName(name);
-    return box;
-}
-
-// Fills a list from a query: item text "[CODE]NAME" (or NAME), key ID; a
-// failed query leaves it empty.
-void FillList(QComboBox *list, const QString &sql, bool withCode)
-{
-    list->clear();
-    DBPkg rows;
-    rows.SetConn(MainConn);
-    QString error;
-    if (!rows.DBSQL(sql, error))
-        return;
-    DataSet *data = rows.GetDS();
-    for (data->First(); !data->Eof(); data->Next())
-        list->addItem(CountItemText(withCode ? data->FieldByName(QStringLiteral("CODE")).AsString() : QString(),
-                                    data->FieldByName(QStringLiteral("NAME")).AsString()),
-                      data->FieldByName(QStringLiteral("ID")).AsString());
-}
-
-QString Key(const QComboBox *list)
-{
-    return list->currentIndex() < 0 ? QString() : list->currentData().toString();
-}
-
 }  // namespace
 
 TfrmF_ChargeJC::TfrmF_ChargeJC(QWidget *parent)
@@ -168,7 +131,7 @@ void TfrmF_ChargeJC::showEvent(QShowEvent *event)
 void TfrmF_ChargeJC::FillGoods()
 {
     const QSignalBlocker quiet(cbxGoods);
-    FillList(cbxGoods, QStringLiteral("select * from VIW_T_L_GOODS_JC where isnull(ISSTOP,0)=0"), true);
+    FillCountList(cbxGoods, QStringLiteral("select * from VIW_T_L_GOODS_JC where isnull(ISSTOP,0)=0"), true);
     cbxGoods->setCurrentIndex(cbxGoods->count() > 0 ? 0 : -1);
     cbxGoodsChange();
 }
@@ -177,10 +140,10 @@ void TfrmF_ChargeJC::cbxGoodsChange()
 {
     {
         const QSignalBlocker quiet(cbxRule);
-        const QString goods = Key(cbxGoods);
+        const QString goods = ChosenKey(cbxGoods);
         cbxRule->clear();
         if (!goods.isEmpty())
-            FillList(cbxRule, QStringLiteral("select * from T_L_GOODS_JC_DETAIL where MID=") + QuotedStr(goods), false);
+            FillCountList(cbxRule, QStringLiteral("select * from T_L_GOODS_JC_DETAIL where MID=") + QuotedStr(goods), false);
         cbxRule->setCurrentIndex(cbxRule->count() > 0 ? 0 : -1);
     }
     cbxRuleChange();
@@ -191,7 +154,7 @@ void TfrmF_ChargeJC::cbxRuleChange()
 {
     edtChong->clear();
     edtCi->clear();
-    const QString rule = Key(cbxRule);
+    const QString rule = ChosenKey(cbxRule);
     DBPkg row;
     row.SetConn(MainConn);
     QString error;
@@ -214,7 +177,7 @@ void TfrmF_ChargeJC::Recompute()
 void TfrmF_ChargeJC::ShowBalance()
 {
     lblInfo->clear();
-    const QString goods = Key(cbxGoods);
+    const QString goods = ChosenKey(cbxGoods);
     if (goods.isEmpty() || !frame->HasMember())
         return;
     DBPkg balance;
@@ -235,7 +198,7 @@ void TfrmF_ChargeJC::btnOKClick()
         Save();
         return;
     }
-    const CountOkInput input{frame->HasMember(), !Key(cbxGoods).isEmpty(), !Key(cbxRule).isEmpty(), edtQTY->Value(),
+    const CountOkInput input{frame->HasMember(), !ChosenKey(cbxGoods).isEmpty(), !ChosenKey(cbxRule).isEmpty(), edtQTY->Value(),
                              edtCiShu->Value()};
     if (const std::optional<CountRefusal> refusal = ChargeJcRefusal(input)) {
         ShowWarning(refusal->text);
@@ -263,8 +226,8 @@ bool TfrmF_ChargeJC::RunCheckout()
                             frame->MemberId(),
                             AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")),
                             AppInfo.GetString(QStringLiteral("UserID")),
-                            Key(cbxGoods),
-                            Key(cbxRule),
+                            ChosenKey(cbxGoods),
+                            ChosenKey(cbxRule),
                             edtYingFu->Value(),
                             edtQTY->Value(),
                             edtCiShu->Value(),

@@ -3,12 +3,16 @@
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
+#include "database/ShopDatabase.h"
+#include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
 #include "support/Shots.h"
 
 #include <QComboBox>
+#include "platform/dataset/DataSet.h"
+#include "platform/ui/GridView.h"
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -175,6 +179,110 @@ TEST_F(CountFormsTest, AFailedSaveIsRetriedWithoutASecondCheckout)
               1);
     EXPECT_EQ(Rows("select TIMES from T_L_JC_LAST").toStdString(), "10 | ");
     EXPECT_EQ(Count("select count(*) from T_L_CHARGE"), 1);
+}
+
+class CountCostFormTest : public CountFormsTest {
+protected:
+    void SetUp() override
+    {
+        CountFormsTest::SetUp();
+        Run("insert into T_L_JC_LAST(ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES) values('j1', 'c1', 'g1', 5) "
+            "insert into T_L_JC_LAST(ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES, ENDDATE) values('j2', 'c1', 'g2', 3, "
+            "'2001-01-01')");
+    }
+
+    static int Spend(const std::function<void(QWidget *)> &operate)
+    {
+        return Open("TfrmF_CostJC", "CostJCClientID", "c1", operate);
+    }
+};
+
+TEST_F(CountCostFormTest, SpendsAtMostTheUsableCountsAndLogsTheConsumption)
+{
+    EXPECT_EQ(Spend([](QWidget *form) {
+                  EXPECT_EQ(form->windowTitle(), "计次会员消费");
+                  EXPECT_FALSE(Find<QPushButton>(form, "btnYEWUYUAN")->isVisibleTo(form));
+                  EXPECT_EQ(Items(form, "cbxGoods"), (QStringList{"[XC]洗车", "按摩"}));
+                  EXPECT_EQ(Label(form, "lblInfo"), "剩余次数：5，到期日期：永久");
+                  Find<QComboBox>(form, "cbxGoods")->setCurrentIndex(1);
+                  EXPECT_EQ(Label(form, "lblInfo"), "剩余次数：0");
+                  EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "计次商品余额不足，请先充值！");
+                  Find<QComboBox>(form, "cbxGoods")->setCurrentIndex(0);
+                  Type(form, "edtQTY", "6");
+                  EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "计次商品余额不足，请先充值！");
+                  Type(form, "edtQTY", "0");
+                  EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "请输入正确的数量！");
+                  Type(form, "edtQTY", "5");
+                  Shot(form, "count-cost.png");
+                  EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，计次消费成功！");
+              }),
+              1);
+    EXPECT_EQ(Rows("select T_L_GOODS_JC_ID, TIMES from T_L_JC_LAST order by ID").toStdString(), "g1 0 | g2 3 | ");
+    EXPECT_EQ(Count("select count(*) from T_L_LOG where LOGTYPE=3 and DESCRIPTION="
+                    "N'用户进行了[计次会员消费]操作，会员卡号为：[001]'"),
+              1);
+    EXPECT_EQ(Param.GetString("CostJCClientID"), "");
+}
+
+TEST_F(CountCostFormTest, ThePickerChoosesAmongTheMembersGoodsAndF3OpensIt)
+{
+    Spend([](QWidget *form) {
+        Find<QComboBox>(form, "cbxGoods")->setCurrentIndex(1);
+        ModalAnswer picker([](QWidget *dialog) {
+            EXPECT_EQ(dialog->windowTitle(), "选择计次商品");
+            EXPECT_EQ(Find<GridView>(dialog, "grdData")->Data()->RecordCount(), 2);
+            Type(dialog, "edtCODE", "x");
+            Click(dialog, "btnFind");
+            EXPECT_EQ(Find<GridView>(dialog, "grdData")->Data()->RecordCount(), 1);
+            Shot(dialog, "count-picker.png");
+            Click(dialog, "btnOK");
+        });
+        QTest::keyClick(form, Qt::Key_F3);
+        EXPECT_TRUE(picker.answered());
+        EXPECT_EQ(Find<QComboBox>(form, "cbxGoods")->currentText(), "[XC]洗车");
+    });
+}
+
+// The shop's own rule: none, one that refuses, one that answers nothing.
+TEST_F(CountCostFormTest, TheShopsRuleRefusesOrFailsTheConsumption)
+{
+    static std::optional<QString> answer;
+    RoutineCatalog::global().database(QString::fromLatin1(ShopDatabase::kName))
+        .addProcedure("PRO_CHECK_JCCOST",
+                      {{"@T_L_GOODS_JC_ID", "NVARCHAR(50)"}, {"@T_L_CLIENT_ID", "NVARCHAR(50)"}},
+                      [](RoutineCall &call) {
+                          ResultSet result;
+                          result.columns << ResultColumn{"RESULT", "NVARCHAR(100)", ColumnType::Text};
+                          if (answer)
+                              result.rows << QVariantList{*answer};
+                          call.addResultSet(result);
+                      });
+    MainConn->Direct().executeNative("create table T_TEST_CATALOGUE(A INT)");
+    const struct {
+        std::optional<QString> answer;
+        const char *text;
+    } cases[] = {
+        {QStringLiteral("本店今日不可消费"), "本店今日不可消费"},
+        {std::nullopt, "数据读取失败，请联系管理员！"},
+        {QString(), "恭喜，计次消费成功！"},
+    };
+    for (const auto &c : cases) {
+        answer = c.answer;
+        Spend([&c](QWidget *form) { EXPECT_EQ(ClickAndAnswer(form, "btnOK"), c.text); });
+    }
+    EXPECT_EQ(Rows("select TIMES from T_L_JC_LAST where ID='j1'").toStdString(), "4 | ");
+}
+
+TEST_F(CountCostFormTest, TheMembersPasswordIsAskedWhenTheAccountWantsIt)
+{
+    AccOpt.Insert("JCCostPass", 1);
+    Spend([](QWidget *form) {
+        ModalChain chain({[](QWidget *dialog) { Click(dialog, "btnCancel"); }});
+        Click(form, "btnOK");
+        EXPECT_TRUE(WaitFor([&chain] { return chain.Done(); }));
+        EXPECT_TRUE(form->isVisible());
+    });
+    EXPECT_EQ(Rows("select TIMES from T_L_JC_LAST where ID='j1'").toStdString(), "5 | ");
 }
 
 }  // namespace
