@@ -123,3 +123,13 @@ bool PackageHoldsGoods(DataSet &lines, const QString &goodsId)
             return true;
     return false;
 }
+
+void StampMasterId(DataSet &lines, const QString &masterId)
+{
+    const int field = lines.FindField(QStringLiteral("MID"));
+    for (lines.First(); !lines.Eof(); lines.Next()) {
+        lines.Edit();
+        lines.FieldAt(field).SetValue(masterId);
+        lines.Post();
+    }
+}

@@ -33,3 +33,6 @@ QString CountRuleRefusal(DataSet &rules);
 QString PackageLineRefusal(DataSet &lines);
 // Whether the package's lines already hold the goods (letter case ignored).
 bool PackageHoldsGoods(DataSet &lines, const QString &goodsId);
+
+// Every line's MID := the master's ID.
+void StampMasterId(DataSet &lines, const QString &masterId);

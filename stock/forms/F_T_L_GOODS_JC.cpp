@@ -220,11 +220,7 @@ bool TfrmF_T_L_GOODS_JC::CheckSaveSelf()
 
 void TfrmF_T_L_GOODS_JC::SetValueSelf()
 {
-    DataSet *rules = pData1->GetDS();
-    const QString master = RecordId(pData);
-    for (rules->First(); !rules->Eof(); rules->Next())
-        SetFieldValue(rules, QStringLiteral("MID"), master);
-    rules->CheckBrowseMode();
+    StampMasterId(*pData1->GetDS(), RecordId(pData));
 }
 
 // A shop grid that could not be read sends no batch, so the stored shop rows stay.

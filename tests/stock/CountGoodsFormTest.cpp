@@ -2,6 +2,7 @@
 // rules and shop rows saved in one transaction, its pages and privileges.
 #include "core/data/DBPkg.h"
 #include "core/shell/Forms.h"
+#include "platform/ui/FindEditors.h"
 #include "platform/ui/GridView.h"
 #include "screens/ScreensDatabaseTest.h"
 #include "screens/forms/BaseEdit.h"
@@ -9,6 +10,7 @@
 #include "support/Shots.h"
 
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -184,4 +186,94 @@ TEST_F(CountGoodsFormTest, ThePrivilegesHideTheShopPageOrLockItsSettings)
             EXPECT_EQ(Find<QWidget>(form, "grpShop")->isEnabled(), c.mayChange) << c.id.toStdString();
         });
     }
+}
+
+namespace {
+
+class CountPackageFormTest : public CountGoodsFormTest {
+protected:
+    void SetUp() override
+    {
+        CountGoodsFormTest::SetUp();
+        Run("insert into T_L_GOODS_JC(ID, CODE, NAME) values('g1', 'XC', N'洗车'), ('g2', 'AM', N'按摩')");
+    }
+
+    static int EditPackage(const QString &id, const std::function<void(QWidget *)> &operate)
+    {
+        Param.Insert("ModName", "T_L_GOODS_JC_TC");
+        Param.Insert("SelID", id);
+        ModalAnswer answer([operate](QWidget *w) {
+            operate(w);
+            if (w->isVisible())
+                Click(w, "btnCancel");
+        });
+        ShowFormModal("TfrmF_T_L_GOODS_JC_TC");
+        EXPECT_TRUE(answer.answered());
+        return Param.GetInteger("ModalResult");
+    }
+
+    static QString AddLine(QWidget *form, const QString &goods, int times)
+    {
+        Find<ButtonEdit>(form, "edtT_L_GOODS_JC")->SetPicked(goods, goods);
+        Find<QSpinBox>(form, "edtTIMES")->setValue(times);
+        return ClickAndAnswer(form, "btnAdd");
+    }
+
+    QString StoredPackages()
+    {
+        return Rows("select CODE, NAME, PRICE from T_L_GOODS_JC_TC order by CODE")
+               + Rows("select T_L_GOODS_JC_ID, TIMES from T_L_GOODS_JC_TC_DETAIL order by T_L_GOODS_JC_ID");
+    }
+};
+
+}  // namespace
+
+TEST_F(CountPackageFormTest, APackageHoldsEachGoodsOnceAndIsSavedWithItsLines)
+{
+    EXPECT_EQ(EditPackage("", [](QWidget *form) {
+                  EXPECT_EQ(form->windowTitle(), "计次套餐--新增");
+                  Type(form, "edtCODE", "P1");
+                  Type(form, "edtNAME", "套餐");
+                  Type(form, "edtPRICE", "150");
+                  EXPECT_EQ(ClickAndAnswer(form, "btnAdd"), "请选择商品！");
+                  EXPECT_EQ(AddLine(form, "g1", 5), "");
+                  EXPECT_EQ(Find<QSpinBox>(form, "edtTIMES")->value(), 1);
+                  EXPECT_EQ(Find<ButtonEdit>(form, "edtT_L_GOODS_JC")->PickedId(), "");
+                  EXPECT_EQ(AddLine(form, "G1", 2), "商品已存在！");
+                  EXPECT_EQ(Find<ButtonEdit>(form, "edtT_L_GOODS_JC")->PickedId(), "G1");
+                  EXPECT_EQ(Find<QSpinBox>(form, "edtTIMES")->value(), 2);
+                  EXPECT_EQ(AddLine(form, "g2", 3), "");
+                  Shot(form, "count-package.png");
+                  EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，数据保存成功");
+              }),
+              1);
+    EXPECT_EQ(StoredPackages().toStdString(), "P1 套餐 150 | g1 5 | g2 3 | ");
+    EXPECT_EQ(Count("select count(*) from T_L_GOODS_JC_TC_DETAIL D join T_L_GOODS_JC_TC P on P.ID=D.MID"), 2);
+    // An empty package may be saved.
+    EditPackage("", [](QWidget *form) {
+        Type(form, "edtNAME", "空");
+        EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，数据保存成功");
+    });
+    EXPECT_EQ(Count("select count(*) from T_L_GOODS_JC_TC"), 2);
+}
+
+TEST_F(CountPackageFormTest, RefusesCountsOfZeroAndAFailingLineLeavesThePackageUnsaved)
+{
+    EditPackage("", [](QWidget *form) {
+        Type(form, "edtNAME", "套餐");
+        AddLine(form, "g1", 5);
+        DataSet *lines = Find<GridView>(form, "grdDetail")->Data();
+        lines->Edit();
+        lines->FieldByName("TIMES").SetValue(0);
+        lines->Post();
+        EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "冲入次数不能为0！");
+    });
+    MainConn->Direct().executeNative("create trigger REFUSE_TC_LINE before insert on T_L_GOODS_JC_TC_DETAIL "
+                                     "begin select raise(abort, 'lines refused'); end");
+    EditPackage("", [](QWidget *form) {
+        Type(form, "edtNAME", "套餐");
+        AddLine(form, "g1", 5);
+        EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "数据保存失败，请联系管理员");
+    });
+    EXPECT_EQ(StoredPackages().toStdString(), "");
 }
