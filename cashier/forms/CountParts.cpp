@@ -11,7 +11,18 @@
 #include "platform/base/LogFile.h"
 #include "platform/ui/MessageBoxes.h"
 #include "report/NotifySms.h"
+#include "report/QuorvelReportStyle.h"
 #include "report/ReceiptPrint.h"
+#include "cashier/CardCheck.h"
+#include "core/data/RecordIds.h"
+#include "platform/ui/BaseForm.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include "platform/ui/DialogButtons.h"
+#include <QRegularExpressionValidator>
+#include "platform/ui/NumericEdit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -24,6 +35,12 @@ namespace {
 const QDate kNoDate(1900, 1, 1);
 
 }  // namespace
+
+void RefuseNegativeAmounts(MoneyEdit *box)
+{
+    box->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("\\s*[0-9,]{0,20}(\\.[0-9]{0,2})?\\s*")), box));
+}
 
 QLabel *Caption(QWidget *parent, const QString &text)
 {
@@ -128,4 +145,80 @@ void SendCountReceipt(const QString &id, const CountReceipt &receipt, TQuorvelRe
     PushWeChatMessage(receipt.weChatType, QStringLiteral("select * from [") + receipt.view
                                               + QStringLiteral("] where ISNULL(OPENID,'')<>'' and ID=")
                                               + QuotedStr(id));
+}
+
+QPushButton *LayOutCountForm(TfrmBaseFormStyle *form, CountMemberFrame *member, QWidget *group)
+{
+    auto *ok = DialogButton(form, QStringLiteral("btnOK"), QStringLiteral("确定[&O]"));
+    auto *cancel = DialogButton(form, QStringLiteral("btnCancel"), QStringLiteral("取消[&C]"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto *layout = new QVBoxLayout(form);
+    layout->addWidget(member);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, form, &TfrmBaseFormStyle::reject);
+    return ok;
+}
+
+bool ShowCountRefusal(QWidget *form, const std::optional<CountRefusal> &refusal)
+{
+    if (!refusal)
+        return false;
+    ShowWarning(refusal->text);
+    if (auto *box = form->findChild<QWidget *>(refusal->focus))
+        box->setFocus();
+    return true;
+}
+
+CountTopUpRoad::CountTopUpRoad(TfrmBaseFormStyle &form, CountMemberFrame &member, QPushButton &ok, Texts texts)
+    : form_(form), member_(member), ok_(ok), texts_(std::move(texts)),
+      report_(std::make_unique<TQuorvelReportStyle>())
+{
+    SetupPrintSources(form_, print_, printDetail_, printMod_, *report_);
+}
+
+CountTopUpRoad::~CountTopUpRoad() = default;
+
+void CountTopUpRoad::Ok(const std::optional<CountRefusal> &refusal, Currency due,
+                        const std::function<QString(const QString &id)> &callSql, QWidget *inputs)
+{
+    if (pending_.Pending()) {
+        Save();
+        return;
+    }
+    if (ShowCountRefusal(&form_, refusal))
+        return;
+    QString message;
+    if (!CheckCardId(member_.MemberId(), message)) {
+        ShowWarning(message);
+        return;
+    }
+    if (!RunCountCheckout(member_, form_.windowTitle(), due))
+        return;
+    const QString id = NewRecordId();
+    pending_.Start(id, callSql(id));
+    inputs->setEnabled(false);
+    member_.setEnabled(false);
+    Save();
+}
+
+void CountTopUpRoad::Save()
+{
+    QString error;
+    if (!pending_.Send(error)) {
+        ShowError(texts_.failure);
+        return;
+    }
+    ShowInfo(texts_.success);
+    ok_.setEnabled(false);
+    SendCountReceipt(pending_.Id(), {printMod_, texts_.weChatType}, *report_, *print_, *printDetail_);
+    form_.SetModalResult(mrOk);
+}
+
+bool CountTopUpRoad::MayClose() const
+{
+    return pending_.MayClose(form_.windowTitle());
 }

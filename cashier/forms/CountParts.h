@@ -4,7 +4,14 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+#include <memory>
+#include <optional>
+
 class CountMemberFrame;
+struct CountRefusal;
+class TfrmBaseFormStyle;
+class QPushButton;
 class DBPkg;
 class QComboBox;
 class QDateEdit;
@@ -22,6 +29,9 @@ Box *Named(QWidget *parent, const QString &name)
     box->setObjectName(name);
     return box;
 }
+class MoneyEdit;
+// An amount box that takes nothing below 0.
+void RefuseNegativeAmounts(MoneyEdit *box);
 // A right-aligned caption in front of a box.
 QLabel *Caption(QWidget *parent, const QString &text);
 // Fills a list from a query: item text "[CODE]NAME" (NAME alone without a
@@ -73,3 +83,44 @@ struct CountReceipt {
 };
 void SendCountReceipt(const QString &id, const CountReceipt &receipt, TQuorvelReportStyle &report, DBPkg &master,
                       DBPkg &detail);
+
+// The form's layout: the member box, the form's own group, then "确定[&O]"
+// and "取消[&C]" (which cancels) at the right; gives the OK button.
+QPushButton *LayOutCountForm(TfrmBaseFormStyle *form, CountMemberFrame *member, QWidget *group);
+
+// Shows a decision's refusal as a warning and focuses its box; true when
+// there was one.
+bool ShowCountRefusal(QWidget *form, const std::optional<CountRefusal> &refusal);
+
+// OK of a top-up form and what follows it: the refusal, the member check,
+// the checkout, then the call kept with its record ID and sent; while a
+// paid call is kept, OK sends only it again, and closing asks first.
+class CountTopUpRoad {
+public:
+    struct Texts {
+        QString success;   // "恭喜，计次充值成功！"
+        QString failure;   // "计次充值失败，请联系管理员！"
+        QString weChatType;
+    };
+    CountTopUpRoad(TfrmBaseFormStyle &form, CountMemberFrame &member, QPushButton &ok, Texts texts);
+    ~CountTopUpRoad();
+
+    // callSql makes the call text for the new record ID from the checkout's
+    // result in Param; inputs are frozen while the call is kept.
+    void Ok(const std::optional<CountRefusal> &refusal, Currency due,
+            const std::function<QString(const QString &id)> &callSql, QWidget *inputs);
+    bool MayClose() const;
+
+private:
+    void Save();
+
+    TfrmBaseFormStyle &form_;
+    CountMemberFrame &member_;
+    QPushButton &ok_;
+    Texts texts_;
+    PendingCountSave pending_;
+    QString printMod_;
+    std::unique_ptr<DBPkg> print_;
+    std::unique_ptr<DBPkg> printDetail_;
+    std::unique_ptr<TQuorvelReportStyle> report_;
+};

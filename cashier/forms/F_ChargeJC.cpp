@@ -1,19 +1,14 @@
 #include "cashier/forms/F_ChargeJC.h"
 
-#include "cashier/CardCheck.h"
 #include "cashier/CountOperations.h"
 #include "cashier/forms/CountMemberFrame.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
-#include "core/data/RecordIds.h"
 #include "core/data/Utils.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
-#include "platform/ui/MessageBoxes.h"
 #include "platform/ui/NumericEdit.h"
-#include "report/QuorvelReportStyle.h"
-#include "report/ReceiptPrint.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -23,26 +18,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 TESSVIK_REGISTER_FORM(TfrmF_ChargeJC);
 
-namespace {
-
-const QString kCaption = QStringLiteral("会员计次充值");
-
-}  // namespace
-
-TfrmF_ChargeJC::TfrmF_ChargeJC(QWidget *parent)
-    : TfrmBaseFormStyle(QStringLiteral("frmF_ChargeJC"), parent), rptPrint(std::make_unique<TQuorvelReportStyle>())
+TfrmF_ChargeJC::TfrmF_ChargeJC(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_ChargeJC"), parent)
 {
     setObjectName(QStringLiteral("frmF_ChargeJC"));
-    setWindowTitle(kCaption);
-    SetupPrintSources(*this, pPrint, pPrintD, PrintMod, *rptPrint);
+    setWindowTitle(QStringLiteral("会员计次充值"));
     frame = new CountMemberFrame(this, {QStringLiteral("JCCHARGE"), QStringLiteral("ChargeJCClientID"), true, false});
     MakeControls();
+    road = std::make_unique<CountTopUpRoad>(
+        *this, *frame, *btnOK,
+        CountTopUpRoad::Texts{QStringLiteral("恭喜，计次充值成功！"), QStringLiteral("计次充值失败，请联系管理员！"),
+                              QStringLiteral("JCCZ")});
     ApplyFormLook(this);
     SetDialogBorder(this);
 }
@@ -62,9 +52,7 @@ void TfrmF_ChargeJC::MakeControls()
     edtQTY = Named<WholeNumberEdit>(group, QStringLiteral("edtQTY"));
     edtQTY->SetValue(1);
     edtYingFu = Named<MoneyEdit>(group, QStringLiteral("edtYingFu"));
-    // The amount due is never below 0.
-    edtYingFu->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\s*[0-9,]{0,20}(\\.[0-9]{0,2})?\\s*")), edtYingFu));
+    RefuseNegativeAmounts(edtYingFu);
     edtCiShu = Named<WholeNumberEdit>(group, QStringLiteral("edtCiShu"));
     const EndDateBoxes end = MakeEndDateBoxes(group, QDate::currentDate());
     cbxENDTYPE = end.unit;
@@ -95,23 +83,13 @@ void TfrmF_ChargeJC::MakeControls()
     grid->addWidget(Caption(group, QStringLiteral("备    注：")), 6, 0);
     grid->addWidget(edtRemark, 6, 1, 1, 5);
     grid->addWidget(lblInfo, 7, 0, 1, 6);
-    btnOK = DialogButton(this, QStringLiteral("btnOK"), QStringLiteral("确定[&O]"));
-    auto *btnCancel = DialogButton(this, QStringLiteral("btnCancel"), QStringLiteral("取消[&C]"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(frame);
-    layout->addWidget(group);
-    layout->addLayout(buttons);
+    btnOK = LayOutCountForm(this, frame, group);
     connect(cbxGoods, &QComboBox::currentIndexChanged, this, &TfrmF_ChargeJC::cbxGoodsChange);
     connect(cbxRule, &QComboBox::currentIndexChanged, this, &TfrmF_ChargeJC::cbxRuleChange);
     connect(edtQTY, &QLineEdit::textEdited, this, &TfrmF_ChargeJC::Recompute);
     connect(edtQTY, &QLineEdit::returnPressed, btnOK, &QPushButton::click);
     connect(edtRemark, &QLineEdit::returnPressed, btnOK, &QPushButton::click);
     connect(btnOK, &QPushButton::clicked, this, &TfrmF_ChargeJC::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, &TfrmF_ChargeJC::reject);
     connect(frame, &CountMemberFrame::MemberRead, this, [this] {
         ShowBalance();
         edtQTY->setFocus();
@@ -194,69 +172,25 @@ void TfrmF_ChargeJC::ShowBalance()
 
 void TfrmF_ChargeJC::btnOKClick()
 {
-    if (pending.Pending()) {
-        Save();
-        return;
-    }
-    const CountOkInput input{frame->HasMember(), !ChosenKey(cbxGoods).isEmpty(), !ChosenKey(cbxRule).isEmpty(), edtQTY->Value(),
-                             edtCiShu->Value()};
-    if (const std::optional<CountRefusal> refusal = ChargeJcRefusal(input)) {
-        ShowWarning(refusal->text);
-        if (auto *box = findChild<QWidget *>(refusal->focus))
-            box->setFocus();
-        return;
-    }
-    QString message;
-    if (!CheckCardId(frame->MemberId(), message)) {
-        ShowWarning(message);
-        return;
-    }
-    if (!RunCheckout())
-        return;
-    Save();
+    road->Ok(ChargeJcRefusal({frame->HasMember(), !ChosenKey(cbxGoods).isEmpty(), !ChosenKey(cbxRule).isEmpty(),
+                              edtQTY->Value(), edtCiShu->Value()}),
+             edtYingFu->Value(), [this](const QString &id) { return CallSql(id); },
+             findChild<QWidget *>(QStringLiteral("grpCharge")));
 }
 
-// The accepted checkout's call is kept with its record ID until it is saved.
-bool TfrmF_ChargeJC::RunCheckout()
+QString TfrmF_ChargeJC::CallSql(const QString &id) const
 {
-    if (!RunCountCheckout(*frame, windowTitle(), edtYingFu->Value()))
-        return false;
-    const QString id = NewRecordId();
-    const ChargeJcCall call{id,
-                            frame->MemberId(),
-                            AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")),
-                            AppInfo.GetString(QStringLiteral("UserID")),
-                            ChosenKey(cbxGoods),
-                            ChosenKey(cbxRule),
-                            edtYingFu->Value(),
-                            edtQTY->Value(),
-                            edtCiShu->Value(),
-                            edtRemark->text(),
-                            CheckoutValues::FromParam(Param),
-                            frame->Salesman(),
-                            EndDateBoxes{cbxENDTYPE, edtDATEQTY, edtCHAREENDDATE}.EndDate()};
-    pending.Start(id, ChargeJcSql(call, ProbeCountParameters(QStringLiteral("PRO_SAVECHARGEJC"))));
-    findChild<QWidget *>(QStringLiteral("grpCharge"))->setEnabled(false);
-    frame->setEnabled(false);
-    return true;
-}
-
-void TfrmF_ChargeJC::Save()
-{
-    QString error;
-    if (!pending.Send(error)) {
-        ShowError(QStringLiteral("计次充值失败，请联系管理员！"));
-        return;
-    }
-    ShowInfo(QStringLiteral("恭喜，计次充值成功！"));
-    btnOK->setEnabled(false);
-    SendCountReceipt(pending.Id(), {PrintMod, QStringLiteral("JCCZ")}, *rptPrint, *pPrint, *pPrintD);
-    SetModalResult(mrOk);
+    return ChargeJcSql({id, frame->MemberId(), AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")),
+                        AppInfo.GetString(QStringLiteral("UserID")), ChosenKey(cbxGoods), ChosenKey(cbxRule),
+                        edtYingFu->Value(), edtQTY->Value(), edtCiShu->Value(), edtRemark->text(),
+                        CheckoutValues::FromParam(Param), frame->Salesman(),
+                        EndDateBoxes{cbxENDTYPE, edtDATEQTY, edtCHAREENDDATE}.EndDate()},
+                       ProbeCountParameters(QStringLiteral("PRO_SAVECHARGEJC")));
 }
 
 void TfrmF_ChargeJC::done(int result)
 {
-    if (result != mrOk && !pending.MayClose(windowTitle()))
+    if (result != mrOk && !road->MayClose())
         return;
     frame->ReleaseHandOff();
     TfrmBaseFormStyle::done(result);

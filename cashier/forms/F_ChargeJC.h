@@ -5,7 +5,6 @@
 #include <memory>
 
 class CountMemberFrame;
-class DBPkg;
 class MoneyEdit;
 class QComboBox;
 class QDateEdit;
@@ -13,7 +12,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
-class TQuorvelReportStyle;
 class WholeNumberEdit;
 
 // "会员计次充值": counts of one count goods sold to a member by one of its
@@ -38,8 +36,7 @@ private:
     void ShowBalance();
     void ChangeEndDate();
     void btnOKClick();
-    bool RunCheckout();
-    void Save();
+    QString CallSql(const QString &id) const;
 
     CountMemberFrame *frame = nullptr;
     QComboBox *cbxGoods = nullptr;
@@ -55,10 +52,6 @@ private:
     QLineEdit *edtRemark = nullptr;
     QLabel *lblInfo = nullptr;
     QPushButton *btnOK = nullptr;
-    QString PrintMod;
-    std::unique_ptr<DBPkg> pPrint;
-    std::unique_ptr<DBPkg> pPrintD;
-    std::unique_ptr<TQuorvelReportStyle> rptPrint;
-    PendingCountSave pending;
+    std::unique_ptr<CountTopUpRoad> road;
     bool shown_ = false;
 };

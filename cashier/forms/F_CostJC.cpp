@@ -82,16 +82,7 @@ void TfrmF_CostJC::MakeControls()
     grid->addWidget(Caption(group, QStringLiteral("备    注：")), 2, 0);
     grid->addWidget(edtRemark, 2, 1, 1, 2);
     grid->addWidget(lblInfo, 3, 0, 1, 3);
-    btnOK = DialogButton(this, QStringLiteral("btnOK"), QStringLiteral("确定[&O]"));
-    auto *btnCancel = DialogButton(this, QStringLiteral("btnCancel"), QStringLiteral("取消[&C]"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(frame);
-    layout->addWidget(group);
-    layout->addLayout(buttons);
+    btnOK = LayOutCountForm(this, frame, group);
     auto *f3 = new QShortcut(QKeySequence(Qt::Key_F3), this);
     connect(f3, &QShortcut::activated, btnPop, &QPushButton::click);
     connect(cbxGoods, &QComboBox::currentIndexChanged, this, &TfrmF_CostJC::ShowBalance);
@@ -99,7 +90,6 @@ void TfrmF_CostJC::MakeControls()
     connect(edtQTY, &QLineEdit::returnPressed, btnOK, &QPushButton::click);
     connect(edtRemark, &QLineEdit::returnPressed, btnOK, &QPushButton::click);
     connect(btnOK, &QPushButton::clicked, this, &TfrmF_CostJC::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, &TfrmF_CostJC::reject);
     connect(frame, &CountMemberFrame::MemberRead, this, &TfrmF_CostJC::FillGoods);
 }
 
@@ -173,12 +163,8 @@ void TfrmF_CostJC::btnOKClick()
 bool TfrmF_CostJC::Checked()
 {
     const CountOkInput input{frame->HasMember(), !ChosenKey(cbxGoods).isEmpty(), false, edtQTY->Value(), 0};
-    if (const std::optional<CountRefusal> refusal = CostJcRefusal(input)) {
-        ShowWarning(refusal->text);
-        if (auto *box = findChild<QWidget *>(refusal->focus))
-            box->setFocus();
+    if (ShowCountRefusal(this, CostJcRefusal(input)))
         return false;
-    }
     QString message;
     if (!CheckCardId(frame->MemberId(), message)) {
         ShowWarning(message);

@@ -181,6 +181,52 @@ TEST_F(CountFormsTest, AFailedSaveIsRetriedWithoutASecondCheckout)
     EXPECT_EQ(Count("select count(*) from T_L_CHARGE"), 1);
 }
 
+TEST_F(CountFormsTest, APackageIsSoldAtItsPriceAndCreditsEachOfItsGoods)
+{
+    Run("insert into T_L_GOODS_JC_TC(ID, CODE, NAME, PRICE) values('p1', 'P1', N'套餐', 150) "
+        "insert into T_L_GOODS_JC_TC(ID, CODE, NAME, PRICE) values('p2', '', N'无价', NULL) "
+        "insert into T_L_GOODS_JC_TC_DETAIL(ID, MID, T_L_GOODS_JC_ID, TIMES) values('d1', 'p1', 'g1', 5) "
+        "insert into T_L_GOODS_JC_TC_DETAIL(ID, MID, T_L_GOODS_JC_ID, TIMES) values('d2', 'p1', 'g2', 3)");
+    EXPECT_EQ(Open("TfrmF_ChargeJC_TC", "ChargeJCClientBatchID", "c1", [](QWidget *form) {
+                  EXPECT_EQ(form->windowTitle(), "计次套餐充值");
+                  EXPECT_EQ(Items(form, "cbxGoods"), (QStringList{"[P1]套餐", "无价"}));
+                  EXPECT_EQ(Text(form, "edtYingFu"), "150");
+                  Find<QComboBox>(form, "cbxGoods")->setCurrentIndex(1);
+                  EXPECT_EQ(Text(form, "edtYingFu"), "0");
+                  Find<QComboBox>(form, "cbxGoods")->setCurrentIndex(0);
+                  Shot(form, "count-package-charge.png");
+                  EXPECT_EQ(PayInCash(form), QStringList{"恭喜，计次套餐充值成功！"});
+              }),
+              1);
+    EXPECT_EQ(Rows("select T_L_GOODS_JC_ID, TIMES, isnull(ENDDATE,'-') from T_L_JC_LAST order by T_L_GOODS_JC_ID")
+                  .toStdString(),
+              "g1 5 - | g2 3 - | ");
+    EXPECT_EQ(Rows("select CHARGETYPE, AMT from T_L_CHARGE").toStdString(), "TCCZ 150 | ");
+    EXPECT_EQ(Param.GetString("ChargeJCClientBatchID"), "");
+}
+
+// F8 opens the salesmen's lookup below its button; its choice names the salesman.
+TEST_F(CountFormsTest, F8ChoosesTheSalesman)
+{
+    Run("insert into T_L_EMPLOY(ID, CODE, NAME, T_L_SHOP_ID) values('e1', 'E1', N'李四', '-1')");
+    Open("TfrmF_ChargeJC", "ChargeJCClientID", "c1", [](QWidget *form) {
+        ModalAnswer lookup([](QWidget *dialog) {
+            DataSet *rows = Find<GridView>(dialog, "grdData")->Data();
+            ASSERT_TRUE(rows->Locate("ID", {"e1"}));
+            rows->Edit();
+            rows->FieldByName("SEL").SetValue(1);
+            rows->Post();
+            Click(dialog, "btnOK");
+        });
+        QTest::keyClick(form, Qt::Key_F8);
+        EXPECT_TRUE(lookup.answered());
+        EXPECT_EQ(Param.GetString("SelModName"), "T_L_YEWUYUAN");
+        EXPECT_EQ(Label(form, "lblYEWUYUAN"), "业务员：李四");
+        EXPECT_EQ(PayInCash(form), QStringList{"恭喜，计次充值成功！"});
+    });
+    EXPECT_EQ(Rows("select T_L_YEWUYUAN_ID from T_L_CHARGE").toStdString(), "e1 | ");
+}
+
 class CountCostFormTest : public CountFormsTest {
 protected:
     void SetUp() override
