@@ -59,6 +59,14 @@ protected:
         return Param.GetInteger("ModalResult");
     }
 
+    // A shortcut reaches only the active window.
+    static void PressKey(QWidget *form, Qt::Key key)
+    {
+        form->activateWindow();
+        EXPECT_TRUE(WaitFor([form] { return form->isActiveWindow(); }));
+        QTest::keyClick(form, key);
+    }
+
     static QString Text(QWidget *form, const char *name) { return Find<QLineEdit>(form, QLatin1String(name))->text(); }
     static QString Label(QWidget *form, const char *name) { return Find<QLabel>(form, QLatin1String(name))->text(); }
 
@@ -115,10 +123,10 @@ TEST_F(CountFormsTest, ATopUpSellsTheRulesUnitsAndCreditsTheCountsWithTheirEndDa
                   EXPECT_EQ(PayInCash(form), QStringList{"恭喜，计次充值成功！"});
               }),
               1);
-    EXPECT_EQ(Rows("select TIMES, convert(varchar(10), ENDDATE, 120) from T_L_JC_LAST").toStdString(),
+    EXPECT_EQ(RowsText("select TIMES, convert(varchar(10), ENDDATE, 120) from T_L_JC_LAST").toStdString(),
               QStringLiteral("20 %1 | ").arg(QDate::currentDate().addMonths(1).toString(Qt::ISODate)).toStdString());
-    EXPECT_EQ(Rows("select CHARGETYPE, AMT, REMARK from T_L_CHARGE").toStdString(), "JCCZ 200 O'Neil | ");
-    EXPECT_EQ(Rows("select PAYTYPE, AMT from T_D_COSTCASH").toStdString(), "CASH 200 | ");
+    EXPECT_EQ(RowsText("select CHARGETYPE, AMT, REMARK from T_L_CHARGE").toStdString(), "JCCZ 200 O'Neil | ");
+    EXPECT_EQ(RowsText("select PAYTYPE, AMT from T_D_COSTCASH").toStdString(), "CASH 200 | ");
     EXPECT_EQ(Count("select count(*) from T_L_LOG where LOGTYPE=3"), 0);
     EXPECT_EQ(Param.GetString("ChargeJCClientID"), "");
 }
@@ -177,7 +185,7 @@ TEST_F(CountFormsTest, AFailedSaveIsRetriedWithoutASecondCheckout)
                   EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，计次充值成功！");
               }),
               1);
-    EXPECT_EQ(Rows("select TIMES from T_L_JC_LAST").toStdString(), "10 | ");
+    EXPECT_EQ(RowsText("select TIMES from T_L_JC_LAST").toStdString(), "10 | ");
     EXPECT_EQ(Count("select count(*) from T_L_CHARGE"), 1);
 }
 
@@ -198,10 +206,10 @@ TEST_F(CountFormsTest, APackageIsSoldAtItsPriceAndCreditsEachOfItsGoods)
                   EXPECT_EQ(PayInCash(form), QStringList{"恭喜，计次套餐充值成功！"});
               }),
               1);
-    EXPECT_EQ(Rows("select T_L_GOODS_JC_ID, TIMES, isnull(ENDDATE,'-') from T_L_JC_LAST order by T_L_GOODS_JC_ID")
+    EXPECT_EQ(RowsText("select T_L_GOODS_JC_ID, TIMES, isnull(ENDDATE,'-') from T_L_JC_LAST order by T_L_GOODS_JC_ID")
                   .toStdString(),
               "g1 5 - | g2 3 - | ");
-    EXPECT_EQ(Rows("select CHARGETYPE, AMT from T_L_CHARGE").toStdString(), "TCCZ 150 | ");
+    EXPECT_EQ(RowsText("select CHARGETYPE, AMT from T_L_CHARGE").toStdString(), "TCCZ 150 | ");
     EXPECT_EQ(Param.GetString("ChargeJCClientBatchID"), "");
 }
 
@@ -218,13 +226,13 @@ TEST_F(CountFormsTest, F8ChoosesTheSalesman)
             rows->Post();
             Click(dialog, "btnOK");
         });
-        QTest::keyClick(form, Qt::Key_F8);
+        PressKey(form, Qt::Key_F8);
         EXPECT_TRUE(lookup.answered());
         EXPECT_EQ(Param.GetString("SelModName"), "T_L_YEWUYUAN");
         EXPECT_EQ(Label(form, "lblYEWUYUAN"), "业务员：李四");
         EXPECT_EQ(PayInCash(form), QStringList{"恭喜，计次充值成功！"});
     });
-    EXPECT_EQ(Rows("select T_L_YEWUYUAN_ID from T_L_CHARGE").toStdString(), "e1 | ");
+    EXPECT_EQ(RowsText("select T_L_YEWUYUAN_ID from T_L_CHARGE").toStdString(), "e1 | ");
 }
 
 class CountCostFormTest : public CountFormsTest {
@@ -263,7 +271,7 @@ TEST_F(CountCostFormTest, SpendsAtMostTheUsableCountsAndLogsTheConsumption)
                   EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，计次消费成功！");
               }),
               1);
-    EXPECT_EQ(Rows("select T_L_GOODS_JC_ID, TIMES from T_L_JC_LAST order by ID").toStdString(), "g1 0 | g2 3 | ");
+    EXPECT_EQ(RowsText("select T_L_GOODS_JC_ID, TIMES from T_L_JC_LAST order by ID").toStdString(), "g1 0 | g2 3 | ");
     EXPECT_EQ(Count("select count(*) from T_L_LOG where LOGTYPE=3 and DESCRIPTION="
                     "N'用户进行了[计次会员消费]操作，会员卡号为：[001]'"),
               1);
@@ -283,7 +291,7 @@ TEST_F(CountCostFormTest, ThePickerChoosesAmongTheMembersGoodsAndF3OpensIt)
             Shot(dialog, "count-picker.png");
             Click(dialog, "btnOK");
         });
-        QTest::keyClick(form, Qt::Key_F3);
+        PressKey(form, Qt::Key_F3);
         EXPECT_TRUE(picker.answered());
         EXPECT_EQ(Find<QComboBox>(form, "cbxGoods")->currentText(), "[XC]洗车");
     });
@@ -316,7 +324,7 @@ TEST_F(CountCostFormTest, TheShopsRuleRefusesOrFailsTheConsumption)
         answer = c.answer;
         Spend([&c](QWidget *form) { EXPECT_EQ(ClickAndAnswer(form, "btnOK"), c.text); });
     }
-    EXPECT_EQ(Rows("select TIMES from T_L_JC_LAST where ID='j1'").toStdString(), "4 | ");
+    EXPECT_EQ(RowsText("select TIMES from T_L_JC_LAST where ID='j1'").toStdString(), "4 | ");
 }
 
 TEST_F(CountCostFormTest, TheMembersPasswordIsAskedWhenTheAccountWantsIt)
@@ -328,7 +336,7 @@ TEST_F(CountCostFormTest, TheMembersPasswordIsAskedWhenTheAccountWantsIt)
         EXPECT_TRUE(WaitFor([&chain] { return chain.Done(); }));
         EXPECT_TRUE(form->isVisible());
     });
-    EXPECT_EQ(Rows("select TIMES from T_L_JC_LAST where ID='j1'").toStdString(), "5 | ");
+    EXPECT_EQ(RowsText("select TIMES from T_L_JC_LAST where ID='j1'").toStdString(), "5 | ");
 }
 
 }  // namespace

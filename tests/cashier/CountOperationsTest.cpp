@@ -165,9 +165,9 @@ TEST_F(CountCallOnDatabaseTest, TheProbedTextsAreAcceptedByTheProcedures)
     charge.checkout.tradeNo.clear();
     MainConn->Direct().execute(ChargeJcSql(charge, ProbeCountParameters("PRO_SAVECHARGEJC")));
     MainConn->Direct().execute(CostJcSql({"k1", "c1", "-1", "-1", "", "g1", 5, "it's"}));
-    EXPECT_EQ(Rows("select TIMES, convert(varchar(10), ENDDATE, 120) from T_L_JC_LAST").toStdString(),
+    EXPECT_EQ(RowsText("select TIMES, convert(varchar(10), ENDDATE, 120) from T_L_JC_LAST").toStdString(),
               "25 2027-01-02 | ");
-    EXPECT_EQ(Rows("select AMT, JF from T_L_CLIENT where ID='c1'").toStdString(), "40 50 | ");
+    EXPECT_EQ(RowsText("select AMT, JF from T_L_CLIENT where ID='c1'").toStdString(), "40 50 | ");
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ protected:
 
     SqlConnection &Db() { return MainConn->Direct(); }
 
-    QString Rows(const char *sql) { return ShopDatabaseTest::Rows(QString::fromUtf8(sql)); }
+    QString Rows(const char *sql) { return RowsText(QString::fromUtf8(sql)); }
 
     QString Balances()
     {

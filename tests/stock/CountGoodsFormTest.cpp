@@ -63,9 +63,9 @@ protected:
     // The goods, its rules and its shop rows as stored.
     QString Stored()
     {
-        return Rows("select CODE, NAME, REMARK, SHOPPRI from T_L_GOODS_JC order by CODE")
-               + Rows("select NAME, AMT, NUMBER from T_L_GOODS_JC_DETAIL order by NAME")
-               + Rows("select T_L_SHOP_ID, SHOW, JF from T_L_GOODS_JC_SHOP order by T_L_SHOP_ID");
+        return RowsText("select CODE, NAME, REMARK, SHOPPRI from T_L_GOODS_JC order by CODE")
+               + RowsText("select NAME, AMT, NUMBER from T_L_GOODS_JC_DETAIL order by NAME")
+               + RowsText("select T_L_SHOP_ID, SHOW, JF from T_L_GOODS_JC_SHOP order by T_L_SHOP_ID");
     }
 
     void LogInAs(const QString &id, const QStringList &privileges)
@@ -221,8 +221,8 @@ protected:
 
     QString StoredPackages()
     {
-        return Rows("select CODE, NAME, PRICE from T_L_GOODS_JC_TC order by CODE")
-               + Rows("select T_L_GOODS_JC_ID, TIMES from T_L_GOODS_JC_TC_DETAIL order by T_L_GOODS_JC_ID");
+        return RowsText("select CODE, NAME, PRICE from T_L_GOODS_JC_TC order by CODE")
+               + RowsText("select T_L_GOODS_JC_ID, TIMES from T_L_GOODS_JC_TC_DETAIL order by T_L_GOODS_JC_ID");
     }
 };
 

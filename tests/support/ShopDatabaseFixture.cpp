@@ -51,7 +51,7 @@ QString ShopDatabaseTest::Scalar(const QString &sql)
     return result.rows.isEmpty() ? QString() : result.rows.first().value(0).toString();
 }
 
-QString ShopDatabaseTest::Rows(const QString &sql)
+QString ShopDatabaseTest::RowsText(const QString &sql)
 {
     QString text;
     for (const QVariantList &row : MainConn->Direct().query(sql).rows) {

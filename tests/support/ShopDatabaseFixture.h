@@ -15,7 +15,7 @@ protected:
     QString Scalar(const QString &sql);
     int Count(const QString &sql) { return Scalar(sql).toInt(); }
     // Every row of the result, values joined by blanks, each row ended by " | ".
-    QString Rows(const QString &sql);
+    QString RowsText(const QString &sql);
 
     TempProgramFolder home;
 };
