@@ -329,6 +329,20 @@ TEST_F(CountProcedureTest, FindsTheMembersBalancesByCodeAndName)
     }
 }
 
+// A goods a package holds may not be deleted; a deleted goods or package
+// takes its rules, shop rows or lines with it.
+TEST_F(CountProcedureTest, PackagesHoldTheirGoodsAndMastersTakeTheirRowsAlong)
+{
+    EXPECT_FALSE(Db().query(QStringLiteral("exec PRO_CHECK_DEL 'T_L_GOODS_JC','g1'")).rows.isEmpty());
+    Db().execute(QStringLiteral("insert into T_L_GOODS_JC(ID, CODE, NAME) values('gx', 'GX', 'free')"));
+    EXPECT_TRUE(Db().query(QStringLiteral("exec PRO_CHECK_DEL 'T_L_GOODS_JC','gx'")).rows.isEmpty());
+    Db().execute(QStringLiteral("delete from T_L_GOODS_JC where ID='g2' delete from T_L_GOODS_JC_TC where ID='p1'"));
+    EXPECT_EQ(Rows("select MID from T_L_GOODS_JC_DETAIL where MID in ('g2') union all select T_L_GOODS_JC_ID from "
+                   "T_L_GOODS_JC_SHOP union all select MID from T_L_GOODS_JC_TC_DETAIL where MID='p1'")
+                  .toStdString(),
+              "");
+}
+
 // Two workstations spending one balance at once: exactly the counts it held
 // are taken, and top-ups made at once all add up.
 TEST_F(CountProcedureTest, TwoConnectionsNeitherLoseNorDoubleCounts)
