@@ -32,25 +32,26 @@ QString Whole(qint64 value)
 // the change.
 QStringList CheckoutArguments(const CheckoutValues &checkout)
 {
-    return {Money(checkout.actual), Money(checkout.card),  Money(checkout.pointsMoney),
-            Money(checkout.cash),   Money(checkout.bank),  QuotedStr(checkout.bankNo),
-            Money(checkout.other),  QuotedStr(checkout.otherRemark), Money(checkout.change)};
+    return {Money(checkout.actual),      Money(checkout.card),
+            Money(checkout.pointsMoney), Money(checkout.cash),
+            Money(checkout.bank),        QuotedStr(checkout.bankNo),
+            Money(checkout.other),       QuotedStr(checkout.otherRemark),
+            Money(checkout.change)};
 }
 
 // The optional values, each by name and only when the procedure declares it.
-QStringList NamedArguments(const CheckoutValues &checkout, const QString &salesmen,
-                           const QDate &endDate, const DeclaredParameters &declared)
+QStringList NamedArguments(const CheckoutValues &checkout, const QString &salesmen, const QDate &endDate,
+                           const DeclaredParameters &declared)
 {
-    const QList<QPair<QString, QString>> values{
-        {QStringLiteral("@TRADENO"), QuotedStr(checkout.tradeNo)},
-        {QStringLiteral("@ALIPAYCOST"), Money(checkout.alipay)},
-        {QStringLiteral("@WXPAYCOST"), Money(checkout.wxpay)},
-        {QStringLiteral("@T_L_YEWUYUAN_ID"), QuotedStr(salesmen)},
-        {QStringLiteral("@PAVLENCOST"), Money(checkout.pavlen)},
-        {QStringLiteral("@ENDDATE"), QuotedStr(EndDateArgument(endDate))},
-        {QStringLiteral("@COSTJF"), Whole(checkout.pointsSpent)},
-        {QStringLiteral("@COUPONCODE"), QuotedStr(checkout.couponCode)},
-        {QStringLiteral("@COUPONCOST"), Money(checkout.coupon)}};
+    const QList<QPair<QString, QString>> values{{QStringLiteral("@TRADENO"), QuotedStr(checkout.tradeNo)},
+                                                {QStringLiteral("@ALIPAYCOST"), Money(checkout.alipay)},
+                                                {QStringLiteral("@WXPAYCOST"), Money(checkout.wxpay)},
+                                                {QStringLiteral("@T_L_YEWUYUAN_ID"), QuotedStr(salesmen)},
+                                                {QStringLiteral("@PAVLENCOST"), Money(checkout.pavlen)},
+                                                {QStringLiteral("@ENDDATE"), QuotedStr(EndDateArgument(endDate))},
+                                                {QStringLiteral("@COSTJF"), Whole(checkout.pointsSpent)},
+                                                {QStringLiteral("@COUPONCODE"), QuotedStr(checkout.couponCode)},
+                                                {QStringLiteral("@COUPONCOST"), Money(checkout.coupon)}};
     QStringList named;
     for (const auto &[name, value] : values)
         if (declared.contains(name))
@@ -68,7 +69,7 @@ CountRefusal Refuse(const QString &text, const QString &focus = {})
     return {text, focus};
 }
 
-}  // namespace
+}   // namespace
 
 QStringList EndDateUnits()
 {
@@ -97,22 +98,14 @@ CheckoutValues CheckoutValues::FromParam(const Pkg &param)
 {
     const auto money = [&param](const char *key) { return PkgCurrency(param, QLatin1String(key)); };
     const auto text = [&param](const char *key) { return param.GetString(QLatin1String(key)); };
-    return {money("ACTUALAMT"),
-            money("CARDCOST"),
-            money("JFCOST"),
-            money("CASHCOST"),
-            money("BANKCOST"),
-            text("BANKNO"),
-            money("OTHERCOST"),
-            text("OTHERREMARK"),
-            money("ZHAOLING"),
-            text("TRADENO"),
-            money("ALIPAYCOST"),
-            money("WXPAYCOST"),
-            money("PAVLENCOST"),
-            param.GetInteger(QStringLiteral("COSTJF")),
-            text("COUPONCODE"),
-            money("COUPONCOST")};
+    return {money("ACTUALAMT"),  money("CARDCOST"),
+            money("JFCOST"),     money("CASHCOST"),
+            money("BANKCOST"),   text("BANKNO"),
+            money("OTHERCOST"),  text("OTHERREMARK"),
+            money("ZHAOLING"),   text("TRADENO"),
+            money("ALIPAYCOST"), money("WXPAYCOST"),
+            money("PAVLENCOST"), param.GetInteger(QStringLiteral("COSTJF")),
+            text("COUPONCODE"),  money("COUPONCOST")};
 }
 
 DeclaredParameters ProbeCountParameters(const QString &procedure)

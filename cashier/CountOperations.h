@@ -114,8 +114,8 @@ struct CountOkInput {
     bool hasMember = false;
     bool hasGoods = false;
     bool hasRule = false;   // the count top-up's rule
-    qint64 number = 0;      // units bought or counts spent
-    qint64 counts = 0;      // the count top-up's counts credited
+    qint64 number = 0;   // units bought or counts spent
+    qint64 counts = 0;   // the count top-up's counts credited
 };
 // The first refusal and the box to focus ("cbxGoods", "edtQTY", ...); none
 // when the form may go on to the member check.

@@ -96,12 +96,15 @@ void CheckLine(RoutineCall &call, const CountLine &line)
 // The line of a count top-up: the rule must be one of the goods' own.
 CountLine RuleLine(RoutineCall &call)
 {
-    const CountLine line{Text(call, "@T_L_GOODS_JC_ID"), Text(call, "@T_L_GOODS_JC_DETAIL_ID"), {},
-                         WholeArgument(call, "@QTY"), WholeArgument(call, "@TIMES")};
+    const CountLine line{Text(call, "@T_L_GOODS_JC_ID"),
+                         Text(call, "@T_L_GOODS_JC_DETAIL_ID"),
+                         {},
+                         WholeArgument(call, "@QTY"),
+                         WholeArgument(call, "@TIMES")};
     CheckLine(call, line);
-    const ResultSet rule =
-        call.connection().query(QStringLiteral("select ID from T_L_GOODS_JC_DETAIL where ID=:rule and MID=:goods"),
-                                {{QStringLiteral("rule"), line.rule}, {QStringLiteral("goods"), line.goods}});
+    const ResultSet rule = call.connection().query(
+        QStringLiteral("select ID from T_L_GOODS_JC_DETAIL where ID=:rule and MID=:goods"),
+        {{QStringLiteral("rule"), line.rule}, {QStringLiteral("goods"), line.goods}});
     if (rule.rows.isEmpty())
         call.refuse(CountText::UnknownRule);
     return line;
@@ -189,12 +192,14 @@ QString NewBillCode(RoutineCall &call, const char *kind, const char *table, cons
     if (digits < 1 || digits > 18)
         return billId;
     QString prefix = row.value(0).toString()
-        + QDate::currentDate().toString(row.value(2).toInt() != 0 ? QStringLiteral("yyyyMM") : QStringLiteral("yyyyMMdd"));
+                     + QDate::currentDate().toString(row.value(2).toInt() != 0 ? QStringLiteral("yyyyMM")
+                                                                               : QStringLiteral("yyyyMMdd"));
     if (row.value(3).toInt() == 1)
         prefix += QLatin1Char('-');
     const QString tail = row.value(1).toString();
     const ResultSet last = db.query(
-        QStringLiteral("select max(BILLCODE) from %1 where BILLCODE>=:low and BILLCODE<:high").arg(QLatin1String(table)),
+        QStringLiteral("select max(BILLCODE) from %1 where BILLCODE>=:low and BILLCODE<:high")
+            .arg(QLatin1String(table)),
         {{QStringLiteral("low"), prefix}, {QStringLiteral("high"), prefix + QChar(0xFFFF)}});
     qint64 next = last.rows.value(0).value(0).toString().mid(prefix.size(), digits).toLongLong() + 1;
     for (;; ++next) {
@@ -283,10 +288,9 @@ void ChangeMemberForCharge(RoutineCall &call, const CountCharge &charge, const c
                               charge.id + QStringLiteral("-JFDX"), charge.id});
     if (!AccountOption(call, pointsOption))
         return;
-    const qint64 earned =
-        PointsEarnedOn(call, charge.member, charge.checkout - charge.pointsMoney - charge.coupon);
-    ChangeMemberPoints(call,
-                       {charge.member, earned, QStringLiteral("充值积分"), charge.id + QStringLiteral("-JF"), charge.id});
+    const qint64 earned = PointsEarnedOn(call, charge.member, charge.checkout - charge.pointsMoney - charge.coupon);
+    ChangeMemberPoints(
+        call, {charge.member, earned, QStringLiteral("充值积分"), charge.id + QStringLiteral("-JF"), charge.id});
 }
 
 // The shared road of both top-ups once their lines are known.
@@ -340,15 +344,16 @@ qint64 ShopPointsPerCount(RoutineCall &call, const QString &goods)
 // One guarded update of one usable balance holding enough counts.
 void TakeCounts(RoutineCall &call, const QString &member, const CountLine &line)
 {
-    const qint64 taken =
-        call.connection()
-            .execute(QStringLiteral("update T_L_JC_LAST set TIMES=TIMES-:counts where ID=(select min(ID) from "
-                                    "VIW_T_L_JC_LAST_USE where T_L_CLIENT_ID=:member and T_L_GOODS_JC_ID=:goods and "
-                                    "TIMES>=:counts) and TIMES>=:counts"),
-                     {{QStringLiteral("counts"), line.counts},
-                      {QStringLiteral("member"), member},
-                      {QStringLiteral("goods"), line.goods}})
-            .rowsAffected;
+    const qint64 taken = call.connection()
+                             .execute(
+                                 QStringLiteral(
+                                     "update T_L_JC_LAST set TIMES=TIMES-:counts where ID=(select min(ID) from "
+                                     "VIW_T_L_JC_LAST_USE where T_L_CLIENT_ID=:member and T_L_GOODS_JC_ID=:goods and "
+                                     "TIMES>=:counts) and TIMES>=:counts"),
+                                 {{QStringLiteral("counts"), line.counts},
+                                  {QStringLiteral("member"), member},
+                                  {QStringLiteral("goods"), line.goods}})
+                             .rowsAffected;
     if (taken != 1)
         call.refuse(CountText::NotEnough);
 }
@@ -425,12 +430,24 @@ RoutineParameter Optional(const char *name, const char *type = "NVARCHAR(200)")
 // The checkout's values in the order the top-up forms send them.
 QList<RoutineParameter> CheckoutParameters()
 {
-    return {Param("@ACTUALAMT", "MONEY"),  Param("@CARDCOST", "MONEY"),  Param("@JFCOST", "MONEY"),
-            Param("@CASHCOST", "MONEY"),   Param("@BANKCOST", "MONEY"),  Param("@BANKNO"),
-            Param("@OTHERCOST", "MONEY"),  Param("@OTHERREMARK"),        Param("@ZHAOLING", "MONEY"),
-            Optional("@TRADENO"),          Optional("@ALIPAYCOST", "MONEY"), Optional("@WXPAYCOST", "MONEY"),
-            Optional("@T_L_YEWUYUAN_ID"),  Optional("@PAVLENCOST", "MONEY"), Optional("@ENDDATE"),
-            Optional("@COSTJF", "INT"),    Optional("@COUPONCODE"),      Optional("@COUPONCOST", "MONEY")};
+    return {Param("@ACTUALAMT", "MONEY"),
+            Param("@CARDCOST", "MONEY"),
+            Param("@JFCOST", "MONEY"),
+            Param("@CASHCOST", "MONEY"),
+            Param("@BANKCOST", "MONEY"),
+            Param("@BANKNO"),
+            Param("@OTHERCOST", "MONEY"),
+            Param("@OTHERREMARK"),
+            Param("@ZHAOLING", "MONEY"),
+            Optional("@TRADENO"),
+            Optional("@ALIPAYCOST", "MONEY"),
+            Optional("@WXPAYCOST", "MONEY"),
+            Optional("@T_L_YEWUYUAN_ID"),
+            Optional("@PAVLENCOST", "MONEY"),
+            Optional("@ENDDATE"),
+            Optional("@COSTJF", "INT"),
+            Optional("@COUPONCODE"),
+            Optional("@COUPONCOST", "MONEY")};
 }
 
 QList<RoutineParameter> BillHead()
@@ -449,12 +466,11 @@ void RegisterCountRoutines(RoutineSet &routines)
                                                         Param("@TIMES", "INT"), Param("@REMARK")}
                               + CheckoutParameters(),
                           SaveChargeJc);
-    routines.addProcedure(QStringLiteral("PRO_SAVECHARGEJC_TC"),
-                          BillHead()
-                              + QList<RoutineParameter>{Param("@T_L_GOODS_JC_TC_ID"), Param("@AMT", "MONEY"),
-                                                        Param("@REMARK")}
-                              + CheckoutParameters(),
-                          SaveChargeJcPackage);
+    routines.addProcedure(
+        QStringLiteral("PRO_SAVECHARGEJC_TC"),
+        BillHead() + QList<RoutineParameter>{Param("@T_L_GOODS_JC_TC_ID"), Param("@AMT", "MONEY"), Param("@REMARK")}
+            + CheckoutParameters(),
+        SaveChargeJcPackage);
     routines.addProcedure(QStringLiteral("PRO_SAVECOSTJC"),
                           BillHead()
                               + QList<RoutineParameter>{Param("@T_L_YEWUYUAN_ID"), Param("@T_L_GOODS_JC_ID"),

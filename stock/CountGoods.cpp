@@ -30,8 +30,7 @@ QString WholeText(DataSet &grid, const QString &field)
 }
 
 // Walks the rows until check gives a refusal.
-template <typename Check>
-QString FirstRefusal(DataSet &rows, Check check)
+template <typename Check> QString FirstRefusal(DataSet &rows, Check check)
 {
     rows.CheckBrowseMode();
     for (rows.First(); !rows.Eof(); rows.Next()) {
@@ -42,7 +41,7 @@ QString FirstRefusal(DataSet &rows, Check check)
     return {};
 }
 
-}  // namespace
+}   // namespace
 
 FieldDefs CountGoodsShopFields()
 {
@@ -64,8 +63,8 @@ void FillCountGoodsShops(DataSet &grid, const QString &goodsId, DataSet &shops, 
     for (int row = 0; row < shops.RecordCount(); ++row) {
         const QString shopId = shops.ValueAt(row, id).toString();
         const auto values = byShop.value(shopId.toUpper());
-        rows.push_back({goodsId, shopId, values.first, shops.ValueAt(row, code), shops.ValueAt(row, name),
-                        values.second});
+        rows.push_back(
+            {goodsId, shopId, values.first, shops.ValueAt(row, code), shops.ValueAt(row, name), values.second});
     }
     QString error;
     grid.Load(CountGoodsShopFields(), std::move(rows), error);

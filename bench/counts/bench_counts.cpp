@@ -26,7 +26,8 @@ struct Bench : BenchDatabase {
         return QStringLiteral(
             "INSERT INTO T_L_SHOP(ID, CODE, NAME) VALUES('S01', '101', 'one');"
             "WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g WHERE i < 10) "
-            "INSERT INTO T_L_GOODS_JC(ID, CODE, NAME) SELECT printf('G%02d', i), printf('%02d', i), 'goods' || i FROM g;"
+            "INSERT INTO T_L_GOODS_JC(ID, CODE, NAME) SELECT printf('G%02d', i), printf('%02d', i), 'goods' || i FROM "
+            "g;"
             "INSERT INTO T_L_GOODS_JC_DETAIL(ID, MID, NAME, AMT, NUMBER) SELECT 'R' || ID, ID, 'ten', 100, 10 "
             "FROM T_L_GOODS_JC;"
             "WITH RECURSIVE m(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM m WHERE i < 100000) "
@@ -36,13 +37,15 @@ struct Bench : BenchDatabase {
             "1000000 FROM T_L_CLIENT C, T_L_GOODS_JC G WHERE C.ID LIKE 'M%';"
             "WITH RECURSIVE b(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM b WHERE i < 182500) "
             "INSERT INTO T_L_COST(ID, BILLCODE, COSTTYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, CREATEDATE) "
-            "SELECT printf('K%07d', i), printf('JCXF%s%04d', strftime('%Y%m%d', 'now', printf('-%d days', i / 500 + 1)), "
+            "SELECT printf('K%07d', i), printf('JCXF%s%04d', strftime('%Y%m%d', 'now', printf('-%d days', i / 500 + "
+            "1)), "
             "i % 500 + 1), 'JCXF', printf('M%06d', i % 100000 + 1), 'S01', 0, datetime('now', printf('-%d days', "
             "i / 500 + 1)) FROM b;"
             "INSERT INTO T_L_COSTJCD(ID, MID, T_L_GOODS_JC_ID, TIMES) SELECT ID || '-1', ID, 'G01', 1 FROM T_L_COST;"
             "WITH RECURSIVE b(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM b WHERE i < 182500) "
             "INSERT INTO T_L_CHARGE(ID, BILLCODE, CHARGETYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, CREATEDATE) "
-            "SELECT printf('H%07d', i), printf('JCCZ%s%04d', strftime('%Y%m%d', 'now', printf('-%d days', i / 500 + 1)), "
+            "SELECT printf('H%07d', i), printf('JCCZ%s%04d', strftime('%Y%m%d', 'now', printf('-%d days', i / 500 + "
+            "1)), "
             "i % 500 + 1), 'JCCZ', printf('M%06d', i % 100000 + 1), 'S01', 100, datetime('now', printf('-%d days', "
             "i / 500 + 1)) FROM b;"
             "INSERT INTO T_L_CHARGEJCD(ID, MID, T_L_GOODS_JC_ID, QTY, TIMES) SELECT ID || '-1', ID, 'G01', 1, 10 "
@@ -79,7 +82,10 @@ void BM_SaveCostJc(benchmark::State &state)
     bench();
     ++run;
     RunEachIteration(state, [](int i) {
-        return QStringLiteral("exec PRO_SAVECOSTJC 'E%1-%2','%3','S01','-1','','G03',1,''").arg(run).arg(i).arg(Member(i));
+        return QStringLiteral("exec PRO_SAVECOSTJC 'E%1-%2','%3','S01','-1','','G03',1,''")
+            .arg(run)
+            .arg(i)
+            .arg(Member(i));
     });
 }
 
@@ -135,28 +141,29 @@ const char *const kGoodsCheck = "SELECT ID FROM T_L_GOODS_JC WHERE ID=?3 AND ifn
 // ?1 bill, ?2 member, ?3 goods, ?4 day's prefix.
 void BM_SaveCostJcRaw(benchmark::State &state)
 {
-    RawCall call({kMemberCheck, kGoodsCheck,
-                  "SELECT ifnull(G.SHOPPRI,0), S.SHOW, ifnull(S.JF,0) FROM T_L_GOODS_JC G LEFT JOIN T_L_GOODS_JC_SHOP S "
-                  "ON S.T_L_GOODS_JC_ID=G.ID AND S.T_L_SHOP_ID='S01' WHERE G.ID=?3",
-                  "SELECT T_L_CLIENT_ID, AMT, COSTTYPE, (SELECT ifnull(sum(TIMES),0) FROM T_L_COSTJCD WHERE MID=?1) "
-                  "FROM T_L_COST WHERE ID=?1",
-                  "UPDATE T_L_JC_LAST SET TIMES=TIMES-1 WHERE ID=(SELECT min(ID) FROM VIW_T_L_JC_LAST_USE WHERE "
-                  "T_L_CLIENT_ID=?2 AND T_L_GOODS_JC_ID=?3 AND TIMES>=1) AND TIMES>=1",
-                  "SELECT max(BILLCODE) FROM T_L_COST WHERE BILLCODE>=?4 AND BILLCODE<?4 || char(65535)",
-                  "SELECT 1 FROM T_L_COST WHERE BILLCODE=?4 || ?1",
-                  "INSERT INTO T_L_COST(ID, BILLCODE, COSTTYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, ACTUALAMT, JF, REMARK, "
-                  "CREATEDATE, CREATEUSER, T_L_YEWUYUAN_ID) VALUES(?1, ?4 || ?1, 'JCXF', ?2, 'S01', 0, 0, 0, '', "
-                  "datetime('now','localtime'), '-1', '')",
-                  "INSERT INTO T_L_COSTJCD(ID, MID, T_L_GOODS_JC_ID, TIMES) VALUES(?1 || '-1', ?1, ?3, 1)",
-                  "UPDATE T_L_CLIENT SET LASTCOST=datetime('now','localtime'), COSTTIMES=ifnull(COSTTIMES,0)+1 WHERE "
-                  "ID=?2",
-                  "UPDATE T_L_COST SET AFTERAMT=(SELECT AMT FROM T_L_CLIENT WHERE ID=?2), AFTERJF=(SELECT JF FROM "
-                  "T_L_CLIENT WHERE ID=?2) WHERE ID=?1"});
+    RawCall call(
+        {kMemberCheck, kGoodsCheck,
+         "SELECT ifnull(G.SHOPPRI,0), S.SHOW, ifnull(S.JF,0) FROM T_L_GOODS_JC G LEFT JOIN T_L_GOODS_JC_SHOP S "
+         "ON S.T_L_GOODS_JC_ID=G.ID AND S.T_L_SHOP_ID='S01' WHERE G.ID=?3",
+         "SELECT T_L_CLIENT_ID, AMT, COSTTYPE, (SELECT ifnull(sum(TIMES),0) FROM T_L_COSTJCD WHERE MID=?1) "
+         "FROM T_L_COST WHERE ID=?1",
+         "UPDATE T_L_JC_LAST SET TIMES=TIMES-1 WHERE ID=(SELECT min(ID) FROM VIW_T_L_JC_LAST_USE WHERE "
+         "T_L_CLIENT_ID=?2 AND T_L_GOODS_JC_ID=?3 AND TIMES>=1) AND TIMES>=1",
+         "SELECT max(BILLCODE) FROM T_L_COST WHERE BILLCODE>=?4 AND BILLCODE<?4 || char(65535)",
+         "SELECT 1 FROM T_L_COST WHERE BILLCODE=?4 || ?1",
+         "INSERT INTO T_L_COST(ID, BILLCODE, COSTTYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, ACTUALAMT, JF, REMARK, "
+         "CREATEDATE, CREATEUSER, T_L_YEWUYUAN_ID) VALUES(?1, ?4 || ?1, 'JCXF', ?2, 'S01', 0, 0, 0, '', "
+         "datetime('now','localtime'), '-1', '')",
+         "INSERT INTO T_L_COSTJCD(ID, MID, T_L_GOODS_JC_ID, TIMES) VALUES(?1 || '-1', ?1, ?3, 1)",
+         "UPDATE T_L_CLIENT SET LASTCOST=datetime('now','localtime'), COSTTIMES=ifnull(COSTTIMES,0)+1 WHERE "
+         "ID=?2",
+         "UPDATE T_L_COST SET AFTERAMT=(SELECT AMT FROM T_L_CLIENT WHERE ID=?2), AFTERJF=(SELECT JF FROM "
+         "T_L_CLIENT WHERE ID=?2) WHERE ID=?1"});
     ++run;
     int i = 0;
     for (auto _ : state) {
-        call.Run({QStringLiteral("X%1-%2").arg(run).arg(i).toStdString(), Member(i).toStdString(), "G05",
-                  "JCXF20991231"});
+        call.Run(
+            {QStringLiteral("X%1-%2").arg(run).arg(i).toStdString(), Member(i).toStdString(), "G05", "JCXF20991231"});
         ++i;
     }
 }
@@ -164,24 +171,25 @@ void BM_SaveCostJcRaw(benchmark::State &state)
 // ?1 bill, ?2 member, ?3 goods, ?4 day's prefix, ?5 rule.
 void BM_SaveChargeJcRaw(benchmark::State &state)
 {
-    RawCall call({kMemberCheck, kGoodsCheck, "SELECT ID FROM T_L_GOODS_JC_DETAIL WHERE ID=?5 AND MID=?3",
-                  "SELECT T_L_CLIENT_ID, AMT, CHARGETYPE, (SELECT ifnull(sum(TIMES),0) FROM T_L_CHARGEJCD WHERE "
-                  "MID=?1) FROM T_L_CHARGE WHERE ID=?1",
-                  "SELECT max(BILLCODE) FROM T_L_CHARGE WHERE BILLCODE>=?4 AND BILLCODE<?4 || char(65535)",
-                  "SELECT 1 FROM T_L_CHARGE WHERE BILLCODE=?4 || ?1",
-                  "INSERT INTO T_L_CHARGE(ID, BILLCODE, CHARGETYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, GIVEAMT, CASHCOST, "
-                  "BANKCOST, REMARK, CREATEDATE, CREATEUSER, T_L_YEWUYUAN_ID, TRADENO, ZHAOLING) VALUES(?1, ?4 || ?1, "
-                  "'JCCZ', ?2, 'S01', 100, 0, 100, 0, '', datetime('now','localtime'), '-1', '', '', 0)",
-                  "INSERT INTO T_L_CHARGEJCD(ID, MID, T_L_GOODS_JC_ID, T_L_GOODS_JC_DETAIL_ID, T_L_GOODS_JC_TC_ID, QTY, "
-                  "TIMES, ENDDATE) VALUES(?1 || '-1', ?1, ?3, ?5, '', 1, 10, NULL)",
-                  "INSERT INTO T_D_COSTCASH(ID, BILLID, CALLTYPE, PAYTYPE, AMT, REMARK, T_L_SHOP_ID, CREATEDATE, "
-                  "CREATEUSER) VALUES(?1 || '-CASH', ?1, 'JCCZ', 'CASH', 100, '', 'S01', datetime('now','localtime'), "
-                  "'-1')",
-                  "SELECT ID, ifnull(TIMES,0) FROM T_L_JC_LAST WHERE T_L_CLIENT_ID=?2 AND T_L_GOODS_JC_ID=?3 ORDER BY ID",
-                  "UPDATE T_L_JC_LAST SET TIMES=TIMES+10, ENDDATE=NULL WHERE T_L_CLIENT_ID=?2 AND T_L_GOODS_JC_ID=?3 "
-                  "AND TIMES>=0",
-                  "UPDATE T_L_CHARGE SET AFTERAMT=(SELECT AMT FROM T_L_CLIENT WHERE ID=?2), AFTERJF=(SELECT JF FROM "
-                  "T_L_CLIENT WHERE ID=?2) WHERE ID=?1"});
+    RawCall call(
+        {kMemberCheck, kGoodsCheck, "SELECT ID FROM T_L_GOODS_JC_DETAIL WHERE ID=?5 AND MID=?3",
+         "SELECT T_L_CLIENT_ID, AMT, CHARGETYPE, (SELECT ifnull(sum(TIMES),0) FROM T_L_CHARGEJCD WHERE "
+         "MID=?1) FROM T_L_CHARGE WHERE ID=?1",
+         "SELECT max(BILLCODE) FROM T_L_CHARGE WHERE BILLCODE>=?4 AND BILLCODE<?4 || char(65535)",
+         "SELECT 1 FROM T_L_CHARGE WHERE BILLCODE=?4 || ?1",
+         "INSERT INTO T_L_CHARGE(ID, BILLCODE, CHARGETYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, GIVEAMT, CASHCOST, "
+         "BANKCOST, REMARK, CREATEDATE, CREATEUSER, T_L_YEWUYUAN_ID, TRADENO, ZHAOLING) VALUES(?1, ?4 || ?1, "
+         "'JCCZ', ?2, 'S01', 100, 0, 100, 0, '', datetime('now','localtime'), '-1', '', '', 0)",
+         "INSERT INTO T_L_CHARGEJCD(ID, MID, T_L_GOODS_JC_ID, T_L_GOODS_JC_DETAIL_ID, T_L_GOODS_JC_TC_ID, QTY, "
+         "TIMES, ENDDATE) VALUES(?1 || '-1', ?1, ?3, ?5, '', 1, 10, NULL)",
+         "INSERT INTO T_D_COSTCASH(ID, BILLID, CALLTYPE, PAYTYPE, AMT, REMARK, T_L_SHOP_ID, CREATEDATE, "
+         "CREATEUSER) VALUES(?1 || '-CASH', ?1, 'JCCZ', 'CASH', 100, '', 'S01', datetime('now','localtime'), "
+         "'-1')",
+         "SELECT ID, ifnull(TIMES,0) FROM T_L_JC_LAST WHERE T_L_CLIENT_ID=?2 AND T_L_GOODS_JC_ID=?3 ORDER BY ID",
+         "UPDATE T_L_JC_LAST SET TIMES=TIMES+10, ENDDATE=NULL WHERE T_L_CLIENT_ID=?2 AND T_L_GOODS_JC_ID=?3 "
+         "AND TIMES>=0",
+         "UPDATE T_L_CHARGE SET AFTERAMT=(SELECT AMT FROM T_L_CLIENT WHERE ID=?2), AFTERJF=(SELECT JF FROM "
+         "T_L_CLIENT WHERE ID=?2) WHERE ID=?1"});
     ++run;
     int i = 0;
     for (auto _ : state) {
@@ -198,7 +206,8 @@ QStringList FormQueries(const QString &member)
             QStringLiteral("select * from VIW_T_L_GOODS_JC where isnull(ISSTOP,0)=0 and ID IN (select T_L_GOODS_JC_ID "
                            "from T_L_JC_LAST where T_L_CLIENT_ID=")
                 + quoted + QStringLiteral(" AND TIMES>0)"),
-            QStringLiteral("select * from VIW_T_L_JC_LAST_USE where T_L_GOODS_JC_ID='G01' and T_L_CLIENT_ID=") + quoted};
+            QStringLiteral("select * from VIW_T_L_JC_LAST_USE where T_L_GOODS_JC_ID='G01' and T_L_CLIENT_ID=")
+                + quoted};
 }
 
 // One of the form's queries (member, goods list, balance line) for another

@@ -23,7 +23,7 @@ bool Accepted()
     return Param.GetInteger(QStringLiteral("ModalResult")) == 1;
 }
 
-}  // namespace
+}   // namespace
 
 CountMemberFrame::CountMemberFrame(QWidget *form, Setup setup)
     : QGroupBox(QStringLiteral("会员信息"), form), setup_(std::move(setup)), pClient(std::make_unique<DBPkg>())

@@ -16,7 +16,7 @@ class CountMemberFrame : public QGroupBox {
     Q_OBJECT
 public:
     struct Setup {
-        QString modalType;    // Param ModalType: the business code
+        QString modalType;   // Param ModalType: the business code
         QString handOffKey;   // the Param key the member form hands the member over in
         bool salesmanShown = true;
         bool lookupStartsAtCurrent = false;   // the salesman lookup starts at the current one

@@ -4,25 +4,25 @@
 #include "cashier/forms/CountMemberFrame.h"
 #include "core/shell/Forms.h"
 
+#include "cashier/CardCheck.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "core/data/RecordIds.h"
 #include "core/data/Utils.h"
 #include "core/data/WebUtils.h"
 #include "platform/base/LogFile.h"
+#include "platform/ui/BaseForm.h"
 #include "platform/ui/MessageBoxes.h"
 #include "report/NotifySms.h"
 #include "report/QuorvelReportStyle.h"
 #include "report/ReceiptPrint.h"
-#include "cashier/CardCheck.h"
-#include "core/data/RecordIds.h"
-#include "platform/ui/BaseForm.h"
 
+#include "platform/ui/DialogButtons.h"
+#include "platform/ui/NumericEdit.h"
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
-#include "platform/ui/DialogButtons.h"
 #include <QRegularExpressionValidator>
-#include "platform/ui/NumericEdit.h"
+#include <QVBoxLayout>
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -34,7 +34,7 @@ namespace {
 // The date box's lowest date stands for "no date" and shows nothing.
 const QDate kNoDate(1900, 1, 1);
 
-}  // namespace
+}   // namespace
 
 void RefuseNegativeAmounts(MoneyEdit *box)
 {
@@ -174,8 +174,7 @@ bool ShowCountRefusal(QWidget *form, const std::optional<CountRefusal> &refusal)
 }
 
 CountTopUpRoad::CountTopUpRoad(TfrmBaseFormStyle &form, CountMemberFrame &member, QPushButton &ok, Texts texts)
-    : form_(form), member_(member), ok_(ok), texts_(std::move(texts)),
-      report_(std::make_unique<TQuorvelReportStyle>())
+    : form_(form), member_(member), ok_(ok), texts_(std::move(texts)), report_(std::make_unique<TQuorvelReportStyle>())
 {
     SetupPrintSources(form_, print_, printDetail_, printMod_, *report_);
 }

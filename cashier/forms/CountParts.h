@@ -22,8 +22,7 @@ class TQuorvelReportStyle;
 
 // What the count forms share besides the member box.
 
-template <typename Box>
-Box *Named(QWidget *parent, const QString &name)
+template <typename Box> Box *Named(QWidget *parent, const QString &name)
 {
     auto *box = new Box(parent);
     box->setObjectName(name);
@@ -78,8 +77,8 @@ private:
 // A count form's receipt and the member's notices once a call has been
 // saved.
 struct CountReceipt {
-    QString view;          // VIW_PRINT_...
-    QString weChatType;    // PushWeChatMessage's type
+    QString view;   // VIW_PRINT_...
+    QString weChatType;   // PushWeChatMessage's type
 };
 void SendCountReceipt(const QString &id, const CountReceipt &receipt, TQuorvelReportStyle &report, DBPkg &master,
                       DBPkg &detail);

@@ -29,10 +29,10 @@ TfrmF_ChargeJC::TfrmF_ChargeJC(QWidget *parent) : TfrmBaseFormStyle(QStringLiter
     setWindowTitle(QStringLiteral("会员计次充值"));
     frame = new CountMemberFrame(this, {QStringLiteral("JCCHARGE"), QStringLiteral("ChargeJCClientID"), true, false});
     MakeControls();
-    road = std::make_unique<CountTopUpRoad>(
-        *this, *frame, *btnOK,
-        CountTopUpRoad::Texts{QStringLiteral("恭喜，计次充值成功！"), QStringLiteral("计次充值失败，请联系管理员！"),
-                              QStringLiteral("JCCZ")});
+    road = std::make_unique<CountTopUpRoad>(*this, *frame, *btnOK,
+                                            CountTopUpRoad::Texts{QStringLiteral("恭喜，计次充值成功！"),
+                                                                  QStringLiteral("计次充值失败，请联系管理员！"),
+                                                                  QStringLiteral("JCCZ")});
     ApplyFormLook(this);
     SetDialogBorder(this);
 }
@@ -121,7 +121,8 @@ void TfrmF_ChargeJC::cbxGoodsChange()
         const QString goods = ChosenKey(cbxGoods);
         cbxRule->clear();
         if (!goods.isEmpty())
-            FillCountList(cbxRule, QStringLiteral("select * from T_L_GOODS_JC_DETAIL where MID=") + QuotedStr(goods), false);
+            FillCountList(cbxRule, QStringLiteral("select * from T_L_GOODS_JC_DETAIL where MID=") + QuotedStr(goods),
+                          false);
         cbxRule->setCurrentIndex(cbxRule->count() > 0 ? 0 : -1);
     }
     cbxRuleChange();
@@ -172,10 +173,11 @@ void TfrmF_ChargeJC::ShowBalance()
 
 void TfrmF_ChargeJC::btnOKClick()
 {
-    road->Ok(ChargeJcRefusal({frame->HasMember(), !ChosenKey(cbxGoods).isEmpty(), !ChosenKey(cbxRule).isEmpty(),
-                              edtQTY->Value(), edtCiShu->Value()}),
-             edtYingFu->Value(), [this](const QString &id) { return CallSql(id); },
-             findChild<QWidget *>(QStringLiteral("grpCharge")));
+    road->Ok(
+        ChargeJcRefusal({frame->HasMember(), !ChosenKey(cbxGoods).isEmpty(), !ChosenKey(cbxRule).isEmpty(),
+                         edtQTY->Value(), edtCiShu->Value()}),
+        edtYingFu->Value(), [this](const QString &id) { return CallSql(id); },
+        findChild<QWidget *>(QStringLiteral("grpCharge")));
 }
 
 QString TfrmF_ChargeJC::CallSql(const QString &id) const

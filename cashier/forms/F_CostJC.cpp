@@ -44,7 +44,7 @@ bool ReadUsableBalance(DBPkg &balance, const QString &member, const QString &goo
                          error);
 }
 
-}  // namespace
+}   // namespace
 
 TfrmF_CostJC::TfrmF_CostJC(QWidget *parent)
     : TfrmBaseFormStyle(QStringLiteral("frmF_CostJC"), parent), rptPrint(std::make_unique<TQuorvelReportStyle>())

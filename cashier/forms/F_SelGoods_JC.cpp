@@ -57,8 +57,9 @@ TfrmF_SelGoods_JC::TfrmF_SelGoods_JC(QWidget *parent) : TfrmBaseFormStyle(QStrin
 void TfrmF_SelGoods_JC::btnFindClick()
 {
     QString error;
-    if (!pData->DBSQL(QStringLiteral("exec PRO_GETGOODSJCTIMES ") + QuotedStr(Param.GetString(QStringLiteral("T_L_CLIENT_ID_JC")))
-                          + QLatin1Char(',') + QuotedStr(edtCODE->text()) + QLatin1Char(',') + QuotedStr(edtNAME->text()),
+    if (!pData->DBSQL(QStringLiteral("exec PRO_GETGOODSJCTIMES ")
+                          + QuotedStr(Param.GetString(QStringLiteral("T_L_CLIENT_ID_JC"))) + QLatin1Char(',')
+                          + QuotedStr(edtCODE->text()) + QLatin1Char(',') + QuotedStr(edtNAME->text()),
                       error))
         pData->GetDS()->Close();
 }

@@ -10,8 +10,7 @@
 
 // Small pieces the goods editors build their fixed layouts from.
 
-template <typename Editor>
-Editor *Named(QWidget *parent, const QString &name)
+template <typename Editor> Editor *Named(QWidget *parent, const QString &name)
 {
     auto *editor = new Editor(parent);
     editor->setObjectName(name);

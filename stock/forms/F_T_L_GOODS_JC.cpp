@@ -59,10 +59,9 @@ GridLayout ShopGridLayout()
                      {80, 100, 150, 80});
 }
 
-}  // namespace
+}   // namespace
 
-TfrmF_T_L_GOODS_JC::TfrmF_T_L_GOODS_JC(QWidget *parent)
-    : TfrmBaseEdit(parent), cdsShop(std::make_unique<DataSet>())
+TfrmF_T_L_GOODS_JC::TfrmF_T_L_GOODS_JC(QWidget *parent) : TfrmBaseEdit(parent), cdsShop(std::make_unique<DataSet>())
 {
     setObjectName(QStringLiteral("frmF_T_L_GOODS_JC"));
     pData1 = new DBPkg(this);

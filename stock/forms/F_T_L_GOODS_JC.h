@@ -21,9 +21,9 @@ public:
     ~TfrmF_T_L_GOODS_JC() override;
 
 protected:
-    void MakeControl() override {}
-    void SetPosition() override {}
-    void MakeLabel() override {}
+    void MakeControl() override { }
+    void SetPosition() override { }
+    void MakeLabel() override { }
     bool CheckSaveSelf() override;
     void SetValueSelf() override;
     bool SaveRecordData(QString &errorText) override;

@@ -31,7 +31,7 @@ namespace {
 
 const QString kLinesModule = QStringLiteral("T_L_GOODS_JC_TC_DETAIL");
 
-}  // namespace
+}   // namespace
 
 TfrmF_T_L_GOODS_JC_TC::TfrmF_T_L_GOODS_JC_TC(QWidget *parent) : TfrmBaseEdit(parent)
 {

@@ -14,9 +14,9 @@ public:
     explicit TfrmF_T_L_GOODS_JC_TC(QWidget *parent = nullptr);
 
 protected:
-    void MakeControl() override {}
-    void SetPosition() override {}
-    void MakeLabel() override {}
+    void MakeControl() override { }
+    void SetPosition() override { }
+    void MakeLabel() override { }
     bool CheckSaveSelf() override;
     void SetValueSelf() override;
     bool SaveRecordData(QString &errorText) override;

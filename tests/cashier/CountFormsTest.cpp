@@ -10,9 +10,9 @@
 #include "support/ShopDatabaseFixture.h"
 #include "support/Shots.h"
 
-#include <QComboBox>
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/GridView.h"
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,8 +37,8 @@ protected:
             "insert into T_L_GOODS_JC_DETAIL(ID, MID, NAME, AMT, NUMBER) values('r1', 'g1', N'10次卡', 100, 10) "
             "insert into T_L_GOODS_JC_DETAIL(ID, MID, NAME, AMT, NUMBER) values('r2', 'g1', N'半价', 12.5, 1)");
         AppInfo.Insert("T_L_SHOP_ID", "-1");
-        for (const char *key : {"CHANGEAMT", "COSTDECIMAL", "CANJFDX", "JFDXNUM", "CanTouZhi", "TICHENG",
-                                "JCCostPass", "VIW_PRINT_CHARGEJC", "VIW_PRINT_JCCOST", "SMSCHARGE", "SMSCOST"})
+        for (const char *key : {"CHANGEAMT", "COSTDECIMAL", "CANJFDX", "JFDXNUM", "CanTouZhi", "TICHENG", "JCCostPass",
+                                "VIW_PRINT_CHARGEJC", "VIW_PRINT_JCCOST", "SMSCHARGE", "SMSCOST"})
             AccOpt.Insert(QLatin1String(key), QString());
     }
 
@@ -98,35 +98,38 @@ protected:
 
 TEST_F(CountFormsTest, ATopUpSellsTheRulesUnitsAndCreditsTheCountsWithTheirEndDate)
 {
-    EXPECT_EQ(Open("TfrmF_ChargeJC", "ChargeJCClientID", "c1", [](QWidget *form) {
-                  EXPECT_EQ(form->windowTitle(), "会员计次充值");
-                  EXPECT_EQ(Text(form, "edtNAME"), "张三");
-                  EXPECT_EQ(Items(form, "cbxGoods"), (QStringList{"[XC]洗车", "按摩"}));
-                  EXPECT_EQ(Items(form, "cbxRule"), (QStringList{"10次卡", "半价"}));
-                  EXPECT_EQ(Text(form, "edtChong"), "100");
-                  EXPECT_EQ(Text(form, "edtCi"), "10");
-                  EXPECT_EQ(Label(form, "lblInfo"), "此计次商品剩余次数：0");
-                  Type(form, "edtQTY", "3");
-                  EXPECT_EQ(Text(form, "edtYingFu"), "300");
-                  EXPECT_EQ(Text(form, "edtCiShu"), "30");
-                  Find<QComboBox>(form, "cbxRule")->setCurrentIndex(1);
-                  EXPECT_EQ(Text(form, "edtYingFu"), "37.5");
-                  EXPECT_EQ(Text(form, "edtCiShu"), "3");
-                  Find<QComboBox>(form, "cbxRule")->setCurrentIndex(0);
-                  Type(form, "edtQTY", "2");
-                  EXPECT_EQ(Find<QComboBox>(form, "cbxENDTYPE")->currentText(), "永久");
-                  Find<QComboBox>(form, "cbxENDTYPE")->setCurrentText("月");
-                  Find<QSpinBox>(form, "edtDATEQTY")->setValue(1);
-                  EXPECT_EQ(Find<QDateEdit>(form, "edtCHAREENDDATE")->date(), QDate::currentDate().addMonths(1));
-                  Type(form, "edtRemark", "O'Neil");
-                  Shot(form, "count-charge.png");
-                  EXPECT_EQ(PayInCash(form), QStringList{"恭喜，计次充值成功！"});
-              }),
+    EXPECT_EQ(Open("TfrmF_ChargeJC", "ChargeJCClientID", "c1",
+                   [](QWidget *form) {
+                       EXPECT_EQ(form->windowTitle(), "会员计次充值");
+                       EXPECT_EQ(Text(form, "edtNAME"), "张三");
+                       EXPECT_EQ(Items(form, "cbxGoods"), (QStringList{"[XC]洗车", "按摩"}));
+                       EXPECT_EQ(Items(form, "cbxRule"), (QStringList{"10次卡", "半价"}));
+                       EXPECT_EQ(Text(form, "edtChong"), "100");
+                       EXPECT_EQ(Text(form, "edtCi"), "10");
+                       EXPECT_EQ(Label(form, "lblInfo"), "此计次商品剩余次数：0");
+                       Type(form, "edtQTY", "3");
+                       EXPECT_EQ(Text(form, "edtYingFu"), "300");
+                       EXPECT_EQ(Text(form, "edtCiShu"), "30");
+                       Find<QComboBox>(form, "cbxRule")->setCurrentIndex(1);
+                       EXPECT_EQ(Text(form, "edtYingFu"), "37.5");
+                       EXPECT_EQ(Text(form, "edtCiShu"), "3");
+                       Find<QComboBox>(form, "cbxRule")->setCurrentIndex(0);
+                       Type(form, "edtQTY", "2");
+                       EXPECT_EQ(Find<QComboBox>(form, "cbxENDTYPE")->currentText(), "永久");
+                       Find<QComboBox>(form, "cbxENDTYPE")->setCurrentText("月");
+                       Find<QSpinBox>(form, "edtDATEQTY")->setValue(1);
+                       EXPECT_EQ(Find<QDateEdit>(form, "edtCHAREENDDATE")->date(), QDate::currentDate().addMonths(1));
+                       Type(form, "edtRemark", "O'Neil");
+                       // A typed amount due stays until the next recomputation.
+                       Type(form, "edtYingFu", "180.5");
+                       Shot(form, "count-charge.png");
+                       EXPECT_EQ(PayInCash(form), QStringList{"恭喜，计次充值成功！"});
+                   }),
               1);
     EXPECT_EQ(RowsText("select TIMES, convert(varchar(10), ENDDATE, 120) from T_L_JC_LAST").toStdString(),
               QStringLiteral("20 %1 | ").arg(QDate::currentDate().addMonths(1).toString(Qt::ISODate)).toStdString());
-    EXPECT_EQ(RowsText("select CHARGETYPE, AMT, REMARK from T_L_CHARGE").toStdString(), "JCCZ 200 O'Neil | ");
-    EXPECT_EQ(RowsText("select PAYTYPE, AMT from T_D_COSTCASH").toStdString(), "CASH 200 | ");
+    EXPECT_EQ(RowsText("select CHARGETYPE, AMT, REMARK from T_L_CHARGE").toStdString(), "JCCZ 180.5 O'Neil | ");
+    EXPECT_EQ(RowsText("select PAYTYPE, AMT from T_D_COSTCASH").toStdString(), "CASH 180.5 | ");
     EXPECT_EQ(Count("select count(*) from T_L_LOG where LOGTYPE=3"), 0);
     EXPECT_EQ(Param.GetString("ChargeJCClientID"), "");
 }
@@ -173,17 +176,18 @@ TEST_F(CountFormsTest, AFailedSaveIsRetriedWithoutASecondCheckout)
 {
     MainConn->Direct().executeNative("create trigger REFUSE_CHARGE before insert on T_L_CHARGE "
                                      "begin select raise(abort, 'refused'); end");
-    EXPECT_EQ(Open("TfrmF_ChargeJC", "ChargeJCClientID", "c1", [](QWidget *form) {
-                  EXPECT_EQ(PayInCash(form), QStringList{"计次充值失败，请联系管理员！"});
-                  EXPECT_TRUE(form->isVisible());
-                  // Closing asks first; the answer "cancel" keeps the form.
-                  ModalAnswer keep(Press(QMessageBox::Cancel));
-                  form->close();
-                  EXPECT_TRUE(keep.answered());
-                  EXPECT_TRUE(form->isVisible());
-                  MainConn->Direct().executeNative("drop trigger REFUSE_CHARGE");
-                  EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，计次充值成功！");
-              }),
+    EXPECT_EQ(Open("TfrmF_ChargeJC", "ChargeJCClientID", "c1",
+                   [](QWidget *form) {
+                       EXPECT_EQ(PayInCash(form), QStringList{"计次充值失败，请联系管理员！"});
+                       EXPECT_TRUE(form->isVisible());
+                       // Closing asks first; the answer "cancel" keeps the form.
+                       ModalAnswer keep(Press(QMessageBox::Cancel));
+                       form->close();
+                       EXPECT_TRUE(keep.answered());
+                       EXPECT_TRUE(form->isVisible());
+                       MainConn->Direct().executeNative("drop trigger REFUSE_CHARGE");
+                       EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，计次充值成功！");
+                   }),
               1);
     EXPECT_EQ(RowsText("select TIMES from T_L_JC_LAST").toStdString(), "10 | ");
     EXPECT_EQ(Count("select count(*) from T_L_CHARGE"), 1);
@@ -195,16 +199,17 @@ TEST_F(CountFormsTest, APackageIsSoldAtItsPriceAndCreditsEachOfItsGoods)
         "insert into T_L_GOODS_JC_TC(ID, CODE, NAME, PRICE) values('p2', '', N'无价', NULL) "
         "insert into T_L_GOODS_JC_TC_DETAIL(ID, MID, T_L_GOODS_JC_ID, TIMES) values('d1', 'p1', 'g1', 5) "
         "insert into T_L_GOODS_JC_TC_DETAIL(ID, MID, T_L_GOODS_JC_ID, TIMES) values('d2', 'p1', 'g2', 3)");
-    EXPECT_EQ(Open("TfrmF_ChargeJC_TC", "ChargeJCClientBatchID", "c1", [](QWidget *form) {
-                  EXPECT_EQ(form->windowTitle(), "计次套餐充值");
-                  EXPECT_EQ(Items(form, "cbxGoods"), (QStringList{"[P1]套餐", "无价"}));
-                  EXPECT_EQ(Text(form, "edtYingFu"), "150");
-                  Find<QComboBox>(form, "cbxGoods")->setCurrentIndex(1);
-                  EXPECT_EQ(Text(form, "edtYingFu"), "0");
-                  Find<QComboBox>(form, "cbxGoods")->setCurrentIndex(0);
-                  Shot(form, "count-package-charge.png");
-                  EXPECT_EQ(PayInCash(form), QStringList{"恭喜，计次套餐充值成功！"});
-              }),
+    EXPECT_EQ(Open("TfrmF_ChargeJC_TC", "ChargeJCClientBatchID", "c1",
+                   [](QWidget *form) {
+                       EXPECT_EQ(form->windowTitle(), "计次套餐充值");
+                       EXPECT_EQ(Items(form, "cbxGoods"), (QStringList{"[P1]套餐", "无价"}));
+                       EXPECT_EQ(Text(form, "edtYingFu"), "150");
+                       Find<QComboBox>(form, "cbxGoods")->setCurrentIndex(1);
+                       EXPECT_EQ(Text(form, "edtYingFu"), "0");
+                       Find<QComboBox>(form, "cbxGoods")->setCurrentIndex(0);
+                       Shot(form, "count-package-charge.png");
+                       EXPECT_EQ(PayInCash(form), QStringList{"恭喜，计次套餐充值成功！"});
+                   }),
               1);
     EXPECT_EQ(RowsText("select T_L_GOODS_JC_ID, TIMES, isnull(ENDDATE,'-') from T_L_JC_LAST order by T_L_GOODS_JC_ID")
                   .toStdString(),
@@ -301,9 +306,9 @@ TEST_F(CountCostFormTest, ThePickerChoosesAmongTheMembersGoodsAndF3OpensIt)
 TEST_F(CountCostFormTest, TheShopsRuleRefusesOrFailsTheConsumption)
 {
     static std::optional<QString> answer;
-    RoutineCatalog::global().database(QString::fromLatin1(ShopDatabase::kName))
-        .addProcedure("PRO_CHECK_JCCOST",
-                      {{"@T_L_GOODS_JC_ID", "NVARCHAR(50)"}, {"@T_L_CLIENT_ID", "NVARCHAR(50)"}},
+    RoutineCatalog::global()
+        .database(QString::fromLatin1(ShopDatabase::kName))
+        .addProcedure("PRO_CHECK_JCCOST", {{"@T_L_GOODS_JC_ID", "NVARCHAR(50)"}, {"@T_L_CLIENT_ID", "NVARCHAR(50)"}},
                       [](RoutineCall &call) {
                           ResultSet result;
                           result.columns << ResultColumn{"RESULT", "NVARCHAR(100)", ColumnType::Text};
@@ -339,4 +344,4 @@ TEST_F(CountCostFormTest, TheMembersPasswordIsAskedWhenTheAccountWantsIt)
     EXPECT_EQ(RowsText("select TIMES from T_L_JC_LAST where ID='j1'").toStdString(), "5 | ");
 }
 
-}  // namespace
+}   // namespace

@@ -27,12 +27,9 @@ TEST(CountEndDateTest, CountsFromTodayByUnit)
         QDate today;
         QDate end;
     } cases[] = {
-        {"永久", 5, QDate(2026, 3, 31), QDate()},
-        {"月", 1, QDate(2026, 3, 31), QDate(2026, 4, 30)},
-        {"月", 1, QDate(2026, 1, 31), QDate(2026, 2, 28)},
-        {"年", 0, QDate(2026, 3, 31), QDate(2026, 3, 31)},
-        {"年", 1, QDate(2024, 2, 29), QDate(2025, 2, 28)},
-        {"周", 2, QDate(2026, 12, 25), QDate(2027, 1, 8)},
+        {"永久", 5, QDate(2026, 3, 31), QDate()},          {"月", 1, QDate(2026, 3, 31), QDate(2026, 4, 30)},
+        {"月", 1, QDate(2026, 1, 31), QDate(2026, 2, 28)}, {"年", 0, QDate(2026, 3, 31), QDate(2026, 3, 31)},
+        {"年", 1, QDate(2024, 2, 29), QDate(2025, 2, 28)}, {"周", 2, QDate(2026, 12, 25), QDate(2027, 1, 8)},
         {"天", 3, QDate(2026, 12, 30), QDate(2027, 1, 2)},
     };
     for (const auto &c : cases) {
@@ -51,12 +48,8 @@ TEST(TopUpDueTest, IsExactAndReadsAnUnreadableRuleAsZero)
         const char *due;
         qint64 total;
     } cases[] = {
-        {3, "100", "10", "300", 30},
-        {3, "12.50", "10", "37.5", 30},
-        {3, "0.1", "1", "0.3", 3},
-        {3, "", "", "0", 0},
-        {2, "abc", "5", "0", 10},
-        {0, "100", "10", "0", 0},
+        {3, "100", "10", "300", 30}, {3, "12.50", "10", "37.5", 30}, {3, "0.1", "1", "0.3", 3},
+        {3, "", "", "0", 0},         {2, "abc", "5", "0", 10},       {0, "100", "10", "0", 0},
     };
     for (const auto &c : cases) {
         const TopUpDue due = ComputeTopUpDue(c.units, QLatin1String(c.amount), QLatin1String(c.counts));
@@ -81,13 +74,13 @@ CheckoutValues Paid()
 }
 
 const DeclaredParameters kOldOptionals{"@TRADENO", "@ALIPAYCOST", "@WXPAYCOST", "@T_L_YEWUYUAN_ID", "@PAVLENCOST"};
-const DeclaredParameters kAllOptionals =
-    kOldOptionals + DeclaredParameters{"@ENDDATE", "@COSTJF", "@COUPONCODE", "@COUPONCOST"};
+const DeclaredParameters kAllOptionals = kOldOptionals
+                                         + DeclaredParameters{"@ENDDATE", "@COSTJF", "@COUPONCODE", "@COUPONCOST"};
 
 TEST(CountCallTextTest, QuotesTextsAndNamesEveryOptionalValue)
 {
-    const ChargeJcCall charge{"b1", "c1", "s1", "-1", "g1", "r1", Money("37.50"), 3, 30, "O'Neil", Paid(), "e1,e2",
-                              QDate(2027, 1, 2)};
+    const ChargeJcCall charge{
+        "b1", "c1", "s1", "-1", "g1", "r1", Money("37.50"), 3, 30, "O'Neil", Paid(), "e1,e2", QDate(2027, 1, 2)};
     const std::string head = "exec PRO_SAVECHARGEJC 'b1','c1','s1','-1','g1','r1',37.5,3,30,'O''Neil',"
                              "37.5,10,0.5,30,0,'',0,'it''s',3,@TRADENO='T9',@ALIPAYCOST=0,@WXPAYCOST=0,"
                              "@T_L_YEWUYUAN_ID='e1,e2',@PAVLENCOST=0";
@@ -150,7 +143,7 @@ TEST(CountLinesTest, NameTheBalanceAndTheItem)
 }
 
 // The texts as the forms send them run on the shipped procedures.
-class CountCallOnDatabaseTest : public ShopDatabaseTest {};
+class CountCallOnDatabaseTest : public ShopDatabaseTest { };
 
 TEST_F(CountCallOnDatabaseTest, TheProbedTextsAreAcceptedByTheProcedures)
 {
@@ -160,8 +153,8 @@ TEST_F(CountCallOnDatabaseTest, TheProbedTextsAreAcceptedByTheProcedures)
         "insert into T_L_GOODS_JC_DETAIL(ID, MID, NAME, AMT, NUMBER) values('r1', 'g1', N'10次卡', 12.5, 10) "
         "update T_F_ACCOPT set VALUE='100' where NAME='JFDXNUM'");
     EXPECT_EQ(ProbeCountParameters("PRO_SAVECHARGEJC"), kAllOptionals);
-    ChargeJcCall charge{"b1", "c1", "-1", "-1", "g1", "r1", Money("37.50"), 3, 30, "O'Neil", Paid(), "",
-                        QDate(2027, 1, 2)};
+    ChargeJcCall charge{
+        "b1", "c1", "-1", "-1", "g1", "r1", Money("37.50"), 3, 30, "O'Neil", Paid(), "", QDate(2027, 1, 2)};
     charge.checkout.tradeNo.clear();
     MainConn->Direct().execute(ChargeJcSql(charge, ProbeCountParameters("PRO_SAVECHARGEJC")));
     MainConn->Direct().execute(CostJcSql({"k1", "c1", "-1", "-1", "", "g1", 5, "it's"}));
@@ -170,4 +163,4 @@ TEST_F(CountCallOnDatabaseTest, TheProbedTextsAreAcceptedByTheProcedures)
     EXPECT_EQ(RowsText("select AMT, JF from T_L_CLIENT where ID='c1'").toStdString(), "40 50 | ");
 }
 
-}  // namespace
+}   // namespace

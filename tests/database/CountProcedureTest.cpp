@@ -37,8 +37,8 @@ QString ChargeCall(const QString &id, const char *member, const char *goods, con
              QLatin1String(units), QLatin1String(counts), QLatin1String(checkout), endDate, QLatin1String(named));
 }
 
-QString PackageCall(const QString &id, const char *member, const char *package, const char *due,
-                    const char *checkout, const QString &endDate, const char *named = "")
+QString PackageCall(const QString &id, const char *member, const char *package, const char *due, const char *checkout,
+                    const QString &endDate, const char *named = "")
 {
     return QStringLiteral("exec PRO_SAVECHARGEJC_TC '%1','%2','s1','-1','%3',%4,'',%5,'',0,'',0,'',0,0,'',0,'%6'%7")
         .arg(id, QLatin1String(member), QLatin1String(package), QLatin1String(due), QLatin1String(checkout), endDate,
@@ -135,12 +135,11 @@ TEST_F(CountProcedureTest, TopUpsCreateAddToAndSetTheBalanceAndItsEndDate)
         QString call;
         QString balances;
     } steps[] = {
-        {ChargeCall("b1", "c1", "g1", "r1", "200", "2", "20", "200,0,0,200,0", Day(30)),
-         "g1 20 " + Day(30) + " | "},
-        {ChargeCall("b2", "c1", "g1", "r1", "37.50", "3", "30", "37.50,0,0,37.50,0", later),
-         "g1 50 " + later + " | "},
+        {ChargeCall("b1", "c1", "g1", "r1", "200", "2", "20", "200,0,0,200,0", Day(30)), "g1 20 " + Day(30) + " | "},
+        {ChargeCall("b2", "c1", "g1", "r1", "37.50", "3", "30", "37.50,0,0,37.50,0", later), "g1 50 " + later + " | "},
         {ChargeCall("b3", "c1", "g1", "r1", "0", "1", "1", "0,0,0,0,0", QString()), "g1 51 - | "},
-        {PackageCall("t1", "c1", "p1", "150", "150,0,0,150,0", Day(10)), "g1 56 " + Day(10) + " | g2 3 " + Day(10) + " | "},
+        {PackageCall("t1", "c1", "p1", "150", "150,0,0,150,0", Day(10)),
+         "g1 56 " + Day(10) + " | g2 3 " + Day(10) + " | "},
     };
     for (const auto &step : steps) {
         Db().execute(step.call);
@@ -180,8 +179,9 @@ TEST_F(CountProcedureTest, TheCheckoutIsTakenWithItsCardPartPointsAndCoupon)
     } cases[] = {
         {"JCCHARGEJF", ChargeCall("b1", "c1", "g1", "r1", "100", "1", "10", "100,30,0,70,0", QString()), "20 110",
          "b1 CARD 30 | b1 CASH 70 | "},
-        {"JCCHARGEJF", ChargeCall("b2", "c1", "g1", "r1", "100", "1", "10", "100,0,0.5,89.5,0", QString(),
-                                  ",@COSTJF=50,@COUPONCODE='OK1',@COUPONCOST=10"),
+        {"JCCHARGEJF",
+         ChargeCall("b2", "c1", "g1", "r1", "100", "1", "10", "100,0,0.5,89.5,0", QString(),
+                    ",@COSTJF=50,@COUPONCODE='OK1',@COUPONCOST=10"),
          "50 58", "b2 CASH 89.5 | b2 COUPON 10 | b2 JF 0.5 | "},
         {"JCTCCHARGEJF", PackageCall("t1", "c1", "p1", "150", "150,0,0,150,0", QString()), "50 115", "t1 CASH 150 | "},
         {"NONE", PackageCall("t2", "c1", "p1", "150", "150,0,0,150,0", QString()), "50 100", "t2 CASH 150 | "},
@@ -214,8 +214,8 @@ TEST_F(CountProcedureTest, ACardPartBeyondTheBalanceIsRefusedUnlessOverdrawingIs
 
 TEST_F(CountProcedureTest, RefusesWholeAndLeavesEveryRow)
 {
-    const auto good = [](const char *member, const char *goods, const char *rule, const char *due,
-                         const char *units, const char *counts, const QString &end = QString()) {
+    const auto good = [](const char *member, const char *goods, const char *rule, const char *due, const char *units,
+                         const char *counts, const QString &end = QString()) {
         return ChargeCall("b1", member, goods, rule, due, units, counts,
                           (QByteArray(due) + ",0,0," + due + ",0").constData(), end);
     };
@@ -269,7 +269,8 @@ TEST_F(CountProcedureTest, ASpendTakesAtMostTheUsableCounts)
     EXPECT_EQ(Rows("select ID, T_L_GOODS_JC_ID, TIMES from VIW_JCCOST_UNION").toStdString(), "k1 g1 5 | ");
     EXPECT_EQ(Rows("select COSTTIMES from T_L_CLIENT where ID='c1'").toStdString(), "1 | ");
     // The end day itself still counts.
-    Db().execute(QStringLiteral("update T_L_JC_LAST set ENDDATE=:day where ID='j2'"), {{QStringLiteral("day"), Day(0)}});
+    Db().execute(QStringLiteral("update T_L_JC_LAST set ENDDATE=:day where ID='j2'"),
+                 {{QStringLiteral("day"), Day(0)}});
     Db().execute(CostCall("k2", "c1", "s1", "g2", "1"));
     EXPECT_EQ(Rows("select TIMES from T_L_JC_LAST where ID='j2'").toStdString(), "4 | ");
 }
@@ -295,11 +296,10 @@ TEST_F(CountProcedureTest, ARepeatedIdCountsOnceAndOtherCountsUnderItAreRefused)
         Db().execute(call);
     EXPECT_EQ(Balances().toStdString(), "g1 13 - | g2 3 - | ");
     const QString saved = State();
-    for (const QString &other :
-         {ChargeCall("b1", "c1", "g1", "r1", "100", "2", "20", "100,0,0,100,0", QString()),
-          ChargeCall("b1", "c1", "g1", "r1", "90", "1", "10", "90,0,0,90,0", QString()),
-          PackageCall("t1", "c1", "p1", "100", "100,0,0,100,0", QString()), CostCall("k1", "c1", "s1", "g1", "3"),
-          CostCall("k1", "nocharge", "s1", "g1", "2")})
+    for (const QString &other : {ChargeCall("b1", "c1", "g1", "r1", "100", "2", "20", "100,0,0,100,0", QString()),
+                                 ChargeCall("b1", "c1", "g1", "r1", "90", "1", "10", "90,0,0,90,0", QString()),
+                                 PackageCall("t1", "c1", "p1", "100", "100,0,0,100,0", QString()),
+                                 CostCall("k1", "c1", "s1", "g1", "3"), CostCall("k1", "nocharge", "s1", "g1", "2")})
         ExpectRefused(other, ConsumptionText::IdTaken);
     EXPECT_EQ(State().toStdString(), saved.toStdString());
 }
@@ -312,16 +312,12 @@ TEST_F(CountProcedureTest, FindsTheMembersBalancesByCodeAndName)
         const char *name;
         const char *rows;
     } cases[] = {
-        {"", "", "AM 3 | XC 5 | "},
-        {"x", "", "XC 5 | "},
-        {"", "按", "AM 3 | "},
-        {"x", "按", ""},
-        {"O''Brien", "", ""},
-        {"%", "", ""},
+        {"", "", "AM 3 | XC 5 | "}, {"x", "", "XC 5 | "}, {"", "按", "AM 3 | "}, {"x", "按", ""},
+        {"O''Brien", "", ""},       {"%", "", ""},
     };
     for (const auto &c : cases) {
-        const ResultSet rows = Db().query(
-            QStringLiteral("exec PRO_GETGOODSJCTIMES 'c1','%1','%2'").arg(QLatin1String(c.code), QString::fromUtf8(c.name)));
+        const ResultSet rows = Db().query(QStringLiteral("exec PRO_GETGOODSJCTIMES 'c1','%1','%2'")
+                                              .arg(QLatin1String(c.code), QString::fromUtf8(c.name)));
         QString text;
         for (const QVariantList &row : rows.rows)
             text += row.value(1).toString() + QLatin1Char(' ') + row.value(3).toString() + QStringLiteral(" | ");

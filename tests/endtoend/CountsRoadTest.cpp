@@ -5,6 +5,7 @@
 // make a package of 5 counts of it in "计次套餐" and sell it in
 // "计次套餐充值"; 22 counts are left, with the payment rows and one
 // consumption log line.
+#include "RoadSupport.h"
 #include "core/data/DBPkg.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/PrintService.h"
 #include "report/LayoutFixtures.h"
 #include "support/PdfText.h"
-#include "RoadSupport.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -88,7 +88,7 @@ void NewCountGoods(QWidget *form)
     Click(form, QStringLiteral("btnOK"));
 }
 
-}  // namespace
+}   // namespace
 
 TEST(CountsRoad, ACountGoodsSoldSpentAndSoldAgainInAPackage)
 {
@@ -105,12 +105,12 @@ TEST(CountsRoad, ACountGoodsSoldSpentAndSoldAgainInAPackage)
     const QString goodsId = goods->pData->GetDS()->FieldByName(QStringLiteral("ID")).AsString();
 
     QStringList charged;
-    PickItem(window, QStringLiteral("会员计次充值"), {SwipeCard(), [&charged](QWidget *form) {
-                                                          Type(form, QStringLiteral("edtQTY"), QStringLiteral("2"));
-                                                          EXPECT_EQ(Find<QLineEdit>(form, QStringLiteral("edtYingFu"))->text(),
-                                                                    QStringLiteral("200"));
-                                                          charged = PayAndConfirm(form);
-                                                      }});
+    PickItem(window, QStringLiteral("会员计次充值"),
+             {SwipeCard(), [&charged](QWidget *form) {
+                  Type(form, QStringLiteral("edtQTY"), QStringLiteral("2"));
+                  EXPECT_EQ(Find<QLineEdit>(form, QStringLiteral("edtYingFu"))->text(), QStringLiteral("200"));
+                  charged = PayAndConfirm(form);
+              }});
     EXPECT_EQ(charged, QStringList{"恭喜，计次充值成功！"});
 
     PickItem(window, QStringLiteral("会员计次消费"), {SwipeCard(), [](QWidget *form) {
@@ -121,19 +121,22 @@ TEST(CountsRoad, ACountGoodsSoldSpentAndSoldAgainInAPackage)
 
     TfrmBaseList *packages = OpenListFromMenu(window, QStringLiteral("计次套餐"));
     ASSERT_NE(packages, nullptr);
-    EXPECT_EQ(Answer(packages, QStringLiteral("btnNew"),
-                     {[&goodsId](QWidget *form) {
-                          Type(form, QStringLiteral("edtNAME"), QStringLiteral("洗车套餐"));
-                          Type(form, QStringLiteral("edtPRICE"), QStringLiteral("450"));
-                          Find<ButtonEdit>(form, QStringLiteral("edtT_L_GOODS_JC"))->SetPicked(goodsId, QStringLiteral("洗车"));
-                          Find<QSpinBox>(form, QStringLiteral("edtTIMES"))->setValue(5);
-                          Click(form, QStringLiteral("btnAdd"));
-                          Click(form, QStringLiteral("btnOK"));
-                      },
-                      Press(QMessageBox::Ok)}),
-              (QStringList{"", "恭喜，数据保存成功"}));
+    EXPECT_EQ(
+        Answer(
+            packages, QStringLiteral("btnNew"),
+            {[&goodsId](QWidget *form) {
+                 Type(form, QStringLiteral("edtNAME"), QStringLiteral("洗车套餐"));
+                 Type(form, QStringLiteral("edtPRICE"), QStringLiteral("450"));
+                 Find<ButtonEdit>(form, QStringLiteral("edtT_L_GOODS_JC"))->SetPicked(goodsId, QStringLiteral("洗车"));
+                 Find<QSpinBox>(form, QStringLiteral("edtTIMES"))->setValue(5);
+                 Click(form, QStringLiteral("btnAdd"));
+                 Click(form, QStringLiteral("btnOK"));
+             },
+             Press(QMessageBox::Ok)}),
+        (QStringList{"", "恭喜，数据保存成功"}));
     QStringList sold;
-    PickItem(window, QStringLiteral("计次套餐充值"), {SwipeCard(), [&sold](QWidget *form) { sold = PayAndConfirm(form); }});
+    PickItem(window, QStringLiteral("计次套餐充值"),
+             {SwipeCard(), [&sold](QWidget *form) { sold = PayAndConfirm(form); }});
     EXPECT_EQ(sold, QStringList{"恭喜，计次套餐充值成功！"});
 
     ASSERT_TRUE(run.Exit());

@@ -77,50 +77,51 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(CountGoodsFormTest, ANewGoodsIsStoredWithItsRulesAndOneRowPerShop)
 {
-    EXPECT_EQ(Edit("", [](QWidget *form) {
-                  EXPECT_EQ(form->windowTitle(), "计次商品--新增");
-                  EXPECT_EQ(Find<QToolButton>(form, "btnOK")->menu(), nullptr);
-                  Type(form, "edtCODE", "XC");
-                  Type(form, "edtNAME", "洗车");
-                  Type(form, "edtREMARK", "O'Neil");
-                  AddRule(form, "10次卡", 100, 10);
-                  AddRule(form, "体验", 0, 1);
-                  Shot(form, "count-goods-base.png");
-                  Click(form, "btnShop");
-                  EXPECT_EQ(Find<QTabWidget>(form, "pgcMain")->currentIndex(), 1);
-                  EXPECT_EQ(Column(Grid(form, "grdShop"), "CODE"), (QStringList{"001", "101", "102"}));
-                  Shot(form, "count-goods-shops.png");
-                  Click(form, "btnBase");
-                  EXPECT_EQ(Find<QTabWidget>(form, "pgcMain")->currentIndex(), 0);
-                  EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，数据保存成功");
-              }),
+    EXPECT_EQ(Edit("",
+                   [](QWidget *form) {
+                       EXPECT_EQ(form->windowTitle(), "计次商品--新增");
+                       EXPECT_EQ(Find<QToolButton>(form, "btnOK")->menu(), nullptr);
+                       Type(form, "edtCODE", "XC");
+                       Type(form, "edtNAME", "洗车");
+                       Type(form, "edtREMARK", "O'Neil");
+                       AddRule(form, "10次卡", 100, 10);
+                       AddRule(form, "体验", 0, 1);
+                       Shot(form, "count-goods-base.png");
+                       Click(form, "btnShop");
+                       EXPECT_EQ(Find<QTabWidget>(form, "pgcMain")->currentIndex(), 1);
+                       EXPECT_EQ(Column(Grid(form, "grdShop"), "CODE"), (QStringList{"001", "101", "102"}));
+                       Shot(form, "count-goods-shops.png");
+                       Click(form, "btnBase");
+                       EXPECT_EQ(Find<QTabWidget>(form, "pgcMain")->currentIndex(), 0);
+                       EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，数据保存成功");
+                   }),
               1);
-    EXPECT_EQ(Stored().toStdString(),
-              "XC 洗车 O'Neil 0 | 10次卡 100 10 | 体验 0 1 | -1 0 0 | s1 0 0 | s2 0 0 | ");
+    EXPECT_EQ(Stored().toStdString(), "XC 洗车 O'Neil 0 | 10次卡 100 10 | 体验 0 1 | -1 0 0 | s1 0 0 | s2 0 0 | ");
     EXPECT_EQ(Count("select count(*) from T_L_GOODS_JC_DETAIL D join T_L_GOODS_JC G on G.ID=D.MID"), 2);
     EXPECT_EQ(Count("select count(*) from T_L_LOG where LOGTYPE=3 and DESCRIPTION="
                     "N'用户进行了[计次商品--新增]操作，操作的数据为：[洗车]'"),
               1);
 
     const QString id = Scalar("select ID from T_L_GOODS_JC");
-    EXPECT_EQ(Edit(id, [](QWidget *form) {
-                  EXPECT_EQ(Column(Grid(form, "grdRule"), "NAME"), (QStringList{"10次卡", "体验"}));
-                  Grid(form, "grdRule")->First();
-                  Click(form, "btnDelRule");
-                  Click(form, "chkSHOPPRI");
-                  Click(form, "btnSelAll");
-                  DataSet *shops = Grid(form, "grdShop");
-                  ASSERT_TRUE(shops->Locate("T_L_SHOP_ID", {"s1"}));
-                  shops->Edit();
-                  shops->FieldByName("JF").SetValue(3);
-                  shops->FieldByName("SHOW").SetValue(0);
-                  shops->Post();
-                  EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，数据保存成功");
-              }),
+    EXPECT_EQ(Edit(id,
+                   [](QWidget *form) {
+                       EXPECT_EQ(Column(Grid(form, "grdRule"), "NAME"), (QStringList{"10次卡", "体验"}));
+                       Grid(form, "grdRule")->First();
+                       Click(form, "btnDelRule");
+                       Click(form, "chkSHOPPRI");
+                       Click(form, "btnSelAll");
+                       DataSet *shops = Grid(form, "grdShop");
+                       ASSERT_TRUE(shops->Locate("T_L_SHOP_ID", {"s1"}));
+                       shops->Edit();
+                       shops->FieldByName("JF").SetValue(3);
+                       shops->FieldByName("SHOW").SetValue(0);
+                       shops->Post();
+                       EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，数据保存成功");
+                   }),
               1);
     EXPECT_EQ(Stored().toStdString(), "XC 洗车 O'Neil 1 | 体验 0 1 | -1 1 0 | s1 0 3 | s2 1 0 | ");
 }
@@ -226,26 +227,27 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(CountPackageFormTest, APackageHoldsEachGoodsOnceAndIsSavedWithItsLines)
 {
-    EXPECT_EQ(EditPackage("", [](QWidget *form) {
-                  EXPECT_EQ(form->windowTitle(), "计次套餐--新增");
-                  Type(form, "edtCODE", "P1");
-                  Type(form, "edtNAME", "套餐");
-                  Type(form, "edtPRICE", "150");
-                  EXPECT_EQ(ClickAndAnswer(form, "btnAdd"), "请选择商品！");
-                  EXPECT_EQ(AddLine(form, "g1", 5), "");
-                  EXPECT_EQ(Find<QSpinBox>(form, "edtTIMES")->value(), 1);
-                  EXPECT_EQ(Find<ButtonEdit>(form, "edtT_L_GOODS_JC")->PickedId(), "");
-                  EXPECT_EQ(AddLine(form, "G1", 2), "商品已存在！");
-                  EXPECT_EQ(Find<ButtonEdit>(form, "edtT_L_GOODS_JC")->PickedId(), "G1");
-                  EXPECT_EQ(Find<QSpinBox>(form, "edtTIMES")->value(), 2);
-                  EXPECT_EQ(AddLine(form, "g2", 3), "");
-                  Shot(form, "count-package.png");
-                  EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，数据保存成功");
-              }),
+    EXPECT_EQ(EditPackage("",
+                          [](QWidget *form) {
+                              EXPECT_EQ(form->windowTitle(), "计次套餐--新增");
+                              Type(form, "edtCODE", "P1");
+                              Type(form, "edtNAME", "套餐");
+                              Type(form, "edtPRICE", "150");
+                              EXPECT_EQ(ClickAndAnswer(form, "btnAdd"), "请选择商品！");
+                              EXPECT_EQ(AddLine(form, "g1", 5), "");
+                              EXPECT_EQ(Find<QSpinBox>(form, "edtTIMES")->value(), 1);
+                              EXPECT_EQ(Find<ButtonEdit>(form, "edtT_L_GOODS_JC")->PickedId(), "");
+                              EXPECT_EQ(AddLine(form, "G1", 2), "商品已存在！");
+                              EXPECT_EQ(Find<ButtonEdit>(form, "edtT_L_GOODS_JC")->PickedId(), "G1");
+                              EXPECT_EQ(Find<QSpinBox>(form, "edtTIMES")->value(), 2);
+                              EXPECT_EQ(AddLine(form, "g2", 3), "");
+                              Shot(form, "count-package.png");
+                              EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，数据保存成功");
+                          }),
               1);
     EXPECT_EQ(StoredPackages().toStdString(), "P1 套餐 150 | g1 5 | g2 3 | ");
     EXPECT_EQ(Count("select count(*) from T_L_GOODS_JC_TC_DETAIL D join T_L_GOODS_JC_TC P on P.ID=D.MID"), 2);
