@@ -12,7 +12,6 @@
 #include "platform/ui/FindEditors.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/PrintService.h"
-#include "report/LayoutFixtures.h"
 #include "support/PdfText.h"
 
 #include <QDir>
@@ -24,16 +23,12 @@
 
 namespace {
 
-// A registered member and a receipt template of the count top-up naming the member.
+// A registered member; the count top-up's receipt is printed.
 void Prepare(const TempProgramFolder &home)
 {
     auto db = SqlServer(home.file(QStringLiteral("Data"))).connect(QStringLiteral("PV_TESSVIK"));
     db->execute(QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF) values('c1', '8001', N'张三', 0, 0)"));
     db->execute(QStringLiteral("update T_F_ACCOPT set VALUE='1' where NAME='VIW_PRINT_CHARGEJC'"));
-    db->execute(QStringLiteral("insert into T_F_PRINT(ID, MOD, CODE, NAME, BDEFAULT, data) values('R1', "
-                               "'VIW_PRINT_CHARGEJC', 'R1', N'计次充值小票', 1, :Bobvalue1)"),
-                SqlParameters{{QStringLiteral("Bobvalue1"),
-                               TemplateBytes(BandTemplate({{Band::Title, {"M:CLIENTNAME", "M:TIMES"}}}, 10))}});
 }
 
 // Picks the main window's item with the text; the windows it opens are
