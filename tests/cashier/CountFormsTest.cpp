@@ -193,6 +193,23 @@ TEST_F(CountFormsTest, AFailedSaveIsRetriedWithoutASecondCheckout)
     EXPECT_EQ(Count("select count(*) from T_L_CHARGE"), 1);
 }
 
+TEST_F(CountFormsTest, ClosingAPaidUnsavedTopUpIsConfirmedAndLogged)
+{
+    MainConn->Direct().executeNative("create trigger REFUSE_CHARGE before insert on T_L_CHARGE "
+                                     "begin select raise(abort, 'refused'); end");
+    EXPECT_EQ(Open("TfrmF_ChargeJC", "ChargeJCClientID", "c1",
+                   [](QWidget *form) {
+                       EXPECT_EQ(PayInCash(form), QStringList{"计次充值失败，请联系管理员！"});
+                       ModalAnswer leave(Press(QMessageBox::Ok));
+                       form->close();
+                       EXPECT_TRUE(leave.answered());
+                       EXPECT_FALSE(form->isVisible());
+                   }),
+              2);
+    EXPECT_TRUE(home.readText("ErrorLog.txt").contains("[会员计次充值]已收款未保存即关闭"));
+    EXPECT_EQ(Param.GetString("ChargeJCClientID"), "");
+}
+
 TEST_F(CountFormsTest, APackageIsSoldAtItsPriceAndCreditsEachOfItsGoods)
 {
     Run("insert into T_L_GOODS_JC_TC(ID, CODE, NAME, PRICE) values('p1', 'P1', N'套餐', 150) "

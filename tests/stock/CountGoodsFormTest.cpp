@@ -166,6 +166,24 @@ TEST_F(CountGoodsFormTest, AFailingShopBatchLeavesGoodsRulesAndShopRowsUnchanged
     EXPECT_EQ(Stored().toStdString(), before.toStdString());
 }
 
+TEST_F(CountGoodsFormTest, AFailedReadOfTheShopRowsLeavesTheStoredRowsAsTheyAre)
+{
+    Run("insert into T_L_GOODS_JC(ID, CODE, NAME, SHOPPRI) values('g1', 'XC', N'洗车', 1) "
+        "insert into T_L_GOODS_JC_SHOP(T_L_GOODS_JC_ID, T_L_SHOP_ID, SHOW, JF) values('g1', 's1', 1, 2)");
+    // Reading every column of a shop row now fails; writing still works.
+    MainConn->Direct().executeNative(
+        "alter table T_L_GOODS_JC_SHOP add column BROKEN integer as (abs(-9223372036854775807 - 1)) virtual");
+    EXPECT_EQ(Edit("g1",
+                   [](QWidget *form) {
+                       EXPECT_EQ(Grid(form, "grdShop")->RecordCount(), 0);
+                       Type(form, "edtNAME", "精洗");
+                       EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，数据保存成功");
+                   }),
+              1);
+    EXPECT_EQ(RowsText("select NAME from T_L_GOODS_JC").toStdString(), "精洗 | ");
+    EXPECT_EQ(RowsText("select T_L_SHOP_ID, SHOW, JF from T_L_GOODS_JC_SHOP").toStdString(), "s1 1 2 | ");
+}
+
 TEST_F(CountGoodsFormTest, ThePrivilegesHideTheShopPageOrLockItsSettings)
 {
     const struct {
