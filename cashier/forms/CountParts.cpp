@@ -62,6 +62,7 @@ void FillCountList(QComboBox *list, const QString &sql, bool withCode)
         list->addItem(CountItemText(withCode ? data->FieldByName(QStringLiteral("CODE")).AsString() : QString(),
                                     data->FieldByName(QStringLiteral("NAME")).AsString()),
                       data->FieldByName(QStringLiteral("ID")).AsString());
+    list->setCurrentIndex(list->count() > 0 ? 0 : -1);
 }
 
 QString ChosenKey(const QComboBox *list)

@@ -34,7 +34,8 @@ void RefuseNegativeAmounts(MoneyEdit *box);
 // A right-aligned caption in front of a box.
 QLabel *Caption(QWidget *parent, const QString &text);
 // Fills a list from a query: item text "[CODE]NAME" (NAME alone without a
-// code, or without withCode), key ID; a failed query leaves it empty.
+// code, or without withCode), key ID, the first item chosen; a failed query
+// leaves it empty.
 void FillCountList(QComboBox *list, const QString &sql, bool withCode);
 // The key of the chosen item; empty without one.
 QString ChosenKey(const QComboBox *list);

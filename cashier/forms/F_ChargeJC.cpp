@@ -110,7 +110,6 @@ void TfrmF_ChargeJC::FillGoods()
 {
     const QSignalBlocker quiet(cbxGoods);
     FillCountList(cbxGoods, QStringLiteral("select * from VIW_T_L_GOODS_JC where isnull(ISSTOP,0)=0"), true);
-    cbxGoods->setCurrentIndex(cbxGoods->count() > 0 ? 0 : -1);
     cbxGoodsChange();
 }
 
@@ -123,7 +122,6 @@ void TfrmF_ChargeJC::cbxGoodsChange()
         if (!goods.isEmpty())
             FillCountList(cbxRule, QStringLiteral("select * from T_L_GOODS_JC_DETAIL where MID=") + QuotedStr(goods),
                           false);
-        cbxRule->setCurrentIndex(cbxRule->count() > 0 ? 0 : -1);
     }
     cbxRuleChange();
     ShowBalance();

@@ -76,7 +76,6 @@ void TfrmF_ChargeJC_TC::showEvent(QShowEvent *event)
     {
         const QSignalBlocker quiet(cbxGoods);
         FillCountList(cbxGoods, QStringLiteral("select * from T_L_GOODS_JC_TC "), true);
-        cbxGoods->setCurrentIndex(cbxGoods->count() > 0 ? 0 : -1);
     }
     cbxGoodsChange();
 }

@@ -114,7 +114,6 @@ void TfrmF_CostJC::FillGoods()
                             + QuotedStr(frame->MemberId()) + QStringLiteral(" AND TIMES>0)")
                       : kGoodsList,
                   true);
-    cbxGoods->setCurrentIndex(cbxGoods->count() > 0 ? 0 : -1);
     ShowBalance();
 }
 
