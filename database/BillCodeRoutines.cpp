@@ -42,9 +42,9 @@ QSet<QString> CodesOfPeriod(SqlConnection &db, const QString &table, const QStri
 
 }   // namespace
 
-QString NextBillCode(SqlConnection &db, const QString &table, const QDate &date)
+QString NextBillCode(SqlConnection &db, const QString &table, const QDate &date, const QString &settings)
 {
-    const CodeFormat format = ReadFormat(db, table);
+    const CodeFormat format = ReadFormat(db, settings.isEmpty() ? table : settings);
     QString prefix = format.head
                      + date.toString(format.monthly ? QStringLiteral("yyyyMM") : QStringLiteral("yyyyMMdd"));
     if (format.dash)

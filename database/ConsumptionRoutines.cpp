@@ -25,12 +25,6 @@ QString Quoted(QString text)
     return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }
 
-struct Tender {
-    const char *kind;
-    Currency amount;
-    QString remark;
-};
-
 // The tenders of every money operation; the cash row net of change.
 QList<Tender> PaidTenders(RoutineCall &call)
 {
@@ -246,18 +240,25 @@ void CheckPointsTender(RoutineCall &call, const Cost &cost)
         call.refuse(ConsumptionText::PointsMismatch);
 }
 
-void CheckCostAmounts(RoutineCall &call, const Cost &cost)
+// Only the cash row (net of change) may be negative; the tenders add up to
+// the checkout amount to the fen.
+void CheckTenderSplit(RoutineCall &call, const Cost &cost)
 {
-    if (cost.amount <= Currency())
-        call.refuse(ConsumptionText::AmountNotPositive);
-    if (IsWalkIn(cost.member) && (cost.card != Currency() || cost.points != Currency() || cost.coupon != Currency()))
-        call.refuse(ConsumptionText::WalkInTender);
     for (const Tender &tender : cost.tenders)
         if (tender.amount < Currency() && QLatin1String(tender.kind) != QLatin1String("CASH"))
             call.refuse(ConsumptionText::TenderMismatch);
     if (TenderSum(cost.tenders).ToFen() != cost.checkout.ToFen())
         call.refuse(ConsumptionText::TenderMismatch);
     CheckPointsTender(call, cost);
+}
+
+void CheckCostAmounts(RoutineCall &call, const Cost &cost)
+{
+    if (cost.amount <= Currency())
+        call.refuse(ConsumptionText::AmountNotPositive);
+    if (IsWalkIn(cost.member) && (cost.card != Currency() || cost.points != Currency() || cost.coupon != Currency()))
+        call.refuse(ConsumptionText::WalkInTender);
+    CheckTenderSplit(call, cost);
 }
 
 // The coupon is checked again and marked used only while still unused.
@@ -491,4 +492,65 @@ void RegisterConsumptionRoutines(RoutineSet &routines)
                               + QList<RoutineParameter>{OptionalText("@T_L_YEWUYUAN_ID"), OptionalMoney("@PAVLENCOST")},
                           SaveChargeAmt);
     routines.addProcedure(QStringLiteral("PRO_SAVECOSTAMT"), ConsumptionParameters({}), SaveCostAmt);
+}
+
+// What the count procedures share with the money operations.
+
+Currency MoneyArgument(RoutineCall &call, const char *name)
+{
+    return MoneyArg(call, name);
+}
+
+qint64 WholeArgument(RoutineCall &call, const char *name)
+{
+    return WholeArg(call, name);
+}
+
+bool AccountOption(RoutineCall &call, const char *name)
+{
+    return AccountOptionIsOn(call.connection(), QLatin1String(name));
+}
+
+QList<Tender> CheckoutTenders(RoutineCall &call)
+{
+    return PaidTenders(call);
+}
+
+void SaveTenderRows(RoutineCall &call, const QString &billId, const QString &callType, const QList<Tender> &tenders)
+{
+    InsertTenders(call, billId, callType, tenders);
+}
+
+void CheckTenders(RoutineCall &call, const QList<Tender> &tenders, Currency checkout, Currency pointsMoney,
+                  qint64 points)
+{
+    Cost cost;
+    cost.tenders = tenders;
+    cost.checkout = checkout;
+    cost.points = pointsMoney;
+    cost.pointsCharged = points;
+    CheckTenderSplit(call, cost);
+}
+
+void UseCouponOnce(RoutineCall &call, const QString &code, const QString &member, Currency checkout, Currency coupon)
+{
+    Cost cost;
+    cost.couponCode = code;
+    cost.member = member;
+    cost.checkout = checkout;
+    cost.coupon = coupon;
+    UseCoupon(call, cost);
+}
+
+qint64 PointsEarnedOn(RoutineCall &call, const QString &member, Currency paid)
+{
+    Cost cost;
+    cost.member = member;
+    cost.checkout = paid;
+    return EarnedPoints(call, cost);
+}
+
+void RecordBalanceAfter(RoutineCall &call, const char *table, const QString &billId, const QString &member)
+{
+    RecordMemberAfter(call, table, billId, member);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 
 #include "platform/dataset/Currency.h"
@@ -79,3 +80,36 @@ struct PointsChange {
     QString sourceId;   // the bill
 };
 qint64 ChangeMemberPoints(RoutineCall &call, const PointsChange &change);
+
+// The parts of a money operation the count procedures repeat.
+
+// One tender of a checkout and its T_D_COSTCASH row.
+namespace MoneyRows {
+struct Tender {
+    const char *kind;
+    Currency amount;
+    QString remark;
+};
+}
+using MoneyRows::Tender;
+
+// An exact money argument; a blank one is 0, any other text not a number is refused.
+Currency MoneyArgument(RoutineCall &call, const char *name);
+// A whole-number argument, refused when it is not one.
+qint64 WholeArgument(RoutineCall &call, const char *name);
+bool AccountOption(RoutineCall &call, const char *name);
+// The checkout's tenders by their parameter names: cash net of change, bank,
+// other, Alipay, WeChat Pay, Pavlen.
+QList<Tender> CheckoutTenders(RoutineCall &call);
+// One row per tender that is not 0, keyed by the bill and the kind.
+void SaveTenderRows(RoutineCall &call, const QString &billId, const QString &callType, const QList<Tender> &tenders);
+// Only cash (net of change) may be negative, the tenders add up to the
+// checkout amount, and the points tender takes JFDXNUM points a yuan.
+void CheckTenders(RoutineCall &call, const QList<Tender> &tenders, Currency checkout, Currency pointsMoney,
+                  qint64 points);
+// The coupon checked again and marked used while still unused (nothing for a 0 coupon).
+void UseCouponOnce(RoutineCall &call, const QString &code, const QString &member, Currency checkout, Currency coupon);
+// The points the member's level gives for an amount paid.
+qint64 PointsEarnedOn(RoutineCall &call, const QString &member, Currency paid);
+// The member's balance and points after the bill, into its AFTERAMT and AFTERJF.
+void RecordBalanceAfter(RoutineCall &call, const char *table, const QString &billId, const QString &member);

@@ -3,6 +3,7 @@
 #include "database/ConsumptionRoutines.h"
 #include "database/CouponRoutines.h"
 #include "database/GoodsCostRoutines.h"
+#include "database/CountRoutines.h"
 #include "database/MainWindowRoutines.h"
 #include "database/MaintenanceRoutines.h"
 #include "database/MemberRoutines.h"
@@ -49,6 +50,7 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
     RegisterConsumptionRoutines(routines);
     RegisterOpeningBalanceRoutines(routines);
     RegisterCardOperationRoutines(routines);
+    RegisterCountRoutines(routines);
     RegisterStockRoutines(routines);
     RegisterCouponRoutines(routines);
     RegisterGoodsCostRoutines(routines);

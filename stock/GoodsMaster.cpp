@@ -71,22 +71,27 @@ void FillGoodsShops(DataSet &grid, const QString &goodsId, DataSet &shops, DataS
     grid.Load(GoodsShopFields(), std::move(rows), error);
 }
 
-bool LoadGoodsShops(DataSet &grid, const QString &goodsId, bool isNew, QString &errorText)
+bool LoadShopGrid(DataSet &grid, const FieldDefs &fields, const QString &storedQuery, bool isNew,
+                  const std::function<void(DataSet &shops, DataSet *stored)> &fill, QString &errorText)
 {
     QString error;
-    grid.Load(GoodsShopFields(), {}, error);
+    grid.Load(fields, {}, error);
     DBPkg shops;
+    DBPkg stored;
     shops.SetConn(WorkDB->Conn);
-    if (!shops.DBSQL(QStringLiteral("select * from T_L_SHOP"), errorText))
+    stored.SetConn(WorkDB->Conn);
+    if (!shops.DBSQL(QStringLiteral("select * from T_L_SHOP"), errorText)
+        || (!isNew && !stored.DBSQL(storedQuery, errorText)))
         return false;
-    if (isNew) {
-        FillGoodsShops(grid, goodsId, *shops.GetDS(), nullptr);
-        return true;
-    }
-    if (!WorkDB->DBSQL(QStringLiteral("select * from T_L_GOODS_SHOP where T_L_GOODS_ID=") + QuotedStr(goodsId), errorText))
-        return false;
-    FillGoodsShops(grid, goodsId, *shops.GetDS(), WorkDB->GetDS());
+    fill(*shops.GetDS(), isNew ? nullptr : stored.GetDS());
     return true;
+}
+
+bool LoadGoodsShops(DataSet &grid, const QString &goodsId, bool isNew, QString &errorText)
+{
+    return LoadShopGrid(
+        grid, GoodsShopFields(), QStringLiteral("select * from T_L_GOODS_SHOP where T_L_GOODS_ID=") + QuotedStr(goodsId),
+        isNew, [&](DataSet &shops, DataSet *stored) { FillGoodsShops(grid, goodsId, shops, stored); }, errorText);
 }
 
 QString GoodsShopBatch(const QString &goodsId, DataSet &grid)

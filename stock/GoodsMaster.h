@@ -2,6 +2,7 @@
 #include "platform/dataset/FieldDef.h"
 
 #include <QSize>
+#include <functional>
 #include <QString>
 
 class DataSet;
@@ -17,6 +18,13 @@ FieldDefs GoodsShopFields();
 // shop (blank without a stored row); stored rows of removed shops are left
 // out, so the next save drops them.
 void FillGoodsShops(DataSet &grid, const QString &goodsId, DataSet &shops, DataSet *stored);
+
+// Empties the grid with its fields, reads every shop and, unless isNew, the
+// stored shop rows of the query through WorkDB's connection, and lets fill
+// make the rows. False with the reason when a read fails; the grid is then
+// empty.
+bool LoadShopGrid(DataSet &grid, const FieldDefs &fields, const QString &storedQuery, bool isNew,
+                  const std::function<void(DataSet &shops, DataSet *stored)> &fill, QString &errorText);
 
 // Reads the shops and, for a stored goods item, its shop rows through
 // WorkDB and fills the grid. False with the reason when a read fails; the

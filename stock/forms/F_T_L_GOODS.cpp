@@ -14,6 +14,7 @@
 #include "screens/Binding.h"
 #include "screens/EditLayout.h"
 #include "stock/GoodsMaster.h"
+#include "stock/forms/EditorParts.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -41,17 +42,6 @@ GridLayout ShopGridLayout()
         layout.order << column;
     }
     return layout;
-}
-
-QString RecordId(DBPkg *data)
-{
-    DataSet *rows = data->GetDS();
-    return rows->Active() && !rows->IsEmpty() ? rows->FieldByName(QStringLiteral("ID")).AsString() : QString();
-}
-
-bool MayDo(const QString &code)
-{
-    return HasPrivilege(CurrentOperatorId(), code);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
 #include "screens/Binding.h"
+#include "stock/forms/EditorParts.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,21 +16,6 @@ TESSVIK_REGISTER_FORM(TfrmF_T_L_GOODS_JS);
 namespace {
 
 const QStringList kTimeUnits = {QStringLiteral("分钟"), QStringLiteral("小时"), QStringLiteral("天")};
-
-template <typename Editor>
-Editor *Named(QWidget *parent, const QString &name)
-{
-    auto *editor = new Editor(parent);
-    editor->setObjectName(name);
-    return editor;
-}
-
-QLabel *Caption(QWidget *parent, const QString &text)
-{
-    auto *label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
 
 DbComboBox *UnitBox(QWidget *parent, const QString &name)
 {

@@ -76,7 +76,7 @@ protected:
     // The checkout accepted as it opens (a member's card pays what it can).
     static void PayInCash(QWidget *checkout) { Click(checkout, QStringLiteral("btnOk")); }
 
-    QString Rows(const char *sql) { return RowsText({QLatin1String(sql)}); }
+    QString Rows(const char *sql) { return RowsText(QString::fromUtf8(sql)); }
 };
 
 TEST_F(GoodsCostFormsTest, ScansChangesQuantitiesAndSavesTheSaleOnceThenPrintsItsReceipt)

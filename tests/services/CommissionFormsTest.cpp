@@ -507,7 +507,7 @@ TEST_F(CommissionFormsTest, TheTwinPickersReturnTheFocusedOrTheSelectedRows)
     OpenModal(QStringLiteral("TfrmF_SelJCGoods"), [](QWidget *picker) {
         EXPECT_EQ(picker->windowTitle(), QStringLiteral("计次商品/服务项目选择"));
         GridView *grid = Find<GridView>(picker, QStringLiteral("grdData"));
-        EXPECT_EQ(grid->DisplayText(1, 2), QStringLiteral("是"));
+        EXPECT_EQ(grid->DisplayText(1, 3), QStringLiteral("是"));
         SetText(picker, QStringLiteral("edtCODE"), QStringLiteral("%"));
         Click(picker, QStringLiteral("btnFind"));
         EXPECT_EQ(ClickAndAnswer(picker, QStringLiteral("btnOK")), QStringLiteral("无待选计次商品！"));

@@ -19,6 +19,7 @@ protected:
     // Every row of the queries in turn, its values joined by blanks and
     // followed by " | ".
     QString RowsText(const QStringList &queries);
+    QString RowsText(const QString &sql) { return RowsText(QStringList{sql}); }
 
     TempProgramFolder home;
 };

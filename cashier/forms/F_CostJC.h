@@ -1,0 +1,52 @@
+#pragma once
+#include "platform/ui/BaseForm.h"
+
+#include <memory>
+
+class CountMemberFrame;
+class DBPkg;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TQuorvelReportStyle;
+class WholeNumberEdit;
+
+// "计次会员消费": counts of one count goods spent from the member's usable
+// balance and saved by PRO_SAVECOSTJC; no money changes hands.
+class TfrmF_CostJC : public TfrmBaseFormStyle {
+    Q_OBJECT
+public:
+    explicit TfrmF_CostJC(QWidget *parent = nullptr);
+    ~TfrmF_CostJC() override;
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void MakeControls();
+    void FillGoods();
+    void ShowBalance();
+    void btnPopClick();
+    void btnOKClick();
+    bool Checked();
+    bool ShopRuleAllows();
+    bool BalanceSuffices();
+    bool PasswordGiven();
+    void Save();
+
+    CountMemberFrame *frame = nullptr;
+    QComboBox *cbxGoods = nullptr;
+    QPushButton *btnPop = nullptr;
+    WholeNumberEdit *edtQTY = nullptr;
+    QLineEdit *edtRemark = nullptr;
+    QLabel *lblInfo = nullptr;
+    QPushButton *btnOK = nullptr;
+    QString PrintMod;
+    std::unique_ptr<DBPkg> pPrint;
+    std::unique_ptr<DBPkg> pPrintD;
+    std::unique_ptr<TQuorvelReportStyle> rptPrint;
+    bool shown_ = false;
+};

@@ -1,0 +1,55 @@
+// Two sessions of the real tessvik-server spending one count balance and
+// topping up another at once.
+#include "ServerFixture.h"
+
+#include "core/data/Globals.h"
+#include "core/data/ServerProtocol.h"
+#include "database/ShopDatabase.h"
+#include "platform/sqlengine/SqlConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+TEST_F(AppServerTest, TwoServerSessionsTakeExactlyTheCountsABalanceHeldAndAddEveryTopUp)
+{
+    constexpr int kCallsEach = 20;
+    MainConn->Direct().execute(QStringLiteral(
+        "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF) values('c1', 'C1', 'Ann', 0, 0) "
+        "insert into T_L_GOODS_JC(ID, CODE, NAME) values('g1', 'XC', 'wash'), ('g2', 'AM', 'massage') "
+        "insert into T_L_GOODS_JC_DETAIL(ID, MID, NAME, AMT, NUMBER) values('r2', 'g2', 'five', 12.5, 5) "
+        "insert into T_L_JC_LAST(ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES) values('j1', 'c1', 'g1', 10)"));
+    ServerProcess process(home.file("Data"), 0);
+    const int serverPort = process.Start();
+    ASSERT_NE(serverPort, 0);
+    std::atomic<int> spent = 0;
+    std::atomic<int> toppedUp = 0;
+    const auto session = [&](int workstation) {
+        const QByteArray token = RawLogin(serverPort);
+        for (int i = 0; i < kCallsEach; ++i) {
+            const QString id = QStringLiteral("s%1-%2").arg(workstation).arg(i);
+            const QString spend = QStringLiteral("exec PRO_SAVECOSTJC '%1a','c1','-1','-1','','g1',1,''").arg(id);
+            const QString topUp = QStringLiteral("exec PRO_SAVECHARGEJC '%1b','c1','-1','-1','g2','r2',12.5,1,5,'',"
+                                                 "12.5,0,0,12.5,0,'',0,'',0")
+                                      .arg(id);
+            for (const QString &sql : {spend, topUp}) {
+                const RawAnswer answer = RawPost(serverPort, QStringLiteral("/method/Execsql_D"),
+                                                 ServerProtocol::PackFields({ShopDatabase::kName, sql.toUtf8()}), token,
+                                                 "count-" + id.toUtf8() + (sql == spend ? "-a" : "-b"));
+                if (answer.status == 200 && answer.fields.value(0).isEmpty())
+                    ++(sql == spend ? spent : toppedUp);
+            }
+        }
+    };
+    std::thread first(session, 1);
+    std::thread second(session, 2);
+    first.join();
+    second.join();
+    EXPECT_EQ(spent, 10);
+    EXPECT_EQ(toppedUp, 2 * kCallsEach);
+    EXPECT_EQ(Scalar(QStringLiteral("select TIMES from T_L_JC_LAST where ID='j1'")), QStringLiteral("0"));
+    EXPECT_EQ(Scalar(QStringLiteral("select TIMES from T_L_JC_LAST where T_L_GOODS_JC_ID='g2'")),
+              QString::number(5 * 2 * kCallsEach));
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_COSTJCD")), 10);
+}
