@@ -133,13 +133,6 @@ QString CheckMemberIdSql(const QString &memberId, const QString &businessCode)
     return QStringLiteral("EXEC PRO_CHECKCARDID ") + QuotedStr(memberId) + QLatin1Char(',') + QuotedStr(businessCode);
 }
 
-QString LostNumberSql(const QString &number)
-{
-    const QString quoted = QuotedStr(number);
-    return QStringLiteral("SELECT 1 FROM T_L_CHANGERECORD with (nolock) WHERE LIMIT=1 AND (OLDCODE=") + quoted
-           + QStringLiteral(" or OLDCARDBACKNO=") + quoted + QLatin1Char(')');
-}
-
 QString NumberHolderSql(const QString &column, const QString &number)
 {
     return QStringLiteral("select 1 from T_L_CLIENT where ") + column + QLatin1Char('=') + QuotedStr(number);

@@ -68,9 +68,7 @@ QString EndDateSql(const QString &member, const QDate &endDate);
 QString CheckCardNumberSql(const QString &cardNumber, const QString &businessCode);
 QString CheckMemberIdSql(const QString &memberId, const QString &businessCode);
 
-// The replacement's probes of a new number: a lost card's number kept out
-// of use, a number or face number a member holds.
-QString LostNumberSql(const QString &number);
+// The replacement's probe of a number or face number a member holds.
 QString NumberHolderSql(const QString &column, const QString &number);
 
 // The member rows the forms read.

@@ -7,6 +7,7 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/NumericEdit.h"
+#include "screens/EditRules.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -124,7 +125,7 @@ bool TfrmF_ChangeCard::InputAccepted()
 bool TfrmF_ChangeCard::NotLost(const QString &number, const QString &refusal, QWidget *box)
 {
     QString error;
-    if (!WorkDB->DBSQL(LostNumberSql(number), error) || WorkDB->GetDS()->IsEmpty())
+    if (!WorkDB->DBSQL(LostCardQuery(number), error) || WorkDB->GetDS()->IsEmpty())
         return true;
     Refuse(refusal, box);
     return false;

@@ -35,8 +35,7 @@ TEST(CardOperationsSql, EachCallCarriesItsArgumentsInItsOrder)
         {ChangeJCSql(kHead, "g1", 5, 3, -2, ""), "exec PRO_SAVECHANGEJC 'N1','g1','c1','s''1','-1',5,3,-2,''"},
         {EndDateSql("c'1", QDate(2027, 2, 28)), "update T_L_CLIENT set ENDDATE='2027-02-28' where ID='c''1'"},
         {EndDateSql("c1", QDate()), "update T_L_CLIENT set ENDDATE=NULL where ID='c1'"},
-        {LostNumberSql("a'b"),
-         "SELECT 1 FROM T_L_CHANGERECORD with (nolock) WHERE LIMIT=1 AND (OLDCODE='a''b' or OLDCARDBACKNO='a''b')"},
+        {NumberHolderSql("CARDBACKNO", "a'b"), "select 1 from T_L_CLIENT where CARDBACKNO='a''b'"},
         {CountGoodsSql(false, "('s1')"), "select * from T_L_GOODS_JC where isnull(ISSTOP,0)=0"},
     };
     for (const auto &c : cases)
