@@ -1,4 +1,5 @@
 #include "database/ConsumptionRoutines.h"
+#include "database/StockRoutines.h"
 
 #include "platform/dataset/Currency.h"
 #include "platform/sqlengine/Routines.h"
@@ -16,13 +17,6 @@ Currency MoneyArg(RoutineCall &call, const char *name)
     if (!text.isEmpty() && !Currency::Parse(text, amount))
         call.refuse(ConsumptionText::NotANumber);
     return amount;
-}
-
-bool AccountOptionIsOn(SqlConnection &db, const QString &name)
-{
-    const ResultSet rows = db.query(QStringLiteral("select VALUE from T_F_ACCOPT where NAME=:name"),
-                                    {{QStringLiteral("name"), name}});
-    return rows.rows.value(0).value(0).toString().trimmed() == QLatin1String("1");
 }
 
 QString Quoted(QString text)

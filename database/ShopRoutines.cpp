@@ -9,6 +9,7 @@
 #include "database/PointsClearing.h"
 #include "database/ScreenRoutines.h"
 #include "database/ShopDatabase.h"
+#include "database/StockRoutines.h"
 
 #include "platform/sqlengine/SqlConnection.h"
 
@@ -46,4 +47,5 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
     RegisterConsumptionRoutines(routines);
     RegisterOpeningBalanceRoutines(routines);
     RegisterCardOperationRoutines(routines);
+    RegisterStockRoutines(routines);
 }

@@ -100,7 +100,8 @@ std::optional<QString> MemberFilterQuery(const QString &view, const MemberFilter
         return std::nullopt;
     }
     QString sql = QStringLiteral("select * from ") + view + QStringLiteral(" where 1=1 ");
-    sql += Equals(QStringLiteral("T_L_CLIENTTYPE_ID"), filter.typeId)
+    sql += Equals(QStringLiteral("T_L_YEWUYUAN_ID"), filter.salesmanId)
+           + Equals(QStringLiteral("T_L_CLIENTTYPE_ID"), filter.typeId)
            + Equals(QStringLiteral("T_L_CLIENTLEVEL_ID"), filter.levelId)
            + LikeCondition(QStringLiteral("CODE"), filter.code) + LikeCondition(QStringLiteral("NAME"), filter.name);
     if (birthdayDays)

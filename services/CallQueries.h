@@ -27,7 +27,7 @@ struct CallListFilter {
 QString CallListQuery(const CallListFilter &filter, const QString &shopPri);
 
 struct MemberFilter {
-    QString typeId{}, levelId{}, shopId{}, code{}, name{}, mobile{};
+    QString typeId{}, levelId{}, shopId{}, code{}, name{}, mobile{}, salesmanId{};
     QString birthdayDays{}, endDateDays{};   // as typed
     QStringList tickedTypeIds{};
     QDate today{};   // the birthday window's first day; invalid: today

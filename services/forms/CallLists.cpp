@@ -123,6 +123,7 @@ MemberFilter ReadMemberFilter(const QWidget *form)
     MemberFilter filter;
     filter.typeId = PickedId(form, QStringLiteral("edtT_L_CLIENTTYPE"));
     filter.levelId = PickedId(form, QStringLiteral("edtT_L_CLIENTLEVEL"));
+    filter.salesmanId = PickedId(form, QStringLiteral("edtT_L_YEWUYUAN"));
     filter.shopId = PickedId(form, QStringLiteral("edtT_L_SHOP"));
     filter.code = Typed(form, QStringLiteral("edtCode"));
     filter.name = Typed(form, QStringLiteral("edtName"));

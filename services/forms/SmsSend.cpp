@@ -151,6 +151,7 @@ QWidget *TfrmF_SmsSend::BuildMembersTab()
     auto *tab = new QWidget;
     tab->setObjectName(QStringLiteral("tabMember"));
     FilterGrid find(tab, 3);
+    find.Picker("T_L_YEWUYUAN", "业务员：");
     find.Picker("T_L_CLIENTLEVEL", "会员级别：");
     find.Line("edtCode", "卡号：");
     find.Line("edtName", "姓名：");

@@ -179,7 +179,8 @@ TEST_F(SmsScreensTest, MemberClausesOnTheShippedDatabase)
         "('M5', 'C005', N'空手机', '', 'L1', '-1', NULL, NULL), "
         "('M6', 'C006', N'年末', '13800000006', 'L1', '-1', '1990-12-30', NULL), "
         "('M7', 'C007', N'年初', '13800000007', 'L1', '-1', '1990-01-02', NULL)"));
-    Exec(QStringLiteral("update T_L_CLIENT set MOBILE='13800000009' where ID='-1'"));
+    Exec(QStringLiteral("update T_L_CLIENT set MOBILE='13800000009' where ID='-1' "
+                        "update T_L_CLIENT set T_L_YEWUYUAN_ID='E''1' where ID in ('M3', 'M6')"));
     const QDate leapDay(2028, 2, 29);
     struct Case {
         const char *name;
@@ -188,6 +189,7 @@ TEST_F(SmsScreensTest, MemberClausesOnTheShippedDatabase)
     } cases[] = {
         {"members with a mobile, no walk-in", {}, {"M1", "M2", "M3", "M6", "M7"}},
         {"a level", {.levelId = QStringLiteral("L1")}, {"M1", "M6", "M7"}},
+        {"a salesman with a quote in his ID", {.salesmanId = QStringLiteral("E'1")}, {"M3", "M6"}},
         {"a quote in the card number", {.code = QStringLiteral("'")}, {"M2"}},
         {"an underscore matches itself", {.code = QStringLiteral("_")}, {"M3"}},
         {"a percent sign matches itself", {.name = QStringLiteral("%")}, {"M2"}},

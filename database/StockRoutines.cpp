@@ -1,0 +1,108 @@
+#include "database/StockRoutines.h"
+
+#include "platform/sqlengine/Routines.h"
+#include "platform/sqlengine/SqlConnection.h"
+
+namespace {
+
+// The stored quantity, with a row made for a goods the shop never held.
+QVariant StoredQty(SqlConnection &db, const StockMove &move)
+{
+    const SqlParameters keys{{QStringLiteral("shop"), move.shop}, {QStringLiteral("goods"), move.goods}};
+    const QString read = QStringLiteral("select QTY from T_L_STOCK where T_L_SHOP_ID=:shop and T_L_GOODS_ID=:goods");
+    ResultSet stored = db.query(read, keys);
+    if (!stored.rows.isEmpty())
+        return stored.rows.first().value(0);
+    db.execute(QStringLiteral("insert into T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) values(:shop, :goods, 0)"), keys);
+    return 0;
+}
+
+// Every stock movement as rows of (T_L_SHOP_ID, T_L_GOODS_ID, QTY signed):
+// each saving procedure that moves stock adds the select of its rows here.
+const QStringList kStockMovements{};
+
+QString CountedStock()
+{
+    if (kStockMovements.isEmpty())
+        return QStringLiteral("select T_L_SHOP_ID, T_L_GOODS_ID, QTY from T_L_STOCK where 1=0");
+    return kStockMovements.join(QStringLiteral(" union all "));
+}
+
+QString StockDifferences()
+{
+    const QString counted = CountedStock();
+    return QStringLiteral(
+               "select K.T_L_SHOP_ID, K.T_L_GOODS_ID, round(isnull(S.QTY,0),4) AS STOCKQTY, "
+               "round(isnull(M.QTY,0),4) AS MOVEQTY from (select T_L_SHOP_ID, T_L_GOODS_ID from T_L_STOCK union "
+               "select T_L_SHOP_ID, T_L_GOODS_ID from (%1) A) K "
+               "left join T_L_STOCK S on S.T_L_SHOP_ID=K.T_L_SHOP_ID and S.T_L_GOODS_ID=K.T_L_GOODS_ID "
+               "left join (select T_L_SHOP_ID, T_L_GOODS_ID, sum(QTY) AS QTY from (%1) B "
+               "group by T_L_SHOP_ID, T_L_GOODS_ID) M on M.T_L_SHOP_ID=K.T_L_SHOP_ID and M.T_L_GOODS_ID=K.T_L_GOODS_ID "
+               "where round(isnull(S.QTY,0),4)<>round(isnull(M.QTY,0),4) order by K.T_L_SHOP_ID, K.T_L_GOODS_ID")
+        .arg(counted);
+}
+
+void RebuildBalance(SqlConnection &db, const QVariantList &difference)
+{
+    const SqlParameters values{{QStringLiteral("shop"), difference.value(0)},
+                               {QStringLiteral("goods"), difference.value(1)},
+                               {QStringLiteral("qty"), difference.value(3)}};
+    if (db.execute(QStringLiteral("update T_L_STOCK set QTY=:qty where T_L_SHOP_ID=:shop and T_L_GOODS_ID=:goods"),
+                   values)
+            .rowsAffected
+        == 0)
+        db.execute(QStringLiteral("insert into T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) values(:shop, :goods, :qty)"),
+                   values);
+}
+
+void CheckStock(RoutineCall &call)
+{
+    SqlConnection &db = call.connection();
+    ResultSet differences = db.query(StockDifferences());
+    for (const QVariantList &difference : differences.rows)
+        RebuildBalance(db, difference);
+    call.addResultSet(std::move(differences));
+}
+
+}  // namespace
+
+void RegisterStockRoutines(RoutineSet &routines)
+{
+    routines.addProcedure(QStringLiteral("PRO_CHECKSTOCK"), QList<RoutineParameter>{}, CheckStock);
+}
+
+bool AccountOptionIsOn(SqlConnection &db, const QString &name)
+{
+    const ResultSet rows = db.query(QStringLiteral("select VALUE from T_F_ACCOPT where NAME=:name"),
+                                    {{QStringLiteral("name"), name}});
+    return rows.rows.value(0).value(0).toString().trimmed() == QLatin1String("1");
+}
+
+Currency ChangeStock(RoutineCall &call, const StockMove &move)
+{
+    SqlConnection &db = call.connection();
+    const QVariant old = StoredQty(db, move);
+    const Currency qty = Currency::FromDouble(old.toDouble()) + move.qty;
+    if (move.qty < Currency() && qty < Currency() && AccountOptionIsOn(db, QStringLiteral("ZEROOUT")))
+        call.refuse(StockText::Short);
+    const qint64 written =
+        db.execute(QStringLiteral("update T_L_STOCK set QTY=:qty where T_L_SHOP_ID=:shop and T_L_GOODS_ID=:goods "
+                                  "and QTY=:old"),
+                   {{QStringLiteral("qty"), qty.ToText()},
+                    {QStringLiteral("shop"), move.shop},
+                    {QStringLiteral("goods"), move.goods},
+                    {QStringLiteral("old"), old}})
+            .rowsAffected;
+    if (written != 1)
+        call.refuse(StockText::Changed);
+    return qty;
+}
+
+bool KeepsStock(RoutineCall &call, const QString &goods)
+{
+    const ResultSet rows = call.connection().query(
+        QStringLiteral("select isnull(SERVICE,0) from T_L_GOODS where ID=:id"), {{QStringLiteral("id"), goods}});
+    if (rows.rows.isEmpty())
+        call.refuse(StockText::NoGoods);
+    return rows.rows.first().value(0).toInt() != 1;
+}
