@@ -14,6 +14,7 @@
 #include "FormSwap.h"
 #include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
+#include "support/Shots.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -412,6 +413,43 @@ TEST_F(CardOperationFormsTest, EndDateCountsFromTodayOrClearsTheDate)
             << c.kind;
     }
     EXPECT_EQ(LogLines(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures of the forms as an operator fills them (when TESSVIK_SHOTS names a folder).
+TEST_F(CardOperationFormsTest, Pictures)
+{
+    if (ShotFolder().isEmpty())
+        GTEST_SKIP() << "TESSVIK_SHOTS not set";
+    const struct {
+        const char *form;
+        const char *member;
+        const char *picture;
+        std::function<void(QWidget *)> fill;
+    } cases[] = {
+        {"TfrmF_ChangeCard", "C1", "changecard.png", [](QWidget *f) { SetText(f, "edtN", "N0001"); }},
+        {"TfrmF_T_L_BACK", "M1", "back.png", [](QWidget *) {}},
+        {"TfrmF_AmtChange", "M1", "amtchange.png", [](QWidget *f) { Type(f, "edtLASTAMT", "80"); }},
+        {"TfrmF_MoveAmt", "M1", "moveamt.png",
+         [](QWidget *f) {
+             SetText(f, "edtIN", "C2");
+             emit Find<QLineEdit>(f, "edtIN")->editingFinished();
+             SetText(f, "edtINAMT", "20");
+         }},
+        {"TfrmF_ChangeEndDate", "M1", "enddate.png",
+         [](QWidget *f) {
+             Find<QComboBox>(f, "cbxENDTYPE")->setCurrentText("年");
+             SetText(f, "edtENDQTY", "1");
+         }},
+    };
+    for (const auto &c : cases)
+        Open(c.form, c.member, [&](QWidget *form) {
+            c.fill(form);
+            Shot(form, c.picture);
+        });
 }
 
 }  // namespace

@@ -1,0 +1,115 @@
+// The receipts of the replacement, the return and the points adjustment,
+// printed to PDF after the save and read back with pdftotext.
+#include "FormSwap.h"
+#include "report/LayoutFixtures.h"
+#include "support/FormDriver.h"
+#include "support/PdfText.h"
+#include "support/ShopDatabaseFixture.h"
+
+#include "core/data/DBConnection.h"
+#include "core/data/Dictionary.h"
+#include "core/data/Globals.h"
+#include "core/shell/Forms.h"
+#include "members/CardOperations.h"
+#include "platform/sqlengine/SqlConnection.h"
+#include "platform/sqlengine/SqlTypes.h"
+#include "platform/ui/PrintService.h"
+
+#include <QDir>
+
+namespace {
+
+class CardOperationReceiptTest : public ShopDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        ShopDatabaseTest::SetUp();
+        MainConn->Direct().execute(QStringLiteral(
+            "insert into T_L_CLIENT(ID, CODE, NAME, MOBILE, T_L_SHOP_ID, AMT, JF, YAJIN) values "
+            "('M1', 'C1', N'王小明', '13900000001', '-1', 12.5, 500, 20)"));
+        AppInfo.Insert("DD_MOD", "T_DD_MOD_TABLE");
+        AppInfo.Insert("DD_COL", "T_DD_COL_TABLE");
+        AppInfo.Insert("T_L_SHOP_ID", "-1");
+        AppInfo.Insert("USERID", "-1");
+        LoadModDict();
+        RefreshDictCaches();
+        auto service = std::make_unique<PdfPrintService>(home.file(QStringLiteral("pdf")));
+        pdf = service.get();
+        InstallPrintService(std::move(service));
+    }
+    void TearDown() override
+    {
+        for (const char *view : {"VIW_PRINT_CHANGECARD", "VIW_PRINT_BACK", "VIW_PRINT_CHARGEJF"}) {
+            AccOpt.Insert(QString::fromLatin1(view), QVariant());
+            AccOpt.Insert(QString::fromLatin1(view) + "TIMES", QVariant());
+        }
+        InstallPrintService(nullptr);
+        ShopDatabaseTest::TearDown();
+    }
+
+    // The view's default template: the member's name and the field asked.
+    void PrintsWith(const QString &view, const QString &field)
+    {
+        AccOpt.Insert(view, 1);
+        AccOpt.Insert(view + "TIMES", 1);
+        AccOpt.Insert("PrintDialog", 0);
+        const ReportTemplate tmpl =
+            BandTemplate({{Band::Title, {"M:CLIENTNAME", "M:" + field}}, {Band::Detail, {"明细行"}}}, 10);
+        MainConn->Direct().execute(
+            QStringLiteral("update T_F_PRINT set BDEFAULT=0 where MOD='%1' "
+                           "insert into T_F_PRINT(ID, MOD, CODE, NAME, BDEFAULT, data) values('%1', '%1', '%1', '%1', "
+                           "1, :Bobvalue1)")
+                .arg(view),
+            SqlParameters{{QStringLiteral("Bobvalue1"), TemplateBytes(tmpl)}});
+    }
+
+    QString LastPdf() const
+    {
+        const QDir folder(pdf->Folder());
+        const QStringList files = folder.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time);
+        return files.isEmpty() ? QString() : PdfText(folder.filePath(files.first()));
+    }
+
+    static void Save(const QString &formClass, const QString &member, const std::function<void(QWidget *)> &fill)
+    {
+        Param.Insert(CardOperationOf(formClass).handOverKey, member);
+        ModalAnswer form([&](QWidget *w) {
+            fill(w);
+            ClickAnswering(w, "btnOK", {QMessageBox::Ok, QMessageBox::Ok});
+            if (w->isVisible())
+                w->close();
+        });
+        ShowFormModal(formClass);
+        EXPECT_EQ(Param.GetInteger("ModalResult"), 1) << formClass.toStdString();
+    }
+
+    PdfPrintService *pdf = nullptr;
+};
+
+TEST_F(CardOperationReceiptTest, EachReceiptNamesTheMemberAndTheNewValue)
+{
+    const struct {
+        const char *form;
+        const char *view;
+        const char *field;
+        const char *member;
+        std::function<void(QWidget *)> fill;
+        const char *value;
+    } cases[] = {
+        {"TfrmF_JFChange", "VIW_PRINT_CHARGEJF", "NEWJF", "M1", [](QWidget *f) { Type(f, "edtCHANGEJF", "-200"); },
+         "300"},
+        {"TfrmF_ChangeCard", "VIW_PRINT_CHANGECARD", "NEWCODE", "C1", [](QWidget *f) { SetText(f, "edtN", "NEWNO77"); },
+         "NEWNO77"},
+        {"TfrmF_T_L_BACK", "VIW_PRINT_BACK", "AMT", "M1", [](QWidget *f) { SetText(f, "edtBACK", "12.34"); },
+         "12.34"},
+    };
+    for (const auto &c : cases) {
+        PrintsWith(c.view, c.field);
+        Save(c.form, c.member, c.fill);
+        const QString text = LastPdf();
+        EXPECT_TRUE(text.contains(QStringLiteral("王小明"))) << c.form << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.value))) << c.form << ": " << text.toStdString();
+    }
+}
+
+}  // namespace
