@@ -326,4 +326,56 @@ TEST_F(CardOperationProcedureTest, TwoConnectionsTransferringBothWaysKeepEveryBa
     EXPECT_GT(Count(QStringLiteral("select count(*) from T_L_MOVEAMT")), 0);
 }
 
+// Two workstations at once: adjustments sent with the current value each
+// saw (a stale one is refused) keep the balance equal to its start plus the
+// saved changes; of two replacements to one new number exactly one wins.
+TEST_F(CardOperationProcedureTest, TwoConnectionsAdjustingAndReplacingAtOnceKeepOneConsistentState)
+{
+    const SqlServer server(home.path() + QStringLiteral("/Data"));
+    const auto adjust = [&](int workstation) {
+        const std::unique_ptr<SqlConnection> own = server.connect(QString::fromLatin1(ShopDatabase::kName));
+        for (int i = 0; i < 30; ++i) {
+            try {
+                const QString current =
+                    own->query(QStringLiteral("select AMT from T_L_CLIENT where ID='c1'")).rows.first().value(0).toString();
+                const double change = workstation == 1 ? 1.25 : -0.75;
+                own->execute(QStringLiteral("exec PRO_SAVECHANGEAMT 'w%1-%2','c1','-1','-1',%3,%4,%5,''")
+                                 .arg(workstation)
+                                 .arg(i)
+                                 .arg(current)
+                                 .arg(current.toDouble() + change)
+                                 .arg(change));
+            } catch (const SqlError &) {
+            }
+        }
+    };
+    const auto replace = [&](const char *member, const char *oldCode, int *won) {
+        const std::unique_ptr<SqlConnection> own = server.connect(QString::fromLatin1(ShopDatabase::kName));
+        try {
+            own->execute(QStringLiteral("exec PRO_SAVECHANGERECORD 'r-%1','%1','-1','-1','%2','NEW',0,''")
+                             .arg(QLatin1String(member), QLatin1String(oldCode)));
+            *won = 1;
+        } catch (const SqlError &) {
+        }
+    };
+    int firstWon = 0;
+    int secondWon = 0;
+    std::thread first(adjust, 1);
+    std::thread second(adjust, 2);
+    std::thread replaceFirst(replace, "c2", "002", &firstWon);
+    std::thread replaceSecond(replace, "expired", "005", &secondWon);
+    first.join();
+    second.join();
+    replaceFirst.join();
+    replaceSecond.join();
+    EXPECT_GT(Count(QStringLiteral("select count(*) from T_L_CHANGEAMT")), 0);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_CLIENT C where ID='c1' and C.AMT<>50+(select "
+                                   "isnull(sum(AMT),0) from T_L_CHANGEAMT where T_L_CLIENT_ID='c1')")),
+              0);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_CLIENT where AMT<0")), 0);
+    EXPECT_EQ(firstWon + secondWon, 1);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_CLIENT where CODE='NEW'")), 1);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_CHANGERECORD where NEWCODE='NEW'")), 1);
+}
+
 }   // namespace
