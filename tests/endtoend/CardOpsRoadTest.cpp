@@ -48,18 +48,6 @@ void Prepare(const TempProgramFolder &home)
                 SqlParameters{{QStringLiteral("Bobvalue1"), TemplateBytes(receipt)}});
 }
 
-QStringList PickItem(TfrmF_Main *window, const QString &text, QList<std::function<void(QWidget *)>> steps)
-{
-    ModalChain chain(std::move(steps));
-    for (QAction *item : window->findChildren<QAction *>())
-        if (item->text() == text) {
-            item->trigger();
-            break;
-        }
-    EXPECT_TRUE(chain.Done()) << text.toStdString();
-    return chain.Texts();
-}
-
 std::function<void(QWidget *)> TypeAndPress(const QString &text)
 {
     return [text](QWidget *form) {

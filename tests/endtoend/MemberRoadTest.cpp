@@ -39,20 +39,6 @@ void Prepare(const TempProgramFolder &home)
     RunTool(home, QStringLiteral("update T_F_ACCOPT set VALUE='1234' where NAME='ClientPass'"));
 }
 
-// Picks the main window's item with the text; the windows it opens are
-// answered by the steps, one each. The texts of the message boxes among them.
-QStringList PickItem(TfrmF_Main *window, const QString &text, QList<std::function<void(QWidget *)>> steps)
-{
-    ModalChain chain(std::move(steps));
-    for (QAction *item : window->findChildren<QAction *>())
-        if (item->text() == text) {
-            item->trigger();
-            break;
-        }
-    EXPECT_TRUE(chain.Done()) << text.toStdString();
-    return chain.Texts();
-}
-
 std::function<void(QWidget *)> RegisterMember()
 {
     return [](QWidget *form) {

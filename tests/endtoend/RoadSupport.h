@@ -112,3 +112,17 @@ inline TfrmBaseList *OpenListFromMenu(TfrmF_Main *window, const QString &text)
 {
     return OpenFromMenu<TfrmBaseList>(window, text);
 }
+
+// Picks the main window's item with the text; the windows it opens are
+// answered by the steps, one each. The texts of the message boxes among them.
+inline QStringList PickItem(TfrmF_Main *window, const QString &text, QList<std::function<void(QWidget *)>> steps)
+{
+    ModalChain chain(std::move(steps));
+    for (QAction *item : window->findChildren<QAction *>())
+        if (item->text() == text) {
+            item->trigger();
+            break;
+        }
+    EXPECT_TRUE(chain.Done()) << text.toStdString();
+    return chain.Texts();
+}
