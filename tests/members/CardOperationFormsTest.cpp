@@ -2,6 +2,7 @@
 // dialog faked under its real class name: what each form sends, and that a
 // refusal anywhere sends nothing.
 #include "core/data/DBConnection.h"
+#include "core/data/DataUtils.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
@@ -72,6 +73,7 @@ protected:
     {
         fakes.reset();
         AccOpt.Insert("BACKYAJIN", QVariant());
+        AppInfo.Insert("UserID", "-1");
         ShopDatabaseTest::TearDown();
     }
 
@@ -239,6 +241,36 @@ TEST_F(CardOperationFormsTest, CountAdjustmentChangesTheChosenGoodsCount)
               "J1 3 | J2 5 | ");
 }
 
+// An operator other than the administrator is offered the count goods open
+// to every shop and those shown in one of the shops he may see.
+TEST_F(CardOperationFormsTest, CountGoodsFollowTheOperatorsShops)
+{
+    // The count goods' shop visibility, where the database does not have it yet.
+    if (!ColumnExists("T_L_GOODS_JC", "SHOPPRI")) {
+        MainConn->Direct().executeNative("ALTER TABLE T_L_GOODS_JC ADD COLUMN SHOPPRI INT DEFAULT 0;"
+                                         "CREATE TABLE IF NOT EXISTS T_L_GOODS_JC_SHOP (T_L_GOODS_JC_ID NVARCHAR(50), "
+                                         "T_L_SHOP_ID NVARCHAR(50), SHOW INT)");
+        Run("insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE) values(newid(), 'T_L_GOODS_JC', 'SHOPPRI', N'分店权限', "
+            "'INT')");
+    }
+    Run("insert into T_L_GOODS_JC(ID, CODE, NAME, SHOPPRI) values('J4', 'j4', N'东店专项', 1), ('J5', 'j5', N'他店专项', 1) "
+        "insert into T_L_GOODS_JC_SHOP values('J4', 's2', 1), ('J5', 's3', 1), ('J5', 's2', 0)");
+    RefreshDictCaches();
+    const auto offered = [&](const QString &user) {
+        AppInfo.Insert("UserID", user);
+        QStringList texts;
+        Open("TfrmF_JCChange", "M1", [&](QWidget *form) {
+            auto *goods = Find<KeyedComboBox>(form, "cbxGoods");
+            for (int i = 0; i < goods->count(); ++i)
+                texts << goods->itemText(i);
+        });
+        return texts;
+    };
+    AppInfo.Insert("ShopPri", "('-1','s2')");
+    EXPECT_EQ(offered("E1"), (QStringList{"[j1]按摩", "足疗", "[j4]东店专项"}));
+    EXPECT_EQ(offered("-1"), (QStringList{"[j1]按摩", "足疗", "[j4]东店专项", "[j5]他店专项"}));
+}
+
 // Each refusal of a transfer comes before any database check.
 TEST_F(CardOperationFormsTest, TransfersRefuseTheirOwnCardAnUnknownCardAndAmountsNotAboveZero)
 {
@@ -251,6 +283,7 @@ TEST_F(CardOperationFormsTest, TransfersRefuseTheirOwnCardAnUnknownCardAndAmount
     } cases[] = {
         {"TfrmF_MoveAmt", "c1", "5", "转入转出卡号不能相同！"},
         {"TfrmF_MoveAmt", "C9", "5", "转入卡号不存在！"},
+        {"TfrmF_MoveAmt", "C2' or '1'='1", "5", "转入卡号不存在！"},
         {"TfrmF_MoveAmt", "C2", "0", "转入金额不正确！"},
         {"TfrmF_MoveAmt", "C2", "-1", "转入金额不正确！"},
         {"TfrmF_MoveJF", "C1", "5", "转入转出卡号不能相同！"},
@@ -321,6 +354,13 @@ TEST_F(CardOperationFormsTest, ReplacementRefusesLostAndTakenNumbersAndMovesTheM
             SetText(form, "edtCARDBACKNO", c.face);
             EXPECT_EQ(ClickAnswering(form, "btnOK", {QMessageBox::Ok}), QStringList{c.refusal}) << c.number;
         });
+    Open("TfrmF_ChangeCard", "", [&](QWidget *form) {
+        Type(form, "edtO", "C1' or '1'='1");
+        ModalAnswer missing([](QWidget *box) { EXPECT_EQ(MessageBoxText(box), "卡号不存在！"); box->close(); });
+        emit Find<QLineEdit>(form, "edtO")->returnPressed();
+        EXPECT_TRUE(missing.answered());
+        EXPECT_TRUE(TextOf(form, "edtName").isEmpty());
+    });
     EXPECT_EQ(State(), before);
     const int result = Open("TfrmF_ChangeCard", "", [&](QWidget *form) {
         Type(form, "edtO", "C1");

@@ -37,6 +37,9 @@ TEST(CardOperationsSql, EachCallCarriesItsArgumentsInItsOrder)
         {EndDateSql("c1", QDate()), "update T_L_CLIENT set ENDDATE=NULL where ID='c1'"},
         {NumberHolderSql("CARDBACKNO", "a'b"), "select 1 from T_L_CLIENT where CARDBACKNO='a''b'"},
         {CountGoodsSql(false, "('s1')"), "select * from T_L_GOODS_JC where isnull(ISSTOP,0)=0"},
+        {CountGoodsSql(true, "('s1')"),
+         "select * from T_L_GOODS_JC where isnull(ISSTOP,0)=0 and (ISNULL(SHOPPRI,0)=0 OR (ISNULL(SHOPPRI,0)=1 AND ID "
+         "IN(SELECT T_L_GOODS_JC_ID FROM T_L_GOODS_JC_SHOP WHERE T_L_SHOP_ID in ('s1') AND ISNULL(SHOW,0)=1))) "},
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.sql.toStdString(), c.expected);
