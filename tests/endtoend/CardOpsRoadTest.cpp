@@ -6,9 +6,7 @@
 // return; the end date from the menu; what the database keeps after exit.
 #include "core/data/Globals.h"
 #include "platform/sqlengine/SqlConnection.h"
-#include "platform/sqlengine/SqlTypes.h"
 #include "platform/ui/FindEditors.h"
-#include "report/LayoutFixtures.h"
 #include "support/PdfText.h"
 #include "RoadSupport.h"
 
@@ -39,13 +37,6 @@ void Prepare(const TempProgramFolder &home)
                       "insert into T_L_JC_LAST(ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES) values('B1', 'M1', 'J1', 5) "
                       "update T_F_ACCOPT set VALUE='1' where NAME in ('VIW_PRINT_CHARGEJF', 'VIW_PRINT_CHARGEJFTIMES')")
                       .arg(kCard));
-    // The points receipt's template, as the template manager would store it.
-    const ReportTemplate receipt =
-        BandTemplate({{Band::Title, {"M:CLIENTNAME", "M:NEWJF"}}, {Band::Detail, {"积分调整"}}}, 10);
-    const auto db = SqlServer(home.file(QStringLiteral("Data"))).connect(QStringLiteral("PV_TESSVIK"));
-    db->execute(QStringLiteral("insert into T_F_PRINT(ID, MOD, CODE, NAME, BDEFAULT, data) values('P1', "
-                               "'VIW_PRINT_CHARGEJF', '01', N'积分小票', 1, :Bobvalue1)"),
-                SqlParameters{{QStringLiteral("Bobvalue1"), TemplateBytes(receipt)}});
 }
 
 std::function<void(QWidget *)> TypeAndPress(const QString &text)
@@ -153,7 +144,7 @@ TEST(CardOpsRoad, EveryCardOperationFromTheMemberFormAndTheEndDateFromTheMenu)
     const QDir pdf(run.home.file(QStringLiteral("pdf")));
     const QStringList receipts = pdf.entryList({QStringLiteral("*.pdf")}, QDir::Files);
     ASSERT_EQ(receipts.size(), 1);
-    const QString receipt = PdfText(pdf.filePath(receipts.first()));
+    const QString receipt = PdfText(pdf.filePath(receipts.first()));  // the shipped default template
     EXPECT_TRUE(receipt.contains(QStringLiteral("张三")) && receipt.contains(QStringLiteral("300"))) << receipt.toStdString();
 
     ASSERT_TRUE(run.Exit());

@@ -1,7 +1,7 @@
 // The receipts of the replacement, the return and the points adjustment,
-// printed to PDF after the save and read back with pdftotext.
+// printed to PDF after the save from their shipped default templates and
+// read back with pdftotext.
 #include "FormSwap.h"
-#include "report/LayoutFixtures.h"
 #include "support/FormDriver.h"
 #include "support/PdfText.h"
 #include "support/ShopDatabaseFixture.h"
@@ -12,7 +12,6 @@
 #include "core/shell/Forms.h"
 #include "members/CardOperations.h"
 #include "platform/sqlengine/SqlConnection.h"
-#include "platform/sqlengine/SqlTypes.h"
 #include "platform/ui/PrintService.h"
 
 #include <QDir>
@@ -47,20 +46,12 @@ protected:
         ShopDatabaseTest::TearDown();
     }
 
-    // The view's default template: the member's name and the field asked.
-    void PrintsWith(const QString &view, const QString &field)
+    // The receipt of the view on, one copy, no dialog.
+    static void PrintsWith(const QString &view)
     {
         AccOpt.Insert(view, 1);
         AccOpt.Insert(view + "TIMES", 1);
         AccOpt.Insert("PrintDialog", 0);
-        const ReportTemplate tmpl =
-            BandTemplate({{Band::Title, {"M:CLIENTNAME", "M:" + field}}, {Band::Detail, {"明细行"}}}, 10);
-        MainConn->Direct().execute(
-            QStringLiteral("update T_F_PRINT set BDEFAULT=0 where MOD='%1' "
-                           "insert into T_F_PRINT(ID, MOD, CODE, NAME, BDEFAULT, data) values('%1', '%1', '%1', '%1', "
-                           "1, :Bobvalue1)")
-                .arg(view),
-            SqlParameters{{QStringLiteral("Bobvalue1"), TemplateBytes(tmpl)}});
     }
 
     QString LastPdf() const
@@ -91,20 +82,19 @@ TEST_F(CardOperationReceiptTest, EachReceiptNamesTheMemberAndTheNewValue)
     const struct {
         const char *form;
         const char *view;
-        const char *field;
         const char *member;
         std::function<void(QWidget *)> fill;
         const char *value;
     } cases[] = {
-        {"TfrmF_JFChange", "VIW_PRINT_CHARGEJF", "NEWJF", "M1", [](QWidget *f) { Type(f, "edtCHANGEJF", "-200"); },
+        {"TfrmF_JFChange", "VIW_PRINT_CHARGEJF", "M1", [](QWidget *f) { Type(f, "edtCHANGEJF", "-200"); },
          "300"},
-        {"TfrmF_ChangeCard", "VIW_PRINT_CHANGECARD", "NEWCODE", "C1", [](QWidget *f) { SetText(f, "edtN", "NEWNO77"); },
+        {"TfrmF_ChangeCard", "VIW_PRINT_CHANGECARD", "C1", [](QWidget *f) { SetText(f, "edtN", "NEWNO77"); },
          "NEWNO77"},
-        {"TfrmF_T_L_BACK", "VIW_PRINT_BACK", "AMT", "M1", [](QWidget *f) { SetText(f, "edtBACK", "12.34"); },
+        {"TfrmF_T_L_BACK", "VIW_PRINT_BACK", "M1", [](QWidget *f) { SetText(f, "edtBACK", "12.34"); },
          "12.34"},
     };
     for (const auto &c : cases) {
-        PrintsWith(c.view, c.field);
+        PrintsWith(c.view);
         Save(c.form, c.member, c.fill);
         const QString text = LastPdf();
         EXPECT_TRUE(text.contains(QStringLiteral("王小明"))) << c.form << ": " << text.toStdString();
