@@ -24,6 +24,8 @@ void PrintStoreTest::SetUp()
     ShopDatabaseTest::SetUp();
     InstallUserNotifier(std::make_unique<NoticeRecorder>(notices));
     MainConn->Direct().executeNative(QString::fromUtf8(kTestViews));
+    // Only the system template stays of the shipped ones: the tests count and list their own.
+    Run("delete from T_F_PRINT where ID<>'PRO_GETCALCSUM_BYALL'");
     Run("insert into T_X_SALE values('S1', 'NO-001', 12.5)");
     Run("insert into T_X_SALE values('S2', 'NO-002', 3)");
     for (int i = 1; i <= 7; ++i)
