@@ -178,6 +178,23 @@ TEST_F(CardOperationFormsTest, ARefusedMemberOrACancelledConfirmationSendsNothin
     EXPECT_EQ(State(), before);
 }
 
+// The balance changed by another workstation after the form read it: the
+// procedure refuses the stale current value, the form says so and stays.
+TEST_F(CardOperationFormsTest, ARefusedSaveShowsTheFailureAndKeepsTheFormOpen)
+{
+    Open("TfrmF_AmtChange", "M1", [&](QWidget *form) {
+        Run("update T_L_CLIENT set AMT=99 where ID='M1'");
+        const QString before = State();
+        Type(form, "edtCHANGEAMT", "5");
+        EXPECT_EQ(ClickAnswering(form, "btnOK", {QMessageBox::Ok, QMessageBox::Ok}),
+                  (QStringList{"确定执行余额调整操作？", "会员余额调整失败，请联系管理员！"}));
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(Find<QPushButton>(form, "btnOK")->isEnabled());
+        EXPECT_EQ(State(), before);
+    });
+    EXPECT_EQ(Param.GetInteger("ModalResult"), 2);
+}
+
 // Current, after and change in both adjustments: typing either box sets
 // the other; the procedure applies the change and the log names the card.
 TEST_F(CardOperationFormsTest, AdjustmentsKeepAfterEqualToCurrentPlusChange)
