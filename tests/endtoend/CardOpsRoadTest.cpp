@@ -24,10 +24,7 @@ const QString kNewCard = QStringLiteral("2026000077");
 
 void Prepare(const TempProgramFolder &home)
 {
-    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("CardReader")));
-    QFile onReader(home.file(QStringLiteral("CardReader/OnReader")));
-    ASSERT_TRUE(onReader.open(QIODevice::WriteOnly));
-    onReader.write("0A1B2C3D");
+    PutBlankCardOnReader(home);
     RunTool(home, QStringLiteral(
                       "insert into T_L_SHOP(ID, CODE, NAME) values('s2', '002', N'东店') "
                       "insert into T_L_CLIENT(ID, CODE, NAME, MOBILE, T_L_SHOP_ID, AMT, JF, YAJIN) values "

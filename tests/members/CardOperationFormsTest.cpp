@@ -13,6 +13,7 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
 #include "FormSwap.h"
+#include "OperatorAtShop.h"
 #include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
 #include "support/Shots.h"
@@ -57,12 +58,7 @@ protected:
             "insert into T_L_JC_LAST(ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES) values('B1', 'M1', 'J1', 5) "
             "insert into T_L_CHANGERECORD(ID, T_L_CLIENT_ID, OLDCODE, OLDCARDBACKNO, \"LIMIT\") "
             "values('R0', 'x', 'LOST1', 'LOSTF', 1)");
-        AppInfo.Insert("DD_MOD", "T_DD_MOD_TABLE");
-        AppInfo.Insert("DD_COL", "T_DD_COL_TABLE");
-        AppInfo.Insert("T_L_SHOP_ID", "-1");
-        AppInfo.Insert("USERID", "-1");
-        LoadModDict();
-        RefreshDictCaches();
+        WorkAsAdministratorInHeadShop();
         fakes = std::make_unique<FormSwap>();
         fakes->Replace("TfrmF_CardInput", [this](QWidget *owner) -> QDialog * {
             ++cardInputs;

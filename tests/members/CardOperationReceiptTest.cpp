@@ -2,12 +2,12 @@
 // printed to PDF after the save from their shipped default templates and
 // read back with pdftotext.
 #include "FormSwap.h"
+#include "OperatorAtShop.h"
 #include "support/FormDriver.h"
 #include "support/PdfText.h"
 #include "support/ShopDatabaseFixture.h"
 
 #include "core/data/DBConnection.h"
-#include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
 #include "members/CardOperations.h"
@@ -26,12 +26,7 @@ protected:
         MainConn->Direct().execute(QStringLiteral(
             "insert into T_L_CLIENT(ID, CODE, NAME, MOBILE, T_L_SHOP_ID, AMT, JF, YAJIN) values "
             "('M1', 'C1', N'王小明', '13900000001', '-1', 12.5, 500, 20)"));
-        AppInfo.Insert("DD_MOD", "T_DD_MOD_TABLE");
-        AppInfo.Insert("DD_COL", "T_DD_COL_TABLE");
-        AppInfo.Insert("T_L_SHOP_ID", "-1");
-        AppInfo.Insert("USERID", "-1");
-        LoadModDict();
-        RefreshDictCaches();
+        WorkAsAdministratorInHeadShop();
         auto service = std::make_unique<PdfPrintService>(home.file(QStringLiteral("pdf")));
         pdf = service.get();
         InstallPrintService(std::move(service));
