@@ -390,6 +390,26 @@ TEST_F(CardOperationFormsTest, ReplacementRefusesLostAndTakenNumbersAndMovesTheM
     EXPECT_EQ(Value("select DESCRIPTION from T_L_LOG where LOGTYPE=3"), "用户进行了[会员挂失/换卡]操作，会员卡号为：[C1]");
 }
 
+// A database whose change records have no LIMIT column keeps no numbers out
+// of use: no blacklist probe is sent, the number is only checked as free.
+TEST_F(CardOperationFormsTest, WithoutTheLimitColumnNoBlacklistProbeIsSent)
+{
+    MainConn->Direct().executeNative(
+        "DROP VIEW VIW_PRINT_CHANGECARD; DROP TABLE T_L_CHANGERECORD; "
+        "CREATE TABLE T_L_CHANGERECORD (ID NVARCHAR(50), T_L_CLIENT_ID NVARCHAR(50), OLDCODE NVARCHAR(50), "
+        "OLDCARDBACKNO NVARCHAR(50)); INSERT INTO T_L_CHANGERECORD VALUES('R0', 'x', 'LOST1', 'LOSTF')");
+    QStringList statements;
+    MainConn->SetStatementObserver([&](const QString &sql, const QStringList &) { statements << sql; });
+    Open("TfrmF_ChangeCard", "C1", [&](QWidget *form) {
+        SetText(form, "edtN", "LOST1");
+        SetText(form, "edtCARDBACKNO", "C2");
+        EXPECT_EQ(ClickAnswering(form, "btnOK", {QMessageBox::Cancel}), QStringList{"确定执行换卡操作？"});
+    });
+    MainConn->SetStatementObserver(nullptr);
+    EXPECT_TRUE(statements.filter("OLDCODE").isEmpty()) << statements.join('\n').toStdString();
+    EXPECT_FALSE(statements.filter("where CODE='LOST1'").isEmpty());
+}
+
 // The refund starts at the balance, the deposit follows the tick and the
 // member read last; both are bounded by what the card holds.
 TEST_F(CardOperationFormsTest, ReturnPresetsFollowTheMemberReadLastAndStayWithinTheCard)
