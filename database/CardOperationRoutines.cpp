@@ -304,6 +304,72 @@ bool Exists(RoutineCall &call, const QString &sql, const QString &value)
     return !call.connection().query(sql, {{QStringLiteral("v"), value}}).rows.isEmpty();
 }
 
+// The member's count of one count goods: the row and its times, none when
+// the member has no row for the goods yet.
+struct CountBalance {
+    QVariant rowId;
+    qint64 times = 0;
+};
+
+CountBalance StoredCount(RoutineCall &call, const QString &member, const QString &goods)
+{
+    const ResultSet rows = call.connection().query(
+        QStringLiteral("select ID, isnull(TIMES,0) from T_L_JC_LAST where T_L_CLIENT_ID=:member and T_L_GOODS_JC_ID=:goods"),
+        {{QStringLiteral("member"), member}, {QStringLiteral("goods"), goods}});
+    if (rows.rows.isEmpty())
+        return {};
+    return {rows.rows.first().value(0), rows.rows.first().value(1).toLongLong()};
+}
+
+void WriteCount(RoutineCall &call, const Record &record, const CountBalance &stored, qint64 times)
+{
+    if (stored.rowId.isNull()) {
+        call.connection().execute(
+            QStringLiteral("insert into T_L_JC_LAST(ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES) values(newid(), :member, "
+                           ":goods, :times)"),
+            {{QStringLiteral("member"), record.member}, {QStringLiteral("goods"), record.party}, {QStringLiteral("times"), times}});
+        return;
+    }
+    const qint64 changed = call.connection()
+                               .execute(QStringLiteral("update T_L_JC_LAST set TIMES=:times where ID=:id and "
+                                                       "isnull(TIMES,0)=:old"),
+                                        {{QStringLiteral("times"), times},
+                                         {QStringLiteral("id"), stored.rowId},
+                                         {QStringLiteral("old"), stored.times}})
+                               .rowsAffected;
+    if (changed != 1)
+        call.refuse(ConsumptionText::MemberChanged);
+}
+
+// The count change applied to the stored count (0 without a row, which is
+// then made); a stale current count or a result below zero is refused.
+void SaveChangeJC(RoutineCall &call)
+{
+    const Currency current = WholeArg(call, "@OLDTIMES");
+    const Currency after = WholeArg(call, "@NEWTIMES");
+    const Record record{"T_L_CHANGEJC",
+                        "T_L_GOODS_JC_ID",
+                        call.text(QStringLiteral("@ID")),
+                        call.text(QStringLiteral("@T_L_CLIENT_ID")),
+                        call.text(QStringLiteral("@T_L_GOODS_JC_ID")),
+                        WholeArg(call, "@TIMES")};
+    if (current + record.amount != after)
+        call.refuse(CardOperationText::AfterMismatch);
+    if (AlreadySaved(call, record))
+        return;
+    CheckMember(call, record.member, QStringLiteral("JCCHANGE"));
+    if (!Exists(call, QStringLiteral("select 1 from T_L_GOODS_JC where ID=:v"), record.party.toString()))
+        call.refuse(CardOperationText::UnknownCountGoods);
+    const CountBalance stored = StoredCount(call, record.member, record.party.toString());
+    if (stored.times != Whole(current))
+        call.refuse(CardOperationText::StaleCurrent);
+    const qint64 times = stored.times + Whole(record.amount);
+    if (times < 0)
+        call.refuse(CardOperationText::CountBelowZero);
+    WriteCount(call, record, stored, times);
+    Insert(call, record, {{QStringLiteral("BEFOREVALUE"), stored.times}, After(times)});
+}
+
 // A new number must be free and not a lost card's number kept out of use.
 void CheckNewNumber(RoutineCall &call, const QString &number, const char *clientColumn, const QString &taken,
                     const QString &blacklisted)
@@ -413,6 +479,11 @@ void RegisterCardOperationRoutines(RoutineSet &routines)
                << RoutineParameter{QStringLiteral("@LIMIT"), QStringLiteral("INT"), true, 0}
                << RoutineParameter{QStringLiteral("@CARDBACKNO"), QStringLiteral("NVARCHAR(50)"), true, QString()},
         SaveChangeRecord);
+    routines.addProcedure(QStringLiteral("PRO_SAVECHANGEJC"),
+                          QList<RoutineParameter>{Text("@ID"), Text("@T_L_GOODS_JC_ID"), Text("@T_L_CLIENT_ID"),
+                                                  Text("@T_L_SHOP_ID"), Text("@USERID"), Number("@OLDTIMES"),
+                                                  Number("@NEWTIMES"), Number("@TIMES"), Text("@REMARK")},
+                          SaveChangeJC);
     routines.addProcedure(QStringLiteral("PRO_SAVECHANGESHOP"),
                           Head() << Text("@OLDSHOPID") << Text("@NEWSHOPID") << Text("@REMARK"), SaveChangeShop);
 }

@@ -24,6 +24,8 @@ inline const QString NumberTaken = QStringLiteral("新卡号已被其他人使�
 inline const QString NumberLost = QStringLiteral("该卡号已经挂失，不能再次使用！");
 inline const QString FaceTaken = QStringLiteral("新卡面号已被其他人使用！");
 inline const QString FaceLost = QStringLiteral("该卡面号已经挂失，不能再次使用！");
+inline const QString UnknownCountGoods = QStringLiteral("计次商品不存在！");
+inline const QString CountBelowZero = QStringLiteral("调整后的次数不能小于0！");
 inline const QString IdTaken = QStringLiteral("此单号已用于另一笔业务，未保存！");
 }
 
@@ -33,6 +35,10 @@ inline const QString IdTaken = QStringLiteral("此单号已用于另一笔业务
 // operator, amount, receiving member, remark): each in one transaction over
 // the guarded balance and points changes, recorded under the ID; a repeated
 // ID with the same member and amount changes nothing and succeeds.
+//
+// PRO_SAVECHANGEJC (ID, count goods, member, shop, operator, current, after,
+// change, remark): the member's count of the goods changed in T_L_JC_LAST
+// (a row made when there is none), recorded in T_L_CHANGEJC.
 //
 // PRO_SAVERETURNCARD (ID, member, shop, operator, refund, deposit paid back,
 // remark): the card returned (BBACK 1, balance 0, deposit lowered), the

@@ -254,6 +254,42 @@ TEST_F(CardOperationProcedureTest, ReplacesACardWithAFreeNumberAndTakesTheFee)
     EXPECT_EQ(card().toStdString(), replaced);
 }
 
+// Goods before member: current, after, change. A member without a count
+// row starts from 0 and gets one.
+TEST_F(CardOperationProcedureTest, AdjustsACountFromTheStoredCountAndMakesAMissingRow)
+{
+    Db().execute(QStringLiteral(
+        "insert into T_L_GOODS_JC(ID, CODE, NAME) values('g1', 'G1', '洗车') "
+        "insert into T_L_GOODS_JC(ID, CODE, NAME) values('g2', 'G2', '打蜡') "
+        "insert into T_L_JC_LAST(ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES) values('l1', 'c1', 'g1', 5)"));
+    const auto counts = [&] {
+        return Rows("select T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES from T_L_JC_LAST order by T_L_GOODS_JC_ID")
+               + Rows("select ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, BEFOREVALUE, AMT, AFTERVALUE, REMARK from "
+                      "T_L_CHANGEJC order by ID");
+    };
+    const Refusal refused[] = {
+        {"exec PRO_SAVECHANGEJC 'k1','g1','c1','-1','-1',4,6,2,''", CardOperationText::StaleCurrent},
+        {"exec PRO_SAVECHANGEJC 'k1','g2','c1','-1','-1',1,2,1,''", CardOperationText::StaleCurrent},
+        {"exec PRO_SAVECHANGEJC 'k1','g1','c1','-1','-1',5,4,-2,''", CardOperationText::AfterMismatch},
+        {"exec PRO_SAVECHANGEJC 'k1','g1','c1','-1','-1',5,-1,-6,''", CardOperationText::CountBelowZero},
+        {"exec PRO_SAVECHANGEJC 'k1','g2','c1','-1','-1',0,-1,-1,''", CardOperationText::CountBelowZero},
+        {"exec PRO_SAVECHANGEJC 'k1','g1','c1','-1','-1',5,5.5,0.5,''", CardOperationText::NotWhole},
+        {"exec PRO_SAVECHANGEJC 'k1','nothing','c1','-1','-1',0,1,1,''", CardOperationText::UnknownCountGoods},
+        {"exec PRO_SAVECHANGEJC 'k1','g1','returned','-1','-1',0,1,1,''", QStringLiteral("该会员卡已退卡！")},
+        {"exec PRO_SAVECHANGEJC 'k1','g1','stopped','-1','-1',0,1,1,''", QStringLiteral("该会员已停用！")},
+        {"exec PRO_SAVECHANGEJC 'k1','g1','-1','-1','-1',0,1,1,''", QStringLiteral("散客不能进行此操作！")},
+    };
+    ExpectRefusals(refused, counts);
+    const QString lower = QStringLiteral("exec PRO_SAVECHANGEJC 'k1','g1','c1','-1','-1',5,3,-2,'少 ''两次'''");
+    Db().execute(lower);
+    Db().execute(lower);
+    Db().execute(QStringLiteral("exec PRO_SAVECHANGEJC 'k2','g2','c1','-1','-1',0,5,5,''"));
+    const char *const adjusted = "c1 g1 3 | c1 g2 5 | k1 c1 g1 5 -2 3 少 '两次' | k2 c1 g2 0 5 5  | ";
+    EXPECT_EQ(counts().toStdString(), adjusted);
+    EXPECT_THROW(Db().execute(QStringLiteral("exec PRO_SAVECHANGEJC 'k1','g1','c1','-1','-1',3,2,-1,''")), SqlError);
+    EXPECT_EQ(counts().toStdString(), adjusted);
+}
+
 // Two workstations moving money both ways among three members near zero:
 // some transfers are refused, none overdraws, and each balance is its start
 // plus the records saved.
@@ -288,6 +324,58 @@ TEST_F(CardOperationProcedureTest, TwoConnectionsTransferringBothWaysKeepEveryBa
                   "T_L_MOVEAMT where T_L_CLIENT_ID2=C.ID)")),
               0);
     EXPECT_GT(Count(QStringLiteral("select count(*) from T_L_MOVEAMT")), 0);
+}
+
+// Two workstations at once: adjustments sent with the current value each
+// saw (a stale one is refused) keep the balance equal to its start plus the
+// saved changes; of two replacements to one new number exactly one wins.
+TEST_F(CardOperationProcedureTest, TwoConnectionsAdjustingAndReplacingAtOnceKeepOneConsistentState)
+{
+    const SqlServer server(home.path() + QStringLiteral("/Data"));
+    const auto adjust = [&](int workstation) {
+        const std::unique_ptr<SqlConnection> own = server.connect(QString::fromLatin1(ShopDatabase::kName));
+        for (int i = 0; i < 30; ++i) {
+            try {
+                const QString current =
+                    own->query(QStringLiteral("select AMT from T_L_CLIENT where ID='c1'")).rows.first().value(0).toString();
+                const double change = workstation == 1 ? 1.25 : -0.75;
+                own->execute(QStringLiteral("exec PRO_SAVECHANGEAMT 'w%1-%2','c1','-1','-1',%3,%4,%5,''")
+                                 .arg(workstation)
+                                 .arg(i)
+                                 .arg(current)
+                                 .arg(current.toDouble() + change)
+                                 .arg(change));
+            } catch (const SqlError &) {
+            }
+        }
+    };
+    const auto replace = [&](const char *member, const char *oldCode, int *won) {
+        const std::unique_ptr<SqlConnection> own = server.connect(QString::fromLatin1(ShopDatabase::kName));
+        try {
+            own->execute(QStringLiteral("exec PRO_SAVECHANGERECORD 'r-%1','%1','-1','-1','%2','NEW',0,''")
+                             .arg(QLatin1String(member), QLatin1String(oldCode)));
+            *won = 1;
+        } catch (const SqlError &) {
+        }
+    };
+    int firstWon = 0;
+    int secondWon = 0;
+    std::thread first(adjust, 1);
+    std::thread second(adjust, 2);
+    std::thread replaceFirst(replace, "c2", "002", &firstWon);
+    std::thread replaceSecond(replace, "expired", "005", &secondWon);
+    first.join();
+    second.join();
+    replaceFirst.join();
+    replaceSecond.join();
+    EXPECT_GT(Count(QStringLiteral("select count(*) from T_L_CHANGEAMT")), 0);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_CLIENT C where ID='c1' and C.AMT<>50+(select "
+                                   "isnull(sum(AMT),0) from T_L_CHANGEAMT where T_L_CLIENT_ID='c1')")),
+              0);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_CLIENT where AMT<0")), 0);
+    EXPECT_EQ(firstWon + secondWon, 1);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_CLIENT where CODE='NEW'")), 1);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_CHANGERECORD where NEWCODE='NEW'")), 1);
 }
 
 }   // namespace

@@ -22,15 +22,6 @@ namespace {
 const QString kCardNo = QStringLiteral("2026000001");  // ICLENGTH digits, as the card reads back
 const QString kMobile = QStringLiteral("13912345678");
 
-// A blank card in the field of the folder's simulated reader.
-void PutBlankCardOnReader(const TempProgramFolder &home)
-{
-    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("CardReader")));
-    QFile onReader(home.file(QStringLiteral("CardReader/OnReader")));
-    ASSERT_TRUE(onReader.open(QIODevice::WriteOnly));
-    onReader.write("0A1B2C3D");
-}
-
 void Prepare(const TempProgramFolder &home)
 {
     PutBlankCardOnReader(home);

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRadioButton>
@@ -28,6 +29,15 @@ inline void RunTool(const TempProgramFolder &home, const QString &sql)
                 QStringLiteral("-Q"), sql});
     ASSERT_TRUE(tool.waitForFinished(30000));
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+}
+
+// A blank card in the field of the folder's simulated reader.
+inline void PutBlankCardOnReader(const TempProgramFolder &home)
+{
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("CardReader")));
+    QFile onReader(home.file(QStringLiteral("CardReader/OnReader")));
+    ASSERT_TRUE(onReader.open(QIODevice::WriteOnly));
+    onReader.write("0A1B2C3D");
 }
 
 inline void PrepareStandaloneFolder(const TempProgramFolder &home)
@@ -126,3 +136,4 @@ inline TfrmBaseList *OpenListFromMenu(TfrmF_Main *window, const QString &text)
 {
     return OpenFromMenu<TfrmBaseList>(window, text);
 }
+

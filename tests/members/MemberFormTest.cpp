@@ -13,6 +13,7 @@
 #include "platform/ui/GridView.h"
 #include "screens/Binding.h"
 #include "AnsweringForm.h"
+#include "FormSwap.h"
 #include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
 #include "support/Shots.h"
@@ -57,8 +58,9 @@ protected:
         RefreshDictCaches();
         AccOpt.Insert("CardReadOnly", 0);
         AccOpt.Insert("UseIC", 0);
+        fakes = std::make_unique<FormSwap>();
         for (const MemberButton &button : MemberButtons())
-            FormRegistry::Register(button.formClass, [this, &button](QWidget *owner) -> QDialog * {
+            fakes->Replace(button.formClass, [this, &button](QWidget *owner) -> QDialog * {
                 opened.append({button.formClass, Param.GetString(button.paramKey)});
                 Run(operationChange);
                 return new AnsweringForm(owner, answer);
@@ -66,8 +68,7 @@ protected:
     }
     void TearDown() override
     {
-        for (const MemberButton &button : MemberButtons())
-            FormRegistry::Unregister(button.formClass);
+        fakes.reset();
         AppInfo.Insert("UserID", "-1");
         ShopDatabaseTest::TearDown();
     }
@@ -96,6 +97,7 @@ protected:
     static QString Field(DBPkg *data, const QString &name) { return data->GetDS()->FieldByName(name).AsString(); }
     static int Rows(QWidget *form, const QString &grid) { return Find<GridView>(form, grid)->Data()->RecordCount(); }
 
+    std::unique_ptr<FormSwap> fakes;
     QList<Opened> opened;
     QString operationChange = "update T_L_CLIENT set AMT=AMT+1 where ID='M1' update T_L_JC_LAST set TIMES=TIMES-1";
     int answer = 1;
@@ -107,7 +109,7 @@ TEST_F(MemberFormTest, EachOperationGetsTheMemberUnderItsKeyAndAnAcceptedOneRere
 {
     Open("M1", [&](TfrmF_T_L_CLIENT *form) {
         EXPECT_EQ(form->windowTitle(), QStringLiteral("会员档案"));
-        EXPECT_FALSE(Find<QToolButton>(form, "btnJCChange")->isVisible());  // no T_L_CHANGEJC
+        EXPECT_TRUE(Find<QToolButton>(form, "btnJCChange")->isVisible());  // T_L_CHANGEJC exists
         for (const MemberButton &button : MemberButtons()) {
             const std::string name = button.name.toStdString();
             const double before = Field(form->pData, "AMT").toDouble();

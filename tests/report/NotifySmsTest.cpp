@@ -14,7 +14,9 @@ create table T_X_BILL (ID nvarchar(50) primary key, CLIENTNAME nvarchar(50), MOB
 drop view VIW_PRINT_GOODSCOST;
 create view VIW_PRINT_GOODSCOST as select ID, CLIENTNAME, MOBILE, AMT from T_X_BILL;
 create view VIW_PRINT_CHARGE as select * from VIW_PRINT_GOODSCOST;
+drop view if exists VIW_PRINT_CHANGECARD;
 create view VIW_PRINT_CHANGECARD as select * from VIW_PRINT_GOODSCOST;
+drop view if exists VIW_PRINT_BACK;
 create view VIW_PRINT_BACK as select * from VIW_PRINT_GOODSCOST;
 create view VIW_PRINT_JB as select * from VIW_PRINT_GOODSCOST;
 insert into T_X_BILL values('S1', '张三', '13800138000', 12.5);

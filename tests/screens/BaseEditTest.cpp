@@ -276,7 +276,8 @@ TEST_F(MemberEditTest, LostCardsAreRefusedAndAFailingQueryRefusesToo)
     Set(*form, "NAME", "张三");
     Set(*form, "CARDBACKNO", "B1");
     Set(*form, "T_L_SHOP_ID", "-1");
-    // Without the LIMIT column the check is skipped.
+    // Without the LIMIT column the check is skipped (the receipt view over the table goes first).
+    MainConn->Direct().executeNative("DROP VIEW VIW_PRINT_CHANGECARD");
     MainConn->Direct().executeNative("DROP TABLE T_L_CHANGERECORD");
     MainConn->Direct().executeNative("CREATE TABLE T_L_CHANGERECORD (ID NVARCHAR(50), OLDCODE NVARCHAR(50), OLDCARDBACKNO NVARCHAR(50))");
     Run("insert into T_L_CHANGERECORD values('r1', 'C1', 'B1')");
