@@ -9,6 +9,7 @@
 #include "database/PointsClearing.h"
 #include "database/ScreenRoutines.h"
 #include "database/ShopDatabase.h"
+#include "database/StockBillRoutines.h"
 #include "database/StockRoutines.h"
 
 #include "platform/sqlengine/SqlConnection.h"
@@ -48,4 +49,5 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
     RegisterOpeningBalanceRoutines(routines);
     RegisterCardOperationRoutines(routines);
     RegisterStockRoutines(routines);
+    RegisterStockBillRoutines(routines);
 }

@@ -19,7 +19,9 @@ QVariant StoredQty(SqlConnection &db, const StockMove &move)
 
 // Every stock movement as rows of (T_L_SHOP_ID, T_L_GOODS_ID, QTY signed):
 // each saving procedure that moves stock adds the select of its rows here.
-const QStringList kStockMovements{};
+const QStringList kStockMovements{
+    QStringLiteral("select T_L_SHOP_ID, T_L_GOODS_ID, QTY from VIW_STOCKBILL_MOVES"),
+};
 
 QString CountedStock()
 {
