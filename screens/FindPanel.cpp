@@ -163,3 +163,50 @@ void BuildFindPanelFromRows(const DataSet *rows, QWidget *panel, bool quickFind)
     if (rows)
         panel->setVisible(placement.visible);
 }
+
+namespace {
+
+// The find dictionary's column of that name (letter case ignored); empty when none.
+QString FindColumn(DBPkg *findRows, const QString &column)
+{
+    if (!findRows)
+        return {};
+    DataSet *rows = findRows->GetDS();
+    for (int r = 0; r < rows->RecordCount(); ++r) {
+        const QString col = rows->ValueAt(r, rows->FindField(QStringLiteral("COL"))).toString().trimmed();
+        if (col.compare(column, Qt::CaseInsensitive) == 0)
+            return col;
+    }
+    return {};
+}
+
+}  // namespace
+
+QList<ListFindValue> ListFindValues(const QWidget *panel, const QString &module)
+{
+    DBPkg *findRows = GetFindDict(module);
+    QList<ListFindValue> finds;
+    for (QObject *child : panel->children()) {
+        const QString name = child->objectName();
+        if (!name.startsWith(QLatin1String("edt")))
+            continue;
+        const QString field = name.mid(3);
+        if (auto *date = qobject_cast<NullableDateEdit *>(child)) {
+            const QString suffix = field.right(2).toUpper();
+            const QString ranged = FindColumn(findRows, field.chopped(2));
+            const QDate value = date->Value().date();
+            if (!ranged.isEmpty() && (suffix == QLatin1String("_B") || suffix == QLatin1String("_E")))
+                finds << ListFindValue{ranged, suffix == QLatin1String("_B") ? ListFindValue::DateFrom : ListFindValue::DateTo,
+                                       {}, value};
+            else if (!FindColumn(findRows, field).isEmpty())
+                finds << ListFindValue{FindColumn(findRows, field), ListFindValue::Date, {}, value};
+        } else if (auto *box = qobject_cast<ButtonEdit *>(child)) {
+            if (!FindColumn(findRows, field).isEmpty())
+                finds << ListFindValue{FindColumn(findRows, field), ListFindValue::Lookup, box->PickedId(), {}};
+        } else if (auto *line = qobject_cast<QLineEdit *>(child)) {
+            if (!FindColumn(findRows, field).isEmpty())
+                finds << ListFindValue{FindColumn(findRows, field), ListFindValue::Text, line->text(), {}};
+        }
+    }
+    return finds;
+}

@@ -1,4 +1,6 @@
 #pragma once
+#include "screens/ListQuery.h"
+
 #include <QString>
 
 class DataSet;
@@ -15,3 +17,7 @@ class QWidget;
 void BuildFindPanel(const QString &module, QWidget *panel, bool quickFind);
 // The same from find rows at hand (null: the rows could not be read).
 void BuildFindPanelFromRows(const DataSet *rows, QWidget *panel, bool quickFind);
+
+// The filled find controls of a list's panel by the module's find dictionary:
+// texts, chosen lookups and dates (a range as its two ends).
+QList<ListFindValue> ListFindValues(const QWidget *panel, const QString &module);
