@@ -194,6 +194,11 @@ QString StockQuery(const QString &shop, const QString &goods)
            + QStringLiteral(" and T_L_GOODS_ID=") + QuotedStr(goods);
 }
 
+QString ServiceQuery(const QString &goods)
+{
+    return QStringLiteral("select 1 from T_L_GOODS where isnull(SERVICE,0)=1 and ID=") + QuotedStr(goods);
+}
+
 QString SaveStockBillSql(const StockBillKind &kind, const BillMaster &master, const QList<BillLine> &lines,
                          bool typed)
 {

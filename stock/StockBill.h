@@ -72,6 +72,8 @@ struct BillLine {
 // The quantity per goods, in the order the goods first appear.
 QList<std::pair<QString, Currency>> QuantityPerGoods(const QList<BillLine> &lines);
 QString StockQuery(const QString &shop, const QString &goods);
+// A row when the goods is a service, which keeps no stock.
+QString ServiceQuery(const QString &goods);
 
 struct BillMaster {
     QString billId;

@@ -1,5 +1,6 @@
 -- The stock bills: numbering (prefix, the day, four digits), the lists of
--- the four bill tables and their lines, the goods columns the lines show,
+-- the four bill tables (base "Bill": written only by their editors, never by
+-- the import wizard) and their lines, the goods columns the lines show,
 -- and the tables among the documents the data initialisation clears.
 -- The goods of a bill line: code, name, spec and unit beside its key.
 insert into T_DD_MOD_TABLE(MOD, BASE, LBL, ISTABLE, ISTREE, SEQ, ORDERBY, ISSYS, VIW, EDITFORM, TREEMOD, TREEMODFIELD, OPELIST1, OPELIST2) values(N'VIW_T_B_GOODS', N'List', N'单据商品', 0, 0, 650, N'order by CODE', 1, '', '', '', '', '', '')
@@ -10,9 +11,11 @@ insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNU
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SUMTYPE, SEQ, HIDE) values(newid(), N'VIW_T_B_GOODS', N'UNIT', N'单位', N'STR(20)', N'', 2, 0, 0, 0, 1, 0, 50, 0)
 
 insert into T_F_BILLCODE(MOD, HEAD, BUTTOM, DAYSEQ, SPACEBAR, SEQNUM) values(N'T_B_P_BILL', N'RK', '', 0, 0, 4)
-insert into T_DD_MOD_TABLE(MOD, BASE, LBL, ISTABLE, ISTREE, SEQ, ORDERBY, ISSYS, VIW, EDITFORM, TREEMOD, TREEMODFIELD, OPELIST1, OPELIST2, ISNOTINSERT) values(N'T_B_P_BILL', N'List', N'商品入库单', 1, 0, 651, N'order by BILLDATE desc, BILLCODE desc', 0, N'VIW_T_B_P_BILL', '', '', '', '', '', 0)
+insert into T_DD_MOD_TABLE(MOD, BASE, LBL, ISTABLE, ISTREE, SEQ, ORDERBY, ISSYS, VIW, EDITFORM, TREEMOD, TREEMODFIELD, OPELIST1, OPELIST2, ISNOTINSERT) values(N'T_B_P_BILL', N'Bill', N'商品入库单', 1, 0, 651, N'order by BILLDATE desc, BILLCODE desc', 0, N'VIW_T_B_P_BILL', '', '', '', '', '', 0)
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SUMTYPE, SEQ, HIDE) values(newid(), N'T_B_P_BILL', N'BILLID', N'单据ID', N'STR(50)', N'', 0, 0, 0, 0, 1, 0, 10, 1)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_P_BILL', N'BILLID', N'单据ID', 80, 1, 10, 0)
+insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SUMTYPE, SEQ, HIDE) values(newid(), N'T_B_P_BILL', N'T_L_SHOP_ID', N'门店ID', N'STR(50)', N'', 0, 0, 0, 0, 1, 0, 15, 1)
+insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_P_BILL', N'T_L_SHOP_ID', N'门店ID', 80, 1, 15, 0)
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SUMTYPE, SEQ, HIDE) values(newid(), N'T_B_P_BILL', N'BILLCODE', N'单据编号', N'STR(50)', N'', 0, 0, 0, 0, 1, 0, 20, 0)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_P_BILL', N'BILLCODE', N'单据编号', 130, 0, 20, 0)
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SUMTYPE, SEQ, HIDE) values(newid(), N'T_B_P_BILL', N'BILLDATE', N'单据日期', N'DATE', N'', 0, 0, 0, 0, 1, 0, 30, 0)
@@ -55,9 +58,11 @@ insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_B_P_BILL', 'DO
 insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_B_P_BILLD', 'DOCUMENTS', NULL)
 
 insert into T_F_BILLCODE(MOD, HEAD, BUTTOM, DAYSEQ, SPACEBAR, SEQNUM) values(N'T_B_S_BILL', N'CK', '', 0, 0, 4)
-insert into T_DD_MOD_TABLE(MOD, BASE, LBL, ISTABLE, ISTREE, SEQ, ORDERBY, ISSYS, VIW, EDITFORM, TREEMOD, TREEMODFIELD, OPELIST1, OPELIST2, ISNOTINSERT) values(N'T_B_S_BILL', N'List', N'商品出库单', 1, 0, 651, N'order by BILLDATE desc, BILLCODE desc', 0, N'VIW_T_B_S_BILL', '', '', '', '', '', 0)
+insert into T_DD_MOD_TABLE(MOD, BASE, LBL, ISTABLE, ISTREE, SEQ, ORDERBY, ISSYS, VIW, EDITFORM, TREEMOD, TREEMODFIELD, OPELIST1, OPELIST2, ISNOTINSERT) values(N'T_B_S_BILL', N'Bill', N'商品出库单', 1, 0, 651, N'order by BILLDATE desc, BILLCODE desc', 0, N'VIW_T_B_S_BILL', '', '', '', '', '', 0)
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SUMTYPE, SEQ, HIDE) values(newid(), N'T_B_S_BILL', N'BILLID', N'单据ID', N'STR(50)', N'', 0, 0, 0, 0, 1, 0, 10, 1)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_S_BILL', N'BILLID', N'单据ID', 80, 1, 10, 0)
+insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SUMTYPE, SEQ, HIDE) values(newid(), N'T_B_S_BILL', N'T_L_SHOP_ID', N'门店ID', N'STR(50)', N'', 0, 0, 0, 0, 1, 0, 15, 1)
+insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_S_BILL', N'T_L_SHOP_ID', N'门店ID', 80, 1, 15, 0)
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SUMTYPE, SEQ, HIDE) values(newid(), N'T_B_S_BILL', N'BILLCODE', N'单据编号', N'STR(50)', N'', 0, 0, 0, 0, 1, 0, 20, 0)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_S_BILL', N'BILLCODE', N'单据编号', 130, 0, 20, 0)
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SUMTYPE, SEQ, HIDE) values(newid(), N'T_B_S_BILL', N'BILLDATE', N'单据日期', N'DATE', N'', 0, 0, 0, 0, 1, 0, 30, 0)
@@ -100,9 +105,11 @@ insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_B_S_BILL', 'DO
 insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_B_S_BILLD', 'DOCUMENTS', NULL)
 
 insert into T_F_BILLCODE(MOD, HEAD, BUTTOM, DAYSEQ, SPACEBAR, SEQNUM) values(N'T_B_I_MOVE', N'DB', '', 0, 0, 4)
-insert into T_DD_MOD_TABLE(MOD, BASE, LBL, ISTABLE, ISTREE, SEQ, ORDERBY, ISSYS, VIW, EDITFORM, TREEMOD, TREEMODFIELD, OPELIST1, OPELIST2, ISNOTINSERT) values(N'T_B_I_MOVE', N'List', N'商品调拨单', 1, 0, 651, N'order by BILLDATE desc, BILLCODE desc', 0, N'VIW_T_B_I_MOVE', '', '', '', '', '', 0)
+insert into T_DD_MOD_TABLE(MOD, BASE, LBL, ISTABLE, ISTREE, SEQ, ORDERBY, ISSYS, VIW, EDITFORM, TREEMOD, TREEMODFIELD, OPELIST1, OPELIST2, ISNOTINSERT) values(N'T_B_I_MOVE', N'Bill', N'商品调拨单', 1, 0, 651, N'order by BILLDATE desc, BILLCODE desc', 0, N'VIW_T_B_I_MOVE', '', '', '', '', '', 0)
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SUMTYPE, SEQ, HIDE) values(newid(), N'T_B_I_MOVE', N'BILLID', N'单据ID', N'STR(50)', N'', 0, 0, 0, 0, 1, 0, 10, 1)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_I_MOVE', N'BILLID', N'单据ID', 80, 1, 10, 0)
+insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SUMTYPE, SEQ, HIDE) values(newid(), N'T_B_I_MOVE', N'T_L_SHOP_ID', N'门店ID', N'STR(50)', N'', 0, 0, 0, 0, 1, 0, 15, 1)
+insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_I_MOVE', N'T_L_SHOP_ID', N'门店ID', 80, 1, 15, 0)
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SUMTYPE, SEQ, HIDE) values(newid(), N'T_B_I_MOVE', N'BILLCODE', N'单据编号', N'STR(50)', N'', 0, 0, 0, 0, 1, 0, 20, 0)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_I_MOVE', N'BILLCODE', N'单据编号', 130, 0, 20, 0)
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SUMTYPE, SEQ, HIDE) values(newid(), N'T_B_I_MOVE', N'BILLDATE', N'单据日期', N'DATE', N'', 0, 0, 0, 0, 1, 0, 30, 0)
@@ -147,9 +154,11 @@ insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_B_I_MOVE', 'DO
 insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_B_I_MOVED', 'DOCUMENTS', NULL)
 
 insert into T_F_BILLCODE(MOD, HEAD, BUTTOM, DAYSEQ, SPACEBAR, SEQNUM) values(N'T_B_I_CHANGE', N'TZ', '', 0, 0, 4)
-insert into T_DD_MOD_TABLE(MOD, BASE, LBL, ISTABLE, ISTREE, SEQ, ORDERBY, ISSYS, VIW, EDITFORM, TREEMOD, TREEMODFIELD, OPELIST1, OPELIST2, ISNOTINSERT) values(N'T_B_I_CHANGE', N'List', N'库存调整单', 1, 0, 651, N'order by BILLDATE desc, BILLCODE desc', 0, N'VIW_T_B_I_CHANGE', '', '', '', '', '', 0)
+insert into T_DD_MOD_TABLE(MOD, BASE, LBL, ISTABLE, ISTREE, SEQ, ORDERBY, ISSYS, VIW, EDITFORM, TREEMOD, TREEMODFIELD, OPELIST1, OPELIST2, ISNOTINSERT) values(N'T_B_I_CHANGE', N'Bill', N'库存调整单', 1, 0, 651, N'order by BILLDATE desc, BILLCODE desc', 0, N'VIW_T_B_I_CHANGE', '', '', '', '', '', 0)
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SUMTYPE, SEQ, HIDE) values(newid(), N'T_B_I_CHANGE', N'BILLID', N'单据ID', N'STR(50)', N'', 0, 0, 0, 0, 1, 0, 10, 1)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_I_CHANGE', N'BILLID', N'单据ID', 80, 1, 10, 0)
+insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SUMTYPE, SEQ, HIDE) values(newid(), N'T_B_I_CHANGE', N'T_L_SHOP_ID', N'门店ID', N'STR(50)', N'', 0, 0, 0, 0, 1, 0, 15, 1)
+insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_I_CHANGE', N'T_L_SHOP_ID', N'门店ID', 80, 1, 15, 0)
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SUMTYPE, SEQ, HIDE) values(newid(), N'T_B_I_CHANGE', N'BILLCODE', N'单据编号', N'STR(50)', N'', 0, 0, 0, 0, 1, 0, 20, 0)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_I_CHANGE', N'BILLCODE', N'单据编号', 130, 0, 20, 0)
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SUMTYPE, SEQ, HIDE) values(newid(), N'T_B_I_CHANGE', N'BILLDATE', N'单据日期', N'DATE', N'', 0, 0, 0, 0, 1, 0, 30, 0)

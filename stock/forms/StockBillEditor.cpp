@@ -404,7 +404,7 @@ void TfrmStockBillEditor::Refuse(const Refusal &refusal)
 }
 
 // Under ZEROOUT each goods' lines together must be within the shop's
-// stock; a stock that cannot be read refuses.
+// stock; a stock that cannot be read refuses; services are not tested.
 bool TfrmStockBillEditor::CheckZeroOut()
 {
     if (AccOpt.GetInteger(QStringLiteral("ZEROOUT")) != 1)
@@ -412,6 +412,8 @@ bool TfrmStockBillEditor::CheckZeroOut()
     const QString shop = FieldText(pMain->GetDS(), kind_.shopColumn);
     for (const auto &[goods, qty] : QuantityPerGoods(Lines())) {
         QString error;
+        if (WorkDB->DBSQL(ServiceQuery(goods), error) && !WorkDB->GetDS()->IsEmpty())
+            continue;
         const bool read = WorkDB->DBSQL(StockQuery(shop, goods), error);
         DataSet *stock = WorkDB->GetDS();
         if (!read || stock->IsEmpty() || qty > stock->FieldByName(QStringLiteral("QTY")).AsCurrency()) {

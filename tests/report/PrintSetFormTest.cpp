@@ -115,7 +115,9 @@ TEST_F(PrintSetFormTest, TheListIsSortedAndNewAndEditRefreshIt)
     Run("update T_F_PRINT set CODE=N'A测试' where ID='a-row'");
     auto form = OpenManager();
     EXPECT_EQ(form->windowTitle(), "打印模版设置");
-    EXPECT_EQ(Column(form.get(), 0), (QStringList{"A测试", "B储值", "交班统计"}));
+    // The shipped rows: the shift handover's and the stock bills' templates.
+    const QStringList shipped{"交班统计", "商品入库单", "商品出库单", "商品调拨单", "库存调整单"};
+    EXPECT_EQ(Column(form.get(), 0), QStringList({"A测试", "B储值"}) + shipped);
     EXPECT_EQ(List(form.get())->item(1, 2)->checkState(), Qt::Checked);
     EXPECT_EQ(List(form.get())->item(0, 2)->checkState(), Qt::Unchecked);
     Shot(form.get(), "print-set.png");
@@ -129,7 +131,7 @@ TEST_F(PrintSetFormTest, TheListIsSortedAndNewAndEditRefreshIt)
     }, message);
     EXPECT_EQ(caption, "打印样式-新增");
     EXPECT_EQ(message, "保存成功！");
-    EXPECT_EQ(Column(form.get(), 1), (QStringList{"a-row", "b-row", "交班统计", "新样式"}));
+    EXPECT_EQ(Column(form.get(), 1), QStringList({"a-row", "b-row"}) + shipped + QStringList{"新样式"});
     EXPECT_EQ(Scalar("select MOD + '|' + CODE from T_F_PRINT where NAME=N'新样式'"), "VIW_PRINT_TEST|测试小票");
 
     Focus(form.get(), "新样式");
@@ -213,7 +215,7 @@ TEST_F(PrintSetFormTest, DeleteRefusesSystemTemplatesAndAsksFirst)
     EXPECT_EQ(Count("select count(*) from T_F_PRINT where ID='gone'"), 1);
     EXPECT_EQ(ClickForMessage(form.get(), "btnDelete", true), "确定要执行此操作？");
     EXPECT_EQ(Count("select count(*) from T_F_PRINT where ID='gone'"), 0);
-    EXPECT_EQ(Column(form.get(), 1), QStringList{"交班统计"});
+    EXPECT_EQ(Column(form.get(), 1), (QStringList{"交班统计", "商品入库单", "商品出库单", "商品调拨单", "库存调整单"}));
     EXPECT_EQ(LogLines(), QStringList{"删除了打印样式[gone]"});
 }
 

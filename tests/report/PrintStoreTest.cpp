@@ -115,7 +115,7 @@ TEST_F(PrintStoreTest, AHostileModuleNameRunsNoSqlWithIt)
             EXPECT_TRUE(sql.contains("select 1 from [sysobjects] where name='" + mod + "' and xtype in ('U','V')")) << sql.toStdString();
     }
     MainConn->SetStatementObserver(nullptr);
-    EXPECT_EQ(Count("select count(*) from T_F_PRINT"), 1);
+    EXPECT_EQ(Count("select count(*) from T_F_PRINT"), 5);  // the shipped templates
 }
 
 TEST_F(PrintStoreTest, TheTemplateChoiceTakesTheViewsDefaultWithData)

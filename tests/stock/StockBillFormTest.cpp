@@ -228,6 +228,7 @@ TEST_F(StockBillFormTest, ImportsTheLinesOfAWorkbook)
                     [&] { saveEnabled << Find<QPushButton>(form.get(), "btnSave")->isEnabled(); });
             ModalChain chain({[&](QWidget *dialog) {
                                   SetText(dialog, "edtFileName", file);
+                                  Shot(dialog, "stockbill-import.png");
                                   Click(dialog, "btnOK");
                               },
                               Press(QMessageBox::Ok)});
@@ -269,4 +270,32 @@ TEST_F(StockBillFormTest, AnUnreadableOrUntitledWorkbookLeavesTheLines)
         EXPECT_TRUE(chain.Texts().value(1).contains(text)) << chain.Texts().value(1).toStdString();
         EXPECT_EQ(Lines(form.get()).toStdString(), "g2 1 5 5");
     }
+}
+
+TEST_F(StockBillFormTest, TheStockCheckPassesServicesAndFailsClosed)
+{
+    AccOpt.Insert("ZEROOUT", 1);
+    Run("update T_F_ACCOPT set VALUE='1' where NAME='ZEROOUT' "
+        "insert into T_L_GOODS(ID, CODE, NAME, SERVICE) values('svc', 'S1', N'洗车', 1)");
+    const auto enter = [](QWidget *form) {
+        Pick(form, "g1");
+        DataSet *lines = Rows(form, "grdDetail");
+        lines->Edit();
+        lines->FieldByName("QTY").SetValue(5);
+        lines->Post();
+        lines->Append();
+        lines->FieldByName("ID").SetValue("svc-line");
+        lines->FieldByName("BILLID").SetValue(Master(form, "BILLID"));
+        lines->FieldByName("T_L_GOODS_ID").SetValue("svc");
+        lines->FieldByName("QTY").SetValue(9);
+        lines->Post();
+    };
+    auto form = Open<TfrmT_B_S_BILL>();
+    enter(form.get());
+    MainConn->Direct().executeNative(QStringLiteral("DROP VIEW VIW_JXC_SUM"));
+    EXPECT_TRUE(SaveTexts(form.get()).startsWith(QStringLiteral("库存查询失败，不允许出库！")));
+    MainConn->Direct().executeNative(
+        QStringLiteral("CREATE VIEW VIW_JXC_SUM AS select T_L_SHOP_ID, T_L_GOODS_ID, QTY from T_L_STOCK"));
+    EXPECT_EQ(SaveTexts(form.get()), QStringLiteral("保存出库单成功！"));
+    EXPECT_EQ(Scalar("select QTY from T_L_STOCK where T_L_SHOP_ID='s1' and T_L_GOODS_ID='g1'"), QStringLiteral("0"));
 }
