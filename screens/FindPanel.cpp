@@ -8,7 +8,9 @@
 #include "screens/DictRows.h"
 #include "screens/FindPanelLayout.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -209,4 +211,34 @@ QList<ListFindValue> ListFindValues(const QWidget *panel, const QString &module)
         }
     }
     return finds;
+}
+
+void WireFindPanel(QWidget *panel, QObject *keyFilter)
+{
+    // Controls made after the form was shown are shown by hand.
+    for (QWidget *control : panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        control->show();
+    for (ButtonEdit *box : panel->findChildren<ButtonEdit *>()) {
+        QObject::connect(box, &ButtonEdit::ButtonClicked, keyFilter, [box] { PickForButtonEdit(box, false); });
+        box->Text()->installEventFilter(keyFilter);
+    }
+    for (QWidget *edit : panel->findChildren<QWidget *>())
+        if (qobject_cast<QLineEdit *>(edit) || qobject_cast<QComboBox *>(edit))
+            edit->installEventFilter(keyFilter);
+}
+
+bool FindLookupKey(QObject *watched, int key)
+{
+    auto *box = qobject_cast<ButtonEdit *>(watched->parent());
+    if (!box || !box->isEnabled())
+        return false;
+    if (key == Qt::Key_F2) {
+        PickForButtonEdit(box, false);
+        return true;
+    }
+    if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+        box->SetPicked({}, {});
+        return true;
+    }
+    return false;
 }

@@ -1,7 +1,7 @@
 // The stock bills on a copy of the shipped database with 10,000 goods: a
 // 500-line issue saved through its procedure against the same inserts and
 // guarded balance updates stepped raw in one transaction; the editor's goods
-// query against its select stepped raw; the bill list of 20,000 bills and
+// query against its select through DBSQL and stepped raw; the bill list of 20,000 bills and
 // 150,000 lines opened (both queries, the detail index) against DBSQL of the
 // same two queries.
 #include "bench/BenchLoops.h"
@@ -138,14 +138,23 @@ void BM_BillGoodsOfAShop(benchmark::State &state)
     TimeDbPkgQuery(state, BillGoodsSql(QStringLiteral("S1"), QString()));
 }
 
+// The select the procedure runs, with the shop and the empty search in place.
+const char *const kGoodsSelect =
+    "SELECT G.ID, G.CODE, G.NAME, G.SPEC, G.UNIT, G.BARCODE, ifnull(G.PPRICE,0) AS PPRICE, ifnull(G.SPRICE,0) AS "
+    "SPRICE, ifnull(G.CPRICE,0) AS CPRICE, ifnull(S.QTY,0) AS SUMQTY FROM T_L_GOODS G LEFT JOIN T_L_STOCK S ON "
+    "S.T_L_GOODS_ID=G.ID AND S.T_L_SHOP_ID='S1' WHERE ifnull(G.SERVICE,0)<>1 AND (ifnull(G.SHOPPRI,0)=0 OR G.ID IN "
+    "(SELECT T_L_GOODS_ID FROM T_L_GOODS_SHOP WHERE T_L_SHOP_ID='S1' AND ifnull(SHOW,0)=1)) ORDER BY G.CODE";
+
+// The same select through DBSQL: what the procedure adds.
+void BM_BillGoodsOfAShopSelect(benchmark::State &state)
+{
+    bench();
+    TimeDbPkgQuery(state, QString::fromUtf8(kGoodsSelect).replace(QStringLiteral("ifnull("), QStringLiteral("isnull(")));
+}
+
 void BM_BillGoodsOfAShopRaw(benchmark::State &state)
 {
-    TimeRawSelect(state, bench().raw,
-                  "SELECT G.ID, G.CODE, G.NAME, G.SPEC, G.UNIT, G.BARCODE, ifnull(G.PPRICE,0), ifnull(G.SPRICE,0), "
-                  "ifnull(G.CPRICE,0), ifnull(S.QTY,0) FROM T_L_GOODS G LEFT JOIN T_L_STOCK S ON S.T_L_GOODS_ID=G.ID "
-                  "AND S.T_L_SHOP_ID='S1' WHERE ifnull(G.SERVICE,0)<>1 AND (ifnull(G.SHOPPRI,0)=0 OR G.ID IN "
-                  "(SELECT T_L_GOODS_ID FROM T_L_GOODS_SHOP WHERE T_L_SHOP_ID='S1' AND ifnull(SHOW,0)=1)) "
-                  "ORDER BY G.CODE");
+    TimeRawSelect(state, bench().raw, kGoodsSelect);
 }
 
 void BM_OpenBillList(benchmark::State &state)
@@ -178,6 +187,7 @@ void BM_OpenBillListRaw(benchmark::State &state)
 BENCHMARK(BM_SaveIssueOf500Lines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveIssueOf500LinesRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BillGoodsOfAShop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BillGoodsOfAShopSelect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BillGoodsOfAShopRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenBillList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenBillListRaw)->Unit(benchmark::kMillisecond);

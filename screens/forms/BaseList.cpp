@@ -231,19 +231,10 @@ void TfrmBaseList::showEvent(QShowEvent *event)
 void TfrmBaseList::FormShow()
 {
     BuildFindPanel(ModName, pnlFind, false);
-    // Controls made after the form was shown are shown by hand.
-    for (QWidget *control : pnlFind->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        control->show();
-    for (ButtonEdit *box : pnlFind->findChildren<ButtonEdit *>()) {
-        connect(box, &ButtonEdit::ButtonClicked, this, [box] { PickForButtonEdit(box, false); });
-        box->Text()->installEventFilter(this);
-    }
+    WireFindPanel(pnlFind, this);
     RunQuery();
     if (!HasPrivilege(CurrentOperatorId(), QStringLiteral("SENSITIVE")))
         RemoveListedColumns(AppInfo.GetString(QStringLiteral("SENSITIVE")), grdData);
-    for (QWidget *edit : pnlFind->findChildren<QWidget *>())
-        if (qobject_cast<QLineEdit *>(edit) || qobject_cast<QComboBox *>(edit))
-            edit->installEventFilter(this);
 }
 
 bool TfrmBaseList::eventFilter(QObject *watched, QEvent *event)
@@ -251,17 +242,8 @@ bool TfrmBaseList::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return TfrmBaseFormStyle::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent *>(event)->key();
-    auto *box = qobject_cast<ButtonEdit *>(watched->parent());
-    if (box && box->isEnabled()) {
-        if (key == Qt::Key_F2) {
-            PickForButtonEdit(box, false);
-            return true;
-        }
-        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
-            box->SetPicked({}, {});
-            return true;
-        }
-    }
+    if (FindLookupKey(watched, key))
+        return true;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         btnFindClick();
         return true;

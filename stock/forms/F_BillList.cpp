@@ -175,14 +175,7 @@ void TfrmF_BillList::showEvent(QShowEvent *event)
 void TfrmF_BillList::FormShow()
 {
     BuildFindPanel(ModName, pnlFind, false);
-    for (QWidget *control : pnlFind->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        control->show();
-    for (ButtonEdit *box : pnlFind->findChildren<ButtonEdit *>()) {
-        connect(box, &ButtonEdit::ButtonClicked, this, [box] { PickForButtonEdit(box, false); });
-        box->Text()->installEventFilter(this);
-    }
-    for (QLineEdit *edit : pnlFind->findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly))
-        edit->installEventFilter(this);
+    WireFindPanel(pnlFind, this);
     btnFindClick();
     LoadDetail();
 }
@@ -193,16 +186,8 @@ bool TfrmF_BillList::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return TfrmBaseFormStyle::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent *>(event)->key();
-    if (auto *box = qobject_cast<ButtonEdit *>(watched->parent()); box && box->isEnabled()) {
-        if (key == Qt::Key_F2) {
-            PickForButtonEdit(box, false);
-            return true;
-        }
-        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
-            box->SetPicked({}, {});
-            return true;
-        }
-    }
+    if (FindLookupKey(watched, key))
+        return true;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         btnFindClick();
         return true;
