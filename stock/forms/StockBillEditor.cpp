@@ -194,6 +194,8 @@ void TfrmStockBillEditor::MakeHeader(QWidget *panel)
     const int last = 2 + (int(cells.size()) - 1) / 3;
     grid->addWidget(Caption(panel, QStringLiteral("操作备注：")), last, 0);
     grid->addWidget(remark, last, 1, 1, 5);
+    for (int column : {1, 3, 5})
+        grid->setColumnStretch(column, 1);
 }
 
 void TfrmStockBillEditor::MakeLines(QWidget *side)

@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -298,4 +300,36 @@ TEST_F(StockBillFormTest, TheStockCheckPassesServicesAndFailsClosed)
         QStringLiteral("CREATE VIEW VIW_JXC_SUM AS select T_L_SHOP_ID, T_L_GOODS_ID, QTY from T_L_STOCK"));
     EXPECT_EQ(SaveTexts(form.get()), QStringLiteral("保存出库单成功！"));
     EXPECT_EQ(Scalar("select QTY from T_L_STOCK where T_L_SHOP_ID='s1' and T_L_GOODS_ID='g1'"), QStringLiteral("0"));
+}
+
+// An .xls workbook (LibreOffice converts the openpyxl one) imports the same way.
+TEST_F(StockBillFormTest, ImportsAnXlsWorkbook)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const QString xlsx = home.file(QStringLiteral("lines.xlsx"));
+    ASSERT_EQ(WriteXlsxWithOpenpyxl(xlsx, QJsonObject{{"sheets", QJsonArray{QJsonObject{
+                                                          {"name", "S"},
+                                                          {"rows", QJsonArray{QJsonArray{"条码", "编号", "数量", "单价"},
+                                                                              QJsonArray{"", "G1", 2, 1.25},
+                                                                              QJsonArray{"6902", "G2", 1, 4}}}}}}}),
+              QString());
+    Run("update T_L_GOODS set BARCODE='6902' where ID='g2'");
+    QProcess convert;
+    convert.start(soffice, {"--headless", "-env:UserInstallation=file://" + home.file(QStringLiteral("profile")),
+                            "--convert-to", "xls", "--outdir", home.path(), xlsx});
+    ASSERT_TRUE(convert.waitForFinished(50000));
+    const QString xls = home.file(QStringLiteral("lines.xls"));
+    ASSERT_TRUE(QFile::exists(xls)) << convert.readAllStandardError().toStdString();
+    auto form = Open<TfrmT_B_P_BILL>();
+    ModalChain chain({[&](QWidget *dialog) {
+                          SetText(dialog, "edtFileName", xls);
+                          Click(dialog, "btnOK");
+                      },
+                      Press(QMessageBox::Ok)});
+    form->mnuImportClick();
+    EXPECT_EQ(chain.Texts().value(1), QStringLiteral("导入操作完成！"));
+    // The barcode identifies: the row without one is skipped.
+    EXPECT_EQ(Lines(form.get()).toStdString(), "g2 1 4 4");
 }
