@@ -12,6 +12,7 @@
 #include "database/PointsClearing.h"
 #include "database/ScreenRoutines.h"
 #include "database/ShopDatabase.h"
+#include "database/StockBillRoutines.h"
 #include "database/StockRoutines.h"
 
 #include "platform/sqlengine/SqlConnection.h"
@@ -54,4 +55,5 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
     RegisterStockRoutines(routines);
     RegisterCouponRoutines(routines);
     RegisterGoodsCostRoutines(routines);
+    RegisterStockBillRoutines(routines);
 }

@@ -8,7 +8,9 @@
 #include "screens/DictRows.h"
 #include "screens/FindPanelLayout.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -162,4 +164,81 @@ void BuildFindPanelFromRows(const DataSet *rows, QWidget *panel, bool quickFind)
     panel->setFixedHeight(placement.height);
     if (rows)
         panel->setVisible(placement.visible);
+}
+
+namespace {
+
+// The find dictionary's column of that name (letter case ignored); empty when none.
+QString FindColumn(DBPkg *findRows, const QString &column)
+{
+    if (!findRows)
+        return {};
+    DataSet *rows = findRows->GetDS();
+    for (int r = 0; r < rows->RecordCount(); ++r) {
+        const QString col = rows->ValueAt(r, rows->FindField(QStringLiteral("COL"))).toString().trimmed();
+        if (col.compare(column, Qt::CaseInsensitive) == 0)
+            return col;
+    }
+    return {};
+}
+
+}  // namespace
+
+QList<ListFindValue> ListFindValues(const QWidget *panel, const QString &module)
+{
+    DBPkg *findRows = GetFindDict(module);
+    QList<ListFindValue> finds;
+    for (QObject *child : panel->children()) {
+        const QString name = child->objectName();
+        if (!name.startsWith(QLatin1String("edt")))
+            continue;
+        const QString field = name.mid(3);
+        if (auto *date = qobject_cast<NullableDateEdit *>(child)) {
+            const QString suffix = field.right(2).toUpper();
+            const QString ranged = FindColumn(findRows, field.chopped(2));
+            const QDate value = date->Value().date();
+            if (!ranged.isEmpty() && (suffix == QLatin1String("_B") || suffix == QLatin1String("_E")))
+                finds << ListFindValue{ranged, suffix == QLatin1String("_B") ? ListFindValue::DateFrom : ListFindValue::DateTo,
+                                       {}, value};
+            else if (!FindColumn(findRows, field).isEmpty())
+                finds << ListFindValue{FindColumn(findRows, field), ListFindValue::Date, {}, value};
+        } else if (auto *box = qobject_cast<ButtonEdit *>(child)) {
+            if (!FindColumn(findRows, field).isEmpty())
+                finds << ListFindValue{FindColumn(findRows, field), ListFindValue::Lookup, box->PickedId(), {}};
+        } else if (auto *line = qobject_cast<QLineEdit *>(child)) {
+            if (!FindColumn(findRows, field).isEmpty())
+                finds << ListFindValue{FindColumn(findRows, field), ListFindValue::Text, line->text(), {}};
+        }
+    }
+    return finds;
+}
+
+void WireFindPanel(QWidget *panel, QObject *keyFilter)
+{
+    // Controls made after the form was shown are shown by hand.
+    for (QWidget *control : panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        control->show();
+    for (ButtonEdit *box : panel->findChildren<ButtonEdit *>()) {
+        QObject::connect(box, &ButtonEdit::ButtonClicked, keyFilter, [box] { PickForButtonEdit(box, false); });
+        box->Text()->installEventFilter(keyFilter);
+    }
+    for (QWidget *edit : panel->findChildren<QWidget *>())
+        if (qobject_cast<QLineEdit *>(edit) || qobject_cast<QComboBox *>(edit))
+            edit->installEventFilter(keyFilter);
+}
+
+bool FindLookupKey(QObject *watched, int key)
+{
+    auto *box = qobject_cast<ButtonEdit *>(watched->parent());
+    if (!box || !box->isEnabled())
+        return false;
+    if (key == Qt::Key_F2) {
+        PickForButtonEdit(box, false);
+        return true;
+    }
+    if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+        box->SetPicked({}, {});
+        return true;
+    }
+    return false;
 }

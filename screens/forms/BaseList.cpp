@@ -56,19 +56,6 @@ QString ModuleText(const QString &column)
 }
 
 // The find row's COL of a control's column, or empty when it has none.
-QString FindColumn(DBPkg *findRows, const QString &column)
-{
-    if (!findRows)
-        return {};
-    DataSet *rows = findRows->GetDS();
-    for (int r = 0; r < rows->RecordCount(); ++r) {
-        const QString col = rows->ValueAt(r, rows->FindField(QStringLiteral("COL"))).toString().trimmed();
-        if (col.compare(column, Qt::CaseInsensitive) == 0)
-            return col;
-    }
-    return {};
-}
-
 }  // namespace
 
 TfrmBaseList::TfrmBaseList(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmBaseList"), parent)
@@ -244,19 +231,10 @@ void TfrmBaseList::showEvent(QShowEvent *event)
 void TfrmBaseList::FormShow()
 {
     BuildFindPanel(ModName, pnlFind, false);
-    // Controls made after the form was shown are shown by hand.
-    for (QWidget *control : pnlFind->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        control->show();
-    for (ButtonEdit *box : pnlFind->findChildren<ButtonEdit *>()) {
-        connect(box, &ButtonEdit::ButtonClicked, this, [box] { PickForButtonEdit(box, false); });
-        box->Text()->installEventFilter(this);
-    }
+    WireFindPanel(pnlFind, this);
     RunQuery();
     if (!HasPrivilege(CurrentOperatorId(), QStringLiteral("SENSITIVE")))
         RemoveListedColumns(AppInfo.GetString(QStringLiteral("SENSITIVE")), grdData);
-    for (QWidget *edit : pnlFind->findChildren<QWidget *>())
-        if (qobject_cast<QLineEdit *>(edit) || qobject_cast<QComboBox *>(edit))
-            edit->installEventFilter(this);
 }
 
 bool TfrmBaseList::eventFilter(QObject *watched, QEvent *event)
@@ -264,17 +242,8 @@ bool TfrmBaseList::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return TfrmBaseFormStyle::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent *>(event)->key();
-    auto *box = qobject_cast<ButtonEdit *>(watched->parent());
-    if (box && box->isEnabled()) {
-        if (key == Qt::Key_F2) {
-            PickForButtonEdit(box, false);
-            return true;
-        }
-        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
-            box->SetPicked({}, {});
-            return true;
-        }
-    }
+    if (FindLookupKey(watched, key))
+        return true;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         btnFindClick();
         return true;
@@ -284,31 +253,7 @@ bool TfrmBaseList::eventFilter(QObject *watched, QEvent *event)
 
 QList<ListFindValue> TfrmBaseList::FindValues() const
 {
-    DBPkg *findRows = GetFindDict(ModName);
-    QList<ListFindValue> finds;
-    for (QObject *child : pnlFind->children()) {
-        const QString name = child->objectName();
-        if (!name.startsWith(QLatin1String("edt")))
-            continue;
-        const QString field = name.mid(3);
-        if (auto *date = qobject_cast<NullableDateEdit *>(child)) {
-            const QString suffix = field.right(2).toUpper();
-            const QString ranged = FindColumn(findRows, field.chopped(2));
-            const QDate value = date->Value().date();
-            if (!ranged.isEmpty() && (suffix == QLatin1String("_B") || suffix == QLatin1String("_E")))
-                finds << ListFindValue{ranged, suffix == QLatin1String("_B") ? ListFindValue::DateFrom : ListFindValue::DateTo,
-                                       {}, value};
-            else if (!FindColumn(findRows, field).isEmpty())
-                finds << ListFindValue{FindColumn(findRows, field), ListFindValue::Date, {}, value};
-        } else if (auto *box = qobject_cast<ButtonEdit *>(child)) {
-            if (!FindColumn(findRows, field).isEmpty())
-                finds << ListFindValue{FindColumn(findRows, field), ListFindValue::Lookup, box->PickedId(), {}};
-        } else if (auto *line = qobject_cast<QLineEdit *>(child)) {
-            if (!FindColumn(findRows, field).isEmpty())
-                finds << ListFindValue{FindColumn(findRows, field), ListFindValue::Text, line->text(), {}};
-        }
-    }
-    return finds;
+    return ListFindValues(pnlFind, ModName);
 }
 
 ListQuerySource TfrmBaseList::QuerySource()

@@ -1,0 +1,198 @@
+// The stock bills on a copy of the shipped database with 10,000 goods: a
+// 500-line issue saved through its procedure against the same inserts and
+// guarded balance updates stepped raw in one transaction; the editor's goods
+// query against its select through DBSQL and stepped raw; the bill list of 20,000 bills and
+// 150,000 lines opened (both queries, the detail index) against DBSQL of the
+// same two queries.
+#include "bench/BenchLoops.h"
+#include "bench/QtBenchMain.h"
+#include "bench/ShopDatabaseCopy.h"
+#include "core/data/DBConnection.h"
+#include "core/data/DBPkg.h"
+#include "core/data/Dictionary.h"
+#include "core/data/Globals.h"
+#include "core/data/RecordIds.h"
+#include "platform/sqlengine/SqlConnection.h"
+#include "stock/StockBill.h"
+#include "platform/ui/GridDetailLevel.h"
+#include "stock/forms/F_BillList.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kLines = 500;
+
+struct Bench : BenchDatabase {
+    Bench()
+        : BenchDatabase(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+                "INSERT INTO T_L_GOODS(ID, CODE, NAME, SPEC, UNIT, PPRICE, SPRICE) "
+                "SELECT printf('G%05d', i), printf('%05d', i), '商品' || i, '500ml', '瓶', 2, 3 FROM n;"
+                "INSERT INTO T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) SELECT 'S1', ID, 1000000000 FROM T_L_GOODS;"
+                "INSERT INTO T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) SELECT 'S2', ID, 1000000000 FROM T_L_GOODS;"
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                "INSERT INTO T_B_S_BILL(BILLID, BILLCODE, BILLDATE, T_L_SHOP_ID, OUTTYPE) "
+                "SELECT printf('B%05d', i), printf('CK%05d', i), '2026-12-14 00:00:00', 'S1', '批发出库' FROM n;"
+                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 149999) "
+                "INSERT INTO T_B_S_BILLD(ID, BILLID, T_L_GOODS_ID, QTY, PRICE, BILLAMT) "
+                "SELECT printf('L%06d', i), printf('B%05d', i % 20000 + 1), printf('G%05d', i % 10000 + 1), 1, 3, 3 "
+                "FROM n;"),
+            SQLITE_OPEN_READWRITE)
+    {
+        AppInfo.Insert(QStringLiteral("DD_MOD"), QStringLiteral("T_DD_MOD_TABLE"));
+        AppInfo.Insert(QStringLiteral("DD_COL"), QStringLiteral("T_DD_COL_TABLE"));
+        AppInfo.Insert(QStringLiteral("PgcWidth"), 1000);
+        LoadModDict();
+    }
+};
+
+Bench &bench()
+{
+    static Bench b;
+    return b;
+}
+
+QList<BillLine> IssueLines()
+{
+    QList<BillLine> lines;
+    for (int i = 0; i < kLines; ++i)
+        lines << BillLine{NewRecordId(), QStringLiteral("G%1").arg(i + 1, 5, 10, QLatin1Char('0')),
+                          Currency::FromUnits(20000), Currency::FromFen(300)};
+    return lines;
+}
+
+void BM_SaveIssueOf500Lines(benchmark::State &state)
+{
+    bench();
+    DBPkg save;
+    save.SetConn(MainConn);
+    const StockBillKind &kind = *FindStockBillKind(QStringLiteral("T_B_S_BILL"));
+    QString error;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString id = NewRecordId();
+        const QString sql = SaveStockBillSql(kind,
+                                             {id, id.left(20), QDate(2026, 12, 14), QDateTime::currentDateTime(),
+                                              QStringLiteral("-1"), QStringLiteral("S2"), QString(),
+                                              QStringLiteral("批发出库"), QString()},
+                                             IssueLines(), true);
+        state.ResumeTiming();
+        if (!save.doSQL(sql, error))
+            state.SkipWithError(qPrintable(error));
+    }
+}
+
+void BM_SaveIssueOf500LinesRaw(benchmark::State &state)
+{
+    sqlite3 *raw = bench().raw;
+    sqlite3_stmt *master = nullptr, *line = nullptr, *read = nullptr, *move = nullptr;
+    sqlite3_prepare_v2(raw,
+                       "INSERT INTO T_B_S_BILL(BILLID, BILLCODE, BILLDATE, CREATEDATE, CREATEUSER, T_L_SHOP_ID, "
+                       "OUTTYPE) VALUES(?1, substr(?1, 1, 20), '2026-12-14 00:00:00', '2026-12-14 09:00:00', '-1', "
+                       "'S2', '批发出库')",
+                       -1, &master, nullptr);
+    sqlite3_prepare_v2(raw,
+                       "INSERT INTO T_B_S_BILLD(ID, BILLID, T_L_GOODS_ID, QTY, PRICE, BILLAMT) "
+                       "VALUES(?1, ?2, ?3, 2, 3, 6)",
+                       -1, &line, nullptr);
+    sqlite3_prepare_v2(raw, "SELECT QTY FROM T_L_STOCK WHERE T_L_SHOP_ID='S2' AND T_L_GOODS_ID=?1", -1, &read, nullptr);
+    sqlite3_prepare_v2(raw, "UPDATE T_L_STOCK SET QTY=?2 WHERE T_L_SHOP_ID='S2' AND T_L_GOODS_ID=?1 AND QTY=?3", -1,
+                       &move, nullptr);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QByteArray id = NewRecordId().toUtf8();
+        state.ResumeTiming();
+        sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_bind_text(master, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+        sqlite3_step(master);
+        sqlite3_reset(master);
+        for (int i = 0; i < kLines; ++i) {
+            const QByteArray lineId = NewRecordId().toUtf8();
+            const QByteArray goods = QStringLiteral("G%1").arg(i + 1, 5, 10, QLatin1Char('0')).toUtf8();
+            sqlite3_bind_text(line, 1, lineId.constData(), int(lineId.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(line, 2, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(line, 3, goods.constData(), int(goods.size()), SQLITE_TRANSIENT);
+            sqlite3_step(line);
+            sqlite3_reset(line);
+            sqlite3_bind_text(read, 1, goods.constData(), int(goods.size()), SQLITE_TRANSIENT);
+            sqlite3_step(read);
+            const double stock = sqlite3_column_double(read, 0);
+            sqlite3_reset(read);
+            sqlite3_bind_text(move, 1, goods.constData(), int(goods.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_double(move, 2, stock - 2);
+            sqlite3_bind_double(move, 3, stock);
+            sqlite3_step(move);
+            sqlite3_reset(move);
+        }
+        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    for (sqlite3_stmt *statement : {master, line, read, move})
+        sqlite3_finalize(statement);
+}
+
+void BM_BillGoodsOfAShop(benchmark::State &state)
+{
+    bench();
+    TimeDbPkgQuery(state, BillGoodsSql(QStringLiteral("S1"), QString()));
+}
+
+// The select the procedure runs, with the shop and the empty search in place.
+const char *const kGoodsSelect =
+    "SELECT G.ID, G.CODE, G.NAME, G.SPEC, G.UNIT, G.BARCODE, ifnull(G.PPRICE,0) AS PPRICE, ifnull(G.SPRICE,0) AS "
+    "SPRICE, ifnull(G.CPRICE,0) AS CPRICE, ifnull(S.QTY,0) AS SUMQTY FROM T_L_GOODS G LEFT JOIN T_L_STOCK S ON "
+    "S.T_L_GOODS_ID=G.ID AND S.T_L_SHOP_ID='S1' WHERE ifnull(G.SERVICE,0)<>1 AND (ifnull(G.SHOPPRI,0)=0 OR G.ID IN "
+    "(SELECT T_L_GOODS_ID FROM T_L_GOODS_SHOP WHERE T_L_SHOP_ID='S1' AND ifnull(SHOW,0)=1)) ORDER BY G.CODE";
+
+// The same select through DBSQL: what the procedure adds.
+void BM_BillGoodsOfAShopSelect(benchmark::State &state)
+{
+    bench();
+    TimeDbPkgQuery(state, QString::fromUtf8(kGoodsSelect).replace(QStringLiteral("ifnull("), QStringLiteral("isnull(")));
+}
+
+void BM_BillGoodsOfAShopRaw(benchmark::State &state)
+{
+    TimeRawSelect(state, bench().raw, kGoodsSelect);
+}
+
+void BM_OpenBillList(benchmark::State &state)
+{
+    bench();
+    for (auto _ : state) {
+        Param.Insert(QStringLiteral("ModName"), QStringLiteral("T_B_S_BILL"));
+        TfrmF_BillList list;
+        list.show();
+        benchmark::DoNotOptimize(list.DetailLevel()->DetailRows(0).size());
+    }
+}
+
+void BM_OpenBillListRaw(benchmark::State &state)
+{
+    bench();
+    DBPkg bills, lines;
+    bills.SetConn(MainConn);
+    lines.SetConn(MainConn);
+    QString error;
+    for (auto _ : state) {
+        bills.DBSQL(QStringLiteral("select * from VIW_T_B_S_BILL where 1=1 order by BILLDATE desc, BILLCODE desc"), error);
+        lines.DBSQL(QStringLiteral("select * from T_B_S_BILLD"), error);
+        benchmark::DoNotOptimize(lines.GetDS()->RecordCount());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_SaveIssueOf500Lines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveIssueOf500LinesRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BillGoodsOfAShop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BillGoodsOfAShopSelect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BillGoodsOfAShopRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenBillList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenBillListRaw)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    return RunQtBenchmarks(argc, argv);
+}

@@ -1,0 +1,660 @@
+#include "database/StockBillRoutines.h"
+#include "database/StockRoutines.h"
+
+#include "platform/sqlengine/DateText.h"
+#include "platform/sqlengine/Routines.h"
+#include "platform/sqlengine/SqlConnection.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+namespace {
+
+const QString kLossType = QStringLiteral("盘亏调整");
+const QString kGainType = QStringLiteral("盘盈调整");
+
+// A shop column of a bill and the way its stock moves by the lines.
+struct ShopSide {
+    const char *column;
+    int sign;
+};
+
+struct BillKind {
+    const char *table;
+    const char *typeColumn;
+    ShopSide shops[2];
+    int shopCount;
+    bool adjustment;
+};
+
+const BillKind kKinds[] = {
+    {"T_B_P_BILL", "INTYPE", {{"T_L_SHOP_ID", 1}, {}}, 1, false},
+    {"T_B_S_BILL", "OUTTYPE", {{"T_L_SHOP_ID", -1}, {}}, 1, false},
+    {"T_B_I_MOVE", "MOVETYPE", {{"T_L_SHOP_ID_OUT", -1}, {"T_L_SHOP_ID_IN", 1}}, 2, false},
+    {"T_B_I_CHANGE", "CHANGETYPE", {{"T_L_SHOP_ID", 1}, {}}, 1, true},
+};
+
+const BillKind &KindOf(RoutineCall &call)
+{
+    const QString table = call.text(QStringLiteral("@TABLE")).trimmed();
+    for (const BillKind &kind : kKinds)
+        if (table.compare(QLatin1String(kind.table), Qt::CaseInsensitive) == 0)
+            return kind;
+    call.refuse(StockBillText::UnknownTable);
+}
+
+QString LinesTable(const BillKind &kind)
+{
+    return QLatin1String(kind.table) + QLatin1Char('D');
+}
+
+// One value of an insert: a quoted text, a number or NULL.
+struct Literal {
+    enum Kind { Text, Number, Null } kind = Null;
+    QString text;
+};
+
+struct Insert {
+    QString table;
+    QHash<QString, Literal> values;  // by upper-case column
+};
+
+// The editor's inserts, read and never run: "insert into NAME(COLUMNS)
+// values(LITERALS)" one after another, blanks between, nothing else.
+class InsertReader {
+public:
+    explicit InsertReader(const QString &text) : text_(text) {}
+
+    std::optional<QList<Insert>> ReadAll()
+    {
+        QList<Insert> inserts;
+        SkipBlanks();
+        while (pos_ < text_.size()) {
+            std::optional<Insert> insert = ReadInsert();
+            if (!insert)
+                return std::nullopt;
+            inserts << *insert;
+            SkipBlanks();
+        }
+        return inserts;
+    }
+
+private:
+    std::optional<Insert> ReadInsert()
+    {
+        Insert insert;
+        if (!Keyword("INSERT") || !Keyword("INTO"))
+            return std::nullopt;
+        insert.table = Name();
+        QStringList columns;
+        if (insert.table.isEmpty() || !Symbol('('))
+            return std::nullopt;
+        do
+            columns << Name().toUpper();
+        while (Symbol(','));
+        if (!Symbol(')') || !Keyword("VALUES") || !Symbol('('))
+            return std::nullopt;
+        QList<Literal> values;
+        do {
+            std::optional<Literal> value = Value();
+            if (!value)
+                return std::nullopt;
+            values << *value;
+        } while (Symbol(','));
+        if (!Symbol(')') || values.size() != columns.size())
+            return std::nullopt;
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns[i].isEmpty() || insert.values.contains(columns[i]))
+                return std::nullopt;
+            insert.values.insert(columns[i], values[i]);
+        }
+        return insert;
+    }
+
+    void SkipBlanks()
+    {
+        while (pos_ < text_.size() && text_[pos_].isSpace())
+            ++pos_;
+    }
+    bool Symbol(char symbol)
+    {
+        SkipBlanks();
+        if (pos_ < text_.size() && text_[pos_] == QLatin1Char(symbol)) {
+            ++pos_;
+            return true;
+        }
+        return false;
+    }
+    static bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+    QString Word()
+    {
+        SkipBlanks();
+        const int start = pos_;
+        while (pos_ < text_.size() && text_[pos_].unicode() < 128 && IsNameChar(text_[pos_]))
+            ++pos_;
+        return text_.mid(start, pos_ - start);
+    }
+    bool Keyword(const char *word) { return Word().compare(QLatin1String(word), Qt::CaseInsensitive) == 0; }
+    QString Name()
+    {
+        const QString name = Word();
+        return !name.isEmpty() && !name[0].isDigit() ? name : QString();
+    }
+    std::optional<Literal> Value()
+    {
+        SkipBlanks();
+        if (pos_ + 1 < text_.size() && (text_[pos_] == QLatin1Char('N') || text_[pos_] == QLatin1Char('n'))
+            && text_[pos_ + 1] == QLatin1Char('\''))
+            ++pos_;
+        if (pos_ < text_.size() && text_[pos_] == QLatin1Char('\''))
+            return Quoted();
+        const int start = pos_;
+        if (pos_ < text_.size() && text_[pos_] == QLatin1Char('-'))
+            ++pos_;
+        const QString word = Word();
+        if (start == pos_ - word.size() && word.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+            return Literal{};
+        if (word.isEmpty() || !std::all_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); }))
+            return std::nullopt;
+        if (Symbol('.')) {
+            const QString fraction = Word();
+            if (fraction.isEmpty() || !std::all_of(fraction.begin(), fraction.end(), [](QChar c) { return c.isDigit(); }))
+                return std::nullopt;
+        }
+        return Literal{Literal::Number, text_.mid(start, pos_ - start)};
+    }
+    std::optional<Literal> Quoted()
+    {
+        QString value;
+        for (++pos_; pos_ < text_.size(); ++pos_) {
+            if (text_[pos_] != QLatin1Char('\'')) {
+                value += text_[pos_];
+                continue;
+            }
+            if (pos_ + 1 < text_.size() && text_[pos_ + 1] == QLatin1Char('\'')) {
+                value += QLatin1Char('\'');
+                ++pos_;
+                continue;
+            }
+            ++pos_;
+            return Literal{Literal::Text, value};
+        }
+        return std::nullopt;
+    }
+
+    const QString &text_;
+    int pos_ = 0;
+};
+
+struct Line {
+    QString id;
+    QString goods;
+    Currency qty;
+    std::optional<Currency> price;
+    Currency amount;
+};
+
+struct Bill {
+    QString id;
+    QString code;
+    QString date;
+    QString createDate;
+    QString user;
+    QString type;
+    QString remark;
+    QStringList shops;  // in the order of the kind's shop sides
+    QList<Line> lines;
+};
+
+// Reads one bill out of the inserts; any column, value or table the bill
+// does not have refuses the whole text.
+class BillReader {
+public:
+    BillReader(RoutineCall &call, const BillKind &kind) : call_(call), kind_(kind) {}
+
+    Bill Read(const QString &text)
+    {
+        const std::optional<QList<Insert>> inserts = InsertReader(text).ReadAll();
+        if (!inserts || inserts->isEmpty() || !IsTable(inserts->first(), QLatin1String(kind_.table)))
+            Refuse();
+        Bill bill = Master(inserts->first());
+        for (qsizetype i = 1; i < inserts->size(); ++i) {
+            if (!IsTable(inserts->at(i), LinesTable(kind_)))
+                Refuse();
+            bill.lines << LineOf(inserts->at(i), bill.id);
+        }
+        return bill;
+    }
+
+private:
+    [[noreturn]] void Refuse() const { call_.refuse(StockBillText::BadText); }
+
+    static bool IsTable(const Insert &insert, const QString &table)
+    {
+        return insert.table.compare(table, Qt::CaseInsensitive) == 0;
+    }
+
+    void OnlyColumns(const Insert &insert, const QStringList &allowed) const
+    {
+        for (auto it = insert.values.cbegin(); it != insert.values.cend(); ++it)
+            if (!allowed.contains(it.key()))
+                Refuse();
+    }
+
+    // A quoted text; a missing column or NULL reads as empty.
+    QString Text(const Insert &insert, const QString &column) const
+    {
+        const Literal value = insert.values.value(column);
+        if (value.kind == Literal::Number)
+            Refuse();
+        return value.text;
+    }
+    QString Required(const Insert &insert, const QString &column) const
+    {
+        const QString value = Text(insert, column).trimmed();
+        if (value.isEmpty())
+            Refuse();
+        return value;
+    }
+    std::optional<Currency> Number(const Insert &insert, const QString &column) const
+    {
+        const Literal value = insert.values.value(column);
+        if (value.kind == Literal::Null)
+            return std::nullopt;
+        Currency number;
+        if (value.kind != Literal::Number || !Currency::Parse(value.text, number))
+            Refuse();
+        return number;
+    }
+    QString Date(const Insert &insert, const QString &column) const
+    {
+        const QString text = Text(insert, column).trimmed();
+        if (text.isEmpty())
+            return {};
+        const std::optional<QDateTime> date = ParseSqlDateTime(text);
+        if (!date)
+            Refuse();
+        return FormatStoredDateTime(*date);
+    }
+
+    Bill Master(const Insert &insert) const
+    {
+        QStringList allowed{QStringLiteral("BILLID"),     QStringLiteral("BILLCODE"),   QStringLiteral("BILLDATE"),
+                            QStringLiteral("CREATEDATE"), QStringLiteral("CREATEUSER"), QStringLiteral("REMARK"),
+                            QLatin1String(kind_.typeColumn)};
+        for (int i = 0; i < kind_.shopCount; ++i)
+            allowed << QLatin1String(kind_.shops[i].column);
+        OnlyColumns(insert, allowed);
+        Bill bill;
+        bill.id = Required(insert, QStringLiteral("BILLID"));
+        bill.code = Text(insert, QStringLiteral("BILLCODE")).trimmed();
+        bill.date = Date(insert, QStringLiteral("BILLDATE"));
+        bill.createDate = Date(insert, QStringLiteral("CREATEDATE"));
+        bill.user = Text(insert, QStringLiteral("CREATEUSER"));
+        bill.type = Text(insert, QLatin1String(kind_.typeColumn));
+        bill.remark = Text(insert, QStringLiteral("REMARK"));
+        for (int i = 0; i < kind_.shopCount; ++i)
+            bill.shops << Text(insert, QLatin1String(kind_.shops[i].column)).trimmed();
+        if (bill.id.compare(call_.text(QStringLiteral("@BILLID")).trimmed(), Qt::CaseInsensitive) != 0)
+            Refuse();
+        return bill;
+    }
+
+    Line LineOf(const Insert &insert, const QString &billId) const
+    {
+        OnlyColumns(insert, {QStringLiteral("ID"), QStringLiteral("BILLID"), QStringLiteral("T_L_GOODS_ID"),
+                             QStringLiteral("QTY"), QStringLiteral("PRICE"), QStringLiteral("BILLAMT")});
+        Line line;
+        line.id = Required(insert, QStringLiteral("ID"));
+        line.goods = Required(insert, QStringLiteral("T_L_GOODS_ID"));
+        const std::optional<Currency> qty = Number(insert, QStringLiteral("QTY"));
+        if (!qty || Required(insert, QStringLiteral("BILLID")).compare(billId, Qt::CaseInsensitive) != 0)
+            Refuse();
+        line.qty = *qty;
+        line.price = Number(insert, QStringLiteral("PRICE"));
+        Number(insert, QStringLiteral("BILLAMT"));  // checked, then recomputed
+        line.amount = BillLineAmount(line.qty, line.price.value_or(Currency()));
+        return line;
+    }
+
+    RoutineCall &call_;
+    const BillKind &kind_;
+};
+
+void CheckBill(RoutineCall &call, const BillKind &kind, const Bill &bill)
+{
+    if (bill.code.isEmpty() || bill.date.isEmpty())
+        call.refuse(StockBillText::BadText);
+    for (const QString &shop : bill.shops)
+        if (shop.isEmpty())
+            call.refuse(StockBillText::NoShop);
+    if (kind.shopCount == 2 && bill.shops[0].compare(bill.shops[1], Qt::CaseInsensitive) == 0)
+        call.refuse(StockBillText::SameShops);
+    if (bill.lines.isEmpty())
+        call.refuse(StockBillText::NoLines);
+    // Other adjustments carry their direction in the sign.
+    const bool signedQty = kind.adjustment && bill.type != kLossType && bill.type != kGainType;
+    for (const Line &line : bill.lines) {
+        if (signedQty && line.qty == Currency())
+            call.refuse(StockBillText::QtyZero);
+        if (!signedQty && line.qty <= Currency())
+            call.refuse(StockBillText::QtyNotPositive);
+    }
+}
+
+// The saved lines in a comparable form, by line ID.
+QStringList LineKeys(const QList<Line> &lines)
+{
+    QStringList keys;
+    for (const Line &line : lines)
+        keys << QStringList{line.id.toUpper(), line.goods.toUpper(), line.qty.ToText(),
+                            line.price ? line.price->ToText() : QString(), line.amount.ToText()}
+                    .join(QLatin1Char('\x1f'));
+    keys.sort();
+    return keys;
+}
+
+QList<Line> SavedLines(SqlConnection &db, const BillKind &kind, const QString &billId)
+{
+    const ResultSet rows =
+        db.query(QStringLiteral("select ID, T_L_GOODS_ID, QTY, PRICE, BILLAMT from %1 where BILLID=:bill")
+                     .arg(LinesTable(kind)),
+                 {{QStringLiteral("bill"), billId}});
+    QList<Line> lines;
+    for (const QVariantList &row : rows.rows) {
+        Line line{row.value(0).toString(), row.value(1).toString(), Currency::FromDouble(row.value(2).toDouble()),
+                  std::nullopt, Currency::FromDouble(row.value(4).toDouble())};
+        if (!row.value(3).isNull())
+            line.price = Currency::FromDouble(row.value(3).toDouble());
+        lines << line;
+    }
+    return lines;
+}
+
+QString ShopColumns(const BillKind &kind)
+{
+    QStringList columns;
+    for (int i = 0; i < kind.shopCount; ++i)
+        columns << QLatin1String(kind.shops[i].column);
+    return columns.join(QLatin1Char(','));
+}
+
+// A bill already saved under the BILLID: the same save repeated (its answer
+// was lost) succeeds unchanged; another bill under it is refused.
+bool AlreadySaved(RoutineCall &call, const BillKind &kind, const Bill &bill)
+{
+    SqlConnection &db = call.connection();
+    const ResultSet saved =
+        db.query(QStringLiteral("select %1 from %2 where BILLID=:bill").arg(ShopColumns(kind), QLatin1String(kind.table)),
+                 {{QStringLiteral("bill"), bill.id}});
+    if (saved.rows.isEmpty())
+        return false;
+    for (int i = 0; i < kind.shopCount; ++i)
+        if (saved.rows.first().value(i).toString().compare(bill.shops[i], Qt::CaseInsensitive) != 0)
+            call.refuse(StockBillText::IdTaken);
+    if (LineKeys(SavedLines(db, kind, bill.id)) != LineKeys(bill.lines))
+        call.refuse(StockBillText::IdTaken);
+    return true;
+}
+
+bool CodeTaken(SqlConnection &db, const BillKind &kind, const QString &code)
+{
+    return !db.query(QStringLiteral("select 1 from %1 where BILLCODE=:code").arg(QLatin1String(kind.table)),
+                     {{QStringLiteral("code"), code}})
+                .rows.isEmpty();
+}
+
+QString LikePrefix(const QString &text)
+{
+    QString pattern;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('['))
+            pattern += QLatin1Char('\\');
+        pattern += c;
+    }
+    return pattern + QLatin1Char('%');
+}
+
+// The lowest free number of the proposal's period: the proposal less its
+// running number of SEQNUM digits and its ending.
+std::optional<QString> LowestFreeCode(SqlConnection &db, const BillKind &kind, const QString &proposal)
+{
+    const ResultSet format = db.query(QStringLiteral("select isnull(BUTTOM,''), isnull(SEQNUM,0) from T_F_BILLCODE "
+                                                     "where [MOD]=:mod"),
+                                      {{QStringLiteral("mod"), QLatin1String(kind.table)}});
+    if (format.rows.isEmpty())
+        return std::nullopt;
+    const QString ending = format.rows.first().value(0).toString();
+    const int digits = format.rows.first().value(1).toInt();
+    if (digits < 1 || digits > 18 || !proposal.endsWith(ending, Qt::CaseInsensitive)
+        || proposal.size() < digits + ending.size())
+        return std::nullopt;
+    const QString prefix = proposal.left(proposal.size() - ending.size() - digits);
+    const ResultSet taken = db.query(
+        QStringLiteral("select BILLCODE from %1 where BILLCODE like :prefix escape '\\'").arg(QLatin1String(kind.table)),
+        {{QStringLiteral("prefix"), LikePrefix(prefix)}});
+    QSet<QString> codes;
+    for (const QVariantList &row : taken.rows)
+        codes.insert(row.value(0).toString().toCaseFolded());
+    qint64 limit = 1;
+    for (int i = 0; i < digits; ++i)
+        limit *= 10;
+    for (qint64 n = 1; n < limit && n <= codes.size() + 1; ++n) {
+        const QString candidate = prefix + QStringLiteral("%1").arg(n, digits, 10, QLatin1Char('0')) + ending;
+        if (!codes.contains(candidate.toCaseFolded()))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+// A typed number must be free; a proposal taken meanwhile by another
+// workstation becomes the lowest free one of its period.
+QString FreeCode(RoutineCall &call, const BillKind &kind, const QString &code)
+{
+    SqlConnection &db = call.connection();
+    if (!CodeTaken(db, kind, code))
+        return code;
+    if (call.arg(QStringLiteral("@TYPED")).toInt() == 1)
+        call.refuse(StockBillText::CodeTaken);
+    const std::optional<QString> free = LowestFreeCode(db, kind, code);
+    if (!free)
+        call.refuse(StockBillText::CodeTaken);
+    return *free;
+}
+
+QVariant OrNull(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+void InsertBill(SqlConnection &db, const BillKind &kind, const Bill &bill)
+{
+    SqlParameters values{{QStringLiteral("BILLID"), bill.id},
+                         {QStringLiteral("BILLCODE"), bill.code},
+                         {QStringLiteral("BILLDATE"), bill.date},
+                         {QStringLiteral("CREATEDATE"), OrNull(bill.createDate)},
+                         {QStringLiteral("CREATEUSER"), OrNull(bill.user)},
+                         {QStringLiteral("REMARK"), OrNull(bill.remark)},
+                         {QLatin1String(kind.typeColumn), OrNull(bill.type)}};
+    for (int i = 0; i < kind.shopCount; ++i)
+        values.insert(QLatin1String(kind.shops[i].column), bill.shops[i]);
+    const QStringList columns = values.keys();
+    db.execute(QStringLiteral("insert into %1(%2) values(:%3)")
+                   .arg(QLatin1String(kind.table), columns.join(QLatin1Char(',')), columns.join(QStringLiteral(",:"))),
+               values);
+    for (const Line &line : bill.lines)
+        db.execute(QStringLiteral("insert into %1(ID, BILLID, T_L_GOODS_ID, QTY, PRICE, BILLAMT) "
+                                  "values(:id, :bill, :goods, :qty, :price, :amount)")
+                       .arg(LinesTable(kind)),
+                   {{QStringLiteral("id"), line.id},
+                    {QStringLiteral("bill"), bill.id},
+                    {QStringLiteral("goods"), line.goods},
+                    {QStringLiteral("qty"), line.qty.ToText()},
+                    {QStringLiteral("price"), line.price ? QVariant(line.price->ToText()) : QVariant()},
+                    {QStringLiteral("amount"), line.amount.ToText()}});
+}
+
+// The signed moves of a bill per shop and goods (direction -1 undoes them).
+std::map<std::pair<QString, QString>, Currency> StockMoves(const BillKind &kind, const Bill &bill, int direction)
+{
+    std::map<std::pair<QString, QString>, Currency> moves;
+    const int typeSign = kind.adjustment && bill.type == kLossType ? -1 : 1;
+    for (const Line &line : bill.lines) {
+        for (int i = 0; i < kind.shopCount; ++i) {
+            const int sign = kind.shops[i].sign * typeSign * direction;
+            Currency &move = moves[{bill.shops[i].toUpper(), line.goods.toUpper()}];
+            move = sign > 0 ? move + line.qty : move - line.qty;
+        }
+    }
+    return moves;
+}
+
+struct GoodsInfo {
+    bool exists = false;
+    bool service = false;
+    QString label;  // code and name
+};
+
+GoodsInfo GoodsOf(SqlConnection &db, const QString &goods)
+{
+    const ResultSet rows = db.query(QStringLiteral("select isnull(SERVICE,0), CODE, NAME from T_L_GOODS where ID=:id"),
+                                    {{QStringLiteral("id"), goods}});
+    if (rows.rows.isEmpty())
+        return {};
+    const QVariantList &row = rows.rows.first();
+    return {true, row.value(0).toInt() == 1, row.value(1).toString() + QLatin1Char(' ') + row.value(2).toString()};
+}
+
+Currency StockOf(SqlConnection &db, const QString &shop, const QString &goods)
+{
+    const ResultSet rows = db.query(QStringLiteral("select QTY from T_L_STOCK where T_L_SHOP_ID=:shop and "
+                                                   "T_L_GOODS_ID=:goods"),
+                                    {{QStringLiteral("shop"), shop}, {QStringLiteral("goods"), goods}});
+    return Currency::FromDouble(rows.rows.value(0).value(0).toDouble());
+}
+
+// Each goods' balance moves by one guarded update; under ZEROOUT a move
+// below zero is refused naming the goods. Services keep no stock; goods
+// removed since a bill was saved have no balance to restore.
+void ApplyMoves(RoutineCall &call, const std::map<std::pair<QString, QString>, Currency> &moves,
+                const QString &shortText)
+{
+    SqlConnection &db = call.connection();
+    const bool zeroOut = AccountOptionIsOn(db, QStringLiteral("ZEROOUT"));
+    for (const auto &[key, qty] : moves) {
+        const GoodsInfo goods = GoodsOf(db, key.second);
+        if (!goods.exists || goods.service || qty == Currency())
+            continue;
+        if (zeroOut && qty < Currency() && StockOf(db, key.first, key.second) + qty < Currency())
+            call.refuse(shortText + QStringLiteral("【") + goods.label + QStringLiteral("】"));
+        ChangeStock(call, {key.first, key.second, qty});
+    }
+}
+
+void RefuseUnknownGoods(RoutineCall &call, const Bill &bill)
+{
+    for (const Line &line : bill.lines)
+        if (!GoodsOf(call.connection(), line.goods).exists)
+            call.refuse(StockText::NoGoods);
+}
+
+void SaveStockBill(RoutineCall &call)
+{
+    const BillKind &kind = KindOf(call);
+    Bill bill = BillReader(call, kind).Read(call.text(QStringLiteral("@TEXT")));
+    CheckBill(call, kind, bill);
+    if (AlreadySaved(call, kind, bill))
+        return;
+    RefuseUnknownGoods(call, bill);
+    bill.code = FreeCode(call, kind, bill.code);
+    InsertBill(call.connection(), kind, bill);
+    ApplyMoves(call, StockMoves(kind, bill, 1), StockText::Short);
+}
+
+// The saved bill as the moves need it; nothing when it is gone.
+std::optional<Bill> SavedBill(SqlConnection &db, const BillKind &kind, const QString &billId)
+{
+    const ResultSet master = db.query(QStringLiteral("select %1, isnull(%2,'') from %3 where BILLID=:bill")
+                                          .arg(ShopColumns(kind), QLatin1String(kind.typeColumn),
+                                               QLatin1String(kind.table)),
+                                      {{QStringLiteral("bill"), billId}});
+    if (master.rows.isEmpty())
+        return std::nullopt;
+    Bill bill;
+    bill.id = billId;
+    for (int i = 0; i < kind.shopCount; ++i)
+        bill.shops << master.rows.first().value(i).toString();
+    bill.type = master.rows.first().value(kind.shopCount).toString();
+    bill.lines = SavedLines(db, kind, billId);
+    return bill;
+}
+
+void CancelStockBill(RoutineCall &call)
+{
+    const BillKind &kind = KindOf(call);
+    SqlConnection &db = call.connection();
+    const QString billId = call.text(QStringLiteral("@BILLID"));
+    const std::optional<Bill> bill = SavedBill(db, kind, billId);
+    if (!bill)
+        return;
+    ApplyMoves(call, StockMoves(kind, *bill, -1), StockBillText::CancelShort);
+    const SqlParameters key{{QStringLiteral("bill"), billId}};
+    db.execute(QStringLiteral("delete from %1 where BILLID=:bill").arg(LinesTable(kind)), key);
+    db.execute(QStringLiteral("delete from %1 where BILLID=:bill").arg(QLatin1String(kind.table)), key);
+}
+
+// Stock goods open in the shop (or shown there by their shop row), matched
+// on code, name, pinyin initials or barcode; "%" and "_" match themselves.
+void BillGoods(RoutineCall &call)
+{
+    const QString shop = call.text(QStringLiteral("@T_L_SHOP_ID")).trimmed();
+    const QString text = call.text(QStringLiteral("@TEXT")).trimmed();
+    QString sql = QStringLiteral(
+        "select G.ID, G.CODE, G.NAME, G.SPEC, G.UNIT, G.BARCODE, isnull(G.PPRICE,0) AS PPRICE, "
+        "isnull(G.SPRICE,0) AS SPRICE, isnull(G.CPRICE,0) AS CPRICE, isnull(S.QTY,0) AS SUMQTY "
+        "from T_L_GOODS G left join T_L_STOCK S on S.T_L_GOODS_ID=G.ID and S.T_L_SHOP_ID=:shop "
+        "where isnull(G.SERVICE,0)<>1");
+    if (!shop.isEmpty() && shop != QLatin1String("-1"))
+        sql += QStringLiteral(" and (isnull(G.SHOPPRI,0)=0 or G.ID in (select T_L_GOODS_ID from T_L_GOODS_SHOP "
+                              "where T_L_SHOP_ID=:shop and isnull(SHOW,0)=1))");
+    if (!text.isEmpty())
+        sql += QStringLiteral(" and (G.CODE like :text escape '\\' or G.NAME like :text escape '\\' or "
+                              "G.BARCODE like :text escape '\\' or dbo.FUN_F_GETHZPY(G.NAME) like :text escape '\\')");
+    sql += QStringLiteral(" order by G.CODE");
+    call.addResultSet(call.connection().query(
+        sql, {{QStringLiteral("shop"), shop}, {QStringLiteral("text"), QLatin1Char('%') + LikePrefix(text)}}));
+}
+
+RoutineParameter Text(const char *name, const char *type = "NVARCHAR(50)")
+{
+    return {QLatin1String(name), QLatin1String(type)};
+}
+
+}  // namespace
+
+Currency BillLineAmount(Currency qty, Currency price)
+{
+    // units × units is in 10^-8; a fen is 10^6 of those.
+    const __int128 product = __int128(qty.Units()) * price.Units();
+    constexpr __int128 perFen = __int128(Currency::UnitsPerWhole) * Currency::UnitsPerFen;
+    __int128 fen = product / perFen;
+    const __int128 rest = product % perFen;
+    const __int128 twice = (rest < 0 ? -rest : rest) * 2;
+    if (twice > perFen || (twice == perFen && fen % 2 != 0))
+        fen += product < 0 ? -1 : 1;
+    return Currency::FromFen(qint64(fen));
+}
+
+void RegisterStockBillRoutines(RoutineSet &routines)
+{
+    routines.addProcedure(QStringLiteral("PRO_SAVESTOCKBILL"),
+                          {Text("@TABLE"), Text("@BILLID"), Text("@TYPED", "INT"), Text("@TEXT", "NVARCHAR(MAX)")},
+                          SaveStockBill);
+    routines.addProcedure(QStringLiteral("PRO_CANCELSTOCKBILL"), {Text("@TABLE"), Text("@BILLID")}, CancelStockBill);
+    routines.addProcedure(QStringLiteral("PRO_GET_T_B_P_BILL_GOODS"),
+                          {Text("@T_L_SHOP_ID"), Text("@TEXT", "NVARCHAR(200)")}, BillGoods);
+}
