@@ -8,9 +8,11 @@
 #include "database/OpeningBalanceRoutines.h"
 #include "database/PaymentRoutines.h"
 #include "database/PointsClearing.h"
+#include "database/PointsExchangeRoutines.h"
 #include "database/ScreenRoutines.h"
 #include "database/ShopDatabase.h"
 #include "database/StockRoutines.h"
+#include "database/TimedCostRoutines.h"
 
 #include "platform/sqlengine/SqlConnection.h"
 
@@ -49,5 +51,7 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
     RegisterOpeningBalanceRoutines(routines);
     RegisterCardOperationRoutines(routines);
     RegisterStockRoutines(routines);
+    RegisterTimedCostRoutines(routines);
+    RegisterPointsExchangeRoutines(routines);
     RegisterCouponRoutines(routines);
 }

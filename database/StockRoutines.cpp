@@ -19,7 +19,10 @@ QVariant StoredQty(SqlConnection &db, const StockMove &move)
 
 // Every stock movement as rows of (T_L_SHOP_ID, T_L_GOODS_ID, QTY signed):
 // each saving procedure that moves stock adds the select of its rows here.
-const QStringList kStockMovements{};
+const QStringList kStockMovements{
+    QStringLiteral("select H.T_L_SHOP_ID, D.T_L_GOODS_ID, -D.QTY AS QTY from T_L_COSTJFD D join T_L_JFDH H on "
+                   "H.ID=D.MID join T_L_GOODS G on G.ID=D.T_L_GOODS_ID where isnull(G.SERVICE,0)<>1 and D.QTY>0"),
+};
 
 QString CountedStock()
 {

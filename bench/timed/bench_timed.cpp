@@ -1,0 +1,97 @@
+// The timed items desk's list: 200 open check-ins of one shop among
+// 1,000,000 settled ones, through the desk's query (DBPkg over the view,
+// the amounts priced by FUN_JSCOST), against the same rows selected raw from
+// the tables with the same pricing function registered on the raw
+// connection, in the same run.
+#include "bench/BenchLoops.h"
+#include "bench/QtBenchMain.h"
+#include "bench/ShopDatabaseCopy.h"
+#include "cashier/TimedDesk.h"
+#include "database/TimedCostRoutines.h"
+
+#include <QDateTime>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+const QString kFill = QStringLiteral(
+    "INSERT INTO T_L_GOODS_JS(ID, CODE, NAME, LEN1, UNIT1, COST1, LEN2, UNIT2, COST2, TOPAMT) VALUES"
+    "('js1', 'J1', '台球', 60, '分钟', 10, 30, '分钟', 5, 0), ('js2', 'J2', '棋牌', 2, '小时', 30, 1, '小时', 10, 80);"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+    "INSERT INTO T_L_CLIENT(ID, CODE, NAME, T_L_SHOP_ID) SELECT printf('M%05d', i), 'C' || i, '会员' || i, '-1' FROM n;"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
+    "INSERT INTO T_L_COST_JS(ID, T_L_CLIENT_ID, BEGINDATE, ENDDATE, T_L_GOODS_JS_ID, T_L_SHOP_ID) "
+    "SELECT printf('S%07d', i), printf('M%05d', i % 10000 + 1), datetime('2024-01-01', '+' || (i % 700) || ' days'), "
+    "datetime('2024-01-01', '+' || (i % 700) || ' days', '+2 hours'), 'js' || (i % 2 + 1), "
+    "CASE WHEN i % 3 = 0 THEN 's2' ELSE '-1' END FROM n;"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+    "INSERT INTO T_L_COST_JS(ID, T_L_CLIENT_ID, BEGINDATE, T_L_GOODS_JS_ID, T_L_SHOP_ID) "
+    "SELECT printf('O%03d', i), printf('M%05d', i), datetime('now', 'localtime', '-' || i || ' minutes'), "
+    "'js' || (i % 2 + 1), '-1' FROM n;");
+
+// The pricing function for the raw connection: the same C++ pricing.
+void RawCost(sqlite3_context *context, int, sqlite3_value **values)
+{
+    const auto text = [&](int i) {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(values[i])));
+    };
+    const TimedPricing pricing{sqlite3_value_int64(values[0]),
+                               text(1),
+                               Currency::FromDouble(sqlite3_value_double(values[2])),
+                               sqlite3_value_int64(values[3]),
+                               text(4),
+                               Currency::FromDouble(sqlite3_value_double(values[5])),
+                               Currency::FromDouble(sqlite3_value_double(values[6]))};
+    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    const qint64 seconds = QDateTime::fromString(text(7).left(19), format)
+                               .secsTo(QDateTime::fromString(text(8).left(19), format));
+    sqlite3_result_double(context, TimedCost(pricing, seconds).ToDouble());
+}
+
+struct DeskBench : BenchDatabase {
+    DeskBench() : BenchDatabase(kFill)
+    {
+        sqlite3_create_function_v2(raw, "FUN_JSCOST", 9, SQLITE_UTF8, nullptr, RawCost, nullptr, nullptr, nullptr);
+    }
+};
+
+DeskBench &bench()
+{
+    static DeskBench instance;
+    return instance;
+}
+
+void BM_DeskList(benchmark::State &state)
+{
+    bench();
+    TimeDbPkgQuery(state, DeskListSql({QStringLiteral("-1"), {}, {}, {}}));
+}
+
+void BM_RawSelectWithPricing(benchmark::State &state)
+{
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(
+        bench().raw,
+        "SELECT J.ID, J.T_L_CLIENT_ID, C.CODE, C.NAME, C.MOBILE, J.T_L_GOODS_JS_ID, G.CODE, G.NAME, J.T_L_SHOP_ID, "
+        "S.NAME, J.BEGINDATE, J.REMARK, FUN_JSCOST(G.LEN1, G.UNIT1, G.COST1, G.LEN2, G.UNIT2, G.COST2, G.TOPAMT, "
+        "J.BEGINDATE, N.NOWDATE), N.NOWDATE, J.CREATEUSER, E.NAME, J.CREATEDATE "
+        "FROM (SELECT datetime('now', 'localtime') AS NOWDATE) N CROSS JOIN T_L_COST_JS J "
+        "LEFT JOIN T_L_CLIENT C ON C.ID = J.T_L_CLIENT_ID LEFT JOIN T_L_GOODS_JS G ON G.ID = J.T_L_GOODS_JS_ID "
+        "LEFT JOIN T_L_SHOP S ON S.ID = J.T_L_SHOP_ID LEFT JOIN T_L_EMPLOY E ON E.ID = J.CREATEUSER "
+        "WHERE J.ENDDATE IS NULL AND J.T_L_SHOP_ID = '-1' ORDER BY J.BEGINDATE",
+        -1, &statement, nullptr);
+    TimeRawStatement(state, statement);
+    sqlite3_finalize(statement);
+}
+
+}   // namespace
+
+BENCHMARK(BM_RawSelectWithPricing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeskList)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    return RunQtBenchmarks(argc, argv);
+}
