@@ -80,7 +80,7 @@ TfrmF_JSCost::TfrmF_JSCost(QWidget *parent)
     : TfrmBaseFormStyle(QStringLiteral("frmF_JSCost"), parent), pClient(new DBPkg(this))
 {
     setWindowTitle(QStringLiteral("计时项目消费"));
-    resize(1100, 640);
+    resize(1100, 700);
     Param.Insert(QStringLiteral("ModalType"), kBusinessCode);
     pClient->SetConn(MainConn);
     notices_ = MakeSaleNotices(*this);
@@ -89,14 +89,12 @@ TfrmF_JSCost::TfrmF_JSCost(QWidget *parent)
     grdData->Table()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdData->Table()->setSelectionBehavior(QAbstractItemView::SelectRows);
     pData = CreateDictGrid(this, kModule, grdData);
-    auto *body = new QHBoxLayout;
-    body->addWidget(grdData, 1);
     QGroupBox *member = BuildMemberPanel(this, pClient);
     SetControlsReadOnly(member, true);
-    body->addWidget(member);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(BuildFilters());
-    layout->addLayout(body, 1);
+    layout->addWidget(grdData, 1);
+    layout->addWidget(member);
     layout->addWidget(BuildButtons());
     BuildPopup();
     ApplyFormLook(this);

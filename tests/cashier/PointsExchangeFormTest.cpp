@@ -6,12 +6,14 @@
 #include "core/shell/Forms.h"
 #include "platform/base/Pkg.h"
 #include "platform/sqlengine/SqlConnection.h"
+#include "platform/ui/GridView.h"
 #include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
 #include "support/Shots.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 
@@ -78,6 +80,16 @@ protected:
         EXPECT_TRUE(picker.answered());
     }
 
+    // The grid's cell of the QTY column in the row.
+    static QModelIndex QtyCell(QWidget *form, int row)
+    {
+        QAbstractItemModel *model = Find<GridView>(form, QStringLiteral("grdData"))->Table()->model();
+        for (int column = 0; column < model->columnCount(); ++column)
+            if (model->headerData(column, Qt::Horizontal).toString() == QStringLiteral("数量"))
+                return model->index(row, column);
+        return {};
+    }
+
     QStringList events;
 };
 
@@ -92,6 +104,11 @@ TEST_F(PointsExchangeFormTest, TwoPickedGoodsAreBothAddedAndAScanAgainAddsOne)
         EXPECT_TRUE(Find<QLineEdit>(form, QStringLiteral("edtGoods"))->text().isEmpty());
         EXPECT_EQ(Param.GetInteger(QStringLiteral("JFFILTER")), 0);
         Shot(form, "points-exchange.png");
+        // A quantity typed below 0 in the grid would give points back: it is 0.
+        const QModelIndex qty = QtyCell(form, 0);
+        Find<GridView>(form, QStringLiteral("grdData"))->Table()->model()->setData(qty, -3);
+        EXPECT_EQ(qty.data().toString(), QStringLiteral("0"));
+        EXPECT_EQ(Find<QLineEdit>(form, QStringLiteral("edtDHJF"))->text(), QStringLiteral("150"));
     });
 }
 
