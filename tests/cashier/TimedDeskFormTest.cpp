@@ -39,15 +39,17 @@ protected:
     void SetUp() override
     {
         ShopDatabaseTest::SetUp();
-        Db().execute(
-            QStringLiteral("insert into T_L_SHOP(ID, CODE, NAME) values('s2', '02', N'二店') "
-                           "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF) values('c1', '801', N'李雷', 100, 0), "
-                           "('c2', '802', N'韩梅', 0, 0) "
-                           "insert into T_L_GOODS_JS(ID, CODE, NAME, JF, LEN1, UNIT1, COST1, LEN2, UNIT2, COST2) values"
-                           "('js', 'J1', N'台球', 0, 60, N'分钟', 10, 30, N'分钟', 5) "
-                           "insert into T_L_EMPLOY(ID, CODE, NAME) values('e1', 'E1', N'收银员')"));
+        Db().execute(QStringLiteral(
+            "insert into T_L_SHOP(ID, CODE, NAME) values('s2', '02', N'二店') "
+            "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF) values('c1', '801', N'李雷', 100, 0), "
+            "('c2', '802', N'韩梅', 0, 0) "
+            // Hourly periods after the first hour: a run a few seconds slow still prices 90 minutes at 15.
+            "insert into T_L_GOODS_JS(ID, CODE, NAME, JF, LEN1, UNIT1, COST1, LEN2, UNIT2, COST2) values"
+            "('js', 'J1', N'台球', 0, 60, N'分钟', 10, 60, N'分钟', 5), ('free', 'J2', N'棋牌', 0, 1, N'小时', 0, 1, "
+            "N'小时', 5) "
+            "insert into T_L_EMPLOY(ID, CODE, NAME) values('e1', 'E1', N'收银员')"));
         CheckIn("r1", "c1", 90, "-1");
-        CheckIn("r0", "c2", 0, "-1");
+        CheckIn("r0", "c2", 0, "-1", "free");
         CheckIn("rx", "c1", 90, "s2");
         AppInfo.Insert(QStringLiteral("T_L_SHOP_ID"), QStringLiteral("-1"));
         AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("-1"));
@@ -64,16 +66,17 @@ protected:
 
     SqlConnection &Db() { return MainConn->Direct(); }
 
-    void CheckIn(const char *id, const char *member, int minutesAgo, const char *shop)
+    void CheckIn(const char *id, const char *member, int minutesAgo, const char *shop, const char *item = "js")
     {
         Db().execute(
             QStringLiteral("insert into T_L_COST_JS(ID, T_L_CLIENT_ID, BEGINDATE, T_L_GOODS_JS_ID, "
-                           "T_L_SHOP_ID) values(:id, :member, :begin, 'js', :shop)"),
+                           "T_L_SHOP_ID) values(:id, :member, :begin, :item, :shop)"),
             {{QStringLiteral("id"), QLatin1String(id)},
              {QStringLiteral("member"), QLatin1String(member)},
              {QStringLiteral("begin"),
               QDateTime::currentDateTime().addSecs(-minutesAgo * 60).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))},
-             {QStringLiteral("shop"), QLatin1String(shop)}});
+             {QStringLiteral("shop"), QLatin1String(shop)},
+             {QStringLiteral("item"), QLatin1String(item)}});
     }
 
     // Opens the desk and runs steps on it; closes it after.

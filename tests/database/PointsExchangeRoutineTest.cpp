@@ -113,6 +113,8 @@ TEST_F(PointsExchangeTest, TakesThePointsAndTheStockOfGoodsThatAreNoServices)
               "积分兑换 -500 x1 | c1 0 | c2 500 | g1 8");
     EXPECT_TRUE(Scalar(QStringLiteral("select BILLCODE from VIW_PRINT_JFDH where ID='x1'")).startsWith("DH"));
     EXPECT_EQ(Count(QStringLiteral("select count(*) from VIW_PRINT_JFDHD where ID='x1'")), 3);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from RPT_T_L_JFDH where ID='x1' and T_L_GOODS_NAME is not null")),
+              3);
     // The fixture's stock of 10 has no movement; the recount sees the exchange's 2 out.
     const ResultSet recount = Db().query(QStringLiteral("exec PRO_CHECKSTOCK"));
     ASSERT_EQ(recount.rows.size(), 1);

@@ -74,21 +74,25 @@ protected:
             "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF, T_L_CLIENTLEVEL_ID) values('c1', '001', 'Ann', 100, 0, "
             "'lv'), ('c2', '002', 'Bo', 0, 0, 'lv') "
             "insert into T_L_CLIENT(ID, CODE, NAME, ISSTOP) values('stopped', '003', 'Cy', 1) "
+            // Hourly periods after the first hour: a run a few seconds slow still prices 90 minutes at 15.
             "insert into T_L_GOODS_JS(ID, CODE, NAME, JF, LEN1, UNIT1, COST1, LEN2, UNIT2, COST2, TOPAMT) values"
-            "('js', 'J1', N'台球', 3, 60, N'分钟', 10, 30, N'分钟', 5, 0)"));
+            "('js', 'J1', N'台球', 3, 60, N'分钟', 10, 60, N'分钟', 5, 0), ('free', 'J2', N'棋牌', 0, 1, N'小时', 0, "
+            "1, "
+            "N'小时', 5, 0)"));
         CheckIn("r1", "c1", 90);
         CheckIn("rs", "stopped", 90);
     }
 
     SqlConnection &Db() { return MainConn->Direct(); }
 
-    void CheckIn(const char *id, const char *member, int minutesAgo)
+    void CheckIn(const char *id, const char *member, int minutesAgo, const char *item = "js")
     {
         Db().execute(QStringLiteral("insert into T_L_COST_JS(ID, T_L_CLIENT_ID, BEGINDATE, T_L_GOODS_JS_ID, "
-                                    "T_L_SHOP_ID) values(:id, :member, :begin, 'js', '-1')"),
+                                    "T_L_SHOP_ID) values(:id, :member, :begin, :item, '-1')"),
                      {{QStringLiteral("id"), QLatin1String(id)},
                       {QStringLiteral("member"), QLatin1String(member)},
-                      {QStringLiteral("begin"), Moment(-minutesAgo * 60)}});
+                      {QStringLiteral("begin"), Moment(-minutesAgo * 60)},
+                      {QStringLiteral("item"), QLatin1String(item)}});
     }
 
     QString Moment(qint64 secondsFromNow) const
@@ -133,7 +137,7 @@ protected:
 
 TEST_F(TimedCheckoutTest, TheListShowsEachOpenCheckInWithItsAmountAtOneMoment)
 {
-    CheckIn("r2", "c2", 0);
+    CheckIn("r2", "c2", 0, "free");
     const ResultSet rows = Db().query(QStringLiteral(
         "select ID, CODE, T_L_GOODS_JS_NAME, COST, NOWDATE from VIW_T_L_COST_JS_NOW where T_L_SHOP_ID='-1' and "
         "T_L_CLIENT_ID<>'stopped' order by BEGINDATE"));

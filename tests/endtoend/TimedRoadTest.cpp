@@ -31,8 +31,9 @@ TEST(TimedRoad, CheckInNinetyMinutesAgoThenCheckOutInCash)
         RunTool(home,
                 QStringLiteral(
                     "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF) values('c1', '8001', N'李雷', 0, 0) "
+                    // Hourly periods after the first hour: a run a few seconds slow still prices 90 minutes at 15.
                     "insert into T_L_GOODS_JS(ID, CODE, NAME, JF, LEN1, UNIT1, COST1, LEN2, UNIT2, COST2) "
-                    "values('js', 'J1', N'台球', 2, 60, N'分钟', 10, 30, N'分钟', 5) "
+                    "values('js', 'J1', N'台球', 2, 60, N'分钟', 10, 60, N'分钟', 5) "
                     "update T_F_ACCOPT set VALUE='1' where NAME in ('VIW_PRINT_JSCOST', 'VIW_PRINT_JSCOSTTIMES')"));
         qputenv("TESSVIK_PDF_PRINTER", home.file(QStringLiteral("pdf")).toLocal8Bit());
         InstallPrintService(nullptr);
