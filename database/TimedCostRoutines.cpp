@@ -21,12 +21,6 @@ qint64 UnitSeconds(const QString &unit)
     return 60;
 }
 
-// Whole seconds, so the moment the desk shows and sends back prices alike.
-qint64 WholeSeconds(const QDateTime &moment)
-{
-    return moment.toSecsSinceEpoch();
-}
-
 std::optional<QDateTime> MomentArg(const QVariant &value)
 {
     if (value.typeId() == QMetaType::QDateTime)
@@ -55,7 +49,7 @@ QVariant CostFunction(RoutineCall &call)
     QVariantList pricing;
     for (int i = 0; i < 7; ++i)
         pricing << call.arg(i);
-    return TimedCost(PricingOf(pricing, 0), WholeSeconds(*now) - WholeSeconds(*begin)).ToDouble();
+    return TimedCost(PricingOf(pricing, 0), ElapsedSeconds(*begin, *now)).ToDouble();
 }
 
 QString Quoted(QString text)
@@ -108,14 +102,14 @@ void CheckSettlement(RoutineCall &call, CheckIn &checkIn)
         call.refuse(TimedText::WrongMember);
     CheckMember(call, checkIn.member, QStringLiteral("JSCOST"));
     const std::optional<QDateTime> moment = MomentArg(call.arg(QStringLiteral("@NOWDATE")));
-    if (!moment || !checkIn.begin.isValid() || WholeSeconds(*moment) < WholeSeconds(checkIn.begin)
-        || WholeSeconds(*moment) > WholeSeconds(QDateTime::currentDateTime()))
+    if (!moment || !checkIn.begin.isValid() || ElapsedSeconds(checkIn.begin, *moment) < 0
+        || ElapsedSeconds(*moment, QDateTime::currentDateTime()) < 0)
         call.refuse(TimedText::BadMoment);
     checkIn.end = *moment;
     Currency sent;
     if (!Currency::Parse(call.text(QStringLiteral("@COST")).trimmed(), sent))
         call.refuse(ConsumptionText::NotANumber);
-    const Currency due = TimedCost(checkIn.pricing, WholeSeconds(*moment) - WholeSeconds(checkIn.begin));
+    const Currency due = TimedCost(checkIn.pricing, ElapsedSeconds(checkIn.begin, *moment));
     if (sent.ToFen() != due.ToFen())
         call.refuse(TimedText::AmountChanged);
 }
@@ -214,6 +208,14 @@ QList<RoutineParameter> SaveParameters()
 }
 
 }   // namespace
+
+// Seconds cut to whole ones first, so the moment the desk shows and sends back
+// prices alike.
+qint64 ElapsedSeconds(const QDateTime &from, const QDateTime &to)
+{
+    const auto whole = [](const QTime &time) { return time.msecsSinceStartOfDay() / 1000; };
+    return from.date().daysTo(to.date()) * 86400 + whole(to.time()) - whole(from.time());
+}
 
 Currency TimedCost(const TimedPricing &pricing, qint64 elapsedSeconds)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QString>
 
 #include "platform/dataset/Currency.h"
@@ -21,6 +22,10 @@ struct TimedPricing {
 // further period of LEN2 UNIT2 begun (none when that period is 0 long), at
 // most TOPAMT when it is above 0. Exact to the fen.
 Currency TimedCost(const TimedPricing &pricing, qint64 elapsedSeconds);
+
+// Whole seconds of wall-clock time from one moment to another (the clock's
+// date and time, no time zone arithmetic).
+qint64 ElapsedSeconds(const QDateTime &from, const QDateTime &to);
 
 namespace TimedText {
 inline const QString NoCheckIn = QStringLiteral("入场记录不存在，可能已被取消！");

@@ -8,6 +8,7 @@
 #include "bench/ShopDatabaseCopy.h"
 #include "cashier/TimedDesk.h"
 #include "database/TimedCostRoutines.h"
+#include "platform/sqlengine/DateText.h"
 
 #include <QDateTime>
 
@@ -31,7 +32,8 @@ const QString kFill = QStringLiteral(
     "SELECT printf('O%03d', i), printf('M%05d', i), datetime('now', 'localtime', '-' || i || ' minutes'), "
     "'js' || (i % 2 + 1), '-1' FROM n;");
 
-// The pricing function for the raw connection: the same C++ pricing.
+// The pricing function for the raw connection: the same C++ pricing of the
+// same date texts.
 void RawCost(sqlite3_context *context, int, sqlite3_value **values)
 {
     const auto text = [&](int i) {
@@ -44,9 +46,9 @@ void RawCost(sqlite3_context *context, int, sqlite3_value **values)
                                text(4),
                                Currency::FromDouble(sqlite3_value_double(values[5])),
                                Currency::FromDouble(sqlite3_value_double(values[6]))};
-    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-    const qint64 seconds = QDateTime::fromString(text(7).left(19), format)
-                               .secsTo(QDateTime::fromString(text(8).left(19), format));
+    const std::optional<QDateTime> begin = ParseSqlDateTime(text(7));
+    const std::optional<QDateTime> now = ParseSqlDateTime(text(8));
+    const qint64 seconds = begin && now ? ElapsedSeconds(*begin, *now) : 0;
     sqlite3_result_double(context, TimedCost(pricing, seconds).ToDouble());
 }
 
