@@ -2,11 +2,15 @@
 // 1,000,000 settled ones, through the desk's query (DBPkg over the view,
 // the amounts priced by FUN_JSCOST), against the same rows selected raw from
 // the tables with the same pricing function registered on the raw
-// connection, in the same run.
+// connection, in the same run. And a points exchange of 20 lines through
+// PRO_SAVEJFDH (the call text made untimed) against the same reads and
+// writes through the SQLite C API in one transaction.
 #include "bench/BenchLoops.h"
 #include "bench/QtBenchMain.h"
 #include "bench/ShopDatabaseCopy.h"
+#include "cashier/PointsExchange.h"
 #include "cashier/TimedDesk.h"
+#include "core/data/RecordIds.h"
 #include "database/TimedCostRoutines.h"
 #include "platform/sqlengine/DateText.h"
 
@@ -30,7 +34,12 @@ const QString kFill = QStringLiteral(
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
     "INSERT INTO T_L_COST_JS(ID, T_L_CLIENT_ID, BEGINDATE, T_L_GOODS_JS_ID, T_L_SHOP_ID) "
     "SELECT printf('O%03d', i), printf('M%05d', i), datetime('now', 'localtime', '-' || i || ' minutes'), "
-    "'js' || (i % 2 + 1), '-1' FROM n;");
+    "'js' || (i % 2 + 1), '-1' FROM n;"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20) "
+    "INSERT INTO T_L_GOODS(ID, CODE, NAME, CANJF, DHJF, SERVICE) SELECT printf('G%02d', i), 'G' || i, '商品' || i, 1, "
+    "i, 0 FROM n;"
+    "INSERT INTO T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) SELECT '-1', ID, 1000000000 FROM T_L_GOODS;"
+    "UPDATE T_L_CLIENT SET JF = 1000000000 WHERE ID = 'M00001';");
 
 // The pricing function for the raw connection: the same C++ pricing of the
 // same date texts.
@@ -53,7 +62,7 @@ void RawCost(sqlite3_context *context, int, sqlite3_value **values)
 }
 
 struct DeskBench : BenchDatabase {
-    DeskBench() : BenchDatabase(kFill)
+    DeskBench() : BenchDatabase(kFill, SQLITE_OPEN_READWRITE)
     {
         sqlite3_create_function_v2(raw, "FUN_JSCOST", 9, SQLITE_UTF8, nullptr, RawCost, nullptr, nullptr, nullptr);
     }
@@ -88,8 +97,95 @@ void BM_RawSelectWithPricing(benchmark::State &state)
     sqlite3_finalize(statement);
 }
 
+// The exchange's call for 20 goods, a unit of each, under new IDs.
+QString ExchangeCallOf20()
+{
+    DBPkg lines;
+    lines.SetConn(MainConn);
+    QString error;
+    lines.DBSQL(QStringLiteral("select * from T_L_COSTJFD where 1=2"), error);
+    qint64 total = 0;
+    for (int i = 1; i <= 20; ++i) {
+        AddExchangeGoods(*lines.GetDS(), QStringLiteral("G%1").arg(i, 2, 10, QLatin1Char('0')), i, NewRecordId());
+        total += i;
+    }
+    return ExchangeCallSql(
+        {NewRecordId(), QStringLiteral("M00001"), QStringLiteral("-1"), QStringLiteral("-1"), total, QString()},
+        *lines.GetDS());
+}
+
+void BM_PointsExchange(benchmark::State &state)
+{
+    bench();
+    QString error;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString call = ExchangeCallOf20();
+        state.ResumeTiming();
+        if (!WorkDB->doSQL(call, error))
+            state.SkipWithError(qPrintable(error));
+    }
+}
+
+// Binds the values in order (byte arrays as texts, the rest as whole
+// numbers), steps the statement through its rows and resets it.
+void Step(sqlite3_stmt *statement, std::initializer_list<QVariant> values)
+{
+    int at = 1;
+    for (const QVariant &value : values) {
+        if (value.typeId() == QMetaType::QByteArray) {
+            const QByteArray text = value.toByteArray();
+            sqlite3_bind_text(statement, at++, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_int64(statement, at++, value.toLongLong());
+        }
+    }
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        benchmark::DoNotOptimize(sqlite3_column_text(statement, 0));
+    sqlite3_reset(statement);
+}
+
+void BM_RawExchangeWrites(benchmark::State &state)
+{
+    sqlite3 *db = bench().raw;
+    sqlite3_stmt *goods = nullptr, *line = nullptr, *stock = nullptr, *takeStock = nullptr, *points = nullptr,
+                 *takePoints = nullptr, *ledger = nullptr, *exchange = nullptr;
+    const std::pair<sqlite3_stmt **, const char *> statements[] = {
+        {&goods, "SELECT NAME, ifnull(CANJF,0), ifnull(DHJF,0), ifnull(SERVICE,0) FROM T_L_GOODS WHERE ID = ?"},
+        {&line, "INSERT INTO T_L_COSTJFD(ID, MID, T_L_GOODS_ID, DHJF, QTY, JF) VALUES(?, ?, ?, ?, ?, ?)"},
+        {&stock, "SELECT QTY FROM T_L_STOCK WHERE T_L_SHOP_ID = '-1' AND T_L_GOODS_ID = ?"},
+        {&takeStock, "UPDATE T_L_STOCK SET QTY = QTY - ? WHERE T_L_SHOP_ID = '-1' AND T_L_GOODS_ID = ?"},
+        {&points, "SELECT JF FROM T_L_CLIENT WHERE ID = ?"},
+        {&takePoints, "UPDATE T_L_CLIENT SET JF = JF - ? WHERE ID = ?"},
+        {&ledger, "INSERT INTO T_L_JF(ID, T_L_CLIENT_ID, SOURCEID, JFTYPE, JF) VALUES(?, ?, ?, '积分兑换', ?)"},
+        {&exchange, "INSERT INTO T_L_JFDH(ID, T_L_CLIENT_ID, T_L_SHOP_ID, QTY, JF) VALUES(?, ?, '-1', ?, ?)"}};
+    for (const auto &[statement, sql] : statements)
+        sqlite3_prepare_v2(db, sql, -1, statement, nullptr);
+    const QByteArray member("M00001");
+    for (auto _ : state) {
+        const QByteArray id = NewRecordId().toUtf8();
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (int i = 1; i <= 20; ++i) {
+            const QByteArray code = QStringLiteral("G%1").arg(i, 2, 10, QLatin1Char('0')).toUtf8();
+            Step(goods, {code});
+            Step(line, {NewRecordId().toUtf8(), id, code, i, 1, i});
+            Step(stock, {code});
+            Step(takeStock, {1, code});
+        }
+        Step(points, {member});
+        Step(exchange, {id, member, 20, 210});
+        Step(ledger, {id + "-JFDH", member, id, -210});
+        Step(takePoints, {210, member});
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    for (const auto &[statement, sql] : statements)
+        sqlite3_finalize(*statement);
+}
+
 }   // namespace
 
+BENCHMARK(BM_RawExchangeWrites)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PointsExchange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSelectWithPricing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeskList)->Unit(benchmark::kMillisecond);
 
