@@ -12,6 +12,7 @@ namespace {
 
 const QString kCharge = QStringLiteral("PRO_SAVECHARGEAMT");
 const QString kFastCost = QStringLiteral("PRO_SAVECOSTAMT");
+const QString kTimedCost = QStringLiteral("PRO_SAVECOSTJS");
 
 // The arguments of one call, joined by "," without blanks.
 class Arguments {
@@ -44,6 +45,14 @@ public:
         return declared ? PaidText("TRADENO").Paid("ALIPAYCOST").Paid("WXPAYCOST") : *this;
     }
     Arguments &Pavlen(bool declared) { return declared ? Paid("PAVLENCOST") : *this; }
+    // "@KEY=" and the checkout amount (quoted text when text) of Param KEY.
+    Arguments &Named(const char *key, bool text = false)
+    {
+        const QString name = QLatin1String(key);
+        items_ << QLatin1Char('@') + name + QLatin1Char('=')
+                      + (text ? QuotedStr(checkout_.GetString(name)) : PkgCurrency(checkout_, name).ToText());
+        return *this;
+    }
     QString Call(const QString &procedure) const
     {
         return QStringLiteral("exec ") + procedure + QLatin1Char(' ') + items_.join(QLatin1Char(','));
@@ -89,6 +98,28 @@ QString FastCostCallSql(const FastCostCall &call, const Pkg &checkout, const Cal
     if (groups.coupon)
         args.PaidText("COUPONCODE").Paid("COUPONCOST");
     return args.Pavlen(groups.pavlen).Call(kFastCost);
+}
+
+CallGroups ProbeTimedCostGroups()
+{
+    return {ColumnExists(kTimedCost, QStringLiteral("@TRADENO")), false, ObjectExists(QStringLiteral("T_L_COUPON")),
+            ColumnExists(kTimedCost, QStringLiteral("@PAVLENCOST"))};
+}
+
+QString TimedCostCallSql(const TimedCostCall &call, const Pkg &checkout, const CallGroups &groups)
+{
+    Arguments args(checkout);
+    args.Text(call.head.billId).Head(call.head).Text(call.salesmen).Money(call.cost);
+    args.Text(call.nowDate.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    args.Paid("ACTUALAMT").Paid("CARDCOST").Paid("JFCOST").Whole("COSTJF").Paid("CASHCOST").Paid("BANKCOST");
+    args.PaidText("BANKNO").Paid("OTHERCOST").PaidText("OTHERREMARK").Paid("ZHAOLING");
+    if (groups.tradeNo)
+        args.Named("TRADENO", true).Named("ALIPAYCOST").Named("WXPAYCOST");
+    if (groups.coupon)
+        args.Named("COUPONCODE", true).Named("COUPONCOST");
+    if (groups.pavlen)
+        args.Named("PAVLENCOST");
+    return args.Call(kTimedCost);
 }
 
 Currency FastCostDue(Currency amount, Currency rate, bool fastZk)

@@ -1,14 +1,15 @@
 #pragma once
 #include "platform/dataset/Currency.h"
 
+#include <QDateTime>
 #include <QString>
 
 class Pkg;
 
-// The calls of the stored-value top-up and the quick consumption: one
-// "exec" text each, texts quoted, amounts as exact decimals with "." (a
-// blank box is 0), and the optional trailing groups only where the database
-// declares them.
+// The calls of the stored-value top-up, the quick consumption and the timed
+// check-out: one "exec" text each, texts quoted, amounts as exact decimals
+// with "." (a blank box is 0), and the optional trailing groups only where
+// the database declares them.
 
 // Which optional groups the saving procedure takes.
 struct CallGroups {
@@ -47,6 +48,20 @@ struct FastCostCall {
 };
 // "exec PRO_SAVECOSTAMT ..." with the checkout's tenders from Param.
 QString FastCostCallSql(const FastCostCall &call, const Pkg &checkout, const CallGroups &groups);
+
+CallGroups ProbeTimedCostGroups();
+
+// The check-out of one timed check-in, as the desk's list row showed it:
+// the row's ID is the sale's, amount and moment are the row's.
+struct TimedCostCall {
+    CallHead head;   // billId: the check-in row's ID
+    QString salesmen;
+    Currency cost;
+    QDateTime nowDate;
+};
+// "exec PRO_SAVECOSTJS ..." with the checkout's tenders from Param; the
+// optional groups by name ("@TRADENO=..."), so a missing one shifts none.
+QString TimedCostCallSql(const TimedCostCall &call, const Pkg &checkout, const CallGroups &groups);
 
 // The amount a quick consumption checks out: the amount, or with FastZK the
 // amount times the member's rate rounded half-even to the fen.

@@ -10,10 +10,12 @@
 #include "database/OpeningBalanceRoutines.h"
 #include "database/PaymentRoutines.h"
 #include "database/PointsClearing.h"
+#include "database/PointsExchangeRoutines.h"
 #include "database/ScreenRoutines.h"
 #include "database/ShopDatabase.h"
 #include "database/StockBillRoutines.h"
 #include "database/StockRoutines.h"
+#include "database/TimedCostRoutines.h"
 
 #include "platform/sqlengine/SqlConnection.h"
 
@@ -53,6 +55,8 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
     RegisterCardOperationRoutines(routines);
     RegisterCountRoutines(routines);
     RegisterStockRoutines(routines);
+    RegisterTimedCostRoutines(routines);
+    RegisterPointsExchangeRoutines(routines);
     RegisterCouponRoutines(routines);
     RegisterGoodsCostRoutines(routines);
     RegisterStockBillRoutines(routines);

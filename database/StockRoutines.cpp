@@ -23,6 +23,8 @@ const QStringList kStockMovements{
     QStringLiteral("select K.T_L_SHOP_ID, D.T_L_GOODS_ID, -D.QTY AS QTY from T_L_COSTD D join T_L_COST K on K.ID=D.MID "
                    "join T_L_GOODS G on G.ID=D.T_L_GOODS_ID where isnull(G.SERVICE,0)<>1"),
     QStringLiteral("select T_L_SHOP_ID, T_L_GOODS_ID, QTY from VIW_STOCKBILL_MOVES"),
+    QStringLiteral("select H.T_L_SHOP_ID, D.T_L_GOODS_ID, -D.QTY AS QTY from T_L_COSTJFD D join T_L_JFDH H on "
+                   "H.ID=D.MID join T_L_GOODS G on G.ID=D.T_L_GOODS_ID where isnull(G.SERVICE,0)<>1 and D.QTY>0"),
 };
 
 QString CountedStock()

@@ -2,6 +2,7 @@
 
 #include "cashier/CardCheck.h"
 #include "cashier/SaleNotices.h"
+#include "cashier/forms/MemberPanel.h"
 #include "core/data/DBPkg.h"
 #include "core/data/DataUtils.h"
 #include "core/data/Dictionary.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/MessageBoxes.h"
-#include "screens/EditLayout.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -22,12 +22,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-const QString kMemberView = QStringLiteral("VIW_T_L_CLIENT");
-
-}   // namespace
 
 TMemberMoneyForm::TMemberMoneyForm(const QString &componentName, const QString &caption, Road road, QWidget *parent)
     : TfrmBaseFormStyle(componentName, parent), pClient(new DBPkg(this)), road_(std::move(road))
@@ -44,20 +38,6 @@ TMemberMoneyForm::~TMemberMoneyForm()
     Param.Insert(road_.memberKey, QString());
 }
 
-QGroupBox *TMemberMoneyForm::BuildMemberPanel()
-{
-    auto *panel = new QGroupBox(QStringLiteral("会员信息"), this);
-    panel->setObjectName(QStringLiteral("grpClient"));
-    DBPkg *layout = GetEditLayout(kMemberView);
-    BuildEditControls(this, panel, pClient, kMemberView, layout);
-    int right = 0;
-    int bottom = 0;
-    LayoutEditControls(layout, this, right, bottom);
-    BuildEditLabels(layout, panel);
-    panel->setMinimumSize(right + 20, bottom + 10);
-    return panel;
-}
-
 void TMemberMoneyForm::BuildWindow(QWidget *entry)
 {
     auto *buttons = new QHBoxLayout;
@@ -66,7 +46,7 @@ void TMemberMoneyForm::BuildWindow(QWidget *entry)
     buttons->addWidget(lblYEWUYUAN, 1);
     buttons->addLayout(ButtonRow({btnOK, btnCancel}));
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(BuildMemberPanel());
+    layout->addWidget(BuildMemberPanel(this, pClient));
     layout->addWidget(entry);
     layout->addLayout(buttons);
     ApplyFormLook(this);

@@ -7,7 +7,6 @@
 #include <memory>
 
 class DBPkg;
-class QGroupBox;
 class QLabel;
 class QPushButton;
 class SaleNotices;
@@ -66,7 +65,6 @@ protected:
     QLabel *lblYEWUYUAN = nullptr;
 
 private:
-    QGroupBox *BuildMemberPanel();
     void BuildButtons();
     void LoadFirstMember();
     void LoadMember(const QString &id);

@@ -73,6 +73,32 @@ TEST(MoneyCallsTest, EachMissingGroupDropsExactlyItsArguments)
     }
 }
 
+// The timed check-out passes its optional groups by name, so a missing one
+// shifts none.
+TEST(MoneyCallsTest, TheTimedCheckOutNamesEachOptionalGroupItSends)
+{
+    const TimedCostCall call{{QStringLiteral("r'1"), QStringLiteral("c1"), QStringLiteral("-1"), QStringLiteral("-1")},
+                             QStringLiteral("e1"),
+                             Currency::FromFen(1550),
+                             QDateTime(QDate(2026, 12, 14), QTime(23, 5, 9))};
+    const QString head = "exec PRO_SAVECOSTJS 'r''1','r''1','c1','-1','-1','e1',15.5,'2026-12-14 23:05:09',1234.5,0.1,"
+                         "2,200,1300,0,'',0,'券''A',67.6";
+    const struct {
+        const char *name;
+        CallGroups groups;
+        QString call;
+    } cases[] = {
+        {"none", {}, head},
+        {"trade number", {true, false, false, false}, head + ",@TRADENO='T1',@ALIPAYCOST=0,@WXPAYCOST=0"},
+        {"coupon", {false, false, true, false}, head + ",@COUPONCODE='Q1',@COUPONCOST=0"},
+        {"Pavlen", {false, false, false, true}, head + ",@PAVLENCOST=0"},
+        {"coupon and Pavlen", {false, false, true, true}, head + ",@COUPONCODE='Q1',@COUPONCOST=0,@PAVLENCOST=0"},
+    };
+    const Pkg checkout = Checkout();
+    for (const auto &c : cases)
+        EXPECT_EQ(TimedCostCallSql(call, checkout, c.groups), c.call) << c.name;
+}
+
 TEST(MoneyCallsTest, TheDiscountedQuickAmountIsRoundedToTheFenHalfToEven)
 {
     const struct {

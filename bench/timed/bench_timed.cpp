@@ -1,0 +1,195 @@
+// The timed items desk's list: 200 open check-ins of one shop among
+// 1,000,000 settled ones, through the desk's query (DBPkg over the view,
+// the amounts priced by FUN_JSCOST), against the same rows selected raw from
+// the tables with the same pricing function registered on the raw
+// connection, in the same run. And a points exchange of 20 lines through
+// PRO_SAVEJFDH (the call text made untimed) against the same reads and
+// writes through the SQLite C API in one transaction.
+#include "bench/BenchLoops.h"
+#include "bench/QtBenchMain.h"
+#include "bench/ShopDatabaseCopy.h"
+#include "cashier/PointsExchange.h"
+#include "cashier/TimedDesk.h"
+#include "core/data/RecordIds.h"
+#include "database/TimedCostRoutines.h"
+#include "platform/sqlengine/DateText.h"
+
+#include <QDateTime>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+const QString kFill = QStringLiteral(
+    "INSERT INTO T_L_GOODS_JS(ID, CODE, NAME, LEN1, UNIT1, COST1, LEN2, UNIT2, COST2, TOPAMT) VALUES"
+    "('js1', 'J1', '台球', 60, '分钟', 10, 30, '分钟', 5, 0), ('js2', 'J2', '棋牌', 2, '小时', 30, 1, '小时', 10, 80);"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+    "INSERT INTO T_L_CLIENT(ID, CODE, NAME, T_L_SHOP_ID) SELECT printf('M%05d', i), 'C' || i, '会员' || i, '-1' FROM n;"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
+    "INSERT INTO T_L_COST_JS(ID, T_L_CLIENT_ID, BEGINDATE, ENDDATE, T_L_GOODS_JS_ID, T_L_SHOP_ID) "
+    "SELECT printf('S%07d', i), printf('M%05d', i % 10000 + 1), datetime('2024-01-01', '+' || (i % 700) || ' days'), "
+    "datetime('2024-01-01', '+' || (i % 700) || ' days', '+2 hours'), 'js' || (i % 2 + 1), "
+    "CASE WHEN i % 3 = 0 THEN 's2' ELSE '-1' END FROM n;"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+    "INSERT INTO T_L_COST_JS(ID, T_L_CLIENT_ID, BEGINDATE, T_L_GOODS_JS_ID, T_L_SHOP_ID) "
+    "SELECT printf('O%03d', i), printf('M%05d', i), datetime('now', 'localtime', '-' || i || ' minutes'), "
+    "'js' || (i % 2 + 1), '-1' FROM n;"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20) "
+    "INSERT INTO T_L_GOODS(ID, CODE, NAME, CANJF, DHJF, SERVICE) SELECT printf('G%02d', i), 'G' || i, '商品' || i, 1, "
+    "i, 0 FROM n;"
+    "INSERT INTO T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) SELECT '-1', ID, 1000000000 FROM T_L_GOODS;"
+    "UPDATE T_L_CLIENT SET JF = 1000000000 WHERE ID = 'M00001';");
+
+// The pricing function for the raw connection: the same C++ pricing of the
+// same date texts.
+void RawCost(sqlite3_context *context, int, sqlite3_value **values)
+{
+    const auto text = [&](int i) {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(values[i])));
+    };
+    const TimedPricing pricing{sqlite3_value_int64(values[0]),
+                               text(1),
+                               Currency::FromDouble(sqlite3_value_double(values[2])),
+                               sqlite3_value_int64(values[3]),
+                               text(4),
+                               Currency::FromDouble(sqlite3_value_double(values[5])),
+                               Currency::FromDouble(sqlite3_value_double(values[6]))};
+    const std::optional<QDateTime> begin = ParseSqlDateTime(text(7));
+    const std::optional<QDateTime> now = ParseSqlDateTime(text(8));
+    const qint64 seconds = begin && now ? ElapsedSeconds(*begin, *now) : 0;
+    sqlite3_result_double(context, TimedCost(pricing, seconds).ToDouble());
+}
+
+struct DeskBench : BenchDatabase {
+    DeskBench() : BenchDatabase(kFill, SQLITE_OPEN_READWRITE)
+    {
+        sqlite3_create_function_v2(raw, "FUN_JSCOST", 9, SQLITE_UTF8, nullptr, RawCost, nullptr, nullptr, nullptr);
+    }
+};
+
+DeskBench &bench()
+{
+    static DeskBench instance;
+    return instance;
+}
+
+void BM_DeskList(benchmark::State &state)
+{
+    bench();
+    TimeDbPkgQuery(state, DeskListSql({QStringLiteral("-1"), {}, {}, {}}));
+}
+
+void BM_RawSelectWithPricing(benchmark::State &state)
+{
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(
+        bench().raw,
+        "SELECT J.ID, J.T_L_CLIENT_ID, C.CODE, C.NAME, C.MOBILE, J.T_L_GOODS_JS_ID, G.CODE, G.NAME, J.T_L_SHOP_ID, "
+        "S.NAME, J.BEGINDATE, J.REMARK, FUN_JSCOST(G.LEN1, G.UNIT1, G.COST1, G.LEN2, G.UNIT2, G.COST2, G.TOPAMT, "
+        "J.BEGINDATE, N.NOWDATE), N.NOWDATE, J.CREATEUSER, E.NAME, J.CREATEDATE "
+        "FROM (SELECT datetime('now', 'localtime') AS NOWDATE) N CROSS JOIN T_L_COST_JS J "
+        "LEFT JOIN T_L_CLIENT C ON C.ID = J.T_L_CLIENT_ID LEFT JOIN T_L_GOODS_JS G ON G.ID = J.T_L_GOODS_JS_ID "
+        "LEFT JOIN T_L_SHOP S ON S.ID = J.T_L_SHOP_ID LEFT JOIN T_L_EMPLOY E ON E.ID = J.CREATEUSER "
+        "WHERE J.ENDDATE IS NULL AND J.T_L_SHOP_ID = '-1' ORDER BY J.BEGINDATE",
+        -1, &statement, nullptr);
+    TimeRawStatement(state, statement);
+    sqlite3_finalize(statement);
+}
+
+// The exchange's call for 20 goods, a unit of each, under new IDs.
+QString ExchangeCallOf20()
+{
+    DBPkg lines;
+    lines.SetConn(MainConn);
+    QString error;
+    lines.DBSQL(QStringLiteral("select * from T_L_COSTJFD where 1=2"), error);
+    qint64 total = 0;
+    for (int i = 1; i <= 20; ++i) {
+        AddExchangeGoods(*lines.GetDS(), QStringLiteral("G%1").arg(i, 2, 10, QLatin1Char('0')), i, NewRecordId());
+        total += i;
+    }
+    return ExchangeCallSql(
+        {NewRecordId(), QStringLiteral("M00001"), QStringLiteral("-1"), QStringLiteral("-1"), total, QString()},
+        *lines.GetDS());
+}
+
+void BM_PointsExchange(benchmark::State &state)
+{
+    bench();
+    QString error;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString call = ExchangeCallOf20();
+        state.ResumeTiming();
+        if (!WorkDB->doSQL(call, error))
+            state.SkipWithError(qPrintable(error));
+    }
+}
+
+// Binds the values in order (byte arrays as texts, the rest as whole
+// numbers), steps the statement through its rows and resets it.
+void Step(sqlite3_stmt *statement, std::initializer_list<QVariant> values)
+{
+    int at = 1;
+    for (const QVariant &value : values) {
+        if (value.typeId() == QMetaType::QByteArray) {
+            const QByteArray text = value.toByteArray();
+            sqlite3_bind_text(statement, at++, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_int64(statement, at++, value.toLongLong());
+        }
+    }
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        benchmark::DoNotOptimize(sqlite3_column_text(statement, 0));
+    sqlite3_reset(statement);
+}
+
+void BM_RawExchangeWrites(benchmark::State &state)
+{
+    sqlite3 *db = bench().raw;
+    sqlite3_stmt *goods = nullptr, *line = nullptr, *stock = nullptr, *takeStock = nullptr, *points = nullptr,
+                 *takePoints = nullptr, *ledger = nullptr, *exchange = nullptr;
+    const std::pair<sqlite3_stmt **, const char *> statements[] = {
+        {&goods, "SELECT NAME, ifnull(CANJF,0), ifnull(DHJF,0), ifnull(SERVICE,0) FROM T_L_GOODS WHERE ID = ?"},
+        {&line, "INSERT INTO T_L_COSTJFD(ID, MID, T_L_GOODS_ID, DHJF, QTY, JF) VALUES(?, ?, ?, ?, ?, ?)"},
+        {&stock, "SELECT QTY FROM T_L_STOCK WHERE T_L_SHOP_ID = '-1' AND T_L_GOODS_ID = ?"},
+        {&takeStock, "UPDATE T_L_STOCK SET QTY = QTY - ? WHERE T_L_SHOP_ID = '-1' AND T_L_GOODS_ID = ?"},
+        {&points, "SELECT JF FROM T_L_CLIENT WHERE ID = ?"},
+        {&takePoints, "UPDATE T_L_CLIENT SET JF = JF - ? WHERE ID = ?"},
+        {&ledger, "INSERT INTO T_L_JF(ID, T_L_CLIENT_ID, SOURCEID, JFTYPE, JF) VALUES(?, ?, ?, '积分兑换', ?)"},
+        {&exchange, "INSERT INTO T_L_JFDH(ID, T_L_CLIENT_ID, T_L_SHOP_ID, QTY, JF) VALUES(?, ?, '-1', ?, ?)"}};
+    for (const auto &[statement, sql] : statements)
+        sqlite3_prepare_v2(db, sql, -1, statement, nullptr);
+    const QByteArray member("M00001");
+    for (auto _ : state) {
+        const QByteArray id = NewRecordId().toUtf8();
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (int i = 1; i <= 20; ++i) {
+            const QByteArray code = QStringLiteral("G%1").arg(i, 2, 10, QLatin1Char('0')).toUtf8();
+            Step(goods, {code});
+            Step(line, {NewRecordId().toUtf8(), id, code, i, 1, i});
+            Step(stock, {code});
+            Step(takeStock, {1, code});
+        }
+        Step(points, {member});
+        Step(exchange, {id, member, 20, 210});
+        Step(ledger, {id + "-JFDH", member, id, -210});
+        Step(takePoints, {210, member});
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    for (const auto &[statement, sql] : statements)
+        sqlite3_finalize(*statement);
+}
+
+}   // namespace
+
+BENCHMARK(BM_RawExchangeWrites)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PointsExchange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawSelectWithPricing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeskList)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    return RunQtBenchmarks(argc, argv);
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include <QString>
+
+class DataSet;
+class DBPkg;
+
+// The points exchange's rules over its lines (a data set with the columns
+// of T_L_COSTJFD: ID, MID, T_L_GOODS_ID, DHJF, QTY, JF, whole numbers).
+
+// The exchangeable goods whose code, name, bar code or the name's pinyin
+// initials hold the text ("%" and "_" literal).
+QString ExchangeSearchSql(const QString &text);
+
+// A goods already among the lines adds 1 to its QTY; else a line of 1.
+void AddExchangeGoods(DataSet &lines, const QString &goods, qint64 dhjf, const QString &newId);
+// The current line's QTY (below 0 taken as 0) and its JF = QTY x DHJF.
+void SetExchangeQty(DataSet &lines, qint64 qty);
+qint64 ExchangeTotal(DataSet &lines);
+
+// With ZEROOUT 1: the first line (QTY above 0, not a service) whose shop
+// stock is short gives its text, a failed query MSG_READFAIL; empty passes.
+QString ExchangeStockRefusal(DataSet &lines, const QString &shopId, DBPkg &db);
+
+// "exec PRO_SAVEJFDH ..." with the line batch quoted as one text.
+struct ExchangeCall {
+    QString id;
+    QString clientId;
+    QString shopId;
+    QString userId;
+    qint64 total = 0;
+    QString remark;
+};
+QString ExchangeCallSql(const ExchangeCall &call, DataSet &lines);
+
+namespace ExchangeFormText {
+inline const QString NoGoods = QStringLiteral("商品不存在，请检查！");
+inline const QString StockShort = QStringLiteral("系统设置不允许负库存出库，当前行商品库存不足！");
+}

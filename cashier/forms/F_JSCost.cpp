@@ -1,0 +1,376 @@
+#include "cashier/forms/F_JSCost.h"
+
+#include "cashier/CardCheck.h"
+#include "cashier/MoneyCalls.h"
+#include "cashier/SaleNotices.h"
+#include "cashier/forms/MemberPanel.h"
+#include "core/data/DBPkg.h"
+#include "core/data/DataUtils.h"
+#include "core/data/Globals.h"
+#include "core/data/Utils.h"
+#include "core/shell/Forms.h"
+#include "platform/base/LogFile.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/ui/DialogButtons.h"
+#include "platform/ui/FindEditors.h"
+#include "platform/ui/FormLook.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/GridView.h"
+#include "platform/ui/MessageBoxes.h"
+#include "screens/Binding.h"
+#include "screens/DictGrid.h"
+#include "screens/GridCommands.h"
+#include "screens/GridExport.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TESSVIK_REGISTER_FORM(TfrmF_JSCost);
+
+namespace {
+
+const QString kModule = QStringLiteral("VIW_T_L_COST_JS_NOW");
+const QString kBusinessCode = QStringLiteral("JSCOST");
+const QString kCallType = QStringLiteral("JSXF");
+constexpr int kRefreshMs = 60 * 1000;
+
+// Counts one of the desk's dialogs while it is open.
+class DialogOpen {
+public:
+    explicit DialogOpen(int &count) : count_(count) { ++count_; }
+    ~DialogOpen() { --count_; }
+    DialogOpen(const DialogOpen &) = delete;
+    DialogOpen &operator=(const DialogOpen &) = delete;
+
+private:
+    int &count_;
+};
+
+QLineEdit *FilterEdit(QWidget *owner, QHBoxLayout *row, const QString &name, const QString &caption)
+{
+    row->addWidget(new QLabel(caption, owner));
+    auto *edit = new QLineEdit(owner);
+    edit->setObjectName(name);
+    row->addWidget(edit);
+    return edit;
+}
+
+bool ModalAccepted()
+{
+    return Param.GetInteger(QStringLiteral("ModalResult")) == mrOk;
+}
+
+// The sale a kept checkout was taken for.
+QString SaleOf(const DeskRow &row)
+{
+    return QStringList{row.id, row.clientId, row.cost.ToText(), row.nowDate.toString(Qt::ISODate)}.join(
+        QLatin1Char('\n'));
+}
+
+}   // namespace
+
+TfrmF_JSCost::TfrmF_JSCost(QWidget *parent)
+    : TfrmBaseFormStyle(QStringLiteral("frmF_JSCost"), parent), pClient(new DBPkg(this))
+{
+    setWindowTitle(QStringLiteral("计时项目消费"));
+    resize(1100, 700);
+    Param.Insert(QStringLiteral("ModalType"), kBusinessCode);
+    pClient->SetConn(MainConn);
+    notices_ = MakeSaleNotices(*this);
+    grdData = new GridView(this);
+    grdData->setObjectName(QStringLiteral("grdData"));
+    grdData->Table()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdData->Table()->setSelectionBehavior(QAbstractItemView::SelectRows);
+    pData = CreateDictGrid(this, kModule, grdData);
+    QGroupBox *member = BuildMemberPanel(this, pClient);
+    SetControlsReadOnly(member, true);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(BuildFilters());
+    layout->addWidget(grdData, 1);
+    layout->addWidget(member);
+    layout->addWidget(BuildButtons());
+    BuildPopup();
+    ApplyFormLook(this);
+    connect(pData->GetDS(), &DataSet::CurrentChanged, this, [this] {
+        if (!loading_)
+            RowChanged();
+    });
+    LoadList();
+    tmrRefresh = new QTimer(this);
+    tmrRefresh->setObjectName(QStringLiteral("tmrRefresh"));
+    tmrRefresh->setInterval(kRefreshMs);
+    connect(tmrRefresh, &QTimer::timeout, this, &TfrmF_JSCost::tmrRefreshTimer);
+    tmrRefresh->start();
+}
+
+TfrmF_JSCost::~TfrmF_JSCost()
+{
+    if (pending_.IsKept())
+        LogError(pending_.GivenUpLine(windowTitle()));
+}
+
+QWidget *TfrmF_JSCost::BuildFilters()
+{
+    auto *filters = new QWidget(this);
+    auto *row = new QHBoxLayout(filters);
+    edtCODE1 = FilterEdit(filters, row, QStringLiteral("edtCODE1"), QStringLiteral("卡号："));
+    edtNAME1 = FilterEdit(filters, row, QStringLiteral("edtNAME1"), QStringLiteral("姓名："));
+    row->addWidget(new QLabel(QStringLiteral("项目："), filters));
+    cbxITEM = new KeyedComboBox(filters);
+    cbxITEM->setObjectName(QStringLiteral("cbxITEM"));
+    cbxITEM->setMinimumWidth(150);
+    FillComboKeys(QStringLiteral("SELECT ID,CODE,NAME FROM T_L_GOODS_JS"), QStringLiteral("ID"), QStringLiteral("NAME"),
+                  true, cbxITEM);
+    row->addWidget(cbxITEM);
+    QPushButton *btnQuery = DialogButton(this, QStringLiteral("btnQuery"), QStringLiteral("查询[&F]"));
+    row->addWidget(btnQuery);
+    row->addStretch(1);
+    connect(btnQuery, &QPushButton::clicked, this, &TfrmF_JSCost::LoadList);
+    connect(edtCODE1, &QLineEdit::returnPressed, this, &TfrmF_JSCost::LoadList);
+    connect(edtNAME1, &QLineEdit::returnPressed, this, &TfrmF_JSCost::LoadList);
+    return filters;
+}
+
+QWidget *TfrmF_JSCost::BuildButtons()
+{
+    auto *buttons = new QWidget(this);
+    const auto add = [this](const char *name, const char *caption, void (TfrmF_JSCost::*run)()) {
+        QPushButton *button = DialogButton(this, QLatin1String(name), QString::fromUtf8(caption));
+        connect(button, &QPushButton::clicked, this, run);
+        return static_cast<QWidget *>(button);
+    };
+    QPushButton *btnExit = DialogButton(this, QStringLiteral("btnExit"), QStringLiteral("退出[&Q]"));
+    connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
+    QPushButton *btnExport = DialogButton(this, QStringLiteral("btnExport"), QStringLiteral("导出[&E]"));
+    connect(btnExport, &QPushButton::clicked, this, [this] { ExportGridToFile(grdData, windowTitle()); });
+    auto *row = new QHBoxLayout(buttons);
+    row->addLayout(ButtonRow({add("btnIn", "进场消费[&I]", &TfrmF_JSCost::btnInClick),
+                              add("btnOut", "出场结算[&O]", &TfrmF_JSCost::btnOutClick),
+                              add("btnDelete", "取消选中入场数据[&D]", &TfrmF_JSCost::btnDeleteClick),
+                              add("btnRemark", "添加备注[&R]", &TfrmF_JSCost::btnRemarkClick), btnExport, btnExit}));
+    return buttons;
+}
+
+void TfrmF_JSCost::BuildPopup()
+{
+    auto *popup = new QMenu(this);
+    popup->setObjectName(QStringLiteral("pmList"));
+    popup->addAction(QStringLiteral("取消选中入场数据[&D]"), this, &TfrmF_JSCost::btnDeleteClick);
+    popup->addAction(QStringLiteral("添加备注[&R]"), this, &TfrmF_JSCost::btnRemarkClick);
+    grdData->Table()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grdData->Table(), &QWidget::customContextMenuRequested, this, [this, popup](const QPoint &at) {
+        const DialogOpen open(dialogs_);
+        popup->exec(grdData->Table()->viewport()->mapToGlobal(at));
+    });
+}
+
+void TfrmF_JSCost::LoadList()
+{
+    const DeskFilter filter{AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")), edtCODE1->text(), edtNAME1->text(),
+                            GetComboKey(cbxITEM)};
+    QString error;
+    loading_ = true;
+    const bool loaded = pData->DBSQL(DeskListSql(filter), error);
+    loading_ = false;
+    if (!loaded)
+        ShowError(error, QStringLiteral("错误"));
+    RowChanged();
+}
+
+void TfrmF_JSCost::RowChanged()
+{
+    pClient->GetDS()->Close();
+    T_L_YEWUYUAN_ID.clear();
+    if (!HasRow())
+        return;
+    QString error;
+    if (!pClient->DBSQL(QStringLiteral("select * from VIW_T_L_CLIENT where ID=") + QuotedStr(Row("T_L_CLIENT_ID")),
+                        error))
+        return;
+    if (AccOpt.GetInteger(QStringLiteral("TICHENG")) == 1 && HasMember())
+        T_L_YEWUYUAN_ID = Member("T_L_YEWUYUAN_ID");
+}
+
+bool TfrmF_JSCost::HasRow()
+{
+    DataSet *rows = pData->GetDS();
+    return rows->Active() && !rows->IsEmpty();
+}
+
+QString TfrmF_JSCost::Row(const char *column)
+{
+    return pData->GetDS()->FieldByName(QLatin1String(column)).AsString();
+}
+
+bool TfrmF_JSCost::HasMember()
+{
+    DataSet *member = pClient->GetDS();
+    return member->Active() && !member->IsEmpty();
+}
+
+QString TfrmF_JSCost::Member(const char *column)
+{
+    return pClient->GetDS()->FieldByName(QLatin1String(column)).AsString();
+}
+
+// A reload while a dialog is open would move the row the operator chose.
+void TfrmF_JSCost::tmrRefreshTimer()
+{
+    if (dialogs_ == 0)
+        LoadList();
+}
+
+void TfrmF_JSCost::btnInClick()
+{
+    const DialogOpen open(dialogs_);
+    ShowFormModal(QStringLiteral("TfrmF_SelGoods_JS"));
+    if (!ModalAccepted())
+        return;
+    const QString item = Param.GetString(QStringLiteral("T_L_GOODS_JS_ID"));
+    Param.Insert(QStringLiteral("ModalType"), kBusinessCode);
+    ShowFormModal(AccOpt.GetInteger(QStringLiteral("JSCostPass")) == 1 ? QStringLiteral("TfrmF_CardInputPass")
+                                                                       : QStringLiteral("TfrmF_CardInput"));
+    if (!ModalAccepted())
+        return;
+    QString error;
+    if (!WorkDB->doSQL(CheckInSql(CurrentOperatorId(), Param.GetString(QStringLiteral("T_L_CLIENT_ID")), item,
+                                  AppInfo.GetString(QStringLiteral("T_L_SHOP_ID"))),
+                       error)) {
+        ShowError(DeskText::CheckInFailed + error, QStringLiteral("错误"));
+        return;
+    }
+    LoadList();
+    ShowInfo(DeskText::CheckedIn, QStringLiteral("提示"));
+}
+
+// The row is taken before the checkout opens: what is settled is what the
+// operator saw and was paid for.
+void TfrmF_JSCost::btnOutClick()
+{
+    if (!HasRow())
+        return;
+    const DialogOpen open(dialogs_);
+    const DeskRow row{Row("ID"), Row("T_L_CLIENT_ID"), pData->GetDS()->FieldByName(QStringLiteral("COST")).AsCurrency(),
+                      pData->GetDS()->FieldByName(QStringLiteral("NOWDATE")).AsDateTime()};
+    const QString sale = SaleOf(row);
+    if (pending_.Matches(sale)) {
+        Save(sale, row, pending_.Call());
+        return;
+    }
+    if (pending_.IsKept()) {
+        LogError(pending_.GivenUpLine(windowTitle()));
+        pending_.Clear();
+    }
+    if (row.cost.ToFen() <= 0) {
+        ShowWarning(DeskText::CostNotPositive, QStringLiteral("提示"));
+        return;
+    }
+    if (!HasMember()) {
+        ShowWarning(DeskText::NoMember, QStringLiteral("提示"));
+        return;
+    }
+    if (!CheckCardId(row.clientId, LastErrMsg)) {
+        ShowWarning(LastErrMsg, QStringLiteral("提示"));
+        return;
+    }
+    if (!RunCheckout(row))
+        return;
+    const TimedCostCall call{
+        {row.id, row.clientId, AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")), CurrentOperatorId()},
+        T_L_YEWUYUAN_ID,
+        row.cost,
+        row.nowDate};
+    Save(sale, row, TimedCostCallSql(call, Param, ProbeTimedCostGroups()));
+}
+
+bool TfrmF_JSCost::RunCheckout(const DeskRow &row)
+{
+    Param.Insert(QStringLiteral("ClientID"), row.clientId);
+    Param.Insert(QStringLiteral("ClientCode"), Member("CODE"));
+    Param.Insert(QStringLiteral("ClientName"), Member("NAME"));
+    Param.Insert(QStringLiteral("JF"), qint64(Member("JF").toDouble()));
+    Param.Insert(QStringLiteral("AMT"), Member("AMT").toDouble());
+    Param.Insert(QStringLiteral("CostAmt"), row.cost.ToDouble());
+    Param.Insert(QStringLiteral("CallType"), kCallType);
+    Param.Insert(QStringLiteral("Title"), QStringLiteral("【业务：") + windowTitle() + QStringLiteral(" | 会员：")
+                                              + Member("NAME") + QStringLiteral("】"));
+    ShowFormModal(QStringLiteral("TfrmF_CostCash_Sale"));
+    return ModalAccepted();
+}
+
+// A failed save keeps the accepted checkout: the next check-out of the same
+// row sends the same call instead of taking the money again.
+void TfrmF_JSCost::Save(const QString &sale, const DeskRow &row, const QString &call)
+{
+    const QString code = Member("CODE");
+    QString error;
+    if (!WorkDB->doSQL(call, error)) {
+        pending_.Keep(sale, row.id, call);
+        ShowError(DeskText::SaveFailed + QLatin1Char('\n') + error, QStringLiteral("错误"));
+        return;
+    }
+    pending_.Clear();
+    ShowInfo(DeskText::Saved, QStringLiteral("提示"));
+    WriteOperLog(3, QStringLiteral("用户进行了[") + windowTitle() + QStringLiteral("]操作，会员卡号为：[") + code
+                        + QStringLiteral("]"));
+    LoadList();
+    notices_->PrintReceipt(row.id);
+    notices_->SendSms(row.id);
+    notices_->PushCloudNotice(kCallType, row.id);
+}
+
+void TfrmF_JSCost::btnDeleteClick()
+{
+    if (!AllowedOrWarned(QStringLiteral("TfrmF_CostJS_DELETE")) || !HasRow())
+        return;
+    const DialogOpen open(dialogs_);
+    const QString id = Row("ID");
+    if (!AskYesNo(DeskText::AskCancel, QStringLiteral("提示")))
+        return;
+    QString error;
+    if (!WorkDB->doSQL(CancelCheckInSql(id), error)) {
+        ShowError(error, QStringLiteral("错误"));
+        return;
+    }
+    LoadList();
+    // A row that is still there was settled meanwhile and stays.
+    if (!WorkDB->DBSQL(QStringLiteral("select ID from T_L_COST_JS where ID=") + QuotedStr(id), error)) {
+        ShowError(error, QStringLiteral("错误"));
+        return;
+    }
+    if (!WorkDB->GetDS()->IsEmpty()) {
+        ShowWarning(DeskText::SettledMeanwhile, QStringLiteral("提示"));
+        return;
+    }
+    ShowInfo(DeskText::Done, QStringLiteral("提示"));
+}
+
+void TfrmF_JSCost::btnRemarkClick()
+{
+    if (!HasRow())
+        return;
+    const DialogOpen open(dialogs_);
+    const QString id = Row("ID");
+    Param.Insert(QStringLiteral("Caption"), QStringLiteral("输入"));
+    Param.Insert(QStringLiteral("Lbl"), QStringLiteral("请输入备注"));
+    Param.Insert(QStringLiteral("bNumber"), false);
+    Param.Insert(QStringLiteral("bInteger"), false);
+    Param.Insert(QStringLiteral("MustInput"), false);
+    Param.Insert(QStringLiteral("Text"), Row("REMARK"));
+    ShowFormModal(QStringLiteral("TfrmF_Input"));
+    if (!ModalAccepted())
+        return;
+    QString error;
+    if (!WorkDB->doSQL(RemarkSql(Param.GetString(QStringLiteral("Text")), id), error)) {
+        ShowError(DeskText::RemarkFailed + error, QStringLiteral("错误"));
+        return;
+    }
+    LoadList();
+}

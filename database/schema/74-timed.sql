@@ -1,0 +1,17 @@
+-- Check-ins of the timed items desk: one row per member and visit, open
+-- while ENDDATE is empty. The settled visit is a T_L_COST bill under the
+-- same ID with its one timed line in T_L_COSTJSD.
+CREATE TABLE IF NOT EXISTS T_L_COST_JS (
+    ID              NVARCHAR(50) COLLATE NOCASE PRIMARY KEY DEFAULT (newid()),
+    CREATEUSER      NVARCHAR(50) COLLATE NOCASE,
+    CREATEDATE      DATETIME,
+    T_L_CLIENT_ID   NVARCHAR(50) COLLATE NOCASE NOT NULL,
+    BEGINDATE       DATETIME NOT NULL,
+    T_L_GOODS_JS_ID NVARCHAR(50) COLLATE NOCASE NOT NULL,
+    T_L_SHOP_ID     NVARCHAR(50) COLLATE NOCASE NOT NULL,
+    ENDDATE         DATETIME,
+    REMARK          NVARCHAR(500) COLLATE NOCASE
+);
+-- The desk lists a shop's open rows among years of settled ones.
+CREATE INDEX IF NOT EXISTS IX_T_L_COST_JS_OPEN ON T_L_COST_JS(T_L_SHOP_ID, BEGINDATE) WHERE ENDDATE IS NULL;
+CREATE INDEX IF NOT EXISTS IX_T_L_COST_JS_CLIENT ON T_L_COST_JS(T_L_CLIENT_ID, BEGINDATE);

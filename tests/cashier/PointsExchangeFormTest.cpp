@@ -1,0 +1,141 @@
+// The points exchange window offscreen on the shipped database with the real
+// goods picker: picked goods added, the total, the refusals and the save.
+#include "cashier/SaleNotices.h"
+#include "core/data/DBConnection.h"
+#include "core/data/Globals.h"
+#include "core/shell/Forms.h"
+#include "platform/base/Pkg.h"
+#include "platform/sqlengine/SqlConnection.h"
+#include "platform/ui/GridView.h"
+#include "support/FormDriver.h"
+#include "support/ShopDatabaseFixture.h"
+#include "support/Shots.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+class NoNotices : public SaleNotices {
+public:
+    explicit NoNotices(QStringList &events) : events_(events) { }
+    void PrintReceipt(const QString &) override { events_ << QStringLiteral("print"); }
+    void SendSms(const QString &) override { events_ << QStringLiteral("sms"); }
+    void PushCloudNotice(const QString &type, const QString &) override { events_ << QStringLiteral("notice ") + type; }
+
+private:
+    QStringList &events_;
+};
+
+class PointsExchangeFormTest : public ShopDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        ShopDatabaseTest::SetUp();
+        MainConn->Direct().execute(
+            QStringLiteral("insert into T_L_GOODS(ID, CODE, NAME, BARCODE, CANJF, DHJF, SERVICE) values"
+                           "('g1', 'G1', N'水杯', '690001', 1, 100, 0), ('g2', 'G2', N'毛巾', '690002', 1, 150, 1) "
+                           "insert into T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) values('-1', 'g1', 5) "
+                           "insert into T_L_CLIENT(ID, CODE, NAME, JF) values('c1', '801', N'李雷', 500)"));
+        AppInfo.Insert(QStringLiteral("T_L_SHOP_ID"), QStringLiteral("-1"));
+        AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("-1"));
+        for (const char *key : {"TICHENG", "JFDHPass", "ZEROOUT"})
+            AccOpt.Insert(QLatin1String(key), QString());
+        InstallSaleNoticesFactory([this](QObject &) { return std::make_unique<NoNotices>(events); });
+    }
+    void TearDown() override
+    {
+        InstallSaleNoticesFactory(nullptr);
+        ShopDatabaseTest::TearDown();
+    }
+
+    void Open(const std::function<void(QWidget *)> &steps)
+    {
+        Param.Insert(QStringLiteral("JFDHClientID"), QStringLiteral("c1"));
+        bool ran = false;
+        ModalAnswer answer([&](QWidget *form) {
+            ran = true;
+            steps(form);
+            if (form->isVisible())
+                form->close();
+        });
+        ShowFormModal(QStringLiteral("TfrmF_JFDH"));
+        EXPECT_TRUE(ran);
+    }
+
+    // Types a text that finds both goods and picks both in the picker.
+    static void PickBoth(QWidget *form)
+    {
+        ModalAnswer picker([](QWidget *dialog) {
+            auto *grid = Find<QTableWidget>(dialog, QStringLiteral("grdData"));
+            for (int row = 0; row < grid->rowCount(); ++row)
+                grid->item(row, 0)->setCheckState(Qt::Checked);
+            QTest::keyClick(grid, Qt::Key_Return);
+        });
+        SetText(form, QStringLiteral("edtGoods"), QStringLiteral("6900"));
+        Click(form, QStringLiteral("btnQuery"));
+        EXPECT_TRUE(picker.answered());
+    }
+
+    // The grid's cell of the QTY column in the row.
+    static QModelIndex QtyCell(QWidget *form, int row)
+    {
+        QAbstractItemModel *model = Find<GridView>(form, QStringLiteral("grdData"))->Table()->model();
+        for (int column = 0; column < model->columnCount(); ++column)
+            if (model->headerData(column, Qt::Horizontal).toString() == QStringLiteral("数量"))
+                return model->index(row, column);
+        return {};
+    }
+
+    QStringList events;
+};
+
+TEST_F(PointsExchangeFormTest, TwoPickedGoodsAreBothAddedAndAScanAgainAddsOne)
+{
+    Open([&](QWidget *form) {
+        PickBoth(form);
+        EXPECT_EQ(Find<QLineEdit>(form, QStringLiteral("edtDHJF"))->text(), QStringLiteral("250"));
+        SetText(form, QStringLiteral("edtGoods"), QStringLiteral("690001"));
+        Click(form, QStringLiteral("btnQuery"));
+        EXPECT_EQ(Find<QLineEdit>(form, QStringLiteral("edtDHJF"))->text(), QStringLiteral("350"));
+        EXPECT_TRUE(Find<QLineEdit>(form, QStringLiteral("edtGoods"))->text().isEmpty());
+        EXPECT_EQ(Param.GetInteger(QStringLiteral("JFFILTER")), 0);
+        Shot(form, "points-exchange.png");
+        // A quantity typed below 0 in the grid would give points back: it is 0.
+        const QModelIndex qty = QtyCell(form, 0);
+        Find<GridView>(form, QStringLiteral("grdData"))->Table()->model()->setData(qty, -3);
+        EXPECT_EQ(qty.data().toString(), QStringLiteral("0"));
+        EXPECT_EQ(Find<QLineEdit>(form, QStringLiteral("edtDHJF"))->text(), QStringLiteral("150"));
+    });
+}
+
+TEST_F(PointsExchangeFormTest, RefusesTooFewPointsThenSavesExactlyAllOfThem)
+{
+    Open([&](QWidget *form) {
+        PickBoth(form);
+        SetText(form, QStringLiteral("edtQty"), QStringLiteral("3"));
+        Click(form, QStringLiteral("btnQty"));   // the current line, the last added: 3 x 150
+        EXPECT_EQ(Find<QLineEdit>(form, QStringLiteral("edtDHJF"))->text(), QStringLiteral("550"));
+        EXPECT_EQ(ClickAnswering(form, QStringLiteral("btnOK"), {QMessageBox::Ok}),
+                  QStringList({"会员积分不足，不能兑换！"}));
+        SetText(form, QStringLiteral("edtQty"), QStringLiteral("0"));
+        EXPECT_EQ(ClickAnswering(form, QStringLiteral("btnQty"), {QMessageBox::Ok}),
+                  QStringList({"请输入正确的数量！"}));
+        SetText(form, QStringLiteral("edtQty"), QStringLiteral("2"));
+        Click(form, QStringLiteral("btnQty"));
+        EXPECT_EQ(Find<QLineEdit>(form, QStringLiteral("edtDHJF"))->text(), QStringLiteral("400"));
+        SetText(form, QStringLiteral("edtQty"), QStringLiteral("4"));
+        AccOpt.Insert(QStringLiteral("ZEROOUT"), 1);
+        EXPECT_EQ(ClickAnswering(form, QStringLiteral("btnOK"), {QMessageBox::Ok}),
+                  QStringList({"恭喜，积分兑换成功！"}));
+    });
+    EXPECT_EQ(events, QStringList({"print", "sms", "notice JFDH"}));
+    EXPECT_EQ(Scalar(QStringLiteral("select JF from T_L_CLIENT where ID='c1'")), QStringLiteral("100"));
+    EXPECT_EQ(Scalar(QStringLiteral("select QTY from T_L_STOCK where T_L_GOODS_ID='g1'")), QStringLiteral("4"));
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_LOG where DESCRIPTION like '%801%'")), 1);
+}
+
+}   // namespace
