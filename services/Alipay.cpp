@@ -301,5 +301,5 @@ bool TAlipay::SaveDataToDB(const QString &answer)
                             QStringLiteral("receipt_amount"), QStringLiteral("buyer_pay_amount"),
                             QStringLiteral("point_amount"), QStringLiteral("gmt_payment"), QStringLiteral("store_name"),
                             QStringLiteral("CREATEUSER"), QStringLiteral("T_L_SHOP_ID"), QStringLiteral("APPID")},
-                           values, LastErrMsg);
+                           values, LastErrMsg, RowAlongside);
 }

@@ -25,13 +25,13 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QSet>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -526,8 +526,9 @@ TEST_F(SmsScreensTest, TheBatchSenderNeedsItsRightWhenOpened)
 
 TEST(CouponSmsTextTest, FillsEveryCodeMarkThenTheValidity)
 {
-    EXPECT_EQ(CouponSmsText(QStringLiteral("{券号}/{券号}，{有效期}"), QStringLiteral("123"), QStringLiteral("永久有效")),
-              QStringLiteral("123/123，永久有效"));
+    EXPECT_EQ(
+        CouponSmsText(QStringLiteral("{券号}/{券号}，{有效期}"), QStringLiteral("123"), QStringLiteral("永久有效")),
+        QStringLiteral("123/123，永久有效"));
     EXPECT_EQ(CouponSmsText(QStringLiteral("券号{券号}"), QStringLiteral("9"), QStringLiteral("x")),
               QStringLiteral("券号9"));
     EXPECT_EQ(CouponRowSql(QStringLiteral("t'1"), QStringLiteral("c"), QString()),
@@ -548,12 +549,9 @@ TEST_F(SmsScreensTest, CouponGrantsFollowTheTypesLimitsAndCodesAreNew)
         CouponGrant grant;
     } cases[] = {
         {"FREE", "M1", CouponGrant::Allowed},   // a stopped type may still be sent
-        {"NONE", "M1", CouponGrant::UnknownType},
-        {"FULL", "M1", CouponGrant::AllSent},
-        {"ONE", "M1", CouponGrant::MemberLimit},
-        {"ONE", "M2", CouponGrant::Allowed},
-        {"DAY", "M1", CouponGrant::DayLimit},
-        {"DAY", "M2", CouponGrant::Allowed},
+        {"NONE", "M1", CouponGrant::UnknownType},       {"FULL", "M1", CouponGrant::AllSent},
+        {"ONE", "M1", CouponGrant::MemberLimit},        {"ONE", "M2", CouponGrant::Allowed},
+        {"DAY", "M1", CouponGrant::DayLimit},           {"DAY", "M2", CouponGrant::Allowed},
         {"FREE", "x' or '1'='1", CouponGrant::Allowed},
     };
     for (const auto &c : cases)
@@ -602,7 +600,8 @@ TEST_F(SmsScreensTest, CouponsGoToTypedNumbersAndMembersAndOnlyAcceptedOnesAreSt
     const QStringList texts = window.Send({QMessageBox::Ok, QMessageBox::No});
     EXPECT_EQ(texts.value(0),
               QStringLiteral("即将发送券名称为[十元券]，发送模式为：[导入发送]，发送条数为：3，确认发送？"));
-    EXPECT_EQ(texts.value(1), QStringLiteral("短信发送操作已执行！\r\n短信发送2条成功，失败1条！\r\n是否查看发送日志？"));
+    EXPECT_EQ(texts.value(1),
+              QStringLiteral("短信发送操作已执行！\r\n短信发送2条成功，失败1条！\r\n是否查看发送日志？"));
     EXPECT_EQ(LogRows(), (QStringList{"|13900000001|100|1", "||100|1", "|13900000002|102|0"}));
     EXPECT_EQ(Column(QStringLiteral("select distinct CONTENT from T_L_SMSLOG")),
               QStringList{QStringLiteral("券号{券号}，{有效期}")});
@@ -613,8 +612,8 @@ TEST_F(SmsScreensTest, CouponsGoToTypedNumbersAndMembersAndOnlyAcceptedOnesAreSt
     const QStringList sent = Targets();
     ASSERT_EQ(sent.size(), 3);
     EXPECT_TRUE(sent[0].contains(QStringLiteral("13900000001")));
-    EXPECT_TRUE(QUrl::fromPercentEncoding(sent[0].toLatin1()).contains(sentCode) ||
-                QUrl::fromPercentEncoding(sent[1].toLatin1()).contains(sentCode));
+    EXPECT_TRUE(QUrl::fromPercentEncoding(sent[0].toLatin1()).contains(sentCode)
+                || QUrl::fromPercentEncoding(sent[1].toLatin1()).contains(sentCode));
 
     // Members: M3 holds the one coupon a member may get; the others receive theirs.
     Find<QTabWidget>(window.form.get(), QStringLiteral("pgcSend"))->setCurrentIndex(1);
