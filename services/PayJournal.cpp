@@ -3,15 +3,13 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/data/Utils.h"
+#include "database/PayWindowRoutines.h"
 #include "services/PaySign.h"
 
 #include <QSysInfo>
 #include <QUuid>
 
 namespace {
-
-// The bill tables that carry a scanned trade number; later bill kinds join.
-const QStringList kBillTables{QStringLiteral("T_L_COST"), QStringLiteral("T_L_CHARGE")};
 
 bool Found(const QString &sql)
 {
@@ -212,7 +210,7 @@ QList<PayOrder> PayJournal::OpenOrders()
 QStringList PayJournal::Unsettled()
 {
     QString noBill;
-    for (const QString &table : kBillTables)
+    for (const QString &table : kTradeNoBills)
         noBill += QStringLiteral(" and not exists(select 1 from %1 b where b.TRADENO=j.TRADENO)").arg(table);
     const QString sql =
         QStringLiteral("select SERVICE, KIND, TRADENO, AMT, STATE from T_L_PAYJOURNAL j where COMPUTER=")
