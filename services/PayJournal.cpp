@@ -180,18 +180,21 @@ QString PayJournal::State(const QString &journalId)
     return WorkDB->GetDS()->FieldByName(QStringLiteral("STATE")).AsString();
 }
 
-QList<PayOrder> PayJournal::OpenOrders()
+namespace {
+
+// The journal rows the query selects (ID, SERVICE, KIND, TRADENO, PAYROWID, AMT, TITLE, STATE).
+QList<PayJournal::Payment> Rows(const QString &where)
 {
-    QList<PayOrder> orders;
+    QList<PayJournal::Payment> payments;
     QString error;
-    if (!WorkDB->DBSQL(QStringLiteral("select ID, SERVICE, KIND, TRADENO, PAYROWID, AMT, TITLE from T_L_PAYJOURNAL "
-                                      "where STATE='open' and COMPUTER=")
-                           + QuotedStr(Workstation()) + QStringLiteral(" order by CREATEDATE"),
+    if (!WorkDB->DBSQL(QStringLiteral("select ID, SERVICE, KIND, TRADENO, PAYROWID, AMT, TITLE, STATE from "
+                                      "T_L_PAYJOURNAL where ")
+                           + where + QStringLiteral(" order by CREATEDATE"),
                        error))
-        return orders;
+        return payments;
     DataSet *rows = WorkDB->GetDS();
     for (rows->First(); !rows->Eof(); rows->Next()) {
-        const auto service = ServiceOf(rows->FieldByName(QStringLiteral("SERVICE")).AsString());
+        const auto service = PayJournal::ServiceOf(rows->FieldByName(QStringLiteral("SERVICE")).AsString());
         if (!service)
             continue;
         PayOrder order;
@@ -202,8 +205,26 @@ QList<PayOrder> PayJournal::OpenOrders()
         order.amount = rows->FieldByName(QStringLiteral("AMT")).AsCurrency();
         order.title = rows->FieldByName(QStringLiteral("TITLE")).AsString();
         order.journalId = rows->FieldByName(QStringLiteral("ID")).AsString();
-        orders << order;
+        payments << PayJournal::Payment{order, rows->FieldByName(QStringLiteral("STATE")).AsString()};
     }
+    return payments;
+}
+
+}   // namespace
+
+std::optional<PayJournal::Payment> PayJournal::PaymentOf(const QString &tradeNo)
+{
+    const QList<Payment> payments = Rows(QStringLiteral("KIND='pay' and TRADENO=") + QuotedStr(tradeNo));
+    if (payments.isEmpty())
+        return std::nullopt;
+    return payments.first();
+}
+
+QList<PayOrder> PayJournal::OpenOrders()
+{
+    QList<PayOrder> orders;
+    for (const Payment &payment : Rows(QStringLiteral("STATE='open' and COMPUTER=") + QuotedStr(Workstation())))
+        orders << payment.order;
     return orders;
 }
 

@@ -31,6 +31,13 @@ void MarkFailed(const PayOrder &order, const QString &text);
 void NoteDoubt(const PayOrder &order, const QString &text);
 QString State(const QString &journalId);
 
+// The payment under this trade number (as an order to resume) and its state.
+struct Payment {
+    PayOrder order;
+    QString state;
+};
+std::optional<Payment> PaymentOf(const QString &tradeNo);
+
 // The open rows of this workstation, as orders to resume.
 QList<PayOrder> OpenOrders();
 // This workstation's trades in doubt and paid trades that no bill carries.

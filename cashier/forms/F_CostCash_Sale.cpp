@@ -432,6 +432,8 @@ void TfrmF_CostCash_Sale::ScanEnter(Tender tender)
         return;
     if (!CouponAndPasswordAccepted())
         return;
+    // The pay window first settles this checkout's earlier attempt, if it was left in doubt.
+    Param.Insert(QStringLiteral("LastTradeNo"), TradeNo);
     TradeNo = NewTradeNo();
     Param.Insert(QStringLiteral("TradeNo"), TradeNo);
     Param.Insert(QStringLiteral("Amt"), model.Amount(tender).ToText());

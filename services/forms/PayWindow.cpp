@@ -3,6 +3,7 @@
 #include "core/data/Globals.h"
 #include "platform/base/ProgramFolder.h"
 #include "platform/ui/FormLook.h"
+#include "platform/ui/MessageBoxes.h"
 #include "services/PayReconcile.h"
 
 #include <QDir>
@@ -121,9 +122,53 @@ PayOrder TPayWindow::OrderFromParam() const
 
 void TPayWindow::tmrCallTimer()
 {
+    const QString last = refund_ ? QString() : Param.GetString(QStringLiteral("LastTradeNo"));
+    const auto earlier = last.isEmpty() ? std::nullopt : PayJournal::PaymentOf(last);
+    if (earlier)
+        SettleEarlier(*earlier);
+    else
+        StartFlow();
+}
+
+// The checkout's earlier attempt left in doubt is asked again first.
+void TPayWindow::SettleEarlier(const PayJournal::Payment &earlier)
+{
+    if (earlier.state != QLatin1String("open"))
+        return Decide(earlier);
+    auto *resume = new PayFlow(earlier.order, CurrentPayClock(), this);
+    connect(resume, &PayFlow::Progress, lblInfo, &QLabel::setText);
+    connect(resume, &PayFlow::Finished, this, [this, resume, earlier] {
+        resume->deleteLater();
+        Decide(PayJournal::PaymentOf(earlier.order.tradeNo).value_or(earlier));
+    });
+    resume->Start();
+}
+
+// Paid by this service for this amount: that is the payment. Paid otherwise
+// or still unknown: the operator confirms before a new trade.
+void TPayWindow::Decide(const PayJournal::Payment &earlier)
+{
+    const bool paid = earlier.state == QLatin1String("paid");
+    if (paid && earlier.order.service == look_.service && earlier.order.amount == Amt)
+        return Finish(true, {}, earlier.order.tradeNo);
+    if (paid || earlier.state == QLatin1String("open")) {
+        const QString question =
+            paid ? QStringLiteral(
+                "上一笔交易（交易号：%1）已收款%2元，与本次收款不符，请核对后处理。\r\n是否继续发起新的收款？")
+                 : QStringLiteral("上一笔交易（交易号：%1，金额%"
+                                  "2元）的支付状态仍未知，继续收款可能重复扣款。\r\n是否继续发起新的收款？");
+        if (!AskYesNo(question.arg(earlier.order.tradeNo, earlier.order.amount.ToText())))
+            return Finish(false, paid ? QStringLiteral("上一笔交易已收款，请核对后处理！") : PayTexts::Unknown, {});
+    }
+    StartFlow();
+}
+
+void TPayWindow::StartFlow()
+{
     flow_ = new PayFlow(OrderFromParam(), CurrentPayClock(), this);
     connect(flow_, &PayFlow::Progress, lblInfo, &QLabel::setText);
-    connect(flow_, &PayFlow::Finished, this, &TPayWindow::Outcome);
+    connect(flow_, &PayFlow::Finished, this,
+            [this](bool done) { Finish(done, flow_->Text(), flow_->Order().tradeNo); });
     flow_->Start();
     if (flow_->Order().tradeNo != TradeNo) {
         TradeNo = flow_->Order().tradeNo;
@@ -131,11 +176,11 @@ void TPayWindow::tmrCallTimer()
     }
 }
 
-void TPayWindow::Outcome(bool done)
+void TPayWindow::Finish(bool done, const QString &text, const QString &tradeNo)
 {
     if (done && !refund_)
-        Param.Insert(QStringLiteral("TradeNo"), flow_->Order().tradeNo);
-    LastErrMsg = flow_->Text();
+        Param.Insert(QStringLiteral("TradeNo"), tradeNo);
+    LastErrMsg = text;
     (done ? imgR : imgW)->show();
     imgWait->hide();
     if (movie_)

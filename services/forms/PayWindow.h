@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/ui/BaseForm.h"
 #include "services/PayFlow.h"
+#include "services/PayJournal.h"
 
 class QLabel;
 class QMovie;
@@ -35,7 +36,10 @@ private:
     QLabel *AddRow(class QGridLayout *grid, const QString &caption, const QString &name, const QString &text);
     void LoadGif();
     void tmrCallTimer();
-    void Outcome(bool done);
+    void SettleEarlier(const PayJournal::Payment &earlier);
+    void Decide(const PayJournal::Payment &earlier);
+    void StartFlow();
+    void Finish(bool done, const QString &text, const QString &tradeNo);
 
     Look look_;
     bool refund_ = false;

@@ -41,15 +41,15 @@ protected:
         Param.Insert(QStringLiteral("TradeNo"), tradeNo);
         Param.Insert(QStringLiteral("Amt"), 12.5);
         Param.Insert(QStringLiteral("UserKey"), QStringLiteral("28763443825664394"));
+        Param.Insert(QStringLiteral("LastTradeNo"), QString());
     }
 
     // The window shown, action run on it while it works, then closed by itself.
     void Open(const QString &className, const std::function<void(QWidget *)> &whileRunning = {})
     {
-        ModalAnswer answer([&](QWidget *window) {
-            if (whileRunning)
-                whileRunning(window);
-        });
+        if (!whileRunning)
+            return ShowFormModal(className);
+        ModalAnswer answer(whileRunning);
         ShowFormModal(className);
         EXPECT_TRUE(answer.answered());
     }
@@ -157,4 +157,43 @@ TEST_F(PayWindowsTest, TheOutcomeStaysTwoSecondsWithTheWaitPicture)
     EXPECT_EQ(Param.GetInteger(QStringLiteral("ModalResult")), 2);
     EXPECT_EQ(LastErrMsg, QStringLiteral("获取顾客账户信息失败，请顾客刷新付款码后重新收款"));
     QFile::remove(gif.fileName());
+}
+
+TEST_F(PayWindowsTest, ACheckoutsEarlierTradeInDoubtIsSettledBeforeANewOne)
+{
+    // Still confirming when the first window gives up, paid by the next query.
+    peer->Next(Script::Pending(32));
+    PutPayment(QStringLiteral("W202612150080"));
+    Open(QStringLiteral("TfrmF_Alipay"));
+    ASSERT_EQ(Param.GetInteger(QStringLiteral("ModalResult")), 2);
+    PutPayment(QStringLiteral("W202612150081"));
+    Param.Insert(QStringLiteral("LastTradeNo"), QStringLiteral("W202612150080"));
+    Open(QStringLiteral("TfrmF_Alipay"));
+    EXPECT_EQ(Param.GetInteger(QStringLiteral("ModalResult")), 1);
+    EXPECT_EQ(Param.GetString(QStringLiteral("TradeNo")), QStringLiteral("W202612150080"));
+    EXPECT_EQ(peer->Ledger().size(), 1);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_ALIPAY where out_trade_no='W202612150080'")), 1);
+
+    // Still unknown: the operator decides; No pays nothing, Yes pays under the new number.
+    peer->Next(Script::Pending(1000));
+    PutPayment(QStringLiteral("W202612150082"));
+    Open(QStringLiteral("TfrmF_Alipay"));
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        PutPayment(QStringLiteral("W20261215008%1").arg(answer == QMessageBox::No ? 3 : 4));
+        Param.Insert(QStringLiteral("LastTradeNo"), QStringLiteral("W202612150082"));
+        QString asked;
+        {
+            ModalAnswers question([&](QWidget *box) {
+                if (MessageBoxText(box).isEmpty())
+                    return;   // the pay window itself
+                asked = MessageBoxText(box);
+                Press(answer)(box);
+            });
+            Open(QStringLiteral("TfrmF_Alipay"));
+        }
+        EXPECT_TRUE(asked.contains(QStringLiteral("W202612150082"))) << asked.toStdString();
+        EXPECT_EQ(Param.GetInteger(QStringLiteral("ModalResult")), answer == QMessageBox::No ? 2 : 1);
+    }
+    EXPECT_EQ(peer->Ledger().size(), 3);
+    EXPECT_EQ(peer->Ledger().last().outTradeNo, QStringLiteral("W202612150084"));
 }
