@@ -350,3 +350,44 @@ TEST_F(PayFlowTest, ReconciliationWritesTheRowOfATradeFoundPaidOnceAndWarns)
     ASSERT_TRUE(WaitFor([&] { return reconciled; }));
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_ALIPAY where out_trade_no='T202612150077'")), 1);
 }
+
+// What a program killed mid-payment leaves behind: the journal row written
+// before the request, and at the peer nothing or a booked trade. The next
+// program's reconciliation makes both agree.
+TEST_F(PayFlowTest, ReconciliationAfterAProgramDiedMidPayment)
+{
+    struct Case {
+        const char *name;
+        PayService service;
+        QString tradeNo;
+        bool booked;   // the peer took the money before the program died
+    };
+    const QList<Case> cases{
+        {"killed before the request", PayService::Alipay, QStringLiteral("K202612150001"), false},
+        {"killed while the peer held its answer after booking", PayService::WXPay, QStringLiteral("K202612150002"),
+         true},
+        {"killed after the answer, before the row committed", PayService::Pavlen, QStringLiteral("K202612150003"),
+         true},
+    };
+    for (const Case &c : cases) {
+        PayOrder order = Payment(c.service, c.tradeNo);
+        QString error;
+        ASSERT_EQ(PayJournal::Open(order, error), PayJournal::Opened::Yes) << error.toStdString();
+        if (c.booked)
+            peer->Book({c.service == PayService::WXPay ? QStringLiteral("wxpay") : QStringLiteral("pavlen"), c.tradeNo,
+                        QStringLiteral("S") + c.tradeNo, 1250});
+    }
+    bool reconciled = false;
+    QObject owner;
+    ReconcileOpenTrades(&owner, [&] { reconciled = true; });
+    ASSERT_TRUE(WaitFor([&] { return reconciled; }));
+    const QString warning = UnsettledWarning();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(JournalState(c.tradeNo), c.booked ? QStringLiteral("paid") : QStringLiteral("failed"));
+        EXPECT_EQ(
+            Count(QStringLiteral("select count(*) from %1 where out_trade_no='%2'").arg(Table(c.service), c.tradeNo)),
+            c.booked ? 1 : 0);
+        EXPECT_EQ(warning.contains(c.tradeNo), c.booked);
+    }
+}
