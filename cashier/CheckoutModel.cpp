@@ -44,6 +44,9 @@ CheckoutOptions CheckoutOptions::FromAccOpt()
     o.fastCostPass = IsOne(QStringLiteral("FastCostPass"));
     o.goodsCostPass = IsOne(QStringLiteral("GoodsCostPass"));
     o.jfdhPass = IsOne(QStringLiteral("JFDHPass"));
+    const auto set = [](const char *key) { return !AccOpt.GetString(QLatin1String(key)).trimmed().isEmpty(); };
+    o.alipayMerchant = set("APAppID");
+    o.wxMerchant = set("WXSHOPID") || set("WXSubShop");
     return o;
 }
 
@@ -89,9 +92,6 @@ CheckoutModel::CheckoutModel(const CheckoutInput &input, const CheckoutOptions &
         At(Tender::Points).pictureEnabled = false;
     if (topUp)
         At(Tender::Coupon).pictureEnabled = false;
-    // The scanned-code tenders come with the pay windows.
-    for (Tender scan : {Tender::Alipay, Tender::Weixin, Tender::Pavlen})
-        At(scan).pictureEnabled = false;
     const bool cardFirst = IsMember() && !topUp && input_.callType != QLatin1String("JCCZ") && input_.amt != Currency();
     defaultTender_ = cardFirst ? Tender::Card : Tender::Cash;
     SetChkEnable(*defaultTender_, true);
@@ -167,6 +167,13 @@ void CheckoutModel::Choose(Tender tender)
             if (other != tender && IsSwitchGroup(other))
                 Drop(other);
         }
+    }
+    // Alipay and WeChat Pay exclude each other; without a merchant account the money goes to a personal one.
+    if (tender == Tender::Alipay || tender == Tender::Weixin) {
+        const bool alipay = tender == Tender::Alipay;
+        Drop(alipay ? Tender::Weixin : Tender::Alipay);
+        if (!(alipay ? options_.alipayMerchant : options_.wxMerchant))
+            At(tender).personal = true;
     }
     TenderState &state = At(tender);
     state.chosen = true;
@@ -264,6 +271,39 @@ std::optional<CheckoutModel::Refusal> CheckoutModel::CheckPayment() const
     return std::nullopt;
 }
 
+bool CheckoutModel::IsScanned(Tender tender)
+{
+    return tender == Tender::Alipay || tender == Tender::Weixin || tender == Tender::Pavlen;
+}
+
+bool CheckoutModel::AmountEditable(Tender tender) const
+{
+    if (!Chosen(tender) || tender == Tender::Pavlen)
+        return false;
+    return !IsScanned(tender) || Personal(tender);
+}
+
+bool CheckoutModel::ScanEnabled(Tender tender) const
+{
+    return IsScanned(tender) && Chosen(tender) && !Personal(tender);
+}
+
+bool CheckoutModel::OkLocked() const
+{
+    return ScanEnabled(Tender::Alipay) || ScanEnabled(Tender::Weixin) || ScanEnabled(Tender::Pavlen);
+}
+
+std::optional<CheckoutModel::Refusal> CheckoutModel::CheckScan(Tender tender, const QString &code) const
+{
+    if (Amount(tender) <= Currency())
+        return Refusal{CheckoutText::ScanNoAmount, std::nullopt};
+    if (auto refusal = CheckPayment())
+        return refusal;
+    if (code.trimmed().isEmpty())
+        return Refusal{CheckoutText::ScanNoCode, std::nullopt};
+    return std::nullopt;
+}
+
 bool CheckoutModel::NeedsPassword() const
 {
     if (!IsMember())
@@ -273,7 +313,7 @@ bool CheckoutModel::NeedsPassword() const
            || (options_.jfdhPass && Amount(Tender::Points) != Currency());
 }
 
-void CheckoutModel::WriteResult(Pkg &param) const
+void CheckoutModel::WriteResult(Pkg &param, const QString &tradeNo) const
 {
     const auto money = [&param](const char *key, Currency value) {
         // Param holds no exact type; the fen value read back by PkgCurrency is exact.
@@ -290,7 +330,7 @@ void CheckoutModel::WriteResult(Pkg &param) const
     money("ZHAOLING", Change());
     money("ALIPAYCOST", Amount(Tender::Alipay));
     money("WXPAYCOST", Amount(Tender::Weixin));
-    param.Insert(QStringLiteral("TRADENO"), QString());
+    param.Insert(QStringLiteral("TRADENO"), tradeNo);
     param.Insert(QStringLiteral("COUPONCODE"), couponCode_);
     money("COUPONCOST", Amount(Tender::Coupon));
     money("PAVLENCOST", Amount(Tender::Pavlen));

@@ -22,6 +22,9 @@ inline const QString NoPoints = QStringLiteral("会员积分不足，不能结�
 inline const QString ChangeAboveCash = QStringLiteral("找零金额不能大于现金金额！");
 inline const QString CouponUnknown = QStringLiteral("电子券信息不存在或已过期！");
 inline const QString CouponCheckFailed = QStringLiteral("数据读取失败，请联系管理员！");
+inline const QString ScanNoAmount = QStringLiteral("支付金额不能小于等于0！");
+inline const QString ScanNoCode = QStringLiteral("请扫描客户付款码！");
+inline const QString PayHelp = QStringLiteral("同时支持支付宝付款码，微信付款码，可向销售商联系开通！");
 }
 
 struct CheckoutOptions {
@@ -34,6 +37,8 @@ struct CheckoutOptions {
     bool fastCostPass = false;
     bool goodsCostPass = false;
     bool jfdhPass = false;
+    bool alipayMerchant = false;   // APAppID set
+    bool wxMerchant = false;   // WXSHOPID or WXSubShop set
     static CheckoutOptions FromAccOpt();
 };
 
@@ -96,19 +101,34 @@ public:
     // Points charged for the points tender, rounded up.
     qint64 PointsCharged() const;
 
+    // The scanned tenders: Alipay and WeChat Pay in personal mode are typed
+    // and end through OK; otherwise the amount is the remainder, a scan pays
+    // it and OK stays locked.
+    static bool IsScanned(Tender tender);
+    bool Personal(Tender tender) const { return At(tender).personal; }
+    void SetPersonal(Tender tender, bool personal) { At(tender).personal = personal; }
+    bool AmountEditable(Tender tender) const;
+    bool ScanEnabled(Tender tender) const;
+    bool OkLocked() const;
+
     struct Refusal {
         QString text;
         std::optional<Tender> focus;
     };
     // OK's checks up to the coupon check, in their order; none when they pass.
     std::optional<Refusal> CheckPayment() const;
+    // Enter in a scan box: the amount, then OK's checks (the change check
+    // too), then the code; the coupon and the password follow as on OK.
+    std::optional<Refusal> CheckScan(Tender tender, const QString &code) const;
     bool NeedsPassword() const;
-    void WriteResult(Pkg &param) const;
+    // The trade number of the scan that paid; empty for an OK.
+    void WriteResult(Pkg &param, const QString &tradeNo = {}) const;
 
 private:
     struct TenderState {
         bool pictureEnabled = true;
         bool chosen = false;
+        bool personal = false;
         Currency amount;
     };
     TenderState &At(Tender tender) { return tenders_[static_cast<int>(tender)]; }

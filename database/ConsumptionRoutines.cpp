@@ -1,5 +1,6 @@
 #include "database/ConsumptionRoutines.h"
 #include "database/BillCodeRoutines.h"
+#include "database/PayWindowRoutines.h"
 #include "database/StockRoutines.h"
 
 #include "platform/dataset/Currency.h"
@@ -35,6 +36,11 @@ QList<Tender> PaidTenders(RoutineCall &call)
             {"ALIPAY", MoneyArg(call, "@ALIPAYCOST"), tradeNo},
             {"WXPAY", MoneyArg(call, "@WXPAYCOST"), tradeNo},
             {"PAVLEN", MoneyArg(call, "@PAVLENCOST"), tradeNo}};
+}
+
+ScannedTenders ScannedOf(RoutineCall &call)
+{
+    return {MoneyArg(call, "@ALIPAYCOST"), MoneyArg(call, "@WXPAYCOST"), MoneyArg(call, "@PAVLENCOST")};
 }
 
 struct Charge {
@@ -166,6 +172,7 @@ void SaveChargeAmt(RoutineCall &call)
     const Charge charge = ChargeOf(call);
     CheckMember(call, charge.member, QStringLiteral("CHARGE"));
     CheckChargeAmounts(call, charge);
+    CheckTradeNo(call, charge.id, call.text(QStringLiteral("@TRADENO")), ScannedOf(call));
     if (AlreadySaved(call, {"T_L_CHARGE", "GIVEAMT", charge.id, charge.member, charge.total, charge.gift}))
         return;
     InsertCharge(call, charge);
@@ -414,6 +421,7 @@ void SaveConsumption(RoutineCall &call, const ConsumptionKind &kind)
     const Cost cost = CostOf(call);
     CheckMember(call, cost.member, kind.businessCode);
     CheckCostAmounts(call, cost);
+    CheckTradeNo(call, cost.id, call.text(QStringLiteral("@TRADENO")), ScannedOf(call));
     if (AlreadySaved(call, {"T_L_COST", "ACTUALAMT", cost.id, cost.member, cost.amount, cost.checkout}))
         return;
     UseCoupon(call, cost);

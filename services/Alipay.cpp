@@ -97,9 +97,10 @@ int Refused(TAlipay::Step step, const QJsonObject &r, QString &lastErrMsg)
         lastErrMsg = QStringLiteral("请求等待，原因：等待用户确认");
         return kWaiting;
     }
-    if (step == TAlipay::Pay && code == QLatin1String("20000")) {
+    // "20000": the service could not answer, so the trade's state is unknown.
+    if (code == QLatin1String("20000")) {
         lastErrMsg = QStringLiteral("支付状态未知，正在查询支付状态");
-        return kUnknown;
+        return step == TAlipay::Pay ? kUnknown : results.failed;
     }
     if (step == TAlipay::Pay && subCode == QLatin1String("ACQ.PAYMENT_AUTH_CODE_INVALID"))
         lastErrMsg = QStringLiteral("获取顾客账户信息失败，请顾客刷新付款码后重新收款");
@@ -301,5 +302,5 @@ bool TAlipay::SaveDataToDB(const QString &answer)
                             QStringLiteral("receipt_amount"), QStringLiteral("buyer_pay_amount"),
                             QStringLiteral("point_amount"), QStringLiteral("gmt_payment"), QStringLiteral("store_name"),
                             QStringLiteral("CREATEUSER"), QStringLiteral("T_L_SHOP_ID"), QStringLiteral("APPID")},
-                           values, LastErrMsg);
+                           values, LastErrMsg, RowAlongside);
 }

@@ -42,6 +42,8 @@ public:
     HttpOptions Options;
     QString LastErrMsg;
     QString ResponseString;
+    // A statement run in the row insert's transaction (the journal's "paid").
+    QString RowAlongside;
 
 private:
     int Run(Step step, const QString &bizContent, const Expect &expect);

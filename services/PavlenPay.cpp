@@ -189,5 +189,5 @@ bool TPavlenPay::SaveDataToDB(const QString &answer)
                             QuotedStr(CurrentOperatorId()),
                             QStringLiteral("NULL"),
                             QuotedStr(AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")))},
-                           LastErrMsg);
+                           LastErrMsg, RowAlongside);
 }

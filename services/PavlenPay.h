@@ -32,6 +32,8 @@ public:
     HttpOptions Options;
     QString LastErrMsg;
     QString ResponseString;
+    // A statement run in the row insert's transaction (the journal's "paid").
+    QString RowAlongside;
 
     static QString PaySql(const QString &title, Currency amount, const QString &shopId, const QString &userKey,
                           const QString &accountId, const QString &tradeNo);

@@ -37,9 +37,12 @@ bool PayRows::FenAsYuan(const std::optional<QString> &value, QString &literal)
     return true;
 }
 
-bool PayRows::Insert(const QString &table, const QStringList &columns, const QStringList &values, QString &errorText)
+bool PayRows::Insert(const QString &table, const QStringList &columns, const QStringList &values, QString &errorText,
+                     const QString &alongside)
 {
-    const QString sql = QStringLiteral("insert into %1(%2) values(%3)")
-                            .arg(table, columns.join(QStringLiteral(", ")), values.join(QLatin1Char(',')));
+    QString sql = QStringLiteral("insert into %1(%2) values(%3)")
+                      .arg(table, columns.join(QStringLiteral(", ")), values.join(QLatin1Char(',')));
+    if (!alongside.isEmpty())
+        sql += QLatin1Char(' ') + alongside;
     return WorkDB->doSQL(sql, errorText);
 }

@@ -314,5 +314,5 @@ bool TWXPay::SaveDataToDB(const QString &answerText)
         {text("appid"), text("mch_id"), text("openid"), text("bank_type"), fees[0], fees[1], text("cash_fee_type"),
          fees[2], text("transaction_id"), text("out_trade_no"), text("time_end"), PayRows::Text(CurrentOperatorId()),
          PayRows::Text(AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")))},
-        LastErrMsg);
+        LastErrMsg, RowAlongside);
 }

@@ -1,6 +1,7 @@
 #include "cashier/forms/F_CostCash_Sale.h"
 
 #include "core/data/Globals.h"
+#include "core/data/RecordIds.h"
 #include "core/shell/Forms.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
@@ -37,25 +38,43 @@ QLineEdit *TextBox(QWidget *owner, const QString &name, const QString &hint = {}
     return box;
 }
 
-// The companion of a scanned-code tender: its code box and its extra control,
-// disabled until the pay windows come.
-QWidget *ScanCompanion(QWidget *owner, const QString &textName, QWidget *extra)
+// The companion of a scanned-code tender: its code box and its extra control.
+QWidget *ScanCompanion(QWidget *owner, const QString &textName, const QString &hint, QWidget *extra)
 {
     auto *row = new QWidget(owner);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(TextBox(row, textName));
+    layout->addWidget(TextBox(row, textName, hint));
     extra->setParent(row);
-    extra->setEnabled(false);
     layout->addWidget(extra);
     return row;
 }
 
-QCheckBox *PersonalBox(const QString &name)
+QCheckBox *NewPersonalBox(const QString &name, const QString &caption)
 {
-    auto *box = new QCheckBox(QStringLiteral("个人收款"));
+    auto *box = new QCheckBox(caption);
     box->setObjectName(name);
     return box;
+}
+
+struct ScanTender {
+    Tender tender;
+    const char *scanBox;
+    const char *personalBox;   // none for mobile pay
+    const char *payWindow;
+};
+constexpr ScanTender kScanTenders[] = {
+    {Tender::Alipay, "edtAlipayText", "chkPersonalAlipay", "TfrmF_Alipay"},
+    {Tender::Weixin, "edtWexinText", "chkPersonalWXpay", "TfrmF_WXPay"},
+    {Tender::Pavlen, "edtPavlenText", nullptr, "TfrmF_PavlenPay"},
+};
+
+const ScanTender &ScanOf(Tender tender)
+{
+    for (const ScanTender &scan : kScanTenders)
+        if (scan.tender == tender)
+            return scan;
+    return kScanTenders[2];
 }
 
 }   // namespace
@@ -160,6 +179,9 @@ void TfrmF_CostCash_Sale::BuildTenders()
     connect(edtEREMARK, &QLineEdit::textChanged, this, [this](const QString &text) { model.SetOtherRemark(text); });
     auto *btnPayHelp = new QPushButton(QStringLiteral("?"));
     btnPayHelp->setObjectName(QStringLiteral("btnPayHelp"));
+    // Enter in a box must not press it.
+    btnPayHelp->setAutoDefault(false);
+    connect(btnPayHelp, &QPushButton::clicked, this, [] { ShowInfo(CheckoutText::PayHelp); });
 
     AddTender(Tender::Cash, QStringLiteral("现金："), QStringLiteral("imgCASH"), QStringLiteral("edtECASH"));
     AddTender(Tender::Card, QStringLiteral("会员卡："), QStringLiteral("imgCARD"), QStringLiteral("edtECARD"), lblAMT);
@@ -169,15 +191,23 @@ void TfrmF_CostCash_Sale::BuildTenders()
     AddTender(Tender::Points, QStringLiteral("积分抵："), QStringLiteral("imgJF"), QStringLiteral("edtEJF"), lblJF);
     AddTender(Tender::Other, QStringLiteral("其它："), QStringLiteral("imgOTHER"), QStringLiteral("edtEOTHER"),
               edtEREMARK);
+    AddTender(Tender::Alipay, QStringLiteral("支付宝："), QStringLiteral("imgAlipay"), QStringLiteral("edtEALIPAY"),
+              ScanCompanion(grpClient, QStringLiteral("edtAlipayText"), QStringLiteral(" 扫描支付宝付款码"),
+                            NewPersonalBox(QStringLiteral("chkPersonalAlipay"), QStringLiteral("个人支付宝"))));
+    AddTender(Tender::Weixin, QStringLiteral("微信："), QStringLiteral("imgWeixin"), QStringLiteral("edtEWEIXIN"),
+              ScanCompanion(grpClient, QStringLiteral("edtWexinText"), QStringLiteral(" 扫描微信付款码"),
+                            NewPersonalBox(QStringLiteral("chkPersonalWXpay"), QStringLiteral("个人微信"))));
     AddTender(
-        Tender::Alipay, QStringLiteral("支付宝："), QStringLiteral("imgAlipay"), QStringLiteral("edtEALIPAY"),
-        ScanCompanion(grpClient, QStringLiteral("edtAlipayText"), PersonalBox(QStringLiteral("chkPersonalAlipay"))));
-    AddTender(
-        Tender::Weixin, QStringLiteral("微信："), QStringLiteral("imgWeixin"), QStringLiteral("edtEWEIXIN"),
-        ScanCompanion(grpClient, QStringLiteral("edtWexinText"), PersonalBox(QStringLiteral("chkPersonalWXpay"))));
-    AddTender(Tender::Pavlen, QStringLiteral("移动支付："), QStringLiteral("imgPAVLEN"),
-              QStringLiteral("edtEPAVLENPAY"), ScanCompanion(grpClient, QStringLiteral("edtPavlenText"), btnPayHelp));
+        Tender::Pavlen, QStringLiteral("移动支付："), QStringLiteral("imgPAVLEN"), QStringLiteral("edtEPAVLENPAY"),
+        ScanCompanion(grpClient, QStringLiteral("edtPavlenText"), QStringLiteral(" 扫描移动支付付款码"), btnPayHelp));
     tenders[static_cast<int>(Tender::Coupon)].box->setReadOnly(true);
+    for (const ScanTender &scan : kScanTenders) {
+        connect(ScanBox(scan.tender), &QLineEdit::returnPressed, this,
+                [this, tender = scan.tender] { ScanEnter(tender); });
+        if (QCheckBox *personal = PersonalBox(scan.tender))
+            connect(personal, &QCheckBox::clicked, this,
+                    [this, tender = scan.tender](bool checked) { chkPersonalClick(tender, checked); });
+    }
 }
 
 QWidget *TfrmF_CostCash_Sale::BuildKeypad()
@@ -241,7 +271,7 @@ void TfrmF_CostCash_Sale::ShowModel()
         const bool chosen = model.Chosen(row.tender);
         row.picture->setText(chosen ? kChecked : kUnchecked);
         row.picture->setEnabled(model.PictureEnabled(row.tender));
-        row.box->setEnabled(chosen);
+        row.box->setEnabled(model.AmountEditable(row.tender));
         if (row.box->Value() != model.Amount(row.tender) || row.box->IsBlank())
             row.box->SetValue(model.Amount(row.tender));
     }
@@ -249,6 +279,15 @@ void TfrmF_CostCash_Sale::ShowModel()
     edtECOUPONCODE->setEnabled(coupon);
     edtECOUPONCODE->setText(model.CouponCode());
     edtEREMARK->setEnabled(model.Chosen(Tender::Other));
+    for (const ScanTender &scan : kScanTenders) {
+        QLineEdit *box = ScanBox(scan.tender);
+        if (!model.ScanEnabled(scan.tender))
+            box->clear();
+        box->setEnabled(model.ScanEnabled(scan.tender));
+        if (QCheckBox *personal = PersonalBox(scan.tender))
+            personal->setChecked(model.Personal(scan.tender));
+    }
+    btnOk->setEnabled(!model.OkLocked());
     showing = false;
     SetZHaoLing();
 }
@@ -263,6 +302,8 @@ void TfrmF_CostCash_Sale::FocusTender(Tender tender)
 {
     if (tender == Tender::Coupon)
         return edtECOUPONCODE->setFocus();
+    if (model.ScanEnabled(tender))
+        return ScanBox(tender)->setFocus();
     if (tender == Tender::Points)
         return;
     MoneyEdit *box = tenders[static_cast<int>(tender)].box;
@@ -323,27 +364,94 @@ void TfrmF_CostCash_Sale::btnOkClick()
 {
     if (!RecheckCoupon())
         return;
-    if (const auto refusal = model.CheckPayment()) {
-        ShowWarning(refusal->text);
-        if (refusal->focus)
-            tenders[static_cast<int>(*refusal->focus)].box->setFocus();
+    if (Refused(model.CheckPayment()))
         return;
-    }
+    if (!CouponAndPasswordAccepted())
+        return;
+    model.WriteResult(Param);
+    SetModalResult(mrOk);
+}
+
+bool TfrmF_CostCash_Sale::Refused(const std::optional<CheckoutModel::Refusal> &refusal)
+{
+    if (!refusal)
+        return false;
+    ShowWarning(refusal->text);
+    if (refusal->focus)
+        tenders[static_cast<int>(*refusal->focus)].box->setFocus();
+    return true;
+}
+
+bool TfrmF_CostCash_Sale::CouponAndPasswordAccepted()
+{
     const QString code = model.CouponCode().trimmed();
     if (!code.isEmpty()) {
         const CouponVerdict verdict = CheckCoupon(code, Param.GetString(QStringLiteral("ClientID")), model.Due());
-        if (verdict.failed)
-            return ShowError(verdict.text);
-        if (!verdict.text.isEmpty())
-            return ShowWarning(verdict.text);
+        if (verdict.failed) {
+            ShowError(verdict.text);
+            return false;
+        }
+        if (!verdict.text.isEmpty()) {
+            ShowWarning(verdict.text);
+            return false;
+        }
     }
-    if (model.NeedsPassword()) {
-        ShowFormModal(QStringLiteral("TfrmF_CheckClientPass"));
-        if (Param.GetInteger(QStringLiteral("ModalResult")) != mrOk)
-            return;
+    if (!model.NeedsPassword())
+        return true;
+    ShowFormModal(QStringLiteral("TfrmF_CheckClientPass"));
+    return Param.GetInteger(QStringLiteral("ModalResult")) == mrOk;
+}
+
+QLineEdit *TfrmF_CostCash_Sale::ScanBox(Tender tender) const
+{
+    return grpClient->findChild<QLineEdit *>(QLatin1String(ScanOf(tender).scanBox));
+}
+
+QCheckBox *TfrmF_CostCash_Sale::PersonalBox(Tender tender) const
+{
+    const char *name = ScanOf(tender).personalBox;
+    return name ? grpClient->findChild<QCheckBox *>(QLatin1String(name)) : nullptr;
+}
+
+void TfrmF_CostCash_Sale::chkPersonalClick(Tender tender, bool personal)
+{
+    model.SetPersonal(tender, personal);
+    ShowModel();
+    if (model.Chosen(tender))
+        FocusTender(tender);
+}
+
+// Enter in a scan box: OK's checks, then one attempt in the pay window with
+// a new trade number; a paid attempt ends the checkout.
+void TfrmF_CostCash_Sale::ScanEnter(Tender tender)
+{
+    QLineEdit *scan = ScanBox(tender);
+    if (!RecheckCoupon())
+        return;
+    if (Refused(model.CheckScan(tender, scan->text())))
+        return;
+    if (!CouponAndPasswordAccepted())
+        return;
+    // The pay window first settles this checkout's earlier attempt, if it was left in doubt.
+    Param.Insert(QStringLiteral("LastTradeNo"), TradeNo);
+    TradeNo = NewTradeNo();
+    Param.Insert(QStringLiteral("TradeNo"), TradeNo);
+    Param.Insert(QStringLiteral("Amt"), model.Amount(tender).ToText());
+    if (tender == Tender::Pavlen)
+        Param.Insert(QStringLiteral("Title"), QStringLiteral("云POS支付"));
+    Param.Insert(QStringLiteral("UserKey"), scan->text());
+    Param.Insert(QStringLiteral("bAlipayReturn"), false);
+    ShowFormModal(QLatin1String(ScanOf(tender).payWindow));
+    if (Param.GetInteger(QStringLiteral("ModalResult")) == mrOk) {
+        // The window hands back the number it paid under.
+        model.WriteResult(Param, Param.GetString(QStringLiteral("TradeNo")));
+        SetModalResult(mrOk);
+        return;
     }
-    model.WriteResult(Param);
-    SetModalResult(mrOk);
+    if (scan->isEnabled()) {
+        scan->clear();
+        scan->setFocus();
+    }
 }
 
 QLineEdit *TfrmF_CostCash_Sale::KeypadTarget() const

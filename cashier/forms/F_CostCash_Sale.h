@@ -5,6 +5,7 @@
 #include <QPointer>
 
 class MoneyEdit;
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -37,6 +38,13 @@ private:
     void edtECOUPONCODEKeyDown();
     void btnOkClick();
     bool RecheckCoupon();
+    // Shows the refusal, if any, and focuses its box.
+    bool Refused(const std::optional<CheckoutModel::Refusal> &refusal);
+    bool CouponAndPasswordAccepted();
+    void chkPersonalClick(Tender tender, bool personal);
+    void ScanEnter(Tender tender);
+    QLineEdit *ScanBox(Tender tender) const;
+    QCheckBox *PersonalBox(Tender tender) const;
     void SendKeys(const QString &caption);
     void btnBackClick();
     void btnClearClick();
@@ -59,4 +67,5 @@ private:
     QLineEdit *edtECOUPONCODE;
     QLineEdit *edtEREMARK;
     QPushButton *btnOk;
+    QString TradeNo;   // the last scan attempt's
 };

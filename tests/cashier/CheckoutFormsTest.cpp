@@ -4,19 +4,57 @@
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
 #include "platform/sqlengine/SqlConnection.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/NumericEdit.h"
 #include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
 #include "support/Shots.h"
 
+#include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
+
+struct Attempt {
+    QString window, tradeNo, amt, userKey, title;
+    bool refund = true;
+};
+QList<Attempt> attempts;
+QList<int> answers;   // the results the stand-ins give, in order
+
+// Notes the hand-off and closes with the next scripted result.
+class StandInPayWindow : public QDialog {
+public:
+    StandInPayWindow(const QString &name, QWidget *owner) : QDialog(owner)
+    {
+        attempts << Attempt{name,
+                            Param.GetString(QStringLiteral("TradeNo")),
+                            Param.GetString(QStringLiteral("Amt")),
+                            Param.GetString(QStringLiteral("UserKey")),
+                            Param.GetString(QStringLiteral("Title")),
+                            Param.GetBool(QStringLiteral("bAlipayReturn"))};
+        const int result = answers.isEmpty() ? 2 : answers.takeFirst();
+        QTimer::singleShot(0, this, [this, result] { done(result); });
+    }
+};
+
+#define STAND_IN(Class)                                                                                                \
+    class Class : public StandInPayWindow {                                                                            \
+    public:                                                                                                            \
+        explicit Class(QWidget *owner) : StandInPayWindow(QStringLiteral(#Class), owner) { }                           \
+    };                                                                                                                 \
+    TESSVIK_REGISTER_FORM(Class)
+
+STAND_IN(TfrmF_Alipay);
+STAND_IN(TfrmF_WXPay);
+STAND_IN(TfrmF_PavlenPay);
 
 class CheckoutFormsTest : public ShopDatabaseTest {
 protected:
@@ -30,7 +68,7 @@ protected:
             "('G3', '1003', N'矿泉水', '690003', 2, 1, 0, 0, 0)"));
         AppInfo.Insert(QStringLiteral("T_L_SHOP_ID"), QStringLiteral("-1"));
         for (const char *key : {"CHANGEAMT", "COSTDECIMAL", "CANJFDX", "JFDXNUM", "CanTouZhi", "GoodsCostPass",
-                                "FastCostPass", "JFDHPass", "CHARGEFUZHI"})
+                                "FastCostPass", "JFDHPass", "CHARGEFUZHI", "APAppID", "WXSHOPID", "WXSubShop"})
             AccOpt.Insert(QLatin1String(key), QString());
     }
 
@@ -54,6 +92,21 @@ protected:
         EXPECT_TRUE(dialog.answered());
     }
 
+    // Stand-in pay windows answering these results; Title and bAlipayReturn as a caller leaves them.
+    static void PrepareScans(const QList<int> &results)
+    {
+        attempts.clear();
+        answers = results;
+        Param.Insert(QStringLiteral("Title"), QStringLiteral("商品消费"));
+        Param.Insert(QStringLiteral("bAlipayReturn"), true);
+    }
+
+    static void Scan(QWidget *form, const char *box, const QString &code)
+    {
+        SetText(form, QLatin1String(box), code);
+        QTest::keyClick(Find<QLineEdit>(form, QLatin1String(box)), Qt::Key_Return);
+    }
+
     static void Focus(QWidget *form, const char *name)
     {
         auto *box = Find<QLineEdit>(form, QLatin1String(name));
@@ -66,7 +119,7 @@ TEST_F(CheckoutFormsTest, KeypadTypesIntoTheLastTenderBoxOnly)
 {
     Checkout("SPXF", "86.5", "-1", [](QWidget *form) {
         EXPECT_FALSE(Find<QToolButton>(form, "imgCARD")->isEnabled());
-        EXPECT_FALSE(Find<QToolButton>(form, "imgAlipay")->isEnabled());
+        EXPECT_TRUE(Find<QToolButton>(form, "imgAlipay")->isEnabled());
         auto *cash = Find<MoneyEdit>(form, "edtECASH");
         EXPECT_EQ(cash->text(), "86.5");
         Shot(form, "checkout-walkin.png");
@@ -252,6 +305,61 @@ TEST_F(CheckoutFormsTest, PriceDialogShowsTheUnitPriceAndRefusesRatesAboveOne)
     EXPECT_TRUE(dialog.answered());
     EXPECT_EQ(Param.GetFloat("DISCRATE"), 0.85);
     EXPECT_EQ(Param.GetFloat("PRICE"), 8.5);
+}
+
+TEST_F(CheckoutFormsTest, AFailedScanKeepsTheCheckoutOpenAndTheNextAttemptGetsANewTradeNumber)
+{
+    AccOpt.Insert(QStringLiteral("APAppID"), QStringLiteral("2016000000000001"));
+    PrepareScans({2, 1});
+    Checkout("SPXF", "86.5", "-1", [](QWidget *form) {
+        Click(form, "imgAlipay");
+        EXPECT_FALSE(Find<QPushButton>(form, "btnOk")->isEnabled());
+        EXPECT_FALSE(Find<MoneyEdit>(form, "edtEALIPAY")->isEnabled());
+        Shot(form, "checkout-alipay-scan.png");
+        Scan(form, "edtAlipayText", QStringLiteral("2876"));
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(Find<QLineEdit>(form, "edtAlipayText")->text().isEmpty());
+        Scan(form, "edtAlipayText", QStringLiteral("2877"));
+    });
+    ASSERT_EQ(attempts.size(), 2);
+    EXPECT_NE(attempts[0].tradeNo, attempts[1].tradeNo);
+    EXPECT_EQ(attempts[1].amt, QStringLiteral("86.5"));
+    EXPECT_EQ(attempts[1].userKey, QStringLiteral("2877"));
+    EXPECT_EQ(attempts[1].title, QStringLiteral("商品消费"));
+    EXPECT_FALSE(attempts[1].refund);
+    EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
+    EXPECT_EQ(Param.GetString("TRADENO"), attempts[1].tradeNo);
+    EXPECT_EQ(Param.GetString("ALIPAYCOST"), "86.5");
+}
+
+TEST_F(CheckoutFormsTest, PersonalAlipayWithAMobilePayScanAndTheChecksBeforeAnyWindow)
+{
+    PrepareScans({1});
+    Checkout("SPXF", "100", "-1", [](QWidget *form) {
+        Click(form, "imgAlipay");
+        EXPECT_TRUE(Find<QCheckBox>(form, "chkPersonalAlipay")->isChecked());
+        EXPECT_TRUE(Find<QPushButton>(form, "btnOk")->isEnabled());
+        SetText(form, "edtEALIPAY", "30");
+        Click(form, "imgPAVLEN");
+        EXPECT_EQ(Find<MoneyEdit>(form, "edtEPAVLENPAY")->text(), "70");
+        EXPECT_FALSE(Find<QPushButton>(form, "btnOk")->isEnabled());
+        {
+            ModalAnswer box([](QWidget *message) {
+                EXPECT_EQ(MessageBoxText(message), QStringLiteral("请扫描客户付款码！"));
+                Press(QMessageBox::Ok)(message);
+            });
+            Scan(form, "edtPavlenText", QStringLiteral("  "));
+            EXPECT_TRUE(box.answered());
+        }
+        EXPECT_TRUE(attempts.isEmpty());
+        Scan(form, "edtPavlenText", QStringLiteral("134"));
+    });
+    ASSERT_EQ(attempts.size(), 1);
+    EXPECT_EQ(attempts[0].window, QStringLiteral("TfrmF_PavlenPay"));
+    EXPECT_EQ(attempts[0].title, QStringLiteral("云POS支付"));
+    EXPECT_EQ(Param.GetString("ALIPAYCOST"), "30");
+    EXPECT_EQ(Param.GetString("PAVLENCOST"), "70");
+    EXPECT_EQ(Param.GetString("TRADENO"), attempts[0].tradeNo);
 }
 
 }   // namespace

@@ -3,6 +3,8 @@
 #include "cashier/CheckoutModel.h"
 #include "platform/base/Pkg.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,7 +60,7 @@ TEST(CheckoutModel, OpeningChoosesTheDefaultTender)
         EXPECT_EQ(model.Amount(c.tender), Money(c.amount));
         EXPECT_EQ(model.PictureEnabled(Tender::Card), c.cardPicture);
         EXPECT_FALSE(model.PictureEnabled(Tender::Points));   // points-as-cash off
-        EXPECT_FALSE(model.PictureEnabled(Tender::Alipay));
+        EXPECT_TRUE(model.PictureEnabled(Tender::Alipay));
     }
     const CheckoutModel walkIn(WalkIn("SPXF", "1"), {});
     EXPECT_EQ(walkIn.ClientLabel(), QStringLiteral("客户为：散客"));
@@ -304,3 +306,107 @@ TEST(CheckoutModel, InputFromParam)
 }
 
 }   // namespace
+
+TEST(CheckoutModel, ScannedTendersModesExclusionsAndTheOkLock)
+{
+    CheckoutOptions merchant;
+    merchant.alipayMerchant = true;
+    merchant.wxMerchant = true;
+    struct Case {
+        const char *name;
+        CheckoutOptions options;
+        Tender tender;
+        bool personal, amountEditable, scanEnabled, okLocked;
+    };
+    const Case cases[] = {
+        {"alipay, no merchant account: personal", {}, Tender::Alipay, true, true, false, false},
+        {"alipay merchant: scanned", merchant, Tender::Alipay, false, false, true, true},
+        {"wechat, no merchant account: personal", {}, Tender::Weixin, true, true, false, false},
+        {"wechat merchant: scanned", merchant, Tender::Weixin, false, false, true, true},
+        {"mobile pay: always scanned", {}, Tender::Pavlen, false, false, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckoutModel model(WalkIn("SPXF", "80"), c.options);
+        model.Click(c.tender);
+        EXPECT_TRUE(model.Chosen(c.tender));
+        EXPECT_FALSE(model.Chosen(Tender::Cash));   // nothing was left: the switch
+        EXPECT_EQ(model.Amount(c.tender), Money("80"));
+        EXPECT_EQ(model.Personal(c.tender), c.personal);
+        EXPECT_EQ(model.AmountEditable(c.tender), c.amountEditable);
+        EXPECT_EQ(model.ScanEnabled(c.tender), c.scanEnabled);
+        EXPECT_EQ(model.OkLocked(), c.okLocked);
+    }
+
+    CheckoutModel both(WalkIn("SPXF", "80"), merchant);
+    both.Click(Tender::Alipay);
+    both.Click(Tender::Weixin);
+    EXPECT_FALSE(both.Chosen(Tender::Alipay));
+    both.Click(Tender::Alipay);
+    EXPECT_FALSE(both.Chosen(Tender::Weixin));
+    both.SetPersonal(Tender::Alipay, true);
+    EXPECT_FALSE(both.OkLocked());
+    both.SetAmount(Tender::Alipay, Money("30"));
+    both.Click(Tender::Pavlen);
+    EXPECT_TRUE(both.Chosen(Tender::Alipay));   // mobile pay drops neither while something was left
+    EXPECT_TRUE(both.OkLocked());   // mobile pay waits for its scan
+}
+
+TEST(CheckoutModel, PersonalAlipayAndAMobilePayScanShareTheDue)
+{
+    CheckoutModel model(WalkIn("SPXF", "100"), {});
+    model.Click(Tender::Alipay);
+    model.SetAmount(Tender::Alipay, Money("30"));
+    model.Click(Tender::Pavlen);
+    EXPECT_EQ(model.Amount(Tender::Pavlen), Money("70"));
+    EXPECT_TRUE(model.OkLocked());
+    EXPECT_EQ(model.CheckScan(Tender::Pavlen, QStringLiteral("1340")), std::nullopt);
+    Pkg param;
+    model.WriteResult(param, QStringLiteral("20261215103000123"));
+    EXPECT_EQ(param.GetFloat("ALIPAYCOST"), 30.0);
+    EXPECT_EQ(param.GetFloat("PAVLENCOST"), 70.0);
+    EXPECT_EQ(param.GetString("TRADENO"), QStringLiteral("20261215103000123"));
+
+    // Cash over the due, then Alipay: nothing left, so Alipay takes it all.
+    CheckoutModel cash(WalkIn("SPXF", "80"), {});
+    cash.SetAmount(Tender::Cash, Money("100"));
+    cash.Click(Tender::Alipay);
+    EXPECT_FALSE(cash.Chosen(Tender::Cash));
+    EXPECT_EQ(cash.Amount(Tender::Alipay), Money("80"));
+}
+
+TEST(CheckoutModel, AScanIsCheckedLikeOkThenForItsCode)
+{
+    CheckoutOptions options = PointsAt(100);
+    options.alipayMerchant = true;
+    struct Case {
+        const char *name;
+        std::function<void(CheckoutModel &)> setUp;
+        QString code;
+        QString refusal;   // empty: accepted
+    };
+    const Case cases[] = {
+        {"nothing to pay by scan", [](CheckoutModel &m) { m.SetAmount(Tender::Alipay, Currency()); }, "28",
+         CheckoutText::ScanNoAmount},
+        {"short", [](CheckoutModel &m) { m.SetAmount(Tender::Alipay, Money("10")); }, "28", CheckoutText::ShortPayment},
+        {"points beyond the member's",
+         [](CheckoutModel &m) {
+             m.Click(Tender::Points);
+             m.SetAmount(Tender::Points, Money("10"));
+             m.SetAmount(Tender::Alipay, Money("40"));
+         },
+         "28", CheckoutText::NoPoints},
+        {"change without cash", [](CheckoutModel &m) { m.SetAmount(Tender::Alipay, Money("60")); }, "28",
+         CheckoutText::ChangeAboveCash},
+        {"no code", [](CheckoutModel &) {}, "  ", CheckoutText::ScanNoCode},
+        {"accepted", [](CheckoutModel &) {}, "28", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckoutModel model(Member("SPXF", "50", "0", 500), options);
+        model.Click(Tender::Alipay);
+        c.setUp(model);
+        const auto refusal = model.CheckScan(Tender::Alipay, c.code);
+        EXPECT_EQ(refusal ? refusal->text : QString(), c.refusal);
+    }
+}

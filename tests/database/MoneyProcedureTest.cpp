@@ -3,6 +3,7 @@
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
 #include "database/ConsumptionRoutines.h"
+#include "database/PayWindowRoutines.h"
 #include "database/ShopDatabase.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/ShopDatabaseFixture.h"
@@ -30,7 +31,10 @@ protected:
             "insert into T_L_CLIENT(ID, CODE, NAME, AMT, BBACK) values('returned', '003', 'Cy', 0, 1) "
             "insert into T_L_CLIENT(ID, CODE, NAME, AMT, ENDDATE) values('expired', '004', 'Di', 0, '2001-01-01') "
             "insert into T_L_CLIENT(ID, CODE, NAME, AMT, T_L_CLIENTLEVEL_ID) values('nocharge', '005', 'Ed', 0, "
-            "'nc')"));
+            "'nc') "
+            // The scanned payments the bills below name by trade number.
+            "insert into T_L_ALIPAY(out_trade_no, total_amount) values('T9', 40) "
+            "insert into T_L_ALIPAY(out_trade_no, total_amount) values('T1', 4)"));
     }
 
     SqlConnection &Db() { return MainConn->Direct(); }
@@ -278,3 +282,45 @@ TEST_F(QuickCostProcedureTest, BillNumbersAreMadeInsideTheSave)
 }
 
 }   // namespace
+
+// A trade number is saved only with a paid, unrefunded payment of the
+// scanned tender's amount that no other bill carries.
+TEST_F(QuickCostProcedureTest, TheTradeNumberMustBeAPaymentOfThisBillAlone)
+{
+    Db().execute(QStringLiteral("insert into T_L_ALIPAY(out_trade_no, total_amount, IsReturn) values('TR', 4, 1) "
+                                "insert into T_L_WXPAY(out_trade_no, total_fee) values('TW', 4) "
+                                "insert into T_L_PAVLENPAY(ID, out_trade_no, total_fee) values('p1', 'TP', 4) "
+                                "insert into T_L_CHARGE(ID, T_L_CLIENT_ID, TRADENO) values('other', 'c1', 'TW')"));
+    // A bill of 4 paid by the scan: trade number, Alipay, WeChat Pay, Pavlen.
+    const auto call = [](const char *bill, const char *tradeNo, const char *alipay, const char *wxpay,
+                         const char *pavlen) {
+        return CostCall(QStringLiteral("'%1','nocharge','-1','-1','',4,'',4,0,0,0,0,0,'',0,'',0,'%2',%3,%4,'',0,%5")
+                            .arg(QLatin1String(bill), QLatin1String(tradeNo), QLatin1String(alipay),
+                                 QLatin1String(wxpay), QLatin1String(pavlen))
+                            .toUtf8()
+                            .constData());
+    };
+    const struct {
+        QString call;
+        QString refusal;   // empty: saved
+    } cases[] = {
+        {call("k1", "NONE", "4", "0", "0"), PayWindowText::NoPayment},
+        {call("k2", "TR", "4", "0", "0"), PayWindowText::Refunded},
+        {call("k3", "T1", "3", "0", "1"), PayWindowText::OtherAmount},
+        {call("k4", "TW", "0", "4", "0"), PayWindowText::UsedByAnotherBill},   // a top-up carries it
+        {call("k5", "TP", "0", "0", "4"), QString()},
+        {call("k6", "TP", "0", "0", "4"), PayWindowText::UsedByAnotherBill},
+        {call("k5", "TP", "0", "0", "4"), QString()},   // the same bill sent again
+        {CostCall("'k7','nocharge','-1','-1','',4,'',4,0,0,0,4,0,'',0,'',0"), QString()},
+    };
+    for (const auto &c : cases) {
+        try {
+            Db().execute(c.call);
+            EXPECT_TRUE(c.refusal.isEmpty()) << "saved: " << c.call.toStdString();
+        } catch (const SqlError &error) {
+            EXPECT_TRUE(!c.refusal.isEmpty() && error.text().contains(c.refusal))
+                << c.call.toStdString() << ": " << error.text().toStdString();
+        }
+    }
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_COST where TRADENO='TP'")), 1);
+}

@@ -166,6 +166,8 @@ TEST_F(TimedCheckoutTest, SettlesTheVisitAsAConsumptionWithItsLineAndTheItemsPoi
 
 TEST_F(TimedCheckoutTest, TheOptionalGroupsArriveByName)
 {
+    // The Pavlen payment the trade number names.
+    Db().execute(QStringLiteral("insert into T_L_PAVLENPAY(ID, out_trade_no, total_fee) values('p9', 'T9', 15)"));
     Db().execute(Call("r1", "r1", "c1", "15", Moment(0), "0", "0")
                  + QStringLiteral(",@TRADENO='T9',@ALIPAYCOST=0,@WXPAYCOST=0,@COUPONCODE='',@COUPONCOST=0,"
                                   "@PAVLENCOST=15"));

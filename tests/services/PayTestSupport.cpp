@@ -1,4 +1,5 @@
 #include "PayTestSupport.h"
+#include "VirtualPayClock.h"
 
 #include "core/data/AccountOptions.h"
 #include "core/data/Config.h"
@@ -116,4 +117,19 @@ QByteArray PayServiceTest::StoredBytes() const
     if (log.open(QIODevice::ReadOnly))
         bytes += log.readAll();
     return bytes;
+}
+
+void VirtualClockPayTest::SetUp()
+{
+    PayServiceTest::SetUp();
+    SetPayClock(&clock);
+    SetPayAnswerTimeout(std::chrono::milliseconds(1500));
+    AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("-1"));
+}
+
+void VirtualClockPayTest::TearDown()
+{
+    SetPayClock(nullptr);
+    SetPayAnswerTimeout(std::chrono::milliseconds(0));
+    PayServiceTest::TearDown();
 }

@@ -27,13 +27,13 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QSet>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -529,8 +529,9 @@ TEST_F(SmsScreensTest, TheBatchSenderNeedsItsRightWhenOpened)
 
 TEST(CouponSmsTextTest, FillsEveryCodeMarkThenTheValidity)
 {
-    EXPECT_EQ(CouponSmsText(QStringLiteral("{券号}/{券号}，{有效期}"), QStringLiteral("123"), QStringLiteral("永久有效")),
-              QStringLiteral("123/123，永久有效"));
+    EXPECT_EQ(
+        CouponSmsText(QStringLiteral("{券号}/{券号}，{有效期}"), QStringLiteral("123"), QStringLiteral("永久有效")),
+        QStringLiteral("123/123，永久有效"));
     EXPECT_EQ(CouponSmsText(QStringLiteral("券号{券号}"), QStringLiteral("9"), QStringLiteral("x")),
               QStringLiteral("券号9"));
     EXPECT_EQ(ClaimCouponSql(QStringLiteral("t'1"), QString(), QStringLiteral("c")),
@@ -622,8 +623,8 @@ TEST_F(SmsScreensTest, CouponsGoToTypedNumbersAndMembersAndOnlyAcceptedOnesAreSt
     const QStringList sent = Targets();
     ASSERT_EQ(sent.size(), 3);
     EXPECT_TRUE(sent[0].contains(QStringLiteral("13900000001")));
-    EXPECT_TRUE(QUrl::fromPercentEncoding(sent[0].toLatin1()).contains(sentCode) ||
-                QUrl::fromPercentEncoding(sent[1].toLatin1()).contains(sentCode));
+    EXPECT_TRUE(QUrl::fromPercentEncoding(sent[0].toLatin1()).contains(sentCode)
+                || QUrl::fromPercentEncoding(sent[1].toLatin1()).contains(sentCode));
 
     // Members: M3 holds the one coupon a member may get; the others receive theirs.
     Find<QTabWidget>(window.form.get(), QStringLiteral("pgcSend"))->setCurrentIndex(1);

@@ -14,6 +14,7 @@
 #include "core/data/SmsGateway.h"
 #include "core/data/Utils.h"
 #include "core/data/WebUtils.h"
+#include "core/shell/AfterLogin.h"
 #include "core/shell/AppHotKeys.h"
 #include "core/shell/Forms.h"
 #include "core/shell/MainPhone.h"
@@ -343,6 +344,7 @@ void TfrmF_Main::StartAfterLogin()
     RegisterHotKeys();
     HideMenu();
     tmrGetDate->start();
+    RunAfterLoginTasks(this);
 }
 
 void TfrmF_Main::FormInit()

@@ -1,0 +1,258 @@
+#include "services/PayJournal.h"
+
+#include "core/data/DBPkg.h"
+#include "core/data/Globals.h"
+#include "core/data/Utils.h"
+#include "database/PayWindowRoutines.h"
+#include "services/PaySign.h"
+
+#include <QSysInfo>
+#include <QUuid>
+
+namespace {
+
+bool Found(const QString &sql)
+{
+    QString error;
+    return WorkDB->DBSQL(sql, error) && !WorkDB->GetDS()->IsEmpty();
+}
+
+bool Run(const QString &sql, QString &error)
+{
+    return WorkDB->doSQL(sql, error);
+}
+
+QString WhereJournal(const PayOrder &order)
+{
+    return QStringLiteral(" where ID=") + QuotedStr(order.journalId);
+}
+
+QString ClaimSql(const PayOrder &order)
+{
+    return QStringLiteral(
+               "select 1 from T_L_PAYJOURNAL where KIND='refund' and STATE in ('open','refunded') and SERVICE=")
+           + QuotedStr(PayJournal::ServiceName(order.service)) + QStringLiteral(" and PAYROWID=")
+           + QuotedStr(order.payRowId);
+}
+
+QString TradeSql(const PayOrder &order)
+{
+    return QStringLiteral("select 1 from T_L_PAYJOURNAL where KIND='pay' and SERVICE=")
+           + QuotedStr(PayJournal::ServiceName(order.service)) + QStringLiteral(" and TRADENO=")
+           + QuotedStr(order.tradeNo);
+}
+
+QString AmountColumn(PayService service)
+{
+    return service == PayService::Alipay ? QStringLiteral("total_amount") : QStringLiteral("total_fee");
+}
+
+QString ServiceCaption(const QString &service)
+{
+    if (service == QLatin1String("alipay"))
+        return QStringLiteral("支付宝");
+    return service == QLatin1String("wxpay") ? QStringLiteral("微信支付") : QStringLiteral("移动支付");
+}
+
+}   // namespace
+
+QString PayJournal::ServiceName(PayService service)
+{
+    switch (service) {
+    case PayService::Alipay:
+        return QStringLiteral("alipay");
+    case PayService::WXPay:
+        return QStringLiteral("wxpay");
+    case PayService::Pavlen:
+        break;
+    }
+    return QStringLiteral("pavlen");
+}
+
+std::optional<PayService> PayJournal::ServiceOf(const QString &name)
+{
+    for (PayService service : {PayService::Alipay, PayService::WXPay, PayService::Pavlen})
+        if (ServiceName(service) == name)
+            return service;
+    return std::nullopt;
+}
+
+QString PayJournal::PaymentTable(PayService service)
+{
+    switch (service) {
+    case PayService::Alipay:
+        return QStringLiteral("T_L_ALIPAY");
+    case PayService::WXPay:
+        return QStringLiteral("T_L_WXPAY");
+    case PayService::Pavlen:
+        break;
+    }
+    return QStringLiteral("T_L_PAVLENPAY");
+}
+
+QString PayJournal::Workstation()
+{
+    return QSysInfo::machineHostName();
+}
+
+PayJournal::Opened PayJournal::Open(PayOrder &order, QString &error)
+{
+    if (order.refund && Found(ClaimSql(order))) {
+        error = kClaimed;
+        return Opened::Claimed;
+    }
+    if (!order.refund && Found(TradeSql(order)))
+        return Opened::TradeTaken;
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString sql = QStringLiteral(
+                            "insert into T_L_PAYJOURNAL(ID, SERVICE, KIND, TRADENO, PAYROWID, AMT, TITLE, COMPUTER, "
+                            "CREATEUSER, T_L_SHOP_ID) values(")
+                        + QStringList{QuotedStr(id),
+                                      QuotedStr(ServiceName(order.service)),
+                                      QuotedStr(order.refund ? QStringLiteral("refund") : QStringLiteral("pay")),
+                                      QuotedStr(order.tradeNo),
+                                      order.refund ? QuotedStr(order.payRowId) : QStringLiteral("NULL"),
+                                      order.amount.ToText(),
+                                      QuotedStr(order.title),
+                                      QuotedStr(Workstation()),
+                                      QuotedStr(CurrentOperatorId()),
+                                      QuotedStr(AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")))}
+                              .join(QLatin1Char(','))
+                        + QLatin1Char(')');
+    QString engineError;
+    if (Run(sql, engineError)) {
+        order.journalId = id;
+        return Opened::Yes;
+    }
+    // Another workstation may have claimed the row or taken the number meanwhile.
+    if (order.refund && Found(ClaimSql(order))) {
+        error = kClaimed;
+        return Opened::Claimed;
+    }
+    if (!order.refund && Found(TradeSql(order)))
+        return Opened::TradeTaken;
+    error = kNotJournalled + EngineRefusal(engineError);
+    return Opened::Error;
+}
+
+QString PayJournal::PaidSql(const PayOrder &order)
+{
+    return QStringLiteral("update T_L_PAYJOURNAL set STATE='paid',DONEDATE=GETDATE(),PAYROWID=(select ID from ")
+           + PaymentTable(order.service) + QStringLiteral(" where out_trade_no=") + QuotedStr(order.tradeNo)
+           + QLatin1Char(')') + WhereJournal(order) + QStringLiteral(" and STATE='open'");
+}
+
+bool PayJournal::MarkRefunded(const PayOrder &order, QString &error)
+{
+    const QString marking = QStringLiteral("UPDATE ") + PaymentTable(order.service)
+                            + QStringLiteral(" SET IsReturn=1,ReturnAmt=") + AmountColumn(order.service)
+                            + QStringLiteral(",ReturnEmploy=") + QuotedStr(CurrentOperatorId())
+                            + QStringLiteral(",RETURNDATE=GETDATE() WHERE ID=") + QuotedStr(order.payRowId);
+    const QString done = QStringLiteral("update T_L_PAYJOURNAL set STATE='refunded',DONEDATE=GETDATE()")
+                         + WhereJournal(order) + QStringLiteral(" and STATE='open'");
+    if (Run(marking + QLatin1Char(' ') + done, error))
+        return true;
+    error = EngineRefusal(error);
+    return false;
+}
+
+void PayJournal::MarkFailed(const PayOrder &order, const QString &text)
+{
+    QString error;
+    Run(QStringLiteral("update T_L_PAYJOURNAL set STATE='failed',DONEDATE=GETDATE(),LASTERROR=")
+            + QuotedStr(text.left(400)) + WhereJournal(order) + QStringLiteral(" and STATE='open'"),
+        error);
+}
+
+void PayJournal::NoteDoubt(const PayOrder &order, const QString &text)
+{
+    QString error;
+    Run(QStringLiteral("update T_L_PAYJOURNAL set LASTERROR=") + QuotedStr(text.left(400)) + WhereJournal(order),
+        error);
+}
+
+QString PayJournal::State(const QString &journalId)
+{
+    QString error;
+    if (!WorkDB->DBSQL(QStringLiteral("select STATE from T_L_PAYJOURNAL where ID=") + QuotedStr(journalId), error)
+        || WorkDB->GetDS()->IsEmpty())
+        return {};
+    return WorkDB->GetDS()->FieldByName(QStringLiteral("STATE")).AsString();
+}
+
+namespace {
+
+// The journal rows the query selects (ID, SERVICE, KIND, TRADENO, PAYROWID, AMT, TITLE, STATE).
+QList<PayJournal::Payment> Rows(const QString &where)
+{
+    QList<PayJournal::Payment> payments;
+    QString error;
+    if (!WorkDB->DBSQL(QStringLiteral("select ID, SERVICE, KIND, TRADENO, PAYROWID, AMT, TITLE, STATE from "
+                                      "T_L_PAYJOURNAL where ")
+                           + where + QStringLiteral(" order by CREATEDATE"),
+                       error))
+        return payments;
+    DataSet *rows = WorkDB->GetDS();
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        const auto service = PayJournal::ServiceOf(rows->FieldByName(QStringLiteral("SERVICE")).AsString());
+        if (!service)
+            continue;
+        PayOrder order;
+        order.service = *service;
+        order.refund = rows->FieldByName(QStringLiteral("KIND")).AsString() == QLatin1String("refund");
+        order.tradeNo = rows->FieldByName(QStringLiteral("TRADENO")).AsString();
+        order.payRowId = rows->FieldByName(QStringLiteral("PAYROWID")).AsString();
+        order.amount = rows->FieldByName(QStringLiteral("AMT")).AsCurrency();
+        order.title = rows->FieldByName(QStringLiteral("TITLE")).AsString();
+        order.journalId = rows->FieldByName(QStringLiteral("ID")).AsString();
+        payments << PayJournal::Payment{order, rows->FieldByName(QStringLiteral("STATE")).AsString()};
+    }
+    return payments;
+}
+
+}   // namespace
+
+std::optional<PayJournal::Payment> PayJournal::PaymentOf(const QString &tradeNo)
+{
+    const QList<Payment> payments = Rows(QStringLiteral("KIND='pay' and TRADENO=") + QuotedStr(tradeNo));
+    if (payments.isEmpty())
+        return std::nullopt;
+    return payments.first();
+}
+
+QList<PayOrder> PayJournal::OpenOrders()
+{
+    QList<PayOrder> orders;
+    for (const Payment &payment : Rows(QStringLiteral("STATE='open' and COMPUTER=") + QuotedStr(Workstation())))
+        orders << payment.order;
+    return orders;
+}
+
+QStringList PayJournal::Unsettled()
+{
+    QString noBill;
+    for (const QString &table : kTradeNoBills)
+        noBill += QStringLiteral(" and not exists(select 1 from %1 b where b.TRADENO=j.TRADENO)").arg(table);
+    const QString sql =
+        QStringLiteral("select SERVICE, KIND, TRADENO, AMT, STATE from T_L_PAYJOURNAL j where COMPUTER=")
+        + QuotedStr(Workstation()) + QStringLiteral(" and (STATE='open' or (KIND='pay' and STATE='paid'") + noBill
+        + QStringLiteral(" and not exists(select 1 from T_L_PAYJOURNAL r where r.KIND='refund' and r.STATE='refunded'"
+                         " and r.SERVICE=j.SERVICE and r.PAYROWID=j.PAYROWID))) order by CREATEDATE");
+    QStringList lines;
+    QString error;
+    if (!WorkDB->DBSQL(sql, error))
+        return lines;
+    DataSet *rows = WorkDB->GetDS();
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        const bool open = rows->FieldByName(QStringLiteral("STATE")).AsString() == QLatin1String("open");
+        const bool refund = rows->FieldByName(QStringLiteral("KIND")).AsString() == QLatin1String("refund");
+        const QString state = !open    ? QStringLiteral("已收款，但没有单据")
+                              : refund ? QStringLiteral("退款状态未知")
+                                       : QStringLiteral("支付状态未知");
+        lines << QStringLiteral("%1 交易号 %2 金额 %3：%4")
+                     .arg(ServiceCaption(rows->FieldByName(QStringLiteral("SERVICE")).AsString()),
+                          rows->FieldByName(QStringLiteral("TRADENO")).AsString(),
+                          rows->FieldByName(QStringLiteral("AMT")).AsCurrency().ToText(), state);
+    }
+    return lines;
+}
