@@ -2,6 +2,7 @@
 #include "database/CardOperationRoutines.h"
 #include "database/ConsumptionRoutines.h"
 #include "database/CouponRoutines.h"
+#include "database/FiguresRoutines.h"
 #include "database/MainWindowRoutines.h"
 #include "database/MaintenanceRoutines.h"
 #include "database/MemberRoutines.h"
@@ -50,4 +51,5 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
     RegisterCardOperationRoutines(routines);
     RegisterStockRoutines(routines);
     RegisterCouponRoutines(routines);
+    RegisterFiguresRoutines(routines);
 }

@@ -1,0 +1,162 @@
+// The shift's figures and the handover on the shipped database: operations
+// saved through their own procedures give the figures, the handover stores
+// only what the journals say, once.
+#include "core/data/DBConnection.h"
+#include "core/data/Globals.h"
+#include "database/FiguresRoutines.h"
+#include "platform/sqlengine/SqlConnection.h"
+#include "support/ShopDatabaseFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *const kWide = "'2000-01-01','2100-01-01 00:00:00'";
+
+class FiguresProcedureTest : public ShopDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        ShopDatabaseTest::SetUp();
+        Db().execute(QStringLiteral(
+            "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF, YAJIN) values('c1', '001', 'Ann', 1000, 100, 20) "
+            "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF, YAJIN) values('c2', '002', 'Bea', 50, 0, 15)"));
+    }
+
+    SqlConnection &Db() { return MainConn->Direct(); }
+
+    // The non-zero figures of the result row, "NAME=value" in column order.
+    QString Figures(const QString &call)
+    {
+        const ResultSet result = Db().query(call);
+        QStringList figures;
+        for (int i = 0; i < result.columns.size(); ++i)
+            if (result.rows.value(0).value(i).toDouble() != 0)
+                figures << result.columns.at(i).name + QLatin1Char('=') + result.rows.value(0).value(i).toString();
+        return figures.join(QLatin1Char(' '));
+    }
+
+    QString ShiftOf(const char *user, const char *window = kWide)
+    {
+        return Figures(QStringLiteral("exec PRO_GETCALCSUM %1,'%2'").arg(QLatin1String(window), QLatin1String(user)));
+    }
+
+    // One operation of each kind that moves money, by operator u1, and a
+    // consumption of u2.
+    void SaveOperations()
+    {
+        for (const char *call : {
+                 "exec PRO_SAVECHARGEAMT 'b1','c1','-1','u1',600,100,500,'',500,520,0,'',0,'',20",
+                 "exec PRO_SAVECHARGEAMT 'b2','c1','-1','u1',30,0,30,'',30,0,10,'6222',0,'',0,'T1',20",
+                 "exec PRO_SAVECOSTAMT 'k1','c1','-1','u1','',100,'',100,30,0,0,80,0,'',0,'',10",
+                 "exec PRO_SAVECHANGERECORD 'n1','c1','-1','u1','001','N1',10,''",
+                 "exec PRO_SAVERETURNCARD 'r1','c2','-1','u1',40.5,15,''",
+                 "exec PRO_SAVECOSTAMT 'k2','-1','-1','u2','',9.99,'',9.99,0,0,0,9.99,0,'',0,'',0",
+             })
+            Db().execute(QString::fromUtf8(call));
+    }
+
+    QString Refusal(const QString &call)
+    {
+        try {
+            Db().execute(call);
+        } catch (const SqlError &error) {
+            return error.text().mid(int(qstrlen(kProcedureErrorPrefix)));
+        }
+        return {};
+    }
+};
+
+// ID, shop, operator, begin, end, then LASTAMT, NEWCLIENTIN, CHARGEIN,
+// COSTIN, CHANGEIN, BACKIN, ALLAMT, OTHERIN, UPLOAD, NEWLAST, NEWCLIENTCOUNT,
+// CARDCOST, JFCOST, BANKCOST, OTHERCOST, ALIPAYCOST, WXPAYCOST, COSTJC,
+// COSTJS, GIFTCOUNT, DHJF, CHANGECOUNT, BACKCARD, COUPONCOST, CARDSALEIN,
+// PAVLENCOST.
+QString Handover(const char *id, const char *window, const char *figures)
+{
+    return QStringLiteral("exec PRO_JBSUM '%1','s1','u1',%2,%3").arg(QLatin1String(id), QLatin1String(window),
+                                                                      QLatin1String(figures));
+}
+
+// u1's shift after SaveOperations(): 500 + 70 + 10 - 55.5 = 524.5 cash.
+const char *const kShift = "0,0,500,70,10,-55.5,524.5,5,500,29.5,0,30,0,10,0,20,0,0,0,0,0,1,1,0,0,0";
+
+TEST_F(FiguresProcedureTest, EachOperationFeedsItsFiguresAndTheCashAddsUp)
+{
+    SaveOperations();
+    EXPECT_EQ(ShiftOf("u1").toStdString(),
+              "COSTIN=70 CHARGEIN=500 CHANGEIN=10 BACKIN=-55.5 CARDCOST=30 BANKCOST=10 CHANGECOUNT=1 BACKCARD=1 "
+              "ALIPAYCOST=20");
+    EXPECT_EQ(ShiftOf("u2").toStdString(), "COSTIN=9.99");
+    EXPECT_EQ(ShiftOf("nobody").toStdString(), "");
+    // The cash figures are every cash row of the operator, whatever its kind.
+    EXPECT_EQ(Scalar("select sum(AMT) from T_D_COSTCASH where CREATEUSER='u1' and PAYTYPE='CASH'"), "524.5");
+}
+
+TEST_F(FiguresProcedureTest, ShiftCountsFromItsStartUpToButNotIncludingItsEnd)
+{
+    Db().execute(QStringLiteral(
+        "insert into T_D_COSTCASH(ID, BILLID, CALLTYPE, PAYTYPE, AMT, CREATEDATE, CREATEUSER) values"
+        "('a', 'a', 'KSXF', 'CASH', 1, '2026-03-01 08:00:00', 'u1'),"
+        "('b', 'b', 'KSXF', 'CASH', 2, '2026-03-01 11:59:59', 'u1'),"
+        "('c', 'c', 'KSXF', 'CASH', 4, '2026-03-01 12:00:00', 'u1'),"
+        "('d', 'd', 'KSXF', 'CASH', 8, '2026-03-01 07:59:59', 'u1'),"
+        "('e', 'e', 'SPXF', 'CASH', 0.1, '2026-03-01 09:00:00', 'u1'),"
+        "('f', 'f', 'SPXF', 'CASH', 0.2, '2026-03-01 09:00:00', 'u1')"));
+    const struct {
+        const char *window;
+        const char *figures;
+    } cases[] = {
+        {"'2026-03-01 08:00:00','2026-03-01 12:00:00'", "COSTIN=3.3"},
+        {"'2026/3/1 8:00:00','2026-03-01T12:00:00.999'", "COSTIN=3.3"},
+        {"'2026-03-01 12:00:00','2026-03-02'", "COSTIN=4"},
+        {"'2026-03-01','2026-03-01 08:00:00'", "COSTIN=8"},
+        {"'2026-03-01 12:00:01','2026-03-02'", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ShiftOf("u1", c.window).toStdString(), c.figures) << c.window;
+    EXPECT_EQ(Refusal(QStringLiteral("exec PRO_GETCALCSUM 'yesterday','2026-03-02','u1'")), FiguresText::BadDate);
+}
+
+TEST_F(FiguresProcedureTest, StoresTheHandoverOnceAndOnlyAsTheJournalsHaveIt)
+{
+    SaveOperations();
+    const QString handover = Handover("j1", kWide, kShift);
+    Db().execute(handover);
+    Db().execute(handover);   // the same handover sent again changes nothing
+    EXPECT_EQ(Scalar("select count(*) from T_L_JBSUM"), "1");
+    EXPECT_EQ(Scalar("select count(*) from T_L_JBSUM where CREATEUSER='u1' and T_L_SHOP_ID='s1' and "
+                     "BEGINDATE='2000-01-01 00:00:00' and ENDDATE='2100-01-01 00:00:00'"),
+              "1");
+    EXPECT_EQ(Scalar("select ALLAMT-LASTAMT from T_L_JBSUM"), "524.5");
+    EXPECT_EQ(Scalar("select NEWLAST from T_L_JBSUM"), "29.5");
+
+    const char *const next = "'2100-01-01 00:00:00','2100-01-02'";
+    const struct {
+        QString call;
+        QString refusal;
+    } refused[] = {
+        {Handover("j1", kWide, "0,0,500,70,10,-55.5,524.5,5,501,28.5,0,30,0,10,0,20,0,0,0,0,0,1,1,0,0,0"),
+         FiguresText::IdTaken},
+        // A second form of the same operator opened before the first stored.
+        {Handover("j2", kWide, kShift), FiguresText::LaterHandover},
+        // The next shift must start with what the last one left.
+        {Handover("j2", next, "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"), FiguresText::FiguresChanged},
+        {Handover("j2", next, "29.5,0,1,0,0,0,30.5,0,30.5,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"),
+         FiguresText::FiguresChanged},
+        {Handover("j2", next, "29.5,0,0,0,0,0,30,0,0,30,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"), FiguresText::TotalsWrong},
+        {Handover("j2", next, "29.5,0,0,0,0,0,29.5,0,0,29,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"), FiguresText::TotalsWrong},
+        {Handover("j2", next, "29.5,0,0,0,0,0,29.5,0,0,29.5,0.5,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"),
+         FiguresText::NotANumber},
+        {Handover("j2", next, "29.5,0,0,0,0,0,29.5,0,0,x,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"), FiguresText::NotANumber},
+    };
+    for (const auto &c : refused) {
+        EXPECT_EQ(Refusal(c.call), c.refusal) << c.call.toStdString();
+        EXPECT_EQ(Scalar("select count(*) from T_L_JBSUM"), "1") << c.call.toStdString();
+    }
+    // Everything handed over: the next shift starts from nothing.
+    Db().execute(Handover("j2", next, "29.5,0,0,0,0,0,29.5,0,29.5,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"));
+    EXPECT_EQ(Scalar("select NEWLAST from T_L_JBSUM where ID='j2'"), "0");
+}
+
+}  // namespace
