@@ -94,14 +94,22 @@ Currency RoundToWhole(Currency value)
     return Currency::FromUnits((value.Units() + half) / Currency::UnitsPerWhole * Currency::UnitsPerWhole);
 }
 
-QString FigureText(const HandoverFigure &figure, Currency value)
+QString MoneyFigureText(Currency value)
 {
-    if (!figure.money)
-        return QLatin1Char(' ') + (value < Currency() ? QStringLiteral("-") : QString())
-               + Grouped(QString::number(qAbs(RoundToWhole(value).Units() / Currency::UnitsPerWhole)));
     const qint64 fen = value.ToFen();
     return QStringLiteral(" ￥") + (fen < 0 ? QStringLiteral("-") : QString()) + Grouped(QString::number(qAbs(fen) / 100))
            + QLatin1Char('.') + QStringLiteral("%1").arg(qAbs(fen) % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString CountFigureText(Currency value)
+{
+    const qint64 whole = RoundToWhole(value).Units() / Currency::UnitsPerWhole;
+    return QLatin1Char(' ') + (whole < 0 ? QStringLiteral("-") : QString()) + Grouped(QString::number(qAbs(whole)));
+}
+
+QString FigureText(const HandoverFigure &figure, Currency value)
+{
+    return figure.money ? MoneyFigureText(value) : CountFigureText(value);
 }
 
 QString ShiftTimeText(const QDateTime &time)

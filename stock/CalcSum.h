@@ -44,6 +44,8 @@ void ComputeTotals(Figures &figures);
 // " ￥1,234.50" for money, " 1,234" for a count (rounded half away from
 // zero, as the handover sends it).
 QString FigureText(const HandoverFigure &figure, Currency value);
+QString MoneyFigureText(Currency value);
+QString CountFigureText(Currency value);
 Currency RoundToWhole(Currency value);
 
 // The shift window: the latest handover's end, else none (the form then

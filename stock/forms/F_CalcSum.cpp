@@ -203,7 +203,7 @@ void TfrmF_CalcSum::ShowFigures()
 
 void TfrmF_CalcSum::FigureEdited()
 {
-    for (const QString name : {QStringLiteral("OTHERIN"), QStringLiteral("UPLOAD")})
+    for (const QString &name : {QStringLiteral("OTHERIN"), QStringLiteral("UPLOAD")})
         figures_.insert(name, qobject_cast<MoneyEdit *>(edits_.value(name))->Value());
     ShowFigures();
 }

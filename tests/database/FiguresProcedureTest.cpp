@@ -159,4 +159,74 @@ TEST_F(FiguresProcedureTest, StoresTheHandoverOnceAndOnlyAsTheJournalsHaveIt)
     EXPECT_EQ(Scalar("select NEWLAST from T_L_JBSUM where ID='j2'"), "0");
 }
 
+QString SummaryCall(const char *arguments)
+{
+    return QStringLiteral("exec PRO_GETCALCSUM_BYALL ") + QLatin1String(arguments);
+}
+
+TEST_F(FiguresProcedureTest, SummarySplitsTheTillByKindAndTenderForEveryShopAndOperator)
+{
+    SaveOperations();
+    const struct {
+        const char *arguments;
+        const char *figures;
+    } cases[] = {
+        {"'2000-01-01','2099-12-31 23:59:59','',''",
+         "BACKCARD=1 CHANGECOUNT=1 COSTIN=79.99 CHANGEIN=10 CHARGEIN=500 BACKIN=-55.5 CashAll=534.49 BANKCOST1=10 "
+         "ALIPAYCOST1=20 BANKCOSTALL=10 WXPAYCOSTALL=20 CASH2=79.99 LASTAMT2=30 ALLCOST2=109.99 ALLSALEAMT=109.99"},
+        {"'2000-01-01','2099-12-31 23:59:59','','u2'", "COSTIN=9.99 CashAll=9.99 CASH2=9.99 ALLCOST2=9.99 ALLSALEAMT=9.99"},
+        {"'2000-01-01','2099-12-31 23:59:59','s9',''", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Figures(SummaryCall(c.arguments)).toStdString(), c.figures) << c.arguments;
+
+    // The one cash rule: a shift's cash is the summary's cash of the same
+    // operator and window (the summary's end is its last second).
+    const ResultSet shift = Db().query(QStringLiteral("exec PRO_GETCALCSUM '2000-01-01','2100-01-01','u1'"));
+    const ResultSet summary = Db().query(SummaryCall("'2000-01-01','2099-12-31 23:59:59','',''"));
+    double shiftCash = 0;
+    for (const char *name : {"NEWCLIENTIN", "COSTIN", "CHARGEIN", "CHANGEIN", "BACKIN", "CARDSALEIN"})
+        for (int i = 0; i < shift.columns.size(); ++i)
+            if (shift.columns.at(i).name == QLatin1String(name))
+                shiftCash += shift.rows.first().value(i).toDouble();
+    EXPECT_DOUBLE_EQ(shiftCash, 524.5);
+    EXPECT_TRUE(Figures(SummaryCall("'2000-01-01','2099-12-31 23:59:59','','u1'")).contains("CashAll=524.5"));
+    EXPECT_EQ(summary.rows.first().value(summary.columns.size() - 1).toString(), QStringLiteral("所有操作员"));
+}
+
+TEST_F(FiguresProcedureTest, SummaryEndIncludesItsLastSecondAndEachKindKeepsItsColumns)
+{
+    Db().execute(QStringLiteral(
+        "insert into T_L_SHOP(ID, CODE, NAME) values('s2', '102', N'乙店') "
+        "insert into T_D_COSTCASH(ID, BILLID, CALLTYPE, PAYTYPE, AMT, T_L_SHOP_ID, CREATEDATE, CREATEUSER) values"
+        "('a', 'a', 'SPXF', 'CASH', 1, 's2', '2026-02-28 23:59:59', 'u1'),"
+        "('b', 'b', 'JSXF', 'WXPAY', 2, 's2', '2026-02-28 00:00:00', 'u1'),"
+        "('c', 'c', 'JCCZ', 'CASH', 4, 's2', '2026-02-28 12:00:00', 'u1'),"
+        "('d', 'd', 'JCCZ', 'ALIPAY', 8, 's2', '2026-02-28 12:00:00', 'u1'),"
+        "('e', 'e', 'CARDSALE', 'CASH', 16, 's2', '2026-02-28 12:00:00', 'u1'),"
+        "('f', 'f', 'SPXF', 'COUPON', 32, 's2', '2026-03-01 00:00:00', 'u1'),"
+        "('g', 'g', 'KSXF', 'PAVLEN', 64, 's2', '2026-02-27 23:59:59', 'u1')"));
+    const struct {
+        const char *arguments;
+        const char *figures;
+    } cases[] = {
+        {"'2026-02-28 00:00:00','2026-02-28 23:59:59','s2',''",
+         "NEWCLIENTIN=16 CHARGEINJC=4 COSTIN=1 CashAll=21 ALIPAYCOST2=8 WXPAYCOST3=2 WXPAYCOSTALL=10 CASH1=1 "
+         "WXPAY3=2 ALLCOST1=1 ALLCOST3=2 ALLSALEAMT=3"},
+        {"'2026-02-28 23:59:59','2026-03-01 00:00:00','',''",
+         "COSTIN=1 CashAll=1 CASH1=1 COUPONCOST1=32 ALLCOST1=33 ALLSALEAMT=33"},
+        {"'2026-02-27 23:59:59','2026-02-27 23:59:59','s2','u1'",
+         "ALLPAVLENAMT=64 PAVLENPAY2=64 ALLCOST2=64 ALLSALEAMT=64"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Figures(SummaryCall(c.arguments)).toStdString(), c.figures) << c.arguments;
+    const ResultSet named = Db().query(SummaryCall("'2026-02-28','2026-02-28 23:59:59','s2','u9'"));
+    QStringList labels;
+    for (int i = named.columns.size() - 6; i < named.columns.size(); ++i)
+        labels << named.columns.at(i).name + QLatin1Char('=') + named.rows.first().value(i).toString();
+    EXPECT_EQ(labels.join(QLatin1Char(' ')).toStdString(),
+              "BEGINDATE=2026-02-28T00:00:00.000 ENDDATE=2026-02-28T23:59:59.000 T_L_SHOP_ID=s2 T_L_SHOP_NAME=乙店 USERID=u9 "
+              "USERNAME=");
+}
+
 }  // namespace
