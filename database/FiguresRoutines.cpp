@@ -458,6 +458,108 @@ void GetSummary(RoutineCall &call)
     call.addResultSet(result);
 }
 
+QString AccountOption(SqlConnection &db, const QString &name)
+{
+    return db.query(QStringLiteral("select VALUE from T_F_ACCOPT where NAME=:n"), {{QStringLiteral("n"), name}})
+        .rows.value(0)
+        .value(0)
+        .toString()
+        .trimmed();
+}
+
+ResultSet TextColumns(const QStringList &names)
+{
+    ResultSet result;
+    for (const QString &name : names)
+        result.columns << ResultColumn{name, QStringLiteral("NVARCHAR(100)"), ColumnType::Text};
+    return result;
+}
+
+// The days from today to the last one a reminder looks at, by its option.
+QPair<QString, QString> ReminderDays(SqlConnection &db, const QString &option)
+{
+    const QDate today = QDate::currentDate();
+    const QDate after = today.addDays(qMax(0, AccountOption(db, option).toInt()) + 1);
+    return {today.startOfDay().toString(kStoredTime), after.startOfDay().toString(kStoredTime)};
+}
+
+// Stock below the account option WarnQty (none while it is no number) of
+// the shop ("-1": every shop), a goods type and a goods item when given.
+void StockWarning(RoutineCall &call)
+{
+    ResultSet result = TextColumns({QStringLiteral("T_L_SHOP_ID"), QStringLiteral("T_L_SHOP_NAME"),
+                                    QStringLiteral("T_L_GOODS_ID"), QStringLiteral("CODE"), QStringLiteral("NAME"),
+                                    QStringLiteral("UNIT")});
+    for (const char *name : {"QTY", "WARNQTY"})
+        result.columns << ResultColumn{QLatin1String(name), QStringLiteral("DECIMAL(18,4)"), ColumnType::Float};
+    Currency warn;
+    if (Currency::Parse(AccountOption(call.connection(), QStringLiteral("WarnQty")), warn)) {
+        const QString shop = call.text(QStringLiteral("@T_L_SHOP_ID"));
+        const QString type = call.text(QStringLiteral("@T_L_GOODSTYPE_ID"));
+        const QString goods = call.text(QStringLiteral("@T_L_GOODS_ID"));
+        QString sql = QStringLiteral(
+            "select S.T_L_SHOP_ID, P.NAME, S.T_L_GOODS_ID, G.CODE, G.NAME, G.UNIT, S.QTY, :warn from T_L_STOCK S "
+            "join T_L_GOODS G on G.ID=S.T_L_GOODS_ID left join T_L_SHOP P on P.ID=S.T_L_SHOP_ID "
+            "where S.QTY<:warn and isnull(G.SERVICE,0)<>1");
+        if (!shop.isEmpty() && shop != QLatin1String("-1"))
+            sql += QStringLiteral(" and S.T_L_SHOP_ID=:shop");
+        if (!type.isEmpty())
+            sql += QStringLiteral(" and G.T_L_GOODSTYPE_ID=:type");
+        if (!goods.isEmpty())
+            sql += QStringLiteral(" and S.T_L_GOODS_ID=:goods");
+        result.rows = call.connection()
+                          .query(sql + QStringLiteral(" order by S.T_L_SHOP_ID, G.CODE"),
+                                 {{QStringLiteral("warn"), warn.ToDouble()},
+                                  {QStringLiteral("shop"), shop},
+                                  {QStringLiteral("type"), type},
+                                  {QStringLiteral("goods"), goods}})
+                          .rows;
+    }
+    call.addResultSet(result);
+}
+
+// Count balances left that end within BeforeJCEnd days, today included.
+void CountsEnding(RoutineCall &call)
+{
+    const auto [from, to] = ReminderDays(call.connection(), QStringLiteral("BeforeJCEnd"));
+    ResultSet result = TextColumns({QStringLiteral("ID"), QStringLiteral("CODE"), QStringLiteral("NAME"),
+                                    QStringLiteral("MOBILE"), QStringLiteral("T_L_GOODS_JC_NAME")});
+    result.columns << ResultColumn{QStringLiteral("TIMES"), QStringLiteral("INT"), ColumnType::Integer}
+                   << ResultColumn{QStringLiteral("ENDDATE"), QStringLiteral("DATETIME"), ColumnType::DateTime};
+    result.rows = call.connection()
+                      .query(QStringLiteral("select C.ID, C.CODE, C.NAME, C.MOBILE, G.NAME, J.TIMES, J.ENDDATE "
+                                            "from T_L_JC_LAST J join T_L_CLIENT C on C.ID=J.T_L_CLIENT_ID "
+                                            "left join T_L_GOODS_JC G on G.ID=J.T_L_GOODS_JC_ID "
+                                            "where J.ENDDATE>=:from and J.ENDDATE<:to and J.TIMES>0 "
+                                            "order by J.ENDDATE, C.CODE"),
+                             {{QStringLiteral("from"), from}, {QStringLiteral("to"), to}})
+                      .rows;
+    call.addResultSet(result);
+}
+
+// Members whose self-defined date SELFDEF4 falls within BeforeSelfEnd
+// days; nothing where the member table has no such column.
+void SelfDefinedEnding(RoutineCall &call)
+{
+    ResultSet result = TextColumns({QStringLiteral("ID"), QStringLiteral("CODE"), QStringLiteral("NAME"),
+                                    QStringLiteral("MOBILE"), QStringLiteral("SELFDEF4")});
+    const bool present = !call.connection()
+                              .query(QStringLiteral("select 1 from [syscolumns] where name='SELFDEF4' and "
+                                                    "id=(select id from [sysobjects] where name='T_L_CLIENT')"))
+                              .rows.isEmpty();
+    if (present) {
+        const auto [from, to] = ReminderDays(call.connection(), QStringLiteral("BeforeSelfEnd"));
+        const ResultSet members = call.connection().query(QStringLiteral(
+            "select ID, CODE, NAME, MOBILE, SELFDEF4 from T_L_CLIENT where isnull(SELFDEF4,'')<>'' order by CODE"));
+        for (const QVariantList &member : members.rows) {
+            const QString due = ParseFigureTime(member.value(4).toString()).toString(kStoredTime);
+            if (!due.isEmpty() && due >= from && due < to)
+                result.rows << member;
+        }
+    }
+    call.addResultSet(result);
+}
+
 QList<RoutineParameter> TextParameters(const QStringList &names)
 {
     QList<RoutineParameter> parameters;
@@ -509,6 +611,14 @@ void RegisterFiguresRoutines(RoutineSet &routines)
         QStringLiteral("PRO_JBSUM"),
         TextParameters(QStringList{"ID", "T_L_SHOP_ID", "USERID", "BEGINDATE", "ENDDATE"} + kHandoverFigures),
         SaveHandover);
+    routines.addProcedure(
+        QStringLiteral("PRO_JXC_QTYWARN"),
+        {{QStringLiteral("@T_L_SHOP_ID"), QStringLiteral("NVARCHAR(50)")},
+         {QStringLiteral("@T_L_GOODSTYPE_ID"), QStringLiteral("NVARCHAR(50)"), true},
+         {QStringLiteral("@T_L_GOODS_ID"), QStringLiteral("NVARCHAR(50)"), true}},
+        StockWarning);
+    routines.addProcedure(QStringLiteral("PRO_HINT_GETJCENDDATE"), {}, CountsEnding);
+    routines.addProcedure(QStringLiteral("PRO_HINT_GETSELFDEF4"), {}, SelfDefinedEnding);
     routines.addProcedure(QStringLiteral("PRO_GETCALCSUM_BYALL"),
                           TextParameters({"BEGINDATE", "ENDDATE", "T_L_SHOP_ID", "USERID"}), GetSummary);
 }

@@ -49,5 +49,6 @@ QDateTime ParseFigureTime(const QString &text);
 // PRO_GETCALCSUM (begin, end, operator: the shift [begin, end)), PRO_JBSUM
 // (ID, shop, operator, begin, end, then the 26 figures of the handover in
 // the form's order) and PRO_GETCALCSUM_BYALL (begin, end, shop, operator;
-// the end is the last second counted, an empty shop or operator all).
+// the end is the last second counted, an empty shop or operator all); the
+// reminders PRO_JXC_QTYWARN, PRO_HINT_GETJCENDDATE, PRO_HINT_GETSELFDEF4.
 void RegisterFiguresRoutines(RoutineSet &routines);

@@ -229,4 +229,53 @@ TEST_F(FiguresProcedureTest, SummaryEndIncludesItsLastSecondAndEachKindKeepsItsC
               "USERNAME=");
 }
 
+TEST_F(FiguresProcedureTest, StockWarningListsStockBelowTheOptionForTheShopOrEveryShop)
+{
+    Db().execute(QStringLiteral(
+        "insert into T_L_GOODS(ID, CODE, NAME) values('g1', 'G1', 'soap'), ('g2', 'G2', 'comb'), ('g3', 'G3', 'cut') "
+        "update T_L_GOODS set SERVICE=1 where ID='g3' "
+        "insert into T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) values('s1', 'g1', 2), ('s1', 'g2', 9), ('s2', 'g1', 4.9999),"
+        "('s2', 'g2', 5), ('s1', 'g3', 0)"));
+    const auto warned = [&](const char *shop) {
+        QStringList rows;
+        for (const QVariantList &row : Db().query(QStringLiteral("exec PRO_JXC_QTYWARN %1,NULL,NULL").arg(QLatin1String(shop))).rows)
+            rows << row.value(0).toString() + QLatin1Char('/') + row.value(3).toString();
+        return rows.join(QLatin1Char(' ')).toStdString();
+    };
+    EXPECT_EQ(warned("'-1'"), "");   // no WarnQty: no warning
+    Db().execute(QStringLiteral("update T_F_ACCOPT set VALUE='5' where NAME='WarnQty'"));
+    EXPECT_EQ(warned("'-1'"), "s1/G1 s2/G1");
+    EXPECT_EQ(warned("''"), "s1/G1 s2/G1");
+    EXPECT_EQ(warned("'s2'"), "s2/G1");
+    EXPECT_EQ(warned("'s1'' or 1=1 --'"), "");
+}
+
+// The shipped report queries with their placeholders filled as the report
+// window fills them: '' is no bound, the end day counts whole.
+TEST_F(FiguresProcedureTest, ShippedReportQueriesReadEmptyAsNoBoundAndTheWholeEndDay)
+{
+    Db().execute(QStringLiteral(
+        "insert into T_L_JBSUM(ID, CREATEUSER, CREATEDATE, ENDDATE) values('j1', 'u1', '2026-03-01 23:59:59', "
+        "'2026-03-01 23:59:59'), ('j2', 'u1', '2026-03-02 08:00:00', '2026-03-02 08:00:00')"));
+    const QString handovers = Scalar("select RPTSQL from T_DD_MOD_TABLE where MOD='VIW_T_L_JBSUM'");
+    const struct {
+        const char *begin, *end, *ids;
+    } cases[] = {
+        {"''", "''", "j2 j1"},
+        {"'2026-03-01'", "'2026-03-01'", "j1"},
+        {"'2026-03-02'", "''", "j2"},
+        {"''", "'2026-03-01'", "j1"},
+    };
+    for (const auto &c : cases) {
+        QString sql = handovers;
+        sql.replace("{ENDDATE_B}", QLatin1String(c.begin)).replace("{ENDDATE_E}", QLatin1String(c.end));
+        QStringList ids;
+        for (const QVariantList &row : Db().query(sql).rows)
+            ids << row.value(0).toString();
+        EXPECT_EQ(ids.join(' ').toStdString(), c.ids) << c.begin << " " << c.end;
+    }
+    QString warning = Scalar("select RPTSQL from T_DD_MOD_TABLE where MOD='RPT_JXC_WARN'");
+    EXPECT_NO_THROW(Db().query(warning.replace("{T_L_SHOP_ID}", "''")));
+}
+
 }  // namespace
