@@ -10,6 +10,7 @@ namespace {
 
 const char *const kViews = R"(
 drop view VIW_PRINT_CHARGE;
+drop view VIW_PRINT_JB;
 create table T_X_BILL (ID nvarchar(50) primary key, CLIENTNAME nvarchar(50), MOBILE nvarchar(50), AMT money);
 create view VIW_PRINT_GOODSCOST as select ID, CLIENTNAME, MOBILE, AMT from T_X_BILL;
 create view VIW_PRINT_CHARGE as select * from VIW_PRINT_GOODSCOST;
