@@ -7,6 +7,8 @@
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/ShopDatabaseFixture.h"
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -276,6 +278,23 @@ TEST_F(FiguresProcedureTest, ShippedReportQueriesReadEmptyAsNoBoundAndTheWholeEn
     }
     QString warning = Scalar("select RPTSQL from T_DD_MOD_TABLE where MOD='RPT_JXC_WARN'");
     EXPECT_NO_THROW(Db().query(warning.replace("{T_L_SHOP_ID}", "''")));
+}
+
+// Every statement of the figures, the handover's checks and the shift check
+// of a bill's cancellation searches an index of the shipped database.
+TEST(FiguresPlanTest, EveryStatementSearchesAnIndex)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(TESSVIK_SOURCE_DIR "/tests/database/figures_plans.py"),
+                  QStringLiteral(TESSVIK_BUILD_DIR "/database/Data/PV_TESSVIK.mdf")});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    const QStringList plans = QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(plans.size(), 25) << python.readAllStandardError().toStdString();
+    for (const QString &plan : plans)
+        for (const QString &step : plan.split(QStringLiteral(" | ")))
+            EXPECT_TRUE(step.startsWith("SEARCH") || step.startsWith("USE TEMP B-TREE FOR GROUP BY"))
+                << plan.toStdString();
 }
 
 }  // namespace
