@@ -241,8 +241,8 @@ void TfrmF_CalcSum::btnOKClick()
     btnOK->setEnabled(false);
     ShowInfo(CalcSumText::Done);
     Param.Insert(QStringLiteral("ModalResult"), 1);
-    setResult(mrOk);
     PrintAfterSave(id, PrintMod, *rptPrint, *pPrint, *pPrintD);
+    SetModalResult(mrOk);
 }
 
 void TfrmF_CalcSum::btnCancelJBClick()

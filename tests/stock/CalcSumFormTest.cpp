@@ -9,6 +9,7 @@
 #include "support/Shots.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
@@ -85,10 +86,11 @@ TEST_F(CalcSumFormTest, FirstHandoverShowsTheShiftAndStoresWhatIsLeftInTheTill)
     EXPECT_EQ(Find<GridView>(form.get(), "grdRPT_SUM_CASH")->Data()->RecordCount(), 3);
     Shot(form.get(), "calcsum-figures.png");
 
-    EXPECT_EQ(HandOver(form.get()), (QStringList{CalcSumText::Confirm, CalcSumText::Done}));
-    EXPECT_EQ(form->ModalResult(), 1);
+    // A stored handover closes the form with 1, and the operator switch follows.
+    QPointer<TfrmF_CalcSum> closing = form.release();
+    EXPECT_EQ(HandOver(closing), (QStringList{CalcSumText::Confirm, CalcSumText::Done}));
+    EXPECT_TRUE(WaitFor([&] { return closing.isNull(); }));
     EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
-    EXPECT_FALSE(Find<QPushButton>(form.get(), "btnOK")->isEnabled());
     EXPECT_EQ(Scalar("select ALLAMT+OTHERIN-UPLOAD from T_L_JBSUM where CREATEUSER='u1'"), "82.5");
 
     // The next shift starts where this one ended, with its balance.
@@ -111,7 +113,7 @@ TEST_F(CalcSumFormTest, BusinessAfterOpeningOrAnotherFormsHandoverBlocksUntilReo
     for (const bool laterFirst : {false, true}) {
         auto earlier = Open();
         auto later = Open();
-        QWidget *first = laterFirst ? later.get() : earlier.get();
+        QWidget *first = laterFirst ? later.release() : earlier.release();   // it closes once stored
         QWidget *second = laterFirst ? earlier.get() : later.get();
         EXPECT_EQ(HandOver(first), (QStringList{CalcSumText::Confirm, CalcSumText::Done}));
         const QStringList texts = ClickAnswering(second, "btnOK", {QMessageBox::Ok, QMessageBox::Ok});
