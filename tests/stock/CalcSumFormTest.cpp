@@ -6,8 +6,12 @@
 #include "screens/ScreensDatabaseTest.h"
 #include "stock/CalcSum.h"
 #include "stock/forms/F_CalcSum.h"
+#include "platform/ui/PrintService.h"
+#include "support/PdfText.h"
 #include "support/Shots.h"
+#include "support/TempProgramFolder.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPointer>
 #include <QLineEdit>
@@ -154,6 +158,27 @@ TEST_F(CalcSumFormTest, OnlyTheLatestHandoverCancelsThenThePreviousOne)
     EXPECT_EQ(ClickAnswering(form.get(), "btnCancelJB", {QMessageBox::Ok, QMessageBox::Ok}).last(),
               CalcSumText::Cancelled);
     EXPECT_EQ(Column("select ID from T_L_JBSUM"), QStringList{"x1"});
+}
+
+TEST_F(CalcSumFormTest, ReprintPrintsTheFocusedHandoverWithTheShippedReceipt)
+{
+    TempProgramFolder folder;
+    qputenv("TESSVIK_PDF_PRINTER", folder.file("pdf").toLocal8Bit());
+    InstallPrintService(nullptr);
+    AccOpt.Insert("PrintDialog", 0);
+    Run("insert into T_L_JBSUM(ID, T_L_SHOP_ID, CREATEUSER, CREATEDATE, BEGINDATE, ENDDATE, ALLAMT, UPLOAD, NEWLAST) "
+        "values('j1', 's1', 'u1', '2026-03-01 12:00:00', '2000-01-01', '2026-03-01 12:00:00', 1234.5, 1000, 234.5)");
+    auto form = Open();
+    Find<QTabWidget>(form.get(), "pgcMain")->setCurrentIndex(1);
+    Click(form.get(), "btnPrintJB");
+    const QDir pdfs(folder.file("pdf"));
+    const QStringList printed = pdfs.entryList({"*.pdf"}, QDir::Files);
+    qunsetenv("TESSVIK_PDF_PRINTER");
+    InstallPrintService(nullptr);
+    ASSERT_EQ(printed.size(), 1);
+    const QString receipt = PdfText(pdfs.filePath(printed.first()));
+    for (const char *shown : {"交班小票", "张三", "甲店", "1234.5", "234.5", "2026"})
+        EXPECT_TRUE(receipt.contains(QString::fromUtf8(shown))) << shown << " in " << receipt.toStdString();
 }
 
 }  // namespace
