@@ -87,11 +87,18 @@ QList<QString> SummaryColumns()
     return columns << QStringLiteral("CostJC") << QStringLiteral("ALLSALEAMT");
 }
 
-bool TableExists(SqlConnection &db, const QString &table)
+// The journals' tables the database has, asked once per call.
+QStringList ExistingJournals(SqlConnection &db)
 {
-    return !db.query(QStringLiteral("select 1 from [sysobjects] where name=:t and xtype='U'"),
-                     {{QStringLiteral("t"), table}})
-                .rows.isEmpty();
+    QStringList names;
+    for (const auto &journal : kJournals)
+        names << QLatin1Char('\'') + QLatin1String(journal.table) + QLatin1Char('\'');
+    QStringList found;
+    for (const QVariantList &row :
+         db.query(QStringLiteral("select name from [sysobjects] where xtype='U' and name in (%1)").arg(names.join(',')))
+             .rows)
+        found << row.value(0).toString();
+    return found;
 }
 
 QString Condition(const FigureScope &scope)
@@ -168,8 +175,9 @@ void AddTillRows(const TillSums &till, FigureValues &values)
 
 void AddJournals(SqlConnection &db, const FigureScope &scope, FigureValues &values)
 {
+    const QStringList present = ExistingJournals(db);
     for (const auto &journal : kJournals) {
-        if (!TableExists(db, QLatin1String(journal.table)))
+        if (!present.contains(QLatin1String(journal.table), Qt::CaseInsensitive))
             continue;
         const ResultSet sums =
             db.query(QString::fromLatin1(journal.select).arg(Condition(scope)), ScopeParameters(scope));
