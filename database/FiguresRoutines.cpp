@@ -13,7 +13,8 @@ const struct {
     const char *callType;
     const char *figure;
 } kCashKinds[] = {{"NEWCLIENT", "NEWCLIENTIN"}, {"CARDSALE", "CARDSALEIN"}, {"CZCZ", "CHARGEIN"},
-                  {"JCCZ", "CHARGEIN"},         {"CHANGECARD", "CHANGEIN"},  {"BACKCARD", "BACKIN"}};
+                  {"JCCZ", "CHARGEIN"},         {"TCCZ", "CHARGEIN"},        {"CHANGECARD", "CHANGEIN"},
+                  {"BACKCARD", "BACKIN"}};
 const char *const kOtherCash = "COSTIN";
 
 // The other tenders, whatever the operation.
@@ -186,10 +187,10 @@ void AddJournals(SqlConnection &db, const FigureScope &scope, FigureValues &valu
     }
 }
 
-// The summary's kinds: top-ups (1 stored value, 2 counts) and consumptions
-// (1 goods, 2 quick, 3 timed); a tender of any other kind counts as
-// consumption in the summary's tender totals (index 3).
-const char *const kTopUpKinds[] = {"CZCZ", "JCCZ"};
+// The summary's kinds: top-ups (1 stored value, 2 counts and packages) and
+// consumptions (1 goods, 2 quick, 3 timed); a tender of any other kind
+// counts as consumption in the summary's tender totals (index 3).
+const char *const kTopUpKinds[] = {"CZCZ", "JCCZ", "TCCZ"};
 const char *const kConsumptionKinds[] = {"SPXF", "KSXF", "JSXF"};
 
 // A consumption kind's columns by tender: prefix + kind's index.
@@ -222,7 +223,7 @@ QString Numbered(const char *prefix, int index)
 // The summary shows count top-ups apart and card sales with the deposits.
 const char *SummaryCashFigure(const QString &kind)
 {
-    if (kind == QLatin1String("JCCZ"))
+    if (kind == QLatin1String("JCCZ") || kind == QLatin1String("TCCZ"))
         return "CHARGEINJC";
     return kind == QLatin1String("CARDSALE") ? "NEWCLIENTIN" : CashFigure(kind);
 }
@@ -246,7 +247,7 @@ void AddSummaryTill(const TillSums &till, FigureValues &values)
         const QString &kind = row.key().first;
         const QString &tender = row.key().second;
         const Currency amount = row.value();
-        const int topUp = KindIndex(kind, kTopUpKinds, 2);
+        const int topUp = qMin(KindIndex(kind, kTopUpKinds, 3), 2);
         const int consumption = KindIndex(kind, kConsumptionKinds, 3);
         for (const auto &split : kSplitTenders)
             if (tender == QLatin1String(split.payType))

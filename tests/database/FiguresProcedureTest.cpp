@@ -104,13 +104,14 @@ TEST_F(FiguresProcedureTest, ShiftCountsFromItsStartUpToButNotIncludingItsEnd)
         "('c', 'c', 'KSXF', 'CASH', 4, '2026-03-01 12:00:00', 'u1'),"
         "('d', 'd', 'KSXF', 'CASH', 8, '2026-03-01 07:59:59', 'u1'),"
         "('e', 'e', 'SPXF', 'CASH', 0.1, '2026-03-01 09:00:00', 'u1'),"
-        "('f', 'f', 'SPXF', 'CASH', 0.2, '2026-03-01 09:00:00', 'u1')"));
+        "('f', 'f', 'SPXF', 'CASH', 0.2, '2026-03-01 09:00:00', 'u1'),"
+        "('g', 'g', 'TCCZ', 'CASH', 16, '2026-03-01 10:00:00', 'u1')"));
     const struct {
         const char *window;
         const char *figures;
     } cases[] = {
-        {"'2026-03-01 08:00:00','2026-03-01 12:00:00'", "COSTIN=3.3"},
-        {"'2026/3/1 8:00:00','2026-03-01T12:00:00.999'", "COSTIN=3.3"},
+        {"'2026-03-01 08:00:00','2026-03-01 12:00:00'", "COSTIN=3.3 CHARGEIN=16"},
+        {"'2026/3/1 8:00:00','2026-03-01T12:00:00.999'", "COSTIN=3.3 CHARGEIN=16"},
         {"'2026-03-01 12:00:00','2026-03-02'", "COSTIN=4"},
         {"'2026-03-01','2026-03-01 08:00:00'", "COSTIN=8"},
         {"'2026-03-01 12:00:01','2026-03-02'", ""},
@@ -207,7 +208,9 @@ TEST_F(FiguresProcedureTest, SummaryEndIncludesItsLastSecondAndEachKindKeepsItsC
         "('d', 'd', 'JCCZ', 'ALIPAY', 8, 's2', '2026-02-28 12:00:00', 'u1'),"
         "('e', 'e', 'CARDSALE', 'CASH', 16, 's2', '2026-02-28 12:00:00', 'u1'),"
         "('f', 'f', 'SPXF', 'COUPON', 32, 's2', '2026-03-01 00:00:00', 'u1'),"
-        "('g', 'g', 'KSXF', 'PAVLEN', 64, 's2', '2026-02-27 23:59:59', 'u1')"));
+        "('g', 'g', 'KSXF', 'PAVLEN', 64, 's2', '2026-02-27 23:59:59', 'u1'),"
+        "('h', 'h', 'TCCZ', 'CASH', 128, 's3', '2026-02-28 12:00:00', 'u1'),"
+        "('i', 'i', 'TCCZ', 'WXPAY', 256, 's3', '2026-02-28 12:00:00', 'u1')"));
     const struct {
         const char *arguments;
         const char *figures;
@@ -219,6 +222,8 @@ TEST_F(FiguresProcedureTest, SummaryEndIncludesItsLastSecondAndEachKindKeepsItsC
          "COSTIN=1 CashAll=1 CASH1=1 COUPONCOST1=32 ALLCOST1=33 ALLSALEAMT=33"},
         {"'2026-02-27 23:59:59','2026-02-27 23:59:59','s2','u1'",
          "ALLPAVLENAMT=64 PAVLENPAY2=64 ALLCOST2=64 ALLSALEAMT=64"},
+        // a package top-up is a count top-up
+        {"'2026-02-28','2026-02-28 23:59:59','s3',''", "CHARGEINJC=128 CashAll=128 WXPAYCOST2=256 WXPAYCOSTALL=256"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Figures(SummaryCall(c.arguments)).toStdString(), c.figures) << c.arguments;
