@@ -94,12 +94,15 @@ void IncomeChart(RoutineCall &call)
     call.addResultSet(result);
 }
 
-ResultSet MemberReminderResult(const QString &dateColumn)
+// Both reminders have the same columns: the two lists share one grid
+// dictionary.
+ResultSet MemberReminderResult()
 {
     ResultSet result;
     for (const QString &name : {QStringLiteral("ID"), QStringLiteral("CODE"), QStringLiteral("NAME"), QStringLiteral("MOBILE")})
         result.columns << ResultColumn{name, QStringLiteral("NVARCHAR(100)"), ColumnType::Text};
-    result.columns << ResultColumn{dateColumn, QStringLiteral("DATETIME"), ColumnType::DateTime};
+    for (const QString &name : {QStringLiteral("BIRTHDAY"), QStringLiteral("ENDDATE")})
+        result.columns << ResultColumn{name, QStringLiteral("DATETIME"), ColumnType::DateTime};
     result.columns << ResultColumn{QStringLiteral("DAIL"), QStringLiteral("NVARCHAR(1)"), ColumnType::Text};
     result.columns << ResultColumn{QStringLiteral("SMS"), QStringLiteral("NVARCHAR(1)"), ColumnType::Text};
     return result;
@@ -110,15 +113,18 @@ ResultSet MemberReminderResult(const QString &dateColumn)
 void MemberReminder(RoutineCall &call, const QString &dateColumn, const QString &daysOption,
                     const std::function<QDate(const QDate &date, const QDate &today)> &nextOccurrence)
 {
-    ResultSet result = MemberReminderResult(dateColumn);
-    const QStringList columns{QStringLiteral("ID"), QStringLiteral("CODE"), QStringLiteral("NAME"), QStringLiteral("MOBILE"), dateColumn};
+    ResultSet result = MemberReminderResult();
+    const QStringList columns{QStringLiteral("ID"),       QStringLiteral("CODE"),    QStringLiteral("NAME"),
+                              QStringLiteral("MOBILE"),   QStringLiteral("BIRTHDAY"), QStringLiteral("ENDDATE")};
     if (HasColumns(call, QStringLiteral("T_L_CLIENT"), columns)) {
         const QDate today = QDate::currentDate();
         const QDate last = today.addDays(DaysAhead(call, daysOption));
+        const int dated = int(columns.indexOf(dateColumn));
         const ResultSet members = call.connection().query(
-            QStringLiteral("select ID,CODE,NAME,MOBILE,[%1] from T_L_CLIENT where [%1] is not null order by CODE").arg(dateColumn));
+            QStringLiteral("select ID,CODE,NAME,MOBILE,BIRTHDAY,ENDDATE from T_L_CLIENT where [%1] is not null order by CODE")
+                .arg(dateColumn));
         for (const QVariantList &member : members.rows) {
-            const QDate due = nextOccurrence(member.value(4).toDateTime().date(), today);
+            const QDate due = nextOccurrence(member.value(dated).toDateTime().date(), today);
             if (due.isValid() && due <= last)
                 result.rows << (QVariantList(member) << QString() << QString());
         }
@@ -146,17 +152,6 @@ QDate ComingEndDate(const QDate &endDate, const QDate &today)
     return endDate.isValid() && endDate >= today ? endDate : QDate();
 }
 
-// Goods short in stock; empty until the stock tables exist.
-void StockWarning(RoutineCall &call)
-{
-    ResultSet result;
-    for (const QString &name : {QStringLiteral("T_L_GOODS_ID"), QStringLiteral("CODE"), QStringLiteral("NAME")})
-        result.columns << ResultColumn{name, QStringLiteral("NVARCHAR(100)"), ColumnType::Text};
-    result.columns << ResultColumn{QStringLiteral("QTY"), QStringLiteral("DECIMAL(18,6)"), ColumnType::Float};
-    result.columns << ResultColumn{QStringLiteral("WARNQTY"), QStringLiteral("DECIMAL(18,6)"), ColumnType::Float};
-    call.addResultSet(result);
-}
-
 }  // namespace
 
 void RegisterMainWindowRoutines(RoutineSet &routines)
@@ -169,9 +164,4 @@ void RegisterMainWindowRoutines(RoutineSet &routines)
     routines.addProcedure(QStringLiteral("PRO_HINT_GETENDDATE"), {}, [](RoutineCall &call) {
         MemberReminder(call, QStringLiteral("ENDDATE"), QStringLiteral("BeforeEnd"), ComingEndDate);
     });
-    routines.addProcedure(QStringLiteral("PRO_JXC_QTYWARN"),
-                          {{QStringLiteral("@T_L_SHOP_ID"), QStringLiteral("NVARCHAR(50)")},
-                           {QStringLiteral("@T_L_GOODSTYPE_ID"), QStringLiteral("NVARCHAR(50)"), true},
-                           {QStringLiteral("@T_L_GOODS_ID"), QStringLiteral("NVARCHAR(50)"), true}},
-                          StockWarning);
 }

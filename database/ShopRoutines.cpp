@@ -4,6 +4,7 @@
 #include "database/CouponRoutines.h"
 #include "database/GoodsCostRoutines.h"
 #include "database/CountRoutines.h"
+#include "database/FiguresRoutines.h"
 #include "database/MainWindowRoutines.h"
 #include "database/MaintenanceRoutines.h"
 #include "database/MemberRoutines.h"
@@ -60,4 +61,5 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
     RegisterCouponRoutines(routines);
     RegisterGoodsCostRoutines(routines);
     RegisterStockBillRoutines(routines);
+    RegisterFiguresRoutines(routines);
 }

@@ -18,45 +18,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-
-class IconDelegate : public QStyledItemDelegate {
-public:
-    IconDelegate(std::function<QIcon(const QString &)> icon, QObject *parent)
-        : QStyledItemDelegate(parent), icon_(std::move(icon))
-    {
-    }
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem cell = option;
-        initStyleOption(&cell, index);
-        cell.text.clear();
-        const QWidget *view = cell.widget;
-        (view ? view->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
-        const QRect box = QStyle::alignedRect(option.direction, Qt::AlignCenter, QSize(16, 16), option.rect);
-        icon_(index.data(Qt::DisplayRole).toString()).paint(painter, box);
-    }
-
-private:
-    std::function<QIcon(const QString &)> icon_;
-};
-
-}
-
-void ShowIconColumn(GridView *grid, const QString &field, std::function<QIcon(const QString &value)> icon)
-{
-    for (int column = 0; column < grid->ColumnCount(); ++column) {
-        if (grid->Column(column).fieldName.compare(field, Qt::CaseInsensitive) == 0)
-            grid->Table()->setItemDelegateForColumn(column, new IconDelegate(icon, grid));
-    }
-}
 
 QString ClickedField(GridView *grid, const QModelIndex &index)
 {

@@ -1,5 +1,6 @@
 #pragma once
-#include <QIcon>
+#include "platform/ui/IconColumn.h"
+
 #include <QString>
 
 #include <functional>
@@ -14,9 +15,7 @@ class QModelIndex;
 class QWidget;
 class TfrmBaseFormStyle;
 
-// What the phone lists share. Their picture columns: the cells of the field show the icon
-// chosen by their value, centred, instead of the value.
-void ShowIconColumn(GridView *grid, const QString &field, std::function<QIcon(const QString &value)> icon);
+// What the phone lists share. Their picture columns are ShowIconColumn's (centred).
 
 // The field of the grid's column at the clicked cell; empty when none.
 QString ClickedField(GridView *grid, const QModelIndex &index);

@@ -10,6 +10,7 @@ namespace {
 
 const char *const kViews = R"(
 drop view VIW_PRINT_CHARGE;
+drop view VIW_PRINT_JB;
 create table T_X_BILL (ID nvarchar(50) primary key, CLIENTNAME nvarchar(50), MOBILE nvarchar(50), AMT money);
 drop view VIW_PRINT_GOODSCOST;
 create view VIW_PRINT_GOODSCOST as select ID, CLIENTNAME, MOBILE, AMT from T_X_BILL;

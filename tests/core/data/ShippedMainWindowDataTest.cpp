@@ -109,7 +109,9 @@ TEST_F(ShippedMainWindowDataTest, TheDictionaryNamesOnlyColumnsTheTablesHave)
     const ResultSet columns = Query(QStringLiteral(
         "select D.MOD, D.COL from T_DD_COL_TABLE D left join T_DD_MOD_TABLE M on M.MOD=D.MOD where object_id(D.MOD) "
         "is not null and not exists (select 1 from syscolumns C where C.id=object_id(D.MOD) and C.name=D.COL) and not "
-        "exists (select 1 from syscolumns C where C.id=object_id(nullif(M.VIW,'')) and C.name=D.COL)"));
+        "exists (select 1 from syscolumns C where C.id=object_id(nullif(M.VIW,'')) and C.name=D.COL) "
+        // a module named after a procedure describes the columns of its result
+        "and not exists (select 1 from sysobjects P where P.name=D.MOD and P.xtype='P')"));
     EXPECT_TRUE(columns.rows.isEmpty()) << Values(columns, QStringLiteral("COL")).join(',').toStdString();
     for (const char *table : {"T_DD_BASEEDIT", "T_DD_LISTFIND", "T_L_STYLE"}) {
         // A style row may name a lookup column by its header key: column_module_listcolumn.
