@@ -157,7 +157,7 @@ void BM_PriceLookupRaw(benchmark::State &state)
 
 BENCHMARK(BM_PickerQuery)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickerQueryRaw)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PriceLookup)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PriceLookupWithProbes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PriceLookupRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PriceLookup)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PriceLookupWithProbes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PriceLookupRaw)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

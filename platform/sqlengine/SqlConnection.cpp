@@ -201,6 +201,7 @@ struct SqlConnection::PreparedSlot {
     sqlite3_stmt *statement = nullptr;
     bool busy = false;
     QList<ResultColumn> columns;
+    int reprepared = 0;  // SQLite's count of its own new preparations, when columns were read
 
     ~PreparedSlot() { sqlite3_finalize(statement); }
 };
@@ -368,7 +369,7 @@ SqlConnection::BoundPlan SqlConnection::planFor(const QString &tsql)
 {
     if (const BoundPlan *known = plansByText_.find(tsql))
         return *known;
-    ShapedBatch batch = ShapeBatch(tsql);
+    ShapedBatch batch = ShapeBatch(tsql, context_.routines);
     if (!batch.shapeKey.isEmpty()) {
         if (const BatchPlan *shared = plansByShape_.find(batch.shapeKey))
             return {*shared, std::move(batch.literals)};
@@ -674,8 +675,14 @@ ResultSet SqlConnection::runSql(const QString &sql, const SqlParameters &paramet
     sqlite3_stmt *stmt = slot.statement;
     bindParameters(stmt, parameters, literals, literalOrder);
 
+    slot.busy = true;
+    ++activeStatements_;
+    // SQLite prepares a kept statement again on its first step after the
+    // schema changed, and a "*" may then stand for other columns.
+    int rc = sqlite3_step(stmt);
     const int columnCount = sqlite3_column_count(stmt);
-    if (slot.columns.size() != columnCount) {
+    const int reprepared = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (slot.columns.size() != columnCount || slot.reprepared != reprepared) {
         slot.columns.clear();
         for (int c = 0; c < columnCount; ++c) {
             ResultColumn column;
@@ -684,6 +691,7 @@ ResultSet SqlConnection::runSql(const QString &sql, const SqlParameters &paramet
             column.type = ColumnTypeFromDeclared(column.declaredType);
             slot.columns.append(column);
         }
+        slot.reprepared = reprepared;
     }
     ResultSet result;
     result.columns = slot.columns;
@@ -693,10 +701,7 @@ ResultSet SqlConnection::runSql(const QString &sql, const SqlParameters &paramet
         *sink = nullptr;
         streamTo->begin(result.columns);
     }
-    slot.busy = true;
-    ++activeStatements_;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
         if (streamTo) {
             streamTo->row(current);
             continue;
