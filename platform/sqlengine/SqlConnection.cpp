@@ -370,15 +370,12 @@ SqlConnection::BoundPlan SqlConnection::planFor(const QString &tsql)
     if (const BoundPlan *known = plansByText_.find(tsql))
         return *known;
     ShapedBatch batch = ShapeBatch(tsql, context_.routines);
-    if (!batch.shapeKey.isEmpty()) {
-        if (const BatchPlan *shared = plansByShape_.find(batch.shapeKey))
-            return {*shared, std::move(batch.literals)};
-    }
-    BoundPlan bound{TranslateShaped(tsql, batch, context_), std::move(batch.literals)};
-    if (bound.plan.sharesShape)
+    const BatchPlan *shared = batch.shapeKey.isEmpty() ? nullptr : plansByShape_.find(batch.shapeKey);
+    BoundPlan bound{shared ? *shared : TranslateShaped(tsql, batch, context_), std::move(batch.literals)};
+    if (!shared && bound.plan.sharesShape)
         plansByShape_.insert(batch.shapeKey, bound.plan);
-    else
-        plansByText_.insert(tsql, bound);
+    // A text run again (the same member looked up twice) skips its shaping too.
+    plansByText_.insert(tsql, bound);
     return bound;
 }
 
