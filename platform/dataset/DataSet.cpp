@@ -176,6 +176,7 @@ void DataSet::Open(FieldDefs fields, Columns columns, size_t count)
     fields_ = std::move(fields);
     columns_ = std::move(columns);
     rows_.clear();
+    loadedRows_.reset();
     loadedRows_ = std::make_unique<Row[]>(count);
     rows_.reserve(count);
     for (size_t r = 0; r < count; ++r) {

@@ -137,6 +137,14 @@ bool allDeclared(const QList<ResultColumn> &columns)
                        [](const ResultColumn &column) { return !column.declaredType.isEmpty(); });
 }
 
+// A literal compared with a value, as the translation writes it in the text.
+QVariant comparedForm(const QVariant &literal)
+{
+    if (literal.typeId() != QMetaType::QString)
+        return literal;
+    return StoredDateTimeLiteral(literal.toString()).value_or(literal.toString());
+}
+
 QString quoteName(const QString &name)
 {
     QString out = name;
@@ -639,8 +647,8 @@ std::shared_ptr<SqlConnection::PreparedSlot> SqlConnection::prepared(const QStri
     return slot;
 }
 
-// Named parameters ":name" come from the caller, "@L<i>" are the batch's
-// literals bound in the translation's order.
+// Named parameters ":name" come from the caller, "@L<i>" and "@C<i>" are
+// the batch's literals bound in the translation's order.
 void SqlConnection::bindParameters(sqlite3_stmt *stmt, const SqlParameters &parameters, const QVariantList &literals,
                                    const QList<int> &literalOrder)
 {
@@ -648,7 +656,8 @@ void SqlConnection::bindParameters(sqlite3_stmt *stmt, const SqlParameters &para
     for (int i = 1; i <= parameterCount; ++i) {
         const char *rawName = sqlite3_bind_parameter_name(stmt, i);
         if (rawName && rawName[0] == '@') {
-            BindToSqlite(stmt, i, literals.at(literalOrder.at(std::atoi(rawName + 2))));
+            const QVariant &literal = literals.at(literalOrder.at(std::atoi(rawName + 2)));
+            BindToSqlite(stmt, i, rawName[1] == kComparedLiteralMark ? comparedForm(literal) : literal);
             continue;
         }
         const QString name = QString::fromUtf8(rawName ? rawName + 1 : "");

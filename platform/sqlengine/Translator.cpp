@@ -1,7 +1,6 @@
 #include "platform/sqlengine/Translator.h"
 
 #include "platform/sqlengine/DateText.h"
-#include "platform/sqlengine/EngineFunctions.h"
 #include "platform/sqlengine/Tokenizer.h"
 
 #include <QRegularExpression>
@@ -318,14 +317,14 @@ private:
     QString comparedLiteral(const SqlToken &tok)
     {
         if (tok.literal >= 0)
-            return QLatin1String(kComparedDateTimeFunction) + QLatin1Char('(') + boundLiteral(tok) + QLatin1Char(')');
+            return boundLiteral(tok, kComparedLiteralMark);
         return quoteString(StoredDateTimeLiteral(tok.text).value_or(tok.text));
     }
 
-    QString boundLiteral(const SqlToken &tok)
+    QString boundLiteral(const SqlToken &tok, QChar mark = kLiteralMark)
     {
         out_.literals.append(tok.literal);
-        return QStringLiteral("@L%1").arg(out_.literals.size() - 1);
+        return QStringLiteral("@") + mark + QString::number(out_.literals.size() - 1);
     }
 
     int symbol(int i, int end, Emitter &e)

@@ -61,6 +61,14 @@ struct BatchPlan {
 // or orders by position stays in the text. A bound literal behaves as the
 // same literal written in the text (SQLite gives neither an affinity).
 // Decimal numbers stay in the text: SQLite's own reading of them decides.
+// In the SQLite text a bound literal is a parameter "@L<i>" (see
+// PlannedStatement::literals), or "@C<i>" when it is compared with a value:
+// that one is bound in the form a DATETIME column stores when it reads as a
+// date with a time (StoredDateTimeLiteral), as a literal in the text is
+// written.
+inline constexpr char16_t kLiteralMark = u'L';
+inline constexpr char16_t kComparedLiteralMark = u'C';
+
 struct ShapedBatch {
     QString shapeKey;       // empty when nothing is bound
     QVariantList literals;  // the values of the bound literals, in text order
