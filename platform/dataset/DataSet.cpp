@@ -131,16 +131,6 @@ void Field::SetValue(const QVariant &value)
 
 // ---- DataSet: content
 
-void DataSet::RowRelease::operator()(Row *row) const
-{
-    if (owned) {
-        delete row;
-        return;
-    }
-    row->values.reset();
-    row->original.reset();
-}
-
 DataSet::DataSet(QObject *parent) : QObject(parent) {}
 
 DataSet::~DataSet() = default;
@@ -176,12 +166,11 @@ void DataSet::Open(FieldDefs fields, Columns columns, size_t count)
     fields_ = std::move(fields);
     columns_ = std::move(columns);
     rows_.clear();
-    loadedRows_.reset();
-    loadedRows_ = std::make_unique<Row[]>(count);
     rows_.reserve(count);
     for (size_t r = 0; r < count; ++r) {
-        loadedRows_[r].loaded = qint64(r);
-        rows_.emplace_back(&loadedRows_[r], RowRelease{false});
+        auto row = std::make_unique<Row>();
+        row->loaded = qint64(r);
+        rows_.push_back(std::move(row));
     }
     state_ = State::Browse;
     editBackup_.clear();
@@ -201,7 +190,6 @@ void DataSet::Close()
     fields_.clear();
     columns_.clear();
     rows_.clear();
-    loadedRows_.reset();
     view_.clear();
     editBackup_.clear();
     state_ = State::Inactive;
@@ -380,7 +368,7 @@ void DataSet::AddRow(bool atEnd)
 {
     RequireActive();
     const int position = atEnd || cursor_ < 0 ? RecordCount() : cursor_;
-    std::unique_ptr<Row, RowRelease> row(new Row);
+    auto row = std::make_unique<Row>();
     row->values = std::make_unique<Record>(fields_.size());
     row->status = UpdateStatus::Inserted;
     Row *added = row.get();

@@ -186,12 +186,6 @@ signals:
 
 private:
     struct Row;
-    // Frees a row made after loading; a loaded row lives in loadedRows_ and
-    // only drops the values it was given.
-    struct RowRelease {
-        bool owned = true;
-        void operator()(Row *row) const;
-    };
 
     void RequireActive() const;
     void RequireCurrent() const;
@@ -218,8 +212,7 @@ private:
     FieldDefs definedFields_;
     std::vector<LookupFieldDef> lookupFields_;
     std::vector<std::unique_ptr<LookupIndex>> lookupIndexes_;
-    std::unique_ptr<Row[]> loadedRows_; // one allocation for every loaded row
-    std::vector<std::unique_ptr<Row, RowRelease>> rows_;
+    std::vector<std::unique_ptr<Row>> rows_;
     std::vector<Row *> view_;
     int cursor_ = -1;
     bool bof_ = true;
