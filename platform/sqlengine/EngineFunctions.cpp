@@ -286,13 +286,12 @@ QString objectName(const QString &text)
 }
 
 // A text in a date form becomes its stored form; any other value passes as it is.
-void storedDateTime(sqlite3_context *context, sqlite3_value *value,
-                    std::optional<QString> (*stored)(const QString &))
+void storedDateTime(sqlite3_context *context, sqlite3_value *value)
 {
     if (sqlite3_value_type(value) == SQLITE_TEXT) {
         const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)),
                                                sqlite3_value_bytes(value));
-        if (const std::optional<QString> form = stored(text)) {
+        if (const std::optional<QString> form = StoredDateTime(text)) {
             const QByteArray utf8 = form->toUtf8();
             sqlite3_result_text(context, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
             return;
@@ -311,10 +310,8 @@ struct FunctionEntry {
 };
 
 const FunctionEntry kFunctions[] = {
-    // What DATETIME columns store, and a literal compared with a value (see DateText.h).
-    {kStoredDateTimeFunction, 1, true, [](sqlite3_context *c, int, Args v) { storedDateTime(c, v[0], StoredDateTime); }},
-    {kComparedDateTimeFunction, 1, true,
-     [](sqlite3_context *c, int, Args v) { storedDateTime(c, v[0], StoredDateTimeLiteral); }},
+    // What DATETIME columns store (see DateText.h).
+    {kStoredDateTimeFunction, 1, true, [](sqlite3_context *c, int, Args v) { storedDateTime(c, v[0]); }},
     {"getdate", 0, false,
      [](sqlite3_context *c, int n, Args v) {
          guarded(c, n, v, false, [] { return QVariant(FormatSqlDateTime(QDateTime::currentDateTime())); });

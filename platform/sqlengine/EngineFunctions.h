@@ -6,8 +6,6 @@
 
 void RegisterEngineFunctions(sqlite3 *db);
 
-// Bring a date text to the stored DATETIME form (DateText.h): the first any
-// date form (the DATETIME column triggers), the second only a date with a
-// time part (a literal the translator finds in a comparison).
+// Bring a date text in any date form to the stored DATETIME form
+// (DateText.h), for the DATETIME column triggers.
 inline constexpr const char *kStoredDateTimeFunction = "tsql_stored_datetime";
-inline constexpr const char *kComparedDateTimeFunction = "tsql_compared_datetime";

@@ -137,6 +137,14 @@ bool allDeclared(const QList<ResultColumn> &columns)
                        [](const ResultColumn &column) { return !column.declaredType.isEmpty(); });
 }
 
+// A literal compared with a value, as the translation writes it in the text.
+QVariant comparedForm(const QVariant &literal)
+{
+    if (literal.typeId() != QMetaType::QString)
+        return literal;
+    return StoredDateTimeLiteral(literal.toString()).value_or(literal.toString());
+}
+
 QString quoteName(const QString &name)
 {
     QString out = name;
@@ -201,6 +209,7 @@ struct SqlConnection::PreparedSlot {
     sqlite3_stmt *statement = nullptr;
     bool busy = false;
     QList<ResultColumn> columns;
+    int reprepared = 0;  // SQLite's count of its own new preparations, when columns were read
 
     ~PreparedSlot() { sqlite3_finalize(statement); }
 };
@@ -368,16 +377,13 @@ SqlConnection::BoundPlan SqlConnection::planFor(const QString &tsql)
 {
     if (const BoundPlan *known = plansByText_.find(tsql))
         return *known;
-    ShapedBatch batch = ShapeBatch(tsql);
-    if (!batch.shapeKey.isEmpty()) {
-        if (const BatchPlan *shared = plansByShape_.find(batch.shapeKey))
-            return {*shared, std::move(batch.literals)};
-    }
-    BoundPlan bound{TranslateShaped(tsql, batch, context_), std::move(batch.literals)};
-    if (bound.plan.sharesShape)
+    ShapedBatch batch = ShapeBatch(tsql, context_.routines);
+    const BatchPlan *shared = batch.shapeKey.isEmpty() ? nullptr : plansByShape_.find(batch.shapeKey);
+    BoundPlan bound{shared ? *shared : TranslateShaped(tsql, batch, context_), std::move(batch.literals)};
+    if (!shared && bound.plan.sharesShape)
         plansByShape_.insert(batch.shapeKey, bound.plan);
-    else
-        plansByText_.insert(tsql, bound);
+    // A text run again (the same member looked up twice) skips its shaping too.
+    plansByText_.insert(tsql, bound);
     return bound;
 }
 
@@ -641,8 +647,8 @@ std::shared_ptr<SqlConnection::PreparedSlot> SqlConnection::prepared(const QStri
     return slot;
 }
 
-// Named parameters ":name" come from the caller, "@L<i>" are the batch's
-// literals bound in the translation's order.
+// Named parameters ":name" come from the caller, "@L<i>" and "@C<i>" are
+// the batch's literals bound in the translation's order.
 void SqlConnection::bindParameters(sqlite3_stmt *stmt, const SqlParameters &parameters, const QVariantList &literals,
                                    const QList<int> &literalOrder)
 {
@@ -650,7 +656,8 @@ void SqlConnection::bindParameters(sqlite3_stmt *stmt, const SqlParameters &para
     for (int i = 1; i <= parameterCount; ++i) {
         const char *rawName = sqlite3_bind_parameter_name(stmt, i);
         if (rawName && rawName[0] == '@') {
-            BindToSqlite(stmt, i, literals.at(literalOrder.at(std::atoi(rawName + 2))));
+            const QVariant &literal = literals.at(literalOrder.at(std::atoi(rawName + 2)));
+            BindToSqlite(stmt, i, rawName[1] == kComparedLiteralMark ? comparedForm(literal) : literal);
             continue;
         }
         const QString name = QString::fromUtf8(rawName ? rawName + 1 : "");
@@ -674,8 +681,14 @@ ResultSet SqlConnection::runSql(const QString &sql, const SqlParameters &paramet
     sqlite3_stmt *stmt = slot.statement;
     bindParameters(stmt, parameters, literals, literalOrder);
 
+    slot.busy = true;
+    ++activeStatements_;
+    // SQLite prepares a kept statement again on its first step after the
+    // schema changed, and a "*" may then stand for other columns.
+    int rc = sqlite3_step(stmt);
     const int columnCount = sqlite3_column_count(stmt);
-    if (slot.columns.size() != columnCount) {
+    const int reprepared = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (slot.columns.size() != columnCount || slot.reprepared != reprepared) {
         slot.columns.clear();
         for (int c = 0; c < columnCount; ++c) {
             ResultColumn column;
@@ -684,6 +697,7 @@ ResultSet SqlConnection::runSql(const QString &sql, const SqlParameters &paramet
             column.type = ColumnTypeFromDeclared(column.declaredType);
             slot.columns.append(column);
         }
+        slot.reprepared = reprepared;
     }
     ResultSet result;
     result.columns = slot.columns;
@@ -693,10 +707,7 @@ ResultSet SqlConnection::runSql(const QString &sql, const SqlParameters &paramet
         *sink = nullptr;
         streamTo->begin(result.columns);
     }
-    slot.busy = true;
-    ++activeStatements_;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
         if (streamTo) {
             streamTo->row(current);
             continue;

@@ -76,8 +76,9 @@ public:
 // SqlTransaction it runs in a savepoint, unless it is one statement that
 // SQLite undoes by itself. On failure the batch leaves nothing changed.
 //
-// Translations are cached by batch text, and INSERT/UPDATE/DELETE batches
-// also by shape (their literals bound as parameters, see ShapedBatch);
+// Translations are cached by batch text, and also by shape (literals bound
+// as parameters: those of INSERT/UPDATE/DELETE batches, the compared ones of
+// queries, see ShapedBatch);
 // prepared statements by SQLite text. Both caches drop the entry used least
 // recently when full.
 class SqlConnection {

@@ -1,7 +1,6 @@
 #include "platform/sqlengine/Translator.h"
 
 #include "platform/sqlengine/DateText.h"
-#include "platform/sqlengine/EngineFunctions.h"
 #include "platform/sqlengine/Tokenizer.h"
 
 #include <QRegularExpression>
@@ -318,14 +317,14 @@ private:
     QString comparedLiteral(const SqlToken &tok)
     {
         if (tok.literal >= 0)
-            return QLatin1String(kComparedDateTimeFunction) + QLatin1Char('(') + boundLiteral(tok) + QLatin1Char(')');
+            return boundLiteral(tok, kComparedLiteralMark);
         return quoteString(StoredDateTimeLiteral(tok.text).value_or(tok.text));
     }
 
-    QString boundLiteral(const SqlToken &tok)
+    QString boundLiteral(const SqlToken &tok, QChar mark = kLiteralMark)
     {
         out_.literals.append(tok.literal);
-        return QStringLiteral("@L%1").arg(out_.literals.size() - 1);
+        return QStringLiteral("@") + mark + QString::number(out_.literals.size() - 1);
     }
 
     int symbol(int i, int end, Emitter &e)
@@ -647,14 +646,13 @@ private:
     int tableFunction(const Routine &routine, const QList<std::pair<int, int>> &args, int close, int end,
                       Emitter &e)
     {
-        TableFunctionUse use;
-        use.function = routine.name;
-        for (const auto &range : args)
-            use.arguments.append(
-                LiteralValue(t_, range.first, range.second, QStringLiteral("argument of %1").arg(routine.name)));
         if (!routine.inlineSelect.isEmpty()) {
-            e.add(QLatin1Char('(') + inlineSelect(routine, use.arguments) + QLatin1Char(')'));
+            e.add(QLatin1Char('(') + inlineSelect(routine, args) + QLatin1Char(')'));
         } else {
+            TableFunctionUse use;
+            use.function = routine.name;
+            for (const auto &range : args)
+                use.arguments.append(argumentValue(routine, range));
             use.tempTable = QStringLiteral("tvf_%1_%2").arg(routine.name.toLower()).arg(out_.tableFunctions.size());
             out_.tableFunctions.append(use);
             e.add(QStringLiteral("temp.") + quoteName(use.tempTable));
@@ -669,29 +667,47 @@ private:
         return next;
     }
 
-    // The select of an inline function with its arguments written in as
-    // SQLite literals; missing ones take their defaults.
-    static QString inlineSelect(const Routine &routine, QVariantList arguments)
+    QVariant argumentValue(const Routine &routine, std::pair<int, int> range) const
     {
-        if (arguments.size() > routine.parameters.size())
+        return LiteralValue(t_, range.first, range.second, QStringLiteral("argument of %1").arg(routine.name));
+    }
+
+    // The select of an inline function with its arguments in SQLite: bound
+    // ones as parameters, the others written in as literals; missing ones
+    // take their defaults.
+    QString inlineSelect(const Routine &routine, const QList<std::pair<int, int>> &args)
+    {
+        if (args.size() > routine.parameters.size())
             throw SqlError(
                 QStringLiteral("Procedure or function %1 has too many arguments specified.").arg(routine.name));
-        while (arguments.size() < routine.parameters.size())
-            arguments.append(routine.parameters[arguments.size()].defaultValue);
+        QStringList values;
+        for (const auto &range : args) {
+            const SqlToken &first = t_[range.first];
+            values.append(range.second == range.first + 1 && first.literal >= 0
+                              ? boundLiteral(first)
+                              : sqliteLiteral(argumentValue(routine, range)));
+        }
+        while (values.size() < routine.parameters.size())
+            values.append(sqliteLiteral(routine.parameters[values.size()].defaultValue));
         // One pass, so an argument's text is never read as a mark.
         static const QRegularExpression mark(QStringLiteral("\\?([0-9]+)"));
         QString select;
         qsizetype from = 0;
         for (auto it = mark.globalMatch(routine.inlineSelect); it.hasNext();) {
             const QRegularExpressionMatch match = it.next();
-            const QVariant value = arguments.value(match.captured(1).toInt() - 1);
             select += routine.inlineSelect.mid(from, match.capturedStart() - from);
-            select += value.isNull() ? QStringLiteral("NULL")
-                : value.typeId() == QMetaType::QString ? quoteString(value.toString())
-                                                       : QString::number(value.toDouble(), 'g', 17);
+            select += values.value(match.captured(1).toInt() - 1, QStringLiteral("NULL"));
             from = match.capturedEnd();
         }
         return select + routine.inlineSelect.mid(from);
+    }
+
+    static QString sqliteLiteral(const QVariant &value)
+    {
+        if (value.isNull())
+            return QStringLiteral("NULL");
+        return value.typeId() == QMetaType::QString ? quoteString(value.toString())
+                                                    : QString::number(value.toDouble(), 'g', 17);
     }
 
 private:
@@ -871,22 +887,87 @@ bool isWordSpan(const QString &tsql, const SqlSpan &span, const char *upperWord)
         && spanText(tsql, span).compare(QLatin1String(upperWord), Qt::CaseInsensitive) == 0;
 }
 
-// INSERT, UPDATE or DELETE statements (and SET NOCOUNT) with no SELECT,
-// EXEC or TOP anywhere: their literals only ever become values, never
-// result column names, ORDER BY positions, limits or procedure arguments.
-bool hasShape(const QString &tsql, const QList<SqlSpan> &spans)
+bool isNameSpan(const SqlSpan &span)
+{
+    return span.kind == SqlToken::Word || span.kind == SqlToken::Name;
+}
+
+bool isSymbolSpan(const QString &tsql, const SqlSpan &span, const char *symbol)
+{
+    return span.kind == SqlToken::Symbol && spanText(tsql, span) == QLatin1String(symbol);
+}
+
+// Which literals of a batch may be bound.
+enum class Binding {
+    None,
+    // INSERT, UPDATE or DELETE statements (and SET NOCOUNT) with no SELECT,
+    // EXEC or TOP anywhere: their literals only ever become values, never
+    // result column names, ORDER BY positions, limits or procedure arguments.
+    EveryLiteral,
+    // SELECT statements alone: only a literal compared with a value and an
+    // argument of an inline table function, which stay values whatever
+    // they hold.
+    ComparedLiterals,
+};
+
+Binding batchBinding(const QString &tsql, const QList<SqlSpan> &spans)
 {
     if (spans.isEmpty())
-        return false;
+        return Binding::None;
+    bool select = false, writes = false, exec = false, top = false;
+    for (const SqlSpan &span : spans) {
+        if (span.kind != SqlToken::Word || span.end - span.start < 3 || span.end - span.start > 7)
+            continue;
+        select = select || isWordSpan(tsql, span, "SELECT");
+        writes = writes || isWordSpan(tsql, span, "INSERT") || isWordSpan(tsql, span, "UPDATE")
+            || isWordSpan(tsql, span, "DELETE");
+        exec = exec || isWordSpan(tsql, span, "EXEC") || isWordSpan(tsql, span, "EXECUTE");
+        top = top || isWordSpan(tsql, span, "TOP");
+    }
     const SqlSpan &head = spans.front();
-    if (!(isWordSpan(tsql, head, "INSERT") || isWordSpan(tsql, head, "UPDATE") || isWordSpan(tsql, head, "DELETE")
-          || isWordSpan(tsql, head, "SET")))
+    const bool set = isWordSpan(tsql, head, "SET");
+    if ((set || isWordSpan(tsql, head, "INSERT") || isWordSpan(tsql, head, "UPDATE")
+         || isWordSpan(tsql, head, "DELETE"))
+        && !select && !exec && !top)
+        return Binding::EveryLiteral;
+    if ((set || isWordSpan(tsql, head, "SELECT")) && !writes && !exec)
+        return Binding::ComparedLiterals;
+    return Binding::None;
+}
+
+bool isComparisonSpan(const QString &tsql, const SqlSpan &span)
+{
+    for (const char *op : {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"})
+        if (isSymbolSpan(tsql, span, op))
+            return true;
+    return false;
+}
+
+// A literal on either side of a comparison or a BETWEEN (as the translation
+// reads it).
+bool isComparedSpan(const QString &tsql, const QList<SqlSpan> &spans, int i)
+{
+    if (i > 0 && (isComparisonSpan(tsql, spans[i - 1]) || isWordSpan(tsql, spans[i - 1], "BETWEEN")))
+        return true;
+    if (i + 1 < spans.size() && isComparisonSpan(tsql, spans[i + 1]))
+        return true;
+    return i > 2 && isWordSpan(tsql, spans[i - 1], "AND") && spans[i - 2].kind == SqlToken::String
+        && isWordSpan(tsql, spans[i - 3], "BETWEEN");
+}
+
+// A literal that is a whole argument of an inline table function, whose
+// call's "(" is at open.
+bool isInlineArgumentSpan(const QString &tsql, const QList<SqlSpan> &spans, int i, int open,
+                          const RoutineSet *routines)
+{
+    if (!routines || open < 1 || i + 1 >= spans.size() || !isNameSpan(spans[open - 1]))
         return false;
-    return std::none_of(spans.cbegin(), spans.cend(), [&tsql](const SqlSpan &span) {
-        return span.kind == SqlToken::Word
-            && (isWordSpan(tsql, span, "SELECT") || isWordSpan(tsql, span, "EXEC")
-                || isWordSpan(tsql, span, "EXECUTE") || isWordSpan(tsql, span, "TOP"));
-    });
+    const bool argumentAlone = (isSymbolSpan(tsql, spans[i - 1], "(") || isSymbolSpan(tsql, spans[i - 1], ","))
+        && (isSymbolSpan(tsql, spans[i + 1], ")") || isSymbolSpan(tsql, spans[i + 1], ","));
+    if (!argumentAlone)
+        return false;
+    const Routine *routine = routines->find(SqlSpanText(tsql, spans[open - 1]));
+    return routine && routine->kind == Routine::TableFunction && !routine->inlineSelect.isEmpty();
 }
 
 // The value a literal is bound with; invalid when it stays in the text.
@@ -910,21 +991,44 @@ bool isHexSpan(const QString &tsql, const SqlSpan &span)
     return span.end - span.start > 1 && (tsql[span.start + 1] == QLatin1Char('x') || tsql[span.start + 1] == QLatin1Char('X'));
 }
 
+// For each span of a batch whether it is a literal to bind.
+QList<bool> boundSpans(const QString &tsql, const QList<SqlSpan> &spans, const RoutineSet *routines)
+{
+    QList<bool> bound(spans.size(), false);
+    const Binding binding = batchBinding(tsql, spans);
+    if (binding == Binding::None)
+        return bound;
+    QList<int> open;
+    for (int i = 0; i < spans.size(); ++i) {
+        if (isSymbolSpan(tsql, spans[i], "("))
+            open.append(i);
+        else if (isSymbolSpan(tsql, spans[i], ")") && !open.isEmpty())
+            open.removeLast();
+        if (spans[i].kind != SqlToken::String && !bindableValue(tsql, spans[i]).isValid())
+            continue;
+        bound[i] = binding == Binding::EveryLiteral || isComparedSpan(tsql, spans, i)
+            || isInlineArgumentSpan(tsql, spans, i, open.isEmpty() ? -1 : open.last(), routines);
+    }
+    return bound;
+}
+
 // The batch's tokens; with a shape, its bound literals marked in text order.
-Tokens tokensOf(const QString &tsql, bool marked)
+Tokens tokensOf(const QString &tsql, bool marked, const RoutineSet *routines)
 {
     const QList<SqlSpan> spans = ScanSql(tsql);
+    const QList<bool> bound = marked ? boundSpans(tsql, spans, routines) : QList<bool>(spans.size(), false);
     Tokens tokens;
     tokens.reserve(spans.size());
     int literals = 0;
-    for (const SqlSpan &span : spans) {
+    for (int i = 0; i < spans.size(); ++i) {
+        const SqlSpan &span = spans[i];
         if (span.kind == SqlToken::Number && isHexSpan(tsql, span))
             refuse(QStringLiteral("hexadecimal literal at position %1").arg(span.start));
         SqlToken &token = tokens.emplace_back();
         token.kind = span.kind;
         token.text = SqlSpanText(tsql, span);
         token.position = span.start;
-        if (marked && bindableValue(tsql, span).isValid())
+        if (bound[i])
             token.literal = literals++;
     }
     return tokens;
@@ -945,11 +1049,12 @@ bool PlannedStatement::undoesItself() const
     return kind == Query && tableFunctions.isEmpty() && !needsCatalogue && !callsRoutines;
 }
 
-ShapedBatch ShapeBatch(const QString &tsql)
+ShapedBatch ShapeBatch(const QString &tsql, const RoutineSet *routines)
 {
     const QList<SqlSpan> spans = ScanSql(tsql);
+    const QList<bool> bound = boundSpans(tsql, spans, routines);
     ShapedBatch batch;
-    if (!hasShape(tsql, spans))
+    if (!bound.contains(true))
         return batch;
     // Every token is its kind, then its length in two characters and its
     // text, so no two token lists share a key; a bound literal leaves out
@@ -957,18 +1062,18 @@ ShapedBatch ShapeBatch(const QString &tsql)
     QString key;
     key.reserve(tsql.size() + 3 * spans.size());
     batch.literals.reserve(spans.size() / 2);
-    for (const SqlSpan &span : spans) {
-        QVariant value = bindableValue(tsql, span);
+    for (int i = 0; i < spans.size(); ++i) {
+        const SqlSpan &span = spans[i];
         key += QChar(char16_t(span.kind));
-        const quint32 length = value.isValid() ? 0xFFFFFFFFu : quint32(span.end - span.start);
+        const quint32 length = bound[i] ? 0xFFFFFFFFu : quint32(span.end - span.start);
         key += QChar(char16_t(length >> 16));
         key += QChar(char16_t(length & 0xFFFF));
-        if (value.isValid())
-            batch.literals.append(std::move(value));
+        if (bound[i])
+            batch.literals.append(bindableValue(tsql, span));
         else
             key += spanText(tsql, span);
     }
-    if (batch.literals.isEmpty() || batch.literals.size() > kMostBoundLiterals)
+    if (batch.literals.size() > kMostBoundLiterals)
         return ShapedBatch();
     batch.shapeKey = std::move(key);
     return batch;
@@ -978,7 +1083,7 @@ BatchPlan TranslateShaped(const QString &tsql, const ShapedBatch &batch, const T
 {
     BatchPlan plan;
     qsizetype bound = 0;
-    for (const Tokens &statement : splitStatements(tokensOf(tsql, !batch.shapeKey.isEmpty()))) {
+    for (const Tokens &statement : splitStatements(tokensOf(tsql, !batch.shapeKey.isEmpty(), context.routines))) {
         PlannedStatement planned = planStatement(statement, context);
         bound += planned.literals.size();
         if (planned.kind != PlannedStatement::NoOp)

@@ -51,17 +51,29 @@ struct BatchPlan {
     bool writes() const;
 };
 
-// The shape of a batch. When it is an INSERT, UPDATE or DELETE without a
-// SELECT, its whole-number and text literals are to be bound as parameters: texts that differ only in those values then have the same
-// shapeKey and can share one translation and one prepared statement (as SQL
-// Server's simple parameterisation). A bound literal behaves as the same
-// literal written in the text (SQLite gives neither an affinity). Decimal
-// numbers stay in the text: SQLite's own reading of them decides.
+// The shape of a batch. Some of its whole-number and text literals are to be
+// bound as parameters: texts that differ only in those values then have the
+// same shapeKey and can share one translation and one prepared statement (as
+// SQL Server's simple parameterisation). In INSERT, UPDATE or DELETE batches
+// without a SELECT that is every such literal; in batches of SELECT
+// statements alone, those compared with a value and the arguments of inline
+// table functions of `routines`, so that a literal that names a result column
+// or orders by position stays in the text. A bound literal behaves as the
+// same literal written in the text (SQLite gives neither an affinity).
+// Decimal numbers stay in the text: SQLite's own reading of them decides.
+// In the SQLite text a bound literal is a parameter "@L<i>" (see
+// PlannedStatement::literals), or "@C<i>" when it is compared with a value:
+// that one is bound in the form a DATETIME column stores when it reads as a
+// date with a time (StoredDateTimeLiteral), as a literal in the text is
+// written.
+inline constexpr char16_t kLiteralMark = u'L';
+inline constexpr char16_t kComparedLiteralMark = u'C';
+
 struct ShapedBatch {
     QString shapeKey;       // empty when nothing is bound
     QVariantList literals;  // the values of the bound literals, in text order
 };
-ShapedBatch ShapeBatch(const QString &tsql);
+ShapedBatch ShapeBatch(const QString &tsql, const RoutineSet *routines = nullptr);
 
 // What the translation depends on: the current database (three-part names
 // naming it are shortened) and the routines callable from it.

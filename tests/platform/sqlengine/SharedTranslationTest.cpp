@@ -23,6 +23,21 @@ QString storedRows(SqlConnection &db)
     return rows.join(QLatin1Char(';'));
 }
 
+// Two texts of one shape: %1 and %2 take each pair of literals.
+struct LiteralCase {
+    const char *shape;
+    const char *first[2];
+    const char *second[2];
+    bool shares;  // the second text runs on the translation of the first
+
+    QString earlier() const { return filled(first); }
+    QString later() const { return filled(second); }
+    QString filled(const char *const literals[2]) const
+    {
+        return QString::fromUtf8(shape).arg(QString::fromUtf8(literals[0]), QString::fromUtf8(literals[1]));
+    }
+};
+
 class SharedTranslationTest : public EngineTest {
 protected:
     SharedTranslationTest()
@@ -51,18 +66,19 @@ protected:
 
     TranslationContext shop() const { return {QStringLiteral("SHOP"), routines.find(QStringLiteral("SHOP"))}; }
 
+    bool sharesTranslation(const QString &earlier, const QString &later) const
+    {
+        const ShapedBatch a = ShapeBatch(earlier, shop().routines);
+        const ShapedBatch b = ShapeBatch(later, shop().routines);
+        return !a.shapeKey.isEmpty() && a.shapeKey == b.shapeKey && TranslateShaped(later, b, shop()).sharesShape;
+    }
+
     std::unique_ptr<SqlConnection> reference;
 };
 
 TEST_F(SharedTranslationTest, BoundLiteralsGiveTheResultsOfLiteralsInTheText)
 {
-    struct Case {
-        const char *shape;        // %1 and %2 take the literals
-        const char *first[2];
-        const char *second[2];
-        bool shares;
-    };
-    const Case cases[] = {
+    const LiteralCase cases[] = {
         {"update T_ITEM set NAME = %1 where ID = %2", {"'x'", "'1'"}, {"'O''Hara'", "'2'"}, true},
         {"update T_ITEM set NAME = %1, QTY = %2 where ID = '3'", {"5", "'7'"}, {"6", "'0012'"}, true},
         {"update T_ITEM set QTY = QTY + %1 where NAME = %2", {"1", "'apple'"}, {"2", "'PEAR'"}, true},
@@ -80,18 +96,40 @@ TEST_F(SharedTranslationTest, BoundLiteralsGiveTheResultsOfLiteralsInTheText)
         {"set nocount on update T_ITEM set QTY = %1 where ID = %2 update T_ITEM set NOTE = %2 where ID = %1",
          {"2", "'3'"}, {"3", "'2'"}, true},
     };
-    for (const Case &c : cases) {
-        const QString shape = QString::fromUtf8(c.shape);
-        const QString first = shape.arg(QString::fromUtf8(c.first[0]), QString::fromUtf8(c.first[1]));
-        const QString second = shape.arg(QString::fromUtf8(c.second[0]), QString::fromUtf8(c.second[1]));
-        SCOPED_TRACE(second.toStdString());
-        runBoth(first);
-        runBoth(second);
+    for (const LiteralCase &c : cases) {
+        SCOPED_TRACE(c.later().toStdString());
+        runBoth(c.earlier());
+        runBoth(c.later());
         EXPECT_EQ(storedRows(*db), storedRows(*reference));
-        const ShapedBatch a = ShapeBatch(first);
-        const ShapedBatch b = ShapeBatch(second);
-        const bool sameShape = !a.shapeKey.isEmpty() && a.shapeKey == b.shapeKey;
-        EXPECT_EQ(sameShape && TranslateShaped(second, b, shop()).sharesShape, c.shares);
+        EXPECT_EQ(sharesTranslation(c.earlier(), c.later()), c.shares);
+    }
+}
+
+// In a query only a literal compared with a value or an argument of an
+// inline table function is bound; one that names a column or orders by
+// position stays in the text, and so does an argument filled in by C++.
+TEST_F(SharedTranslationTest, QueriesBindOnlyComparedLiteralsAndInlineArguments)
+{
+    const LiteralCase cases[] = {
+        {"select ID, NAME from T_ITEM where QTY > %1 and NAME <> %2 order by ID", {"0", "'pear'"}, {"4", "'APPLE'"}, true},
+        {"select ID from T_ITEM where BDATE between %1 and %2", {"'1990-05-20'", "'2000-01-01'"},
+         {"'1990-1-1'", "'2000-02-29 10:30'"}, true},
+        {"select ID, NAME from FUN_ITEMS_NAMED(%1, %2) order by ID", {"'Apple'", "1"}, {"'PEAR'", "5"}, true},
+        {"select ID from FUN_ITEMS_NAMED(%1, -%2) where ID <> '9'", {"'Apple'", "1"}, {"'pear'", "1"}, true},
+        {"select top 2 ID, NAME from T_ITEM where QTY >= %1 order by %2", {"0", "2"}, {"3", "2"}, true},
+        {"select ID, %1 from T_ITEM where ID = %2", {"'a'", "'1'"}, {"'b'", "'2'"}, false},
+        {"select ID from FUN_ITEMS(%1) where NAME <> %2", {"1", "'x'"}, {"4", "'pear'"}, false},
+        {"select count(*) from T_ITEM where NAME like %1 and QTY < %2", {"'%p%'", "5"}, {"'O''%'", "9"}, false},
+    };
+    for (const LiteralCase &c : cases) {
+        SCOPED_TRACE(c.later().toStdString());
+        db->query(c.earlier());
+        const QString shared = render(db->query(c.later()));
+        // the literals written in the text, run natively
+        db->executeNative(QStringLiteral("DROP TABLE IF EXISTS temp.WRITTEN; CREATE TEMP TABLE WRITTEN AS ")
+                          + TranslateBatch(c.later(), shop()).statements.first().sql);
+        EXPECT_EQ(shared, first(QStringLiteral("select * from WRITTEN")));
+        EXPECT_EQ(sharesTranslation(c.earlier(), c.later()), c.shares);
     }
 }
 
@@ -156,6 +194,26 @@ TEST_F(SharedTranslationTest, KeptStatementsFollowAReplacedView)
     batchInTransaction(QStringLiteral("update T_ITEM set NOTE = 'b' where ID = '1'"));
     EXPECT_EQ(first(QStringLiteral("select NOTE from T_ITEM where ID = '1'")), QStringLiteral("b"));
     EXPECT_FALSE(db->inTransaction());
+}
+
+// A kept "select *" gives the columns the view has now, by name and kind,
+// also when their number is the same.
+TEST_F(SharedTranslationTest, AKeptSelectStarReadsTheColumnsAReplacedViewNowHas)
+{
+    const QString query = QStringLiteral("select * from V_ITEM where ID = '2'");
+    const auto columns = [this, &query] {
+        QStringList names;
+        for (const ResultColumn &column : db->query(query).columns)
+            names.append(column.name + QLatin1Char(':') + column.declaredType);
+        return names.join(QLatin1Char(','));
+    };
+    db->executeNative(QStringLiteral("CREATE VIEW V_ITEM AS SELECT ID, NAME FROM T_ITEM"));
+    EXPECT_EQ(columns(), QStringLiteral("ID:NVARCHAR(50),NAME:NVARCHAR(50)"));
+    db->executeNative(QStringLiteral("DROP VIEW V_ITEM; CREATE VIEW V_ITEM AS SELECT ID, QTY FROM T_ITEM"));
+    EXPECT_EQ(columns(), QStringLiteral("ID:NVARCHAR(50),QTY:INT"));
+    EXPECT_EQ(first(query), QStringLiteral("2|5"));
+    db->executeNative(QStringLiteral("DROP VIEW V_ITEM; CREATE VIEW V_ITEM AS SELECT ID, QTY, NOTE FROM T_ITEM"));
+    EXPECT_EQ(first(query), QStringLiteral("2|5|NULL"));
 }
 
 TEST(LruCache, DropsTheEntryUsedLeastRecently)
