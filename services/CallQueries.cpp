@@ -50,8 +50,8 @@ QString BirthdayWindow(const QDate &today, int days)
     const QDate last = std::min(today.addDays(days), yearEnd);
     const auto monthDay = [](const QDate &date) { return QString::number(date.month() * 100 + date.day()); };
     const QString birthday = QStringLiteral("(month(Birthday)*100+day(Birthday))");
-    return QStringLiteral(" and ") + birthday + QStringLiteral(">=") + monthDay(today) + QStringLiteral(" and ")
-           + birthday + QStringLiteral("<=") + monthDay(last);
+    return QStringLiteral(" and ") + birthday + QStringLiteral(" between ") + monthDay(today) + QStringLiteral(" and ")
+           + monthDay(last);
 }
 
 }
