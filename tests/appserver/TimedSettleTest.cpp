@@ -3,6 +3,8 @@
 #include "ServerFixture.h"
 
 #include "core/data/Globals.h"
+#include "core/data/ServerProtocol.h"
+#include "database/ShopDatabase.h"
 #include "database/TimedCostRoutines.h"
 #include "platform/sqlengine/SqlConnection.h"
 
@@ -41,29 +43,27 @@ protected:
 
 TEST_F(TimedSettleTest, TwoSessionsSettlingOneCheckInMakeOneSale)
 {
-    DBConnection second;
-    SetNetworkParams(second);
-    second.Open();
-    const QDateTime moment = begin.addSecs(90 * 60);
-    const QStringList calls{Settle(QStringLiteral("15"), moment), Settle(QStringLiteral("15"), moment)};
-    bool ok[2] = {false, false};
-    QString errors[2];
-    DBConnection *connections[2] = {&net, &second};
+    const QByteArray call = Settle(QStringLiteral("15"), begin.addSecs(90 * 60)).toUtf8();
+    RawAnswer answers[2];
     std::thread desks[2];
+    // Two sessions of their own, each desk's request sent at once.
     for (int i = 0; i < 2; ++i)
         desks[i] = std::thread([&, i] {
-            DBPkg desk;
-            desk.SetConn(connections[i]);
-            ok[i] = desk.doSQL(calls[i], errors[i]);
+            answers[i] = RawPost(port, QStringLiteral("/method/Execsql_D"),
+                                 ServerProtocol::PackFields({ShopDatabase::kName, call}), RawLogin(port),
+                                 "settle-" + QByteArray::number(i));
         });
     for (std::thread &desk : desks)
         desk.join();
-    EXPECT_NE(ok[0], ok[1]) << errors[0].toStdString() << " / " << errors[1].toStdString();
+    const QString errors[2] = {QString::fromUtf8(answers[0].fields.value(0)),
+                               QString::fromUtf8(answers[1].fields.value(0))};
+    EXPECT_EQ(answers[0].status, 200);
+    EXPECT_EQ(answers[1].status, 200);
+    EXPECT_NE(errors[0].isEmpty(), errors[1].isEmpty()) << errors[0].toStdString() << " / " << errors[1].toStdString();
     EXPECT_TRUE(errors[0].contains(TimedText::Settled) || errors[1].contains(TimedText::Settled))
         << errors[0].toStdString() << " / " << errors[1].toStdString();
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_COST where ID='r1'")), 1);
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_D_COSTCASH where BILLID='r1'")), 1);
-    second.Close();
 }
 
 TEST_F(TimedSettleTest, AChangedAmountIsRefusedOverTheNetwork)
