@@ -18,7 +18,7 @@ const QString kShop = QStringLiteral("@T_L_SHOP_ID");
 // The goods rows of VIW_SELGOODS with the shop's price where its
 // T_L_GOODS_SHOP row has SHOWSPRICE 1 (?1 the shop).
 const QString kShopGoods = QStringLiteral(
-    "SELECT V.ID AS ID, V.CODE AS CODE, V.NAME AS NAME, V.BARCODE AS BARCODE, V.SPEC AS SPEC, "
+    "SELECT V.ID AS ID, V.CODE AS CODE, V.NAME AS NAME, V.BARCODE AS BARCODE, V.GUIGE AS GUIGE, "
     "V.T_L_GOODSTYPE_ID AS T_L_GOODSTYPE_ID, "
     "CASE WHEN ifnull(S.SHOWSPRICE,0)=1 THEN CAST(ifnull(S.SPRICE,0) AS REAL) ELSE V.SPRICE END AS SPRICE, "
     "V.DISCRATE AS DISCRATE, V.BTEJIA AS BTEJIA, V.TEJIA AS TEJIA, V.CANJF AS CANJF, V.DHJF AS DHJF, "
@@ -30,7 +30,7 @@ const QString kShopGoods = QStringLiteral(
 // rate, else its shop rate, else its own); the walk-in customer and a member
 // without a level keep the goods' own rate.
 const QString kMemberGoods = QStringLiteral(
-    "SELECT V.ID AS ID, V.CODE AS CODE, V.NAME AS NAME, V.BARCODE AS BARCODE, V.SPEC AS SPEC, "
+    "SELECT V.ID AS ID, V.CODE AS CODE, V.NAME AS NAME, V.BARCODE AS BARCODE, V.GUIGE AS GUIGE, "
     "V.T_L_GOODSTYPE_ID AS T_L_GOODSTYPE_ID, "
     "CASE WHEN M.LEVELID IS NOT NULL AND V.BTEJIA=1 THEN V.TEJIA "
     "WHEN ifnull(S.SHOWSPRICE,0)=1 THEN CAST(ifnull(S.SPRICE,0) AS REAL) ELSE V.SPRICE END AS SPRICE, "
@@ -58,7 +58,7 @@ QList<ResultColumn> GoodsColumns()
         return ResultColumn{QLatin1String(name), QStringLiteral("INT"), ColumnType::Integer};
     };
     return {text("ID"),       text("CODE"),       text("NAME"),
-            text("BARCODE"),  text("SPEC"),       text("T_L_GOODSTYPE_ID"),
+            text("BARCODE"),  text("GUIGE"),       text("T_L_GOODSTYPE_ID"),
             number("SPRICE"), number("DISCRATE"), whole("BTEJIA"),
             number("TEJIA"),  whole("CANJF"),     number("DHJF"),
             whole("SHOPPRI"), whole("SERVICE")};

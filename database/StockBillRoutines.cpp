@@ -614,7 +614,7 @@ void BillGoods(RoutineCall &call)
     const QString shop = call.text(QStringLiteral("@T_L_SHOP_ID")).trimmed();
     const QString text = call.text(QStringLiteral("@TEXT")).trimmed();
     QString sql = QStringLiteral(
-        "select G.ID, G.CODE, G.NAME, G.SPEC, G.UNIT, G.BARCODE, isnull(G.PPRICE,0) AS PPRICE, "
+        "select G.ID, G.CODE, G.NAME, G.GUIGE, G.UNIT, G.BARCODE, isnull(G.PPRICE,0) AS PPRICE, "
         "isnull(G.SPRICE,0) AS SPRICE, isnull(G.CPRICE,0) AS CPRICE, isnull(S.QTY,0) AS SUMQTY "
         "from T_L_GOODS G left join T_L_STOCK S on S.T_L_GOODS_ID=G.ID and S.T_L_SHOP_ID=:shop "
         "where isnull(G.SERVICE,0)<>1");

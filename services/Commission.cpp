@@ -158,15 +158,15 @@ RatioCheck CheckRatioTables(DataSet &table2, DataSet &table3)
     return {};
 }
 
-const std::array<BillPairSpec, 6> &BillPairs()
+const std::array<BillPairDef, 6> &BillPairs()
 {
-    static const std::array<BillPairSpec, 6> pairs{
-        BillPairSpec{"BILLTICHENG", "BILLRATE", "每进行一次商品消费，进行固定比例提成", true},
-        BillPairSpec{"FASTBILLTICHENG", "FASTBILLRATE", "每进行一次快速消费，进行固定比例提成", true},
-        BillPairSpec{"JCBILLTICHENG", "JCBILLRATE", "每进行一次计次消费，进行固定金额提成", false},
-        BillPairSpec{"JSBILLTICHENG", "JSBILLRATE", "每进行一次计时消费，进行固定金额提成", false},
-        BillPairSpec{"CHARGEBILLTICHENG", "CHARGEBILLRATE", "每进行一次会员充值，进行固定比例提成", true},
-        BillPairSpec{"CHARGEJCBILLTICHENG", "CHARGEJCBILLRATE", "每进行一次计次充值，进行固定比例提成", true}};
+    static const std::array<BillPairDef, 6> pairs{
+        BillPairDef{"BILLTICHENG", "BILLRATE", "每进行一次商品消费，进行固定比例提成", true},
+        BillPairDef{"FASTBILLTICHENG", "FASTBILLRATE", "每进行一次快速消费，进行固定比例提成", true},
+        BillPairDef{"JCBILLTICHENG", "JCBILLRATE", "每进行一次计次消费，进行固定金额提成", false},
+        BillPairDef{"JSBILLTICHENG", "JSBILLRATE", "每进行一次计时消费，进行固定金额提成", false},
+        BillPairDef{"CHARGEBILLTICHENG", "CHARGEBILLRATE", "每进行一次会员充值，进行固定比例提成", true},
+        BillPairDef{"CHARGEJCBILLTICHENG", "CHARGEJCBILLRATE", "每进行一次计次充值，进行固定比例提成", true}};
     return pairs;
 }
 
@@ -183,12 +183,12 @@ BillRules ReadBillRules(DataSet &row, bool hasCharge, bool hasChargeJC)
     if (!row.Active() || row.IsEmpty())
         return rules;
     for (size_t pair = 0; pair < rules.pairs.size(); ++pair) {
-        const BillPairSpec &spec = BillPairs()[pair];
+        const BillPairDef &pairDef = BillPairs()[pair];
         if ((pair == ChargeBillPair && !hasCharge) || (pair == ChargeJCBillPair && !hasChargeJC)
-            || row.FindField(spec.flagColumn) < 0 || row.FindField(spec.rateColumn) < 0)
+            || row.FindField(pairDef.flagColumn) < 0 || row.FindField(pairDef.rateColumn) < 0)
             continue;
-        rules.pairs[pair].on = row.FieldByName(spec.flagColumn).AsInteger() == 1;
-        rules.pairs[pair].rate = row.FieldByName(spec.rateColumn).AsCurrency();
+        rules.pairs[pair].on = row.FieldByName(pairDef.flagColumn).AsInteger() == 1;
+        rules.pairs[pair].rate = row.FieldByName(pairDef.rateColumn).AsCurrency();
     }
     return rules;
 }
@@ -198,8 +198,8 @@ QString MakeBillData(const QString &templateId, const BillRules &rules)
     QString columns = QStringLiteral("ID,T_L_TICHENG_ID, ");
     QString values = QStringLiteral("newid(),") + QuotedStr(templateId) + QLatin1Char(',');
     const auto optional = [&](BillPairIndex pair) {
-        const BillPairSpec &spec = BillPairs()[pair];
-        columns += QLatin1Char(' ') + spec.flagColumn + QStringLiteral(", ") + spec.rateColumn + QLatin1Char(',');
+        const BillPairDef &pairDef = BillPairs()[pair];
+        columns += QLatin1Char(' ') + pairDef.flagColumn + QStringLiteral(", ") + pairDef.rateColumn + QLatin1Char(',');
         values += Flag(rules.pairs[pair].on) + rules.pairs[pair].rate.ToText() + QLatin1Char(',');
     };
     if (rules.hasCharge)

@@ -62,13 +62,13 @@ RatioCheck CheckRatioTables(DataSet &table2, DataSet &table3);
 
 // The bill-level rules: six pairs of a flag and a rate.
 enum BillPairIndex { BillPair, FastBillPair, JCBillPair, JSBillPair, ChargeBillPair, ChargeJCBillPair };
-struct BillPairSpec {
+struct BillPairDef {
     QString flagColumn;
     QString rateColumn;
     QString caption;
     bool fraction = false;   // a fraction of the bill (bounded by 1), else an amount
 };
-const std::array<BillPairSpec, 6> &BillPairs();
+const std::array<BillPairDef, 6> &BillPairs();
 struct BillRule {
     bool on = false;
     Currency rate;

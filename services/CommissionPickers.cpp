@@ -41,11 +41,11 @@ QString ModuleOrderBy(const QString &module)
 
 QString GoodsCandidateSql(const GoodsCandidateFilter &filter)
 {
-    QString sql = QStringLiteral("SELECT [ID],CODE,[NAME],SPEC,UNIT,T_L_GOODSTYPE_ID from T_L_GOODS where 1=1 ");
+    QString sql = QStringLiteral("SELECT [ID],CODE,[NAME],GUIGE,UNIT,T_L_GOODSTYPE_ID from T_L_GOODS where 1=1 ");
     if (!filter.typeIds.isEmpty())
         sql += QStringLiteral(" and T_L_GOODSTYPE_ID in (") + QuotedList(filter.typeIds) + QLatin1Char(')');
     sql += ContainsClause(QStringLiteral("CODE"), filter.code) + NameClause(filter.name)
-           + ContainsClause(QStringLiteral("SPEC"), filter.spec);
+           + ContainsClause(QStringLiteral("GUIGE"), filter.guige);
     if (filter.goodsHaveShopSwitch)
         sql += GoodsVisibleInShop(filter.shopId);
     return sql;
@@ -93,14 +93,14 @@ int GoodsBasket::AddCandidates(DataSet &candidates, const QList<int> &rows)
     const int id = candidates.FindField(QStringLiteral("ID"));
     const int code = candidates.FindField(QStringLiteral("CODE"));
     const int name = candidates.FindField(QStringLiteral("NAME"));
-    const int spec = candidates.FindField(QStringLiteral("SPEC"));
+    const int guige = candidates.FindField(QStringLiteral("GUIGE"));
     const int unit = candidates.FindField(QStringLiteral("UNIT"));
     int added = 0;
     for (int row : rows) {
         if (row < 0 || row >= candidates.RecordCount())
             continue;
         const auto text = [&](int field) { return field < 0 ? QString() : candidates.ValueAt(row, field).toString(); };
-        added += Add({text(id), text(code), text(name), text(spec), text(unit)}) ? 1 : 0;
+        added += Add({text(id), text(code), text(name), text(guige), text(unit)}) ? 1 : 0;
     }
     return added;
 }
@@ -132,7 +132,7 @@ FieldDefs GoodsBasket::Fields()
 {
     return {{QStringLiteral("CODE"), FieldType::String, 50},
             {QStringLiteral("NAME"), FieldType::String, 100},
-            {QStringLiteral("SPEC"), FieldType::String, 100},
+            {QStringLiteral("GUIGE"), FieldType::String, 100},
             {QStringLiteral("UNIT"), FieldType::String, 20},
             {QStringLiteral("ID"), FieldType::String, 50}};
 }
@@ -142,7 +142,7 @@ std::vector<Record> GoodsBasket::Records() const
     std::vector<Record> records;
     records.reserve(size_t(rows_.size()));
     for (const BasketRow &row : rows_)
-        records.push_back({row.code, row.name, row.spec, row.unit, row.id});
+        records.push_back({row.code, row.name, row.guige, row.unit, row.id});
     return records;
 }
 

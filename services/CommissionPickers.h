@@ -16,7 +16,7 @@ struct GoodsCandidateFilter {
     QStringList typeIds;   // the ticked type nodes; none: every type
     QString code;
     QString name;   // the name or its pinyin initials
-    QString spec;
+    QString guige;
     QString shopId;   // AppInfo T_L_SHOP_ID; "-1" sees every goods item
     bool goodsHaveShopSwitch = false;   // the column dictionary of T_L_GOODS has SHOPPRI
 };
@@ -35,7 +35,7 @@ struct BasketRow {
     QString id;
     QString code;
     QString name;
-    QString spec;
+    QString guige;
     QString unit;
 };
 
@@ -52,7 +52,7 @@ public:
     const QList<BasketRow> &Rows() const { return rows_; }
     QStringList Ids() const;
 
-    // The basket as the rows of its grid: CODE, NAME, SPEC, UNIT, ID.
+    // The basket as the rows of its grid: CODE, NAME, GUIGE, UNIT, ID.
     static FieldDefs Fields();
     std::vector<Record> Records() const;
 

@@ -26,7 +26,7 @@ struct Bench : BenchDatabase {
         : BenchDatabase(
             QStringLiteral(
                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-                "INSERT INTO T_L_GOODS(ID, CODE, NAME, SPEC, UNIT, T_L_GOODSTYPE_ID) "
+                "INSERT INTO T_L_GOODS(ID, CODE, NAME, GUIGE, UNIT, T_L_GOODSTYPE_ID) "
                 "SELECT printf('G%06d', i), printf('C%06d', i), CASE i % 3 WHEN 0 THEN '洗发水' WHEN 1 THEN '护发素' "
                 "ELSE '沐浴露' END || i, '500ml', '瓶', 't' || (i % 10) FROM n;"
                 "INSERT INTO T_L_TICHENG(ID, CODE, NAME) VALUES ('tpl', '01', '标准提成');"
@@ -121,7 +121,7 @@ void BM_NameSearch(benchmark::State &state)
 void BM_NameSearchRaw(benchmark::State &state)
 {
     TimeRawSelect(state, bench().raw,
-                  "SELECT ID,CODE,NAME,SPEC,UNIT,T_L_GOODSTYPE_ID FROM T_L_GOODS WHERE 1=1 AND ((NAME LIKE '%xfs%' "
+                  "SELECT ID,CODE,NAME,GUIGE,UNIT,T_L_GOODSTYPE_ID FROM T_L_GOODS WHERE 1=1 AND ((NAME LIKE '%xfs%' "
                   "ESCAPE '\\') OR (FUN_F_GETHZPY(NAME) LIKE '%xfs%' ESCAPE '\\'))");
 }
 

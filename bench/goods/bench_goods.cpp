@@ -32,7 +32,7 @@ struct Bench : BenchDatabase {
                 "INSERT INTO T_L_SHOP(ID, CODE, NAME) SELECT printf('S%02d', i), printf('%03d', i + 1), "
                 "'分店' || i FROM s;"
                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-                "INSERT INTO T_L_GOODS(ID, CODE, NAME, SPEC, UNIT, SHOPPRI, SPRICE) "
+                "INSERT INTO T_L_GOODS(ID, CODE, NAME, GUIGE, UNIT, SHOPPRI, SPRICE) "
                 "SELECT printf('G%06d', i), printf('%06d', i), '商品' || i, '500ml', '瓶', i % 2, i % 100 FROM n;"
                 "WITH RECURSIVE s(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM s WHERE k < 20) "
                 "INSERT INTO T_L_GOODS_SHOP(T_L_GOODS_ID, T_L_SHOP_ID, SHOW, SPRICE, SHOWSPRICE) "

@@ -28,7 +28,7 @@ struct Bench : BenchDatabase {
         : BenchDatabase(
             QStringLiteral(
                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
-                "INSERT INTO T_L_GOODS(ID, CODE, NAME, SPEC, UNIT, PPRICE, SPRICE) "
+                "INSERT INTO T_L_GOODS(ID, CODE, NAME, GUIGE, UNIT, PPRICE, SPRICE) "
                 "SELECT printf('G%05d', i), printf('%05d', i), '商品' || i, '500ml', '瓶', 2, 3 FROM n;"
                 "INSERT INTO T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) SELECT 'S1', ID, 1000000000 FROM T_L_GOODS;"
                 "INSERT INTO T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) SELECT 'S2', ID, 1000000000 FROM T_L_GOODS;"
@@ -140,7 +140,7 @@ void BM_BillGoodsOfAShop(benchmark::State &state)
 
 // The select the procedure runs, with the shop and the empty search in place.
 const char *const kGoodsSelect =
-    "SELECT G.ID, G.CODE, G.NAME, G.SPEC, G.UNIT, G.BARCODE, ifnull(G.PPRICE,0) AS PPRICE, ifnull(G.SPRICE,0) AS "
+    "SELECT G.ID, G.CODE, G.NAME, G.GUIGE, G.UNIT, G.BARCODE, ifnull(G.PPRICE,0) AS PPRICE, ifnull(G.SPRICE,0) AS "
     "SPRICE, ifnull(G.CPRICE,0) AS CPRICE, ifnull(S.QTY,0) AS SUMQTY FROM T_L_GOODS G LEFT JOIN T_L_STOCK S ON "
     "S.T_L_GOODS_ID=G.ID AND S.T_L_SHOP_ID='S1' WHERE ifnull(G.SERVICE,0)<>1 AND (ifnull(G.SHOPPRI,0)=0 OR G.ID IN "
     "(SELECT T_L_GOODS_ID FROM T_L_GOODS_SHOP WHERE T_L_SHOP_ID='S1' AND ifnull(SHOW,0)=1)) ORDER BY G.CODE";

@@ -2,12 +2,12 @@
 -- the four bill tables (base "Bill": written only by their editors, never by
 -- the import wizard) and their lines, the goods columns the lines show,
 -- and the tables among the documents the data initialisation clears.
--- The goods of a bill line: code, name, spec and unit beside its key.
+-- The goods of a bill line: code, name, 规格 and unit beside its key.
 insert into T_DD_MOD_TABLE(MOD, BASE, LBL, ISTABLE, ISTREE, SEQ, ORDERBY, ISSYS, VIW, EDITFORM, TREEMOD, TREEMODFIELD, OPELIST1, OPELIST2) values(N'VIW_T_B_GOODS', N'List', N'单据商品', 0, 0, 650, N'order by CODE', 1, '', '', '', '', '', '')
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SUMTYPE, SEQ, HIDE) values(newid(), N'VIW_T_B_GOODS', N'ID', N'ID', N'STR(50)', N'', 1, 0, 0, 0, 1, 0, 10, 1)
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SUMTYPE, SEQ, HIDE) values(newid(), N'VIW_T_B_GOODS', N'CODE', N'商品编号', N'STR(50)', N'', 2, 0, 0, 0, 1, 0, 20, 0)
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SUMTYPE, SEQ, HIDE) values(newid(), N'VIW_T_B_GOODS', N'NAME', N'商品名称', N'STR(100)', N'', 2, 0, 0, 0, 1, 0, 30, 0)
-insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SUMTYPE, SEQ, HIDE) values(newid(), N'VIW_T_B_GOODS', N'SPEC', N'规格', N'STR(100)', N'', 2, 0, 0, 0, 1, 0, 40, 0)
+insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SUMTYPE, SEQ, HIDE) values(newid(), N'VIW_T_B_GOODS', N'GUIGE', N'规格', N'STR(100)', N'', 2, 0, 0, 0, 1, 0, 40, 0)
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SUMTYPE, SEQ, HIDE) values(newid(), N'VIW_T_B_GOODS', N'UNIT', N'单位', N'STR(20)', N'', 2, 0, 0, 0, 1, 0, 50, 0)
 
 insert into T_F_BILLCODE(MOD, HEAD, BUTTOM, DAYSEQ, SPACEBAR, SEQNUM) values(N'T_B_P_BILL', N'RK', '', 0, 0, 4)
@@ -46,7 +46,7 @@ insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(new
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SUMTYPE, SEQ, HIDE) values(newid(), N'T_B_P_BILLD', N'T_L_GOODS_ID', N'商品', N'STR(50)', N'VIW_T_B_GOODS', 0, 0, 0, 0, 1, 0, 30, 0)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_P_BILLD', N'T_L_GOODS_ID_VIW_T_B_GOODS_CODE', N'商品编号', 100, 0, 30, 0)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_P_BILLD', N'T_L_GOODS_ID_VIW_T_B_GOODS_NAME', N'商品名称', 150, 0, 31, 0)
-insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_P_BILLD', N'T_L_GOODS_ID_VIW_T_B_GOODS_SPEC', N'规格', 80, 0, 32, 0)
+insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_P_BILLD', N'T_L_GOODS_ID_VIW_T_B_GOODS_GUIGE', N'规格', 80, 0, 32, 0)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_P_BILLD', N'T_L_GOODS_ID_VIW_T_B_GOODS_UNIT', N'单位', 60, 0, 33, 0)
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SUMTYPE, SEQ, HIDE) values(newid(), N'T_B_P_BILLD', N'QTY', N'数量', N'FLOAT', N'', 0, 0, 0, 0, 0, 1, 40, 0)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_P_BILLD', N'QTY', N'数量', 80, 0, 40, 0)
@@ -93,7 +93,7 @@ insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(new
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SUMTYPE, SEQ, HIDE) values(newid(), N'T_B_S_BILLD', N'T_L_GOODS_ID', N'商品', N'STR(50)', N'VIW_T_B_GOODS', 0, 0, 0, 0, 1, 0, 30, 0)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_S_BILLD', N'T_L_GOODS_ID_VIW_T_B_GOODS_CODE', N'商品编号', 100, 0, 30, 0)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_S_BILLD', N'T_L_GOODS_ID_VIW_T_B_GOODS_NAME', N'商品名称', 150, 0, 31, 0)
-insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_S_BILLD', N'T_L_GOODS_ID_VIW_T_B_GOODS_SPEC', N'规格', 80, 0, 32, 0)
+insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_S_BILLD', N'T_L_GOODS_ID_VIW_T_B_GOODS_GUIGE', N'规格', 80, 0, 32, 0)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_S_BILLD', N'T_L_GOODS_ID_VIW_T_B_GOODS_UNIT', N'单位', 60, 0, 33, 0)
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SUMTYPE, SEQ, HIDE) values(newid(), N'T_B_S_BILLD', N'QTY', N'数量', N'FLOAT', N'', 0, 0, 0, 0, 0, 1, 40, 0)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_S_BILLD', N'QTY', N'数量', 80, 0, 40, 0)
@@ -142,7 +142,7 @@ insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(new
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SUMTYPE, SEQ, HIDE) values(newid(), N'T_B_I_MOVED', N'T_L_GOODS_ID', N'商品', N'STR(50)', N'VIW_T_B_GOODS', 0, 0, 0, 0, 1, 0, 30, 0)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_I_MOVED', N'T_L_GOODS_ID_VIW_T_B_GOODS_CODE', N'商品编号', 100, 0, 30, 0)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_I_MOVED', N'T_L_GOODS_ID_VIW_T_B_GOODS_NAME', N'商品名称', 150, 0, 31, 0)
-insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_I_MOVED', N'T_L_GOODS_ID_VIW_T_B_GOODS_SPEC', N'规格', 80, 0, 32, 0)
+insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_I_MOVED', N'T_L_GOODS_ID_VIW_T_B_GOODS_GUIGE', N'规格', 80, 0, 32, 0)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_I_MOVED', N'T_L_GOODS_ID_VIW_T_B_GOODS_UNIT', N'单位', 60, 0, 33, 0)
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SUMTYPE, SEQ, HIDE) values(newid(), N'T_B_I_MOVED', N'QTY', N'数量', N'FLOAT', N'', 0, 0, 0, 0, 0, 1, 40, 0)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_I_MOVED', N'QTY', N'数量', 80, 0, 40, 0)
@@ -189,7 +189,7 @@ insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(new
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SUMTYPE, SEQ, HIDE) values(newid(), N'T_B_I_CHANGED', N'T_L_GOODS_ID', N'商品', N'STR(50)', N'VIW_T_B_GOODS', 0, 0, 0, 0, 1, 0, 30, 0)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_I_CHANGED', N'T_L_GOODS_ID_VIW_T_B_GOODS_CODE', N'商品编号', 100, 0, 30, 0)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_I_CHANGED', N'T_L_GOODS_ID_VIW_T_B_GOODS_NAME', N'商品名称', 150, 0, 31, 0)
-insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_I_CHANGED', N'T_L_GOODS_ID_VIW_T_B_GOODS_SPEC', N'规格', 80, 0, 32, 0)
+insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_I_CHANGED', N'T_L_GOODS_ID_VIW_T_B_GOODS_GUIGE', N'规格', 80, 0, 32, 0)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_I_CHANGED', N'T_L_GOODS_ID_VIW_T_B_GOODS_UNIT', N'单位', 60, 0, 33, 0)
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SUMTYPE, SEQ, HIDE) values(newid(), N'T_B_I_CHANGED', N'QTY', N'数量', N'FLOAT', N'', 0, 0, 0, 0, 0, 1, 40, 0)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_B_I_CHANGED', N'QTY', N'数量', 80, 0, 40, 0)

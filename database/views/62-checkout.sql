@@ -1,7 +1,7 @@
 -- The goods as the pickers and the price lookup read them, with the
 -- visibility switch and the service flag of the goods master.
 CREATE VIEW IF NOT EXISTS VIW_SELGOODS AS
-SELECT G.ID, G.CODE, G.NAME, G.BARCODE, G.SPEC, G.T_L_GOODSTYPE_ID, CAST(ifnull(G.SPRICE, 0) AS REAL) AS SPRICE,
+SELECT G.ID, G.CODE, G.NAME, G.BARCODE, G.GUIGE, G.T_L_GOODSTYPE_ID, CAST(ifnull(G.SPRICE, 0) AS REAL) AS SPRICE,
        CAST(ifnull(G.DISCRATE, 1) AS REAL) AS DISCRATE, ifnull(G.BTEJIA, 0) AS BTEJIA,
        CAST(ifnull(G.TEJIA, 0) AS REAL) AS TEJIA, ifnull(G.CANJF, 0) AS CANJF, CAST(ifnull(G.DHJF, 0) AS REAL) AS DHJF,
        ifnull(G.SHOPPRI, 0) AS SHOPPRI, ifnull(G.SERVICE, 0) AS SERVICE

@@ -30,7 +30,7 @@ namespace {
 
 const QList<QPair<QString, QString>> kGoodsColumns{{QStringLiteral("CODE"), QStringLiteral("编号")},
                                                    {QStringLiteral("NAME"), QStringLiteral("名称")},
-                                                   {QStringLiteral("SPEC"), QStringLiteral("规格")},
+                                                   {QStringLiteral("GUIGE"), QStringLiteral("规格")},
                                                    {QStringLiteral("UNIT"), QStringLiteral("单位")}};
 
 QPushButton *MoveButton(QWidget *owner, const QString &name, const QString &text, const QString &hint)
@@ -134,7 +134,7 @@ QWidget *TfrmF_SelGoods::MakeFindRow()
     };
     edtCODE = box(QStringLiteral("edtCODE"), QStringLiteral("编号："));
     edtNAME = box(QStringLiteral("edtNAME"), QStringLiteral("名称："));
-    edtSPEC = box(QStringLiteral("edtSPEC"), QStringLiteral("规格："));
+    edtGUIGE = box(QStringLiteral("edtGUIGE"), QStringLiteral("规格："));
     QPushButton *btnFind = DialogButton(row, QStringLiteral("btnFind"), QStringLiteral("查找(&F)"));
     layout->addWidget(btnFind);
     connect(btnFind, &QPushButton::clicked, this, &TfrmF_SelGoods::LoadGoods);
@@ -224,7 +224,7 @@ void TfrmF_SelGoods::LoadGoods()
             filter.typeIds << dxmTree.ValueAt(row, 1).toString();
     filter.code = edtCODE->text();
     filter.name = edtNAME->text();
-    filter.spec = edtSPEC->text();
+    filter.guige = edtGUIGE->text();
     filter.shopId = AppInfo.GetString(QStringLiteral("T_L_SHOP_ID"));
     filter.goodsHaveShopSwitch = filter.shopId != QLatin1String("-1") && GoodsHaveShopSwitch();
     QString error;

@@ -13,7 +13,7 @@ class SelectionOrder;
 class TreeList;
 
 // "选择商品": goods picked by type, code, name (or its initials) and
-// specification into a basket; "插入商品(&I)" hands the basket's IDs to
+// 规格 into a basket; "插入商品(&I)" hands the basket's IDs to
 // Param GoodsString.
 class TfrmF_SelGoods : public TfrmBaseFormStyle {
     Q_OBJECT
@@ -48,6 +48,6 @@ private:
     GridView *grdSel;
     QLineEdit *edtCODE = nullptr;
     QLineEdit *edtNAME = nullptr;
-    QLineEdit *edtSPEC = nullptr;
+    QLineEdit *edtGUIGE = nullptr;
     QLineEdit *edtCount = nullptr;
 };

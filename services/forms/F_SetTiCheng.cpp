@@ -155,17 +155,17 @@ QWidget *TfrmF_SetTiCheng::MakeBillPage()
     page->setObjectName(QStringLiteral("tabBill"));
     auto *grid = new QGridLayout(page);
     for (size_t pair = 0; pair < BillPairs().size(); ++pair) {
-        const BillPairSpec &spec = BillPairs()[pair];
-        auto *check = new QCheckBox(spec.caption, page);
-        check->setObjectName(QStringLiteral("chk") + spec.flagColumn);
+        const BillPairDef &pairDef = BillPairs()[pair];
+        auto *check = new QCheckBox(pairDef.caption, page);
+        check->setObjectName(QStringLiteral("chk") + pairDef.flagColumn);
         auto *rate = new QDoubleSpinBox(page);
-        rate->setObjectName(QStringLiteral("edt") + spec.rateColumn);
+        rate->setObjectName(QStringLiteral("edt") + pairDef.rateColumn);
         rate->setButtonSymbols(QAbstractSpinBox::NoButtons);
         rate->setDecimals(2);
-        rate->setRange(0, spec.fraction ? 1 : 1e9);
-        auto *label = new QLabel(spec.fraction ? QStringLiteral("提成比例：") : QStringLiteral("提成金额："), page);
+        rate->setRange(0, pairDef.fraction ? 1 : 1e9);
+        auto *label = new QLabel(pairDef.fraction ? QStringLiteral("提成比例：") : QStringLiteral("提成金额："), page);
         auto *example = new QLabel(
-            spec.fraction ? QStringLiteral("例如：提成10%填0.1") : QStringLiteral("例如：提成2元填2"), page);
+            pairDef.fraction ? QStringLiteral("例如：提成10%填0.1") : QStringLiteral("例如：提成2元填2"), page);
         const int row = int(pair);
         grid->addWidget(check, row, 0);
         grid->addWidget(label, row, 1);

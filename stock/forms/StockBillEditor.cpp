@@ -65,7 +65,7 @@ GridLayout GoodsLayout(const StockBillKind &kind)
     GridLayout layout;
     layout.columns = {ShownColumn(QStringLiteral("CODE"), QStringLiteral("编号"), true),
                       ShownColumn(QStringLiteral("NAME"), QStringLiteral("名称"), true),
-                      ShownColumn(QStringLiteral("SPEC"), QStringLiteral("规格"), true),
+                      ShownColumn(QStringLiteral("GUIGE"), QStringLiteral("规格"), true),
                       ShownColumn(QStringLiteral("PPRICE"), QStringLiteral("采购价"), true)};
     if (kind.showsSellingPrice)
         layout.columns << ShownColumn(QStringLiteral("SPRICE"), QStringLiteral("销售价"), true);

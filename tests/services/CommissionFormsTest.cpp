@@ -120,7 +120,7 @@ protected:
         Run("insert into T_L_SHOP(ID, CODE, NAME) values('s1', '101', N'甲店')");
         Run("insert into T_L_GOODSTYPE(ID, PID, CODE, NAME) values('t1', '-1', '1', N'洗护'), ('t11', 't1', '11', "
             "N'洗发'), ('t2', '-1', '2', N'饮料')");
-        Run("insert into T_L_GOODS(ID, CODE, NAME, SPEC, UNIT, T_L_GOODSTYPE_ID, SHOPPRI) values"
+        Run("insert into T_L_GOODS(ID, CODE, NAME, GUIGE, UNIT, T_L_GOODSTYPE_ID, SHOPPRI) values"
             "('g1', 'A01', N'洗发水', '500ml', N'瓶', 't1', 0), ('g2', 'A02', N'护发素', '1L', N'瓶', 't11', 0),"
             "('g3', 'B01', N'可乐', '330ml', N'罐', 't2', 0), ('g4', 'B02', N'雪碧', '330ml', N'罐', 't2', 1)");
         Run("insert into T_L_GOODS_JC(ID, CODE, NAME, ISSTOP) values('c1', 'J01', N'洗车', 0), ('c2', 'J02', N'打蜡', "
@@ -552,9 +552,9 @@ TEST_F(CommissionFormsTest, ASaveThatWouldRepeatAnItemAnotherWorkstationStoredFa
 TEST_F(CommissionFormsTest, EnterInAFindBoxOfTheGoodsPickerRunsTheQuery)
 {
     OpenModal(QStringLiteral("TfrmF_SelGoods"), [](QWidget *picker) {
-        auto *spec = Find<QLineEdit>(picker, QStringLiteral("edtSPEC"));
-        spec->setText(QStringLiteral("330"));
-        QTest::keyClick(spec, Qt::Key_Return);
+        auto *guige = Find<QLineEdit>(picker, QStringLiteral("edtGUIGE"));
+        guige->setText(QStringLiteral("330"));
+        QTest::keyClick(guige, Qt::Key_Return);
         EXPECT_EQ(Values(Grid(picker, QStringLiteral("grdGoods")), QStringLiteral("ID")), (QStringList{"g3", "g4"}));
     });
 }

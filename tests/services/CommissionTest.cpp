@@ -23,7 +23,7 @@ protected:
         Run("insert into T_L_SHOP(ID, CODE, NAME) values('s1', '101', N'甲店')");
         Run("insert into T_L_GOODSTYPE(ID, PID, CODE, NAME) values('t1', '-1', '1', N'洗护'), ('t11', 't1', '11', "
             "N'洗发'), ('t2', '-1', '2', N'饮料')");
-        Run("insert into T_L_GOODS(ID, CODE, NAME, SPEC, UNIT, T_L_GOODSTYPE_ID, SHOPPRI) values"
+        Run("insert into T_L_GOODS(ID, CODE, NAME, GUIGE, UNIT, T_L_GOODSTYPE_ID, SHOPPRI) values"
             "('g1', 'A01', N'洗发水', '500ml', N'瓶', 't1', 0),"
             "('g2', 'A%1', N'护发_素', '1''L', N'瓶', 't11', 0),"
             "('g3', 'B01', N'可乐', '330ml', N'罐', 't2', 0),"
@@ -62,7 +62,7 @@ FieldDefs CandidateFields()
     return {{"ID", FieldType::String, 50},
             {"CODE", FieldType::String, 50},
             {"NAME", FieldType::String, 50},
-            {"SPEC", FieldType::String, 50},
+            {"GUIGE", FieldType::String, 50},
             {"UNIT", FieldType::String, 50}};
 }
 
@@ -88,9 +88,9 @@ TEST_F(CommissionTest, GoodsCandidatesFollowTicksBoxesLiterallyAndTheShop)
         QStringList ids;
     };
     const QStringList all{"g1", "g2", "g3", "g4", "g5"};
-    const auto filter = [](QStringList types, QString code, QString name, QString spec, QString shop = "-1",
+    const auto filter = [](QStringList types, QString code, QString name, QString guige, QString shop = "-1",
                            bool shopSwitch = false) {
-        return GoodsCandidateFilter{types, code, name, spec, shop, shopSwitch};
+        return GoodsCandidateFilter{types, code, name, guige, shop, shopSwitch};
     };
     const Case cases[] = {
         {"no tick, no text", filter({}, "", "", ""), all},
@@ -101,8 +101,8 @@ TEST_F(CommissionTest, GoodsCandidatesFollowTicksBoxesLiterallyAndTheShop)
         {"underscore is literal", filter({}, "", "_", ""), {"g2"}},
         {"name", filter({}, "", "发", ""), {"g1", "g2"}},
         {"pinyin initials", filter({}, "", "xfs", ""), {"g1"}},
-        {"apostrophe in the specification", filter({}, "", "", "1'L"), {"g2"}},
-        {"specification", filter({}, "", "", "330"), {"g3", "g4"}},
+        {"apostrophe in the 规格", filter({}, "", "", "1'L"), {"g2"}},
+        {"规格", filter({}, "", "", "330"), {"g3", "g4"}},
         {"blank boxes filter nothing", filter({}, "  ", " ", " "), all},
         {"type and text together", filter({"t2"}, "B0", "", "ml"), {"g3", "g4"}},
         {"a shop sees open goods and its own", filter({}, "", "", "", "s1", true), {"g1", "g2", "g3", "g4"}},
