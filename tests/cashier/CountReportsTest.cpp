@@ -283,14 +283,14 @@ TEST_F(CountReportsTest, OnlyAnOperatorWithTheRightMayExtend)
 
 TEST_F(CountReportsTest, ThePackageContentsListOneTopUpsGoodsAndKeepTheirStyle)
 {
-    Run("insert into T_L_GOODS_JC_TC(ID, CODE, NAME) values('p1', 'TC1', N'洗护套餐') "
-        "insert into T_L_CHARGE(ID, BILLCODE, CHARGETYPE, T_L_CLIENT_ID) values('h1', 'TC001', 'TCCZ', 'c1') "
-        "insert into T_L_CHARGE(ID, BILLCODE, CHARGETYPE, T_L_CLIENT_ID) values('h2', 'JC001', 'JCCZ', 'c1') "
-        "insert into T_L_CHARGEJCD(ID, MID, T_L_GOODS_JC_ID, T_L_GOODS_JC_TC_ID, TIMES, ENDDATE) values('l1', 'h1', "
-        "'g1', 'p1', 10, '2027-01-31') "
-        "insert into T_L_CHARGEJCD(ID, MID, T_L_GOODS_JC_ID, T_L_GOODS_JC_TC_ID, TIMES) values('l2', 'h1', 'g2', 'p1', "
-        "4) "
-        "insert into T_L_CHARGEJCD(ID, MID, T_L_GOODS_JC_ID, TIMES) values('l3', 'h2', 'g1', 6)");
+    // A package top-up and a count top-up saved as the top-up forms save them.
+    Run("insert into T_L_GOODS_JC_TC(ID, CODE, NAME, PRICE) values('p1', 'TC1', N'洗护套餐', 150) "
+        "insert into T_L_GOODS_JC_TC_DETAIL(ID, MID, T_L_GOODS_JC_ID, TIMES) values('p1a', 'p1', 'g1', 10) "
+        "insert into T_L_GOODS_JC_TC_DETAIL(ID, MID, T_L_GOODS_JC_ID, TIMES) values('p1b', 'p1', 'g2', 4) "
+        "insert into T_L_GOODS_JC_DETAIL(ID, MID, NAME, AMT, NUMBER) values('r1', 'g1', N'10次卡', 100, 10)");
+    Run("exec PRO_SAVECHARGEJC_TC 'h1','c1','-1','-1','p1',150,'',150,0,0,150,0,'',0,'',0,'',0,0,'',0,'2027-01-31'");
+    Run("exec PRO_SAVECHARGEJC 'h2','c1','-1','-1','g1','r1',100,1,10,'',100,0,0,100,0,'',0,'',0,'',0,0,'',0,''");
+    const QString billCode = Scalar("select BILLCODE from T_L_CHARGE where ID='h1'");
     const auto open = [](const QString &bill, const std::function<void(QWidget *)> &operate) {
         Param.Insert(QStringLiteral("MID"), bill);
         ModalAnswer answer([operate](QWidget *window) {
@@ -300,13 +300,15 @@ TEST_F(CountReportsTest, ThePackageContentsListOneTopUpsGoodsAndKeepTheirStyle)
         ShowFormModal(QStringLiteral("TfrmF_JCDetail"));
         EXPECT_TRUE(answer.answered());
     };
-    open("h1", [](QWidget *window) {
+    open("h1", [&billCode](QWidget *window) {
         EXPECT_EQ(window->windowTitle(), "计次套餐商品明细");
         auto *grid = Find<GridView>(window, "grdData");
         EXPECT_EQ(ShownCaptions(grid),
                   (QStringList{"充值单号", "计次套餐", "商品编号", "计次商品", "次数", "到期日期"}));
         EXPECT_EQ(Cells(grid, "T_L_GOODS_JC_NAME"), (QStringList{"洗车", "按摩"}));
         EXPECT_EQ(Cells(grid, "TIMES"), (QStringList{"10", "4"}));
+        EXPECT_EQ(Cells(grid, "BILLCODE"), (QStringList{billCode, billCode}));
+        EXPECT_EQ(Cells(grid, "ENDDATE"), (QStringList{"2027/1/31", "2027/1/31"}));
         EXPECT_EQ(grid->Table()->model()->headerData(1, Qt::Vertical).toString(), "2");
 
         // F5 keeps the widths as they are now; F6 opens the style design.
