@@ -143,10 +143,10 @@ TEST_F(CountReportsTest, TheBalanceReportListsFindsAndOrdersItsToolBar)
     Click(&form, "btnFind");
     EXPECT_EQ(Cells(Grid(), "ID"), QStringList{"b3"});
     SetText(&form, "edtT_L_CLIENT_NAME", "");
-    Find<ButtonEdit>(&form, "edtT_L_GOODS_JC")->SetPicked("g2", "按摩");
+    Find<ButtonEdit>(&form, "edtT_L_GOODS_JC_ID")->SetPicked("g2", "按摩");
     Click(&form, "btnFind");
     EXPECT_EQ(Cells(Grid(), "ID"), QStringList{"b2"});
-    Find<ButtonEdit>(&form, "edtT_L_GOODS_JC")->SetPicked({}, {});
+    Find<ButtonEdit>(&form, "edtT_L_GOODS_JC_ID")->SetPicked({}, {});
     Find<NullableDateEdit>(&form, "edtENDDATE_E")->SetValue(QDateTime(QDate(2026, 12, 31), QTime()));
     Click(&form, "btnFind");
     EXPECT_EQ(Cells(Grid(), "ID"), QStringList{"b3"});
