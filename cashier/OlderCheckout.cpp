@@ -228,7 +228,8 @@ void OlderCheckout::ResetKeys(Pkg &param) const
     QList<const char *> zero{"CARDCOST", "CASHCOST", "BANKCOST", "JFCOST", "OTHERCOST", "COSTJF", "ZHAOLING"};
     QList<const char *> empty{"BANKNO", "OTHERREMARK"};
     if (memberTenders_) {
-        zero << "ACTUALAMT" << "COUPONCOST";
+        zero << "ACTUALAMT"
+             << "COUPONCOST";
         empty << "COUPONCODE";
     }
     for (const char *key : zero)
@@ -262,8 +263,8 @@ void OlderCheckout::WriteResult(Pkg &param, const QString &bankNo, const QString
 void OlderCheckout::WriteScanResult(Pkg &param, ScanPage page, const QString &tradeNo) const
 {
     PutMoney(param, "ACTUALAMT", due_);
-    for (const char *key : {"CARDCOST", "CASHCOST", "BANKCOST", "JFCOST", "OTHERCOST", "ZHAOLING", "COUPONCOST",
-                            "PAVLENCOST"})
+    for (const char *key :
+         {"CARDCOST", "CASHCOST", "BANKCOST", "JFCOST", "OTHERCOST", "ZHAOLING", "COUPONCOST", "PAVLENCOST"})
         PutMoney(param, key, Currency());
     param.Insert(QStringLiteral("COSTJF"), 0);
     for (const char *key : {"BANKNO", "OTHERREMARK", "COUPONCODE"})

@@ -147,7 +147,8 @@ QWidget *TCostCashDialog::BuildFirstPage(bool memberTenders)
         AddTender(grid, PlainTender::Card, QStringLiteral("储值支付"), QStringLiteral("chkCARD"),
                   QStringLiteral("edtECARD"), Label(tab1, QStringLiteral("lblAMT"), model.BalanceLabel()));
     }
-    AddTender(grid, PlainTender::Cash, QStringLiteral("现金支付"), QStringLiteral("chkCASH"), QStringLiteral("edtECASH"));
+    AddTender(grid, PlainTender::Cash, QStringLiteral("现金支付"), QStringLiteral("chkCASH"),
+              QStringLiteral("edtECASH"));
     if (memberTenders) {
         const QString points = model.PointsLabel();
         AddTender(grid, PlainTender::Points, QStringLiteral("积分抵现"), QStringLiteral("chkJF"),
@@ -156,8 +157,8 @@ QWidget *TCostCashDialog::BuildFirstPage(bool memberTenders)
     }
     AddTender(grid, PlainTender::Bank, QStringLiteral("银行卡"), QStringLiteral("chkBANK"), QStringLiteral("edtEBANK"),
               edtBANKNO);
-    AddTender(grid, PlainTender::Other, QStringLiteral("其它"), QStringLiteral("chkOTHER"),
-              QStringLiteral("edtEOTHER"), edtEREMARK);
+    AddTender(grid, PlainTender::Other, QStringLiteral("其它"), QStringLiteral("chkOTHER"), QStringLiteral("edtEOTHER"),
+              edtEREMARK);
     if (memberTenders) {
         edtECOUPONCODE = TextBox(tab1, QStringLiteral("edtECOUPONCODE"), QStringLiteral("请输入电子券号后回车"));
         edtECOUPONCODE->installEventFilter(this);
@@ -206,6 +207,7 @@ QWidget *TCostCashDialog::BuildScanPage(ScanPage page)
                    CheckBox(tab, QLatin1String(look.personal), QString::fromUtf8(look.personalCaption)),
                    AmountBox(tab, QLatin1String(look.amount)),
                    TextBox(tab, QLatin1String(look.input), QString()),
+                   Label(tab, QLatin1String(look.tradeNo)),
                    Label(tab, QLatin1String(look.info)),
                    new QPushButton(QStringLiteral("手动查询支付结果"), tab)};
     c.amount->setReadOnly(true);
@@ -220,7 +222,7 @@ QWidget *TCostCashDialog::BuildScanPage(ScanPage page)
     grid->addWidget(new QLabel(QStringLiteral("请在以下框中扫描客户授权码"), tab), 1, 0, 1, 2);
     grid->addWidget(c.input, 2, 0, 1, 2);
     grid->addWidget(c.personal, 3, 0, 1, 2);
-    grid->addWidget(Label(tab, QLatin1String(look.tradeNo)), 4, 0, 1, 2);
+    grid->addWidget(c.tradeNo, 4, 0, 1, 2);
     grid->addWidget(c.info, 5, 0, 1, 2);
     grid->addWidget(c.query, 6, 0, 1, 2);
     for (QCheckBox *box : {c.check, c.personal})
@@ -298,9 +300,7 @@ void TCostCashDialog::SetPasswordShow()
 void TCostCashDialog::SetTradeNo()
 {
     for (const ScanControls &c : scans)
-        pgcCost->widget(PageOf(c.page))
-            ->findChild<QLabel *>(QLatin1String(LookOf(c.page).tradeNo))
-            ->setText(QStringLiteral("订单号:") + TradeNo);
+        c.tradeNo->setText(QStringLiteral("订单号:") + TradeNo);
 }
 
 void TCostCashDialog::chkCARDClick(PlainTender tender, bool ticked)
@@ -466,8 +466,8 @@ bool TCostCashDialog::CouponAccepted()
     if (!edtECOUPONCODE || edtECOUPONCODE->text().trimmed().isEmpty()
         || !ObjectExists(QStringLiteral("FUN_CHECKCOUPON")))
         return true;
-    const CouponVerdict verdict =
-        CheckCoupon(edtECOUPONCODE->text(), Param.GetString(QStringLiteral("ClientID")), model.Due());
+    const CouponVerdict verdict = CheckCoupon(edtECOUPONCODE->text(), Param.GetString(QStringLiteral("ClientID")),
+                                              model.Due());
     if (verdict.failed)
         ShowError(verdict.text);
     else if (!verdict.text.isEmpty())

@@ -40,6 +40,7 @@ private:
         QCheckBox *personal;
         MoneyEdit *amount;
         QLineEdit *input;
+        QLabel *tradeNo;
         QLabel *info;
         QPushButton *query;
     };

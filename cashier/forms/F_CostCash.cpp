@@ -4,7 +4,4 @@
 
 TESSVIK_REGISTER_FORM(TfrmF_CostCash);
 
-TfrmF_CostCash::TfrmF_CostCash(QWidget *parent)
-    : TCostCashDialog(QStringLiteral("frmF_CostCash"), true, parent)
-{
-}
+TfrmF_CostCash::TfrmF_CostCash(QWidget *parent) : TCostCashDialog(QStringLiteral("frmF_CostCash"), true, parent) { }

@@ -4,7 +4,4 @@
 
 TESSVIK_REGISTER_FORM(TfrmF_CostCash1);
 
-TfrmF_CostCash1::TfrmF_CostCash1(QWidget *parent)
-    : TCostCashDialog(QStringLiteral("frmF_CostCash1"), false, parent)
-{
-}
+TfrmF_CostCash1::TfrmF_CostCash1(QWidget *parent) : TCostCashDialog(QStringLiteral("frmF_CostCash1"), false, parent) { }

@@ -19,8 +19,8 @@ const QString kNeverSent = QStringLiteral("该订单号没有发起过支付！"
 // The last thing the service said about the trade, as the journal keeps it.
 QString JournalText(const QString &journalId)
 {
-    const auto text =
-        WorkDBFirstValue(QStringLiteral("select LASTERROR from T_L_PAYJOURNAL where ID=") + QuotedStr(journalId));
+    const auto text = WorkDBFirstValue(QStringLiteral("select LASTERROR from T_L_PAYJOURNAL where ID=")
+                                       + QuotedStr(journalId));
     return text ? text->toString().trimmed() : QString();
 }
 
@@ -73,10 +73,13 @@ void TfrmF_PayQuery::Settle(const PayJournal::Payment &payment)
     if (payment.state == QLatin1String("paid") && payment.order.amount == amt_)
         return Finish(true, {});
     if (payment.state == QLatin1String("paid"))
-        return Finish(false, QStringLiteral("该订单已收款%1元，与本次收款不符，请核对后处理！")
-                                 .arg(payment.order.amount.ToText()));
+        return Finish(
+            false,
+            QStringLiteral("该订单已收款%1元，与本次收款不符，请核对后处理！").arg(payment.order.amount.ToText()));
     const QString text = JournalText(payment.order.journalId);
-    Finish(false, !text.isEmpty() ? text : payment.state == QLatin1String("open") ? PayTexts::Unknown : kNeverSent);
+    if (!text.isEmpty())
+        return Finish(false, text);
+    Finish(false, payment.state == QLatin1String("open") ? PayTexts::Unknown : QStringLiteral("该笔交易未支付！"));
 }
 
 void TfrmF_PayQuery::Finish(bool paid, const QString &text)

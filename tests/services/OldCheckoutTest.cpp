@@ -7,6 +7,7 @@
 #include "core/shell/Forms.h"
 #include "members/MemberPassword.h"
 #include "platform/ui/NumericEdit.h"
+#include "services/PayFlow.h"
 #include "support/FormDriver.h"
 #include "support/Shots.h"
 
@@ -193,8 +194,15 @@ TEST_F(OldCheckoutTest, ManualQueryAsksTheTradeLeftInDoubt)
     };
     const QList<Case> cases{
         // The window gives up after 31 queries; the next one finds it paid.
-        {"alipay paid", Qt::Key_F2, "edtAlipayInput", "btnQueryResult", "lblInfo", QStringLiteral("T_L_ALIPAY"), 32,
-         true, {}},
+        {"alipay paid",
+         Qt::Key_F2,
+         "edtAlipayInput",
+         "btnQueryResult",
+         "lblInfo",
+         QStringLiteral("T_L_ALIPAY"),
+         32,
+         true,
+         {}},
         {"wechat still confirming", Qt::Key_F3, "edtWXPayInput", "btnQueryResultWX", "lblInfoWX",
          QStringLiteral("T_L_WXPAY"), 1000, false, QStringLiteral("请求等待，原因：等待用户确认")},
     };
@@ -220,4 +228,59 @@ TEST_F(OldCheckoutTest, ManualQueryAsksTheTradeLeftInDoubt)
             EXPECT_EQ(info, c.text);
         }
     }
+}
+
+TEST_F(OldCheckoutTest, CouponIsFoundOnEnterWithoutPressingOkAndAnEditedCodeDropsIt)
+{
+    Exec(QStringLiteral(
+        "insert into T_L_COUPON_TYPE(ID, NAME, AMT, AMTLIMIT) values('CT', N'十元券', 10, 10) "
+        "insert into T_L_COUPON(T_L_COUPON_TYPE_ID, CODE, ISSEND, CREATEDATE) values('CT', 'OK1', 1, getdate())"));
+    AccOpt.Insert(QStringLiteral("PayWay"), QStringLiteral("现金"));
+    Open("TfrmF_CostCash", "SPXF", 50, [&](QWidget *form) {
+        Click(form, "chkCOUPON");
+        auto *code = Find<QLineEdit>(form, "edtECOUPONCODE");
+        EXPECT_TRUE(code->hasFocus());
+        const auto find = [&](const char *text) {
+            SetText(form, "edtECOUPONCODE", QLatin1String(text));
+            ModalAnswer anyWindow(Press(QMessageBox::Cancel), 1000);
+            QTest::keyClick(code, Qt::Key_Return);
+            EXPECT_FALSE(anyWindow.answered()) << "Enter in the code box pressed OK";
+            anyWindow.Stop();
+        };
+        find("OK1");
+        EXPECT_EQ(Amount(form, "edtECOUPON"), "10");
+        EXPECT_EQ(Find<QLabel>(form, "lblZhaoLing")->text(), QStringLiteral("10元（合计支付金额60元）"));
+        SetText(form, "edtECOUPONCODE", "OK2");
+        EXPECT_EQ(Amount(form, "edtECOUPON"), "0");
+        find("OK1");
+        EXPECT_EQ(ClickAnswering(form, "btnOK", {QMessageBox::Ok}), QStringList{kConfirm});
+    });
+    EXPECT_EQ(Param.GetInteger(QStringLiteral("ModalResult")), 1);
+    EXPECT_EQ(Param.GetString(QStringLiteral("COUPONCODE")), QStringLiteral("OK1"));
+    EXPECT_EQ(Param.GetFloat(QStringLiteral("COUPONCOST")), 10.0);
+    EXPECT_EQ(Param.GetFloat(QStringLiteral("ZHAOLING")), 10.0);
+}
+
+// The customer's code scanned again after a payment left in doubt: the
+// dialog's trade is asked first and found paid, so nothing is charged twice.
+TEST_F(OldCheckoutTest, ASecondScanAfterADoubtIsTheFirstPaymentNotASecond)
+{
+    QString tradeNo;
+    Open("TfrmF_CostCash1", "KSXF", 12.5, [&](QWidget *form) {
+        tradeNo = Param.GetString(QStringLiteral("TradeNo"));
+        peer->Next(Script::Pending(32));
+        QTest::keyClick(form, Qt::Key_F2);
+        Scan(form, "edtAlipayInput", QStringLiteral("28763443825664394"));
+        EXPECT_EQ(Find<QLabel>(form, "lblInfo")->text(), QStringLiteral("支付失败，原因：") + PayTexts::Unknown);
+        Scan(form, "edtAlipayInput", QStringLiteral("28763443825664395"));
+    });
+    ASSERT_EQ(Param.GetInteger(QStringLiteral("ModalResult")), 1);
+    EXPECT_EQ(Param.GetString(QStringLiteral("TRADENO")), tradeNo);
+    EXPECT_EQ(Param.GetFloat(QStringLiteral("ALIPAYCOST")), 12.5);
+    EXPECT_EQ(peer->Ledger().size(), 1);
+    int payRequests = 0;
+    for (const FakePayPeer::Request &request : peer->Requests())
+        payRequests += request.fields.value(QStringLiteral("method")) == QLatin1String("alipay.trade.pay");
+    EXPECT_EQ(payRequests, 1);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_ALIPAY where out_trade_no='%1'").arg(tradeNo)), 1);
 }

@@ -77,8 +77,12 @@ TEST_F(PayCrashTest, TheNextStartMakesTheLedgerAndTheDatabaseAgree)
     const QList<Case> cases{
         {"killed before the request", QStringLiteral("alipay"), QStringLiteral("T_L_ALIPAY"),
          QStringLiteral("K202612150001"), QStringLiteral("FUN_PAYSIGN"), false},
-        {"killed while the peer holds its answer after booking", QStringLiteral("wxpay"), QStringLiteral("T_L_WXPAY"),
-         QStringLiteral("K202612150002"), {}, true},
+        {"killed while the peer holds its answer after booking",
+         QStringLiteral("wxpay"),
+         QStringLiteral("T_L_WXPAY"),
+         QStringLiteral("K202612150002"),
+         {},
+         true},
         {"killed after the answer, before the row commits", QStringLiteral("alipay"), QStringLiteral("T_L_ALIPAY"),
          QStringLiteral("K202612150003"), QStringLiteral("insert into T_L_ALIPAY"), true},
     };
@@ -111,9 +115,8 @@ TEST_F(PayCrashTest, TheNextStartMakesTheLedgerAndTheDatabaseAgree)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Booked(c.tradeNo), c.booked);
         EXPECT_EQ(JournalState(c.tradeNo), c.booked ? QStringLiteral("paid") : QStringLiteral("failed"));
-        EXPECT_EQ(
-            Count(QStringLiteral("select count(*) from %1 where out_trade_no='%2'").arg(c.table, c.tradeNo)),
-            c.booked ? 1 : 0);
+        EXPECT_EQ(Count(QStringLiteral("select count(*) from %1 where out_trade_no='%2'").arg(c.table, c.tradeNo)),
+                  c.booked ? 1 : 0);
         EXPECT_EQ(warning.contains(c.tradeNo + QStringLiteral(" 金额 12.5：已收款，但没有单据")), c.booked)
             << warning.toStdString();
     }
