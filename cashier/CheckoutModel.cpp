@@ -235,18 +235,26 @@ Currency CheckoutModel::GetLastCost(Tender own) const
     return rest < Currency::FromUnits(10) ? Currency() : rest;
 }
 
+Currency ChangeOf(Currency due, Currency paid)
+{
+    return due >= paid ? Currency() : Fen(paid - due);
+}
+
+QString ChangeLabelOf(Currency due, Currency paid)
+{
+    if (due >= paid)
+        return QStringLiteral("0.00元（合计支付金额%1元）").arg(paid.ToText());
+    return QStringLiteral("%1元（合计支付金额%2元）").arg(ChangeOf(due, paid).ToText(), paid.ToText());
+}
+
 Currency CheckoutModel::Change() const
 {
-    const Currency paid = GetAllAmt();
-    return due_ >= paid ? Currency() : Fen(paid - due_);
+    return ChangeOf(due_, GetAllAmt());
 }
 
 QString CheckoutModel::ChangeLabel() const
 {
-    const Currency paid = GetAllAmt();
-    if (due_ >= paid)
-        return QStringLiteral("0.00元（合计支付金额%1元）").arg(paid.ToText());
-    return QStringLiteral("%1元（合计支付金额%2元）").arg(Change().ToText(), paid.ToText());
+    return ChangeLabelOf(due_, GetAllAmt());
 }
 
 qint64 CheckoutModel::PointsCharged() const

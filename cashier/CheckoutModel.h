@@ -55,6 +55,10 @@ struct CheckoutInput {
 // A money value of Param: an exact text, or a double rounded to four decimals.
 Currency PkgCurrency(const Pkg &pkg, const QString &key);
 
+// The change when paid exceeds due, and the change label's text.
+Currency ChangeOf(Currency due, Currency paid);
+QString ChangeLabelOf(Currency due, Currency paid);
+
 // COSTDECIMAL's whole-yuan rounding for "KSXF" and "SPXF".
 Currency RoundDue(const QString &callType, const QString &costDecimal, Currency due);
 

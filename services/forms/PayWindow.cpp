@@ -178,7 +178,8 @@ void TPayWindow::StartFlow()
 
 void TPayWindow::Finish(bool done, const QString &text, const QString &tradeNo)
 {
-    if (done && !refund_)
+    // The number the payment went out under, paid or not, so an opener asks about the right one.
+    if (!refund_ && !tradeNo.isEmpty())
         Param.Insert(QStringLiteral("TradeNo"), tradeNo);
     LastErrMsg = text;
     (done ? imgR : imgW)->show();

@@ -9,7 +9,8 @@ class QMovie;
 // The pay window the three services share: one payment or one refund per
 // opening (Param bAlipayReturn), run by a PayFlow after 500 ms; it cannot be
 // closed until the outcome has been shown for 2 seconds, then closes itself
-// with modal result 1 (paid, refunded) or 2, and clears bAlipayReturn.
+// with modal result 1 (paid, refunded) or 2, and clears bAlipayReturn. A
+// payment's trade number in use goes back in Param TradeNo, paid or not.
 class TPayWindow : public TfrmBaseFormStyle {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 // The checkout's rules in exact money: opening, the tender switch, points,
 // change, the OK checks in their order, the password rule and the result keys.
 #include "cashier/CheckoutModel.h"
+#include "CheckoutInputs.h"
 #include "platform/base/Pkg.h"
 
 #include <functional>
@@ -8,18 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-Currency Money(const char *text)
-{
-    Currency value;
-    EXPECT_TRUE(Currency::Parse(QLatin1String(text), value)) << text;
-    return value;
-}
-
-CheckoutInput Member(const char *callType, const char *due, const char *balance, int points = 0)
-{
-    return {QLatin1String(callType), Money(due), QStringLiteral("M1"), QStringLiteral("张三"), points, Money(balance)};
-}
 
 CheckoutInput WalkIn(const char *callType, const char *due)
 {
