@@ -48,7 +48,7 @@ struct CheckedTree {
     QString Shape() const { return ::Shape(tree.model()); }
 };
 
-}  // namespace
+}   // namespace
 
 TEST(TreeList, ShapeFollowsParentsWithOddParentsAndLoopsAtTheTop)
 {
@@ -59,7 +59,8 @@ TEST(TreeList, ShapeFollowsParentsWithOddParentsAndLoopsAtTheTop)
     };
     const QVariant null;
     const QList<Case> cases{
-        {"empty, null, -1 and unknown parents", {{"A", "-1"}, {"E", ""}, {"B", "A"}, {"C", "A"}, {"D", "C"}, {"F", "Z"}, {"G", null}},
+        {"empty, null, -1 and unknown parents",
+         {{"A", "-1"}, {"E", ""}, {"B", "A"}, {"C", "A"}, {"D", "C"}, {"F", "Z"}, {"G", null}},
          "A(B,C(D)),E,F,G"},
         {"children before their parent", {{"D", "C"}, {"C", "B"}, {"B", "A"}, {"A", null}}, "A(B(C(D)))"},
         {"own parent", {{"A", "A"}, {"B", "A"}}, "A(B)"},
@@ -83,7 +84,8 @@ TEST(TreeList, KeysOfOtherTypesMatchTheirTextForm)
     CheckedTree checked(data.get());
     EXPECT_EQ(checked.Shape(), "1(2(3)),4,5");
 
-    auto texts = Loaded({{"ID", FieldType::String}, {"PID", FieldType::LargeInt}}, {{"7", QVariant()}, {"8", 7}, {"9", -1}});
+    auto texts = Loaded({{"ID", FieldType::String}, {"PID", FieldType::LargeInt}},
+                        {{"7", QVariant()}, {"8", 7}, {"9", -1}});
     CheckedTree byNumber(texts.get());
     EXPECT_EQ(byNumber.Shape(), "7(8),9");
 }
@@ -106,7 +108,7 @@ TEST(TreeList, RowsInsertedDeletedOrFilteredOutReshapeTheTree)
     data->FieldByName("PID").SetValue("C");
     data->Post();
     EXPECT_EQ(checked.Shape(), "A(B),N,D(C)");
-    data->SetRecNo(3);  // B
+    data->SetRecNo(3);   // B
     data->Delete();
     EXPECT_EQ(checked.Shape(), "A,D(C(N))");
     EXPECT_EQ(IdsOf(data.get(), checked.tree.PreOrderRows()), "A,D,C,N");
