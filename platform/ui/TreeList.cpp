@@ -1,7 +1,8 @@
 #include "platform/ui/TreeList.h"
 
-#include <QHash>
+#include <QHashFunctions>
 
+#include <bit>
 #include <span>
 
 namespace {
@@ -72,6 +73,47 @@ private:
     std::vector<QByteArrayView> ids_;
     std::vector<QByteArrayView> pids_;
     std::vector<QByteArray> held_;
+};
+
+// Rows by the bytes of their ID, the last row of a repeated ID kept: open
+// addressing over a table of at least twice the rows, each slot holding a
+// row and its key's hash, so that a probe seldom compares bytes.
+class RowsById {
+public:
+    RowsById(const RowKeys &keys, int rows) : keys_(keys), slots_(std::bit_ceil(size_t(rows) * 2 + 1))
+    {
+        for (int row = 0; row < rows; ++row) {
+            const QByteArrayView id = keys.Id(row);
+            const quint32 hash = HashOf(id);
+            slots_[SlotOf(id, hash)] = {hash, row};
+        }
+    }
+
+    // -1 when no row has the ID.
+    int RowOf(QByteArrayView id) const { return slots_[SlotOf(id, HashOf(id))].row; }
+
+private:
+    struct Slot {
+        quint32 hash = 0;
+        int row = -1;
+    };
+
+    // Seeded per run as QHash is, so that no set of keys can be made to collide.
+    static quint32 HashOf(QByteArrayView id) { return quint32(qHash(id, QHashSeed::globalSeed())); }
+
+    // The slot holding the ID, or the free one where it goes.
+    size_t SlotOf(QByteArrayView id, quint32 hash) const
+    {
+        const size_t mask = slots_.size() - 1;
+        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            const Slot &at = slots_[slot];
+            if (at.row < 0 || (at.hash == hash && keys_.Id(at.row) == id))
+                return slot;
+        }
+    }
+
+    const RowKeys &keys_;
+    std::vector<Slot> slots_;
 };
 
 }   // namespace
@@ -224,10 +266,7 @@ private:
     void FindParents(const RowKeys &keys)
     {
         const int rows = int(parent_.size());
-        QHash<QByteArrayView, int> rowOfId;
-        rowOfId.reserve(rows);
-        for (int row = 0; row < rows; ++row)
-            rowOfId.insert(keys.Id(row), row);
+        const RowsById rowOfId(keys, rows);
         // Siblings often follow each other: their parent is looked up once.
         QByteArrayView lastId;
         int lastParent = -1;
@@ -237,7 +276,7 @@ private:
                 continue;
             if (parentId != lastId) {
                 lastId = parentId;
-                lastParent = rowOfId.value(parentId, -1);
+                lastParent = rowOfId.RowOf(parentId);
             }
             parent_[size_t(row)] = lastParent;
         }

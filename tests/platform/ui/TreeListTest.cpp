@@ -5,6 +5,8 @@
 
 #include <QAbstractItemModelTester>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,12 +71,38 @@ TEST(TreeList, ShapeFollowsParentsWithOddParentsAndLoopsAtTheTop)
         {"rows hanging from a loop", {{"X", "A"}, {"A", "B"}, {"B", "A"}, {"Y", "A"}}, "X,A(B,Y)"},
         {"keys compared whole", {{"A", null}, {"AB", "A"}, {"a", "AB"}, {"A ", "a"}, {"甲", "A "}}, "A(AB(a(A (甲))))"},
         {"empty id", {{"", null}, {"B", ""}}, ",B"},
+        {"a repeated id names its last row", {{"A", null}, {"A", null}, {"B", "A"}}, "A,A(B)"},
     };
     for (const Case &c : cases) {
         auto data = Loaded(kTextKeys, c.rows);
         CheckedTree checked(data.get());
         EXPECT_EQ(checked.Shape(), c.shape) << c.what;
     }
+}
+
+TEST(TreeList, EveryRowOfALargeTreeFindsItsParent)
+{
+    // Node i under node (i - 1) / 2, listed from the last node to the first.
+    constexpr int kNodes = 3000;
+    std::vector<Record> rows;
+    for (int i = kNodes - 1; i >= 0; --i)
+        rows.push_back({QString("K%1").arg(i), i ? QVariant(QString("K%1").arg((i - 1) / 2)) : QVariant()});
+    auto data = Loaded(kTextKeys, rows);
+    CheckedTree checked(data.get());
+    const QAbstractItemModel *model = checked.tree.model();
+    int seen = 0;
+    std::function<void(const QModelIndex &)> visit = [&](const QModelIndex &parent) {
+        for (int r = 0; r < model->rowCount(parent); ++r) {
+            const QModelIndex node = model->index(r, 0, parent);
+            const int number = node.data().toString().mid(1).toInt();
+            const QString expected = number ? QString("K%1").arg((number - 1) / 2) : QString();
+            ASSERT_EQ(parent.data().toString(), expected) << number;
+            ++seen;
+            visit(node);
+        }
+    };
+    visit({});
+    EXPECT_EQ(seen, kNodes);
 }
 
 TEST(TreeList, KeysOfOtherTypesMatchTheirTextForm)
