@@ -1,7 +1,8 @@
 // The goods categories' tree window opened on 10,000 nodes (100 top nodes
 // of 99 children each): its query, the tree built and fully expanded, the
 // parent shown and the first paint, against the raw DBSQL of the same
-// query, in the same run. Closing the window is not timed.
+// query, in the same run. Closing the window is not timed. The tree list
+// alone over the rows already read shows its own share of the opening.
 #include "bench/QtBenchMain.h"
 #include "bench/ShippedBenchDatabase.h"
 #include "core/data/DBPkg.h"
@@ -55,10 +56,35 @@ void BM_OpenTree(benchmark::State &state)
     }
 }
 
-}  // namespace
+void BM_TreeListOfReadRows(benchmark::State &state)
+{
+    database();
+    DBPkg data;
+    data.SetConn(MainConn);
+    QString error;
+    if (!data.DBSQL(kQuery, error))
+        state.SkipWithError(qPrintable(error));
+    for (auto _ : state) {
+        auto tree = std::make_unique<TreeList>();
+        tree->resize(600, 560);
+        tree->SetDataSet(data.GetDS(), {{QStringLiteral("CODE"), QStringLiteral("编号")},
+                                        {QStringLiteral("NAME"), QStringLiteral("名称")}});
+        tree->ExpandAll();
+        tree->show();
+        QApplication::processEvents();
+        if (tree->verticalScrollBar()->maximum() < kNodes - 100)
+            state.SkipWithError("the tree is not laid out expanded");
+        state.PauseTiming();
+        tree.reset();
+        state.ResumeTiming();
+    }
+}
+
+}   // namespace
 
 BENCHMARK(BM_RawDBSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeListOfReadRows)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -1,11 +1,128 @@
 #include "platform/ui/TreeList.h"
 
-#include <QHeaderView>
+#include <QHashFunctions>
 
-// Nodes over the data set's visible rows: node i is row i.
+#include <bit>
+#include <span>
+
+namespace {
+
+// Keys are compared as the UTF-8 of the cells' texts. Texts of rows as
+// loaded are read where the data set keeps them; other cells are converted
+// once and held here.
+class RowKeys {
+public:
+    RowKeys(const DataSet &data, int idField, int pidField) : idField_(idField), pidField_(pidField)
+    {
+        const size_t rows = size_t(data.RecordCount());
+        ids_.reserve(rows);
+        pids_.reserve(rows);
+        if (!ReadInPlace(data)) {
+            ids_.clear();
+            pids_.clear();
+            for (int row = 0; row < int(rows); ++row) {
+                ids_.push_back(KeyAt(data, row, idField_));
+                pids_.push_back(KeyAt(data, row, pidField_));
+            }
+        }
+    }
+
+    QByteArrayView Id(int row) const { return ids_[size_t(row)]; }
+    QByteArrayView ParentId(int row) const { return pids_[size_t(row)]; }
+
+private:
+    // Without a filter the data set's rows in order are its visible rows.
+    bool ReadInPlace(const DataSet &data)
+    {
+        if (data.Filtered())
+            return false;
+        const Columns &columns = data.LoadedColumns();
+        data.ForEachRow([&](qint64 loaded, const Record *values) {
+            ids_.push_back(Cell(columns, loaded, values, idField_));
+            pids_.push_back(Cell(columns, loaded, values, pidField_));
+        });
+        return ids_.size() == size_t(data.RecordCount());
+    }
+
+    QByteArrayView Cell(const Columns &columns, qint64 loaded, const Record *values, int field)
+    {
+        if (field < 0)
+            return {};
+        if (values)
+            return Held((*values)[size_t(field)]);
+        const Column &column = columns[size_t(field)];
+        if (column.IsNull(size_t(loaded)))
+            return {};
+        return IsTextType(column.Type()) ? column.Packed(size_t(loaded)).bytes : Held(column.Value(size_t(loaded)));
+    }
+
+    QByteArrayView KeyAt(const DataSet &data, int row, int field)
+    {
+        return field < 0 ? QByteArrayView() : Held(data.ValueAt(row, field));
+    }
+
+    // A moved QByteArray keeps its bytes where they are, so views stay valid.
+    QByteArrayView Held(const QVariant &value)
+    {
+        held_.push_back(value.toString().toUtf8());
+        return held_.back();
+    }
+
+    int idField_;
+    int pidField_;
+    std::vector<QByteArrayView> ids_;
+    std::vector<QByteArrayView> pids_;
+    std::vector<QByteArray> held_;
+};
+
+// Rows by the bytes of their ID, the last row of a repeated ID kept: open
+// addressing over a table of at least twice the rows, each slot holding a
+// row and its key's hash, so that a probe seldom compares bytes.
+class RowsById {
+public:
+    RowsById(const RowKeys &keys, int rows) : keys_(keys), slots_(std::bit_ceil(size_t(rows) * 2 + 1))
+    {
+        for (int row = 0; row < rows; ++row) {
+            const QByteArrayView id = keys.Id(row);
+            const quint32 hash = HashOf(id);
+            slots_[SlotOf(id, hash)] = {hash, row};
+        }
+    }
+
+    // -1 when no row has the ID.
+    int RowOf(QByteArrayView id) const { return slots_[SlotOf(id, HashOf(id))].row; }
+
+private:
+    struct Slot {
+        quint32 hash = 0;
+        int row = -1;
+    };
+
+    // Seeded per run as QHash is, so that no set of keys can be made to collide.
+    static quint32 HashOf(QByteArrayView id) { return quint32(qHash(id, QHashSeed::globalSeed())); }
+
+    // The slot holding the ID, or the free one where it goes.
+    size_t SlotOf(QByteArrayView id, quint32 hash) const
+    {
+        const size_t mask = slots_.size() - 1;
+        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            const Slot &at = slots_[slot];
+            if (at.row < 0 || (at.hash == hash && keys_.Id(at.row) == id))
+                return slot;
+        }
+    }
+
+    const RowKeys &keys_;
+    std::vector<Slot> slots_;
+};
+
+}   // namespace
+
+// Nodes over the data set's visible rows: node i is row i. The children of
+// every node sit together in one array, in row order.
 class TreeListModel : public QAbstractItemModel {
 public:
-    explicit TreeListModel(QObject *parent = nullptr) : QAbstractItemModel(parent) {}
+    explicit TreeListModel(QObject *parent = nullptr) : QAbstractItemModel(parent) { }
 
     void SetDataSet(DataSet *data, const QList<TreeList::ColumnSpec> &columns)
     {
@@ -35,48 +152,55 @@ public:
     {
         if (row < 0 || row >= int(parent_.size()))
             return {};
-        return createIndex(position_[row], column, quintptr(row));
+        return createIndex(position_[size_t(row)], column, quintptr(row));
     }
     int RowOf(const QModelIndex &index) const { return index.isValid() ? int(index.internalId()) : -1; }
 
+    // The children of a row, or the top nodes for -1.
+    std::span<const int> Children(int row) const
+    {
+        const size_t slot = size_t(row + 1);
+        return std::span<const int>(order_).subspan(size_t(first_[slot]), size_t(first_[slot + 1] - first_[slot]));
+    }
     void PreOrder(int row, QList<int> &out) const
     {
         out << row;
-        for (int child : children_[row])
+        for (int child : Children(row))
             PreOrder(child, out);
     }
-    const QList<int> &Top() const { return top_; }
-    bool HasChildren(int row) const { return !children_[row].isEmpty(); }
 
     QModelIndex index(int r, int column, const QModelIndex &parent = {}) const override
     {
-        const QList<int> &siblings = parent.isValid() ? children_[RowOf(parent)] : top_;
-        if (r < 0 || r >= siblings.size() || column < 0 || column >= columnCount())
+        const std::span<const int> siblings = Children(RowOf(parent));
+        if (r < 0 || r >= int(siblings.size()) || column < 0 || column >= columnCount())
             return {};
-        return createIndex(r, column, quintptr(siblings[r]));
+        return createIndex(r, column, quintptr(siblings[size_t(r)]));
     }
     QModelIndex parent(const QModelIndex &child) const override
     {
         const int row = RowOf(child);
-        return row < 0 ? QModelIndex() : IndexOfRow(parent_[row]);
+        return row < 0 ? QModelIndex() : IndexOfRow(parent_[size_t(row)]);
     }
     int rowCount(const QModelIndex &parent = {}) const override
     {
-        if (parent.column() > 0)
-            return 0;
-        return parent.isValid() ? int(children_[RowOf(parent)].size()) : int(top_.size());
+        return parent.column() > 0 ? 0 : int(Children(RowOf(parent)).size());
     }
     int columnCount(const QModelIndex & = {}) const override { return int(columns_.size()); }
 
+    // Only the roles shown read the cell: the view asks for many per cell.
     QVariant data(const QModelIndex &index, int role) const override
     {
         const int field = FieldOf(index.column());
         if (!index.isValid() || field < 0)
             return {};
-        const QVariant value = data_->ValueAt(RowOf(index), field);
-        if (IsTick(index.column()))
-            return role == Qt::CheckStateRole ? QVariant(value.toInt() == 1 ? Qt::Checked : Qt::Unchecked) : QVariant();
-        return role == Qt::DisplayRole || role == Qt::EditRole ? QVariant(value.toString()) : QVariant();
+        if (ticks_[size_t(index.column())]) {
+            if (role != Qt::CheckStateRole)
+                return {};
+            return data_->ValueAt(RowOf(index), field).toInt() == 1 ? Qt::Checked : Qt::Unchecked;
+        }
+        return role == Qt::DisplayRole || role == Qt::EditRole
+                   ? QVariant(data_->ValueAt(RowOf(index), field).toString())
+                   : QVariant();
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -88,12 +212,18 @@ public:
     {
         if (!index.isValid())
             return Qt::NoItemFlags;
-        const Qt::ItemFlags base = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        return IsTick(index.column()) ? base | Qt::ItemIsUserCheckable : base;
+        // A leaf stays one until the rows are laid out again, which resets
+        // the model: saying so spares the view a look-up per row.
+        Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (ticks_[size_t(index.column())])
+            flags |= Qt::ItemIsUserCheckable;
+        if (Children(RowOf(index)).empty())
+            flags |= Qt::ItemNeverHasChildren;
+        return flags;
     }
     bool setData(const QModelIndex &index, const QVariant &value, int role) override
     {
-        if (role != Qt::CheckStateRole || !IsTick(index.column()))
+        if (role != Qt::CheckStateRole || !index.isValid() || !ticks_[size_t(index.column())])
             return false;
         data_->SetRecNo(RowOf(index) + 1);
         data_->Edit();
@@ -105,9 +235,8 @@ public:
 private:
     int FieldOf(int column) const
     {
-        return data_ && data_->Active() && column >= 0 && column < columnCount() ? data_->FindField(columns_[column].field) : -1;
+        return data_ && column >= 0 && column < int(fields_.size()) ? fields_[size_t(column)] : -1;
     }
-    bool IsTick(int column) const { return columns_[column].field.compare(QLatin1String("SEL"), Qt::CaseInsensitive) == 0; }
 
     void Rebuild()
     {
@@ -118,47 +247,90 @@ private:
 
     void Build()
     {
-        const int rows = data_ && data_->Active() ? data_->RecordCount() : 0;
-        parent_.assign(size_t(rows), -1);
-        position_.assign(size_t(rows), 0);
-        children_.assign(size_t(rows), {});
-        top_.clear();
-        const int id = rows ? data_->FindField(QStringLiteral("ID")) : -1;
-        const int pid = rows ? data_->FindField(QStringLiteral("PID")) : -1;
-        QHash<QString, int> rowOfId;
-        rowOfId.reserve(rows);
-        for (int row = 0; id >= 0 && row < rows; ++row)
-            rowOfId.insert(data_->ValueAt(row, id).toString(), row);
-        for (int row = 0; row < rows; ++row) {
-            const QString parentId = pid >= 0 ? data_->ValueAt(row, pid).toString() : QString();
-            if (!parentId.isEmpty() && parentId != QLatin1String("-1"))
-                parent_[row] = rowOfId.value(parentId, -1);
+        const bool active = data_ && data_->Active();
+        const int rows = active ? data_->RecordCount() : 0;
+        fields_.clear();
+        ticks_.clear();
+        for (const TreeList::ColumnSpec &column : columns_) {
+            fields_.push_back(active ? data_->FindField(column.field) : -1);
+            ticks_.push_back(column.field.compare(QLatin1String("SEL"), Qt::CaseInsensitive) == 0);
         }
-        for (int row = 0; row < rows; ++row)
-            if (InLoop(row))
-                parent_[row] = -1;
+        parent_.assign(size_t(rows), -1);
+        if (rows)
+            FindParents(
+                RowKeys(*data_, data_->FindField(QStringLiteral("ID")), data_->FindField(QStringLiteral("PID"))));
+        CutLoops();
+        GroupChildren();
+    }
+
+    void FindParents(const RowKeys &keys)
+    {
+        const int rows = int(parent_.size());
+        const RowsById rowOfId(keys, rows);
+        // Siblings often follow each other: their parent is looked up once.
+        QByteArrayView lastId;
+        int lastParent = -1;
         for (int row = 0; row < rows; ++row) {
-            QList<int> &siblings = parent_[row] < 0 ? top_ : children_[parent_[row]];
-            position_[row] = int(siblings.size());
-            siblings << row;
+            const QByteArrayView parentId = keys.ParentId(row);
+            if (parentId.isEmpty() || parentId == "-1")
+                continue;
+            if (parentId != lastId) {
+                lastId = parentId;
+                lastParent = rowOfId.RowOf(parentId);
+            }
+            parent_[size_t(row)] = lastParent;
         }
     }
 
-    bool InLoop(int row) const
+    // Rows in order: one whose ancestors never reach a top node (it is in a
+    // loop, or hangs from one not cut yet) becomes a top node itself. A row
+    // known to reach the top ends the later walks through it.
+    void CutLoops()
     {
-        int steps = 0;
-        for (int up = parent_[row]; up >= 0; up = parent_[up])
-            if (up == row || ++steps > int(parent_.size()))
-                return true;
-        return false;
+        const int rows = int(parent_.size());
+        std::vector<int> walkOf(size_t(rows), -1);
+        std::vector<bool> reachesTop(size_t(rows), false);
+        for (int row = 0; row < rows; ++row) {
+            int up = row;
+            while (up >= 0 && !reachesTop[size_t(up)] && walkOf[size_t(up)] != row) {
+                walkOf[size_t(up)] = row;
+                up = parent_[size_t(up)];
+            }
+            if (up >= 0 && !reachesTop[size_t(up)])
+                parent_[size_t(row)] = -1;
+            for (up = row; up >= 0 && !reachesTop[size_t(up)]; up = parent_[size_t(up)])
+                reachesTop[size_t(up)] = true;
+        }
+    }
+
+    // Counts the children of every row (slot 0 the top), then places each
+    // row after its earlier siblings.
+    void GroupChildren()
+    {
+        const size_t rows = parent_.size();
+        first_.assign(rows + 2, 0);
+        for (int parent : parent_)
+            ++first_[size_t(parent + 2)];
+        for (size_t slot = 1; slot < first_.size(); ++slot)
+            first_[slot] += first_[slot - 1];
+        std::vector<int> next(first_.begin(), first_.end() - 1);
+        order_.resize(rows);
+        position_.resize(rows);
+        for (size_t row = 0; row < rows; ++row) {
+            const size_t slot = size_t(parent_[row] + 1);
+            position_[row] = next[slot] - first_[slot];
+            order_[size_t(next[slot]++)] = int(row);
+        }
     }
 
     QPointer<DataSet> data_;
     QList<TreeList::ColumnSpec> columns_;
+    std::vector<int> fields_;   // a column's field, -1 when the data set has none
+    std::vector<bool> ticks_;   // a column shown as a tick box
     std::vector<int> parent_;
     std::vector<int> position_;   // a row's place among its siblings
-    std::vector<QList<int>> children_;
-    QList<int> top_;
+    std::vector<int> first_{0, 0};   // where a slot's children start in order_
+    std::vector<int> order_;
 };
 
 TreeList::TreeList(QWidget *parent) : QTreeView(parent), model_(std::make_unique<TreeListModel>())
@@ -193,7 +365,7 @@ void TreeList::SetDataSet(DataSet *data, const QList<ColumnSpec> &columns)
 QList<int> TreeList::PreOrderRows() const
 {
     QList<int> rows;
-    for (int top : model_->Top())
+    for (int top : model_->Children(-1))
         model_->PreOrder(top, rows);
     return rows;
 }
@@ -211,7 +383,7 @@ void TreeList::ExpandAll()
 {
     const int rows = data_ && data_->Active() ? data_->RecordCount() : 0;
     for (int row = 0; row < rows; ++row)
-        if (model_->HasChildren(row))
+        if (!model_->Children(row).empty())
             expand(model_->IndexOfRow(row));
 }
 

@@ -9,7 +9,8 @@
 class TreeListModel;
 
 // A tree over a data set's rows by ID and PID: a row whose PID is empty,
-// null, "-1", unknown or part of a loop stands at the top. Shown columns
+// null, "-1", unknown or part of a loop stands at the top (a loop is cut at
+// its first row, and a row before it hanging from the loop too). Shown columns
 // are fields by name; a field "SEL" shows as a tick box writing 1/0. The
 // focused node and the data set's cursor follow each other.
 class TreeList : public QTreeView {
