@@ -2,6 +2,8 @@
 // database: what a bill moves, what is refused whole, repeated saves, two
 // workstations at once.
 #include "core/data/DBConnection.h"
+#include "core/data/DBPkg.h"
+#include "platform/dataset/DataSet.h"
 #include "core/data/Globals.h"
 #include "database/ShopDatabase.h"
 #include "database/StockBillRoutines.h"
@@ -407,3 +409,27 @@ TEST_F(StockBillProcedureTest, TwoConnectionsNeverShareANumberNorIssueTheLastUni
 }
 
 }  // namespace
+
+// The editor loads the list into its data set: a whole first price or stock
+// must not refuse a later one in fen, and empty ones read as 0.
+TEST_F(StockBillProcedureTest, TheGoodsListLoadsWholeAndFenPricesAndStockExactly)
+{
+    SetStock("s1", "g1", "4");
+    SetStock("s1", "g2", "1.5");
+    Db().execute(QStringLiteral("update T_L_GOODS set PPRICE=2.5, SPRICE=3.25, CPRICE=1.1 where ID='g2' "
+                                "update T_L_GOODS set PPRICE=NULL, SPRICE=NULL, CPRICE=NULL where ID='g3'"));
+    DBPkg goods;
+    goods.SetConn(MainConn);
+    QString error;
+    ASSERT_TRUE(goods.DBSQL(QStringLiteral("exec PRO_GET_T_B_P_BILL_GOODS 's1',''"), error)) << error.toStdString();
+    QStringList rows;
+    DataSet *list = goods.GetDS();
+    for (list->First(); !list->Eof(); list->Next()) {
+        QStringList values{list->FieldByName(QStringLiteral("CODE")).AsString()};
+        for (const char *price : {"PPRICE", "SPRICE", "CPRICE"})
+            values << list->FieldByName(QLatin1String(price)).AsCurrency().ToText();
+        values << list->FieldByName(QStringLiteral("SUMQTY")).AsString();
+        rows << values.join(QLatin1Char(' '));
+    }
+    EXPECT_EQ(rows.join(QStringLiteral(" | ")).toStdString(), "G1 2 3 0 4 | G2 2.5 3.25 1.1 1.5 | G_3 0 0 0 0");
+}
