@@ -3,11 +3,11 @@
 // workstations at once.
 #include "core/data/DBConnection.h"
 #include "core/data/DBPkg.h"
-#include "platform/dataset/DataSet.h"
 #include "core/data/Globals.h"
 #include "database/ShopDatabase.h"
 #include "database/StockBillRoutines.h"
 #include "database/StockRoutines.h"
+#include "platform/dataset/DataSet.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/ShopDatabaseFixture.h"
 
@@ -432,4 +432,32 @@ TEST_F(StockBillProcedureTest, TheGoodsListLoadsWholeAndFenPricesAndStockExactly
         rows << values.join(QLatin1Char(' '));
     }
     EXPECT_EQ(rows.join(QStringLiteral(" | ")).toStdString(), "G1 2 3 0 4 | G2 2.5 3.25 1.1 1.5 | G_3 0 0 0 0");
+}
+
+// A list whose first bill has whole totals opens with later ones in decimals,
+// and a bill without lines totals 0.
+TEST_F(StockBillProcedureTest, TheBillListsLoadWholeAndDecimalTotals)
+{
+    for (const char *table : {"T_B_P_BILL", "T_B_S_BILL", "T_B_I_MOVE", "T_B_I_CHANGE"}) {
+        const QString kind = QLatin1String(table);
+        const QString shop = kind == QLatin1String("T_B_I_MOVE") ? QStringLiteral("T_L_SHOP_ID_OUT")
+                                                                 : QStringLiteral("T_L_SHOP_ID");
+        Db().execute(
+            QStringLiteral("insert into %1(BILLID, BILLCODE, BILLDATE, %2) values('b1','1','2026-12-14','s1'), "
+                           "('b2','2','2026-12-14','s1'), ('b3','3','2026-12-14','s1') "
+                           "insert into %1D(ID, BILLID, T_L_GOODS_ID, QTY, PRICE, BILLAMT) values"
+                           "('l1','b1','g1',2,3,6), ('l2','b2','g1',1.5,5,7.5)")
+                .arg(kind, shop));
+        DBPkg list;
+        list.SetConn(MainConn);
+        QString error;
+        ASSERT_TRUE(list.DBSQL(QStringLiteral("select * from VIW_%1 order by BILLCODE").arg(kind), error))
+            << table << ": " << error.toStdString();
+        QStringList totals;
+        DataSet *bills = list.GetDS();
+        for (bills->First(); !bills->Eof(); bills->Next())
+            totals << bills->FieldByName(QStringLiteral("SUMQTY")).AsString() + QLatin1Char('/')
+                          + bills->FieldByName(QStringLiteral("SUMAMT")).AsString();
+        EXPECT_EQ(totals.join(QLatin1Char(' ')).toStdString(), "2/6 1.5/7.5 0/0") << table;
+    }
 }

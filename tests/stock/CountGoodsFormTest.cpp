@@ -335,6 +335,7 @@ TEST_F(CountPackageFormTest, F6DesignsTheLinesStylesAndF5SavesTheirWidths)
         press(Qt::Key_F5);
     });
     EXPECT_EQ(Scalar("select LBL from T_L_STYLE where MOD='" + module + "' and COL='TIMES'"), "剩余次数");
-    EXPECT_EQ(RowsText("select COL, WIDTH from T_L_STYLE where MOD='" + module + "' and HIDE=0 order by SEQ").toStdString(),
-              "T_L_GOODS_JC_ID_T_L_GOODS_JC_NAME 150 | TIMES 222 | ");
+    EXPECT_EQ(
+        RowsText("select COL, WIDTH from T_L_STYLE where MOD='" + module + "' and HIDE=0 order by SEQ").toStdString(),
+        "T_L_GOODS_JC_ID_T_L_GOODS_JC_NAME 150 | TIMES 222 | ");
 }
