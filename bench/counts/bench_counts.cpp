@@ -203,8 +203,8 @@ QStringList FormQueries(const QString &member)
 {
     const QString quoted = QLatin1Char('\'') + member + QLatin1Char('\'');
     return {QStringLiteral("select * from VIW_T_L_CLIENT where ID=") + quoted,
-            QStringLiteral("select * from VIW_T_L_GOODS_JC where isnull(ISSTOP,0)=0 and ID IN (select T_L_GOODS_JC_ID "
-                           "from T_L_JC_LAST where T_L_CLIENT_ID=")
+            QStringLiteral("select ID, CODE, NAME from VIW_T_L_GOODS_JC where isnull(ISSTOP,0)=0 and ID IN (select "
+                           "T_L_GOODS_JC_ID from T_L_JC_LAST where T_L_CLIENT_ID=")
                 + quoted + QStringLiteral(" AND TIMES>0)"),
             QStringLiteral("select * from VIW_T_L_JC_LAST_USE where T_L_GOODS_JC_ID='G01' and T_L_CLIENT_ID=")
                 + quoted};

@@ -1,7 +1,8 @@
 // The stock bills on a copy of the shipped database with 10,000 goods: a
 // 500-line issue saved through its procedure against the same inserts and
 // guarded balance updates stepped raw in one transaction; the editor's goods
-// query against its select through DBSQL and stepped raw; the bill list of 20,000 bills and
+// query against the same procedure through the engine alone (no data set),
+// its select through DBSQL and stepped raw; the bill list of 20,000 bills and
 // 150,000 lines opened (both queries, the detail index) against DBSQL of the
 // same two queries.
 #include "bench/BenchLoops.h"
@@ -138,10 +139,20 @@ void BM_BillGoodsOfAShop(benchmark::State &state)
     TimeDbPkgQuery(state, BillGoodsSql(QStringLiteral("S1"), QString()));
 }
 
+// The procedure through the engine alone: its rows handed back, no data set
+// loaded from them.
+void BM_BillGoodsOfAShopEngine(benchmark::State &state)
+{
+    bench();
+    const QString sql = BillGoodsSql(QStringLiteral("S1"), QString());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MainConn->Direct().execute(sql));
+}
+
 // The select the procedure runs, with the shop and the empty search in place.
 const char *const kGoodsSelect =
-    "SELECT G.ID, G.CODE, G.NAME, G.GUIGE, G.UNIT, G.BARCODE, ifnull(G.PPRICE,0) AS PPRICE, ifnull(G.SPRICE,0) AS "
-    "SPRICE, ifnull(G.CPRICE,0) AS CPRICE, ifnull(S.QTY,0) AS SUMQTY FROM T_L_GOODS G LEFT JOIN T_L_STOCK S ON "
+    "SELECT G.ID, G.CODE, G.NAME, G.GUIGE, G.UNIT, G.BARCODE, G.PPRICE, G.SPRICE, G.CPRICE, S.QTY AS SUMQTY "
+    "FROM T_L_GOODS G LEFT JOIN T_L_STOCK S ON "
     "S.T_L_GOODS_ID=G.ID AND S.T_L_SHOP_ID='S1' WHERE ifnull(G.SERVICE,0)<>1 AND (ifnull(G.SHOPPRI,0)=0 OR G.ID IN "
     "(SELECT T_L_GOODS_ID FROM T_L_GOODS_SHOP WHERE T_L_SHOP_ID='S1' AND ifnull(SHOW,0)=1)) ORDER BY G.CODE";
 
@@ -187,6 +198,7 @@ void BM_OpenBillListRaw(benchmark::State &state)
 BENCHMARK(BM_SaveIssueOf500Lines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveIssueOf500LinesRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BillGoodsOfAShop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BillGoodsOfAShopEngine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BillGoodsOfAShopSelect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BillGoodsOfAShopRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenBillList)->Unit(benchmark::kMillisecond);

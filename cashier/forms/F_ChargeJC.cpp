@@ -109,7 +109,8 @@ void TfrmF_ChargeJC::showEvent(QShowEvent *event)
 void TfrmF_ChargeJC::FillGoods()
 {
     const QSignalBlocker quiet(cbxGoods);
-    FillCountList(cbxGoods, QStringLiteral("select * from VIW_T_L_GOODS_JC where isnull(ISSTOP,0)=0"), true);
+    FillCountList(cbxGoods, QStringLiteral("select ID, CODE, NAME from VIW_T_L_GOODS_JC where isnull(ISSTOP,0)=0"),
+                  true);
     cbxGoodsChange();
 }
 

@@ -33,7 +33,9 @@ TESSVIK_REGISTER_FORM(TfrmF_CostJC);
 
 namespace {
 
-const QString kGoodsList = QStringLiteral("select * from VIW_T_L_GOODS_JC where isnull(ISSTOP,0)=0 ");
+// Only the columns the list shows: the view's computed columns would keep the
+// engine from streaming the rows straight into the data set.
+const QString kGoodsList = QStringLiteral("select ID, CODE, NAME from VIW_T_L_GOODS_JC where isnull(ISSTOP,0)=0 ");
 
 // The member's usable balance of the goods; false when it cannot be read.
 bool ReadUsableBalance(DBPkg &balance, const QString &member, const QString &goods, QString &error)

@@ -2,10 +2,12 @@
 // database: what a bill moves, what is refused whole, repeated saves, two
 // workstations at once.
 #include "core/data/DBConnection.h"
+#include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "database/ShopDatabase.h"
 #include "database/StockBillRoutines.h"
 #include "database/StockRoutines.h"
+#include "platform/dataset/DataSet.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/ShopDatabaseFixture.h"
 
@@ -407,3 +409,55 @@ TEST_F(StockBillProcedureTest, TwoConnectionsNeverShareANumberNorIssueTheLastUni
 }
 
 }  // namespace
+
+// The editor loads the list into its data set: a whole first price or stock
+// must not refuse a later one in fen, and empty ones read as 0.
+TEST_F(StockBillProcedureTest, TheGoodsListLoadsWholeAndFenPricesAndStockExactly)
+{
+    SetStock("s1", "g1", "4");
+    SetStock("s1", "g2", "1.5");
+    Db().execute(QStringLiteral("update T_L_GOODS set PPRICE=2.5, SPRICE=3.25, CPRICE=1.1 where ID='g2' "
+                                "update T_L_GOODS set PPRICE=NULL, SPRICE=NULL, CPRICE=NULL where ID='g3'"));
+    DBPkg goods;
+    goods.SetConn(MainConn);
+    QString error;
+    ASSERT_TRUE(goods.DBSQL(QStringLiteral("exec PRO_GET_T_B_P_BILL_GOODS 's1',''"), error)) << error.toStdString();
+    QStringList rows;
+    DataSet *list = goods.GetDS();
+    for (list->First(); !list->Eof(); list->Next()) {
+        QStringList values{list->FieldByName(QStringLiteral("CODE")).AsString()};
+        for (const char *price : {"PPRICE", "SPRICE", "CPRICE"})
+            values << list->FieldByName(QLatin1String(price)).AsCurrency().ToText();
+        values << list->FieldByName(QStringLiteral("SUMQTY")).AsString();
+        rows << values.join(QLatin1Char(' '));
+    }
+    EXPECT_EQ(rows.join(QStringLiteral(" | ")).toStdString(), "G1 2 3 0 4 | G2 2.5 3.25 1.1 1.5 | G_3 0 0 0 0");
+}
+
+// A list whose first bill has whole totals opens with later ones in decimals,
+// and a bill without lines totals 0.
+TEST_F(StockBillProcedureTest, TheBillListsLoadWholeAndDecimalTotals)
+{
+    for (const char *table : {"T_B_P_BILL", "T_B_S_BILL", "T_B_I_MOVE", "T_B_I_CHANGE"}) {
+        const QString kind = QLatin1String(table);
+        const QString shop = kind == QLatin1String("T_B_I_MOVE") ? QStringLiteral("T_L_SHOP_ID_OUT")
+                                                                 : QStringLiteral("T_L_SHOP_ID");
+        Db().execute(
+            QStringLiteral("insert into %1(BILLID, BILLCODE, BILLDATE, %2) values('b1','1','2026-12-14','s1'), "
+                           "('b2','2','2026-12-14','s1'), ('b3','3','2026-12-14','s1') "
+                           "insert into %1D(ID, BILLID, T_L_GOODS_ID, QTY, PRICE, BILLAMT) values"
+                           "('l1','b1','g1',2,3,6), ('l2','b2','g1',1.5,5,7.5)")
+                .arg(kind, shop));
+        DBPkg list;
+        list.SetConn(MainConn);
+        QString error;
+        ASSERT_TRUE(list.DBSQL(QStringLiteral("select * from VIW_%1 order by BILLCODE").arg(kind), error))
+            << table << ": " << error.toStdString();
+        QStringList totals;
+        DataSet *bills = list.GetDS();
+        for (bills->First(); !bills->Eof(); bills->Next())
+            totals << bills->FieldByName(QStringLiteral("SUMQTY")).AsString() + QLatin1Char('/')
+                          + bills->FieldByName(QStringLiteral("SUMAMT")).AsString();
+        EXPECT_EQ(totals.join(QLatin1Char(' ')).toStdString(), "2/6 1.5/7.5 0/0") << table;
+    }
+}

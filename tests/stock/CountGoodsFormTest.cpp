@@ -9,9 +9,11 @@
 #include "stock/CountGoods.h"
 #include "support/Shots.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -296,4 +298,44 @@ TEST_F(CountPackageFormTest, RefusesCountsOfZeroAndAFailingLineLeavesThePackageU
         EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "数据保存失败，请联系管理员");
     });
     EXPECT_EQ(StoredPackages().toStdString(), "");
+}
+
+// F6 designs the lines' styles and the grid takes them when the design is
+// saved; F5 keeps the grid's present widths.
+TEST_F(CountPackageFormTest, F6DesignsTheLinesStylesAndF5SavesTheirWidths)
+{
+    const QString module = "T_L_GOODS_JC_TC_DETAIL";
+    EditPackage("", [&](QWidget *form) {
+        AddLine(form, "g1", 5);
+        auto *grid = Find<GridView>(form, "grdDetail");
+        // The keys belong to the grid: they work while it has the focus.
+        const auto press = [form, grid](Qt::Key key) {
+            form->activateWindow();
+            grid->Table()->setFocus();
+            ASSERT_TRUE(WaitFor([grid] { return QApplication::focusWidget() == grid->Table(); }));
+            QTest::keyClick(grid->Table(), key);
+        };
+        const int times = grid->Layout().FindColumn("TIMES");
+        QString designed;
+        ModalAnswer design([&](QWidget *dialog) {
+            designed = Param.GetString("ModName");
+            DataSet *rows = Find<GridView>(dialog, "grdM")->Data();
+            ASSERT_TRUE(rows->Locate("COL", {"TIMES"}));
+            rows->Edit();
+            rows->FieldByName("NEWLBL").SetValue("剩余次数");
+            rows->Post();
+            EXPECT_EQ(ClickAndAnswer(dialog, "btnOK"), "样式保存成功！");
+        });
+        press(Qt::Key_F6);
+        EXPECT_TRUE(design.answered());
+        EXPECT_EQ(designed, module);
+        EXPECT_EQ(grid->Column(times).caption, "剩余次数");
+
+        grid->Table()->setColumnWidth(times, 222);
+        press(Qt::Key_F5);
+    });
+    EXPECT_EQ(Scalar("select LBL from T_L_STYLE where MOD='" + module + "' and COL='TIMES'"), "剩余次数");
+    EXPECT_EQ(
+        RowsText("select COL, WIDTH from T_L_STYLE where MOD='" + module + "' and HIDE=0 order by SEQ").toStdString(),
+        "T_L_GOODS_JC_ID_T_L_GOODS_JC_NAME 150 | TIMES 222 | ");
 }
