@@ -289,12 +289,14 @@ TEST_F(StockBillProcedureTest, ZeroOutRefusesAnIssueBeyondTheStockAddingLinesOfO
         Db().execute(QStringLiteral("delete from T_L_STOCK"));
         SetStock("s1", "g1", "5");
         SetZeroOut(c.zeroOut);
+        ++n;
         const QString refusal =
-            Save(QStringLiteral("T_B_S_BILL"), QStringLiteral("S%1").arg(++n), QStringLiteral("批发出库"), c.lines,
+            Save(QStringLiteral("T_B_S_BILL"), QStringLiteral("S%1").arg(n), QStringLiteral("批发出库"), c.lines,
                  QStringLiteral("CK%1").arg(n));
         EXPECT_EQ(refusal.isEmpty(), c.saved) << n << ": " << refusal.toStdString();
-        if (!c.saved)
+        if (!c.saved) {
             EXPECT_TRUE(refusal.startsWith(StockText::Short) && refusal.contains(QStringLiteral("G"))) << refusal.toStdString();
+        }
     }
     EXPECT_EQ(Stock("s1", "g1"), QStringLiteral("-2"));
 }
