@@ -153,7 +153,7 @@ TEST_F(OldCheckoutTest, ScansGoOutUnderTheDialogsTradeNumberAndARefusedOneIsNeve
     Open("TfrmF_CostCash", "SPXF", 86.5, [&](QWidget *form) {
         const QString dialogNo = Param.GetString(QStringLiteral("TradeNo"));
         QTest::keyClick(form, Qt::Key_F2);
-        EXPECT_TRUE(Find<QLineEdit>(form, "edtAlipayInput")->hasFocus());
+        EXPECT_TRUE(WaitFor([form] { return Find<QLineEdit>(form, "edtAlipayInput")->hasFocus(); }));
         EXPECT_FALSE(Find<QCheckBox>(form, "chkJF")->isChecked());
         EXPECT_EQ(ClickAnswering(form, "btnOK", {QMessageBox::Ok}), QStringList{QStringLiteral("请扫描客户付款码！")});
         EXPECT_EQ(Find<QLabel>(form, "lblTradeNo")->text(), QStringLiteral("订单号:") + dialogNo);
@@ -239,7 +239,7 @@ TEST_F(OldCheckoutTest, CouponIsFoundOnEnterWithoutPressingOkAndAnEditedCodeDrop
     Open("TfrmF_CostCash", "SPXF", 50, [&](QWidget *form) {
         Click(form, "chkCOUPON");
         auto *code = Find<QLineEdit>(form, "edtECOUPONCODE");
-        EXPECT_TRUE(code->hasFocus());
+        EXPECT_TRUE(WaitFor([code] { return code->hasFocus(); }));
         const auto find = [&](const char *text) {
             SetText(form, "edtECOUPONCODE", QLatin1String(text));
             ModalAnswer anyWindow(Press(QMessageBox::Cancel), 1000);
