@@ -6,7 +6,6 @@
 #include "core/data/Privileges.h"
 #include "core/shell/Forms.h"
 #include "platform/base/LogFile.h"
-#include "platform/dataset/Currency.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QToolButton>
@@ -84,11 +83,7 @@ bool TPaymentReport::Refund()
     Param.Insert(QStringLiteral("bAlipayReturn"), true);
     Param.Insert(QStringLiteral("Title"), report_.refundTitle);
     Param.Insert(QStringLiteral("TradeNo"), FocusedText(report_.tradeColumn));
-    Currency amount;
-    Currency::Parse(FocusedText(report_.amountColumn), amount);
-    if (report_.tradeColumn == QLatin1String("trade_no"))
-        Param.Insert(QStringLiteral("refund_amount"), amount.ToText());
-    Param.Insert(QStringLiteral("Amt"), amount.ToText());
+    Param.Insert(QStringLiteral("Amt"), FocusedText(report_.amountColumn));
     Param.Insert(report_.rowKey, FocusedText(QStringLiteral("ID")));
     ShowFormModal(report_.payWindow);
     if (Param.GetInteger(QStringLiteral("ModalResult")) == 1)

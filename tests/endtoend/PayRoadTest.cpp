@@ -5,6 +5,7 @@
 #include "RoadSupport.h"
 
 #include "../services/PayTestSupport.h"
+#include "core/data/DBPkg.h"
 #include "core/data/Utils.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/sqlengine/SqlConnection.h"
@@ -28,8 +29,6 @@ std::function<void(QWidget *)> TypeCard(const QString &card)
     };
 }
 
-void LetWork(QWidget *) {}
-
 // Scans the goods and pays the whole sale with the buyer's Alipay code.
 std::function<void(QWidget *)> SellPaidByAlipay(QStringList &seen)
 {
@@ -42,11 +41,10 @@ std::function<void(QWidget *)> SellPaidByAlipay(QStringList &seen)
                                  QTest::keyClick(Find<QLineEdit>(dialog, QStringLiteral("edtAlipayText")),
                                                  Qt::Key_Return);
                              },
-                             LetWork, Press(QMessageBox::Ok)});
+                             AfterSelfClosing(Press(QMessageBox::Ok), seen)});
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form));
         QTest::keyClick(form, Qt::Key_F10);
-        seen << checkout.Texts().value(2);
     };
 }
 
@@ -84,15 +82,23 @@ TEST(PayRoad, AnAlipayScanPaysASaleAndTheReportRefundsItAndCancelsTheSale)
     ASSERT_TRUE(report);
     Click(report, QStringLiteral("btnFind"));
     ASSERT_EQ(report->pData->GetDS()->RecordCount(), 1);
+    // The payment row and the sale carrying its trade number.
+    const auto field = [report](const char *name) {
+        return report->pData->GetDS()->FieldByName(QLatin1String(name)).AsString();
+    };
+    EXPECT_EQ(field("out_trade_no"), peer->Ledger().first().outTradeNo);
+    EXPECT_EQ(field("BILLTYPE"), QStringLiteral("商品消费"));
+    EXPECT_EQ(field("T_L_CLIENT_CODE"), QStringLiteral("8001"));
+    QStringList refunded;
     ModalChain refund({Press(QMessageBox::Ok),
                        [](QWidget *dialog) {
                            SetText(dialog, QStringLiteral("edtRemark"), QStringLiteral("顾客退货"));
                            Click(dialog, QStringLiteral("btnOK"));
                        },
-                       LetWork, Press(QMessageBox::Ok)});
+                       AfterSelfClosing(Press(QMessageBox::Ok), refunded)});
     Click(report, QStringLiteral("btnDelete"));
     EXPECT_TRUE(refund.Done());
-    EXPECT_EQ(refund.Texts().value(3), QStringLiteral("单据撤销成功！"));
+    EXPECT_EQ(refunded, QStringList{QStringLiteral("单据撤销成功！")});
     EXPECT_EQ(peer->Ledger().first().state, FakePayPeer::State::Refunded);
     EXPECT_TRUE(run.Exit());
 
