@@ -34,7 +34,7 @@ bool TPaymentReport::Query(const QString &sql, bool &found)
 
 void TPaymentReport::btnDeleteClick()
 {
-    if (!HasPrivilege(AppInfo.GetString(QStringLiteral("UserID")), DeletePrivilege(report_))) {
+    if (!HasPrivilege(CurrentOperatorId(), DeletePrivilege(report_))) {
         ShowWarning(PaymentReportText::NoRight, QStringLiteral("提示"));
         return;
     }
