@@ -490,6 +490,13 @@ qint64 ChangeMemberPoints(RoutineCall &call, const PointsChange &change)
     return points.Units() / Currency::UnitsPerWhole;
 }
 
+void TakeBackMemberPoints(RoutineCall &call, const QString &member, qint64 points)
+{
+    if (points != 0)
+        GuardedChange(call, member, QStringLiteral("JF"), Currency::FromUnits(-points * Currency::UnitsPerWhole), true,
+                      {});
+}
+
 void RegisterConsumptionRoutines(RoutineSet &routines)
 {
     routines.addProcedure(QStringLiteral("PRO_SAVECHARGEAMT"),

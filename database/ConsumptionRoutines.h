@@ -80,6 +80,9 @@ struct PointsChange {
     QString sourceId;   // the bill
 };
 qint64 ChangeMemberPoints(RoutineCall &call, const PointsChange &change);
+// The points a cancelled bill booked taken back (its ledger rows go with the
+// bill): the same guarded change, without a ledger row, below zero allowed.
+void TakeBackMemberPoints(RoutineCall &call, const QString &member, qint64 points);
 
 // The parts of a money operation the count procedures repeat.
 

@@ -2,6 +2,7 @@
 
 #include "database/BillCodeRoutines.h"
 #include "database/ConsumptionRoutines.h"
+#include "database/PayWindowRoutines.h"
 #include "platform/dataset/Currency.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
@@ -264,6 +265,9 @@ void ChangeMemberForCharge(RoutineCall &call, const CountCharge &charge, const c
 void SaveCountCharge(RoutineCall &call, CountCharge &charge, const char *kind, const char *pointsOption)
 {
     CheckChargeMoney(call, charge);
+    CheckTradeNo(call, charge.id, Text(call, "@TRADENO"),
+                 {MoneyArgument(call, "@ALIPAYCOST"), MoneyArgument(call, "@WXPAYCOST"),
+                  MoneyArgument(call, "@PAVLENCOST")});
     if (AlreadySaved(call, {"T_L_CHARGE", "CHARGETYPE", "T_L_CHARGEJCD", charge.callType, charge.id, charge.member,
                             charge.due, TotalCounts(charge.lines)}))
         return;

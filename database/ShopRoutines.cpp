@@ -1,3 +1,4 @@
+#include "database/BillReversalRoutines.h"
 #include "database/CheckoutRoutines.h"
 #include "database/CardOperationRoutines.h"
 #include "database/ConsumptionRoutines.h"
@@ -62,4 +63,5 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
     RegisterGoodsCostRoutines(routines);
     RegisterStockBillRoutines(routines);
     RegisterFiguresRoutines(routines);
+    RegisterBillReversalRoutines(routines);
 }

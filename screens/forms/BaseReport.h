@@ -39,6 +39,10 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The cancel button's handler; a descendant may replace it.
+    virtual void btnDeleteClick();
+    void btnRefreshClick();
+    QString FocusedText(const QString &field) const;
 
 private:
     void BuildControls();
@@ -46,11 +50,8 @@ private:
     void FormShow();
     void CallShopPri();
     QList<ReportFindValue> FindValues() const;
-    QString FocusedText(const QString &field) const;
 
     void btnFindClick();
-    void btnRefreshClick();
-    void btnDeleteClick();
     void btnPrintTicketClick();
     void MakePrint(const QString &id);
     bool ShiftIsClosed();

@@ -8,6 +8,8 @@
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/ShopDatabaseFixture.h"
 
+#include "RefusedCalls.h"
+
 #include <gtest/gtest.h>
 
 #include <QDate>
@@ -313,14 +315,7 @@ TEST_F(QuickCostProcedureTest, TheTradeNumberMustBeAPaymentOfThisBillAlone)
         {call("k5", "TP", "0", "0", "4"), QString()},   // the same bill sent again
         {CostCall("'k7','nocharge','-1','-1','',4,'',4,0,0,0,4,0,'',0,'',0"), QString()},
     };
-    for (const auto &c : cases) {
-        try {
-            Db().execute(c.call);
-            EXPECT_TRUE(c.refusal.isEmpty()) << "saved: " << c.call.toStdString();
-        } catch (const SqlError &error) {
-            EXPECT_TRUE(!c.refusal.isEmpty() && error.text().contains(c.refusal))
-                << c.call.toStdString() << ": " << error.text().toStdString();
-        }
-    }
+    for (const auto &c : cases)
+        ExpectSavedOrRefused(Db(), c.call, c.refusal);
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_COST where TRADENO='TP'")), 1);
 }

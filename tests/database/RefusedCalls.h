@@ -29,3 +29,15 @@ inline void ExpectEachRefused(SqlConnection &db, std::initializer_list<RefusedCa
         EXPECT_EQ(state().toStdString(), before.toStdString()) << c.what;
     }
 }
+
+// A call saved when refusal is empty, else refused with a text holding it.
+inline void ExpectSavedOrRefused(SqlConnection &db, const QString &call, const QString &refusal)
+{
+    try {
+        db.execute(call);
+        EXPECT_TRUE(refusal.isEmpty()) << "saved: " << call.toStdString();
+    } catch (const SqlError &error) {
+        EXPECT_TRUE(!refusal.isEmpty() && error.text().contains(refusal))
+            << call.toStdString() << ": " << error.text().toStdString();
+    }
+}

@@ -2,6 +2,7 @@
 // The one driver of real forms in widget tests: find controls by objectName,
 // type and click as an operator would, answer the next modal window, and wait
 // for a condition instead of sleeping.
+#include <QApplication>
 #include <QMessageBox>
 #include <QObject>
 #include <QPushButton>
@@ -146,4 +147,31 @@ inline QStringList ClickAnswering(const QObject *form, const QString &control,
     if (allAnswered)
         *allAnswered = chain.Done();
     return chain.Texts();
+}
+
+// A chain step for a window that closes by itself (a pay window): the
+// message box shown once it is gone is answered with answer and its text
+// added to texts. A box cannot be answered as a chain's next step: the
+// working window stays the active modal until it closes. A window gone
+// before the chain saw it leaves the chain its box at once.
+inline std::function<void(QWidget *)> AfterSelfClosing(std::function<void(QWidget *)> answer, QStringList &texts)
+{
+    return [answer, &texts](QWidget *window) {
+        if (auto *box = qobject_cast<QMessageBox *>(window)) {
+            texts << box->text();
+            return answer(box);
+        }
+        auto *poll = new QTimer;
+        poll->setInterval(20);
+        QObject::connect(poll, &QTimer::timeout, [poll, window, answer, &texts] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box == window || !box->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            texts << box->text();
+            answer(box);
+        });
+        poll->start();
+    };
 }

@@ -1,0 +1,126 @@
+#include "services/forms/PaymentReport.h"
+
+#include "core/data/DBPkg.h"
+#include "core/data/DataUtils.h"
+#include "core/data/Globals.h"
+#include "core/data/Privileges.h"
+#include "core/shell/Forms.h"
+#include "platform/base/LogFile.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <QToolButton>
+
+TPaymentReport::TPaymentReport(const PaymentReport &report, QWidget *parent) : TfrmBaseReport(parent), report_(report)
+{
+    if (!report.refundCaption)
+        return;
+    auto *button = findChild<QToolButton *>(QStringLiteral("btnDelete"));
+    button->setText(QStringLiteral("退款[&C]"));
+    button->setToolTip(QStringLiteral("退款[C]"));
+}
+
+// Whether the query ran; found tells whether it gave a row.
+bool TPaymentReport::Query(const QString &sql, bool &found)
+{
+    QString error;
+    if (!WorkDB->DBSQL(sql, error)) {
+        LogDataError(QStringLiteral("交易记录查询失败：") + error);
+        ShowError(MSG_READFAIL, QStringLiteral("错误"));
+        return false;
+    }
+    found = !WorkDB->GetDS()->IsEmpty();
+    return true;
+}
+
+void TPaymentReport::btnDeleteClick()
+{
+    if (!HasPrivilege(CurrentOperatorId(), DeletePrivilege(report_))) {
+        ShowWarning(PaymentReportText::NoRight, QStringLiteral("提示"));
+        return;
+    }
+    DataSet *rows = pData->GetDS();
+    if (!rows->Active() || rows->IsEmpty())
+        return;
+    const QString rowId = FocusedText(QStringLiteral("ID"));
+    bool refundable = false;
+    if (!Query(RefundableQuery(report_, rowId), refundable))
+        return;
+    if (!refundable)
+        return CancelKeptBill(rowId);
+    if (!CancelWouldGoAhead(rowId)
+        || !AskOkCancel(RefundQuestion(report_), QStringLiteral("提示"), BoxIcon::Warning, true))
+        return;
+    AskRemark();
+    if (Refund())
+        CancelBill(rowId);
+}
+
+// What would refuse the bill's cancel is asked before the money goes back.
+bool TPaymentReport::CancelWouldGoAhead(const QString &rowId)
+{
+    bool answered = false;
+    if (!Query(CancelRefusalQuery(report_, rowId), answered))
+        return false;
+    const QString refusal = WorkDB->GetDS()->FieldAt(0).AsString();
+    if (refusal.isEmpty())
+        return true;
+    ShowWarning(refusal, QStringLiteral("提示"));
+    return false;
+}
+
+// The cancel goes on however the reason dialog was closed.
+void TPaymentReport::AskRemark()
+{
+    try {
+        ShowFormModal(QStringLiteral("TfrmF_CancelBillRemark"));
+    } catch (const std::exception &e) {
+        LogError(QString::fromStdString(e.what()));
+    }
+}
+
+bool TPaymentReport::Refund()
+{
+    Param.Insert(QStringLiteral("bAlipayReturn"), true);
+    Param.Insert(QStringLiteral("Title"), report_.refundTitle);
+    Param.Insert(QStringLiteral("TradeNo"), FocusedText(report_.tradeColumn));
+    Param.Insert(QStringLiteral("Amt"), FocusedText(report_.amountColumn));
+    Param.Insert(report_.rowKey, FocusedText(QStringLiteral("ID")));
+    ShowFormModal(report_.payWindow);
+    if (Param.GetInteger(QStringLiteral("ModalResult")) == 1)
+        return true;
+    ShowError(PaymentReportText::RefundFailed + LastErrMsg, QStringLiteral("错误"));
+    return false;
+}
+
+// A payment refunded while its bill stayed: the cancel alone; otherwise the
+// row is gone or done.
+void TPaymentReport::CancelKeptBill(const QString &rowId)
+{
+    bool kept = false;
+    if (!Query(KeptBillQuery(report_, rowId), kept))
+        return;
+    if (!kept) {
+        ShowWarning(PaymentReportText::Gone, QStringLiteral("提示"));
+        return;
+    }
+    if (!CancelWouldGoAhead(rowId) || !AskOkCancel(PaymentReportText::CancelKeptBill, QStringLiteral("提示"),
+                                                   BoxIcon::Warning, true))
+        return;
+    AskRemark();
+    CancelBill(rowId);
+}
+
+void TPaymentReport::CancelBill(const QString &rowId)
+{
+    const QString billCode = FocusedText(QStringLiteral("BILLCODE"));
+    QString error;
+    if (WorkDB->doSQL(CancelStatement(report_, rowId, CurrentOperatorId()), error)) {
+        WriteOperLog(3, CancelLogText(report_, billCode, Param.GetString(QStringLiteral("CancelRemark"))));
+        ShowInfo(PaymentReportText::Cancelled, QStringLiteral("提示"));
+    } else {
+        LogDataError(QStringLiteral("单据撤销失败：") + error);
+        ShowError(PaymentReportText::CancelFailed, QStringLiteral("错误"));
+    }
+    // Refunded or not, the row shows what became of it.
+    btnRefreshClick();
+}

@@ -1,0 +1,255 @@
+// The cancellation of a refunded scanned payment's bill on the shipped
+// database: each bill kind a scan pays, saved through its real procedure and
+// cancelled, leaves member, stock, counts, coupon, ledger and desk as before
+// the sale; what refuses the cancel refuses it before any change.
+#include "core/data/DBConnection.h"
+#include "core/data/Globals.h"
+#include "database/BillReversalRoutines.h"
+#include "database/PayWindowRoutines.h"
+#include "platform/sqlengine/SqlConnection.h"
+#include "support/ShopDatabaseFixture.h"
+
+#include "RefusedCalls.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class BillReversalTest : public ShopDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        ShopDatabaseTest::SetUp();
+        Db().execute(QStringLiteral(
+            "insert into T_L_SHOP(ID, CODE, NAME) values('s1', 'S1', 'one') "
+            "insert into T_L_CLIENTLEVEL(ID, NAME, NOTCHARGE, JFCOST, JFGET) values('lv', 'gold', 0, 10, 1) "
+            "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF, T_L_CLIENTLEVEL_ID) values('c1', '001', 'Ann', 50, 100, "
+            "'lv') "
+            "update T_F_ACCOPT set VALUE='100' where NAME='JFDXNUM' "
+            "insert into T_L_GOODS(ID, CODE, NAME) values('g1', 'G1', 'Tea') "
+            "insert into T_L_GOODS(ID, CODE, NAME, SERVICE) values('svc', 'S1', 'Wash', 1) "
+            "insert into T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) values('s1', 'g1', 10) "
+            "insert into T_L_GOODS_JC(ID, CODE, NAME) values('j1', 'XC', N'洗车') "
+            "insert into T_L_GOODS_JC(ID, CODE, NAME) values('j2', 'AM', N'按摩') "
+            "insert into T_L_GOODS_JC_DETAIL(ID, MID, NAME, AMT, NUMBER) values('r1', 'j1', N'10次卡', 100, 10) "
+            "insert into T_L_GOODS_JC_TC(ID, CODE, NAME, PRICE) values('p1', 'P1', 'pack', 150) "
+            "insert into T_L_GOODS_JC_TC_DETAIL(ID, MID, T_L_GOODS_JC_ID, TIMES) values('p1a', 'p1', 'j1', 5) "
+            "insert into T_L_GOODS_JC_TC_DETAIL(ID, MID, T_L_GOODS_JC_ID, TIMES) values('p1b', 'p1', 'j2', 3) "
+            "insert into T_L_JC_LAST(ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES) values('b1', 'c1', 'j1', 5) "
+            "insert into T_L_JC_LAST(ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES) values('b2', 'c1', 'j2', 2) "
+            "insert into T_L_COUPON_TYPE(ID, NAME, AMT, AMTLIMIT) values('CT', N'十元券', 10, 10) "
+            "insert into T_L_COUPON(T_L_COUPON_TYPE_ID, CODE, ISSEND, CREATEDATE) values('CT', 'OK1', 1, getdate()) "
+            // One hour at 10, then 5 an hour begun: 90 minutes cost 15.
+            "insert into T_L_GOODS_JS(ID, CODE, NAME, JF, LEN1, UNIT1, COST1, LEN2, UNIT2, COST2, TOPAMT) values"
+            "('js', 'J1', N'台球', 3, 60, N'分钟', 10, 60, N'分钟', 5, 0)"));
+        now = QDateTime::currentDateTime();
+        now = now.addMSecs(-now.time().msec());
+        Db().execute(QStringLiteral("insert into T_L_COST_JS(ID, T_L_CLIENT_ID, BEGINDATE, T_L_GOODS_JS_ID, "
+                                    "T_L_SHOP_ID) values('t1', 'c1', :begin, 'js', 's1')"),
+                     {{QStringLiteral("begin"), Moment(-90 * 60)}});
+    }
+
+    SqlConnection &Db() { return MainConn->Direct(); }
+
+    QString Moment(qint64 secondsFromNow) const
+    {
+        return now.addSecs(secondsFromNow).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+
+    // A paid, unrefunded payment row of the trade in the service's table.
+    void Paid(const char *table, const char *rowId, const char *tradeNo, const char *amount)
+    {
+        const char *column = QLatin1String(table) == QLatin1String("T_L_ALIPAY") ? "total_amount" : "total_fee";
+        Db().execute(QStringLiteral("insert into %1(ID, out_trade_no, %2) values('%3', '%4', %5)")
+                         .arg(QLatin1String(table), QLatin1String(column), QLatin1String(rowId),
+                              QLatin1String(tradeNo), QLatin1String(amount)));
+    }
+
+    // The pay window's refund marking.
+    void Refunded(const char *table, const char *rowId)
+    {
+        Db().execute(QStringLiteral("update %1 set IsReturn=1, ReturnEmploy='-1' where ID='%2'")
+                         .arg(QLatin1String(table), QLatin1String(rowId)));
+    }
+
+    // Everything a sale books, the payment rows aside.
+    QString State()
+    {
+        return RowsText(
+            {QStringLiteral("select AMT, JF, isnull(COSTTIMES,0), isnull(COSTAMT,0), isnull(LASTCOST,'-') from "
+                            "T_L_CLIENT where ID='c1'"),
+             QStringLiteral("select ID, COSTTYPE from T_L_COST order by ID"),
+             QStringLiteral("select MID, T_L_GOODS_ID from T_L_COSTD order by ID"),
+             QStringLiteral("select MID from T_L_COSTJSD order by ID"),
+             QStringLiteral("select ID, CHARGETYPE from T_L_CHARGE order by ID"),
+             QStringLiteral("select MID, T_L_GOODS_JC_ID from T_L_CHARGEJCD order by ID"),
+             QStringLiteral("select BILLID, PAYTYPE from T_D_COSTCASH order by BILLID, PAYTYPE"),
+             QStringLiteral("select ID, JF from T_L_JF order by ID"),
+             QStringLiteral("select T_L_GOODS_ID, QTY from T_L_STOCK order by T_L_GOODS_ID"),
+             QStringLiteral("select ID, TIMES from T_L_JC_LAST order by ID"),
+             QStringLiteral("select CODE, isnull(ISUSED,0), isnull(USEDATE,'-') from T_L_COUPON"),
+             QStringLiteral("select ID, isnull(ENDDATE,'open') from T_L_COST_JS")});
+    }
+
+    QDateTime now;
+};
+
+}   // namespace
+
+TEST_F(BillReversalTest, EachBillKindCancelledLeavesEverythingAsBeforeTheSale)
+{
+    const QString before = State();
+    const struct {
+        const char *kind;
+        const char *table;
+        const char *rowId;
+        const char *trade;
+        const char *amount;
+        QString sale;
+        QString cancel;
+    } cases[] = {
+        // Card 10, 50 points for 0.5, coupon 10 and Alipay 9.5; one point earned.
+        {"quick consumption", "T_L_ALIPAY", "a1", "TQ", "9.5",
+         QStringLiteral("exec PRO_SAVECOSTAMT 'q1','c1','s1','-1','',30,'',30,10,0.5,50,0,0,'',0,'',0,'TQ',9.5,0,"
+                        "'OK1',10,0"),
+         QStringLiteral("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'a1'")},
+        {"goods consumption", "T_L_WXPAY", "w1", "TG", "44",
+         QStringLiteral("exec PRO_SAVECOSTGOODSAMT 'k1','c1','s1','-1','',' insert into T_L_COSTD(ID, MID, "
+                        "T_L_GOODS_ID, SCRPRICE, DISCRATE, QTY, PRICE, AMT) values(''L1'',''k1'',''g1'',10,1,2.5,10,"
+                        "25) insert into T_L_COSTD(ID, MID, T_L_GOODS_ID, SCRPRICE, DISCRATE, QTY, PRICE, AMT) "
+                        "values(''L2'',''k1'',''svc'',19,1,1,19,19)',44,'',44,0,0,0,0,0,'',0,'',0,'TG',0,44"),
+         QStringLiteral("exec PRO_DELETE_RPT_WXPAY_DETAIL 'w1'")},
+        {"top-up with a gift", "T_L_PAVLENPAY", "p1", "TZ", "100",
+         QStringLiteral("exec PRO_SAVECHARGEAMT 'z1','c1','s1','-1',110,10,100,'',100,0,0,'',0,'',0,'TZ',0,0,'',"
+                        "100"),
+         QStringLiteral("exec PRO_DELETE_RPT_PAVLENPAY_DETAIL 'p1','-1'")},
+        {"count top-up", "T_L_ALIPAY", "a2", "TJ", "100",
+         QStringLiteral("exec PRO_SAVECHARGEJC 'j1','c1','s1','-1','j1','r1',100,1,10,'',100,0,0,0,0,'',0,'',0,"
+                        "'TJ',100,0,'',0,''"),
+         QStringLiteral("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'a2'")},
+        {"package top-up", "T_L_WXPAY", "w2", "TT", "150",
+         QStringLiteral("exec PRO_SAVECHARGEJC_TC 'x1','c1','s1','-1','p1',150,'',150,0,0,0,0,'',0,'',0,'TT',0,150,"
+                        "'',0,''"),
+         QStringLiteral("exec PRO_DELETE_RPT_WXPAY_DETAIL 'w2'")},
+        {"timed check-out", "T_L_ALIPAY", "a3", "TS", "15",
+         QStringLiteral("exec PRO_SAVECOSTJS 't1','t1','c1','s1','-1','',15,'%1',15,0,0,0,0,0,'',0,'',0,"
+                        "@TRADENO='TS',@ALIPAYCOST=15")
+             .arg(Moment(0)),
+         QStringLiteral("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'a3'")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        Paid(c.table, c.rowId, c.trade, c.amount);
+        Db().execute(c.sale);
+        ASSERT_NE(State().toStdString(), before.toStdString());
+        Refunded(c.table, c.rowId);
+        Db().execute(c.cancel);
+        EXPECT_EQ(State().toStdString(), before.toStdString());
+    }
+}
+
+TEST_F(BillReversalTest, BalanceAndPointsMayGoBelowZeroAndAPaymentWithoutBillCancelsNothing)
+{
+    Paid("T_L_ALIPAY", "a1", "TZ", "100");
+    Db().execute(QStringLiteral("exec PRO_SAVECHARGEAMT 'z1','c1','s1','-1',100,0,100,'',100,0,0,'',0,'',0,'TZ',100"));
+    Paid("T_L_WXPAY", "w0", "TQ", "200");
+    Db().execute(QStringLiteral("exec PRO_SAVECOSTAMT 'q0','c1','s1','-1','',200,'',200,0,0,0,0,0,'',0,'',0,'TQ',0,200"));
+    // 130 of the 150 by card and all 120 points spent since; 13 points earned.
+    Db().execute(QStringLiteral("exec PRO_SAVECOSTAMT 'q1','c1','s1','-1','',131.2,'',131.2,130,1.2,120,0,0,'',0,'',0"));
+    Refunded("T_L_ALIPAY", "a1");
+    Db().execute(QStringLiteral("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'a1'"));
+    Refunded("T_L_WXPAY", "w0");
+    Db().execute(QStringLiteral("exec PRO_DELETE_RPT_WXPAY_DETAIL 'w0'"));
+    EXPECT_EQ(RowsText(QStringLiteral("select AMT, JF, COSTTIMES from T_L_CLIENT where ID='c1'")).toStdString(),
+              "-80 -7 1 | ");
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_CHARGE")), 0);
+
+    const QString before = State();
+    Paid("T_L_WXPAY", "w1", "TN", "5");
+    Refunded("T_L_WXPAY", "w1");
+    Db().execute(QStringLiteral("exec PRO_DELETE_RPT_WXPAY_DETAIL 'w1'"));
+    EXPECT_EQ(State().toStdString(), before.toStdString());
+}
+
+TEST_F(BillReversalTest, WhatRefusesTheCancelRefusesItBeforeAnyChange)
+{
+    Paid("T_L_ALIPAY", "kept", "TK", "9");
+    Db().execute(QStringLiteral("exec PRO_SAVECOSTAMT 'q1','c1','s1','-1','',9,'',9,0,0,0,0,0,'',0,'',0,'TK',9"));
+    // A bill of a kind no routine cancels carries a trade.
+    Paid("T_L_WXPAY", "other", "TO", "5");
+    Db().execute(QStringLiteral("insert into T_L_COST(ID, COSTTYPE, T_L_CLIENT_ID, AMT, TRADENO) values('o1', "
+                                "'JCXF', 'c1', 5, 'TO')"));
+    Refunded("T_L_WXPAY", "other");
+    // The counts a top-up credited, spent since.
+    Paid("T_L_ALIPAY", "spent", "TC", "100");
+    Db().execute(QStringLiteral("exec PRO_SAVECHARGEJC 'j1','c1','s1','-1','j1','r1',100,1,10,'',100,0,0,0,0,'',0,'',"
+                                "0,'TC',100,0,'',0,''"));
+    Db().execute(QStringLiteral("update T_L_JC_LAST set TIMES=4 where ID='b1'"));
+    Refunded("T_L_ALIPAY", "spent");
+
+    ExpectEachRefused(Db(),
+                      {{"no such row", QStringLiteral("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'none'"),
+                        BillReversalText::NoPayment},
+                       {"a hostile key", QStringLiteral("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'x'' or ''1''=''1'"),
+                        BillReversalText::NoPayment},
+                       {"another service's row", QStringLiteral("exec PRO_DELETE_RPT_WXPAY_DETAIL 'kept'"),
+                        BillReversalText::NoPayment},
+                       {"not refunded", QStringLiteral("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'kept'"),
+                        BillReversalText::NotRefunded},
+                       {"another bill kind", QStringLiteral("exec PRO_DELETE_RPT_WXPAY_DETAIL 'other'"),
+                        BillReversalText::OtherKind},
+                       {"counts spent", QStringLiteral("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'spent'"),
+                        BillReversalText::CountsUsed}},
+                      [this] { return State(); });
+
+    // The check the report asks before the refund gives the same answers.
+    const struct {
+        const char *module;
+        const char *rowId;
+        QString refusal;
+    } checks[] = {
+        {"RPT_ALIPAY_DETAIL", "kept", {}},
+        {"RPT_WXPAY_DETAIL", "other", BillReversalText::OtherKind},
+        {"RPT_ALIPAY_DETAIL", "spent", BillReversalText::CountsUsed},
+        {"RPT_ALIPAY_DETAIL", "none", BillReversalText::NoPayment},
+        {"T_L_COST", "kept", BillReversalText::UnknownReport},
+    };
+    for (const auto &c : checks)
+        EXPECT_EQ(Scalar(QStringLiteral("select dbo.FUN_PAYBILL_REFUSAL('%1', '%2')")
+                             .arg(QLatin1String(c.module), QLatin1String(c.rowId))),
+                  c.refusal)
+            << c.module << " " << c.rowId;
+}
+
+TEST_F(BillReversalTest, CountTopUpsTakeOnlyAPaidUnrefundedTradeOfTheirOwn)
+{
+    Paid("T_L_ALIPAY", "a1", "TA", "100");
+    Paid("T_L_ALIPAY", "a2", "TR", "100");
+    Refunded("T_L_ALIPAY", "a2");
+    const auto count = [](const char *id, const char *trade, const char *cash, const char *alipay) {
+        return QStringLiteral("exec PRO_SAVECHARGEJC '%1','c1','s1','-1','j1','r1',100,1,10,'',100,0,0,%2,0,'',0,'',"
+                              "0,'%3',%4,0,'',0,''")
+            .arg(QLatin1String(id), QLatin1String(cash), QLatin1String(trade), QLatin1String(alipay));
+    };
+    const auto package = [](const char *id, const char *trade, const char *cash, const char *alipay) {
+        return QStringLiteral("exec PRO_SAVECHARGEJC_TC '%1','c1','s1','-1','p1',150,'',150,0,0,%2,0,'',0,'',0,'%3',"
+                              "%4,0,'',0,''")
+            .arg(QLatin1String(id), QLatin1String(cash), QLatin1String(trade), QLatin1String(alipay));
+    };
+    const struct {
+        QString call;
+        QString refusal;   // empty: saved
+    } cases[] = {
+        {count("k1", "NONE", "0", "100"), PayWindowText::NoPayment},
+        {package("k2", "TR", "50", "100"), PayWindowText::Refunded},
+        {count("k3", "TA", "10", "90"), PayWindowText::OtherAmount},
+        {count("k4", "TA", "0", "100"), {}},
+        {package("k5", "TA", "50", "100"), PayWindowText::UsedByAnotherBill},
+        {count("k4", "TA", "0", "100"), {}},   // the same bill sent again
+    };
+    for (const auto &c : cases)
+        ExpectSavedOrRefused(Db(), c.call, c.refusal);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_CHARGE where TRADENO='TA'")), 1);
+}
