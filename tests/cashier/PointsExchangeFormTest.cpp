@@ -171,16 +171,14 @@ TEST_F(PointsExchangeFormTest, TheReceiptListsTheExchangedGoodsUnderTheHeader)
     const QString receipt = PdfText(pdfs.filePath(printed.first()), true);
     const QString code = Scalar(QStringLiteral("select BILLCODE from T_L_JFDH"));
     ASSERT_FALSE(code.isEmpty());
-    // 100 x 1 and 150 x 2: 400 taken, 100 left.
-    for (const QString &shown : {QStringLiteral("积分兑换小票"), QStringLiteral("岚禾小店"), code, QStringLiteral("李雷"),
-                                 QStringLiteral("801"), QStringLiteral("水杯"), QStringLiteral("毛巾"),
-                                 QStringLiteral("300"), QStringLiteral("400"), QStringLiteral("100")})
+    for (const QString &shown : {QStringLiteral("积分兑换小票"), QStringLiteral("岚禾小店"), code})
         EXPECT_TRUE(receipt.contains(shown)) << shown.toStdString() << " in " << receipt.toStdString();
-    // Each goods on its own line with its points, quantity and subtotal.
-    EXPECT_TRUE(receipt.contains(QRegularExpression(QStringLiteral("水杯\\s+100\\s+1\\s+100"))))
-        << receipt.toStdString();
-    EXPECT_TRUE(receipt.contains(QRegularExpression(QStringLiteral("毛巾\\s+150\\s+2\\s+300"))))
-        << receipt.toStdString();
+    // A row per printed line: the member, each goods with its points, quantity
+    // and subtotal, then 100 x 1 and 150 x 2: 400 taken of 500, 100 left.
+    for (const char *row : {"会员:\\s+李雷", "卡号:\\s+801", "水杯\\s+100\\s+1\\s+100", "毛巾\\s+150\\s+2\\s+300",
+                            "兑换数量:\\s+3", "使用积分:\\s+400", "剩余积分:\\s+100"})
+        EXPECT_TRUE(receipt.contains(QRegularExpression(QString::fromUtf8(row))))
+            << row << " in " << receipt.toStdString();
 }
 
 }   // namespace
