@@ -4,10 +4,13 @@
 // the tables with the same pricing function registered on the raw
 // connection, in the same run. And a points exchange of 20 lines through
 // PRO_SAVEJFDH (the call text made untimed) against the same reads and
-// writes through the SQLite C API in one transaction.
+// writes through the SQLite C API in one transaction. And the coupon list:
+// 200 types over 1,000,000 coupons through the list's query against the
+// types with their coupons counted by one raw grouped query.
 #include "bench/BenchLoops.h"
 #include "bench/QtBenchMain.h"
 #include "bench/ShopDatabaseCopy.h"
+#include "cashier/CouponTypes.h"
 #include "cashier/PointsExchange.h"
 #include "cashier/TimedDesk.h"
 #include "core/data/RecordIds.h"
@@ -61,10 +64,38 @@ void RawCost(sqlite3_context *context, int, sqlite3_value **values)
     sqlite3_result_double(context, TimedCost(pricing, seconds).ToDouble());
 }
 
+// A quarter of the coupons unsent, a third of them used.
+const char *const kCoupons =
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+    "INSERT INTO T_L_COUPON_TYPE(ID, NAME, AMT, QTY, AMTLIMIT, TIMELIMIT, INCDAY, CREATEDATE) "
+    "SELECT printf('T%03d', i), '券' || i, 10, 10000000, 10, CASE WHEN i % 2 = 0 THEN 1 ELSE 3 END, 30, "
+    "datetime('2025-01-01', '+' || i || ' hours') FROM n;"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
+    "INSERT INTO T_L_COUPON(ID, T_L_COUPON_TYPE_ID, CODE, ISSEND, ISUSED) "
+    "SELECT printf('K%07d', i), printf('T%03d', i % 200 + 1), printf('C%07d', i), i % 4 <> 0, i % 3 = 0 FROM n;";
+
+// Fills the coupons with the per-insert quantity trigger set aside (it
+// counts the type's coupons at every insert) and put back unchanged; its
+// text is read raw, the fill runs on the program's connection.
+void FillCoupons(sqlite3 *db)
+{
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE name = 'T_L_COUPON_WITHIN_QTY'", -1, &statement,
+                       nullptr);
+    if (sqlite3_step(statement) != SQLITE_ROW)
+        qFatal("no coupon quantity trigger");
+    const QByteArray trigger(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    MainConn->Direct().executeNative(QStringLiteral("BEGIN; DROP TRIGGER T_L_COUPON_WITHIN_QTY;")
+                                     + QString::fromUtf8(kCoupons) + QString::fromUtf8(trigger)
+                                     + QStringLiteral("; COMMIT;"));
+}
+
 struct DeskBench : BenchDatabase {
     DeskBench() : BenchDatabase(kFill, SQLITE_OPEN_READWRITE)
     {
         sqlite3_create_function_v2(raw, "FUN_JSCOST", 9, SQLITE_UTF8, nullptr, RawCost, nullptr, nullptr, nullptr);
+        FillCoupons(raw);
     }
 };
 
@@ -182,8 +213,28 @@ void BM_RawExchangeWrites(benchmark::State &state)
         sqlite3_finalize(*statement);
 }
 
+void BM_CouponList(benchmark::State &state)
+{
+    bench();
+    TimeDbPkgQuery(state, CouponTypeListQuery());
+}
+
+void BM_RawGroupedCouponCounts(benchmark::State &state)
+{
+    bench();
+    TimeRawSelect(state, bench().raw,
+                  "SELECT T.ID, T.NAME, T.AMT, T.AMTLIMIT, T.TIMELIMIT, T.QTY, ifnull(K.SENDCOUNT, 0), "
+                  "ifnull(K.USECOUNT, 0), T.DAYGETLIMIT, T.DAYUSELIMIT, T.GETLIMIT, T.ISSTOP, T.MSG, T.BEGINDATE, "
+                  "T.ENDDATE, T.INCDAY, T.CREATEUSER, T.CREATEDATE FROM T_L_COUPON_TYPE T LEFT JOIN "
+                  "(SELECT T_L_COUPON_TYPE_ID, count(*) AS SENDCOUNT, sum(ISUSED = 1) AS USECOUNT FROM T_L_COUPON "
+                  "WHERE ISSEND = 1 GROUP BY T_L_COUPON_TYPE_ID) K ON K.T_L_COUPON_TYPE_ID = T.ID "
+                  "ORDER BY T.CREATEDATE DESC");
+}
+
 }   // namespace
 
+BENCHMARK(BM_RawGroupedCouponCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CouponList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawExchangeWrites)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PointsExchange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSelectWithPricing)->Unit(benchmark::kMillisecond);
