@@ -2,12 +2,12 @@
 // 1,000,000 settled ones, through the desk's query (DBPkg over the view,
 // the amounts priced by FUN_JSCOST), against the same rows selected raw from
 // the tables with the same pricing function registered on the raw
-// connection, in the same run. And a points exchange of 20 lines through
+// connection, in the same run. A points exchange of 20 lines through
 // PRO_SAVEJFDH (the call text made untimed) against the same reads and
 // writes, the bill number's included, through the SQLite C API in one
-// transaction, with the engine's functions the tables' triggers call. And the coupon list:
-// 200 types over 1,000,000 coupons through the list's query against the
-// types with their coupons counted by one raw grouped query.
+// transaction, with the engine's functions the tables' triggers call. The
+// coupon list: 200 types over 1,000,000 coupons through the list's query
+// against the types with their coupons counted by one raw grouped query.
 #include "bench/BenchLoops.h"
 #include "bench/QtBenchMain.h"
 #include "bench/ShopDatabaseCopy.h"
@@ -69,7 +69,7 @@ void RawCost(sqlite3_context *context, int, sqlite3_value **values)
     sqlite3_result_double(context, TimedCost(pricing, seconds).ToDouble());
 }
 
-// A quarter of the coupons unsent, a third of them used.
+// A quarter of the coupons unsent; a third of all of them used.
 const char *const kCoupons =
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
     "INSERT INTO T_L_COUPON_TYPE(ID, NAME, AMT, QTY, AMTLIMIT, TIMELIMIT, INCDAY, CREATEDATE) "
