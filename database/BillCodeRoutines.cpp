@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <optional>
+
 namespace {
 
 struct CodeFormat {
@@ -40,6 +42,52 @@ QSet<QString> CodesOfPeriod(SqlConnection &db, const QString &table, const QStri
     return codes;
 }
 
+QString CodeOf(const QString &prefix, qint64 n, const CodeFormat &format)
+{
+    return prefix + QStringLiteral("%1").arg(n, format.digits, 10, QLatin1Char('0')) + format.buttom;
+}
+
+QString LikeLiteral(QString text)
+{
+    for (const char *special : {"\\", "%", "_"})
+        text.replace(QLatin1String(special), QStringLiteral("\\") + QLatin1String(special));
+    return text;
+}
+
+// The period's codes of the format's own shape (the prefix, digits where the
+// counter goes, the suffix) sort by their counter: when there are as many as
+// the highest counter, 1 to that counter are all taken and the next is the
+// lowest free one. Counted in the database, so a day of thousands of bills
+// is not read row by row; none when a gap may lie below the highest.
+std::optional<QString> NextAfterUnbrokenRun(SqlConnection &db, const QString &table, const QString &prefix,
+                                            const CodeFormat &format)
+{
+    if (format.digits == 0)
+        return {};
+    qint64 highest = 1;
+    for (int i = 0; i < format.digits; ++i)
+        highest *= 10;
+    --highest;
+    const QString first = CodeOf(prefix, 1, format);
+    const ResultSet rows = db.query(
+        QStringLiteral("select count(*), max(BILLCODE) from %1 where BILLCODE>=:first and BILLCODE<=:last and "
+                       "BILLCODE like :shape escape '\\' and LTRIM(SUBSTRING(BILLCODE, :at, :digits), '0123456789')=''")
+            .arg(table),
+        {{QStringLiteral("first"), first},
+         {QStringLiteral("last"), CodeOf(prefix, highest, format)},
+         {QStringLiteral("shape"),
+          LikeLiteral(prefix) + QString(format.digits, QLatin1Char('_')) + LikeLiteral(format.buttom)},
+         {QStringLiteral("at"), prefix.length() + 1},
+         {QStringLiteral("digits"), format.digits}});
+    const qint64 count = rows.rows.isEmpty() ? 0 : rows.rows.first().value(0).toLongLong();
+    if (count == 0)
+        return first;
+    const qint64 last = rows.rows.first().value(1).toString().mid(prefix.length(), format.digits).toLongLong();
+    if (count != last || last >= highest)
+        return {};
+    return CodeOf(prefix, last + 1, format);
+}
+
 }   // namespace
 
 QString NextBillCode(SqlConnection &db, const QString &table, const QDate &date, const QString &settings)
@@ -49,10 +97,12 @@ QString NextBillCode(SqlConnection &db, const QString &table, const QDate &date,
                      + date.toString(format.monthly ? QStringLiteral("yyyyMM") : QStringLiteral("yyyyMMdd"));
     if (format.dash)
         prefix += QLatin1Char('-');
+    if (const std::optional<QString> next = NextAfterUnbrokenRun(db, table, prefix, format))
+        return *next;
     const QSet<QString> taken = CodesOfPeriod(db, table, prefix);
     // A free number lies within the first taken.size() + 1.
     for (qint64 n = 1;; ++n) {
-        const QString code = prefix + QStringLiteral("%1").arg(n, format.digits, 10, QLatin1Char('0')) + format.buttom;
+        const QString code = CodeOf(prefix, n, format);
         if (!taken.contains(code.toCaseFolded()))
             return code;
     }

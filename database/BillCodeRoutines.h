@@ -9,6 +9,7 @@ class SqlConnection;
 // HEAD + "yyyyMMdd" (DAYSEQ 0) or "yyyyMM" + "-" when SPACEBAR is 1 + the
 // lowest free running number, zero-padded to SEQNUM digits (unpadded for 0
 // digits or no row) + BUTTOM, by the table's row of T_F_BILLCODE; free means
-// not in the table's BILLCODE column, letter case ignored. Bills of several
-// kinds in one table may each have their own row, named by `settings`.
+// not in the table's BILLCODE column, letter case ignored (the bill tables keep
+// their codes unique). Bills of several kinds in one table may each have their
+// own row, named by `settings`.
 QString NextBillCode(SqlConnection &db, const QString &table, const QDate &date, const QString &settings = {});

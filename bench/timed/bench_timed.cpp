@@ -2,17 +2,22 @@
 // 1,000,000 settled ones, through the desk's query (DBPkg over the view,
 // the amounts priced by FUN_JSCOST), against the same rows selected raw from
 // the tables with the same pricing function registered on the raw
-// connection, in the same run. And a points exchange of 20 lines through
+// connection, in the same run. A points exchange of 20 lines through
 // PRO_SAVEJFDH (the call text made untimed) against the same reads and
-// writes through the SQLite C API in one transaction.
+// writes, the bill number's included, through the SQLite C API in one
+// transaction, with the engine's functions the tables' triggers call. The
+// coupon list: 200 types over 1,000,000 coupons through the list's query
+// against the types with their coupons counted by one raw grouped query.
 #include "bench/BenchLoops.h"
 #include "bench/QtBenchMain.h"
 #include "bench/ShopDatabaseCopy.h"
+#include "cashier/CouponTypes.h"
 #include "cashier/PointsExchange.h"
 #include "cashier/TimedDesk.h"
 #include "core/data/RecordIds.h"
 #include "database/TimedCostRoutines.h"
 #include "platform/sqlengine/DateText.h"
+#include "platform/sqlengine/EngineFunctions.h"
 
 #include <QDateTime>
 
@@ -39,7 +44,10 @@ const QString kFill = QStringLiteral(
     "INSERT INTO T_L_GOODS(ID, CODE, NAME, CANJF, DHJF, SERVICE) SELECT printf('G%02d', i), 'G' || i, '商品' || i, 1, "
     "i, 0 FROM n;"
     "INSERT INTO T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) SELECT '-1', ID, 1000000000 FROM T_L_GOODS;"
-    "UPDATE T_L_CLIENT SET JF = 1000000000 WHERE ID = 'M00001';");
+    "UPDATE T_L_CLIENT SET JF = 1000000000 WHERE ID = 'M00001';"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+    "INSERT INTO T_L_JFDH(ID, T_L_CLIENT_ID, T_L_SHOP_ID, QTY, JF, BILLCODE) SELECT printf('X%03d', i), 'M00002', "
+    "'-1', 1, 1, 'DH' || strftime('%Y%m%d', 'now', 'localtime') || '-' || printf('%04d', i) FROM n;");
 
 // The pricing function for the raw connection: the same C++ pricing of the
 // same date texts.
@@ -61,10 +69,40 @@ void RawCost(sqlite3_context *context, int, sqlite3_value **values)
     sqlite3_result_double(context, TimedCost(pricing, seconds).ToDouble());
 }
 
+// A quarter of the coupons unsent; a third of all of them used.
+const char *const kCoupons =
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+    "INSERT INTO T_L_COUPON_TYPE(ID, NAME, AMT, QTY, AMTLIMIT, TIMELIMIT, INCDAY, CREATEDATE) "
+    "SELECT printf('T%03d', i), '券' || i, 10, 10000000, 10, CASE WHEN i % 2 = 0 THEN 1 ELSE 3 END, 30, "
+    "datetime('2025-01-01', '+' || i || ' hours') FROM n;"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
+    "INSERT INTO T_L_COUPON(ID, T_L_COUPON_TYPE_ID, CODE, ISSEND, ISUSED) "
+    "SELECT printf('K%07d', i), printf('T%03d', i % 200 + 1), printf('C%07d', i), i % 4 <> 0, i % 3 = 0 FROM n;";
+
+// Fills the coupons with the per-insert quantity trigger set aside (it
+// counts the type's coupons at every insert) and put back unchanged; its
+// text is read raw, the fill runs on the program's connection.
+void FillCoupons(sqlite3 *db)
+{
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE name = 'T_L_COUPON_WITHIN_QTY'", -1, &statement,
+                       nullptr);
+    if (sqlite3_step(statement) != SQLITE_ROW)
+        qFatal("no coupon quantity trigger");
+    const QByteArray trigger(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    MainConn->Direct().executeNative(QStringLiteral("BEGIN; DROP TRIGGER T_L_COUPON_WITHIN_QTY;")
+                                     + QString::fromUtf8(kCoupons) + QString::fromUtf8(trigger)
+                                     + QStringLiteral("; COMMIT;"));
+}
+
 struct DeskBench : BenchDatabase {
     DeskBench() : BenchDatabase(kFill, SQLITE_OPEN_READWRITE)
     {
+        // The tables' date triggers call the engine's functions.
+        RegisterEngineFunctions(raw);
         sqlite3_create_function_v2(raw, "FUN_JSCOST", 9, SQLITE_UTF8, nullptr, RawCost, nullptr, nullptr, nullptr);
+        FillCoupons(raw);
     }
 };
 
@@ -97,6 +135,11 @@ void BM_RawSelectWithPricing(benchmark::State &state)
     sqlite3_finalize(statement);
 }
 
+// Each exchange is numbered after the day's 200 earlier ones: the timed
+// exchanges are taken out again untimed, each side through its own
+// connection (a write by the other would empty its page cache).
+const char *const kForgetTimedExchanges = "DELETE FROM T_L_JFDH WHERE T_L_CLIENT_ID = 'M00001'";
+
 // The exchange's call for 20 goods, a unit of each, under new IDs.
 QString ExchangeCallOf20()
 {
@@ -120,6 +163,7 @@ void BM_PointsExchange(benchmark::State &state)
     QString error;
     for (auto _ : state) {
         state.PauseTiming();
+        MainConn->Direct().executeNative(QString::fromLatin1(kForgetTimedExchanges));
         const QString call = ExchangeCallOf20();
         state.ResumeTiming();
         if (!WorkDB->doSQL(call, error))
@@ -140,16 +184,35 @@ void Step(sqlite3_stmt *statement, std::initializer_list<QVariant> values)
             sqlite3_bind_int64(statement, at++, value.toLongLong());
         }
     }
-    while (sqlite3_step(statement) == SQLITE_ROW)
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW)
         benchmark::DoNotOptimize(sqlite3_column_text(statement, 0));
+    if (step != SQLITE_DONE)
+        qFatal("raw statement failed: %s", sqlite3_errmsg(sqlite3_db_handle(statement)));
     sqlite3_reset(statement);
+}
+
+// The next bill number the way the procedure makes it: the numbering row,
+// then the day's unbroken run counted (one more than its last).
+QByteArray RawBillCode(sqlite3_stmt *format, sqlite3_stmt *run)
+{
+    Step(format, {});
+    const QByteArray prefix = "DH" + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toUtf8() + "-";
+    const std::pair<int, QByteArray> texts[] = {{1, prefix + "0001"}, {2, prefix + "9999"}, {3, prefix + "____"}};
+    for (const auto &[at, text] : texts)
+        sqlite3_bind_text(run, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(run, 4, int(prefix.size()) + 1);
+    sqlite3_step(run);
+    const int taken = sqlite3_column_int(run, 0);
+    sqlite3_reset(run);
+    return prefix + QByteArray::number(taken + 1).rightJustified(4, '0');
 }
 
 void BM_RawExchangeWrites(benchmark::State &state)
 {
     sqlite3 *db = bench().raw;
     sqlite3_stmt *goods = nullptr, *line = nullptr, *stock = nullptr, *takeStock = nullptr, *points = nullptr,
-                 *takePoints = nullptr, *ledger = nullptr, *exchange = nullptr;
+                 *takePoints = nullptr, *ledger = nullptr, *exchange = nullptr, *format = nullptr, *run = nullptr;
     const std::pair<sqlite3_stmt **, const char *> statements[] = {
         {&goods, "SELECT NAME, ifnull(CANJF,0), ifnull(DHJF,0), ifnull(SERVICE,0) FROM T_L_GOODS WHERE ID = ?"},
         {&line, "INSERT INTO T_L_COSTJFD(ID, MID, T_L_GOODS_ID, DHJF, QTY, JF) VALUES(?, ?, ?, ?, ?, ?)"},
@@ -158,11 +221,19 @@ void BM_RawExchangeWrites(benchmark::State &state)
         {&points, "SELECT JF FROM T_L_CLIENT WHERE ID = ?"},
         {&takePoints, "UPDATE T_L_CLIENT SET JF = JF - ? WHERE ID = ?"},
         {&ledger, "INSERT INTO T_L_JF(ID, T_L_CLIENT_ID, SOURCEID, JFTYPE, JF) VALUES(?, ?, ?, '积分兑换', ?)"},
-        {&exchange, "INSERT INTO T_L_JFDH(ID, T_L_CLIENT_ID, T_L_SHOP_ID, QTY, JF) VALUES(?, ?, '-1', ?, ?)"}};
+        {&exchange,
+         "INSERT INTO T_L_JFDH(ID, T_L_CLIENT_ID, T_L_SHOP_ID, QTY, JF, BILLCODE) VALUES(?, ?, '-1', ?, ?, ?)"},
+        {&format, "SELECT HEAD, BUTTOM, DAYSEQ, SPACEBAR, SEQNUM FROM T_F_BILLCODE WHERE MOD = 'T_L_JFDH'"},
+        {&run, "SELECT count(*), max(BILLCODE) FROM T_L_JFDH WHERE BILLCODE >= ?1 AND BILLCODE <= ?2 AND "
+               "BILLCODE LIKE ?3 ESCAPE '\\' AND ltrim(substr(BILLCODE, ?4, 4), '0123456789') = ''"}};
     for (const auto &[statement, sql] : statements)
-        sqlite3_prepare_v2(db, sql, -1, statement, nullptr);
+        if (sqlite3_prepare_v2(db, sql, -1, statement, nullptr) != SQLITE_OK)
+            qFatal("raw statement not prepared: %s", sqlite3_errmsg(db));
     const QByteArray member("M00001");
     for (auto _ : state) {
+        state.PauseTiming();
+        sqlite3_exec(db, kForgetTimedExchanges, nullptr, nullptr, nullptr);
+        state.ResumeTiming();
         const QByteArray id = NewRecordId().toUtf8();
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         for (int i = 1; i <= 20; ++i) {
@@ -173,7 +244,7 @@ void BM_RawExchangeWrites(benchmark::State &state)
             Step(takeStock, {1, code});
         }
         Step(points, {member});
-        Step(exchange, {id, member, 20, 210});
+        Step(exchange, {id, member, 20, 210, RawBillCode(format, run)});
         Step(ledger, {id + "-JFDH", member, id, -210});
         Step(takePoints, {210, member});
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
@@ -182,8 +253,28 @@ void BM_RawExchangeWrites(benchmark::State &state)
         sqlite3_finalize(*statement);
 }
 
+void BM_CouponList(benchmark::State &state)
+{
+    bench();
+    TimeDbPkgQuery(state, CouponTypeListQuery());
+}
+
+void BM_RawGroupedCouponCounts(benchmark::State &state)
+{
+    bench();
+    TimeRawSelect(state, bench().raw,
+                  "SELECT T.ID, T.NAME, T.AMT, T.AMTLIMIT, T.TIMELIMIT, T.QTY, ifnull(K.SENDCOUNT, 0), "
+                  "ifnull(K.USECOUNT, 0), T.DAYGETLIMIT, T.DAYUSELIMIT, T.GETLIMIT, T.ISSTOP, T.MSG, T.BEGINDATE, "
+                  "T.ENDDATE, T.INCDAY, T.CREATEUSER, T.CREATEDATE FROM T_L_COUPON_TYPE T LEFT JOIN "
+                  "(SELECT T_L_COUPON_TYPE_ID, count(*) AS SENDCOUNT, sum(ISUSED = 1) AS USECOUNT FROM T_L_COUPON "
+                  "WHERE ISSEND = 1 GROUP BY T_L_COUPON_TYPE_ID) K ON K.T_L_COUPON_TYPE_ID = T.ID "
+                  "ORDER BY T.CREATEDATE DESC");
+}
+
 }   // namespace
 
+BENCHMARK(BM_RawGroupedCouponCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CouponList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawExchangeWrites)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PointsExchange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSelectWithPricing)->Unit(benchmark::kMillisecond);

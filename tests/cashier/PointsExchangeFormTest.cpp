@@ -7,12 +7,18 @@
 #include "platform/base/Pkg.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/PrintService.h"
 #include "support/FormDriver.h"
+#include "support/PdfText.h"
 #include "support/ShopDatabaseFixture.h"
 #include "support/Shots.h"
+#include "support/TempProgramFolder.h"
+
+#include <QDir>
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -136,6 +142,43 @@ TEST_F(PointsExchangeFormTest, RefusesTooFewPointsThenSavesExactlyAllOfThem)
     EXPECT_EQ(Scalar(QStringLiteral("select JF from T_L_CLIENT where ID='c1'")), QStringLiteral("100"));
     EXPECT_EQ(Scalar(QStringLiteral("select QTY from T_L_STOCK where T_L_GOODS_ID='g1'")), QStringLiteral("4"));
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_LOG where DESCRIPTION like '%801%'")), 1);
+}
+
+// The real notices: the shipped receipt, header and one row per line, printed
+// to a PDF.
+TEST_F(PointsExchangeFormTest, TheReceiptListsTheExchangedGoodsUnderTheHeader)
+{
+    TempProgramFolder home;
+    InstallSaleNoticesFactory(nullptr);
+    InstallPrintService(std::make_unique<PdfPrintService>(home.file(QStringLiteral("pdf"))));
+    MainConn->Direct().execute(QStringLiteral("update T_F_CORP set VALUE=N'岚禾小店' where NAME='CORPNAME'"));
+    for (const char *option : {"VIW_PRINT_JFDH", "VIW_PRINT_JFDHTIMES"})
+        AccOpt.Insert(QLatin1String(option), 1);
+    Open([&](QWidget *form) {
+        PickBoth(form);
+        SetText(form, QStringLiteral("edtQty"), QStringLiteral("2"));
+        Click(form, QStringLiteral("btnQty"));
+        EXPECT_EQ(ClickAnswering(form, QStringLiteral("btnOK"), {QMessageBox::Ok}),
+                  QStringList({"恭喜，积分兑换成功！"}));
+    });
+    for (const char *option : {"VIW_PRINT_JFDH", "VIW_PRINT_JFDHTIMES"})
+        AccOpt.Insert(QLatin1String(option), QVariant());
+    InstallPrintService(nullptr);
+
+    const QDir pdfs(home.file(QStringLiteral("pdf")));
+    const QStringList printed = pdfs.entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    ASSERT_EQ(printed.size(), 1);
+    const QString receipt = PdfText(pdfs.filePath(printed.first()), true);
+    const QString code = Scalar(QStringLiteral("select BILLCODE from T_L_JFDH"));
+    ASSERT_FALSE(code.isEmpty());
+    for (const QString &shown : {QStringLiteral("积分兑换小票"), QStringLiteral("岚禾小店"), code})
+        EXPECT_TRUE(receipt.contains(shown)) << shown.toStdString() << " in " << receipt.toStdString();
+    // A row per printed line: the member, each goods with its points, quantity
+    // and subtotal, then 100 x 1 and 150 x 2: 400 taken of 500, 100 left.
+    for (const char *row : {"会员:\\s+李雷", "卡号:\\s+801", "水杯\\s+100\\s+1\\s+100", "毛巾\\s+150\\s+2\\s+300",
+                            "兑换数量:\\s+3", "使用积分:\\s+400", "剩余积分:\\s+100"})
+        EXPECT_TRUE(receipt.contains(QRegularExpression(QString::fromUtf8(row))))
+            << row << " in " << receipt.toStdString();
 }
 
 }   // namespace

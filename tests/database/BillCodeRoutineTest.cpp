@@ -12,6 +12,14 @@ namespace {
 class BillCodeRoutineTest : public ShopDatabaseTest {
 protected:
     SqlConnection &Db() { return MainConn->Direct(); }
+    // prefix + from .. to, four digits each.
+    static QStringList Run(const QString &prefix, int from, int to)
+    {
+        QStringList codes;
+        for (int n = from; n <= to; ++n)
+            codes << prefix + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
+        return codes;
+    }
     void TakeCodes(const QStringList &codes)
     {
         for (const QString &code : codes)
@@ -32,9 +40,23 @@ TEST_F(BillCodeRoutineTest, TheLowestFreeNumberOfThePeriodByTheTablesFormat)
         {"first of the day", "", {}, "CZ20261214-0001"},
         {"after the day's last", "", {"CZ20261214-0001", "CZ20261214-0002"}, "CZ20261214-0003"},
         {"a gap is filled", "", {"CZ20261214-0001", "CZ20261214-0003"}, "CZ20261214-0002"},
+        {"a long unbroken run", "", Run("CZ20261214-", 1, 300), "CZ20261214-0301"},
+        {"a gap early in a long run", "", Run("CZ20261214-", 2, 300), "CZ20261214-0001"},
+        {"a code of another shape does not hide a gap",
+         "",
+         {"CZ20261214-0001", "CZ20261214-00A2", "CZ20261214-0003"},
+         "CZ20261214-0002"},
         {"letter case ignored", "", {"cz20261214-0001"}, "CZ20261214-0002"},
         {"another day does not count", "", {"CZ20261213-0001"}, "CZ20261214-0001"},
         {"monthly, no dash, suffix", "'M','X',1,0,3", {"M202612001X"}, "M202612002X"},
+        {"another suffix does not hide a gap",
+         "'M','X',1,0,3",
+         {"M202612001X", "M202612002Y", "M202612003X"},
+         "M202612002X"},
+        {"a wildcard in the suffix is a plain character",
+         "'U','_',0,0,2",
+         {"U2026121401_", "U2026121402X", "U2026121403_"},
+         "U2026121402_"},
         {"no digits: the counter unpadded", "'N','',0,0,0", {"N202612141"}, "N202612142"},
         {"past the digits the counter grows",
          "'W','',0,0,1",
