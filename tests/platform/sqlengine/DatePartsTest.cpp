@@ -1,6 +1,9 @@
 // year(), month() and day() read the stored date forms straight from their
-// bytes; every value, stored form or not, gives what the full parser gives.
+// bytes, and dates are written digit by digit: every value, stored form or
+// not, gives what the full parser and Qt's formatting give.
 #include "EngineFixture.h"
+
+#include "platform/sqlengine/DateText.h"
 
 namespace {
 
@@ -57,6 +60,29 @@ TEST_F(EngineTest, ABirthdayWindowOverAColumnFindsTheTwentyNinthOfFebruary)
     EXPECT_EQ(first(QStringLiteral("select ID from T_ITEM where month(BDATE)*100+day(BDATE) between 229 and 301 "
                                    "order by ID")),
               QStringLiteral("1;2"));
+}
+
+TEST(DateText, WritesWhatQtsFormattingWritesAndKeepsOnlyValidStoredForms)
+{
+    const QDateTime values[] = {
+        QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999), Qt::UTC),
+        QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC),
+        QDateTime(QDate(9999, 12, 31), QTime(7, 5, 3, 40), Qt::LocalTime),
+        QDateTime(QDate(10000, 1, 1), QTime(1, 2), Qt::UTC),
+        QDateTime(QDate(-5, 3, 1), QTime(1, 2), Qt::UTC),
+        QDateTime(),
+    };
+    for (const QDateTime &value : values) {
+        SCOPED_TRACE(value.toString().toStdString());
+        EXPECT_EQ(FormatSqlDateTime(value), value.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
+        EXPECT_EQ(FormatStoredDateTime(value), value.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        EXPECT_EQ(FormatSqlDate(value.date()), value.date().toString(QStringLiteral("yyyy-MM-dd")));
+    }
+
+    EXPECT_EQ(StoredDateTime(QStringLiteral("2024-02-29 10:00:00")), QStringLiteral("2024-02-29 10:00:00"));
+    EXPECT_EQ(StoredDateTime(QStringLiteral("2024/02/29 10:00:00.5")), QStringLiteral("2024-02-29 10:00:00"));
+    for (const char *bad : {"2023-02-29 10:00:00", "2024-02-29 24:00:00", "2024-02-29 10:00:60", "2024-02-29 1:00:00"})
+        EXPECT_FALSE(StoredDateTime(QString::fromLatin1(bad))) << bad;
 }
 
 }   // namespace
