@@ -333,6 +333,8 @@ void SqlConnection::createCatalogueTables()
 {
     nativeStep("CREATE TEMP TABLE sysobjects(id INTEGER PRIMARY KEY, name TEXT COLLATE NOCASE, "
                "xtype TEXT COLLATE NOCASE, type TEXT COLLATE NOCASE, uid INTEGER DEFAULT 1);"
+               // object_id() and the procedures' "name in (...)" look names up.
+               "CREATE INDEX temp.sysobjects_name ON sysobjects(name);"
                "CREATE TEMP TABLE syscolumns(id INTEGER, name TEXT COLLATE NOCASE, colid INTEGER, "
                "typename TEXT COLLATE NOCASE)");
 }
