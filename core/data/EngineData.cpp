@@ -15,7 +15,6 @@
 #include <bit>
 #include <limits>
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -171,8 +170,8 @@ public:
     {
         fields_ = FieldDefsOf(columns);
         for (const ResultColumn &column : columns)
-            undeclared_.emplace_back(column.declaredType.isEmpty() ? std::optional<QVariantList>(QVariantList())
-                                                                   : std::nullopt);
+            undeclared_.push_back(column.declaredType.isEmpty());
+        expressionValues_.resize(columns.size());
         Begin(fields_);
         begun_ = true;
     }
@@ -194,14 +193,15 @@ protected:
     FieldDefs fields_;
     // The engine's values of each column without a declared type, whose
     // kind is settled after the last row.
-    std::vector<std::optional<QVariantList>> undeclared_;
+    std::vector<char> undeclared_;
+    std::vector<QVariantList> expressionValues_;
     QString error_;
 
 private:
     void Cell(const SqlRow &row, size_t c)
     {
         if (undeclared_[c])
-            return undeclared_[c]->append(row.value(int(c)));
+            return expressionValues_[c].append(row.value(int(c)));
         PackedValue packed;
         const SqlRow::Cell cell = row.cell(int(c));
         if (cell.storage() == SqlRow::Storage::Null)
@@ -231,7 +231,7 @@ public:
     {
         for (size_t c = 0; c < undeclared_.size() && error_.isEmpty(); ++c)
             if (undeclared_[c])
-                SettleExpressionColumn(c, *undeclared_[c]);
+                SettleExpressionColumn(c, expressionValues_[c]);
         if (!error_.isEmpty() || !target.LoadColumns(std::move(fields_), std::move(columns_), error_))
             throw SqlError(error_);
     }
