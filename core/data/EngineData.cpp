@@ -13,8 +13,8 @@
 #include <QSet>
 
 #include <bit>
-#include <memory>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -169,6 +169,9 @@ public:
     void begin(const QList<ResultColumn> &columns) override
     {
         fields_ = FieldDefsOf(columns);
+        for (const ResultColumn &column : columns)
+            undeclared_.push_back(column.declaredType.isEmpty());
+        expressionValues_.resize(columns.size());
         Begin(fields_);
         begun_ = true;
     }
@@ -188,11 +191,17 @@ protected:
     virtual void Value(size_t field, const PackedValue &value) = 0;
 
     FieldDefs fields_;
+    // The engine's values of each column without a declared type, whose
+    // kind is settled after the last row.
+    std::vector<char> undeclared_;
+    std::vector<QVariantList> expressionValues_;
     QString error_;
 
 private:
     void Cell(const SqlRow &row, size_t c)
     {
+        if (undeclared_[c])
+            return expressionValues_[c].append(row.value(int(c)));
         PackedValue packed;
         const SqlRow::Cell cell = row.cell(int(c));
         if (cell.storage() == SqlRow::Storage::Null)
@@ -212,16 +221,32 @@ private:
     bool begun_ = false;
 };
 
-// Fills a data set's columns straight from the rows the engine steps.
+// Fills a data set's columns straight from the rows the engine steps; an
+// expression column is typed and filled once its last row is in.
 class ColumnFiller : public PackedRowSink {
 public:
+    bool takesUndeclaredColumns() const override { return true; }
+
     void LoadInto(DataSet &target)
     {
+        for (size_t c = 0; c < undeclared_.size() && error_.isEmpty(); ++c)
+            if (undeclared_[c])
+                SettleExpressionColumn(c, expressionValues_[c]);
         if (!error_.isEmpty() || !target.LoadColumns(std::move(fields_), std::move(columns_), error_))
             throw SqlError(error_);
     }
 
 private:
+    void SettleExpressionColumn(size_t c, const QVariantList &values)
+    {
+        const ColumnType kind = ExpressionColumnType(values);
+        fields_[c].type = FieldTypeOf(ResultColumn{fields_[c].name, QString(), kind});
+        columns_[c] = Column(fields_[c].type);
+        columns_[c].Reserve(size_t(values.size()));
+        for (qsizetype r = 0; r < values.size() && error_.isEmpty(); ++r)
+            AppendConverted(columns_[c], fields_[c], ExpressionColumnValue(values[r], kind), size_t(r), error_);
+    }
+
     void Begin(const FieldDefs &fields) override { columns_ = ColumnsFor(fields, 0); }
     void Null(size_t field) override { columns_[field].AppendNull(); }
     void Value(size_t field, const PackedValue &value) override { columns_[field].Append(value); }

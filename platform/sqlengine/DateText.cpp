@@ -51,6 +51,50 @@ std::optional<QTime> parseTime(const QString &s, int from)
     return time.isValid() ? std::optional(time) : std::nullopt;
 }
 
+// "YYYY-MM-DD", then " hh:mm:ss" and ".zzz" as asked, written digit by
+// digit: dates are formatted for every bound value and many rows. Qt's own
+// formatting takes the years outside 1 ... 9999 and invalid values.
+enum class TimePart { None, Seconds, Milliseconds };
+
+QString dateTimeText(const QDateTime &value, TimePart part, const QString &qtFormat)
+{
+    const QDate date = value.date();
+    const QTime time = value.time();
+    if (!value.isValid() || date.year() < 1 || date.year() > 9999)
+        return value.toString(qtFormat);
+    char text[23];
+    int size = 0;
+    const auto put = [&](int value, int width, char before) {
+        if (before)
+            text[size++] = before;
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            text[size + i] = char('0' + value % 10);
+        size += width;
+    };
+    put(date.year(), 4, 0);
+    put(date.month(), 2, '-');
+    put(date.day(), 2, '-');
+    if (part != TimePart::None) {
+        put(time.hour(), 2, ' ');
+        put(time.minute(), 2, ':');
+        put(time.second(), 2, ':');
+    }
+    if (part == TimePart::Milliseconds)
+        put(time.msec(), 3, '.');
+    return QString::fromLatin1(text, size);
+}
+
+// Exactly the stored form "YYYY-MM-DD hh:mm:ss" of a valid date and time.
+bool isStoredForm(const QString &s)
+{
+    if (s.size() != 19 || !digitsAt(s, 0, 4) || s[4] != QLatin1Char('-') || !digitsAt(s, 5, 2)
+        || s[7] != QLatin1Char('-') || !digitsAt(s, 8, 2) || s[10] != QLatin1Char(' ') || !digitsAt(s, 11, 2)
+        || s[13] != QLatin1Char(':') || !digitsAt(s, 14, 2) || s[16] != QLatin1Char(':') || !digitsAt(s, 17, 2))
+        return false;
+    return QDate::isValid(number(s, 0, 4), number(s, 5, 2), number(s, 8, 2))
+           && QTime::isValid(number(s, 11, 2), number(s, 14, 2), number(s, 17, 2));
+}
+
 }  // namespace
 
 std::optional<QDateTime> ParseSqlDateTime(const QString &raw)
@@ -82,12 +126,12 @@ std::optional<QDateTime> ParseSqlDateTime(const QString &raw)
 
 QString FormatSqlDateTime(const QDateTime &value)
 {
-    return value.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    return dateTimeText(value, TimePart::Milliseconds, QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
 }
 
 QString FormatSqlDate(const QDate &value)
 {
-    return value.toString(QStringLiteral("yyyy-MM-dd"));
+    return dateTimeText(QDateTime(value, QTime(0, 0), Qt::UTC), TimePart::None, QStringLiteral("yyyy-MM-dd"));
 }
 
 QString FormatSqlTime(const QTime &value)
@@ -97,11 +141,13 @@ QString FormatSqlTime(const QTime &value)
 
 QString FormatStoredDateTime(const QDateTime &value)
 {
-    return value.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return dateTimeText(value, TimePart::Seconds, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
 std::optional<QString> StoredDateTime(const QString &text)
 {
+    if (isStoredForm(text))
+        return text;
     const std::optional<QDateTime> parsed = ParseSqlDateTime(text);
     return parsed ? std::optional(FormatStoredDateTime(*parsed)) : std::nullopt;
 }

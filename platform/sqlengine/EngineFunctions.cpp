@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -34,6 +35,53 @@ QDateTime dateArg(Args argv, int i)
         throw SqlError(QStringLiteral("Conversion failed when converting date and/or time from character string '%1'.")
                            .arg(text));
     return *parsed;
+}
+
+struct DateParts {
+    int year, month, day;
+};
+
+// The date of a text in exactly a stored form ("YYYY-MM-DD", with
+// " hh:mm:ss" and ".zzz" or not), read from its bytes: year(), month() and
+// day() run once per row of a search. Any other text, or an invalid date
+// or time, goes the full parser's way (and its error).
+std::optional<DateParts> storedDateParts(sqlite3_value *value)
+{
+    static constexpr char shape[] = "dddd-dd-dd dd:dd:dd.ddd";
+    if (sqlite3_value_type(value) != SQLITE_TEXT)
+        return std::nullopt;
+    const auto *text = sqlite3_value_text(value);
+    const int size = sqlite3_value_bytes(value);
+    if (size != 10 && size != 19 && size != 23)
+        return std::nullopt;
+    for (int i = 0; i < size; ++i)
+        if (shape[i] == 'd' ? (text[i] < '0' || text[i] > '9') : text[i] != shape[i])
+            return std::nullopt;
+    const auto number = [text](int from, int count) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i)
+            n = n * 10 + (text[i] - '0');
+        return n;
+    };
+    const DateParts parts{number(0, 4), number(5, 2), number(8, 2)};
+    if (!QDate::isValid(parts.year, parts.month, parts.day))
+        return std::nullopt;
+    if (size > 10 && !QTime::isValid(number(11, 2), number(14, 2), number(17, 2), size > 19 ? number(20, 3) : 0))
+        return std::nullopt;
+    return parts;
+}
+
+// year(), month() or day(): the stored form read directly, else parsed.
+template <typename Part> void datePartFunction(sqlite3_context *context, int argc, Args argv, Part part)
+{
+    if (const std::optional<DateParts> parts = storedDateParts(argv[0])) {
+        sqlite3_result_int64(context, part(*parts));
+        return;
+    }
+    guarded(context, argc, argv, true, [&] {
+        const QDate date = dateArg(argv, 0).date();
+        return QVariant(qlonglong(part(DateParts{date.year(), date.month(), date.day()})));
+    });
 }
 
 // Runs a function body; NULL in any argument gives NULL, an SqlError
@@ -331,17 +379,11 @@ const FunctionEntry kFunctions[] = {
          });
      }},
     {"year", 1, true,
-     [](sqlite3_context *c, int n, Args v) {
-         guarded(c, n, v, true, [&] { return QVariant(qlonglong(dateArg(v, 0).date().year())); });
-     }},
+     [](sqlite3_context *c, int n, Args v) { datePartFunction(c, n, v, [](DateParts d) { return d.year; }); }},
     {"month", 1, true,
-     [](sqlite3_context *c, int n, Args v) {
-         guarded(c, n, v, true, [&] { return QVariant(qlonglong(dateArg(v, 0).date().month())); });
-     }},
+     [](sqlite3_context *c, int n, Args v) { datePartFunction(c, n, v, [](DateParts d) { return d.month; }); }},
     {"day", 1, true,
-     [](sqlite3_context *c, int n, Args v) {
-         guarded(c, n, v, true, [&] { return QVariant(qlonglong(dateArg(v, 0).date().day())); });
-     }},
+     [](sqlite3_context *c, int n, Args v) { datePartFunction(c, n, v, [](DateParts d) { return d.day; }); }},
     {"charindex", -1, true,
      [](sqlite3_context *c, int n, Args v) {
          guarded(c, n, v, true, [&] {

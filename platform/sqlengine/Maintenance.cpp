@@ -205,6 +205,10 @@ QStringView withoutNoCount(const QString &tsql)
 {
     static const QRegularExpression noCount(QStringLiteral("^\\s*set\\s+nocount\\s+(on|off)\\s"),
                                             QRegularExpression::CaseInsensitiveOption);
+    // What the data-access layer puts before every query, without the pattern.
+    static const QLatin1String usualNoCount("set nocount on ");
+    if (tsql.startsWith(usualNoCount))
+        return QStringView(tsql).mid(usualNoCount.size()).trimmed();
     if (!mayStartWithSet(tsql))
         return QStringView(tsql).trimmed();
     const QRegularExpressionMatch match = noCount.match(tsql);

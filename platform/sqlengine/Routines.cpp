@@ -90,6 +90,14 @@ void RoutineSet::addInlineTableFunction(const QString &name, QList<RoutineParame
     routines_[byUpperName_.value(name.toUpper())].inlineSelect = std::move(select);
 }
 
+void RoutineSet::markReadOnly(const QString &name)
+{
+    const auto it = byUpperName_.constFind(name.toUpper());
+    if (it == byUpperName_.constEnd() || routines_[*it].kind != Routine::Procedure)
+        throw SqlError(QStringLiteral("No procedure %1 to mark as read-only.").arg(name));
+    routines_[*it].readOnly = true;
+}
+
 const Routine *RoutineSet::find(const QString &name) const
 {
     const auto it = byUpperName_.constFind(name.toUpper());

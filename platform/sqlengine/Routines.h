@@ -73,6 +73,9 @@ struct Routine {
     // the arguments; it replaces the call in FROM, so the caller's conditions
     // reach its tables' indexes.
     QString inlineSelect;
+    // A procedure that only reads: a lone EXEC of it takes no write lock, and
+    // any statement it runs that would change something fails.
+    bool readOnly = false;
 
     QString catalogueType() const;  // sysobjects.xtype: "P", "FN" or "TF"
 };
@@ -87,6 +90,9 @@ public:
                           TableFunctionBody body);
     void addInlineTableFunction(const QString &name, QList<RoutineParameter> parameters, QList<ResultColumn> columns,
                                 QString select);
+
+    // Marks a registered procedure as one that only reads (see Routine::readOnly).
+    void markReadOnly(const QString &name);
 
     const Routine *find(const QString &name) const;
     const QList<Routine> &all() const { return routines_; }

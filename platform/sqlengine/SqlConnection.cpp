@@ -90,31 +90,6 @@ bool isStoredDateTime(const QVariant &value)
     return true;
 }
 
-// The kind of an expression column, from the values it holds: a text column
-// whose every value is a stored date and time (GETDATE(), DATEADD(), ...)
-// is a date-time column.
-ColumnType typeFromValues(const QList<QVariantList> &rows, int column)
-{
-    const auto firstValue = std::find_if(rows.cbegin(), rows.cend(),
-                                         [column](const QVariantList &row) { return !row[column].isNull(); });
-    if (firstValue == rows.cend())
-        return ColumnType::Text;
-    switch ((*firstValue)[column].typeId()) {
-    case QMetaType::LongLong:
-        return ColumnType::Integer;
-    case QMetaType::Double:
-        return ColumnType::Float;
-    case QMetaType::QByteArray:
-        return ColumnType::Blob;
-    default:
-        break;
-    }
-    const bool allDates = std::all_of(rows.cbegin(), rows.cend(), [column](const QVariantList &row) {
-        return row[column].isNull() || isStoredDateTime(row[column]);
-    });
-    return allDates ? ColumnType::DateTime : ColumnType::Text;
-}
-
 // SQL Server gives an expression without an alias no name; SQLite names it
 // by the (translated) expression text.
 QString resultColumnName(sqlite3_stmt *stmt, int column)
@@ -153,6 +128,32 @@ QString quoteName(const QString &name)
 }
 
 }  // namespace
+
+ColumnType ExpressionColumnType(const QVariantList &values)
+{
+    const auto firstValue = std::find_if(values.cbegin(), values.cend(),
+                                         [](const QVariant &value) { return !value.isNull(); });
+    if (firstValue == values.cend())
+        return ColumnType::Text;
+    switch (firstValue->typeId()) {
+    case QMetaType::LongLong:
+        return ColumnType::Integer;
+    case QMetaType::Double:
+        return ColumnType::Float;
+    case QMetaType::QByteArray:
+        return ColumnType::Blob;
+    default:
+        break;
+    }
+    const bool allDates = std::all_of(values.cbegin(), values.cend(),
+                                      [](const QVariant &value) { return value.isNull() || isStoredDateTime(value); });
+    return allDates ? ColumnType::DateTime : ColumnType::Text;
+}
+
+QVariant ExpressionColumnValue(const QVariant &raw, ColumnType type)
+{
+    return type == ColumnType::DateTime ? typedValue(raw, type) : raw;
+}
 
 SqlRow::Cell::Cell(sqlite3_value *value) : value_(value)
 {
@@ -332,6 +333,8 @@ void SqlConnection::createCatalogueTables()
 {
     nativeStep("CREATE TEMP TABLE sysobjects(id INTEGER PRIMARY KEY, name TEXT COLLATE NOCASE, "
                "xtype TEXT COLLATE NOCASE, type TEXT COLLATE NOCASE, uid INTEGER DEFAULT 1);"
+               // object_id() and the procedures' "name in (...)" look names up.
+               "CREATE INDEX temp.sysobjects_name ON sysobjects(name);"
                "CREATE TEMP TABLE syscolumns(id INTEGER, name TEXT COLLATE NOCASE, colid INTEGER, "
                "typename TEXT COLLATE NOCASE)");
 }
@@ -414,7 +417,9 @@ BatchResult SqlConnection::execute(const QString &tsql, const SqlParameters &par
         return result;
     }
     const bool ownTransaction = !inTransaction();
-    const bool needsTransaction = plan.writes() || plan.statements.size() > 1;
+    // A procedure's statements share one snapshot, a read-only one's too.
+    const bool needsTransaction = plan.writes() || plan.statements.size() > 1
+                                  || plan.statements.value(0).kind == PlannedStatement::Exec;
     // Inside a transaction a lone statement that SQLite undoes by itself on
     // failure needs no savepoint of its own.
     const bool atomic = plan.statements.size() == 1 && plan.statements[0].undoesItself();
@@ -588,8 +593,18 @@ void SqlConnection::runExec(const PlannedStatement &statement, BatchResult &resu
     if (routine == systemRoutines().find(statement.procedure))
         throw SqlError(QStringLiteral("%1 must run alone in its batch").arg(statement.procedure));
     RoutineCall call(*this, routine->parameters, bindArguments(*routine, statement.arguments));
+    const QScopedValueRollback readOnly(readOnlyRoutine_,
+                                        readOnlyRoutine_ || !routine->readOnly ? readOnlyRoutine_ : routine);
     routine->procedure(call);
     result.resultSets.append(call.takeResultSets());
+}
+
+void SqlConnection::refuseWriteInReadOnlyRoutine(sqlite3_stmt *stmt) const
+{
+    if (!readOnlyRoutine_ || engineWork_ || sqlite3_stmt_readonly(stmt))
+        return;
+    throw SqlError(QStringLiteral("Procedure %1 is marked read-only but runs a statement that changes data: %2")
+                       .arg(readOnlyRoutine_->name, QString::fromUtf8(sqlite3_sql(stmt))));
 }
 
 QVariantList SqlConnection::bindArguments(const Routine &routine, const QList<ExecArgument> &arguments) const
@@ -679,6 +694,7 @@ ResultSet SqlConnection::runSql(const QString &sql, const SqlParameters &paramet
     const std::shared_ptr<PreparedSlot> holder = prepared(sql);
     PreparedSlot &slot = *holder;
     sqlite3_stmt *stmt = slot.statement;
+    refuseWriteInReadOnlyRoutine(stmt);
     bindParameters(stmt, parameters, literals, literalOrder);
 
     slot.busy = true;
@@ -702,7 +718,10 @@ ResultSet SqlConnection::runSql(const QString &sql, const SqlParameters &paramet
     ResultSet result;
     result.columns = slot.columns;
     const SqlRow current(stmt, result.columns);
-    RowSink *const streamTo = sink && *sink && columnCount > 0 && allDeclared(result.columns) ? *sink : nullptr;
+    RowSink *const streamTo = sink && *sink && columnCount > 0
+                                      && ((*sink)->takesUndeclaredColumns() || allDeclared(result.columns))
+                                  ? *sink
+                                  : nullptr;
     if (streamTo) {
         *sink = nullptr;
         streamTo->begin(result.columns);
@@ -728,10 +747,13 @@ ResultSet SqlConnection::runSql(const QString &sql, const SqlParameters &paramet
     for (int c = 0; c < columnCount; ++c) {
         if (!result.columns[c].declaredType.isEmpty())
             continue;
-        result.columns[c].type = typeFromValues(result.rows, c);
-        if (result.columns[c].type == ColumnType::DateTime)
-            for (QVariantList &row : result.rows)
-                row[c] = typedValue(row[c], ColumnType::DateTime);
+        QVariantList values;
+        values.reserve(result.rows.size());
+        for (const QVariantList &row : result.rows)
+            values.append(row[c]);
+        result.columns[c].type = ExpressionColumnType(values);
+        for (QVariantList &row : result.rows)
+            row[c] = ExpressionColumnValue(row[c], result.columns[c].type);
     }
     *producedRows = columnCount > 0;
     return result;
@@ -761,6 +783,8 @@ void SqlConnection::fillTableFunction(const TableFunctionUse &use)
     for (int c = 0; c < routine->columns.size(); ++c)
         marks.append(QStringLiteral(":c%1").arg(c));
     const QString insert = QStringLiteral("INSERT INTO %1 VALUES(%2)").arg(table, marks.join(QLatin1Char(',')));
+    // The engine's own temporary table, also when a read-only procedure reads the function.
+    const QScopedValueRollback engineWork(engineWork_, true);
     for (const QVariantList &row : rows) {
         SqlParameters values;
         for (int c = 0; c < routine->columns.size(); ++c)

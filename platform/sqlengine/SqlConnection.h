@@ -51,15 +51,23 @@ private:
 };
 
 // Takes the first result set of a batch row by row while the engine steps
-// it, instead of a result set of Qt values. Only a result whose every column
-// has a declared type is offered: an expression column's kind is known only
-// after its last row.
+// it, instead of a result set of Qt values. An expression column (no
+// declared type) has a kind known only after its last row: a result with
+// one is offered only to a sink that settles such columns itself, with
+// ExpressionColumnType and ExpressionColumnValue over the values SqlRow::value gives.
 class RowSink {
 public:
     virtual ~RowSink() = default;
+    virtual bool takesUndeclaredColumns() const { return false; }
     virtual void begin(const QList<ResultColumn> &columns) = 0;
     virtual void row(const SqlRow &row) = 0;
 };
+
+// The kind of a column without a declared type, from all its values: that
+// of the first value not null; a text column whose every value is a stored
+// date and time is a date-time column. A value of it in that kind.
+ColumnType ExpressionColumnType(const QVariantList &values);
+QVariant ExpressionColumnValue(const QVariant &raw, ColumnType type);
 
 // One connection to one database of a SqlServer, speaking T-SQL. Not shared
 // between threads; connections are independent (WAL journal,
@@ -146,6 +154,8 @@ private:
                       BatchResult &result, RowSink *&sink);
     void runExec(const PlannedStatement &statement, BatchResult &result);
     void runProcedureAlone(const PlannedStatement &statement, BatchResult &result);
+    // Inside a procedure marked read-only, a statement that would change data fails.
+    void refuseWriteInReadOnlyRoutine(sqlite3_stmt *stmt) const;
     // Streams the rows into `sink` (and sets it to null) when it can take them.
     ResultSet runSql(const QString &sql, const SqlParameters &parameters, bool *producedRows,
                      const QVariantList &literals = {}, const QList<int> &literalOrder = {},
@@ -182,6 +192,7 @@ private:
     bool ownDatabaseOnly_ = false;
     bool maintenanceAllowed_ = false;
     bool engineWork_ = false;      // the engine itself attaches or fills its catalogue
+    const Routine *readOnlyRoutine_ = nullptr;   // the read-only procedure running, outermost
     QStringList catalogueSchemas_; // schemas whose file is master.mdf
     QString refusal_;              // why the authorizer denied the last statement
 };

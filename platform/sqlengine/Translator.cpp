@@ -784,7 +784,6 @@ bool hasTopLevelWord(const Tokens &tokens, int from, const char *word)
 void planExec(const Tokens &tokens, const TranslationContext &context, PlannedStatement &out)
 {
     out.kind = PlannedStatement::Exec;
-    out.writes = true;
     int i = 1;
     if (i >= tokens.size() || !isNameToken(tokens[i]))
         refuse(QStringLiteral("EXEC without a procedure name (dynamic SQL or a return variable)"));
@@ -802,6 +801,8 @@ void planExec(const Tokens &tokens, const TranslationContext &context, PlannedSt
     if (parts.size() == 3 && parts[0].compare(context.database, Qt::CaseInsensitive) != 0)
         refuse(QStringLiteral("EXEC of a procedure of another database (%1)").arg(parts[0]));
     out.procedure = parts.back();
+    const Routine *routine = context.routines ? context.routines->find(out.procedure) : nullptr;
+    out.writes = !(routine && routine->kind == Routine::Procedure && routine->readOnly);
 
     while (i < tokens.size()) {
         ExecArgument argument;

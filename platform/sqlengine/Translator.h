@@ -30,7 +30,7 @@ struct PlannedStatement {
     enum Kind { NoOp, Query, Exec };
     Kind kind = NoOp;
     QString sql;                 // Query: the SQLite text
-    bool writes = false;         // INSERT, UPDATE, DELETE or EXEC
+    bool writes = false;   // INSERT, UPDATE, DELETE or EXEC (but of a read-only procedure)
     bool needsCatalogue = false; // reads sysobjects / syscolumns / object_id()
     QStringList databases;       // other databases it reads ("master" for sysdatabases)
     QList<TableFunctionUse> tableFunctions;

@@ -121,7 +121,13 @@ TEST_F(DBPkgTest, APacketWrittenFromTheEnginesRowsEqualsOneWrittenFromTheLoadedR
         "select * from T_KINDS order by ID",
         "select * from T_KINDS where 1=0",
         "select K.ID, K.ID, K.TX from T_KINDS K order by K.ID",
-        "select count(*), max(DT) as LAST from T_KINDS",   // expression columns: read as Qt values
+        // Expression columns: a data set takes them as they come and types
+        // them after the last row, a packet from the engine's whole result.
+        "select count(*), max(DT) as LAST from T_KINDS",
+        "select 0 as SEL, ID, S * 2, F + 1, ID + 'x', NULL, dateadd(day, 1, DT), dateadd(hour, 1, '2024-01-01'), BL "
+        "from T_KINDS order by ID",
+        "select case when ID = '3' then NULL else 7 end, case when ID = '1' then 'a' end from T_KINDS order by ID",
+        "select 0 as SEL, * from T_KINDS where 1=0",
         "select * from T_KINDS order by ID select * from T_TEST",
         // Past 2 MB: deflated in pieces while written.
         "select K.* from T_KINDS K, T_KINDS N order by N.ID, K.ID",
@@ -136,7 +142,8 @@ TEST_F(DBPkgTest, APacketWrittenFromTheEnginesRowsEqualsOneWrittenFromTheLoadedR
         ASSERT_TRUE(CompressPacket(written, compressed));
         EXPECT_EQ(QueryPacket(engine, sql, PacketForm::Compressed), compressed) << query;
     }
-    for (const char *query : {"select * from T_TEST where", "update T_KINDS set S=1 where ID='0'"}) {
+    for (const char *query : {"select * from T_TEST where", "update T_KINDS set S=1 where ID='0'",
+                              "select ID, case when ID = '1' then 1 else 'a' end from T_KINDS order by ID"}) {
         DataSet loaded;
         QString loadError;
         try {

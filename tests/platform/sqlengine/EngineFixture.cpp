@@ -42,6 +42,23 @@ void registerRoutines(RoutineSet &set)
                          r.rows = {{call.arg(0), call.arg(1)}};
                          call.addResultSet(r);
                      });
+    // Read-only procedures: one that only reads (through a table function and
+    // the catalogue too), and two that break their mark.
+    set.addProcedure(
+        QStringLiteral("PRO_READITEMS"), {{QStringLiteral("@MINQTY"), QStringLiteral("INT")}}, [](RoutineCall &call) {
+            call.addResultSet(call.connection().query(
+                QStringLiteral("select ID from FUN_ITEMS(%1) where object_id('T_ITEM') is not null order by ID")
+                    .arg(call.arg(0).toLongLong())));
+        });
+    set.addProcedure(QStringLiteral("PRO_SNEAKY"), {{QStringLiteral("@ID"), QStringLiteral("NVARCHAR(50)")}},
+                     [](RoutineCall &call) {
+                         call.connection().execute(QStringLiteral("update T_ITEM set QTY=-1 where ID=:id"),
+                                                   {{QStringLiteral("id"), call.arg(0)}});
+                     });
+    set.addProcedure(QStringLiteral("PRO_SNEAKY_EXEC"), {},
+                     [](RoutineCall &call) { call.connection().execute(QStringLiteral("exec PRO_ADDQTY '1', 7")); });
+    for (const char *name : {"PRO_READITEMS", "PRO_SNEAKY", "PRO_SNEAKY_EXEC"})
+        set.markReadOnly(QLatin1String(name));
     set.addTableFunction(QStringLiteral("FUN_ITEMS"), {{QStringLiteral("@MINQTY"), QStringLiteral("INT")}},
                          {{QStringLiteral("ID"), QStringLiteral("NVARCHAR(50)"), ColumnType::Text},
                           {QStringLiteral("NAME"), QStringLiteral("NVARCHAR(50)"), ColumnType::Text}},
