@@ -137,7 +137,12 @@ ColumnType ExpressionColumnType(const QVariantList &values)
         return ColumnType::Text;
     switch (firstValue->typeId()) {
     case QMetaType::LongLong:
-        return ColumnType::Integer;
+        // A whole first value does not make the column whole: CASE, ISNULL
+        // and sums give 5 and 2.5 in one column.
+        return std::any_of(firstValue, values.cend(),
+                           [](const QVariant &value) { return value.typeId() == QMetaType::Double; })
+                   ? ColumnType::Float
+                   : ColumnType::Integer;
     case QMetaType::Double:
         return ColumnType::Float;
     case QMetaType::QByteArray:

@@ -64,8 +64,9 @@ public:
 };
 
 // The kind of a column without a declared type, from all its values: that
-// of the first value not null; a text column whose every value is a stored
-// date and time is a date-time column. A value of it in that kind.
+// of the first value not null (floating point once any value is); a text
+// column whose every value is a stored date and time is a date-time column.
+// A value of it in that kind.
 ColumnType ExpressionColumnType(const QVariantList &values);
 QVariant ExpressionColumnValue(const QVariant &raw, ColumnType type);
 

@@ -127,6 +127,7 @@ TEST_F(DBPkgTest, APacketWrittenFromTheEnginesRowsEqualsOneWrittenFromTheLoadedR
         "select 0 as SEL, ID, S * 2, F + 1, ID + 'x', NULL, dateadd(day, 1, DT), dateadd(hour, 1, '2024-01-01'), BL "
         "from T_KINDS order by ID",
         "select case when ID = '3' then NULL else 7 end, case when ID = '1' then 'a' end from T_KINDS order by ID",
+        "select case when ID = '0' then 5 else 2.5 end as MIXED from T_KINDS order by ID",
         "select 0 as SEL, * from T_KINDS where 1=0",
         "select * from T_KINDS order by ID select * from T_TEST",
         // Past 2 MB: deflated in pieces while written.
