@@ -1,6 +1,7 @@
 // The package report on the shipped module "计次套餐销售汇总": a double click on
 // a package top-up of the detail page hands its ID to the contents window,
-// opened by class name (a stand-in here); an empty detail ignores it.
+// opened by class name (a stand-in here); an empty detail ignores it. Every
+// shipped summary opens from its menu row and finds on both pages.
 #include "screens/ScreensDatabaseTest.h"
 #include "support/Shots.h"
 
@@ -10,6 +11,7 @@
 #include "platform/ui/GridView.h"
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -88,6 +90,32 @@ TEST_F(BaseReportSumTCTest, AnEmptyDetailIgnoresTheDoubleClick)
     DoubleClickDetailRow(0);
     QCoreApplication::processEvents();
     EXPECT_TRUE(handed.isEmpty());
+}
+
+TEST_F(BaseReportSumTCTest, EveryShippedSummaryOpensFromItsMenuRowAndFindsOnBothPages)
+{
+    const QStringList rows = Column("select FormClass + '|' + Mod from T_L_MENU where FormClass like 'TfrmF_BaseReportSum%' order by SEQ");
+    ASSERT_EQ(rows.size(), 3);
+    QStringList shown;
+    ModalAnswers boxes([&shown](QWidget *w) {
+        shown << MessageBoxText(w);
+        w->close();
+    });
+    for (const QString &row : rows) {
+        SCOPED_TRACE(row.toStdString());
+        const QString module = row.section('|', 1);
+        Param.Insert("ModName", module);
+        std::unique_ptr<QDialog> report(FormRegistry::Find(row.section('|', 0, 0)).create(nullptr));
+        report->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(report.get()));
+        for (const char *find : {"btnFind", "btnFindD"})
+            Click(report.get(), find);
+        for (const char *grid : {"grdData", "grdDataD"})
+            EXPECT_TRUE(Find<GridView>(report.get(), grid)->Data()->Active()) << grid;
+        for (const char *privilege : {"", "_EXPORT", "_PRINT", "_STYLE"})
+            EXPECT_EQ(Count("select count(*) from T_L_PRI where PRI='" + module + privilege + "'"), 1) << privilege;
+    }
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(' ').toStdString();
 }
 
 }  // namespace
