@@ -16,7 +16,7 @@ QStringList readScripts(const QString &sourceFolder, const QString &kind)
 
 // The default receipt templates: templates/<print view>.rpt, files of the
 // program's own template designer, named in the store like the view's print
-// module.
+// module, or filling the empty row of that ID the seed made.
 void addDefaultTemplates(SqlConnection &db, const QString &sourceFolder)
 {
     const QDir dir(sourceFolder + QStringLiteral("/templates"));
@@ -25,9 +25,14 @@ void addDefaultTemplates(SqlConnection &db, const QString &sourceFolder)
         if (!file.open(QIODevice::ReadOnly))
             throw SqlError(QStringLiteral("Cannot read \"%1\"").arg(file.fileName()));
         const QString view = QFileInfo(name).completeBaseName();
+        const SqlParameters values{{QStringLiteral("view"), view}, {QStringLiteral("Bobvalue1"), file.readAll()}};
+        // A system template the seed names ahead, still without bytes, gets them.
+        const QString fill = QStringLiteral("update T_F_PRINT set data=:Bobvalue1 where ID=:view and data is null");
+        if (db.execute(fill, values).rowsAffected > 0)
+            continue;
         db.execute(QStringLiteral("insert into T_F_PRINT(ID, MOD, CODE, NAME, BDEFAULT, data) select :view, :view, "
                                   ":view, isnull(max(NAME), :view), 1, :Bobvalue1 from T_F_PRINTMOD where MOD=:view"),
-                   {{QStringLiteral("view"), view}, {QStringLiteral("Bobvalue1"), file.readAll()}});
+                   values);
     }
 }
 

@@ -109,8 +109,14 @@ void OpenStyleDialog(GridView *view, const QString &module, const QString &class
 
 void EditFocusedColumnStyle(GridView *view, const QString &module)
 {
+    if (view->FocusedColumn() >= 0 && MayStyle(module))
+        OpenFocusedColumnStyle(view, module);
+}
+
+void OpenFocusedColumnStyle(GridView *view, const QString &module)
+{
     const int focused = view->FocusedColumn();
-    if (focused < 0 || !MayStyle(module))
+    if (focused < 0)
         return;
     const GridColumn &column = view->Column(focused);
     Param.Insert(QStringLiteral("ModName"), module);
@@ -122,8 +128,12 @@ void EditFocusedColumnStyle(GridView *view, const QString &module)
 
 void DesignGridStyles(GridView *view, const QString &module, bool lookupOnly, bool addSelection)
 {
-    if (!MayStyle(module))
-        return;
+    if (MayStyle(module))
+        OpenStyleDesigner(view, module, lookupOnly, addSelection);
+}
+
+void OpenStyleDesigner(GridView *view, const QString &module, bool lookupOnly, bool addSelection)
+{
     Param.Insert(QStringLiteral("ModName"), module);
     OpenStyleDialog(view, module, QStringLiteral("TfrmF_SetStyle"), lookupOnly, addSelection);
 }

@@ -34,6 +34,10 @@ void RemoveListedColumns(const QString &list, GridView *view);
 void EditFocusedColumnStyle(GridView *view, const QString &module);
 // A lookup's grid passes lookupOnly (and addSelection for its check column).
 void DesignGridStyles(GridView *view, const QString &module, bool lookupOnly = false, bool addSelection = false);
+// The same two dialogs without the privilege test, for a window that
+// tested another module's privilege (a report's detail grid).
+void OpenFocusedColumnStyle(GridView *view, const QString &module);
+void OpenStyleDesigner(GridView *view, const QString &module, bool lookupOnly = false, bool addSelection = false);
 // A lookup's F5: only the widths and the order among themselves of the
 // columns it shows are saved; the list's other columns and FINDFIELD stay.
 bool SaveLookupGridStyle(GridView *view, const QString &module);

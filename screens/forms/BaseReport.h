@@ -9,7 +9,6 @@ class GridPrinter;
 class GridView;
 class QGroupBox;
 class QToolBar;
-class QToolButton;
 class TQuorvelReportStyle;
 
 // The window of one report module (Param ModName): its find panel fills the
@@ -46,15 +45,10 @@ protected:
 
 private:
     void BuildControls();
-    QToolButton *AddButton(const QString &name, const QString &caption, void (TfrmBaseReport::*handler)());
     void FormShow();
-    void CallShopPri();
-    QList<ReportFindValue> FindValues() const;
 
     void btnFindClick();
     void btnPrintTicketClick();
-    void MakePrint(const QString &id);
-    bool ShiftIsClosed();
 
     QToolBar *mngReport;
     QGroupBox *grpFind;

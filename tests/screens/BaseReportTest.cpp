@@ -103,14 +103,7 @@ protected:
                                    "'VIW_PRINT_RPTCLIENT', 'p1', 'p1', 1, :Bobvalue1)",
                                    SqlParameters{{"Bobvalue1", TemplateBytes(BandTemplate({{Band::Title, {"M:NAME"}}}, 10))}});
     }
-    QStringList PdfTexts() const
-    {
-        QStringList texts;
-        const QDir folder(pdf->Folder());
-        for (const QString &name : folder.entryList({"*.pdf"}, QDir::Files, QDir::Name))
-            texts << PdfText(folder.filePath(name));
-        return texts;
-    }
+    QStringList PdfTexts() const { return PdfTextsIn(pdf->Folder()); }
 
     int Rows() const { return form->pData->GetDS()->Active() ? form->pData->GetDS()->RecordCount() : -1; }
 

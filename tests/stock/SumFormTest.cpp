@@ -5,9 +5,12 @@
 #include "platform/ui/FindEditors.h"
 #include "screens/ScreensDatabaseTest.h"
 #include "stock/forms/F_Sum.h"
+#include "platform/ui/PrintService.h"
+#include "support/PdfText.h"
 #include "support/Shots.h"
 #include "support/TempProgramFolder.h"
 
+#include <QAction>
 #include <QDateTimeEdit>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -184,6 +187,25 @@ TEST_F(SumFormTest, ExportWritesTheCardWithTheLastQuerysLabels)
     EXPECT_EQ(look["B10"].toObject()["align"].toString(), QStringLiteral("left"));
     EXPECT_EQ(QJsonDocument(look["B10"].toObject()["border"].toArray()).toJson(QJsonDocument::Compact),
               R"(["thin","thin","thin","thin"])");
+}
+
+// A fresh database prints the card with its shipped default template.
+TEST_F(SumFormTest, PrintUsesTheShippedTemplateWithTheQuerysLabels)
+{
+    TempProgramFolder folder;
+    qputenv("TESSVIK_PDF_PRINTER", folder.file("pdf").toLocal8Bit());
+    InstallPrintService(nullptr);
+    AccOpt.Insert("PrintDialog", 0);
+    auto form = Open();
+    Click(form.get(), "btnQuery");
+    form->findChild<QAction *>("mnuPrint")->trigger();
+    const QStringList printed = PdfTextsIn(folder.file("pdf"));
+    qunsetenv("TESSVIK_PDF_PRINTER");
+    InstallPrintService(nullptr);
+    ASSERT_EQ(printed.size(), 1);
+    const QString &receipt = printed.first();
+    for (const char *shown : {"综合统计报表", "所有门店", "所有操作员", "2026/5/31 23:59:59", "现金收入合计", "1234.5", "100"})
+        EXPECT_TRUE(receipt.contains(QString::fromUtf8(shown))) << shown << " in " << receipt.toStdString();
 }
 
 }  // namespace
