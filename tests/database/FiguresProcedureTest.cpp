@@ -260,19 +260,21 @@ TEST_F(FiguresProcedureTest, StockWarningListsStockBelowTheOptionForTheShopOrEve
 }
 
 // The shipped report queries with their placeholders filled as the report
-// window fills them: '' is no bound, the end day counts whole.
+// window fills them: '' is no bound, the end day counts whole and the next
+// day's midnight belongs to the next day.
 TEST_F(FiguresProcedureTest, ShippedReportQueriesReadEmptyAsNoBoundAndTheWholeEndDay)
 {
     Db().execute(QStringLiteral(
         "insert into T_L_JBSUM(ID, CREATEUSER, CREATEDATE, ENDDATE) values('j1', 'u1', '2026-03-01 23:59:59', "
-        "'2026-03-01 23:59:59'), ('j2', 'u1', '2026-03-02 08:00:00', '2026-03-02 08:00:00')"));
+        "'2026-03-01 23:59:59'), ('j2', 'u1', '2026-03-02 08:00:00', '2026-03-02 08:00:00'), "
+        "('j3', 'u1', '2026-03-01 23:59:59', '2026-03-02 00:00:00')"));
     const QString handovers = Scalar("select RPTSQL from T_DD_MOD_TABLE where MOD='VIW_T_L_JBSUM'");
     const struct {
         const char *begin, *end, *ids;
     } cases[] = {
-        {"''", "''", "j2 j1"},
+        {"''", "''", "j2 j3 j1"},
         {"'2026-03-01'", "'2026-03-01'", "j1"},
-        {"'2026-03-02'", "''", "j2"},
+        {"'2026-03-02'", "''", "j2 j3"},
         {"''", "'2026-03-01'", "j1"},
     };
     for (const auto &c : cases) {
