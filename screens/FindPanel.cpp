@@ -50,13 +50,15 @@ QWidget *Sized(QWidget *editor, const QString &name, int width)
     return editor;
 }
 
-NullableDateEdit *DateBox(QWidget *panel, const FindRow &row)
+// A dictionary width too small for a date and the box's two buttons would
+// show an unreadable sliver: the box takes the least readable width then.
+QWidget *DateBox(QWidget *panel, const FindRow &row, const QString &name)
 {
     const bool withTime = row.condition.trimmed().toUpper() == QLatin1String("TIME");
     auto *box = new NullableDateEdit(withTime, panel);
     if (withTime)
         box->setProperty("Tag", 1);
-    return box;
+    return Sized(box, name, std::max(row.width, box->ReadableWidth()));
 }
 
 QWidget *ComboBox(QWidget *panel, const FindRow &row)
@@ -76,23 +78,25 @@ Group MakeGroup(QWidget *panel, const FindRow &row, const QString &suffix)
     const QString kind = row.control.trimmed().toUpper();
     const QString c = row.column;
     const QString caption = row.label + QStringLiteral("：");
-    const auto labelled = [&](QWidget *editor) {
+    const QString editorName = QStringLiteral("edt") + c + suffix;
+    const auto labelledSized = [&](QWidget *editor) {
         AddControl(group, Label(panel, QStringLiteral("lbl") + c + suffix, caption), true);
-        AddControl(group, Sized(editor, QStringLiteral("edt") + c + suffix, row.width), false);
+        AddControl(group, editor, false);
     };
+    const auto labelled = [&](QWidget *editor) { labelledSized(Sized(editor, editorName, row.width)); };
     if (kind == QLatin1String("EDIT")) {
         labelled(new QLineEdit(panel));
     } else if (kind == QLatin1String("DATEEDIT") && !row.property.trimmed().isEmpty()) {
-        labelled(DateBox(panel, row));
+        labelledSized(DateBox(panel, row, editorName));
     } else if (kind == QLatin1String("DATEEDIT")) {
         const QString b = QStringLiteral("_B") + suffix;
         const QString e = QStringLiteral("_E") + suffix;
         AddControl(group, Label(panel, QStringLiteral("lbl") + c + b, row.label + QStringLiteral("从：")), true);
-        AddControl(group, Sized(DateBox(panel, row), QStringLiteral("edt") + c + b, row.width), false);
+        AddControl(group, DateBox(panel, row, QStringLiteral("edt") + c + b), false);
         QLabel *to = Label(panel, QStringLiteral("lbl") + c + e, QStringLiteral("至："));
         to->resize(kRangeEndLabelWidth, to->height());
         AddControl(group, to, true);
-        AddControl(group, Sized(DateBox(panel, row), QStringLiteral("edt") + c + e, row.width), false);
+        AddControl(group, DateBox(panel, row, QStringLiteral("edt") + c + e), false);
         for (int i : {1, 3})
             group.controls[i]->setFont(QFont(QStringLiteral("Tahoma"), group.controls[i]->font().pointSize()));
     } else if (kind == QLatin1String("FKEDIT")) {

@@ -36,6 +36,13 @@ QString NullableDateEdit::Format() const
     return withTime_ ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : QStringLiteral("yyyy-MM-dd");
 }
 
+int NullableDateEdit::ReadableWidth() const
+{
+    const QString sample = withTime_ ? QStringLiteral("8888-88-88 88:88:88") : QStringLiteral("8888-88-88");
+    const int textWidth = text_->fontMetrics().horizontalAdvance(sample) + text_->minimumSizeHint().width();
+    return textWidth + clear_->sizeHint().width() + today_->sizeHint().width();
+}
+
 QDateTime NullableDateEdit::Value() const
 {
     const QString text = text_->text().trimmed();

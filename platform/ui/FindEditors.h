@@ -18,6 +18,8 @@ public:
     void SetToday();
     bool WithTime() const { return withTime_; }
     QLineEdit *Text() const { return text_; }
+    // The least width that still shows a whole date (and time) beside the buttons.
+    int ReadableWidth() const;
 
 signals:
     void ValueChanged();

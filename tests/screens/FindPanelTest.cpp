@@ -6,6 +6,7 @@
 #include "screens/FindPanel.h"
 #include "support/FormDriver.h"
 
+#include <QLayout>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -82,6 +83,26 @@ TEST(FindPanel, RowsGiveTheNamedControls)
     EXPECT_FALSE(stop->isTristate());
     EXPECT_EQ(panel.Find("edtX"), nullptr);
     EXPECT_EQ(panel.Find("lblX"), nullptr);
+}
+
+// A narrow dictionary width leaves the date readable beside the box's two
+// buttons; a wide one is kept.
+TEST(FindPanel, ADateBoxIsNeverTooNarrowForItsDate)
+{
+    auto rows = FindRows({{"DAY", "日期", "DATEEDIT", "", "", 100, 1},
+                          {"ONE", "单日", "DATEEDIT", "TIME", "1", 100, 1},
+                          {"WIDE", "宽", "DATEEDIT", "", "1", 400, 1}});
+    Panel panel(0, 2000);
+    BuildFindPanelFromRows(rows.get(), panel.box, true);
+    panel.box->show();
+    for (const char *name : {"edtDAY_B", "edtDAY_E", "edtONE"}) {
+        auto *box = panel.Find<NullableDateEdit>(name);
+        box->SetToday();
+        box->layout()->activate();
+        QLineEdit *text = box->Text();
+        EXPECT_GE(text->width(), text->fontMetrics().horizontalAdvance(text->text())) << name;
+    }
+    EXPECT_EQ(panel.Find<NullableDateEdit>("edtWIDE")->width(), 400);
 }
 
 TEST(FindPanel, ACheckBoxWrapsOnlyWhenItDoesNotFitWithoutTheTrailingGap)
