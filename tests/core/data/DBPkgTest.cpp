@@ -183,6 +183,27 @@ TEST_F(DBPkgTest, AFailedQueryKeepsTheResultAndLogsTheError)
     EXPECT_TRUE(home.readText("ErrorLog.txt").contains(error));
 }
 
+// A procedure's rows stream into the data set; a failure after they began
+// keeps the result there was, with none of the new rows.
+TEST_F(DBPkgTest, AProcedureFailingAfterItsRowsStreamedKeepsTheResult)
+{
+    RoutineCatalog::global().database(MainConn->Direct().databaseName())
+        .addProcedure("PRO_TEST_ROWS_THEN_REFUSE", {{"@REFUSE", "INT"}}, [](RoutineCall &call) {
+            call.addSelect("select ID, NAME from T_TEST where ID='A'");
+            if (call.arg(0).toInt() == 1)
+                call.refuse("refused after the rows");
+        });
+    Open("select * from T_TEST");
+    QString error;
+    EXPECT_FALSE(db.DBSQL("exec PRO_TEST_ROWS_THEN_REFUSE 1", error));
+    EXPECT_TRUE(error.contains("refused after the rows")) << error.toStdString();
+    EXPECT_EQ(db.qry->RecordCount(), 2);
+    EXPECT_EQ(db.qry->FieldCount(), 9);
+    ASSERT_TRUE(db.DBSQL("exec PRO_TEST_ROWS_THEN_REFUSE 0", error)) << error.toStdString();
+    EXPECT_EQ(db.qry->RecordCount(), 1);
+    EXPECT_EQ(db.qry->FieldByName("NAME").AsString(), "甲");
+}
+
 TEST_F(DBPkgTest, AClosedConnectionTouchesNeitherResultNorErrorText)
 {
     Open("select * from T_TEST");
