@@ -385,7 +385,7 @@ void GetGoodsJcTimes(RoutineCall &call)
         sql += QStringLiteral(" and charindex(upper(:%1), upper(isnull(G.%1,'')))>0").arg(QLatin1String(column));
         parameters.insert(QLatin1String(column), text);
     }
-    call.addResultSet(call.connection().query(sql + QStringLiteral(" order by G.CODE, G.NAME"), parameters));
+    call.addSelect(sql + QStringLiteral(" order by G.CODE, G.NAME"), parameters);
 }
 
 RoutineParameter Param(const char *name, const char *type = "NVARCHAR(200)")

@@ -607,28 +607,20 @@ void CancelStockBill(RoutineCall &call)
     db.execute(QStringLiteral("delete from %1 where BILLID=:bill").arg(QLatin1String(kind.table)), key);
 }
 
-// The prices and the stock as their columns are declared, empty ones as 0.
-// A computed column would take its type from the first row's value, and a
-// whole first price would then refuse a later price in fen.
-void ZeroEmptyNumbers(ResultSet &goods)
-{
-    QList<int> numbers;
-    for (const char *column : {"PPRICE", "SPRICE", "CPRICE", "SUMQTY"})
-        numbers << goods.columnIndex(QLatin1String(column));
-    for (QVariantList &row : goods.rows)
-        for (int column : numbers)
-            if (row[column].isNull())
-                row[column] = 0.0;
-}
-
 // Stock goods open in the shop (or shown there by their shop row), matched
 // on code, name, pinyin initials or barcode; "%" and "_" match themselves.
+// Empty prices and stock read 0. The first, empty branch gives those computed
+// columns the types they are declared with, so the rows go straight into the
+// caller's data set, and a whole first price cannot refuse a later one in fen.
 void BillGoods(RoutineCall &call)
 {
     const QString shop = call.text(QStringLiteral("@T_L_SHOP_ID")).trimmed();
     const QString text = call.text(QStringLiteral("@TEXT")).trimmed();
     QString sql = QStringLiteral(
         "select G.ID, G.CODE, G.NAME, G.GUIGE, G.UNIT, G.BARCODE, G.PPRICE, G.SPRICE, G.CPRICE, S.QTY AS SUMQTY "
+        "from T_L_GOODS G, T_L_STOCK S where 1=0 union all "
+        "select G.ID, G.CODE, G.NAME, G.GUIGE, G.UNIT, G.BARCODE, isnull(G.PPRICE,0), isnull(G.SPRICE,0), "
+        "isnull(G.CPRICE,0), isnull(S.QTY,0) "
         "from T_L_GOODS G left join T_L_STOCK S on S.T_L_GOODS_ID=G.ID and S.T_L_SHOP_ID=:shop "
         "where isnull(G.SERVICE,0)<>1");
     if (!shop.isEmpty() && shop != QLatin1String("-1"))
@@ -637,11 +629,8 @@ void BillGoods(RoutineCall &call)
     if (!text.isEmpty())
         sql += QStringLiteral(" and (G.CODE like :text escape '\\' or G.NAME like :text escape '\\' or "
                               "G.BARCODE like :text escape '\\' or dbo.FUN_F_GETHZPY(G.NAME) like :text escape '\\')");
-    sql += QStringLiteral(" order by G.CODE");
-    ResultSet goods = call.connection().query(
-        sql, {{QStringLiteral("shop"), shop}, {QStringLiteral("text"), QLatin1Char('%') + LikePrefix(text)}});
-    ZeroEmptyNumbers(goods);
-    call.addResultSet(std::move(goods));
+    sql += QStringLiteral(" order by CODE");
+    call.addSelect(sql, {{QStringLiteral("shop"), shop}, {QStringLiteral("text"), QLatin1Char('%') + LikePrefix(text)}});
 }
 
 RoutineParameter Text(const char *name, const char *type = "NVARCHAR(50)")

@@ -152,9 +152,11 @@ void BM_BillGoodsOfAShopEngine(benchmark::State &state)
 // The select the procedure runs, with the shop and the empty search in place.
 const char *const kGoodsSelect =
     "SELECT G.ID, G.CODE, G.NAME, G.GUIGE, G.UNIT, G.BARCODE, G.PPRICE, G.SPRICE, G.CPRICE, S.QTY AS SUMQTY "
-    "FROM T_L_GOODS G LEFT JOIN T_L_STOCK S ON "
+    "FROM T_L_GOODS G, T_L_STOCK S WHERE 1=0 UNION ALL "
+    "SELECT G.ID, G.CODE, G.NAME, G.GUIGE, G.UNIT, G.BARCODE, ifnull(G.PPRICE,0), ifnull(G.SPRICE,0), "
+    "ifnull(G.CPRICE,0), ifnull(S.QTY,0) FROM T_L_GOODS G LEFT JOIN T_L_STOCK S ON "
     "S.T_L_GOODS_ID=G.ID AND S.T_L_SHOP_ID='S1' WHERE ifnull(G.SERVICE,0)<>1 AND (ifnull(G.SHOPPRI,0)=0 OR G.ID IN "
-    "(SELECT T_L_GOODS_ID FROM T_L_GOODS_SHOP WHERE T_L_SHOP_ID='S1' AND ifnull(SHOW,0)=1)) ORDER BY G.CODE";
+    "(SELECT T_L_GOODS_ID FROM T_L_GOODS_SHOP WHERE T_L_SHOP_ID='S1' AND ifnull(SHOW,0)=1)) ORDER BY CODE";
 
 // The same select through DBSQL: what the procedure adds.
 void BM_BillGoodsOfAShopSelect(benchmark::State &state)

@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <limits>
 #include <memory>
@@ -44,7 +46,7 @@ FieldType FieldTypeOf(const ResultColumn &column)
 
 // Field names of a result: an unnamed column becomes COLUMN<n>, a repeated
 // name gets "_1", "_2", ... so every field can be found by name.
-FieldDefs FieldDefsOf(const QList<ResultColumn> &columns)
+FieldDefs NamedFieldDefs(const QList<ResultColumn> &columns)
 {
     FieldDefs fields;
     QSet<QString> used;
@@ -61,6 +63,38 @@ FieldDefs FieldDefsOf(const QList<ResultColumn> &columns)
         fields.push_back(FieldDef{name, FieldTypeOf(column), 0, false, QString()});
     }
     return fields;
+}
+
+bool SameColumns(const QList<ResultColumn> &a, const QList<ResultColumn> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.constData() == b.constData())
+        return true;
+    return std::equal(a.begin(), a.end(), b.begin(), [](const ResultColumn &x, const ResultColumn &y) {
+        return x.type == y.type && x.name == y.name && x.declaredType == y.declaredType;
+    });
+}
+
+// Naming costs an upper-cased copy and a hash per column, a fixed cost that
+// dominates a query of one row; a statement run again hands over the same
+// columns, so the fields of the last few results are kept per thread.
+FieldDefs FieldDefsOf(const QList<ResultColumn> &columns)
+{
+    struct Known {
+        QList<ResultColumn> columns;
+        FieldDefs fields;
+    };
+    constexpr size_t kKept = 8;
+    thread_local std::array<Known, kKept> known;
+    thread_local size_t next = 0;
+    for (const Known &entry : known)
+        if (!entry.columns.isEmpty() && SameColumns(entry.columns, columns))
+            return entry.fields;
+    Known &slot = known[next];
+    next = (next + 1) % kKept;
+    slot = Known{columns, NamedFieldDefs(columns)};
+    return slot.fields;
 }
 
 std::vector<Record> RecordsOf(ResultSet &result)

@@ -1,9 +1,59 @@
 #include "platform/sqlengine/Routines.h"
 
+#include "platform/sqlengine/SqlConnection.h"
+
+namespace {
+
+// Hands the rows on to the caller's sink and notes whether it took them.
+class ForwardingSink : public RowSink {
+public:
+    explicit ForwardingSink(RowSink &target) : target_(target) {}
+
+    bool takesUndeclaredColumns() const override { return target_.takesUndeclaredColumns(); }
+    void begin(const QList<ResultColumn> &columns) override
+    {
+        taken_ = true;
+        target_.begin(columns);
+    }
+    void row(const SqlRow &row) override { target_.row(row); }
+    bool taken() const { return taken_; }
+
+private:
+    RowSink &target_;
+    bool taken_ = false;
+};
+
+}  // namespace
+
 RoutineCall::RoutineCall(SqlConnection &connection, const QList<RoutineParameter> &parameters,
-                         QVariantList arguments)
-    : connection_(connection), parameters_(parameters), arguments_(std::move(arguments))
+                         QVariantList arguments, RowSink **firstResult)
+    : connection_(connection), parameters_(parameters), arguments_(std::move(arguments)), firstResult_(firstResult)
 {
+}
+
+void RoutineCall::addSelect(const QString &tsql, const SqlParameters &parameters)
+{
+    RowSink *const offered = firstResult_ && resultSets_.isEmpty() ? *firstResult_ : nullptr;
+    if (!offered) {
+        addResultSet(connection_.query(tsql, parameters));
+        return;
+    }
+    ForwardingSink sink(*offered);
+    BatchResult result;
+    try {
+        result = connection_.execute(tsql, parameters, &sink);
+    } catch (const SqlError &error) {
+        if (sink.taken()) {
+            *firstResult_ = nullptr;
+            brokenStream_ = error.text();
+        }
+        throw;
+    }
+    if (sink.taken()) {
+        *firstResult_ = nullptr;
+        return;
+    }
+    addResultSet(result.resultSets.isEmpty() ? ResultSet() : result.resultSets.takeFirst());
 }
 
 QVariant RoutineCall::arg(const QString &name) const

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+class RowSink;
 class SqlConnection;
 
 // A declared parameter of a procedure or function, named as in T-SQL
@@ -29,10 +30,12 @@ struct RoutineParameter {
 
 // One call of a procedure or function: its arguments by declared name, the
 // connection it runs on (inside the caller's transaction), and the result
-// sets a procedure returns.
+// sets a procedure returns. `firstResult` is the caller's sink still waiting
+// for the batch's first result set (see RowSink), if any.
 class RoutineCall {
 public:
-    RoutineCall(SqlConnection &connection, const QList<RoutineParameter> &parameters, QVariantList arguments);
+    RoutineCall(SqlConnection &connection, const QList<RoutineParameter> &parameters, QVariantList arguments,
+                RowSink **firstResult = nullptr);
 
     QVariant arg(const QString &name) const;  // "@X" or "X", any letter case; null when unknown
     QVariant arg(int index) const;
@@ -40,7 +43,15 @@ public:
     SqlConnection &connection() const { return connection_; }
 
     void addResultSet(ResultSet resultSet) { resultSets_.append(std::move(resultSet)); }
+    // Adds the first result set of the select `tsql` as the next result set,
+    // as addResultSet(connection().query(...)) does; when it is the batch's
+    // first and the caller's sink takes it, its rows go straight to that sink
+    // as the engine steps them, without a result set of Qt values.
+    void addSelect(const QString &tsql, const SqlParameters &parameters = {});
     QList<ResultSet> takeResultSets() { return std::move(resultSets_); }
+    // A streamed select that failed after its sink began: the call fails
+    // with it even when the body caught it, so no sink is left half filled.
+    const QString &brokenStream() const { return brokenStream_; }
 
     // Ends the call with a refusal: the caller's statement fails with
     // kProcedureErrorPrefix + message and every change of the batch is undone.
@@ -50,7 +61,9 @@ private:
     SqlConnection &connection_;
     const QList<RoutineParameter> &parameters_;
     QVariantList arguments_;
+    RowSink **firstResult_;
     QList<ResultSet> resultSets_;
+    QString brokenStream_;
 };
 
 using ProcedureBody = std::function<void(RoutineCall &)>;

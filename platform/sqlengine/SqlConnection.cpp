@@ -564,7 +564,7 @@ void SqlConnection::runStatement(const PlannedStatement &statement, const SqlPar
                                  const QVariantList &literals, BatchResult &result, RowSink *&sink)
 {
     if (statement.kind == PlannedStatement::Exec) {
-        runExec(statement, result);
+        runExec(statement, result, sink);
         if (!result.resultSets.isEmpty())
             sink = nullptr; // only the batch's first result set is offered
         return;
@@ -590,17 +590,19 @@ const Routine *SqlConnection::findRoutine(const QString &name) const
     return routine ? routine : systemRoutines().find(name);
 }
 
-void SqlConnection::runExec(const PlannedStatement &statement, BatchResult &result)
+void SqlConnection::runExec(const PlannedStatement &statement, BatchResult &result, RowSink *&sink)
 {
     const Routine *routine = findRoutine(statement.procedure);
     if (!routine || routine->kind != Routine::Procedure)
         throw SqlError(QStringLiteral("Could not find stored procedure '%1'.").arg(statement.procedure));
     if (routine == systemRoutines().find(statement.procedure))
         throw SqlError(QStringLiteral("%1 must run alone in its batch").arg(statement.procedure));
-    RoutineCall call(*this, routine->parameters, bindArguments(*routine, statement.arguments));
+    RoutineCall call(*this, routine->parameters, bindArguments(*routine, statement.arguments), &sink);
     const QScopedValueRollback readOnly(readOnlyRoutine_,
                                         readOnlyRoutine_ || !routine->readOnly ? readOnlyRoutine_ : routine);
     routine->procedure(call);
+    if (!call.brokenStream().isEmpty())
+        throw SqlError(call.brokenStream());
     result.resultSets.append(call.takeResultSets());
 }
 

@@ -153,7 +153,8 @@ private:
     void runPlan(const BoundPlan &bound, const SqlParameters &parameters, BatchResult &result, RowSink *sink);
     void runStatement(const PlannedStatement &statement, const SqlParameters &parameters, const QVariantList &literals,
                       BatchResult &result, RowSink *&sink);
-    void runExec(const PlannedStatement &statement, BatchResult &result);
+    // A procedure's select added by RoutineCall::addSelect may stream into `sink`.
+    void runExec(const PlannedStatement &statement, BatchResult &result, RowSink *&sink);
     void runProcedureAlone(const PlannedStatement &statement, BatchResult &result);
     // Inside a procedure marked read-only, a statement that would change data fails.
     void refuseWriteInReadOnlyRoutine(sqlite3_stmt *stmt) const;

@@ -3,11 +3,13 @@
 // workstations at once.
 #include "core/data/DBConnection.h"
 #include "core/data/DBPkg.h"
+#include "core/data/EngineData.h"
 #include "core/data/Globals.h"
 #include "database/ShopDatabase.h"
 #include "database/StockBillRoutines.h"
 #include "database/StockRoutines.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/dataset/Packet.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/ShopDatabaseFixture.h"
 
@@ -461,5 +463,31 @@ TEST_F(StockBillProcedureTest, TheBillListsLoadWholeAndDecimalTotals)
             totals << bills->FieldByName(QStringLiteral("SUMQTY")).AsString() + QLatin1Char('/')
                           + bills->FieldByName(QStringLiteral("SUMAMT")).AsString();
         EXPECT_EQ(totals.join(QLatin1Char(' ')).toStdString(), "2/6 1.5/7.5 0/0") << table;
+    }
+}
+
+// The list streams from the procedure into the data set (and into the
+// server's packet): the same bytes as the data set loaded from the result
+// set the procedure hands back when nothing streams.
+TEST_F(StockBillProcedureTest, TheStreamedGoodsListEqualsTheLoadedResultByteForByte)
+{
+    SetStock("s1", "g1", "4");
+    SetStock("s1", "g2", "1.5");
+    Db().execute(QStringLiteral("update T_L_GOODS set PPRICE=2.5, SPRICE=3.25, CPRICE=1.1 where ID='g2' "
+                                "update T_L_GOODS set PPRICE=NULL, SPRICE=NULL, CPRICE=NULL where ID='g3'"));
+    RoutineCatalog::global()
+        .database(QString::fromLatin1(ShopDatabase::kName))
+        .addProcedure(QStringLiteral("PRO_TEST_AS_RESULT_SET"), {{QStringLiteral("@SQL"), QStringLiteral("NVARCHAR(MAX)")}},
+                      [](RoutineCall &call) { call.addResultSet(call.connection().query(call.text(QStringLiteral("@SQL")))); });
+    for (const char *call : {"exec PRO_GET_T_B_P_BILL_GOODS 's1',''", "exec PRO_GET_T_B_P_BILL_GOODS 's2','g'",
+                             "exec PRO_GET_T_B_P_BILL_GOODS 's1','none'"}) {
+        const QString sql = NoCountQuery(QString::fromUtf8(call));
+        DataSet streamed;
+        DataSet loaded;
+        LoadQuery(Db(), sql, streamed);
+        LoadQuery(Db(), QStringLiteral("exec PRO_TEST_AS_RESULT_SET ") + Quoted(sql), loaded);
+        EXPECT_EQ(streamed.RecordCount(), loaded.RecordCount()) << call;
+        EXPECT_EQ(WriteDataPacket(streamed), WriteDataPacket(loaded)) << call;
+        EXPECT_EQ(QueryPacket(Db(), sql), WriteDataPacket(loaded)) << call;
     }
 }

@@ -183,6 +183,53 @@ TEST_F(DBPkgTest, AFailedQueryKeepsTheResultAndLogsTheError)
     EXPECT_TRUE(home.readText("ErrorLog.txt").contains(error));
 }
 
+// The loader keeps the fields of recent column lists: columns of the same
+// names but another kind, or another name, get their own fields each time.
+TEST_F(DBPkgTest, ColumnsOfTheSameNamesButOtherKindsGetTheirOwnFields)
+{
+    const std::pair<const char *, std::vector<FieldType>> cases[] = {
+        {"select ID as A, AMT as B from T_TEST", {FieldType::String, FieldType::Currency}},
+        {"select QTY as A, AMT as B from T_TEST", {FieldType::Integer, FieldType::Currency}},
+        {"select QTY as A, DAY as B from T_TEST", {FieldType::Integer, FieldType::DateTime}},
+        {"select QTY as A, DAY as b from T_TEST", {FieldType::Integer, FieldType::DateTime}},
+        {"select QTY as A, QTY as A from T_TEST", {FieldType::Integer, FieldType::Integer}},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto &[sql, types] : cases) {
+            Open(sql);
+            std::vector<FieldType> loaded;
+            for (const FieldDef &field : db.qry->Fields())
+                loaded.push_back(field.type);
+            EXPECT_EQ(loaded, types) << sql;
+        }
+    }
+    Open("select QTY as A, QTY as A from T_TEST");
+    EXPECT_EQ(db.qry->Fields()[1].name, "A_1");
+    Open("select QTY as A, DAY as b from T_TEST");
+    EXPECT_EQ(db.qry->Fields()[1].name, "b");
+}
+
+// A procedure's rows stream into the data set; a failure after they began
+// keeps the result there was, with none of the new rows.
+TEST_F(DBPkgTest, AProcedureFailingAfterItsRowsStreamedKeepsTheResult)
+{
+    RoutineCatalog::global().database(MainConn->Direct().databaseName())
+        .addProcedure("PRO_TEST_ROWS_THEN_REFUSE", {{"@REFUSE", "INT"}}, [](RoutineCall &call) {
+            call.addSelect("select ID, NAME from T_TEST where ID='A'");
+            if (call.arg(0).toInt() == 1)
+                call.refuse("refused after the rows");
+        });
+    Open("select * from T_TEST");
+    QString error;
+    EXPECT_FALSE(db.DBSQL("exec PRO_TEST_ROWS_THEN_REFUSE 1", error));
+    EXPECT_TRUE(error.contains("refused after the rows")) << error.toStdString();
+    EXPECT_EQ(db.qry->RecordCount(), 2);
+    EXPECT_EQ(db.qry->FieldCount(), 9);
+    ASSERT_TRUE(db.DBSQL("exec PRO_TEST_ROWS_THEN_REFUSE 0", error)) << error.toStdString();
+    EXPECT_EQ(db.qry->RecordCount(), 1);
+    EXPECT_EQ(db.qry->FieldByName("NAME").AsString(), "甲");
+}
+
 TEST_F(DBPkgTest, AClosedConnectionTouchesNeitherResultNorErrorText)
 {
     Open("select * from T_TEST");
