@@ -10,6 +10,8 @@
 namespace {
 
 struct ColumnCache {
+    // The module dictionary may outlive this cache at the program's end.
+    ~ColumnCache() { QObject::disconnect(reset); }
     QPointer<DataSet> watched;
     QMetaObject::Connection reset;
     QHash<QString, QStringList> columns;
