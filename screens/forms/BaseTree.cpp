@@ -13,6 +13,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/TreeList.h"
 #include "screens/Binding.h"
+#include "screens/CatalogueCache.h"
 #include "screens/GridExport.h"
 #include "screens/LookupQueries.h"
 #include "screens/RecordChecks.h"
@@ -176,7 +177,7 @@ void TfrmBaseTree::FormCreate()
     BindFieldsByName(this);
     LookupSource source;
     source.module = source.view = ModName;
-    source.viewColumns = CatalogueColumns(ModName);
+    source.viewColumns = CachedCatalogueColumns(ModName);
     if (LocateModule(ModName)) {
         setWindowTitle(ModuleText(QStringLiteral("LBL")));
         source.orderBy = ModuleText(QStringLiteral("ORDERBY"));
