@@ -155,8 +155,9 @@ TEST(PacketCompression, ProducesAStandardZlibStream)
 
 TEST(PacketCompression, LargePacketsDeflatedInPiecesAreOneStandardStream)
 {
-    // Sizes around whole and partial pieces of 1 MB; the text repeats across
-    // piece borders, so a piece that lost its predecessor's window shows.
+    // Sizes from where pieces begin, ending in whole and partial pieces; the
+    // text repeats across piece borders, so a piece that lost its
+    // predecessor's window shows.
     QByteArray pattern;
     for (int i = 0; i < 4000; ++i)
         pattern += QByteArray::number(i * 7919 % 10007) + " 会员 ";
@@ -189,6 +190,7 @@ TEST(PacketCompression, APacketDeflatedWhileWrittenIsTheSameStream)
     for (int i = 0; i < 4000; ++i)
         pattern += QByteArray::number(i * 7919 % 10007) + " 会员 ";
     constexpr qsizetype MB = qsizetype(1) << 20;
+    constexpr qsizetype KB = 1024;
     const struct {
         qsizetype size;
         qsizetype held;
@@ -199,6 +201,11 @@ TEST(PacketCompression, APacketDeflatedWhileWrittenIsTheSameStream)
         {2 * MB, 10, 256 * 1024},         // exactly two pieces: the second is the last
         {5 * MB + 12345, 10, 300001},     // pieces deflated while written
         {5 * MB + 12345, MB + 5, MB / 3}, // held bytes past the first piece
+        // Pieces of 256 KB: the held bytes end where the 32 KB window the
+        // second piece is primed with begins, and inside that window.
+        {2 * MB + 256 * KB, 224 * KB, 64 * KB},
+        {2 * MB + 256 * KB, 250 * KB, 100 * KB},
+        {4 * MB, 10, 256 * KB},           // whole pieces given one by one
         {3 * MB, 0, 3 * MB},
     };
     for (const auto &c : cases) {
