@@ -73,7 +73,7 @@ constexpr unsigned MostDeflateThreads = 4;
 
 struct DeflatedPiece {
     QByteArray bytes;
-    uLong adler = 0; // of the piece's input
+    uLong adler = 0;   // of the piece's input
 };
 
 bool DeflatePiece(QByteArrayView dictionary, QByteArrayView piece, bool last, DeflatedPiece &deflated)
@@ -185,7 +185,7 @@ struct PacketDeflater::Impl {
             total += piece.bytes.size();
         QByteArray result;
         result.reserve(total);
-        result.append("\x78\x9c", 2); // deflate, 32 KB window, default level
+        result.append("\x78\x9c", 2);   // deflate, 32 KB window, default level
         uLong adler = adler32(0, nullptr, 0);
         for (size_t k = 0; k < deflated.size(); ++k) {
             result.append(deflated[k].bytes);
@@ -211,7 +211,7 @@ struct PacketDeflater::Impl {
     std::deque<QByteArray> input;   // PieceBytes each but the last
     std::deque<DeflatedPiece> deflated;
     qsizetype size = 0;
-    const qsizetype firstFree; // the first piece whose window holds no held byte
+    const qsizetype firstFree;   // the first piece whose window holds no held byte
     qsizetype nextFree;
     bool dispatching = false;   // the rest, at the end
     std::mutex mutex;

@@ -198,7 +198,7 @@ TEST(PacketCompression, APacketDeflatedWhileWrittenIsTheSameStream)
     } cases[] = {
         {100, 10, 7},                     // one pass
         {2 * MB - 1, 10, 256 * 1024},     // just below pieces
-        {2 * MB, 10, 256 * 1024},         // exactly two pieces: the second is the last
+        {2 * MB, 10, 256 * 1024},         // the smallest size deflated in pieces
         {5 * MB + 12345, 10, 300001},     // pieces deflated while written
         {5 * MB + 12345, MB + 5, MB / 3}, // held bytes past the first piece
         // Pieces of 256 KB: the held bytes end where the 32 KB window the
