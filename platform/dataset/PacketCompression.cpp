@@ -67,7 +67,7 @@ bool Transform(const QByteArray &in, QByteArray &out, qsizetype limit, qsizetype
 // the same format at the same level as one pass, in a fraction of the time.
 // Small pieces keep short what is left to deflate once the last byte is in.
 constexpr qsizetype PieceBytes = 256 * 1024;
-constexpr qsizetype PiecewiseFromBytes = qsizetype(2) << 20;
+constexpr qsizetype PiecewiseFromBytes = 2 * PieceBytes;
 constexpr qsizetype DictionaryBytes = 32 * 1024;
 constexpr unsigned MostDeflateThreads = 4;
 
