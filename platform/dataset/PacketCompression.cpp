@@ -65,12 +65,21 @@ bool Transform(const QByteArray &in, QByteArray &out, qsizetype limit, qsizetype
 // with the 32 KB of input before it, and joined into one zlib stream: the
 // header, the pieces' raw deflate data and the Adler-32 of the whole. It is
 // the same format at the same level as one pass, in a fraction of the time.
-constexpr qsizetype PieceBytes = qsizetype(1) << 20;
+// Small pieces keep short what is left to deflate once the last byte is in.
+constexpr qsizetype PieceBytes = 256 * 1024;
+constexpr qsizetype PiecewiseFromBytes = 2 * PieceBytes;
 constexpr qsizetype DictionaryBytes = 32 * 1024;
 constexpr unsigned MostDeflateThreads = 4;
 
-bool DeflatePiece(QByteArrayView dictionary, QByteArrayView piece, bool last, QByteArray &out)
+struct DeflatedPiece {
+    QByteArray bytes;
+    uLong adler = 0;   // of the piece's input
+};
+
+bool DeflatePiece(QByteArrayView dictionary, QByteArrayView piece, bool last, DeflatedPiece &deflated)
 {
+    deflated.adler = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef *>(piece.data()), uInt(piece.size()));
+    QByteArray &out = deflated.bytes;
     z_stream stream{};
     if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return false;
@@ -100,7 +109,7 @@ bool DeflatePiece(QByteArrayView dictionary, QByteArrayView piece, bool last, QB
 
 bool CompressPacket(const QByteArray &in, QByteArray &out)
 {
-    if (!in.isNull() && in.size() >= 2 * PieceBytes && in.size() <= MaxPacketBytes) {
+    if (!in.isNull() && in.size() >= PiecewiseFromBytes && in.size() <= MaxPacketBytes) {
         PacketDeflater deflater(0);
         deflater.AppendLasting(in);
         return deflater.Finish({}, out);
@@ -111,15 +120,27 @@ bool CompressPacket(const QByteArray &in, QByteArray &out)
 }
 
 struct PacketDeflater::Impl {
-    explicit Impl(qsizetype held) : held(held) {}
+    explicit Impl(qsizetype held)
+        : held(held), firstFree(held == 0 ? 0 : (held + DictionaryBytes + PieceBytes - 1) / PieceBytes),
+          nextFree(firstFree)
+    {
+    }
     ~Impl() { Join(); }
 
-    // Piece k can go once the next one has begun (so it is not the last)
-    // and neither it nor the 32 KB before it holds a held byte.
+    // A piece past the held bytes and their window can go once the next one
+    // has begun (so it is not the last); the ones before wait for Finish.
     void DispatchReady()
     {
-        while (dispatched + 2 <= qsizetype(input.size()) && dispatched * PieceBytes - DictionaryBytes >= held)
-            Dispatch(dispatched++);
+        while (nextFree + 2 <= qsizetype(input.size()))
+            Dispatch(nextFree++);
+    }
+    void DispatchRest()
+    {
+        dispatching = true;
+        for (qsizetype k = 0; k < std::min(firstFree, qsizetype(input.size())); ++k)
+            Dispatch(k);
+        while (nextFree < qsizetype(input.size()))
+            Dispatch(nextFree++);
     }
     void Dispatch(qsizetype k)
     {
@@ -127,7 +148,9 @@ struct PacketDeflater::Impl {
         const QByteArrayView dictionary =
             k == 0 ? QByteArrayView() : QByteArrayView(input[size_t(k - 1)]).last(DictionaryBytes);
         const bool last = dispatching && k + 1 == qsizetype(input.size());
-        QByteArray &result = deflated.emplace_back();
+        while (qsizetype(deflated.size()) <= k)
+            deflated.emplace_back();
+        DeflatedPiece &result = deflated[size_t(k)];
         {
             const std::lock_guard lock(mutex);
             tasks.push_back([this, dictionary, &piece, last, &result] {
@@ -154,6 +177,24 @@ struct PacketDeflater::Impl {
             lock.lock();
         }
     }
+    // The zlib header, the pieces and the Adler-32 of the whole.
+    QByteArray Joined() const
+    {
+        qsizetype total = 2 + 4;
+        for (const DeflatedPiece &piece : deflated)
+            total += piece.bytes.size();
+        QByteArray result;
+        result.reserve(total);
+        result.append("\x78\x9c", 2);   // deflate, 32 KB window, default level
+        uLong adler = adler32(0, nullptr, 0);
+        for (size_t k = 0; k < deflated.size(); ++k) {
+            result.append(deflated[k].bytes);
+            adler = adler32_combine(adler, deflated[k].adler, z_off_t(input[k].size()));
+        }
+        for (int shift = 24; shift >= 0; shift -= 8)
+            result.append(char((adler >> shift) & 0xff));
+        return result;
+    }
     void Join()
     {
         {
@@ -168,9 +209,10 @@ struct PacketDeflater::Impl {
 
     const qsizetype held;
     std::deque<QByteArray> input;   // PieceBytes each but the last
-    std::deque<QByteArray> deflated;
+    std::deque<DeflatedPiece> deflated;
     qsizetype size = 0;
-    qsizetype dispatched = 0;
+    const qsizetype firstFree;   // the first piece whose window holds no held byte
+    qsizetype nextFree;
     bool dispatching = false;   // the rest, at the end
     std::mutex mutex;
     std::condition_variable ready;
@@ -223,28 +265,18 @@ bool PacketDeflater::Finish(QByteArrayView held, QByteArray &out)
         return false;
     for (qsizetype k = 0, at = 0; at < held.size(); ++k, at += PieceBytes)
         std::copy_n(held.data() + at, std::min(PieceBytes, held.size() - at), d.input[size_t(k)].data());
-    if (d.size < 2 * PieceBytes) {
+    if (d.size < PiecewiseFromBytes) {
         QByteArray whole;
         for (const QByteArray &piece : d.input)
             whole.append(piece);
         return CompressPacket(whole.isNull() ? QByteArray("") : whole, out);
     }
-    d.dispatching = true;
-    while (d.dispatched < qsizetype(d.input.size()))
-        d.Dispatch(d.dispatched++);
+    d.DispatchRest();
     d.Work(true);
     d.Join();
     if (d.failed)
         return false;
-    QByteArray result("\x78\x9c", 2); // zlib header: deflate, 32 KB window, default level
-    uLong adler = adler32(0, nullptr, 0);
-    for (size_t k = 0; k < d.input.size(); ++k) {
-        result.append(d.deflated[k]);
-        adler = adler32(adler, reinterpret_cast<const Bytef *>(d.input[k].constData()), uInt(d.input[k].size()));
-    }
-    for (int shift = 24; shift >= 0; shift -= 8)
-        result.append(char((adler >> shift) & 0xff));
-    out = std::move(result);
+    out = d.Joined();
     return true;
 }
 

@@ -155,12 +155,13 @@ TEST(PacketCompression, ProducesAStandardZlibStream)
 
 TEST(PacketCompression, LargePacketsDeflatedInPiecesAreOneStandardStream)
 {
-    // Sizes around whole and partial pieces of 1 MB; the text repeats across
-    // piece borders, so a piece that lost its predecessor's window shows.
+    // Sizes from where pieces begin, ending in whole and partial pieces; the
+    // text repeats across piece borders, so a piece that lost its
+    // predecessor's window shows.
     QByteArray pattern;
     for (int i = 0; i < 4000; ++i)
         pattern += QByteArray::number(i * 7919 % 10007) + " 会员 ";
-    for (const qsizetype size : {qsizetype(2) << 20, (qsizetype(2) << 20) + 1, (qsizetype(5) << 20) + 12345}) {
+    for (const qsizetype size : {qsizetype(512) << 10, (qsizetype(512) << 10) + 1, (qsizetype(5) << 20) + 12345}) {
         QByteArray data = pattern.repeated(int(size / pattern.size()) + 1).left(size);
         data[size / 2] = '\0';
         QByteArray compressed;
@@ -188,17 +189,24 @@ TEST(PacketCompression, APacketDeflatedWhileWrittenIsTheSameStream)
     QByteArray pattern;
     for (int i = 0; i < 4000; ++i)
         pattern += QByteArray::number(i * 7919 % 10007) + " 会员 ";
-    constexpr qsizetype MB = qsizetype(1) << 20;
+    constexpr qsizetype KB = 1024;
+    constexpr qsizetype MB = 1024 * KB;
     const struct {
         qsizetype size;
         qsizetype held;
         qsizetype chunk;
     } cases[] = {
         {100, 10, 7},                     // one pass
-        {2 * MB - 1, 10, 256 * 1024},     // just below pieces
-        {2 * MB, 10, 256 * 1024},         // exactly two pieces: the second is the last
+        {512 * KB - 1, 10, 100 * KB},     // just below pieces
+        {512 * KB, 10, 100 * KB},         // the smallest size deflated in pieces
+        {2 * MB, 10, 256 * KB},
         {5 * MB + 12345, 10, 300001},     // pieces deflated while written
         {5 * MB + 12345, MB + 5, MB / 3}, // held bytes past the first piece
+        // Pieces of 256 KB: the held bytes end where the 32 KB window the
+        // second piece is primed with begins, and inside that window.
+        {2 * MB + 256 * KB, 224 * KB, 64 * KB},
+        {2 * MB + 256 * KB, 250 * KB, 100 * KB},
+        {4 * MB, 10, 256 * KB},           // whole pieces given one by one
         {3 * MB, 0, 3 * MB},
     };
     for (const auto &c : cases) {
