@@ -59,6 +59,20 @@ Currency PkgCurrency(const Pkg &pkg, const QString &key)
     return Currency::Parse(value.toString().trimmed(), amount) ? amount : Currency();
 }
 
+CheckoutValues CheckoutValues::FromParam(const Pkg &param)
+{
+    const auto money = [&param](const char *key) { return PkgCurrency(param, QLatin1String(key)); };
+    const auto text = [&param](const char *key) { return param.GetString(QLatin1String(key)); };
+    return {money("ACTUALAMT"),  money("CARDCOST"),
+            money("JFCOST"),     money("CASHCOST"),
+            money("BANKCOST"),   text("BANKNO"),
+            money("OTHERCOST"),  text("OTHERREMARK"),
+            money("ZHAOLING"),   text("TRADENO"),
+            money("ALIPAYCOST"), money("WXPAYCOST"),
+            money("PAVLENCOST"), param.GetInteger(QStringLiteral("COSTJF")),
+            text("COUPONCODE"),  money("COUPONCOST")};
+}
+
 CheckoutInput CheckoutInput::FromParam()
 {
     return {Param.GetString(QStringLiteral("CallType")).trimmed().toUpper(),

@@ -55,6 +55,27 @@ struct CheckoutInput {
 // A money value of Param: an exact text, or a double rounded to four decimals.
 Currency PkgCurrency(const Pkg &pkg, const QString &key);
 
+// The checkout's result as it left it in Param.
+struct CheckoutValues {
+    Currency actual;
+    Currency card;
+    Currency pointsMoney;
+    Currency cash;
+    Currency bank;
+    QString bankNo;
+    Currency other;
+    QString otherRemark;
+    Currency change;
+    QString tradeNo;
+    Currency alipay;
+    Currency wxpay;
+    Currency pavlen;
+    qint64 pointsSpent = 0;
+    QString couponCode;
+    Currency coupon;
+    static CheckoutValues FromParam(const Pkg &param);
+};
+
 // The change when paid exceeds due, and the change label's text.
 Currency ChangeOf(Currency due, Currency paid);
 QString ChangeLabelOf(Currency due, Currency paid);

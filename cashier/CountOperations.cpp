@@ -94,20 +94,6 @@ TopUpDue ComputeTopUpDue(qint64 units, const QString &ruleAmount, const QString 
     return {Currency::FromUnits(amount.Units() * units), counts.Units() / Currency::UnitsPerWhole * units};
 }
 
-CheckoutValues CheckoutValues::FromParam(const Pkg &param)
-{
-    const auto money = [&param](const char *key) { return PkgCurrency(param, QLatin1String(key)); };
-    const auto text = [&param](const char *key) { return param.GetString(QLatin1String(key)); };
-    return {money("ACTUALAMT"),  money("CARDCOST"),
-            money("JFCOST"),     money("CASHCOST"),
-            money("BANKCOST"),   text("BANKNO"),
-            money("OTHERCOST"),  text("OTHERREMARK"),
-            money("ZHAOLING"),   text("TRADENO"),
-            money("ALIPAYCOST"), money("WXPAYCOST"),
-            money("PAVLENCOST"), param.GetInteger(QStringLiteral("COSTJF")),
-            text("COUPONCODE"),  money("COUPONCOST")};
-}
-
 DeclaredParameters ProbeCountParameters(const QString &procedure)
 {
     DeclaredParameters declared;

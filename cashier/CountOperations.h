@@ -1,4 +1,5 @@
 #pragma once
+#include "cashier/CheckoutModel.h"
 #include "platform/dataset/Currency.h"
 
 #include <QDate>
@@ -38,27 +39,6 @@ struct TopUpDue {
     qint64 counts = 0;
 };
 TopUpDue ComputeTopUpDue(qint64 units, const QString &ruleAmount, const QString &ruleCounts);
-
-// The checkout's result as it left it in Param.
-struct CheckoutValues {
-    Currency actual;
-    Currency card;
-    Currency pointsMoney;
-    Currency cash;
-    Currency bank;
-    QString bankNo;
-    Currency other;
-    QString otherRemark;
-    Currency change;
-    QString tradeNo;
-    Currency alipay;
-    Currency wxpay;
-    Currency pavlen;
-    qint64 pointsSpent = 0;
-    QString couponCode;
-    Currency coupon;
-    static CheckoutValues FromParam(const Pkg &param);
-};
 
 // The optional parameters a procedure was found to declare ("@ENDDATE", ...);
 // each is sent by name, so a missing one shifts no other.

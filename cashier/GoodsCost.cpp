@@ -55,14 +55,6 @@ int RowOfGoods(const DataSet &lines, const QString &goodsId)
     return -1;
 }
 
-Currency MoneyParam(const char *key)
-{
-    Currency value;
-    if (!Currency::Parse(Param.GetString(QLatin1String(key)).trimmed(), value))
-        return Currency::FromDouble(Param.GetString(QLatin1String(key)).toDouble());
-    return value;
-}
-
 QString Number(Currency value)
 {
     return value.ToText();
@@ -216,28 +208,6 @@ QString MakeDetailSQL(const QString &billId, const DataSet &lines, const std::fu
     return batch;
 }
 
-CheckoutValues CheckoutValuesFromParam()
-{
-    CheckoutValues values;
-    values.actual = MoneyParam("ACTUALAMT");
-    values.card = MoneyParam("CARDCOST");
-    values.points = MoneyParam("JFCOST");
-    values.cash = MoneyParam("CASHCOST");
-    values.bank = MoneyParam("BANKCOST");
-    values.other = MoneyParam("OTHERCOST");
-    values.change = MoneyParam("ZHAOLING");
-    values.alipay = MoneyParam("ALIPAYCOST");
-    values.wxpay = MoneyParam("WXPAYCOST");
-    values.coupon = MoneyParam("COUPONCOST");
-    values.pavlen = MoneyParam("PAVLENCOST");
-    values.pointsCharged = qint64(Param.GetString(QStringLiteral("COSTJF")).toDouble());
-    values.bankNo = Param.GetString(QStringLiteral("BANKNO"));
-    values.otherRemark = Param.GetString(QStringLiteral("OTHERREMARK"));
-    values.tradeNo = Param.GetString(QStringLiteral("TRADENO"));
-    values.couponCode = Param.GetString(QStringLiteral("COUPONCODE"));
-    return values;
-}
-
 CostCallGroups ProbeCostCallGroups()
 {
     const QString procedure = QStringLiteral("PRO_SAVECOSTGOODSAMT");
@@ -258,8 +228,8 @@ QString GoodsCostCallSql(const GoodsCostCall &call)
                           QuotedStr(call.remark),
                           Number(paid.actual),
                           Number(paid.card),
-                          Number(paid.points),
-                          QString::number(paid.pointsCharged),
+                          Number(paid.pointsMoney),
+                          QString::number(paid.pointsSpent),
                           Number(paid.cash),
                           Number(paid.bank),
                           QuotedStr(paid.bankNo),

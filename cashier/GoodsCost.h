@@ -1,4 +1,5 @@
 #pragma once
+#include "cashier/CheckoutModel.h"
 #include "cashier/GoodsPricing.h"
 #include "platform/dataset/Currency.h"
 
@@ -47,15 +48,6 @@ int CheckQty(const DataSet &lines, const QString &shopId, QString &message);
 // lines, each with a new ID and the bill as MID; the salesmen columns only
 // when the lines have them.
 QString MakeDetailSQL(const QString &billId, const DataSet &lines, const std::function<QString()> &newId);
-
-// The checkout's answer as the call sends it: exact decimals with ".", a
-// blank or unreadable box 0.
-struct CheckoutValues {
-    Currency actual, card, points, cash, bank, other, change, alipay, wxpay, coupon, pavlen;
-    qint64 pointsCharged = 0;
-    QString bankNo, otherRemark, tradeNo, couponCode;
-};
-CheckoutValues CheckoutValuesFromParam();
 
 // The trailing argument groups the database declares.
 struct CostCallGroups {

@@ -547,7 +547,7 @@ bool TfrmF_Cost::CheckOut()
     ShowFormModal(QStringLiteral("TfrmF_CostCash_Sale"));
     if (Param.GetInteger(QStringLiteral("ModalResult")) != mrOk)
         return false;
-    paid = PaidSale{NewRecordId(), SaleSignature(), CheckoutValuesFromParam()};
+    paid = PaidSale{NewRecordId(), SaleSignature(), CheckoutValues::FromParam(Param)};
     return true;
 }
 

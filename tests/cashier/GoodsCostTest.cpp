@@ -190,7 +190,7 @@ TEST_F(GoodsCostTest, EachMissingGroupDropsExactlyItsArguments)
     call.checkout.change = Money("9.5");
     call.checkout.tradeNo = QStringLiteral("T9");
     call.checkout.couponCode = QStringLiteral("Q1");
-    call.checkout.pointsCharged = 7;
+    call.checkout.pointsSpent = 7;
     const QString head = QStringLiteral("exec PRO_SAVECOSTGOODSAMT 'b1','c''1','s1','u1','e1',' insert x',20.5,'it''s',"
                                         "20.5,0,0,7,30,0,'',0,'',9.5");
     const struct {
