@@ -44,9 +44,3 @@ QString RemarkSql(const QString &remark, const QString &rowId)
     return QStringLiteral("update T_L_COST_JS set REMARK=") + QuotedStr(remark) + QStringLiteral(" where ID=")
            + QuotedStr(rowId);
 }
-
-QString OpenCheckInSql(const QString &rowId)
-{
-    return QStringLiteral("select ID from T_L_COST_JS where ID=") + QuotedStr(rowId)
-           + QStringLiteral(" and ENDDATE is null");
-}

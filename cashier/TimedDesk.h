@@ -21,8 +21,6 @@ QString CheckInSql(const QString &userId, const QString &clientId, const QString
 // Deletes only a row still open.
 QString CancelCheckInSql(const QString &rowId);
 QString RemarkSql(const QString &remark, const QString &rowId);
-// Whether the row is still open; false for one settled or deleted.
-QString OpenCheckInSql(const QString &rowId);
 
 // What the check-out settles, taken from the list row before the checkout
 // opens, so a refresh of the list during it changes nothing.

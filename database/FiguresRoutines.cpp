@@ -589,11 +589,6 @@ FigureValues ComputeFigures(SqlConnection &db, const FigureScope &scope)
     return values;
 }
 
-const QList<QString> &ShiftFigureNames()
-{
-    return kShiftFigures;
-}
-
 bool IsCountFigure(const QString &name)
 {
     return kCountFigures.contains(name, Qt::CaseInsensitive);

@@ -37,9 +37,7 @@ using FigureValues = QMap<QString, Currency>;
 // See docs/statistics.md for what feeds each.
 FigureValues ComputeFigures(SqlConnection &db, const FigureScope &scope);
 
-// The figures PRO_GETCALCSUM returns, in their column order.
-const QList<QString> &ShiftFigureNames();
-// The count figures among them (whole numbers).
+// The count figures among those PRO_GETCALCSUM returns (whole numbers).
 bool IsCountFigure(const QString &name);
 
 // A date or date-time as the callers send it ("yyyy-mm-dd hh:mm:ss",

@@ -10,7 +10,6 @@ PayReconciler::PayReconciler(PayClock &clock, QObject *parent) : QObject(parent)
 
 void PayReconciler::Start()
 {
-    running_ = true;
     orders_ = PayJournal::OpenOrders();
     Next();
 }
@@ -20,7 +19,6 @@ void PayReconciler::Next()
     if (flow_)
         flow_->deleteLater();
     if (orders_.isEmpty()) {
-        running_ = false;
         emit Finished();
         return;
     }

@@ -16,7 +16,6 @@ public:
     explicit PayReconciler(PayClock &clock, QObject *parent = nullptr);
 
     void Start();
-    bool Running() const { return running_; }
 
 signals:
     void Finished();
@@ -27,7 +26,6 @@ private:
     PayClock &clock_;
     QList<PayOrder> orders_;
     QPointer<PayFlow> flow_;
-    bool running_ = false;
 };
 
 // Reconciles on the current pay clock; the reconciler deletes itself when

@@ -63,15 +63,14 @@ TfrmF_Hint::TfrmF_Hint(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF
     ApplyFormLook(this);
     pgcHint = new QTabWidget(this);
     pgcHint->setObjectName(QStringLiteral("pgcHint"));
-    DBPkg **data[] = {&pHint1, &pHint2, &pHint3, &pHint4, &pHint5, &pHint6};
     for (int i = 0; i < HintTabs().size(); ++i) {
         const HintTab &tab = HintTabs().at(i);
         auto *grid = new GridView(pgcHint);
         grid->setObjectName(QStringLiteral("grdHint%1").arg(i + 1));
         grid->Table()->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grid->Table()->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        *data[i] = CreateDictGrid(this, QString::fromLatin1(tab.module), grid);
-        (*data[i])->DBSQL(HintQuery(tab, AppInfo.GetString(QStringLiteral("T_L_SHOP_ID"))), LastErrMsg);
+        DBPkg *data = CreateDictGrid(this, QString::fromLatin1(tab.module), grid);
+        data->DBSQL(HintQuery(tab, AppInfo.GetString(QStringLiteral("T_L_SHOP_ID"))), LastErrMsg);
         grids_[i] = grid;
         pgcHint->addTab(grid, QString::fromUtf8(tab.caption));
     }

@@ -5,7 +5,6 @@
 
 #include <functional>
 
-class DBPkg;
 class GridView;
 class QCheckBox;
 class QModelIndex;
@@ -34,10 +33,4 @@ private:
     QTabWidget *pgcHint;
     QCheckBox *chkNotHint;
     GridView *grids_[6];
-    DBPkg *pHint1 = nullptr;
-    DBPkg *pHint2 = nullptr;
-    DBPkg *pHint3 = nullptr;
-    DBPkg *pHint4 = nullptr;
-    DBPkg *pHint5 = nullptr;
-    DBPkg *pHint6 = nullptr;
 };
