@@ -158,10 +158,10 @@ QString CountsRefusal(RoutineCall &call, const StoredBill &bill)
     return short_.rows.isEmpty() ? QString() : BillReversalText::CountsUsed;
 }
 
+// Asked before any refund through CancelRefusal; the guarded update below
+// keeps the balance from going under what the top-up credited anyway.
 void ReverseCountTopUp(RoutineCall &call, const StoredBill &bill)
 {
-    if (const QString refusal = CountsRefusal(call, bill); !refusal.isEmpty())
-        call.refuse(refusal);
     SqlConnection &db = call.connection();
     const ResultSet lines = db.query(
         QStringLiteral("select D.TIMES, %1 from T_L_CHARGEJCD D where D.MID=:bill order by D.ID")
