@@ -3,6 +3,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Utils.h"
 #include "platform/office/Workbook.h"
+#include "screens/ListQuery.h"
 
 #include <QSet>
 
@@ -29,15 +30,6 @@ QString CaseKey(const QString &text)
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
             c = QChar(c.unicode() - 'a' + 'A');
     return key;
-}
-
-QString QuotedList(const QStringList &keys)
-{
-    QStringList quoted;
-    quoted.reserve(keys.size());
-    for (const QString &key : keys)
-        quoted << QuotedStr(key);
-    return quoted.join(QLatin1Char(','));
 }
 
 QString FieldText(DataSet *rows, int row, const QString &field)

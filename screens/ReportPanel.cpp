@@ -2,6 +2,7 @@
 
 #include "core/data/DBPkg.h"
 #include "core/data/DataUtils.h"
+#include "core/data/Utils.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "core/data/ShopAccess.h"
@@ -26,11 +27,6 @@ namespace {
 const QString kReadFailed = QStringLiteral("数据读取失败，请联系管理员！");
 const QString kShopRestriction = QStringLiteral("FUN_GETSHOPPRI");
 
-bool IsAdministrator()
-{
-    return CurrentOperatorId() == QLatin1String("-1");
-}
-
 // The transfer's receiving shop may be any shop.
 bool IsReceivingShop(const ButtonEdit *box)
 {
@@ -41,7 +37,7 @@ bool IsReceivingShop(const ButtonEdit *box)
 // operator; every other lookup may.
 bool MayClear(const ButtonEdit *box)
 {
-    if (IsAdministrator() || IsReceivingShop(box))
+    if (IsAdminUser() || IsReceivingShop(box))
         return true;
     return box->Module().trimmed().toUpper() != QLatin1String("T_L_SHOP") || !ObjectExists(kShopRestriction);
 }
@@ -147,7 +143,7 @@ bool ReportFindKey(QObject *watched, int key)
 
 void PresetReportShops(QWidget *panel, const QStringList &names)
 {
-    if (IsAdministrator())
+    if (IsAdminUser())
         return;
     const bool fixed = !ObjectExists(kShopRestriction);
     for (const QString &name : names) {

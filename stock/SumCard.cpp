@@ -83,11 +83,6 @@ constexpr int kRowStep = 21;
 constexpr int kCellWidth = 123;
 constexpr int kCellHeight = 22;
 
-QString TimeText(const QDateTime &time)
-{
-    return time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-}
-
 QDateTime DayStart(const QDate &day)
 {
     return QDateTime(day, QTime(0, 0));
@@ -209,14 +204,14 @@ QString PeriodRefusal(const Period &period, const QDateTime &now)
 
 QString SumCall(const Period &period, const QString &shopId, const QString &userId)
 {
-    return QStringLiteral("exec PRO_GETCALCSUM_BYALL ") + QuotedStr(TimeText(period.begin)) + QLatin1Char(',')
-           + QuotedStr(TimeText(period.end)) + QLatin1Char(',') + QuotedStr(shopId) + QLatin1Char(',')
+    return QStringLiteral("exec PRO_GETCALCSUM_BYALL ") + QuotedStr(ShiftTimeText(period.begin)) + QLatin1Char(',')
+           + QuotedStr(ShiftTimeText(period.end)) + QLatin1Char(',') + QuotedStr(shopId) + QLatin1Char(',')
            + QuotedStr(userId);
 }
 
 SumLabels LabelsOf(const Period &period, const QString &shopName, const QString &userName)
 {
-    return {TimeText(period.begin), TimeText(period.end), shopName.isEmpty() ? SumText::AllShops : shopName,
+    return {ShiftTimeText(period.begin), ShiftTimeText(period.end), shopName.isEmpty() ? SumText::AllShops : shopName,
             userName.isEmpty() ? SumText::AllOperators : userName};
 }
 

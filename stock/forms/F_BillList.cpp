@@ -18,7 +18,7 @@
 #include "screens/DictGrid.h"
 #include "screens/FindPanel.h"
 #include "screens/GridColumns.h"
-#include "screens/GridExport.h"
+#include "screens/GridCommands.h"
 #include "screens/ListQuery.h"
 #include "stock/StockBill.h"
 
@@ -225,14 +225,6 @@ void TfrmF_BillList::btnRefreshClick()
     pData->Refresh();
 }
 
-bool TfrmF_BillList::MayDo(const char *suffix) const
-{
-    if (HasPrivilege(CurrentOperatorId(), ModName + QLatin1String(suffix)))
-        return true;
-    ShowWarning(QStringLiteral("您无权限执行此操作！"));
-    return false;
-}
-
 QString TfrmF_BillList::FocusedBillId() const
 {
     DataSet *rows = pData->GetDS();
@@ -241,7 +233,7 @@ QString TfrmF_BillList::FocusedBillId() const
 
 void TfrmF_BillList::btnNewClick()
 {
-    if (!MayDo("_NEW"))
+    if (!AllowedOrWarned(ModName + QStringLiteral("_NEW")))
         return;
     Param.Insert(QStringLiteral("InBillID"), QString());
     Param.Insert(QStringLiteral("ModName"), ModName);
@@ -255,7 +247,7 @@ void TfrmF_BillList::btnNewClick()
 // Only the focused bill; its stock goes back in the batch that deletes it.
 void TfrmF_BillList::btnDeleteClick()
 {
-    if (!MayDo("_DELETE"))
+    if (!AllowedOrWarned(ModName + QStringLiteral("_DELETE")))
         return;
     const QString billId = FocusedBillId();
     if (billId.isEmpty() || !AskYesNo(QStringLiteral("确定要执行单据撤销操作？"), QStringLiteral("提示"), BoxIcon::Warning, true))
@@ -270,28 +262,24 @@ void TfrmF_BillList::btnDeleteClick()
 
 void TfrmF_BillList::btnPrintPreviewClick()
 {
-    if (MayDo("_PRINT") && !FocusedBillId().isEmpty())
+    if (AllowedOrWarned(ModName + QStringLiteral("_PRINT")) && !FocusedBillId().isEmpty())
         PreviewBillPrint(FocusedBillId(), QStringLiteral("VIW_PRINT_") + ModName, *rptPrint, *pPrint, *pPrintD);
 }
 
 void TfrmF_BillList::btnPrintAllClick()
 {
-    if (MayDo("_PRINT") && !FocusedBillId().isEmpty())
+    if (AllowedOrWarned(ModName + QStringLiteral("_PRINT")) && !FocusedBillId().isEmpty())
         PrintBillDirect(FocusedBillId(), QStringLiteral("VIW_PRINT_") + ModName, *rptPrint, *pPrint, *pPrintD);
 }
 
 void TfrmF_BillList::btnExportClick()
 {
-    if (MayDo("_EXPORT"))
-        ExportGridToFile(grdData, windowTitle());
+    ExportModuleGrid(grdData, ModName, windowTitle());
 }
 
 void TfrmF_BillList::btnSaveStyleClick()
 {
-    if (!MayDo("_STYLE"))
-        return;
-    SaveGridStyle(grdData, ModName);
-    ReloadGridStyles(ModName);
+    SaveModuleGridStyle(grdData, ModName);
 }
 
 void TfrmF_BillList::btnSetNowColStyleClick()

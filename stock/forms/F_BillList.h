@@ -39,7 +39,6 @@ protected:
 private:
     void MakeToolBar();
     void FormShow();
-    bool MayDo(const char *suffix) const;
     QString FocusedBillId() const;
     void LoadDetail();
 
