@@ -423,8 +423,8 @@ BatchResult SqlConnection::execute(const QString &tsql, const SqlParameters &par
     }
     const bool ownTransaction = !inTransaction();
     // A procedure's statements share one snapshot, a read-only one's too.
-    const bool needsTransaction = plan.writes() || plan.statements.size() > 1
-                                  || plan.statements.value(0).kind == PlannedStatement::Exec;
+    const bool loneExec = plan.statements.size() == 1 && plan.statements.front().kind == PlannedStatement::Exec;
+    const bool needsTransaction = plan.writes() || plan.statements.size() > 1 || loneExec;
     // Inside a transaction a lone statement that SQLite undoes by itself on
     // failure needs no savepoint of its own.
     const bool atomic = plan.statements.size() == 1 && plan.statements[0].undoesItself();
@@ -759,8 +759,9 @@ ResultSet SqlConnection::runSql(const QString &sql, const SqlParameters &paramet
         for (const QVariantList &row : result.rows)
             values.append(row[c]);
         result.columns[c].type = ExpressionColumnType(values);
-        for (QVariantList &row : result.rows)
-            row[c] = ExpressionColumnValue(row[c], result.columns[c].type);
+        if (result.columns[c].type == ColumnType::DateTime)
+            for (QVariantList &row : result.rows)
+                row[c] = ExpressionColumnValue(row[c], ColumnType::DateTime);
     }
     *producedRows = columnCount > 0;
     return result;

@@ -1,15 +1,8 @@
 #pragma once
 #include "cashier/CheckoutModel.h"
+#include "tests/support/Money.h"
 
 #include <gtest/gtest.h>
-
-// An exact amount from its text.
-inline Currency Money(const char *text)
-{
-    Currency value;
-    EXPECT_TRUE(Currency::Parse(QLatin1String(text), value)) << text;
-    return value;
-}
 
 // The checkout's input for member M1.
 inline CheckoutInput Member(const char *callType, const char *due, const char *balance, int points = 0)

@@ -7,17 +7,11 @@
 #include "platform/base/Pkg.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/ShopDatabaseFixture.h"
+#include "tests/support/Money.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-Currency Money(const char *text)
-{
-    Currency value;
-    EXPECT_TRUE(Currency::Parse(QLatin1String(text), value)) << text;
-    return value;
-}
 
 TEST(CountEndDateTest, CountsFromTodayByUnit)
 {

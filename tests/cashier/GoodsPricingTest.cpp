@@ -10,6 +10,7 @@
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
 #include "support/ShopDatabaseFixture.h"
+#include "tests/support/Money.h"
 
 #include <QFile>
 #include <QStringList>
@@ -22,13 +23,6 @@ inline void PrintTo(const QString &text, std::ostream *out)
 QT_END_NAMESPACE
 
 namespace {
-
-Currency Money(const char *text)
-{
-    Currency value;
-    EXPECT_TRUE(Currency::Parse(QLatin1String(text), value)) << text;
-    return value;
-}
 
 class GoodsPricingTest : public ShopDatabaseTest {
 protected:

@@ -1,18 +1,12 @@
 // The card operations' statements and the order of their OK, without widgets.
 #include "members/CardOperations.h"
+#include "tests/support/Money.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 const CallHead kHead{QStringLiteral("N1"), QStringLiteral("c1"), QStringLiteral("s'1"), QStringLiteral("-1")};
-
-Currency Money(const char *text)
-{
-    Currency value;
-    EXPECT_TRUE(Currency::Parse(QString::fromLatin1(text), value)) << text;
-    return value;
-}
 
 TEST(CardOperationsSql, EachCallCarriesItsArgumentsInItsOrder)
 {

@@ -10,8 +10,8 @@
 #include "screens/ScreensDatabaseTest.h"
 #include "services/CommissionPickers.h"
 #include "tests/services/QueryIds.h"
+#include "tests/support/Money.h"
 
-#include <QElapsedTimer>
 
 namespace {
 
@@ -64,13 +64,6 @@ FieldDefs CandidateFields()
             {"NAME", FieldType::String, 50},
             {"GUIGE", FieldType::String, 50},
             {"UNIT", FieldType::String, 50}};
-}
-
-Currency Money(const char *text)
-{
-    Currency value;
-    EXPECT_TRUE(Currency::Parse(QLatin1String(text), value)) << text;
-    return value;
 }
 
 const CommissionTable &Table(int number)

@@ -1,17 +1,11 @@
 // The handover's rules without a window: totals, the texts of the figures,
 // the procedure call and the queries of the shift.
 #include "stock/CalcSum.h"
+#include "tests/support/Money.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-Currency Money(const char *text)
-{
-    Currency value;
-    EXPECT_TRUE(Currency::Parse(QString::fromLatin1(text), value)) << text;
-    return value;
-}
 
 TEST(CalcSumTest, TotalsAddTheCashFiguresSignedAndLeaveWhatIsNotHandedOver)
 {
