@@ -88,15 +88,14 @@ std::optional<QString> NextAfterUnbrokenRun(SqlConnection &db, const QString &ta
     return CodeOf(prefix, last + 1, format);
 }
 
-}   // namespace
-
-QString NextBillCode(SqlConnection &db, const QString &table, const QDate &date, const QString &settings)
+bool IsTaken(SqlConnection &db, const QString &table, const QString &code)
 {
-    const CodeFormat format = ReadFormat(db, settings.isEmpty() ? table : settings);
-    QString prefix = format.head
-                     + date.toString(format.monthly ? QStringLiteral("yyyyMM") : QStringLiteral("yyyyMMdd"));
-    if (format.dash)
-        prefix += QLatin1Char('-');
+    return !db.query(QStringLiteral("select 1 from %1 where BILLCODE=:code").arg(table), {{QStringLiteral("code"), code}})
+                .rows.isEmpty();
+}
+
+QString LowestFreeTheLongWay(SqlConnection &db, const QString &table, const QString &prefix, const CodeFormat &format)
+{
     if (const std::optional<QString> next = NextAfterUnbrokenRun(db, table, prefix, format))
         return *next;
     const QSet<QString> taken = CodesOfPeriod(db, table, prefix);
@@ -106,4 +105,65 @@ QString NextBillCode(SqlConnection &db, const QString &table, const QDate &date,
         if (!taken.contains(code.toCaseFolded()))
             return code;
     }
+}
+
+// The run's key: the table and everything that shapes its numbers.
+SqlParameters RunKey(const QString &table, const QString &prefix, const CodeFormat &format)
+{
+    return {{QStringLiteral("tablename"), table},
+            {QStringLiteral("prefix"), prefix},
+            {QStringLiteral("digits"), format.digits},
+            {QStringLiteral("buttom"), format.buttom}};
+}
+
+const QString kRunWhere = QStringLiteral(
+    "TABLENAME=:tablename and PREFIX=:prefix and DIGITS=:digits and BUTTOM=isnull(:buttom,'')");
+
+// 1 to the returned number are all taken; 0 when no run is known.
+std::optional<qint64> KnownRun(SqlConnection &db, const SqlParameters &key)
+{
+    const ResultSet rows = db.query(QStringLiteral("select TAKEN from T_F_BILLCODE_RUN where ") + kRunWhere, key);
+    if (rows.rows.isEmpty())
+        return {};
+    return rows.rows.first().value(0).toLongLong();
+}
+
+void RememberRun(SqlConnection &db, SqlParameters key, qint64 taken)
+{
+    key.insert(QStringLiteral("taken"), taken);
+    if (db.execute(QStringLiteral("update T_F_BILLCODE_RUN set TAKEN=:taken where ") + kRunWhere, key).rowsAffected == 0)
+        db.execute(QStringLiteral("insert into T_F_BILLCODE_RUN(TABLENAME, PREFIX, DIGITS, BUTTOM, TAKEN) "
+                                  "values(:tablename, :prefix, :digits, isnull(:buttom,''), :taken)"),
+                   key);
+}
+
+qint64 CounterOf(const QString &code, const QString &prefix, const CodeFormat &format)
+{
+    return code.mid(prefix.length(), code.length() - prefix.length() - format.buttom.length()).toLongLong();
+}
+
+}   // namespace
+
+QString NextBillCode(SqlConnection &db, const QString &table, const QDate &date, const QString &settings)
+{
+    const CodeFormat format = ReadFormat(db, settings.isEmpty() ? table : settings);
+    QString prefix = format.head
+                     + date.toString(format.monthly ? QStringLiteral("yyyyMM") : QStringLiteral("yyyyMMdd"));
+    if (format.dash)
+        prefix += QLatin1Char('-');
+    const SqlParameters key = RunKey(table, prefix, format);
+    QString code;
+    qint64 counter = 0;
+    if (const std::optional<qint64> run = KnownRun(db, key)) {
+        // Numbers past the run may have been taken since: each probe is one
+        // index lookup.
+        counter = *run + 1;
+        while (IsTaken(db, table, code = CodeOf(prefix, counter, format)))
+            ++counter;
+    } else {
+        code = LowestFreeTheLongWay(db, table, prefix, format);
+        counter = CounterOf(code, prefix, format);
+    }
+    RememberRun(db, key, counter - 1);
+    return code;
 }

@@ -78,6 +78,49 @@ TEST_F(BillCodeRoutineTest, TheLowestFreeNumberOfThePeriodByTheTablesFormat)
     }
 }
 
+// Saves one after another keep where the day's numbers run unbroken; whatever
+// opens a gap below it must bring the lowest free number back.
+TEST_F(BillCodeRoutineTest, SavesInARowStillTakeTheLowestFreeNumber)
+{
+    const QDate day(2026, 12, 14);
+    const auto save = [&] {
+        const QString code = NextBillCode(Db(), QStringLiteral("T_L_CHARGE"), day);
+        TakeCodes({code});
+        return code.toStdString();
+    };
+    const auto run = [&] {
+        const ResultSet rows = Db().query(QStringLiteral("select count(*) from T_F_BILLCODE_RUN"));
+        return rows.rows.first().value(0).toInt();
+    };
+    EXPECT_EQ(save(), "CZ20261214-0001");
+    EXPECT_EQ(save(), "CZ20261214-0002");
+    EXPECT_EQ(save(), "CZ20261214-0003");
+    // Taken past the run by someone else: skipped.
+    TakeCodes({QStringLiteral("CZ20261214-0004"), QStringLiteral("cz20261214-0005")});
+    EXPECT_EQ(save(), "CZ20261214-0006");
+    // Another day's bill removed: today's run stays.
+    TakeCodes({QStringLiteral("CZ20261213-0001")});
+    Db().execute(QStringLiteral("delete from T_L_CHARGE where BILLCODE='CZ20261213-0001'"));
+    EXPECT_EQ(run(), 1);
+    // A cancelled bill's number is free again.
+    Db().execute(QStringLiteral("delete from T_L_CHARGE where BILLCODE='CZ20261214-0002'"));
+    EXPECT_EQ(save(), "CZ20261214-0002");
+    EXPECT_EQ(save(), "CZ20261214-0007");
+    // So is a renumbered one's.
+    Db().execute(QStringLiteral("update T_L_CHARGE set BILLCODE='MOVED' where BILLCODE='CZ20261214-0003'"));
+    EXPECT_EQ(save(), "CZ20261214-0003");
+    // Another shape starts its own run.
+    Db().execute(QStringLiteral("update T_F_BILLCODE set SEQNUM=3 where MOD='T_L_CHARGE'"));
+    EXPECT_EQ(save(), "CZ20261214-001");
+    EXPECT_EQ(save(), "CZ20261214-002");
+    Db().execute(QStringLiteral("update T_F_BILLCODE set SEQNUM=4 where MOD='T_L_CHARGE'"));
+    EXPECT_EQ(save(), "CZ20261214-0008");
+    // Clearing the bills clears the runs.
+    Db().execute(QStringLiteral("delete from T_L_CHARGE"));
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(save(), "CZ20261214-0001");
+}
+
 TEST_F(BillCodeRoutineTest, WithoutASettingsRowTheDateAndAnUnpaddedCounter)
 {
     Db().execute(QStringLiteral("delete from T_F_BILLCODE where MOD='T_L_COST'"));
