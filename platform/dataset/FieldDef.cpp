@@ -20,6 +20,8 @@ size_t AsciiFoldedHash(const QString &name)
     return hash;
 }
 
+constexpr size_t kFewFields = 64;
+
 // The first field, in order, whose name an earlier field has in any letter
 // case; -1 for none. Sorted, so a wide result costs no square of compares;
 // ASCII names (the usual) by a hash first, as the compare is slow.
@@ -32,6 +34,15 @@ int FirstRepeatedName(const FieldDefs &fields)
     std::vector<size_t> hashes(fields.size());
     for (size_t i = 0; ascii && i < fields.size(); ++i)
         hashes[i] = AsciiFoldedHash(fields[i].name);
+    // A usual result's few dozen names: every pair by hash is cheaper than
+    // sorting.
+    if (ascii && fields.size() <= kFewFields) {
+        for (size_t k = 1; k < fields.size(); ++k)
+            for (size_t j = 0; j < k; ++j)
+                if (hashes[j] == hashes[k] && compare(int(j), int(k)) == 0)
+                    return int(k);
+        return -1;
+    }
     std::vector<int> order(fields.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -752,14 +753,18 @@ ResultSet SqlConnection::runSql(const QString &sql, const SqlParameters &paramet
     if (!error.isEmpty())
         throw SqlError(error);
     for (int c = 0; c < columnCount; ++c) {
-        if (!result.columns[c].declaredType.isEmpty())
+        // Read through a const reference: the kept statement's column list is
+        // shared and copied only when a type changes.
+        if (!std::as_const(result.columns)[c].declaredType.isEmpty())
             continue;
         QVariantList values;
         values.reserve(result.rows.size());
-        for (const QVariantList &row : result.rows)
+        for (const QVariantList &row : std::as_const(result.rows))
             values.append(row[c]);
-        result.columns[c].type = ExpressionColumnType(values);
-        if (result.columns[c].type == ColumnType::DateTime)
+        const ColumnType type = ExpressionColumnType(values);
+        if (type != std::as_const(result.columns)[c].type)
+            result.columns[c].type = type;
+        if (type == ColumnType::DateTime)
             for (QVariantList &row : result.rows)
                 row[c] = ExpressionColumnValue(row[c], ColumnType::DateTime);
     }

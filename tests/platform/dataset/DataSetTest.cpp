@@ -53,6 +53,21 @@ TEST(DataSet, FieldsReadTypedValues)
     EXPECT_EQ(ds.FieldByName("BIRTHDAY").AsDateTime(), QDateTime());
 }
 
+namespace {
+
+// `count` names F0, F1, ... and then the extra ones.
+FieldDefs NamedFields(int count, const QStringList &extra = {})
+{
+    FieldDefs fields;
+    for (int i = 0; i < count; ++i)
+        fields.push_back({QStringLiteral("F%1").arg(i), FieldType::String});
+    for (const QString &name : extra)
+        fields.push_back({name, FieldType::String});
+    return fields;
+}
+
+} // namespace
+
 TEST(DataSet, LoadRefusesBadContentAndKeepsWhatItHad)
 {
     const struct {
@@ -67,6 +82,7 @@ TEST(DataSet, LoadRefusesBadContentAndKeepsWhatItHad)
         {"duplicate non-ASCII name",
          {{"Äpfel", FieldType::String}, {"ID", FieldType::String}, {"äPFEL", FieldType::String}},
          {}},
+        {"duplicate among a hundred names", NamedFields(100, {QStringLiteral("f57")}), {}},
         {"empty name", {{" ", FieldType::String}}, {}},
         {"short row", {{"A", FieldType::String}, {"B", FieldType::String}}, {{"x"}}},
         {"text in integer", {{"N", FieldType::Integer}}, {{"12"}, {"abc"}}},
@@ -83,6 +99,22 @@ TEST(DataSet, LoadRefusesBadContentAndKeepsWhatItHad)
         EXPECT_FALSE(error.isEmpty()) << c.label;
         EXPECT_EQ(ds.RecNo(), 2) << c.label;
         EXPECT_EQ(VisibleIds(ds).size(), 4) << c.label;
+    }
+}
+
+// "BB" and "C#" fold to the same hash: only equal names are refused, few
+// or many.
+TEST(DataSet, NamesSharingAHashAreNotRepeats)
+{
+    for (const int count : {2, 100}) {
+        DataSet ds;
+        QString error;
+        EXPECT_TRUE(ds.Load(NamedFields(count, {QStringLiteral("BB"), QStringLiteral("C#")}), {}, error))
+            << count << ' ' << error.toStdString();
+        EXPECT_FALSE(ds.Load(NamedFields(count, {QStringLiteral("BB"), QStringLiteral("C#"), QStringLiteral("bb")}),
+                             {}, error))
+            << count;
+        EXPECT_EQ(error.toStdString(), "Duplicate field name 'bb'");
     }
 }
 
