@@ -161,7 +161,8 @@ QWidget *TfrmF_SetTiCheng::MakeBillPage()
         auto *rate = new QDoubleSpinBox(page);
         rate->setObjectName(QStringLiteral("edt") + pairDef.rateColumn);
         rate->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        rate->setDecimals(2);
+        // Rates are money: four decimals, so a stored 0.125 is saved back as it was.
+        rate->setDecimals(4);
         rate->setRange(0, pairDef.fraction ? 1 : 1e9);
         auto *label = new QLabel(pairDef.fraction ? QStringLiteral("提成比例：") : QStringLiteral("提成金额："), page);
         auto *example = new QLabel(

@@ -354,6 +354,21 @@ TEST_F(CommissionFormsTest, TheBatchEditNeedsSelectedRowsAndRefusesARatioOfOne)
     });
 }
 
+// A rate is money: its four decimals survive opening and saving.
+TEST_F(CommissionFormsTest, RatesKeepTheirFourDecimals)
+{
+    Run("insert into T_L_TICHENG_BILL(T_L_TICHENG_ID, BILLTICHENG, BILLRATE, JCBILLTICHENG, JCBILLRATE) "
+        "values('t1', 1, 0.125, 1, 2.0375)");
+    EXPECT_EQ(Edit(kTemplate,
+                   [](QWidget *form) {
+                       Find<QDoubleSpinBox>(form, QStringLiteral("edtFASTBILLRATE"))->setValue(0.0125);
+                       EXPECT_EQ(ClickAndAnswer(form, QStringLiteral("btnOK")), QStringLiteral("保存成功！"));
+                   }),
+              1);
+    EXPECT_EQ(Stored("select BILLRATE, JCBILLRATE, FASTBILLRATE from T_L_TICHENG_BILL"),
+              QStringList{"0.125:2.0375:0.0125"});
+}
+
 TEST_F(CommissionFormsTest, AFailingTableSaveLeavesEverythingAsItWasAndTheFormOpen)
 {
     Run("insert into T_L_TICHENG_2(ID, T_L_TICHENG_ID, T_L_GOODS_ID, AMT) values('r1', 't1', 'g1', 0.2)");
