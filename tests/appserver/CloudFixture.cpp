@@ -76,6 +76,8 @@ void CloudServersTest::SetUp()
     CreateGlobals();
     MainConn->Close();
     MainConn->ClearParams();
+    // An earlier test's login leaves its account in the globals.
+    AppInfo.Clear();
     LoadConfig();
 }
 
