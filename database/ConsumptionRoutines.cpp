@@ -38,11 +38,6 @@ QList<Tender> PaidTenders(RoutineCall &call)
             {"PAVLEN", MoneyArg(call, "@PAVLENCOST"), tradeNo}};
 }
 
-ScannedTenders ScannedOf(RoutineCall &call)
-{
-    return {MoneyArg(call, "@ALIPAYCOST"), MoneyArg(call, "@WXPAYCOST"), MoneyArg(call, "@PAVLENCOST")};
-}
-
 struct Charge {
     QString id;
     QString member;
@@ -172,7 +167,7 @@ void SaveChargeAmt(RoutineCall &call)
     const Charge charge = ChargeOf(call);
     CheckMember(call, charge.member, QStringLiteral("CHARGE"));
     CheckChargeAmounts(call, charge);
-    CheckTradeNo(call, charge.id, call.text(QStringLiteral("@TRADENO")), ScannedOf(call));
+    CheckTradeNo(call, charge.id);
     if (AlreadySaved(call, {"T_L_CHARGE", "GIVEAMT", charge.id, charge.member, charge.total, charge.gift}))
         return;
     InsertCharge(call, charge);
@@ -421,7 +416,7 @@ void SaveConsumption(RoutineCall &call, const ConsumptionKind &kind)
     const Cost cost = CostOf(call);
     CheckMember(call, cost.member, kind.businessCode);
     CheckCostAmounts(call, cost);
-    CheckTradeNo(call, cost.id, call.text(QStringLiteral("@TRADENO")), ScannedOf(call));
+    CheckTradeNo(call, cost.id);
     if (AlreadySaved(call, {"T_L_COST", "ACTUALAMT", cost.id, cost.member, cost.amount, cost.checkout}))
         return;
     UseCoupon(call, cost);

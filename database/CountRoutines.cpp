@@ -265,9 +265,7 @@ void ChangeMemberForCharge(RoutineCall &call, const CountCharge &charge, const c
 void SaveCountCharge(RoutineCall &call, CountCharge &charge, const char *kind, const char *pointsOption)
 {
     CheckChargeMoney(call, charge);
-    CheckTradeNo(call, charge.id, Text(call, "@TRADENO"),
-                 {MoneyArgument(call, "@ALIPAYCOST"), MoneyArgument(call, "@WXPAYCOST"),
-                  MoneyArgument(call, "@PAVLENCOST")});
+    CheckTradeNo(call, charge.id);
     if (AlreadySaved(call, {"T_L_CHARGE", "CHARGETYPE", "T_L_CHARGEJCD", charge.callType, charge.id, charge.member,
                             charge.due, TotalCounts(charge.lines)}))
         return;

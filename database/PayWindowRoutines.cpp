@@ -1,11 +1,19 @@
 #include "database/PayWindowRoutines.h"
 
+#include "database/ConsumptionRoutines.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
 
 #include <optional>
 
 namespace {
+
+// The scanned amounts of a bill by service.
+struct ScannedTenders {
+    Currency alipay;
+    Currency wxpay;
+    Currency pavlen;
+};
 
 struct PaymentTable {
     const char *table;
@@ -44,10 +52,13 @@ bool CarriedByAnotherBill(RoutineCall &call, const QString &billId, const QStrin
 
 }   // namespace
 
-void CheckTradeNo(RoutineCall &call, const QString &billId, const QString &tradeNo, const ScannedTenders &scanned)
+void CheckTradeNo(RoutineCall &call, const QString &billId)
 {
+    const QString tradeNo = call.text(QStringLiteral("@TRADENO"));
     if (tradeNo.trimmed().isEmpty())
         return;
+    const ScannedTenders scanned{MoneyArgument(call, "@ALIPAYCOST"), MoneyArgument(call, "@WXPAYCOST"),
+                                 MoneyArgument(call, "@PAVLENCOST")};
     for (const PaymentTable &payment : kPaymentTables) {
         const auto rows = call.connection()
                               .query(QStringLiteral("select %1, isnull(IsReturn,0) from %2 where out_trade_no=:trade")

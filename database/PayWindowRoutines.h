@@ -1,6 +1,4 @@
 #pragma once
-#include "platform/dataset/Currency.h"
-
 #include <QString>
 #include <QStringList>
 
@@ -17,15 +15,9 @@ inline const QString UsedByAnotherBill = QStringLiteral("该笔扫码支付已�
 // kinds join.
 inline const QStringList kTradeNoBills{QStringLiteral("T_L_COST"), QStringLiteral("T_L_CHARGE")};
 
-// The scanned amounts of a bill by service, as its saving procedure got them.
-struct ScannedTenders {
-    Currency alipay;
-    Currency wxpay;
-    Currency pavlen;
-};
-
-// In the saving procedure's transaction: a trade number is accepted only
-// with a paid, unrefunded payment row whose amount is the bill's tender of
-// that service and that no other bill carries; refuses otherwise. Nothing to
-// check without a trade number.
-void CheckTradeNo(RoutineCall &call, const QString &billId, const QString &tradeNo, const ScannedTenders &scanned);
+// In the saving procedure's transaction: the bill's @TRADENO, as it is
+// saved, is accepted only with a paid, unrefunded payment row whose amount is
+// the bill's tender of that service (@ALIPAYCOST, @WXPAYCOST, @PAVLENCOST)
+// and that no other bill carries; refuses otherwise. Nothing to check without
+// a trade number.
+void CheckTradeNo(RoutineCall &call, const QString &billId);

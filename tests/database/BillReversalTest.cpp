@@ -228,6 +228,7 @@ TEST_F(BillReversalTest, CountTopUpsTakeOnlyAPaidUnrefundedTradeOfTheirOwn)
     Paid("T_L_ALIPAY", "a1", "TA", "100");
     Paid("T_L_ALIPAY", "a2", "TR", "100");
     Refunded("T_L_ALIPAY", "a2");
+    Paid("T_L_ALIPAY", "a3", "TB", "100");
     const auto count = [](const char *id, const char *trade, const char *cash, const char *alipay) {
         return QStringLiteral("exec PRO_SAVECHARGEJC '%1','c1','s1','-1','j1','r1',100,1,10,'',100,0,0,%2,0,'',0,'',"
                               "0,'%3',%4,0,'',0,''")
@@ -248,8 +249,12 @@ TEST_F(BillReversalTest, CountTopUpsTakeOnlyAPaidUnrefundedTradeOfTheirOwn)
         {count("k4", "TA", "0", "100"), {}},
         {package("k5", "TA", "50", "100"), PayWindowText::UsedByAnotherBill},
         {count("k4", "TA", "0", "100"), {}},   // the same bill sent again
+        // Checked as the bill would carry it: " TB" names no payment, so TB stays free for one bill.
+        {count("k6", " TB", "0", "100"), PayWindowText::NoPayment},
+        {count("k7", "TB", "0", "100"), {}},
     };
     for (const auto &c : cases)
         ExpectSavedOrRefused(Db(), c.call, c.refusal);
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_CHARGE where TRADENO='TA'")), 1);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_CHARGE where TRADENO like '%TB'")), 1);
 }
