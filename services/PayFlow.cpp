@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -49,6 +50,13 @@ PayClock *&ClockOverride()
 {
     static PayClock *clock = nullptr;
     return clock;
+}
+
+// The flows of this program asking a journal row, by its ID.
+QHash<QString, PayFlow *> &InFlight()
+{
+    static QHash<QString, PayFlow *> flows;
+    return flows;
 }
 
 std::chrono::milliseconds &AnswerTimeout()
@@ -292,6 +300,7 @@ PayFlow::PayFlow(PayOrder order, PayClock &clock, QObject *parent)
 
 PayFlow::~PayFlow()
 {
+    LeaveInFlight();
     if (worker_.joinable())
         worker_.join();
 }
@@ -299,9 +308,16 @@ PayFlow::~PayFlow()
 void PayFlow::Start()
 {
     running_ = true;
-    emit Progress(order_.refund ? PayTexts::Refunding : PayTexts::Paying);
-    if (order_.journalId.isEmpty() && !OpenJournal())
+    Show(order_.refund ? PayTexts::Refunding : PayTexts::Paying);
+    if (order_.journalId.isEmpty()) {
+        if (!OpenJournal())
+            return;
+    } else if (const PayFlow *first = InFlight().value(order_.journalId)) {
+        return Follow(*first);
+    } else if (Settled()) {
         return;
+    }
+    InFlight().insert(order_.journalId, this);
     client_ = MakePayClient(order_);
     startedMs_ = clock_.NowMs();
     Move(loop_.Start());
@@ -324,6 +340,34 @@ bool PayFlow::OpenJournal()
     return false;
 }
 
+// The reconciliation reads its rows once: a row another flow settled since
+// then is not asked again.
+bool PayFlow::Settled()
+{
+    const QString state = PayJournal::State(order_.journalId);
+    if (state.isEmpty() || state == QLatin1String("open"))
+        return false;
+    End(state == QLatin1String("paid") || state == QLatin1String("refunded"));
+    return true;
+}
+
+// Two questions of one trade at once could each write the journal or send
+// a refund twice: the later flow takes the first one's outcome instead.
+void PayFlow::Follow(const PayFlow &first)
+{
+    Show(first.shown_);
+    connect(&first, &PayFlow::Progress, this, &PayFlow::Show);
+    connect(&first, &PayFlow::Finished, this, [this, &first](bool done) {
+        text_ = first.Text();
+        End(done);
+    });
+    // Its owner went away mid-way, and the answer with it.
+    connect(&first, &QObject::destroyed, this, [this] {
+        if (running_)
+            LeaveOpen();
+    });
+}
+
 void PayFlow::Move(const PayMove &move)
 {
     switch (move.kind) {
@@ -340,9 +384,15 @@ void PayFlow::Move(const PayMove &move)
         Fail(client_->LastErrMsg().isEmpty() ? PayTexts::Rejected : client_->LastErrMsg());
         return;
     case PayMove::Unknown:
-        LeaveOpen(order_.refund ? PayTexts::RefundUnknown : PayTexts::Unknown);
+        LeaveOpen();
         return;
     }
+}
+
+void PayFlow::Show(const QString &text)
+{
+    shown_ = text;
+    emit Progress(text);
 }
 
 QString PayFlow::StepText(PayStep step, bool repeatedQuery) const
@@ -361,7 +411,7 @@ void PayFlow::Send(PayStep step, bool repeatedQuery)
 {
     const QString text = StepText(step, repeatedQuery);
     if (!text.isEmpty())
-        emit Progress(text);
+        Show(text);
     PayRequest request;
     if (!client_->Prepare(step, request)) {
         // Nothing went out: a payment or refund not sent is refused; a query not sent tells nothing.
@@ -419,14 +469,22 @@ void PayFlow::Fail(const QString &text)
     End(false);
 }
 
-void PayFlow::LeaveOpen(const QString &text)
+void PayFlow::LeaveOpen()
 {
-    text_ = text;
+    text_ = order_.refund ? PayTexts::RefundUnknown : PayTexts::Unknown;
     End(false);
 }
 
 void PayFlow::End(bool done)
 {
     running_ = false;
+    LeaveInFlight();
     emit Finished(done);
+}
+
+void PayFlow::LeaveInFlight()
+{
+    const auto found = InFlight().constFind(order_.journalId);
+    if (found != InFlight().cend() && found.value() == this)
+        InFlight().erase(found);
 }

@@ -111,7 +111,10 @@ public:
 std::unique_ptr<PayClient> MakePayClient(const PayOrder &order);
 
 // Runs one order: journal row, steps, outcome. Progress texts as the window
-// shows them; Finished once, with Text() the failure text.
+// shows them; Finished once, with Text() the failure text. One journal row is
+// asked by one flow at a time in this program: a resumed order whose row a
+// flow already asks follows that flow to its outcome, and one whose row was
+// settled meanwhile sends nothing.
 class PayFlow : public QObject {
     Q_OBJECT
 public:
@@ -130,13 +133,17 @@ signals:
 
 private:
     bool OpenJournal();
+    bool Settled();
+    void Follow(const PayFlow &first);
+    void Show(const QString &text);
     void Move(const PayMove &move);
     void Send(PayStep step, bool repeatedQuery);
     void Answered(PayStep step, bool sent, const QByteArray &answer);
     void Succeed();
     void Fail(const QString &text);
-    void LeaveOpen(const QString &text);
+    void LeaveOpen();
     void End(bool done);
+    void LeaveInFlight();
     QString StepText(PayStep step, bool repeatedQuery) const;
 
     PayOrder order_;
@@ -146,6 +153,7 @@ private:
     std::thread worker_;
     qint64 startedMs_ = 0;
     bool running_ = false;
+    QString shown_;   // the last progress text
     QString text_;
 };
 

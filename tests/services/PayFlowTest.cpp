@@ -391,3 +391,61 @@ TEST_F(PayFlowTest, ReconciliationAfterAProgramDiedMidPayment)
         EXPECT_EQ(warning.contains(c.tradeNo), c.booked);
     }
 }
+
+// One open trade asked from two places at once (the window resuming it, a
+// reconciliation): the service hears one question, and both learn its outcome.
+TEST_F(PayFlowTest, AnOpenTradeIsAskedByOneFlowAtATime)
+{
+    const auto openBooked = [this](const QString &tradeNo) {
+        PayOrder order = Payment(PayService::Alipay, tradeNo);
+        QString error;
+        EXPECT_EQ(PayJournal::Open(order, error), PayJournal::Opened::Yes) << error.toStdString();
+        peer->Book({QStringLiteral("alipay"), tradeNo, QStringLiteral("S") + tradeNo, 1250});
+        return order;
+    };
+    QList<bool> ends;
+    QStringList followerTexts;
+    const auto watch = [&ends](PayFlow &flow) {
+        QObject::connect(&flow, &PayFlow::Finished, [&ends](bool done) { ends << done; });
+    };
+
+    const PayOrder both = openBooked(QStringLiteral("F202612150101"));
+    PayFlow first(both, clock);
+    PayFlow second(both, clock);
+    watch(first);
+    watch(second);
+    QObject::connect(&second, &PayFlow::Progress, [&](const QString &text) { followerTexts << text; });
+    first.Start();
+    second.Start();
+    ASSERT_TRUE(WaitFor([&] { return !first.Running() && !second.Running(); }, 20000));
+    EXPECT_EQ(ends, (QList<bool>{true, true}));
+    EXPECT_EQ(RequestsFor(*peer, both.tradeNo), 1);
+    EXPECT_TRUE(followerTexts.contains(PayTexts::Querying)) << followerTexts.join(u'|').toStdString();
+    EXPECT_EQ(JournalState(both.tradeNo), QStringLiteral("paid"));
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_ALIPAY where out_trade_no='%1'").arg(both.tradeNo)), 1);
+
+    // Read while open, settled since: nothing more is asked.
+    PayFlow late(both, clock);
+    watch(late);
+    late.Start();
+    EXPECT_FALSE(late.Running());
+    EXPECT_EQ(ends.last(), true);
+    EXPECT_EQ(RequestsFor(*peer, both.tradeNo), 1);
+
+    // The first flow's owner goes mid-way: the trade stays open, in doubt, for the next reconciliation.
+    const PayOrder orphaned = openBooked(QStringLiteral("F202612150102"));
+    auto leader = std::make_unique<PayFlow>(orphaned, clock);
+    PayFlow follower(orphaned, clock);
+    watch(follower);
+    leader->Start();
+    follower.Start();
+    leader.reset();
+    EXPECT_FALSE(follower.Running());
+    EXPECT_EQ(ends.last(), false);
+    EXPECT_EQ(follower.Text(), PayTexts::Unknown);
+    EXPECT_EQ(JournalState(orphaned.tradeNo), QStringLiteral("open"));
+    PayFlow again(orphaned, clock);
+    again.Start();
+    ASSERT_TRUE(WaitFor([&] { return !again.Running(); }, 20000));
+    EXPECT_EQ(JournalState(orphaned.tradeNo), QStringLiteral("paid"));
+}

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
@@ -37,6 +39,16 @@ Currency Yuan(const char *text)
     Currency amount;
     Currency::Parse(QString::fromLatin1(text), amount);
     return amount;
+}
+
+int RequestsFor(const FakePayPeer &peer, const QString &tradeNo)
+{
+    const QList<FakePayPeer::Request> requests = peer.Requests();
+    return int(std::count_if(requests.cbegin(), requests.cend(), [&tradeNo](const FakePayPeer::Request &request) {
+        const QList<QString> values = request.fields.values();
+        return std::any_of(values.cbegin(), values.cend(),
+                           [&tradeNo](const QString &value) { return value.contains(tradeNo); });
+    }));
 }
 
 const TestRsaKey &TestKey()

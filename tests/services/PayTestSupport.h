@@ -42,6 +42,9 @@ protected:
 // An exact amount from its text.
 Currency Yuan(const char *text);
 
+// How many of the peer's requests name this trade number.
+int RequestsFor(const FakePayPeer &peer, const QString &tradeNo);
+
 // One row writer case: an answer and whether it makes a row.
 struct RowCase {
     const char *name;

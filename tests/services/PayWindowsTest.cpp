@@ -168,7 +168,10 @@ TEST_F(PayWindowsTest, ACheckoutsEarlierTradeInDoubtIsSettledBeforeANewOne)
     ASSERT_EQ(Param.GetInteger(QStringLiteral("ModalResult")), 2);
     PutPayment(QStringLiteral("W202612150081"));
     Param.Insert(QStringLiteral("LastTradeNo"), QStringLiteral("W202612150080"));
+    // The window's reconciliation and its own settling ask the trade once between them.
+    const int asked = RequestsFor(*peer, QStringLiteral("W202612150080"));
     Open(QStringLiteral("TfrmF_Alipay"));
+    EXPECT_EQ(RequestsFor(*peer, QStringLiteral("W202612150080")), asked + 1);
     EXPECT_EQ(Param.GetInteger(QStringLiteral("ModalResult")), 1);
     EXPECT_EQ(Param.GetString(QStringLiteral("TradeNo")), QStringLiteral("W202612150080"));
     EXPECT_EQ(peer->Ledger().size(), 1);
@@ -182,6 +185,7 @@ TEST_F(PayWindowsTest, ACheckoutsEarlierTradeInDoubtIsSettledBeforeANewOne)
         PutPayment(QStringLiteral("W20261215008%1").arg(answer == QMessageBox::No ? 3 : 4));
         Param.Insert(QStringLiteral("LastTradeNo"), QStringLiteral("W202612150082"));
         QString asked;
+        const int requests = RequestsFor(*peer, QStringLiteral("W202612150082"));
         {
             ModalAnswers question([&](QWidget *box) {
                 if (MessageBoxText(box).isEmpty())
@@ -192,6 +196,7 @@ TEST_F(PayWindowsTest, ACheckoutsEarlierTradeInDoubtIsSettledBeforeANewOne)
             Open(QStringLiteral("TfrmF_Alipay"));
         }
         EXPECT_TRUE(asked.contains(QStringLiteral("W202612150082"))) << asked.toStdString();
+        EXPECT_EQ(RequestsFor(*peer, QStringLiteral("W202612150082")), requests + 1);
         EXPECT_EQ(Param.GetInteger(QStringLiteral("ModalResult")), answer == QMessageBox::No ? 2 : 1);
     }
     EXPECT_EQ(peer->Ledger().size(), 3);
