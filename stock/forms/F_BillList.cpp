@@ -214,6 +214,8 @@ void TfrmF_BillList::btnFindClick()
     pData->DBSQL(query.sql, error);
 }
 
+// Every line of the table, loaded at showing and after a new or cancelled
+// bill only: the detail level links them to whatever bills a later find lists.
 void TfrmF_BillList::LoadDetail()
 {
     QString error;
