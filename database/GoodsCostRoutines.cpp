@@ -37,19 +37,13 @@ bool ReadNumber(const InsertValue &value, Currency &number)
     return whole <= kMaxIntegerDigits && decimals <= kMaxDecimals && Currency::Parse(value.text, number);
 }
 
-bool ReadText(const InsertValue &value, QString &text)
-{
-    text = value.text;
-    return value.kind == InsertValue::Text;
-}
-
 bool ReadValue(const InsertValue &value, int column, CostLine &line)
 {
     QString *const texts[] = {&line.id, &line.mid, &line.goods, nullptr, nullptr, nullptr, nullptr, nullptr,
                               &line.salesmenIds, &line.salesmenNames};
     Currency *const numbers[] = {nullptr, nullptr, nullptr, &line.scrPrice, &line.discRate,
                                  &line.qty, &line.price, &line.amt, nullptr, nullptr};
-    return texts[column] ? ReadText(value, *texts[column]) : ReadNumber(value, *numbers[column]);
+    return texts[column] ? TextOf(value, *texts[column]) : ReadNumber(value, *numbers[column]);
 }
 
 bool ReadLine(const InsertStatement &insert, CostLine &line)

@@ -179,6 +179,12 @@ std::optional<QList<InsertStatement>> ReadInsertBatch(const QString &batch, cons
     return statements;
 }
 
+bool TextOf(const InsertValue &value, QString &text)
+{
+    text = value.text;
+    return value.kind == InsertValue::Text;
+}
+
 bool IsName(const QString &written, const QString &name)
 {
     return written.toUpper() == name;

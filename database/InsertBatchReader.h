@@ -37,6 +37,9 @@ struct InsertBatchRules {
 // Nothing for anything else, or for more statements than the rules allow.
 std::optional<QList<InsertStatement>> ReadInsertBatch(const QString &batch, const InsertBatchRules &rules = {});
 
+// A quoted text's value into text; false for a number or NULL.
+bool TextOf(const InsertValue &value, QString &text);
+
 // A name as written against an upper-case ASCII name, in any letter case.
 bool IsName(const QString &written, const QString &name);
 // The names as written are exactly these, in this order.

@@ -15,12 +15,6 @@ namespace {
 const QStringList kLineColumns{QStringLiteral("ID"),   QStringLiteral("MID"), QStringLiteral("T_L_GOODS_ID"),
                                QStringLiteral("DHJF"), QStringLiteral("QTY"), QStringLiteral("JF")};
 
-bool TextValue(const InsertValue &value, QString &out)
-{
-    out = value.text;
-    return value.kind == InsertValue::Text;
-}
-
 bool NumberValue(const InsertValue &value, qint64 &out)
 {
     bool whole = false;
@@ -33,8 +27,8 @@ std::optional<ExchangeLine> LineOf(const InsertStatement &insert)
     ExchangeLine line;
     const QList<InsertValue> &values = insert.values;
     if (!IsName(insert.table, QStringLiteral("T_L_COSTJFD")) || !AreNames(insert.columns, kLineColumns)
-        || !TextValue(values.at(0), line.id) || !TextValue(values.at(1), line.mid)
-        || !TextValue(values.at(2), line.goods) || !NumberValue(values.at(3), line.dhjf)
+        || !TextOf(values.at(0), line.id) || !TextOf(values.at(1), line.mid)
+        || !TextOf(values.at(2), line.goods) || !NumberValue(values.at(3), line.dhjf)
         || !NumberValue(values.at(4), line.qty) || !NumberValue(values.at(5), line.jf))
         return std::nullopt;
     return line;
@@ -186,7 +180,7 @@ void SaveJfdh(RoutineCall &call)
 
 std::optional<QList<ExchangeLine>> ParseExchangeLines(const QString &batch)
 {
-    // Keywords were always matched upper-cased whatever their script.
+    // This batch's words were always matched upper-cased in any script.
     const std::optional<QList<InsertStatement>> inserts = ReadInsertBatch(batch, {.anyScriptNames = true});
     if (!inserts)
         return std::nullopt;
