@@ -5,8 +5,8 @@
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
 #include "core/data/Utils.h"
-#include "database/GoodsCostRoutines.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/dataset/FenLineAmount.h"
 
 #include <QHash>
 
@@ -44,7 +44,7 @@ void SetCurrent(DataSet &lines, const QString &field, Currency value)
 
 void SetAmount(DataSet &lines)
 {
-    SetCurrent(lines, kAmt, SaleLineAmount(Current(lines, kPrice), Current(lines, kQty)));
+    SetCurrent(lines, kAmt, FenLineAmount(Current(lines, kQty), Current(lines, kPrice)));
 }
 
 int RowOfGoods(const DataSet &lines, const QString &goodsId)
@@ -72,11 +72,6 @@ QString QuotedDate(const QDateTime &moment)
 }
 
 }  // namespace
-
-Currency SaleLineAmount(Currency price, Currency qty)
-{
-    return CostLineAmount(price, qty);
-}
 
 int AddSaleGoods(DataSet &lines, const QString &lineId, const QString &goodsId, const LinePrice &price,
                  bool mutiGoods, Currency qty)

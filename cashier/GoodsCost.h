@@ -14,10 +14,6 @@ class DataSet;
 // set with the columns of T_L_COSTD), the stock check, the detail batch and
 // the procedure call, and the suspended sales' statements.
 
-// A line's amount: price × quantity, exact, rounded half to even to the fen
-// (the procedure checks the same).
-Currency SaleLineAmount(Currency price, Currency qty);
-
 // Adds goods priced by the rule: to the line of the same goods (quantity + 1)
 // unless mutiGoods, else as a new line of quantity 1 with the given ID. Gives
 // the line's row (from 0); the data set is left in browse mode.

@@ -1,12 +1,11 @@
 #include "database/GoodsCostRoutines.h"
 #include "database/ConsumptionRoutines.h"
+#include "database/InsertBatchReader.h"
 #include "database/StockRoutines.h"
 
+#include "platform/dataset/FenLineAmount.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
-
-
-#include <algorithm>
 
 namespace {
 
@@ -26,139 +25,37 @@ constexpr int kMaxIntegerDigits = 9;
 constexpr int kMaxDecimals = 4;
 constexpr int kMaxLines = 10000;
 
-bool IsNameChar(QChar c)
+// -digits[.digits] within the bounds above.
+bool ReadNumber(const InsertValue &value, Currency &number)
 {
-    return c == QLatin1Char('_') || (c.unicode() < 128 && c.isLetterOrNumber());
+    if (value.kind != InsertValue::Number)
+        return false;
+    const QStringView digits = QStringView(value.text).mid(value.text.startsWith(QLatin1Char('-')) ? 1 : 0);
+    const qsizetype dot = digits.indexOf(QLatin1Char('.'));
+    const qsizetype whole = dot < 0 ? digits.size() : dot;
+    const qsizetype decimals = dot < 0 ? 0 : digits.size() - dot - 1;
+    return whole <= kMaxIntegerDigits && decimals <= kMaxDecimals && Currency::Parse(value.text, number);
 }
 
-// Tokens of the detail batch: blanks between them, nothing else.
-class BatchReader {
-public:
-    explicit BatchReader(const QString &text) : text_(text) {}
-
-    bool AtEnd()
-    {
-        SkipBlanks();
-        return at_ >= text_.size();
-    }
-
-    bool Symbol(char symbol)
-    {
-        SkipBlanks();
-        if (at_ >= text_.size() || text_.at(at_) != QLatin1Char(symbol))
-            return false;
-        ++at_;
-        return true;
-    }
-
-    bool Name(QString &name)
-    {
-        SkipBlanks();
-        const qsizetype start = at_;
-        while (at_ < text_.size() && IsNameChar(text_.at(at_)))
-            ++at_;
-        name = text_.mid(start, at_ - start);
-        return !name.isEmpty();
-    }
-
-    bool Word(const char *word)
-    {
-        QString name;
-        return Name(name) && name.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
-    }
-
-    bool Text(QString &value)
-    {
-        if (!Symbol('\''))
-            return false;
-        value.clear();
-        while (at_ < text_.size()) {
-            const QChar c = text_.at(at_++);
-            if (c != QLatin1Char('\'')) {
-                value += c;
-                continue;
-            }
-            if (at_ >= text_.size() || text_.at(at_) != QLatin1Char('\''))
-                return true;
-            value += c;
-            ++at_;
-        }
-        return false;
-    }
-
-    // -digits[.digits], within the exact range of a Currency.
-    bool Number(Currency &value)
-    {
-        SkipBlanks();
-        const qsizetype start = at_;
-        if (at_ < text_.size() && text_.at(at_) == QLatin1Char('-'))
-            ++at_;
-        const qsizetype whole = Digits();
-        qsizetype decimals = 0;
-        if (at_ < text_.size() && text_.at(at_) == QLatin1Char('.')) {
-            ++at_;
-            decimals = Digits();
-            if (decimals == 0)
-                return false;
-        }
-        if (whole == 0 || whole > kMaxIntegerDigits || decimals > kMaxDecimals)
-            return false;
-        return Currency::Parse(text_.mid(start, at_ - start), value);
-    }
-
-private:
-    void SkipBlanks()
-    {
-        while (at_ < text_.size() && text_.at(at_).isSpace())
-            ++at_;
-    }
-
-    qsizetype Digits()
-    {
-        const qsizetype start = at_;
-        while (at_ < text_.size() && text_.at(at_).unicode() >= '0' && text_.at(at_).unicode() <= '9')
-            ++at_;
-        return at_ - start;
-    }
-
-    const QString &text_;
-    qsizetype at_ = 0;
-};
-
-bool ReadColumns(BatchReader &in, int &count)
-{
-    if (!in.Symbol('('))
-        return false;
-    count = 0;
-    do {
-        QString name;
-        if (count >= kLineColumns.size() || !in.Name(name)
-            || name.compare(kLineColumns.at(count), Qt::CaseInsensitive) != 0)
-            return false;
-        ++count;
-    } while (in.Symbol(','));
-    return in.Symbol(')') && count >= kRequiredColumns;
-}
-
-bool ReadValue(BatchReader &in, int column, CostLine &line)
+bool ReadValue(const InsertValue &value, int column, CostLine &line)
 {
     QString *const texts[] = {&line.id, &line.mid, &line.goods, nullptr, nullptr, nullptr, nullptr, nullptr,
                               &line.salesmenIds, &line.salesmenNames};
     Currency *const numbers[] = {nullptr, nullptr, nullptr, &line.scrPrice, &line.discRate,
                                  &line.qty, &line.price, &line.amt, nullptr, nullptr};
-    return texts[column] ? in.Text(*texts[column]) : in.Number(*numbers[column]);
+    return texts[column] ? TextOf(value, *texts[column]) : ReadNumber(value, *numbers[column]);
 }
 
-bool ReadLine(BatchReader &in, CostLine &line)
+bool ReadLine(const InsertStatement &insert, CostLine &line)
 {
-    int columns = 0;
-    if (!in.Word("insert") || !in.Word("into") || !in.Word("T_L_COSTD") || !ReadColumns(in, columns)
-        || !in.Word("values") || !in.Symbol('('))
+    const qsizetype columns = insert.columns.size();
+    if (!IsName(insert.table, QStringLiteral("T_L_COSTD")) || columns < kRequiredColumns
+        || columns > kLineColumns.size() || !AreNames(insert.columns, kLineColumns.first(columns)))
         return false;
     for (int column = 0; column < columns; ++column)
-        if ((column > 0 && !in.Symbol(',')) || !ReadValue(in, column, line))
+        if (!ReadValue(insert.values.at(column), column, line))
             return false;
-    return in.Symbol(')');
+    return true;
 }
 
 void InsertLine(RoutineCall &call, const CostLine &line)
@@ -191,7 +88,7 @@ QList<CostLine> CheckedLines(RoutineCall &call, const QString &billId, Currency 
     for (const CostLine &line : lines) {
         if (line.mid.compare(billId, Qt::CaseInsensitive) != 0)
             call.refuse(GoodsCostText::OtherBill);
-        if (line.amt != CostLineAmount(line.price, line.qty))
+        if (line.amt != FenLineAmount(line.qty, line.price))
             call.refuse(GoodsCostText::LineAmount);
         sum = sum + line.amt;
     }
@@ -222,32 +119,18 @@ void SaveCostGoodsAmt(RoutineCall &call)
 
 bool ParseCostLines(const QString &batch, QList<CostLine> &lines)
 {
-    BatchReader in(batch);
+    const std::optional<QList<InsertStatement>> inserts = ReadInsertBatch(batch, {.maxStatements = kMaxLines});
+    if (!inserts || inserts->isEmpty())
+        return false;
     QList<CostLine> read;
-    do {
+    for (const InsertStatement &insert : *inserts) {
         CostLine line;
-        if (read.size() >= kMaxLines || !ReadLine(in, line))
+        if (!ReadLine(insert, line))
             return false;
         read << line;
-    } while (!in.AtEnd());
+    }
     lines = read;
     return true;
-}
-
-Currency CostLineAmount(Currency price, Currency qty)
-{
-    // Units of price × units of quantity carry eight decimals; the fen has two.
-    constexpr __int128 kPerFen = __int128(Currency::UnitsPerWhole) * Currency::UnitsPerFen;
-    const __int128 product = __int128(price.Units()) * qty.Units();
-    __int128 fen = product / kPerFen;
-    const __int128 twiceRest = (product % kPerFen) * 2;
-    if (twiceRest > kPerFen || (twiceRest == kPerFen && fen % 2 != 0))
-        ++fen;
-    else if (-twiceRest > kPerFen || (-twiceRest == kPerFen && fen % 2 != 0))
-        --fen;
-    // Beyond any amount a line may state, and within a Currency.
-    constexpr __int128 kLimitFen = 1000000000000000;
-    return Currency::FromFen(qint64(std::clamp(fen, -kLimitFen, kLimitFen)));
 }
 
 void RegisterGoodsCostRoutines(RoutineSet &routines)

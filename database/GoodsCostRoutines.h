@@ -39,11 +39,6 @@ struct CostLine {
 // statement, a comment, an expression).
 bool ParseCostLines(const QString &batch, QList<CostLine> &lines);
 
-// A line's amount: price × quantity, exact, rounded half to even to the fen
-// (held within ±10^13 yuan, beyond any amount a line may state).
-Currency CostLineAmount(Currency price, Currency qty);
-
-
 // PRO_SAVECOSTGOODSAMT (bill ID, member or "-1", shop, operator, salesmen,
 // detail batch, amount, remark, checkout amount, card, points money, points,
 // cash, bank, bank number, other, other remark, change, then optionally

@@ -1,6 +1,7 @@
 #include "database/PointsExchangeRoutines.h"
 #include "database/BillCodeRoutines.h"
 #include "database/ConsumptionRoutines.h"
+#include "database/InsertBatchReader.h"
 #include "database/StockRoutines.h"
 
 #include "platform/sqlengine/Routines.h"
@@ -11,110 +12,27 @@
 
 namespace {
 
-struct Token {
-    enum Kind { Word, Text, Number, Mark } kind;
-    QString value;
-};
+const QStringList kLineColumns{QStringLiteral("ID"),   QStringLiteral("MID"), QStringLiteral("T_L_GOODS_ID"),
+                               QStringLiteral("DHJF"), QStringLiteral("QTY"), QStringLiteral("JF")};
 
-// Words, quoted texts, whole numbers and the marks "(", ")", ","; nothing
-// for any other character.
-std::optional<QList<Token>> Tokens(const QString &batch)
+bool NumberValue(const InsertValue &value, qint64 &out)
 {
-    QList<Token> tokens;
-    int at = 0;
-    const int size = int(batch.size());
-    while (at < size) {
-        const QChar c = batch.at(at);
-        if (c.isSpace()) {
-            ++at;
-        } else if (c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char(',')) {
-            tokens.append({Token::Mark, QString(c)});
-            ++at;
-        } else if (c == QLatin1Char('\'')) {
-            QString text;
-            for (++at;; ++at) {
-                if (at >= size)
-                    return std::nullopt;
-                if (batch.at(at) == QLatin1Char('\'')) {
-                    if (at + 1 < size && batch.at(at + 1) == QLatin1Char('\'')) {
-                        text += QLatin1Char('\'');
-                        ++at;
-                        continue;
-                    }
-                    ++at;
-                    break;
-                }
-                text += batch.at(at);
-            }
-            tokens.append({Token::Text, text});
-        } else if (c.isDigit() || (c == QLatin1Char('-') && at + 1 < size && batch.at(at + 1).isDigit())) {
-            const int start = at++;
-            while (at < size && batch.at(at).isDigit())
-                ++at;
-            tokens.append({Token::Number, batch.mid(start, at - start)});
-        } else if (c.isLetter() || c == QLatin1Char('_')) {
-            const int start = at;
-            while (at < size && (batch.at(at).isLetterOrNumber() || batch.at(at) == QLatin1Char('_')))
-                ++at;
-            tokens.append({Token::Word, batch.mid(start, at - start).toUpper()});
-        } else {
-            return std::nullopt;
-        }
-    }
-    return tokens;
+    bool whole = false;
+    out = value.kind == InsertValue::Number ? value.text.toLongLong(&whole) : 0;
+    return whole;
 }
 
-class LineReader {
-public:
-    explicit LineReader(QList<Token> tokens) : tokens_(std::move(tokens)) { }
-    bool AtEnd() const { return at_ >= tokens_.size(); }
-
-    std::optional<ExchangeLine> Line()
-    {
-        static const QStringList head{
-            QStringLiteral("INSERT"),       QStringLiteral("INTO"), QStringLiteral("T_L_COSTJFD"), QStringLiteral("("),
-            QStringLiteral("ID"),           QStringLiteral(","),    QStringLiteral("MID"),         QStringLiteral(","),
-            QStringLiteral("T_L_GOODS_ID"), QStringLiteral(","),    QStringLiteral("DHJF"),        QStringLiteral(","),
-            QStringLiteral("QTY"),          QStringLiteral(","),    QStringLiteral("JF"),          QStringLiteral(")"),
-            QStringLiteral("VALUES"),       QStringLiteral("(")};
-        for (const QString &expected : head)
-            if (!Expect(expected))
-                return std::nullopt;
-        ExchangeLine line;
-        if (!TextValue(line.id) || !Expect(QStringLiteral(",")) || !TextValue(line.mid) || !Expect(QStringLiteral(","))
-            || !TextValue(line.goods) || !Expect(QStringLiteral(",")) || !NumberValue(line.dhjf)
-            || !Expect(QStringLiteral(",")) || !NumberValue(line.qty) || !Expect(QStringLiteral(","))
-            || !NumberValue(line.jf) || !Expect(QStringLiteral(")")))
-            return std::nullopt;
-        return line;
-    }
-
-private:
-    const Token *Next() { return at_ < tokens_.size() ? &tokens_.at(at_++) : nullptr; }
-    bool Expect(const QString &value)
-    {
-        const Token *token = Next();
-        return token && (token->kind == Token::Word || token->kind == Token::Mark) && token->value == value;
-    }
-    bool TextValue(QString &out)
-    {
-        const Token *token = Next();
-        if (!token || token->kind != Token::Text)
-            return false;
-        out = token->value;
-        return true;
-    }
-    bool NumberValue(qint64 &out)
-    {
-        const Token *token = Next();
-        bool ok = false;
-        out = token && token->kind == Token::Number ? token->value.toLongLong(&ok) : 0;
-        return ok;
-    }
-
-    QList<Token> tokens_;
-    qsizetype at_ = 0;
-};
+std::optional<ExchangeLine> LineOf(const InsertStatement &insert)
+{
+    ExchangeLine line;
+    const QList<InsertValue> &values = insert.values;
+    if (!IsName(insert.table, QStringLiteral("T_L_COSTJFD")) || !AreNames(insert.columns, kLineColumns)
+        || !TextOf(values.at(0), line.id) || !TextOf(values.at(1), line.mid)
+        || !TextOf(values.at(2), line.goods) || !NumberValue(values.at(3), line.dhjf)
+        || !NumberValue(values.at(4), line.qty) || !NumberValue(values.at(5), line.jf))
+        return std::nullopt;
+    return line;
+}
 
 struct Exchange {
     QString id;
@@ -262,13 +180,13 @@ void SaveJfdh(RoutineCall &call)
 
 std::optional<QList<ExchangeLine>> ParseExchangeLines(const QString &batch)
 {
-    const std::optional<QList<Token>> tokens = Tokens(batch);
-    if (!tokens)
+    // This batch's words were always matched upper-cased in any script.
+    const std::optional<QList<InsertStatement>> inserts = ReadInsertBatch(batch, {.anyScriptNames = true});
+    if (!inserts)
         return std::nullopt;
-    LineReader reader(*tokens);
     QList<ExchangeLine> lines;
-    while (!reader.AtEnd()) {
-        std::optional<ExchangeLine> line = reader.Line();
+    for (const InsertStatement &insert : *inserts) {
+        const std::optional<ExchangeLine> line = LineOf(insert);
         if (!line)
             return std::nullopt;
         lines << *line;

@@ -1,14 +1,14 @@
 #include "database/StockBillRoutines.h"
+#include "database/InsertBatchReader.h"
 #include "database/StockRoutines.h"
 
+#include "platform/dataset/FenLineAmount.h"
 #include "platform/sqlengine/DateText.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
 
-#include <QHash>
 #include <QSet>
 
-#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -52,144 +52,6 @@ QString LinesTable(const BillKind &kind)
     return QLatin1String(kind.table) + QLatin1Char('D');
 }
 
-// One value of an insert: a quoted text, a number or NULL.
-struct Literal {
-    enum Kind { Text, Number, Null } kind = Null;
-    QString text;
-};
-
-struct Insert {
-    QString table;
-    QHash<QString, Literal> values;  // by upper-case column
-};
-
-// The editor's inserts, read and never run: "insert into NAME(COLUMNS)
-// values(LITERALS)" one after another, blanks between, nothing else.
-class InsertReader {
-public:
-    explicit InsertReader(const QString &text) : text_(text) {}
-
-    std::optional<QList<Insert>> ReadAll()
-    {
-        QList<Insert> inserts;
-        SkipBlanks();
-        while (pos_ < text_.size()) {
-            std::optional<Insert> insert = ReadInsert();
-            if (!insert)
-                return std::nullopt;
-            inserts << *insert;
-            SkipBlanks();
-        }
-        return inserts;
-    }
-
-private:
-    std::optional<Insert> ReadInsert()
-    {
-        Insert insert;
-        if (!Keyword("INSERT") || !Keyword("INTO"))
-            return std::nullopt;
-        insert.table = Name();
-        QStringList columns;
-        if (insert.table.isEmpty() || !Symbol('('))
-            return std::nullopt;
-        do
-            columns << Name().toUpper();
-        while (Symbol(','));
-        if (!Symbol(')') || !Keyword("VALUES") || !Symbol('('))
-            return std::nullopt;
-        QList<Literal> values;
-        do {
-            std::optional<Literal> value = Value();
-            if (!value)
-                return std::nullopt;
-            values << *value;
-        } while (Symbol(','));
-        if (!Symbol(')') || values.size() != columns.size())
-            return std::nullopt;
-        for (int i = 0; i < columns.size(); ++i) {
-            if (columns[i].isEmpty() || insert.values.contains(columns[i]))
-                return std::nullopt;
-            insert.values.insert(columns[i], values[i]);
-        }
-        return insert;
-    }
-
-    void SkipBlanks()
-    {
-        while (pos_ < text_.size() && text_[pos_].isSpace())
-            ++pos_;
-    }
-    bool Symbol(char symbol)
-    {
-        SkipBlanks();
-        if (pos_ < text_.size() && text_[pos_] == QLatin1Char(symbol)) {
-            ++pos_;
-            return true;
-        }
-        return false;
-    }
-    static bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
-    QString Word()
-    {
-        SkipBlanks();
-        const int start = pos_;
-        while (pos_ < text_.size() && text_[pos_].unicode() < 128 && IsNameChar(text_[pos_]))
-            ++pos_;
-        return text_.mid(start, pos_ - start);
-    }
-    bool Keyword(const char *word) { return Word().compare(QLatin1String(word), Qt::CaseInsensitive) == 0; }
-    QString Name()
-    {
-        const QString name = Word();
-        return !name.isEmpty() && !name[0].isDigit() ? name : QString();
-    }
-    std::optional<Literal> Value()
-    {
-        SkipBlanks();
-        if (pos_ + 1 < text_.size() && (text_[pos_] == QLatin1Char('N') || text_[pos_] == QLatin1Char('n'))
-            && text_[pos_ + 1] == QLatin1Char('\''))
-            ++pos_;
-        if (pos_ < text_.size() && text_[pos_] == QLatin1Char('\''))
-            return Quoted();
-        const int start = pos_;
-        if (pos_ < text_.size() && text_[pos_] == QLatin1Char('-'))
-            ++pos_;
-        const QString word = Word();
-        if (start == pos_ - word.size() && word.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
-            return Literal{};
-        if (word.isEmpty() || !std::all_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); }))
-            return std::nullopt;
-        if (Symbol('.')) {
-            const QString fraction = Word();
-            if (fraction.isEmpty() || !std::all_of(fraction.begin(), fraction.end(), [](QChar c) { return c.isDigit(); }))
-                return std::nullopt;
-        }
-        return Literal{Literal::Number, text_.mid(start, pos_ - start)};
-    }
-    std::optional<Literal> Quoted()
-    {
-        QString value;
-        for (++pos_; pos_ < text_.size(); ++pos_) {
-            if (text_[pos_] != QLatin1Char('\'')) {
-                value += text_[pos_];
-                continue;
-            }
-            if (pos_ + 1 < text_.size() && text_[pos_ + 1] == QLatin1Char('\'')) {
-                value += QLatin1Char('\'');
-                ++pos_;
-                continue;
-            }
-            ++pos_;
-            return Literal{Literal::Text, value};
-        }
-        return std::nullopt;
-    }
-
-    const QString &text_;
-    int pos_ = 0;
-};
-
 struct Line {
     QString id;
     QString goods;
@@ -218,7 +80,7 @@ public:
 
     Bill Read(const QString &text)
     {
-        const std::optional<QList<Insert>> inserts = InsertReader(text).ReadAll();
+        const std::optional<QList<InsertStatement>> inserts = ReadInsertBatch(text, {.nationalTexts = true});
         if (!inserts || inserts->isEmpty() || !IsTable(inserts->first(), QLatin1String(kind_.table)))
             Refuse();
         Bill bill = Master(inserts->first());
@@ -233,44 +95,41 @@ public:
 private:
     [[noreturn]] void Refuse() const { call_.refuse(StockBillText::BadText); }
 
-    static bool IsTable(const Insert &insert, const QString &table)
-    {
-        return insert.table.compare(table, Qt::CaseInsensitive) == 0;
-    }
+    static bool IsTable(const InsertStatement &insert, const QString &table) { return IsName(insert.table, table); }
 
-    void OnlyColumns(const Insert &insert, const QStringList &allowed) const
+    void OnlyColumns(const InsertStatement &insert, const QStringList &allowed) const
     {
-        for (auto it = insert.values.cbegin(); it != insert.values.cend(); ++it)
-            if (!allowed.contains(it.key()))
+        for (const QString &column : insert.columns)
+            if (!allowed.contains(column.toUpper()))
                 Refuse();
     }
 
     // A quoted text; a missing column or NULL reads as empty.
-    QString Text(const Insert &insert, const QString &column) const
+    QString Text(const InsertStatement &insert, const QString &column) const
     {
-        const Literal value = insert.values.value(column);
-        if (value.kind == Literal::Number)
+        const InsertValue value = insert.Value(column);
+        if (value.kind == InsertValue::Number)
             Refuse();
         return value.text;
     }
-    QString Required(const Insert &insert, const QString &column) const
+    QString Required(const InsertStatement &insert, const QString &column) const
     {
         const QString value = Text(insert, column).trimmed();
         if (value.isEmpty())
             Refuse();
         return value;
     }
-    std::optional<Currency> Number(const Insert &insert, const QString &column) const
+    std::optional<Currency> Number(const InsertStatement &insert, const QString &column) const
     {
-        const Literal value = insert.values.value(column);
-        if (value.kind == Literal::Null)
+        const InsertValue value = insert.Value(column);
+        if (value.kind == InsertValue::Null)
             return std::nullopt;
         Currency number;
-        if (value.kind != Literal::Number || !Currency::Parse(value.text, number))
+        if (value.kind != InsertValue::Number || !Currency::Parse(value.text, number))
             Refuse();
         return number;
     }
-    QString Date(const Insert &insert, const QString &column) const
+    QString Date(const InsertStatement &insert, const QString &column) const
     {
         const QString text = Text(insert, column).trimmed();
         if (text.isEmpty())
@@ -281,7 +140,7 @@ private:
         return FormatStoredDateTime(*date);
     }
 
-    Bill Master(const Insert &insert) const
+    Bill Master(const InsertStatement &insert) const
     {
         QStringList allowed{QStringLiteral("BILLID"),     QStringLiteral("BILLCODE"),   QStringLiteral("BILLDATE"),
                             QStringLiteral("CREATEDATE"), QStringLiteral("CREATEUSER"), QStringLiteral("REMARK"),
@@ -304,7 +163,7 @@ private:
         return bill;
     }
 
-    Line LineOf(const Insert &insert, const QString &billId) const
+    Line LineOf(const InsertStatement &insert, const QString &billId) const
     {
         OnlyColumns(insert, {QStringLiteral("ID"), QStringLiteral("BILLID"), QStringLiteral("T_L_GOODS_ID"),
                              QStringLiteral("QTY"), QStringLiteral("PRICE"), QStringLiteral("BILLAMT")});
@@ -317,7 +176,7 @@ private:
         line.qty = *qty;
         line.price = Number(insert, QStringLiteral("PRICE"));
         Number(insert, QStringLiteral("BILLAMT"));  // checked, then recomputed
-        line.amount = BillLineAmount(line.qty, line.price.value_or(Currency()));
+        line.amount = FenLineAmount(line.qty, line.price.value_or(Currency()));
         return line;
     }
 
@@ -639,19 +498,6 @@ RoutineParameter Text(const char *name, const char *type = "NVARCHAR(50)")
 }
 
 }  // namespace
-
-Currency BillLineAmount(Currency qty, Currency price)
-{
-    // units × units is in 10^-8; a fen is 10^6 of those.
-    const __int128 product = __int128(qty.Units()) * price.Units();
-    constexpr __int128 perFen = __int128(Currency::UnitsPerWhole) * Currency::UnitsPerFen;
-    __int128 fen = product / perFen;
-    const __int128 rest = product % perFen;
-    const __int128 twice = (rest < 0 ? -rest : rest) * 2;
-    if (twice > perFen || (twice == perFen && fen % 2 != 0))
-        fen += product < 0 ? -1 : 1;
-    return Currency::FromFen(qint64(fen));
-}
 
 void RegisterStockBillRoutines(RoutineSet &routines)
 {

@@ -18,9 +18,6 @@ inline const QString IdTaken = QStringLiteral("该单据已保存过且内容不
 inline const QString CancelShort = QStringLiteral("撤销后库存不足，不能撤销单据！");
 }
 
-// A line's amount: quantity × price, rounded half-even to the fen.
-Currency BillLineAmount(Currency qty, Currency price);
-
 // PRO_SAVESTOCKBILL @TABLE, @BILLID, @TYPED, @TEXT: the editor's inserts of
 // one stock bill (its master row, then its lines), read by a strict grammar
 // and never executed; the bill is written with recomputed amounts under a

@@ -1,7 +1,7 @@
 #include "stock/StockBill.h"
 
 #include "core/data/Utils.h"
-#include "database/StockBillRoutines.h"
+#include "platform/dataset/FenLineAmount.h"
 #include "screens/ListQuery.h"
 
 namespace {
@@ -124,7 +124,7 @@ QString LineInsert(const StockBillKind &kind, const QString &billId, const BillL
 {
     return QStringLiteral("insert into %1D(ID,BILLID,T_L_GOODS_ID,QTY,PRICE,BILLAMT) values(%2,%3,%4,%5,%6,%7)")
         .arg(kind.modName, Text(line.id), Text(billId), Text(line.goods), line.qty.ToText(), Number(line.price),
-             BillLineAmount(line.qty, line.price.value_or(Currency())).ToText());
+             FenLineAmount(line.qty, line.price.value_or(Currency())).ToText());
 }
 
 }  // namespace

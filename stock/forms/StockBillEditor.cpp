@@ -9,6 +9,7 @@
 #include "core/shell/Forms.h"
 #include "database/StockBillRoutines.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/dataset/FenLineAmount.h"
 #include "platform/office/Workbook.h"
 #include "platform/ui/DataEditors.h"
 #include "platform/ui/FormLook.h"
@@ -354,8 +355,8 @@ void TfrmStockBillEditor::dsDataChange(int field)
         return;
     if (!lines->IsEditing())
         lines->Edit();
-    lines->FieldByName(kAmount).SetValue(BillLineAmount(FieldMoney(lines, kQty).value_or(Currency()),
-                                                        FieldMoney(lines, kPrice).value_or(Currency())));
+    lines->FieldByName(kAmount).SetValue(
+        FenLineAmount(FieldMoney(lines, kQty).value_or(Currency()), FieldMoney(lines, kPrice).value_or(Currency())));
 }
 
 void TfrmStockBillEditor::dsMDataChange(int field)

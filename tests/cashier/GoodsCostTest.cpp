@@ -6,6 +6,7 @@
 #include "core/data/Globals.h"
 #include "database/GoodsCostRoutines.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/dataset/FenLineAmount.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/ShopDatabaseFixture.h"
 #include "tests/support/Money.h"
@@ -171,7 +172,7 @@ TEST_F(GoodsCostTest, DetailBatchIsReadBackByTheProceduresGrammar)
     ASSERT_EQ(read.size(), 2);
     EXPECT_EQ(read[1].mid, QStringLiteral("b'1"));
     EXPECT_EQ(read[1].salesmenNames, QStringLiteral("O'Hara,Li"));
-    EXPECT_EQ(read[0].amt, CostLineAmount(read[0].price, read[0].qty));
+    EXPECT_EQ(read[0].amt, FenLineAmount(read[0].qty, read[0].price));
 }
 
 TEST_F(GoodsCostTest, EachMissingGroupDropsExactlyItsArguments)

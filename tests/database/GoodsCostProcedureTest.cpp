@@ -294,28 +294,6 @@ TEST_F(GoodsCostProcedureTest, ASuspendedSaleIsListedWithItsGoodsAndItsHeaderTak
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_HANGUPD where MID='h2'")), 1);
 }
 
-TEST(CostLineAmount, RoundsTheExactProductHalfToEvenToTheFen)
-{
-    const struct {
-        const char *price;
-        const char *qty;
-        const char *amount;
-    } cases[] = {
-        {"10", "1.5", "15"},       {"0.125", "1", "0.12"},     {"0.135", "1", "0.14"},
-        {"3.3333", "3", "10"},     {"8.7912", "1.5", "13.19"}, {"0.005", "1", "0"},
-        {"0.015", "1", "0.02"},    {"10", "-0.125", "-1.25"},  {"0.125", "-1", "-0.12"},
-        {"-0.135", "1", "-0.14"},  {"99999999.9999", "9999", "999899999999"},
-        {"999999999.9999", "999999999.9999", "10000000000000"}, {"-999999999", "999999999", "-10000000000000"},
-    };
-    for (const auto &c : cases) {
-        Currency price, qty, expected;
-        ASSERT_TRUE(Currency::Parse(QLatin1String(c.price), price));
-        ASSERT_TRUE(Currency::Parse(QLatin1String(c.qty), qty));
-        const Currency amount = CostLineAmount(price, qty);
-        EXPECT_EQ(amount.ToText().toStdString(), c.amount) << c.price << " x " << c.qty;
-    }
-}
-
 // Enough lines to overflow a sum of the largest amounts are refused.
 TEST(ParseCostLines, ReadsAtMostTenThousandLines)
 {

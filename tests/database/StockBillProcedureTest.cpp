@@ -136,23 +136,6 @@ protected:
     }
 };
 
-TEST(BillLineAmount, IsQuantityTimesPriceRoundedHalfEvenToTheFen)
-{
-    struct Case {
-        const char *qty, *price, *amount;
-    };
-    const Case cases[] = {
-        {"3", "0.1", "0.3"},      {"0.5", "0.01", "0"},       {"1.5", "0.01", "0.02"},  {"2.5", "0.01", "0.02"},
-        {"0.125", "1", "0.12"},   {"0.135", "1", "0.14"},     {"-0.125", "1", "-0.12"}, {"-3", "0.335", "-1"},
-        {"1000000", "99999.99", "99999990000"},
-    };
-    for (const Case &c : cases) {
-        Currency qty, price;
-        ASSERT_TRUE(Currency::Parse(QLatin1String(c.qty), qty) && Currency::Parse(QLatin1String(c.price), price));
-        EXPECT_EQ(BillLineAmount(qty, price).ToText(), QLatin1String(c.amount)) << c.qty << " x " << c.price;
-    }
-}
-
 TEST_F(StockBillProcedureTest, EachKindMovesTheStockByItsRule)
 {
     struct Case {

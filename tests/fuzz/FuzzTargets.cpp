@@ -3,6 +3,7 @@
 #include "core/data/ServerProtocol.h"
 #include "core/data/SqlLogText.h"
 #include "database/GoodsCostRoutines.h"
+#include "platform/dataset/FenLineAmount.h"
 #include "tests/platform/dataset/Members.h"
 #include "platform/dataset/Packet.h"
 #include "platform/dataset/PacketCompression.h"
@@ -212,7 +213,7 @@ FuzzTarget CostLinesTarget()
                 QList<CostLine> lines;
                 if (ParseCostLines(QString::fromUtf8(input), lines))
                     for (const CostLine &line : lines)
-                        CostLineAmount(line.price, line.qty);
+                        FenLineAmount(line.qty, line.price);
             },
             {" insert into T_L_COSTD(", "ID, MID, T_L_GOODS_ID, SCRPRICE, DISCRATE, QTY, PRICE, AMT", ") values(",
              "'", "''", ",", ")", "-", ".", "999999999999.9999", " T_L_YEWUYUAN_ID", ";", "--", "/*"}};

@@ -4,6 +4,7 @@
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
 #include "database/StockBillRoutines.h"
+#include "platform/dataset/FenLineAmount.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "stock/StockBill.h"
 #include "support/ShopDatabaseFixture.h"
@@ -98,9 +99,9 @@ TEST(StockBillKinds, CheckTheHeaderInOrderBeforeTheLines)
 
 TEST(StockBillKinds, AmountsAreExactAndQuantitiesAddUpPerGoods)
 {
-    EXPECT_EQ(BillLineAmount(Money("3"), Money("0.1")).ToText(), QStringLiteral("0.3"));
-    EXPECT_EQ(BillLineAmount(Money("0.5"), Money("0.05")).ToText(), QStringLiteral("0.02"));
-    EXPECT_EQ(BillLineAmount(Money("0.7"), Money("0.05")).ToText(), QStringLiteral("0.04"));
+    EXPECT_EQ(FenLineAmount(Money("3"), Money("0.1")).ToText(), QStringLiteral("0.3"));
+    EXPECT_EQ(FenLineAmount(Money("0.5"), Money("0.05")).ToText(), QStringLiteral("0.02"));
+    EXPECT_EQ(FenLineAmount(Money("0.7"), Money("0.05")).ToText(), QStringLiteral("0.04"));
     const QList<std::pair<QString, Currency>> totals =
         QuantityPerGoods({{"1", "g1", Money("3"), {}}, {"2", "g2", Money("1"), {}}, {"3", "G1", Money("2.5"), {}}});
     ASSERT_EQ(totals.size(), 2);
