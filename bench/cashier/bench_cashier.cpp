@@ -4,11 +4,11 @@
 // one goods item for a member against a raw prepared select of its goods,
 // shop and level rows; a scan of a bar code as the goods sale does it (the
 // search, the price row, the new line) against the same two selects raw.
-// With a year of history (300 goods sales a day of five
-// lines, monthly top-ups of every member), a goods consumption of five lines
-// saved as the window sends it against the same reads, inserts and guarded
-// updates through the SQLite C API in one transaction, and the same save
-// through an application server on loopback.
+// With a year of history (300 goods sales a day of five lines, monthly
+// top-ups of every member), a goods consumption of five lines saved as the
+// window sends it against the same reads, inserts and guarded updates
+// through the SQLite C API in one transaction, and the same save through an
+// application server on loopback.
 #include "appserver/AppServer.h"
 #include "bench/BenchLoops.h"
 #include "bench/ShopDatabaseCopy.h"
