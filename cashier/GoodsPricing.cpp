@@ -93,9 +93,10 @@ Currency ReadAmount(const QVariant &value)
                                                        : Currency::FromDouble(value.toDouble());
 }
 
-std::optional<PriceRow> LookupGoodsPrice(const QString &goodsId, const QString &memberId)
+std::optional<PriceRow> LookupGoodsPrice(const QString &goodsId, const QString &memberId,
+                                         const PriceFunctions &functions)
 {
-    const PriceSource source = ChoosePriceSource(ProbePriceFunctions(), !memberId.isEmpty());
+    const PriceSource source = ChoosePriceSource(functions, !memberId.isEmpty());
     QString error;
     const QString shopId = AppInfo.GetString(QStringLiteral("T_L_SHOP_ID"));
     if (!WorkDB->DBSQL(PriceLookupSql(source, memberId, shopId, goodsId), error))

@@ -13,7 +13,7 @@
 // The price row sources, in the order they are tried.
 enum class PriceSource { MemberShop, Shop, Plain };
 
-// Which database functions exist; probed once per lookup.
+// Which database functions exist; probed once per sale window or picker.
 struct PriceFunctions {
     bool memberShop = false;   // FUN_VIW_SELGOODS_ALL
     bool shop = false;   // FUN_VIW_SELGOODS
@@ -50,9 +50,11 @@ Currency LineAmount(Currency price, Currency quantity);
 // decimals, or the price becomes the undiscounted one at rate 1.
 LinePrice PriceFromEditedPrice(Currency scrprice, Currency price);
 
-// The goods' price row for the member (empty: none) in AppInfo's shop; none
-// when the lookup fails or the goods is unknown.
-std::optional<PriceRow> LookupGoodsPrice(const QString &goodsId, const QString &memberId);
+// The goods' price row for the member (empty: none) in AppInfo's shop from
+// the source the functions allow; none when the lookup fails or the goods
+// is unknown.
+std::optional<PriceRow> LookupGoodsPrice(const QString &goodsId, const QString &memberId,
+                                         const PriceFunctions &functions);
 
 // FUN_GETDISCRATE of the member in the shop; 1 when the function is missing,
 // the query fails or gives no row.

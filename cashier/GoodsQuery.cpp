@@ -54,10 +54,15 @@ bool GoodsHaveShopSwitch(const QString &shopId)
            && WorkDB->GetDS()->RecordCount() > 0;
 }
 
-QString GoodsSearchSql(const QString &text, const QString &shopId)
+GoodsSaleProbes ProbeGoodsSale(const QString &shopId)
+{
+    return {ProbePriceFunctions(), GoodsHaveShopSwitch(shopId)};
+}
+
+QString GoodsSearchSql(const QString &text, const QString &shopId, bool goodsHaveShopSwitch)
 {
     QString sql = QStringLiteral("select ID from T_L_GOODS") + SearchCondition(text);
-    if (GoodsHaveShopSwitch(shopId))
+    if (goodsHaveShopSwitch)
         sql += GoodsVisibleInShop(shopId);
     return sql;
 }

@@ -21,6 +21,16 @@ GoodsQueryInput PickerInputFromParam();
 // Whether a shop operator's goods lists honour SHOPPRI (its column is in the
 // dictionary of T_L_GOODS); never for the head office "-1".
 bool GoodsHaveShopSwitch(const QString &shopId);
+
+// What the goods consumption asks the database once as its window opens, not
+// on every scan: the price functions and the shop switch of its shop.
+struct GoodsSaleProbes {
+    PriceFunctions functions;
+    bool goodsHaveShopSwitch = false;
+};
+GoodsSaleProbes ProbeGoodsSale(const QString &shopId);
+
 // The goods consumption's search: the IDs of the goods whose code, name, bar
-// code or name's pinyin initials contain the text, visible in the shop.
-QString GoodsSearchSql(const QString &text, const QString &shopId);
+// code or name's pinyin initials contain the text, visible in the shop when
+// its goods have the shop switch.
+QString GoodsSearchSql(const QString &text, const QString &shopId, bool goodsHaveShopSwitch);

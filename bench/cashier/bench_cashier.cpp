@@ -2,11 +2,13 @@
 // picker's query (blank, a code, pinyin initials) against the same select
 // stepped raw through SQLite with the same pinyin function; the price row of
 // one goods item for a member against a raw prepared select of its goods,
-// shop and level rows. With a year of history (300 goods sales a day of five
-// lines, monthly top-ups of every member), a goods consumption of five lines
-// saved as the window sends it against the same reads, inserts and guarded
-// updates through the SQLite C API in one transaction, and the same save
-// through an application server on loopback.
+// shop and level rows; a scan of a bar code as the goods sale does it (the
+// search, the price row, the new line) against the same two selects raw.
+// With a year of history (300 goods sales a day of five lines, monthly
+// top-ups of every member), a goods consumption of five lines saved as the
+// window sends it against the same reads, inserts and guarded updates
+// through the SQLite C API in one transaction, and the same save through an
+// application server on loopback.
 #include "appserver/AppServer.h"
 #include "bench/BenchLoops.h"
 #include "bench/ShopDatabaseCopy.h"
@@ -145,7 +147,8 @@ void BM_PickerQueryRaw(benchmark::State &state)
     sqlite3_finalize(statement);
 }
 
-// The price row's query alone, and the whole lookup with its two probes.
+// The price row's query alone, and the whole lookup from the price
+// functions probed once.
 void BM_PriceLookup(benchmark::State &state)
 {
     bench();
@@ -156,28 +159,29 @@ void BM_PriceLookup(benchmark::State &state)
     });
 }
 
-void BM_PriceLookupWithProbes(benchmark::State &state)
+void BM_PriceLookupProbedOnce(benchmark::State &state)
 {
     bench();
+    const PriceFunctions functions = ProbePriceFunctions();
     int i = 0;
     for (auto _ : state) {
         const QString goods = QStringLiteral("G%1").arg(++i % 100000 + 1, 6, 10, QLatin1Char('0'));
-        benchmark::DoNotOptimize(LookupGoodsPrice(goods, QStringLiteral("M00042")));
+        benchmark::DoNotOptimize(LookupGoodsPrice(goods, QStringLiteral("M00042"), functions));
     }
 }
+
+const char *const kRawPriceSql =
+    "SELECT G.ID, G.SPRICE, G.DISCRATE, G.BTEJIA, G.TEJIA, S.SPRICE, S.SHOWSPRICE, D.DISCRATE, T.DISCRATE, "
+    "L.DISCRATE FROM T_L_GOODS G JOIN T_L_CLIENT C ON C.ID=?2 LEFT JOIN T_L_CLIENTLEVEL L ON "
+    "L.ID=C.T_L_CLIENTLEVEL_ID LEFT JOIN T_L_GOODS_SHOP S ON S.T_L_GOODS_ID=G.ID AND S.T_L_SHOP_ID='S05' "
+    "LEFT JOIN T_L_CLIENTLEVEL_DETAIL D ON D.T_L_CLIENTLEVEL_ID=L.ID AND D.T_L_SHOP_ID='S05' "
+    "LEFT JOIN T_L_CLIENTLEVEL_GOODSTYPE T ON T.T_L_CLIENTLEVEL_ID=L.ID AND T.T_L_GOODSTYPE_ID=G.T_L_GOODSTYPE_ID "
+    "WHERE G.ID=?1";
 
 void BM_PriceLookupRaw(benchmark::State &state)
 {
     sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(bench().raw,
-                       "SELECT G.ID, G.SPRICE, G.DISCRATE, G.BTEJIA, G.TEJIA, S.SPRICE, S.SHOWSPRICE, D.DISCRATE, "
-                       "T.DISCRATE, L.DISCRATE FROM T_L_GOODS G JOIN T_L_CLIENT C ON C.ID=?2 "
-                       "LEFT JOIN T_L_CLIENTLEVEL L ON L.ID=C.T_L_CLIENTLEVEL_ID "
-                       "LEFT JOIN T_L_GOODS_SHOP S ON S.T_L_GOODS_ID=G.ID AND S.T_L_SHOP_ID='S05' "
-                       "LEFT JOIN T_L_CLIENTLEVEL_DETAIL D ON D.T_L_CLIENTLEVEL_ID=L.ID AND D.T_L_SHOP_ID='S05' "
-                       "LEFT JOIN T_L_CLIENTLEVEL_GOODSTYPE T ON T.T_L_CLIENTLEVEL_ID=L.ID AND "
-                       "T.T_L_GOODSTYPE_ID=G.T_L_GOODSTYPE_ID WHERE G.ID=?1",
-                       -1, &statement, nullptr);
+    sqlite3_prepare_v2(bench().raw, kRawPriceSql, -1, &statement, nullptr);
     int i = 0;
     for (auto _ : state) {
         const QByteArray goods = QStringLiteral("G%1").arg(++i % 100000 + 1, 6, 10, QLatin1Char('0')).toUtf8();
@@ -187,6 +191,74 @@ void BM_PriceLookupRaw(benchmark::State &state)
         benchmark::DoNotOptimize(StepAllRows(statement));
     }
     sqlite3_finalize(statement);
+}
+
+// A sale of 20 lines scanned by bar code as the goods sale window does it:
+// the search, the price row of the one goods found, the new line; the
+// database probed once for the window.
+constexpr int kScansPerSale = 20;
+
+QString ScannedBarCode(int scan)
+{
+    return QStringLiteral("69%1").arg(scan % 50000 * 2 + 2, 8, 10, QLatin1Char('0'));   // goods open to every shop
+}
+
+void BM_ScanGoods(benchmark::State &state)
+{
+    bench();
+    const GoodsSaleProbes probes = ProbeGoodsSale(QStringLiteral("S05"));   // as the window opens
+    DBPkg lines;
+    lines.SetConn(MainConn);
+    QString error;
+    int scan = 0;
+    for (auto _ : state) {
+        if (scan % kScansPerSale == 0) {
+            state.PauseTiming();
+            lines.DBSQL(QStringLiteral("select * from T_L_COSTD where 1=2"), error);
+            state.ResumeTiming();
+        }
+        if (!WorkDB->DBSQL(GoodsSearchSql(ScannedBarCode(scan++), QStringLiteral("S05"), probes.goodsHaveShopSwitch),
+                           error)
+            || WorkDB->GetDS()->RecordCount() != 1)
+            state.SkipWithError("no goods found");
+        WorkDB->GetDS()->First();
+        const QString goods = WorkDB->GetDS()->FieldByName(QStringLiteral("ID")).AsString();
+        const std::optional<PriceRow> row = LookupGoodsPrice(goods, QStringLiteral("M00042"), probes.functions);
+        AddSaleGoods(*lines.GetDS(), NewRecordId(), row->id, PriceNewLine(*row, probes.functions), false);
+    }
+    state.counters["lines"] = lines.GetDS()->RecordCount();
+}
+
+// The same search and price row stepped raw through SQLite.
+void BM_ScanGoodsRaw(benchmark::State &state)
+{
+    sqlite3_stmt *search = nullptr;
+    sqlite3_prepare_v2(bench().raw,
+                       "SELECT ID FROM T_L_GOODS WHERE (CODE LIKE ?1 ESCAPE '\\' OR NAME LIKE ?1 ESCAPE '\\' OR "
+                       "BARCODE LIKE ?1 ESCAPE '\\' OR FUN_F_GETHZPY(NAME) LIKE ?1 ESCAPE '\\') AND "
+                       "(IFNULL(SHOPPRI,0)=0 OR (IFNULL(SHOPPRI,0)=1 AND ID IN (SELECT T_L_GOODS_ID FROM "
+                       "T_L_GOODS_SHOP WHERE T_L_SHOP_ID='S05' AND IFNULL(SHOW,0)=1)))",
+                       -1, &search, nullptr);
+    sqlite3_stmt *price = nullptr;
+    sqlite3_prepare_v2(bench().raw, kRawPriceSql, -1, &price, nullptr);
+    int scan = 0;
+    for (auto _ : state) {
+        const QByteArray pattern = (QLatin1Char('%') + ScannedBarCode(scan++) + QLatin1Char('%')).toUtf8();
+        sqlite3_reset(search);
+        sqlite3_bind_text(search, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
+        QByteArray goods;
+        int found = 0;
+        for (; sqlite3_step(search) == SQLITE_ROW; ++found)
+            goods = reinterpret_cast<const char *>(sqlite3_column_text(search, 0));
+        if (found != 1)
+            state.SkipWithError("no goods found");
+        sqlite3_reset(price);
+        sqlite3_bind_text(price, 1, goods.constData(), int(goods.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(price, 2, "M00042", -1, SQLITE_STATIC);
+        benchmark::DoNotOptimize(StepAllRows(price));
+    }
+    sqlite3_finalize(search);
+    sqlite3_finalize(price);
 }
 
 // Five lines as the window prices them, and the call it sends: 1 on the
@@ -370,6 +442,8 @@ BENCHMARK(BM_GoodsSaveServer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickerQuery)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickerQueryRaw)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PriceLookup)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PriceLookupWithProbes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PriceLookupProbedOnce)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PriceLookupRaw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanGoods)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanGoodsRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -8,15 +8,22 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/dataset/FieldValue.h"
+#include "platform/ui/GridDetailLevel.h"
 #include "platform/ui/GridView.h"
 #include "screens/GridColumns.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QHash>
+#include <QHeaderView>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTableView>
 
 #include <benchmark/benchmark.h>
+
+#include <functional>
 
 #include <unistd.h>
 
@@ -235,12 +242,172 @@ void BM_GridMemory(benchmark::State &state)
     state.counters["grid_MB"] = double(shown - loaded) / 1024;
 }
 
+constexpr int kBills = 10000;
+constexpr int kLinesPerBill = 5;
+constexpr int kPages = 40;
+
+GridLayout ShownFieldsLayout(const QStringList &fields)
+{
+    GridLayout layout;
+    for (const QString &field : fields) {
+        layout.order << int(layout.columns.size());
+        layout.columns << ShownColumn(field, field, true);
+    }
+    return layout;
+}
+
+QString BillId(int bill)
+{
+    return QStringLiteral("B%1").arg(bill, 6, 10, QLatin1Char('0'));
+}
+
+struct Bills {
+    std::unique_ptr<DataSet> bills;
+    std::unique_ptr<DataSet> lines;
+    std::unique_ptr<DataSetModel> model;
+
+    Bills()
+    {
+        std::vector<Record> billRows;
+        std::vector<Record> lineRows;
+        for (int bill = 0; bill < kBills; ++bill) {
+            billRows.push_back({BillId(bill), QStringLiteral("RK%1").arg(bill, 8, 10, QLatin1Char('0'))});
+            for (int line = 0; line < kLinesPerBill; ++line)
+                lineRows.push_back({BillId(bill), QStringLiteral("商品%1").arg(line), double(line + 1)});
+        }
+        bills = Table({{"BILLID", FieldType::String}, {"BILLCODE", FieldType::String}}, std::move(billRows));
+        lines = Table({{"BILLID", FieldType::String}, {"GOODS", FieldType::String}, {"QTY", FieldType::Float}},
+                      std::move(lineRows));
+        model = std::make_unique<DataSetModel>(*bills);
+    }
+};
+
+Bills &BillData()
+{
+    static Bills bills;
+    return bills;
+}
+
+// The bill list on screen with its detail level.
+struct BillList {
+    GridView view;
+    GridDetailLevel level{view, QStringLiteral("BILLID"), QStringLiteral("BILLID")};
+    QImage screen{1024, 768, QImage::Format_ARGB32_Premultiplied};
+
+    BillList()
+    {
+        view.resize(screen.size());
+        view.SetModel(BillData().model.get());
+        view.SetLayout(ShownFieldsLayout({"BILLCODE"}));
+        level.SetLayout(ShownFieldsLayout({"GOODS", "QTY"}));
+        level.SetData(BillData().lines.get());
+        view.show();
+        QApplication::processEvents();
+    }
+    void Paint()
+    {
+        QApplication::processEvents();
+        view.render(&screen);
+    }
+};
+
+// The same bills in a bare table, each row given the height the level gives
+// it (its detail rows counted through a hash), all rows in one pass.
+struct BareBillTable {
+    QTableView table;
+    QHash<QString, int> lineCounts;
+    QImage screen{1024, 768, QImage::Format_ARGB32_Premultiplied};
+
+    BareBillTable()
+    {
+        for (int row = 0; row < BillData().lines->RecordCount(); ++row)
+            ++lineCounts[BillData().lines->ValueAt(row, 0).toString()];
+        table.resize(screen.size());
+        table.setModel(BillData().model.get());
+        table.show();
+        QApplication::processEvents();
+    }
+    void SizeRows(bool expanded)
+    {
+        QHeaderView *header = table.verticalHeader();
+        header->setUpdatesEnabled(false);
+        for (int row = 0; row < BillData().bills->RecordCount(); ++row) {
+            const int lines = std::clamp(lineCounts.value(BillData().bills->ValueAt(row, 0).toString()), 1, 10);
+            header->resizeSection(row, 22 + (expanded ? 22 * (lines + 1) + 6 : 0));
+        }
+        header->setUpdatesEnabled(true);
+    }
+    void Paint()
+    {
+        QApplication::processEvents();
+        table.render(&screen);
+    }
+};
+
+void BM_DetailExpandAllAndCollapse(benchmark::State &state)
+{
+    BillList list;
+    for (auto _ : state) {
+        list.level.ExpandAll();
+        list.Paint();
+        list.level.CollapseAll();
+        list.Paint();
+    }
+    state.SetItemsProcessed(state.iterations() * kBills);
+}
+
+void BM_DetailExpandAllAndCollapseRaw(benchmark::State &state)
+{
+    BareBillTable bare;
+    for (auto _ : state) {
+        bare.SizeRows(true);
+        bare.Paint();
+        bare.SizeRows(false);
+        bare.Paint();
+    }
+    state.SetItemsProcessed(state.iterations() * kBills);
+}
+
+// Paging through the expanded bills: each page's detail grids refilled.
+void PageThrough(QAbstractScrollArea &area, const std::function<void()> &paint)
+{
+    QScrollBar *bar = area.verticalScrollBar();
+    for (int page = 1; page <= kPages; ++page) {
+        bar->setValue(bar->maximum() * page / kPages);
+        paint();
+    }
+}
+
+void BM_DetailPageThroughExpanded(benchmark::State &state)
+{
+    BillList list;
+    list.level.ExpandAll();
+    list.Paint();
+    for (auto _ : state)
+        PageThrough(*list.view.Table(), [&list] { list.Paint(); });
+    state.SetItemsProcessed(state.iterations() * kPages);
+}
+
+void BM_DetailPageThroughExpandedRaw(benchmark::State &state)
+{
+    BareBillTable bare;
+    bare.SizeRows(true);
+    bare.Paint();
+    for (auto _ : state)
+        PageThrough(bare.table, [&bare] { bare.Paint(); });
+    state.SetItemsProcessed(state.iterations() * kPages);
+}
+
 }  // namespace
 
 // The memory benchmark runs first, before the fixture exists.
 BENCHMARK(BM_GridMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RawPassOfShownFields)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetailExpandAllAndCollapse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetailExpandAllAndCollapseRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetailPageThroughExpanded)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetailPageThroughExpandedRaw)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -2,7 +2,6 @@
 
 #include "cashier/CardCheck.h"
 #include "cashier/GoodsPricing.h"
-#include "cashier/GoodsQuery.h"
 #include "core/data/DBPkg.h"
 #include "core/data/DataUtils.h"
 #include "core/data/Dictionary.h"
@@ -76,6 +75,7 @@ TfrmF_Cost::TfrmF_Cost(QWidget *parent)
     setWindowTitle(QStringLiteral("商品消费"));
     SetupPrintSources(*this, pPrint, pPrintD, PrintMod, *rptPrint);
     ClientRate = Currency::FromUnits(Currency::UnitsPerWhole);
+    probes = ProbeGoodsSale(AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")));
     pClient->SetConn(MainConn);
     pClient->SetDD(GetColumnDict(kMemberModule));
     BuildControls();
@@ -336,11 +336,11 @@ int TfrmF_Cost::CurrentLine() const
 
 void TfrmF_Cost::AddGoods(const QString &goodsId, Currency qty, bool mergeable, std::optional<Currency> pickerRate)
 {
-    const std::optional<PriceRow> row = LookupGoodsPrice(goodsId, ClientValue("ID"));
+    const std::optional<PriceRow> row = LookupGoodsPrice(goodsId, ClientValue("ID"), probes.functions);
     if (!row)
         return;
     detached = true;
-    AddSaleGoods(*pDataD->GetDS(), NewRecordId(), row->id, PriceNewLine(*row, ProbePriceFunctions(), pickerRate),
+    AddSaleGoods(*pDataD->GetDS(), NewRecordId(), row->id, PriceNewLine(*row, probes.functions, pickerRate),
                  !mergeable || AccOpt.GetInteger(QStringLiteral("MUTIGOODS")) == 1, qty);
     detached = false;
 }
@@ -349,7 +349,8 @@ void TfrmF_Cost::btnFindClick()
 {
     const QString text = edtGoods->text();
     QString error;
-    if (!WorkDB->DBSQL(GoodsSearchSql(text, AppInfo.GetString(QStringLiteral("T_L_SHOP_ID"))), error))
+    if (!WorkDB->DBSQL(
+            GoodsSearchSql(text, AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")), probes.goodsHaveShopSwitch), error))
         return;
     DataSet *found = WorkDB->GetDS();
     if (found->RecordCount() == 1) {

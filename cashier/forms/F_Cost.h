@@ -1,5 +1,6 @@
 #pragma once
 #include "cashier/GoodsCost.h"
+#include "cashier/GoodsQuery.h"
 #include "platform/ui/BaseForm.h"
 
 #include <QStringList>
@@ -80,6 +81,7 @@ private:
     QString PrintMod;
     QString GoodsID;
     Currency ClientRate;
+    GoodsSaleProbes probes;
     QString T_L_YEWUYUAN_ID;
     QStringList StrLst;
     TQuorvelReportStyle *rptPrint;

@@ -55,6 +55,9 @@ struct GridDetailLevel::Block {
     std::unique_ptr<DataSetModel> model;
     GridView *grid = nullptr;
     int masterRow = -1;
+    // Whether the grid shows the level's layout: not once the operator
+    // resized or moved one of its columns.
+    bool showsLayout = false;
 };
 
 GridDetailLevel::GridDetailLevel(GridView &master, const QString &masterKey, const QString &detailKey)
@@ -88,7 +91,13 @@ void GridDetailLevel::SetLayout(const GridLayout &layout)
 {
     layout_ = layout;
     for (const auto &block : blocks_)
-        block->grid->SetLayout(layout_);
+        ShowLayout(*block);
+}
+
+void GridDetailLevel::ShowLayout(Block &block)
+{
+    block.grid->SetLayout(layout_);
+    block.showsLayout = true;
 }
 
 void GridDetailLevel::BuildIndex()
@@ -101,10 +110,7 @@ void GridDetailLevel::BuildIndex()
     }
     for (const auto &block : blocks_)
         block->masterRow = -1;
-    const QSet<int> expanded = expanded_;
-    for (int row : expanded)
-        SetExpanded(row, true);
-    Place();
+    SizeRows(QList<int>(expanded_.begin(), expanded_.end()));
 }
 
 QList<int> GridDetailLevel::DetailRows(int masterRow) const
@@ -131,23 +137,40 @@ void GridDetailLevel::SetExpanded(int masterRow, bool expanded)
         expanded_.insert(masterRow);
     else
         expanded_.remove(masterRow);
-    master_.Table()->verticalHeader()->resizeSection(masterRow, kRowHeight + (expanded ? BlockHeight(masterRow) : 0));
-    Place();
+    SizeRows({masterRow});
 }
 
 void GridDetailLevel::ExpandAll()
 {
     DataSet *master = master_.Data();
-    for (int row = 0; master && row < master->RecordCount(); ++row)
-        SetExpanded(row, true);
+    QList<int> rows;
+    for (int row = 0; master && row < master->RecordCount(); ++row) {
+        rows << row;
+        expanded_.insert(row);
+    }
+    SizeRows(rows);
 }
 
 void GridDetailLevel::CollapseAll()
 {
-    const QSet<int> expanded = expanded_;
-    for (int row : expanded)
-        SetExpanded(row, false);
+    const QList<int> rows(expanded_.begin(), expanded_.end());
     expanded_.clear();
+    SizeRows(rows);
+}
+
+// With the header's updates off, resizing a section does not work out where
+// it stands on screen (a walk over the rows above it): many rows are sized in
+// one pass, then the grids placed once.
+void GridDetailLevel::SizeRows(const QList<int> &rows)
+{
+    QHeaderView *header = master_.Table()->verticalHeader();
+    const bool painting = header->updatesEnabled();
+    if (painting)
+        header->setUpdatesEnabled(false);
+    for (int row : rows)
+        header->resizeSection(row, kRowHeight + (expanded_.contains(row) ? BlockHeight(row) : 0));
+    if (painting)
+        header->setUpdatesEnabled(true);
     Place();
 }
 
@@ -172,7 +195,8 @@ void GridDetailLevel::Fill(Block &block, int masterRow)
     QString error;
     block.grid->BeginUpdate();
     block.rows.Load(detail_->Fields(), std::move(rows), error);
-    block.grid->SetLayout(layout_);
+    if (!block.showsLayout)
+        ShowLayout(block);
     block.grid->EndUpdate();
 }
 
@@ -209,6 +233,7 @@ void GridDetailLevel::Place()
             block->grid = new GridView(viewport);
             block->grid->setObjectName(QStringLiteral("grdDetailLevel"));
             block->grid->SetModel(block->model.get());
+            WatchColumns(*block);
             next = blocks_.size();
         }
         if (block->masterRow != row)
@@ -220,6 +245,15 @@ void GridDetailLevel::Place()
     for (const auto &block : blocks_)
         if (block->masterRow < 0)
             block->grid->hide();
+}
+
+// A column the operator resized or moved is laid out again by the next fill.
+void GridDetailLevel::WatchColumns(Block &block)
+{
+    QHeaderView *columns = block.grid->Table()->horizontalHeader();
+    const auto changed = [&block] { block.showsLayout = false; };
+    connect(columns, &QHeaderView::sectionResized, this, changed);
+    connect(columns, &QHeaderView::sectionMoved, this, changed);
 }
 
 bool GridDetailLevel::eventFilter(QObject *watched, QEvent *event)

@@ -43,9 +43,12 @@ protected:
 private:
     struct Block;
     void BuildIndex();
+    void SizeRows(const QList<int> &rows);
     void Place();
     int BlockHeight(int masterRow) const;
     void Fill(Block &block, int masterRow);
+    void ShowLayout(Block &block);
+    void WatchColumns(Block &block);
 
     GridView &master_;
     QString masterKey_;

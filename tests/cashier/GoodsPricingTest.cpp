@@ -55,11 +55,12 @@ protected:
 
     void InShop(const QString &shop) { AppInfo.Insert(QStringLiteral("T_L_SHOP_ID"), shop); }
 
-    QStringList PickerIds(const GoodsQueryInput &input)
+    QStringList PickerIds(const GoodsQueryInput &input) { return Ids(GoodsPickerSql(input)); }
+
+    QStringList Ids(const QString &sql)
     {
         QString error;
-        EXPECT_TRUE(WorkDB->DBSQL(GoodsPickerSql(input) + QStringLiteral(" order by ID"), error))
-            << error.toStdString();
+        EXPECT_TRUE(WorkDB->DBSQL(sql + QStringLiteral(" order by ID"), error)) << error.toStdString();
         QStringList ids;
         DataSet *rows = WorkDB->GetDS();
         for (rows->First(); !rows->Eof(); rows->Next())
@@ -88,14 +89,15 @@ TEST_F(GoodsPricingTest, NewLinesArePricedFromTheMemberAndShopRow)
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.member, c.shop, c.goods).toStdString());
         InShop(QLatin1String(c.shop));
-        const std::optional<PriceRow> row = LookupGoodsPrice(QLatin1String(c.goods), QLatin1String(c.member));
+        const std::optional<PriceRow> row = LookupGoodsPrice(QLatin1String(c.goods), QLatin1String(c.member),
+                                                             functions);
         ASSERT_TRUE(row);
         const LinePrice line = PriceNewLine(*row, functions);
         EXPECT_EQ(line.scrprice, Money(c.scrprice));
         EXPECT_EQ(line.discrate, Money(c.discrate));
         EXPECT_EQ(line.price, Money(c.price));
     }
-    EXPECT_FALSE(LookupGoodsPrice(QStringLiteral("nothing"), QStringLiteral("M1")));
+    EXPECT_FALSE(LookupGoodsPrice(QStringLiteral("nothing"), QStringLiteral("M1"), functions));
 }
 
 // The same database without its C++ routines: no price or rate functions.
@@ -122,10 +124,10 @@ TEST_F(GoodsPricingWithoutFunctionsTest, PricesComeFromTheViewAndRatesFromTheLev
     EXPECT_EQ(GetDiscountRate(QStringLiteral("M1"), QStringLiteral("S1")), Money("1"));
     EXPECT_EQ(GetClientRate(QStringLiteral("M1"), QStringLiteral("L1"), QStringLiteral("S1")), Money("0.95"));
     EXPECT_EQ(GetClientRate(QStringLiteral("M2"), QString(), QStringLiteral("S1")), Money("1"));
-    const std::optional<PriceRow> memberPrice = LookupGoodsPrice(QStringLiteral("G2"), QStringLiteral("M1"));
+    const std::optional<PriceRow> memberPrice = LookupGoodsPrice(QStringLiteral("G2"), QStringLiteral("M1"), functions);
     ASSERT_TRUE(memberPrice);
     EXPECT_EQ(PriceNewLine(*memberPrice, functions).price, Money("6.5"));
-    const std::optional<PriceRow> shopPrice = LookupGoodsPrice(QStringLiteral("G3"), QStringLiteral("M1"));
+    const std::optional<PriceRow> shopPrice = LookupGoodsPrice(QStringLiteral("G3"), QStringLiteral("M1"), functions);
     ASSERT_TRUE(shopPrice);
     EXPECT_EQ(shopPrice->sprice, Money("5"));   // the shop's price needs the shop function
 }
@@ -225,6 +227,30 @@ TEST_F(GoodsPricingTest, PickerQueryBySourceTextShopAndPoints)
     };
     for (const Case &c : cases)
         EXPECT_EQ(GoodsPickerSql(c.input).toStdString(), c.sql) << c.name;
+}
+
+// The goods sale probes its shop once; its searches then show the goods
+// the shop may sell.
+TEST_F(GoodsPricingTest, SaleSearchFollowsTheShopSwitchProbedForItsShop)
+{
+    struct Case {
+        const char *shop;
+        bool shopSwitch;
+        QStringList ids;
+    };
+    const Case cases[] = {
+        {"S1", true, {"G1", "G2", "G3", "G4"}},   // G3 shown in S1
+        {"S2", true, {"G1", "G2", "G4"}},
+        {"-1", false, {"G1", "G2", "G3", "G4"}},   // the head office
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shop);
+        const GoodsSaleProbes probes = ProbeGoodsSale(QLatin1String(c.shop));
+        EXPECT_TRUE(probes.functions.memberShop && probes.functions.shop);
+        EXPECT_EQ(probes.goodsHaveShopSwitch, c.shopSwitch);
+        EXPECT_EQ(Ids(GoodsSearchSql(QStringLiteral("6900"), QLatin1String(c.shop), probes.goodsHaveShopSwitch)),
+                  c.ids);
+    }
 }
 
 TEST_F(GoodsPricingTest, PickerFindsTextsLiterallyAndByPinyin)
