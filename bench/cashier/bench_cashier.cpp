@@ -280,14 +280,14 @@ void BM_GoodsSaveServer(benchmark::State &state)
 // and a stock update guarded by the quantity read, two tender rows, balance
 // and points updates guarded by the values read with the ledger row, the
 // member's counters and the bill's after-values, in one transaction.
-class RawGoodsSave {
+class RawGoodsSave : RawStatements {
 public:
-    explicit RawGoodsSave(sqlite3 *db) : statements_(db, kStatements) { }
+    explicit RawGoodsSave(sqlite3 *db) : RawStatements(db, kStatements) { }
 
     // False when a guarded update found its row changed.
     bool Save(const QByteArray &bill)
     {
-        sqlite3_exec(statements_.Db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_exec(Db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         Run(kMember);
         Run(kOption, {QByteArray("JFDXNUM")});
         Run(kAlreadySaved, {bill});
@@ -300,19 +300,19 @@ public:
             Run(kLine, {bill + "-" + QByteArray::number(g), bill, goods, g, g});
             const QVariant qty = Run(kStockRead, {goods});
             Run(kOption, {QByteArray("ZEROOUT")});
-            guarded = Guarded(kStockWrite, {goods, qty.toDouble() - 1, qty}) && guarded;
+            guarded = RunChangesOneRow(kStockWrite, {goods, qty.toDouble() - 1, qty}) && guarded;
         }
         Run(kTender, {bill + "-CASH", bill, QByteArray("CASH"), 14});
         Run(kTender, {bill + "-CARD", bill, QByteArray("CARD"), 1});
         Run(kOption, {QByteArray("CanTouZhi")});
         const QVariant balance = Run(kBalanceRead);
-        guarded = Guarded(kBalanceWrite, {balance.toDouble() - 1, balance}) && guarded;
+        guarded = RunChangesOneRow(kBalanceWrite, {balance.toDouble() - 1, balance}) && guarded;
         const QVariant points = Run(kPointsRead);
-        guarded = Guarded(kPointsWrite, {points.toDouble() + 1, points}) && guarded;
+        guarded = RunChangesOneRow(kPointsWrite, {points.toDouble() + 1, points}) && guarded;
         Run(kLedger, {bill + "-JF", bill});
         Run(kCounters);
         Run(kAfter, {bill});
-        sqlite3_exec(statements_.Db(), "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_exec(Db(), "COMMIT", nullptr, nullptr, nullptr);
         return guarded;
     }
 
@@ -379,16 +379,6 @@ private:
         "UPDATE T_L_COST SET AFTERAMT=(SELECT AMT FROM T_L_CLIENT WHERE ID='M00042'), AFTERJF=(SELECT JF FROM "
         "T_L_CLIENT WHERE ID='M00042') WHERE ID=?1"};
 
-    QVariant Run(Statement which, std::initializer_list<QVariant> values = {})
-    {
-        return statements_.Run(which, values);
-    }
-
-    bool Guarded(Statement which, std::initializer_list<QVariant> values)
-    {
-        return statements_.RunChangesOneRow(which, values);
-    }
-
     // The next number after the known run of its own day's prefix, the run kept.
     QByteArray BillCode()
     {
@@ -400,12 +390,10 @@ private:
         while (Run(kProbe, {code = prefix + QByteArray::number(counter).rightJustified(6, '0')}).isValid())
             ++counter;
         Run(kKeepRun, {prefix, counter - 1});
-        if (sqlite3_changes(statements_.Db()) == 0)
+        if (sqlite3_changes(Db()) == 0)
             Run(kStartRun, {prefix, counter - 1});
         return code;
     }
-
-    RawStatements statements_;
 };
 
 void BM_GoodsSaveRaw(benchmark::State &state)

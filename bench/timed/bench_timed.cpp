@@ -179,15 +179,15 @@ void BM_PointsExchange(benchmark::State &state)
 // lines, the points taken by an update guarded by the value read with the
 // ledger row, each line's stock (goods and quantity read, update guarded by
 // it) and the after-points, in one transaction.
-class RawExchange {
+class RawExchange : RawStatements {
 public:
-    explicit RawExchange(sqlite3 *db) : statements_(db, kStatements) { }
+    explicit RawExchange(sqlite3 *db) : RawStatements(db, kStatements) { }
 
     // False when a guarded update found its row changed.
     bool Save(const QByteArray &id, const QList<QByteArray> &lineIds)
     {
         const QByteArray member("M00001");
-        sqlite3_exec(statements_.Db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_exec(Db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         Run(kMember, {member});
         for (int i = 1; i <= 20; ++i)
             Run(kGoodsCheck, {Goods(i)});
@@ -197,15 +197,15 @@ public:
         for (int i = 1; i <= 20; ++i)
             Run(kLine, {lineIds[i - 1], id, Goods(i), i, 1, i});
         const QVariant points = Run(kPointsRead, {member});
-        bool guarded = Guarded(kPointsWrite, {points.toDouble() - 210, member, points});
+        bool guarded = RunChangesOneRow(kPointsWrite, {points.toDouble() - 210, member, points});
         Run(kLedger, {id + "-JFDH", member, id, -210});
         for (int i = 1; i <= 20; ++i) {
             Run(kKeepsStock, {Goods(i)});
             const QVariant qty = Run(kStockRead, {Goods(i)});
-            guarded = Guarded(kStockWrite, {qty.toDouble() - 1, Goods(i), qty}) && guarded;
+            guarded = RunChangesOneRow(kStockWrite, {qty.toDouble() - 1, Goods(i), qty}) && guarded;
         }
         Run(kAfter, {member, id});
-        sqlite3_exec(statements_.Db(), "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_exec(Db(), "COMMIT", nullptr, nullptr, nullptr);
         return guarded;
     }
 
@@ -257,16 +257,6 @@ private:
 
     static QByteArray Goods(int i) { return QByteArray("G") + QByteArray::number(i).rightJustified(2, '0'); }
 
-    QVariant Run(Statement which, std::initializer_list<QVariant> values = {})
-    {
-        return statements_.Run(which, values);
-    }
-
-    bool Guarded(Statement which, std::initializer_list<QVariant> values)
-    {
-        return statements_.RunChangesOneRow(which, values);
-    }
-
     // The next number as the procedure makes it when the day's run is not
     // known (taking the timed exchanges out dropped it): the day's unbroken
     // run counted, one more than its last, the run kept.
@@ -280,12 +270,10 @@ private:
         const int taken = Run(kDayRun, {prefix + "0001", prefix + "9999", prefix + "____", int(prefix.size()) + 1})
                               .toInt();
         Run(kKeepRun, {prefix, taken});
-        if (sqlite3_changes(statements_.Db()) == 0)
+        if (sqlite3_changes(Db()) == 0)
             Run(kStartRun, {prefix, taken});
         return prefix + QByteArray::number(taken + 1).rightJustified(4, '0');
     }
-
-    RawStatements statements_;
 };
 
 void BM_RawExchangeWrites(benchmark::State &state)
