@@ -6,11 +6,12 @@
 // search, the price row, the new line) against the same two selects raw.
 // With a year of history (300 goods sales a day of five lines, monthly
 // top-ups of every member), a goods consumption of five lines saved as the
-// window sends it against the same reads, inserts and guarded updates
-// through the SQLite C API in one transaction, and the same save through an
-// application server on loopback.
+// window sends it against the same reads, inserts and updates (guarded by the
+// values read, rows changed checked) through the SQLite C API in one
+// transaction, and the same save through an application server on loopback.
 #include "appserver/AppServer.h"
 #include "bench/BenchLoops.h"
+#include "bench/RawSteps.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "cashier/GoodsCost.h"
 #include "cashier/GoodsPricing.h"
@@ -22,6 +23,9 @@
 #include "database/ShopDatabase.h"
 #include "platform/base/Pinyin.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/sqlengine/EngineFunctions.h"
+
+#include <QDate>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -31,6 +35,8 @@ namespace {
 struct Bench : BenchDatabase {
     Bench() : BenchDatabase(FillSql(), SQLITE_OPEN_READWRITE)
     {
+        // The tables' date triggers call the engine's functions.
+        RegisterEngineFunctions(raw);
         sqlite3_create_function(raw, "FUN_F_GETHZPY", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Pinyin, nullptr,
                                 nullptr);
         AppInfo.Insert(QStringLiteral("T_L_SHOP_ID"), QStringLiteral("S05"));
@@ -339,99 +345,139 @@ void BM_GoodsSaveServer(benchmark::State &state)
     }
 }
 
-// The same work by hand: the member check's and the bill number's reads, the
-// bill, five lines each with its goods read and a guarded stock update, two
-// tender rows, guarded balance and points updates with the ledger row, the
-// member's counters and the bill's number and after-values, in one transaction.
-class RawGoodsSave {
+// The same work by hand, statement for statement: the member check, the
+// options read, the repeat check, the points rule, the bill number (format,
+// known run, probe, run kept), the bill, five lines each with its goods read
+// and a stock update guarded by the quantity read, two tender rows, balance
+// and points updates guarded by the values read with the ledger row, the
+// member's counters and the bill's after-values, in one transaction.
+class RawGoodsSave : RawStatements {
 public:
-    explicit RawGoodsSave(sqlite3 *db) : db_(db)
-    {
-        for (const char *sql : kStatements) {
-            sqlite3_stmt *statement = nullptr;
-            sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
-            statements_.push_back(statement);
-        }
-    }
-    ~RawGoodsSave()
-    {
-        for (sqlite3_stmt *statement : statements_)
-            sqlite3_finalize(statement);
-    }
+    explicit RawGoodsSave(sqlite3 *db) : RawStatements(db, kStatements) { }
 
-    void Save(int n)
+    // False when a guarded update found its row changed.
+    bool Save(const QByteArray &bill)
     {
-        const std::string bill = "RAW" + std::to_string(n);
-        sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        Run(kMember, {});
-        Run(kHighestCode, {});
-        Run(kBill, {bill});
+        sqlite3_exec(Db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        Run(kMember);
+        Run(kOption, {QByteArray("JFDXNUM")});
+        Run(kAlreadySaved, {bill});
+        Run(kPointsRule);
+        Run(kBill, {bill, BillCode()});
+        bool guarded = true;
         for (int g = 1; g <= 5; ++g) {
-            char goods[8];
-            std::snprintf(goods, sizeof goods, "G%06d", g);
+            const QByteArray goods = QByteArray("G") + QByteArray::number(g).rightJustified(6, '0');
             Run(kGoods, {goods});
-            Run(kLine, {bill + "-" + std::to_string(g), bill, goods});
-            Run(kStockRead, {goods});
-            Run(kStockWrite, {goods});
+            Run(kLine, {bill + "-" + QByteArray::number(g), bill, goods, g, g});
+            const QVariant qty = Run(kStockRead, {goods});
+            Run(kOption, {QByteArray("ZEROOUT")});
+            guarded = RunChangesOneRow(kStockWrite, {goods, qty.toDouble() - 1, qty}) && guarded;
         }
-        Run(kTender, {bill + "-CARD", bill});
-        Run(kTender, {bill + "-CASH", bill});
-        Run(kBalanceRead, {});
-        Run(kBalanceWrite, {});
-        Run(kPointsRead, {});
-        Run(kPointsWrite, {});
+        Run(kTender, {bill + "-CASH", bill, QByteArray("CASH"), 14});
+        Run(kTender, {bill + "-CARD", bill, QByteArray("CARD"), 1});
+        Run(kOption, {QByteArray("CanTouZhi")});
+        const QVariant balance = Run(kBalanceRead);
+        guarded = RunChangesOneRow(kBalanceWrite, {balance.toDouble() - 1, balance}) && guarded;
+        const QVariant points = Run(kPointsRead);
+        guarded = RunChangesOneRow(kPointsWrite, {points.toDouble() + 1, points}) && guarded;
         Run(kLedger, {bill + "-JF", bill});
-        Run(kCounters, {});
+        Run(kCounters);
         Run(kAfter, {bill});
-        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_exec(Db(), "COMMIT", nullptr, nullptr, nullptr);
+        return guarded;
     }
 
 private:
-    enum Statement { kMember, kHighestCode, kBill, kGoods, kLine, kStockRead, kStockWrite, kTender, kBalanceRead,
-                     kBalanceWrite, kPointsRead, kPointsWrite, kLedger, kCounters, kAfter };
+    enum Statement {
+        kMember,
+        kOption,
+        kAlreadySaved,
+        kPointsRule,
+        kFormat,
+        kRun,
+        kProbe,
+        kKeepRun,
+        kStartRun,
+        kBill,
+        kGoods,
+        kLine,
+        kStockRead,
+        kStockWrite,
+        kTender,
+        kBalanceRead,
+        kBalanceWrite,
+        kPointsRead,
+        kPointsWrite,
+        kLedger,
+        kCounters,
+        kAfter
+    };
     static constexpr const char *kStatements[] = {
-        "SELECT ISSTOP, BBACK, ENDDATE, T_L_CLIENTLEVEL_ID FROM T_L_CLIENT WHERE ID='M00042'",
-        "SELECT max(BILLCODE) FROM T_L_COST WHERE BILLCODE>='XF202612140000' AND BILLCODE<='XF202612149999'",
-        "INSERT INTO T_L_COST(ID, BILLCODE, COSTTYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, ACTUALAMT, CARDCOST, "
-        "CASHCOST, JF, CREATEDATE, CREATEUSER) VALUES(?1, ?1, 'SPXF', 'M00042', 'S05', 15, 15, 1, 14, 1, "
-        "datetime('now'), '-1')",
-        "SELECT SERVICE FROM T_L_GOODS WHERE ID=?1",
-        "INSERT INTO T_L_COSTD(ID, MID, T_L_GOODS_ID, SCRPRICE, DISCRATE, QTY, PRICE, AMT) VALUES(?1, ?2, ?3, 1, "
-        "1, 1, 1, 1)",
+        "SELECT C.ID, C.NAME, ifnull(C.ISSTOP,0), ifnull(C.BBACK,0), C.ENDDATE, ifnull(L.NOTCHARGE,0) FROM T_L_CLIENT "
+        "C "
+        "LEFT JOIN T_L_CLIENTLEVEL L ON L.ID=C.T_L_CLIENTLEVEL_ID WHERE C.ID='M00042'",
+        "SELECT VALUE FROM T_F_ACCOPT WHERE NAME=?1",
+        "SELECT T_L_CLIENT_ID, AMT, ACTUALAMT FROM T_L_COST WHERE ID=?1",
+        "SELECT D.JFCOST, D.JFGET, 0 FROM T_L_CLIENT C JOIN T_L_CLIENTLEVEL_DETAIL D ON "
+        "D.T_L_CLIENTLEVEL_ID=C.T_L_CLIENTLEVEL_ID AND D.T_L_SHOP_ID='S05' WHERE C.ID='M00042' AND "
+        "ifnull(D.JFCOST,0)>0 "
+        "UNION ALL SELECT L.JFCOST, L.JFGET, 1 FROM T_L_CLIENT C JOIN T_L_CLIENTLEVEL L ON L.ID=C.T_L_CLIENTLEVEL_ID "
+        "WHERE C.ID='M00042' ORDER BY 3",
+        "SELECT HEAD, BUTTOM, DAYSEQ, SPACEBAR, SEQNUM FROM T_F_BILLCODE WHERE MOD='T_L_COST'",
+        "SELECT TAKEN FROM T_F_BILLCODE_RUN WHERE TABLENAME='T_L_COST' AND PREFIX=?1 AND DIGITS=6 AND BUTTOM=''",
+        "SELECT 1 FROM T_L_COST WHERE BILLCODE=?1",
+        "UPDATE T_F_BILLCODE_RUN SET TAKEN=?2 WHERE TABLENAME='T_L_COST' AND PREFIX=?1 AND DIGITS=6 AND BUTTOM=''",
+        "INSERT INTO T_F_BILLCODE_RUN(TABLENAME, PREFIX, DIGITS, BUTTOM, TAKEN) VALUES('T_L_COST', ?1, 6, '', ?2)",
+        "INSERT INTO T_L_COST(ID, BILLCODE, COSTTYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, ACTUALAMT, CARDCOST, CASHCOST, "
+        "BANKCOST, JFCOST, OTHERCOST, JF, REMARK, CREATEDATE, CREATEUSER, T_L_YEWUYUAN_ID, TRADENO, ZHAOLING, COSTJF, "
+        "COUPONCODE, COUPONCOST) VALUES(?1, ?2, 'SPXF', 'M00042', 'S05', 15, 15, 1, 14, 0, 0, 0, 1, '', "
+        "datetime('now'), '-1', '', '', 0, 0, '', 0)",
+        "SELECT ifnull(SERVICE,0) FROM T_L_GOODS WHERE ID=?1",
+        "INSERT INTO T_L_COSTD(ID, MID, T_L_GOODS_ID, SCRPRICE, DISCRATE, QTY, PRICE, AMT, T_L_YEWUYUAN_ID, "
+        "T_L_YEWUYUAN_NAME) VALUES(?1, ?2, ?3, ?4, 1, 1, ?4, ?5, '', '')",
         "SELECT QTY FROM T_L_STOCK WHERE T_L_SHOP_ID='S05' AND T_L_GOODS_ID=?1",
-        "UPDATE T_L_STOCK SET QTY=QTY-1 WHERE T_L_SHOP_ID='S05' AND T_L_GOODS_ID=?1 AND QTY=QTY",
-        "INSERT INTO T_D_COSTCASH(ID, BILLID, CALLTYPE, PAYTYPE, AMT, T_L_SHOP_ID, CREATEDATE, CREATEUSER) "
-        "VALUES(?1, ?2, 'SPXF', 'CASH', 1, 'S05', datetime('now'), '-1')",
-        "SELECT AMT FROM T_L_CLIENT WHERE ID='M00042'",
-        "UPDATE T_L_CLIENT SET AMT=AMT-1 WHERE ID='M00042' AND AMT=AMT",
-        "SELECT JF FROM T_L_CLIENT WHERE ID='M00042'",
-        "UPDATE T_L_CLIENT SET JF=JF+1 WHERE ID='M00042' AND JF=JF",
+        "UPDATE T_L_STOCK SET QTY=?2 WHERE T_L_SHOP_ID='S05' AND T_L_GOODS_ID=?1 AND QTY=?3",
+        "INSERT INTO T_D_COSTCASH(ID, BILLID, CALLTYPE, PAYTYPE, AMT, REMARK, T_L_SHOP_ID, CREATEDATE, CREATEUSER) "
+        "VALUES(?1, ?2, 'SPXF', ?3, ?4, '', 'S05', datetime('now'), '-1')",
+        "SELECT ifnull(AMT,0) FROM T_L_CLIENT WHERE ID='M00042'",
+        "UPDATE T_L_CLIENT SET AMT=?1 WHERE ID='M00042' AND ifnull(AMT,0)=?2",
+        "SELECT ifnull(JF,0) FROM T_L_CLIENT WHERE ID='M00042'",
+        "UPDATE T_L_CLIENT SET JF=?1 WHERE ID='M00042' AND ifnull(JF,0)=?2",
         "INSERT INTO T_L_JF(ID, T_L_CLIENT_ID, T_L_SHOP_ID, SOURCEID, JFTYPE, JF, CREATEDATE, CREATEUSER) "
-        "VALUES(?1, 'M00042', 'S05', ?2, 'JF', 1, datetime('now'), '-1')",
+        "VALUES(?1, 'M00042', 'S05', ?2, '消费积分', 1, datetime('now'), '-1')",
         "UPDATE T_L_CLIENT SET LASTCOST=datetime('now'), COSTTIMES=ifnull(COSTTIMES,0)+1, COSTAMT=ifnull(COSTAMT,0)+15 "
         "WHERE ID='M00042'",
         "UPDATE T_L_COST SET AFTERAMT=(SELECT AMT FROM T_L_CLIENT WHERE ID='M00042'), AFTERJF=(SELECT JF FROM "
         "T_L_CLIENT WHERE ID='M00042') WHERE ID=?1"};
 
-    void Run(Statement which, const std::vector<std::string> &values)
+    // The next number after the known run of its own day's prefix, the run kept.
+    QByteArray BillCode()
     {
-        sqlite3_stmt *statement = statements_[size_t(which)];
-        sqlite3_reset(statement);
-        for (size_t i = 0; i < values.size(); ++i)
-            sqlite3_bind_text(statement, int(i) + 1, values[i].c_str(), -1, SQLITE_TRANSIENT);
-        StepAllRows(statement);
+        Run(kFormat);
+        const QByteArray prefix = "RAW" + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toUtf8() + "-";
+        const QVariant run = Run(kRun, {prefix});
+        qint64 counter = run.toLongLong() + 1;
+        QByteArray code;
+        while (Run(kProbe, {code = prefix + QByteArray::number(counter).rightJustified(6, '0')}).isValid())
+            ++counter;
+        Run(kKeepRun, {prefix, counter - 1});
+        if (sqlite3_changes(Db()) == 0)
+            Run(kStartRun, {prefix, counter - 1});
+        return code;
     }
-
-    sqlite3 *db_;
-    std::vector<sqlite3_stmt *> statements_;
 };
 
 void BM_GoodsSaveRaw(benchmark::State &state)
 {
     RawGoodsSave raw(bench().raw);
-    int n = 0;
-    for (auto _ : state)
-        raw.Save(++n);
+    for (auto _ : state) {
+        // The bill's ID is made untimed, as the program side's call.
+        state.PauseTiming();
+        const QByteArray bill = NewRecordId().toUtf8();
+        state.ResumeTiming();
+        if (!raw.Save(bill))
+            state.SkipWithError("a guarded update found its row changed");
+    }
 }
 
 }   // namespace

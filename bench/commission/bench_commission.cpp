@@ -1,16 +1,20 @@
 // A commission template's goods on 100,000 goods: every candidate into the
 // basket and into table 2 of a template already holding 50,000 of them, then
-// the save, against the same 50,000 inserts through a prepared SQLite
-// statement in one transaction; and the goods picker's name search (name or
+// the save, against the same reads (the candidates, the template's rows) and
+// writes (the 50,000 inserts, the bill rule replaced) through prepared SQLite
+// statements in one transaction; and the goods picker's name search (name or
 // pinyin initials) through DBPkg, against the same select raw with the same
 // pinyin function registered.
 #include "bench/BenchLoops.h"
+#include "bench/RawSteps.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "core/data/ChangeSave.h"
 #include "core/data/RecordIds.h"
 #include "platform/base/Pinyin.h"
 #include "services/Commission.h"
 #include "services/CommissionPickers.h"
+
+#include <QSet>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -85,29 +89,81 @@ void BM_AllGoodsIntoTemplate(benchmark::State &state)
     }
 }
 
+// The template's save raw, its statements prepared once.
+struct RawTemplateSave {
+    explicit RawTemplateSave(sqlite3 *db) : db(db)
+    {
+        candidates = PrepareRaw(db, "SELECT ID, CODE, NAME, GUIGE, UNIT, T_L_GOODSTYPE_ID FROM T_L_GOODS WHERE 1=1");
+        rules = PrepareRaw(db, "SELECT * FROM T_L_TICHENG_2 WHERE T_L_TICHENG_ID='tpl'");
+        insert = PrepareRaw(db, "INSERT INTO T_L_TICHENG_2(ID, T_L_GOODS_ID, T_L_TICHENG_ID) VALUES (?, ?, 'tpl')");
+        dropBill = PrepareRaw(db, "DELETE FROM T_L_TICHENG_BILL WHERE T_L_TICHENG_ID='tpl'");
+        addBill = PrepareRaw(db, "INSERT INTO T_L_TICHENG_BILL(ID, T_L_TICHENG_ID, BILLTICHENG, FASTBILLTICHENG, "
+                                 "JCBILLTICHENG, JSBILLTICHENG, BILLRATE, FASTBILLRATE, JCBILLRATE, JSBILLRATE) "
+                                 "VALUES (?, 'tpl', 0, 0, 0, 0, 0, 0, 0, 0)");
+        for (int c = 0; c < sqlite3_column_count(rules); ++c)
+            if (qstrcmp(sqlite3_column_name(rules, c), "T_L_GOODS_ID") == 0)
+                goodsColumn = c;
+    }
+    ~RawTemplateSave()
+    {
+        for (sqlite3_stmt *statement : {candidates, rules, insert, dropBill, addBill})
+            sqlite3_finalize(statement);
+    }
+
+    // Every column of every row read, the given column's texts kept.
+    static QList<QByteArray> ReadAll(sqlite3_stmt *statement, int keep)
+    {
+        QList<QByteArray> kept;
+        sqlite3_reset(statement);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(statement); ++c)
+                benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
+            kept << QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(statement, keep)));
+        }
+        return kept;
+    }
+
+    // The number of rows added.
+    int Save()
+    {
+        const QList<QByteArray> goods = ReadAll(candidates, 0);
+        QSet<QByteArray> present;
+        for (const QByteArray &held : ReadAll(rules, goodsColumn))
+            present.insert(held.toUpper());
+        int added = 0;
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (const QByteArray &id : goods) {
+            if (present.contains(id.toUpper()))
+                continue;
+            present.insert(id.toUpper());
+            added += StepChangesOneRow(insert, {NewRecordId().toUtf8(), id}) ? 1 : 0;
+        }
+        StepRaw(dropBill);
+        const bool billSaved = StepChangesOneRow(addBill, {NewRecordId().toUtf8()});
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        return billSaved ? added : -1;
+    }
+
+    sqlite3 *db;
+    sqlite3_stmt *candidates = nullptr, *rules = nullptr, *insert = nullptr, *dropBill = nullptr, *addBill = nullptr;
+    int goodsColumn = 0;
+};
+
+// The same reads and writes raw: the candidates and the template's rows
+// read, the goods it lacks inserted and its bill rule replaced in one
+// transaction.
 void BM_AllGoodsIntoTemplateRaw(benchmark::State &state)
 {
-    sqlite3 *raw = bench().raw;
-    sqlite3_stmt *insert = nullptr;
-    sqlite3_prepare_v2(raw, "INSERT INTO T_L_TICHENG_2(ID, T_L_TICHENG_ID, T_L_GOODS_ID) VALUES (?, 'tpl', ?)", -1,
-                       &insert, nullptr);
+    RawTemplateSave save(bench().raw);
     for (auto _ : state) {
-        sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
-        for (int i = kHeld + 1; i <= kGoods; ++i) {
-            const QByteArray id = NewRecordId().toUtf8();
-            const QByteArray goods = QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')).toUtf8();
-            sqlite3_reset(insert);
-            sqlite3_bind_text(insert, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 2, goods.constData(), int(goods.size()), SQLITE_TRANSIENT);
-            if (sqlite3_step(insert) != SQLITE_DONE)
-                state.SkipWithError(sqlite3_errmsg(raw));
-        }
-        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+        const int added = save.Save();
+        if (added != kGoods - kHeld)
+            state.SkipWithError(
+                qPrintable(QStringLiteral("%1 added: ").arg(added) + QString::fromUtf8(sqlite3_errmsg(save.db))));
         state.PauseTiming();
-        sqlite3_exec(raw, kRemoveAdded, nullptr, nullptr, nullptr);
+        sqlite3_exec(save.db, kRemoveAdded, nullptr, nullptr, nullptr);
         state.ResumeTiming();
     }
-    sqlite3_finalize(insert);
 }
 
 void BM_NameSearch(benchmark::State &state)

@@ -102,15 +102,19 @@ void BM_SaveIssueOf500LinesRaw(benchmark::State &state)
     sqlite3_prepare_v2(raw, "UPDATE T_L_STOCK SET QTY=?2 WHERE T_L_SHOP_ID='S2' AND T_L_GOODS_ID=?1 AND QTY=?3", -1,
                        &move, nullptr);
     for (auto _ : state) {
+        // The IDs are made untimed on both sides.
         state.PauseTiming();
         const QByteArray id = NewRecordId().toUtf8();
+        QList<QByteArray> lineIds;
+        for (int i = 0; i < kLines; ++i)
+            lineIds << NewRecordId().toUtf8();
         state.ResumeTiming();
         sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         sqlite3_bind_text(master, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
         sqlite3_step(master);
         sqlite3_reset(master);
         for (int i = 0; i < kLines; ++i) {
-            const QByteArray lineId = NewRecordId().toUtf8();
+            const QByteArray &lineId = lineIds[i];
             const QByteArray goods = QStringLiteral("G%1").arg(i + 1, 5, 10, QLatin1Char('0')).toUtf8();
             sqlite3_bind_text(line, 1, lineId.constData(), int(lineId.size()), SQLITE_TRANSIENT);
             sqlite3_bind_text(line, 2, id.constData(), int(id.size()), SQLITE_TRANSIENT);
@@ -124,7 +128,8 @@ void BM_SaveIssueOf500LinesRaw(benchmark::State &state)
             sqlite3_bind_text(move, 1, goods.constData(), int(goods.size()), SQLITE_TRANSIENT);
             sqlite3_bind_double(move, 2, stock - 2);
             sqlite3_bind_double(move, 3, stock);
-            sqlite3_step(move);
+            if (sqlite3_step(move) != SQLITE_DONE || sqlite3_changes(raw) != 1)
+                state.SkipWithError("the stock changed under the issue");
             sqlite3_reset(move);
         }
         sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);

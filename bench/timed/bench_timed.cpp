@@ -10,6 +10,7 @@
 // against the types with their coupons counted by one raw grouped query.
 #include "bench/BenchLoops.h"
 #include "bench/QtBenchMain.h"
+#include "bench/RawSteps.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "cashier/CouponTypes.h"
 #include "cashier/PointsExchange.h"
@@ -19,6 +20,7 @@
 #include "platform/sqlengine/DateText.h"
 #include "platform/sqlengine/EngineFunctions.h"
 
+#include <QDate>
 #include <QDateTime>
 
 #include <benchmark/benchmark.h>
@@ -171,86 +173,124 @@ void BM_PointsExchange(benchmark::State &state)
     }
 }
 
-// Binds the values in order (byte arrays as texts, the rest as whole
-// numbers), steps the statement through its rows and resets it.
-void Step(sqlite3_stmt *statement, std::initializer_list<QVariant> values)
-{
-    int at = 1;
-    for (const QVariant &value : values) {
-        if (value.typeId() == QMetaType::QByteArray) {
-            const QByteArray text = value.toByteArray();
-            sqlite3_bind_text(statement, at++, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        } else {
-            sqlite3_bind_int64(statement, at++, value.toLongLong());
-        }
-    }
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(statement)) == SQLITE_ROW)
-        benchmark::DoNotOptimize(sqlite3_column_text(statement, 0));
-    if (step != SQLITE_DONE)
-        qFatal("raw statement failed: %s", sqlite3_errmsg(sqlite3_db_handle(statement)));
-    sqlite3_reset(statement);
-}
+// The exchange by hand, statement for statement: the member check, each
+// line's goods checked, the repeat check, the points check, the bill number
+// (format, known run, the day's run counted, run kept), the exchange and its
+// lines, the points taken by an update guarded by the value read with the
+// ledger row, each line's stock (goods and quantity read, update guarded by
+// it) and the after-points, in one transaction.
+class RawExchange : RawStatements {
+public:
+    explicit RawExchange(sqlite3 *db) : RawStatements(db, kStatements) { }
 
-// The next bill number the way the procedure makes it: the numbering row,
-// then the day's unbroken run counted (one more than its last).
-QByteArray RawBillCode(sqlite3_stmt *format, sqlite3_stmt *run)
-{
-    Step(format, {});
-    const QByteArray prefix = "DH" + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toUtf8() + "-";
-    const std::pair<int, QByteArray> texts[] = {{1, prefix + "0001"}, {2, prefix + "9999"}, {3, prefix + "____"}};
-    for (const auto &[at, text] : texts)
-        sqlite3_bind_text(run, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(run, 4, int(prefix.size()) + 1);
-    sqlite3_step(run);
-    const int taken = sqlite3_column_int(run, 0);
-    sqlite3_reset(run);
-    return prefix + QByteArray::number(taken + 1).rightJustified(4, '0');
-}
+    // False when a guarded update found its row changed.
+    bool Save(const QByteArray &id, const QList<QByteArray> &lineIds)
+    {
+        const QByteArray member("M00001");
+        sqlite3_exec(Db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        Run(kMember, {member});
+        for (int i = 1; i <= 20; ++i)
+            Run(kGoodsCheck, {Goods(i)});
+        Run(kAlreadySaved, {id});
+        Run(kPointsCheck, {member});
+        Run(kExchange, {id, BillCode(), member, 20, 210});
+        for (int i = 1; i <= 20; ++i)
+            Run(kLine, {lineIds[i - 1], id, Goods(i), i, 1, i});
+        const QVariant points = Run(kPointsRead, {member});
+        bool guarded = RunChangesOneRow(kPointsWrite, {points.toDouble() - 210, member, points});
+        Run(kLedger, {id + "-JFDH", member, id, -210});
+        for (int i = 1; i <= 20; ++i) {
+            Run(kKeepsStock, {Goods(i)});
+            const QVariant qty = Run(kStockRead, {Goods(i)});
+            guarded = RunChangesOneRow(kStockWrite, {qty.toDouble() - 1, Goods(i), qty}) && guarded;
+        }
+        Run(kAfter, {member, id});
+        sqlite3_exec(Db(), "COMMIT", nullptr, nullptr, nullptr);
+        return guarded;
+    }
+
+private:
+    enum Statement {
+        kMember,
+        kGoodsCheck,
+        kAlreadySaved,
+        kPointsCheck,
+        kFormat,
+        kRun,
+        kDayRun,
+        kKeepRun,
+        kStartRun,
+        kExchange,
+        kLine,
+        kPointsRead,
+        kPointsWrite,
+        kLedger,
+        kKeepsStock,
+        kStockRead,
+        kStockWrite,
+        kAfter
+    };
+    static constexpr const char *kStatements[] = {
+        "SELECT C.ID, C.NAME, ifnull(C.ISSTOP,0), ifnull(C.BBACK,0), C.ENDDATE, ifnull(L.NOTCHARGE,0) FROM T_L_CLIENT "
+        "C "
+        "LEFT JOIN T_L_CLIENTLEVEL L ON L.ID=C.T_L_CLIENTLEVEL_ID WHERE C.ID=?1",
+        "SELECT NAME, ifnull(CANJF,0), ifnull(DHJF,0) FROM T_L_GOODS WHERE ID=?1",
+        "SELECT T_L_CLIENT_ID FROM T_L_JFDH WHERE ID=?1",
+        "SELECT ifnull(JF,0) FROM T_L_CLIENT WHERE ID=?1",
+        "SELECT HEAD, BUTTOM, DAYSEQ, SPACEBAR, SEQNUM FROM T_F_BILLCODE WHERE MOD='T_L_JFDH'",
+        "SELECT TAKEN FROM T_F_BILLCODE_RUN WHERE TABLENAME='T_L_JFDH' AND PREFIX=?1 AND DIGITS=4 AND BUTTOM=''",
+        "SELECT count(*), max(BILLCODE) FROM T_L_JFDH WHERE BILLCODE>=?1 AND BILLCODE<=?2 AND BILLCODE LIKE ?3 "
+        "ESCAPE '\\' AND ltrim(substr(BILLCODE, ?4, 4), '0123456789')=''",
+        "UPDATE T_F_BILLCODE_RUN SET TAKEN=?2 WHERE TABLENAME='T_L_JFDH' AND PREFIX=?1 AND DIGITS=4 AND BUTTOM=''",
+        "INSERT INTO T_F_BILLCODE_RUN(TABLENAME, PREFIX, DIGITS, BUTTOM, TAKEN) VALUES('T_L_JFDH', ?1, 4, '', ?2)",
+        "INSERT INTO T_L_JFDH(ID, BILLCODE, T_L_CLIENT_ID, T_L_SHOP_ID, QTY, JF, REMARK, CREATEDATE, CREATEUSER) "
+        "VALUES(?1, ?2, ?3, '-1', ?4, ?5, '', datetime('now', 'localtime'), '-1')",
+        "INSERT INTO T_L_COSTJFD(ID, MID, T_L_GOODS_ID, DHJF, QTY, JF) VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
+        "SELECT ifnull(JF,0) FROM T_L_CLIENT WHERE ID=?1",
+        "UPDATE T_L_CLIENT SET JF=?1 WHERE ID=?2 AND ifnull(JF,0)=?3",
+        "INSERT INTO T_L_JF(ID, T_L_CLIENT_ID, T_L_SHOP_ID, SOURCEID, JFTYPE, JF, CREATEDATE, CREATEUSER) "
+        "VALUES(?1, ?2, '-1', ?3, '积分兑换', ?4, datetime('now', 'localtime'), '-1')",
+        "SELECT ifnull(SERVICE,0) FROM T_L_GOODS WHERE ID=?1",
+        "SELECT QTY FROM T_L_STOCK WHERE T_L_SHOP_ID='-1' AND T_L_GOODS_ID=?1",
+        "UPDATE T_L_STOCK SET QTY=?1 WHERE T_L_SHOP_ID='-1' AND T_L_GOODS_ID=?2 AND QTY=?3",
+        "UPDATE T_L_JFDH SET AFTERJF=(SELECT JF FROM T_L_CLIENT WHERE ID=?1) WHERE ID=?2"};
+
+    static QByteArray Goods(int i) { return QByteArray("G") + QByteArray::number(i).rightJustified(2, '0'); }
+
+    // The next number as the procedure makes it when the day's run is not
+    // known (taking the timed exchanges out dropped it): the day's unbroken
+    // run counted, one more than its last, the run kept.
+    QByteArray BillCode()
+    {
+        Run(kFormat, {});
+        const QByteArray prefix = "DH" + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toUtf8() + "-";
+        const QVariant known = Run(kRun, {prefix});
+        if (known.isValid())
+            qFatal("the day's run was not dropped");
+        const int taken = Run(kDayRun, {prefix + "0001", prefix + "9999", prefix + "____", int(prefix.size()) + 1})
+                              .toInt();
+        Run(kKeepRun, {prefix, taken});
+        if (sqlite3_changes(Db()) == 0)
+            Run(kStartRun, {prefix, taken});
+        return prefix + QByteArray::number(taken + 1).rightJustified(4, '0');
+    }
+};
 
 void BM_RawExchangeWrites(benchmark::State &state)
 {
-    sqlite3 *db = bench().raw;
-    sqlite3_stmt *goods = nullptr, *line = nullptr, *stock = nullptr, *takeStock = nullptr, *points = nullptr,
-                 *takePoints = nullptr, *ledger = nullptr, *exchange = nullptr, *format = nullptr, *run = nullptr;
-    const std::pair<sqlite3_stmt **, const char *> statements[] = {
-        {&goods, "SELECT NAME, ifnull(CANJF,0), ifnull(DHJF,0), ifnull(SERVICE,0) FROM T_L_GOODS WHERE ID = ?"},
-        {&line, "INSERT INTO T_L_COSTJFD(ID, MID, T_L_GOODS_ID, DHJF, QTY, JF) VALUES(?, ?, ?, ?, ?, ?)"},
-        {&stock, "SELECT QTY FROM T_L_STOCK WHERE T_L_SHOP_ID = '-1' AND T_L_GOODS_ID = ?"},
-        {&takeStock, "UPDATE T_L_STOCK SET QTY = QTY - ? WHERE T_L_SHOP_ID = '-1' AND T_L_GOODS_ID = ?"},
-        {&points, "SELECT JF FROM T_L_CLIENT WHERE ID = ?"},
-        {&takePoints, "UPDATE T_L_CLIENT SET JF = JF - ? WHERE ID = ?"},
-        {&ledger, "INSERT INTO T_L_JF(ID, T_L_CLIENT_ID, SOURCEID, JFTYPE, JF) VALUES(?, ?, ?, '积分兑换', ?)"},
-        {&exchange,
-         "INSERT INTO T_L_JFDH(ID, T_L_CLIENT_ID, T_L_SHOP_ID, QTY, JF, BILLCODE) VALUES(?, ?, '-1', ?, ?, ?)"},
-        {&format, "SELECT HEAD, BUTTOM, DAYSEQ, SPACEBAR, SEQNUM FROM T_F_BILLCODE WHERE MOD = 'T_L_JFDH'"},
-        {&run, "SELECT count(*), max(BILLCODE) FROM T_L_JFDH WHERE BILLCODE >= ?1 AND BILLCODE <= ?2 AND "
-               "BILLCODE LIKE ?3 ESCAPE '\\' AND ltrim(substr(BILLCODE, ?4, 4), '0123456789') = ''"}};
-    for (const auto &[statement, sql] : statements)
-        if (sqlite3_prepare_v2(db, sql, -1, statement, nullptr) != SQLITE_OK)
-            qFatal("raw statement not prepared: %s", sqlite3_errmsg(db));
-    const QByteArray member("M00001");
+    RawExchange exchange(bench().raw);
     for (auto _ : state) {
+        // The IDs are made untimed, as the program side's call.
         state.PauseTiming();
-        sqlite3_exec(db, kForgetTimedExchanges, nullptr, nullptr, nullptr);
-        state.ResumeTiming();
+        sqlite3_exec(bench().raw, kForgetTimedExchanges, nullptr, nullptr, nullptr);
         const QByteArray id = NewRecordId().toUtf8();
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        for (int i = 1; i <= 20; ++i) {
-            const QByteArray code = QStringLiteral("G%1").arg(i, 2, 10, QLatin1Char('0')).toUtf8();
-            Step(goods, {code});
-            Step(line, {NewRecordId().toUtf8(), id, code, i, 1, i});
-            Step(stock, {code});
-            Step(takeStock, {1, code});
-        }
-        Step(points, {member});
-        Step(exchange, {id, member, 20, 210, RawBillCode(format, run)});
-        Step(ledger, {id + "-JFDH", member, id, -210});
-        Step(takePoints, {210, member});
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        QList<QByteArray> lineIds;
+        for (int i = 0; i < 20; ++i)
+            lineIds << NewRecordId().toUtf8();
+        state.ResumeTiming();
+        if (!exchange.Save(id, lineIds))
+            state.SkipWithError("a guarded update found its row changed");
     }
-    for (const auto &[statement, sql] : statements)
-        sqlite3_finalize(*statement);
 }
 
 void BM_CouponList(benchmark::State &state)
