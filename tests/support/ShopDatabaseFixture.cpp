@@ -76,8 +76,9 @@ QString ShopDatabaseTest::RowsText(const QStringList &queries)
 
 void ShopDatabaseTest::LogInAs(const QString &id, const QStringList &privileges, const QString &shopId)
 {
-    MainConn->Direct().execute(QStringLiteral("insert into T_L_EMPLOY(ID, CODE, NAME, T_L_SHOP_ID) values('%1', '%1', N'店员', '%2')")
-                                   .arg(id, shopId));
+    MainConn->Direct().execute(
+        QStringLiteral("insert into T_L_EMPLOY(ID, CODE, NAME, T_L_SHOP_ID) values('%1', '%1', N'店员', '%2')")
+            .arg(id, shopId));
     for (const QString &privilege : privileges)
         MainConn->Direct().execute(
             QStringLiteral("insert into T_L_USERPRI(ID, USERID, PRI) values(newid(), '%1', '%2')").arg(id, privilege));
