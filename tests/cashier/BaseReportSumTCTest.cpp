@@ -3,6 +3,7 @@
 // opened by class name (a stand-in here); an empty detail ignores it. Every
 // shipped summary opens from its menu row and finds on both pages.
 #include "screens/ScreensDatabaseTest.h"
+#include "support/FormSwap.h"
 #include "support/Shots.h"
 
 #include "cashier/forms/BaseReportSum_TC.h"
@@ -31,9 +32,7 @@ protected:
         Run("insert into T_L_CHARGEJCD(ID, MID, T_L_GOODS_JC_TC_ID, TIMES) values('c1-1', 'c1', 't1', 5), ('c2-1', "
             "'c2', 't1', 5)");
         // The contents window's stand-in keeps what it was handed.
-        if (FormRegistry::IsRegistered(kContents))
-            kept = FormRegistry::Find(kContents).create;
-        FormRegistry::Register(kContents, [this](QWidget *owner) -> QDialog * {
+        contents.Replace(kContents, [this](QWidget *owner) -> QDialog * {
             handed << Param.GetString("MID");
             auto *dialog = new QDialog(owner);
             QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
@@ -44,10 +43,6 @@ protected:
     void TearDown() override
     {
         form.reset();
-        if (kept)
-            FormRegistry::Register(kContents, kept);
-        else
-            FormRegistry::Unregister(kContents);
         ScreensDatabaseTest::TearDown();
     }
 
@@ -62,7 +57,7 @@ protected:
     }
 
     const QString kContents = QStringLiteral("TfrmF_JCDetail");
-    FormRegistry::Factory kept;
+    FormSwap contents;
     QStringList handed;
     std::unique_ptr<TfrmF_BaseReportSum_TC> form;
 };

@@ -53,12 +53,7 @@ std::function<void(QWidget *)> SaveAs(const QString &path)
 TEST(ListRoad, ShopAndOperatorListsFromTheMenu)
 {
     TempProgramFolder home;
-    InstallShippedDatabase(home.path());
-    {
-        QFile config(home.file("Config.ini"));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write("[Version]\nbSingle=1\n");
-    }
+    PrepareStandaloneFolder(home);
     SqlServer(home.file("Data")).connect("PV_TESSVIK")->execute("insert into T_L_SHOP(ID, CODE, NAME) values('s9', '109', N'分店')");
     QApplication::setQuitOnLastWindowClosed(false);
     ModalAnswer login([](QWidget *form) {

@@ -14,6 +14,7 @@
 #include "report/PrintDesigner.h"
 #include "report/QuorvelReport.h"
 #include "support/FormDriver.h"
+#include "support/PdfText.h"
 #include "RoadSupport.h"
 
 #include <QApplication>
@@ -22,7 +23,6 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QComboBox>
@@ -131,14 +131,6 @@ void DesignSale(QWidget *designer, QStringList &messages)
     designer->close();
 }
 
-QString PdfText(const QString &file)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
-    process.waitForFinished(30000);
-    // Fonts map some characters to radicals of the same look.
-    return QString::fromUtf8(process.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-}
 
 }
 

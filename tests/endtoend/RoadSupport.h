@@ -42,6 +42,9 @@ inline void PutBlankCardOnReader(const TempProgramFolder &home)
 
 inline void PrepareStandaloneFolder(const TempProgramFolder &home)
 {
+    // An earlier road's program leaves its flags behind (bDeviceOpen of a
+    // phone its main window no longer has).
+    ClearProcessPackages();
     InstallShippedDatabase(home.path());
     QFile config(home.file(QStringLiteral("Config.ini")));
     ASSERT_TRUE(config.open(QIODevice::WriteOnly));
@@ -130,6 +133,14 @@ Form *OpenFromMenu(TfrmF_Main *window, const QString &text)
             return Find<QTabWidget>(window, QStringLiteral("pgcMain"))->currentWidget()->findChild<Form *>();
         }
     return nullptr;
+}
+
+// Opens the menu item modally and runs the step on its form.
+inline void OnMenuForm(TfrmF_Main *window, const QString &code, const std::function<void(QWidget *)> &step)
+{
+    ModalAnswer answer(step);
+    window->FindMenuItemByCode(code)->trigger();
+    EXPECT_TRUE(answer.answered()) << code.toStdString();
 }
 
 inline TfrmBaseList *OpenListFromMenu(TfrmF_Main *window, const QString &text)

@@ -9,18 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
-
-// Opens the menu item modally and runs the step on its form.
-void OnMenuForm(TfrmF_Main *window, const QString &code, const std::function<void(QWidget *)> &step)
-{
-    ModalAnswer answer(step);
-    window->FindMenuItemByCode(code)->trigger();
-    EXPECT_TRUE(answer.answered()) << code.toStdString();
-}
-
-}  // namespace
-
 TEST(SettingsRoad, SettingsCompanyAndAboutFromTheMenu)
 {
     LoggedInProgram run;

@@ -50,13 +50,6 @@ struct Gateway {
     std::vector<std::string> sendReplies;
 };
 
-void OnMenuForm(TfrmF_Main *window, const QString &code, const std::function<void(QWidget *)> &step)
-{
-    ModalAnswer answer(step);
-    window->FindMenuItemByCode(code)->trigger();
-    EXPECT_TRUE(answer.answered()) << code.toStdString();
-}
-
 void TickRows(DataSet *rows, std::initializer_list<int> recNos)
 {
     for (const int recNo : recNos) {

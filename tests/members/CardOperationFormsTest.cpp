@@ -12,7 +12,7 @@
 #include "platform/ui/FindEditors.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
-#include "FormSwap.h"
+#include "support/FormSwap.h"
 #include "OperatorAtShop.h"
 #include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"

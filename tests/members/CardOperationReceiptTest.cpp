@@ -1,7 +1,7 @@
 // The receipts of the replacement, the return and the points adjustment,
 // printed to PDF after the save from their shipped default templates and
 // read back with pdftotext.
-#include "FormSwap.h"
+#include "support/FormSwap.h"
 #include "OperatorAtShop.h"
 #include "support/FormDriver.h"
 #include "support/PdfText.h"

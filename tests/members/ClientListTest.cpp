@@ -7,8 +7,8 @@
 #include "AnsweringForm.h"
 #include "members/MemberCriteria.h"
 #include "members/forms/F_ClientList.h"
-#include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
+#include "support/FormSwap.h"
 #include "support/Shots.h"
 
 #include <QItemSelectionModel>
@@ -29,7 +29,7 @@ protected:
             "('M1', 'C1', N'甲', '13900000001', '-1', 0, 20), ('M2', 'C2', N'乙', '1390000', '-1', 0, 0), "
             "('M3', 'C3', N'丙', '13900000003', '-1', 1, 0), ('M4', 'C4', N'丁', '', '-1', 0, 0)");
         for (const char *name : {"TfrmFakeMember", "TfrmF_SmsSend"})
-            FormRegistry::Register(name, [this, name](QWidget *owner) -> QDialog * {
+            fakes.Replace(name, [this, name](QWidget *owner) -> QDialog * {
                 opened << QString::fromUtf8(name);
                 handed << Param.GetString(name == QByteArray("TfrmF_SmsSend") ? "SmsMobile" : "ClientSelID");
                 Run(change);
@@ -39,8 +39,6 @@ protected:
     void TearDown() override
     {
         form.reset();
-        FormRegistry::Unregister("TfrmFakeMember");
-        FormRegistry::Unregister("TfrmF_SmsSend");
         AppInfo.Insert("UserID", "-1");
         ScreensDatabaseTest::TearDown();
     }
@@ -84,6 +82,7 @@ protected:
                 item->trigger();
     }
 
+    FormSwap fakes;
     std::unique_ptr<TfrmF_ClientList> form;
     QStringList opened;
     QStringList handed;

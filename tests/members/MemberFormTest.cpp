@@ -13,7 +13,7 @@
 #include "platform/ui/GridView.h"
 #include "screens/Binding.h"
 #include "AnsweringForm.h"
-#include "FormSwap.h"
+#include "support/FormSwap.h"
 #include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
 #include "support/Shots.h"

@@ -1,6 +1,7 @@
 #include "LayoutFixtures.h"
 #include "ReportFixtures.h"
 #include "support/FormDriver.h"
+#include "support/PdfText.h"
 #include "tests/support/TempProgramFolder.h"
 
 #include "platform/base/AnsiCodec.h"
@@ -11,24 +12,15 @@
 
 #include <QDir>
 #include <QLabel>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
 
 namespace {
 
-QString RunTool(const QString &program, const QStringList &args)
-{
-    QProcess process;
-    process.start(program, args);
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-}
-
 int PdfPages(const QString &file)
 {
-    const QString info = RunTool(QStringLiteral("pdfinfo"), {file});
+    const QString info = ToolText(QStringLiteral("pdfinfo"), {file});
     const qsizetype at = info.indexOf(QStringLiteral("Pages:"));
     return at < 0 ? -1 : info.mid(at + 6).section(u'\n', 0, 0).trimmed().toInt();
 }
@@ -75,7 +67,7 @@ TEST_F(PrintTest, PrintedPagesHoldTheTextsOfTheLaidOutPages)
     report.Print(false);
     ASSERT_EQ(Pdfs().size(), 1);
     EXPECT_EQ(PdfPages(PdfPath(0)), 3);
-    const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), PdfPath(0), QStringLiteral("-")});
+    const QString text = ToolText(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), PdfPath(0), QStringLiteral("-")});
     const QStringList pages = text.split(u'\f');
     ASSERT_GE(pages.size(), 3);
     EXPECT_TRUE(pages[0].contains(QStringLiteral("会员报表 Title")));
@@ -94,7 +86,7 @@ TEST_F(PrintTest, TheDialogChoosesTheRangeOrCancelsTheJob)
     report.Print(true);
     ASSERT_EQ(Pdfs().size(), 1);
     EXPECT_EQ(PdfPages(PdfPath(0)), 2);
-    EXPECT_TRUE(RunTool(QStringLiteral("pdftotext"), {PdfPath(0), QStringLiteral("-")}).contains(QStringLiteral("r11")));
+    EXPECT_TRUE(ToolText(QStringLiteral("pdftotext"), {PdfPath(0), QStringLiteral("-")}).contains(QStringLiteral("r11")));
 
     pdf->SetDialogAnswer({true, {}});
     report.PrintBill();

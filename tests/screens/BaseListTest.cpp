@@ -62,12 +62,6 @@ protected:
             selection->select(model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
-    void LogInAs(const QString &id)
-    {
-        Run("insert into T_L_EMPLOY(ID, CODE, NAME, T_L_SHOP_ID) values('" + id + "', '" + id + "', N'店员', '-1')");
-        AppInfo.Insert("UserID", id);
-    }
-
     std::unique_ptr<TfrmBaseList> form;
 };
 

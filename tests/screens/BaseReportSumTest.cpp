@@ -108,12 +108,10 @@ protected:
         RefreshDictCaches();
     }
 
+    // An operator of shop s1, working there.
     void LogInAs(const QString &id, const QStringList &privileges)
     {
-        Run("insert into T_L_EMPLOY(ID, CODE, NAME, T_L_SHOP_ID) values('" + id + "', '" + id + "', N'店员', 's1')");
-        for (const QString &privilege : privileges)
-            Run("insert into T_L_USERPRI(ID, USERID, PRI) values(newid(), '" + id + "', '" + privilege + "')");
-        AppInfo.Insert("UserID", id);
+        ShopDatabaseTest::LogInAs(id, privileges, "s1");
         AppInfo.Insert("T_L_SHOP_ID", "s1");
         AppInfo.Insert("T_L_SHOP_NAME", QStringLiteral("一店"));
     }

@@ -15,6 +15,7 @@
 #include "services/CallQueries.h"
 #include "services/forms/CallLists.h"
 #include "support/FormDriver.h"
+#include "support/FormSwap.h"
 #include "support/ShopDatabaseFixture.h"
 #include "support/Shots.h"
 #include "tests/services/QueryIds.h"
@@ -213,8 +214,8 @@ TEST_F(CallWindowsTest, TheCallListFindsPlaysCallsBackAndSendsSms)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("13800000001"));
 
     QString handedOver;
-    const FormRegistry::Entry smsWindow = FormRegistry::Find(QStringLiteral("TfrmF_SmsSend"));
-    FormRegistry::Register(QStringLiteral("TfrmF_SmsSend"), [&handedOver](QWidget *) -> QDialog * {
+    FormSwap smsWindow;
+    smsWindow.Replace(QStringLiteral("TfrmF_SmsSend"), [&handedOver](QWidget *) -> QDialog * {
         handedOver = Param.GetString(QStringLiteral("SmsMobile"));
         auto *dialog = new QDialog;
         QTimer::singleShot(0, dialog, &QDialog::reject);
@@ -222,7 +223,6 @@ TEST_F(CallWindowsTest, TheCallListFindsPlaysCallsBackAndSendsSms)
     });
     list.SelectAll();
     Click(list.form, QStringLiteral("btnSms"));
-    FormRegistry::Register(smsWindow.className, smsWindow.create);
     EXPECT_EQ(handedOver, QStringLiteral("13800000001,"));
     MainBus().setHandler(nullptr);
 }
@@ -411,8 +411,8 @@ TEST_F(CallWindowsTest, QuickDialTicksTypesDialsAndSendsSms)
         return qintptr(0);
     });
     QStringList handedOver;
-    const FormRegistry::Entry smsWindow = FormRegistry::Find(QStringLiteral("TfrmF_SmsSend"));
-    FormRegistry::Register(QStringLiteral("TfrmF_SmsSend"), [&handedOver](QWidget *) -> QDialog * {
+    FormSwap smsWindow;
+    smsWindow.Replace(QStringLiteral("TfrmF_SmsSend"), [&handedOver](QWidget *) -> QDialog * {
         handedOver << Param.GetString(QStringLiteral("SmsMobile"));
         auto *dialog = new QDialog;
         QTimer::singleShot(0, dialog, &QDialog::reject);
@@ -435,7 +435,6 @@ TEST_F(CallWindowsTest, QuickDialTicksTypesDialsAndSendsSms)
     click(QStringLiteral("M1"), QStringLiteral("DAIL"));
     click(QStringLiteral("M1"), QStringLiteral("SMS"));
     click(QStringLiteral("M2"), QStringLiteral("SMS"));   // a landline
-    FormRegistry::Register(smsWindow.className, smsWindow.create);
     MainBus().setHandler(nullptr);
     EXPECT_EQ(dialled, QStringList{QStringLiteral("13800000001/M1")});
     EXPECT_EQ(handedOver, QStringList{QStringLiteral("13800000001")});

@@ -61,13 +61,6 @@ protected:
             codes << rows->ValueAt(row, rows->FindField("BILLCODE")).toString();
         return codes;
     }
-    void LogInAs(const QStringList &privileges)
-    {
-        Run("insert into T_L_EMPLOY(ID, CODE, NAME, T_L_SHOP_ID) values('e1', 'e1', N'店员', 's1')");
-        for (const QString &privilege : privileges)
-            Run("insert into T_L_USERPRI(ID, USERID, PRI) values(newid(), 'e1', '" + privilege + "')");
-        AppInfo.Insert("UserID", "e1");
-    }
 };
 
 }  // namespace
@@ -115,7 +108,7 @@ TEST_F(BillListTest, ExpandsEachBillIntoItsOwnLines)
 
 TEST_F(BillListTest, CommandsNeedTheirPrivilegesAndNewCanBeHidden)
 {
-    LogInAs({"T_B_P_BILL_EXPORT"});
+    LogInAs("e1", {"T_B_P_BILL_EXPORT"}, "s1");
     auto list = Open();
     for (const char *command : {"btnNew", "btnDelete", "btnPrintPreview", "btnPrintAll"})
         EXPECT_EQ(ClickAnswering(list.get(), QLatin1String(command), {QMessageBox::Ok}), QStringList{"您无权限执行此操作！"})

@@ -69,14 +69,6 @@ protected:
                + RowsText("select NAME, AMT, NUMBER from T_L_GOODS_JC_DETAIL order by NAME")
                + RowsText("select T_L_SHOP_ID, SHOW, JF from T_L_GOODS_JC_SHOP order by T_L_SHOP_ID");
     }
-
-    void LogInAs(const QString &id, const QStringList &privileges)
-    {
-        Run("insert into T_L_EMPLOY(ID, CODE, NAME, T_L_SHOP_ID) values('" + id + "', '" + id + "', N'店员', '-1')");
-        for (const QString &privilege : privileges)
-            Run("insert into T_L_USERPRI(ID, USERID, PRI) values(newid(), '" + id + "', '" + privilege + "')");
-        AppInfo.Insert("UserID", id);
-    }
 };
 
 }   // namespace

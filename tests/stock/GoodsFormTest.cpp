@@ -89,14 +89,6 @@ protected:
 
     static QString Text(QWidget *form, const QString &name) { return Find<QLineEdit>(form, name)->text(); }
 
-    void LogInAs(const QString &id, const QStringList &privileges)
-    {
-        Run("insert into T_L_EMPLOY(ID, CODE, NAME, T_L_SHOP_ID) values('" + id + "', '" + id + "', N'店员', '-1')");
-        for (const QString &privilege : privileges)
-            Run("insert into T_L_USERPRI(ID, USERID, PRI) values(newid(), '" + id + "', '" + privilege + "')");
-        AppInfo.Insert("UserID", id);
-    }
-
     void StoreGoods(const QString &id)
     {
         Run("insert into T_L_GOODS(ID, CODE, NAME, SHOPPRI) values('" + id + "', '" + id + "', N'旧品', 1)");

@@ -13,12 +13,21 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 namespace {
+
+// A poll outlives its ModalAnswer; one still waiting when its test ends
+// would answer the next test's window.
+bool OutlivedItsTest(const ::testing::TestInfo *test)
+{
+    return ::testing::UnitTest::GetInstance()->current_test_info() != test;
+}
 
 void Poll(std::function<void(QWidget *)> action, std::shared_ptr<ModalAnswer::State> state, QDeadlineTimer deadline)
 {
     // A poll that runs late must not answer a modal of a later step.
-    if (deadline.hasExpired() || state->stopped)
+    if (deadline.hasExpired() || state->stopped || OutlivedItsTest(state->test))
         return;
     QWidget *modal = QApplication::activeModalWidget();
     if (modal && modal->isVisible()) {
@@ -34,6 +43,7 @@ void Poll(std::function<void(QWidget *)> action, std::shared_ptr<ModalAnswer::St
 ModalAnswer::ModalAnswer(std::function<void(QWidget *)> action, int timeoutMs)
     : state_(std::make_shared<State>())
 {
+    state_->test = ::testing::UnitTest::GetInstance()->current_test_info();
     const QDeadlineTimer deadline(timeoutMs);
     auto state = state_;
     QTimer::singleShot(20, [action, state, deadline] { Poll(action, state, deadline); });

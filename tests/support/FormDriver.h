@@ -15,6 +15,10 @@
 #include <stdexcept>
 #include <vector>
 
+namespace testing {
+class TestInfo;
+}
+
 // Raised when a form lacks the control a test names, so the test fails with
 // the name instead of crashing on a null pointer.
 class MissingControl : public std::runtime_error {
@@ -60,6 +64,7 @@ public:
     struct State {
         bool answered = false;
         bool stopped = false;
+        const ::testing::TestInfo *test = nullptr;  // the test that waits; the answer ends with it
     };
 
 private:

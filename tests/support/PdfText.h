@@ -4,16 +4,22 @@
 #include <QString>
 #include <QStringList>
 
-// The text of a printed PDF (pdftotext). Fonts map some characters to
-// radicals of the same look, which NFKC folds back. With `layout` a printed
-// row stays on one line of text.
-inline QString PdfText(const QString &file, bool layout = false)
+// What a PDF tool we did not write (pdftotext, pdfinfo) prints. Fonts map
+// some characters to radicals of the same look, which NFKC folds back.
+inline QString ToolText(const QString &program, const QStringList &arguments)
 {
     QProcess process;
-    const QStringList options = layout ? QStringList{QStringLiteral("-layout")} : QStringList{};
-    process.start(QStringLiteral("pdftotext"), options + QStringList{file, QStringLiteral("-")});
+    process.start(program, arguments);
     process.waitForFinished(30000);
     return QString::fromUtf8(process.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+}
+
+// The text of a printed PDF (pdftotext). With `layout` a printed row stays
+// on one line of text.
+inline QString PdfText(const QString &file, bool layout = false)
+{
+    const QStringList options = layout ? QStringList{QStringLiteral("-layout")} : QStringList{};
+    return ToolText(QStringLiteral("pdftotext"), options + QStringList{file, QStringLiteral("-")});
 }
 
 // The texts of the PDFs a PDF printer wrote into the folder, by file name.

@@ -26,8 +26,16 @@ void InstallShippedDatabase(const QString &programFolder)
                                          programFolder + QStringLiteral("/Data")));
 }
 
+void ClearProcessPackages()
+{
+    Param.Clear();
+    AppInfo.Clear();
+    AccOpt.Clear();
+}
+
 void ShopDatabaseTest::SetUp()
 {
+    ClearProcessPackages();
     InstallShippedDatabase(home.path());
     CreateGlobals();
     MainConn->Close();
@@ -64,6 +72,17 @@ QString ShopDatabaseTest::RowsText(const QStringList &queries)
             text += values.join(QLatin1Char(' ')) + QStringLiteral(" | ");
         }
     return text;
+}
+
+void ShopDatabaseTest::LogInAs(const QString &id, const QStringList &privileges, const QString &shopId)
+{
+    MainConn->Direct().execute(
+        QStringLiteral("insert into T_L_EMPLOY(ID, CODE, NAME, T_L_SHOP_ID) values('%1', '%1', N'店员', '%2')")
+            .arg(id, shopId));
+    for (const QString &privilege : privileges)
+        MainConn->Direct().execute(
+            QStringLiteral("insert into T_L_USERPRI(ID, USERID, PRI) values(newid(), '%1', '%2')").arg(id, privilege));
+    AppInfo.Insert(QStringLiteral("UserID"), id);
 }
 
 QString ShopDatabaseTest::Scalar(const QString &sql)

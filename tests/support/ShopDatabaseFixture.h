@@ -5,7 +5,8 @@
 
 // A temporary program folder with a fresh copy of the shipped shop database
 // in Data, attached; the global objects exist and MainConn is connected in
-// standalone mode. AppInfo UserID is the administrator "-1".
+// standalone mode. The packages start empty but for AppInfo UserID, the
+// administrator "-1".
 class ShopDatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -20,9 +21,17 @@ protected:
     // followed by " | ".
     QString RowsText(const QStringList &queries);
     QString RowsText(const QString &sql) { return RowsText(QStringList{sql}); }
+    // Adds an operator of the shop holding the privileges and works as him
+    // (AppInfo UserID).
+    void LogInAs(const QString &id, const QStringList &privileges = {}, const QString &shopId = QStringLiteral("-1"));
 
     TempProgramFolder home;
 };
 
 // Copies the shipped database into <folder>/Data and attaches it there.
 void InstallShippedDatabase(const QString &programFolder);
+
+// Empties the process-wide packages (Param, AppInfo, AccOpt), so a test does
+// not inherit what an earlier test of the same program, or the program it
+// started, left in them.
+void ClearProcessPackages();

@@ -6,24 +6,16 @@
 #include "platform/ui/GridPrinter.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/PrintService.h"
+#include "support/PdfText.h"
 #include "support/Shots.h"
 #include "support/TempProgramFolder.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString RunTool(const QString &tool, const QStringList &arguments)
-{
-    QProcess p;
-    p.start(tool, arguments);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-}
 
 GridColumn Shown(const QString &field, const QString &caption, SummaryKind summary = SummaryKind::None)
 {
@@ -68,13 +60,13 @@ TEST(GridPrinter, TwoHundredRowsPrintWithCaptionsOnEveryPageAndTheFooterLast)
     const QStringList files = QDir(pdf->Folder()).entryList({"*.pdf"}, QDir::Files);
     ASSERT_EQ(files.size(), 1);
     const QString file = pdf->Folder() + "/" + files.first();
-    const QString info = RunTool("pdfinfo", {file});
+    const QString info = ToolText("pdfinfo", {file});
     EXPECT_TRUE(info.contains(QStringLiteral("Pages:")));
     EXPECT_EQ(info.mid(info.indexOf("Pages:") + 6).section('\n', 0, 0).trimmed().toInt(), pages);
     EXPECT_TRUE(info.contains("595 x 842")) << info.toStdString();  // A4 in points
     for (int page = 1; page <= pages; ++page) {
         SCOPED_TRACE(page);
-        const QString text = RunTool("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), file, "-"});
+        const QString text = ToolText("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), file, "-"});
         for (const char *caption : {"卡号", "姓名", "金额", "会员列表"})
             EXPECT_TRUE(text.contains(QString::fromUtf8(caption))) << caption;
         EXPECT_FALSE(text.contains("隐藏"));
@@ -82,10 +74,10 @@ TEST(GridPrinter, TwoHundredRowsPrintWithCaptionsOnEveryPageAndTheFooterLast)
         const QRegularExpression number(QStringLiteral("第\\s*%1\\s*\\S\\s*,\\s*共\\s*%2").arg(page).arg(pages));
         EXPECT_TRUE(number.match(text).hasMatch()) << text.toStdString();
     }
-    const QString last = RunTool("pdftotext", {"-f", QString::number(pages), "-l", QString::number(pages), file, "-"});
+    const QString last = ToolText("pdftotext", {"-f", QString::number(pages), "-l", QString::number(pages), file, "-"});
     EXPECT_TRUE(last.contains("C200"));
     EXPECT_TRUE(last.contains("20100"));  // the sum of 1..200
     if (!ShotFolder().isEmpty())
-        RunTool("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", file, ShotFolder() + "/printed-page"});
+        ToolText("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", file, ShotFolder() + "/printed-page"});
     InstallPrintService(nullptr);
 }
