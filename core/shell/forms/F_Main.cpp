@@ -434,7 +434,10 @@ void TfrmF_Main::DeviceOpen()
 
 void TfrmF_Main::DeviceClose()
 {
-    phone->DeviceClose();
+    // The flag is in the shared Param: it may be an earlier window's.
+    if (phone)
+        phone->DeviceClose();
+    Param.Insert(QStringLiteral("bDeviceOpen"), false);
 }
 
 void TfrmF_Main::ShowPhoneGlyph(bool available)

@@ -301,6 +301,19 @@ TEST_F(MainWindowTest, ClosingAsksThenLogsTheExitWhileConnected)
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_LOG where LOGTYPE=2 and DESCRIPTION=N'退出系统'")), 1);
 }
 
+// A window without a phone closes although an earlier one left the phone's
+// flag set.
+TEST_F(MainWindowTest, ClosingWithoutAPhoneIgnoresAnEarlierWindowsPhoneFlag)
+{
+    Param.Insert(QStringLiteral("bDeviceOpen"), true);
+    auto ok = AnswerNext(QMessageBox::Ok);
+    window->close();
+    WaitForAnswer(ok);
+    EXPECT_TRUE(WaitFor([] { return !MainConn->Connected(); }));
+    EXPECT_FALSE(Param.GetValue(QStringLiteral("bDeviceOpen")).toBool());
+    MainConn->Open();
+}
+
 TEST_F(MainWindowTest, TerminateEndsWithoutTheShutdownSteps)
 {
     MainBus().send(WM_TERMINATEAPP, 0, 0);
