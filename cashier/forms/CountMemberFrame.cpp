@@ -1,12 +1,11 @@
 #include "cashier/forms/CountMemberFrame.h"
 
+#include "cashier/forms/MemberPanel.h"
 #include "core/data/DBPkg.h"
-#include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "core/data/Utils.h"
 #include "core/shell/Forms.h"
 #include "platform/ui/DialogButtons.h"
-#include "screens/EditLayout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,8 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString kMemberModule = QStringLiteral("VIW_T_L_CLIENT");
 
 bool Accepted()
 {
@@ -53,13 +50,7 @@ void CountMemberFrame::MakeMemberBoxes()
 {
     auto *boxes = new QWidget(this);
     boxes->setObjectName(QStringLiteral("pnlClient"));
-    DBPkg *layout = GetEditLayout(kMemberModule);
-    BuildEditControls(boxes, boxes, pClient.get(), kMemberModule, layout);
-    int right = 0;
-    int bottom = 0;
-    LayoutEditControls(layout, boxes, right, bottom);
-    BuildEditLabels(layout, boxes);
-    boxes->setMinimumSize(right + 10, bottom + 6);
+    PlaceMemberBoxes(boxes, boxes, pClient.get(), QSize(10, 6));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(lblYEWUYUAN, 1);
     buttons->addWidget(btnYEWUYUAN);

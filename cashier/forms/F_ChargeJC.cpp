@@ -23,7 +23,7 @@
 
 TESSVIK_REGISTER_FORM(TfrmF_ChargeJC);
 
-TfrmF_ChargeJC::TfrmF_ChargeJC(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_ChargeJC"), parent)
+TfrmF_ChargeJC::TfrmF_ChargeJC(QWidget *parent) : TCountMemberForm(QStringLiteral("frmF_ChargeJC"), parent)
 {
     setObjectName(QStringLiteral("frmF_ChargeJC"));
     setWindowTitle(QStringLiteral("会员计次充值"));
@@ -94,16 +94,6 @@ void TfrmF_ChargeJC::MakeControls()
         ShowBalance();
         edtQTY->setFocus();
     });
-}
-
-void TfrmF_ChargeJC::showEvent(QShowEvent *event)
-{
-    TfrmBaseFormStyle::showEvent(event);
-    if (shown_)
-        return;
-    shown_ = true;
-    frame->IdentifyFirst();
-    FillGoods();
 }
 
 void TfrmF_ChargeJC::FillGoods()
@@ -189,10 +179,7 @@ QString TfrmF_ChargeJC::CallSql(const QString &id) const
                        ProbeCountParameters(QStringLiteral("PRO_SAVECHARGEJC")));
 }
 
-void TfrmF_ChargeJC::done(int result)
+bool TfrmF_ChargeJC::MayClose() const
 {
-    if (result != mrOk && !road->MayClose())
-        return;
-    frame->ReleaseHandOff();
-    TfrmBaseFormStyle::done(result);
+    return road->MayClose();
 }

@@ -1,10 +1,9 @@
 #pragma once
+#include "cashier/forms/CountMemberForm.h"
 #include "cashier/forms/CountParts.h"
-#include "platform/ui/BaseForm.h"
 
 #include <memory>
 
-class CountMemberFrame;
 class MoneyEdit;
 class QComboBox;
 class QDateEdit;
@@ -16,16 +15,15 @@ class WholeNumberEdit;
 
 // "会员计次充值": counts of one count goods sold to a member by one of its
 // rules, paid in the checkout dialog and saved by PRO_SAVECHARGEJC.
-class TfrmF_ChargeJC : public TfrmBaseFormStyle {
+class TfrmF_ChargeJC : public TCountMemberForm {
     Q_OBJECT
 public:
     explicit TfrmF_ChargeJC(QWidget *parent = nullptr);
     ~TfrmF_ChargeJC() override;
 
-    void done(int result) override;
-
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override { FillGoods(); }
+    bool MayClose() const override;
 
 private:
     void MakeControls();
@@ -38,7 +36,6 @@ private:
     void btnOKClick();
     QString CallSql(const QString &id) const;
 
-    CountMemberFrame *frame = nullptr;
     QComboBox *cbxGoods = nullptr;
     QComboBox *cbxRule = nullptr;
     QLineEdit *edtChong = nullptr;
@@ -53,5 +50,4 @@ private:
     QLabel *lblInfo = nullptr;
     QPushButton *btnOK = nullptr;
     std::unique_ptr<CountTopUpRoad> road;
-    bool shown_ = false;
 };

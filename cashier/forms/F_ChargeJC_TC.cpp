@@ -23,7 +23,7 @@
 
 TESSVIK_REGISTER_FORM(TfrmF_ChargeJC_TC);
 
-TfrmF_ChargeJC_TC::TfrmF_ChargeJC_TC(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_ChargeJC_TC"), parent)
+TfrmF_ChargeJC_TC::TfrmF_ChargeJC_TC(QWidget *parent) : TCountMemberForm(QStringLiteral("frmF_ChargeJC_TC"), parent)
 {
     setObjectName(QStringLiteral("frmF_ChargeJC_TC"));
     setWindowTitle(QStringLiteral("计次套餐充值"));
@@ -66,13 +66,8 @@ void TfrmF_ChargeJC_TC::MakeControls()
     connect(btnOK, &QPushButton::clicked, this, &TfrmF_ChargeJC_TC::btnOKClick);
 }
 
-void TfrmF_ChargeJC_TC::showEvent(QShowEvent *event)
+void TfrmF_ChargeJC_TC::FirstShown()
 {
-    TfrmBaseFormStyle::showEvent(event);
-    if (shown_)
-        return;
-    shown_ = true;
-    frame->IdentifyFirst();
     {
         const QSignalBlocker quiet(cbxGoods);
         FillCountList(cbxGoods, QStringLiteral("select * from T_L_GOODS_JC_TC "), true);
@@ -110,10 +105,7 @@ QString TfrmF_ChargeJC_TC::CallSql(const QString &id) const
                               ProbeCountParameters(QStringLiteral("PRO_SAVECHARGEJC_TC")));
 }
 
-void TfrmF_ChargeJC_TC::done(int result)
+bool TfrmF_ChargeJC_TC::MayClose() const
 {
-    if (result != mrOk && !road->MayClose())
-        return;
-    frame->ReleaseHandOff();
-    TfrmBaseFormStyle::done(result);
+    return road->MayClose();
 }

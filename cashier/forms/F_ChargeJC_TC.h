@@ -1,10 +1,9 @@
 #pragma once
+#include "cashier/forms/CountMemberForm.h"
 #include "cashier/forms/CountParts.h"
-#include "platform/ui/BaseForm.h"
 
 #include <memory>
 
-class CountMemberFrame;
 class MoneyEdit;
 class QComboBox;
 class QLineEdit;
@@ -13,16 +12,15 @@ class QPushButton;
 // "计次套餐充值": one count package sold to a member at its price (the
 // amount due may be changed), paid in the checkout dialog and saved by
 // PRO_SAVECHARGEJC_TC, which credits every goods of the package.
-class TfrmF_ChargeJC_TC : public TfrmBaseFormStyle {
+class TfrmF_ChargeJC_TC : public TCountMemberForm {
     Q_OBJECT
 public:
     explicit TfrmF_ChargeJC_TC(QWidget *parent = nullptr);
     ~TfrmF_ChargeJC_TC() override;
 
-    void done(int result) override;
-
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
+    bool MayClose() const override;
 
 private:
     void MakeControls();
@@ -30,12 +28,10 @@ private:
     void btnOKClick();
     QString CallSql(const QString &id) const;
 
-    CountMemberFrame *frame = nullptr;
     QComboBox *cbxGoods = nullptr;
     MoneyEdit *edtYingFu = nullptr;
     EndDateBoxes endDate;
     QLineEdit *edtRemark = nullptr;
     QPushButton *btnOK = nullptr;
     std::unique_ptr<CountTopUpRoad> road;
-    bool shown_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "cashier/CardCheck.h"
 #include "cashier/GoodsPricing.h"
+#include "cashier/forms/MemberPanel.h"
 #include "core/data/DBPkg.h"
 #include "core/data/DataUtils.h"
 #include "core/data/Dictionary.h"
@@ -22,7 +23,6 @@
 #include "report/QuorvelReportStyle.h"
 #include "report/ReceiptPrint.h"
 #include "screens/DictGrid.h"
-#include "screens/EditLayout.h"
 
 #include <QDateTime>
 #include <QGridLayout>
@@ -66,7 +66,7 @@ QLabel *Caption(QWidget *owner, const QString &text)
     return new QLabel(text, owner);
 }
 
-}  // namespace
+}   // namespace
 
 TfrmF_Cost::TfrmF_Cost(QWidget *parent)
     : TfrmBaseFormStyle(QStringLiteral("frmF_Cost"), parent), pClient(new DBPkg(this)),
@@ -109,25 +109,17 @@ TfrmF_Cost::~TfrmF_Cost()
 void TfrmF_Cost::BuildControls()
 {
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(BuildMemberPanel());
+    layout->addWidget(BuildMemberRow());
     layout->addWidget(BuildLinesPanel(), 1);
     layout->addWidget(BuildBottomPanel());
     BuildKeys();
     resize(900, 620);
 }
 
-// The member's fields, read-only, placed and labelled by the edit layout.
-QWidget *TfrmF_Cost::BuildMemberPanel()
+// The member's fields, read-only, with the card and walk-in buttons beside them.
+QWidget *TfrmF_Cost::BuildMemberRow()
 {
-    grpClient = new QGroupBox(QStringLiteral("会员信息"), this);
-    grpClient->setObjectName(QStringLiteral("grpClient"));
-    DBPkg *layoutRows = GetEditLayout(kMemberModule);
-    BuildEditControls(this, grpClient, pClient, kMemberModule, layoutRows);
-    int right = 0;
-    int bottom = 0;
-    LayoutEditControls(layoutRows, this, right, bottom);
-    BuildEditLabels(layoutRows, grpClient);
-    grpClient->setMinimumSize(right + 20, bottom + 10);
+    grpClient = BuildMemberPanel(this, pClient);
     auto *buttons = new QVBoxLayout;
     auto *btnReadCard = Button(this, "btnReadCard", QStringLiteral("读卡[F9]"));
     auto *btnSanKe = Button(this, "btnSanKe", QStringLiteral("散客[F1]"));
@@ -163,9 +155,9 @@ QWidget *TfrmF_Cost::BuildLinesPanel()
     btnHangup = Button(panel, "btnHangup", QStringLiteral("挂单[F7]"));
     tools->addWidget(Caption(panel, QStringLiteral("商品：")));
     tools->addWidget(edtGoods, 1);
-    const QList<QWidget *> row{btnFind,   Caption(panel, QStringLiteral("修改选中行数量：")),
-                               edtQty,    btnEditQty,
-                               btnPrice,  btnDelSel,
+    const QList<QWidget *> row{btnFind,        Caption(panel, QStringLiteral("修改选中行数量：")),
+                               edtQty,         btnEditQty,
+                               btnPrice,       btnDelSel,
                                btnSelYeWuYuan, btnHangup};
     for (QWidget *widget : row)
         tools->addWidget(widget);
@@ -527,7 +519,7 @@ QString TfrmF_Cost::SaleSignature() const
 {
     int id = 0;
     return ClientValue("ID") + QLatin1Char('|') + edtCOSTAMT->text() + QLatin1Char('|')
-        + MakeDetailSQL(QString(), *pDataD->GetDS(), [&id] { return QString::number(++id); });
+           + MakeDetailSQL(QString(), *pDataD->GetDS(), [&id] { return QString::number(++id); });
 }
 
 bool TfrmF_Cost::CheckOut()
@@ -640,4 +632,3 @@ void TfrmF_Cost::reject()
     if (MayCloseUnsaved())
         TfrmBaseFormStyle::reject();
 }
-

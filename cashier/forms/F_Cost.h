@@ -35,7 +35,7 @@ protected:
 
 private:
     void BuildControls();
-    QWidget *BuildMemberPanel();
+    QWidget *BuildMemberRow();
     QWidget *BuildLinesPanel();
     QWidget *BuildBottomPanel();
     void BuildKeys();

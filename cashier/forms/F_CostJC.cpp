@@ -49,7 +49,7 @@ bool ReadUsableBalance(DBPkg &balance, const QString &member, const QString &goo
 }   // namespace
 
 TfrmF_CostJC::TfrmF_CostJC(QWidget *parent)
-    : TfrmBaseFormStyle(QStringLiteral("frmF_CostJC"), parent), rptPrint(std::make_unique<TQuorvelReportStyle>())
+    : TCountMemberForm(QStringLiteral("frmF_CostJC"), parent), rptPrint(std::make_unique<TQuorvelReportStyle>())
 {
     setObjectName(QStringLiteral("frmF_CostJC"));
     setWindowTitle(QStringLiteral("计次会员消费"));
@@ -93,16 +93,6 @@ void TfrmF_CostJC::MakeControls()
     connect(edtRemark, &QLineEdit::returnPressed, btnOK, &QPushButton::click);
     connect(btnOK, &QPushButton::clicked, this, &TfrmF_CostJC::btnOKClick);
     connect(frame, &CountMemberFrame::MemberRead, this, &TfrmF_CostJC::FillGoods);
-}
-
-void TfrmF_CostJC::showEvent(QShowEvent *event)
-{
-    TfrmBaseFormStyle::showEvent(event);
-    if (shown_)
-        return;
-    shown_ = true;
-    frame->IdentifyFirst();
-    FillGoods();
 }
 
 // With a member only the goods of which it has counts left.
@@ -240,10 +230,4 @@ void TfrmF_CostJC::Save()
     btnOK->setEnabled(false);
     SendCountReceipt(id, {PrintMod, QStringLiteral("JCXF")}, *rptPrint, *pPrint, *pPrintD);
     SetModalResult(mrOk);
-}
-
-void TfrmF_CostJC::done(int result)
-{
-    frame->ReleaseHandOff();
-    TfrmBaseFormStyle::done(result);
 }

@@ -1,9 +1,8 @@
 #pragma once
-#include "platform/ui/BaseForm.h"
+#include "cashier/forms/CountMemberForm.h"
 
 #include <memory>
 
-class CountMemberFrame;
 class DBPkg;
 class QComboBox;
 class QLabel;
@@ -14,16 +13,14 @@ class WholeNumberEdit;
 
 // "计次会员消费": counts of one count goods spent from the member's usable
 // balance and saved by PRO_SAVECOSTJC; no money changes hands.
-class TfrmF_CostJC : public TfrmBaseFormStyle {
+class TfrmF_CostJC : public TCountMemberForm {
     Q_OBJECT
 public:
     explicit TfrmF_CostJC(QWidget *parent = nullptr);
     ~TfrmF_CostJC() override;
 
-    void done(int result) override;
-
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override { FillGoods(); }
 
 private:
     void MakeControls();
@@ -37,7 +34,6 @@ private:
     bool PasswordGiven();
     void Save();
 
-    CountMemberFrame *frame = nullptr;
     QComboBox *cbxGoods = nullptr;
     QPushButton *btnPop = nullptr;
     WholeNumberEdit *edtQTY = nullptr;
@@ -48,5 +44,4 @@ private:
     std::unique_ptr<DBPkg> pPrint;
     std::unique_ptr<DBPkg> pPrintD;
     std::unique_ptr<TQuorvelReportStyle> rptPrint;
-    bool shown_ = false;
 };

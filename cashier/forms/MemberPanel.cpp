@@ -4,18 +4,24 @@
 #include "screens/EditLayout.h"
 
 #include <QGroupBox>
+#include <QSize>
 
 QGroupBox *BuildMemberPanel(QWidget *form, DBPkg *member)
 {
-    const QString view = QStringLiteral("VIW_T_L_CLIENT");
     auto *panel = new QGroupBox(QStringLiteral("会员信息"), form);
     panel->setObjectName(QStringLiteral("grpClient"));
+    PlaceMemberBoxes(form, panel, member, QSize(20, 10));
+    return panel;
+}
+
+void PlaceMemberBoxes(QWidget *form, QWidget *panel, DBPkg *member, QSize margin)
+{
+    const QString view = QStringLiteral("VIW_T_L_CLIENT");
     DBPkg *layout = GetEditLayout(view);
     BuildEditControls(form, panel, member, view, layout);
     int right = 0;
     int bottom = 0;
     LayoutEditControls(layout, form, right, bottom);
     BuildEditLabels(layout, panel);
-    panel->setMinimumSize(right + 20, bottom + 10);
-    return panel;
+    panel->setMinimumSize(right + margin.width(), bottom + margin.height());
 }
