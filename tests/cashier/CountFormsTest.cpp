@@ -44,6 +44,14 @@ protected:
 
     void Run(const QString &sql) { MainConn->Direct().execute(sql); }
 
+    // While on, every save of a top-up fails in the database.
+    static void RefuseCharges(bool on)
+    {
+        MainConn->Direct().executeNative(on ? "create trigger REFUSE_CHARGE before insert on T_L_CHARGE "
+                                              "begin select raise(abort, 'refused'); end"
+                                            : "drop trigger REFUSE_CHARGE");
+    }
+
     // Opens the form for the member handed over and lets operate act on it.
     static int Open(const char *form, const char *handOffKey, const char *member,
                     const std::function<void(QWidget *)> &operate)
@@ -174,8 +182,7 @@ TEST_F(CountFormsTest, ATopUpRefusesInItsOrderAndSavesNothing)
 // never opens a second checkout.
 TEST_F(CountFormsTest, AFailedSaveIsRetriedWithoutASecondCheckout)
 {
-    MainConn->Direct().executeNative("create trigger REFUSE_CHARGE before insert on T_L_CHARGE "
-                                     "begin select raise(abort, 'refused'); end");
+    RefuseCharges(true);
     EXPECT_EQ(Open("TfrmF_ChargeJC", "ChargeJCClientID", "c1",
                    [](QWidget *form) {
                        EXPECT_EQ(PayInCash(form), QStringList{"计次充值失败，请联系管理员！"});
@@ -185,7 +192,7 @@ TEST_F(CountFormsTest, AFailedSaveIsRetriedWithoutASecondCheckout)
                        form->close();
                        EXPECT_TRUE(keep.answered());
                        EXPECT_TRUE(form->isVisible());
-                       MainConn->Direct().executeNative("drop trigger REFUSE_CHARGE");
+                       RefuseCharges(false);
                        EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，计次充值成功！");
                    }),
               1);
@@ -195,8 +202,7 @@ TEST_F(CountFormsTest, AFailedSaveIsRetriedWithoutASecondCheckout)
 
 TEST_F(CountFormsTest, ClosingAPaidUnsavedTopUpIsConfirmedAndLogged)
 {
-    MainConn->Direct().executeNative("create trigger REFUSE_CHARGE before insert on T_L_CHARGE "
-                                     "begin select raise(abort, 'refused'); end");
+    RefuseCharges(true);
     EXPECT_EQ(Open("TfrmF_ChargeJC", "ChargeJCClientID", "c1",
                    [](QWidget *form) {
                        EXPECT_EQ(PayInCash(form), QStringList{"计次充值失败，请联系管理员！"});
