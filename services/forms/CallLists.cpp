@@ -15,9 +15,11 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -71,6 +73,14 @@ QLineEdit *FilterGrid::Line(const char *name, const char *caption)
     edit->setObjectName(QLatin1String(name));
     Place(edit, caption);
     return edit;
+}
+
+void FilterGrid::FindButton(int row, int column, const std::function<void()> &find)
+{
+    auto *button = new QPushButton(QStringLiteral("查询(&F)"), panel_);
+    button->setObjectName(QStringLiteral("btnFind"));
+    grid_->addWidget(button, row, column);
+    QObject::connect(button, &QPushButton::clicked, panel_, find);
 }
 
 namespace {
@@ -129,10 +139,7 @@ QWidget *BuildSmsMemberPage(GridView *&grid, const std::function<void()> &find,
     filters.Line("edtEndDate", "天内到期的会员");
     filters.Picker("T_L_SHOP", "门店：");
     filters.Line("edtMOBILE", "手机：");
-    auto *btnFind = new QPushButton(QStringLiteral("查询(&F)"), tab);
-    btnFind->setObjectName(QStringLiteral("btnFind"));
-    filters.Layout()->addWidget(btnFind, 2, 5);
-    QObject::connect(btnFind, &QPushButton::clicked, tab, find);
+    filters.FindButton(2, 5, find);
 
     grid = new GridView(tab);
     grid->setObjectName(QStringLiteral("grdData"));
@@ -148,6 +155,37 @@ QWidget *BuildSmsMemberPage(GridView *&grid, const std::function<void()> &find,
     layout->addLayout(filters.Layout());
     layout->addWidget(grid, 1);
     return tab;
+}
+
+SendBar BuildSendBar(TfrmBaseFormStyle *form, const std::function<void()> &ok)
+{
+    auto *progress = new QProgressBar(form);
+    progress->setObjectName(QStringLiteral("pbSend"));
+    progress->setValue(0);
+    auto *btnOK = new QPushButton(QStringLiteral("确定(&0)"), form);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    QObject::connect(btnOK, &QPushButton::clicked, form, ok);
+    auto *btnCancel = new QPushButton(QStringLiteral("取消(&C)"), form);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    QObject::connect(btnCancel, &QPushButton::clicked, form, [form] { form->SetModalResult(mrCancel); });
+    auto *row = new QHBoxLayout;
+    row->addWidget(progress, 1);
+    row->addWidget(btnOK);
+    row->addWidget(btnCancel);
+    return {row, progress, btnOK};
+}
+
+void RunWithProgress(TfrmBaseFormStyle *form, QProgressBar *bar, qsizetype total,
+                     const std::function<void(const std::function<void()> &step)> &send)
+{
+    form->setEnabled(false);
+    form->SetBusy(true);
+    bar->setValue(0);
+    bar->setMaximum(std::max<int>(1, total));
+    send([bar] { bar->setValue(bar->value() + 1); });
+    form->SetBusy(false);
+    form->setEnabled(true);
+    bar->setValue(0);
 }
 
 void CloseUnlessAllowed(TfrmBaseFormStyle *form, const QString &privilege)

@@ -11,7 +11,10 @@ struct MemberFilter;
 class GridView;
 class QGridLayout;
 class QLineEdit;
+class QHBoxLayout;
 class QModelIndex;
+class QProgressBar;
+class QPushButton;
 class QWidget;
 class TfrmBaseFormStyle;
 
@@ -35,6 +38,8 @@ public:
     // A pick box of the dictionary module, named "edt" + module.
     ButtonEdit *Picker(const char *module, const char *caption);
     QLineEdit *Line(const char *name, const char *caption);
+    // "查询(&F)" named btnFind at the cell, running find.
+    void FindButton(int row, int column, const std::function<void()> &find);
 
 private:
     void Place(QWidget *box, const char *caption);
@@ -48,6 +53,19 @@ private:
 // Lists open the SMS senders directly: each tests its own right once shown
 // and closes when the operator lacks it.
 void CloseUnlessAllowed(TfrmBaseFormStyle *form, const QString &privilege);
+
+// The bottom row of the SMS senders: the bar "pbSend", "确定(&0)" (btnOK)
+// running ok and "取消(&C)" (btnCancel) cancelling the form.
+struct SendBar {
+    QHBoxLayout *row;
+    QProgressBar *progress;
+    QPushButton *ok;
+};
+SendBar BuildSendBar(TfrmBaseFormStyle *form, const std::function<void()> &ok);
+// Runs send with the form locked and busy (it cannot close meanwhile), the
+// bar counting the steps send reports up to total; the bar at 0 after.
+void RunWithProgress(TfrmBaseFormStyle *form, QProgressBar *bar, qsizetype total,
+                     const std::function<void(const std::function<void()> &step)> &send);
 
 // The "会员发送" page of the SMS senders: the member filters, "查询(&F)"
 // running find, and the member grid (made into `grid`) whose menu ticks or

@@ -13,7 +13,6 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
 #include <QTableView>
@@ -49,10 +48,7 @@ void TfrmF_FastDail::BuildControls()
     find.Line("edtMOBILE", "手机：");
     find.Line("edtBirthday", "天内生日的会员");
     find.Line("edtEndDate", "天内到期的会员");
-    auto *btnFind = new QPushButton(QStringLiteral("查询(&F)"), pnlFind);
-    btnFind->setObjectName(QStringLiteral("btnFind"));
-    find.Layout()->addWidget(btnFind, 2, 7);
-    connect(btnFind, &QPushButton::clicked, this, &TfrmF_FastDail::btnFindClick);
+    find.FindButton(2, 7, [this] { btnFindClick(); });
 
     auto *splTree = new QSplitter(this);
     splTree->setObjectName(QStringLiteral("splTree"));

@@ -20,8 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -80,25 +78,14 @@ void TfrmF_SendCoupon::BuildControls()
                                        }),
                     QStringLiteral("会员发送"));
 
-    pbSend = new QProgressBar(this);
-    pbSend->setObjectName(QStringLiteral("pbSend"));
-    pbSend->setValue(0);
-    auto *btnOK = new QPushButton(QStringLiteral("确定(&0)"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    connect(btnOK, &QPushButton::clicked, this, &TfrmF_SendCoupon::btnOKClick);
-    auto *btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(pbSend, 1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    const SendBar bar = BuildSendBar(this, [this] { btnOKClick(); });
+    pbSend = bar.progress;
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(type);
     layout->addWidget(text);
     layout->addWidget(pgcSend, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(bar.row);
 }
 
 QWidget *TfrmF_SendCoupon::BuildNumbersTab()
@@ -192,17 +179,11 @@ void TfrmF_SendCoupon::RunSend(const QList<SmsRecipient> &recipients)
     const QString validity = types->Active() && types->Locate(QStringLiteral("ID"), {cbxCoupon->SelectedKey()})
                                  ? types->FieldByName(QStringLiteral("TIMELIMIT")).AsString()
                                  : QString();
-    setEnabled(false);
-    SetBusy(true);
-    pbSend->setValue(0);
-    pbSend->setMaximum(std::max<int>(1, recipients.size()));
-    const CouponRunResult result = RunCouponSend(
-        DatabaseCouponSteps(CurrentSmsAccount(), numbersTab ? kNumberPauseMs : kMemberPauseMs),
-        {cbxCoupon->SelectedKey(), validity, mmoSMS->toPlainText()}, recipients,
-        [this] { pbSend->setValue(pbSend->value() + 1); });
-    SetBusy(false);
-    setEnabled(true);
-    pbSend->setValue(0);
+    CouponRunResult result;
+    RunWithProgress(this, pbSend, recipients.size(), [&](const std::function<void()> &step) {
+        result = RunCouponSend(DatabaseCouponSteps(CurrentSmsAccount(), numbersTab ? kNumberPauseMs : kMemberPauseMs),
+                               {cbxCoupon->SelectedKey(), validity, mmoSMS->toPlainText()}, recipients, step);
+    });
     if (!result.unconfirmed.isEmpty())
         ShowError(QStringLiteral("以下电子券已发出，但发送记录未能保存：") + result.unconfirmed.join(QLatin1Char(',')),
                   QStringLiteral("错误"));

@@ -25,7 +25,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -88,27 +87,16 @@ void TfrmF_SmsSend::BuildControls()
     pgcSend->addTab(BuildNumbersTab(), QStringLiteral("导入发送"));
     pgcSend->addTab(BuildMembersTab(), QStringLiteral("会员发送"));
 
-    pbSend = new QProgressBar(this);
-    pbSend->setObjectName(QStringLiteral("pbSend"));
-    pbSend->setValue(0);
-    auto *btnOK = new QPushButton(QStringLiteral("确定(&0)"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmF_SmsSend::btnOKClick);
-    auto *btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(pbSend, 1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    const SendBar bar = BuildSendBar(this, [this] { btnOKClick(); });
+    bar.ok->setDefault(true);
+    pbSend = bar.progress;
 
     auto *body = new QHBoxLayout;
     body->addWidget(pgcSend, 3);
     body->addWidget(BuildTextPanel(), 2);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(body, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(bar.row);
 }
 
 QWidget *TfrmF_SmsSend::BuildNumbersTab()
@@ -243,15 +231,10 @@ void TfrmF_SmsSend::RunSend(const QList<SmsRecipient> &recipients)
 {
     const QString content = SmsWireText(mmoContent->toPlainText());
     const QString time = rbTime->isChecked() ? dtpTime->text() : QString();
-    setEnabled(false);
-    SetBusy(true);
-    pbSend->setValue(0);
-    pbSend->setMaximum(std::max<int>(1, recipients.size()));
     SmsRun run(GatewaySender(CurrentSmsAccount(), content, time), SmsPacing());
-    const SmsRunResult result = run.Run(recipients, content, [this] { pbSend->setValue(pbSend->value() + 1); });
-    SetBusy(false);
-    setEnabled(true);
-    pbSend->setValue(0);
+    SmsRunResult result;
+    RunWithProgress(this, pbSend, recipients.size(),
+                    [&](const std::function<void()> &step) { result = run.Run(recipients, content, step); });
     if (AskYesNo(SmsRunSummary(result), QStringLiteral("提示"), BoxIcon::Question))
         ShowFormModal(QStringLiteral("TfrmF_SmsLog"));
 }

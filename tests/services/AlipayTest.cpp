@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace std::chrono_literals;
-
 namespace {
 
 QString TradeNo(int n)
@@ -71,14 +69,8 @@ TEST_F(AlipayTest, TheExchangeRunsOffTheGuiThread)
 TEST_F(AlipayTest, PayStepResults)
 {
     using Script = FakePayPeer::Script;
-    struct Case {
-        const char *name;
-        Script script;
-        int result;
-        QString text;   // empty: not checked
-    };
     const QString networkError = QStringLiteral("请求异常，请检查网络连接！");
-    const QList<Case> cases{
+    const QList<StepCase<int>> cases{
         {"paid", {}, 0, {}},
         {"trailing newline",
          Script::Body(R"({"alipay_trade_pay_response":{"code":"10000","out_trade_no":"T20261214000"}})"
@@ -106,21 +98,14 @@ TEST_F(AlipayTest, PayStepResults)
         {"dropped after booking", Script::Drop(), -8, networkError},
         {"time-out", Script::Hold(), -8, networkError},
     };
-    for (const Case &c : cases) {
-        peer->Next(c.script);
-        TAlipay alipay;
-        alipay.Options.timeout = 1s;
-        alipay.LastErrMsg = QStringLiteral("an earlier step's text");
-        EXPECT_EQ(alipay.CallAlipay(QStringLiteral("2876"), TradeNo(0), QStringLiteral("x"), Yuan("2")), c.result)
-            << c.name;
-        if (c.result != 0) {
-            EXPECT_NE(alipay.LastErrMsg, QStringLiteral("an earlier step's text")) << c.name;
-        }
-        if (!c.text.isEmpty()) {
-            EXPECT_EQ(alipay.LastErrMsg, c.text) << c.name;
-        }
-        EXPECT_EQ(alipay.ResponseString.isEmpty(), c.result != 0) << c.name;
-    }
+    ExpectCodedStepResults<TAlipay>(
+        *peer, cases,
+        [](TAlipay &alipay) {
+            return alipay.CallAlipay(QStringLiteral("2876"), TradeNo(0), QStringLiteral("x"), Yuan("2"));
+        },
+        [](const TAlipay &alipay, const StepCase<int> &c) {
+            EXPECT_EQ(alipay.ResponseString.isEmpty(), c.result != 0) << c.name;
+        });
     peer->Next(FakePayPeer::Script::Redirect(peer->Url(QStringLiteral("/pay/orderquery"))));
     TAlipay redirected;
     EXPECT_EQ(redirected.CallAlipay(QStringLiteral("2876"), TradeNo(0), QStringLiteral("x"), Yuan("2")), -8);

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace std::chrono_literals;
-
 using PavlenPayTest = PayServiceTest;
 
 TEST_F(PavlenPayTest, FetchesTheSignedUrlTheDatabaseMakes)
@@ -45,14 +43,8 @@ TEST_F(PavlenPayTest, FetchesTheSignedUrlTheDatabaseMakes)
 TEST_F(PavlenPayTest, StepResults)
 {
     using Script = FakePayPeer::Script;
-    struct Case {
-        const char *name;
-        Script script;
-        bool paid;
-        QString text;
-    };
     const QString dataFailure = QStringLiteral("数据处理失败，请联系管理员！");
-    const QList<Case> cases{
+    const QList<StepCase<bool>> cases{
         {"paid", {}, true, {}},
         {"refused", Script::Code("2001"), false, QStringLiteral("业务出错")},
         {"not JSON", Script::Body("<html/>"), false, QStringLiteral("移动支付返回的数据无法识别！")},
@@ -64,17 +56,9 @@ TEST_F(PavlenPayTest, StepResults)
         {"dropped after booking", Script::Drop(), false, dataFailure},
         {"time-out", Script::Hold(), false, dataFailure},
     };
-    for (const Case &c : cases) {
-        peer->Next(c.script);
-        TPavlenPay pavlen;
-        pavlen.Options.timeout = 1s;
-        EXPECT_EQ(pavlen.CallPavlenPay(QStringLiteral("x"), Yuan("3"), QStringLiteral("1345"), QStringLiteral("P2")),
-                  c.paid)
-            << c.name;
-        if (!c.text.isEmpty()) {
-            EXPECT_EQ(pavlen.LastErrMsg, c.text) << c.name;
-        }
-    }
+    ExpectStepResults<TPavlenPay, bool>(*peer, cases, [](TPavlenPay &pavlen) {
+        return pavlen.CallPavlenPay(QStringLiteral("x"), Yuan("3"), QStringLiteral("1345"), QStringLiteral("P2"));
+    });
 }
 
 TEST_F(PavlenPayTest, TakesOnlyAnHttpsUrlUnderTheSetAddressFromATrustedPeer)

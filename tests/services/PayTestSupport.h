@@ -5,7 +5,10 @@
 #include "platform/dataset/Currency.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+
+#include <chrono>
 
 #include <functional>
 #include <memory>
@@ -79,4 +82,54 @@ void ExpectRefusals(const QList<RefusalCase<Client>> &cases, Result refused,
         EXPECT_EQ(call(client), refused) << c.name;
         EXPECT_EQ(client.LastErrMsg, c.text) << c.name;
     }
+}
+
+// One step against the peer's next answer: what the call gives and the text
+// it leaves (empty: not checked).
+template <typename Result> struct StepCase {
+    const char *name;
+    FakePayPeer::Script script;
+    Result result;
+    QString text;
+};
+// Each case on a fresh client (1 s time-out) after the peer is given the
+// case's answer; more checks what else the client holds.
+template <typename Client, typename Result>
+void ExpectStepResults(FakePayPeer &peer, const QList<StepCase<Result>> &cases,
+                       const std::function<Result(Client &)> &call,
+                       const std::function<void(const Client &, const StepCase<Result> &)> &more = {})
+{
+    for (const StepCase<Result> &c : cases) {
+        peer.Next(c.script);
+        Client client;
+        client.Options.timeout = std::chrono::seconds(1);
+        EXPECT_EQ(call(client), c.result) << c.name;
+        if (!c.text.isEmpty()) {
+            EXPECT_EQ(client.LastErrMsg, c.text) << c.name;
+        }
+        if (more)
+            more(client, c);
+    }
+}
+// The same for steps coded 0 on success: a failed one also replaces the text
+// an earlier step left.
+template <typename Client>
+void ExpectCodedStepResults(FakePayPeer &peer, const QList<StepCase<int>> &cases,
+                            const std::function<int(Client &)> &call,
+                            const std::function<void(const Client &, const StepCase<int> &)> &more = {})
+{
+    const QString earlier = QStringLiteral("an earlier step's text");
+    ExpectStepResults<Client, int>(
+        peer, cases,
+        [&](Client &client) {
+            client.LastErrMsg = earlier;
+            return call(client);
+        },
+        [&](const Client &client, const StepCase<int> &c) {
+            if (c.result != 0) {
+                EXPECT_NE(client.LastErrMsg, earlier) << c.name;
+            }
+            if (more)
+                more(client, c);
+        });
 }

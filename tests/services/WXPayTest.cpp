@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace std::chrono_literals;
-
 namespace {
 
 QStringList FilesIn(const QString &folder)
@@ -84,14 +82,8 @@ TEST_F(WXPayTest, ProviderModeLeavesAnEmptySubMerchantOut)
 TEST_F(WXPayTest, PayStepResults)
 {
     using Script = FakePayPeer::Script;
-    struct Case {
-        const char *name;
-        Script script;
-        int result;
-        QString text;
-    };
     const QString networkError = QStringLiteral("请求异常，请检查网络连接！");
-    const QList<Case> cases{
+    const QList<StepCase<int>> cases{
         {"paid", {}, 0, {}},
         {"lower-case success", Script::Override({{"return_code", "success"}, {"result_code", "success"}}), 0, {}},
         {"trailing newline",
@@ -119,19 +111,9 @@ TEST_F(WXPayTest, PayStepResults)
         {"dropped after booking", Script::Drop(), 8, networkError},
         {"time-out", Script::Hold(), 8, networkError},
     };
-    for (const Case &c : cases) {
-        peer->Next(c.script);
-        TWXPay pay;
-        pay.Options.timeout = 1s;
-        pay.LastErrMsg = QStringLiteral("an earlier step's text");
-        EXPECT_EQ(pay.CallWXPay(QStringLiteral("1345"), QStringLiteral("W0"), Yuan("2")), c.result) << c.name;
-        if (c.result != 0) {
-            EXPECT_NE(pay.LastErrMsg, QStringLiteral("an earlier step's text")) << c.name;
-        }
-        if (!c.text.isEmpty()) {
-            EXPECT_EQ(pay.LastErrMsg, c.text) << c.name;
-        }
-    }
+    ExpectCodedStepResults<TWXPay>(*peer, cases, [](TWXPay &pay) {
+        return pay.CallWXPay(QStringLiteral("1345"), QStringLiteral("W0"), Yuan("2"));
+    });
     peer->SetWxKey(QStringLiteral("not the shop's key"));
     TWXPay pay;
     EXPECT_EQ(pay.CallWXPay(QStringLiteral("1345"), QStringLiteral("W0"), Yuan("2")), 2);
