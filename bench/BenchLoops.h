@@ -9,6 +9,37 @@
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <sqlite3.h>
+#include <string>
+
+// One load on the program's road; a failure ends the benchmark with its error.
+inline void LoadOrSkip(DBPkg &data, const QString &sql, benchmark::State &state)
+{
+    QString error;
+    if (!data.DBSQL(sql, error))
+        state.SkipWithError(qPrintable(error));
+}
+
+// The program's way as name and its baseline as name + suffix, one after the
+// other, on the same argument.
+template <class Arg, class Value>
+inline void RegisterWithBaseline(const std::string &name, const char *suffix, void (*way)(benchmark::State &, Arg),
+                                 void (*baseline)(benchmark::State &, Arg), const Value &value,
+                                 benchmark::TimeUnit unit)
+{
+    benchmark::RegisterBenchmark(name.c_str(), way, value)->Unit(unit);
+    benchmark::RegisterBenchmark((name + suffix).c_str(), baseline, value)->Unit(unit);
+}
+
+// The raw side of a comparison: DBPkg::DBSQL of the query on MainConn.
+inline void RunRawDBSQL(benchmark::State &state, const QString &query)
+{
+    DBPkg data;
+    data.SetConn(MainConn);
+    for (auto _ : state) {
+        LoadOrSkip(data, query, state);
+        benchmark::DoNotOptimize(data.GetDS()->RecordCount());
+    }
+}
 
 inline void LoadEachIteration(benchmark::State &state, const std::function<QString()> &nextSql)
 {

@@ -2,6 +2,7 @@
 // A copy of the shipped shop database in the Data folder of a fresh program
 // folder, attached and connected as MainConn in standalone mode.
 #include "core/data/DBConnection.h"
+#include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "database/ShopDatabase.h"
 #include "platform/sqlengine/SqlConnection.h"
@@ -25,6 +26,15 @@ inline QString ConnectShopDatabaseCopy(const QString &programFolder)
     MainConn->SetParam(QStringLiteral("Database"), ShopDatabase::kName);
     MainConn->Open();
     return data + QLatin1Char('/') + ShopDatabase::kShippedFile;
+}
+
+// The dictionary tables named as the program names them, and the module rows
+// read.
+inline void ReadModuleDictionary()
+{
+    AppInfo.Insert(QStringLiteral("DD_MOD"), QStringLiteral("T_DD_MOD_TABLE"));
+    AppInfo.Insert(QStringLiteral("DD_COL"), QStringLiteral("T_DD_COL_TABLE"));
+    LoadModDict();
 }
 
 // A benchmark's database: a copy of the shipped one in a fresh program

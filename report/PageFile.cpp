@@ -24,10 +24,7 @@ void TransferHeader(IO &io, Page &page)
 {
     int32_t scale = 100;
     io.Field(scale);
-    for (auto *v : {&page.PageWidth, &page.PageHeight, &page.LeftMargin, &page.TopMargin, &page.RightMargin,
-                    &page.BottomMargin, &page.LeftMargin1, &page.TopMargin1, &page.RightMargin1,
-                    &page.BottomMargin1})
-        io.Field(*v);
+    TransferPageMargins(io, page);
     io.Field(page.IsNewTable);
     io.Field(page.DataLine);
     io.Field(page.TablePerPage);

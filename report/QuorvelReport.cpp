@@ -610,11 +610,8 @@ TemplateLoadResult TQuorvelReport::LoadFromFile(const QString &fileName)
 
 void TQuorvelReport::PrintIt()
 {
-    if (!Printing().PrinterPresent()) {
-        ReportUnit().NoPrinterInstalled = 1;
-        NotifyUser(NoticeKind::Warning, QStringLiteral("未安装打印机"), QStringLiteral("警告"));
+    if (!PrinterReady())
         return;
-    }
     PrintRequest request;
     request.Title = QStringLiteral("岚禾报表");
     request.AskRange = true;

@@ -210,11 +210,8 @@ void TQuorvelReportStyle::RegisterSources()
 
 void TQuorvelReportStyle::Print(bool xPrintDialog)
 {
-    if (!Printing().PrinterPresent()) {
-        ReportUnit().NoPrinterInstalled = 1;
-        NotifyUser(NoticeKind::Warning, QStringLiteral("未安装打印机"), QStringLiteral("警告"));
+    if (!PrinterReady())
         return;
-    }
     const bool previewPages = PrintForQvReportPreview;
     if (!previewPages) {
         RegisterSources();
@@ -228,11 +225,8 @@ void TQuorvelReportStyle::Print(bool xPrintDialog)
 
 void TQuorvelReportStyle::PrintBill()
 {
-    if (!Printing().PrinterPresent()) {
-        ReportUnit().NoPrinterInstalled = 1;
-        NotifyUser(NoticeKind::Warning, QStringLiteral("未安装打印机"), QStringLiteral("警告"));
+    if (!PrinterReady())
         return;
-    }
     RegisterSources();
     if (!PreparePrint(true))
         return;

@@ -1,5 +1,7 @@
 #include "report/ReportModel.h"
 
+#include "platform/base/UserNotice.h"
+#include "platform/ui/PrintService.h"
 #include "report/TextMetrics.h"
 
 #include <algorithm>
@@ -77,6 +79,15 @@ ReportUnitState &ReportUnit()
 {
     static ReportUnitState state;
     return state;
+}
+
+bool PrinterReady()
+{
+    if (Printing().PrinterPresent())
+        return true;
+    ReportUnit().NoPrinterInstalled = 1;
+    NotifyUser(NoticeKind::Warning, QStringLiteral("未安装打印机"), QStringLiteral("警告"));
+    return false;
 }
 
 bool ReportTemplate::Contains(CellRef ref) const

@@ -174,6 +174,8 @@ struct ReportUnitState {
     int NoPrinterInstalled = 0;
 };
 ReportUnitState &ReportUnit();
+// False when no printer is installed: the unit marked and the user warned.
+bool PrinterReady();
 
 class ReportTemplate {
 public:

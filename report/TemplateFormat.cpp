@@ -28,10 +28,7 @@ void TransferPage(IO &io, Page &page, int version)
     io.Field(page.dmPaperLengtha);
     if (version >= 0xAA56)
         io.Field(page.dmOrientation);
-    for (auto *v : {&page.PageWidth, &page.PageHeight, &page.LeftMargin, &page.TopMargin, &page.RightMargin,
-                    &page.BottomMargin, &page.LeftMargin1, &page.TopMargin1, &page.RightMargin1,
-                    &page.BottomMargin1})
-        io.Field(*v);
+    TransferPageMargins(io, page);
     io.Field(page.IsNewTable);
     io.Field(page.DataLine);
     if (version >= 0xAA5D) {

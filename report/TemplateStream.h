@@ -103,6 +103,17 @@ private:
     bool ok_ = true;
 };
 
+// The page size and both sets of margins, in the order templates and page
+// files both store them.
+template <class IO, class Page>
+void TransferPageMargins(IO &io, Page &page)
+{
+    for (auto *v : {&page.PageWidth, &page.PageHeight, &page.LeftMargin, &page.TopMargin, &page.RightMargin,
+                    &page.BottomMargin, &page.LeftMargin1, &page.TopMargin1, &page.RightMargin1,
+                    &page.BottomMargin1})
+        io.Field(*v);
+}
+
 // The cell fields that templates and page files both begin a cell with:
 // geometry, borders, colours and alignment.
 template <class IO, class Cell>

@@ -122,7 +122,7 @@ void BM_PickerQuery(benchmark::State &state)
     input.goodsHaveShopSwitch = true;
     input.functions = ProbePriceFunctions();
     const QString sql = GoodsPickerSql(input);
-    LoadEachIteration(state, [&sql] { return sql; });
+    TimeDbPkgQuery(state, sql);
 }
 
 // The shop function's rows with the same conditions, stepped raw.

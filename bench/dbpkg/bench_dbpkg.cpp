@@ -2,6 +2,7 @@
 // database: DBSQL of 10,000 and 100,000 member-like rows against a flat and
 // a Qt-value baseline (peak memory reported), and SaveData of 1,000 modified rows against the same update
 // statements run through the SQLite C API in one transaction.
+#include "bench/RawRows.h"
 #include "core/data/DBConnection.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
@@ -9,7 +10,6 @@
 #include "platform/base/TimeZone.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
-#include "platform/sqlengine/SqliteValues.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -154,15 +154,7 @@ QList<QVariantList> RawSelect(int rows)
     sqlite3_stmt *stmt = nullptr;
     const QByteArray sql = QByteArray("SELECT * FROM T_BENCH_CLIENT LIMIT ") + QByteArray::number(rows);
     Check(sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr), db, "prepare");
-    QList<QVariantList> result;
-    const int columns = sqlite3_column_count(stmt);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            row.append(ColumnFromSqlite(stmt, c));
-        result.append(std::move(row));
-    }
+    QList<QVariantList> result = StepRowsAsQtValues(stmt);
     sqlite3_finalize(stmt);
     return result;
 }

@@ -3,12 +3,12 @@
 // libxlsxwriter fed the same cells directly (peak memory growth reported),
 // and a list of 100,000 rows opened by TfrmBaseList against DBPkg::DBSQL of
 // its query on a copy of the shipped database.
+#include "bench/QtBenchMain.h"
+#include "bench/ShippedBenchDatabase.h"
 #include "core/data/DBConnection.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
-#include "database/ShopDatabase.h"
-#include "platform/base/TimeZone.h"
 #include "platform/office/TableSource.h"
 #include "platform/office/XlsxExport.h"
 #include "platform/sqlengine/SqlConnection.h"
@@ -177,36 +177,13 @@ void BM_XlsxWay3(benchmark::State &state)
 }
 
 // A copy of the shipped database with 100,000 reservations.
-struct ListDatabase {
-    QTemporaryDir home;
-
-    ListDatabase()
-    {
-        qputenv("TESSVIK_HOME", home.path().toUtf8());
-        ShopDatabase::RegisterRoutines();
-        const QString shipped = QStringLiteral(TESSVIK_BUILD_DIR "/database/Data/") + ShopDatabase::kShippedFile;
-        if (!ShopDatabase::AttachCopy(shipped, home.path() + QStringLiteral("/Data")))
-            qFatal("no shipped database at %s", qPrintable(shipped));
-        CreateGlobals();
-        MainConn->Tag = 1;
-        MainConn->SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
-        MainConn->SetParam(QStringLiteral("Database"), ShopDatabase::kName);
-        MainConn->Open();
-        MainConn->Direct().executeNative(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-            "INSERT INTO T_L_RESERVE(ID, NAME, MOBILE, RESERVEDATE, T_L_SHOP_ID, REMARK, CREATEDATE, CREATEUSER) "
-            "SELECT printf('R%08d', i), '预约人' || i, printf('139%08d', i), datetime('2026-01-01', '+' || i || ' minutes'), "
-            "'-1', '到店', datetime('2025-12-01'), '-1' FROM n"));
-        AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("-1"));
-        AppInfo.Insert(QStringLiteral("DD_MOD"), QStringLiteral("T_DD_MOD_TABLE"));
-        AppInfo.Insert(QStringLiteral("DD_COL"), QStringLiteral("T_DD_COL_TABLE"));
-        LoadModDict();
-    }
-};
-
-ListDatabase &Database()
+ShippedBenchDatabase &Database()
 {
-    static ListDatabase database;
+    static ShippedBenchDatabase database(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+        "INSERT INTO T_L_RESERVE(ID, NAME, MOBILE, RESERVEDATE, T_L_SHOP_ID, REMARK, CREATEDATE, CREATEUSER) "
+        "SELECT printf('R%08d', i), '预约人' || i, printf('139%08d', i), datetime('2026-01-01', '+' || i || ' minutes'), "
+        "'-1', '到店', datetime('2025-12-01'), '-1' FROM n"));
     return database;
 }
 
@@ -252,10 +229,5 @@ BENCHMARK(BM_OpenTheList)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    CacheLocalTimeZone();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

@@ -39,9 +39,7 @@ struct Bench : BenchDatabase {
                 "SELECT G.ID, printf('S%02d', k), (rowid + k) % 3 = 0, 0, 0 FROM T_L_GOODS G, s WHERE G.SHOPPRI = 1"),
             SQLITE_OPEN_READWRITE)
     {
-        AppInfo.Insert(QStringLiteral("DD_MOD"), QStringLiteral("T_DD_MOD_TABLE"));
-        AppInfo.Insert(QStringLiteral("DD_COL"), QStringLiteral("T_DD_COL_TABLE"));
-        LoadModDict();
+        ReadModuleDictionary();
     }
 };
 

@@ -4,6 +4,7 @@
 // points clearing of 1,000 members, one procedure call each, against the
 // same update and ledger insert through the SQLite C API, one transaction
 // per member.
+#include "bench/BenchLoops.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Dictionary.h"
@@ -70,14 +71,6 @@ QString SearchSql()
     return ClientSearchQuery(QStringLiteral("VIW_T_L_CLIENT"), bench().columns, kOperator, condition).sql;
 }
 
-void Load(DBPkg &data, const QString &sql, benchmark::State &state)
-{
-    QString error;
-    if (!data.DBSQL(sql, error))
-        state.SkipWithError(qPrintable(error));
-    benchmark::DoNotOptimize(data.GetDS()->RecordCount());
-}
-
 // The list's way: the query built, loaded and filtered to the shops.
 void Open(benchmark::State &state, QString (*sql)())
 {
@@ -85,7 +78,8 @@ void Open(benchmark::State &state, QString (*sql)())
     DBPkg data;
     data.SetConn(MainConn);
     for (auto _ : state) {
-        Load(data, sql(), state);
+        LoadOrSkip(data, sql(), state);
+        benchmark::DoNotOptimize(data.GetDS()->RecordCount());
         ApplyShopFilter(&data, QStringLiteral("T_L_SHOP_ID"));
     }
 }
@@ -93,36 +87,7 @@ void Open(benchmark::State &state, QString (*sql)())
 void Raw(benchmark::State &state, QString (*sql)())
 {
     bench();
-    DBPkg data;
-    data.SetConn(MainConn);
-    const QString text = sql();
-    for (auto _ : state)
-        Load(data, text, state);
-}
-
-void BM_ListQuery(benchmark::State &state)
-{
-    Open(state, ListSql);
-}
-void BM_ListQueryDBSQL(benchmark::State &state)
-{
-    Raw(state, ListSql);
-}
-void BM_FilterButton(benchmark::State &state)
-{
-    Open(state, FilterSql);
-}
-void BM_FilterButtonDBSQL(benchmark::State &state)
-{
-    Raw(state, FilterSql);
-}
-void BM_SuperSearch(benchmark::State &state)
-{
-    Open(state, SearchSql);
-}
-void BM_SuperSearchDBSQL(benchmark::State &state)
-{
-    Raw(state, SearchSql);
+    RunRawDBSQL(state, sql());
 }
 
 void BM_ClearPoints(benchmark::State &state)
@@ -180,12 +145,12 @@ void BM_ClearPointsRaw(benchmark::State &state)
 
 }   // namespace
 
-BENCHMARK(BM_ListQuery)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListQueryDBSQL)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FilterButton)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FilterButtonDBSQL)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SuperSearch)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SuperSearchDBSQL)->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const bool kQueriesRegistered = [] {
+    RegisterWithBaseline("BM_ListQuery", "DBSQL", Open, Raw, &ListSql, benchmark::kMillisecond);
+    RegisterWithBaseline("BM_FilterButton", "DBSQL", Open, Raw, &FilterSql, benchmark::kMillisecond);
+    RegisterWithBaseline("BM_SuperSearch", "DBSQL", Open, Raw, &SearchSql, benchmark::kMillisecond);
+    return true;
+}();
 BENCHMARK(BM_ClearPoints)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ClearPointsRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

@@ -64,13 +64,6 @@ Bench &bench()
     return b;
 }
 
-void Load(DBPkg &data, const QString &sql, benchmark::State &state)
-{
-    QString error;
-    if (!data.DBSQL(sql, error))
-        state.SkipWithError(qPrintable(error));
-}
-
 // The program's identification: the count, the procedure, the view row.
 void Identify(benchmark::State &state, const QString &text)
 {
@@ -81,7 +74,7 @@ void Identify(benchmark::State &state, const QString &text)
         if (MatchingMembers(text) != 1)
             state.SkipWithError("not one member");
         const CheckAnswer answer = RunCheck(CheckCardSql(text, QStringLiteral("GOODSCOST"), false));
-        Load(member, QStringLiteral("select * from VIW_T_L_CLIENT where ID=") + QuotedStr(answer.clientId), state);
+        LoadOrSkip(member, QStringLiteral("select * from VIW_T_L_CLIENT where ID=") + QuotedStr(answer.clientId), state);
         benchmark::DoNotOptimize(member.GetDS()->RecordCount());
     }
 }
@@ -121,23 +114,6 @@ void IdentifyRaw(benchmark::State &state, const QString &text)
         sqlite3_finalize(statement);
 }
 
-void BM_IdentifyByCard(benchmark::State &state)
-{
-    Identify(state, kCard);
-}
-void BM_IdentifyByCardRaw(benchmark::State &state)
-{
-    IdentifyRaw(state, kCard);
-}
-void BM_IdentifyByMobile(benchmark::State &state)
-{
-    Identify(state, kMobile);
-}
-void BM_IdentifyByMobileRaw(benchmark::State &state)
-{
-    IdentifyRaw(state, kMobile);
-}
-
 const QStringList kHistoryViews = {QStringLiteral("RPT_T_L_COST"), QStringLiteral("RPT_T_L_CHARGE"),
                                    QStringLiteral("RPT_T_L_JF"), QStringLiteral("RPT_T_L_JFDH")};
 
@@ -148,11 +124,11 @@ void BM_MemberFormQueries(benchmark::State &state)
     DBPkg data;
     data.SetConn(MainConn);
     for (auto _ : state) {
-        Load(data, QStringLiteral("select * from VIW_T_L_CLIENT where ID=") + QuotedStr(kHistoryMember), state);
-        Load(data, QStringLiteral("select * from T_L_CLIENT where ID=") + QuotedStr(kHistoryMember), state);
-        Load(data, CountBalancesSql(kHistoryMember), state);
+        LoadOrSkip(data, QStringLiteral("select * from VIW_T_L_CLIENT where ID=") + QuotedStr(kHistoryMember), state);
+        LoadOrSkip(data, QStringLiteral("select * from T_L_CLIENT where ID=") + QuotedStr(kHistoryMember), state);
+        LoadOrSkip(data, CountBalancesSql(kHistoryMember), state);
         for (const QString &view : kHistoryViews) {
-            Load(data, HistorySql(view, kHistoryMember), state);
+            LoadOrSkip(data, HistorySql(view, kHistoryMember), state);
             benchmark::DoNotOptimize(data.GetDS()->RecordCount());
         }
     }
@@ -180,10 +156,11 @@ void BM_MemberFormQueriesRaw(benchmark::State &state)
 
 }   // namespace
 
-BENCHMARK(BM_IdentifyByCard)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_IdentifyByCardRaw)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_IdentifyByMobile)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_IdentifyByMobileRaw)->Unit(benchmark::kMicrosecond);
+[[maybe_unused]] const bool kIdentificationsRegistered = [] {
+    RegisterWithBaseline("BM_IdentifyByCard", "Raw", Identify, IdentifyRaw, kCard, benchmark::kMicrosecond);
+    RegisterWithBaseline("BM_IdentifyByMobile", "Raw", Identify, IdentifyRaw, kMobile, benchmark::kMicrosecond);
+    return true;
+}();
 BENCHMARK(BM_MemberFormQueries)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemberFormQueriesRaw)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv)

@@ -2,8 +2,8 @@
 // a 10,000-row select, a one-row select by key repeated, and 1,000
 // single-row inserts in one batch. Both sides deliver rows as QVariant.
 // Then the translation's time against the nesting of parentheses.
+#include "bench/RawRows.h"
 #include "platform/sqlengine/SqlConnection.h"
-#include "platform/sqlengine/SqliteValues.h"
 
 #include <QTemporaryDir>
 
@@ -52,26 +52,24 @@ Bench &bench()
 
 QList<QVariantList> rawRows(sqlite3_stmt *stmt)
 {
-    QList<QVariantList> rows;
-    const int columns = sqlite3_column_count(stmt);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            row.append(ColumnFromSqlite(stmt, c));
-        rows.append(std::move(row));
-    }
+    QList<QVariantList> rows = StepRowsAsQtValues(stmt);
     sqlite3_reset(stmt);
     return rows;
 }
 
-void RawSelectAll(benchmark::State &state)
+// The statement prepared once, then stepped through its rows each time.
+void RawSelectPrepared(benchmark::State &state, const char *sql)
 {
     sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(bench().raw, "SELECT ID, NAME, QTY, PRICE FROM T_ITEM", -1, &stmt, nullptr);
+    sqlite3_prepare_v2(bench().raw, sql, -1, &stmt, nullptr);
     for (auto _ : state)
         benchmark::DoNotOptimize(rawRows(stmt));
     sqlite3_finalize(stmt);
+}
+
+void RawSelectAll(benchmark::State &state)
+{
+    RawSelectPrepared(state, "SELECT ID, NAME, QTY, PRICE FROM T_ITEM");
 }
 
 void FrontSelectAll(benchmark::State &state)
@@ -82,11 +80,7 @@ void FrontSelectAll(benchmark::State &state)
 
 void RawSelectByKey(benchmark::State &state)
 {
-    sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(bench().raw, "SELECT ID, NAME, QTY, PRICE FROM T_ITEM WHERE ID = '04711'", -1, &stmt, nullptr);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(rawRows(stmt));
-    sqlite3_finalize(stmt);
+    RawSelectPrepared(state, "SELECT ID, NAME, QTY, PRICE FROM T_ITEM WHERE ID = '04711'");
 }
 
 void FrontSelectByKey(benchmark::State &state)

@@ -42,10 +42,8 @@ struct Bench : BenchDatabase {
                 "FROM n;"),
             SQLITE_OPEN_READWRITE)
     {
-        AppInfo.Insert(QStringLiteral("DD_MOD"), QStringLiteral("T_DD_MOD_TABLE"));
-        AppInfo.Insert(QStringLiteral("DD_COL"), QStringLiteral("T_DD_COL_TABLE"));
         AppInfo.Insert(QStringLiteral("PgcWidth"), 1000);
-        LoadModDict();
+        ReadModuleDictionary();
     }
 };
 
