@@ -61,16 +61,13 @@ GridLayout ShopGridLayout()
 
 }   // namespace
 
-TfrmF_T_L_GOODS_JC::TfrmF_T_L_GOODS_JC(QWidget *parent) : TfrmBaseEdit(parent), cdsShop(std::make_unique<DataSet>())
+TfrmF_T_L_GOODS_JC::TfrmF_T_L_GOODS_JC(QWidget *parent) : TfrmLinesEdit(parent), cdsShop(std::make_unique<DataSet>())
 {
     setObjectName(QStringLiteral("frmF_T_L_GOODS_JC"));
     pData1 = new DBPkg(this);
     pData1->SetConn(MainConn);
     dsRule = std::make_unique<DataSetModel>(*pData1->GetDS());
     dsShop = std::make_unique<DataSetModel>(*cdsShop);
-    // Saving a new record after this one would leave its rules and shop rows behind.
-    btnOK->setMenu(nullptr);
-    btnOK->setPopupMode(QToolButton::DelayedPopup);
     MakeFixedLayout();
     resize(620, 480);
 }
@@ -125,7 +122,7 @@ QWidget *TfrmF_T_L_GOODS_JC::MakeBasePage()
     form->addWidget(grpRule, 2, 0, 1, 4);
     form->setRowStretch(2, 1);
     connect(addRule, &QPushButton::clicked, this, &TfrmF_T_L_GOODS_JC::btnAddRuleClick);
-    connect(delRule, &QPushButton::clicked, this, &TfrmF_T_L_GOODS_JC::btnDelRuleClick);
+    connect(delRule, &QPushButton::clicked, this, &TfrmF_T_L_GOODS_JC::DeleteLine);
     return page;
 }
 
@@ -153,20 +150,8 @@ QWidget *TfrmF_T_L_GOODS_JC::MakeShopPage()
     return page;
 }
 
-void TfrmF_T_L_GOODS_JC::showEvent(QShowEvent *event)
-{
-    TfrmBaseEdit::showEvent(event);
-    if (shown_)
-        return;
-    shown_ = true;
-    FormShow();
-}
-
 void TfrmF_T_L_GOODS_JC::FormShow()
 {
-    ApplyFormLook(this);
-    BindFormControls(this, pData->GetDS());
-    BindFieldsByName(this);
     LoadRules();
     LoadShops();
     pgcMain->setCurrentWidget(tabBase);
@@ -182,9 +167,7 @@ void TfrmF_T_L_GOODS_JC::FormShow()
 
 void TfrmF_T_L_GOODS_JC::LoadRules()
 {
-    const QString master = bEdit ? Param.GetString(QStringLiteral("SelID")) : QStringLiteral("-1");
-    if (!pData1->DBSQL(QStringLiteral("select * from T_L_GOODS_JC_DETAIL where MID=") + QuotedStr(master), LastErrMsg))
-        pnlClient->setEnabled(false);
+    LoadLines(QStringLiteral("T_L_GOODS_JC_DETAIL"));
     grdRule->SetLayout(RuleGridLayout());
 }
 
@@ -198,17 +181,7 @@ void TfrmF_T_L_GOODS_JC::LoadShops()
 
 void TfrmF_T_L_GOODS_JC::btnAddRuleClick()
 {
-    DataSet *rules = pData1->GetDS();
-    rules->Append();
-    SetFieldValue(rules, QStringLiteral("ID"), NewRecordId());
-    SetFieldValue(rules, QStringLiteral("MID"), RecordId(pData));
-}
-
-void TfrmF_T_L_GOODS_JC::btnDelRuleClick()
-{
-    DataSet *rules = pData1->GetDS();
-    if (rules->Active() && !rules->IsEmpty())
-        rules->Delete();
+    AppendLine();
 }
 
 bool TfrmF_T_L_GOODS_JC::CheckSaveSelf()
@@ -217,19 +190,8 @@ bool TfrmF_T_L_GOODS_JC::CheckSaveSelf()
     return LastErrMsg.isEmpty();
 }
 
-void TfrmF_T_L_GOODS_JC::SetValueSelf()
-{
-    StampMasterId(*pData1->GetDS(), RecordId(pData));
-}
-
 // A shop grid that could not be read sends no batch, so the stored shop rows stay.
-bool TfrmF_T_L_GOODS_JC::SaveRecordData(QString &errorText)
+QString TfrmF_T_L_GOODS_JC::SaveBatch()
 {
-    return SaveChangesWithBatch(pData->Conn, {{pData, ModName}, {pData1, ModName + QStringLiteral("_DETAIL")}},
-                                shopsRead_ ? CountGoodsShopBatch(RecordId(pData), *cdsShop) : QString(), errorText);
-}
-
-void TfrmF_T_L_GOODS_JC::btnOKClick()
-{
-    SaveAndClose(false);
+    return shopsRead_ ? CountGoodsShopBatch(RecordId(pData), *cdsShop) : QString();
 }

@@ -1,0 +1,69 @@
+#include "stock/forms/FixedEdit.h"
+
+#include "core/data/ChangeSave.h"
+#include "core/data/RecordIds.h"
+#include "core/data/Utils.h"
+#include "platform/ui/FormLook.h"
+#include "screens/Binding.h"
+#include "stock/CountGoods.h"
+#include "stock/forms/EditorParts.h"
+
+#include <QToolButton>
+
+void TfrmFixedEdit::showEvent(QShowEvent *event)
+{
+    TfrmBaseEdit::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    ApplyFormLook(this);
+    BindFormControls(this, pData->GetDS());
+    BindFieldsByName(this);
+    FormShow();
+}
+
+TfrmLinesEdit::TfrmLinesEdit(QWidget *parent) : TfrmFixedEdit(parent)
+{
+    // Saving a new record after this one would leave its lines behind.
+    btnOK->setMenu(nullptr);
+    btnOK->setPopupMode(QToolButton::DelayedPopup);
+}
+
+void TfrmLinesEdit::LoadLines(const QString &table)
+{
+    const QString master = bEdit ? Param.GetString(QStringLiteral("SelID")) : QStringLiteral("-1");
+    if (!pData1->DBSQL(QStringLiteral("select * from %1 where MID=").arg(table) + QuotedStr(master), LastErrMsg))
+        pnlClient->setEnabled(false);
+}
+
+DataSet *TfrmLinesEdit::AppendLine()
+{
+    DataSet *lines = pData1->GetDS();
+    lines->Append();
+    SetFieldValue(lines, QStringLiteral("ID"), NewRecordId());
+    SetFieldValue(lines, QStringLiteral("MID"), RecordId(pData));
+    return lines;
+}
+
+void TfrmLinesEdit::DeleteLine()
+{
+    DataSet *lines = pData1->GetDS();
+    if (lines->Active() && !lines->IsEmpty())
+        lines->Delete();
+}
+
+void TfrmLinesEdit::SetValueSelf()
+{
+    StampMasterId(*pData1->GetDS(), RecordId(pData));
+}
+
+bool TfrmLinesEdit::SaveRecordData(QString &errorText)
+{
+    return SaveChangesWithBatch(pData->Conn, {{pData, ModName}, {pData1, ModName + QStringLiteral("_DETAIL")}},
+                                SaveBatch(), errorText);
+}
+
+void TfrmLinesEdit::btnOKClick()
+{
+    SaveAndClose(false);
+}
