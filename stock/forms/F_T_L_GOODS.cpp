@@ -29,19 +29,13 @@ namespace {
 
 GridLayout ShopGridLayout()
 {
-    GridLayout layout;
-    layout.columns = {ShownColumn(QStringLiteral("CODE"), QStringLiteral("门店编号"), true),
-                      ShownColumn(QStringLiteral("NAME"), QStringLiteral("门店名称"), true),
-                      ShownColumn(QStringLiteral("SHOW"), QStringLiteral("此门店显示"), false, ColumnEditor::CheckBox),
-                      ShownColumn(QStringLiteral("SHOWSPRICE"), QStringLiteral("启用门店销售价"), false,
-                                  ColumnEditor::CheckBox),
-                      ShownColumn(QStringLiteral("SPRICE"), QStringLiteral("门店销售价"), false)};
-    const int widths[] = {100, 150, 80, 100, 100};
-    for (int column = 0; column < layout.columns.size(); ++column) {
-        layout.columns[column].width = widths[column];
-        layout.order << column;
-    }
-    return layout;
+    return ColumnsOf(
+        {ShownColumn(QStringLiteral("CODE"), QStringLiteral("门店编号"), true),
+         ShownColumn(QStringLiteral("NAME"), QStringLiteral("门店名称"), true),
+         ShownColumn(QStringLiteral("SHOW"), QStringLiteral("此门店显示"), false, ColumnEditor::CheckBox),
+         ShownColumn(QStringLiteral("SHOWSPRICE"), QStringLiteral("启用门店销售价"), false, ColumnEditor::CheckBox),
+         ShownColumn(QStringLiteral("SPRICE"), QStringLiteral("门店销售价"), false)},
+        {100, 150, 80, 100, 100});
 }
 
 }  // namespace

@@ -31,17 +31,6 @@ TESSVIK_REGISTER_FORM(TfrmF_T_L_GOODS_JC);
 
 namespace {
 
-GridLayout ColumnsOf(const QList<GridColumn> &columns, const QList<int> &widths)
-{
-    GridLayout layout;
-    layout.columns = columns;
-    for (int column = 0; column < layout.columns.size(); ++column) {
-        layout.columns[column].width = widths.value(column, 100);
-        layout.order << column;
-    }
-    return layout;
-}
-
 GridLayout RuleGridLayout()
 {
     return ColumnsOf({ShownColumn(QStringLiteral("NAME"), QStringLiteral("规则名称"), false),
