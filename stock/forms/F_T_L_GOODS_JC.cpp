@@ -88,11 +88,7 @@ void TfrmF_T_L_GOODS_JC::MakeFixedLayout()
 QWidget *TfrmF_T_L_GOODS_JC::MakeBasePage()
 {
     auto *page = Named<QWidget>(nullptr, QStringLiteral("tabBase"));
-    auto *form = new QGridLayout(page);
-    form->addWidget(Caption(page, QStringLiteral("编号：")), 0, 0);
-    form->addWidget(Named<DbLineEdit>(page, QStringLiteral("edtCODE")), 0, 1);
-    form->addWidget(Caption(page, QStringLiteral("名称：")), 0, 2);
-    form->addWidget(Named<DbLineEdit>(page, QStringLiteral("edtNAME")), 0, 3);
+    QGridLayout *form = CodeAndNameGrid(page);
     form->addWidget(Caption(page, QStringLiteral("说明：")), 1, 0);
     form->addWidget(Named<DbLineEdit>(page, QStringLiteral("edtREMARK")), 1, 1, 1, 3);
     auto *grpRule = new QGroupBox(QStringLiteral("充值规则"), page);

@@ -42,11 +42,7 @@ TfrmF_T_L_GOODS_JC_TC::TfrmF_T_L_GOODS_JC_TC(QWidget *parent) : TfrmLinesEdit(pa
 
 void TfrmF_T_L_GOODS_JC_TC::MakeFixedLayout()
 {
-    auto *form = new QGridLayout(pnlClient);
-    form->addWidget(Caption(pnlClient, QStringLiteral("编号：")), 0, 0);
-    form->addWidget(Named<DbLineEdit>(pnlClient, QStringLiteral("edtCODE")), 0, 1);
-    form->addWidget(Caption(pnlClient, QStringLiteral("名称：")), 0, 2);
-    form->addWidget(Named<DbLineEdit>(pnlClient, QStringLiteral("edtNAME")), 0, 3);
+    QGridLayout *form = CodeAndNameGrid(pnlClient);
     form->addWidget(Caption(pnlClient, QStringLiteral("价格：")), 1, 0);
     form->addWidget(Named<DbLineEdit>(pnlClient, QStringLiteral("edtPRICE")), 1, 1);
     grdDetail = Named<GridView>(pnlClient, QStringLiteral("grdDetail"));

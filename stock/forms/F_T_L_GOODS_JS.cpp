@@ -46,11 +46,7 @@ TfrmF_T_L_GOODS_JS::TfrmF_T_L_GOODS_JS(QWidget *parent) : TfrmFixedEdit(parent)
 
 void TfrmF_T_L_GOODS_JS::MakeFixedLayout()
 {
-    auto *form = new QGridLayout(pnlClient);
-    form->addWidget(Caption(pnlClient, QStringLiteral("编号：")), 0, 0);
-    form->addWidget(Named<DbLineEdit>(pnlClient, QStringLiteral("edtCODE")), 0, 1);
-    form->addWidget(Caption(pnlClient, QStringLiteral("名称：")), 0, 2);
-    form->addWidget(Named<DbLineEdit>(pnlClient, QStringLiteral("edtNAME")), 0, 3);
+    QGridLayout *form = CodeAndNameGrid(pnlClient);
     auto *grpCost = new QGroupBox(QStringLiteral("计费方式"), pnlClient);
     grpCost->setObjectName(QStringLiteral("grpCost"));
     auto *billing = new QGridLayout(grpCost);

@@ -3,11 +3,13 @@
 #include "core/data/ChangeSave.h"
 #include "core/data/RecordIds.h"
 #include "core/data/Utils.h"
+#include "platform/ui/DataEditors.h"
 #include "platform/ui/FormLook.h"
 #include "screens/Binding.h"
 #include "stock/CountGoods.h"
 #include "stock/forms/EditorParts.h"
 
+#include <QGridLayout>
 #include <QToolButton>
 
 void TfrmFixedEdit::showEvent(QShowEvent *event)
@@ -20,6 +22,16 @@ void TfrmFixedEdit::showEvent(QShowEvent *event)
     BindFormControls(this, pData->GetDS());
     BindFieldsByName(this);
     FormShow();
+}
+
+QGridLayout *TfrmFixedEdit::CodeAndNameGrid(QWidget *page)
+{
+    auto *form = new QGridLayout(page);
+    form->addWidget(Caption(page, QStringLiteral("编号：")), 0, 0);
+    form->addWidget(Named<DbLineEdit>(page, QStringLiteral("edtCODE")), 0, 1);
+    form->addWidget(Caption(page, QStringLiteral("名称：")), 0, 2);
+    form->addWidget(Named<DbLineEdit>(page, QStringLiteral("edtNAME")), 0, 3);
+    return form;
 }
 
 TfrmLinesEdit::TfrmLinesEdit(QWidget *parent) : TfrmFixedEdit(parent)

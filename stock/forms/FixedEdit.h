@@ -1,6 +1,8 @@
 #pragma once
 #include "screens/forms/BaseEdit.h"
 
+class QGridLayout;
+
 // An editor with a fixed layout: its controls edit the columns their names
 // stand for, nothing is generated from the edit layout. The controls are
 // bound on the first show, before FormShow.
@@ -15,6 +17,8 @@ protected:
     void MakeLabel() override { }
     void showEvent(QShowEvent *event) override;
     virtual void FormShow() { }
+    // The grid of a page, its first row the number and name boxes.
+    static QGridLayout *CodeAndNameGrid(QWidget *page);
 
 private:
     bool shown_ = false;
