@@ -16,6 +16,7 @@
 #include "screens/Binding.h"
 #include "stock/CountGoods.h"
 #include "stock/forms/EditorParts.h"
+#include "stock/forms/ShopPage.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -74,15 +75,15 @@ void TfrmF_T_L_GOODS_JC::MakeFixedLayout()
     pgcMain = Named<QTabWidget>(pnlClient, QStringLiteral("pgcMain"));
     pgcMain->tabBar()->hide();
     tabBase = MakeBasePage();
-    tabShop = MakeShopPage();
+    shop = MakeShopPage(cdsShop.get(), dsShop.get());
     pgcMain->addTab(tabBase, QStringLiteral("基本信息"));
-    pgcMain->addTab(tabShop, QStringLiteral("特殊设置"));
+    pgcMain->addTab(shop.page, QStringLiteral("特殊设置"));
     auto *layout = new QVBoxLayout(pnlClient);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(pages);
     layout->addWidget(pgcMain, 1);
     connect(btnBase, &QPushButton::clicked, this, [this] { pgcMain->setCurrentWidget(tabBase); });
-    connect(btnShop, &QPushButton::clicked, this, [this] { pgcMain->setCurrentWidget(tabShop); });
+    connect(btnShop, &QPushButton::clicked, this, [this] { pgcMain->setCurrentWidget(shop.page); });
 }
 
 QWidget *TfrmF_T_L_GOODS_JC::MakeBasePage()
@@ -111,41 +112,12 @@ QWidget *TfrmF_T_L_GOODS_JC::MakeBasePage()
     return page;
 }
 
-QWidget *TfrmF_T_L_GOODS_JC::MakeShopPage()
-{
-    auto *page = Named<QWidget>(nullptr, QStringLiteral("tabShop"));
-    grpShop = Named<QGroupBox>(page, QStringLiteral("grpShop"));
-    chkSHOPPRI = Named<DbCheckBox>(grpShop, QStringLiteral("chkSHOPPRI"));
-    chkSHOPPRI->setText(QStringLiteral("对此商品做单独门店设置（勾选后以下设置才生效）"));
-    auto *selAll = DialogButton(grpShop, QStringLiteral("btnSelAll"), QStringLiteral("全选"));
-    auto *unSel = DialogButton(grpShop, QStringLiteral("btnUnSel"), QStringLiteral("全不选"));
-    auto *options = new QHBoxLayout(grpShop);
-    options->addWidget(chkSHOPPRI);
-    options->addStretch();
-    options->addWidget(selAll);
-    options->addWidget(unSel);
-    grdShop = Named<GridView>(page, QStringLiteral("grdShop"));
-    grdShop->SetModel(dsShop.get());
-    auto *layout = new QVBoxLayout(page);
-    layout->addWidget(grpShop);
-    layout->addWidget(grdShop, 1);
-    connect(selAll, &QPushButton::clicked, this,
-            [this] { SetAllFieldValue(cdsShop.get(), QStringLiteral("SHOW"), 1); });
-    connect(unSel, &QPushButton::clicked, this, [this] { SetAllFieldValue(cdsShop.get(), QStringLiteral("SHOW"), 0); });
-    return page;
-}
-
 void TfrmF_T_L_GOODS_JC::FormShow()
 {
     LoadRules();
     LoadShops();
     pgcMain->setCurrentWidget(tabBase);
-    const bool seeShops = MayDo(QStringLiteral("T_L_GOODS_JC_SEESHOPPRI"));
-    pgcMain->setTabVisible(pgcMain->indexOf(tabShop), seeShops);
-    btnShop->setVisible(seeShops);
-    const bool mayChange = MayDo(QStringLiteral("T_L_GOODS_JC_CONTROLSHOPPRI"));
-    grdShop->setEnabled(mayChange);
-    grpShop->setEnabled(mayChange);
+    btnShop->setVisible(ApplyShopRights(shop, pgcMain, QStringLiteral("T_L_GOODS_JC")));
     if (auto *code = findChild<QWidget *>(QStringLiteral("edtCODE")))
         code->setFocus();
 }
@@ -161,7 +133,7 @@ void TfrmF_T_L_GOODS_JC::LoadShops()
     QString error;
     shopsRead_ = ObjectExists(QStringLiteral("T_L_GOODS_JC_SHOP"))
                  && LoadCountGoodsShops(*cdsShop, RecordId(pData), !bEdit, error);
-    grdShop->SetLayout(ShopGridLayout());
+    shop.grdShop->SetLayout(ShopGridLayout());
 }
 
 void TfrmF_T_L_GOODS_JC::btnAddRuleClick()

@@ -1,12 +1,11 @@
 #pragma once
 #include "stock/forms/FixedEdit.h"
+#include "stock/forms/ShopPage.h"
 
 #include <memory>
 
 class DataSetModel;
-class DbCheckBox;
 class GridView;
-class QGroupBox;
 class QPushButton;
 class QTabWidget;
 
@@ -28,20 +27,16 @@ protected:
 private:
     void MakeFixedLayout();
     QWidget *MakeBasePage();
-    QWidget *MakeShopPage();
     void LoadRules();
     void LoadShops();
     void btnAddRuleClick();
 
     QTabWidget *pgcMain = nullptr;
     QWidget *tabBase = nullptr;
-    QWidget *tabShop = nullptr;
     QPushButton *btnBase = nullptr;
     QPushButton *btnShop = nullptr;
     GridView *grdRule = nullptr;
-    QGroupBox *grpShop = nullptr;
-    DbCheckBox *chkSHOPPRI = nullptr;
-    GridView *grdShop = nullptr;
+    ShopPage shop;
     std::unique_ptr<DataSetModel> dsRule;
     std::unique_ptr<DataSet> cdsShop;
     std::unique_ptr<DataSetModel> dsShop;
