@@ -1,27 +1,13 @@
 #pragma once
-#include "platform/dataset/FieldDef.h"
-
 #include <QString>
 
 class DataSet;
 
 // The count goods editor's shop rows and checks, and the package editor's.
 
-// The per-shop grid: T_L_GOODS_JC_ID, T_L_SHOP_ID, SHOW, CODE, NAME, JF.
-FieldDefs CountGoodsShopFields();
-
-// One row per shop (rows of T_L_SHOP, in their order) with the goods' stored
-// SHOW and JF of that shop (matched without regard to case; blank without a
-// stored row).
-void FillCountGoodsShops(DataSet &grid, const QString &goodsId, DataSet &shops, DataSet *stored);
-
-// Reads the shops and, for a stored goods, its shop rows through WorkDB and
-// fills the grid. False with the reason when a read fails; the grid is then
-// empty and must not replace the stored rows.
+// The count goods' shop grid, T_L_GOODS_JC_ID, T_L_SHOP_ID, SHOW, CODE,
+// NAME, JF, loaded and saved as every shop grid is.
 bool LoadCountGoodsShops(DataSet &grid, const QString &goodsId, bool isNew, QString &errorText);
-
-// The batch that replaces the goods' shop rows: the delete, then one insert
-// per grid row in grid order, SHOW and JF as whole numbers (blank is 0).
 QString CountGoodsShopBatch(const QString &goodsId, DataSet &grid);
 
 // The first refusal of the rules in their order: a rule without a name, a

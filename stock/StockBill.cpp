@@ -8,77 +8,66 @@ namespace {
 
 const QString kPurchaseReturn = QStringLiteral("采购退货");
 
-StockBillKind Receipt()
+// What every bill names after its word ("入库" and so on) and keeps in its
+// own shop column.
+StockBillKind Kind(const QString &modName, const QString &title, const QString &word, const QString &typeColumn,
+                   const QStringList &typeItems)
 {
     StockBillKind kind;
-    kind.modName = QStringLiteral("T_B_P_BILL");
-    kind.title = QStringLiteral("商品入库单");
-    kind.numberLabel = QStringLiteral("入库单号：");
-    kind.typeColumn = QStringLiteral("INTYPE");
-    kind.typeLabel = QStringLiteral("入库类型：");
-    kind.typeItems = {QStringLiteral("采购入库"), QStringLiteral("赠送入库"), QStringLiteral("销售退货"),
-                      QStringLiteral("期初入库"), QStringLiteral("其它入库")};
+    kind.modName = modName;
+    kind.title = title;
+    kind.numberLabel = word + QStringLiteral("单号：");
+    kind.typeColumn = typeColumn;
+    kind.typeLabel = word + QStringLiteral("类型：");
+    kind.typeItems = typeItems;
     kind.shopColumn = QStringLiteral("T_L_SHOP_ID");
-    kind.shopLabel = QStringLiteral("入库门店：");
-    kind.saveCaption = QStringLiteral("保存入库单[&S]");
-    kind.successText = QStringLiteral("保存入库单成功！");
+    kind.shopLabel = word + QStringLiteral("门店：");
+    kind.saveCaption = QStringLiteral("保存") + word + QStringLiteral("单[&S]");
+    kind.successText = QStringLiteral("保存") + word + QStringLiteral("单成功！");
+    return kind;
+}
+
+StockBillKind Receipt()
+{
+    StockBillKind kind = Kind(QStringLiteral("T_B_P_BILL"), QStringLiteral("商品入库单"), QStringLiteral("入库"),
+                              QStringLiteral("INTYPE"),
+                              {QStringLiteral("采购入库"), QStringLiteral("赠送入库"), QStringLiteral("销售退货"),
+                               QStringLiteral("期初入库"), QStringLiteral("其它入库")});
     kind.importPriceZero = true;
     return kind;
 }
 
 StockBillKind Issue()
 {
-    StockBillKind kind;
-    kind.modName = QStringLiteral("T_B_S_BILL");
-    kind.title = QStringLiteral("商品出库单");
-    kind.numberLabel = QStringLiteral("出库单号：");
-    kind.typeColumn = QStringLiteral("OUTTYPE");
-    kind.typeLabel = QStringLiteral("出库类型：");
-    kind.typeItems = {kPurchaseReturn, QStringLiteral("批发出库"), QStringLiteral("赠送出库"), QStringLiteral("其它出库")};
-    kind.shopColumn = QStringLiteral("T_L_SHOP_ID");
-    kind.shopLabel = QStringLiteral("出库门店：");
+    StockBillKind kind = Kind(
+        QStringLiteral("T_B_S_BILL"), QStringLiteral("商品出库单"), QStringLiteral("出库"), QStringLiteral("OUTTYPE"),
+        {kPurchaseReturn, QStringLiteral("批发出库"), QStringLiteral("赠送出库"), QStringLiteral("其它出库")});
     kind.showsSellingPrice = true;
     kind.linesAtSellingPrice = true;
     kind.checksStock = true;
-    kind.saveCaption = QStringLiteral("保存出库单[&S]");
-    kind.successText = QStringLiteral("保存出库单成功！");
     return kind;
 }
 
 StockBillKind Transfer()
 {
-    StockBillKind kind;
-    kind.modName = QStringLiteral("T_B_I_MOVE");
-    kind.title = QStringLiteral("商品调拨单");
-    kind.numberLabel = QStringLiteral("调拨单号：");
-    kind.typeColumn = QStringLiteral("MOVETYPE");
-    kind.typeLabel = QStringLiteral("调拨类型：");
-    kind.typeItems = {QStringLiteral("缺货调拨"), QStringLiteral("临时调拨"), QStringLiteral("其它调拨")};
+    StockBillKind kind = Kind(QStringLiteral("T_B_I_MOVE"), QStringLiteral("商品调拨单"), QStringLiteral("调拨"),
+                              QStringLiteral("MOVETYPE"),
+                              {QStringLiteral("缺货调拨"), QStringLiteral("临时调拨"), QStringLiteral("其它调拨")});
     kind.shopColumn = QStringLiteral("T_L_SHOP_ID_OUT");
     kind.shopLabel = QStringLiteral("调出门店：");
     kind.inShopColumn = QStringLiteral("T_L_SHOP_ID_IN");
     kind.inShopLabel = QStringLiteral("调入门店：");
     kind.goodsGroupTitle = QStringLiteral("调出门店库存");
     kind.checksStock = true;
-    kind.saveCaption = QStringLiteral("保存调拨单[&S]");
-    kind.successText = QStringLiteral("保存调拨单成功！");
     return kind;
 }
 
 StockBillKind Adjustment()
 {
-    StockBillKind kind;
-    kind.modName = QStringLiteral("T_B_I_CHANGE");
-    kind.title = QStringLiteral("库存调整单");
-    kind.numberLabel = QStringLiteral("调整单号：");
-    kind.typeColumn = QStringLiteral("CHANGETYPE");
-    kind.typeLabel = QStringLiteral("调整类型：");
-    kind.typeItems = {QStringLiteral("盘盈调整"), QStringLiteral("盘亏调整"), QStringLiteral("其它调整")};
-    kind.shopColumn = QStringLiteral("T_L_SHOP_ID");
-    kind.shopLabel = QStringLiteral("调整门店：");
+    StockBillKind kind = Kind(QStringLiteral("T_B_I_CHANGE"), QStringLiteral("库存调整单"), QStringLiteral("调整"),
+                              QStringLiteral("CHANGETYPE"),
+                              {QStringLiteral("盘盈调整"), QStringLiteral("盘亏调整"), QStringLiteral("其它调整")});
     kind.showsSellingPrice = true;
-    kind.saveCaption = QStringLiteral("保存调整单[&S]");
-    kind.successText = QStringLiteral("保存调整单成功！");
     return kind;
 }
 

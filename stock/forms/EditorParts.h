@@ -3,12 +3,15 @@
 #include "core/data/Globals.h"
 #include "core/data/Privileges.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/ui/GridColumn.h"
 
 #include <QLabel>
 #include <QString>
 #include <QWidget>
 
-// Small pieces the goods editors build their fixed layouts from.
+#include <memory>
+
+// Small pieces the stock forms build from.
 
 template <typename Editor> Editor *Named(QWidget *parent, const QString &name)
 {
@@ -23,6 +26,26 @@ inline QLabel *Caption(QWidget *parent, const QString &text)
     auto *label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
+}
+
+// The columns in their order, each as wide as its width (100 without one).
+inline GridLayout ColumnsOf(const QList<GridColumn> &columns, const QList<int> &widths)
+{
+    GridLayout layout;
+    layout.columns = columns;
+    for (int column = 0; column < layout.columns.size(); ++column) {
+        layout.columns[column].width = widths.value(column, 100);
+        layout.order << column;
+    }
+    return layout;
+}
+
+// A query of the form on the main connection.
+inline std::unique_ptr<DBPkg> NewMainPkg(QObject *form)
+{
+    auto pkg = std::make_unique<DBPkg>(form);
+    pkg->SetConn(MainConn);
+    return pkg;
 }
 
 // The ID of the edited record; empty while there is none.

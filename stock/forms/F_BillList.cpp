@@ -21,6 +21,7 @@
 #include "screens/GridCommands.h"
 #include "screens/ListQuery.h"
 #include "stock/StockBill.h"
+#include "stock/forms/EditorParts.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -38,13 +39,6 @@ TESSVIK_REGISTER_FORM(TfrmF_BillList);
 namespace {
 
 const QString kBillId = QStringLiteral("BILLID");
-
-std::unique_ptr<DBPkg> NewPkg(QObject *form)
-{
-    auto pkg = std::make_unique<DBPkg>(form);
-    pkg->SetConn(MainConn);
-    return pkg;
-}
 
 QString ModuleText(const QString &column)
 {
@@ -71,7 +65,7 @@ GridLayout DetailLayout(const QString &module)
 }  // namespace
 
 TfrmF_BillList::TfrmF_BillList(QWidget *parent)
-    : TfrmBaseFormStyle(QStringLiteral("frmF_BillList"), parent), pData(NewPkg(this)), pDetail(NewPkg(this)),
+    : TfrmBaseFormStyle(QStringLiteral("frmF_BillList"), parent), pData(NewMainPkg(this)), pDetail(NewMainPkg(this)),
       rptPrint(std::make_unique<TQuorvelReportStyle>(this))
 {
     ModName = Param.GetString(QStringLiteral("ModName")).trimmed().toUpper();

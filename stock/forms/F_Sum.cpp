@@ -88,6 +88,14 @@ QLabel *CardLabel(QWidget *card, const CardCell &cell)
     return label;
 }
 
+QLabel *ValueLabel(QWidget *card, const QString &name, const QRect &geometry)
+{
+    auto *label = new QLabel(card);
+    label->setObjectName(name);
+    label->setGeometry(geometry);
+    return label;
+}
+
 }  // namespace
 
 void TfrmF_Sum::SetClock(std::function<QDateTime()> clock)
@@ -197,21 +205,13 @@ QWidget *TfrmF_Sum::BuildCard()
     card->setMinimumSize(800, 62 + 24 * 21 + 16);
     auto *header = new QLabel(QStringLiteral("统计时间段："), card);
     header->move(34, 10);
-    lblBeginDate = new QLabel(card);
-    lblBeginDate->setObjectName(QStringLiteral("lblBeginDate"));
-    lblBeginDate->setGeometry(120, 10, 140, 20);
+    lblBeginDate = ValueLabel(card, QStringLiteral("lblBeginDate"), {120, 10, 140, 20});
     (new QLabel(QStringLiteral("至："), card))->move(264, 10);
-    lblEndDate = new QLabel(card);
-    lblEndDate->setObjectName(QStringLiteral("lblEndDate"));
-    lblEndDate->setGeometry(290, 10, 140, 20);
+    lblEndDate = ValueLabel(card, QStringLiteral("lblEndDate"), {290, 10, 140, 20});
     (new QLabel(QStringLiteral("操作员："), card))->move(34, 34);
-    lblUserName = new QLabel(card);
-    lblUserName->setObjectName(QStringLiteral("lblUserName"));
-    lblUserName->setGeometry(100, 34, 200, 20);
+    lblUserName = ValueLabel(card, QStringLiteral("lblUserName"), {100, 34, 200, 20});
     (new QLabel(QStringLiteral("门  店："), card))->move(400, 34);
-    lblShopName = new QLabel(card);
-    lblShopName->setObjectName(QStringLiteral("lblShopName"));
-    lblShopName->setGeometry(460, 34, 200, 20);
+    lblShopName = ValueLabel(card, QStringLiteral("lblShopName"), {460, 34, 200, 20});
     for (const CardCell &cell : SummaryCard()) {
         QLabel *label = CardLabel(card, cell);
         if (cell.kind == CardCellKind::Money || cell.kind == CardCellKind::Count)

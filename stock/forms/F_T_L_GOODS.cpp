@@ -8,17 +8,14 @@
 #include "platform/dataset/Currency.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/ui/DataEditors.h"
-#include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
 #include "screens/Binding.h"
 #include "screens/EditLayout.h"
 #include "stock/GoodsMaster.h"
 #include "stock/forms/EditorParts.h"
+#include "stock/forms/ShopPage.h"
 
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -29,19 +26,13 @@ namespace {
 
 GridLayout ShopGridLayout()
 {
-    GridLayout layout;
-    layout.columns = {ShownColumn(QStringLiteral("CODE"), QStringLiteral("门店编号"), true),
-                      ShownColumn(QStringLiteral("NAME"), QStringLiteral("门店名称"), true),
-                      ShownColumn(QStringLiteral("SHOW"), QStringLiteral("此门店显示"), false, ColumnEditor::CheckBox),
-                      ShownColumn(QStringLiteral("SHOWSPRICE"), QStringLiteral("启用门店销售价"), false,
-                                  ColumnEditor::CheckBox),
-                      ShownColumn(QStringLiteral("SPRICE"), QStringLiteral("门店销售价"), false)};
-    const int widths[] = {100, 150, 80, 100, 100};
-    for (int column = 0; column < layout.columns.size(); ++column) {
-        layout.columns[column].width = widths[column];
-        layout.order << column;
-    }
-    return layout;
+    return ColumnsOf(
+        {ShownColumn(QStringLiteral("CODE"), QStringLiteral("门店编号"), true),
+         ShownColumn(QStringLiteral("NAME"), QStringLiteral("门店名称"), true),
+         ShownColumn(QStringLiteral("SHOW"), QStringLiteral("此门店显示"), false, ColumnEditor::CheckBox),
+         ShownColumn(QStringLiteral("SHOWSPRICE"), QStringLiteral("启用门店销售价"), false, ColumnEditor::CheckBox),
+         ShownColumn(QStringLiteral("SPRICE"), QStringLiteral("门店销售价"), false)},
+        {100, 150, 80, 100, 100});
 }
 
 }  // namespace
@@ -77,34 +68,8 @@ void TfrmF_T_L_GOODS::MakeControl()
     tabBase->setObjectName(QStringLiteral("tabBase"));
     pgcMain->addTab(tabBase, QStringLiteral("基本信息"));
     BuildEditControls(this, tabBase, pData, ModName, pDD);
-    MakeShopPage();
-}
-
-void TfrmF_T_L_GOODS::MakeShopPage()
-{
-    tabShop = new QWidget;
-    tabShop->setObjectName(QStringLiteral("tabShop"));
-    grpShop = new QGroupBox(tabShop);
-    grpShop->setObjectName(QStringLiteral("grpShop"));
-    chkSHOPPRI = new DbCheckBox(grpShop);
-    chkSHOPPRI->setObjectName(QStringLiteral("chkSHOPPRI"));
-    chkSHOPPRI->setText(QStringLiteral("对此商品做单独门店设置（勾选后以下设置才生效）"));
-    btnSelAll = DialogButton(grpShop, QStringLiteral("btnSelAll"), QStringLiteral("全选"));
-    btnUnSel = DialogButton(grpShop, QStringLiteral("btnUnSel"), QStringLiteral("全不选"));
-    auto *options = new QHBoxLayout(grpShop);
-    options->addWidget(chkSHOPPRI);
-    options->addStretch();
-    options->addWidget(btnSelAll);
-    options->addWidget(btnUnSel);
-    grdShop = new GridView(tabShop);
-    grdShop->setObjectName(QStringLiteral("grdShop"));
-    grdShop->SetModel(dsShop.get());
-    auto *page = new QVBoxLayout(tabShop);
-    page->addWidget(grpShop);
-    page->addWidget(grdShop, 1);
-    pgcMain->addTab(tabShop, QStringLiteral("特殊设置"));
-    connect(btnSelAll, &QPushButton::clicked, this, &TfrmF_T_L_GOODS::btnSelAllClick);
-    connect(btnUnSel, &QPushButton::clicked, this, &TfrmF_T_L_GOODS::btnUnSelClick);
+    shop = MakeShopPage(cdsShop.get(), dsShop.get());
+    pgcMain->addTab(shop.page, QStringLiteral("特殊设置"));
 }
 
 void TfrmF_T_L_GOODS::SetPosition()
@@ -130,16 +95,13 @@ void TfrmF_T_L_GOODS::showEvent(QShowEvent *event)
 
 void TfrmF_T_L_GOODS::FormShow()
 {
-    chkSHOPPRI->SetDataSource(pData->GetDS());
-    chkSHOPPRI->SetDataField(QStringLiteral("SHOPPRI"));
+    shop.chkSHOPPRI->SetDataSource(pData->GetDS());
+    shop.chkSHOPPRI->SetDataField(QStringLiteral("SHOPPRI"));
     LoadGoodsShop(!bEdit);
     pgcMain->setCurrentIndex(0);
     if (auto *code = findChild<QWidget *>(QStringLiteral("edtCODE")))
         code->setFocus();
-    pgcMain->setTabVisible(pgcMain->indexOf(tabShop), MayDo(QStringLiteral("T_L_GOODS_SEESHOPPRI")));
-    const bool mayChange = MayDo(QStringLiteral("T_L_GOODS_CONTROLSHOPPRI"));
-    grdShop->setEnabled(mayChange);
-    grpShop->setEnabled(mayChange);
+    ApplyShopRights(shop, pgcMain, QStringLiteral("T_L_GOODS"));
     if (!bEdit)
         GiveNewCode();
 }
@@ -158,7 +120,7 @@ void TfrmF_T_L_GOODS::LoadGoodsShop(bool isNew)
 {
     QString error;
     shopsRead_ = LoadGoodsShops(*cdsShop, RecordId(pData), isNew, error);
-    grdShop->SetLayout(ShopGridLayout());
+    shop.grdShop->SetLayout(ShopGridLayout());
 }
 
 QString TfrmF_T_L_GOODS::GetSQL()
@@ -181,14 +143,4 @@ void TfrmF_T_L_GOODS::SetPageChangeNotify()
 {
     LoadGoodsShop(true);
     GiveNewCode();
-}
-
-void TfrmF_T_L_GOODS::btnSelAllClick()
-{
-    SetAllFieldValue(cdsShop.get(), QStringLiteral("SHOW"), 1);
-}
-
-void TfrmF_T_L_GOODS::btnUnSelClick()
-{
-    SetAllFieldValue(cdsShop.get(), QStringLiteral("SHOW"), 0);
 }

@@ -1,13 +1,10 @@
 #pragma once
 #include "screens/forms/BaseEdit.h"
+#include "stock/forms/ShopPage.h"
 
 #include <memory>
 
 class DataSetModel;
-class DbCheckBox;
-class GridView;
-class QGroupBox;
-class QPushButton;
 class QTabWidget;
 
 // The goods item's editor: the generated fields on "基本信息", the per-shop
@@ -35,20 +32,12 @@ protected:
 
 private:
     void FormShow();
-    void MakeShopPage();
     void GiveNewCode();
-    void btnSelAllClick();
-    void btnUnSelClick();
     void RoundShopPrice(int field);
 
     QTabWidget *pgcMain = nullptr;
     QWidget *tabBase = nullptr;
-    QWidget *tabShop = nullptr;
-    QGroupBox *grpShop = nullptr;
-    DbCheckBox *chkSHOPPRI = nullptr;
-    QPushButton *btnSelAll = nullptr;
-    QPushButton *btnUnSel = nullptr;
-    GridView *grdShop = nullptr;
+    ShopPage shop;
     std::unique_ptr<DataSet> cdsShop;
     std::unique_ptr<DataSetModel> dsShop;
     bool shopsRead_ = false;

@@ -16,6 +16,7 @@
 #include "screens/Binding.h"
 #include "stock/CountGoods.h"
 #include "stock/forms/EditorParts.h"
+#include "stock/forms/ShopPage.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -30,17 +31,6 @@
 TESSVIK_REGISTER_FORM(TfrmF_T_L_GOODS_JC);
 
 namespace {
-
-GridLayout ColumnsOf(const QList<GridColumn> &columns, const QList<int> &widths)
-{
-    GridLayout layout;
-    layout.columns = columns;
-    for (int column = 0; column < layout.columns.size(); ++column) {
-        layout.columns[column].width = widths.value(column, 100);
-        layout.order << column;
-    }
-    return layout;
-}
 
 GridLayout RuleGridLayout()
 {
@@ -61,16 +51,13 @@ GridLayout ShopGridLayout()
 
 }   // namespace
 
-TfrmF_T_L_GOODS_JC::TfrmF_T_L_GOODS_JC(QWidget *parent) : TfrmBaseEdit(parent), cdsShop(std::make_unique<DataSet>())
+TfrmF_T_L_GOODS_JC::TfrmF_T_L_GOODS_JC(QWidget *parent) : TfrmLinesEdit(parent), cdsShop(std::make_unique<DataSet>())
 {
     setObjectName(QStringLiteral("frmF_T_L_GOODS_JC"));
     pData1 = new DBPkg(this);
     pData1->SetConn(MainConn);
     dsRule = std::make_unique<DataSetModel>(*pData1->GetDS());
     dsShop = std::make_unique<DataSetModel>(*cdsShop);
-    // Saving a new record after this one would leave its rules and shop rows behind.
-    btnOK->setMenu(nullptr);
-    btnOK->setPopupMode(QToolButton::DelayedPopup);
     MakeFixedLayout();
     resize(620, 480);
 }
@@ -88,25 +75,21 @@ void TfrmF_T_L_GOODS_JC::MakeFixedLayout()
     pgcMain = Named<QTabWidget>(pnlClient, QStringLiteral("pgcMain"));
     pgcMain->tabBar()->hide();
     tabBase = MakeBasePage();
-    tabShop = MakeShopPage();
+    shop = MakeShopPage(cdsShop.get(), dsShop.get());
     pgcMain->addTab(tabBase, QStringLiteral("基本信息"));
-    pgcMain->addTab(tabShop, QStringLiteral("特殊设置"));
+    pgcMain->addTab(shop.page, QStringLiteral("特殊设置"));
     auto *layout = new QVBoxLayout(pnlClient);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(pages);
     layout->addWidget(pgcMain, 1);
     connect(btnBase, &QPushButton::clicked, this, [this] { pgcMain->setCurrentWidget(tabBase); });
-    connect(btnShop, &QPushButton::clicked, this, [this] { pgcMain->setCurrentWidget(tabShop); });
+    connect(btnShop, &QPushButton::clicked, this, [this] { pgcMain->setCurrentWidget(shop.page); });
 }
 
 QWidget *TfrmF_T_L_GOODS_JC::MakeBasePage()
 {
     auto *page = Named<QWidget>(nullptr, QStringLiteral("tabBase"));
-    auto *form = new QGridLayout(page);
-    form->addWidget(Caption(page, QStringLiteral("编号：")), 0, 0);
-    form->addWidget(Named<DbLineEdit>(page, QStringLiteral("edtCODE")), 0, 1);
-    form->addWidget(Caption(page, QStringLiteral("名称：")), 0, 2);
-    form->addWidget(Named<DbLineEdit>(page, QStringLiteral("edtNAME")), 0, 3);
+    QGridLayout *form = CodeAndNameGrid(page);
     form->addWidget(Caption(page, QStringLiteral("说明：")), 1, 0);
     form->addWidget(Named<DbLineEdit>(page, QStringLiteral("edtREMARK")), 1, 1, 1, 3);
     auto *grpRule = new QGroupBox(QStringLiteral("充值规则"), page);
@@ -125,66 +108,23 @@ QWidget *TfrmF_T_L_GOODS_JC::MakeBasePage()
     form->addWidget(grpRule, 2, 0, 1, 4);
     form->setRowStretch(2, 1);
     connect(addRule, &QPushButton::clicked, this, &TfrmF_T_L_GOODS_JC::btnAddRuleClick);
-    connect(delRule, &QPushButton::clicked, this, &TfrmF_T_L_GOODS_JC::btnDelRuleClick);
+    connect(delRule, &QPushButton::clicked, this, &TfrmF_T_L_GOODS_JC::DeleteLine);
     return page;
-}
-
-QWidget *TfrmF_T_L_GOODS_JC::MakeShopPage()
-{
-    auto *page = Named<QWidget>(nullptr, QStringLiteral("tabShop"));
-    grpShop = Named<QGroupBox>(page, QStringLiteral("grpShop"));
-    chkSHOPPRI = Named<DbCheckBox>(grpShop, QStringLiteral("chkSHOPPRI"));
-    chkSHOPPRI->setText(QStringLiteral("对此商品做单独门店设置（勾选后以下设置才生效）"));
-    auto *selAll = DialogButton(grpShop, QStringLiteral("btnSelAll"), QStringLiteral("全选"));
-    auto *unSel = DialogButton(grpShop, QStringLiteral("btnUnSel"), QStringLiteral("全不选"));
-    auto *options = new QHBoxLayout(grpShop);
-    options->addWidget(chkSHOPPRI);
-    options->addStretch();
-    options->addWidget(selAll);
-    options->addWidget(unSel);
-    grdShop = Named<GridView>(page, QStringLiteral("grdShop"));
-    grdShop->SetModel(dsShop.get());
-    auto *layout = new QVBoxLayout(page);
-    layout->addWidget(grpShop);
-    layout->addWidget(grdShop, 1);
-    connect(selAll, &QPushButton::clicked, this,
-            [this] { SetAllFieldValue(cdsShop.get(), QStringLiteral("SHOW"), 1); });
-    connect(unSel, &QPushButton::clicked, this, [this] { SetAllFieldValue(cdsShop.get(), QStringLiteral("SHOW"), 0); });
-    return page;
-}
-
-void TfrmF_T_L_GOODS_JC::showEvent(QShowEvent *event)
-{
-    TfrmBaseEdit::showEvent(event);
-    if (shown_)
-        return;
-    shown_ = true;
-    FormShow();
 }
 
 void TfrmF_T_L_GOODS_JC::FormShow()
 {
-    ApplyFormLook(this);
-    BindFormControls(this, pData->GetDS());
-    BindFieldsByName(this);
     LoadRules();
     LoadShops();
     pgcMain->setCurrentWidget(tabBase);
-    const bool seeShops = MayDo(QStringLiteral("T_L_GOODS_JC_SEESHOPPRI"));
-    pgcMain->setTabVisible(pgcMain->indexOf(tabShop), seeShops);
-    btnShop->setVisible(seeShops);
-    const bool mayChange = MayDo(QStringLiteral("T_L_GOODS_JC_CONTROLSHOPPRI"));
-    grdShop->setEnabled(mayChange);
-    grpShop->setEnabled(mayChange);
+    btnShop->setVisible(ApplyShopRights(shop, pgcMain, QStringLiteral("T_L_GOODS_JC")));
     if (auto *code = findChild<QWidget *>(QStringLiteral("edtCODE")))
         code->setFocus();
 }
 
 void TfrmF_T_L_GOODS_JC::LoadRules()
 {
-    const QString master = bEdit ? Param.GetString(QStringLiteral("SelID")) : QStringLiteral("-1");
-    if (!pData1->DBSQL(QStringLiteral("select * from T_L_GOODS_JC_DETAIL where MID=") + QuotedStr(master), LastErrMsg))
-        pnlClient->setEnabled(false);
+    LoadLines(QStringLiteral("T_L_GOODS_JC_DETAIL"));
     grdRule->SetLayout(RuleGridLayout());
 }
 
@@ -193,22 +133,12 @@ void TfrmF_T_L_GOODS_JC::LoadShops()
     QString error;
     shopsRead_ = ObjectExists(QStringLiteral("T_L_GOODS_JC_SHOP"))
                  && LoadCountGoodsShops(*cdsShop, RecordId(pData), !bEdit, error);
-    grdShop->SetLayout(ShopGridLayout());
+    shop.grdShop->SetLayout(ShopGridLayout());
 }
 
 void TfrmF_T_L_GOODS_JC::btnAddRuleClick()
 {
-    DataSet *rules = pData1->GetDS();
-    rules->Append();
-    SetFieldValue(rules, QStringLiteral("ID"), NewRecordId());
-    SetFieldValue(rules, QStringLiteral("MID"), RecordId(pData));
-}
-
-void TfrmF_T_L_GOODS_JC::btnDelRuleClick()
-{
-    DataSet *rules = pData1->GetDS();
-    if (rules->Active() && !rules->IsEmpty())
-        rules->Delete();
+    AppendLine();
 }
 
 bool TfrmF_T_L_GOODS_JC::CheckSaveSelf()
@@ -217,19 +147,8 @@ bool TfrmF_T_L_GOODS_JC::CheckSaveSelf()
     return LastErrMsg.isEmpty();
 }
 
-void TfrmF_T_L_GOODS_JC::SetValueSelf()
-{
-    StampMasterId(*pData1->GetDS(), RecordId(pData));
-}
-
 // A shop grid that could not be read sends no batch, so the stored shop rows stay.
-bool TfrmF_T_L_GOODS_JC::SaveRecordData(QString &errorText)
+QString TfrmF_T_L_GOODS_JC::SaveBatch()
 {
-    return SaveChangesWithBatch(pData->Conn, {{pData, ModName}, {pData1, ModName + QStringLiteral("_DETAIL")}},
-                                shopsRead_ ? CountGoodsShopBatch(RecordId(pData), *cdsShop) : QString(), errorText);
-}
-
-void TfrmF_T_L_GOODS_JC::btnOKClick()
-{
-    SaveAndClose(false);
+    return shopsRead_ ? CountGoodsShopBatch(RecordId(pData), *cdsShop) : QString();
 }

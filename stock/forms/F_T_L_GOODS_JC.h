@@ -1,12 +1,11 @@
 #pragma once
-#include "screens/forms/BaseEdit.h"
+#include "stock/forms/FixedEdit.h"
+#include "stock/forms/ShopPage.h"
 
 #include <memory>
 
 class DataSetModel;
-class DbCheckBox;
 class GridView;
-class QGroupBox;
 class QPushButton;
 class QTabWidget;
 
@@ -14,45 +13,32 @@ class QTabWidget;
 // the top-up rules on "基本信息", the per-shop settings on "特殊设置"; the
 // two pages are switched by two buttons named like them. The goods, its
 // rules and its shop rows are saved together or not at all.
-class TfrmF_T_L_GOODS_JC : public TfrmBaseEdit {
+class TfrmF_T_L_GOODS_JC : public TfrmLinesEdit {
     Q_OBJECT
 public:
     explicit TfrmF_T_L_GOODS_JC(QWidget *parent = nullptr);
     ~TfrmF_T_L_GOODS_JC() override;
 
 protected:
-    void MakeControl() override { }
-    void SetPosition() override { }
-    void MakeLabel() override { }
     bool CheckSaveSelf() override;
-    void SetValueSelf() override;
-    bool SaveRecordData(QString &errorText) override;
-    void btnOKClick() override;
-    void showEvent(QShowEvent *event) override;
+    QString SaveBatch() override;
+    void FormShow() override;
 
 private:
     void MakeFixedLayout();
     QWidget *MakeBasePage();
-    QWidget *MakeShopPage();
-    void FormShow();
     void LoadRules();
     void LoadShops();
     void btnAddRuleClick();
-    void btnDelRuleClick();
 
     QTabWidget *pgcMain = nullptr;
     QWidget *tabBase = nullptr;
-    QWidget *tabShop = nullptr;
     QPushButton *btnBase = nullptr;
     QPushButton *btnShop = nullptr;
     GridView *grdRule = nullptr;
-    QGroupBox *grpShop = nullptr;
-    DbCheckBox *chkSHOPPRI = nullptr;
-    GridView *grdShop = nullptr;
-    DBPkg *pData1 = nullptr;
+    ShopPage shop;
     std::unique_ptr<DataSetModel> dsRule;
     std::unique_ptr<DataSet> cdsShop;
     std::unique_ptr<DataSetModel> dsShop;
     bool shopsRead_ = false;
-    bool shown_ = false;
 };

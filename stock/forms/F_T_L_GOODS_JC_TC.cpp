@@ -33,23 +33,16 @@ const QString kLinesModule = QStringLiteral("T_L_GOODS_JC_TC_DETAIL");
 
 }   // namespace
 
-TfrmF_T_L_GOODS_JC_TC::TfrmF_T_L_GOODS_JC_TC(QWidget *parent) : TfrmBaseEdit(parent)
+TfrmF_T_L_GOODS_JC_TC::TfrmF_T_L_GOODS_JC_TC(QWidget *parent) : TfrmLinesEdit(parent)
 {
     setObjectName(QStringLiteral("frmF_T_L_GOODS_JC_TC"));
-    // Saving a new record after this one would leave its lines behind.
-    btnOK->setMenu(nullptr);
-    btnOK->setPopupMode(QToolButton::DelayedPopup);
     MakeFixedLayout();
     resize(560, 460);
 }
 
 void TfrmF_T_L_GOODS_JC_TC::MakeFixedLayout()
 {
-    auto *form = new QGridLayout(pnlClient);
-    form->addWidget(Caption(pnlClient, QStringLiteral("编号：")), 0, 0);
-    form->addWidget(Named<DbLineEdit>(pnlClient, QStringLiteral("edtCODE")), 0, 1);
-    form->addWidget(Caption(pnlClient, QStringLiteral("名称：")), 0, 2);
-    form->addWidget(Named<DbLineEdit>(pnlClient, QStringLiteral("edtNAME")), 0, 3);
+    QGridLayout *form = CodeAndNameGrid(pnlClient);
     form->addWidget(Caption(pnlClient, QStringLiteral("价格：")), 1, 0);
     form->addWidget(Named<DbLineEdit>(pnlClient, QStringLiteral("edtPRICE")), 1, 1);
     grdDetail = Named<GridView>(pnlClient, QStringLiteral("grdDetail"));
@@ -75,29 +68,14 @@ void TfrmF_T_L_GOODS_JC_TC::MakeFixedLayout()
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), grdDetail, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(f6, &QShortcut::activated, this, [this] { DesignGridStyles(grdDetail, kLinesModule); });
     connect(f5, &QShortcut::activated, this, [this] { SaveGridStyle(grdDetail, kLinesModule); });
-    connect(mnuDelete, &QAction::triggered, this, &TfrmF_T_L_GOODS_JC_TC::mnuDeleteClick);
+    connect(mnuDelete, &QAction::triggered, this, &TfrmF_T_L_GOODS_JC_TC::DeleteLine);
     connect(edtT_L_GOODS_JC, &ButtonEdit::ButtonClicked, this, [this] { PickForFieldEdit(edtT_L_GOODS_JC); });
     connect(btnAdd, &QPushButton::clicked, this, &TfrmF_T_L_GOODS_JC_TC::btnAddClick);
 }
 
-void TfrmF_T_L_GOODS_JC_TC::showEvent(QShowEvent *event)
-{
-    TfrmBaseEdit::showEvent(event);
-    if (shown_)
-        return;
-    shown_ = true;
-    FormShow();
-}
-
 void TfrmF_T_L_GOODS_JC_TC::FormShow()
 {
-    ApplyFormLook(this);
-    BindFormControls(this, pData->GetDS());
-    BindFieldsByName(this);
-    const QString master = bEdit ? Param.GetString(QStringLiteral("SelID")) : QStringLiteral("-1");
-    if (!pData1->DBSQL(QStringLiteral("select * from T_L_GOODS_JC_TC_DETAIL where MID=") + QuotedStr(master),
-                       LastErrMsg))
-        pnlClient->setEnabled(false);
+    LoadLines(kLinesModule);
 }
 
 // A goods is taken once per package; a refused line keeps the entry as it is.
@@ -109,10 +87,7 @@ void TfrmF_T_L_GOODS_JC_TC::btnAddClick()
         edtT_L_GOODS_JC->setFocus();
         return;
     }
-    DataSet *lines = pData1->GetDS();
-    lines->Append();
-    SetFieldValue(lines, QStringLiteral("ID"), NewRecordId());
-    SetFieldValue(lines, QStringLiteral("MID"), RecordId(pData));
+    DataSet *lines = AppendLine();
     SetFieldValue(lines, QStringLiteral("T_L_GOODS_JC_ID"), goods);
     SetFieldValue(lines, QStringLiteral("TIMES"), edtTIMES->value());
     lines->Post();
@@ -120,31 +95,8 @@ void TfrmF_T_L_GOODS_JC_TC::btnAddClick()
     edtTIMES->setValue(1);
 }
 
-void TfrmF_T_L_GOODS_JC_TC::mnuDeleteClick()
-{
-    DataSet *lines = pData1->GetDS();
-    if (lines->Active() && !lines->IsEmpty())
-        lines->Delete();
-}
-
 bool TfrmF_T_L_GOODS_JC_TC::CheckSaveSelf()
 {
     LastErrMsg = PackageLineRefusal(*pData1->GetDS());
     return LastErrMsg.isEmpty();
-}
-
-void TfrmF_T_L_GOODS_JC_TC::SetValueSelf()
-{
-    StampMasterId(*pData1->GetDS(), RecordId(pData));
-}
-
-bool TfrmF_T_L_GOODS_JC_TC::SaveRecordData(QString &errorText)
-{
-    return SaveChangesWithBatch(pData->Conn, {{pData, ModName}, {pData1, ModName + QStringLiteral("_DETAIL")}},
-                                QString(), errorText);
-}
-
-void TfrmF_T_L_GOODS_JC_TC::btnOKClick()
-{
-    SaveAndClose(false);
 }

@@ -37,7 +37,7 @@ void AddPeriodRow(QGridLayout *grid, int row, QWidget *parent, const QString &ca
 
 }  // namespace
 
-TfrmF_T_L_GOODS_JS::TfrmF_T_L_GOODS_JS(QWidget *parent) : TfrmBaseEdit(parent)
+TfrmF_T_L_GOODS_JS::TfrmF_T_L_GOODS_JS(QWidget *parent) : TfrmFixedEdit(parent)
 {
     setObjectName(QStringLiteral("frmF_T_L_GOODS_JS"));
     MakeFixedLayout();
@@ -46,11 +46,7 @@ TfrmF_T_L_GOODS_JS::TfrmF_T_L_GOODS_JS(QWidget *parent) : TfrmBaseEdit(parent)
 
 void TfrmF_T_L_GOODS_JS::MakeFixedLayout()
 {
-    auto *form = new QGridLayout(pnlClient);
-    form->addWidget(Caption(pnlClient, QStringLiteral("编号：")), 0, 0);
-    form->addWidget(Named<DbLineEdit>(pnlClient, QStringLiteral("edtCODE")), 0, 1);
-    form->addWidget(Caption(pnlClient, QStringLiteral("名称：")), 0, 2);
-    form->addWidget(Named<DbLineEdit>(pnlClient, QStringLiteral("edtNAME")), 0, 3);
+    QGridLayout *form = CodeAndNameGrid(pnlClient);
     auto *grpCost = new QGroupBox(QStringLiteral("计费方式"), pnlClient);
     grpCost->setObjectName(QStringLiteral("grpCost"));
     auto *billing = new QGridLayout(grpCost);
@@ -67,15 +63,4 @@ void TfrmF_T_L_GOODS_JS::MakeFixedLayout()
     form->addWidget(stop, 2, 3);
     form->addWidget(Caption(pnlClient, QStringLiteral("备注：")), 3, 0, Qt::AlignTop | Qt::AlignRight);
     form->addWidget(Named<DbMemo>(pnlClient, QStringLiteral("mmoREMARK")), 3, 1, 1, 3);
-}
-
-void TfrmF_T_L_GOODS_JS::showEvent(QShowEvent *event)
-{
-    TfrmBaseEdit::showEvent(event);
-    if (bound_)
-        return;
-    bound_ = true;
-    ApplyFormLook(this);
-    BindFormControls(this, pData->GetDS());
-    BindFieldsByName(this);
 }

@@ -20,6 +20,7 @@
 #include "report/ReceiptPrint.h"
 #include "screens/Binding.h"
 #include "screens/DictGrid.h"
+#include "stock/forms/EditorParts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -40,13 +41,6 @@ const QString kQty = QStringLiteral("QTY");
 const QString kPrice = QStringLiteral("PRICE");
 const QString kAmount = QStringLiteral("BILLAMT");
 
-std::unique_ptr<DBPkg> NewPkg(QObject *form)
-{
-    auto pkg = std::make_unique<DBPkg>(form);
-    pkg->SetConn(MainConn);
-    return pkg;
-}
-
 QString FieldText(DataSet *rows, const QString &field)
 {
     const int index = rows->FindField(field);
@@ -63,34 +57,22 @@ std::optional<Currency> FieldMoney(DataSet *rows, const QString &field)
 
 GridLayout GoodsLayout(const StockBillKind &kind)
 {
-    GridLayout layout;
-    layout.columns = {ShownColumn(QStringLiteral("CODE"), QStringLiteral("编号"), true),
-                      ShownColumn(QStringLiteral("NAME"), QStringLiteral("名称"), true),
-                      ShownColumn(QStringLiteral("GUIGE"), QStringLiteral("规格"), true),
-                      ShownColumn(QStringLiteral("PPRICE"), QStringLiteral("采购价"), true)};
+    QList<GridColumn> columns{ShownColumn(QStringLiteral("CODE"), QStringLiteral("编号"), true),
+                              ShownColumn(QStringLiteral("NAME"), QStringLiteral("名称"), true),
+                              ShownColumn(QStringLiteral("GUIGE"), QStringLiteral("规格"), true),
+                              ShownColumn(QStringLiteral("PPRICE"), QStringLiteral("采购价"), true)};
     if (kind.showsSellingPrice)
-        layout.columns << ShownColumn(QStringLiteral("SPRICE"), QStringLiteral("销售价"), true);
-    layout.columns << ShownColumn(QStringLiteral("SUMQTY"), QStringLiteral("数量"), true);
-    for (int column = 0; column < layout.columns.size(); ++column) {
-        layout.columns[column].width = column == 1 ? 140 : 70;
-        layout.order << column;
-    }
-    return layout;
-}
-
-QLabel *Caption(QWidget *parent, const QString &text)
-{
-    auto *label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
+        columns << ShownColumn(QStringLiteral("SPRICE"), QStringLiteral("销售价"), true);
+    columns << ShownColumn(QStringLiteral("SUMQTY"), QStringLiteral("数量"), true);
+    return ColumnsOf(columns, {70, 140, 70, 70, 70, 70});
 }
 
 }  // namespace
 
 TfrmStockBillEditor::TfrmStockBillEditor(const QString &modName, QWidget *parent)
-    : TfrmBaseFormStyle(QStringLiteral("frm") + modName, parent), kind_(*FindStockBillKind(modName)),
-      ModName(modName), PrintMod(modName), pMain(NewPkg(this)), pDetail(NewPkg(this)), pGoods(NewPkg(this)),
-      pSave(NewPkg(this)), rptPrint(std::make_unique<TQuorvelReportStyle>(this))
+    : TfrmBaseFormStyle(QStringLiteral("frm") + modName, parent), kind_(*FindStockBillKind(modName)), ModName(modName),
+      PrintMod(modName), pMain(NewMainPkg(this)), pDetail(NewMainPkg(this)), pGoods(NewMainPkg(this)),
+      pSave(NewMainPkg(this)), rptPrint(std::make_unique<TQuorvelReportStyle>(this))
 {
     setWindowTitle(kind_.title);
     resize(1100, 640);

@@ -1,0 +1,81 @@
+#include "stock/forms/FixedEdit.h"
+
+#include "core/data/ChangeSave.h"
+#include "core/data/RecordIds.h"
+#include "core/data/Utils.h"
+#include "platform/ui/DataEditors.h"
+#include "platform/ui/FormLook.h"
+#include "screens/Binding.h"
+#include "stock/CountGoods.h"
+#include "stock/forms/EditorParts.h"
+
+#include <QGridLayout>
+#include <QToolButton>
+
+void TfrmFixedEdit::showEvent(QShowEvent *event)
+{
+    TfrmBaseEdit::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    ApplyFormLook(this);
+    BindFormControls(this, pData->GetDS());
+    BindFieldsByName(this);
+    FormShow();
+}
+
+QGridLayout *TfrmFixedEdit::CodeAndNameGrid(QWidget *page)
+{
+    auto *form = new QGridLayout(page);
+    form->addWidget(Caption(page, QStringLiteral("编号：")), 0, 0);
+    form->addWidget(Named<DbLineEdit>(page, QStringLiteral("edtCODE")), 0, 1);
+    form->addWidget(Caption(page, QStringLiteral("名称：")), 0, 2);
+    form->addWidget(Named<DbLineEdit>(page, QStringLiteral("edtNAME")), 0, 3);
+    return form;
+}
+
+TfrmLinesEdit::TfrmLinesEdit(QWidget *parent) : TfrmFixedEdit(parent)
+{
+    // Saving a new record after this one would leave its lines behind.
+    btnOK->setMenu(nullptr);
+    btnOK->setPopupMode(QToolButton::DelayedPopup);
+}
+
+void TfrmLinesEdit::LoadLines(const QString &table)
+{
+    const QString master = bEdit ? Param.GetString(QStringLiteral("SelID")) : QStringLiteral("-1");
+    if (!pData1->DBSQL(QStringLiteral("select * from %1 where MID=").arg(table) + QuotedStr(master), LastErrMsg))
+        pnlClient->setEnabled(false);
+}
+
+DataSet *TfrmLinesEdit::AppendLine()
+{
+    DataSet *lines = pData1->GetDS();
+    lines->Append();
+    SetFieldValue(lines, QStringLiteral("ID"), NewRecordId());
+    SetFieldValue(lines, QStringLiteral("MID"), RecordId(pData));
+    return lines;
+}
+
+void TfrmLinesEdit::DeleteLine()
+{
+    DataSet *lines = pData1->GetDS();
+    if (lines->Active() && !lines->IsEmpty())
+        lines->Delete();
+}
+
+void TfrmLinesEdit::SetValueSelf()
+{
+    StampMasterId(*pData1->GetDS(), RecordId(pData));
+}
+
+bool TfrmLinesEdit::SaveRecordData(QString &errorText)
+{
+    return SaveChangesWithBatch(pData->Conn, {{pData, ModName}, {pData1, ModName + QStringLiteral("_DETAIL")}},
+                                SaveBatch(), errorText);
+}
+
+void TfrmLinesEdit::btnOKClick()
+{
+    SaveAndClose(false);
+}
