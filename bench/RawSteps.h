@@ -51,12 +51,10 @@ inline QVariant RawColumn(sqlite3_stmt *statement, int column)
     }
 }
 
-// Runs the statement with the values; the first column of its first row
-// (empty for none).
-inline QVariant StepRaw(sqlite3_stmt *statement, std::initializer_list<QVariant> values = {})
+// Runs the statement as bound; the first column of its first row (empty for
+// none). A failing statement stops the bench: a baseline must not skip work.
+inline QVariant StepBoundRaw(sqlite3_stmt *statement)
 {
-    sqlite3_reset(statement);
-    BindRaw(statement, values);
     QVariant first;
     bool firstRow = true;
     int step = SQLITE_ROW;
@@ -70,6 +68,14 @@ inline QVariant StepRaw(sqlite3_stmt *statement, std::initializer_list<QVariant>
     if (step != SQLITE_DONE)
         qFatal("raw statement failed: %s", sqlite3_errmsg(sqlite3_db_handle(statement)));
     return first;
+}
+
+// Runs the statement with the values, as StepBoundRaw.
+inline QVariant StepRaw(sqlite3_stmt *statement, std::initializer_list<QVariant> values = {})
+{
+    sqlite3_reset(statement);
+    BindRaw(statement, values);
+    return StepBoundRaw(statement);
 }
 
 // Whether the write changed exactly one row; an update guarded by a value

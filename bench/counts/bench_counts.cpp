@@ -4,6 +4,7 @@
 // transaction; the count consumption form's three queries for one member
 // against raw prepared selects.
 #include "bench/BenchLoops.h"
+#include "bench/RawSteps.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
@@ -107,12 +108,8 @@ void BM_SaveChargeJc(benchmark::State &state)
 struct RawCall {
     explicit RawCall(const std::vector<const char *> &sqls)
     {
-        for (const char *sql : sqls) {
-            sqlite3_stmt *statement = nullptr;
-            if (sqlite3_prepare_v2(bench().raw, sql, -1, &statement, nullptr) != SQLITE_OK)
-                qFatal("%s: %s", sql, sqlite3_errmsg(bench().raw));
-            statements.push_back(statement);
-        }
+        for (const char *sql : sqls)
+            statements.push_back(PrepareRaw(bench().raw, sql));
     }
     ~RawCall()
     {
@@ -126,7 +123,7 @@ struct RawCall {
             sqlite3_reset(statement);
             for (int p = 1; p <= sqlite3_bind_parameter_count(statement); ++p)
                 sqlite3_bind_text(statement, p, values[size_t(p - 1)].c_str(), -1, SQLITE_TRANSIENT);
-            StepAllRows(statement);
+            StepBoundRaw(statement);
         }
         sqlite3_exec(bench().raw, "COMMIT", nullptr, nullptr, nullptr);
     }
