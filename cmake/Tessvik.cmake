@@ -1,19 +1,74 @@
 # Helpers shared by every folder's CMakeLists.txt.
+#
+# Each project library is compiled once, as objects, and packed twice: a
+# static library the shipped programs link (as they always have), and a
+# shared one <name>_shared the test and benchmark programs link, so that some
+# fifty of them do not each carry a copy of the whole program.
 
-# tessvik_library(<name> [DEPENDS <targets>...])
-# One static library from every .cpp/.h below the calling folder.
+# tessvik_add_library(<name> SOURCES <files>... [DEPENDS <targets>...] [PRIVATE <targets>...])
+function(tessvik_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PRIVATE" ${ARGN})
+  set(_objects ${name}_objects)
+  add_library(${_objects} OBJECT ${ARG_SOURCES})
+  target_include_directories(${_objects} PUBLIC ${PROJECT_SOURCE_DIR})
+  set(_compile_deps "")
+  set(_shared_deps "")
+  foreach(dep ${ARG_DEPENDS})
+    if(TARGET ${dep}_objects)
+      list(APPEND _compile_deps ${dep}_objects)
+      list(APPEND _shared_deps ${dep}_shared)
+    else()
+      list(APPEND _compile_deps ${dep})
+      list(APPEND _shared_deps ${dep})
+    endif()
+  endforeach()
+  target_link_libraries(${_objects} PUBLIC ${_compile_deps} PRIVATE ${ARG_PRIVATE})
+  tessvik_unity(${_objects})
+
+  add_library(${name} STATIC $<TARGET_OBJECTS:${_objects}>)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE})
+
+  add_library(${name}_shared SHARED $<TARGET_OBJECTS:${_objects}>)
+  target_include_directories(${name}_shared PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name}_shared PUBLIC ${_shared_deps} PRIVATE ${ARG_PRIVATE})
+  set_target_properties(${name}_shared PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
+  # Both only pack the objects, which were moc'ed already.
+  set_target_properties(${name} ${name}_shared PROPERTIES AUTOMOC OFF)
+endfunction()
+
+# tessvik_unity(<target>)
+# Most of a unit's compile time goes on reading the Qt headers: a target's
+# units are compiled a batch at a time, so the headers are read once a batch.
+# Names at file scope (an anonymous namespace included) must therefore differ
+# between the units of a folder.
+function(tessvik_unity target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+endfunction()
+
+# tessvik_test_code(<target>)
+# Test code is compiled with light optimisation and line tables only: it is
+# compiled often and run little; the libraries it tests keep the build type's.
+function(tessvik_test_code target)
+  tessvik_unity(${target})
+  target_compile_options(${target} PRIVATE -O1 -g1)
+endfunction()
+
+# tessvik_library(<name> [DEPENDS <targets>...] [PRIVATE <targets>...] [EXCLUDE <regex>])
+# A library from every .cpp/.h below the calling folder (less those matching EXCLUDE).
 function(tessvik_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPENDS;PRIVATE" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  add_library(${name} STATIC ${_sources})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  if(ARG_EXCLUDE)
+    list(FILTER _sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
+  tessvik_add_library(${name} SOURCES ${_sources} DEPENDS ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE})
 endfunction()
 
 # tessvik_link_whole(<target> <libraries>...)
-# Links libraries whole, so that the form classes they register at start-up
-# are kept even though nothing refers to them by symbol.
+# Links static libraries whole, so that the form classes they register at
+# start-up are kept even though nothing refers to them by symbol.
 function(tessvik_link_whole target)
   if(NOT ARGN)
     return()
@@ -26,7 +81,24 @@ function(tessvik_link_whole target)
   target_link_libraries(${target} PRIVATE ${ARGN})
 endfunction()
 
-# tessvik_tests(<name> LIBS <libraries>... [LINK <extra targets>...])
+# tessvik_link_shared(<target> <libraries>...)
+# Links a test or benchmark program: project libraries through their shared
+# form, anything else as named.
+function(tessvik_link_shared target)
+  set(_libs "")
+  foreach(lib ${ARGN})
+    if(TARGET ${lib}_shared)
+      list(APPEND _libs ${lib}_shared)
+    else()
+      list(APPEND _libs ${lib})
+    endif()
+  endforeach()
+  target_link_libraries(${target} PRIVATE ${_libs})
+  # A shared library linked only for the forms it registers must stay.
+  target_link_options(${target} PRIVATE -Wl,--no-as-needed)
+endfunction()
+
+# tessvik_tests(<name> LIBS <libraries>... [LINK <extra targets>...] [TIMEOUT <seconds>])
 # One GoogleTest program test_<name> from the .cpp files of the calling folder.
 function(tessvik_tests name)
   cmake_parse_arguments(ARG "" "" "LIBS;LINK" ${ARGN})
@@ -34,12 +106,22 @@ function(tessvik_tests name)
   set(_target test_${name})
   add_executable(${_target} ${_sources})
   set_target_properties(${_target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
-  tessvik_link_whole(${_target} ${ARG_LIBS})
-  target_link_libraries(${_target} PRIVATE test_support ${ARG_LINK})
+  set_property(GLOBAL APPEND PROPERTY TESSVIK_TEST_PROGRAMS "$<TARGET_FILE:${_target}>")
+  tessvik_link_shared(${_target} test_support ${ARG_LIBS} ${ARG_LINK})
+  tessvik_test_code(${_target})
   target_compile_definitions(${_target} PRIVATE
     TESSVIK_BUILD_DIR="${PROJECT_BINARY_DIR}" TESSVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${_target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
+    TEST_FILTER "-*LibreOffice*"
     PROPERTIES TIMEOUT 60 ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  # Tests that start LibreOffice run one at a time on the run's warmed profile,
+  # with a time-out that fits a slow machine.
+  gtest_discover_tests(${_target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    TEST_FILTER "*LibreOffice*"
+    PROPERTIES TIMEOUT 900 RESOURCE_LOCK libreoffice FIXTURES_REQUIRED libreoffice
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESSVIK_LO_PROFILE=${TESSVIK_LO_PROFILE}")
 endfunction()

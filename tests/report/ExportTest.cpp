@@ -1,5 +1,6 @@
 #include "LayoutFixtures.h"
 #include "support/FormDriver.h"
+#include "support/LibreOffice.h"
 #include "tests/support/TempProgramFolder.h"
 
 #include "platform/base/AnsiCodec.h"
@@ -9,9 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -283,26 +282,22 @@ TEST_F(ExportTest, AWorksheetPastItsLastRowIsRefused)
 // Read back by LibreOffice: the texts, Chinese included, are those of the report.
 TEST_F(ExportTest, LibreOfficeReadsTheTextsOfBothFormats)
 {
-    const QString soffice = QStandardPaths::findExecutable("soffice");
-    if (soffice.isEmpty())
+    if (!LibreOfficeInstalled())
         GTEST_SKIP() << "soffice is not installed: the LibreOffice read-back is skipped";
     Lay(BandTemplate({{Band::Title, {"会员报表", "A{B}"}}, {Band::Detail, {"D:NAME", "D:QTY"}}}, 10), 2);
     ASSERT_TRUE(report.SaveToExcelFile(Out("report.xls")));
     ASSERT_TRUE(report.SaveToWordFile(Out("report.rtf")));
     KeepShot(Out("report.xls"));
     KeepShot(Out("report.rtf"));
-    const auto convert = [&](const QString &file, const QString &target, const QString &profile) {
-        QProcess process;
-        process.start(soffice, {"--headless", "-env:UserInstallation=file://" + Out(profile), "--convert-to", target,
-                                "--outdir", Out("converted"), Out(file)});
-        EXPECT_TRUE(process.waitForFinished(60000));
+    const auto convert = [&](const QString &file, const QString &target) {
+        EXPECT_EQ(RunLibreOffice({"--convert-to", target, "--outdir", Out("converted"), Out(file)}), QString());
         QFile converted(Out("converted/" + QFileInfo(file).completeBaseName() + '.'
                             + target.section(u':', 0, 0)));
         EXPECT_TRUE(converted.open(QIODevice::ReadOnly)) << converted.fileName().toStdString();
         return QString::fromUtf8(converted.readAll()).remove(QChar(0xFEFF)).remove(u'\r');
     };
-    EXPECT_EQ(convert("report.xls", "csv:Text - txt - csv (StarCalc):44,34,76,1", "profile-calc"),
+    EXPECT_EQ(convert("report.xls", "csv:Text - txt - csv (StarCalc):44,34,76,1"),
               "\"会员报表\",\"A{B}\"\n\"r1\",\"1\"\n\"r2\",\"2\"\n");
-    EXPECT_EQ(convert("report.rtf", "txt:Text (encoded):UTF8", "profile-writer"),
+    EXPECT_EQ(convert("report.rtf", "txt:Text (encoded):UTF8"),
               "\t会员报表\tA{B}\n\tr1\t1\n\tr2\t2\n");
 }

@@ -9,6 +9,7 @@
 #include "stock/forms/F_T_B_I_MOVE.h"
 #include "stock/forms/F_T_B_P_BILL.h"
 #include "stock/forms/F_T_B_S_BILL.h"
+#include "support/LibreOffice.h"
 #include "support/PdfText.h"
 #include "support/Shots.h"
 #include "support/WorkbookFixture.h"
@@ -19,8 +20,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -303,10 +302,9 @@ TEST_F(StockBillFormTest, TheStockCheckPassesServicesAndFailsClosed)
 }
 
 // An .xls workbook (LibreOffice converts the openpyxl one) imports the same way.
-TEST_F(StockBillFormTest, ImportsAnXlsWorkbook)
+TEST_F(StockBillFormTest, ImportsAnXlsWorkbookMadeByLibreOffice)
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty())
+    if (!LibreOfficeInstalled())
         GTEST_SKIP() << "LibreOffice is not installed";
     const QString xlsx = home.file(QStringLiteral("lines.xlsx"));
     ASSERT_EQ(WriteXlsxWithOpenpyxl(xlsx, QJsonObject{{"sheets", QJsonArray{QJsonObject{
@@ -316,12 +314,9 @@ TEST_F(StockBillFormTest, ImportsAnXlsWorkbook)
                                                                               QJsonArray{"6902", "G2", 1, 4}}}}}}}),
               QString());
     Run("update T_L_GOODS set BARCODE='6902' where ID='g2'");
-    QProcess convert;
-    convert.start(soffice, {"--headless", "-env:UserInstallation=file://" + home.file(QStringLiteral("profile")),
-                            "--convert-to", "xls", "--outdir", home.path(), xlsx});
-    ASSERT_TRUE(convert.waitForFinished(50000));
+    ASSERT_EQ(RunLibreOffice({"--convert-to", "xls", "--outdir", home.path(), xlsx}), QString());
     const QString xls = home.file(QStringLiteral("lines.xls"));
-    ASSERT_TRUE(QFile::exists(xls)) << convert.readAllStandardError().toStdString();
+    ASSERT_TRUE(QFile::exists(xls));
     auto form = Open<TfrmT_B_P_BILL>();
     ModalChain chain({[&](QWidget *dialog) {
                           SetText(dialog, "edtFileName", xls);

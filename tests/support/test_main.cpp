@@ -41,6 +41,11 @@ int main(int argc, char **argv)
     QDir(user.path()).mkpath(QStringLiteral("config"));
     QDir(user.path()).mkpath(QStringLiteral("empty"));
     qputenv("XDG_CONFIG_HOME", user.filePath(QStringLiteral("config")).toLocal8Bit());
+    // Without a folder of its own a test would write ErrorLog.txt and the like
+    // beside the test program; tests that need a fresh one make their own.
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/tessvik-home-XXXXXX"));
+    if (!qEnvironmentVariableIsSet("TESSVIK_HOME"))
+        qputenv("TESSVIK_HOME", home.path().toLocal8Bit());
     QApplication app(argc, argv);
     InstallMessageBoxNotifier();
     ::testing::InitGoogleTest(&argc, argv);

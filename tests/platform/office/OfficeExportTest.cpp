@@ -6,6 +6,7 @@
 #include "platform/office/TextExport.h"
 #include "platform/office/XlsExport.h"
 #include "platform/office/XlsxExport.h"
+#include "support/LibreOffice.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -358,8 +358,7 @@ TEST_F(OfficeExport, HostileTextsAreWrittenReadably)
 
 TEST_F(OfficeExport, LibreOfficeReadsTheSameCellsFromEveryType)
 {
-    const QString soffice = QStandardPaths::findExecutable("soffice");
-    if (soffice.isEmpty())
+    if (!LibreOfficeInstalled())
         GTEST_SKIP() << "LibreOffice is not installed";
     const FixtureTable table(3);
     ASSERT_EQ(WriteXlsxFast(table, File("w1.xlsx")).kind, ExportResult::Done);
@@ -370,11 +369,10 @@ TEST_F(OfficeExport, LibreOfficeReadsTheSameCellsFromEveryType)
     ASSERT_EQ(WriteHtml(table, File("w7.htm"), "t").kind, ExportResult::Done);
     const QString out = File("csv");
     const auto convert = [&](const QStringList &options, const QStringList &files) {
-        QProcess p;
-        p.start(soffice, QStringList{"-env:UserInstallation=file://" + File("profile"), "--headless"} + options
-                             + QStringList{"--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", out}
-                             + files);
-        EXPECT_TRUE(p.waitForFinished(25000));
+        EXPECT_EQ(RunLibreOffice(options + QStringList{"--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76",
+                                                       "--outdir", out}
+                                 + files),
+                  QString());
     };
     convert({}, {File("w1.xlsx"), File("w2.xlsx"), File("w3.xlsx"), File("w4.xls"), File("w6.xml")});
     convert({"--infilter=HTML (StarCalc)"}, {File("w7.htm")});

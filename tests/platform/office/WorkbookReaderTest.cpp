@@ -3,12 +3,12 @@
 // on damaged and hostile files.
 #include "platform/base/FormatSettings.h"
 #include "platform/office/Workbook.h"
+#include "support/LibreOffice.h"
 #include "support/WorkbookFixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -125,8 +125,7 @@ TEST_F(WorkbookReader, XlwtWorkbookGivesTheSameTexts)
 
 TEST_F(WorkbookReader, LibreOfficeXlsReadsAsItsXlsx)
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty())
+    if (!LibreOfficeInstalled())
         GTEST_SKIP() << "LibreOffice is not installed";
     const QJsonObject book{{"sheets", QJsonArray{QJsonObject{
                                           {"name", "预约"},
@@ -134,11 +133,8 @@ TEST_F(WorkbookReader, LibreOfficeXlsReadsAsItsXlsx)
                                                               QJsonArray{"李四", QJsonObject{{"date", "2026-12-24T18:00:00"}}, 3},
                                                               QJsonArray{"D'Arcy", QJsonObject{{"date", "2026-12-25T00:00:00"}}, 0.25}}}}}}};
     ASSERT_EQ(WriteXlsxWithOpenpyxl(File("r.xlsx"), book), QString());
-    QProcess convert;
-    convert.start(soffice, {"--headless", "-env:UserInstallation=file://" + File("profile"), "--convert-to", "xls",
-                            "--outdir", dir_.path(), File("r.xlsx")});
-    ASSERT_TRUE(convert.waitForFinished(50000));
-    ASSERT_TRUE(QFile::exists(File("r.xls"))) << convert.readAllStandardError().toStdString();
+    ASSERT_EQ(RunLibreOffice({"--convert-to", "xls", "--outdir", dir_.path(), File("r.xlsx")}), QString());
+    ASSERT_TRUE(QFile::exists(File("r.xls")));
 
     QString error;
     const std::optional<Workbook> xlsx = ReadWorkbook(File("r.xlsx"), error);
