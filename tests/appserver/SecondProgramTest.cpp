@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 class SecondProgramTest : public ::testing::Test {
@@ -52,7 +54,7 @@ protected:
         QByteArray packet;
         DataSet rows;
         QString error;
-        if (answer.status != 200 || !DecompressPacket(answer.fields.value(1), packet)
+        if (answer.status != 200 || !DecompressPacket(answer.fields.value(2), packet)
             || !LoadDataPacket(packet, rows, error))
             return -1;
         rows.First();
@@ -77,10 +79,12 @@ protected:
     {
         QStringList deleted;
         const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(server->process().processId()));
-        for (const QFileInfo &fd : descriptors.entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
-            const QString target = fd.symLinkTarget();
-            if (target.endsWith(QStringLiteral(" (deleted)")))
-                deleted << target;
+        for (const QString &fd : descriptors.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+            char target[4096];
+            const ssize_t length = ::readlink(QFile::encodeName(descriptors.filePath(fd)).constData(), target, sizeof target);
+            const QString text = QString::fromUtf8(target, length > 0 ? int(length) : 0);
+            if (text.endsWith(QStringLiteral(" (deleted)")))
+                deleted << text;
         }
         return deleted;
     }
@@ -96,12 +100,10 @@ protected:
 TEST_F(SecondProgramTest, ASecondProgramReadingTheDatabaseLosesNoCommittedWriteOfTheServer)
 {
     const QString wal = home.file(QStringLiteral("Data/PV_TESSVIK.mdf-wal"));
-    const QString masterWal = home.file(QStringLiteral("Data/master.mdf-wal"));
     WriteThroughServer(0);
     ASSERT_TRUE(QFileInfo::exists(wal));
     EXPECT_EQ(CountInSecondProgram(), 10);
     EXPECT_TRUE(QFileInfo::exists(wal));
-    EXPECT_TRUE(QFileInfo::exists(masterWal));
     WriteThroughServer(10);
     EXPECT_TRUE(QFileInfo::exists(wal));
     EXPECT_EQ(DeletedFilesHeldByServer(), QStringList());

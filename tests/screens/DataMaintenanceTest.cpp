@@ -80,7 +80,7 @@ protected:
 TEST_F(ZipExtractTest, ExtractsOnlyTheEntryNamedLikeTheArchive)
 {
     const QString good = makeZip(QStringLiteral("20261214.zip"), {{"readme.txt", "x"}, {"20261214.BAK", backup}});
-    const QString written = ExtractBackupFromZip(good, data);
+    const QString written = ExtractBackupFromZip(good, data, kMostRestoredBackupBytes);
     EXPECT_EQ(written, data + QStringLiteral("/20261214.bak"));
     QFile file(written);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -99,7 +99,7 @@ TEST_F(ZipExtractTest, OtherEntriesAreNeverWritten)
     };
     for (const auto &entries : cases) {
         const QString zip = makeZip(QStringLiteral("escaped.zip"), entries);
-        EXPECT_EQ(ExtractBackupFromZip(zip, data), QString()) << entries[0].first.constData();
+        EXPECT_EQ(ExtractBackupFromZip(zip, data, kMostRestoredBackupBytes), QString()) << entries[0].first.constData();
         EXPECT_TRUE(dataFiles().isEmpty()) << entries[0].first.constData();
         EXPECT_FALSE(QFile::exists(outside)) << entries[0].first.constData();
     }
@@ -119,7 +119,7 @@ TEST_F(ZipExtractTest, DamagedArchivesFailAndLeaveNoFile)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(content);
         file.close();
-        EXPECT_THROW(ExtractBackupFromZip(good, data), ZipError) << content.size();
+        EXPECT_THROW(ExtractBackupFromZip(good, data, kMostRestoredBackupBytes), ZipError) << content.size();
         EXPECT_TRUE(dataFiles().isEmpty()) << content.size();
     }
 }
