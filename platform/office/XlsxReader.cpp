@@ -8,7 +8,6 @@
 #include <zip.h>
 
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
