@@ -8,10 +8,13 @@
 
 #include <optional>
 
+struct AnswerFields;
+
 // The WeChat Pay merchant calls of the pay window: micropay, order query,
 // refund. Each Call* is Prepare (GUI thread: the MD5 sign in the engine),
-// SendPayRequest (any thread) and Read (no database). The body is built in
-// memory, never written to a file.
+// SendPayRequest (any thread) and Read (GUI thread: the answer's sign is
+// checked in the engine too). The body is built in memory, never written to
+// a file.
 class TWXPay {
 public:
     enum Step { Pay, Query, Refund };
@@ -38,6 +41,12 @@ public:
     // Inserts the T_L_WXPAY row of the answer XML; false with LastErrMsg.
     bool SaveDataToDB(const QString &answer);
 
+    // Makes the sign of a text with a sealed key: the engine's
+    // (SignWithOption, GUI thread), so Read checks an answer's sign on the
+    // GUI thread; a fuzz target without a database puts its own in.
+    using SignFunction = bool (*)(const QString &option, const QString &text, QString &signature,
+                                  QString &errorText);
+
     QString AppID;
     QString MchID;
     QString KeyOption;   // the sealed key's option: WXSecret or WXSecretS
@@ -48,8 +57,10 @@ public:
     QString ResponseString;
     // A statement run in the row insert's transaction (the journal's "paid").
     QString RowAlongside;
+    SignFunction Signer;
 
 private:
+    bool SignMatches(const AnswerFields &answer) const;
     int Run(Step step, const QStringList &parameters, const Expect &expect);
 };
 
