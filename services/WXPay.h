@@ -37,13 +37,12 @@ public:
     // The signed XML post of a step (parameters in body order, empty values
     // left out); false with LastErrMsg when it cannot be made.
     bool Prepare(Step step, const QStringList &parameters, PayRequest &request);
+    // The step result of an answer; one whose fields are missing, doubled or
+    // unreadable, or whose sign is not the one Signer makes, is in doubt.
     int Read(Step step, bool sent, const QByteArray &answer, const Expect &expect);
     // Inserts the T_L_WXPAY row of the answer XML; false with LastErrMsg.
     bool SaveDataToDB(const QString &answer);
 
-    // Makes the sign of a text with a sealed key: the engine's
-    // (SignWithOption, GUI thread), so Read checks an answer's sign on the
-    // GUI thread; a fuzz target without a database puts its own in.
     using SignFunction = bool (*)(const QString &option, const QString &text, QString &signature,
                                   QString &errorText);
 
@@ -57,6 +56,9 @@ public:
     QString ResponseString;
     // A statement run in the row insert's transaction (the journal's "paid").
     QString RowAlongside;
+    // Makes the sign of a text with the sealed key: the engine's
+    // (SignWithOption, GUI thread); a fuzz target without a database puts
+    // its own in.
     SignFunction Signer;
 
 private:
