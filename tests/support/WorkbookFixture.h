@@ -2,10 +2,13 @@
 // Workbooks written by a tool we did not write: openpyxl, from a JSON
 // description (see write_xlsx.py beside this file).
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
+#include <QStringList>
 
 #ifndef TESSVIK_SOURCE_DIR
 #error "TESSVIK_SOURCE_DIR is set by tessvik_tests"
@@ -26,5 +29,24 @@ inline QString WriteXlsxWithOpenpyxl(const QString &path, const QJsonObject &boo
     python.closeWriteChannel();
     if (!python.waitForFinished(50000) || python.exitCode() != 0)
         return QStringLiteral("openpyxl failed: ") + QString::fromUtf8(python.readAllStandardError());
+    return {};
+}
+
+inline bool HaveLibreOffice()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty();
+}
+
+// Converts the workbooks with LibreOffice headless into the format ("xls")
+// beside them, in one run; the error output when it fails.
+inline QString ConvertWithLibreOffice(const QStringList &paths, const QString &format, const QString &profileFolder)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    QProcess convert;
+    convert.start(soffice, QStringList{"--headless", "-env:UserInstallation=file://" + profileFolder, "--convert-to",
+                                       format, "--outdir", QFileInfo(paths.value(0)).absolutePath()}
+                               + paths);
+    if (!convert.waitForFinished(90000) || convert.exitCode() != 0)
+        return QStringLiteral("LibreOffice failed: ") + QString::fromUtf8(convert.readAllStandardError());
     return {};
 }

@@ -125,8 +125,7 @@ TEST_F(WorkbookReader, XlwtWorkbookGivesTheSameTexts)
 
 TEST_F(WorkbookReader, LibreOfficeXlsReadsAsItsXlsx)
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty())
+    if (!HaveLibreOffice())
         GTEST_SKIP() << "LibreOffice is not installed";
     const QJsonObject book{{"sheets", QJsonArray{QJsonObject{
                                           {"name", "预约"},
@@ -134,11 +133,8 @@ TEST_F(WorkbookReader, LibreOfficeXlsReadsAsItsXlsx)
                                                               QJsonArray{"李四", QJsonObject{{"date", "2026-12-24T18:00:00"}}, 3},
                                                               QJsonArray{"D'Arcy", QJsonObject{{"date", "2026-12-25T00:00:00"}}, 0.25}}}}}}};
     ASSERT_EQ(WriteXlsxWithOpenpyxl(File("r.xlsx"), book), QString());
-    QProcess convert;
-    convert.start(soffice, {"--headless", "-env:UserInstallation=file://" + File("profile"), "--convert-to", "xls",
-                            "--outdir", dir_.path(), File("r.xlsx")});
-    ASSERT_TRUE(convert.waitForFinished(50000));
-    ASSERT_TRUE(QFile::exists(File("r.xls"))) << convert.readAllStandardError().toStdString();
+    ASSERT_EQ(ConvertWithLibreOffice({File("r.xlsx")}, QStringLiteral("xls"), File("profile")), QString());
+    ASSERT_TRUE(QFile::exists(File("r.xls")));
 
     QString error;
     const std::optional<Workbook> xlsx = ReadWorkbook(File("r.xlsx"), error);
@@ -147,6 +143,41 @@ TEST_F(WorkbookReader, LibreOfficeXlsReadsAsItsXlsx)
     for (int row = 1; row <= 3; ++row)
         EXPECT_EQ(RowTexts(xls->ActiveSheet(), row), RowTexts(xlsx->ActiveSheet(), row)) << row;
     EXPECT_EQ(RowTexts(xls->ActiveSheet(), 2), (QStringList{"李四", "2026/12/24 18:00:00", "3"}));
+}
+
+TEST_F(WorkbookReader, TheSheetActiveWhenSavedIsTheOneRead)
+{
+    if (!HaveLibreOffice())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    struct ActiveCase {
+        const char *file;
+        QStringList sheets;
+        int active;
+    };
+    const QList<ActiveCase> cases{
+        {"months", {"上月", "本月"}, 1},
+        {"first", {"上月", "本月"}, 0},
+        {"third", {"一", "二", "三"}, 2},
+    };
+    QStringList xlsxFiles;
+    for (const ActiveCase &c : cases) {
+        QJsonArray sheets;
+        for (const QString &name : c.sheets)
+            sheets << QJsonObject{{"name", name}, {"rows", QJsonArray{QJsonArray{"卡号"}, QJsonArray{name + "的行"}}}};
+        xlsxFiles << File(QLatin1String(c.file) + ".xlsx");
+        ASSERT_EQ(WriteXlsxWithOpenpyxl(xlsxFiles.last(), {{"sheets", sheets}, {"active", c.active}}), QString());
+    }
+    ASSERT_EQ(ConvertWithLibreOffice(xlsxFiles, QStringLiteral("xls"), File("profile")), QString());
+    for (const ActiveCase &c : cases)
+        for (const char *extension : {".xlsx", ".xls"}) {
+            SCOPED_TRACE(std::string(c.file) + extension);
+            QString error;
+            const std::optional<Workbook> read = ReadWorkbook(File(QLatin1String(c.file) + extension), error);
+            ASSERT_TRUE(read) << error.toStdString();
+            EXPECT_EQ(read->SheetNames(), c.sheets);
+            EXPECT_EQ(read->ActiveSheet().Name, c.sheets.at(c.active));
+            EXPECT_EQ(read->ActiveSheet().CellText(2, 1), c.sheets.at(c.active) + "的行");
+        }
 }
 
 TEST_F(WorkbookReader, StringsStylesAndAddressesAsExcelWritesThem)
