@@ -10,8 +10,9 @@
 namespace {
 
 // The lookup views a dictionary column may name as its FKMOD instead of the
-// table whose records it holds.
-constexpr std::pair<const char *, const char *> kLookupViews[] = {{"VIW_T_B_GOODS", "T_L_GOODS"}};
+// table whose records it holds (the salesmen are operators).
+constexpr std::pair<const char *, const char *> kLookupViews[] = {{"VIW_T_B_GOODS", "T_L_GOODS"},
+                                                                  {"T_L_YEWUYUAN", "T_L_EMPLOY"}};
 
 // The columns of a table; empty when it is no table or its name is not plain.
 QStringList TableColumns(SqlConnection &db, const QString &table)
@@ -113,7 +114,7 @@ bool Holds(SqlConnection &db, const Holder &holder, const QVariant &value, const
     QString sql = QStringLiteral("select 1 from [%1] where [%2]=:v").arg(holder.table, holder.column);
     SqlParameters parameters{{QStringLiteral("v"), value}};
     if (self) {
-        sql += QStringLiteral(" and ID<>:id");
+        sql += QStringLiteral(" and isnull(ID,'')<>:id");
         parameters.insert(QStringLiteral("id"), id);
     }
     return !db.query(sql, parameters).rows.isEmpty();
