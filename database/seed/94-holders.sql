@@ -134,3 +134,6 @@ insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_SHOP', N'T_L_RESERVE', N'
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_SHOP', N'T_L_SHOP_PRI', N'T_L_SHOP_ID')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_SHOP', N'T_L_STOCK', N'T_L_SHOP_ID')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_SHOP', N'T_L_WXPAY', N'T_L_SHOP_ID')
+-- The declaration is a setting: clearing the data keeps it.
+insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) select 'T_DD_HOLDER', 'SETTINGS', NULL
+    where not exists (select 1 from T_DD_CLEARDATA where TABLENAME='T_DD_HOLDER')
