@@ -1,5 +1,7 @@
 #include "database/MainWindowRoutines.h"
 
+#include "database/FiguresRoutines.h"
+
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
 
@@ -45,14 +47,16 @@ QList<QDate> ChartDates()
     return dates;
 }
 
-// How many rows of a table were made on each chart day; none without the table.
-QHash<QDate, qlonglong> CreatedPerDay(RoutineCall &call, const QString &table, QDate from)
+// The rows of a table made on each chart day, that match the condition;
+// none without the table.
+QHash<QDate, qlonglong> MadePerDay(RoutineCall &call, const QString &table, QDate from, const QString &condition = {})
 {
     QHash<QDate, qlonglong> counts;
     if (!HasColumns(call, table, {QStringLiteral("CREATEDATE")}))
         return counts;
     const ResultSet rows = call.connection().query(
-        QStringLiteral("select CREATEDATE from [%1] where CREATEDATE>=:from").arg(table),
+        QStringLiteral("select CREATEDATE from [%1] where CREATEDATE>=:from%2")
+            .arg(table, condition.isEmpty() ? QString() : QStringLiteral(" and ") + condition),
         {{QStringLiteral("from"), QDateTime(from, QTime(0, 0))}});
     for (const QVariantList &row : rows.rows)
         ++counts[row.value(0).toDateTime().date()];
@@ -68,29 +72,58 @@ ResultSet ChartResult(const QStringList &series, ColumnType type)
     return result;
 }
 
-// Members registered per day; the counts of the consumption journals join
-// here once those tables exist.
+QString ChartDay(const QDate &day)
+{
+    return day.toString(QStringLiteral("MM-dd"));
+}
+
+// Per day: members registered, then the bills of the four kinds of sale
+// (stored-value goods and quick, count, timed, points exchange). A
+// cancelled bill is gone, so it counts nowhere.
 void MainChart(RoutineCall &call)
 {
     const QList<QDate> dates = ChartDates();
-    const QHash<QDate, qlonglong> members = CreatedPerDay(call, QStringLiteral("T_L_CLIENT"), dates.first());
+    const QDate from = dates.first();
+    const QList<QHash<QDate, qlonglong>> series{
+        MadePerDay(call, QStringLiteral("T_L_CLIENT"), from),
+        MadePerDay(call, QStringLiteral("T_L_COST"), from, QStringLiteral("COSTTYPE in ('SPXF','KSXF')")),
+        MadePerDay(call, QStringLiteral("T_L_COST"), from, QStringLiteral("COSTTYPE='JCXF'")),
+        MadePerDay(call, QStringLiteral("T_L_COST"), from, QStringLiteral("COSTTYPE='JSXF'")),
+        MadePerDay(call, QStringLiteral("T_L_JFDH"), from)};
     ResultSet result = ChartResult({QStringLiteral("登记会员"), QStringLiteral("储值消费次数"), QStringLiteral("计次消费次数"),
                                     QStringLiteral("计时消费次数"), QStringLiteral("积分兑换次数")},
                                    ColumnType::Integer);
-    for (const QDate &day : dates)
-        result.rows << QVariantList{day.toString(QStringLiteral("MM-dd")), members.value(day), 0LL, 0LL, 0LL, 0LL};
+    for (const QDate &day : dates) {
+        QVariantList row{ChartDay(day)};
+        for (const QHash<QDate, qlonglong> &counts : series)
+            row << counts.value(day);
+        result.rows << row;
+    }
     call.addResultSet(result);
 }
 
-// Takings per day and tender; zero until the money journals exist.
+// Takings per day and tender, as the shift handover counts them over the
+// whole day of every operator: the cash (net of change) of every kind, then
+// stored value, points money, bank card, other, WeChat Pay and Alipay.
 void IncomeChart(RoutineCall &call)
 {
+    const char *const cash[] = {"NEWCLIENTIN", "CARDSALEIN", "CHARGEIN", "CHANGEIN", "BACKIN", "COSTIN"};
+    const char *const tenders[] = {"CARDCOST", "JFCOST", "BANKCOST", "OTHERCOST", "WXPAYCOST", "ALIPAYCOST"};
     ResultSet result = ChartResult({QStringLiteral("现金收入"), QStringLiteral("储值消费"), QStringLiteral("积分抵现"),
                                     QStringLiteral("银行卡收入"), QStringLiteral("其它收入"), QStringLiteral("微信收入"),
                                     QStringLiteral("支付宝收入")},
                                    ColumnType::Money);
-    for (const QDate &day : ChartDates())
-        result.rows << QVariantList{day.toString(QStringLiteral("MM-dd")), 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    for (const QDate &day : ChartDates()) {
+        const FigureValues figures =
+            ComputeFigures(call.connection(), {day.startOfDay(), day.addDays(1).startOfDay(), {}, {}});
+        Currency cashIn;
+        for (const char *figure : cash)
+            cashIn = cashIn + figures.value(QLatin1String(figure));
+        QVariantList row{ChartDay(day), cashIn.ToDouble()};
+        for (const char *figure : tenders)
+            row << figures.value(QLatin1String(figure)).ToDouble();
+        result.rows << row;
+    }
     call.addResultSet(result);
 }
 

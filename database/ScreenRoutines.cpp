@@ -1,5 +1,6 @@
 #include "database/ScreenRoutines.h"
 
+#include "database/HolderScripts.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlNames.h"
@@ -8,13 +9,18 @@
 
 namespace {
 
+// The lookup views a dictionary column may name as its FKMOD instead of the
+// table whose records it holds (the salesmen are operators).
+constexpr std::pair<const char *, const char *> kLookupViews[] = {{"VIW_T_B_GOODS", "T_L_GOODS"},
+                                                                  {"T_L_YEWUYUAN", "T_L_EMPLOY"}};
+
 // The columns of a table; empty when it is no table or its name is not plain.
-QStringList TableColumns(RoutineCall &call, const QString &table)
+QStringList TableColumns(SqlConnection &db, const QString &table)
 {
     QStringList names;
     if (!IsPlainName(table))
         return names;
-    const ResultSet found = call.connection().query(
+    const ResultSet found = db.query(
         QStringLiteral("select name from [syscolumns] where id=(select id from [sysobjects] where name=:t and xtype='U')"),
         {{QStringLiteral("t"), table}});
     for (const QVariantList &row : found.rows)
@@ -27,83 +33,145 @@ QString TextOf(const QVariantList &row, int index)
     return row.value(index).toString().trimmed();
 }
 
-struct Reference {
+struct Holder {
     QString table;
     QString column;
     QString keyField;
 };
 
+// The names a dictionary column may give as FKMOD for the module.
+QStringList ReferredNames(const QString &module)
+{
+    QStringList names{module.toUpper()};
+    for (const auto &[view, table] : kLookupViews)
+        if (module.compare(QLatin1String(table), Qt::CaseInsensitive) == 0)
+            names << QLatin1String(view);
+    return names;
+}
+
 // The columns the dictionary refers to the module, less the detail rows of
 // its CHILD, which go with the record.
-QList<Reference> ReferencesTo(RoutineCall &call, const QString &module)
+QList<Holder> DictionaryHolders(SqlConnection &db, const QString &module)
 {
-    const ResultSet child = call.connection().query(QStringLiteral("select CHILD from T_DD_MOD_TABLE where MOD=:m"),
-                                                    {{QStringLiteral("m"), module}});
+    const ResultSet child =
+        db.query(QStringLiteral("select CHILD from T_DD_MOD_TABLE where MOD=:m"), {{QStringLiteral("m"), module}});
     const QString childModule = child.rows.isEmpty() ? QString() : TextOf(child.rows.first(), 0);
-    const ResultSet rows = call.connection().query(
-        QStringLiteral("select MOD, COL, FKKEYFIELD from T_DD_COL_TABLE where upper(ltrim(rtrim(FKMOD)))=upper(:m)"),
-        {{QStringLiteral("m"), module}});
-    QList<Reference> references;
-    for (const QVariantList &row : rows.rows) {
-        Reference reference{TextOf(row, 0), TextOf(row, 1), TextOf(row, 2)};
-        if (reference.keyField.isEmpty())
-            reference.keyField = QStringLiteral("ID");
-        const bool detailRows = !childModule.isEmpty() && reference.table.compare(childModule, Qt::CaseInsensitive) == 0
-                                && reference.column.compare(QStringLiteral("MID"), Qt::CaseInsensitive) == 0;
-        if (!detailRows)
-            references << reference;
+    QList<Holder> holders;
+    for (const QString &name : ReferredNames(module)) {
+        const ResultSet rows = db.query(
+            QStringLiteral("select MOD, COL, FKKEYFIELD from T_DD_COL_TABLE where upper(ltrim(rtrim(FKMOD)))=upper(:m)"),
+            {{QStringLiteral("m"), name}});
+        for (const QVariantList &row : rows.rows) {
+            Holder holder{TextOf(row, 0), TextOf(row, 1), TextOf(row, 2)};
+            const bool detailRows = !childModule.isEmpty()
+                                    && holder.table.compare(childModule, Qt::CaseInsensitive) == 0
+                                    && holder.column.compare(QStringLiteral("MID"), Qt::CaseInsensitive) == 0;
+            if (!detailRows)
+                holders << holder;
+        }
     }
-    return references;
+    return holders;
+}
+
+// The stored rows T_DD_HOLDER declares as holding the module's records.
+QList<Holder> DeclaredHolders(SqlConnection &db, const QString &module)
+{
+    const ResultSet rows = db.query(QStringLiteral("select HOLDER, COL from T_DD_HOLDER where MOD=:m order by HOLDER, COL"),
+                                    {{QStringLiteral("m"), module}});
+    QList<Holder> holders;
+    for (const QVariantList &row : rows.rows)
+        holders << Holder{TextOf(row, 0), TextOf(row, 1), QString()};
+    return holders;
+}
+
+// Every table and column that may hold the module's records: the declared
+// rows, the dictionary's references and a tree's own parent column.
+QList<Holder> HoldersOf(SqlConnection &db, const QString &module, const QStringList &moduleColumns)
+{
+    QList<Holder> holders = DeclaredHolders(db, module) + DictionaryHolders(db, module);
+    if (moduleColumns.contains(QStringLiteral("PID"), Qt::CaseInsensitive))
+        holders << Holder{module, QStringLiteral("PID"), QString()};
+    return holders;
 }
 
 // The record's value of a key field; null when the table lacks it or the record.
-QVariant KeyValue(RoutineCall &call, const QString &module, const QStringList &moduleColumns, const QString &keyField,
+QVariant KeyValue(SqlConnection &db, const QString &module, const QStringList &moduleColumns, const QString &keyField,
                   const QVariant &id)
 {
-    if (keyField.compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0)
+    if (keyField.isEmpty() || keyField.compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0)
         return id;
     if (!IsPlainName(keyField) || !moduleColumns.contains(keyField, Qt::CaseInsensitive))
         return {};
-    const ResultSet found = call.connection().query(QStringLiteral("select [%1] from [%2] where ID=:id").arg(keyField, module),
-                                                    {{QStringLiteral("id"), id}});
+    const ResultSet found = db.query(QStringLiteral("select [%1] from [%2] where ID=:id").arg(keyField, module),
+                                     {{QStringLiteral("id"), id}});
     return found.rows.isEmpty() ? QVariant() : found.rows.first().value(0);
 }
 
-bool Holds(RoutineCall &call, const QString &table, const QString &column, const QVariant &value, const QString &module,
-           const QVariant &id)
+bool Holds(SqlConnection &db, const Holder &holder, const QVariant &value, const QString &module, const QVariant &id)
 {
     // A record naming itself (its own creator, its own parent) is no use of it.
-    const bool self = table.compare(module, Qt::CaseInsensitive) == 0;
-    QString sql = QStringLiteral("select 1 from [%1] where [%2]=:v").arg(table, column);
+    const bool self = holder.table.compare(module, Qt::CaseInsensitive) == 0;
+    QString sql = QStringLiteral("select 1 from [%1] where [%2]=:v").arg(holder.table, holder.column);
     SqlParameters parameters{{QStringLiteral("v"), value}};
     if (self) {
-        sql += QStringLiteral(" and ID<>:id");
+        sql += QStringLiteral(" and isnull(ID,'')<>:id");
         parameters.insert(QStringLiteral("id"), id);
     }
-    return !call.connection().query(sql, parameters).rows.isEmpty();
+    return !db.query(sql, parameters).rows.isEmpty();
+}
+
+// The tables and columns that still hold the record, each once; with
+// firstOnly the search ends at the first.
+QList<Holder> HoldersOfRecord(SqlConnection &db, const QString &module, const QVariant &id, bool firstOnly)
+{
+    QList<Holder> found;
+    const QStringList moduleColumns = TableColumns(db, module);
+    if (moduleColumns.isEmpty())
+        return found;
+    QStringList seen;
+    for (const Holder &holder : HoldersOf(db, module, moduleColumns)) {
+        const QString key = (holder.table + QLatin1Char('.') + holder.column).toUpper();
+        if (seen.contains(key) || !TableColumns(db, holder.table).contains(holder.column, Qt::CaseInsensitive))
+            continue;
+        seen << key;
+        const QVariant value = KeyValue(db, module, moduleColumns, holder.keyField, id);
+        if (value.isValid() && Holds(db, holder, value, module, id)) {
+            found << holder;
+            if (firstOnly)
+                break;
+        }
+    }
+    return found;
+}
+
+bool TableExists(SqlConnection &db, const QString &table)
+{
+    return !db.query(QStringLiteral("select 1 from [sysobjects] where name=:t and xtype='U'"), {{QStringLiteral("t"), table}})
+                .rows.isEmpty();
+}
+
+// A database made before the declaration existed gets it, as the shipped
+// scripts make it, on its first delete check.
+void EnsureHolderDeclaration(SqlConnection &db)
+{
+    if (TableExists(db, QStringLiteral("T_DD_HOLDER")))
+        return;
+    db.executeNative(QString::fromUtf8(HolderScripts::kSchema));
+    db.executeNative(QString::fromUtf8(HolderScripts::kViews));
+    db.execute(QString::fromUtf8(HolderScripts::kSeed));
 }
 
 // One row per table and column that still holds the record's key.
 void CheckDelete(RoutineCall &call)
 {
-    const QString module = call.text(QStringLiteral("@MOD")).trimmed();
-    const QVariant id = call.arg(QStringLiteral("@ID"));
+    EnsureHolderDeclaration(call.connection());
     ResultSet result;
     result.columns << ResultColumn{QStringLiteral("TABLENAME"), QStringLiteral("NVARCHAR(100)"), ColumnType::Text}
                    << ResultColumn{QStringLiteral("COLNAME"), QStringLiteral("NVARCHAR(100)"), ColumnType::Text};
-    const QStringList moduleColumns = TableColumns(call, module);
-    if (!moduleColumns.isEmpty()) {
-        for (const Reference &reference : ReferencesTo(call, module)) {
-            if (!TableColumns(call, reference.table).contains(reference.column, Qt::CaseInsensitive))
-                continue;
-            const QVariant key = KeyValue(call, module, moduleColumns, reference.keyField, id);
-            if (key.isValid() && Holds(call, reference.table, reference.column, key, module, id))
-                result.rows << QVariantList{reference.table, reference.column};
-        }
-        if (moduleColumns.contains(QStringLiteral("PID"), Qt::CaseInsensitive)
-            && Holds(call, module, QStringLiteral("PID"), id, module, id))
-            result.rows << QVariantList{module, QStringLiteral("PID")};
-    }
+    const QList<Holder> holders = HoldersOfRecord(call.connection(), call.text(QStringLiteral("@MOD")).trimmed(),
+                                                  call.arg(QStringLiteral("@ID")), false);
+    for (const Holder &holder : holders)
+        result.rows << QVariantList{holder.table, holder.column};
     call.addResultSet(result);
 }
 
@@ -111,8 +179,13 @@ void CheckDelete(RoutineCall &call)
 
 void RegisterScreenRoutines(RoutineSet &routines)
 {
-    routines.addProcedure(QStringLiteral("PRO_CHECK_DEL"),
-                          {{QStringLiteral("@MOD"), QStringLiteral("NVARCHAR(100)")},
-                           {QStringLiteral("@ID"), QStringLiteral("NVARCHAR(50)")}},
-                          CheckDelete);
+    const QList<RoutineParameter> moduleAndId{{QStringLiteral("@MOD"), QStringLiteral("NVARCHAR(100)")},
+                                              {QStringLiteral("@ID"), QStringLiteral("NVARCHAR(50)")}};
+    routines.addProcedure(QStringLiteral("PRO_CHECK_DEL"), moduleAndId, CheckDelete);
+    routines.addScalarFunction(QStringLiteral("FUN_ISHELD"), moduleAndId, [](RoutineCall &call) {
+        const bool held = !HoldersOfRecord(call.connection(), call.text(QStringLiteral("@MOD")).trimmed(),
+                                           call.arg(QStringLiteral("@ID")), true)
+                               .isEmpty();
+        return QVariant(held ? 1 : 0);
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "core/data/DBPkg.h"
 #include "core/data/Utils.h"
+#include "platform/office/ImportFailure.h"
 #include "platform/office/Workbook.h"
 #include "screens/ListQuery.h"
 
@@ -83,14 +84,25 @@ struct FileRow {
     QString value;
 };
 
-std::optional<QString> ValueSql(OpeningKind kind, const QString &text)
+struct OpeningValue {
+    QString sql;
+    QString failure;
+};
+
+// An empty cell is 0; text that is no number, or no whole number where one
+// is asked, fails its row.
+OpeningValue ValueOf(OpeningKind kind, const QString &text)
 {
+    if (text.trimmed().isEmpty())
+        return {QStringLiteral("0"), {}};
     if (kind == OpeningKind::Amount) {
         const std::optional<Currency> amount = OpeningAmountOf(text);
-        return amount ? std::optional(amount->ToText()) : std::nullopt;
+        return amount ? OpeningValue{amount->ToText(), {}} : OpeningValue{{}, ImportFailureText::NotANumber};
     }
-    const std::optional<qlonglong> whole = OpeningWholeOf(text);
-    return whole ? std::optional(QString::number(*whole)) : std::nullopt;
+    if (const std::optional<qlonglong> whole = OpeningWholeOf(text))
+        return {QString::number(*whole), {}};
+    Currency number;
+    return {{}, Currency::Parse(text.trimmed(), number) ? ImportFailureText::NotWhole : ImportFailureText::NotANumber};
 }
 
 QString RefusalOf(const OpeningImportKind &kind, const WorkbookSheet &sheet)
@@ -104,7 +116,7 @@ QString RefusalOf(const OpeningImportKind &kind, const WorkbookSheet &sheet)
 }
 
 std::vector<FileRow> ReadRows(const OpeningImportKind &kind, const WorkbookSheet &sheet,
-                              const std::function<void()> &betweenRows)
+                              const std::function<void()> &betweenRows, QStringList &failures)
 {
     const bool perGoods = OpeningTableOf(kind.Kind).PerGoods;
     const int valueColumn = int(kind.Titles.size());
@@ -112,10 +124,16 @@ std::vector<FileRow> ReadRows(const OpeningImportKind &kind, const WorkbookSheet
     for (int row = 2; row <= sheet.RowCount(); ++row) {
         if (betweenRows)
             betweenRows();
-        const std::optional<QString> value = ValueSql(kind.Kind, sheet.CellText(row, valueColumn));
         const QString code = RightTrimmed(sheet.CellText(row, 1));
-        if (value && !code.isEmpty())
-            rows.push_back({code, perGoods ? RightTrimmed(sheet.CellText(row, 2)) : QString(), *value});
+        if (code.isEmpty())
+            continue;
+        const QString text = sheet.CellText(row, valueColumn);
+        const OpeningValue value = ValueOf(kind.Kind, text);
+        if (!value.failure.isEmpty()) {
+            failures << FailedCellText(row, valueColumn, kind.Titles.last(), text, value.failure);
+            continue;
+        }
+        rows.push_back({code, perGoods ? RightTrimmed(sheet.CellText(row, 2)) : QString(), value.sql});
     }
     return rows;
 }
@@ -311,7 +329,7 @@ OpeningImportRun BuildOpeningImport(const OpeningImportKind &kind, const Workboo
     run.Refusal = RefusalOf(kind, sheet);
     if (!run.Refusal.isEmpty())
         return run;
-    const std::vector<FileRow> rows = ReadRows(kind, sheet, betweenRows);
+    const std::vector<FileRow> rows = ReadRows(kind, sheet, betweenRows, run.Failures);
     const std::optional<std::vector<Opening>> openings = Openings(kind, rows, lookups);
     QStringList memberIds;
     for (const Opening &opening : openings.value_or(std::vector<Opening>()))

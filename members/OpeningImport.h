@@ -56,11 +56,13 @@ struct OpeningImportRun {
     bool ReadFailed = false;   // a lookup failed: nothing is to be written
     QString Batch;   // empty when no row gave an opening
     int Openings = 0;
+    QStringList Failures;   // the rows whose value is no number (FailedCellText)
 };
 // The sheet's rows as one batch: per opening an update of the existing row
 // or an insert, then the kind's reset of the member. A row is skipped when
-// its member or goods is unknown or its value unreadable; a member (and
-// goods) named again replaces the value of the earlier row. betweenRows
-// runs before each data row.
+// its member or goods is unknown; an empty value is 0, and a row whose value
+// is text that is no number (no whole number for times and points) fails
+// into Failures. A member (and goods) named again replaces the value of the
+// earlier row. betweenRows runs before each data row.
 OpeningImportRun BuildOpeningImport(const OpeningImportKind &kind, const WorkbookSheet &sheet,
                                     const OpeningLookups &lookups, const std::function<void()> &betweenRows = {});

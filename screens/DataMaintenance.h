@@ -1,6 +1,8 @@
 #pragma once
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+#include <QtGlobal>
 
 #include <stdexcept>
 
@@ -25,13 +27,45 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A zip refused for what it holds, with the text the operator is shown.
+class ZipRefusal : public ZipError {
+public:
+    explicit ZipRefusal(const QString &shown) : ZipError(shown.toStdString()), shown_(shown) {}
+    const QString &shown() const { return shown_; }
+
+private:
+    QString shown_;
+};
+
+// The largest backup a restore takes out of a zip archive, far above any
+// shop's database (docs/screens.md).
+inline constexpr qint64 kMostRestoredBackupBytes = qint64(2) << 30;
+// What a restore may take out into the folder: that limit, or the folder's
+// free space when it is less.
+qint64 RestoreCapacity(const QString &dataFolder);
+
 // Extracts from a zip archive only the entry named like the archive with
 // ".bak" (no folder part, any letter case) as dataFolder/<archive name>.bak,
 // reading no more than the entry declares. Returns the file written, or an
 // empty text when the archive holds no such entry; any other entry ("../",
-// absolute, another name) is never written. Raises ZipError for a damaged
-// archive and leaves no partial file.
-QString ExtractBackupFromZip(const QString &zipPath, const QString &dataFolder);
+// absolute, another name) is never written. Raises ZipRefusal for two
+// entries of that name that differ only in letter case, and for an entry
+// declaring more than `mostBytes`, before writing anything (no more than
+// the declared size is ever read); ZipError for a damaged archive or a
+// failed write. Leaves no partial file.
+QString ExtractBackupFromZip(const QString &zipPath, const QString &dataFolder, qint64 mostBytes);
+
+// A file chosen for a restore, checked: the chosen file or the backup taken
+// out of a chosen archive (then also in `extracted`), and the logical names
+// of its files; or `shown`, the text for the operator, with nothing left in
+// the folder. Runs on any thread, on an engine connection of its own.
+struct CheckedBackup {
+    QString path;
+    QString extracted;
+    QStringList logicalNames;
+    QString shown;
+};
+CheckedBackup CheckRestoreFile(const QString &chosen, const QString &dataFolder);
 
 // Writes the archive holding the one file under its own name (deflate),
 // whole or not at all. Raises ZipError.

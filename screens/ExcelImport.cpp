@@ -8,6 +8,7 @@
 #include "platform/base/FormatSettings.h"
 #include "platform/base/LogFile.h"
 #include "platform/base/ProgramFolder.h"
+#include "platform/office/ImportFailure.h"
 #include "platform/office/Workbook.h"
 #include "platform/sqlengine/SqlNames.h"
 
@@ -24,6 +25,8 @@ namespace {
 
 const QString kMatchMark = QStringLiteral("<==>");
 const QString kClientModule = QStringLiteral("T_L_CLIENT");
+// A member's stored value and points, written by PRO_IMPORTCLIENTAMT.
+const QStringList kMemberBalances{QStringLiteral("AMT"), QStringLiteral("JF")};
 // decimal(18,6) holds less than this; a larger number would not be stored as read.
 constexpr double kLargestDecimal = 1e12;
 
@@ -60,11 +63,17 @@ std::optional<double> NumberOf(const QString &text)
     return value;
 }
 
-ImportValue OutOfRange(const QString &text)
+ImportValue OutOfRange()
 {
-    return {{}, QStringLiteral("数值超出范围：") + text};
+    return {{}, QStringLiteral("数值超出范围")};
 }
 
+ImportValue NotANumber()
+{
+    return {{}, ImportFailureText::NotANumber};
+}
+
+// An empty cell is null; text that is no whole number fails its row.
 ImportValue IntegerValue(const QString &text)
 {
     if (text == QStringLiteral("移动加权平均法"))
@@ -77,19 +86,26 @@ ImportValue IntegerValue(const QString &text)
     const int value = text.trimmed().toInt(&ok);
     if (ok)
         return {QString::number(value), {}};
-    // A whole number an int cannot hold is refused, not written as 0.
     const std::optional<double> number = NumberOf(text);
-    if (number && *number == std::floor(*number))
-        return OutOfRange(text);
-    return {QStringLiteral("0"), {}};
+    if (!number)
+        return NotANumber();
+    // A whole number an int cannot hold is refused, not written as 0.
+    if (*number == std::floor(*number))
+        return OutOfRange();
+    return {{}, ImportFailureText::NotWhole};
 }
 
+// An empty cell is 0; text that is no number fails its row.
 ImportValue DecimalValue(const QString &text, double limit)
 {
+    if (text.trimmed().isEmpty())
+        return {QStringLiteral("0"), {}};
     const std::optional<double> number = NumberOf(text);
-    if (number && std::fabs(*number) >= limit)
-        return OutOfRange(text);
-    return {NumberSql(number.value_or(0)), {}};
+    if (!number)
+        return NotANumber();
+    if (std::fabs(*number) >= limit)
+        return OutOfRange();
+    return {NumberSql(*number), {}};
 }
 
 // The short date, or the short date and the long time, of the process
@@ -276,6 +292,17 @@ private:
         return map.sheetColumn > 0 ? run_.Sheet->CellText(row, map.sheetColumn) : QString();
     }
 
+    QString Title(const MappedColumn &map) const
+    {
+        return titles_.value(map.sheetColumn - 1);
+    }
+
+    bool IsMemberBalance(const ImportColumn &column) const
+    {
+        return run_.Module.compare(kClientModule, Qt::CaseInsensitive) == 0
+               && kMemberBalances.contains(column.Col.trimmed().toUpper());
+    }
+
     bool Refuse(const QString &line)
     {
         AppendLog(kImportFailureFile, line);
@@ -297,11 +324,17 @@ private:
         QStringList fields{QStringLiteral("ID")};
         const QString id = NewRecordId();
         QStringList values{QuotedStr(id)};
+        QHash<QString, QString> balances;
         for (const MappedColumn &map : mapped_) {
             const ImportColumn &column = run_.Columns[size_t(map.column)];
-            const ImportValue value = Value(column, Cell(row, map));
+            const QString text = Cell(row, map);
+            const ImportValue value = Value(column, text);
             if (!value.failure.isEmpty())
-                return Refuse(QStringLiteral("行号：") + rowText + QStringLiteral("，原因：") + value.failure);
+                return Refuse(FailedCellText(row, map.sheetColumn, Title(map), text, value.failure));
+            if (IsMemberBalance(column)) {
+                balances.insert(column.Col.trimmed().toUpper(), value.sql);
+                continue;
+            }
             fields << QLatin1Char('[') + column.Col + QLatin1Char(']');
             values << value.sql;
         }
@@ -309,8 +342,13 @@ private:
             fields << QLatin1Char('[') + it.key() + QLatin1Char(']');
             values << it.value();
         }
-        const QString sql = QStringLiteral("insert into %1 (%2) values(%3)")
-                                .arg(run_.Module, fields.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+        QString sql = QStringLiteral("insert into %1 (%2) values(%3)")
+                          .arg(run_.Module, fields.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+        // Balances move only through routines: the new member's go in the same batch.
+        if (!balances.isEmpty())
+            sql += QStringLiteral(" exec PRO_IMPORTCLIENTAMT ") + QuotedStr(id) + QLatin1Char(',')
+                   + balances.value(QStringLiteral("AMT"), QStringLiteral("0")) + QLatin1Char(',')
+                   + balances.value(QStringLiteral("JF"), QStringLiteral("0"));
         QString error;
         if (!statements_.doSQL(sql, error))
             return Refuse(QStringLiteral("行号：") + rowText + QStringLiteral("，原因：") + error);
@@ -322,11 +360,18 @@ private:
         return true;
     }
 
+    // A required lookup that finds nothing fails its row; an optional one stays empty.
     ImportValue Value(const ImportColumn &column, const QString &text) const
     {
         if (column.FkMod.trimmed().isEmpty())
             return ConvertCell(column, text);
-        return {lookups_.value(column.FkMod).value(text, QStringLiteral("NULL")), {}};
+        const QHash<QString, QString> names = lookups_.value(column.FkMod);
+        const auto found = names.constFind(text);
+        if (found != names.cend())
+            return {found.value(), {}};
+        if (column.NotNull)
+            return {{}, ImportFailureText::NotFound};
+        return {QStringLiteral("NULL"), {}};
     }
 
     const ImportRun &run_;

@@ -60,7 +60,8 @@ MatchRefusal CheckMatches(const std::vector<ImportField> &fields, const std::vec
                           const QStringList &matches, const QStringList &titles);
 
 // The SQL value of a cell text by the column's dictionary row; a failure
-// names why the row cannot be written. Foreign keys are resolved by the
+// names why the row cannot be written: an empty number cell is 0 (null for
+// INT), text that is no number fails. Foreign keys are resolved by the
 // caller (the module's lookup names).
 struct ImportValue {
     QString sql;
@@ -82,6 +83,8 @@ struct ImportOutcome {
     QString Error;
 };
 // Deletes the failure file, then writes one insert per data row, each with
-// its stamps; refused and failed rows go to the failure file. progress gets
-// the percentage after every row.
+// its stamps, and for members the balances through PRO_IMPORTCLIENTAMT in the
+// same batch; refused and failed rows go to the failure file, a failing cell
+// named by FailedCellText (a required lookup that finds nothing included).
+// progress gets the percentage after every row.
 ImportOutcome RunImport(const ImportRun &run, const std::function<void(int percent)> &progress);

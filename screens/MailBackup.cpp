@@ -1,5 +1,6 @@
 #include "screens/MailBackup.h"
 
+#include "platform/base/LogFile.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
 #include "platform/sqlengine/SqlTypes.h"
@@ -119,6 +120,27 @@ void Backup(const MailBackupJob &job, const QString &file)
     connection->execute(BackupStatement(file));
 }
 
+// A clear SENDPASSWORD (written by SQL or by an older program) is sealed in
+// the database before the backup copies the options; this run still sends
+// with the value it read. A failure leaves the value as it was, and usable.
+void SealClearPassword(const MailBackupJob &job)
+{
+    const QString stored = job.accountOptions.GetString(QStringLiteral("SENDPASSWORD"));
+    if (job.database.isEmpty() || stored.isEmpty() || stored.startsWith(kSealPrefix))
+        return;
+    try {
+        const QString sealed = SealMailPassword(stored);
+        SqlServer(job.dataFolder)
+            .connect(job.database)
+            ->execute(QStringLiteral("update T_F_ACCOPT set VALUE=:sealed where NAME='SENDPASSWORD' and VALUE=:clear"),
+                      {{QStringLiteral("sealed"), sealed}, {QStringLiteral("clear"), stored}});
+    } catch (const SmtpError &error) {
+        LogError(error.text());
+    } catch (const SqlError &error) {
+        LogError(QStringLiteral("The mail password could not be sealed: ") + error.text());
+    }
+}
+
 // Sends the archive when there is one, else the backup; the error text of
 // a failure, empty after success.
 QString Send(const MailBackupJob &job, const MailBackupFiles &files)
@@ -181,6 +203,7 @@ void RunMailBackup(const MailBackupJob &job, const QDateTime &start,
 {
     const MailBackupFiles files = MailBackupFileNames(job.dataFolder, start);
     report(MailBackupStage::BackingUp, {});
+    SealClearPassword(job);
     try {
         Backup(job, files.backup);
     } catch (const SqlError &error) {

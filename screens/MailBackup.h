@@ -46,8 +46,9 @@ struct MailBackupJob {
     QString caFile;
 };
 
-// Runs the backup on a connection of its own, zips when asked, sends and
-// deletes both files after any send attempt; `report` is called from the
+// Runs the backup on a connection of its own (first sealing a SENDPASSWORD
+// stored in clear, so neither the database nor the backup keeps it so),
+// zips when asked, sends and deletes both files after any send attempt; `report` is called from the
 // calling thread with each stage (failures with their error text).
 void RunMailBackup(const MailBackupJob &job, const QDateTime &start,
                    const std::function<void(MailBackupStage stage, const QString &detail)> &report);

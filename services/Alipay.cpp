@@ -2,6 +2,7 @@
 
 #include "core/data/Globals.h"
 #include "core/data/WebUtils.h"
+#include "services/PayAnswerFields.h"
 #include "services/PayRows.h"
 #include "services/PaySign.h"
 
@@ -43,10 +44,7 @@ std::optional<QString> Optional(const QJsonObject &object, const QString &name)
 
 bool AmountMatches(const QJsonObject &r, const std::optional<Currency> &expected)
 {
-    if (!expected || !r.contains(QStringLiteral("total_amount")))
-        return true;
-    Currency amount;
-    return Currency::Parse(Member(r, QStringLiteral("total_amount")), amount) && amount == *expected;
+    return !expected || YuanOfText(Member(r, QStringLiteral("total_amount"))) == expected;
 }
 
 bool NamesTheTrade(TAlipay::Step step, const QJsonObject &r, const TAlipay::Expect &expect)
@@ -56,7 +54,19 @@ bool NamesTheTrade(TAlipay::Step step, const QJsonObject &r, const TAlipay::Expe
     return Member(r, QStringLiteral("out_trade_no")) == expect.outTradeNo && AmountMatches(r, expect.amount);
 }
 
-// Query: only a completed trade is paid; a waiting one is asked again.
+// The fields a success has to carry, readable: without them it says nothing
+// sure about the money, so it is asked again rather than booked.
+bool Complete(TAlipay::Step step, const QJsonObject &r)
+{
+    const auto given = [&r](const char *name) { return !Member(r, QLatin1String(name)).trimmed().isEmpty(); };
+    if (step == TAlipay::Refund)
+        return given("trade_no");
+    return given("trade_no") && given("out_trade_no") && YuanOfText(Member(r, QStringLiteral("total_amount")))
+           && (step != TAlipay::Query || given("trade_status"));
+}
+
+// Query: only a completed trade is paid; a waiting one is asked again, and
+// so is one in a state this program does not know.
 int QueryState(const QJsonObject &r, QString &lastErrMsg)
 {
     const QString state = Member(r, QStringLiteral("trade_status"));
@@ -66,19 +76,25 @@ int QueryState(const QJsonObject &r, QString &lastErrMsg)
         lastErrMsg = QStringLiteral("请求等待，原因：等待用户确认");
         return kOtherResults.badSignature;
     }
-    lastErrMsg = state == QLatin1String("TRADE_CLOSED") ? QStringLiteral("交易已关闭，支付未完成！")
-                                                        : QStringLiteral("支付未完成，交易状态：") + state;
-    return kOtherResults.otherCode;
+    if (state == QLatin1String("TRADE_CLOSED")) {
+        lastErrMsg = QStringLiteral("交易已关闭，支付未完成！");
+        return kOtherResults.otherCode;
+    }
+    lastErrMsg = QStringLiteral("支付宝返回的交易状态无法识别：") + state;
+    return kOtherResults.noResponse;
 }
 
-// R: the response member named after the method, when it holds a code.
+// R: the response member named after the method, when it holds a code and
+// no object of the answer names a member twice.
 std::optional<QJsonObject> ResponseOf(TAlipay::Step step, const QByteArray &answer)
 {
+    if (JsonNamesRepeat(answer))
+        return std::nullopt;
     const QJsonObject document = QJsonDocument::fromJson(answer).object();
     const QString member = Alipay::MethodName(step).replace(QLatin1Char('.'), QLatin1Char('_'))
                            + QStringLiteral("_response");
     if (!JsonHasKey(document, member) || !document.value(member).isObject()
-        || !document.value(member).toObject().contains(QStringLiteral("code")))
+        || Member(document.value(member).toObject(), QStringLiteral("code")).trimmed().isEmpty())
         return std::nullopt;
     return document.value(member).toObject();
 }
@@ -260,6 +276,10 @@ int TAlipay::Read(Step step, bool sent, const QByteArray &answer, const Expect &
     }
     if (Member(*r, QStringLiteral("code")) != QLatin1String("10000"))
         return Refused(step, *r, LastErrMsg);
+    if (!Complete(step, *r)) {
+        LastErrMsg = kUnreadable;
+        return ResultsOf(step).noResponse;
+    }
     if (!NamesTheTrade(step, *r, expect)) {
         LastErrMsg = kMismatch;
         return ResultsOf(step).otherCode;

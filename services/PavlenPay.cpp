@@ -3,33 +3,17 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/data/Utils.h"
+#include "services/PayAnswerFields.h"
 #include "services/PayRows.h"
 #include "services/PaySign.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <pugixml.hpp>
-
 namespace {
 
 const QString kDataFailure = QStringLiteral("数据处理失败，请联系管理员！");
 const QString kUnreadable = QStringLiteral("移动支付返回的数据无法识别！");
-
-// The children of the trade record's root element; nothing for no XML.
-std::optional<QHash<QString, QString>> TradeRecord(const QString &xml)
-{
-    pugi::xml_document document;
-    const QByteArray bytes = xml.toUtf8();
-    if (!document.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8)
-        || !document.document_element())
-        return std::nullopt;
-    QHash<QString, QString> record;
-    for (const pugi::xml_node &child : document.document_element().children())
-        if (child.type() == pugi::node_element)
-            record.insert(QString::fromUtf8(child.name()), QString::fromUtf8(child.text().get()));
-    return record;
-}
 
 }   // namespace
 
@@ -100,18 +84,20 @@ bool TPavlenPay::Prepare(const QString &procedureCall, PayRequest &request)
 bool TPavlenPay::Read(bool sent, const QByteArray &answer, const QString &tradeNo, std::optional<qint64> fen)
 {
     ResponseString.clear();
+    InDoubt = true;
     if (!sent) {
         LastErrMsg = kDataFailure;
         return false;
     }
     const QJsonDocument document = QJsonDocument::fromJson(answer);
-    if (!document.isObject()) {
+    if (!document.isObject() || !document.object().contains(QStringLiteral("ErrCode")) || JsonNamesRepeat(answer)) {
         LastErrMsg = kUnreadable;
         return false;
     }
     const QJsonObject object = document.object();
     const QString errCode = object.value(QStringLiteral("ErrCode")).toVariant().toString();
     if (errCode != QLatin1String("0")) {
+        InDoubt = false;
         LastErrMsg = object.value(QStringLiteral("ErrMsg")).toVariant().toString();
         if (LastErrMsg.isEmpty())
             LastErrMsg = QStringLiteral("移动支付返回错误：") + errCode;
@@ -119,20 +105,29 @@ bool TPavlenPay::Read(bool sent, const QByteArray &answer, const QString &tradeN
     }
     const QString data = object.value(QStringLiteral("ResponseData")).toVariant().toString();
     if (!tradeNo.isEmpty()) {
-        const auto record = TradeRecord(data);
-        if (!record || record->value(QStringLiteral("out_trade_no")) != tradeNo
-            || (fen && record->value(QStringLiteral("trade_money")).trimmed() != QString::number(*fen))) {
+        // The trade record has to name the trade and its amount once, readably.
+        const std::optional<AnswerFields> record = XmlAnswerFields(data.toUtf8());
+        const std::optional<QString> named = record ? record->Single(QStringLiteral("out_trade_no")) : std::nullopt;
+        const std::optional<qint64> money =
+            FenOfText(record ? record->Single(QStringLiteral("trade_money")).value_or(QString()) : QString());
+        if (!named || !money) {
+            LastErrMsg = kUnreadable;
+            return false;
+        }
+        InDoubt = false;
+        if (*named != tradeNo || (fen && *money != *fen)) {
             LastErrMsg = QStringLiteral("移动支付返回的交易与本次交易不符！");
             return false;
         }
     }
+    InDoubt = false;
     ResponseString = data;
     return true;
 }
 
 bool TPavlenPay::SaveDataToDB(const QString &answer)
 {
-    const auto record = TradeRecord(answer);
+    const std::optional<AnswerFields> record = XmlAnswerFields(answer.toUtf8());
     if (!record) {
         LastErrMsg = kUnreadable;
         return false;
@@ -140,14 +135,14 @@ bool TPavlenPay::SaveDataToDB(const QString &answer)
     QStringList fees;
     for (const char *name : {"trade_money", "coupon_fee"}) {
         QString literal;
-        const QString fen = record->value(QLatin1String(name), QStringLiteral("0"));
+        const QString fen = record->Get(QLatin1String(name)).value_or(QStringLiteral("0"));
         if (!PayRows::FenAsYuan(fen.isEmpty() ? QStringLiteral("0") : fen, literal)) {
             LastErrMsg = PayRows::kBadAmount;
             return false;
         }
         fees << literal;
     }
-    const auto text = [&record](const char *name) { return QuotedStr(record->value(QLatin1String(name))); };
+    const auto text = [&record](const char *name) { return QuotedStr(record->Get(QLatin1String(name)).value_or(QString())); };
     return PayRows::Insert(QStringLiteral("T_L_PAVLENPAY"),
                            {QStringLiteral("ID"),
                             QStringLiteral("openid"),

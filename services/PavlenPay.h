@@ -21,7 +21,10 @@ public:
     // PavlenURL is taken. False with LastErrMsg.
     bool Prepare(const QString &procedureCall, PayRequest &request);
     // True when ErrCode is "0" and, for a payment, the trade record names
-    // this trade and amount (tradeNo empty: not checked).
+    // this trade and amount (tradeNo empty: not checked). False with InDoubt
+    // when the answer leaves the trade's state unknown: none came, it is
+    // unreadable, names a member twice, or its trade record lacks a single
+    // readable trade number or trade_money.
     bool Read(bool sent, const QByteArray &answer, const QString &tradeNo, std::optional<qint64> fen);
     // Inserts the T_L_PAVLENPAY row of the trade record XML; false with LastErrMsg.
     bool SaveDataToDB(const QString &answer);
@@ -32,6 +35,7 @@ public:
     HttpOptions Options;
     QString LastErrMsg;
     QString ResponseString;
+    bool InDoubt = false;
     // A statement run in the row insert's transaction (the journal's "paid").
     QString RowAlongside;
 

@@ -12,8 +12,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPointer>
 #include <QTimer>
 
@@ -150,7 +148,7 @@ public:
         const bool read = client_.Read(sent, answer, refund ? QString() : order_.tradeNo,
                                        refund ? std::nullopt
                                               : std::optional<qint64>(order_.amount.Units() / Currency::UnitsPerFen));
-        return PavlenAnswer(read, sent, answer);
+        return PavlenAnswer(read, client_.InDoubt);
     }
 
 private:
@@ -253,14 +251,11 @@ PayAnswer WXPayAnswer(PayStep step, int result)
     return Lookup(table, result, PayAnswer::Doubt);
 }
 
-PayAnswer PavlenAnswer(bool read, bool sent, const QByteArray &answer)
+PayAnswer PavlenAnswer(bool read, bool inDoubt)
 {
     if (read)
         return PayAnswer::Done;
-    const QJsonDocument document = QJsonDocument::fromJson(answer);
-    if (!sent || !document.isObject() || !document.object().contains(QStringLiteral("ErrCode")))
-        return PayAnswer::Doubt;
-    return PayAnswer::Refused;
+    return inDoubt ? PayAnswer::Doubt : PayAnswer::Refused;
 }
 
 PayClock &CurrentPayClock()

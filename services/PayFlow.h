@@ -68,8 +68,9 @@ private:
 // The answer meaning of a client's step result (Alipay, WeChat Pay).
 PayAnswer AlipayAnswer(PayStep step, int result);
 PayAnswer WXPayAnswer(PayStep step, int result);
-// Pavlen: its client answers only true or false; what came back decides.
-PayAnswer PavlenAnswer(bool read, bool sent, const QByteArray &answer);
+// Pavlen: its client answers true or false, and whether the answer left the
+// trade in doubt.
+PayAnswer PavlenAnswer(bool read, bool inDoubt);
 
 // Time and timers of the flows; tests put a virtual clock in.
 class PayClock {

@@ -4,8 +4,7 @@
 #include "core/data/Globals.h"
 #include "core/data/Utils.h"
 #include "platform/dataset/Currency.h"
-
-#include <QRegularExpression>
+#include "services/PayAnswerFields.h"
 
 QString PayRows::Text(const std::optional<QString> &value)
 {
@@ -17,12 +16,10 @@ bool PayRows::Yuan(const std::optional<QString> &value, QString &literal)
     literal = QStringLiteral("NULL");
     if (!value)
         return true;
-    static const QRegularExpression amount(QStringLiteral("^-?[0-9]{1,12}(\\.[0-9]{1,2})?$"));
-    Currency parsed;
-    if (!amount.match(value->trimmed()).hasMatch() || !Currency::Parse(value->trimmed(), parsed))
-        return false;
-    literal = parsed.ToText();
-    return true;
+    const std::optional<Currency> amount = YuanOfText(*value);
+    if (amount)
+        literal = amount->ToText();
+    return amount.has_value();
 }
 
 bool PayRows::FenAsYuan(const std::optional<QString> &value, QString &literal)
@@ -30,11 +27,10 @@ bool PayRows::FenAsYuan(const std::optional<QString> &value, QString &literal)
     literal = QStringLiteral("NULL");
     if (!value)
         return true;
-    static const QRegularExpression fen(QStringLiteral("^[0-9]{1,14}$"));
-    if (!fen.match(value->trimmed()).hasMatch())
-        return false;
-    literal = Currency::FromFen(value->trimmed().toLongLong()).ToText();
-    return true;
+    const std::optional<qint64> fen = FenOfText(*value);
+    if (fen)
+        literal = Currency::FromFen(*fen).ToText();
+    return fen.has_value();
 }
 
 bool PayRows::Insert(const QString &table, const QStringList &columns, const QStringList &values, QString &errorText,

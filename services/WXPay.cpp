@@ -2,14 +2,11 @@
 
 #include "core/data/Globals.h"
 #include "core/data/WebUtils.h"
+#include "services/PayAnswerFields.h"
 #include "services/PayRows.h"
 #include "services/PaySign.h"
 
 #include <QDateTime>
-
-#include <pugixml.hpp>
-
-#include <map>
 
 namespace {
 
@@ -17,34 +14,15 @@ constexpr int kPaid = 0;
 constexpr int kUnknownReturn = 1;
 constexpr int kFail = 2;
 constexpr int kFailed = 8;
+// No definite answer: the trade's state is unknown, so it is asked again.
+constexpr int kInDoubt = kFailed;
 
 const QString kMismatch = QStringLiteral("微信支付返回的交易与本次交易不符！");
+const QString kUnreadable = QStringLiteral("微信支付返回的数据无法识别！");
 
-struct Answer {
-    std::map<QString, QString> elements;
-
-    std::optional<QString> Get(const QString &name) const
-    {
-        const auto it = elements.find(name);
-        return it == elements.end() ? std::nullopt : std::optional<QString>(it->second);
-    }
-    QString Upper(const QString &name) const { return Get(name).value_or(QString()).trimmed().toUpper(); }
-};
-
-// The children of the root element by name; nothing when the text is no XML.
-std::optional<Answer> ParseAnswer(const QByteArray &xml)
+QString Upper(const AnswerFields &answer, const QString &name)
 {
-    pugi::xml_document document;
-    if (!document.load_buffer(xml.constData(), size_t(xml.size()), pugi::parse_default, pugi::encoding_utf8))
-        return std::nullopt;
-    const pugi::xml_node root = document.document_element();
-    if (!root)
-        return std::nullopt;
-    Answer answer;
-    for (const pugi::xml_node &child : root.children())
-        if (child.type() == pugi::node_element)
-            answer.elements.emplace(QString::fromUtf8(child.name()), QString::fromUtf8(child.text().get()));
-    return answer;
+    return answer.Get(name).value_or(QString()).trimmed().toUpper();
 }
 
 QString Line(const QString &name, const QString &value)
@@ -62,13 +40,27 @@ QStringList Present(const QStringList &lines)
     return kept;
 }
 
-bool FenMatches(const Answer &answer, const QString &element, const std::optional<qint64> &fen)
+std::optional<qint64> FenIn(const AnswerFields &answer, const QString &element)
 {
-    const std::optional<QString> value = answer.Get(element);
-    return !fen || !value || value->trimmed() == QString::number(*fen);
+    return FenOfText(answer.Single(element).value_or(QString()));
 }
 
-bool NamesTheTrade(TWXPay::Step step, const Answer &answer, const TWXPay::Expect &expect)
+bool FenMatches(const AnswerFields &answer, const QString &element, const std::optional<qint64> &fen)
+{
+    return !fen || FenIn(answer, element) == fen;
+}
+
+// The fields a success has to carry, readable: without them it says nothing
+// sure about the money, so it is asked again rather than booked.
+bool Complete(TWXPay::Step step, const AnswerFields &answer)
+{
+    if (step == TWXPay::Refund)
+        return answer.Single(QStringLiteral("transaction_id")) && FenIn(answer, QStringLiteral("refund_fee"));
+    return answer.Single(QStringLiteral("transaction_id")) && answer.Single(QStringLiteral("out_trade_no"))
+           && FenIn(answer, QStringLiteral("total_fee"));
+}
+
+bool NamesTheTrade(TWXPay::Step step, const AnswerFields &answer, const TWXPay::Expect &expect)
 {
     if (step == TWXPay::Refund)
         return answer.Get(QStringLiteral("transaction_id")) == expect.transactionId
@@ -77,24 +69,42 @@ bool NamesTheTrade(TWXPay::Step step, const Answer &answer, const TWXPay::Expect
            && FenMatches(answer, QStringLiteral("total_fee"), expect.fen);
 }
 
-QString Failure(const Answer &answer, const QString &element)
+QString Failure(const AnswerFields &answer, const QString &element)
 {
     return QStringLiteral("请求失败，原因：") + answer.Get(element).value_or(QString());
 }
 
+// A query's trade state: 0 for paid, else the step result with its text.
+int QueryState(const AnswerFields &answer, QString &lastErrMsg)
+{
+    static const QStringList unpaid{QStringLiteral("NOTPAY"), QStringLiteral("CLOSED"), QStringLiteral("REVOKED"),
+                                    QStringLiteral("PAYERROR"), QStringLiteral("REFUND")};
+    const QString state = Upper(answer, QStringLiteral("trade_state"));
+    if (state == QLatin1String("SUCCESS"))
+        return kPaid;
+    if (state == QLatin1String("USERPAYING")) {
+        lastErrMsg = QStringLiteral("请求等待，原因：等待用户确认");
+        return 6;
+    }
+    if (unpaid.contains(state)) {
+        lastErrMsg = QStringLiteral("支付未完成，交易状态：") + state;
+        return kUnknownReturn;
+    }
+    lastErrMsg = QStringLiteral("微信支付返回的交易状态无法识别：") + state;
+    return kInDoubt;
+}
+
 // The result of a request the service took (result_code SUCCESS).
-int Accepted(TWXPay::Step step, const Answer &answer, const TWXPay::Expect &expect, QString &lastErrMsg)
+int Accepted(TWXPay::Step step, const AnswerFields &answer, const TWXPay::Expect &expect, QString &lastErrMsg)
 {
     if (step == TWXPay::Query) {
-        const QString state = answer.Upper(QStringLiteral("trade_state"));
-        if (state == QLatin1String("USERPAYING")) {
-            lastErrMsg = QStringLiteral("请求等待，原因：等待用户确认");
-            return 6;
-        }
-        if (state != QLatin1String("SUCCESS")) {
-            lastErrMsg = QStringLiteral("支付未完成，交易状态：") + state;
-            return kUnknownReturn;
-        }
+        const int state = QueryState(answer, lastErrMsg);
+        if (state != kPaid)
+            return state;
+    }
+    if (!Complete(step, answer)) {
+        lastErrMsg = kUnreadable;
+        return kInDoubt;
     }
     if (NamesTheTrade(step, answer, expect))
         return kPaid;
@@ -102,9 +112,9 @@ int Accepted(TWXPay::Step step, const Answer &answer, const TWXPay::Expect &expe
     return step == TWXPay::Refund ? 4 : 3;
 }
 
-int Refused(TWXPay::Step step, const Answer &answer, QString &lastErrMsg)
+int Refused(TWXPay::Step step, const AnswerFields &answer, QString &lastErrMsg)
 {
-    const QString code = answer.Upper(QStringLiteral("err_code"));
+    const QString code = Upper(answer, QStringLiteral("err_code"));
     lastErrMsg = Failure(answer, QStringLiteral("err_code_des"));
     if (code == QLatin1String("SYSTEMERROR"))
         return step == TWXPay::Pay ? 5 : step == TWXPay::Query ? 6 : 3;
@@ -183,7 +193,7 @@ QString WXPay::Path(TWXPay::Step step)
     return QStringLiteral("/secapi/pay/refund");
 }
 
-TWXPay::TWXPay() : Options(PayHttpOptions())
+TWXPay::TWXPay() : Options(PayHttpOptions()), Signer(SignWithOption)
 {
     SetVar();
 }
@@ -262,25 +272,34 @@ bool TWXPay::Prepare(Step step, const QStringList &parameters, PayRequest &reque
 int TWXPay::Read(Step step, bool sent, const QByteArray &answer, const Expect &expect)
 {
     ResponseString.clear();
-    const std::optional<Answer> parsed = sent ? ParseAnswer(answer) : std::nullopt;
-    if (!parsed || !parsed->Get(QStringLiteral("return_code"))) {
+    const std::optional<AnswerFields> parsed = sent ? XmlAnswerFields(answer) : std::nullopt;
+    if (!parsed || !parsed->Has(QStringLiteral("return_code"))) {
         LastErrMsg = kPayNetworkError;
         return kFailed;
     }
-    const QString returnCode = parsed->Upper(QStringLiteral("return_code"));
+    if (!parsed->repeated.isEmpty()) {
+        LastErrMsg = kUnreadable;
+        return kInDoubt;
+    }
+    const QString returnCode = Upper(*parsed, QStringLiteral("return_code"));
+    // The service signs no answer to a request it did not take.
     if (returnCode == QLatin1String("FAIL")) {
         LastErrMsg = Failure(*parsed, QStringLiteral("return_msg"));
         return kFail;
     }
     if (returnCode != QLatin1String("SUCCESS")) {
-        LastErrMsg = QStringLiteral("微信支付返回的数据无法识别！");
-        return kUnknownReturn;
+        LastErrMsg = kUnreadable;
+        return kInDoubt;
+    }
+    if (!SignMatches(*parsed)) {
+        LastErrMsg = QStringLiteral("微信支付返回的数据签名不正确！");
+        return kInDoubt;
     }
     if (!parsed->Get(QStringLiteral("result_code"))) {
         LastErrMsg = kPayNetworkError;
         return kFailed;
     }
-    if (parsed->Upper(QStringLiteral("result_code")) != QLatin1String("SUCCESS"))
+    if (Upper(*parsed, QStringLiteral("result_code")) != QLatin1String("SUCCESS"))
         return Refused(step, *parsed, LastErrMsg);
     const int result = Accepted(step, *parsed, expect, LastErrMsg);
     if (result == kPaid)
@@ -288,11 +307,28 @@ int TWXPay::Read(Step step, bool sent, const QByteArray &answer, const Expect &e
     return result;
 }
 
+// The sign the service made over the answer's other non-empty fields with
+// the merchant key, made again in the engine.
+bool TWXPay::SignMatches(const AnswerFields &answer) const
+{
+    const std::optional<QString> sign = answer.Single(QStringLiteral("sign"));
+    if (!sign)
+        return false;
+    QStringList lines;
+    for (auto it = answer.values.cbegin(); it != answer.values.cend(); ++it)
+        if (it.key() != QLatin1String("sign"))
+            lines << Line(it.key(), it.value());
+    QString expected;
+    QString error;
+    return Signer(KeyOption, WXPay::SignText(lines), expected, error)
+           && expected.compare(sign->trimmed(), Qt::CaseInsensitive) == 0;
+}
+
 bool TWXPay::SaveDataToDB(const QString &answerText)
 {
-    const std::optional<Answer> answer = ParseAnswer(answerText.toUtf8());
+    const std::optional<AnswerFields> answer = XmlAnswerFields(answerText.toUtf8());
     if (!answer) {
-        LastErrMsg = QStringLiteral("微信支付返回的数据无法识别！");
+        LastErrMsg = kUnreadable;
         return false;
     }
     QStringList fees;

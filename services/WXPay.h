@@ -8,10 +8,13 @@
 
 #include <optional>
 
+struct AnswerFields;
+
 // The WeChat Pay merchant calls of the pay window: micropay, order query,
 // refund. Each Call* is Prepare (GUI thread: the MD5 sign in the engine),
-// SendPayRequest (any thread) and Read (no database). The body is built in
-// memory, never written to a file.
+// SendPayRequest (any thread) and Read (GUI thread: the answer's sign is
+// checked in the engine too). The body is built in memory, never written to
+// a file.
 class TWXPay {
 public:
     enum Step { Pay, Query, Refund };
@@ -34,9 +37,14 @@ public:
     // The signed XML post of a step (parameters in body order, empty values
     // left out); false with LastErrMsg when it cannot be made.
     bool Prepare(Step step, const QStringList &parameters, PayRequest &request);
+    // The step result of an answer; one whose fields are missing, doubled or
+    // unreadable, or whose sign is not the one Signer makes, is in doubt.
     int Read(Step step, bool sent, const QByteArray &answer, const Expect &expect);
     // Inserts the T_L_WXPAY row of the answer XML; false with LastErrMsg.
     bool SaveDataToDB(const QString &answer);
+
+    using SignFunction = bool (*)(const QString &option, const QString &text, QString &signature,
+                                  QString &errorText);
 
     QString AppID;
     QString MchID;
@@ -48,8 +56,13 @@ public:
     QString ResponseString;
     // A statement run in the row insert's transaction (the journal's "paid").
     QString RowAlongside;
+    // Makes the sign of a text with the sealed key: the engine's
+    // (SignWithOption, GUI thread); a fuzz target without a database puts
+    // its own in.
+    SignFunction Signer;
 
 private:
+    bool SignMatches(const AnswerFields &answer) const;
     int Run(Step step, const QStringList &parameters, const Expect &expect);
 };
 

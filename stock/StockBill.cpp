@@ -244,6 +244,8 @@ ImportTitles ScanTitles(const QStringList &titles)
 std::optional<Currency> ImportNumber(const QString &text)
 {
     Currency number;
+    if (text.trimmed().isEmpty())
+        return number;
     if (!Currency::Parse(text.trimmed(), number))
         return std::nullopt;
     return number;

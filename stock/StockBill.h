@@ -112,7 +112,8 @@ struct ImportTitles {
     QString IdGoodsColumn() const;
 };
 ImportTitles ScanTitles(const QStringList &titles);
-// A cell's number with "." as decimal point; nothing for any other text.
+// A cell's number with "." as decimal point, 0 for an empty cell; nothing
+// for any other text, which fails its row.
 std::optional<Currency> ImportNumber(const QString &text);
 // The goods whose column holds the text; exactly one row identifies it.
 QString ImportGoodsSql(const ImportTitles &titles, const QString &text);

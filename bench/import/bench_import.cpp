@@ -2,7 +2,8 @@
 // (card numbers tested for repeats, level and shop resolved by name, the
 // stamps), against reading the same workbook and executing one plain insert
 // per row through DBPkg, in the same run. The imported rows are removed
-// between runs, untimed.
+// between runs, untimed. Last, the reader alone on 100,000 such rows: its
+// peak memory against the workbook's unpacked XML.
 #include "bench/BenchWorkbook.h"
 #include "bench/QtBenchMain.h"
 #include "bench/ShippedBenchDatabase.h"
@@ -11,11 +12,72 @@
 #include "screens/ExcelImport.h"
 #include "tests/support/WorkbookFixture.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <malloc.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
 constexpr int kRows = 10000;
+constexpr int kLargeRows = 100000;
+
+// A title row and `rows` members, as openpyxl writes them; the writer's error.
+QString WriteMembersWorkbook(const QString &path, int rows)
+{
+    const QJsonArray titles{"卡号", "卡面号", "姓名", "级别", "登记店面", "手机", "生日", "可用储值"};
+    const QJsonArray row{"B{n}", "F{n}", "会员{n}", "普通卡", "总店", "138{n}", QJsonObject{{"date", "1990-05-17T00:00:00"}}, 12.5};
+    const QJsonObject book{{"sheets", QJsonArray{QJsonObject{
+                                          {"name", "会员"}, {"rows", QJsonArray{titles}}, {"repeat", QJsonArray{rows, row}}}}}};
+    return WriteXlsxWithOpenpyxl(path, book);
+}
+
+// The unpacked size of every part of an archive.
+qint64 UnpackedBytes(const QString &path)
+{
+    int code = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!archive)
+        return 0;
+    qint64 total = 0;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t stat;
+        if (zip_stat_index(archive, zip_uint64_t(i), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
+            total += qint64(stat.size);
+    }
+    zip_discard(archive);
+    return total;
+}
+
+qint64 ProcessStatusBytes(const QByteArray &key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
+// The most the resident memory grows while `work` runs: freed memory goes
+// back to the system first, and the high-water mark starts at the present.
+qint64 PeakGrowthOf(const std::function<void()> &work)
+{
+    malloc_trim(0);
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1)
+        return -1;
+    reset.close();
+    const qint64 start = ProcessStatusBytes("VmRSS:");
+    work();
+    return ProcessStatusBytes("VmHWM:") - start;
+}
 
 struct ImportBench {
     ShippedBenchDatabase db{QStringLiteral("INSERT INTO T_L_CLIENTLEVEL(ID, CODE, NAME) VALUES('lv1', '01', '普通卡')")};
@@ -24,11 +86,7 @@ struct ImportBench {
 
     ImportBench()
     {
-        const QJsonArray titles{"卡号", "卡面号", "姓名", "级别", "登记店面", "手机", "生日", "可用储值"};
-        const QJsonArray row{"B{n}", "F{n}", "会员{n}", "普通卡", "总店", "138{n}", QJsonObject{{"date", "1990-05-17T00:00:00"}}, 12.5};
-        const QJsonObject book{{"sheets", QJsonArray{QJsonObject{
-                                              {"name", "会员"}, {"rows", QJsonArray{titles}}, {"repeat", QJsonArray{kRows, row}}}}}};
-        error = WriteXlsxWithOpenpyxl(path, book);
+        error = WriteMembersWorkbook(path, kRows);
         AppInfo.Insert(QStringLiteral("T_L_SHOP_ID"), QStringLiteral("-1"));
     }
 
@@ -88,10 +146,37 @@ void BM_Import(benchmark::State &state)
     }
 }
 
+// The reader alone on 100,000 members: its peak memory growth against the
+// unpacked XML of the workbook (the bound is 3x).
+void BM_ReadLargeWorkbookMemory(benchmark::State &state)
+{
+    static const QTemporaryDir folder;
+    static const QString path = folder.filePath(QStringLiteral("members-100000.xlsx"));
+    static const QString writeError = WriteMembersWorkbook(path, kLargeRows);
+    const qint64 unpacked = UnpackedBytes(path);
+    qint64 peak = 0;
+    for (auto _ : state) {
+        std::optional<Workbook> book;
+        const qint64 growth = PeakGrowthOf([&] { book = ReadBenchWorkbook(state, path, writeError); });
+        if (!book)
+            break;
+        if (book->ActiveSheet().RowCount() != kLargeRows + 1)
+            state.SkipWithError("not every row was read");
+        peak = std::max(peak, growth);
+        state.PauseTiming();
+        book.reset();
+        state.ResumeTiming();
+    }
+    state.counters["unpacked_xml_MB"] = double(unpacked) / (1 << 20);
+    state.counters["peak_growth_MB"] = double(peak) / (1 << 20);
+    state.counters["peak_per_xml_byte"] = unpacked > 0 ? double(peak) / double(unpacked) : 0;
+}
+
 }  // namespace
 
 BENCHMARK(BM_ReadAndRawInserts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadLargeWorkbookMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {

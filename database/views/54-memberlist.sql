@@ -1,15 +1,3 @@
--- Members that hold money, points, a deposit or a count balance, or have a
--- consumption, top-up, points or exchange row: deleting them would lose what
--- they own or orphan their history.
-CREATE VIEW IF NOT EXISTS VIW_DELETE_T_L_CLIENT AS
-SELECT C.ID FROM T_L_CLIENT C
-WHERE ifnull(C.AMT, 0) <> 0 OR ifnull(C.JF, 0) <> 0 OR ifnull(C.YAJIN, 0) <> 0
-   OR EXISTS (SELECT 1 FROM T_L_JC_LAST J WHERE J.T_L_CLIENT_ID = C.ID AND ifnull(J.TIMES, 0) <> 0)
-   OR EXISTS (SELECT 1 FROM T_L_COST K WHERE K.T_L_CLIENT_ID = C.ID)
-   OR EXISTS (SELECT 1 FROM T_L_CHARGE H WHERE H.T_L_CLIENT_ID = C.ID)
-   OR EXISTS (SELECT 1 FROM T_L_JF F WHERE F.T_L_CLIENT_ID = C.ID)
-   OR EXISTS (SELECT 1 FROM T_L_JFDH D WHERE D.T_L_CLIENT_ID = C.ID);
-
 -- The level overrides with the names of their shop and goods type; ID
 -- names the row by its level and key.
 CREATE VIEW IF NOT EXISTS VIW_T_L_CLIENTLEVEL_DETAIL AS

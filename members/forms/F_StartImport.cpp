@@ -4,6 +4,7 @@
 #include "core/data/Globals.h"
 #include "members/OpeningImport.h"
 #include "platform/base/ProgramFolder.h"
+#include "platform/office/ImportFailure.h"
 #include "platform/office/Workbook.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
@@ -133,7 +134,7 @@ void TfrmF_StartImport::Run()
         ShowError(MSG_READFAIL);
         return;
     }
-    ShowInfo(QStringLiteral("导入操作完成！"));
+    ShowInfo(WithFailedRows(QStringLiteral("导入操作完成！"), run.Failures));
     closePending_ = false;
     SetModalResult(mrOk);
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -101,8 +102,12 @@ void WorkbookSheet::Put(int row, int column, WorkbookCell cell)
 {
     if (cell.kind == WorkbookCell::Empty)
         return;
-    if (rows_.empty() || rows_.back().number != row)
+    if (rows_.empty() || rows_.back().number != row) {
+        // A finished row gives back what its growth reserved.
+        if (!rows_.empty())
+            rows_.back().cells.shrink_to_fit();
         rows_.push_back({row, {}});
+    }
     rows_.back().cells.emplace_back(column, std::move(cell));
     rowCount_ = std::max(rowCount_, row);
     columnCount_ = std::max(columnCount_, column);
@@ -110,24 +115,34 @@ void WorkbookSheet::Put(int row, int column, WorkbookCell cell)
 
 void WorkbookSheet::Finish()
 {
-    std::stable_sort(rows_.begin(), rows_.end(), [](const Row &a, const Row &b) { return a.number < b.number; });
-    // Cells of one row split over several runs are joined; the last value
-    // of a repeated address wins, as a later record overwrites an earlier.
-    std::vector<Row> joined;
-    for (Row &row : rows_) {
-        if (joined.empty() || joined.back().number != row.number)
-            joined.push_back({row.number, {}});
-        auto &cells = joined.back().cells;
-        cells.insert(cells.end(), std::make_move_iterator(row.cells.begin()), std::make_move_iterator(row.cells.end()));
+    const auto byNumber = [](const Row &a, const Row &b) { return a.number < b.number; };
+    if (!std::is_sorted(rows_.begin(), rows_.end(), byNumber))
+        std::stable_sort(rows_.begin(), rows_.end(), byNumber);
+    // Cells of one row split over several runs are joined in place, so no
+    // cell is ever held twice; the last value of a repeated address wins,
+    // as a later record overwrites an earlier.
+    auto kept = rows_.begin();
+    for (auto row = rows_.begin(); row != rows_.end(); ++row) {
+        if (kept != rows_.begin() && std::prev(kept)->number == row->number) {
+            auto &cells = std::prev(kept)->cells;
+            cells.insert(cells.end(), std::make_move_iterator(row->cells.begin()), std::make_move_iterator(row->cells.end()));
+            row->cells = {};
+        } else {
+            if (kept != row)
+                *kept = std::move(*row);
+            ++kept;
+        }
     }
-    for (Row &row : joined) {
+    rows_.erase(kept, rows_.end());
+    for (Row &row : rows_) {
         auto &cells = row.cells;
-        std::stable_sort(cells.begin(), cells.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        const auto byColumn = [](const auto &a, const auto &b) { return a.first < b.first; };
+        if (!std::is_sorted(cells.begin(), cells.end(), byColumn))
+            std::stable_sort(cells.begin(), cells.end(), byColumn);
         const auto lastOfEach = std::unique(cells.rbegin(), cells.rend(),
                                             [](const auto &a, const auto &b) { return a.first == b.first; });
         cells.erase(cells.begin(), lastOfEach.base());
     }
-    rows_ = std::move(joined);
 }
 
 QStringList Workbook::SheetNames() const

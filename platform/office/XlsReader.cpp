@@ -1,5 +1,7 @@
 #include "platform/office/Workbook.h"
 
+#include "platform/office/XlsActiveSheet.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -7,8 +9,8 @@
 
 #include <memory>
 
-// An .xls (BIFF) workbook through libfreexl. libfreexl does not tell which
-// sheet was active when the file was saved, so the first one is.
+// An .xls (BIFF) workbook through libfreexl; the sheet active when it was
+// saved, which libfreexl does not tell, from its WINDOW1 record.
 namespace {
 
 // libfreexl holds the whole file and a cell table per sheet in memory.
@@ -108,6 +110,10 @@ std::optional<Workbook> ReadXlsWorkbook(const QString &path, QString &error)
         error = QStringLiteral("文件过大");
         return std::nullopt;
     }
+    // Read before libfreexl holds the file, so the two copies never meet.
+    QFile file(path);
+    const int active = file.open(QIODevice::ReadOnly) ? XlsActiveSheet(file.readAll()) : 0;
+    file.close();
     const void *raw = nullptr;
     const int opened = freexl_open(QFile::encodeName(path).constData(), &raw);
     const FreexlHandle handle(raw);
@@ -130,5 +136,6 @@ std::optional<Workbook> ReadXlsWorkbook(const QString &path, QString &error)
             return std::nullopt;
         book.Sheets.push_back(std::move(sheet));
     }
+    book.ActiveIndex = active < int(book.Sheets.size()) ? active : 0;
     return book;
 }

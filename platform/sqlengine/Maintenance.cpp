@@ -1,5 +1,6 @@
 #include "platform/sqlengine/Maintenance.h"
 
+#include "platform/sqlengine/DatabaseFileHead.h"
 #include "platform/sqlengine/Tokenizer.h"
 
 #include <QFile>
@@ -268,10 +269,11 @@ SqliteHandle openFile(const QString &file, int flags, const QString &what)
 SqliteHandle openCheckedBackup(const QString &backup)
 {
     const QString refusal = QStringLiteral("The file \"%1\" is not a backup of this engine or is damaged.").arg(backup);
-    QFile file(backup);
-    if (!file.open(QIODevice::ReadOnly))
+    // The chosen file may be a live database: read through SQLite, which keeps its locks.
+    const DatabaseFileHead head = ReadDatabaseFileHead(backup);
+    if (!head.opened)
         throw SqlError(QStringLiteral("Cannot open backup device \"%1\".").arg(backup));
-    const QByteArray header = file.read(100);
+    const QByteArray &header = head.header;
     const bool selfContained = header.size() == 100 && header.startsWith(QByteArray("SQLite format 3", 16))
         && header[18] == 1 && header[19] == 1;
     if (!selfContained || qFromBigEndian<quint32>(header.constData() + 68) != kBackupApplicationId

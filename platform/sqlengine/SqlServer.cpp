@@ -1,5 +1,6 @@
 #include "platform/sqlengine/SqlServer.h"
 
+#include "platform/sqlengine/DatabaseFileHead.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqliteValues.h"
 
@@ -10,6 +11,7 @@
 #include <QtEndian>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -67,6 +69,16 @@ private:
 
     sqlite3 *db_ = nullptr;
 };
+
+// One file under two names: the same device and inode (a hard link, or a
+// symbolic one resolved).
+bool SameFile(const QString &a, const QString &b)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0
+           && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
 
 bool validDatabaseName(const QString &name)
 {
@@ -176,23 +188,23 @@ std::unique_ptr<SqlConnection> SqlServer::connect(const QString &database) const
 
 DatabaseFileState SqlServer::databaseFileState(const QString &file)
 {
-    QFile f(file);
-    if (!f.exists())
+    if (!QFileInfo::exists(file))
         return DatabaseFileState::Missing;
-    if (!f.open(QIODevice::ReadWrite))
+    const DatabaseFileHead head = ReadDatabaseFileHead(file);
+    if (!head.opened || !head.writable)
         return DatabaseFileState::NotWritable;
     static const QByteArray kMagic("SQLite format 3", 16);
-    const QByteArray header = f.read(100);
+    const QByteArray &header = head.header;
     if (header.size() < 100 || !header.startsWith(kMagic))
         return DatabaseFileState::Damaged;
     const quint32 pageSize = headerPageSize(header);
-    if (pageSize == 0 || f.size() % pageSize != 0)
+    if (pageSize == 0 || head.size % pageSize != 0)
         return DatabaseFileState::Damaged;
     // The page count of the header holds only when its check field matches the change counter.
     const quint32 changeCounter = qFromBigEndian<quint32>(header.constData() + 24);
     const quint32 pages = qFromBigEndian<quint32>(header.constData() + 28);
     const bool pagesValid = pages > 0 && qFromBigEndian<quint32>(header.constData() + 92) == changeCounter;
-    return pagesValid && f.size() < qint64(pages) * pageSize ? DatabaseFileState::Damaged : DatabaseFileState::Usable;
+    return pagesValid && head.size < qint64(pages) * pageSize ? DatabaseFileState::Damaged : DatabaseFileState::Usable;
 }
 
 QStringList SqlServer::databases() const
@@ -231,7 +243,7 @@ QString SqlServer::resolveInDataFolder(const QString &file) const
 QString SqlServer::resolveDatabaseFile(const QString &file) const
 {
     const QString path = resolveInDataFolder(file);
-    if (path == QFileInfo(masterFile()).canonicalFilePath())
+    if (SameFile(path, masterFile()))
         throw SqlError(QStringLiteral("The file \"%1\" is the server catalogue, not a database to attach.").arg(file));
     static const QStringList engineFileEndings{QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
     for (const QString &ending : engineFileEndings)
@@ -246,7 +258,7 @@ QString SqlServer::attachedNameOf(const QString &path) const
         openMaster(dataFolder_, masterFile())->rows("SELECT name, filename FROM sysdatabases WHERE dbid <> 1");
     for (const QVariantList &row : rows) {
         const QFileInfo attached(QDir(dataFolder_).absoluteFilePath(row.value(1).toString()));
-        if (attached.exists() && attached.canonicalFilePath() == path)
+        if (attached.exists() && SameFile(attached.filePath(), path))
             return row.value(0).toString();
     }
     return {};

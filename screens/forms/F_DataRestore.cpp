@@ -9,6 +9,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/MessageBus.h"
 #include "screens/DataMaintenance.h"
+#include "screens/Wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,19 +17,6 @@
 #include <QLineEdit>
 
 TESSVIK_REGISTER_FORM(TfrmF_DataRestore);
-
-namespace {
-
-const QString kReadFailed = QStringLiteral("读取数据失败，请联系管理员！（WIN7以上版本操作系统可能是由于权限不足导致）");
-
-// The backup taken out of a zip, if any.
-void RemoveExtracted(const QString &extracted)
-{
-    if (!extracted.isEmpty())
-        QFile::remove(extracted);
-}
-
-}  // namespace
 
 TfrmF_DataRestore::TfrmF_DataRestore(QWidget *parent)
     : TfrmDataFileForm({QStringLiteral("frmF_DataRestore"), QStringLiteral("恢复数据"), QStringLiteral("恢复文件路径："),
@@ -45,22 +33,6 @@ void TfrmF_DataRestore::Browse()
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         edtFile->setText(RestoreFileName(dialog.selectedFiles().constFirst()));
-}
-
-QString TfrmF_DataRestore::BackupToRestore(QString &extracted)
-{
-    const QString chosen = edtFile->text();
-    if (!IsZipFile(chosen))
-        return chosen;
-    try {
-        extracted = ExtractBackupFromZip(chosen, ProgramPath(QStringLiteral("Data")));
-    } catch (const ZipError &error) {
-        LogError(QStringLiteral("%1: %2").arg(chosen, QString::fromUtf8(error.what())));
-        ShowError(QStringLiteral("解压缩文件失败，请确认文件是否损坏！"), QStringLiteral("错误"));
-        return {};
-    }
-    // An archive without its own backup leaves its path, which the check refuses.
-    return extracted.isEmpty() ? chosen : extracted;
 }
 
 bool TfrmF_DataRestore::RunRestore(const QString &statement)
@@ -95,24 +67,18 @@ void TfrmF_DataRestore::btnOKClick()
         ShowWarning(QStringLiteral("请选择恢复文件文件路径！"), QStringLiteral("提示"));
         return;
     }
-    QString extracted;
-    const QString path = BackupToRestore(extracted);
-    if (path.isEmpty())
-        return;
-    QString errorText;
-    // Checked on the open database, before anything is closed.
-    if (!WorkDB->DBSQL(FileListStatement(path), errorText) || WorkDB->GetDS()->RecordCount() < 2) {
-        ShowError(kReadFailed, QStringLiteral("错误"));
-        RemoveExtracted(extracted);
+    const QString chosen = edtFile->text();
+    const QString dataFolder = ProgramPath(QStringLiteral("Data"));
+    CheckedBackup checked;
+    RunWhileWaiting(QString(), [&] { checked = CheckRestoreFile(chosen, dataFolder); });
+    if (!checked.shown.isEmpty()) {
+        ShowError(checked.shown, QStringLiteral("错误"));
         return;
     }
-    DataSet *files = WorkDB->GetDS();
-    files->First();
-    const QString dataName = files->FieldByName(QStringLiteral("LogicalName")).AsString();
-    files->Next();
-    const QString logName = files->FieldByName(QStringLiteral("LogicalName")).AsString();
-    const bool restored = RunRestore(RestoreStatement(path, dataName, logName, QDir(ProgramFolder()).absolutePath() + QLatin1Char('/')));
-    RemoveExtracted(extracted);
+    const bool restored = RunRestore(RestoreStatement(checked.path, checked.logicalNames[0], checked.logicalNames[1],
+                                                      QDir(ProgramFolder()).absolutePath() + QLatin1Char('/')));
+    if (!checked.extracted.isEmpty())
+        QFile::remove(checked.extracted);
     if (!restored) {
         ShowError(QStringLiteral("恢复失败，请联系管理员！"), QStringLiteral("错误"));
         return;

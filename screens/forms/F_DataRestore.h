@@ -2,7 +2,9 @@
 #include "screens/forms/DataFileForm.h"
 
 // "恢复数据": replaces the shop database by a backup (or the backup in a zip
-// archive of the same name); the program ends after a restore.
+// archive of the same name); the program ends after a restore. The archive
+// is unpacked and the backup checked off the window's thread, under the
+// wait window.
 class TfrmF_DataRestore : public TfrmDataFileForm {
     Q_OBJECT
 public:
@@ -11,9 +13,6 @@ public:
 private:
     void Browse() override;
     void btnOKClick() override;
-    // The file to restore: the chosen one, or the backup extracted from a
-    // chosen archive (then also in `extracted`); empty after a failure shown.
-    QString BackupToRestore(QString &extracted);
     // Runs the restore on a connection to master; after a failure the
     // connection goes back to its database.
     bool RunRestore(const QString &statement);

@@ -3,9 +3,11 @@
 #include "platform/ui/BaseForm.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
+#include <QThread>
 #include <QVBoxLayout>
 
 namespace {
@@ -62,4 +64,17 @@ void HideWait()
 QWidget *WaitWindow()
 {
     return frmWait();
+}
+
+void RunWhileWaiting(const QString &message, const std::function<void()> &work)
+{
+    ShowWait(message);
+    QThread *thread = QThread::create(work);
+    QEventLoop loop;
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    delete thread;
+    HideWait();
 }

@@ -10,6 +10,7 @@
 #include "database/StockBillRoutines.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/FenLineAmount.h"
+#include "platform/office/ImportFailure.h"
 #include "platform/office/Workbook.h"
 #include "platform/ui/DataEditors.h"
 #include "platform/ui/FormLook.h"
@@ -508,21 +509,33 @@ void TfrmStockBillEditor::ImportRows(const QString &fileName)
     proMain->setValue(0);
     proMain->show();
     QList<BillLine> found;
+    QStringList failures;
+    // Text that is no number fails its row, named in the closing message.
+    const auto number = [&](int row, int column) {
+        const QString text = sheet.CellText(row, column);
+        const std::optional<Currency> value = ImportNumber(text);
+        if (!value)
+            failures << FailedCellText(row, column, titleRow.value(column - 1), text, ImportFailureText::NotANumber);
+        return value;
+    };
     for (int row = 2; row <= sheet.RowCount(); ++row) {
         proMain->setValue(row - 1);
         QApplication::processEvents();
         if (!WorkDB->DBSQL(ImportGoodsSql(titles, sheet.CellText(row, titles.IdColumn())), error)
             || WorkDB->GetDS()->RecordCount() != 1)
             continue;
-        const Currency qty = ImportNumber(sheet.CellText(row, titles.qty)).value_or(Currency());
-        if (qty == Currency())
+        const std::optional<Currency> qty = number(row, titles.qty);
+        if (!qty || *qty == Currency())
             continue;
         std::optional<Currency> price;
-        if (titles.price > 0)
-            price = ImportNumber(sheet.CellText(row, titles.price)).value_or(Currency());
-        else if (kind_.importPriceZero)
+        if (titles.price > 0) {
+            price = number(row, titles.price);
+            if (!price)
+                continue;
+        } else if (kind_.importPriceZero) {
             price = Currency();
-        found << BillLine{NewRecordId(), WorkDB->GetDS()->FieldByName(QStringLiteral("ID")).AsString(), qty, price};
+        }
+        found << BillLine{NewRecordId(), WorkDB->GetDS()->FieldByName(QStringLiteral("ID")).AsString(), *qty, price};
     }
     grdDetail->BeginUpdate();
     ClearDetail();
@@ -538,5 +551,5 @@ void TfrmStockBillEditor::ImportRows(const QString &fileName)
     }
     grdDetail->EndUpdate();
     proMain->hide();
-    ShowInfo(QStringLiteral("导入操作完成！"));
+    ShowInfo(WithFailedRows(QStringLiteral("导入操作完成！"), failures));
 }

@@ -192,6 +192,11 @@ FuzzTarget PayAnswerTarget()
 {
     auto alipay = std::make_shared<TAlipay>();
     auto wxpay = std::make_shared<TWXPay>();
+    // No database here: the answer's sign is made without the engine.
+    wxpay->Signer = [](const QString &, const QString &text, QString &signature, QString &) {
+        signature = QString::number(qHash(text), 16);
+        return true;
+    };
     auto pavlen = std::make_shared<TPavlenPay>();
     return {QStringLiteral("payanswers"), AsIs,
             [alipay, wxpay, pavlen](const QByteArray &input) {

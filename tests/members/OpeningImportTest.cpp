@@ -34,6 +34,7 @@ const QString kAmount = QStringLiteral("TfrmF_StartImport");
 const QString kCount = QStringLiteral("TfrmF_StartImport_JC");
 const QString kPoints = QStringLiteral("TfrmF_StartImport_JF");
 const QString kDone = QStringLiteral("导入操作完成！");
+const QString kFailedRows = QStringLiteral("\n以下行未导入：\n");
 
 QJsonObject Book(const QJsonArray &rows)
 {
@@ -89,16 +90,18 @@ TEST_F(OpeningImportTest, AmountRowsBecomeOpeningsAndASecondRunUpdatesThem)
                                    QJsonArray{"x'); delete from T_L_CLIENT --", 4},   // unknown: C1 keeps 12.5
                                    QJsonArray{"O'K", "3"}, QJsonArray{13800138000.0, 8},
                                    QJsonArray{"C4 ", 0.125},   // half-even to the fen
-                                   QJsonArray{"C5", QJsonValue()}, QJsonArray{"C6", "abc"}, QJsonArray{"C7", 1},
-                                   QJsonArray{"C7", 2}});   // the last row wins
+                                   QJsonArray{"C5", QJsonValue()},   // empty: 0
+                                   QJsonArray{"C6", "1,234.50"},   // text: the row fails, named
+                                   QJsonArray{"C7", 1}, QJsonArray{"C7", 2}});   // the last row wins
     const struct {
         const char *member;
         const char *amounts;
     } expected[] = {{"M1", "12.5/12.5"}, {"M2", "3/3"}, {"M3", "8/8"}, {"M4", "0.12/0.12"},
-                    {"M5", "/0"},        {"M6", "/0"},  {"M7", "2/2"}};
+                    {"M5", "0/0"},       {"M6", "/0"},  {"M7", "2/2"}};
+    const QString done = kDone + kFailedRows + "行号：9，列：B（期初余额），内容：1,234.50，原因：不是数字";
 
     bool open = true;
-    EXPECT_EQ(Import(kAmount, path, &open), QStringList{kDone});
+    EXPECT_EQ(Import(kAmount, path, &open), QStringList{done});
     EXPECT_FALSE(open);
     for (const auto &row : expected)
         EXPECT_EQ(Amounts(row.member), row.amounts) << row.member;
@@ -106,8 +109,8 @@ TEST_F(OpeningImportTest, AmountRowsBecomeOpeningsAndASecondRunUpdatesThem)
     const QString firstId = Scalar("select ID from T_L_STARTAMT where T_L_CLIENT_ID='M1'");
 
     Run("update T_L_CLIENT set AMT=AMT+100 where ID='M1'");   // a top-up in between stays
-    EXPECT_EQ(Import(kAmount, path), QStringList{kDone});
-    EXPECT_EQ(Count("select count(*) from T_L_STARTAMT"), 5);
+    EXPECT_EQ(Import(kAmount, path), QStringList{done});
+    EXPECT_EQ(Count("select count(*) from T_L_STARTAMT"), 6);
     EXPECT_EQ(Scalar("select ID from T_L_STARTAMT where T_L_CLIENT_ID='M1'"), firstId);
     EXPECT_EQ(Amounts("M1"), "12.5/112.5");
 }
@@ -134,7 +137,8 @@ TEST_F(OpeningImportTest, PointsAndCountsTakeWholeNumbersOnlyAndCountsResetNothi
 {
     EXPECT_EQ(Import(kPoints, Workbook("points.xlsx", {QJsonArray{"卡号", "期初积分"}, QJsonArray{"C1", 12.5},
                                                        QJsonArray{"C4", "12"}, QJsonArray{"C5", "1e3"}})),
-              QStringList{kDone});
+              QStringList{kDone + kFailedRows + "行号：2，列：B（期初积分），内容：12.5，原因：不是整数\n"
+                          + "行号：4，列：B（期初积分），内容：1e3，原因：不是数字"});
     EXPECT_EQ(Count("select count(*) from T_L_STARTJF"), 1);
     EXPECT_EQ(Scalar("select JF from T_L_CLIENT where ID='M4'"), "12");
     EXPECT_EQ(Count("select count(*) from T_L_JF where T_L_CLIENT_ID='M4'"), 1);
@@ -142,7 +146,7 @@ TEST_F(OpeningImportTest, PointsAndCountsTakeWholeNumbersOnlyAndCountsResetNothi
     EXPECT_EQ(Import(kCount, Workbook("counts.xlsx", {QJsonArray{"卡号", "计次商品", "期初次数"},
                                                       QJsonArray{"C1", "洗车", 3}, QJsonArray{"C1", "打蜡 ", 2},
                                                       QJsonArray{"C1", "未知", 1}, QJsonArray{"C4", "洗车", "2.5"}})),
-              QStringList{kDone});
+              QStringList{kDone + kFailedRows + "行号：5，列：C（期初次数），内容：2.5，原因：不是整数"});
     EXPECT_EQ(Scalar("select TIMES from T_L_STARTJC where T_L_CLIENT_ID='M1' and T_L_GOODS_JC_ID='G1'"), "3");
     EXPECT_EQ(Scalar("select TIMES from T_L_STARTJC where T_L_CLIENT_ID='M1' and T_L_GOODS_JC_ID='G2'"), "2");
     EXPECT_EQ(Count("select count(*) from T_L_STARTJC"), 2);

@@ -1,10 +1,12 @@
 // File names, statements and the zip extraction of the backup and restore forms.
 #include "screens/DataMaintenance.h"
 
+#include "ZerosZip.h"
 #include "platform/sqlengine/Maintenance.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -80,7 +82,7 @@ protected:
 TEST_F(ZipExtractTest, ExtractsOnlyTheEntryNamedLikeTheArchive)
 {
     const QString good = makeZip(QStringLiteral("20261214.zip"), {{"readme.txt", "x"}, {"20261214.BAK", backup}});
-    const QString written = ExtractBackupFromZip(good, data);
+    const QString written = ExtractBackupFromZip(good, data, kMostRestoredBackupBytes);
     EXPECT_EQ(written, data + QStringLiteral("/20261214.bak"));
     QFile file(written);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -99,7 +101,7 @@ TEST_F(ZipExtractTest, OtherEntriesAreNeverWritten)
     };
     for (const auto &entries : cases) {
         const QString zip = makeZip(QStringLiteral("escaped.zip"), entries);
-        EXPECT_EQ(ExtractBackupFromZip(zip, data), QString()) << entries[0].first.constData();
+        EXPECT_EQ(ExtractBackupFromZip(zip, data, kMostRestoredBackupBytes), QString()) << entries[0].first.constData();
         EXPECT_TRUE(dataFiles().isEmpty()) << entries[0].first.constData();
         EXPECT_FALSE(QFile::exists(outside)) << entries[0].first.constData();
     }
@@ -119,9 +121,43 @@ TEST_F(ZipExtractTest, DamagedArchivesFailAndLeaveNoFile)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(content);
         file.close();
-        EXPECT_THROW(ExtractBackupFromZip(good, data), ZipError) << content.size();
+        EXPECT_THROW(ExtractBackupFromZip(good, data, kMostRestoredBackupBytes), ZipError) << content.size();
         EXPECT_TRUE(dataFiles().isEmpty()) << content.size();
     }
+}
+
+// Two entries of the backup's name that differ only in letter case, or an
+// entry over the cap (the limit for a bomb of 3 GiB, a small cap for a
+// real backup), are refused before anything is written.
+TEST_F(ZipExtractTest, TwinsAndEntriesOverTheCapAreRefusedAndWriteNothing)
+{
+    const QString bomb = folder.filePath(QStringLiteral("bomb.zip"));
+    ASSERT_TRUE(WriteZerosZip(bomb, "bomb.bak", 3072));
+    ASSERT_LT(QFileInfo(bomb).size(), 4 << 20);
+    const struct {
+        const char *what;
+        QString zip;
+        qint64 cap;
+        QString refusal;
+    } cases[] = {
+        {"case twins", makeZip(QStringLiteral("dup.zip"), {{"DUP.bak", backup}, {"dup.BAK", backup}}),
+         kMostRestoredBackupBytes, QStringLiteral("压缩文件中有多个只是大小写不同的“dup.bak”，无法确定要恢复哪一个！")},
+        {"a bomb of 3 GiB", bomb, kMostRestoredBackupBytes,
+         QStringLiteral("压缩文件中的备份文件超过了2048 MB（可用磁盘空间或恢复的上限），无法解压缩！")},
+        {"a byte over a small cap", makeZip(QStringLiteral("cap.zip"), {{"cap.bak", backup}}), backup.size() - 1,
+         QStringLiteral("压缩文件中的备份文件超过了1 MB（可用磁盘空间或恢复的上限），无法解压缩！")},
+    };
+    for (const auto &c : cases) {
+        try {
+            ExtractBackupFromZip(c.zip, data, c.cap);
+            ADD_FAILURE() << c.what << " was extracted";
+        } catch (const ZipRefusal &refusal) {
+            EXPECT_EQ(refusal.shown(), c.refusal) << c.what;
+        }
+        EXPECT_TRUE(dataFiles().isEmpty()) << c.what;
+    }
+    EXPECT_FALSE(ExtractBackupFromZip(folder.filePath(QStringLiteral("cap.zip")), data, backup.size()).isEmpty())
+        << "an entry of exactly the cap is taken";
 }
 
 }  // namespace

@@ -10,11 +10,15 @@
 #include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
 #include "ScreensDatabaseTest.h"
+#include "ZerosZip.h"
+#include "screens/Wait.h"
 
 #include <QDialog>
 #include <QFile>
 #include <QDir>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -36,7 +40,10 @@ protected:
     {
         auto messages = std::make_shared<QStringList>();
         ModalAnswer form([file, messages](QWidget *f) {
-            ModalAnswers boxes([messages](QWidget *w) {
+            ModalAnswers boxes([messages, f](QWidget *w) {
+                // The form itself, while its check runs under the wait window.
+                if (w == f)
+                    return;
                 messages->append(MessageBoxText(w));
                 static_cast<QDialog *>(w)->accept();
             });
@@ -136,6 +143,60 @@ TEST_F(DataRestoreFormTest, DamagedFilesChangeNothing)
         EXPECT_EQ(QDir(home.file(QStringLiteral("Data"))).entryList({QStringLiteral("*.bak")}, QDir::Files), QStringList()) << c.what;
         EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("up.bak")))) << c.what;
         EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("abs.bak")))) << c.what;
+    }
+    EXPECT_EQ(terminated.count, 0);
+}
+
+// Hostile archives are refused with their reason, and a big archive is
+// unpacked off the window's thread: the wait window shows and the window's
+// timers go on meanwhile. Nothing is left in Data.
+TEST_F(DataRestoreFormTest, HostileArchivesAreRefusedAndABigOneUnpacksUnderTheWaitWindow)
+{
+    const QString bomb = home.file(QStringLiteral("bomb.zip"));
+    ASSERT_TRUE(WriteZerosZip(bomb, "bomb.bak", 3072));
+    const QString big = home.file(QStringLiteral("big.zip"));
+    ASSERT_TRUE(WriteZerosZip(big, "big.bak", 256));
+    QFile good(home.file(QStringLiteral("b.bak")));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray backup = good.readAll();
+    const QString twins = home.file(QStringLiteral("dup.zip"));
+    {
+        int error = 0;
+        zip_t *archive = zip_open(QFile::encodeName(twins).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        for (const char *name : {"DUP.bak", "dup.BAK"})
+            zip_file_add(archive, name, zip_source_buffer(archive, backup.constData(), zip_uint64_t(backup.size()), 0),
+                         ZIP_FL_ENC_UTF_8);
+        ASSERT_EQ(zip_close(archive), 0);
+    }
+    const struct {
+        const char *what;
+        QString zip;
+        QString message;
+        bool takesTime;
+    } cases[] = {
+        {"a bomb of 3 GiB", bomb,
+         QStringLiteral("压缩文件中的备份文件超过了2048 MB（可用磁盘空间或恢复的上限），无法解压缩！"), false},
+        {"case twins", twins, QStringLiteral("压缩文件中有多个只是大小写不同的“dup.bak”，无法确定要恢复哪一个！"), false},
+        {"256 MiB of zeros", big, QStringLiteral("读取数据失败，请联系管理员！（WIN7以上版本操作系统可能是由于权限不足导致）"),
+         true},
+    };
+    for (const auto &c : cases) {
+        int ticksWhileWaiting = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (WaitWindow() && WaitWindow()->isVisible())
+                ++ticksWhileWaiting;
+        });
+        tick.start(5);
+        EXPECT_EQ(Restore(c.zip), QStringList{c.message}) << c.what;
+        if (c.takesTime) {
+            EXPECT_GE(ticksWhileWaiting, 3) << c.what;  // more than the wait window's own first paint lets through
+        }
+        EXPECT_EQ(WaitWindow(), nullptr) << c.what;
+        const QStringList left = QDir(home.file(QStringLiteral("Data"))).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(left.filter(QRegularExpression(QStringLiteral("^(?!PV_TESSVIK\\.mdf|master\\.mdf)"))), QStringList())
+            << c.what;
+        EXPECT_EQ(MemberAfterBackup(), QStringLiteral("1")) << c.what;
     }
     EXPECT_EQ(terminated.count, 0);
 }

@@ -2,6 +2,7 @@
 // checks before the run, and the wizard driven on members and reservations
 // of a fresh shop database with workbooks written by openpyxl.
 #include "ScreensDatabaseTest.h"
+#include "core/data/DBPkg.h"
 #include "platform/base/ProgramFolder.h"
 #include "platform/office/Workbook.h"
 #include "platform/ui/FindEditors.h"
@@ -55,12 +56,17 @@ TEST(ImportConversion, EachTypeWritesItsLiteral)
         {"INT", "全月一次加权平均法", "2", ""},
         {"INT", " ", "null", ""},
         {"INT", "42", "42", ""},
-        {"INT", "abc", "0", ""},
-        {"INT", "99999999999", "", "数值超出范围：99999999999"},
+        {"INT", "abc", "", "不是数字"},
+        {"INT", "12.5", "", "不是整数"},
+        {"INT", "99999999999", "", "数值超出范围"},
         {"FLOAT", "1.5", "1.5", ""},
-        {"FLOAT", "x", "0", ""},
-        {"FLOAT", "1e15", "", "数值超出范围：1e15"},
+        {"FLOAT", "x", "", "不是数字"},
+        {"FLOAT", " ", "0", ""},
+        {"FLOAT", "1e15", "", "数值超出范围"},
         {"MONEY", "100.25", "100.25", ""},
+        {"MONEY", "", "0", ""},
+        {"MONEY", "1,234.50", "", "不是数字"},
+        {"MONEY", "12.5元", "", "不是数字"},
         {"DT", "2026/3/5", "'2026-03-05'", ""},
         {"DT", "2026/12/24 18:00:00", "'2026-12-24 18:00:00'", ""},
         {"DT", "2026-13-45", "NULL", ""},
@@ -68,7 +74,7 @@ TEST(ImportConversion, EachTypeWritesItsLiteral)
         {"BOOL", "是", "1", ""},
         {"BOOL", "否", "0", ""},
         {"BOOL", "2", "2", ""},
-        {"BOOL", "maybe", "0", ""},
+        {"BOOL", "maybe", "", "不是数字"},
         {"IMG", "photo.jpg", "NULL", ""},
         {"ID", "x", "", "类型ID不能导入"},
     };
@@ -217,25 +223,39 @@ TEST_F(ExcelImportTest, MembersImportRowByRowWithTheirFailuresLogged)
          QJsonArray{"c001", "重复的", "普通卡", "总店", "B1", birthday, 1, 1},
          QJsonArray{"C002", "O'Neil", "普通卡", "分店", "B2", birthday, 100.5, 20},
          QJsonArray{"C003", "", "普通卡", "总店", "B3", birthday, 0, 0},
-         QJsonArray{"C003", "王五", "没有的级别", "总店", "B4", "不是日期", 0, 0},
+         QJsonArray{"C003", "王五", "普通卡", "总店", "B4", "不是日期", 0, 0},
          QJsonArray{"C002", "文件里重复", "普通卡", "总店", "B5", birthday, 0, 0},
          QJsonArray{"C007", "大额", "普通卡", "总店", "B7", birthday, 1e15, 0},
          QJsonArray{"C008", "卡面号重复", "普通卡", "总店", "b2", birthday, 0, 0},
-         QJsonArray{13800138000.0, "x'); delete from T_L_CLIENT;--", "普通卡", "总店", "B9", birthday, 0, 0}});
+         QJsonArray{13800138000.0, "x'); delete from T_L_CLIENT;--", "普通卡", "总店", "B9", birthday, 0, 0},
+         QJsonArray{"C010", "白金", "白金卡", "总店", "B10", birthday, 0, 0},
+         QJsonArray{"C011", "千分位", "普通卡", "总店", "B11", birthday, "1,234.50", 0},
+         QJsonArray{"C012", "空余额", "普通卡", "总店", "B12", birthday, QJsonValue(), ""},
+         QJsonArray{"C013", "文字积分", "普通卡", "总店", "B13", birthday, 5, "abc"}});
     Open("T_L_CLIENT", path);
     EXPECT_EQ(Find<KeyedComboBox>(form.data(), "cbxModName")->SelectedKey(), "T_L_CLIENT");
 
+    QStringList memberInserts;
+    MainConn->SetStatementObserver([&](const QString &sql, const QStringList &) {
+        if (sql.contains("insert into T_L_CLIENT", Qt::CaseInsensitive))
+            memberInserts << sql;
+    });
     const QStringList boxes = MatchAndRun({QMessageBox::Yes, QMessageBox::Ok});
+    MainConn->SetStatementObserver({});
     ASSERT_EQ(boxes.size(), 2);
-    EXPECT_EQ(boxes[1], "成功导入数据3条！日志位于" + ProgramPath("导入失败行.txt") + "！");
+    EXPECT_EQ(boxes[1], "成功导入数据4条！日志位于" + ProgramPath("导入失败行.txt") + "！");
     EXPECT_FALSE(form && form->isVisible());
 
     EXPECT_EQ(FailureLines().join("|").toStdString(),
               QStringList({"与档案现有数据重复，行号：2", "必填项数据为空，行号：4", "与档案现有数据重复，行号：6",
-                           "行号：7，原因：数值超出范围：1000000000000000", "与档案现有数据重复，行号：8"})
+                           "行号：7，列：G（可用储值），内容：1000000000000000，原因：数值超出范围",
+                           "与档案现有数据重复，行号：8",
+                           "行号：10，列：C（级别），内容：白金卡，原因：没有找到对应的档案",
+                           "行号：11，列：G（可用储值），内容：1,234.50，原因：不是数字",
+                           "行号：13，列：H（可用积分），内容：abc，原因：不是数字"})
                   .join("|")
                   .toStdString());
-    EXPECT_EQ(Count(kImportedMembers), 3);
+    EXPECT_EQ(Count(kImportedMembers), 4);
     EXPECT_EQ(Member("C002", "NAME"), "O'Neil");
     EXPECT_EQ(Member("C002", "T_L_CLIENTLEVEL_ID"), "lv1");
     EXPECT_EQ(Member("C002", "T_L_SHOP_ID"), "-1");
@@ -245,10 +265,72 @@ TEST_F(ExcelImportTest, MembersImportRowByRowWithTheirFailuresLogged)
     EXPECT_EQ(Member("C002", "CREATEUSER"), "-1");
     EXPECT_FALSE(Member("C002", "CREATEDATE").isEmpty());
     EXPECT_EQ(Member("C003", "NAME"), "王五");
-    EXPECT_EQ(Member("C003", "T_L_CLIENTLEVEL_ID"), "");
     EXPECT_EQ(Member("C003", "BIRTHDAY"), "");
+    EXPECT_EQ(Member("C012", "AMT").toDouble(), 0);
+    EXPECT_EQ(Member("C012", "JF").toDouble(), 0);
+    EXPECT_EQ(Count("select count(*) from T_L_CLIENT where CODE in ('C010', 'C011', 'C013')"), 0);
     EXPECT_EQ(Member("13800138000", "NAME"), "x'); delete from T_L_CLIENT;--");
     EXPECT_EQ(Param.GetString("ModName"), "");
+    // The balances go through the routine, never in the member's insert.
+    ASSERT_FALSE(memberInserts.isEmpty());
+    for (const QString &sql : memberInserts) {
+        EXPECT_FALSE(sql.contains("[AMT]") || sql.contains("[JF]")) << sql.toStdString();
+        EXPECT_TRUE(sql.contains("exec PRO_IMPORTCLIENTAMT")) << sql.toStdString();
+    }
+}
+
+// The routine writes the balances of a member just imported and nobody else's.
+TEST_F(ExcelImportTest, TheImportBalanceRoutineTakesOnlyAFreshMember)
+{
+    Run("insert into T_L_CLIENT(ID, CODE, NAME, T_L_SHOP_ID) values('c9', 'C009', N'新会员', '-1')");
+    Run("update T_L_CLIENT set AMT=50 where ID='c0'");
+    const QString notNew = "只能为刚导入、尚无储值和积分的会员写入导入的储值和积分！";
+    const struct {
+        const char *name;
+        QString sql;
+        QString refusal;
+    } cases[] = {
+        {"a member holding a balance", "exec PRO_IMPORTCLIENTAMT 'c0', 1000000, 0", notNew},
+        {"the walk-in member", "exec PRO_IMPORTCLIENTAMT '-1', 5, 0", notNew},
+        {"an unknown member", "exec PRO_IMPORTCLIENTAMT 'nobody', 5, 0", notNew},
+        {"no number", "exec PRO_IMPORTCLIENTAMT 'c9', 'x''; --', 0", "金额不是有效的数字！"},
+        {"a fresh member", "exec PRO_IMPORTCLIENTAMT 'c9', 12.34, 7", ""},
+        {"the same member again", "exec PRO_IMPORTCLIENTAMT 'c9', 1, 1", notNew},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        EXPECT_EQ(WorkDB->doSQL(c.sql, error), c.refusal.isEmpty()) << c.name;
+        EXPECT_EQ(error.contains(c.refusal), true) << c.name << ": " << error.toStdString();
+    }
+    EXPECT_EQ(Member("C001", "AMT").toDouble(), 50);
+    EXPECT_EQ(Member("C009", "AMT").toDouble(), 12.34);
+    EXPECT_EQ(Member("C009", "JF").toDouble(), 7);
+}
+
+// A workbook saved on its second sheet, as openpyxl writes it and as
+// LibreOffice converts it to .xls: the wizard reads that sheet.
+TEST_F(ExcelImportTest, TheSheetActiveWhenSavedIsImportedFromLibreOfficeXls)
+{
+    if (!LibreOfficeInstalled())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const QString xlsx = home.file("months.xlsx");
+    const QJsonArray titles{"卡号", "姓名", "级别", "登记店面"};
+    const QJsonArray months{
+        QJsonObject{{"name", "上月"}, {"rows", QJsonArray{titles, QJsonArray{"C020", "上月的", "普通卡", "总店"}}}},
+        QJsonObject{{"name", "本月"}, {"rows", QJsonArray{titles, QJsonArray{"C021", "本月的", "普通卡", "总店"}}}}};
+    ASSERT_EQ(WriteXlsxWithOpenpyxl(xlsx, {{"sheets", months}, {"active", 1}}), QString());
+    ASSERT_EQ(ConvertWithLibreOffice({xlsx}, "xls"), QString());
+    for (const char *file : {"months.xlsx", "months.xls"}) {
+        SCOPED_TRACE(file);
+        Run("delete from T_L_CLIENT where CODE in ('C020', 'C021')");
+        Open("T_L_CLIENT", home.file(file));
+        const QStringList boxes = MatchAndRun({QMessageBox::Yes, QMessageBox::Ok});
+        ASSERT_EQ(boxes.size(), 2) << boxes.join("|").toStdString();
+        EXPECT_TRUE(boxes[1].startsWith("成功导入数据1条！")) << boxes[1].toStdString();
+        EXPECT_EQ(Member("C021", "NAME"), "本月的");
+        EXPECT_EQ(Count("select count(*) from T_L_CLIENT where CODE='C020'"), 0);
+        delete form.data();
+    }
 }
 
 TEST_F(ExcelImportTest, ReservationsResolveShopsByNameAndKeepTheirTimes)

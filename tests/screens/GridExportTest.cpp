@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 GridColumn Column(const QString &field, const QString &caption, bool visible = true,
@@ -188,6 +190,43 @@ TEST_F(GridExportTest, StoppingFromTheProgressWindowLeavesTheOldFileAndShowsNoth
     EXPECT_EQ(chain.Texts().size(), 3);  // no box after the stop
     EXPECT_EQ(Contents(File("grid.xlsx")), "old");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"grid.xlsx"});
+}
+
+// An exported file is made as the user's other files are: a new one with
+// the umask's permissions, a replaced one keeping its mode.
+TEST_F(GridExportTest, ANewFileTakesTheUmaskAndAReplacedOneKeepsItsMode)
+{
+    const mode_t previous = ::umask(022);
+    const struct {
+        const char *name;
+        int filter;
+        mode_t existing;  // 0: no file before
+        mode_t expected;
+    } cases[] = {
+        {"fast.xlsx", 0, 0, 0644},     {"styled.xlsx", 1, 0, 0644},  {"sheets.xlsx", 2, 0, 0644},
+        {"old.xls", 3, 0, 0644},       {"plain.txt", 4, 0, 0644},    {"data.xml", 5, 0, 0644},
+        {"page.htm", 6, 0, 0644},      {"kept.xlsx", 0, 0640, 0640}, {"shared.xls", 3, 0664, 0664},
+        {"private.txt", 4, 0600, 0600},
+    };
+    for (const auto &c : cases) {
+        const QString path = File(QLatin1String(c.name));
+        QList<std::function<void(QWidget *)>> answers{SaveAs(path, c.filter)};
+        if (c.existing != 0) {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            ASSERT_EQ(::fchmod(old.handle(), c.existing), 0);
+            answers.push_back(Press(QMessageBox::Yes));
+        }
+        answers.push_back(Press(QMessageBox::Ok));
+        ModalChain chain(answers);
+        ExportGridToFile(&grid, "x");
+        EXPECT_TRUE(chain.Done()) << c.name;
+        struct stat written {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &written), 0) << c.name;
+        EXPECT_EQ(written.st_mode & 07777, c.expected) << c.name;
+        EXPECT_GT(written.st_size, 3) << c.name;
+    }
+    ::umask(previous);
 }
 
 TEST(TreeExport, WritesTheRowsInTreeOrder)

@@ -149,7 +149,7 @@ TEST_F(MailBackupTest, TheBackupIsMailedZippedOrNotAndRestores)
             << names[0].toStdString();
         QString backup = saved.filePath(names[0]);
         if (IsZipFile(backup))
-            backup = ExtractBackupFromZip(backup, saved.path());
+            backup = ExtractBackupFromZip(backup, saved.path(), kMostRestoredBackupBytes);
         EXPECT_EQ(BackupFileList(backup).rows.size(), 2) << c.zip;
         EXPECT_EQ(LeftInData(), QStringList()) << c.zip;
     }
@@ -169,6 +169,47 @@ TEST_F(MailBackupTest, TheBackupIsMailedZippedOrNotAndRestores)
         EXPECT_FALSE(
             bytes.contains(QByteArray(reinterpret_cast<const char *>(kPassword.utf16()), kPassword.size() * 2)))
             << file.fileName().toStdString();
+    }
+    MainConn->Open();
+}
+
+// A password written in clear by SQL still sends, and is sealed in the
+// database before the backup: neither the database files nor the mailed
+// backup hold it readable.
+TEST_F(MailBackupTest, AClearPasswordWrittenBySqlSendsAndIsSealedBeforeTheBackup)
+{
+    MainConn->Direct().execute(QStringLiteral("update T_F_ACCOPT set VALUE=") + QuotedStr(kPassword)
+                               + QStringLiteral(" where NAME='SENDPASSWORD'"));
+    // As the program reads its options: the value of the row.
+    AccOpt.Insert(QStringLiteral("SENDPASSWORD"),
+                  Scalar(QStringLiteral("select VALUE from T_F_ACCOPT where NAME='SENDPASSWORD'")));
+    ASSERT_EQ(AccOpt.GetString(QStringLiteral("SENDPASSWORD")), kPassword);
+    AccOpt.Insert(QStringLiteral("ZIP"), QStringLiteral("0"));
+    const auto server = StartServer(true);
+    ASSERT_NE(server->port(), 0);
+    const Outcome outcome = RunRunner();
+    EXPECT_TRUE(outcome.closedItself) << outcome.label.toStdString();
+    EXPECT_EQ(events(), QStringLiteral("AUTH MAIL"));
+
+    const QString stored = Scalar(QStringLiteral("select VALUE from T_F_ACCOPT where NAME='SENDPASSWORD'"));
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("enc1:"))) << stored.toStdString();
+    EXPECT_EQ(OpenMailPassword(stored), kPassword);
+    QTemporaryDir saved;
+    const QJsonObject mail = ParseMailFile(out(QStringLiteral("mail-0.eml")), saved.path());
+    const QStringList names = mail[QStringLiteral("names")].toVariant().toStringList();
+    ASSERT_EQ(names.size(), 1);
+    QStringList files{saved.filePath(names[0])};
+    MainConn->Close();
+    for (QDirIterator data(home.file(QStringLiteral("Data")), QDir::Files); data.hasNext();)
+        files << data.next();
+    for (const QString &name : files) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QByteArray bytes = file.readAll();
+        EXPECT_FALSE(bytes.contains(kPassword.toUtf8())) << name.toStdString();
+        EXPECT_FALSE(
+            bytes.contains(QByteArray(reinterpret_cast<const char *>(kPassword.utf16()), kPassword.size() * 2)))
+            << name.toStdString();
     }
     MainConn->Open();
 }

@@ -73,7 +73,8 @@ TEST_F(AlipayTest, PayStepResults)
     const QList<StepCase<int>> cases{
         {"paid", {}, 0, {}},
         {"trailing newline",
-         Script::Body(R"({"alipay_trade_pay_response":{"code":"10000","out_trade_no":"T20261214000"}})"
+         Script::Body(R"({"alipay_trade_pay_response":{"code":"10000","trade_no":"2026","out_trade_no":"T20261214000",)"
+                      R"("total_amount":"2.00"}})"
                       "\n"),
          0,
          {}},

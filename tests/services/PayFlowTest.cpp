@@ -47,6 +47,26 @@ QStringList Repeated(const QString &path, int times)
     return paths;
 }
 
+// An answer that lacks or doubles what it is about: its scripts, the
+// requests until a well-formed answer settles the trade.
+struct DoubtCase {
+    const char *name;
+    QList<Script> scripts;
+    int requests;
+};
+
+// A defect on the pay answer and on the first query's answer.
+DoubtCase Twice(const char *name, const Script &defect)
+{
+    return {name, {defect, defect}, 3};
+}
+
+// A defect on the answer to the query after the customer confirmed.
+DoubtCase OnTheQuery(const char *name, const Script &defect)
+{
+    return {name, {Script::Pending(1), defect}, 3};
+}
+
 }   // namespace
 
 class PayFlowTest : public VirtualClockPayTest {
@@ -77,6 +97,11 @@ protected:
         return Scalar(
             QStringLiteral("select STATE from T_L_PAYJOURNAL where KIND='pay' and TRADENO='%1'").arg(tradeNo));
     }
+
+    // Each case's defective answers lead to a query, and only the well-formed
+    // answer books the trade, with its own amount.
+    void ExpectAskedAgain(PayService service, const QString &payPath, const QString &queryPath,
+                          const QList<DoubtCase> &cases);
 
     QStringList progressTexts;
 };
@@ -212,6 +237,86 @@ TEST_F(PayFlowTest, PaymentsEndByTheServicesAnswersAndQueries)
                 Scalar(QStringLiteral("select ID from %1 where out_trade_no='%2'").arg(Table(c.service), tradeNo)));
         }
     }
+}
+
+void PayFlowTest::ExpectAskedAgain(PayService service, const QString &payPath, const QString &queryPath,
+                                   const QList<DoubtCase> &cases)
+{
+    for (int i = 0; i < cases.size(); ++i) {
+        const DoubtCase &c = cases[i];
+        SCOPED_TRACE(c.name);
+        const int before = int(peer->Requests().size());
+        for (const Script &script : c.scripts)
+            peer->Next(script);
+        const QString tradeNo = QStringLiteral("D%1%2").arg(int(service)).arg(i, 2, 10, QLatin1Char('0'));
+        const auto flow = Run(Payment(service, tradeNo));
+        QStringList paths;
+        for (const FakePayPeer::Request &request : peer->Requests().mid(before))
+            paths << request.path;
+        EXPECT_EQ(paths, QStringList{payPath} + Repeated(queryPath, c.requests - 1));
+        EXPECT_EQ(JournalState(tradeNo), QStringLiteral("paid")) << flow->Text().toStdString();
+        const QString amountColumn = service == PayService::Alipay ? QStringLiteral("total_amount")
+                                                                   : QStringLiteral("total_fee");
+        EXPECT_EQ(Scalar(QStringLiteral("select %1 from %2 where out_trade_no='%3'")
+                             .arg(amountColumn, Table(service), tradeNo)),
+                  QStringLiteral("12.5"));
+    }
+}
+
+TEST_F(PayFlowTest, AlipayAnswersLackingOrDoublingTheirFieldsAreAskedAgainNeverBooked)
+{
+    const QString gateway = QStringLiteral("/gateway.do");
+    ExpectAskedAgain(
+        PayService::Alipay, gateway, gateway,
+        {
+            {"well-formed: paid in one step", {}, 1},
+            Twice("amount missing", Script::Without({QStringLiteral("total_amount")})),
+            Twice("amount empty", Script::Override({{QStringLiteral("total_amount"), QString()}})),
+            Twice("amount twice", Script::Adding({{QStringLiteral("total_amount"), QStringLiteral("0.01")}})),
+            Twice("amount unreadable", Script::Override({{QStringLiteral("total_amount"), QStringLiteral("12.5元")}})),
+            Twice("trade number missing", Script::Without({QStringLiteral("out_trade_no")})),
+            Twice("service's trade number empty", Script::Override({{QStringLiteral("trade_no"), QString()}})),
+            Twice("code twice", Script::Adding({{QStringLiteral("code"), QStringLiteral("40004")}})),
+            OnTheQuery("state missing", Script::Without({QStringLiteral("trade_status")})),
+            OnTheQuery("state twice",
+                       Script::Adding({{QStringLiteral("trade_status"), QStringLiteral("TRADE_CLOSED")}})),
+            OnTheQuery("state unknown", Script::Override({{QStringLiteral("trade_status"), QStringLiteral("PAID?")}})),
+        });
+}
+
+TEST_F(PayFlowTest, WXPayAnswersLackingOrDoublingTheirFieldsOrBadlySignedAreAskedAgainNeverBooked)
+{
+    ExpectAskedAgain(
+        PayService::WXPay, QStringLiteral("/pay/micropay"), QStringLiteral("/pay/orderquery"),
+        {
+            {"well-formed: paid in one step", {}, 1},
+            Twice("amount missing", Script::Without({QStringLiteral("total_fee")})),
+            Twice("amount empty", Script::Override({{QStringLiteral("total_fee"), QString()}})),
+            Twice("amount twice", Script::Adding({{QStringLiteral("total_fee"), QStringLiteral("1")}})),
+            Twice("amount unreadable", Script::Override({{QStringLiteral("total_fee"), QStringLiteral("12.50")}})),
+            Twice("trade number missing", Script::Without({QStringLiteral("out_trade_no")})),
+            Twice("transaction empty", Script::Override({{QStringLiteral("transaction_id"), QString()}})),
+            Twice("sign wrong", Script::Override({{QStringLiteral("sign"), QStringLiteral("BAD")}})),
+            Twice("sign missing", Script::Without({QStringLiteral("sign")})),
+            OnTheQuery("state missing", Script::Without({QStringLiteral("trade_state")})),
+            OnTheQuery("state twice", Script::Adding({{QStringLiteral("trade_state"), QStringLiteral("CLOSED")}})),
+            OnTheQuery("state unknown", Script::Override({{QStringLiteral("trade_state"), QStringLiteral("PAID?")}})),
+        });
+}
+
+TEST_F(PayFlowTest, PavlenAnswersLackingOrDoublingTheirFieldsAreAskedAgainNeverBooked)
+{
+    ExpectAskedAgain(
+        PayService::Pavlen, QStringLiteral("/pavlen/pay"), QStringLiteral("/pavlen/query"),
+        {
+            {"well-formed: paid in one step", {}, 1},
+            Twice("amount missing", Script::Without({QStringLiteral("trade_money")})),
+            Twice("amount empty", Script::Override({{QStringLiteral("trade_money"), QString()}})),
+            Twice("amount twice", Script::Adding({{QStringLiteral("trade_money"), QStringLiteral("1")}})),
+            Twice("amount unreadable", Script::Override({{QStringLiteral("trade_money"), QStringLiteral("1250.0")}})),
+            Twice("trade number missing", Script::Without({QStringLiteral("out_trade_no")})),
+            Twice("trade number twice", Script::Adding({{QStringLiteral("out_trade_no"), QStringLiteral("P999")}})),
+        });
 }
 
 TEST_F(PayFlowTest, APaymentStillPendingEndsUnknownAfterTheBoundWithOneLastQuery)

@@ -25,6 +25,30 @@ QString PythonMd5(const QString &text)
     return QString::fromLatin1(python.readAllStandardOutput()).trimmed();
 }
 
+using Elements = QList<QPair<QString, QString>>;
+
+const Elements WellFormedPayAnswer{{"return_code", "SUCCESS"}, {"result_code", "SUCCESS"}, {"out_trade_no", "W0"},
+                                   {"transaction_id", "4200001"}, {"total_fee", "200"}};
+
+QByteArray UnsignedBody(const Elements &elements)
+{
+    QString xml = QStringLiteral("<xml>");
+    for (const auto &[name, value] : elements)
+        xml += QStringLiteral("<%1>%2</%1>").arg(name, value);
+    return (xml + QStringLiteral("</xml>")).toUtf8();
+}
+
+// Signed as the service signs, the sign made by a tool we did not write.
+QByteArray SignedBody(Elements elements)
+{
+    QStringList lines;
+    for (const auto &[name, value] : elements)
+        lines << name + QLatin1Char('=') + value;
+    lines.sort();
+    elements.append({QStringLiteral("sign"), PythonMd5(lines.join(QLatin1Char('&')) + QStringLiteral("&key=") + kWxKey)});
+    return UnsignedBody(elements);
+}
+
 }   // namespace
 
 using WXPayTest = PayServiceTest;
@@ -83,27 +107,26 @@ TEST_F(WXPayTest, PayStepResults)
 {
     using Script = FakePayPeer::Script;
     const QString networkError = QStringLiteral("请求异常，请检查网络连接！");
+    const QString unreadable = QStringLiteral("微信支付返回的数据无法识别！");
+    const QString badSign = QStringLiteral("微信支付返回的数据签名不正确！");
     const QList<StepCase<int>> cases{
         {"paid", {}, 0, {}},
         {"lower-case success", Script::Override({{"return_code", "success"}, {"result_code", "success"}}), 0, {}},
-        {"trailing newline",
-         Script::Body("<xml><return_code>SUCCESS</return_code><result_code>SUCCESS</result_code>"
-                      "<out_trade_no>W0</out_trade_no></xml>\n"),
-         0,
-         {}},
+        {"trailing newline", Script::Body(SignedBody(WellFormedPayAnswer) + "\n"), 0, {}},
+        {"unsigned", Script::Body(UnsignedBody(WellFormedPayAnswer)), 8, badSign},
         {"return FAIL", Script::Override({{"return_code", "FAIL"}, {"return_msg", "参数错误"}}), 2,
          QStringLiteral("请求失败，原因：参数错误")},
-        {"return unknown", Script::Override({{"return_code", "MAYBE"}}), 1, {}},
+        {"return unknown", Script::Override({{"return_code", "MAYBE"}}), 8, unreadable},
         {"system error", Script::Code("SYSTEMERROR"), 5, QStringLiteral("请求失败，原因：业务出错")},
         {"bank error", Script::Code("BANKERROR"), 5, QStringLiteral("请求失败，原因：业务出错")},
         {"user paying", Script::Code("USERPAYING"), 6, QStringLiteral("请求等待，原因：业务出错")},
         {"other error", Script::Code("AUTHCODEEXPIRE"), 3, QStringLiteral("请求失败，原因：业务出错")},
-        {"missing element", Script::Body("<xml><return_code>SUCCESS</return_code></xml>"), 8, networkError},
+        {"missing element", Script::Body(SignedBody({{"return_code", "SUCCESS"}})), 8, networkError},
         {"not XML", Script::Body("{\"return_code\":\"SUCCESS\"}"), 8, networkError},
         {"an entity is not expanded",
          Script::Body("<!DOCTYPE xml [<!ENTITY ok \"SUCCESS\">]><xml><return_code>&ok;</return_code></xml>"),
-         1,
-         {}},
+         8,
+         unreadable},
         {"another trade", Script::Override({{"out_trade_no", "W999"}}), 3,
          QStringLiteral("微信支付返回的交易与本次交易不符！")},
         {"another amount", Script::Override({{"total_fee", "1"}}), 3,

@@ -194,7 +194,8 @@ TEST_F(StockBillFormTest, ASavedBillIsPrintedWithItsNumberAndGoods)
 }
 
 // Workbooks as openpyxl writes them: rows that identify no single goods or
-// have no quantity are skipped, the lines replaced at once.
+// have no quantity are skipped, rows with text for a number fail and are
+// named, the lines replaced at once.
 TEST_F(StockBillFormTest, ImportsTheLinesOfAWorkbook)
 {
     struct Case {
@@ -202,16 +203,21 @@ TEST_F(StockBillFormTest, ImportsTheLinesOfAWorkbook)
         QJsonArray rows;
         const char *issueLines;
         const char *receiptLines;
+        QString failedRows;
     };
     const QJsonArray titles{"编号", "数量", "单价"};
     const Case cases[] = {
         {"prices.xlsx",
          {titles, QJsonArray{"G1", 2, 1.5}, QJsonArray{"NOPE", 1, 1}, QJsonArray{"G2", "abc", 1},
-          QJsonArray{"G2", 0, 1}, QJsonArray{"G1", 1, "x"}},
-         "g1 2 1.5 3 | g1 1 0 0", "g1 2 1.5 3 | g1 1 0 0"},
+          QJsonArray{"G2", 0, 1}, QJsonArray{"G1", 1, "x"}, QJsonArray{"G1", 3, QJsonValue()},
+          QJsonArray{"G2", QJsonValue(), 1}, QJsonArray{"G1", "1,5", 1}},
+         "g1 2 1.5 3 | g1 3 0 0", "g1 2 1.5 3 | g1 3 0 0",
+         QStringLiteral("\n以下行未导入：\n行号：4，列：B（数量），内容：abc，原因：不是数字\n"
+                        "行号：6，列：C（单价），内容：x，原因：不是数字\n"
+                        "行号：9，列：B（数量），内容：1,5，原因：不是数字")},
         {"names.xlsx", {QJsonArray{"名称", "数量"}, QJsonArray{"绿茶", 1}, QJsonArray{"红茶", 2.5}},
-         "g1 2.5  0", "g1 2.5 0 0"},
-        {"titles.xlsx", {titles}, "", ""},
+         "g1 2.5  0", "g1 2.5 0 0", {}},
+        {"titles.xlsx", {titles}, "", "", {}},
     };
     for (const Case &c : cases) {
         const QString file = home.file(QLatin1String(c.name));
@@ -234,7 +240,7 @@ TEST_F(StockBillFormTest, ImportsTheLinesOfAWorkbook)
                               },
                               Press(QMessageBox::Ok)});
             form->mnuImportClick();
-            EXPECT_EQ(chain.Texts().value(1), QStringLiteral("导入操作完成！")) << c.name;
+            EXPECT_EQ(chain.Texts().value(1), QStringLiteral("导入操作完成！") + c.failedRows) << c.name;
             EXPECT_EQ(Lines(form.get()).toStdString(), issue ? c.issueLines : c.receiptLines) << c.name;
             EXPECT_FALSE(saveEnabled.contains(true)) << c.name;
             EXPECT_TRUE(Find<QPushButton>(form.get(), "btnSave")->isEnabled());

@@ -3,6 +3,7 @@
 #include "platform/net/LocalHttpServer.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
@@ -79,12 +80,50 @@ QList<QPair<QString, QString>> Overridden(QList<QPair<QString, QString>> members
     return members;
 }
 
-QJsonObject JsonOf(const QList<QPair<QString, QString>> &members)
+// The members as the script shapes them: replaced, left out, added.
+QList<QPair<QString, QString>> Shaped(const QList<QPair<QString, QString>> &members,
+                                      const FakePayPeer::Script &script)
 {
-    QJsonObject object;
+    QList<QPair<QString, QString>> shaped;
+    for (const auto &member : Overridden(members, script.override))
+        if (!script.remove.contains(member.first))
+            shaped << member;
+    return shaped + script.extra;
+}
+
+QByteArray JsonString(const QString &text)
+{
+    return QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact).chopped(1).mid(1);
+}
+
+// An object in member order, a name given twice written twice.
+QByteArray JsonText(const QList<QPair<QByteArray, QByteArray>> &members)
+{
+    QByteArrayList pairs;
     for (const auto &[name, value] : members)
-        object.insert(name, value);
-    return object;
+        pairs << name + ':' + value;
+    return '{' + pairs.join(',') + '}';
+}
+
+QByteArray JsonOf(const QList<QPair<QString, QString>> &members)
+{
+    QList<QPair<QByteArray, QByteArray>> texts;
+    for (const auto &[name, value] : members)
+        texts.append({JsonString(name), JsonString(value)});
+    return JsonText(texts);
+}
+
+// WeChat Pay's answer sign: over the other non-empty members, sorted.
+QString WxAnswerSign(const QList<QPair<QString, QString>> &members, const QString &key)
+{
+    QStringList lines;
+    for (const auto &[name, value] : members)
+        if (name != QLatin1String("sign") && !value.isEmpty())
+            lines << name + QLatin1Char('=') + value;
+    std::sort(lines.begin(), lines.end(), [](const QString &a, const QString &b) {
+        return a.left(a.indexOf(QLatin1Char('='))) < b.left(b.indexOf(QLatin1Char('=')));
+    });
+    return Md5Sign(lines.join(QLatin1Char('&')), key);
 }
 
 qint64 FenOfYuan(const QString &yuan)
@@ -135,6 +174,20 @@ FakePayPeer::Script FakePayPeer::Script::Override(const QHash<QString, QString> 
 {
     Script script;
     script.override = members;
+    return script;
+}
+
+FakePayPeer::Script FakePayPeer::Script::Without(const QStringList &members)
+{
+    Script script;
+    script.remove = members;
+    return script;
+}
+
+FakePayPeer::Script FakePayPeer::Script::Adding(const QList<QPair<QString, QString>> &members)
+{
+    Script script;
+    script.extra = members;
     return script;
 }
 
@@ -339,11 +392,10 @@ FakePayPeer::Answer FakePayPeer::Alipay(Request &request, const Script &script)
              {QStringLiteral("sub_code"), QStringLiteral("ACQ.TRADE_NOT_EXIST")},
              {QStringLiteral("sub_msg"), QStringLiteral("交易不存在")}};
     }
-    QJsonObject answer;
-    answer.insert(QString(method).replace(QLatin1Char('.'), QLatin1Char('_')) + QStringLiteral("_response"),
-                  JsonOf(Overridden(r, script.override)));
-    answer.insert(QStringLiteral("sign"), QStringLiteral("fake"));
-    return {QJsonDocument(answer).toJson(QJsonDocument::Compact), "application/json;charset=utf-8"};
+    const QString response = QString(method).replace(QLatin1Char('.'), QLatin1Char('_')) + QStringLiteral("_response");
+    return {JsonText({{JsonString(response), JsonOf(Shaped(r, script))},
+                      {JsonString(QStringLiteral("sign")), JsonString(QStringLiteral("fake"))}}),
+            "application/json;charset=utf-8"};
 }
 
 FakePayPeer::Answer FakePayPeer::WxPay(Request &request, const Script &script)
@@ -418,7 +470,12 @@ FakePayPeer::Answer FakePayPeer::WxPay(Request &request, const Script &script)
     } else {
         elements = refused(QStringLiteral("ORDERNOTEXIST"), QStringLiteral("订单不存在"));
     }
-    return {Xml(Overridden(elements, script.override)), "text/xml;charset=utf-8"};
+    // The service signs every answer to a request it took; a script that
+    // names the sign has it as the script says.
+    const bool taken = elements.first().second == QLatin1String("SUCCESS");
+    if (taken && !script.override.contains(QStringLiteral("sign")) && !script.remove.contains(QStringLiteral("sign")))
+        elements << QPair<QString, QString>{QStringLiteral("sign"), WxAnswerSign(Shaped(elements, script), wxKey_)};
+    return {Xml(Shaped(elements, script)), "text/xml;charset=utf-8"};
 }
 
 FakePayPeer::Answer FakePayPeer::Pavlen(Request &request, const Script &script)
@@ -460,7 +517,7 @@ FakePayPeer::Answer FakePayPeer::Pavlen(Request &request, const Script &script)
             {QStringLiteral("time_end"), QStringLiteral("20261214100000")}};
         answer.insert(QStringLiteral("ErrCode"), QStringLiteral("0"));
         answer.insert(QStringLiteral("ErrMsg"), QString());
-        answer.insert(QStringLiteral("ResponseData"), QString::fromUtf8(Xml(Overridden(record, script.override))));
+        answer.insert(QStringLiteral("ResponseData"), QString::fromUtf8(Xml(Shaped(record, script))));
     }
     return {QJsonDocument(answer).toJson(QJsonDocument::Compact), "application/json;charset=utf-8"};
 }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <condition_variable>
 #include <deque>
@@ -37,6 +38,8 @@ public:
         bool dropAfterBooking = false;   // book, then cut the connection mid-answer
         QByteArray body;   // answer these bytes as they are
         QHash<QString, QString> override;   // members of the answer replaced (wrong trade number...)
+        QStringList remove;   // members of the answer left out
+        QList<QPair<QString, QString>> extra;   // members added after the others, a name given twice included
         QString redirectTo;   // answer 302 to this address instead
 
         static Script Code(const QString &code, const QString &subCode = {});
@@ -45,6 +48,8 @@ public:
         static Script Drop();
         static Script Body(const QByteArray &body);
         static Script Override(const QHash<QString, QString> &members);
+        static Script Without(const QStringList &members);
+        static Script Adding(const QList<QPair<QString, QString>> &members);
         static Script Redirect(const QString &url);
     };
     struct Request {

@@ -1,11 +1,15 @@
 #pragma once
 // Workbooks written by a tool we did not write: openpyxl, from a JSON
 // description (see write_xlsx.py beside this file).
+#include "support/LibreOffice.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #ifndef TESSVIK_SOURCE_DIR
 #error "TESSVIK_SOURCE_DIR is set by tessvik_tests"
@@ -27,4 +31,12 @@ inline QString WriteXlsxWithOpenpyxl(const QString &path, const QJsonObject &boo
     if (!python.waitForFinished(50000) || python.exitCode() != 0)
         return QStringLiteral("openpyxl failed: ") + QString::fromUtf8(python.readAllStandardError());
     return {};
+}
+
+// Converts the workbooks with LibreOffice headless into the format ("xls")
+// beside them, in one run; the error output when it fails.
+inline QString ConvertWithLibreOffice(const QStringList &paths, const QString &format)
+{
+    return RunLibreOffice(QStringList{"--convert-to", format, "--outdir", QFileInfo(paths.value(0)).absolutePath()}
+                          + paths);
 }

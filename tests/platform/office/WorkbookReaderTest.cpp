@@ -3,12 +3,12 @@
 // on damaged and hostile files.
 #include "platform/base/FormatSettings.h"
 #include "platform/office/Workbook.h"
-#include "support/LibreOffice.h"
 #include "support/WorkbookFixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -133,7 +133,7 @@ TEST_F(WorkbookReader, LibreOfficeXlsReadsAsItsXlsx)
                                                               QJsonArray{"李四", QJsonObject{{"date", "2026-12-24T18:00:00"}}, 3},
                                                               QJsonArray{"D'Arcy", QJsonObject{{"date", "2026-12-25T00:00:00"}}, 0.25}}}}}}};
     ASSERT_EQ(WriteXlsxWithOpenpyxl(File("r.xlsx"), book), QString());
-    ASSERT_EQ(RunLibreOffice({"--convert-to", "xls", "--outdir", dir_.path(), File("r.xlsx")}), QString());
+    ASSERT_EQ(ConvertWithLibreOffice({File("r.xlsx")}, QStringLiteral("xls")), QString());
     ASSERT_TRUE(QFile::exists(File("r.xls")));
 
     QString error;
@@ -143,6 +143,41 @@ TEST_F(WorkbookReader, LibreOfficeXlsReadsAsItsXlsx)
     for (int row = 1; row <= 3; ++row)
         EXPECT_EQ(RowTexts(xls->ActiveSheet(), row), RowTexts(xlsx->ActiveSheet(), row)) << row;
     EXPECT_EQ(RowTexts(xls->ActiveSheet(), 2), (QStringList{"李四", "2026/12/24 18:00:00", "3"}));
+}
+
+TEST_F(WorkbookReader, TheSheetActiveWhenSavedIsTheOneReadFromLibreOfficeXls)
+{
+    if (!LibreOfficeInstalled())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    struct ActiveCase {
+        const char *file;
+        QStringList sheets;
+        int active;
+    };
+    const QList<ActiveCase> cases{
+        {"months", {"上月", "本月"}, 1},
+        {"first", {"上月", "本月"}, 0},
+        {"third", {"一", "二", "三"}, 2},
+    };
+    QStringList xlsxFiles;
+    for (const ActiveCase &c : cases) {
+        QJsonArray sheets;
+        for (const QString &name : c.sheets)
+            sheets << QJsonObject{{"name", name}, {"rows", QJsonArray{QJsonArray{"卡号"}, QJsonArray{name + "的行"}}}};
+        xlsxFiles << File(QLatin1String(c.file) + ".xlsx");
+        ASSERT_EQ(WriteXlsxWithOpenpyxl(xlsxFiles.last(), {{"sheets", sheets}, {"active", c.active}}), QString());
+    }
+    ASSERT_EQ(ConvertWithLibreOffice(xlsxFiles, QStringLiteral("xls")), QString());
+    for (const ActiveCase &c : cases)
+        for (const char *extension : {".xlsx", ".xls"}) {
+            SCOPED_TRACE(std::string(c.file) + extension);
+            QString error;
+            const std::optional<Workbook> read = ReadWorkbook(File(QLatin1String(c.file) + extension), error);
+            ASSERT_TRUE(read) << error.toStdString();
+            EXPECT_EQ(read->SheetNames(), c.sheets);
+            EXPECT_EQ(read->ActiveSheet().Name, c.sheets.at(c.active));
+            EXPECT_EQ(read->ActiveSheet().CellText(2, 1), c.sheets.at(c.active) + "的行");
+        }
 }
 
 TEST_F(WorkbookReader, StringsStylesAndAddressesAsExcelWritesThem)
@@ -244,12 +279,79 @@ TEST_F(WorkbookReader, DamagedAndHostileFilesGiveAReadErrorNamingTheFile)
         EXPECT_LT(timer.elapsed(), 10000) << c.path.toStdString();
     }
 
-    // Entities the document declares are not expanded: the text stays as written.
+    // Entities the document declares are never expanded: no workbook writer
+    // makes a document type declaration, so a part with one is refused.
     QString error;
-    const std::optional<Workbook> read =
-        ReadWorkbook(Zip("laughs.xlsx", Parts(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)", laughs)), error);
+    EXPECT_FALSE(
+        ReadWorkbook(Zip("laughs.xlsx", Parts(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)", laughs)), error));
+    EXPECT_TRUE(error.endsWith("部件不是有效的XML xl/sharedStrings.xml：DTD")) << error.toStdString();
+}
+
+// A workbook that says it holds more than the reader may keep is refused
+// from what it declares, before its cells are read: each sheet below breaks
+// its XML right after the declaration, which a reader that went on would
+// report instead. Padding after the break gives each part the size the
+// declared cells would take; it is never read.
+TEST_F(WorkbookReader, AWorkbookDeclaringTooMuchIsRefusedBeforeItsCellsAreRead)
+{
+    const std::string broken = R"(<sheetData><row r="1"><c r="A1"><v>1</v></row>)";
+    const auto sheet = [&](const std::string &declaration, size_t padding) {
+        return R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" + declaration + broken
+               + std::string(padding, ' ');
+    };
+    const struct {
+        const char *what;
+        std::string part;
+        QString reason;
+    } cases[] = {
+        {"60,000 rows of 100 cells", sheet(R"(<dimension ref="A1:CV60000"/>)", 30u << 20),
+         "单元格过多（工作表声明了6000000个单元格，上限为5000000个）"},
+        {"a range written backwards", sheet(R"(<dimension ref="CV60000:A1"/>)", 30u << 20),
+         "单元格过多（工作表声明了6000000个单元格，上限为5000000个）"},
+        {"a part over its ceiling", sheet("", 129u << 20), "部件过大 xl/worksheets/sheet1.xml"},
+    };
+    for (const auto &c : cases) {
+        auto parts = Parts("");
+        parts["xl/worksheets/sheet1.xml"] = c.part;
+        QString error;
+        EXPECT_FALSE(ReadWorkbook(Zip("declared.xlsx", parts), error)) << c.what;
+        EXPECT_TRUE(error.endsWith(c.reason)) << c.what << ": " << error.toStdString();
+    }
+
+    // A far-reaching range in a small part is no reason to refuse.
+    auto sparse = Parts(R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="1048576"><c r="XFD1048576"><v>2</v></c></row>)");
+    sparse["xl/worksheets/sheet1.xml"].insert(sparse["xl/worksheets/sheet1.xml"].find("<sheetData>"),
+                                              R"(<dimension ref="A1:XFD1048576"/>)");
+    QString error;
+    const std::optional<Workbook> read = ReadWorkbook(Zip("sparse.xlsx", sparse), error);
     ASSERT_TRUE(read) << error.toStdString();
-    EXPECT_EQ(read->ActiveSheet().CellText(1, 1), "&lol2;");
+    EXPECT_EQ(read->ActiveSheet().CellText(1048576, 16384), "2");
+}
+
+// Cells that would cost more than three times the XML they came from are
+// refused; cells as the writers make them, with their addresses, are well
+// within it.
+TEST_F(WorkbookReader, CellsCostingMoreThanThreeTimesTheirXmlAreRefused)
+{
+    const auto rows = [](const char *cell, int count) {
+        std::string xml = "<row>";
+        for (int i = 0; i < count; ++i)
+            xml += cell;
+        return xml + "</row>";
+    };
+    QString error;
+    EXPECT_FALSE(ReadWorkbook(Zip("bare.xlsx", Parts(rows("<c><v>1</v></c>", 10000))), error));
+    EXPECT_TRUE(error.endsWith("单元格过多")) << error.toStdString();
+    std::string addressed = "<row r=\"1\">";
+    for (int column = 1; column <= 10000; ++column) {
+        std::string name;
+        for (int c = column; c > 0; c = (c - 1) / 26)
+            name.insert(name.begin(), char('A' + (c - 1) % 26));
+        addressed += "<c r=\"" + name + "1\"><v>1</v></c>";
+    }
+    const std::optional<Workbook> read = ReadWorkbook(Zip("addressed.xlsx", Parts(addressed + "</row>")), error);
+    ASSERT_TRUE(read) << error.toStdString();
+    EXPECT_EQ(read->ActiveSheet().ColumnCount(), 10000);
 }
 
 TEST_F(WorkbookReader, ARepeatedAddressKeepsTheLastValueAndFarCellsCostNothing)

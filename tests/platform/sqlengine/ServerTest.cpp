@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 class ServerTest : public ::testing::Test {
@@ -88,6 +90,35 @@ TEST_F(ServerTest, RefusesBadFilesAndNamesWithAClearErrorAndChangesNothing)
 
     server.attachDatabase(QStringLiteral("GOOD"), QStringLiteral("GOOD.mdf"));
     EXPECT_TRUE(attachError(QStringLiteral("exec sp_attach_db [good], @filename1=N'GOOD.mdf'")).contains(QStringLiteral("already exists")));
+}
+
+// One file, one name: a second name for an attached file or for the
+// catalogue, made by a hard or a symbolic link, is refused at attach.
+TEST_F(ServerTest, RefusesASecondNameOfTheSameFile)
+{
+    makeDatabaseFile(QStringLiteral("GOOD"));
+    server.attachDatabase(QStringLiteral("GOOD"), QStringLiteral("GOOD.mdf"));
+    server.databases();  // master.mdf made
+    const auto path = [this](const char *name) { return QFile::encodeName(folder.filePath(QLatin1String(name))); };
+    ASSERT_EQ(::link(path("GOOD.mdf"), path("HARD.mdf")), 0);
+    ASSERT_EQ(::symlink(path("GOOD.mdf"), path("SOFT.mdf")), 0);
+    ASSERT_EQ(::link(path("master.mdf"), path("CATALOGUE.mdf")), 0);
+    ASSERT_EQ(::symlink(path("master.mdf"), path("SOFTCATALOGUE.mdf")), 0);
+    const struct {
+        const char *file;
+        QString error;
+    } cases[] = {
+        {"HARD.mdf", QStringLiteral("The file \"HARD.mdf\" is already attached as database 'GOOD'.")},
+        {"SOFT.mdf", QStringLiteral("The file \"SOFT.mdf\" is already attached as database 'GOOD'.")},
+        {"CATALOGUE.mdf", QStringLiteral("The file \"CATALOGUE.mdf\" is the server catalogue, not a database to attach.")},
+        {"SOFTCATALOGUE.mdf",
+         QStringLiteral("The file \"SOFTCATALOGUE.mdf\" is the server catalogue, not a database to attach.")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(attachError(QStringLiteral("exec sp_attach_db [TWIN], @filename1=N'%1'").arg(QLatin1String(c.file))),
+                  c.error)
+            << c.file;
+    EXPECT_EQ(server.databases(), (QStringList{QStringLiteral("master"), QStringLiteral("GOOD")}));
 }
 
 TEST_F(ServerTest, RefusesToConnectToWhatIsNotThereOrNotADatabase)
