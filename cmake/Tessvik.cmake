@@ -5,9 +5,9 @@
 # shared one <name>_shared the test and benchmark programs link, so that some
 # fifty of them do not each carry a copy of the whole program.
 
-# tessvik_add_library(<name> SOURCES <files>... [DEPENDS <targets>...] [PRIVATE <targets>...])
+# tessvik_add_library(<name> SOURCES <files>... [DEPENDS <targets>...] [PRIVATE <targets>...] [NO_UNITY])
 function(tessvik_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PRIVATE" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES;DEPENDS;PRIVATE" ${ARGN})
   set(_objects ${name}_objects)
   add_library(${_objects} OBJECT ${ARG_SOURCES})
   target_include_directories(${_objects} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -23,7 +23,9 @@ function(tessvik_add_library name)
     endif()
   endforeach()
   target_link_libraries(${_objects} PUBLIC ${_compile_deps} PRIVATE ${ARG_PRIVATE})
-  tessvik_unity(${_objects})
+  if(NOT ARG_NO_UNITY)
+    tessvik_unity(${_objects})
+  endif()
 
   add_library(${name} STATIC $<TARGET_OBJECTS:${_objects}>)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -54,16 +56,20 @@ function(tessvik_test_code target)
   target_compile_options(${target} PRIVATE -O1 -g1)
 endfunction()
 
-# tessvik_library(<name> [DEPENDS <targets>...] [PRIVATE <targets>...] [EXCLUDE <regex>])
+# tessvik_library(<name> [DEPENDS <targets>...] [PRIVATE <targets>...] [EXCLUDE <regex>] [NO_UNITY])
 # A library from every .cpp/.h below the calling folder (less those matching EXCLUDE).
 function(tessvik_library name)
-  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPENDS;PRIVATE" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "EXCLUDE" "DEPENDS;PRIVATE" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(ARG_EXCLUDE)
     list(FILTER _sources EXCLUDE REGEX "${ARG_EXCLUDE}")
   endif()
-  tessvik_add_library(${name} SOURCES ${_sources} DEPENDS ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE})
+  set(_no_unity "")
+  if(ARG_NO_UNITY)
+    set(_no_unity NO_UNITY)
+  endif()
+  tessvik_add_library(${name} SOURCES ${_sources} DEPENDS ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE} ${_no_unity})
 endfunction()
 
 # tessvik_link_whole(<target> <libraries>...)

@@ -18,7 +18,7 @@ namespace {
 constexpr uint32_t kGuideSilver = 0xC0C0C0;
 constexpr int kMoneyColumns = 11;
 constexpr int kMoneyTitlePoints = 6;
-const QString kBlankMarker = QStringLiteral("<<以下空白>>");
+const QString kBlankLineMarker = QStringLiteral("<<以下空白>>");
 
 int Round(double value) { return static_cast<int>(value + 0.5); }
 
@@ -151,7 +151,7 @@ void PaintBarCode(QPainter &painter, const TReportCell &cell)
         DrawBarCodeInRect(ToAnsi(upper), painter, ToQRect({r.Left + 1, r.Top + 1, r.Right, r.Bottom}));
         return;
     }
-    const QString shown = cell.CellText == kBlankMarker ? cell.CellText : QStringLiteral("错码") + cell.CellText;
+    const QString shown = cell.CellText == kBlankLineMarker ? cell.CellText : QStringLiteral("错码") + cell.CellText;
     const WinRect &t = cell.TextRect;
     PaintText(painter, cell, shown, {t.Left - 1, t.Top, t.Right + 4, t.Bottom});
 }

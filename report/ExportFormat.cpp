@@ -21,7 +21,7 @@ void AppendWord(QByteArray &bytes, quint16 value)
     bytes.append(word, 2);
 }
 
-QByteArray Record(quint16 type, const QByteArray &data)
+QByteArray BiffRecord(quint16 type, const QByteArray &data)
 {
     QByteArray record;
     AppendWord(record, type);
@@ -51,14 +51,14 @@ int TabPosition(const TReportCell &cell)
 
 QByteArray BiffBof()
 {
-    return Record(0x0809, QByteArray::fromHex("0000100000000000"));
+    return BiffRecord(0x0809, QByteArray::fromHex("0000100000000000"));
 }
 
 QByteArray BiffCodePage()
 {
     QByteArray data;
     AppendWord(data, kGbkCodePage);
-    return Record(0x0042, data);
+    return BiffRecord(0x0042, data);
 }
 
 void AppendBiffLabel(QByteArray &out, quint16 row, quint16 column, const QByteArray &ansiText)
@@ -74,7 +74,7 @@ void AppendBiffLabel(QByteArray &out, quint16 row, quint16 column, const QByteAr
 
 QByteArray BiffEof()
 {
-    return Record(0x000A, {});
+    return BiffRecord(0x000A, {});
 }
 
 QByteArray RtfHeader()

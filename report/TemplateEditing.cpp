@@ -11,7 +11,7 @@
 
 namespace {
 
-int Trunc(double value) { return static_cast<int>(value); }
+int TruncToInt(double value) { return static_cast<int>(value); }
 
 int LineCount(const ReportTemplate &t) { return static_cast<int>(t.Lines.size()); }
 
@@ -396,8 +396,8 @@ void TemplateEditor::VSplitCell(int number)
     const CellRef split = s_.Cells.front();
     const WinRect rect = t_.Cell(split).CellRect;
     const int width = rect.Right - rect.Left;
-    const int count = std::max(1, std::min(std::max(1, number), Trunc(width / 12.0 + 0.5)));
-    const int columnWidth = Trunc(static_cast<double>(width) / count + 0.5);
+    const int count = std::max(1, std::min(std::max(1, number), TruncToInt(width / 12.0 + 0.5)));
+    const int columnWidth = TruncToInt(static_cast<double>(width) / count + 0.5);
     t_.SetCellWidth(split, columnWidth);
     for (const CellRef owned : t_.Cell(split).OwnedCells)
         t_.SetCellWidth(owned, columnWidth);

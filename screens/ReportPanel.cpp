@@ -80,7 +80,7 @@ bool HoldsRows(DBPkg *rows)
     return rows->GetDS()->Active() && !rows->GetDS()->IsEmpty();
 }
 
-QString ModuleText(const QString &column)
+QString ReportModuleText(const QString &column)
 {
     DataSet *row = ModDictDB->GetDS();
     return row->FindField(column) < 0 ? QString() : row->FieldByName(column).AsString();
@@ -92,8 +92,8 @@ ReportModule ReadReportModule(const QString &module)
 {
     if (!LocateModule(module))
         return {};
-    return {ModuleText(QStringLiteral("RPTSQL")), ModuleText(QStringLiteral("LBL")),
-            ModuleText(QStringLiteral("CHILD")).trimmed(), ModuleText(QStringLiteral("PRINTMOD")).trimmed()};
+    return {ReportModuleText(QStringLiteral("RPTSQL")), ReportModuleText(QStringLiteral("LBL")),
+            ReportModuleText(QStringLiteral("CHILD")).trimmed(), ReportModuleText(QStringLiteral("PRINTMOD")).trimmed()};
 }
 
 QList<ReportFindValue> ReportFindValues(const QWidget *panel, bool detail)

@@ -14,7 +14,7 @@
 
 namespace {
 
-QString ModuleText(const QString &module, const QString &column)
+QString PanelModuleText(const QString &module, const QString &column)
 {
     if (!LocateModule(module))
         return {};
@@ -49,13 +49,13 @@ TreeSelPanel::TreeSelPanel(QWidget *parent, const QList<TreeList::ColumnSpec> &c
 
 bool TreeSelPanel::Load(const QString &listModule, QString &treeModule, QString &treeField)
 {
-    treeModule = ModuleText(listModule, QStringLiteral("TREEMOD"));
-    treeField = ModuleText(listModule, QStringLiteral("TREEMODFIELD"));
+    treeModule = PanelModuleText(listModule, QStringLiteral("TREEMOD"));
+    treeField = PanelModuleText(listModule, QStringLiteral("TREEMODFIELD"));
     setVisible(!treeModule.isEmpty());
     if (treeModule.isEmpty())
         return false;
     const ListQuery query = MakeTreeQuery(treeModule, CatalogueColumns(treeModule),
-                                          ModuleText(treeModule, QStringLiteral("ORDERBY")));
+                                          PanelModuleText(treeModule, QStringLiteral("ORDERBY")));
     std::vector<std::vector<QVariant>> rows;
     QString error = query.error;
     if (query.Ok() && WorkDB->DBSQL(query.sql, error)) {

@@ -13,7 +13,7 @@
 namespace {
 
 const QString kDataFailure = QStringLiteral("数据处理失败，请联系管理员！");
-const QString kUnreadable = QStringLiteral("移动支付返回的数据无法识别！");
+const QString kPavlenUnreadable = QStringLiteral("移动支付返回的数据无法识别！");
 
 }   // namespace
 
@@ -91,7 +91,7 @@ bool TPavlenPay::Read(bool sent, const QByteArray &answer, const QString &tradeN
     }
     const QJsonDocument document = QJsonDocument::fromJson(answer);
     if (!document.isObject() || !document.object().contains(QStringLiteral("ErrCode")) || JsonNamesRepeat(answer)) {
-        LastErrMsg = kUnreadable;
+        LastErrMsg = kPavlenUnreadable;
         return false;
     }
     const QJsonObject object = document.object();
@@ -111,7 +111,7 @@ bool TPavlenPay::Read(bool sent, const QByteArray &answer, const QString &tradeN
         const std::optional<qint64> money =
             FenOfText(record ? record->Single(QStringLiteral("trade_money")).value_or(QString()) : QString());
         if (!named || !money) {
-            LastErrMsg = kUnreadable;
+            LastErrMsg = kPavlenUnreadable;
             return false;
         }
         InDoubt = false;
@@ -129,7 +129,7 @@ bool TPavlenPay::SaveDataToDB(const QString &answer)
 {
     const std::optional<AnswerFields> record = XmlAnswerFields(answer.toUtf8());
     if (!record) {
-        LastErrMsg = kUnreadable;
+        LastErrMsg = kPavlenUnreadable;
         return false;
     }
     QStringList fees;

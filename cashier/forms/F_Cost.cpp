@@ -61,7 +61,7 @@ QLineEdit *Box(QWidget *owner, const char *name, bool readOnly = false)
     return box;
 }
 
-QLabel *Caption(QWidget *owner, const QString &text)
+QLabel *CostCaption(QWidget *owner, const QString &text)
 {
     return new QLabel(text, owner);
 }
@@ -153,9 +153,9 @@ QWidget *TfrmF_Cost::BuildLinesPanel()
     auto *btnDelSel = Button(panel, "btnDelSel", QStringLiteral("删除选中行(DEL)"));
     btnSelYeWuYuan = Button(panel, "btnSelYeWuYuan", QStringLiteral("选择业务员[F6]"));
     btnHangup = Button(panel, "btnHangup", QStringLiteral("挂单[F7]"));
-    tools->addWidget(Caption(panel, QStringLiteral("商品：")));
+    tools->addWidget(CostCaption(panel, QStringLiteral("商品：")));
     tools->addWidget(edtGoods, 1);
-    const QList<QWidget *> row{btnFind,        Caption(panel, QStringLiteral("修改选中行数量：")),
+    const QList<QWidget *> row{btnFind,        CostCaption(panel, QStringLiteral("修改选中行数量：")),
                                edtQty,         btnEditQty,
                                btnPrice,       btnDelSel,
                                btnSelYeWuYuan, btnHangup};
@@ -196,12 +196,12 @@ QWidget *TfrmF_Cost::BuildBottomPanel()
     lblYEWUYUAN->setObjectName(QStringLiteral("lblYEWUYUAN"));
     btnOK = Button(panel, "btnOK", QStringLiteral("确定[F10]"));
     auto *btnCancel = Button(panel, "btnCancel", QStringLiteral("取消[&C]"));
-    grid->addWidget(Caption(panel, QStringLiteral("消费金额：")), 0, 0);
+    grid->addWidget(CostCaption(panel, QStringLiteral("消费金额：")), 0, 0);
     grid->addWidget(edtCOSTAMT, 0, 1);
-    grid->addWidget(Caption(panel, QStringLiteral("消费时间：")), 0, 2);
+    grid->addWidget(CostCaption(panel, QStringLiteral("消费时间：")), 0, 2);
     grid->addWidget(edtCREATEDATE, 0, 3);
     grid->addWidget(lblYEWUYUAN, 0, 4);
-    grid->addWidget(Caption(panel, QStringLiteral("备    注：")), 1, 0);
+    grid->addWidget(CostCaption(panel, QStringLiteral("备    注：")), 1, 0);
     grid->addWidget(edtREMARK, 1, 1, 1, 4);
     grid->addLayout(ButtonRow({btnOK, btnCancel}), 0, 5, 2, 1);
     connect(btnOK, &QPushButton::clicked, this, &TfrmF_Cost::btnOKClick);

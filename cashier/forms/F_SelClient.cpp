@@ -19,11 +19,11 @@ TESSVIK_REGISTER_FORM(TfrmF_SelClient);
 
 namespace {
 
-struct Column {
+struct ClientColumn {
     const char *field;
     const char *caption;
 };
-constexpr Column kColumns[] = {{"T_L_CLIENTLEVEL_NAME", "级别"}, {"CODE", "卡号"},  {"NAME", "姓名"},
+constexpr ClientColumn kClientColumns[] = {{"T_L_CLIENTLEVEL_NAME", "级别"}, {"CODE", "卡号"},  {"NAME", "姓名"},
                                {"CARDBACKNO", "卡面号"},         {"MOBILE", "手机"}, {"AMT", "余额"},
                                {"JF", "积分"}};
 
@@ -40,9 +40,9 @@ TfrmF_SelClient::TfrmF_SelClient(QWidget *parent)
     grdData->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdData->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdData->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdData->setColumnCount(int(std::size(kColumns)));
+    grdData->setColumnCount(int(std::size(kClientColumns)));
     for (int c = 0; c < grdData->columnCount(); ++c) {
-        auto *header = new QTableWidgetItem(QString::fromUtf8(kColumns[c].caption));
+        auto *header = new QTableWidgetItem(QString::fromUtf8(kClientColumns[c].caption));
         grdData->setHorizontalHeaderItem(c, header);
     }
     grdData->horizontalHeader()->setStretchLastSection(true);
@@ -74,7 +74,7 @@ void TfrmF_SelClient::Load()
     int row = 0;
     for (rows->First(); !rows->Eof(); rows->Next(), ++row) {
         for (int c = 0; c < grdData->columnCount(); ++c) {
-            auto *item = new QTableWidgetItem(rows->FieldByName(QLatin1String(kColumns[c].field)).AsString());
+            auto *item = new QTableWidgetItem(rows->FieldByName(QLatin1String(kClientColumns[c].field)).AsString());
             item->setData(Qt::UserRole, rows->FieldByName(QStringLiteral("ID")).AsString());
             grdData->setItem(row, c, item);
         }

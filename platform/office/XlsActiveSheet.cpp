@@ -11,7 +11,7 @@
 namespace {
 
 constexpr quint32 kLastSector = 0xFFFFFFFA;   // above: end of chain, free, FAT or DIFAT marks
-constexpr int kHeaderDifat = 109;
+constexpr int kDifatInHeader = 109;
 constexpr int kDirectoryEntry = 128;
 constexpr quint16 kBof = 0x0809;
 constexpr quint16 kEof = 0x000A;
@@ -77,7 +77,7 @@ private:
         if (fatSectors > sectorsInFile)
             return false;
         std::vector<quint32> fatSectorIds;
-        for (int i = 0; i < kHeaderDifat && qint64(fatSectorIds.size()) < fatSectors; ++i)
+        for (int i = 0; i < kDifatInHeader && qint64(fatSectorIds.size()) < fatSectors; ++i)
             fatSectorIds.push_back(Get32(76 + 4 * i));
         const int perDifat = sectorSize_ / 4 - 1;
         quint32 difat = Get32(68);

@@ -14,15 +14,15 @@ namespace {
 
 const QString kPictureText = QStringLiteral("二进制数据");
 
-class Workbook {
+class XlsxWorkbook {
 public:
-    Workbook(const QString &path, bool constantMemory)
+    XlsxWorkbook(const QString &path, bool constantMemory)
     {
         lxw_workbook_options options{};
         options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
         book_ = workbook_new_opt(QFile::encodeName(path).constData(), &options);
     }
-    ~Workbook()
+    ~XlsxWorkbook()
     {
         if (book_)
             workbook_close(book_);
@@ -70,7 +70,7 @@ void WriteText(lxw_worksheet *sheet, int row, int column, const QString &text, l
     worksheet_write_string(sheet, row, column, CleanCellText(text).left(32767).toUtf8().constData(), format);
 }
 
-struct Formats {
+struct CellFormats {
     lxw_format *text = nullptr;
     lxw_format *number = nullptr;
     lxw_format *date = nullptr;
@@ -79,7 +79,7 @@ struct Formats {
 
 // A cell as the shown ways write it: numbers and dates typed, the rest as shown.
 void WriteTypedCell(lxw_worksheet *sheet, int row, int column, const TableSource &table, int tableRow,
-                    const OutColumn &out, const Formats &formats)
+                    const OutColumn &out, const CellFormats &formats)
 {
     if (out.kind == CellKind::Number || out.kind == CellKind::Date || out.kind == CellKind::Picture) {
         const QVariant value = table.Value(tableRow, out.index);
@@ -125,12 +125,12 @@ ExportResult SingleSheet(const TableSource &table, const QString &path, bool sty
 {
     if (table.RowCount() > kXlsxRowsPerSheet)
         return ExportResult::Fail(QStringLiteral("行数超过一个工作表的上限 %1 行").arg(kXlsxRowsPerSheet));
-    Workbook book(path, !styled);
+    XlsxWorkbook book(path, !styled);
     if (!book.get())
         return ExportResult::Fail(QStringLiteral("无法写入文件：") + path);
     lxw_worksheet *sheet = workbook_add_worksheet(book.get(), "Sheet1");
     // Plain cells go without a format: the library looks a format up on every cell.
-    Formats formats;
+    CellFormats formats;
     formats.date = workbook_add_format(book.get());
     format_set_num_format(formats.date, "yyyy-mm-dd hh:mm:ss");
     if (styled) {
@@ -181,10 +181,10 @@ ExportResult WriteXlsxSheets(const TableSource &table, const QString &path, cons
                              const ExportProgress &progress)
 {
     const int perSheet = std::clamp(rowsPerSheet, 1, kXlsxRowsPerSheet);
-    Workbook book(path, true);
+    XlsxWorkbook book(path, true);
     if (!book.get())
         return ExportResult::Fail(QStringLiteral("无法写入文件：") + path);
-    Formats formats{workbook_add_format(book.get()), nullptr, nullptr, workbook_add_format(book.get())};
+    CellFormats formats{workbook_add_format(book.get()), nullptr, nullptr, workbook_add_format(book.get())};
     format_set_num_format(formats.text, "@");
     format_set_bold(formats.header);
     const QList<OutColumn> columns = ShownColumns(table, true);

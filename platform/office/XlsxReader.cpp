@@ -20,7 +20,7 @@ namespace {
 // Ceilings that keep a hostile file (zip bomb, endless sheet) bounded.
 constexpr zip_uint64_t kMaxPartBytes = 128u << 20;
 constexpr zip_uint64_t kMaxWorkbookBytes = 512u << 20;
-constexpr qint64 kMaxCells = 5'000'000;
+constexpr qint64 kMaxSheetCells = 5'000'000;
 constexpr int kMaxCellText = 32767;
 constexpr int kMaxRows = 1'048'576;
 constexpr int kMaxColumns = 16'384;
@@ -555,8 +555,8 @@ private:
     void RefuseDeclaredCells(qint64 declared, qint64 partBytes)
     {
         const qint64 possible = std::min(declared, partBytes / qint64(sizeof("<c/>") - 1));
-        if (cells_ + possible > kMaxCells)
-            Fail(QStringLiteral("单元格过多（工作表声明了%1个单元格，上限为%2个）").arg(possible).arg(kMaxCells));
+        if (cells_ + possible > kMaxSheetCells)
+            Fail(QStringLiteral("单元格过多（工作表声明了%1个单元格，上限为%2个）").arg(possible).arg(kMaxSheetCells));
     }
 
     void ReadCell(PartReader &part, int rowNumber, CellAddress &address, WorkbookSheet &sheet)
@@ -568,7 +568,7 @@ private:
         } else if (++address.column > kMaxColumns) {
             Fail(QStringLiteral("列数过多"));
         }
-        if (++cells_ > kMaxCells)
+        if (++cells_ > kMaxSheetCells)
             Fail(QStringLiteral("单元格过多"));
         RawCell raw;
         raw.type = part.Attribute("t").toString();

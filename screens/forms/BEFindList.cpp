@@ -29,7 +29,7 @@ TESSVIK_REGISTER_FORM(TfrmBEFindList);
 
 namespace {
 
-QString ModuleText(const QString &column)
+QString FindListModuleText(const QString &column)
 {
     DataSet *modules = ModDictDB ? ModDictDB->GetDS() : nullptr;
     const int field = modules ? modules->FindField(column) : -1;
@@ -132,8 +132,8 @@ void TLookupListForm::FormCreate()
         SetSelColumnEditable(grdData);
     ViwName = ModName;
     if (LocateModule(ModName)) {
-        btnRefresh->setVisible(ModuleText(QStringLiteral("ISSYS")).toInt() != 1);
-        const QString view = ModuleText(QStringLiteral("FINDVIEW")).trimmed();
+        btnRefresh->setVisible(FindListModuleText(QStringLiteral("ISSYS")).toInt() != 1);
+        const QString view = FindListModuleText(QStringLiteral("FINDVIEW")).trimmed();
         if (!view.isEmpty())
             ViwName = view;
     }
@@ -167,8 +167,8 @@ void TLookupListForm::ReadModuleRow(LookupSource &source)
     source.view = ViwName;
     source.viewColumns = CatalogueColumns(ViwName);
     const bool located = LocateModule(ModName);
-    source.orderBy = located ? ModuleText(QStringLiteral("ORDERBY")) : QString();
-    source.property = located ? ModuleText(QStringLiteral("PROPERTY")) : QString();
+    source.orderBy = located ? FindListModuleText(QStringLiteral("ORDERBY")) : QString();
+    source.property = located ? FindListModuleText(QStringLiteral("PROPERTY")) : QString();
     source.hasPropertyColumn = ModDictDB && ModDictDB->GetDS()->FindField(QStringLiteral("PROPERTY")) >= 0;
     source.goodsHasShopPri = ModName == QLatin1String("T_L_GOODS") && DictHasColumn(ModName, QStringLiteral("SHOPPRI"));
 }

@@ -58,7 +58,7 @@ bool IsEmptyValue(const QVariant &value)
     return !value.isValid() || value.isNull() || value.toString().isEmpty();
 }
 
-QString ModuleText(const QString &column)
+QString EditModuleText(const QString &column)
 {
     DataSet *modules = ModDictDB->GetDS();
     return modules->FindField(column) >= 0 ? modules->FieldByName(column).AsString() : QString();
@@ -155,7 +155,7 @@ void TfrmBaseEdit::FormCreate()
     if (pData->pDD)
         MarkRequiredControls(this, pData->pDD->GetDS());
     if (LocateModule(ModName))
-        setWindowTitle(ModuleText(QStringLiteral("LBL")) + (bEdit ? QStringLiteral("--编辑") : QStringLiteral("--新增")));
+        setWindowTitle(EditModuleText(QStringLiteral("LBL")) + (bEdit ? QStringLiteral("--编辑") : QStringLiteral("--新增")));
     LoadRecord();
     SetSensitive();
     connect(pData->GetDS(), &DataSet::FieldChanged, this, [this](int field) { dsDataChange(pData->GetDS(), field); });
@@ -498,7 +498,7 @@ void TfrmBaseEdit::cbxButtonClick(TMycxDBLookupEdit *edit)
     const QString module = edit->GetHint();
     if (edit->IsReadOnly() || !edit->isEnabled() || !LocateModule(module))
         return;
-    const bool tree = ModuleText(QStringLiteral("BASE")).trimmed().toUpper() == QLatin1String("TREE");
+    const bool tree = EditModuleText(QStringLiteral("BASE")).trimmed().toUpper() == QLatin1String("TREE");
     DataSet *rows = pData->GetDS();
     const QPoint corner = edit->mapToGlobal(QPoint(0, 0));
     Param.Insert(QStringLiteral("AddSQL"), QString());

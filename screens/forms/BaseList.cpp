@@ -49,7 +49,7 @@ QString OperationImage(const QString &image)
     return QFileInfo::exists(path) ? path : QString();
 }
 
-QString ModuleText(const QString &column)
+QString ListModuleText(const QString &column)
 {
     DataSet *row = ModDictDB->GetDS();
     return row->FindField(column) < 0 ? QString() : row->FieldByName(column).AsString();
@@ -65,10 +65,10 @@ TfrmBaseList::TfrmBaseList(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("
     ParamSelf.Insert(QStringLiteral("ModName"), ModName);
     View = ModName;
     if (LocateModule(ModName)) {
-        setWindowTitle(ModuleText(QStringLiteral("LBL")));
-        if (!ModuleText(QStringLiteral("VIW")).trimmed().isEmpty())
-            View = ModuleText(QStringLiteral("VIW")).trimmed();
-        EditForm = ModuleText(QStringLiteral("EDITFORM")).trimmed();
+        setWindowTitle(ListModuleText(QStringLiteral("LBL")));
+        if (!ListModuleText(QStringLiteral("VIW")).trimmed().isEmpty())
+            View = ListModuleText(QStringLiteral("VIW")).trimmed();
+        EditForm = ListModuleText(QStringLiteral("EDITFORM")).trimmed();
     }
     BuildControls();
     pData = CreateDictGrid(this, ModName, grdData);
@@ -199,8 +199,8 @@ void TfrmBaseList::SetOpe()
     ShowOnBar(btnOpe2, false);
     if (!LocateModule(ModName))
         return;
-    const QString text1 = ModuleText(QStringLiteral("OPELIST1"));
-    const QString text2 = ModuleText(QStringLiteral("OPELIST2"));
+    const QString text1 = ListModuleText(QStringLiteral("OPELIST1"));
+    const QString text2 = ListModuleText(QStringLiteral("OPELIST2"));
     SetOpeButton(btnOpe, Pkg1, text1);
     SetOpeButton(btnOpe2, Pkg2, text2);
 }
@@ -263,8 +263,8 @@ ListQuerySource TfrmBaseList::QuerySource()
     source.view = View;
     source.viewColumns = CatalogueColumns(View);
     if (LocateModule(ModName)) {
-        source.orderBy = ModuleText(QStringLiteral("ORDERBY"));
-        source.property = ModuleText(QStringLiteral("PROPERTY"));
+        source.orderBy = ListModuleText(QStringLiteral("ORDERBY"));
+        source.property = ListModuleText(QStringLiteral("PROPERTY"));
     }
     source.dictionaryHasProperty = ModDictDB->GetDS()->FindField(QStringLiteral("PROPERTY")) >= 0;
     source.treeField = TreeModIDField;
@@ -377,7 +377,7 @@ void TfrmBaseList::btnDeleteClick()
 
 void TfrmBaseList::DeleteIds(const QStringList &ids)
 {
-    const QString child = LocateModule(ModName) ? ModuleText(QStringLiteral("CHILD")) : QString();
+    const QString child = LocateModule(ModName) ? ListModuleText(QStringLiteral("CHILD")) : QString();
     const QString batch = DeleteRowsBatch(ModName, child, ids);
     QString error;
     if (batch.isEmpty() || !WorkDB->doSQL(batch, error)) {

@@ -43,7 +43,7 @@ const QString kId = QStringLiteral("ID");
 const QString kParent = QStringLiteral("PID");
 constexpr int kPanelWidth = 191;
 
-QString ModuleText(const QString &column)
+QString TreeModuleText(const QString &column)
 {
     DataSet *modules = ModDictDB->GetDS();
     return modules->FindField(column) >= 0 ? modules->FieldByName(column).AsString() : QString();
@@ -179,8 +179,8 @@ void TfrmBaseTree::FormCreate()
     source.module = source.view = ModName;
     source.viewColumns = CachedCatalogueColumns(ModName);
     if (LocateModule(ModName)) {
-        setWindowTitle(ModuleText(QStringLiteral("LBL")));
-        source.orderBy = ModuleText(QStringLiteral("ORDERBY"));
+        setWindowTitle(TreeModuleText(QStringLiteral("LBL")));
+        source.orderBy = TreeModuleText(QStringLiteral("ORDERBY"));
     }
     QString reason;
     if (const auto sql = TreeLookupQuery(source, reason))

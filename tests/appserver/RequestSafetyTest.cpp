@@ -12,14 +12,14 @@
 
 namespace {
 
-QByteArray Fields(const QList<QByteArray> &fields)
+QByteArray RequestFields(const QList<QByteArray> &fields)
 {
     return ServerProtocol::PackFields(fields);
 }
 
 QByteArray Statement(const QByteArray &sql)
 {
-    return Fields({ShopDatabase::kName, sql});
+    return RequestFields({ShopDatabase::kName, sql});
 }
 
 const QString kExec = QStringLiteral("/method/Execsql_D");
@@ -53,11 +53,11 @@ TEST_F(AppServerTest, BrokenRequestsGetAnErrorAnswerAndChangeNothing)
         {"unknown path", "/admin", good, "request-2", 404},
         {"truncated fields", kExec, good.left(good.size() - 3), "request-3", 400},
         {"extra bytes", kExec, good + "x", "request-4", 400},
-        {"too few fields", kExec, Fields({ShopDatabase::kName}), "request-5", 400},
+        {"too few fields", kExec, RequestFields({ShopDatabase::kName}), "request-5", 400},
         {"field length past the end", kExec, QByteArray("\xff\xff\xff\x7f", 4) + "abc", "request-6", 400},
         {"no request id", kExec, good, "", 400},
         {"bad request id", kExec, good, "x' or 1=1", 400},
-        {"another database", kExec, Fields({"master", "update T_TEST set QTY=0"}), "request-7", 403},
+        {"another database", kExec, RequestFields({"master", "update T_TEST set QTY=0"}), "request-7", 403},
     };
     for (const Case &c : cases) {
         const RawAnswer answer = RawPost(port, c.path, c.body, token, c.requestId);
@@ -67,13 +67,13 @@ TEST_F(AppServerTest, BrokenRequestsGetAnErrorAnswerAndChangeNothing)
     // A corrupt or truncated change packet is a method error: a result text.
     for (const QByteArray &packet : {QByteArray("not zlib"), badDelta, badDelta.left(badDelta.size() / 2)}) {
         const RawAnswer answer = RawPost(port, "/method/SaveData_D",
-                                         Fields({ShopDatabase::kName, packet, "T_TEST", "ID"}), token, "request-save");
+                                         RequestFields({ShopDatabase::kName, packet, "T_TEST", "ID"}), token, "request-save");
         EXPECT_EQ(answer.status, 200);
         EXPECT_FALSE(answer.fields.value(0).isEmpty());
     }
     // Names from the peer cannot forge log lines.
     const RawAnswer forged = RawPost(port, "/method/SaveData_D",
-                                     Fields({ShopDatabase::kName, badDelta, "T_TEST\nforged line", "ID"}), token,
+                                     RequestFields({ShopDatabase::kName, badDelta, "T_TEST\nforged line", "ID"}), token,
                                      "request-forge");
     EXPECT_EQ(forged.status, 200);
     EXPECT_FALSE(home.readText("Server.log").contains("\nforged line"));

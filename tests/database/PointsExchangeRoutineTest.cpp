@@ -14,7 +14,7 @@
 
 namespace {
 
-QString Quoted(QString text)
+QString QuotedText(QString text)
 {
     return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }
@@ -23,15 +23,15 @@ QString Quoted(QString text)
 QString Line(const char *id, const char *mid, const char *goods, const char *dhjf, const char *qty, const char *jf)
 {
     return QStringLiteral(" insert into T_L_COSTJFD(ID, MID, T_L_GOODS_ID, DHJF, QTY, JF) values(%1,%2,%3,%4,%5,%6)")
-        .arg(Quoted(QLatin1String(id)), Quoted(QLatin1String(mid)), Quoted(QLatin1String(goods)), QLatin1String(dhjf),
+        .arg(QuotedText(QLatin1String(id)), QuotedText(QLatin1String(mid)), QuotedText(QLatin1String(goods)), QLatin1String(dhjf),
              QLatin1String(qty), QLatin1String(jf));
 }
 
 QString Call(const char *id, const char *member, const QString &batch, const char *total)
 {
     return QStringLiteral("exec PRO_SAVEJFDH %1,%2,'-1','-1',%3,%4,%5")
-        .arg(Quoted(QLatin1String(id)), Quoted(QLatin1String(member)), Quoted(batch), QLatin1String(total),
-             Quoted(QStringLiteral("O'Brien")));
+        .arg(QuotedText(QLatin1String(id)), QuotedText(QLatin1String(member)), QuotedText(batch), QLatin1String(total),
+             QuotedText(QStringLiteral("O'Brien")));
 }
 
 TEST(ExchangeGrammar, ReadsOnlyTheCashiersInsertsOfLiterals)

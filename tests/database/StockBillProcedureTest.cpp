@@ -25,7 +25,7 @@ struct LineValues {
     const char *price;
 };
 
-QString Quoted(QString text)
+QString QuotedArg(QString text)
 {
     return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }
@@ -46,7 +46,7 @@ QString BillText(const QString &table, const QString &billId, const QString &cod
                  const QList<LineValues> &lines)
 {
     QString text = QStringLiteral("insert into %1(BILLID,BILLCODE,BILLDATE,").arg(table)
-                   + MasterPart(table, type).arg(Quoted(billId) + QLatin1Char(',') + Quoted(code) + QStringLiteral(",'2026-12-14'"))
+                   + MasterPart(table, type).arg(QuotedArg(billId) + QLatin1Char(',') + QuotedArg(code) + QStringLiteral(",'2026-12-14'"))
                    + QStringLiteral("')");
     int n = 0;
     for (const LineValues &line : lines)
@@ -59,14 +59,14 @@ QString BillText(const QString &table, const QString &billId, const QString &cod
 
 QString SaveCall(const QString &table, const QString &billId, const QString &text, int typed = 0)
 {
-    return QStringLiteral("exec PRO_SAVESTOCKBILL '%1',%2,%3,%4").arg(table, Quoted(billId)).arg(typed).arg(Quoted(text));
+    return QStringLiteral("exec PRO_SAVESTOCKBILL '%1',%2,%3,%4").arg(table, QuotedArg(billId)).arg(typed).arg(QuotedArg(text));
 }
 
 QString CancelBatch(const QString &table, const QString &billId)
 {
     return QStringLiteral("exec PRO_CANCELSTOCKBILL '%1',%2 delete from %1 where BILLID=%2 delete from %1D where BILLID "
                           "NOT IN (select BILLID from %1)")
-        .arg(table, Quoted(billId));
+        .arg(table, QuotedArg(billId));
 }
 
 class StockBillProcedureTest : public ShopDatabaseTest {
@@ -351,7 +351,7 @@ TEST_F(StockBillProcedureTest, GoodsOfABillAreTheShopsStockGoodsMatchedLiterally
     };
     for (const Case &c : cases) {
         const ResultSet rows = Db().query(QStringLiteral("exec PRO_GET_T_B_P_BILL_GOODS %1,%2")
-                                              .arg(Quoted(QLatin1String(c.shop)), Quoted(QString::fromUtf8(c.text))));
+                                              .arg(QuotedArg(QLatin1String(c.shop)), QuotedArg(QString::fromUtf8(c.text))));
         QStringList codes;
         for (int row = 0; row < rows.rows.size(); ++row)
             codes << rows.value(row, QStringLiteral("CODE")).toString();
@@ -468,7 +468,7 @@ TEST_F(StockBillProcedureTest, TheStreamedGoodsListEqualsTheLoadedResultByteForB
         DataSet streamed;
         DataSet loaded;
         LoadQuery(Db(), sql, streamed);
-        LoadQuery(Db(), QStringLiteral("exec PRO_TEST_AS_RESULT_SET ") + Quoted(sql), loaded);
+        LoadQuery(Db(), QStringLiteral("exec PRO_TEST_AS_RESULT_SET ") + QuotedArg(sql), loaded);
         EXPECT_EQ(streamed.RecordCount(), loaded.RecordCount()) << call;
         EXPECT_EQ(WriteDataPacket(streamed), WriteDataPacket(loaded)) << call;
         EXPECT_EQ(QueryPacket(Db(), sql), WriteDataPacket(loaded)) << call;

@@ -22,7 +22,7 @@ namespace {
 const QString kCard = QStringLiteral("2026000001");
 const QString kNewCard = QStringLiteral("2026000077");
 
-void Prepare(const TempProgramFolder &home)
+void PrepareCardOpsRoad(const TempProgramFolder &home)
 {
     PutBlankCardOnReader(home);
     RunTool(home, QStringLiteral(
@@ -119,7 +119,7 @@ std::function<void(QWidget *)> ExtendByOneYear()
 TEST(CardOpsRoad, EveryCardOperationFromTheMemberFormAndTheEndDateFromTheMenu)
 {
     LoggedInProgram run([](const TempProgramFolder &home) {
-        Prepare(home);
+        PrepareCardOpsRoad(home);
         qputenv("TESSVIK_PDF_PRINTER", home.file(QStringLiteral("pdf")).toLocal8Bit());
     });
     TfrmF_Main *window = run.window;

@@ -17,7 +17,7 @@
 
 namespace {
 
-void Prepare(const TempProgramFolder &home)
+void PrepareCountBalanceRoad(const TempProgramFolder &home)
 {
     RunTool(home, QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF) values('c1', '8001', N'张三', 0, 0) "
                                  "insert into T_L_GOODS_JC(ID, CODE, NAME) values('g1', 'XC', N'洗车') "
@@ -31,7 +31,7 @@ void Prepare(const TempProgramFolder &home)
 
 TEST(CountBalanceRoad, ABalanceFoundInTheReportIsExtendedFromIt)
 {
-    LoggedInProgram run(Prepare);
+    LoggedInProgram run(PrepareCountBalanceRoad);
     TfrmF_Main *window = run.window;
     ASSERT_NE(window, nullptr) << "the login did not lead to the main window";
 

@@ -24,7 +24,7 @@
 namespace {
 
 // A registered member; the count top-up's receipt is printed.
-void Prepare(const TempProgramFolder &home)
+void PrepareCountsRoad(const TempProgramFolder &home)
 {
     auto db = SqlServer(home.file(QStringLiteral("Data"))).connect(QStringLiteral("PV_TESSVIK"));
     db->execute(QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF) values('c1', '8001', N'张三', 0, 0)"));
@@ -75,7 +75,7 @@ TEST(CountsRoad, ACountGoodsSoldSpentAndSoldAgainInAPackage)
 {
     const QTemporaryDir pdfs;
     InstallPrintService(std::make_unique<PdfPrintService>(pdfs.path()));
-    LoggedInProgram run(Prepare);
+    LoggedInProgram run(PrepareCountsRoad);
     TfrmF_Main *window = run.window;
     ASSERT_NE(window, nullptr) << "the login did not lead to the main window";
 

@@ -84,7 +84,7 @@ std::function<void(QWidget *)> PickFromLookup(const QString &name, QStringList &
 
 // Clicks the list's button and answers the windows it opens with the
 // steps, one each; the texts of the message boxes among them.
-QStringList Answer(QWidget *list, const QString &button, QList<std::function<void(QWidget *)>> steps)
+QStringList AnswerEdit(QWidget *list, const QString &button, QList<std::function<void(QWidget *)>> steps)
 {
     ModalChain chain(std::move(steps));
     Click(list, button);
@@ -97,7 +97,7 @@ QString TextOnReopening(QWidget *list, const QString &name, const QString &contr
 {
     QString text;
     if (SelectRow(list, QStringLiteral("NAME"), name))
-        Answer(list, QStringLiteral("btnEdit"), {ReadAndCancel(control, text)});
+        AnswerEdit(list, QStringLiteral("btnEdit"), {ReadAndCancel(control, text)});
     return text;
 }
 
@@ -111,19 +111,19 @@ TEST(EditRoad, ShopsAndAnEmployeeEditedFromTheirLists)
 
     TfrmBaseList *shops = OpenListFromMenu(window, QStringLiteral("门店档案"));
     ASSERT_NE(shops, nullptr);
-    EXPECT_EQ(Answer(shops, QStringLiteral("btnNew"), {TypeAndSave({{"edtCODE", "002"}, {"edtNAME", "东城店"}}), Press(QMessageBox::Ok)}),
+    EXPECT_EQ(AnswerEdit(shops, QStringLiteral("btnNew"), {TypeAndSave({{"edtCODE", "002"}, {"edtNAME", "东城店"}}), Press(QMessageBox::Ok)}),
               (QStringList{"", "恭喜，数据保存成功"}));
-    EXPECT_EQ(Answer(shops, QStringLiteral("btnNew"), {TypeAndSave({{"edtCODE", "001"}, {"edtNAME", "重复店"}}), Press(QMessageBox::Ok)}),
+    EXPECT_EQ(AnswerEdit(shops, QStringLiteral("btnNew"), {TypeAndSave({{"edtCODE", "001"}, {"edtNAME", "重复店"}}), Press(QMessageBox::Ok)}),
               (QStringList{"", "“门店编号”不允许重复！"}));
     ASSERT_TRUE(SelectRow(shops, QStringLiteral("NAME"), QStringLiteral("东城店")));
-    EXPECT_EQ(Answer(shops, QStringLiteral("btnEdit"), {TypeAndSave({{"edtTEL", "0571-8888"}}), Press(QMessageBox::Ok)}),
+    EXPECT_EQ(AnswerEdit(shops, QStringLiteral("btnEdit"), {TypeAndSave({{"edtTEL", "0571-8888"}}), Press(QMessageBox::Ok)}),
               (QStringList{"", "恭喜，数据保存成功"}));
     EXPECT_EQ(TextOnReopening(shops, QStringLiteral("东城店"), QStringLiteral("edtTEL")), QStringLiteral("0571-8888"));
 
     TfrmBaseList *employees = OpenListFromMenu(window, QStringLiteral("员工档案"));
     ASSERT_NE(employees, nullptr);
     QStringList listed;
-    EXPECT_EQ(Answer(employees, QStringLiteral("btnNew"),
+    EXPECT_EQ(AnswerEdit(employees, QStringLiteral("btnNew"),
                      {NewEmployeeWithItsShopPicked(), Press(QMessageBox::Ok), PickFromLookup(QStringLiteral("东城店"), listed),
                       Press(QMessageBox::Ok)}),
               (QStringList{"", "“所属门店”不允许为空！", "", "恭喜，数据保存成功"}));

@@ -19,7 +19,7 @@
 
 namespace {
 
-void Prepare(const TempProgramFolder &home)
+void PrepareGoodsCostRoad(const TempProgramFolder &home)
 {
     RunTool(home, QStringLiteral(
                       "insert into T_L_CLIENTLEVEL(ID, CODE, NAME, DISCRATE, JFCOST, JFGET) values('LV1', '01', N'金卡', "
@@ -88,7 +88,7 @@ std::function<void(QWidget *)> SeeMemberHistory(QStringList &seen)
 
 TEST(GoodsCostRoad, ACardAndCashSaleIsSavedLoggedAndPrinted)
 {
-    LoggedInProgram run(Prepare);
+    LoggedInProgram run(PrepareGoodsCostRoad);
     ASSERT_TRUE(run.window);
     QStringList seen;
     PickItem(run.window, QStringLiteral("商品消费"), {TypeCard(QStringLiteral("8001")), SellBothGoods(seen)});

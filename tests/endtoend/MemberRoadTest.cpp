@@ -22,7 +22,7 @@ namespace {
 const QString kCardNo = QStringLiteral("2026000001");  // ICLENGTH digits, as the card reads back
 const QString kMobile = QStringLiteral("13912345678");
 
-void Prepare(const TempProgramFolder &home)
+void PrepareMemberRoad(const TempProgramFolder &home)
 {
     PutBlankCardOnReader(home);
     RunTool(home, QStringLiteral("insert into T_L_CLIENTLEVEL(ID, CODE, NAME, DISCRATE, ENDTYPE, ENDQTY) "
@@ -86,7 +86,7 @@ std::function<void(QWidget *)> SeeMember(QStringList &seen, bool editPhone)
 
 TEST(MemberRoad, RegisteredWrittenOntoACardFoundByMobileAndCardEditedAndListed)
 {
-    LoggedInProgram run(Prepare);
+    LoggedInProgram run(PrepareMemberRoad);
     TfrmF_Main *window = run.window;
     ASSERT_NE(window, nullptr) << "the login did not lead to the main window";
 

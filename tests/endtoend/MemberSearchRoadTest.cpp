@@ -18,10 +18,10 @@
 
 namespace {
 
-const QString kMobile = QStringLiteral("13912345678");
+const QString kSearchMobile = QStringLiteral("13912345678");
 const QString kNewPassword = QStringLiteral("New-Pass 9");
 
-void Prepare(const TempProgramFolder &home)
+void PrepareMemberSearchRoad(const TempProgramFolder &home)
 {
     const auto db = SqlServer(home.file(QStringLiteral("Data"))).connect(QStringLiteral("PV_TESSVIK"));
     db->execute(QStringLiteral("insert into T_L_CLIENTLEVEL(ID, CODE, NAME, DISCRATE, ENDTYPE, ENDQTY) "
@@ -30,7 +30,7 @@ void Prepare(const TempProgramFolder &home)
         QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME, MOBILE, T_L_SHOP_ID, T_L_CLIENTLEVEL_ID, "
                        "CREATEUSER, PASSWORD) values('c1', '2026000001', N'李四', '%1', '-1', 'LV1', '-1', "
                        "PWDENCRYPT('1234')), ('c2', '2026000002', N'王五', '13800000000', '-1', 'LV1', '-1', '')")
-            .arg(kMobile));
+            .arg(kSearchMobile));
 }
 
 // The IDs of the members the search text finds, as the member list asks.
@@ -66,7 +66,7 @@ QString Search(QList<std::function<void(QWidget *)>> steps)
 
 TEST(MemberSearchRoad, ASavedSearchFindsTheMemberWhosePasswordIsThenReset)
 {
-    LoggedInProgram run(Prepare);
+    LoggedInProgram run(PrepareMemberSearchRoad);
     TfrmF_Main *window = run.window;
     ASSERT_NE(window, nullptr) << "the login did not lead to the main window";
 
@@ -92,7 +92,7 @@ TEST(MemberSearchRoad, ASavedSearchFindsTheMemberWhosePasswordIsThenReset)
     EXPECT_EQ(again, saved);
 
     ModalChain reset({[](QWidget *find) {
-                          SetText(find, QStringLiteral("edtCODE"), kMobile);
+                          SetText(find, QStringLiteral("edtCODE"), kSearchMobile);
                           Click(find, QStringLiteral("btnOK"));
                       },
                       [](QWidget *member) {

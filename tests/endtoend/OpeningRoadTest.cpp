@@ -19,7 +19,7 @@
 
 namespace {
 
-void Prepare(const TempProgramFolder &home)
+void PrepareOpeningRoad(const TempProgramFolder &home)
 {
     RunTool(home,
             QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME, T_L_SHOP_ID) values('M1', 'C1', N'张三', '-1'), "
@@ -59,7 +59,7 @@ std::function<void(QWidget *)> ImportFile(const QString &path)
 
 TEST(OpeningRoad, AnAmountAddedFromTheMenuShowsOnTheMemberAndCountsComeFromAWorkbook)
 {
-    LoggedInProgram run(Prepare);
+    LoggedInProgram run(PrepareOpeningRoad);
     TfrmF_Main *window = run.window;
     ASSERT_NE(window, nullptr) << "the login did not lead to the main window";
 

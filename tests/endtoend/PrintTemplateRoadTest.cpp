@@ -40,7 +40,7 @@ create view VIW_PRINT_TEST as select ID, BILLNO from T_X_SALE;
 create view VIW_PRINT_TESTD as select ID, GOODS, AMT from T_X_SALELINE;
 )";
 
-void PrepareProgramFolder(const TempProgramFolder &home)
+void PreparePrintTemplateFolder(const TempProgramFolder &home)
 {
     PrepareStandaloneFolder(home);
     auto db = SqlServer(home.file(QStringLiteral("Data"))).connect(QStringLiteral("PV_TESSVIK"));
@@ -137,7 +137,7 @@ void DesignSale(QWidget *designer, QStringList &messages)
 TEST(PrintTemplateRoad, CreateDesignPreviewAndPrint)
 {
     TempProgramFolder home;
-    PrepareProgramFolder(home);
+    PreparePrintTemplateFolder(home);
     const QString pdfFolder = home.file(QStringLiteral("pdf"));
     qputenv("TESSVIK_PDF_PRINTER", pdfFolder.toLocal8Bit());
     InstallPrintService(nullptr);

@@ -21,7 +21,7 @@ namespace {
 
 // Two sales of members (S1 with two lines, S2 with one), a print view with
 // its "D" view, one without, and a stock bill view by BILLID.
-const char *const kViews = R"(
+const char *const kReceiptViews = R"(
 create table T_X_BILL (ID nvarchar(50) primary key, BILLID nvarchar(50), CLIENTNAME nvarchar(50),
                        MOBILE nvarchar(50), AMT money);
 create table T_X_BILLLINE (ID nvarchar(50), BILLID nvarchar(50), GOODS nvarchar(50));
@@ -49,7 +49,7 @@ protected:
     {
         ShopDatabaseTest::SetUp();
         InstallUserNotifier(std::make_unique<NoticeRecorder>(notices));
-        MainConn->Direct().executeNative(QString::fromUtf8(kViews));
+        MainConn->Direct().executeNative(QString::fromUtf8(kReceiptViews));
         MainConn->Direct().execute(QStringLiteral("update T_F_CORP set VALUE=N'岚禾小店' where NAME='CORPNAME'"));
         UsePrinter(QStringLiteral("pdf"));
         master.SetConn(MainConn);

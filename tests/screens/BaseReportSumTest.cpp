@@ -33,7 +33,7 @@
 namespace {
 
 // The detail module's cancel routine: the bill goes, but "k3" cannot.
-void RegisterCancelRoutineOnce()
+void RegisterSumCancelRoutineOnce()
 {
     RoutineSet &routines = RoutineCatalog::global().database(ShopDatabase::kName);
     if (routines.find(QStringLiteral("PRO_DELETE_RPT_TSUMD")))
@@ -58,7 +58,7 @@ class BaseReportSumTest : public ScreensDatabaseTest {
 protected:
     void SetUp() override
     {
-        RegisterCancelRoutineOnce();
+        RegisterSumCancelRoutineOnce();
         ScreensDatabaseTest::SetUp();
         Run("insert into T_L_SHOP(ID, CODE, NAME) values('s1', '01', N'一店'), ('s2', '02', N'二店')");
         Run("insert into T_L_COST(ID, BILLCODE, T_L_SHOP_ID, REMARK, CREATEDATE) values"

@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("T_L_GOODSTYPE");
+const QString kTreeModule = QStringLiteral("T_L_GOODSTYPE");
 
 class BaseTreeTest : public ScreensDatabaseTest {
 protected:
@@ -30,7 +30,7 @@ protected:
         ScreensDatabaseTest::TearDown();
     }
 
-    TfrmBaseTree &Open(const QString &module = kModule)
+    TfrmBaseTree &Open(const QString &module = kTreeModule)
     {
         Param.Insert("ModName", module);
         form = std::make_unique<TfrmBaseTree>();

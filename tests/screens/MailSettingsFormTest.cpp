@@ -22,8 +22,8 @@
 
 namespace {
 
-const QString kSender = QStringLiteral("shop@example.com");
-const QString kPassword = QStringLiteral("pw-Form-Secret-31");
+const QString kFormSender = QStringLiteral("shop@example.com");
+const QString kFormPassword = QStringLiteral("pw-Form-Secret-31");
 
 class MailSettingsFormTest : public ScreensDatabaseTest {
 protected:
@@ -116,8 +116,8 @@ TEST_F(MailSettingsFormTest, LeavingTheSenderPicksItsProvidersHostOnly)
 TEST_F(MailSettingsFormTest, OkSealsThePasswordKeepsHourForTheScheduleAndReloadsTheOptions)
 {
     Open();
-    SetText(form.get(), "edtSENDMAIL", kSender);
-    SetText(form.get(), "edtSENDPASSWORD", kPassword);
+    SetText(form.get(), "edtSENDMAIL", kFormSender);
+    SetText(form.get(), "edtSENDPASSWORD", kFormPassword);
     Control<QCheckBox>("chkAUTOBACKUP")->setChecked(true);
     Control<QTimeEdit>("tmeHOUR")->setTime(QTime(8, 5));
     Control<QRadioButton>("rdbWeek")->setChecked(true);
@@ -128,8 +128,8 @@ TEST_F(MailSettingsFormTest, OkSealsThePasswordKeepsHourForTheScheduleAndReloads
 
     const QString sealed = Option("SENDPASSWORD");
     EXPECT_TRUE(sealed.startsWith(QStringLiteral("enc1:"))) << sealed.toStdString();
-    EXPECT_FALSE(sealed.contains(kPassword));
-    EXPECT_EQ(OpenMailPassword(sealed), kPassword);
+    EXPECT_FALSE(sealed.contains(kFormPassword));
+    EXPECT_EQ(OpenMailPassword(sealed), kFormPassword);
     EXPECT_EQ(Option("HOUR"), QStringLiteral("08:05"));
     EXPECT_EQ(Option("MONTHDAY"), QStringLiteral("28"));
     Pkg saved;
@@ -145,7 +145,7 @@ TEST_F(MailSettingsFormTest, OkSealsThePasswordKeepsHourForTheScheduleAndReloads
     EXPECT_EQ(Control<QTimeEdit>("tmeHOUR")->time(), QTime(8, 5));
     EXPECT_EQ(ClickAndAnswer(form.get(), "btnOK"), QStringLiteral("数据保存成功！"));
     EXPECT_EQ(Option("SENDPASSWORD"), sealed);
-    EXPECT_FALSE(home.readText("ErrorLog.txt").contains(kPassword));
+    EXPECT_FALSE(home.readText("ErrorLog.txt").contains(kFormPassword));
 }
 
 TEST_F(MailSettingsFormTest, TheTestMailWarnsSendsWithTheStoredPasswordAndShowsAFailure)
@@ -158,16 +158,16 @@ TEST_F(MailSettingsFormTest, TheTestMailWarnsSendsWithTheStoredPasswordAndShowsA
     config.write(("\n[Login]\nMailCA=" + certificate.certificateFile + "\n").toUtf8());
     config.close();
     Run(QStringLiteral("update T_F_ACCOPT set VALUE=%1 where NAME='SENDPASSWORD'")
-            .arg(QuotedStr(SealMailPassword(kPassword))));
+            .arg(QuotedStr(SealMailPassword(kFormPassword))));
     Open();
 
     EXPECT_EQ(ClickAndAnswer(form.get(), "btnTest"), QStringLiteral("请输入发件人邮箱！"));
     EXPECT_EQ(form->focusWidget(), Control("edtSENDMAIL"));
-    SetText(form.get(), "edtSENDMAIL", kSender);
+    SetText(form.get(), "edtSENDMAIL", kFormSender);
     EXPECT_EQ(ClickAndAnswer(form.get(), "btnTest"), QStringLiteral("请输入SMTP服务器！"));
     EXPECT_EQ(form->focusWidget(), Control("cbxSMTP"));
 
-    LocalSmtpServer server(keys.filePath(QStringLiteral("tls")), kSender, kPassword, certificate.certificateFile,
+    LocalSmtpServer server(keys.filePath(QStringLiteral("tls")), kFormSender, kFormPassword, certificate.certificateFile,
                            certificate.keyFile);
     ASSERT_NE(server.port(), 0);
     SetText(form.get(), "cbxSMTP", server.address());
@@ -178,7 +178,7 @@ TEST_F(MailSettingsFormTest, TheTestMailWarnsSendsWithTheStoredPasswordAndShowsA
     EXPECT_EQ(mail[QStringLiteral("to")].toString(), QStringLiteral("boss@example.com"));
 
     // A server without STARTTLS: the typed password is never sent, nor shown.
-    LocalSmtpServer plain(keys.filePath(QStringLiteral("plain")), kSender, QStringLiteral("typed-Secret-8"));
+    LocalSmtpServer plain(keys.filePath(QStringLiteral("plain")), kFormSender, QStringLiteral("typed-Secret-8"));
     ASSERT_NE(plain.port(), 0);
     SetText(form.get(), "cbxSMTP", plain.address());
     SetText(form.get(), "edtSENDPASSWORD", QStringLiteral("typed-Secret-8"));

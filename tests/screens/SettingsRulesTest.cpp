@@ -9,7 +9,7 @@
 
 namespace {
 
-const QDate kMay8(2019, 5, 8);
+const QDate kMay8Date(2019, 5, 8);
 
 TEST(SettingsRules, TheBillPreviewShowsThePeriodsFirstNumber)
 {
@@ -23,7 +23,7 @@ TEST(SettingsRules, TheBillPreviewShowsThePeriodsFirstNumber)
         {{"XS", true, true, 4, "A"}, "XS201905-0001A"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(BillCodePreview(c.format, kMay8), c.expected) << c.expected.toStdString();
+        EXPECT_EQ(BillCodePreview(c.format, kMay8Date), c.expected) << c.expected.toStdString();
 }
 
 TEST(SettingsRules, AFormatWithoutPrefixOrDigitsIsRefused)

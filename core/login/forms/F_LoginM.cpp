@@ -22,8 +22,8 @@ TESSVIK_REGISTER_FORM(TfrmF_LoginM);
 
 namespace {
 
-const QString kConfig = QStringLiteral("Config.ini");
-const QString kLogin = QStringLiteral("Login");
+const QString kServerConfig = QStringLiteral("Config.ini");
+const QString kServerSection = QStringLiteral("Login");
 
 QLineEdit *AddServerRow(QWidget *form)
 {
@@ -57,7 +57,7 @@ TfrmF_LoginM::TfrmF_LoginM(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("
     ApplyFormLook(this);
     SetDialogBorder(this);
     DBType = kDatabaseName;
-    edtServerIP->setText(ReadIniString(kConfig, kLogin, QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1")));
+    edtServerIP->setText(ReadIniString(kServerConfig, kServerSection, QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1")));
     edtCODE->setFocus();
 }
 
@@ -69,8 +69,8 @@ bool TfrmF_LoginM::LoadDB()
         MainConn->Tag = 0;
         MainConn->SetParam(QStringLiteral("HostName"), edtServerIP->text().trimmed());
         MainConn->SetParam(QStringLiteral("Port"),
-                           ReadIniString(kConfig, kLogin, QStringLiteral("ServerPort"), QStringLiteral("210")));
-        MainConn->SetParam(QStringLiteral("ServerCA"), ReadIniString(kConfig, kLogin, QStringLiteral("ServerCA"), QString()));
+                           ReadIniString(kServerConfig, kServerSection, QStringLiteral("ServerPort"), QStringLiteral("210")));
+        MainConn->SetParam(QStringLiteral("ServerCA"), ReadIniString(kServerConfig, kServerSection, QStringLiteral("ServerCA"), QString()));
         MainConn->SetParam(QStringLiteral("User_Name"), DBType);
         MainConn->SetParam(QStringLiteral("Database"), DBType);
     }
@@ -105,6 +105,6 @@ void TfrmF_LoginM::btnOKClick()
     AppInfo.Insert(QStringLiteral("ServerIP"), edtServerIP->text());
     SetLoggedInOperator(edtCODE->text());
     WriteOperLog(1, QStringLiteral("登陆系统"));
-    WriteIniString(kConfig, kLogin, QStringLiteral("ServerIP"), edtServerIP->text());
+    WriteIniString(kServerConfig, kServerSection, QStringLiteral("ServerIP"), edtServerIP->text());
     SetModalResult(mrOk);
 }

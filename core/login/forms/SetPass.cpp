@@ -29,7 +29,7 @@ QLineEdit *AddPasswordEdit(QGridLayout *grid, QWidget *form, const QString &labe
     return edit;
 }
 
-QPushButton *AddButton(QHBoxLayout *row, QWidget *form, const QString &text, const QString &name)
+QPushButton *AddPassButton(QHBoxLayout *row, QWidget *form, const QString &text, const QString &name)
 {
     auto *button = new QPushButton(text, form);
     button->setObjectName(name);
@@ -48,8 +48,8 @@ TfrmSetPass::TfrmSetPass(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("fr
     edtRePass = AddPasswordEdit(grid, this, QStringLiteral("重复密码："), QStringLiteral("edtRePass"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    QPushButton *btnOK = AddButton(buttons, this, QStringLiteral("确定(&0)"), QStringLiteral("btnOK"));
-    QPushButton *btnCancel = AddButton(buttons, this, QStringLiteral("取消(&C)"), QStringLiteral("btnCancel"));
+    QPushButton *btnOK = AddPassButton(buttons, this, QStringLiteral("确定(&0)"), QStringLiteral("btnOK"));
+    QPushButton *btnCancel = AddPassButton(buttons, this, QStringLiteral("取消(&C)"), QStringLiteral("btnCancel"));
     // Enter anywhere clicks OK.
     btnOK->setDefault(true);
     btnCancel->setAutoDefault(false);
