@@ -136,6 +136,7 @@ void KeyIn(const QObject *form, const QString &name, const QString &text)
     auto *control = Find<QWidget>(form, name);
     control->setFocus();
     QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(control, Qt::Key_Delete);
     // QTest::keyClicks aborts on Chinese text: an input method commits it.
     const auto isLatin = [](QChar c) { return c.unicode() < 0x80; };
     for (qsizetype at = 0; at < text.size();) {

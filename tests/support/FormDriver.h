@@ -50,8 +50,8 @@ void Click(const QObject *form, const QString &name);
 // Clicks the control with the left mouse button in its middle.
 void MouseClick(const QObject *form, const QString &name);
 
-// Replaces the control's text as an operator does: focus, Ctrl+A, then the
-// text as key presses; runs of non-Latin text (Chinese) come as an input
+// Replaces the control's text as an operator does: focus, Ctrl+A, Delete,
+// then the text as key presses; runs of non-Latin text (Chinese) come as an input
 // method's commit.
 void KeyIn(const QObject *form, const QString &name, const QString &text);
 
