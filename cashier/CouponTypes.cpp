@@ -65,6 +65,11 @@ QString CouponTypeNameQuery(const QString &name, const QString &selfId)
     return sql;
 }
 
+QString CouponTypeQuery(const QString &id)
+{
+    return QStringLiteral("select * from T_L_COUPON_TYPE where ID=") + QuotedStr(id);
+}
+
 QString CouponTypeSentQuery(const QString &id)
 {
     return QStringLiteral("select SENDCOUNT from VIW_T_L_COUPON_TYPE where ID=") + QuotedStr(id);

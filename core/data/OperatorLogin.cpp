@@ -22,9 +22,14 @@ QString FieldText(const char *name)
 
 }
 
+// An operator without a stored password (a new one) logs in with an empty
+// one, and only with that, as isnull(PASSWORD,'')= compared it.
 QString PasswordMatchesSql(const QString &typedPassword)
 {
-    return QStringLiteral("PWDCOMPARE(") + QuotedStr(FoldedPassword(typedPassword)) + QStringLiteral(",PASSWORD)=1");
+    const QString folded = FoldedPassword(typedPassword);
+    if (folded.isEmpty())
+        return QStringLiteral("isnull(PASSWORD,'')=''");
+    return QStringLiteral("PWDCOMPARE(") + QuotedStr(folded) + QStringLiteral(",PASSWORD)=1");
 }
 
 QString PasswordHashSql(const QString &newPassword)

@@ -7,7 +7,8 @@
 // both hash and check work on the same folded text; these two helpers are
 // the only places that build password SQL.
 
-// The SQL condition that PASSWORD matches the typed password.
+// The SQL condition that PASSWORD matches the typed password; an empty
+// stored password (NULL or '') matches only an empty typed one.
 QString PasswordMatchesSql(const QString &typedPassword);
 // The SQL expression of a new stored hash of the password.
 QString PasswordHashSql(const QString &newPassword);
