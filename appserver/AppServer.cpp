@@ -123,7 +123,7 @@ struct AppServer::Impl {
     void PrepareAccountDatabase(const QString &database);
     void Method(const httplib::Request &request, QByteArray body, httplib::Response &response);
     QList<QByteArray> Run(const QString &method, const QString &database, MethodCall call,
-                          const QString &requestKey) const;
+                          const QString &requestKey, const QString &operatorId) const;
     bool SessionStillValid(const httplib::Request &request, const QByteArray &token, const Session &session,
                            httplib::Response &response);
     bool StaysInItsDatabase(const httplib::Request &request, const QString &method, const Session &session,
@@ -143,7 +143,9 @@ struct AppServer::Impl {
 
 void AppServer::Impl::MakeHttpServer()
 {
-    http = std::make_unique<GatedHttpServer>(config.limits, config.threads,
+    ConnectionLimits limits = config.limits;
+    limits.maxBodyBytes = config.maxRequestBytes;
+    http = std::make_unique<GatedHttpServer>(limits, config.threads,
                                              [this](const QString &line) { log.Write(line); }, config.certFile,
                                              config.keyFile);
 }
@@ -197,6 +199,10 @@ void AppServer::Impl::Login(const httplib::Request &request, httplib::Response &
     if (!ServerProtocol::UnpackFields(body, 3, fields) && !ServerProtocol::UnpackFields(body, 4, fields)) {
         Log(request, QStringLiteral("login malformed"));
         return Refuse(response, 400, QStringLiteral("Malformed login"));
+    }
+    if (std::any_of(fields.cbegin(), fields.cend(), [](const QByteArray &field) { return field.contains('\0'); })) {
+        Log(request, QStringLiteral("login refused: a field holds a NUL character"));
+        return Refuse(response, 400, QStringLiteral("Login refused: a field holds a NUL character"));
     }
     const QString database = QString::fromUtf8(fields[0]);
     const QString code = QString::fromUtf8(fields[1]);
@@ -326,7 +332,8 @@ void AppServer::Impl::Method(const httplib::Request &request, QByteArray body, h
         session->operatorId.toUtf8() + '/' + session->database.toUpper().toUtf8() + '/' + requestId;
     const QByteArray answer = answers.RunOnce(requestKey, [&] {
         ran = true;
-        return ServerProtocol::PackFields(Run(method, database, std::move(call), QString::fromUtf8(requestKey)));
+        return ServerProtocol::PackFields(
+            Run(method, database, std::move(call), QString::fromUtf8(requestKey), session->operatorId));
     });
     response.status = 200;
     response.set_content(answer.constData(), size_t(answer.size()), ServerProtocol::kContentType);
@@ -338,14 +345,14 @@ void AppServer::Impl::Method(const httplib::Request &request, QByteArray body, h
 }
 
 QList<QByteArray> AppServer::Impl::Run(const QString &method, const QString &database, MethodCall call,
-                                       const QString &requestKey) const
+                                       const QString &requestKey, const QString &operatorId) const
 {
     if (method == QLatin1String("GetData_D"))
-        return runner.GetData_D(database, std::move(call.sql));
+        return runner.GetData_D(database, std::move(call.sql), operatorId);
     if (method == QLatin1String("Execsql_D"))
-        return runner.Execsql_D(database, std::move(call.sql), requestKey);
+        return runner.Execsql_D(database, std::move(call.sql), requestKey, operatorId);
     return runner.SaveData_D(database, std::move(call.inputs[1]), QString::fromUtf8(call.inputs[2]),
-                             QString::fromUtf8(call.inputs[3]), requestKey);
+                             QString::fromUtf8(call.inputs[3]), requestKey, operatorId);
 }
 
 // A session ends with its operator: stopped or deleted, the token is refused.

@@ -1,5 +1,7 @@
 #include "appserver/MethodRunner.h"
 
+#include "appserver/RoutineRights.h"
+#include "database/DirectoryDatabase.h"
 #include "core/data/EngineData.h"
 #include "core/data/OperatorLogin.h"
 #include "core/data/Utils.h"
@@ -46,13 +48,6 @@ void MarkDone(SqlConnection &db, const QString &requestKey)
                + QLatin1Char(',') + QString::number(QDateTime::currentSecsSinceEpoch()) + QLatin1Char(')'));
 }
 
-// What the engine runs only outside a transaction (system procedures, a
-// first use of another database) it refuses before doing anything.
-bool RefusedInsideTransaction(const SqlError &error)
-{
-    return error.text().contains(QLatin1String("inside a transaction"));
-}
-
 // The change log of a compressed packet, or why it cannot be read. The
 // packet and its inflated bytes are let go as soon as the next form holds
 // what they held.
@@ -77,9 +72,50 @@ SqlConnection &MethodRunner::ConnectionTo(const QString &database) const
     std::unique_ptr<SqlConnection> &slot = connections[{server_.dataFolder(), database.toUpper()}];
     if (!slot) {
         slot = server_.connect(database);
+        if (database.compare(QLatin1String(DirectoryDatabase::kName), Qt::CaseInsensitive) != 0) {
+            slot->setOwnDatabaseOnly(true);
+            slot->guardWrites(RoutineRights::Guarded());
+        }
         PrepareDoneTable(*slot);
     }
     return *slot;
+}
+
+namespace {
+
+// The session's operator for one request on a worker's connection: the
+// procedures its statements call are admitted for that operator alone.
+class RequestOperator {
+public:
+    RequestOperator(SqlConnection &db, const QString &operatorId) : db_(db)
+    {
+        if (!operatorId.isEmpty())
+            db_.setRoutineAdmission([operatorId](const Routine &routine, const RoutineCall &call) {
+                RoutineRights::Admit(operatorId, routine, call);
+            });
+    }
+    ~RequestOperator() { db_.setRoutineAdmission({}); }
+    RequestOperator(const RequestOperator &) = delete;
+    RequestOperator &operator=(const RequestOperator &) = delete;
+
+private:
+    SqlConnection &db_;
+};
+
+// Whether a change log writes rows under another operator than the session's.
+bool WritesOtherCreator(const Delta &delta, const QString &operatorId)
+{
+    const int creator = delta.FieldIndex(QStringLiteral("CREATEUSER"));
+    if (creator < 0)
+        return false;
+    return std::any_of(delta.rows.cbegin(), delta.rows.cend(), [&](const DeltaRow &row) {
+        const bool written = row.kind == DeltaRowKind::Inserted
+                             || (row.kind == DeltaRowKind::Modified && row.assigned[size_t(creator)]);
+        const QVariant &value = row.values[size_t(creator)];
+        return written && !value.isNull() && value.toString().trimmed() != operatorId;
+    });
+}
+
 }
 
 const QString &MethodRunner::StandInHash()
@@ -114,11 +150,12 @@ bool MethodRunner::Finds(const QString &database, const QString &sql) const
     return !ConnectionTo(database).query(sql).rows.isEmpty();
 }
 
-QList<QByteArray> MethodRunner::GetData_D(const QString &database, QString sql) const
+QList<QByteArray> MethodRunner::GetData_D(const QString &database, QString sql, const QString &operatorId) const
 {
     try {
-        const QByteArray packet =
-            QueryPacket(ConnectionTo(database), NoCountQuery(std::move(sql)), PacketForm::Compressed);
+        SqlConnection &db = ConnectionTo(database);
+        const RequestOperator caller(db, operatorId);
+        const QByteArray packet = QueryPacket(db, NoCountQuery(std::move(sql)), PacketForm::Compressed);
         if (packet.isNull())
             return Failure(QStringLiteral("The result could not be packed"), 3);
         return {QByteArray(), QByteArray(), packet};
@@ -127,22 +164,20 @@ QList<QByteArray> MethodRunner::GetData_D(const QString &database, QString sql) 
     }
 }
 
-QList<QByteArray> MethodRunner::Execsql_D(const QString &database, QString sql, const QString &requestKey) const
+QList<QByteArray> MethodRunner::Execsql_D(const QString &database, QString sql, const QString &requestKey,
+                                          const QString &operatorId) const
 {
     try {
         SqlConnection &db = ConnectionTo(database);
+        const RequestOperator caller(db, operatorId);
         if (IsDone(db, requestKey))
             return {QByteArray(), QByteArray()};
-        try {
-            SqlTransaction transaction(db);
-            db.execute(sql);
-            MarkDone(db, requestKey);
-            transaction.commit();
-        } catch (const SqlError &e) {
-            if (!RefusedInsideTransaction(e))
-                throw;
-            db.execute(sql);
-        }
+        // A session's connection runs nothing the engine runs only outside a
+        // transaction (system procedures, other databases): all of it is recorded.
+        SqlTransaction transaction(db);
+        db.execute(sql);
+        MarkDone(db, requestKey);
+        transaction.commit();
         return {QByteArray(), QByteArray()};
     } catch (const std::exception &e) {
         return Failure(EngineErrorText(e), 2);
@@ -150,16 +185,29 @@ QList<QByteArray> MethodRunner::Execsql_D(const QString &database, QString sql, 
 }
 
 QList<QByteArray> MethodRunner::SaveData_D(const QString &database, QByteArray packet, const QString &table,
-                                           const QString &keyField, const QString &requestKey) const
+                                           const QString &keyField, const QString &requestKey,
+                                           const QString &operatorId) const
 {
     try {
         Delta delta;
         const QString unreadable = ReadChangePacket(std::move(packet), packetBytes_, delta);
         if (!unreadable.isEmpty())
             return Failure(unreadable, 2);
+        if (WritesOtherCreator(delta, operatorId))
+            return Failure(RoutineRights::kOtherOperator, 2);
         SqlConnection &db = ConnectionTo(database);
-        if (!delta.IsEmpty() && !IsDone(db, requestKey))
-            ApplyDelta(db, delta, table, keyField, {}, [&] { MarkDone(db, requestKey); });
+        const RequestOperator caller(db, operatorId);
+        if (delta.IsEmpty() || IsDone(db, requestKey))
+            return {QByteArray(), QByteArray()};
+        const auto apply = [&] { ApplyDelta(db, delta, table, keyField, {}, [&] { MarkDone(db, requestKey); }); };
+        if (!RoutineRights::IsEmployeeTable(table)) {
+            apply();
+            return {QByteArray(), QByteArray()};
+        }
+        const QString refusal = RoutineRights::EmployeeSaveRefusal(db, operatorId, delta);
+        if (!refusal.isEmpty())
+            return Failure(refusal, 2);
+        db.runAsRoutine(apply);
         return {QByteArray(), QByteArray()};
     } catch (const std::exception &e) {
         return Failure(EngineErrorText(e), 2);

@@ -10,6 +10,7 @@
 #include "database/MaintenanceRoutines.h"
 #include "database/MemberRoutines.h"
 #include "database/OpeningBalanceRoutines.h"
+#include "database/OperatorRoutines.h"
 #include "database/PaymentRoutines.h"
 #include "database/PointsClearing.h"
 #include "database/PointsExchangeRoutines.h"
@@ -64,6 +65,7 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
     RegisterStockBillRoutines(routines);
     RegisterFiguresRoutines(routines);
     RegisterBillReversalRoutines(routines);
+    RegisterOperatorRoutines(routines);
     // Lookups and figures: no write lock taken, and any write they tried would fail.
     for (const char *name : {"PRO_CHECKCARD", "PRO_CHECKCARDID", "PRO_CHECKCLIENTPASS", "PRO_GETCALCSUM",
                              "PRO_GETCALCSUM_BYALL", "PRO_JXC_QTYWARN", "PRO_HINT_GETBIRTHDAY", "PRO_HINT_GETENDDATE",
