@@ -75,6 +75,24 @@ protected:
         return station;
     }
 
+    // MainConn in network mode as that operator, as after the network login.
+    void LogInTheDesktop(const QString &code, const QString &password, const QString &operatorId)
+    {
+        MainConn->Close();
+        SetNetworkParams(*MainConn, code, password);
+        MainConn->Open();
+        WorkDB->SetConn(MainConn);
+        AppInfo.Insert("UserID", operatorId);
+        AppInfo.Insert("Password", password);
+    }
+    // MainConn on the database itself again, to look at what was saved.
+    static void ConnectTheDesktopDirectly()
+    {
+        MainConn->Close();
+        MainConn->Tag = 1;
+        MainConn->Open();
+    }
+
     // The money, rights and passwords a hostile call could have moved.
     QString Fingerprint()
     {
@@ -197,11 +215,7 @@ TEST_F(ServerAuthorityTest, ChangePacketsWriteNeitherGuardedColumnsNorRowsUnderA
 
 TEST_F(ServerAuthorityTest, AnOperatorSwitchInNetworkModeOpensTheNewOperatorsOwnSession)
 {
-    MainConn->Close();
-    SetNetworkParams(*MainConn, "A1", "PA");
-    MainConn->Open();
-    WorkDB->SetConn(MainConn);
-    AppInfo.Insert("UserID", "101");
+    LogInTheDesktop("A1", "PA", "101");
     const auto sell = [](const QString &bill, QString &error) {
         return WorkDB->doSQL(GoodsSale(bill, AppInfo.GetString("UserID")), error);
     };
@@ -227,9 +241,7 @@ TEST_F(ServerAuthorityTest, AnOperatorSwitchInNetworkModeOpensTheNewOperatorsOwn
     EXPECT_EQ(AppInfo.GetString("UserID"), "102");
     EXPECT_TRUE(sell("s-B", error)) << error.toStdString();
 
-    MainConn->Close();
-    MainConn->Tag = 1;
-    MainConn->Open();
+    ConnectTheDesktopDirectly();
     EXPECT_EQ(Scalar("select CREATEUSER from T_L_COST where ID='s-B'"), "102");
     EXPECT_EQ(Count("select count(*) from T_L_COST"), 1);
     EXPECT_TRUE(home.readText("Server.log").contains("login db=PV_TESSVIK op=102 ok"));
@@ -237,12 +249,7 @@ TEST_F(ServerAuthorityTest, AnOperatorSwitchInNetworkModeOpensTheNewOperatorsOwn
 
 TEST_F(ServerAuthorityTest, TheDesktopsRightsAndPasswordFormsStillSaveInNetworkMode)
 {
-    MainConn->Close();
-    SetNetworkParams(*MainConn, "001", "306142");
-    MainConn->Open();
-    WorkDB->SetConn(MainConn);
-    AppInfo.Insert("UserID", "-1");
-    AppInfo.Insert("Password", "306142");
+    LogInTheDesktop("001", "306142", "-1");
 
     // The privilege editor grants 会员快速消费 to the operator without rights.
     Param.Insert("SelID", "101");
@@ -263,9 +270,7 @@ TEST_F(ServerAuthorityTest, TheDesktopsRightsAndPasswordFormsStillSaveInNetworkM
     EXPECT_EQ(ClickAndAnswer(password, "btnOK"), "密码修改成功，下次登录生效！");
     delete password.data();
 
-    MainConn->Close();
-    MainConn->Tag = 1;
-    MainConn->Open();
+    ConnectTheDesktopDirectly();
     EXPECT_EQ(Scalar("select count(*) from T_L_USERPRI where USERID='101' and PRI in ('TfrmF_FastCost','MNU_CASH')"),
               "2");
     auto admin = LogIn("001", "n3w");
