@@ -36,6 +36,9 @@ const QHash<QString, QString> &ProcedureRights()
         {QStringLiteral("PRO_RESETAMT"), QStringLiteral("TfrmF_Start")},
         {QStringLiteral("PRO_RESETJF"), QStringLiteral("TfrmF_Start")},
         {QStringLiteral("PRO_CLAIMCOUPON"), QStringLiteral("TfrmF_SendCoupon")},
+        {QStringLiteral("PRO_SETCOUPONSENT"), QStringLiteral("TfrmF_SendCoupon")},
+        {QStringLiteral("PRO_DELETECOUPONTYPE"), QStringLiteral("TfrmF_CouponList")},
+        {QStringLiteral("PRO_SETJCENDDATE"), QStringLiteral("TfrmF_AddJCDate")},
         {QStringLiteral("PRO_SAVESTOCKBILL"), QStringLiteral("@TABLE")},
         {QStringLiteral("PRO_CANCELSTOCKBILL"), QStringLiteral("@TABLE")},
         // The desktop asks for the administrator's password first.
