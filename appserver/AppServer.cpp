@@ -75,6 +75,23 @@ std::optional<QString> DirectoryStatementOf(const QString &method, const Session
     return statement->sql;
 }
 
+// A client's name as the log writes it: one line, at most 64 characters.
+QString LoggedText(const QString &text)
+{
+    QString line = text.left(64);
+    for (QChar &c : line) {
+        if (!c.isPrint())
+            c = u'?';
+    }
+    return line;
+}
+
+// The cloud account of a login or session, for the log.
+QString AccountNote(const QString &account)
+{
+    return account.isEmpty() ? QString() : QStringLiteral(" account=") + LoggedText(account);
+}
+
 bool IsRequestId(const QByteArray &id)
 {
     static const QRegularExpression shape(QStringLiteral("^[0-9A-Za-z_-]{8,64}$"));
@@ -208,28 +225,32 @@ void AppServer::Impl::Login(const httplib::Request &request, httplib::Response &
     const QString code = QString::fromUtf8(fields[1]);
     const QString account = fields.size() == 4 ? QString::fromUtf8(fields[3]) : QString();
     QString operatorId;
-    // The directory is reached only through its fixed calls, never by a session.
+    // The directory is reached only through its fixed calls, and the
+    // server's catalogue not at all: never by a session.
     if (database.compare(QLatin1String(DirectoryDatabase::kName), Qt::CaseInsensitive) != 0
+        && database.compare(QLatin1String("master"), Qt::CaseInsensitive) != 0
         && !runner.server().databaseFile(database).isEmpty()) {
         try {
             if (fields.size() == 4 && (account.isEmpty() || !DirectoryPlacesAccount(account, database))) {
-                Log(request, QStringLiteral("login db=%1 refused: not the account's database").arg(database));
+                Log(request, QStringLiteral("login db=%1%2 refused: not the account's database")
+                                 .arg(LoggedText(database), AccountNote(account)));
                 return Refuse(response, 401, QStringLiteral("Login refused: unknown database, operator or password"));
             }
             PrepareAccountDatabase(database);
             operatorId = runner.CheckOperator(database, code, QString::fromUtf8(fields[2]));
         } catch (const SqlError &) {
             // The engine's text may quote the statement, which holds the password.
-            Log(request, QStringLiteral("login db=%1 failed: the database cannot be reached").arg(database));
+            Log(request, QStringLiteral("login db=%1%2 failed: the database cannot be reached")
+                             .arg(LoggedText(database), AccountNote(account)));
             return Refuse(response, 503, QStringLiteral("The database cannot be reached"));
         }
     }
     if (operatorId.isEmpty()) {
         // The code is not written: a password typed into the code box would be.
-        Log(request, QStringLiteral("login db=%1 refused").arg(database));
+        Log(request, QStringLiteral("login db=%1%2 refused").arg(LoggedText(database), AccountNote(account)));
         return Refuse(response, 401, QStringLiteral("Login refused: unknown database, operator or password"));
     }
-    Log(request, QStringLiteral("login db=%1 op=%2 ok").arg(database, operatorId));
+    Log(request, QStringLiteral("login db=%1%2 op=%3 ok").arg(database, AccountNote(account), operatorId));
     Answer(response, 200, {sessions.Open(Session{database, operatorId, account}), operatorId.toUtf8()});
 }
 
@@ -379,18 +400,23 @@ bool AppServer::Impl::StaysInItsDatabase(const httplib::Request &request, const 
     const QString names =
         Methods()[method].sqlField >= 0 ? call.sql : QString::fromUtf8(call.inputs[2] + '.' + call.inputs[3]);
     bool reachesOut = false;
+    bool reachesEngine = false;
     try {
         // A cloud server holds other accounts' databases: their names and
         // files stay out of a cloud session's reach.
         reachesOut = !OtherDatabaseNamed(names, session.database).isEmpty()
                      || (!session.account.isEmpty() && NamesServerCatalogue(names));
+        reachesEngine = NamesEngineInternals(names);
     } catch (const SqlError &) {
         return true;   // the engine refuses the same text with its own reason
     }
-    if (!reachesOut)
+    if (!reachesOut && !reachesEngine)
         return true;
-    Log(request, QStringLiteral("%1 op=%2 refused: names another database").arg(method, session.operatorId));
-    Refuse(response, 403, QStringLiteral("The session is bound to another database"));
+    const QString why = reachesOut ? QStringLiteral("names another database") : QStringLiteral("names the engine's own tables");
+    Log(request, QStringLiteral("%1 op=%2%3 refused: %4").arg(method, session.operatorId, AccountNote(session.account), why));
+    Refuse(response, 403,
+           reachesOut ? QStringLiteral("The session is bound to another database")
+                      : QStringLiteral("SQLite's own tables and pragma functions are not served"));
     return false;
 }
 

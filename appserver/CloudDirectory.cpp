@@ -85,8 +85,11 @@ namespace CloudDirectory {
 
 QString AccountRowQuery(const QString &account, const QString &dbType)
 {
-    return QStringLiteral("select * from T_L_DBINFO where CODE=") + QuotedStr(account) + QStringLiteral(" and DBTYPE=")
-           + QuotedStr(dbType);
+    // What the cloud login reads before a login, and nothing else: the row
+    // also holds the account's WeChat secrets.
+    return QStringLiteral("select CODE, DBTYPE, ServerIP, ServerPort, DBName, UPDATEURL, UPDATEFILE, HINT "
+                          "from T_L_DBINFO where CODE=")
+           + QuotedStr(account) + QStringLiteral(" and DBTYPE=") + QuotedStr(dbType);
 }
 
 QString AccountDatabaseQuery(const QString &account, const QString &database)

@@ -9,7 +9,9 @@
 // recognised by their fixed shape and answered by statements built here.
 namespace CloudDirectory {
 
-// The account's row for one product database (DBTYPE).
+// The columns of the account's row for one product database (DBTYPE) that
+// the cloud login uses: CODE, DBTYPE, ServerIP, ServerPort, DBName,
+// UPDATEURL, UPDATEFILE and HINT.
 QString AccountRowQuery(const QString &account, const QString &dbType);
 // A row when the directory places the account in that database (letter case ignored).
 QString AccountDatabaseQuery(const QString &account, const QString &database);

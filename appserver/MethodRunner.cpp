@@ -65,41 +65,54 @@ QString ReadChangePacket(QByteArray packet, qsizetype limit, Delta &delta)
 
 }
 
-SqlConnection &MethodRunner::ConnectionTo(const QString &database) const
-{
-    // Worker threads keep their connections; a connection is never shared.
-    thread_local std::map<std::pair<QString, QString>, std::unique_ptr<SqlConnection>> connections;
-    std::unique_ptr<SqlConnection> &slot = connections[{server_.dataFolder(), database.toUpper()}];
-    if (!slot) {
-        slot = server_.connect(database);
-        if (database.compare(QLatin1String(DirectoryDatabase::kName), Qt::CaseInsensitive) != 0) {
-            slot->setOwnDatabaseOnly(true);
-            slot->guardWrites(RoutineRights::Guarded());
-        }
-        PrepareDoneTable(*slot);
-    }
-    return *slot;
-}
-
 namespace {
 
-// The session's operator for one request on a worker's connection: the
-// procedures its statements call are admitted for that operator alone.
-class RequestOperator {
+// Worker threads keep their connections; a connection is never shared.
+using ConnectionPool = std::map<std::pair<QString, QString>, std::unique_ptr<SqlConnection>>;
+
+ConnectionPool &ThreadConnections()
+{
+    thread_local ConnectionPool connections;
+    return connections;
+}
+
+// Whether a connection whose request failed still answers.
+bool Answers(SqlConnection &db)
+{
+    try {
+        db.query(QStringLiteral("select 1 as ONE"));
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// One request on a worker's connection, for the session's operator: the
+// procedures its statements call are admitted for that operator alone. No
+// request ends with a transaction open on the connection (its snapshot
+// would outlive the request); such a connection, and one that no longer
+// answers after a failure, is dropped and opened anew by the next call.
+class RequestScope {
 public:
-    RequestOperator(SqlConnection &db, const QString &operatorId) : db_(db)
+    RequestScope(std::unique_ptr<SqlConnection> &slot, const QString &operatorId) : slot_(slot)
     {
         if (!operatorId.isEmpty())
-            db_.setRoutineAdmission([operatorId](const Routine &routine, const RoutineCall &call) {
+            slot_->setRoutineAdmission([operatorId](const Routine &routine, const RoutineCall &call) {
                 RoutineRights::Admit(operatorId, routine, call);
             });
     }
-    ~RequestOperator() { db_.setRoutineAdmission({}); }
-    RequestOperator(const RequestOperator &) = delete;
-    RequestOperator &operator=(const RequestOperator &) = delete;
+    ~RequestScope()
+    {
+        slot_->setRoutineAdmission({});
+        if (slot_->inTransaction() || (std::uncaught_exceptions() > 0 && !Answers(*slot_)))
+            slot_.reset();
+    }
+    RequestScope(const RequestScope &) = delete;
+    RequestScope &operator=(const RequestScope &) = delete;
+    SqlConnection &db() const { return *slot_; }
 
 private:
-    SqlConnection &db_;
+    std::unique_ptr<SqlConnection> &slot_;
 };
 
 // Whether a change log writes rows under another operator than the session's.
@@ -118,6 +131,22 @@ bool WritesOtherCreator(const Delta &delta, const QString &operatorId)
 
 }
 
+std::unique_ptr<SqlConnection> &MethodRunner::SlotOf(const QString &database) const
+{
+    std::unique_ptr<SqlConnection> &slot = ThreadConnections()[{server_.dataFolder(), database.toUpper()}];
+    if (slot)
+        return slot;
+    // Made whole before it is kept: a connection that failed half-way is not.
+    std::unique_ptr<SqlConnection> made = server_.connect(database);
+    if (database.compare(QLatin1String(DirectoryDatabase::kName), Qt::CaseInsensitive) != 0) {
+        made->setOwnDatabaseOnly(true);
+        made->guardWrites(RoutineRights::Guarded());
+    }
+    PrepareDoneTable(*made);
+    slot = std::move(made);
+    return slot;
+}
+
 const QString &MethodRunner::StandInHash()
 {
     static const QString hash = MakePasswordHash(QUuid::createUuid().toString());
@@ -127,7 +156,8 @@ const QString &MethodRunner::StandInHash()
 QString MethodRunner::CheckOperator(const QString &database, const QString &code, const QString &password) const
 {
     // The login dialogs' test, with the password compared for every code.
-    SqlConnection &db = ConnectionTo(database);
+    const RequestScope request(SlotOf(database), {});
+    SqlConnection &db = request.db();
     const ResultSet rows = db.query(QStringLiteral("select ID, PASSWORD, ISNULL(ISSTOP,0) as STOPPED from T_L_EMPLOY "
                                                    "where CODE=")
                                     + QuotedStr(code));
@@ -147,15 +177,16 @@ bool MethodRunner::OperatorActive(const QString &database, const QString &operat
 
 bool MethodRunner::Finds(const QString &database, const QString &sql) const
 {
-    return !ConnectionTo(database).query(sql).rows.isEmpty();
+    const RequestScope request(SlotOf(database), {});
+    return !request.db().query(sql).rows.isEmpty();
 }
 
 QList<QByteArray> MethodRunner::GetData_D(const QString &database, QString sql, const QString &operatorId) const
 {
     try {
-        SqlConnection &db = ConnectionTo(database);
-        const RequestOperator caller(db, operatorId);
-        const QByteArray packet = QueryPacket(db, NoCountQuery(std::move(sql)), PacketForm::Compressed);
+        const RequestScope request(SlotOf(database), operatorId);
+        const QByteArray packet =
+            QueryPacket(request.db(), NoCountQuery(std::move(sql)), PacketForm::Compressed);
         if (packet.isNull())
             return Failure(QStringLiteral("The result could not be packed"), 3);
         return {QByteArray(), QByteArray(), packet};
@@ -168,8 +199,8 @@ QList<QByteArray> MethodRunner::Execsql_D(const QString &database, QString sql, 
                                           const QString &operatorId) const
 {
     try {
-        SqlConnection &db = ConnectionTo(database);
-        const RequestOperator caller(db, operatorId);
+        const RequestScope request(SlotOf(database), operatorId);
+        SqlConnection &db = request.db();
         if (IsDone(db, requestKey))
             return {QByteArray(), QByteArray()};
         // A session's connection runs nothing the engine runs only outside a
@@ -195,8 +226,8 @@ QList<QByteArray> MethodRunner::SaveData_D(const QString &database, QByteArray p
             return Failure(unreadable, 2);
         if (WritesOtherCreator(delta, operatorId))
             return Failure(RoutineRights::kOtherOperator, 2);
-        SqlConnection &db = ConnectionTo(database);
-        const RequestOperator caller(db, operatorId);
+        const RequestScope request(SlotOf(database), operatorId);
+        SqlConnection &db = request.db();
         if (delta.IsEmpty() || IsDone(db, requestKey))
             return {QByteArray(), QByteArray()};
         const auto apply = [&] { ApplyDelta(db, delta, table, keyField, {}, [&] { MarkDone(db, requestKey); }); };

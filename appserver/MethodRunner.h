@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class SqlConnection;
 
 // The server's methods on the engine, each on the calling thread's own
@@ -48,7 +50,8 @@ public:
                                  const QString &keyField, const QString &requestKey, const QString &operatorId) const;
 
 private:
-    SqlConnection &ConnectionTo(const QString &database) const;
+    // The calling thread's connection to the database, opened on first use.
+    std::unique_ptr<SqlConnection> &SlotOf(const QString &database) const;
 
     SqlServer server_;
     qsizetype packetBytes_;

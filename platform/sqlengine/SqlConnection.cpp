@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -807,6 +808,15 @@ ResultSet SqlConnection::runSql(const QString &sql, const SqlParameters &paramet
 
     slot.busy = true;
     ++activeStatements_;
+    // Whatever ends the stepping, a sink's failure included, the statement
+    // is reset: one left stepping would keep its read snapshot (and the
+    // connection's view of the database) for as long as the connection lives.
+    const auto stepped = qScopeGuard([&] {
+        --activeStatements_;
+        slot.busy = false;
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    });
     // SQLite prepares a kept statement again on its first step after the
     // schema changed, and a "*" may then stand for other columns.
     int rc = sqlite3_step(stmt);
@@ -845,13 +855,8 @@ ResultSet SqlConnection::runSql(const QString &sql, const SqlParameters &paramet
             row.append(current.value(c));
         result.rows.append(std::move(row));
     }
-    --activeStatements_;
-    slot.busy = false;
-    const QString error = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db_));
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    if (!error.isEmpty())
-        throw SqlError(error);
+    if (rc != SQLITE_DONE)
+        throw SqlError(QString::fromUtf8(sqlite3_errmsg(db_)));
     for (int c = 0; c < columnCount; ++c) {
         // Read through a const reference: the kept statement's column list is
         // shared and copied only when a type changes.

@@ -172,6 +172,12 @@ TEST_F(CloudServersTest, TheSessionlessCallAnswersOneAccountsRowAndRunsNoSql)
     EXPECT_EQ(row.FieldByName("DBName").AsString(), "tessvik_a");
     EXPECT_EQ(row.FieldByName("ServerPort").AsString(), QString::number(port1));
     EXPECT_EQ(row.FieldByName("HINT").AsString(), kHintA);
+    // Only what the cloud login reads: never the WeChat secrets, nor a column added later.
+    QStringList columns;
+    for (const FieldDef &field : row.Fields())
+        columns << field.name;
+    EXPECT_EQ(columns, (QStringList{"CODE", "DBTYPE", "ServerIP", "ServerPort", "DBName", "UPDATEURL", "UPDATEFILE",
+                                    "HINT"}));
 
     for (const QByteArray &account : {QByteArray("nobody"), QByteArray("A001' or '1'='1"),
                                       QByteArray("A001'; delete from T_L_DBINFO; --"), QByteArray()})
@@ -181,4 +187,29 @@ TEST_F(CloudServersTest, TheSessionlessCallAnswersOneAccountsRowAndRunsNoSql)
 
     EXPECT_EQ(RawPost(port1, QStringLiteral("/directory"), ServerProtocol::PackFields({"A001"})).status, 400);
     EXPECT_EQ(HttpClient().Get(QStringLiteral("http://127.0.0.1:%1/directory").arg(port1)).status, 200);
+}
+
+TEST_F(CloudServersTest, RefusedCloudLoginsAndStatementsAreLoggedWithAccountAndAddressButNoPassword)
+{
+    DBConnection refused;
+    EXPECT_THROW(OpenCloudSession(refused, port1, kDatabaseA, kAccountB, "001", "Secret-B"), LoginRefusedError);
+    DBConnection session;
+    OpenCloudSession(session, port1, kDatabaseA, kAccountA, "001", "306142");
+    DBPkg db;
+    db.SetConn(&session);
+    QString error;
+    EXPECT_FALSE(db.DBSQL("select * from master.dbo.sysdatabases", error));
+    EXPECT_FALSE(db.DBSQL("select * from pragma_database_list", error));
+    EXPECT_FALSE(db.DBSQL("select name from sqlite_master", error));
+    EXPECT_TRUE(db.DBSQL("select name from sysobjects where xtype='U'", error)) << error.toStdString();
+    QByteArray log;
+    for (QDeadlineTimer deadline(5000); !log.contains("names the engine's own tables") && !deadline.hasExpired();) {
+        server1->process().waitForReadyRead(100);
+        log += server1->process().readAllStandardError();
+    }
+    EXPECT_TRUE(log.contains("127.0.0.1 login db=TESSVIK_A account=B001 refused")) << log.toStdString();
+    EXPECT_TRUE(log.contains("account=A001 refused: names another database")) << log.toStdString();
+    EXPECT_TRUE(log.contains("account=A001 refused: names the engine's own tables")) << log.toStdString();
+    EXPECT_FALSE(log.contains("Secret-B"));
+    EXPECT_FALSE(log.contains("306142"));
 }

@@ -157,6 +157,10 @@ TEST_F(AppServerTest, NamesOfAnotherDatabaseAreRefusedAndItsOwnAreServed)
         {"select * from PV_TESSVIK.dbo.T_TEST", 200},
         {"select * from pv_tessvik..T_TEST", 200},
         {"select T_TEST.ID, 'master.dbo.x' as A from T_TEST", 200},
+        {"select * from pragma_database_list", 403},
+        {"select name from [SQLITE_MASTER]", 403},
+        {"select * from pragma_table_info('T_TEST')", 403},
+        {"select name from sysobjects where xtype='U'", 200},
     };
     int id = 0;
     for (const auto &c : cases) {
@@ -215,6 +219,8 @@ TEST_F(AppServerTest, ALoginWithANulOrAnOversizedBodyIsRefusedBeforeAnyQuery)
     RawPeer large(port);
     ASSERT_TRUE(large.Send("POST /login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 8193\r\n\r\n"));
     EXPECT_TRUE(large.ReadUntilClosed(3000).startsWith("HTTP/1.1 413 ")) << "a login body over 8 KB";
+    // The server's catalogue is no session's database.
+    EXPECT_EQ(RawPost(port, "/login", Fields({"master", "001", "306142"})).status, 401);
     const RawAnswer padded =
         RawPost(port, "/login", Fields({ShopDatabase::kName, "001", "306142" + QByteArray(8200, ' ')}));
     EXPECT_EQ(padded.status, 413);
