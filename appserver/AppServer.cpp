@@ -6,6 +6,7 @@
 #include "appserver/MethodRunner.h"
 #include "appserver/RequestGate.h"
 #include "appserver/RequestLog.h"
+#include "appserver/RoutineRights.h"
 #include "appserver/SessionStore.h"
 #include "core/data/ServerProtocol.h"
 #include "core/data/SqlLogText.h"
@@ -65,15 +66,20 @@ QByteArray BearerToken(const httplib::Request &request)
 
 // The server's own statement on the directory for one of a cloud session's
 // directory statements, sent through the method of its kind.
-std::optional<QString> DirectoryStatementOf(const QString &method, const Session &session, const QString &sql)
+std::optional<CloudDirectory::Statement> DirectoryStatementOf(const QString &method, const Session &session,
+                                                              const QString &sql)
 {
     if (session.account.isEmpty() || method == QLatin1String("SaveData_D"))
         return std::nullopt;
-    const auto statement = CloudDirectory::SessionStatement(sql, session.account, session.database);
+    auto statement = CloudDirectory::SessionStatement(sql, session.account, session.database);
     if (!statement || statement->reads != (method == QLatin1String("GetData_D")))
         return std::nullopt;
-    return statement->sql;
+    return statement;
 }
+
+// The privilege of the WeChat settings' menu row, which the account's
+// WeChat secrets need.
+const QString kWeChatRight = QStringLiteral("TfrmF_WeiXin");
 
 // A client's name as the log writes it: one line, at most 64 characters.
 QString LoggedText(const QString &text)
@@ -341,7 +347,21 @@ void AppServer::Impl::Method(const httplib::Request &request, QByteArray body, h
     QString database = session->database;
     if (const auto directory = DirectoryStatementOf(method, *session, call.sql)) {
         database = QLatin1String(DirectoryDatabase::kName);
-        call.sql = *directory;
+        call.sql = directory->sql;
+        if (directory->secrets != CloudDirectory::Statement::Secrets::None
+            && !runner.Holds(session->database, session->operatorId, kWeChatRight)) {
+            if (directory->secrets == CloudDirectory::Statement::Secrets::Written) {
+                Log(request, QStringLiteral("%1 op=%2%3 refused: WeChat settings without their privilege")
+                                 .arg(method, session->operatorId, AccountNote(session->account)));
+                return Answer(response, 200, {RoutineRights::kNoRight.toUtf8(), QByteArray()});
+            }
+            try {
+                call.sql = CloudDirectory::OwnRowWithoutSecretsQuery(
+                    session->account, session->database, runner.ColumnsOf(database, QStringLiteral("T_L_DBINFO")));
+            } catch (const SqlError &) {
+                return Refuse(response, 503, QStringLiteral("The database cannot be reached"));
+            }
+        }
     } else if (!StaysInItsDatabase(request, method, *session, call, response)) {
         return;
     }

@@ -181,6 +181,27 @@ bool MethodRunner::Finds(const QString &database, const QString &sql) const
     return !request.db().query(sql).rows.isEmpty();
 }
 
+QStringList MethodRunner::ColumnsOf(const QString &database, const QString &table) const
+{
+    const RequestScope request(SlotOf(database), {});
+    QStringList names;
+    const ResultSet rows = request.db().query(
+        QStringLiteral("select name from syscolumns where id=object_id(:t) order by colid"), {{QStringLiteral("t"), table}});
+    for (const QVariantList &row : rows.rows)
+        names << row.value(0).toString();
+    return names;
+}
+
+bool MethodRunner::Holds(const QString &database, const QString &operatorId, const QString &code) const
+{
+    try {
+        const RequestScope request(SlotOf(database), {});
+        return RoutineRights::Holds(request.db(), operatorId, code);
+    } catch (const SqlError &) {
+        return false;
+    }
+}
+
 QList<QByteArray> MethodRunner::GetData_D(const QString &database, QString sql, const QString &operatorId) const
 {
     try {

@@ -37,6 +37,10 @@ public:
 
     // Whether a query of the server's own gives a row. Raises SqlError.
     bool Finds(const QString &database, const QString &sql) const;
+    // The column names of a table, in order. Raises SqlError.
+    QStringList ColumnsOf(const QString &database, const QString &table) const;
+    // Whether the operator holds the privilege in the database (RoutineRights::Holds).
+    bool Holds(const QString &database, const QString &operatorId, const QString &code) const;
 
     // The statement and the packet are taken: let go as soon as they are read.
     QList<QByteArray> GetData_D(const QString &database, QString sql, const QString &operatorId = {}) const;

@@ -10,6 +10,7 @@
 #include "platform/dataset/Packet.h"
 #include "platform/net/HttpClient.h"
 #include "platform/dataset/PacketCompression.h"
+#include "platform/sqlengine/SqlConnection.h"
 
 #include <QList>
 
@@ -212,4 +213,41 @@ TEST_F(CloudServersTest, RefusedCloudLoginsAndStatementsAreLoggedWithAccountAndA
     EXPECT_TRUE(log.contains("account=A001 refused: names the engine's own tables")) << log.toStdString();
     EXPECT_FALSE(log.contains("Secret-B"));
     EXPECT_FALSE(log.contains("306142"));
+}
+
+TEST_F(CloudServersTest, TheWeChatSecretsReachOnlyAnOperatorHoldingTheWeChatSettingsPrivilege)
+{
+    SqlServer(data1.path())
+        .connect(DirectoryDatabase::kName)
+        ->execute("update T_L_DBINFO set APPSERCET='s3cret', APPTOKEN='tok', TOKEN='tk' where CODE='A001'");
+    SqlServer(data1.path())
+        .connect(kDatabaseA)
+        ->execute("insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP) values('E5', '005', 'x', PWDENCRYPT('P5'), 0)");
+    const QString ownRow = "select * from PV_YUNINFO.dbo.T_L_DBINFO where CODE='A001'";
+    const QString update = "update PV_YUNINFO.dbo.T_L_DBINFO set AppClientLevel='L1',LASTTOKENUPDATE=getdate(),"
+                           "TOKEN='',APPID='wx',APPSERCET='mine',APPTOKEN='t',APPURL='u',APPAllowRegister=1,"
+                           "AppCodeBind=0,WinXinShop='S',WeiXinPhone='p',WeiXinAddress='a',WeiXinPri='',"
+                           "WeiXinContactUs='',WeiXinAboutUs='' where CODE='A001'";
+    const struct {
+        const char *code;
+        const char *password;
+        QString secrets;   // as read
+        bool writes;
+    } cases[] = {{"005", "P5", "//", false}, {"001", "306142", "s3cret/tok/tk", true}};
+    for (const auto &c : cases) {
+        DBConnection connection;
+        OpenCloudSession(connection, port1, kDatabaseA, kAccountA, c.code, c.password);
+        DBPkg db;
+        db.SetConn(&connection);
+        QString error;
+        ASSERT_TRUE(db.DBSQL(ownRow, error)) << c.code << ": " << error.toStdString();
+        const auto field = [&db](const char *name) { return db.GetDS()->FieldByName(name).AsString(); };
+        EXPECT_EQ(field("APPSERCET") + "/" + field("APPTOKEN") + "/" + field("TOKEN"), c.secrets) << c.code;
+        EXPECT_EQ(field("HideMenu"), "1") << c.code;
+        EXPECT_EQ(db.doSQL(update, error), c.writes) << c.code << ": " << error.toStdString();
+        if (!c.writes) {
+            EXPECT_TRUE(error.contains("您无权限执行此操作！")) << error.toStdString();
+            EXPECT_EQ(Scalar(data1, DirectoryDatabase::kName, "select APPID from T_L_DBINFO where CODE='A001'"), "");
+        }
+    }
 }
