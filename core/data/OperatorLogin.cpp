@@ -6,20 +6,19 @@
 
 namespace {
 
-// What the old case-insensitive, trailing-blank-insensitive comparison saw.
+QString FieldText(const char *name)
+{
+    return WorkDB->GetDS()->FieldByName(QLatin1String(name)).AsString();
+}
+
+}
+
 QString FoldedPassword(const QString &password)
 {
     qsizetype end = password.size();
     while (end > 0 && password.at(end - 1) == QLatin1Char(' '))
         --end;
     return password.left(end).toUpper();
-}
-
-QString FieldText(const char *name)
-{
-    return WorkDB->GetDS()->FieldByName(QLatin1String(name)).AsString();
-}
-
 }
 
 // An operator without a stored password (a new one) logs in with an empty

@@ -12,6 +12,9 @@
 QString PasswordMatchesSql(const QString &typedPassword);
 // The SQL expression of a new stored hash of the password.
 QString PasswordHashSql(const QString &newPassword);
+// The password as the stored hashes take it: upper-cased, trailing blanks cut
+// (what the old case-insensitive, trailing-blank-insensitive comparison saw).
+QString FoldedPassword(const QString &password);
 
 // Whether a new operator password may be stored: the logins refuse every
 // password that IsSafeSqlInput refuses, so such a password would lock the
