@@ -39,6 +39,7 @@ const QHash<QString, QString> &ProcedureRights()
         {QStringLiteral("PRO_SETCOUPONSENT"), QStringLiteral("TfrmF_SendCoupon")},
         {QStringLiteral("PRO_DELETECOUPONTYPE"), QStringLiteral("TfrmF_CouponList")},
         {QStringLiteral("PRO_SETJCENDDATE"), QStringLiteral("TfrmF_AddJCDate")},
+        {QStringLiteral("PRO_IMPORTCLIENTAMT"), QStringLiteral("T_L_CLIENT_IMPORT")},
         {QStringLiteral("PRO_SAVESTOCKBILL"), QStringLiteral("@TABLE")},
         {QStringLiteral("PRO_CANCELSTOCKBILL"), QStringLiteral("@TABLE")},
         // The desktop asks for the administrator's password first.
