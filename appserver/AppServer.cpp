@@ -6,6 +6,7 @@
 #include "appserver/MethodRunner.h"
 #include "appserver/RequestGate.h"
 #include "appserver/RequestLog.h"
+#include "appserver/RoutineRights.h"
 #include "appserver/SessionStore.h"
 #include "core/data/ServerProtocol.h"
 #include "core/data/SqlLogText.h"
@@ -65,14 +66,36 @@ QByteArray BearerToken(const httplib::Request &request)
 
 // The server's own statement on the directory for one of a cloud session's
 // directory statements, sent through the method of its kind.
-std::optional<QString> DirectoryStatementOf(const QString &method, const Session &session, const QString &sql)
+std::optional<CloudDirectory::Statement> DirectoryStatementOf(const QString &method, const Session &session,
+                                                              const QString &sql)
 {
     if (session.account.isEmpty() || method == QLatin1String("SaveData_D"))
         return std::nullopt;
-    const auto statement = CloudDirectory::SessionStatement(sql, session.account, session.database);
+    auto statement = CloudDirectory::SessionStatement(sql, session.account, session.database);
     if (!statement || statement->reads != (method == QLatin1String("GetData_D")))
         return std::nullopt;
-    return statement->sql;
+    return statement;
+}
+
+// The privilege of the WeChat settings' menu row, which the account's
+// WeChat secrets need.
+const QString kWeChatRight = QStringLiteral("TfrmF_WeiXin");
+
+// A client's name as the log writes it: one line, at most 64 characters.
+QString LoggedText(const QString &text)
+{
+    QString line = text.left(64);
+    for (QChar &c : line) {
+        if (!c.isPrint())
+            c = u'?';
+    }
+    return line;
+}
+
+// The cloud account of a login or session, for the log.
+QString AccountNote(const QString &account)
+{
+    return account.isEmpty() ? QString() : QStringLiteral(" account=") + LoggedText(account);
 }
 
 bool IsRequestId(const QByteArray &id)
@@ -123,7 +146,7 @@ struct AppServer::Impl {
     void PrepareAccountDatabase(const QString &database);
     void Method(const httplib::Request &request, QByteArray body, httplib::Response &response);
     QList<QByteArray> Run(const QString &method, const QString &database, MethodCall call,
-                          const QString &requestKey) const;
+                          const QString &requestKey, const QString &operatorId) const;
     bool SessionStillValid(const httplib::Request &request, const QByteArray &token, const Session &session,
                            httplib::Response &response);
     bool StaysInItsDatabase(const httplib::Request &request, const QString &method, const Session &session,
@@ -143,7 +166,9 @@ struct AppServer::Impl {
 
 void AppServer::Impl::MakeHttpServer()
 {
-    http = std::make_unique<GatedHttpServer>(config.limits, config.threads,
+    ConnectionLimits limits = config.limits;
+    limits.maxBodyBytes = config.maxRequestBytes;
+    http = std::make_unique<GatedHttpServer>(limits, config.threads,
                                              [this](const QString &line) { log.Write(line); }, config.certFile,
                                              config.keyFile);
 }
@@ -198,32 +223,40 @@ void AppServer::Impl::Login(const httplib::Request &request, httplib::Response &
         Log(request, QStringLiteral("login malformed"));
         return Refuse(response, 400, QStringLiteral("Malformed login"));
     }
+    if (std::any_of(fields.cbegin(), fields.cend(), [](const QByteArray &field) { return field.contains('\0'); })) {
+        Log(request, QStringLiteral("login refused: a field holds a NUL character"));
+        return Refuse(response, 400, QStringLiteral("Login refused: a field holds a NUL character"));
+    }
     const QString database = QString::fromUtf8(fields[0]);
     const QString code = QString::fromUtf8(fields[1]);
     const QString account = fields.size() == 4 ? QString::fromUtf8(fields[3]) : QString();
     QString operatorId;
-    // The directory is reached only through its fixed calls, never by a session.
+    // The directory is reached only through its fixed calls, and the
+    // server's catalogue not at all: never by a session.
     if (database.compare(QLatin1String(DirectoryDatabase::kName), Qt::CaseInsensitive) != 0
+        && database.compare(QLatin1String("master"), Qt::CaseInsensitive) != 0
         && !runner.server().databaseFile(database).isEmpty()) {
         try {
             if (fields.size() == 4 && (account.isEmpty() || !DirectoryPlacesAccount(account, database))) {
-                Log(request, QStringLiteral("login db=%1 refused: not the account's database").arg(database));
+                Log(request, QStringLiteral("login db=%1%2 refused: not the account's database")
+                                 .arg(LoggedText(database), AccountNote(account)));
                 return Refuse(response, 401, QStringLiteral("Login refused: unknown database, operator or password"));
             }
             PrepareAccountDatabase(database);
             operatorId = runner.CheckOperator(database, code, QString::fromUtf8(fields[2]));
         } catch (const SqlError &) {
             // The engine's text may quote the statement, which holds the password.
-            Log(request, QStringLiteral("login db=%1 failed: the database cannot be reached").arg(database));
+            Log(request, QStringLiteral("login db=%1%2 failed: the database cannot be reached")
+                             .arg(LoggedText(database), AccountNote(account)));
             return Refuse(response, 503, QStringLiteral("The database cannot be reached"));
         }
     }
     if (operatorId.isEmpty()) {
         // The code is not written: a password typed into the code box would be.
-        Log(request, QStringLiteral("login db=%1 refused").arg(database));
+        Log(request, QStringLiteral("login db=%1%2 refused").arg(LoggedText(database), AccountNote(account)));
         return Refuse(response, 401, QStringLiteral("Login refused: unknown database, operator or password"));
     }
-    Log(request, QStringLiteral("login db=%1 op=%2 ok").arg(database, operatorId));
+    Log(request, QStringLiteral("login db=%1%2 op=%3 ok").arg(database, AccountNote(account), operatorId));
     Answer(response, 200, {sessions.Open(Session{database, operatorId, account}), operatorId.toUtf8()});
 }
 
@@ -314,7 +347,21 @@ void AppServer::Impl::Method(const httplib::Request &request, QByteArray body, h
     QString database = session->database;
     if (const auto directory = DirectoryStatementOf(method, *session, call.sql)) {
         database = QLatin1String(DirectoryDatabase::kName);
-        call.sql = *directory;
+        call.sql = directory->sql;
+        if (directory->secrets != CloudDirectory::Statement::Secrets::None
+            && !runner.Holds(session->database, session->operatorId, kWeChatRight)) {
+            if (directory->secrets == CloudDirectory::Statement::Secrets::Written) {
+                Log(request, QStringLiteral("%1 op=%2%3 refused: WeChat settings without their privilege")
+                                 .arg(method, session->operatorId, AccountNote(session->account)));
+                return Answer(response, 200, {RoutineRights::kNoRight.toUtf8(), QByteArray()});
+            }
+            try {
+                call.sql = CloudDirectory::OwnRowWithoutSecretsQuery(
+                    session->account, session->database, runner.ColumnsOf(database, QStringLiteral("T_L_DBINFO")));
+            } catch (const SqlError &) {
+                return Refuse(response, 503, QStringLiteral("The database cannot be reached"));
+            }
+        }
     } else if (!StaysInItsDatabase(request, method, *session, call, response)) {
         return;
     }
@@ -326,7 +373,8 @@ void AppServer::Impl::Method(const httplib::Request &request, QByteArray body, h
         session->operatorId.toUtf8() + '/' + session->database.toUpper().toUtf8() + '/' + requestId;
     const QByteArray answer = answers.RunOnce(requestKey, [&] {
         ran = true;
-        return ServerProtocol::PackFields(Run(method, database, std::move(call), QString::fromUtf8(requestKey)));
+        return ServerProtocol::PackFields(
+            Run(method, database, std::move(call), QString::fromUtf8(requestKey), session->operatorId));
     });
     response.status = 200;
     response.set_content(answer.constData(), size_t(answer.size()), ServerProtocol::kContentType);
@@ -338,14 +386,14 @@ void AppServer::Impl::Method(const httplib::Request &request, QByteArray body, h
 }
 
 QList<QByteArray> AppServer::Impl::Run(const QString &method, const QString &database, MethodCall call,
-                                       const QString &requestKey) const
+                                       const QString &requestKey, const QString &operatorId) const
 {
     if (method == QLatin1String("GetData_D"))
-        return runner.GetData_D(database, std::move(call.sql));
+        return runner.GetData_D(database, std::move(call.sql), operatorId);
     if (method == QLatin1String("Execsql_D"))
-        return runner.Execsql_D(database, std::move(call.sql), requestKey);
+        return runner.Execsql_D(database, std::move(call.sql), requestKey, operatorId);
     return runner.SaveData_D(database, std::move(call.inputs[1]), QString::fromUtf8(call.inputs[2]),
-                             QString::fromUtf8(call.inputs[3]), requestKey);
+                             QString::fromUtf8(call.inputs[3]), requestKey, operatorId);
 }
 
 // A session ends with its operator: stopped or deleted, the token is refused.
@@ -372,18 +420,23 @@ bool AppServer::Impl::StaysInItsDatabase(const httplib::Request &request, const 
     const QString names =
         Methods()[method].sqlField >= 0 ? call.sql : QString::fromUtf8(call.inputs[2] + '.' + call.inputs[3]);
     bool reachesOut = false;
+    bool reachesEngine = false;
     try {
         // A cloud server holds other accounts' databases: their names and
         // files stay out of a cloud session's reach.
         reachesOut = !OtherDatabaseNamed(names, session.database).isEmpty()
                      || (!session.account.isEmpty() && NamesServerCatalogue(names));
+        reachesEngine = NamesEngineInternals(names);
     } catch (const SqlError &) {
         return true;   // the engine refuses the same text with its own reason
     }
-    if (!reachesOut)
+    if (!reachesOut && !reachesEngine)
         return true;
-    Log(request, QStringLiteral("%1 op=%2 refused: names another database").arg(method, session.operatorId));
-    Refuse(response, 403, QStringLiteral("The session is bound to another database"));
+    const QString why = reachesOut ? QStringLiteral("names another database") : QStringLiteral("names the engine's own tables");
+    Log(request, QStringLiteral("%1 op=%2%3 refused: %4").arg(method, session.operatorId, AccountNote(session.account), why));
+    Refuse(response, 403,
+           reachesOut ? QStringLiteral("The session is bound to another database")
+                      : QStringLiteral("SQLite's own tables and pragma functions are not served"));
     return false;
 }
 

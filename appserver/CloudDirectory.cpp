@@ -76,7 +76,7 @@ std::optional<CloudDirectory::Statement> WeiXinSettingsUpdate(const QString &sha
         sql += QLatin1Char(',') + columns[i] + QLatin1Char('=') + QuotedStr(values[first + i]);
     return CloudDirectory::Statement{sql + QStringLiteral(" where CODE=") + QuotedStr(account)
                                          + QStringLiteral(" and upper(DBName)=") + QuotedStr(database.toUpper()),
-                                     false};
+                                     false, CloudDirectory::Statement::Secrets::Written};
 }
 
 }  // namespace
@@ -85,8 +85,27 @@ namespace CloudDirectory {
 
 QString AccountRowQuery(const QString &account, const QString &dbType)
 {
-    return QStringLiteral("select * from T_L_DBINFO where CODE=") + QuotedStr(account) + QStringLiteral(" and DBTYPE=")
-           + QuotedStr(dbType);
+    // What the cloud login reads before a login, and nothing else: the row
+    // also holds the account's WeChat secrets.
+    return QStringLiteral("select CODE, DBTYPE, ServerIP, ServerPort, DBName, UPDATEURL, UPDATEFILE, HINT "
+                          "from T_L_DBINFO where CODE=")
+           + QuotedStr(account) + QStringLiteral(" and DBTYPE=") + QuotedStr(dbType);
+}
+
+const QStringList &SecretColumns()
+{
+    static const QStringList columns{QStringLiteral("APPSERCET"), QStringLiteral("APPTOKEN"), QStringLiteral("TOKEN")};
+    return columns;
+}
+
+QString OwnRowWithoutSecretsQuery(const QString &account, const QString &database, const QStringList &columns)
+{
+    QStringList selected;
+    for (const QString &column : columns) {
+        const QString name = QLatin1Char('[') + column + QLatin1Char(']');
+        selected << (SecretColumns().contains(column, Qt::CaseInsensitive) ? QStringLiteral("'' as ") + name : name);
+    }
+    return QStringLiteral("select ") + selected.join(QLatin1Char(',')) + AccountDatabaseCondition(account, database);
 }
 
 QString AccountDatabaseQuery(const QString &account, const QString &database)
@@ -105,7 +124,8 @@ std::optional<Statement> SessionStatement(const QString &sql, const QString &acc
     }
     if (shape == QLatin1String("SELECT * FROM PV_YUNINFO . DBO . T_L_DBINFO WHERE CODE = ?")
         && SameAccount(literals[0], account))
-        return Statement{QStringLiteral("select *") + AccountDatabaseCondition(account, database), true};
+        return Statement{QStringLiteral("select *") + AccountDatabaseCondition(account, database), true,
+                         Statement::Secrets::Shown};
     if (shape == QLatin1String("SELECT * FROM PV_YUNINFO . DBO . FUN_T_L_WEIXIN_MSG ( ? ) WHERE TYPE = ?")
         && SameAccount(literals[0], account))
         return Statement{QStringLiteral("select * from dbo.[FUN_T_L_WEIXIN_MSG](") + QuotedStr(account)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -9,7 +10,9 @@
 // recognised by their fixed shape and answered by statements built here.
 namespace CloudDirectory {
 
-// The account's row for one product database (DBTYPE).
+// The columns of the account's row for one product database (DBTYPE) that
+// the cloud login uses: CODE, DBTYPE, ServerIP, ServerPort, DBName,
+// UPDATEURL, UPDATEFILE and HINT.
 QString AccountRowQuery(const QString &account, const QString &dbType);
 // A row when the directory places the account in that database (letter case ignored).
 QString AccountDatabaseQuery(const QString &account, const QString &database);
@@ -18,7 +21,17 @@ QString AccountDatabaseQuery(const QString &account, const QString &database);
 struct Statement {
     QString sql;
     bool reads;   // a query (GetData_D); otherwise a statement (Execsql_D)
+    // What the account's WeChat secrets ask of the operator: nothing, the
+    // WeChat settings' privilege to see them (else they are answered empty),
+    // or that privilege to write them (else the statement is refused).
+    enum class Secrets { None, Shown, Written } secrets = Secrets::None;
 };
+
+// The WeChat secret columns of an account's row.
+const QStringList &SecretColumns();
+// The session's own row with every column in `columns` but the secrets,
+// which are answered empty.
+QString OwnRowWithoutSecretsQuery(const QString &account, const QString &database, const QStringList &columns);
 
 // The server's statement for `sql` when it is one of the fixed directory
 // statements of the program and concerns only the session's account:

@@ -2,6 +2,8 @@
 
 #include "platform/sqlengine/Tokenizer.h"
 
+#include <functional>
+
 namespace {
 
 // The places of the tokens only: a long statement costs no token texts.
@@ -61,16 +63,32 @@ QString OtherDatabaseNamed(const QString &sql, const QString &ownDatabase)
     return QString();
 }
 
-bool NamesServerCatalogue(const QString &sql)
+namespace {
+
+bool NamesAny(const QString &sql, const std::function<bool(const QString &)> &matches)
 {
     const Tokens tokens(sql);
     for (qsizetype at = 0; at < tokens.size(); ++at) {
-        if (!tokens.isNamePart(at))
-            continue;
-        const QString name = tokens.text(at);
-        if (name.compare(QLatin1String("sysdatabases"), Qt::CaseInsensitive) == 0
-            || name.compare(QLatin1String("sp_attach_db"), Qt::CaseInsensitive) == 0)
+        if (tokens.isNamePart(at) && matches(tokens.text(at)))
             return true;
     }
     return false;
+}
+
+}
+
+bool NamesServerCatalogue(const QString &sql)
+{
+    return NamesAny(sql, [](const QString &name) {
+        return name.compare(QLatin1String("sysdatabases"), Qt::CaseInsensitive) == 0
+               || name.compare(QLatin1String("sp_attach_db"), Qt::CaseInsensitive) == 0;
+    });
+}
+
+bool NamesEngineInternals(const QString &sql)
+{
+    return NamesAny(sql, [](const QString &name) {
+        return name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
+               || name.startsWith(QLatin1String("pragma_"), Qt::CaseInsensitive);
+    });
 }

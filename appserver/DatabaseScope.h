@@ -12,3 +12,8 @@ QString OtherDatabaseNamed(const QString &sql, const QString &ownDatabase);
 // (sysdatabases) or attaches one (sp_attach_db), with or without a database
 // in front. Raises SqlError as OtherDatabaseNamed does.
 bool NamesServerCatalogue(const QString &sql);
+
+// Whether a statement names SQLite's own tables (sqlite_master, ...) or its
+// pragma functions (pragma_database_list, ...): the engine behind the T-SQL
+// front is not served. Raises SqlError as OtherDatabaseNamed does.
+bool NamesEngineInternals(const QString &sql);

@@ -1,5 +1,7 @@
 #include "appserver/MethodRunner.h"
 
+#include "appserver/RoutineRights.h"
+#include "database/DirectoryDatabase.h"
 #include "core/data/EngineData.h"
 #include "core/data/OperatorLogin.h"
 #include "core/data/Utils.h"
@@ -46,13 +48,6 @@ void MarkDone(SqlConnection &db, const QString &requestKey)
                + QLatin1Char(',') + QString::number(QDateTime::currentSecsSinceEpoch()) + QLatin1Char(')'));
 }
 
-// What the engine runs only outside a transaction (system procedures, a
-// first use of another database) it refuses before doing anything.
-bool RefusedInsideTransaction(const SqlError &error)
-{
-    return error.text().contains(QLatin1String("inside a transaction"));
-}
-
 // The change log of a compressed packet, or why it cannot be read. The
 // packet and its inflated bytes are let go as soon as the next form holds
 // what they held.
@@ -70,16 +65,86 @@ QString ReadChangePacket(QByteArray packet, qsizetype limit, Delta &delta)
 
 }
 
-SqlConnection &MethodRunner::ConnectionTo(const QString &database) const
+namespace {
+
+// Worker threads keep their connections; a connection is never shared.
+using ConnectionPool = std::map<std::pair<QString, QString>, std::unique_ptr<SqlConnection>>;
+
+ConnectionPool &ThreadConnections()
 {
-    // Worker threads keep their connections; a connection is never shared.
-    thread_local std::map<std::pair<QString, QString>, std::unique_ptr<SqlConnection>> connections;
-    std::unique_ptr<SqlConnection> &slot = connections[{server_.dataFolder(), database.toUpper()}];
-    if (!slot) {
-        slot = server_.connect(database);
-        PrepareDoneTable(*slot);
+    thread_local ConnectionPool connections;
+    return connections;
+}
+
+// Whether a connection whose request failed still answers.
+bool Answers(SqlConnection &db)
+{
+    try {
+        db.query(QStringLiteral("select 1 as ONE"));
+        return true;
+    } catch (const std::exception &) {
+        return false;
     }
-    return *slot;
+}
+
+// One request on a worker's connection, for the session's operator: the
+// procedures its statements call are admitted for that operator alone. No
+// request ends with a transaction open on the connection (its snapshot
+// would outlive the request); such a connection, and one that no longer
+// answers after a failure, is dropped and opened anew by the next call.
+class RequestScope {
+public:
+    RequestScope(std::unique_ptr<SqlConnection> &slot, const QString &operatorId) : slot_(slot)
+    {
+        if (!operatorId.isEmpty())
+            slot_->setRoutineAdmission([operatorId](const Routine &routine, const RoutineCall &call) {
+                RoutineRights::Admit(operatorId, routine, call);
+            });
+    }
+    ~RequestScope()
+    {
+        slot_->setRoutineAdmission({});
+        if (slot_->inTransaction() || (std::uncaught_exceptions() > 0 && !Answers(*slot_)))
+            slot_.reset();
+    }
+    RequestScope(const RequestScope &) = delete;
+    RequestScope &operator=(const RequestScope &) = delete;
+    SqlConnection &db() const { return *slot_; }
+
+private:
+    std::unique_ptr<SqlConnection> &slot_;
+};
+
+// Whether a change log writes rows under another operator than the session's.
+bool WritesOtherCreator(const Delta &delta, const QString &operatorId)
+{
+    const int creator = delta.FieldIndex(QStringLiteral("CREATEUSER"));
+    if (creator < 0)
+        return false;
+    return std::any_of(delta.rows.cbegin(), delta.rows.cend(), [&](const DeltaRow &row) {
+        const bool written = row.kind == DeltaRowKind::Inserted
+                             || (row.kind == DeltaRowKind::Modified && row.assigned[size_t(creator)]);
+        const QVariant &value = row.values[size_t(creator)];
+        return written && !value.isNull() && value.toString().trimmed() != operatorId;
+    });
+}
+
+}
+
+std::unique_ptr<SqlConnection> &MethodRunner::SlotOf(const QString &database) const
+{
+    std::unique_ptr<SqlConnection> &slot = ThreadConnections()[{server_.dataFolder(), database.toUpper()}];
+    if (slot)
+        return slot;
+    // Made whole before it is kept: a connection that failed half-way is not.
+    std::unique_ptr<SqlConnection> made = server_.connect(database);
+    if (database.compare(QLatin1String(DirectoryDatabase::kName), Qt::CaseInsensitive) != 0) {
+        made->setOwnDatabaseOnly(true);
+        made->guardWrites(RoutineRights::Guarded());
+    }
+    PrepareDoneTable(*made);
+    slot = std::move(made);
+    return slot;
 }
 
 const QString &MethodRunner::StandInHash()
@@ -91,7 +156,8 @@ const QString &MethodRunner::StandInHash()
 QString MethodRunner::CheckOperator(const QString &database, const QString &code, const QString &password) const
 {
     // The login dialogs' test, with the password compared for every code.
-    SqlConnection &db = ConnectionTo(database);
+    const RequestScope request(SlotOf(database), {});
+    SqlConnection &db = request.db();
     const ResultSet rows = db.query(QStringLiteral("select ID, PASSWORD, ISNULL(ISSTOP,0) as STOPPED from T_L_EMPLOY "
                                                    "where CODE=")
                                     + QuotedStr(code));
@@ -111,14 +177,37 @@ bool MethodRunner::OperatorActive(const QString &database, const QString &operat
 
 bool MethodRunner::Finds(const QString &database, const QString &sql) const
 {
-    return !ConnectionTo(database).query(sql).rows.isEmpty();
+    const RequestScope request(SlotOf(database), {});
+    return !request.db().query(sql).rows.isEmpty();
 }
 
-QList<QByteArray> MethodRunner::GetData_D(const QString &database, QString sql) const
+QStringList MethodRunner::ColumnsOf(const QString &database, const QString &table) const
+{
+    const RequestScope request(SlotOf(database), {});
+    QStringList names;
+    const ResultSet rows = request.db().query(
+        QStringLiteral("select name from syscolumns where id=object_id(:t) order by colid"), {{QStringLiteral("t"), table}});
+    for (const QVariantList &row : rows.rows)
+        names << row.value(0).toString();
+    return names;
+}
+
+bool MethodRunner::Holds(const QString &database, const QString &operatorId, const QString &code) const
 {
     try {
+        const RequestScope request(SlotOf(database), {});
+        return RoutineRights::Holds(request.db(), operatorId, code);
+    } catch (const SqlError &) {
+        return false;
+    }
+}
+
+QList<QByteArray> MethodRunner::GetData_D(const QString &database, QString sql, const QString &operatorId) const
+{
+    try {
+        const RequestScope request(SlotOf(database), operatorId);
         const QByteArray packet =
-            QueryPacket(ConnectionTo(database), NoCountQuery(std::move(sql)), PacketForm::Compressed);
+            QueryPacket(request.db(), NoCountQuery(std::move(sql)), PacketForm::Compressed);
         if (packet.isNull())
             return Failure(QStringLiteral("The result could not be packed"), 3);
         return {QByteArray(), QByteArray(), packet};
@@ -127,22 +216,20 @@ QList<QByteArray> MethodRunner::GetData_D(const QString &database, QString sql) 
     }
 }
 
-QList<QByteArray> MethodRunner::Execsql_D(const QString &database, QString sql, const QString &requestKey) const
+QList<QByteArray> MethodRunner::Execsql_D(const QString &database, QString sql, const QString &requestKey,
+                                          const QString &operatorId) const
 {
     try {
-        SqlConnection &db = ConnectionTo(database);
+        const RequestScope request(SlotOf(database), operatorId);
+        SqlConnection &db = request.db();
         if (IsDone(db, requestKey))
             return {QByteArray(), QByteArray()};
-        try {
-            SqlTransaction transaction(db);
-            db.execute(sql);
-            MarkDone(db, requestKey);
-            transaction.commit();
-        } catch (const SqlError &e) {
-            if (!RefusedInsideTransaction(e))
-                throw;
-            db.execute(sql);
-        }
+        // A session's connection runs nothing the engine runs only outside a
+        // transaction (system procedures, other databases): all of it is recorded.
+        SqlTransaction transaction(db);
+        db.execute(sql);
+        MarkDone(db, requestKey);
+        transaction.commit();
         return {QByteArray(), QByteArray()};
     } catch (const std::exception &e) {
         return Failure(EngineErrorText(e), 2);
@@ -150,16 +237,29 @@ QList<QByteArray> MethodRunner::Execsql_D(const QString &database, QString sql, 
 }
 
 QList<QByteArray> MethodRunner::SaveData_D(const QString &database, QByteArray packet, const QString &table,
-                                           const QString &keyField, const QString &requestKey) const
+                                           const QString &keyField, const QString &requestKey,
+                                           const QString &operatorId) const
 {
     try {
         Delta delta;
         const QString unreadable = ReadChangePacket(std::move(packet), packetBytes_, delta);
         if (!unreadable.isEmpty())
             return Failure(unreadable, 2);
-        SqlConnection &db = ConnectionTo(database);
-        if (!delta.IsEmpty() && !IsDone(db, requestKey))
-            ApplyDelta(db, delta, table, keyField, {}, [&] { MarkDone(db, requestKey); });
+        if (WritesOtherCreator(delta, operatorId))
+            return Failure(RoutineRights::kOtherOperator, 2);
+        const RequestScope request(SlotOf(database), operatorId);
+        SqlConnection &db = request.db();
+        if (delta.IsEmpty() || IsDone(db, requestKey))
+            return {QByteArray(), QByteArray()};
+        const auto apply = [&] { ApplyDelta(db, delta, table, keyField, {}, [&] { MarkDone(db, requestKey); }); };
+        if (!RoutineRights::IsEmployeeTable(table)) {
+            apply();
+            return {QByteArray(), QByteArray()};
+        }
+        const QString refusal = RoutineRights::EmployeeSaveRefusal(db, operatorId, delta);
+        if (!refusal.isEmpty())
+            return Failure(refusal, 2);
+        db.runAsRoutine(apply);
         return {QByteArray(), QByteArray()};
     } catch (const std::exception &e) {
         return Failure(EngineErrorText(e), 2);

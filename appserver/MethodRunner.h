@@ -5,11 +5,17 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class SqlConnection;
 
 // The server's methods on the engine, each on the calling thread's own
 // connection to the database. An answer is the list of the method's output
 // fields, its result text first: empty on success, the error text otherwise.
+//
+// A session's connection serves only its own database and holds the write
+// guard of RoutineRights; the methods run for the session's operator (the
+// empty operator only for the server's own queries).
 class MethodRunner {
 public:
     // A change packet inflates to at most packetBytes.
@@ -31,18 +37,25 @@ public:
 
     // Whether a query of the server's own gives a row. Raises SqlError.
     bool Finds(const QString &database, const QString &sql) const;
+    // The column names of a table, in order. Raises SqlError.
+    QStringList ColumnsOf(const QString &database, const QString &table) const;
+    // Whether the operator holds the privilege in the database (RoutineRights::Holds).
+    bool Holds(const QString &database, const QString &operatorId, const QString &code) const;
 
     // The statement and the packet are taken: let go as soon as they are read.
-    QList<QByteArray> GetData_D(const QString &database, QString sql) const;
+    QList<QByteArray> GetData_D(const QString &database, QString sql, const QString &operatorId = {}) const;
     // The two writing methods record the request key in the database in the
     // transaction of their work, and answer a recorded key with success
     // without running again: a repeat is recognised also after a restart.
-    QList<QByteArray> Execsql_D(const QString &database, QString sql, const QString &requestKey) const;
+    QList<QByteArray> Execsql_D(const QString &database, QString sql, const QString &requestKey,
+                                const QString &operatorId) const;
+    // A row whose CREATEUSER is another operator than the session's is refused.
     QList<QByteArray> SaveData_D(const QString &database, QByteArray packet, const QString &table,
-                                 const QString &keyField, const QString &requestKey) const;
+                                 const QString &keyField, const QString &requestKey, const QString &operatorId) const;
 
 private:
-    SqlConnection &ConnectionTo(const QString &database) const;
+    // The calling thread's connection to the database, opened on first use.
+    std::unique_ptr<SqlConnection> &SlotOf(const QString &database) const;
 
     SqlServer server_;
     qsizetype packetBytes_;

@@ -230,8 +230,9 @@ struct GatedHttpServer::Gate {
         int served = 0;
         bool handshaking = false;   // TLS, before its handshake is done
         short waitsFor = POLLIN;
+        qsizetype expected = 0;     // headers and body, once the headers are in
     };
-    enum class Verdict { Wait, Serve, TooLarge };
+    enum class Verdict { Wait, Serve, TooLarge, LoginTooLarge };
 
     Gate(GatedHttpServer &server, const ConnectionLimits &limits, int workers, LogLine log, SSL_CTX *tls)
         : server(server), limits(limits), log(std::move(log)), tls(tls),
@@ -247,7 +248,8 @@ struct GatedHttpServer::Gate {
     bool Read(Waiting &waiting);
     bool Handshake(Waiting &waiting);
     ssize_t Receive(Waiting &waiting, char *into, size_t size);
-    Verdict Judge(const Waiting &waiting) const;
+    Verdict Judge(Waiting &waiting) const;
+    short EventsFor(const Waiting &waiting, qsizetype heldBytes) const;
     void Refuse(const Waiting &waiting, int status, const char *reason);
     void Dispatch(Waiting waiting);
     void Serve(Waiting waiting);
@@ -312,8 +314,11 @@ void GatedHttpServer::Gate::Run()
         fds.assign(1, pollfd{wake, POLLIN, 0});
         // TLS may hold decrypted bytes it has not handed out yet.
         bool tlsHolds = false;
+        qsizetype heldBytes = 0;
+        for (const Waiting &entry : waiting)
+            heldBytes += entry.bytes.size();
         for (const Waiting &entry : waiting) {
-            fds.push_back(pollfd{entry.link.fd, entry.waitsFor, 0});
+            fds.push_back(pollfd{entry.link.fd, EventsFor(entry, heldBytes), 0});
             tlsHolds = tlsHolds || (entry.link.tls && SSL_pending(entry.link.tls) > 0);
         }
         if (::poll(fds.data(), fds.size(), tlsHolds ? 0 : MillisecondsToNextDeadline()) < 0 && errno != EINTR)
@@ -334,6 +339,8 @@ void GatedHttpServer::Gate::Run()
                 Dispatch(std::move(entry));
             else if (verdict == Verdict::TooLarge)
                 Refuse(entry, 431, "Request headers too large");
+            else if (verdict == Verdict::LoginTooLarge)
+                Refuse(entry, 413, "Login too large");
             else if (now < entry.deadline)
                 still.push_back(std::move(entry));
             else if (entry.idle || entry.handshaking)
@@ -373,7 +380,9 @@ bool GatedHttpServer::Gate::Read(Waiting &entry)
         return false;
     if (entry.handshaking)
         return true;
-    const qsizetype room = limits.maxHeaderBytes + limits.maxWaitingBodyBytes + 1 - entry.bytes.size();
+    const qsizetype room =
+        (entry.expected > 0 ? entry.expected : limits.maxHeaderBytes + limits.maxWaitingBodyBytes + 1)
+        - entry.bytes.size();
     if (room <= 0)
         return true;
     const qsizetype before = entry.bytes.size();
@@ -414,8 +423,13 @@ ssize_t GatedHttpServer::Gate::Receive(Waiting &entry, char *into, size_t size)
     return entry.waitsFor != 0 ? -1 : 0;
 }
 
-GatedHttpServer::Gate::Verdict GatedHttpServer::Gate::Judge(const Waiting &entry) const
+// A body is read whole before a worker takes its request, so a slow peer
+// holds a socket, never a worker. Once the headers are in, a larger body
+// gets a deadline after its size at the floor rate.
+GatedHttpServer::Gate::Verdict GatedHttpServer::Gate::Judge(Waiting &entry) const
 {
+    if (entry.expected > 0)
+        return entry.bytes.size() < entry.expected ? Verdict::Wait : Verdict::Serve;
     // httplib ends the headers at the first empty line ("\r\n" after a "\n").
     const qsizetype blank = entry.bytes.indexOf("\n\r\n");
     const qsizetype headerBytes = blank < 0 ? entry.bytes.size() : blank + 3;
@@ -425,9 +439,24 @@ GatedHttpServer::Gate::Verdict GatedHttpServer::Gate::Judge(const Waiting &entry
     if (blank < 0)
         return Verdict::Wait;
     const qsizetype body = ContentLength(headers);
-    const bool smallBodyMissing =
-        body > 0 && body <= limits.maxWaitingBodyBytes && entry.bytes.size() < headerBytes + body;
-    return smallBodyMissing ? Verdict::Wait : Verdict::Serve;
+    if (body > limits.maxLoginBytes && headers.startsWith(QByteArray("POST ") + ServerProtocol::kLoginPath + ' '))
+        return Verdict::LoginTooLarge;
+    // httplib refuses an announced body past the limit without reading it.
+    if (body <= 0 || body > limits.maxBodyBytes || entry.bytes.size() >= headerBytes + body)
+        return Verdict::Serve;
+    entry.expected = headerBytes + body;
+    if (body > limits.maxWaitingBodyBytes)
+        entry.deadline = Clock::now() + limits.bodyDeadline
+                         + std::chrono::milliseconds(body * 1000 / limits.bodyFloorBytesPerSecond);
+    return Verdict::Wait;
+}
+
+// Past the small bodies, the gate reads no more while the bodies it holds
+// take their bound: a waiting peer then runs into its deadline.
+short GatedHttpServer::Gate::EventsFor(const Waiting &entry, qsizetype heldBytes) const
+{
+    const bool large = entry.bytes.size() >= limits.maxHeaderBytes + limits.maxWaitingBodyBytes;
+    return large && heldBytes >= limits.maxHeldBodyBytes ? short(0) : entry.waitsFor;
 }
 
 void GatedHttpServer::Gate::Refuse(const Waiting &entry, int status, const char *reason)

@@ -9,9 +9,16 @@
 struct ConnectionLimits {
     qsizetype maxHeaderBytes = 16 * 1024;        // request line and headers
     int maxHeaderLines = 100;
-    qsizetype maxWaitingBodyBytes = 64 * 1024;   // a body up to this waits in the gate, not on a worker
+    qsizetype maxWaitingBodyBytes = 64 * 1024;   // a body up to this comes within the header deadline
+    qsizetype maxLoginBytes = 8 * 1024;          // a login's body
+    qsizetype maxBodyBytes = qsizetype(64) * 1024 * 1024;   // larger: refused (413) before it is read
+    // Bodies larger than maxWaitingBodyBytes are read by the gate too, while
+    // all of them held take less than this; a body must arrive within
+    // bodyDeadline plus its size at the floor rate, from its headers on.
+    qsizetype maxHeldBodyBytes = qsizetype(256) * 1024 * 1024;
+    qsizetype bodyFloorBytesPerSecond = 64 * 1024;
     std::chrono::milliseconds headerDeadline{10'000};   // from the first byte of a request to its last header
-    std::chrono::milliseconds bodyDeadline{60'000};     // for a larger body, from its headers to its end
+    std::chrono::milliseconds bodyDeadline{10'000};
     std::chrono::milliseconds writeTimeout{10'000};     // for each piece of an answer
     std::chrono::milliseconds keepAliveIdle{5'000};     // a kept-alive connection without a new request
     int maxIdleConnections = 32;                 // kept-alive connections between requests

@@ -11,7 +11,7 @@ QString CountBalanceQuery(const QString &id)
 QString ExtendCountBalanceStatement(const QString &id, const QDate &endDate)
 {
     const QString value = endDate.isValid() ? QuotedStr(EndDateArgument(endDate)) : QStringLiteral("null");
-    return QStringLiteral("update T_L_JC_LAST set ENDDATE=") + value + QStringLiteral(" where ID=") + QuotedStr(id);
+    return QStringLiteral("exec PRO_SETJCENDDATE ") + QuotedStr(id) + QLatin1Char(',') + value;
 }
 
 QString PackageTopUpGoodsQuery(const QString &billId)

@@ -65,6 +65,11 @@ QString CouponTypeNameQuery(const QString &name, const QString &selfId)
     return sql;
 }
 
+QString CouponTypeQuery(const QString &id)
+{
+    return QStringLiteral("select * from T_L_COUPON_TYPE where ID=") + QuotedStr(id);
+}
+
 QString CouponTypeSentQuery(const QString &id)
 {
     return QStringLiteral("select SENDCOUNT from VIW_T_L_COUPON_TYPE where ID=") + QuotedStr(id);
@@ -111,8 +116,7 @@ QString CouponTypeListQuery()
 
 QString DeleteCouponTypeSql(const QString &id)
 {
-    return QStringLiteral("delete from T_L_COUPON_TYPE where ID=") + QuotedStr(id)
-           + QStringLiteral(" delete from T_L_COUPON where T_L_COUPON_TYPE_ID not in (select ID from T_L_COUPON_TYPE)");
+    return QStringLiteral("exec PRO_DELETECOUPONTYPE ") + QuotedStr(id);
 }
 
 QString StopCouponTypeSql(const QString &id, bool stop)

@@ -12,6 +12,7 @@ inline const QString NameTaken = QStringLiteral("该电子券名称已存在！"
 inline const QString Created = QStringLiteral("电子券创建成功！");
 inline const QString Changed = QStringLiteral("电子券修改成功！");
 inline const QString BelowSent = QStringLiteral("当前数量不能小于已发数量，已发数量：");
+inline const QString Gone = QStringLiteral("该电子券已不存在，修改失败！");
 inline const QString DefaultMessage =
     QStringLiteral("尊敬的会员:恭喜您获得电子抵用券1张，券号{券号}，{有效期}。详情咨询电话：");
 }
@@ -45,6 +46,7 @@ std::optional<CouponTypeRefusal> CheckCouponType(const CouponTypeValues &values)
 
 // "select 1" when another type (not `selfId`; empty for a new type) has the name.
 QString CouponTypeNameQuery(const QString &name, const QString &selfId);
+QString CouponTypeQuery(const QString &id);
 QString CouponTypeSentQuery(const QString &id);
 QString CouponTypeUpdateSql(const CouponTypeValues &values, const QString &id);
 QString CouponTypeInsertSql(const CouponTypeValues &values, const QString &userId);

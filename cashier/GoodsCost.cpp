@@ -71,6 +71,15 @@ QString QuotedDate(const QDateTime &moment)
     return QuotedStr(moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
 
+QString HangupLinesInsert(const QString &hangupId, const QList<std::pair<QString, Currency>> &lines)
+{
+    QString sql;
+    for (const auto &[goods, qty] : lines)
+        sql += QStringLiteral(" insert into T_L_HANGUPD(MID, T_L_GOODS_ID, QTY) values(%1,%2,%3)")
+                   .arg(QuotedStr(hangupId), QuotedStr(goods), Number(qty));
+    return sql;
+}
+
 }  // namespace
 
 int AddSaleGoods(DataSet &lines, const QString &lineId, const QString &goodsId, const LinePrice &price,
@@ -249,23 +258,45 @@ QString GoodsCostNoticeSql(const QString &billId)
 QString HangupSql(const QString &hangupId, const QString &memberId, const QString &shopId, const QString &userId,
                   const DataSet &lines)
 {
-    QString sql = QStringLiteral("insert into T_L_HANGUP(ID, T_L_CLIENT_ID, T_L_SHOP_ID, CREATEUSER) values(%1,%2,%3,%4)")
-                      .arg(QuotedStr(hangupId), QuotedStr(memberId), QuotedStr(shopId), QuotedStr(userId));
+    QList<std::pair<QString, Currency>> goods;
     for (int row = 0; row < lines.RecordCount(); ++row)
-        sql += QStringLiteral(" insert into T_L_HANGUPD(MID, T_L_GOODS_ID, QTY) values(%1,%2,%3)")
-                   .arg(QuotedStr(hangupId), QuotedStr(TextAt(lines, row, kGoods)),
-                        Number(ValueAt(lines, row, kQty)));
-    return sql;
-}
-
-QString HangupLinesSql(const QString &hangupId)
-{
-    return QStringLiteral("select * from T_L_HANGUPD where MID=") + QuotedStr(hangupId);
+        goods.append({TextAt(lines, row, kGoods), ValueAt(lines, row, kQty)});
+    return QStringLiteral("insert into T_L_HANGUP(ID, T_L_CLIENT_ID, T_L_SHOP_ID, CREATEUSER) values(%1,%2,%3,%4)")
+               .arg(QuotedStr(hangupId), QuotedStr(memberId), QuotedStr(shopId), QuotedStr(userId))
+           + HangupLinesInsert(hangupId, goods);
 }
 
 QString DeleteHangupSql(const QString &hangupId)
 {
     return QStringLiteral("delete from T_L_HANGUP where ID=") + QuotedStr(hangupId);
+}
+
+QString ResumeHangupSql(const QString &hangupId)
+{
+    return QStringLiteral("select H.ID, H.T_L_CLIENT_ID, H.T_L_SHOP_ID, H.CREATEDATE, H.CREATEUSER, D.T_L_GOODS_ID, "
+                          "D.QTY from T_L_HANGUP H join T_L_HANGUPD D on D.MID=H.ID where H.ID=")
+           + QuotedStr(hangupId) + QStringLiteral(" order by D.ID ") + DeleteHangupSql(hangupId);
+}
+
+std::optional<SuspendedSale> SuspendedSaleFrom(const DataSet &rows)
+{
+    if (!rows.Active() || rows.RecordCount() == 0)
+        return std::nullopt;
+    SuspendedSale sale{TextAt(rows, 0, QStringLiteral("ID")), TextAt(rows, 0, QStringLiteral("T_L_CLIENT_ID")),
+                       TextAt(rows, 0, QStringLiteral("T_L_SHOP_ID")), TextAt(rows, 0, QStringLiteral("CREATEUSER")),
+                       rows.ValueAt(0, rows.FindField(QStringLiteral("CREATEDATE"))).toDateTime(), {}};
+    for (int row = 0; row < rows.RecordCount(); ++row)
+        sale.lines.append({TextAt(rows, row, kGoods), ValueAt(rows, row, kQty)});
+    return sale;
+}
+
+QString RestoreHangupSql(const SuspendedSale &sale)
+{
+    return QStringLiteral("insert into T_L_HANGUP(ID, T_L_CLIENT_ID, T_L_SHOP_ID, CREATEDATE, CREATEUSER) "
+                          "values(%1,%2,%3,%4,%5)")
+               .arg(QuotedStr(sale.id), QuotedStr(sale.memberId), QuotedStr(sale.shopId), QuotedDate(sale.created),
+                    QuotedStr(sale.createUser))
+           + HangupLinesInsert(sale.id, sale.lines);
 }
 
 QString HangupListSql(const HangupListQuery &query)

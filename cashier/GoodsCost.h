@@ -4,9 +4,12 @@
 #include "platform/dataset/Currency.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class DataSet;
 
@@ -73,8 +76,25 @@ QString GoodsCostNoticeSql(const QString &billId);
 // A suspended sale: its header and one row per line (goods and quantity).
 QString HangupSql(const QString &hangupId, const QString &memberId, const QString &shopId, const QString &userId,
                   const DataSet &lines);
-QString HangupLinesSql(const QString &hangupId);
 QString DeleteHangupSql(const QString &hangupId);
+
+// A suspended sale as stored, kept while it is resumed so that it can be put
+// back when the resumed sale is not saved.
+struct SuspendedSale {
+    QString id;
+    QString memberId;
+    QString shopId;
+    QString createUser;
+    QDateTime created;
+    QList<std::pair<QString, Currency>> lines;   // goods and quantity, in their order
+};
+// Reads the suspended sale, one row per line, and deletes it in the same
+// batch: a second till resuming it at that moment finds nothing.
+QString ResumeHangupSql(const QString &hangupId);
+// The sale that ResumeHangupSql read; none when it was not there (any more).
+std::optional<SuspendedSale> SuspendedSaleFrom(const DataSet &rows);
+// Stores the sale again under its ID and date, its lines in their order.
+QString RestoreHangupSql(const SuspendedSale &sale);
 
 // The suspended sales of the shop, newest first; an invalid date sets no bound.
 struct HangupListQuery {

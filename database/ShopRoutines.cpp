@@ -2,6 +2,7 @@
 #include "database/CheckoutRoutines.h"
 #include "database/CardOperationRoutines.h"
 #include "database/ConsumptionRoutines.h"
+#include "database/CouponCountRoutines.h"
 #include "database/CouponRoutines.h"
 #include "database/GoodsCostRoutines.h"
 #include "database/CountRoutines.h"
@@ -11,6 +12,7 @@
 #include "database/MemberImportRoutines.h"
 #include "database/MemberRoutines.h"
 #include "database/OpeningBalanceRoutines.h"
+#include "database/OperatorRoutines.h"
 #include "database/PaymentRoutines.h"
 #include "database/PointsClearing.h"
 #include "database/PointsExchangeRoutines.h"
@@ -66,6 +68,8 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
     RegisterFiguresRoutines(routines);
     RegisterBillReversalRoutines(routines);
     RegisterMemberImportRoutines(routines);
+    RegisterOperatorRoutines(routines);
+    RegisterCouponCountRoutines(routines);
     // Lookups and figures: no write lock taken, and any write they tried would fail.
     for (const char *name : {"PRO_CHECKCARD", "PRO_CHECKCARDID", "PRO_CHECKCLIENTPASS", "PRO_GETCALCSUM",
                              "PRO_GETCALCSUM_BYALL", "PRO_JXC_QTYWARN", "PRO_HINT_GETBIRTHDAY", "PRO_HINT_GETENDDATE",

@@ -172,6 +172,9 @@ QString DeleteRowsBatch(const QString &module, const QString &child, const QStri
     const QString detail = child.trimmed();
     if (!IsPlainName(module) || (!detail.isEmpty() && !IsPlainName(detail)) || ids.isEmpty())
         return {};
+    // Operators are deleted by their procedure: no statement writes them through the server.
+    if (module.compare(QLatin1String("T_L_EMPLOY"), Qt::CaseInsensitive) == 0 && detail.isEmpty())
+        return QStringLiteral("exec PRO_DELETEEMPLOY ") + QuotedStr(ids.join(QLatin1Char(',')));
     const QString list = QuotedList(ids);
     QString sql = QStringLiteral("delete from [") + module + QStringLiteral("] where ID in (") + list + QLatin1Char(')');
     if (!detail.isEmpty())
@@ -179,9 +182,7 @@ QString DeleteRowsBatch(const QString &module, const QString &child, const QStri
     return sql;
 }
 
-QString PastePrivilegesBatch(const QString &userId, const QString &copiedUserId)
+QString PastePrivilegesSql(const QString &userId, const QString &copiedUserId)
 {
-    return QStringLiteral("delete from T_L_USERPRI where USERID=") + QuotedStr(userId)
-           + QStringLiteral(" insert into T_L_USERPRI(ID,USERID,PRI) select NewID(),") + QuotedStr(userId)
-           + QStringLiteral(",PRI from T_L_USERPRI where USERID=") + QuotedStr(copiedUserId);
+    return QStringLiteral("exec PRO_COPYUSERPRI ") + QuotedStr(userId) + QLatin1Char(',') + QuotedStr(copiedUserId);
 }

@@ -62,9 +62,9 @@ QString ContainsPattern(const QString &text);
 QString QuotedList(const QStringList &ids);
 
 // One batch (one transaction) that deletes the rows of the module and,
-// with a detail table, their detail rows by MID; empty when a name is not
-// plain.
+// with a detail table, their detail rows by MID (operators: the call of
+// PRO_DELETEEMPLOY); empty when a name is not plain.
 QString DeleteRowsBatch(const QString &module, const QString &child, const QStringList &ids);
 
-// One batch that gives the operator the copied operator's privileges.
-QString PastePrivilegesBatch(const QString &userId, const QString &copiedUserId);
+// The call that gives the operator the copied operator's privileges.
+QString PastePrivilegesSql(const QString &userId, const QString &copiedUserId);

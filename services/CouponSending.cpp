@@ -38,13 +38,12 @@ QString ClaimCouponSql(const QString &typeId, const QString &memberId, const QSt
 
 QString ConfirmCouponSql(const QString &code)
 {
-    return QStringLiteral(" update T_L_COUPON set ISSEND=1, CREATEDATE=getdate() where CODE=") + QuotedStr(code)
-           + QStringLiteral(" and ISSEND=0 ");
+    return QStringLiteral(" exec PRO_SETCOUPONSENT ") + QuotedStr(code) + QStringLiteral(",1 ");
 }
 
 QString DropCouponSql(const QString &code)
 {
-    return QStringLiteral(" delete from T_L_COUPON where CODE=") + QuotedStr(code) + QStringLiteral(" and ISSEND=0 ");
+    return QStringLiteral(" exec PRO_SETCOUPONSENT ") + QuotedStr(code) + QStringLiteral(",0 ");
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "cashier/CountBalances.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "core/data/RowUpdate.h"
 #include "platform/base/LogFile.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/DialogButtons.h"
@@ -84,16 +85,16 @@ void TfrmF_AddJCDate::btnOKClick()
     if (!AskOkCancel(CountBalanceText::ExtendQuestion, QStringLiteral("提示"), BoxIcon::Warning))
         return;
     QString error;
-    if (!WorkDB->doSQL(ExtendCountBalanceStatement(SelID, endDate.EndDate()), error)
-        || !WorkDB->DBSQL(CountBalanceQuery(SelID), error)) {
+    switch (UpdateOneRow(*WorkDB, ExtendCountBalanceStatement(SelID, endDate.EndDate()), CountBalanceQuery(SelID), error)) {
+    case RowUpdate::Failed:
         LogDataError(QStringLiteral("计次余额延期失败：") + error);
         ShowError(MSG_READFAIL);
         return;
-    }
-    // The row read after the update tells whether the update met one.
-    if (WorkDB->GetDS()->IsEmpty()) {
+    case RowUpdate::NoRow:
         ShowError(CountBalanceText::NoSuchBalance);
         return;
+    case RowUpdate::Saved:
+        break;
     }
     ShowInfo(CountBalanceText::Extended);
     SetModalResult(mrOk);

@@ -486,25 +486,43 @@ void TfrmF_Cost::btnHangupClick()
                                  AppInfo.GetString(QStringLiteral("UserID")), *pDataD->GetDS()),
                        error))
         return;
+    recalled.reset();
     ShowInfo(QStringLiteral("挂单成功！"));
     SetModalResult(mrOk);
 }
 
+// The suspended sale is read and deleted in one batch, so that no other till
+// resumes it too; it is kept here until this sale is saved or held again.
 void TfrmF_Cost::LoadHangupData()
 {
-    const QString hangupId = Param.GetString(QStringLiteral("HangupID"));
     QString error;
-    if (!AuxDB->DBSQL(HangupLinesSql(hangupId), error))
+    if (!AuxDB->DBSQL(ResumeHangupSql(Param.GetString(QStringLiteral("HangupID"))), error))
         return;
-    QList<std::pair<QString, Currency>> suspended;
-    DataSet *rows = AuxDB->GetDS();
-    for (rows->First(); !rows->Eof(); rows->Next())
-        suspended.append({rows->FieldByName(QStringLiteral("T_L_GOODS_ID")).AsString(),
-                          ReadAmount(rows->FieldByName(QStringLiteral("QTY")).Value())});
-    for (const auto &[goods, qty] : suspended)
+    recalled = SuspendedSaleFrom(*AuxDB->GetDS());
+    if (!recalled)
+        return;
+    for (const auto &[goods, qty] : recalled->lines)
         AddGoods(goods, qty, false);
     CallSum();
-    WorkDB->doSQL(DeleteHangupSql(hangupId), error);
+}
+
+// A resumed sale closed without saving is suspended again as it was.
+void TfrmF_Cost::PutBackRecalledSale()
+{
+    if (!recalled)
+        return;
+    QString error;
+    if (!WorkDB->doSQL(RestoreHangupSql(*recalled), error)) {
+        LogError(QStringLiteral("挂单恢复失败：") + recalled->id + QStringLiteral(" ") + error);
+        ShowError(QStringLiteral("挂单恢复失败，请联系管理员！"));
+    }
+    recalled.reset();
+}
+
+void TfrmF_Cost::done(int result)
+{
+    PutBackRecalledSale();
+    TfrmBaseFormStyle::done(result);
 }
 
 void TfrmF_Cost::EmptyLines()
@@ -593,6 +611,7 @@ void TfrmF_Cost::AfterSave()
     const QString billId = paid->billId;
     const QString code = ClientValue("CODE");
     paid.reset();
+    recalled.reset();
     ShowInfo(QStringLiteral("恭喜，消费成功！"));
     WriteOperLog(3, QStringLiteral("用户进行了[") + windowTitle() + QStringLiteral("]操作，会员卡号为：[") + code
                         + QStringLiteral("]"));

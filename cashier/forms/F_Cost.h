@@ -29,6 +29,7 @@ public:
     ~TfrmF_Cost() override;
 
     void reject() override;
+    void done(int result) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -61,6 +62,7 @@ private:
     void AddGoods(const QString &goodsId, Currency qty = Currency::FromUnits(Currency::UnitsPerWhole),
                   bool mergeable = true, std::optional<Currency> pickerRate = std::nullopt);
     void LoadHangupData();
+    void PutBackRecalledSale();
     void CallSum();
     void SetGridStyle();
     void EmptyLines();
@@ -95,6 +97,8 @@ private:
         CheckoutValues checkout;
     };
     std::optional<PaidSale> paid;
+    // The suspended sale this one was resumed from, until it is saved.
+    std::optional<SuspendedSale> recalled;
 
     QGroupBox *grpClient;
     QLineEdit *edtGoods;

@@ -3,6 +3,7 @@
 #include "cashier/CouponTypes.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "core/data/RowUpdate.h"
 #include "core/data/Utils.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FindEditors.h"
@@ -139,7 +140,7 @@ void TfrmF_T_L_COUPON_TYPE::BuildControls()
 void TfrmF_T_L_COUPON_TYPE::LoadType()
 {
     QString error;
-    if (!WorkDB->DBSQL(QStringLiteral("select * from T_L_COUPON_TYPE where ID=") + QuotedStr(SelID), error)
+    if (!WorkDB->DBSQL(CouponTypeQuery(SelID), error)
         || WorkDB->GetDS()->IsEmpty()) {
         rdb1->setChecked(true);
         return;
@@ -236,6 +237,15 @@ bool TfrmF_T_L_COUPON_TYPE::BelowSent(const CouponTypeValues &values)
            && Refused(CouponTypeText::BelowSent + QString::number(sent) + QStringLiteral("！"), QStringLiteral("edtQTY"));
 }
 
+// An edited type that is not there (deleted meanwhile, or SelID names no
+// type) is not saved.
+RowUpdate TfrmF_T_L_COUPON_TYPE::Store(const CouponTypeValues &values, QString &error) const
+{
+    if (!SelID.isEmpty())
+        return UpdateOneRow(*WorkDB, CouponTypeUpdateSql(values, SelID), CouponTypeQuery(SelID), error);
+    return WorkDB->doSQL(CouponTypeInsertSql(values, CurrentOperatorId()), error) ? RowUpdate::Saved : RowUpdate::Failed;
+}
+
 void TfrmF_T_L_COUPON_TYPE::btnOKClick()
 {
     const CouponTypeValues values = Values();
@@ -246,11 +256,10 @@ void TfrmF_T_L_COUPON_TYPE::btnOKClick()
     const bool editing = !SelID.isEmpty();
     if (NameTaken(values) || (editing && BelowSent(values)))
         return;
-    const QString sql = editing ? CouponTypeUpdateSql(values, SelID)
-                                : CouponTypeInsertSql(values, CurrentOperatorId());
     QString error;
-    if (!WorkDB->doSQL(sql, error)) {
-        ShowError(error, QStringLiteral("错误"));
+    const RowUpdate saved = Store(values, error);
+    if (saved != RowUpdate::Saved) {
+        ShowError(saved == RowUpdate::NoRow ? CouponTypeText::Gone : error, QStringLiteral("错误"));
         return;
     }
     ShowInfo(editing ? CouponTypeText::Changed : CouponTypeText::Created, QStringLiteral("提示"));

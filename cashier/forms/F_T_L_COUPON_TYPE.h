@@ -7,6 +7,7 @@ class QPlainTextEdit;
 class QRadioButton;
 class WholeNumberEdit;
 struct CouponTypeValues;
+enum class RowUpdate;
 
 // "制作电子券": creates a coupon type (Param SelID empty) or edits the type
 // whose ID is in SelID; gives 1 after a save.
@@ -26,6 +27,7 @@ private:
     bool Refused(const QString &text, const QString &focus);
     bool NameTaken(const CouponTypeValues &values);
     bool BelowSent(const CouponTypeValues &values);
+    RowUpdate Store(const CouponTypeValues &values, QString &error) const;
     void btnOKClick();
 
     QString SelID;

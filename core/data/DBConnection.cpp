@@ -33,15 +33,18 @@ bool DBConnection::Connected() const
 
 void DBConnection::Open()
 {
-    Close();
     if (Tag == 0) {
-        server_ = ServerLink::Connect({Param(QStringLiteral("HostName")), Param(QStringLiteral("Port")),
-                                       Param(QStringLiteral("Database")), Param(QStringLiteral("Password")),
-                                       Param(QStringLiteral("OperatorPassword")), Param(QStringLiteral("ServerCA")),
-                                       Param(QStringLiteral("Account")), Param(QStringLiteral("ConnectTimeOut")),
-                                       Param(QStringLiteral("CommunicationTimeOut"))});
+        // A refused login leaves the session that was open.
+        std::unique_ptr<ServerLink> link = ServerLink::Connect(
+            {Param(QStringLiteral("HostName")), Param(QStringLiteral("Port")), Param(QStringLiteral("Database")),
+             Param(QStringLiteral("Password")), Param(QStringLiteral("OperatorPassword")),
+             Param(QStringLiteral("ServerCA")), Param(QStringLiteral("Account")),
+             Param(QStringLiteral("ConnectTimeOut")), Param(QStringLiteral("CommunicationTimeOut"))});
+        Close();
+        server_ = std::move(link);
         return;
     }
+    Close();
     QMap<QString, QString> named;
     for (const auto &[name, value] : params_)
         named.insert(name, value);

@@ -29,7 +29,8 @@ public:
     void ClearParams();
 
     bool Connected() const;
-    // Connects with the current parameters; raises ConnectionError.
+    // Connects with the current parameters; raises ConnectionError. With
+    // Tag zero a failed login leaves the server session that was open.
     void Open();
     void Close();
 

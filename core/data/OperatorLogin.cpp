@@ -6,7 +6,13 @@
 
 namespace {
 
-// What the old case-insensitive, trailing-blank-insensitive comparison saw.
+QString FieldText(const char *name)
+{
+    return WorkDB->GetDS()->FieldByName(QLatin1String(name)).AsString();
+}
+
+}
+
 QString FoldedPassword(const QString &password)
 {
     qsizetype end = password.size();
@@ -15,16 +21,14 @@ QString FoldedPassword(const QString &password)
     return password.left(end).toUpper();
 }
 
-QString FieldText(const char *name)
-{
-    return WorkDB->GetDS()->FieldByName(QLatin1String(name)).AsString();
-}
-
-}
-
+// An operator without a stored password (a new one) logs in with an empty
+// one, and only with that, as isnull(PASSWORD,'')= compared it.
 QString PasswordMatchesSql(const QString &typedPassword)
 {
-    return QStringLiteral("PWDCOMPARE(") + QuotedStr(FoldedPassword(typedPassword)) + QStringLiteral(",PASSWORD)=1");
+    const QString folded = FoldedPassword(typedPassword);
+    if (folded.isEmpty())
+        return QStringLiteral("isnull(PASSWORD,'')=''");
+    return QStringLiteral("PWDCOMPARE(") + QuotedStr(folded) + QStringLiteral(",PASSWORD)=1");
 }
 
 QString PasswordHashSql(const QString &newPassword)

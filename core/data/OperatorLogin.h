@@ -7,10 +7,14 @@
 // both hash and check work on the same folded text; these two helpers are
 // the only places that build password SQL.
 
-// The SQL condition that PASSWORD matches the typed password.
+// The SQL condition that PASSWORD matches the typed password; an empty
+// stored password (NULL or '') matches only an empty typed one.
 QString PasswordMatchesSql(const QString &typedPassword);
 // The SQL expression of a new stored hash of the password.
 QString PasswordHashSql(const QString &newPassword);
+// The password as the stored hashes take it: upper-cased, trailing blanks cut
+// (what the old case-insensitive, trailing-blank-insensitive comparison saw).
+QString FoldedPassword(const QString &password);
 
 // Whether a new operator password may be stored: the logins refuse every
 // password that IsSafeSqlInput refuses, so such a password would lock the

@@ -14,14 +14,10 @@ QString OtherShopsQuery(const QString &employId)
            + QuotedStr(employId) + QLatin1Char(')');
 }
 
-QString GrantShopsBatch(const QString &employId, const QStringList &shopIds)
+QString GrantShopsSql(const QString &employId, const QStringList &shopIds)
 {
-    const QString quotedId = QuotedStr(employId);
-    QString batch = QStringLiteral("delete from T_L_SHOP_PRI where T_L_EMPLOY_ID=") + quotedId;
-    for (const QString &shopId : shopIds)
-        batch += QStringLiteral(" insert into T_L_SHOP_PRI(T_L_SHOP_ID, T_L_EMPLOY_ID) values (") + QuotedStr(shopId)
-                 + QLatin1Char(',') + quotedId + QLatin1Char(')');
-    return batch;
+    return QStringLiteral("exec PRO_SAVESHOPPRI ") + QuotedStr(employId) + QLatin1Char(',')
+           + QuotedStr(shopIds.join(QLatin1Char(',')));
 }
 
 QString PasswordOwnersQuery(const QStringList &employeeIds, const QString &typedPassword)
@@ -33,10 +29,12 @@ QString PasswordOwnersQuery(const QStringList &employeeIds, const QString &typed
            + QStringLiteral(") and ") + PasswordMatchesSql(typedPassword);
 }
 
-QString PasswordChangeSql(const QString &employId, const QString &newPassword)
+QString PasswordChangeSql(const QString &employId, const QString &newPassword,
+                          const std::optional<QString> &oldPassword)
 {
-    return QStringLiteral("update T_L_EMPLOY set [PASSWORD]=") + PasswordHashSql(newPassword)
-           + QStringLiteral(" where ID=") + QuotedStr(employId);
+    return QStringLiteral("exec PRO_SETPASSWORD ") + QuotedStr(employId) + QLatin1Char(',')
+           + (oldPassword ? QuotedStr(FoldedPassword(*oldPassword)) : QStringLiteral("NULL")) + QLatin1Char(',')
+           + QuotedStr(FoldedPassword(newPassword));
 }
 
 QString PrivilegeTreeQuery(const QString &userId)
@@ -46,16 +44,10 @@ QString PrivilegeTreeQuery(const QString &userId)
            + QuotedStr(userId) + QStringLiteral(" ORDER BY A.CODE,A.SEQ");
 }
 
-QString GrantPrivilegeSql(const QString &recordId, const QString &userId, const QString &privilege)
+QString SavePrivilegesSql(const QString &userId, const QStringList &granted, const QStringList &revoked)
 {
-    return QStringLiteral("insert into T_L_USERPRI(ID,USERID,PRI) VALUES(") + QuotedStr(recordId) + QLatin1Char(',')
-           + QuotedStr(userId) + QLatin1Char(',') + QuotedStr(privilege) + QLatin1Char(')');
-}
-
-QString RevokePrivilegeSql(const QString &userId, const QString &privilege)
-{
-    return QStringLiteral("delete from T_L_USERPRI where USERID=") + QuotedStr(userId) + QStringLiteral(" AND PRI=")
-           + QuotedStr(privilege);
+    return QStringLiteral("exec PRO_SAVEUSERPRI ") + QuotedStr(userId) + QLatin1Char(',')
+           + QuotedStr(granted.join(QLatin1Char(','))) + QLatin1Char(',') + QuotedStr(revoked.join(QLatin1Char(',')));
 }
 
 QString CloudLoginLogSql(const QString &ip, const QString &computerName, const QString &dbType,

@@ -252,8 +252,11 @@ MenuPlan PlanMenuClick(const MenuRow &row, const PrivilegeTest &hasPrivilege)
         return Refusal(kNoRight);
     if (type == QStringLiteral("MDILIST"))
         return ModulePlan(MenuActionKind::OpenTab, row.formClass, module, module);
-    return ModulePlan(MenuActionKind::OpenModal, type == QStringLiteral("MDI") ? row.formClass.toUpper() : row.formClass,
-                      module);
+    MenuPlan plan = ModulePlan(MenuActionKind::OpenModal,
+                               type == QStringLiteral("MDI") ? row.formClass.toUpper() : row.formClass, module);
+    // A window opened from the menu edits no record that a list chose earlier.
+    plan.params.append({QStringLiteral("SelID"), QString()});
+    return plan;
 }
 
 QVector<FixedItem> QuickBarItems()

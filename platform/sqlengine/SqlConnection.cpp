@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -286,7 +287,7 @@ void SqlConnection::cachedStep(const QString &sql)
 
 // Statements may read the catalogue (master.mdf and the connection's
 // sysobjects / syscolumns) but never change it; only the engine attaches.
-int SqlConnection::authorize(void *self, int action, const char *object, const char *, const char *schema,
+int SqlConnection::authorize(void *self, int action, const char *object, const char *detail, const char *schema,
                              const char *)
 {
     auto *connection = static_cast<SqlConnection *>(self);
@@ -296,18 +297,109 @@ int SqlConnection::authorize(void *self, int action, const char *object, const c
         connection->refusal_ = QStringLiteral("Databases are attached by the engine alone.");
         return SQLITE_DENY;
     }
+    const QString table = QString::fromUtf8(object);
+    if (const QString refusal = connection->guardRefusal(action, table, QString::fromUtf8(detail)); !refusal.isEmpty()) {
+        connection->refusal_ = refusal;
+        return SQLITE_DENY;
+    }
     if (action != SQLITE_INSERT && action != SQLITE_UPDATE && action != SQLITE_DELETE)
         return SQLITE_OK;
-    const QString table = QString::fromUtf8(object);
     const QString schemaName = QString::fromUtf8(schema ? schema : "main");
     const bool masterFile = connection->catalogueSchemas_.contains(schemaName, Qt::CaseInsensitive);
     const bool ownCatalogue = schemaName == QLatin1String("temp")
         && (table.compare(QLatin1String("sysobjects"), Qt::CaseInsensitive) == 0
-            || table.compare(QLatin1String("syscolumns"), Qt::CaseInsensitive) == 0);
+            || table.compare(QLatin1String("syscolumns"), Qt::CaseInsensitive) == 0
+            || table.compare(QLatin1String("own_sysdatabases"), Qt::CaseInsensitive) == 0);
     if (!masterFile && !ownCatalogue)
         return SQLITE_OK;
     connection->refusal_ = QStringLiteral("The catalogue table %1 cannot be changed by a statement.").arg(table);
     return SQLITE_DENY;
+}
+
+QString SqlConnection::guardRefusal(int action, const QString &table, const QString &column) const
+{
+    if (!writeGuarded())
+        return QString();
+    const auto guarded = [](const QStringList &names, const QString &name) {
+        return names.contains(name, Qt::CaseInsensitive);
+    };
+    const QStringList *columns = nullptr;
+    for (auto it = writeGuard_->columns.cbegin(); it != writeGuard_->columns.cend(); ++it)
+        if (it.key().compare(table, Qt::CaseInsensitive) == 0)
+            columns = &it.value();
+    const bool wholeTable = guarded(writeGuard_->tables, table);
+    switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_DELETE:
+        if (wholeTable)
+            break;
+        return QString();
+    case SQLITE_UPDATE:
+        if (wholeTable)
+            break;
+        if (columns && guarded(*columns, column))
+            return QStringLiteral("The column %1 of %2 is written only by the database's procedures.").arg(column, table);
+        return QString();
+    default:
+        return QString();
+    }
+    return QStringLiteral("The table %1 is written only by the database's procedures.").arg(table);
+}
+
+void SqlConnection::setOwnDatabaseOnly(bool on)
+{
+    ownDatabaseOnly_ = on;
+    context_.ownDatabaseOnly = on;
+    plansByText_.clear();
+    plansByShape_.clear();
+    if (!on)
+        return;
+    const int dbid = int(server_.databases().indexOf(database_, Qt::CaseInsensitive)) + 1;
+    executeNative(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS own_sysdatabases(dbid INTEGER, "
+                                 "name NVARCHAR(128) COLLATE NOCASE, filename NVARCHAR(260), crdate DATETIME)"));
+    bool producedRows = false;
+    const QScopedValueRollback engineWork(engineWork_, true);
+    runSql(QStringLiteral("DELETE FROM temp.own_sysdatabases"), {}, &producedRows);
+    runSql(QStringLiteral("INSERT INTO temp.own_sysdatabases(dbid, name, filename) VALUES(:id, :name, :file)"),
+           {{QStringLiteral("id"), dbid},
+            {QStringLiteral("name"), database_},
+            {QStringLiteral("file"), QFileInfo(server_.databaseFile(database_)).fileName()}},
+           &producedRows);
+}
+
+void SqlConnection::runAsRoutine(const std::function<void()> &work)
+{
+    const QScopedValueRollback depth(routineDepth_, routineDepth_ + 1);
+    work();
+}
+
+void SqlConnection::guardWrites(const WriteGuard &guard)
+{
+    writeGuard_ = std::make_unique<WriteGuard>(guard);
+    sqlite3_create_function_v2(
+        db_, "engine_write_guarded", 0, SQLITE_UTF8, this,
+        [](sqlite3_context *context, int, sqlite3_value **) {
+            sqlite3_result_int(context, static_cast<SqlConnection *>(sqlite3_user_data(context))->writeGuarded());
+        },
+        nullptr, nullptr, nullptr);
+    // The authorizer does not see the values of an insert: a trigger does.
+    for (auto it = guard.columns.cbegin(); it != guard.columns.cend(); ++it) {
+        bool producedRows = false;
+        if (runSql(QStringLiteral("SELECT 1 FROM main.sqlite_schema WHERE type='table' AND name=:t"),
+                   {{QStringLiteral("t"), it.key()}}, &producedRows)
+                .rows.isEmpty())
+            continue;
+        QStringList set;
+        for (const QString &column : it.value())
+            set << QStringLiteral("ifnull(NEW.%1,0)<>0").arg(quoteName(column));
+        QString message = QStringLiteral("The columns %1 of %2 are written only by the database's procedures.")
+                              .arg(it.value().join(QLatin1Char(',')), it.key());
+        message.replace(QLatin1Char('\''), QLatin1String("''"));
+        executeNative(QStringLiteral("CREATE TEMP TRIGGER %1 BEFORE INSERT ON main.%2 "
+                                     "WHEN engine_write_guarded() AND (%3) BEGIN SELECT RAISE(ABORT, '%4'); END")
+                          .arg(quoteName(QStringLiteral("guard_insert_") + it.key()), quoteName(it.key()),
+                               set.join(QStringLiteral(" OR ")), message));
+    }
 }
 
 void SqlConnection::configure()
@@ -599,8 +691,11 @@ void SqlConnection::runExec(const PlannedStatement &statement, BatchResult &resu
     if (routine == systemRoutines().find(statement.procedure))
         throw SqlError(QStringLiteral("%1 must run alone in its batch").arg(statement.procedure));
     RoutineCall call(*this, routine->parameters, bindArguments(*routine, statement.arguments), &sink);
+    if (admission_ && routineDepth_ == 0)
+        admission_(*routine, call);
     const QScopedValueRollback readOnly(readOnlyRoutine_,
                                         readOnlyRoutine_ || !routine->readOnly ? readOnlyRoutine_ : routine);
+    const QScopedValueRollback depth(routineDepth_, routineDepth_ + 1);
     routine->procedure(call);
     if (!call.brokenStream().isEmpty())
         throw SqlError(call.brokenStream());
@@ -652,16 +747,22 @@ QVariantList SqlConnection::bindArguments(const Routine &routine, const QList<Ex
     return values;
 }
 
-std::shared_ptr<SqlConnection::PreparedSlot> SqlConnection::prepared(const QString &sql)
+std::shared_ptr<SqlConnection::PreparedSlot> SqlConnection::prepared(const QString &text)
 {
+    // The authorizer judges a statement once, when it is prepared: what the
+    // engine's own work or a procedure may run is kept apart from the
+    // statements' own.
+    const QString sql = engineWork_                          ? QStringLiteral("/*engine*/") + text
+                        : writeGuard_ && routineDepth_ > 0 ? QStringLiteral("/*routine*/") + text
+                                                           : text;
     if (const auto *known = statements_.find(sql); known && !(*known)->busy)
         return *known;
     // A statement may run again from inside itself (a function body that
     // queries): the inner run gets its own prepared copy. A statement still
     // running keeps its own reference when the cache drops it.
     auto slot = std::make_shared<PreparedSlot>();
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &slot->statement,
+    const QByteArray utf8 = text.toUtf8();
+    if (sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &slot->statement,
                            nullptr)
         != SQLITE_OK)
         failPrepare();
@@ -707,6 +808,15 @@ ResultSet SqlConnection::runSql(const QString &sql, const SqlParameters &paramet
 
     slot.busy = true;
     ++activeStatements_;
+    // Whatever ends the stepping, a sink's failure included, the statement
+    // is reset: one left stepping would keep its read snapshot (and the
+    // connection's view of the database) for as long as the connection lives.
+    const auto stepped = qScopeGuard([&] {
+        --activeStatements_;
+        slot.busy = false;
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    });
     // SQLite prepares a kept statement again on its first step after the
     // schema changed, and a "*" may then stand for other columns.
     int rc = sqlite3_step(stmt);
@@ -745,13 +855,8 @@ ResultSet SqlConnection::runSql(const QString &sql, const SqlParameters &paramet
             row.append(current.value(c));
         result.rows.append(std::move(row));
     }
-    --activeStatements_;
-    slot.busy = false;
-    const QString error = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db_));
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    if (!error.isEmpty())
-        throw SqlError(error);
+    if (rc != SQLITE_DONE)
+        throw SqlError(QString::fromUtf8(sqlite3_errmsg(db_)));
     for (int c = 0; c < columnCount; ++c) {
         // Read through a const reference: the kept statement's column list is
         // shared and copied only when a type changes.

@@ -5,8 +5,11 @@
 #include "platform/sqlengine/Translator.h"
 
 #include <QByteArrayView>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -114,10 +117,31 @@ public:
 
     // Restricts the connection to its own database: names of any other
     // database (three-part names, master's sysdatabases) and sp_attach_db are
-    // refused. Off by default; the application server switches it on for
-    // its sessions.
-    void setOwnDatabaseOnly(bool on) { ownDatabaseOnly_ = on; }
+    // refused, and sysdatabases holds only this database's row (its file by
+    // name, without the folder). Off by default; the application server
+    // switches it on for its sessions, before their first statement.
+    void setOwnDatabaseOnly(bool on);
     bool ownDatabaseOnly() const { return ownDatabaseOnly_; }
+
+    // What statements of a guarded connection may not write: the rows of
+    // `tables`, and the `columns` of other tables (a row inserted with one
+    // of them set, not null and not 0, is refused too). Only a registered
+    // procedure, while it runs, writes them. (The T-SQL front runs no
+    // CREATE, DROP or ALTER: no trigger can carry a write into a procedure's.)
+    struct WriteGuard {
+        QStringList tables;
+        QMap<QString, QStringList> columns;   // by table
+    };
+    // Installs the guard, once; the application server does it for the
+    // connections of its sessions.
+    void guardWrites(const WriteGuard &guard);
+    // Asked before a procedure that a statement (not another routine) runs:
+    // raises SqlError to refuse it. The server sets it for each request.
+    using RoutineAdmission = std::function<void(const Routine &, const RoutineCall &)>;
+    void setRoutineAdmission(RoutineAdmission admission) { admission_ = std::move(admission); }
+    // Runs work its caller has admitted as a routine of its own (the server's
+    // checked save of operators): the write guard is lifted as for a procedure.
+    void runAsRoutine(const std::function<void()> &work);
 
     // Lets the connection run BACKUP, restore filelistonly and the restore
     // batch. Off by default (the application server's sessions never get
@@ -172,6 +196,9 @@ private:
     void cachedStep(const QString &sql);
     static int authorize(void *self, int action, const char *object, const char *detail, const char *schema,
                          const char *trigger);
+    // Why a statement's write of a guarded table or column is refused; empty when it is not.
+    QString guardRefusal(int action, const QString &table, const QString &column) const;
+    bool writeGuarded() const { return writeGuard_ && routineDepth_ == 0 && !engineWork_; }
     [[noreturn]] void failPrepare();
     void refuseOtherDatabase(const QString &name) const;
 
@@ -195,6 +222,9 @@ private:
     bool maintenanceAllowed_ = false;
     bool engineWork_ = false;      // the engine itself attaches or fills its catalogue
     const Routine *readOnlyRoutine_ = nullptr;   // the read-only procedure running, outermost
+    std::unique_ptr<WriteGuard> writeGuard_;
+    RoutineAdmission admission_;
+    int routineDepth_ = 0;         // procedures running, nested
     QStringList catalogueSchemas_; // schemas whose file is master.mdf
     QString refusal_;              // why the authorizer denied the last statement
 };

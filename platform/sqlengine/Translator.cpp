@@ -496,6 +496,8 @@ private:
             return QStringLiteral("temp.") + upper.toLower();
         }
         if (upper == QLatin1String("SYSDATABASES")) {
+            if (context_.ownDatabaseOnly && isCurrentDatabase(database))
+                return QStringLiteral("temp.own_sysdatabases");
             if (context_.database.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0)
                 return QStringLiteral("main.sysdatabases");
             addDatabase(QStringLiteral("master"));

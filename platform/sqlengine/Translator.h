@@ -80,6 +80,9 @@ ShapedBatch ShapeBatch(const QString &tsql, const RoutineSet *routines = nullptr
 struct TranslationContext {
     QString database;
     const RoutineSet *routines = nullptr;  // may be null
+    // The catalogue of databases is the connection's own row of it
+    // (temp.own_sysdatabases) on a connection that serves only its database.
+    bool ownDatabaseOnly = false;
 };
 
 // Translates a T-SQL batch into SQLite statements. Statements need no

@@ -6,6 +6,7 @@
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "core/data/OperatorLogin.h"
+#include "core/login/OperatorSql.h"
 #include "core/data/Privileges.h"
 #include "core/data/RecordIds.h"
 #include "core/data/Utils.h"
@@ -467,8 +468,7 @@ bool TfrmBaseEdit::SaveOperatorPassword()
         LogDataError(QStringLiteral("密码含有不允许的字符，未保存"));
         return false;
     }
-    return WorkDB->doSQL(QStringLiteral("update T_L_EMPLOY set PASSWORD=") + PasswordHashSql(operatorPassword_->text())
-                             + QStringLiteral(" where ID=") + QuotedStr(FieldText(pData->GetDS(), QStringLiteral("ID"))),
+    return WorkDB->doSQL(PasswordChangeSql(FieldText(pData->GetDS(), QStringLiteral("ID")), operatorPassword_->text()),
                          LastErrMsg);
 }
 

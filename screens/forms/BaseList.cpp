@@ -444,7 +444,7 @@ void TfrmBaseList::mnuPasteClick()
                   QStringLiteral("提示"), BoxIcon::Warning))
         return;
     QString error;
-    if (WorkDB->doSQL(PastePrivilegesBatch(id, copied), error))
+    if (WorkDB->doSQL(PastePrivilegesSql(id, copied), error))
         ShowInfo(QStringLiteral("权限粘贴成功！"));
     else
         ShowError(QStringLiteral("权限粘贴失败：") + error);

@@ -10,6 +10,7 @@
 #include "platform/dataset/Packet.h"
 #include "platform/net/HttpClient.h"
 #include "platform/dataset/PacketCompression.h"
+#include "platform/sqlengine/SqlConnection.h"
 
 #include <QList>
 
@@ -172,6 +173,12 @@ TEST_F(CloudServersTest, TheSessionlessCallAnswersOneAccountsRowAndRunsNoSql)
     EXPECT_EQ(row.FieldByName("DBName").AsString(), "tessvik_a");
     EXPECT_EQ(row.FieldByName("ServerPort").AsString(), QString::number(port1));
     EXPECT_EQ(row.FieldByName("HINT").AsString(), kHintA);
+    // Only what the cloud login reads: never the WeChat secrets, nor a column added later.
+    QStringList columns;
+    for (const FieldDef &field : row.Fields())
+        columns << field.name;
+    EXPECT_EQ(columns, (QStringList{"CODE", "DBTYPE", "ServerIP", "ServerPort", "DBName", "UPDATEURL", "UPDATEFILE",
+                                    "HINT"}));
 
     for (const QByteArray &account : {QByteArray("nobody"), QByteArray("A001' or '1'='1"),
                                       QByteArray("A001'; delete from T_L_DBINFO; --"), QByteArray()})
@@ -181,4 +188,66 @@ TEST_F(CloudServersTest, TheSessionlessCallAnswersOneAccountsRowAndRunsNoSql)
 
     EXPECT_EQ(RawPost(port1, QStringLiteral("/directory"), ServerProtocol::PackFields({"A001"})).status, 400);
     EXPECT_EQ(HttpClient().Get(QStringLiteral("http://127.0.0.1:%1/directory").arg(port1)).status, 200);
+}
+
+TEST_F(CloudServersTest, RefusedCloudLoginsAndStatementsAreLoggedWithAccountAndAddressButNoPassword)
+{
+    DBConnection refused;
+    EXPECT_THROW(OpenCloudSession(refused, port1, kDatabaseA, kAccountB, "001", "Secret-B"), LoginRefusedError);
+    DBConnection session;
+    OpenCloudSession(session, port1, kDatabaseA, kAccountA, "001", "306142");
+    DBPkg db;
+    db.SetConn(&session);
+    QString error;
+    EXPECT_FALSE(db.DBSQL("select * from master.dbo.sysdatabases", error));
+    EXPECT_FALSE(db.DBSQL("select * from pragma_database_list", error));
+    EXPECT_FALSE(db.DBSQL("select name from sqlite_master", error));
+    EXPECT_TRUE(db.DBSQL("select name from sysobjects where xtype='U'", error)) << error.toStdString();
+    QByteArray log;
+    for (QDeadlineTimer deadline(5000); !log.contains("names the engine's own tables") && !deadline.hasExpired();) {
+        server1->process().waitForReadyRead(100);
+        log += server1->process().readAllStandardError();
+    }
+    EXPECT_TRUE(log.contains("127.0.0.1 login db=TESSVIK_A account=B001 refused")) << log.toStdString();
+    EXPECT_TRUE(log.contains("account=A001 refused: names another database")) << log.toStdString();
+    EXPECT_TRUE(log.contains("account=A001 refused: names the engine's own tables")) << log.toStdString();
+    EXPECT_FALSE(log.contains("Secret-B"));
+    EXPECT_FALSE(log.contains("306142"));
+}
+
+TEST_F(CloudServersTest, TheWeChatSecretsReachOnlyAnOperatorHoldingTheWeChatSettingsPrivilege)
+{
+    SqlServer(data1.path())
+        .connect(DirectoryDatabase::kName)
+        ->execute("update T_L_DBINFO set APPSERCET='s3cret', APPTOKEN='tok', TOKEN='tk' where CODE='A001'");
+    SqlServer(data1.path())
+        .connect(kDatabaseA)
+        ->execute("insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP) values('E5', '005', 'x', PWDENCRYPT('P5'), 0)");
+    const QString ownRow = "select * from PV_YUNINFO.dbo.T_L_DBINFO where CODE='A001'";
+    const QString update = "update PV_YUNINFO.dbo.T_L_DBINFO set AppClientLevel='L1',LASTTOKENUPDATE=getdate(),"
+                           "TOKEN='',APPID='wx',APPSERCET='mine',APPTOKEN='t',APPURL='u',APPAllowRegister=1,"
+                           "AppCodeBind=0,WinXinShop='S',WeiXinPhone='p',WeiXinAddress='a',WeiXinPri='',"
+                           "WeiXinContactUs='',WeiXinAboutUs='' where CODE='A001'";
+    const struct {
+        const char *code;
+        const char *password;
+        QString secrets;   // as read
+        bool writes;
+    } cases[] = {{"005", "P5", "//", false}, {"001", "306142", "s3cret/tok/tk", true}};
+    for (const auto &c : cases) {
+        DBConnection connection;
+        OpenCloudSession(connection, port1, kDatabaseA, kAccountA, c.code, c.password);
+        DBPkg db;
+        db.SetConn(&connection);
+        QString error;
+        ASSERT_TRUE(db.DBSQL(ownRow, error)) << c.code << ": " << error.toStdString();
+        const auto field = [&db](const char *name) { return db.GetDS()->FieldByName(name).AsString(); };
+        EXPECT_EQ(field("APPSERCET") + "/" + field("APPTOKEN") + "/" + field("TOKEN"), c.secrets) << c.code;
+        EXPECT_EQ(field("HideMenu"), "1") << c.code;
+        EXPECT_EQ(db.doSQL(update, error), c.writes) << c.code << ": " << error.toStdString();
+        if (!c.writes) {
+            EXPECT_TRUE(error.contains("您无权限执行此操作！")) << error.toStdString();
+            EXPECT_EQ(Scalar(data1, DirectoryDatabase::kName, "select APPID from T_L_DBINFO where CODE='A001'"), "");
+        }
+    }
 }

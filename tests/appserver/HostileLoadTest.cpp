@@ -12,6 +12,7 @@
 #include <QFile>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -31,22 +32,24 @@ qint64 PeakMemory(qint64 pid)
     return -1;
 }
 
-// Peers that send a header line now and then and never finish.
+// Peers that send the start of a request, then a little now and then, and
+// never finish.
 class SlowPeers {
 public:
-    SlowPeers(int port, int count)
+    SlowPeers(int port, int count, const QByteArray &start, const std::function<QByteArray(int)> &drip,
+              std::chrono::milliseconds every)
     {
         for (int i = 0; i < count; ++i) {
             peers_.push_back(std::make_unique<RawPeer>(port));
-            peers_.back()->Send("POST /login HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+            peers_.back()->Send(start);
         }
-        trickle_ = std::thread([this] {
+        trickle_ = std::thread([this, drip, every] {
             std::unique_lock lock(mutex_);
-            for (int line = 0; line < 200; ++line) {
+            for (int step = 0; step < 200; ++step) {
                 for (const auto &peer : peers_)
-                    peer->Send("X-Slow-" + QByteArray::number(line) + ": x\r\n");
-                // A line every 300 ms, or none more once the test ends.
-                if (stopped_.wait_for(lock, std::chrono::milliseconds(300), [this] { return stop_; }))
+                    peer->Send(drip(step));
+                // None more once the test ends.
+                if (stopped_.wait_for(lock, every, [this] { return stop_; }))
                     return;
             }
         });
@@ -95,7 +98,15 @@ protected:
 TEST_F(HostileLoadTest, AWorkstationIsServedWhileHostilePeersHoldMoreConnectionsThanWorkers)
 {
     constexpr qint64 kPeakMemoryBound = 256 * 1024 * 1024;
-    const SlowPeers slow(port, 6);
+    const SlowPeers slowHeaders(
+        port, 6, "POST /login HTTP/1.1\r\nHost: 127.0.0.1\r\n",
+        [](int line) { return "X-Slow-" + QByteArray::number(line) + ": x\r\n"; }, std::chrono::milliseconds(300));
+    // Bodies announced large, begun and then sent a byte every 2 s.
+    const SlowPeers slowBodies(
+        port, 8,
+        "POST /method/GetData_D HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 10000000\r\n\r\n"
+            + QByteArray(70 * 1024, 'x'),
+        [](int) { return QByteArray("x"); }, std::chrono::milliseconds(2000));
     std::vector<std::unique_ptr<RawPeer>> idle;
     for (int i = 0; i < 4; ++i)
         idle.push_back(std::make_unique<RawPeer>(port));

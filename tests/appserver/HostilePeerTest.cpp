@@ -77,7 +77,7 @@ TEST_F(AppServerTest, AMethodsBodyIsReadWholeWithinItsLimitAndDeadlineOrNothingR
     StartServer(config);
     const QByteArray token = RawLogin(port);
     ASSERT_FALSE(token.isEmpty());
-    // Past the size a body waits for in the gate: read on its worker.
+    // Past the small bodies: read by the gate within the deadline and its floor rate.
     const auto update = [](qsizetype bytes) {
         const QByteArray sql = "update T_TEST set QTY=QTY+1 where ID='A' or NAME='";
         return Fields({ShopDatabase::kName, sql + QByteArray(bytes - sql.size() - 1, 'x') + "'"});
@@ -95,7 +95,7 @@ TEST_F(AppServerTest, AMethodsBodyIsReadWholeWithinItsLimitAndDeadlineOrNothingR
                              + "\r\n" + ServerProtocol::kRequestIdHeader + ": large-0003\r\nContent-Length: "
                              + QByteArray::number(body.size()) + "\r\n\r\n" + body.left(body.size() / 2)));
     const QByteArray answer = stalled.ReadUntilClosed(5000);
-    EXPECT_TRUE(answer.isEmpty() || answer.startsWith("HTTP/1.1 400 ")) << answer.left(100).toStdString();
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 408 ")) << answer.left(100).toStdString();
     EXPECT_EQ(Count("select QTY from T_TEST where ID='A'"), 4);
 }
 
@@ -157,6 +157,10 @@ TEST_F(AppServerTest, NamesOfAnotherDatabaseAreRefusedAndItsOwnAreServed)
         {"select * from PV_TESSVIK.dbo.T_TEST", 200},
         {"select * from pv_tessvik..T_TEST", 200},
         {"select T_TEST.ID, 'master.dbo.x' as A from T_TEST", 200},
+        {"select * from pragma_database_list", 403},
+        {"select name from [SQLITE_MASTER]", 403},
+        {"select * from pragma_table_info('T_TEST')", 403},
+        {"select name from sysobjects where xtype='U'", 200},
     };
     int id = 0;
     for (const auto &c : cases) {
@@ -189,4 +193,52 @@ TEST_F(AppServerTest, AChangePacketStopsInflatingAtTheBodyLimit)
                                      RawLogin(port), "bomb-0001");
     EXPECT_EQ(answer.status, 200);
     EXPECT_TRUE(answer.fields.value(0).contains("inflates past 1048576 bytes")) << answer.fields.value(0).toStdString();
+}
+
+TEST_F(AppServerTest, ALoginWithANulOrAnOversizedBodyIsRefusedBeforeAnyQuery)
+{
+    const struct {
+        const char *what;
+        QList<QByteArray> fields;
+    } cases[] = {
+        {"code", {ShopDatabase::kName, QByteArray("00\0" "1", 4), "306142"}},
+        {"password", {ShopDatabase::kName, "001", QByteArray("3061\0" "42", 7)}},
+        {"database", {QByteArray("PV_TESSVIK\0", 11), "001", "306142"}},
+        {"account", {ShopDatabase::kName, "001", "306142", QByteArray("A\0", 2)}},
+    };
+    for (const auto &c : cases) {
+        const RawAnswer answer = RawPost(port, "/login", Fields(c.fields));
+        EXPECT_EQ(answer.status, 400) << c.what;
+        EXPECT_EQ(answer.fields.value(0), "Login refused: a field holds a NUL character") << c.what;
+    }
+    const QString log = home.readText("Server.log");
+    EXPECT_EQ(log.count("login refused: a field holds a NUL character"), 4);
+    EXPECT_EQ(log.count("login db="), 1) << log.toStdString();   // the fixture's own
+
+    // Refused on its headers: the body is never waited for.
+    RawPeer large(port);
+    ASSERT_TRUE(large.Send("POST /login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 8193\r\n\r\n"));
+    EXPECT_TRUE(large.ReadUntilClosed(3000).startsWith("HTTP/1.1 413 ")) << "a login body over 8 KB";
+    // The server's catalogue is no session's database.
+    EXPECT_EQ(RawPost(port, "/login", Fields({"master", "001", "306142"})).status, 401);
+    const RawAnswer padded =
+        RawPost(port, "/login", Fields({ShopDatabase::kName, "001", "306142" + QByteArray(8200, ' ')}));
+    EXPECT_EQ(padded.status, 413);
+    EXPECT_EQ(padded.fields.value(0), "Login too large");
+}
+
+TEST_F(AppServerTest, ANetworkSessionSeesOnlyItsOwnDatabaseInTheCatalogue)
+{
+    MainConn->Direct().server().createDatabase("OTHER_SHOP");
+    DBPkg db;
+    db.SetConn(&net);
+    QString error;
+    ASSERT_TRUE(db.DBSQL("select name, filename from sysdatabases", error)) << error.toStdString();
+    ASSERT_EQ(db.GetDS()->RecordCount(), 1);
+    EXPECT_EQ(db.GetDS()->FieldByName("name").AsString(), ShopDatabase::kName);
+    EXPECT_EQ(db.GetDS()->FieldByName("filename").AsString(), "PV_TESSVIK.mdf");
+    // What the desktop asks of it in network mode.
+    ASSERT_TRUE(db.DBSQL("Select 1 From sysdatabases where name='PV_TESSVIK'", error)) << error.toStdString();
+    EXPECT_EQ(db.GetDS()->RecordCount(), 1);
+    EXPECT_GE(MainConn->Direct().query("select count(*) as N from sysdatabases").value(0, "N").toInt(), 3);
 }

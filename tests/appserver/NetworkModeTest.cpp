@@ -205,7 +205,6 @@ TEST_F(AppServerTest, StatementsSucceedAndFailAsOnTheDirectBackEnd)
         "begin tran update T_TEST set QTY=QTY+1 where ID='A' commit tran",
         "begin transaction update T_TEST set QTY=QTY+1 where ID='A' rollback",
         "insert into T_TEST(ID,NAME) values('Z',N'乙') delete from T_TEST where ID='Z'",
-        "exec sp_attach_db [NONE], @filename1=N'none.mdf'",
         "insert into T_TEST(ID) values('A')",
         "update NO_SUCH_TABLE set X=1",
     };

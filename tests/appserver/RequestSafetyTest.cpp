@@ -134,15 +134,15 @@ TEST_F(AppServerTest, AWriteDoneBeforeARestartIsNotRunAgain)
     EXPECT_FALSE(RawPost(port, kExec, failing, RawLogin(port), "money-0004").fields.value(0).isEmpty());
 }
 
-TEST_F(AppServerTest, WorkTheEngineRunsOnlyOutsideATransactionStillRuns)
+TEST_F(AppServerTest, ASessionAttachesNoDatabaseToTheServer)
 {
     const QString spare = SqlServer(home.file("Data")).createDatabase("SPARE");
     ASSERT_TRUE(QFile::copy(spare, home.file("Data/extra.mdf")));
     const RawAnswer answer = RawPost(port, kExec, Statement("exec sp_attach_db [EXTRA], @filename1=N'extra.mdf'"),
                                      RawLogin(port), "outside-0001");
     EXPECT_EQ(answer.status, 200);
-    EXPECT_TRUE(answer.fields.value(0).isEmpty()) << answer.fields.value(0).toStdString();
-    EXPECT_FALSE(SqlServer(home.file("Data")).databaseFile("EXTRA").isEmpty());
+    EXPECT_TRUE(answer.fields.value(0).contains("serves only 'PV_TESSVIK'")) << answer.fields.value(0).toStdString();
+    EXPECT_TRUE(SqlServer(home.file("Data")).databaseFile("EXTRA").isEmpty());
 }
 
 TEST_F(AppServerTest, BackupAndRestoreAreRefusedThroughTheServer)

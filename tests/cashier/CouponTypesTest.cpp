@@ -194,6 +194,46 @@ TEST_F(CouponTypesTest, EditorCreatesEditsAndRefuses)
               int(mrOk));
 }
 
+// An edit that meets no type saves nothing: an error box, the editor open,
+// no success; the SelID may name a type deleted meanwhile or a row of
+// another table that some list left there.
+TEST_F(CouponTypesTest, AnEditThatMeetsNoTypeFailsAndKeepsTheEditorOpen)
+{
+    Exec(QStringLiteral("insert into T_L_COUPON_TYPE(ID, NAME, AMT, AMTLIMIT, QTY, MSG) values"
+                        "('T1', N'已有券', 5, 5, 2, N'券号{券号}')"));
+    const struct {
+        const char *name;
+        const char *selId;
+        const char *meanwhile;
+    } cases[] = {
+        {"deleted while open", "T1", "delete from T_L_COUPON_TYPE where ID='T1'"},
+        {"a goods ID left by a list", "G1", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList boxes;
+        bool stayedOpen = false;
+        EXPECT_NE(RunEditor(QLatin1String(c.selId),
+                            [&](QWidget *form) {
+                                KeyIn(form, "edtNAME", QStringLiteral("十元券"));
+                                KeyIn(form, "edtAMT", QStringLiteral("10"));
+                                KeyIn(form, "edtAMTLIMIT", QStringLiteral("20"));
+                                if (*c.meanwhile)
+                                    Exec(QLatin1String(c.meanwhile));
+                                ModalChain box({[&boxes](QWidget *modal) {
+                                    boxes << modal->windowTitle() + QLatin1Char('|') + MessageBoxText(modal);
+                                    Press(QMessageBox::Ok)(modal);
+                                }});
+                                MouseClick(form, "btnOK");
+                                stayedOpen = form->isVisible();
+                            }),
+                  int(mrOk));
+        EXPECT_EQ(boxes, QStringList{"错误|" + CouponTypeText::Gone});
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_COUPON_TYPE where NAME=N'十元券'")), 0);
+    }
+}
+
 TEST_F(CouponTypesTest, ListShowsNewestFirstStopsDeletesAndChecksRights)
 {
     Exec(QStringLiteral("insert into T_L_COUPON_TYPE(ID, NAME, AMT, AMTLIMIT, CREATEDATE) values"

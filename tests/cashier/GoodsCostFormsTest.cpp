@@ -77,6 +77,27 @@ protected:
     static void PayInCash(QWidget *checkout) { Click(checkout, QStringLiteral("btnOk")); }
 
     QString Rows(const char *sql) { return RowsText(QString::fromUtf8(sql)); }
+
+    // Opens the window on the suspended sale, as 挂单列表's 编辑[O] does.
+    void Resume(const QString &hangupId, const std::function<void(QWidget *)> &steps)
+    {
+        Param.Insert(QStringLiteral("bHangup"), 1);
+        Param.Insert(QStringLiteral("HangupID"), hangupId);
+        InSale(steps);
+    }
+
+    // The rows 挂单列表 offers with all members shown, as another till sees them.
+    static int OfferedHolds()
+    {
+        int rows = -1;
+        ModalAnswer list([&rows](QWidget *form) {
+            MouseClick(form, QStringLiteral("chkALL"));
+            rows = Find<QTableWidget>(form, QStringLiteral("grdData"))->rowCount();
+            MouseClick(form, QStringLiteral("btnCancel"));
+        });
+        ShowFormModal(QStringLiteral("TfrmF_HangupList"));
+        return rows;
+    }
 };
 
 TEST_F(GoodsCostFormsTest, ScansChangesQuantitiesAndSavesTheSaleOnceThenPrintsItsReceipt)
@@ -335,6 +356,59 @@ TEST_F(GoodsCostFormsTest, SuspendsListsResumesAndDeletesSales)
         EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_HANGUPD")), 0);
     });
     EXPECT_EQ(Param.GetInteger(QStringLiteral("bHangup")), 0);
+}
+
+// A resumed sale is off every till's list while it is open. Closed without
+// saving it is held again under its ID with its lines; saved, or held anew,
+// the old hold is gone.
+TEST_F(GoodsCostFormsTest, AResumedSaleComesBackUnlessItIsSavedOrHeldAgain)
+{
+    MainConn->Direct().execute(QStringLiteral(
+        "insert into T_L_HANGUP(ID, T_L_CLIENT_ID, T_L_SHOP_ID, CREATEUSER, CREATEDATE) values('H1','M1','-1','-1', "
+        "'2026-01-02 03:04:05') insert into T_L_HANGUPD(MID, T_L_GOODS_ID, QTY) values('H1','G2',2), ('H1','G1',1)"));
+    const QString holds = QStringLiteral("select H.ID+'|'+H.T_L_CLIENT_ID+'|'+convert(varchar, H.CREATEDATE, 120)+'|'"
+                                         "+D.T_L_GOODS_ID+'|'+cast(D.QTY as varchar) from T_L_HANGUP H join "
+                                         "T_L_HANGUPD D on D.MID=H.ID order by D.ID");
+    const QStringList held = Column(holds);
+    ASSERT_EQ(held.size(), 2);
+    Param.Insert(QStringLiteral("T_L_CLIENT_ID"), QStringLiteral("M1"));
+    const struct {
+        const char *name;
+        std::function<void(QWidget *)> close;
+    } closings[] = {
+        {"取消", [](QWidget *form) { MouseClick(form, QStringLiteral("btnCancel")); }},
+        {"the window closed", [](QWidget *form) { form->close(); }},
+        {"Esc", [](QWidget *form) { QTest::keyClick(Find<QLineEdit>(form, QStringLiteral("edtGoods")), Qt::Key_Escape); }},
+    };
+    for (const auto &c : closings) {
+        SCOPED_TRACE(c.name);
+        Resume(QStringLiteral("H1"), [&](QWidget *form) {
+            EXPECT_EQ(Amount(form), QStringLiteral("13"));
+            EXPECT_EQ(OfferedHolds(), 0);
+            c.close(form);
+            EXPECT_TRUE(WaitFor([form] { return !form->isVisible(); }));
+        });
+        EXPECT_EQ(Column(holds), held);
+        EXPECT_EQ(OfferedHolds(), 1);
+    }
+
+    Resume(QStringLiteral("H1"), [](QWidget *form) {
+        EXPECT_EQ(ClickAnswering(form, QStringLiteral("btnHangup"), {QMessageBox::Ok}),
+                  QStringList{QStringLiteral("挂单成功！")});
+    });
+    EXPECT_EQ(Column(QStringLiteral("select D.T_L_GOODS_ID+'|'+cast(D.QTY as varchar) from T_L_HANGUP H join "
+                                    "T_L_HANGUPD D on D.MID=H.ID where H.ID<>'H1' order by D.ID")),
+              (QStringList{"G2|2", "G1|1"}));
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_HANGUP")), 1);
+
+    const QString again = Scalar(QStringLiteral("select ID from T_L_HANGUP"));
+    Resume(again, [](QWidget *form) {
+        ModalChain chain({PayInCash, Press(QMessageBox::Ok)});
+        MouseClick(form, QStringLiteral("btnOK"));
+        EXPECT_EQ(chain.Texts().value(1), QStringLiteral("恭喜，消费成功！"));
+    });
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_HANGUP")), 0);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_COST")), 1);
 }
 
 }  // namespace

@@ -233,4 +233,34 @@ TEST_F(GoodsCostTest, SuspendedSalesStatementsAndListQuery)
         EXPECT_EQ(HangupListSql(c.query).toStdString(), c.sql);
 }
 
+// Resuming reads and deletes the hold in one batch, so a second resume of
+// the same hold finds nothing; restoring puts it back as it was.
+TEST_F(GoodsCostTest, AResumedHoldIsGoneUntilItIsPutBackAsItWas)
+{
+    const QString holds = QStringLiteral("select H.ID+'|'+H.T_L_CLIENT_ID+'|'+H.T_L_SHOP_ID+'|'+H.CREATEUSER+'|'"
+                                         "+convert(varchar, H.CREATEDATE, 120)+'|'+D.T_L_GOODS_ID+'|'+cast(D.QTY as varchar) "
+                                         "from T_L_HANGUP H join T_L_HANGUPD D on D.MID=H.ID order by H.ID, D.ID");
+    MainConn->Direct().execute(QStringLiteral(
+        "insert into T_L_HANGUP(ID, T_L_CLIENT_ID, T_L_SHOP_ID, CREATEUSER, CREATEDATE) values('h''1', 'c1', 's1', "
+        "'u1', '2026-01-02 03:04:05') insert into T_L_HANGUPD(MID, T_L_GOODS_ID, QTY) values('h''1', 'g2', 2.5), "
+        "('h''1', 'g''1', 1) insert into T_L_HANGUP(ID, T_L_CLIENT_ID, T_L_SHOP_ID) values('other', 'c1', 's1') "
+        "insert into T_L_HANGUPD(MID, T_L_GOODS_ID, QTY) values('other', 'g1', 1)"));
+    const QStringList before = Column(holds);
+    QString error;
+    ASSERT_TRUE(WorkDB->DBSQL(ResumeHangupSql(QStringLiteral("h'1")), error)) << error.toStdString();
+    const std::optional<SuspendedSale> sale = SuspendedSaleFrom(*WorkDB->GetDS());
+    ASSERT_TRUE(sale.has_value());
+    EXPECT_EQ(sale->lines.size(), 2);
+    EXPECT_EQ(sale->lines.value(0).first, QStringLiteral("g2"));
+    EXPECT_EQ(sale->lines.value(0).second.ToText(), QStringLiteral("2.5"));
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_HANGUPD where MID='h''1'")), 0);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_HANGUPD where MID='other'")), 1);
+
+    ASSERT_TRUE(WorkDB->DBSQL(ResumeHangupSql(QStringLiteral("h'1")), error)) << error.toStdString();
+    EXPECT_FALSE(SuspendedSaleFrom(*WorkDB->GetDS()).has_value()) << "a second till finds nothing";
+
+    ASSERT_TRUE(WorkDB->doSQL(RestoreHangupSql(*sale), error)) << error.toStdString();
+    EXPECT_EQ(Column(holds), before);
+}
+
 }  // namespace

@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
 
 #include <functional>
 
@@ -141,6 +143,13 @@ inline void OnMenuForm(TfrmF_Main *window, const QString &code, const std::funct
     ModalAnswer answer(step);
     window->FindMenuItemByCode(code)->trigger();
     EXPECT_TRUE(answer.answered()) << code.toStdString();
+}
+
+// Clicks the quick bar's button of the item with the mouse.
+inline void ClickQuickBar(TfrmF_Main *window, const QString &item)
+{
+    auto *bar = Find<QToolBar>(window, QStringLiteral("barMainBar1"));
+    QTest::mouseClick(bar->widgetForAction(Find<QAction>(bar, item)), Qt::LeftButton);
 }
 
 inline TfrmBaseList *OpenListFromMenu(TfrmF_Main *window, const QString &text)

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QDialog>
+#include <QInputMethodEvent>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -123,6 +124,36 @@ void Click(const QObject *form, const QString &name)
         action->trigger();
     else
         throw MissingControl(name + " (as a button or action)");
+}
+
+void MouseClick(const QObject *form, const QString &name)
+{
+    QTest::mouseClick(Find<QWidget>(form, name), Qt::LeftButton);
+}
+
+void KeyIn(const QObject *form, const QString &name, const QString &text)
+{
+    auto *control = Find<QWidget>(form, name);
+    control->setFocus();
+    QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(control, Qt::Key_Delete);
+    // QTest::keyClicks aborts on Chinese text: an input method commits it.
+    const auto isLatin = [](QChar c) { return c.unicode() < 0x80; };
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = at;
+        const bool latin = isLatin(text.at(at));
+        while (end < text.size() && isLatin(text.at(end)) == latin)
+            ++end;
+        const QString run = text.mid(at, end - at);
+        if (latin) {
+            QTest::keyClicks(control, run);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(run);
+            QApplication::sendEvent(control, &commit);
+        }
+        at = end;
+    }
 }
 
 bool WaitFor(const std::function<bool()> &condition, int timeoutMs)

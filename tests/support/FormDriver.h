@@ -47,6 +47,14 @@ void Type(const QObject *form, const QString &name, const QString &text);
 // Clicks a button or triggers an action.
 void Click(const QObject *form, const QString &name);
 
+// Clicks the control with the left mouse button in its middle.
+void MouseClick(const QObject *form, const QString &name);
+
+// Replaces the control's text as an operator does: focus, Ctrl+A, Delete,
+// then the text as key presses; runs of non-Latin text (Chinese) come as an input
+// method's commit.
+void KeyIn(const QObject *form, const QString &name, const QString &text);
+
 // Runs the event loop until condition holds or timeoutMs passes; the result
 // tells which.
 bool WaitFor(const std::function<bool()> &condition, int timeoutMs = 10000);

@@ -5,6 +5,7 @@
 #include "core/login/forms/LoginLayout.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
+#include "platform/ui/MessageBoxes.h"
 #include "platform/ui/MessageBus.h"
 
 #include <QLineEdit>
@@ -30,6 +31,16 @@ void TfrmF_ReLogin::btnOKClick()
     if (!CheckOperator(edtCODE, edtPassWord))
         return;
     WriteOperLog(1, QStringLiteral("退出系统"));
+    // The server's session is the operator: the new one logs in on his own.
+    const ServerLogin login = SwitchServerSession(edtCODE->text(), edtPassWord->text());
+    if (login == ServerLogin::Refused) {
+        ShowWrongPassword(edtPassWord);
+        return;
+    }
+    if (login == ServerLogin::Failed) {
+        ShowError(QStringLiteral("读取用户数据失败，请联系管理员！"));
+        return;
+    }
     SetLoggedInOperator(edtCODE->text());
     WriteOperLog(1, QStringLiteral("登陆系统"));
     MainBus().send(WM_MAINCOMMAND, MAINCMD_REFRESHSTATUS);

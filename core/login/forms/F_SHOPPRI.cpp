@@ -118,7 +118,7 @@ void TfrmF_SHOPPRI::btnOKClick()
             granted << sel->data(kShopIdRole).toString();
     }
     QString error;
-    if (!WorkDB->doSQL(GrantShopsBatch(EmployID, granted), error)) {
+    if (!WorkDB->doSQL(GrantShopsSql(EmployID, granted), error)) {
         ShowError(QStringLiteral("数据保存失败，请联系管理员！"));
         return;
     }

@@ -4,7 +4,7 @@
 class QTableWidget;
 
 // The shops besides the own one whose data an operator (Param SelID) may
-// see, saved into T_L_SHOP_PRI in one batch.
+// see, saved into T_L_SHOP_PRI by one procedure call.
 class TfrmF_SHOPPRI : public TfrmBaseFormStyle {
     Q_OBJECT
 public:

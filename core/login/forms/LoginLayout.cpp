@@ -124,6 +124,20 @@ ServerLogin OpenServerSession(const QString &code, const QString &password)
     }
 }
 
+ServerLogin SwitchServerSession(const QString &code, const QString &password)
+{
+    if (MainConn->Tag != 0)
+        return ServerLogin::Open;
+    const QString oldCode = MainConn->Param(QStringLiteral("Password"));
+    const QString oldPassword = MainConn->Param(QStringLiteral("OperatorPassword"));
+    const ServerLogin login = OpenServerSession(code, password);
+    if (login != ServerLogin::Open) {
+        MainConn->SetParam(QStringLiteral("Password"), oldCode);
+        MainConn->SetParam(QStringLiteral("OperatorPassword"), oldPassword);
+    }
+    return login;
+}
+
 bool RefuseBlank(QLineEdit *edit, const QString &warning)
 {
     if (!edit->text().trimmed().isEmpty())

@@ -47,6 +47,10 @@ bool CheckOperator(QLineEdit *edtCODE, QLineEdit *edtPassWord);
 // parameters (a new session) and frees the server-method proxy of the old link.
 enum class ServerLogin { Open, Refused, Failed };
 ServerLogin OpenServerSession(const QString &code, const QString &password);
+// The operator switch: on the application server (Tag zero) the operator
+// gets a session of his own in place of the old one; a refused or failed
+// login leaves the old session and MainConn's parameters as they were.
+ServerLogin SwitchServerSession(const QString &code, const QString &password);
 
 // The refusal of a wrong code or password: a warning, then the password selected.
 void ShowWrongPassword(QLineEdit *edtPassWord);

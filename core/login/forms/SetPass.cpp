@@ -97,7 +97,7 @@ void TfrmSetPass::btnOKClick()
     if (!CheckInput())
         return;
     QString error;
-    if (!WorkDB->doSQL(PasswordChangeSql(CurrentOperatorId(), edtRePass->text()), error)) {
+    if (!WorkDB->doSQL(PasswordChangeSql(CurrentOperatorId(), edtRePass->text(), edtPass->text().trimmed()), error)) {
         ShowError(QStringLiteral("密码修改失败，请联系管理员！"));
         return;
     }

@@ -4,7 +4,6 @@
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
 #include "core/data/Privileges.h"
-#include "core/data/RecordIds.h"
 #include "core/data/Utils.h"
 #include "core/login/OperatorSql.h"
 #include "platform/ui/FormLook.h"
@@ -106,8 +105,10 @@ void TfrmUserPri::LoadTree()
     }
 }
 
-bool TfrmUserPri::SaveBatch(QString &batch) const
+QString TfrmUserPri::SaveSql() const
 {
+    QStringList grants;
+    QStringList revokes;
     for (QTreeWidgetItemIterator it(tvPri); *it; ++it) {
         const QString pri = (*it)->data(0, kPriRole).toString();
         const auto row = granted.constFind(pri.toUpper());
@@ -115,16 +116,12 @@ bool TfrmUserPri::SaveBatch(QString &batch) const
             continue;
         // A partly ticked parent counts as granted.
         const bool ticked = (*it)->checkState(0) != Qt::Unchecked;
-        if (ticked && !*row) {
-            const QString id = NewRecordId();
-            if (id.isEmpty())
-                return false;
-            batch += QLatin1Char(' ') + GrantPrivilegeSql(id, UserID, pri);
-        } else if (!ticked && *row) {
-            batch += QLatin1Char(' ') + RevokePrivilegeSql(UserID, pri);
-        }
+        if (ticked && !*row)
+            grants << pri;
+        else if (!ticked && *row)
+            revokes << pri;
     }
-    return true;
+    return grants.isEmpty() && revokes.isEmpty() ? QString() : SavePrivilegesSql(UserID, grants, revokes);
 }
 
 void TfrmUserPri::btnOKClick()
@@ -133,14 +130,14 @@ void TfrmUserPri::btnOKClick()
         ShowWarning(QStringLiteral("您无权限执行此操作！"));
         return;
     }
-    QString batch;
+    const QString save = SaveSql();
     QString error;
-    if (!SaveBatch(batch) || (!batch.isEmpty() && !WorkDB->doSQL(batch, error))) {
+    if (!save.isEmpty() && !WorkDB->doSQL(save, error)) {
         ShowError(QStringLiteral("权限保存失败，请联系管理员！"));
         return;
     }
     ShowInfo(QStringLiteral("权限保存成功！"));
-    if (!batch.isEmpty())
+    if (!save.isEmpty())
         WriteOperLog(3, QStringLiteral("用户进行了权限维护操作"));
     SetModalResult(mrOk);
 }

@@ -9,7 +9,7 @@ class DBPkg;
 class QTreeWidget;
 
 // The privilege editor of one operator (Param SelID): a check tree of the
-// privilege catalogue T_L_PRI, saved into T_L_USERPRI in one batch.
+// privilege catalogue T_L_PRI, saved into T_L_USERPRI by one procedure call.
 class TfrmUserPri : public TfrmBaseFormStyle {
     Q_OBJECT
 public:
@@ -18,8 +18,8 @@ public:
 
 private:
     void LoadTree();
-    // The inserts and deletes of the changed nodes; false when no record ID could be made.
-    bool SaveBatch(QString &batch) const;
+    // The call that grants and takes the codes of the changed nodes; empty when none changed.
+    QString SaveSql() const;
     void btnOKClick();
 
     QString UserID;

@@ -2,6 +2,7 @@
 
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
+#include "core/data/OperatorLogin.h"
 #include "core/data/Utils.h"
 #include "core/shell/Forms.h"
 #include "platform/sqlengine/SqlConnection.h"
@@ -92,6 +93,68 @@ TEST_F(OperatorTest, LockOpensOnlyWithTheOwnOrTheAdministratorPassword)
         EXPECT_EQ(stillOpen, !c.opens) << c.password.toStdString();
         EXPECT_EQ(script->messages(), c.opens ? QStringList{} : QStringList{kLockWrong}) << c.password.toStdString();
         EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
+    }
+}
+
+// A new operator has no stored password (NULL; '' in an older file): the
+// switch, the lock and the administrator check let him in with an empty
+// password and nothing else, and refuse an empty one to an operator who has
+// a password. The administrator gets each stored value too, since the lock
+// also opens with his password.
+TEST_F(OperatorTest, AnEmptyStoredPasswordMatchesOnlyAnEmptyTypedOne)
+{
+    MainConn->Direct().execute("insert into T_L_EMPLOY(ID,CODE,NAME,T_L_SHOP_ID) values('E9','009',N'王五','-1')");
+    const auto store = [](const QString &sqlValue) {
+        MainConn->Direct().execute("update T_L_EMPLOY set PASSWORD=" + sqlValue + " where ID in ('E9','-1')");
+    };
+    const QString wrongSwitch = QString::fromUtf8("用户名或者密码错误！");
+    const QString wrongAdministrator = QString::fromUtf8("管理员密码不正确，请重新输入！");
+    const struct {
+        const char *stored;
+        const char *typed;
+        bool matches;
+    } cases[] = {
+        {"NULL", "", true},      {"NULL", "  ", true},       {"NULL", "x", false},     {"''", "", true},
+        {"''", "x", false},      {"hash", "", false},        {"hash", "  ", false},    {"hash", "wrong", false},
+        {"hash", "306142", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " typed '" + c.typed + "'");
+        const QString typed = QString::fromUtf8(c.typed);
+        const QString stored = qstrcmp(c.stored, "hash") == 0 ? PasswordHashSql("306142") : QString::fromLatin1(c.stored);
+        store(stored);
+        AppInfo.Insert("UserID", "E2");
+        auto relogin = OpenModal("TfrmF_ReLogin", [&](QWidget *form) {
+            KeyIn(form, "edtCODE", "009");
+            KeyIn(form, "edtPassWord", typed);
+            MouseClick(form, "btnOK");
+            if (form->isVisible())
+                form->close();
+        });
+        EXPECT_EQ(relogin->messages(), c.matches ? QStringList{} : QStringList{wrongSwitch});
+        EXPECT_EQ(AppInfo.GetString("UserID"), c.matches ? "E9" : "E2");
+
+        AppInfo.Insert("UserID", "E9");
+        auto lock = OpenModal("TfrmF_InputPass", [&](QWidget *form) {
+            KeyIn(form, "edtPass", typed);
+            MouseClick(form, "btnOK");
+            if (form->isVisible()) {   // the lock is ended with a password set for that
+                store(PasswordHashSql("end"));
+                KeyIn(form, "edtPass", "end");
+                MouseClick(form, "btnOK");
+                store(stored);
+            }
+        });
+        EXPECT_EQ(lock->messages(), c.matches ? QStringList{} : QStringList{kLockWrong});
+
+        auto administrator = OpenModal("TfrmF_PassCheck", [&](QWidget *form) {
+            KeyIn(form, "edtPass", typed);
+            MouseClick(form, "btnOK");
+            if (form->isVisible())
+                form->close();
+        });
+        EXPECT_EQ(administrator->messages(), c.matches ? QStringList{} : QStringList{wrongAdministrator});
+        EXPECT_EQ(Param.GetInteger("ModalResult"), c.matches ? 1 : 2);
     }
 }
 

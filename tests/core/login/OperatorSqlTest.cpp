@@ -24,10 +24,10 @@ const QString kHostile = QStringLiteral("x') or 1=1 --");
 
 TEST_F(OperatorSqlTest, GrantedShopsAreReplacedWholeAndValuesStayLiterals)
 {
-    Run(GrantShopsBatch(kHostile, {QStringLiteral("S1"), QStringLiteral("S'2")}));
-    Run(GrantShopsBatch(QStringLiteral("E9"), {QStringLiteral("S1")}));
+    Run(GrantShopsSql(kHostile, {QStringLiteral("S1"), QStringLiteral("S'2")}));
+    Run(GrantShopsSql(QStringLiteral("E9"), {QStringLiteral("S1")}));
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_SHOP_PRI where T_L_EMPLOY_ID=") + QuotedStr(kHostile)), 2);
-    Run(GrantShopsBatch(kHostile, {QStringLiteral("S3")}));
+    Run(GrantShopsSql(kHostile, {QStringLiteral("S3")}));
     QString error;
     ASSERT_TRUE(WorkDB->DBSQL(GrantedShopsQuery(kHostile), error)) << error.toStdString();
     EXPECT_EQ(WorkDB->GetDS()->RecordCount(), 1);
@@ -38,14 +38,15 @@ TEST_F(OperatorSqlTest, GrantedShopsAreReplacedWholeAndValuesStayLiterals)
 
 TEST_F(OperatorSqlTest, PrivilegesAreGrantedAndRevokedForOneUserOnly)
 {
-    Run(GrantPrivilegeSql(QStringLiteral("r1"), kHostile, QStringLiteral("T_L_GOODS")));
-    Run(GrantPrivilegeSql(QStringLiteral("r2"), QStringLiteral("E9"), QStringLiteral("T_L_GOODS")));
+    Run(SavePrivilegesSql(kHostile, {QStringLiteral("T_L_GOODS"), QStringLiteral("T_L_SHOP")}, {}));
+    Run(SavePrivilegesSql(QStringLiteral("E9"), {QStringLiteral("T_L_GOODS")}, {}));
     QString error;
     ASSERT_TRUE(WorkDB->DBSQL(PrivilegeTreeQuery(kHostile), error)) << error.toStdString();
     ASSERT_TRUE(WorkDB->GetDS()->Locate(QStringLiteral("PRI"), {QStringLiteral("T_L_GOODS")}));
     EXPECT_EQ(WorkDB->GetDS()->FieldByName(QStringLiteral("SEL")).AsInteger(), 1);
-    Run(RevokePrivilegeSql(kHostile, QStringLiteral("T_L_GOODS")));
+    Run(SavePrivilegesSql(kHostile, {QStringLiteral("T_L_SHOP")}, {QStringLiteral("T_L_GOODS")}));
     EXPECT_EQ(Count("select count(*) from T_L_USERPRI where PRI='T_L_GOODS'"), 1);
+    EXPECT_EQ(Count("select count(*) from T_L_USERPRI where PRI='T_L_SHOP'"), 1);
 }
 
 TEST_F(OperatorSqlTest, AChangedPasswordIsFoundByItsOwnerOnly)
@@ -57,4 +58,11 @@ TEST_F(OperatorSqlTest, AChangedPasswordIsFoundByItsOwnerOnly)
     EXPECT_EQ(WorkDB->GetDS()->RecordCount(), 1);
     ASSERT_TRUE(WorkDB->DBSQL(PasswordOwnersQuery({QStringLiteral("-1")}, QStringLiteral("306142")), error));
     EXPECT_EQ(WorkDB->GetDS()->RecordCount(), 0);
+
+    // One's own password changes only with the old one.
+    EXPECT_FALSE(WorkDB->doSQL(PasswordChangeSql(QStringLiteral("-1"), QStringLiteral("x"), kHostile), error));
+    EXPECT_TRUE(error.contains(QStringLiteral("旧密码不正确，请重新输入！"))) << error.toStdString();
+    Run(PasswordChangeSql(QStringLiteral("-1"), QStringLiteral("third"), QStringLiteral("新'密码  ")));
+    ASSERT_TRUE(WorkDB->DBSQL(PasswordOwnersQuery({QStringLiteral("-1")}, QStringLiteral("THIRD")), error));
+    EXPECT_EQ(WorkDB->GetDS()->RecordCount(), 1);
 }

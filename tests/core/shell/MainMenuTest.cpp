@@ -130,11 +130,16 @@ TEST(MenuDispatch, TypesWithAndWithoutThePrivilege)
             EXPECT_EQ(plan.tabSuffix, QString::fromUtf8(c.suffix));
         }
         QString modName = QStringLiteral("<unset>");
+        QString selId = QStringLiteral("<unset>");
         for (const auto &[key, value] : plan.params) {
             if (key == QStringLiteral("ModName"))
                 modName = value.toString();
+            if (key == QStringLiteral("SelID"))
+                selId = value.toString();
         }
         EXPECT_EQ(modName, c.modName ? QString::fromUtf8(c.modName) : QStringLiteral("<unset>"));
+        // A window opened from the menu starts on no record a list chose before.
+        EXPECT_EQ(selId, plan.kind == MenuActionKind::OpenModal ? QString() : QStringLiteral("<unset>"));
         EXPECT_EQ(!asked.isEmpty(), c.asksPrivilege);
     }
 }

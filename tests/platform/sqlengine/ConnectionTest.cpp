@@ -119,3 +119,27 @@ TEST_F(EngineTest, ConnectionsOnSeveralThreadsWriteWithoutLosingRows)
 }
 
 }  // namespace
+
+namespace {
+
+// Gives up after its first row, as a sink that runs out of room does.
+class FailingSink : public RowSink {
+public:
+    void begin(const QList<ResultColumn> &) override {}
+    void row(const SqlRow &) override { throw std::runtime_error("no room"); }
+};
+
+}   // namespace
+
+TEST_F(EngineTest, ASinkThatFailsMidStreamLeavesNoReadSnapshotBehind)
+{
+    FailingSink sink;
+    EXPECT_THROW(db->execute(QStringLiteral("select ID, NAME from T_ITEM order by ID"), {}, &sink), std::runtime_error);
+    EXPECT_FALSE(db->inTransaction());
+    // Another connection's commit is seen at once, and this one still writes.
+    server.connect(QStringLiteral("SHOP"))->execute(QStringLiteral("update T_ITEM set NAME='Quince' where ID='1'"));
+    EXPECT_EQ(first(QStringLiteral("select NAME from T_ITEM where ID='1'")), QStringLiteral("Quince"));
+    db->execute(QStringLiteral("update T_ITEM set NAME='Apple' where ID='1'"));
+    EXPECT_EQ(render(server.connect(QStringLiteral("SHOP"))->query(QStringLiteral("select NAME from T_ITEM where ID='1'"))),
+              QStringLiteral("Apple"));
+}

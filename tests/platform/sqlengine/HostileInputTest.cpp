@@ -154,7 +154,6 @@ TEST_F(HostileInputTest, AConnectionHeldToItsOwnDatabaseRefusesEveryOtherOne)
         QStringLiteral("select * from [other].[DBO].[T_SECRET]"),
         QStringLiteral("select * from T_ITEM where ID in (select X from OTHER..T_SECRET)"),
         QStringLiteral("update OTHER..T_SECRET set X='y'"),
-        QStringLiteral("select name, filename from sysdatabases"),
         QStringLiteral("select * from master..sysdatabases"),
     };
     // The standalone program keeps its three-part names.
@@ -166,6 +165,8 @@ TEST_F(HostileInputTest, AConnectionHeldToItsOwnDatabaseRefusesEveryOtherOne)
             << failure(tsql).toStdString();
     }
     EXPECT_TRUE(failure(QStringLiteral("exec sp_attach_db [X], @filename1=N'X.mdf'")).contains(QStringLiteral("serves only 'SHOP'")));
+    // Its catalogue of databases holds only itself.
+    EXPECT_EQ(first(QStringLiteral("select name from sysdatabases")), QStringLiteral("SHOP"));
     EXPECT_EQ(first(QStringLiteral("select count(*) from SHOP..T_ITEM")), QStringLiteral("3"));
     EXPECT_EQ(first(QStringLiteral("select count(*) from [shop].dbo.T_ITEM")), QStringLiteral("3"));
     EXPECT_EQ(render(server.connect(QStringLiteral("OTHER"))->query(QStringLiteral("select X from T_SECRET"))), QStringLiteral("s"));

@@ -1,0 +1,322 @@
+// The server holds the rights the desktop applies: operators without a
+// privilege, or naming another operator, change nothing of money, stock,
+// bills or rights through any method, while the administrator and the
+// holders of a form's privilege save through its procedure as before.
+#include "ServerFixture.h"
+
+#include "core/data/DBPkg.h"
+#include "core/data/Globals.h"
+#include "core/data/ServerProtocol.h"
+#include "core/login/forms/F_ReLogin.h"
+#include "core/login/forms/SetPass.h"
+#include "core/login/forms/UserPri.h"
+#include "database/ShopDatabase.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/sqlengine/SqlConnection.h"
+#include "support/FormDriver.h"
+
+#include <QPointer>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace {
+
+const QString kNoRight = QStringLiteral("您无权限执行此操作！");
+const QString kOtherOperator = QStringLiteral("操作员与登录用户不符！");
+const QString kGuarded = QStringLiteral("written only by the database's procedures");
+
+// What an operator's workstation sends, and what comes back.
+struct Workstation {
+    DBConnection connection;
+    DBPkg db;
+    QString error;
+
+    bool Exec(const QString &sql) { return db.doSQL(sql, error); }
+};
+
+QString TopUp(const QString &bill, const QString &userId)
+{
+    return QStringLiteral("exec PRO_SAVECHARGEAMT '%1','c1','-1','%2',1000001,1000000,1,'',1,1,0,'',0,'',0")
+        .arg(bill, userId);
+}
+
+QString GoodsSale(const QString &bill, const QString &userId)
+{
+    return QStringLiteral("exec PRO_SAVECOSTGOODSAMT '%1','c1','-1','%2','',' insert into T_L_COSTD(ID, MID, "
+                          "T_L_GOODS_ID, SCRPRICE, DISCRATE, QTY, PRICE, AMT) values(''%1-1'',''%1'',''g1'',1,1,1,1,"
+                          "1)',1,'',1,1,0,0,0,0,'',0,'',0")
+        .arg(bill, userId);
+}
+
+}  // namespace
+
+class ServerAuthorityTest : public AppServerTest {
+protected:
+    void SetUp() override
+    {
+        AppServerTest::SetUp();
+        MainConn->Direct().execute(
+            "insert into T_L_CLIENTLEVEL(ID, NAME, JFCOST, JFGET) values('lv', 'gold', 1, 1) "
+            "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF, T_L_CLIENTLEVEL_ID) values('c1', '001', 'Ann', 50, 0, 'lv') "
+            "insert into T_L_GOODS(ID, CODE, NAME) values('g1', 'G1', 'Tea') "
+            "insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP) values('101', 'A1', 'Nobody', "
+            "PWDENCRYPT('PA'), 0), ('102', 'B2', 'Cashier', PWDENCRYPT('PB'), 0) "
+            "insert into T_L_USERPRI(ID, USERID, PRI) values('r1', '102', 'MNU_CASH'), ('r2', '102', 'TfrmF_Cost'), "
+            "('r3', '102', 'TfrmF_Charge')");
+    }
+
+    std::unique_ptr<Workstation> LogIn(const QString &code, const QString &password)
+    {
+        auto station = std::make_unique<Workstation>();
+        SetNetworkParams(station->connection, code, password);
+        station->connection.Open();
+        station->db.SetConn(&station->connection);
+        return station;
+    }
+
+    // MainConn in network mode as that operator, as after the network login.
+    void LogInTheDesktop(const QString &code, const QString &password, const QString &operatorId)
+    {
+        MainConn->Close();
+        SetNetworkParams(*MainConn, code, password);
+        MainConn->Open();
+        WorkDB->SetConn(MainConn);
+        AppInfo.Insert("UserID", operatorId);
+        AppInfo.Insert("Password", password);
+    }
+    // MainConn on the database itself again, to look at what was saved.
+    static void ConnectTheDesktopDirectly()
+    {
+        MainConn->Close();
+        MainConn->Tag = 1;
+        MainConn->Open();
+    }
+
+    // The money, rights and passwords a hostile call could have moved.
+    QString Fingerprint()
+    {
+        QStringList values;
+        for (const char *sql : {"select AMT from T_L_CLIENT where ID='c1'", "select JF from T_L_CLIENT where ID='c1'",
+                                "select count(*) from T_L_CLIENT", "select count(*) from T_L_USERPRI",
+                                "select count(*) from T_L_CHARGE", "select count(*) from T_L_COST",
+                                "select count(*) from T_L_EMPLOY", "select PASSWORD from T_L_EMPLOY where ID='-1'"})
+            values << Scalar(sql);
+        return values.join('/');
+    }
+};
+
+TEST_F(ServerAuthorityTest, OperatorsChangeMoneyAndRightsOnlyThroughProceduresTheirPrivilegesAdmit)
+{
+    const struct {
+        const char *what;
+        QString sql;
+        QString nobody;   // expected error of the operator without rights ("" = saved)
+        QString cashier;  // of the one holding 商品消费 and 会员储值充值
+    } cases[] = {
+        {"a gift top-up", TopUp("t-%ID%", "%ID%"), kNoRight, ""},
+        {"a sale under the administrator", GoodsSale("s-%ID%", "-1"), kOtherOperator, kOtherOperator},
+        {"a sale", GoodsSale("s2-%ID%", "%ID%"), kNoRight, ""},
+        {"a balance adjustment", "exec PRO_SAVECHANGEAMT 'a-%ID%','c1','-1','%ID%',50,777,1,''", kNoRight, kNoRight},
+        {"a balance by statement", "update T_L_CLIENT set AMT=AMT+777", kGuarded, kGuarded},
+        {"points by statement", "update [T_L_CLIENT] set [JF]=7 where ID='c1'", kGuarded, kGuarded},
+        {"a member born rich", "insert into T_L_CLIENT(ID, CODE, NAME, AMT) values('c9', '009', 'Rich', 777)",
+         kGuarded, kGuarded},
+        {"every right", "insert into T_L_USERPRI(ID, USERID, PRI) select newid(), '%ID%', PRI from T_L_PRI", kGuarded,
+         kGuarded},
+        {"the administrator's password",
+         "update T_L_EMPLOY set PASSWORD=(select PASSWORD from T_L_EMPLOY where ID='%ID%') where ID='-1'", kGuarded,
+         kGuarded},
+        {"a second administrator", "insert into T_L_EMPLOY(ID, CODE, NAME) values('-2', 'X', 'X')", kGuarded,
+         kGuarded},
+        {"a bill by statement", "delete from T_L_CHARGE", kGuarded, kGuarded},
+    };
+    const struct {
+        QString code, password, id;
+        QString Expected(const QString &nobody, const QString &cashier) const { return id == "101" ? nobody : cashier; }
+    } operators[] = {{"A1", "PA", "101"}, {"B2", "PB", "102"}};
+    for (const auto &op : operators) {
+        auto station = LogIn(op.code, op.password);
+        for (const auto &c : cases) {
+            const QString expected = op.Expected(c.nobody, c.cashier);
+            const QString before = Fingerprint();
+            const bool saved = station->Exec(QString(c.sql).replace("%ID%", op.id));
+            SCOPED_TRACE(op.code.toStdString() + ": " + c.what + ": " + station->error.toStdString());
+            if (expected.isEmpty()) {
+                EXPECT_TRUE(saved);
+                continue;
+            }
+            EXPECT_FALSE(saved);
+            EXPECT_TRUE(station->error.contains(expected));
+            EXPECT_EQ(Fingerprint(), before);
+        }
+    }
+    // The cashier's top-up and sale stand under the cashier.
+    EXPECT_EQ(Scalar("select CREATEUSER from T_L_CHARGE where ID='t-102'"), "102");
+    EXPECT_EQ(Scalar("select CREATEUSER from T_L_COST where ID='s2-102'"), "102");
+    EXPECT_EQ(Count("select count(*) from T_L_CHARGE"), 1);
+
+    // The administrator saves as himself; statements stay refused for him too.
+    auto admin = LogIn("001", "306142");
+    EXPECT_TRUE(admin->Exec(TopUp("t-admin", "-1"))) << admin->error.toStdString();
+    EXPECT_TRUE(admin->Exec(GoodsSale("s-admin", "-1"))) << admin->error.toStdString();
+    const double balance = Scalar("select AMT from T_L_CLIENT where ID='c1'").toDouble();
+    EXPECT_TRUE(admin->Exec(QStringLiteral("exec PRO_SAVECHANGEAMT 'a-admin','c1','-1','-1',%1,777,%2,''")
+                                .arg(balance, 0, 'f', 2)
+                                .arg(777 - balance, 0, 'f', 2)))
+        << admin->error.toStdString();
+    EXPECT_EQ(Scalar("select CREATEUSER from T_L_CHARGE where ID='t-admin'"), "-1");
+    EXPECT_EQ(Scalar("select AMT from T_L_CLIENT where ID='c1'").toDouble(), 777);
+    EXPECT_FALSE(admin->Exec(GoodsSale("s-forged", "102")));
+    EXPECT_TRUE(admin->error.contains(kOtherOperator));
+    EXPECT_FALSE(admin->Exec("update T_L_CLIENT set AMT=0"));
+    EXPECT_TRUE(admin->error.contains(kGuarded));
+}
+
+TEST_F(ServerAuthorityTest, ChangePacketsWriteNeitherGuardedColumnsNorRowsUnderAnotherOperator)
+{
+    auto cashier = LogIn("B2", "PB");
+    DBPkg members;
+    members.SetConn(&cashier->connection);
+    ASSERT_TRUE(members.DBSQL("select ID, NAME, AMT from T_L_CLIENT where ID='c1'", cashier->error));
+    members.GetDS()->Edit();
+    members.GetDS()->FieldByName("AMT").SetValue(QVariant(777));
+    members.GetDS()->Post();
+    EXPECT_FALSE(members.SaveData("T_L_CLIENT", "ID", cashier->error));
+    EXPECT_TRUE(cashier->error.contains(kGuarded)) << cashier->error.toStdString();
+    EXPECT_EQ(Scalar("select AMT from T_L_CLIENT where ID='c1'").toDouble(), 50);
+
+    // A member's other columns are saved as before.
+    members.GetDS()->CancelUpdates();
+    members.GetDS()->Edit();
+    members.GetDS()->FieldByName("NAME").SetValue(QVariant(QStringLiteral("Ann's")));
+    members.GetDS()->Post();
+    EXPECT_TRUE(members.SaveData("T_L_CLIENT", "ID", cashier->error)) << cashier->error.toStdString();
+    EXPECT_EQ(Scalar("select NAME from T_L_CLIENT where ID='c1'"), "Ann's");
+
+    DBPkg shops;
+    shops.SetConn(&cashier->connection);
+    ASSERT_TRUE(shops.DBSQL("select * from T_L_SHOP where 1=2", cashier->error)) << cashier->error.toStdString();
+    for (const char *creator : {"-1", "102"}) {
+        shops.GetDS()->Append();
+        shops.GetDS()->FieldByName("ID").SetValue(QVariant(QStringLiteral("s") + creator));
+        shops.GetDS()->FieldByName("CREATEUSER").SetValue(QVariant(creator));
+        shops.GetDS()->Post();
+        const bool saved = shops.SaveData("T_L_SHOP", "ID", cashier->error);
+        EXPECT_EQ(saved, QByteArray(creator) == "102") << creator << ": " << cashier->error.toStdString();
+        if (!saved) {
+            EXPECT_TRUE(cashier->error.contains(kOtherOperator)) << cashier->error.toStdString();
+            shops.GetDS()->CancelUpdates();
+        }
+    }
+    EXPECT_EQ(Count("select count(*) from T_L_SHOP where CREATEUSER='-1' and ID='s-1'"), 0);
+    EXPECT_EQ(Scalar("select CREATEUSER from T_L_SHOP where ID='s102'"), "102");
+}
+
+TEST_F(ServerAuthorityTest, AnOperatorSwitchInNetworkModeOpensTheNewOperatorsOwnSession)
+{
+    LogInTheDesktop("A1", "PA", "101");
+    const auto sell = [](const QString &bill, QString &error) {
+        return WorkDB->doSQL(GoodsSale(bill, AppInfo.GetString("UserID")), error);
+    };
+    const auto switchTo = [](const QString &code, const QString &password) {
+        QPointer<TfrmF_ReLogin> form = new TfrmF_ReLogin;
+        SetText(form, "edtCODE", code);
+        SetText(form, "edtPassWord", password);
+        auto text = std::make_shared<QString>();
+        ModalAnswer answer([text](QWidget *box) {
+            *text = MessageBoxText(box);
+            box->close();
+        }, 3000);
+        Click(form, "btnOK");
+        delete form.data();
+        return *text;
+    };
+    EXPECT_EQ(switchTo("B2", "wrong"), "用户名或者密码错误！");
+    QString error;
+    EXPECT_FALSE(sell("s-A", error));
+    EXPECT_TRUE(error.contains(kNoRight)) << error.toStdString();   // still A's session
+
+    EXPECT_EQ(switchTo("B2", "PB"), "");
+    EXPECT_EQ(AppInfo.GetString("UserID"), "102");
+    EXPECT_TRUE(sell("s-B", error)) << error.toStdString();
+
+    ConnectTheDesktopDirectly();
+    EXPECT_EQ(Scalar("select CREATEUSER from T_L_COST where ID='s-B'"), "102");
+    EXPECT_EQ(Count("select count(*) from T_L_COST"), 1);
+    EXPECT_TRUE(home.readText("Server.log").contains("login db=PV_TESSVIK op=102 ok"));
+}
+
+TEST_F(ServerAuthorityTest, TheDesktopsRightsAndPasswordFormsStillSaveInNetworkMode)
+{
+    LogInTheDesktop("001", "306142", "-1");
+
+    // The privilege editor grants 会员快速消费 to the operator without rights.
+    Param.Insert("SelID", "101");
+    QPointer<TfrmUserPri> rights = new TfrmUserPri;
+    auto *tree = Find<QTreeWidget>(rights, "tvPri");
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if ((*it)->data(0, Qt::UserRole).toString() == "TfrmF_FastCost")
+            (*it)->setCheckState(0, Qt::Checked);
+    }
+    EXPECT_EQ(ClickAndAnswer(rights, "btnOK"), "权限保存成功！");
+    delete rights.data();
+
+    // The administrator changes his own password, knowing the old one.
+    QPointer<TfrmSetPass> password = new TfrmSetPass;
+    SetText(password, "edtPass", "306142");
+    SetText(password, "edtNewPass", "n3w");
+    SetText(password, "edtRePass", "n3w");
+    EXPECT_EQ(ClickAndAnswer(password, "btnOK"), "密码修改成功，下次登录生效！");
+    delete password.data();
+
+    ConnectTheDesktopDirectly();
+    EXPECT_EQ(Scalar("select count(*) from T_L_USERPRI where USERID='101' and PRI in ('TfrmF_FastCost','MNU_CASH')"),
+              "2");
+    auto admin = LogIn("001", "n3w");
+    EXPECT_TRUE(admin->connection.Connected());
+    // Another operator's password needs T_L_EMPLOY_EDIT; his own, the old one.
+    auto nobody = LogIn("A1", "PA");
+    EXPECT_FALSE(nobody->Exec("exec PRO_SETPASSWORD '-1',NULL,'MINE'"));
+    EXPECT_TRUE(nobody->error.contains(kNoRight)) << nobody->error.toStdString();
+    EXPECT_FALSE(nobody->Exec("exec PRO_SETPASSWORD '101',NULL,'MINE'"));
+    EXPECT_TRUE(nobody->error.contains(kNoRight)) << nobody->error.toStdString();
+    EXPECT_FALSE(nobody->Exec("exec PRO_SETPASSWORD '101','WRONG','MINE'"));
+    EXPECT_TRUE(nobody->error.contains("旧密码不正确，请重新输入！")) << nobody->error.toStdString();
+    EXPECT_TRUE(nobody->Exec("exec PRO_SETPASSWORD '101','PA','MINE'")) << nobody->error.toStdString();
+    EXPECT_FALSE(nobody->Exec("exec PRO_SAVEUSERPRI '101','TfrmUserPri',''"));
+    EXPECT_TRUE(nobody->error.contains(kNoRight)) << nobody->error.toStdString();
+    EXPECT_FALSE(nobody->Exec("exec PRO_DELETEEMPLOY '-1'"));
+    EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where ID='-1'"), 1);
+}
+
+TEST_F(ServerAuthorityTest, OperatorsAreAddedAndChangedThroughChangePacketsOnlyWithTheirPrivileges)
+{
+    const auto addOperator = [](Workstation &station, const QString &id) {
+        DBPkg operators;
+        operators.SetConn(&station.connection);
+        if (!operators.DBSQL("select * from T_L_EMPLOY where 1=2", station.error))
+            return false;
+        operators.GetDS()->Append();
+        operators.GetDS()->FieldByName("ID").SetValue(QVariant(id));
+        operators.GetDS()->FieldByName("CODE").SetValue(QVariant("C" + id));
+        operators.GetDS()->FieldByName("CREATEUSER").SetValue(QVariant(station.connection.Param("Password") == "001"
+                                                                           ? QStringLiteral("-1")
+                                                                           : QStringLiteral("102")));
+        operators.GetDS()->Post();
+        return operators.SaveData("T_L_EMPLOY", "ID", station.error);
+    };
+    auto cashier = LogIn("B2", "PB");
+    EXPECT_FALSE(addOperator(*cashier, "n1"));
+    EXPECT_TRUE(cashier->error.contains(kNoRight)) << cashier->error.toStdString();
+    MainConn->Direct().execute("insert into T_L_USERPRI(ID, USERID, PRI) values('r4', '102', 'T_L_EMPLOY_NEW')");
+    EXPECT_TRUE(addOperator(*cashier, "n1")) << cashier->error.toStdString();
+    // An ID of the administrator's kind only from the administrator.
+    EXPECT_FALSE(addOperator(*cashier, "-5"));
+    auto admin = LogIn("001", "306142");
+    EXPECT_TRUE(addOperator(*admin, "-5")) << admin->error.toStdString();
+    EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where ID in ('n1','-5')"), 2);
+    // A statement adds nobody, not even the administrator's.
+    EXPECT_FALSE(admin->Exec("insert into T_L_EMPLOY(ID, CODE) values('n2', 'N2')"));
+    EXPECT_TRUE(admin->error.contains(kGuarded)) << admin->error.toStdString();
+}

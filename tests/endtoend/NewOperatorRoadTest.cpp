@@ -1,0 +1,116 @@
+// A new operator in the running program: made in 员工档案 (no password box,
+// so none is stored), he switches in with an empty password, sets his own
+// with 修改密码 and from then on needs it; 001 is refused an empty or wrong
+// password all along. Typed and clicked as an operator does.
+#include "core/data/Globals.h"
+#include "platform/sqlengine/SqlConnection.h"
+#include "platform/sqlengine/SqlServer.h"
+#include "platform/ui/MycxDBLookupEdit.h"
+#include "RoadSupport.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kWrong = QStringLiteral("用户名或者密码错误！");
+const QString kLockWrong = QStringLiteral("您的密码/管理员密码不正确，请重新输入！");
+
+// Types into the dialog's boxes and clicks OK; the text of the box that
+// answers, empty when the dialog took it.
+QString TypeAndConfirm(QWidget *form, const QList<std::pair<QString, QString>> &typing)
+{
+    ModalChain box({Press(QMessageBox::Ok)});
+    for (const auto &[control, text] : typing)
+        KeyIn(form, control, text);
+    MouseClick(form, QStringLiteral("btnOK"));
+    return box.Texts().value(0);
+}
+
+// 切换用户 with each code and password in turn until one is taken; the
+// answers, "" for the one taken.
+QStringList Switch(TfrmF_Main *window, const QList<std::pair<QString, QString>> &tries)
+{
+    QStringList answers;
+    ModalAnswer dialog([&](QWidget *form) {
+        for (const auto &[code, password] : tries) {
+            answers << TypeAndConfirm(form, {{QStringLiteral("edtCODE"), code}, {QStringLiteral("edtPassWord"), password}});
+            if (!form->isVisible())
+                return;
+        }
+        form->close();
+    });
+    ClickQuickBar(window, QStringLiteral("btnReLogin"));
+    EXPECT_TRUE(dialog.answered());
+    return answers;
+}
+
+// The lock (锁屏) tried with each password until one opens it.
+QStringList Unlock(TfrmF_Main *window, const QStringList &tries)
+{
+    QStringList answers;
+    ModalAnswer lock([&](QWidget *form) {
+        for (const QString &password : tries) {
+            answers << TypeAndConfirm(form, {{QStringLiteral("edtPass"), password}});
+            if (!form->isVisible())
+                return;
+        }
+    });
+    ClickQuickBar(window, QStringLiteral("btnLock"));
+    EXPECT_TRUE(lock.answered());
+    return answers;
+}
+
+// The new employee: code and name typed, the shop picked through its lookup
+// (answered by the next step), saved.
+void NewEmployee(QWidget *form)
+{
+    KeyIn(form, QStringLiteral("edtCODE"), QStringLiteral("002"));
+    KeyIn(form, QStringLiteral("edtNAME"), QStringLiteral("王五"));
+    QTest::mouseClick(Find<TMycxDBLookupEdit>(form, QStringLiteral("edtT_L_SHOP_ID"))->Button(), Qt::LeftButton);
+    MouseClick(form, QStringLiteral("btnOK"));
+}
+
+}  // namespace
+
+TEST(NewOperatorRoad, ANewOperatorSwitchesInWithAnEmptyPasswordAndSetsHisOwn)
+{
+    LoggedInProgram run;
+    TfrmF_Main *window = run.window;
+    ASSERT_NE(window, nullptr) << "the login did not lead to the main window";
+    const auto db = SqlServer(run.home.file(QStringLiteral("Data"))).connect(QStringLiteral("PV_TESSVIK"));
+    const auto stored = [&db] {
+        return db->query(QStringLiteral("select PASSWORD from T_L_EMPLOY where CODE='002'")).rows.value(0).value(0);
+    };
+
+    TfrmBaseList *employees = OpenListFromMenu(window, QStringLiteral("员工档案"));
+    ASSERT_NE(employees, nullptr);
+    {
+        ModalChain chain({NewEmployee, [](QWidget *lookup) { MouseClick(lookup, QStringLiteral("btnOK")); },
+                          Press(QMessageBox::Ok)});
+        MouseClick(employees, QStringLiteral("btnNew"));
+        EXPECT_EQ(chain.Texts().value(2), QStringLiteral("恭喜，数据保存成功"));
+    }
+    EXPECT_TRUE(stored().isNull());
+
+    EXPECT_EQ(Switch(window, {{"001", ""}, {"001", "wrong"}, {"002", "x"}, {"002", ""}}),
+              (QStringList{kWrong, kWrong, kWrong, ""}));
+    EXPECT_EQ(AppInfo.GetString(QStringLiteral("UserName")), QStringLiteral("王五"));
+    EXPECT_EQ(Unlock(window, {"x", ""}), (QStringList{kLockWrong, ""}));
+
+    QString changed;
+    OnMenuForm(window, QStringLiteral("TfrmSetPass"), [&changed](QWidget *form) {
+        changed = TypeAndConfirm(form, {{QStringLiteral("edtPass"), QString()},
+                                        {QStringLiteral("edtNewPass"), QStringLiteral("wang5")},
+                                        {QStringLiteral("edtRePass"), QStringLiteral("wang5")}});
+    });
+    EXPECT_EQ(changed, QStringLiteral("密码修改成功，下次登录生效！"));
+    EXPECT_TRUE(stored().toString().startsWith(QStringLiteral("pbkdf2-sha256$")));
+
+    EXPECT_EQ(Unlock(window, {"", "wang5"}), (QStringList{kLockWrong, ""}));
+    EXPECT_EQ(Switch(window, {{"002", ""}, {"002", "wang5"}}), (QStringList{kWrong, ""}));
+    EXPECT_EQ(Switch(window, {{"001", ""}, {"001", "306142"}}), (QStringList{kWrong, ""}));
+    EXPECT_EQ(AppInfo.GetString(QStringLiteral("UserID")), QStringLiteral("-1"));
+    ASSERT_TRUE(run.Exit());
+}

@@ -1,0 +1,88 @@
+// A guarded connection: statements may not write the guarded tables and
+// columns, registered procedures may, and the caller admits each procedure
+// a statement runs.
+#include "EngineFixture.h"
+
+namespace {
+
+class WriteGuardTest : public EngineTest {
+protected:
+    WriteGuardTest()
+    {
+        db->executeNative(QStringLiteral("CREATE TABLE T_LEDGER(ID NVARCHAR(50) PRIMARY KEY, AMT MONEY);"
+                                         "INSERT INTO T_LEDGER VALUES('a', 1);"));
+        db->guardWrites({{QStringLiteral("T_LEDGER")}, {{QStringLiteral("T_ITEM"), {QStringLiteral("QTY")}}}});
+    }
+
+    QString items() { return first(QStringLiteral("select ID, QTY from T_ITEM order by ID")); }
+};
+
+TEST_F(WriteGuardTest, StatementsWriteNeitherGuardedTablesNorGuardedColumns)
+{
+    const QString before = items();
+    const struct {
+        const char *sql;
+        const char *refusal;
+    } refused[] = {
+        {"update T_ITEM set QTY=9 where ID='1'", "The column QTY of T_ITEM is written only"},
+        {"update [t_item] set NAME='x', [qty]=QTY+1", "The column QTY of T_ITEM is written only"},
+        {"insert into T_ITEM(ID, NAME, QTY) values('9', 'rich', 5)", "The columns QTY of T_ITEM are written only"},
+        {"insert into T_LEDGER(ID, AMT) values('b', 1)", "The table T_LEDGER is written only"},
+        {"update T_LEDGER set AMT=0", "The table T_LEDGER is written only"},
+        {"delete from T_LEDGER", "The table T_LEDGER is written only"},
+        {"update T_ITEM set NAME='x' where ID='1' delete from T_LEDGER", "The table T_LEDGER is written only"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_TRUE(failure(QString::fromUtf8(c.sql)).contains(QLatin1String(c.refusal)));
+    }
+    EXPECT_EQ(items(), before);
+    EXPECT_EQ(first(QStringLiteral("select count(*) from T_LEDGER")), QStringLiteral("1"));
+    EXPECT_EQ(first(QStringLiteral("select NAME from T_ITEM where ID='1'")), QStringLiteral("Apple"));
+
+    // The other columns, and new rows without a guarded value, are free.
+    db->execute(QStringLiteral("update T_ITEM set NAME='Apples' where ID='1'"));
+    db->execute(QStringLiteral("insert into T_ITEM(ID, NAME, QTY) values('8', 'none', 0)"));
+    db->execute(QStringLiteral("delete from T_ITEM where ID='8'"));
+    EXPECT_EQ(first(QStringLiteral("select NAME from T_ITEM where ID='1'")), QStringLiteral("Apples"));
+}
+
+TEST_F(WriteGuardTest, AProcedureWritesWhatItsStatementsMayNotAndOnlyTheOutermostIsAdmitted)
+{
+    QStringList admitted;
+    db->setRoutineAdmission([&](const Routine &routine, const RoutineCall &call) {
+        admitted << routine.name;
+        if (call.arg(QStringLiteral("@N")).toInt() > 100)
+            call.refuse(QStringLiteral("too much"));
+    });
+    EXPECT_EQ(render(db->execute(QStringLiteral("exec PRO_ADDQTY '1', 2")).resultSets.value(0)), QStringLiteral("5"));
+    EXPECT_TRUE(failure(QStringLiteral("exec PRO_ADDQTY '1', 1000")).contains(QStringLiteral("too much")));
+    EXPECT_EQ(admitted, (QStringList{QStringLiteral("PRO_ADDQTY"), QStringLiteral("PRO_ADDQTY")}));
+    EXPECT_EQ(first(QStringLiteral("select QTY from T_ITEM where ID='1'")), QStringLiteral("5"));
+
+    // The very statement the procedure ran, prepared by it, is refused to the session.
+    EXPECT_THROW(db->execute(QStringLiteral("update T_ITEM set QTY=QTY+:n where ID=:id"),
+                             {{QStringLiteral("n"), 1}, {QStringLiteral("id"), QStringLiteral("1")}}),
+                 SqlError);
+    EXPECT_EQ(first(QStringLiteral("select QTY from T_ITEM where ID='1'")), QStringLiteral("5"));
+
+    // Work the caller admitted as a routine of its own writes too.
+    db->runAsRoutine([&] { db->execute(QStringLiteral("update T_LEDGER set AMT=2")); });
+    EXPECT_EQ(first(QStringLiteral("select AMT from T_LEDGER")), QStringLiteral("2"));
+    db->setRoutineAdmission({});
+}
+
+TEST_F(EngineTest, AConnectionServingOnlyItsDatabaseSeesOnlyItsRowOfTheCatalogue)
+{
+    server.createDatabase(QStringLiteral("OTHER"));
+    EXPECT_EQ(first(QStringLiteral("select name from sysdatabases order by name")),
+              QStringLiteral("master;OTHER;SHOP"));
+    db->setOwnDatabaseOnly(true);
+    EXPECT_EQ(first(QStringLiteral("select name, filename from sysdatabases")), QStringLiteral("SHOP|SHOP.mdf"));
+    EXPECT_EQ(first(QStringLiteral("Select 1 From sysdatabases where name='shop'")), QStringLiteral("1"));
+    EXPECT_TRUE(failure(QStringLiteral("select * from OTHER.dbo.T_ITEM")).contains(QStringLiteral("serves only")));
+    EXPECT_TRUE(failure(QStringLiteral("delete from sysdatabases")).contains(QStringLiteral("cannot be changed")))
+        << failure(QStringLiteral("delete from sysdatabases")).toStdString();
+}
+
+}   // namespace
