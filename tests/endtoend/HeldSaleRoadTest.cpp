@@ -39,7 +39,7 @@ QStringList HoldsSeenElsewhere(const TempProgramFolder &home)
     return lines;
 }
 
-void TypeCard(QWidget *form)
+void TypeHeldSaleCard(QWidget *form)
 {
     KeyIn(form, QStringLiteral("edtCODE"), QStringLiteral("8001"));
     MouseClick(form, QStringLiteral("btnOK"));
@@ -79,7 +79,7 @@ TEST(HeldSaleRoad, ARecalledSaleCancelledIsHeldAgainAndOncePaidIsGone)
 
     QString held;
     {
-        ModalChain sale({TypeCard, [&held](QWidget *form) {
+        ModalChain sale({TypeHeldSaleCard, [&held](QWidget *form) {
                              Scan(form, "690002");
                              Scan(form, "690002");
                              Scan(form, "690001");
@@ -98,7 +98,7 @@ TEST(HeldSaleRoad, ARecalledSaleCancelledIsHeldAgainAndOncePaidIsGone)
 
     int offered = -1;
     QStringList whileOpen;
-    FromHoldList(window, {TypeCard, HoldList(offered, true), [&](QWidget *form) {
+    FromHoldList(window, {TypeHeldSaleCard, HoldList(offered, true), [&](QWidget *form) {
                               whileOpen = HoldsSeenElsewhere(run.home);
                               EXPECT_EQ(Find<QLineEdit>(form, QStringLiteral("edtCOSTAMT"))->text(), QStringLiteral("13"));
                               MouseClick(form, QStringLiteral("btnCancel"));
@@ -108,7 +108,7 @@ TEST(HeldSaleRoad, ARecalledSaleCancelledIsHeldAgainAndOncePaidIsGone)
     EXPECT_EQ(HoldsSeenElsewhere(run.home), lines);
 
     QString paid;
-    FromHoldList(window, {TypeCard, HoldList(offered, true), [&paid](QWidget *form) {
+    FromHoldList(window, {TypeHeldSaleCard, HoldList(offered, true), [&paid](QWidget *form) {
                               ModalChain checkout({[](QWidget *dialog) { MouseClick(dialog, QStringLiteral("btnOk")); },
                                                    Press(QMessageBox::Ok)});
                               form->activateWindow();
@@ -119,7 +119,7 @@ TEST(HeldSaleRoad, ARecalledSaleCancelledIsHeldAgainAndOncePaidIsGone)
     EXPECT_EQ(offered, 1);
     EXPECT_EQ(paid, QStringLiteral("恭喜，消费成功！"));
     EXPECT_TRUE(HoldsSeenElsewhere(run.home).isEmpty());
-    FromHoldList(window, {TypeCard, HoldList(offered, false)});
+    FromHoldList(window, {TypeHeldSaleCard, HoldList(offered, false)});
     EXPECT_EQ(offered, 0);
     ASSERT_TRUE(run.Exit());
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-std::function<void(QWidget *)> TypeCard(const QString &card)
+std::function<void(QWidget *)> TypePayCard(const QString &card)
 {
     return [card](QWidget *form) {
         SetText(form, QStringLiteral("edtCODE"), card);
@@ -73,7 +73,7 @@ TEST(PayRoad, AnAlipayScanPaysASaleAndTheReportRefundsItAndCancelsTheSale)
     });
     ASSERT_TRUE(run.window);
     QStringList seen;
-    PickItem(run.window, QStringLiteral("商品消费"), {TypeCard(QStringLiteral("8001")), SellPaidByAlipay(seen)});
+    PickItem(run.window, QStringLiteral("商品消费"), {TypePayCard(QStringLiteral("8001")), SellPaidByAlipay(seen)});
     EXPECT_EQ(seen, QStringList{QStringLiteral("恭喜，消费成功！")});
     ASSERT_EQ(peer->Ledger().size(), 1);
     EXPECT_EQ(peer->Ledger().first().state, FakePayPeer::State::Paid);
