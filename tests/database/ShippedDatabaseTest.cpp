@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -170,6 +171,76 @@ TEST_F(ShippedDatabaseTest, TheCancelledBillTabsComeInTheirOrder)
     ASSERT_EQ(tabs.rows.size(), 2);
     EXPECT_EQ(tabs.value(0, QStringLiteral("LBL")).toString(), QStringLiteral("first"));
     EXPECT_EQ(tabs.value(1, QStringLiteral("MMOD")).toString(), QStringLiteral("T_L_CLIENT"));
+}
+
+// What a menu row's window needs before it can show anything: the module row,
+// a query that runs (a report's with every find left empty) and the columns its
+// dictionary shows among those the query returns (hidden ones may be find keys). Forms that name a module of
+// their own in code (the payment reports) are not opened by the menu's module.
+class MenuModuleTest : public ShippedDatabaseTest {
+protected:
+    QString Text(const ResultSet &rows, const char *column)
+    {
+        return rows.value(0, QLatin1String(column)).toString().trimmed();
+    }
+
+    // The columns the query returns, upper-cased; a failing query fails the test.
+    QStringList ColumnsOf(const QString &sql)
+    {
+        QStringList names;
+        try {
+            for (const ResultColumn &column : db->query(sql).columns)
+                names << column.name.toUpper();
+        } catch (const SqlError &e) {
+            ADD_FAILURE() << e.what() << "\n" << sql.toStdString();
+        }
+        return names;
+    }
+
+    void CheckModule(const QString &module, bool report)
+    {
+        SCOPED_TRACE(module.toStdString());
+        const ResultSet row =
+            db->query(QStringLiteral("select * from T_DD_MOD_TABLE where MOD=:m"), {{QStringLiteral("m"), module}});
+        ASSERT_EQ(row.rows.size(), 1) << "no module row";
+        EXPECT_FALSE(Text(row, "LBL").isEmpty()) << "no caption";
+        QString sql = Text(row, "RPTSQL");
+        if (report) {
+            ASSERT_FALSE(sql.isEmpty()) << "no report query";
+            sql.replace(QRegularExpression(QStringLiteral("\\{\\w+\\}")), QStringLiteral("''"));
+        } else {
+            sql = QStringLiteral("select * from [%1]").arg(Text(row, "VIW").isEmpty() ? module : Text(row, "VIW"));
+        }
+        const QStringList returned = ColumnsOf(sql);
+        const ResultSet dictionary =
+            db->query(QStringLiteral("select COL from T_DD_COL_TABLE where MOD=:m and isnull(HIDE,0)=0"),
+                      {{QStringLiteral("m"), module}});
+        EXPECT_FALSE(dictionary.rows.isEmpty()) << "no columns";
+        for (const QVariantList &column : dictionary.rows)
+            EXPECT_TRUE(returned.contains(column.value(0).toString().trimmed().toUpper()))
+                << "the query returns no " << column.value(0).toString().toStdString();
+        if (!Text(row, "CHILD").isEmpty())
+            CheckModule(Text(row, "CHILD"), report);
+    }
+};
+
+TEST_F(MenuModuleTest, EveryMenuRowThatOpensAListOrReportHasItsModuleQueryAndColumns)
+{
+    const QStringList lists{QStringLiteral("TfrmBaseList"), QStringLiteral("TfrmBaseTree"),
+                            QStringLiteral("TfrmF_ClientList"), QStringLiteral("TfrmF_BillList")};
+    const QStringList reports{QStringLiteral("TfrmBaseReport"), QStringLiteral("TfrmBaseReport_JCLAST"),
+                              QStringLiteral("TfrmF_BaseReportSum"), QStringLiteral("TfrmF_BaseReportSum_TC")};
+    const ResultSet menu = db->query(QStringLiteral("select NAME, FormClass, Mod from T_L_MENU where TYPE='MDILIST'"));
+    int checked = 0;
+    for (const QVariantList &row : menu.rows) {
+        const QString formClass = row.value(1).toString().trimmed();
+        if (!lists.contains(formClass) && !reports.contains(formClass))
+            continue;
+        SCOPED_TRACE(row.value(0).toString().toStdString());
+        CheckModule(row.value(2).toString().trimmed(), reports.contains(formClass));
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
 }
 
 // The command-line tool on a copy of the shipped file.
