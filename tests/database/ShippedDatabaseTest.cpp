@@ -243,6 +243,22 @@ TEST_F(MenuModuleTest, EveryMenuRowThatOpensAListOrReportHasItsModuleQueryAndCol
     EXPECT_GT(checked, 0);
 }
 
+// A "…" box's lookup shows only the style rows flagged FINDFIELD: a list
+// module that a column or a find row picks from, and that has style rows, has
+// a shown one among them (else the lookup has no columns at all).
+TEST_F(ShippedDatabaseTest, EveryLookupListShowsSomeColumn)
+{
+    const ResultSet blind = db->query(QStringLiteral(
+        "select M.MOD from T_DD_MOD_TABLE M where isnull(M.ISTREE,0)=0 "
+        "and M.MOD in (select FKMOD from T_DD_COL_TABLE union select CONDITION from T_DD_LISTFIND where CONTROL='FKEDIT') "
+        "and exists(select 1 from T_L_STYLE S where S.MOD=M.MOD) "
+        "and not exists(select 1 from T_L_STYLE S where S.MOD=M.MOD and S.FINDFIELD=1 and isnull(S.HIDE,0)=0)"));
+    QStringList modules;
+    for (const QVariantList &row : blind.rows)
+        modules << row.value(0).toString();
+    EXPECT_TRUE(modules.isEmpty()) << modules.join(QLatin1Char(' ')).toStdString();
+}
+
 // The command-line tool on a copy of the shipped file.
 class ToolTest : public ShippedDatabaseTest {
 protected:
