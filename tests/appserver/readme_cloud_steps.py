@@ -16,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 ACCOUNT = "A001"
 DATABASE = "SHOP_A"
@@ -23,10 +24,11 @@ NEW_PASSWORD = "NEWPASSWORD"
 
 
 def cloud_block(readme):
-    """The shell block of the README's cloud section, its lines unindented."""
+    """The shell block of the README's cloud section, its lines unindented (a
+    statement's continuation line keeps its place inside the quoted text)."""
     section = readme[readme.index("## Cloud mode"):]
     block = re.search(r"```sh\n(.*?)```", section, re.S).group(1)
-    return [line[2:] if line.startswith("  ") else line for line in block.splitlines()]
+    return [line.strip() for line in block.splitlines() if line.strip()]
 
 
 def free_port():
@@ -87,6 +89,8 @@ def main():
 
     start = [i for i, line in enumerate(lines) if line.startswith("scripts/run-server")]
     check(len(start) == 1 and start[0] == len(lines) - 1, "the block ends by starting the server")
+    if failures:
+        return 1
     steps = "\n".join(concrete(line) for line in lines[:-1])
     done = subprocess.run(["bash", "-euo", "pipefail", "-c", steps], cwd=source, env=env,
                           capture_output=True, text=True)
@@ -97,7 +101,8 @@ def main():
         check(wait_listening(os.path.join(run, "Server.log"), server), "the server listens")
         status, body = post(port, "/directory", fields(ACCOUNT, "PV_TESSVIK"))
         answer = unpack(body)
-        check(status == 200 and answer[:1] == [b""] and len(answer) == 2 and DATABASE.encode() in answer[1],
+        row = zlib.decompress(answer[1]) if status == 200 and len(answer) == 2 and answer[1] else b""
+        check(status == 200 and answer[0] == b"" and any(DATABASE.encode(c) in row for c in ("utf-8", "utf-16-le")),
               "the directory gives the account's row")
         status, _ = post(port, "/login", fields(DATABASE, "001", "306142", ACCOUNT))
         check(status == 401, "the shipped password no longer logs in")
