@@ -259,6 +259,21 @@ TEST_F(ShippedDatabaseTest, EveryLookupListShowsSomeColumn)
     EXPECT_TRUE(modules.isEmpty()) << modules.join(QLatin1Char(' ')).toStdString();
 }
 
+// 打印模版设置 shows a template's CODE as its module: the print module's name,
+// as the edit dialog stores it, or the template's own name for a module not
+// offered there; never a number or the view's name.
+TEST_F(ShippedDatabaseTest, TheShippedTemplatesNameTheirModules)
+{
+    const ResultSet coded = db->query(QStringLiteral(
+        "select P.ID, P.CODE from T_F_PRINT P "
+        "where P.CODE<>isnull((select max(M.NAME) from T_F_PRINTMOD M where M.MOD=P.MOD), P.NAME)"));
+    QStringList rows;
+    for (const QVariantList &row : coded.rows)
+        rows << row.value(0).toString() + QLatin1Char('=') + row.value(1).toString();
+    EXPECT_TRUE(rows.isEmpty()) << rows.join(QLatin1Char(' ')).toStdString();
+    EXPECT_GT(int(db->query(QStringLiteral("select ID from T_F_PRINT where data is not null")).rows.size()), 0);
+}
+
 // The command-line tool on a copy of the shipped file.
 class ToolTest : public ShippedDatabaseTest {
 protected:
