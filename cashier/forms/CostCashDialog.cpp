@@ -36,6 +36,7 @@ QLineEdit *TextBox(QWidget *owner, const QString &name, const QString &hint)
     auto *box = new QLineEdit(owner);
     box->setObjectName(name);
     box->setPlaceholderText(hint);
+    KeepPlaceholderWhole(box);
     return box;
 }
 

@@ -34,6 +34,7 @@ QLineEdit *TextBox(QWidget *owner, const QString &name, const QString &hint = {}
     auto *box = new QLineEdit(owner);
     box->setObjectName(name);
     box->setPlaceholderText(hint);
+    KeepPlaceholderWhole(box);
     box->setEnabled(false);
     return box;
 }

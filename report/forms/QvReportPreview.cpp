@@ -1,5 +1,6 @@
 #include "report/forms/QvReportPreview.h"
 
+#include "platform/ui/ScreenFit.h"
 #include "report/QuorvelReport.h"
 #include "report/QuorvelReportStyle.h"
 
@@ -57,6 +58,9 @@ TQvReportPreviewForm::TQvReportPreviewForm(TQuorvelReportStyle &report, QWidget 
     if (QFile::exists(report_.PagePath(1)))
         grid_->LoadTempFile(report_.PagePath(1));
     Recentre();
+    // The whole screen also where no window manager maximises the window.
+    resize(RoomOnScreen(this));
+    FitOnScreen(this);
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
