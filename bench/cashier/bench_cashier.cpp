@@ -111,7 +111,9 @@ Bench &bench()
     return b;
 }
 
-const char *const kSearches[] = {"", "012345", "kl1234"};
+// Blank, the code of a goods item every shop sees (an even one: no shop
+// switch), pinyin initials.
+const char *const kSearches[] = {"", "012346", "kl1234"};
 
 void BM_PickerQuery(benchmark::State &state)
 {

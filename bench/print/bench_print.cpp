@@ -3,7 +3,8 @@
 // in the same cells with the same borders. The measure named for it: within
 // 2x of the raw pass, and a peak memory that grows by less than 20 MB from
 // 10,000 to 100,000 lines (peak_mb: the peak above the memory held before
-// the print started).
+// the print started; a size run in a process of its own, as with
+// --benchmark_filter=/10000/, since memory freed by an earlier run is reused).
 #include "bench/QtBenchMain.h"
 #include "bench/ReportLines.h"
 #include "platform/dataset/DataSet.h"

@@ -7,7 +7,8 @@
 // writes, the bill number's included, through the SQLite C API in one
 // transaction, with the engine's functions the tables' triggers call. The
 // coupon list: 200 types over 1,000,000 coupons through the list's query
-// against the types with their coupons counted by one raw grouped query.
+// against the view's own select stepped raw (the same plan: the coupons
+// counted per type).
 #include "bench/BenchLoops.h"
 #include "bench/QtBenchMain.h"
 #include "bench/RawSteps.h"
@@ -299,21 +300,23 @@ void BM_CouponList(benchmark::State &state)
     TimeDbPkgQuery(state, CouponTypeListQuery());
 }
 
-void BM_RawGroupedCouponCounts(benchmark::State &state)
+// The view's own select stepped raw: the same plan, its counts per type.
+void BM_RawCouponTypeView(benchmark::State &state)
 {
     bench();
     TimeRawSelect(state, bench().raw,
-                  "SELECT T.ID, T.NAME, T.AMT, T.AMTLIMIT, T.TIMELIMIT, T.QTY, ifnull(K.SENDCOUNT, 0), "
-                  "ifnull(K.USECOUNT, 0), T.DAYGETLIMIT, T.DAYUSELIMIT, T.GETLIMIT, T.ISSTOP, T.MSG, T.BEGINDATE, "
-                  "T.ENDDATE, T.INCDAY, T.CREATEUSER, T.CREATEDATE FROM T_L_COUPON_TYPE T LEFT JOIN "
-                  "(SELECT T_L_COUPON_TYPE_ID, count(*) AS SENDCOUNT, sum(ISUSED = 1) AS USECOUNT FROM T_L_COUPON "
-                  "WHERE ISSEND = 1 GROUP BY T_L_COUPON_TYPE_ID) K ON K.T_L_COUPON_TYPE_ID = T.ID "
-                  "ORDER BY T.CREATEDATE DESC");
+                  "SELECT T.ID, T.NAME, T.AMT, T.AMTLIMIT, CASE T.TIMELIMIT WHEN 1 THEN '永久有效' WHEN 2 THEN "
+                  "substr(T.BEGINDATE, 1, 10) || '至' || substr(T.ENDDATE, 1, 10) ELSE '从下发之日起' || T.INCDAY || "
+                  "'天内有效' END AS TIMELIMIT, T.QTY, (SELECT count(*) FROM T_L_COUPON C WHERE C.T_L_COUPON_TYPE_ID = "
+                  "T.ID AND C.ISSEND = 1) AS SENDCOUNT, (SELECT count(*) FROM T_L_COUPON C WHERE C.T_L_COUPON_TYPE_ID = "
+                  "T.ID AND C.ISSEND = 1 AND C.ISUSED = 1) AS USECOUNT, T.DAYGETLIMIT, T.DAYUSELIMIT, T.GETLIMIT, "
+                  "T.ISSTOP, T.MSG, T.BEGINDATE, T.ENDDATE, T.INCDAY, T.CREATEUSER, T.CREATEDATE "
+                  "FROM T_L_COUPON_TYPE T ORDER BY T.CREATEDATE DESC");
 }
 
 }   // namespace
 
-BENCHMARK(BM_RawGroupedCouponCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawCouponTypeView)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CouponList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawExchangeWrites)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PointsExchange)->Unit(benchmark::kMillisecond);
