@@ -71,12 +71,10 @@ void BM_GoodsListOfAShopOperator(benchmark::State &state)
 
 void BM_GoodsListOfAShopOperatorRaw(benchmark::State &state)
 {
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(bench().raw,
-                       "SELECT * FROM T_L_GOODS WHERE (IFNULL(SHOPPRI,0)=0 OR (IFNULL(SHOPPRI,0)=1 AND ID IN "
-                       "(SELECT T_L_GOODS_ID FROM T_L_GOODS_SHOP WHERE T_L_SHOP_ID IN ('S05') AND IFNULL(SHOW,0)=1))) "
-                       "ORDER BY CODE",
-                       -1, &statement, nullptr);
+    sqlite3_stmt *statement = PrepareRaw(
+        bench().raw, "SELECT * FROM T_L_GOODS WHERE (IFNULL(SHOPPRI,0)=0 OR (IFNULL(SHOPPRI,0)=1 AND ID IN "
+                     "(SELECT T_L_GOODS_ID FROM T_L_GOODS_SHOP WHERE T_L_SHOP_ID IN ('S05') AND IFNULL(SHOW,0)=1))) "
+                     "ORDER BY CODE");
     TimeRawStatement(state, statement);
     sqlite3_finalize(statement);
 }

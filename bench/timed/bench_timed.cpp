@@ -87,9 +87,7 @@ const char *const kCoupons =
 // text is read raw, the fill runs on the program's connection.
 void FillCoupons(sqlite3 *db)
 {
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE name = 'T_L_COUPON_WITHIN_QTY'", -1, &statement,
-                       nullptr);
+    sqlite3_stmt *statement = PrepareRaw(db, "SELECT sql FROM sqlite_master WHERE name = 'T_L_COUPON_WITHIN_QTY'");
     if (sqlite3_step(statement) != SQLITE_ROW)
         qFatal("no coupon quantity trigger");
     const QByteArray trigger(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
@@ -123,8 +121,7 @@ void BM_DeskList(benchmark::State &state)
 
 void BM_RawSelectWithPricing(benchmark::State &state)
 {
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(
+    sqlite3_stmt *statement = PrepareRaw(
         bench().raw,
         "SELECT J.ID, J.T_L_CLIENT_ID, C.CODE, C.NAME, C.MOBILE, J.T_L_GOODS_JS_ID, G.CODE, G.NAME, J.T_L_SHOP_ID, "
         "S.NAME, J.BEGINDATE, J.REMARK, FUN_JSCOST(G.LEN1, G.UNIT1, G.COST1, G.LEN2, G.UNIT2, G.COST2, G.TOPAMT, "
@@ -132,8 +129,7 @@ void BM_RawSelectWithPricing(benchmark::State &state)
         "FROM (SELECT datetime('now', 'localtime') AS NOWDATE) N CROSS JOIN T_L_COST_JS J "
         "LEFT JOIN T_L_CLIENT C ON C.ID = J.T_L_CLIENT_ID LEFT JOIN T_L_GOODS_JS G ON G.ID = J.T_L_GOODS_JS_ID "
         "LEFT JOIN T_L_SHOP S ON S.ID = J.T_L_SHOP_ID LEFT JOIN T_L_EMPLOY E ON E.ID = J.CREATEUSER "
-        "WHERE J.ENDDATE IS NULL AND J.T_L_SHOP_ID = '-1' ORDER BY J.BEGINDATE",
-        -1, &statement, nullptr);
+        "WHERE J.ENDDATE IS NULL AND J.T_L_SHOP_ID = '-1' ORDER BY J.BEGINDATE");
     TimeRawStatement(state, statement);
     sqlite3_finalize(statement);
 }
@@ -188,7 +184,7 @@ public:
     bool Save(const QByteArray &id, const QList<QByteArray> &lineIds)
     {
         const QByteArray member("M00001");
-        sqlite3_exec(Db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        ExecRaw(Db(), "BEGIN IMMEDIATE");
         Run(kMember, {member});
         for (int i = 1; i <= 20; ++i)
             Run(kGoodsCheck, {Goods(i)});
@@ -206,7 +202,7 @@ public:
             guarded = RunChangesOneRow(kStockWrite, {qty.toDouble() - 1, Goods(i), qty}) && guarded;
         }
         Run(kAfter, {member, id});
-        sqlite3_exec(Db(), "COMMIT", nullptr, nullptr, nullptr);
+        ExecRaw(Db(), "COMMIT");
         return guarded;
     }
 
@@ -283,7 +279,7 @@ void BM_RawExchangeWrites(benchmark::State &state)
     for (auto _ : state) {
         // The IDs are made untimed, as the program side's call.
         state.PauseTiming();
-        sqlite3_exec(bench().raw, kForgetTimedExchanges, nullptr, nullptr, nullptr);
+        ExecRaw(bench().raw, kForgetTimedExchanges);
         const QByteArray id = NewRecordId().toUtf8();
         QList<QByteArray> lineIds;
         for (int i = 0; i < 20; ++i)
