@@ -409,6 +409,7 @@ void BM_RawSave(benchmark::State &state)
     int round = 0;
     for (auto _ : state)
         RawSave(rounds[round++ % 2]);
+    state.counters["rows"] = kSaveRows;  // each statement checked to change one row
 }
 
 void BM_DBPkgSaveData(benchmark::State &state)
@@ -419,6 +420,7 @@ void BM_DBPkgSaveData(benchmark::State &state)
         state.ResumeTiming();
         DBPkgSave();
     }
+    state.counters["rows"] = bench().pkg.qry->RecordCount();
 }
 
 }
