@@ -5,6 +5,8 @@
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
 
+using namespace Procedure;
+
 namespace {
 
 Currency MoneyArg(RoutineCall &call, const char *name)

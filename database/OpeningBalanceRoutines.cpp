@@ -7,6 +7,8 @@
 
 #include <QUuid>
 
+using namespace Procedure;
+
 namespace {
 
 const QString kOpeningPointsType = QStringLiteral("期初积分");

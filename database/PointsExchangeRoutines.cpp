@@ -10,6 +10,8 @@
 #include <QDate>
 #include <QSet>
 
+using namespace Procedure;
+
 namespace {
 
 const QStringList kLineColumns{QStringLiteral("ID"),   QStringLiteral("MID"), QStringLiteral("T_L_GOODS_ID"),

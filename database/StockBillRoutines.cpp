@@ -1,6 +1,7 @@
 #include "database/StockBillRoutines.h"
 #include "database/InsertBatchReader.h"
 #include "database/StockRoutines.h"
+#include "database/kit/Kit.h"
 
 #include "platform/dataset/FenLineAmount.h"
 #include "platform/sqlengine/DateText.h"
@@ -11,6 +12,8 @@
 
 #include <map>
 #include <optional>
+
+using namespace Procedure;
 
 namespace {
 

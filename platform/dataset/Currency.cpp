@@ -4,21 +4,6 @@
 
 namespace {
 
-// Rounds numerator / divisor half-even; divisor > 0.
-qint64 DivideHalfEven(qint64 numerator, qint64 divisor)
-{
-    qint64 quotient = numerator / divisor;
-    qint64 remainder = numerator % divisor;
-    if (remainder < 0) {
-        remainder += divisor;
-        --quotient;
-    }
-    const qint64 twice = remainder * 2;
-    if (twice > divisor || (twice == divisor && (quotient & 1)))
-        ++quotient;
-    return quotient;
-}
-
 bool AllDigits(QStringView text)
 {
     for (QChar c : text)
@@ -69,9 +54,49 @@ bool Currency::Parse(const QString &text, Currency &out)
     return true;
 }
 
+qint64 Currency::Divide(qint64 numerator, qint64 denominator, Rounding rounding)
+{
+    if (denominator < 0) {
+        numerator = -numerator;
+        denominator = -denominator;
+    }
+    qint64 floor = numerator / denominator;
+    qint64 remainder = numerator % denominator;
+    if (remainder < 0) {
+        remainder += denominator;
+        --floor;
+    }
+    if (remainder == 0 || rounding == Rounding::Down)
+        return floor;
+    if (rounding == Rounding::Up)
+        return floor + 1;
+    const qint64 twice = remainder * 2;
+    return twice > denominator || (twice == denominator && (floor & 1)) ? floor + 1 : floor;
+}
+
 qint64 Currency::ToFen() const
 {
-    return DivideHalfEven(units_, UnitsPerFen);
+    return Divide(units_, UnitsPerFen, Rounding::HalfEven);
+}
+
+Currency Currency::RoundedTo(Currency step, Rounding rounding) const
+{
+    return Currency(Divide(units_, step.units_, rounding) * step.units_);
+}
+
+qint64 Currency::ToWhole(Rounding rounding) const
+{
+    return Divide(units_, UnitsPerWhole, rounding);
+}
+
+Currency Currency::Times(Currency factor, Rounding rounding) const
+{
+    return Currency(Divide(units_ * factor.units_, UnitsPerWhole, rounding));
+}
+
+Currency Currency::DividedBy(qint64 divisor, Rounding rounding) const
+{
+    return Currency(Divide(units_, divisor, rounding));
 }
 
 QString Currency::ToText() const
