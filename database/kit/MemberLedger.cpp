@@ -40,22 +40,27 @@ Currency ChangeMemberBalance(RoutineCall &call, const QString &member, Currency 
     return GuardedChange(call, member, QStringLiteral("AMT"), change, mayOverdraw, ConsumptionText::BalanceTooSmall);
 }
 
-qint64 ChangeMemberPoints(RoutineCall &call, const PointsChange &change)
+void RecordPoints(RoutineCall &call, const PointsChange &change)
 {
-    if (change.points == 0)
-        return MemberPoints(call, change.member);
-    const Currency points = GuardedChange(call, change.member, QStringLiteral("JF"), Currency::Yuan * change.points,
-                                          false, ConsumptionText::PointsTooFew);
     call.connection().execute(
         QStringLiteral("insert into T_L_JF(ID, T_L_CLIENT_ID, T_L_SHOP_ID, SOURCEID, JFTYPE, JF, CREATEDATE, CREATEUSER) "
                        "values(:id, :member, :shop, :source, :type, :change, getdate(), :user)"),
         {{QStringLiteral("id"), change.ledgerId},
          {QStringLiteral("member"), change.member},
          {QStringLiteral("shop"), call.text(QStringLiteral("@T_L_SHOP_ID"))},
-         {QStringLiteral("source"), change.sourceId},
+         {QStringLiteral("source"), change.sourceId.isEmpty() ? QVariant() : QVariant(change.sourceId)},
          {QStringLiteral("type"), change.type},
          {QStringLiteral("change"), change.points},
          {QStringLiteral("user"), call.text(QStringLiteral("@USERID"))}});
+}
+
+qint64 ChangeMemberPoints(RoutineCall &call, const PointsChange &change)
+{
+    if (change.points == 0)
+        return MemberPoints(call, change.member);
+    const Currency points = GuardedChange(call, change.member, QStringLiteral("JF"), Currency::Yuan * change.points,
+                                          false, ConsumptionText::PointsTooFew);
+    RecordPoints(call, change);
     return points.ToWhole(Rounding::Down);
 }
 

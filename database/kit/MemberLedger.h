@@ -26,6 +26,8 @@ struct PointsChange {
 };
 // Gives the new points.
 qint64 ChangeMemberPoints(RoutineCall &call, const PointsChange &change);
+// The T_L_JF row alone, for a record that moves no points.
+void RecordPoints(RoutineCall &call, const PointsChange &change);
 // The member's stored points; refuses an unknown member.
 qint64 MemberPoints(RoutineCall &call, const QString &member);
 // The points a cancelled bill booked taken back (its ledger rows go with the

@@ -1,6 +1,7 @@
 #include "database/kit/Repeat.h"
 #include "database/kit/Kit.h"
 
+#include "platform/sqlengine/DateText.h"
 #include "platform/sqlengine/SqlConnection.h"
 
 #include <QStringList>
@@ -13,6 +14,10 @@ namespace {
 // and codes are compared as SQL Server did), numbers as exact text.
 QString Comparable(const QVariant &value, Value kind)
 {
+    if (kind == Value::Moment) {
+        const std::optional<QDateTime> moment = MomentArg(value);
+        return moment ? FormatSqlDateTime(*moment) : value.toString();
+    }
     if (kind == Value::Text)
         return value.toString().trimmed().toUpper();
     if (value.typeId() == qMetaTypeId<Currency>())
@@ -36,12 +41,24 @@ QStringList ComparableRows(const StoredRows &part, const QList<QVariantList> &ro
     return texts;
 }
 
+QString SelectedColumn(const StoredColumn &column)
+{
+    switch (column.value) {
+    case Value::Number:
+        return StoredNumber(column.name);
+    case Value::Moment:
+        return column.name;
+    case Value::Text:
+        break;
+    }
+    return QStringLiteral("isnull(%1,'')").arg(column.name);
+}
+
 QList<QVariantList> SavedRows(SqlConnection &db, const StoredRows &part, const QString &key)
 {
     QStringList columns;
     for (const StoredColumn &column : part.columns)
-        columns << (column.value == Value::Number ? StoredNumber(column.name)
-                                                  : QStringLiteral("isnull(%1,'')").arg(column.name));
+        columns << SelectedColumn(column);
     return db
         .query(QStringLiteral("select %1 from %2 where %3=:key")
                    .arg(columns.join(QLatin1Char(',')), part.table, part.keyColumn),

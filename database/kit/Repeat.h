@@ -16,7 +16,7 @@ class RoutineCall;
 // reused ID.
 namespace Procedure {
 
-enum class Value { Text, Number };
+enum class Value { Text, Number, Moment };
 
 struct StoredColumn {
     QString name;

@@ -9,3 +9,7 @@ ALTER TABLE T_L_CHARGEJCD ADD COLUMN PREVKEPT INT DEFAULT 0;
 -- paid back (AMT is the refund), so balances reconcile from the bills.
 ALTER TABLE T_L_BACK ADD COLUMN CLOSEDAMT MONEY DEFAULT 0;
 ALTER TABLE T_L_BACK ADD COLUMN FORFEITAMT MONEY DEFAULT 0;
+
+-- A points clearing's ledger row keeps the points it set, so a repeated
+-- clearing is known by what it did, whatever happened to the points since.
+ALTER TABLE T_L_JF ADD COLUMN NEWJF INT;
