@@ -1,8 +1,32 @@
 #include "platform/dataset/Currency.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
+
+// numerator / denominator rounded as named, in 128 bits so a product of
+// two amounts never wraps.
+__int128 DivideRounded(__int128 numerator, __int128 denominator, Rounding rounding)
+{
+    if (denominator < 0) {
+        numerator = -numerator;
+        denominator = -denominator;
+    }
+    __int128 floor = numerator / denominator;
+    __int128 remainder = numerator % denominator;
+    if (remainder < 0) {
+        remainder += denominator;
+        --floor;
+    }
+    if (remainder == 0 || rounding == Rounding::Down)
+        return floor;
+    if (rounding == Rounding::Up)
+        return floor + 1;
+    const __int128 twice = remainder * 2;
+    return twice > denominator || (twice == denominator && (floor & 1)) ? floor + 1 : floor;
+}
 
 bool AllDigits(QStringView text)
 {
@@ -56,22 +80,7 @@ bool Currency::Parse(const QString &text, Currency &out)
 
 qint64 Currency::Divide(qint64 numerator, qint64 denominator, Rounding rounding)
 {
-    if (denominator < 0) {
-        numerator = -numerator;
-        denominator = -denominator;
-    }
-    qint64 floor = numerator / denominator;
-    qint64 remainder = numerator % denominator;
-    if (remainder < 0) {
-        remainder += denominator;
-        --floor;
-    }
-    if (remainder == 0 || rounding == Rounding::Down)
-        return floor;
-    if (rounding == Rounding::Up)
-        return floor + 1;
-    const qint64 twice = remainder * 2;
-    return twice > denominator || (twice == denominator && (floor & 1)) ? floor + 1 : floor;
+    return qint64(DivideRounded(numerator, denominator, rounding));
 }
 
 qint64 Currency::ToFen() const
@@ -89,9 +98,12 @@ qint64 Currency::ToWhole(Rounding rounding) const
     return Divide(units_, UnitsPerWhole, rounding);
 }
 
-Currency Currency::Times(Currency factor, Rounding rounding) const
+Currency Currency::Times(Currency factor, Rounding rounding, Currency step) const
 {
-    return Currency(Divide(units_ * factor.units_, UnitsPerWhole, rounding));
+    const __int128 steps =
+        DivideRounded(__int128(units_) * factor.units_, __int128(UnitsPerWhole) * step.units_, rounding);
+    const __int128 limit = std::numeric_limits<qint64>::max() / step.units_;
+    return Currency(qint64(std::clamp(steps, -limit, limit)) * step.units_);
 }
 
 Currency Currency::DividedBy(qint64 divisor, Rounding rounding) const

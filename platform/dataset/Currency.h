@@ -40,10 +40,13 @@ public:
     Currency RoundedTo(Currency step, Rounding rounding) const;
     qint64 ToWhole(Rounding rounding) const;
 
-    // Times a whole number: exact. Times an exact factor (a quantity, a rate)
-    // and divided by a whole number: rounded as named to four decimals.
+    // Times a whole number: exact. Times an exact factor (a quantity, a rate):
+    // rounded as named to whole `step`s (four decimals unless named; a line's
+    // amount goes to the fen), a product beyond what a Currency holds
+    // stopping at its largest step. Divided by a whole number: rounded as
+    // named to four decimals.
     constexpr Currency operator*(qint64 factor) const { return Currency(units_ * factor); }
-    Currency Times(Currency factor, Rounding rounding = Rounding::HalfEven) const;
+    Currency Times(Currency factor, Rounding rounding = Rounding::HalfEven, Currency step = FromUnits(1)) const;
     Currency DividedBy(qint64 divisor, Rounding rounding = Rounding::HalfEven) const;
 
     // numerator / denominator rounded as named; the denominator is not 0.

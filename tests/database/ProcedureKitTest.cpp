@@ -93,6 +93,7 @@ TEST_F(ProcedureKitTest, AnIdenticalRepeatIsAnsweredBeforeAnyOtherCheck)
         QStringLiteral("exec PRO_SAVECHARGEAMT 'CZ1','M1','s1','-1',60,10,50,'',50,40,10,'6222',0,'',0"),
         QStringLiteral("exec PRO_SAVECHARGEJC 'JC1','M1','s1','-1','j1','r1',100,1,10,'',100,0,0,100,0,'',0,'',0"),
         QStringLiteral("exec PRO_SAVECOSTJC 'JX1','M1','s1','-1','','j1',2,''"),
+        QStringLiteral("exec PRO_SAVECHANGERECORD 'CR1','M1','s1','-1','001','N1',5,'',0,'F1'"),
     };
     for (const QString &call : calls)
         Db().execute(call);
@@ -114,6 +115,7 @@ TEST_F(ProcedureKitTest, EachStoredValueChangedUnderASavedIdIsRefused)
 {
     Db().execute(GoodsCall("XF1", "M1", kGoodsLines, "50", "30,0,0,20,0,'',0,'',0"));
     Db().execute(QStringLiteral("exec PRO_SAVECHARGEAMT 'CZ1','M1','s1','-1',60,10,50,'',50,40,10,'6222',0,'',0"));
+    Db().execute(QStringLiteral("exec PRO_SAVECHANGERECORD 'CR1','M1','s1','-1','001','N1',5,'',0,'F1'"));
     Db().execute(QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME, AMT) values('M2', '002', 'Bo', 100)"));
     const QString otherQty = Line("XF1", "a", "g1", "10, 1, 1, 10, 10") + Line("XF1", "b", "g2", "20, 1, 2, 20, 40");
     const QString otherGoods = Line("XF1", "a", "g2", "10, 1, 2, 10, 20") + Line("XF1", "b", "g1", "15, 1, 2, 15, 30");
@@ -137,6 +139,12 @@ TEST_F(ProcedureKitTest, EachStoredValueChangedUnderASavedIdIsRefused)
              ConsumptionText::IdTaken},
             {"a top-up split otherwise",
              QStringLiteral("exec PRO_SAVECHARGEAMT 'CZ1','M1','s1','-1',60,10,50,'',50,50,0,'',0,'',0"),
+             ConsumptionText::IdTaken},
+            {"a card change to another face number",
+             QStringLiteral("exec PRO_SAVECHANGERECORD 'CR1','M1','s1','-1','001','N1',5,'',0,'F2'"),
+             ConsumptionText::IdTaken},
+            {"a card change for another fee",
+             QStringLiteral("exec PRO_SAVECHANGERECORD 'CR1','M1','s1','-1','001','N1',6,'',0,'F1'"),
              ConsumptionText::IdTaken},
             {"a top-up with another bank number",
              QStringLiteral("exec PRO_SAVECHARGEAMT 'CZ1','M1','s1','-1',60,10,50,'',50,40,10,'6223',0,'',0"),
