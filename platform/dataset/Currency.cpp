@@ -28,6 +28,11 @@ __int128 DivideRounded(__int128 numerator, __int128 denominator, Rounding roundi
     return twice > denominator || (twice == denominator && (floor & 1)) ? floor + 1 : floor;
 }
 
+// A Currency in a QVariant (a form hands Param an exact amount) still reads
+// as a number or its exact text where the reader asks for those.
+const bool kConverters = QMetaType::registerConverter<Currency, double>(&Currency::ToDouble)
+                         && QMetaType::registerConverter<Currency, QString>(&Currency::ToText);
+
 bool AllDigits(QStringView text)
 {
     for (QChar c : text)

@@ -96,3 +96,15 @@ TEST(Currency, MultipliesExactlyAndRoundsOnceToTheStepNamed)
     EXPECT_EQ(money("99999999999999").Times(money("99999999999999"), Rounding::HalfEven, Currency::Fen),
               Currency::FromFen(std::numeric_limits<qint64>::max() / Currency::UnitsPerFen));
 }
+
+// Forms hand amounts on through Param as Currency values: exact, and still
+// read as a number or text where a reader asks for one.
+TEST(Currency, AVariantKeepsItExactAndReadsAsTextOrNumber)
+{
+    Currency a, b;
+    ASSERT_TRUE(Currency::Parse("0.1", a) && Currency::Parse("0.2", b));
+    const QVariant value = QVariant::fromValue(a + b);
+    EXPECT_EQ(value.value<Currency>().Units(), 3000);
+    EXPECT_EQ(value.toString(), QStringLiteral("0.3"));
+    EXPECT_DOUBLE_EQ(value.toDouble(), 0.3);
+}
