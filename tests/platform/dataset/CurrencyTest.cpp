@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QVariant>
+
 #include <limits>
 
 TEST(Currency, ParsesExactDecimalTexts)
