@@ -122,7 +122,7 @@ TfrmF_CostCash_Sale::TfrmF_CostCash_Sale(QWidget *parent)
     ApplyFormLook(this);
 
     // The rounded amount due goes back to the caller.
-    Param.Insert(QStringLiteral("CostAmt"), model.Due().ToDouble());
+    Param.Insert(QStringLiteral("CostAmt"), QVariant::fromValue(model.Due()));
     edtCOSTAMT->SetValue(model.Due());
     connect(edtCOSTAMT, &QLineEdit::textChanged, this, [this] {
         if (showing)
