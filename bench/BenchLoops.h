@@ -2,6 +2,7 @@
 // The loops the benchmarks share: the program's road (DBPkg over MainConn,
 // the whole result read into its data set) and the raw baseline (every column
 // of every row of a prepared SQLite statement read as text).
+#include "bench/RawSteps.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "platform/dataset/DataSet.h"
@@ -54,14 +55,18 @@ inline void LoadEachIteration(benchmark::State &state, const std::function<QStri
     state.counters["rows"] = data.GetDS()->RecordCount();
 }
 
+// Every row stepped with its columns read; a failing step stops the bench.
 inline int StepAllRows(sqlite3_stmt *statement)
 {
     int rows = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
         for (int c = 0; c < sqlite3_column_count(statement); ++c)
             benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
         ++rows;
     }
+    if (step != SQLITE_DONE)
+        qFatal("raw statement failed: %s", sqlite3_errmsg(sqlite3_db_handle(statement)));
     return rows;
 }
 
@@ -82,8 +87,7 @@ inline void TimeRawStatement(benchmark::State &state, sqlite3_stmt *statement)
 
 inline void TimeRawSelect(benchmark::State &state, sqlite3 *db, const char *sql)
 {
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    sqlite3_stmt *statement = PrepareRaw(db, sql);
     TimeRawStatement(state, statement);
     sqlite3_finalize(statement);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The raw baselines' statements: prepared once, values bound in order (byte
 // arrays as texts, doubles as reals, other numbers as whole numbers, an empty
-// value as NULL), every row stepped through with its columns read.
+// value as NULL), every row stepped through with its columns read. Every
+// prepare, step and transaction is checked: a baseline must not skip work.
 #include <QByteArray>
 #include <QVariant>
 
@@ -84,6 +85,49 @@ inline bool StepChangesOneRow(sqlite3_stmt *statement, std::initializer_list<QVa
 {
     StepRaw(statement, values);
     return sqlite3_changes(sqlite3_db_handle(statement)) == 1;
+}
+
+// The first column of a statement run once, as a whole number (a count).
+inline qint64 CountRaw(sqlite3 *db, const char *sql, std::initializer_list<QVariant> values = {})
+{
+    sqlite3_stmt *statement = PrepareRaw(db, sql);
+    const qint64 count = StepRaw(statement, values).toLongLong();
+    sqlite3_finalize(statement);
+    return count;
+}
+
+// Rows a side saved in a run, as its rows counter; a run that saved fewer or
+// more rows than it made calls fails.
+inline void CountSaved(benchmark::State &state, qint64 saved, qint64 expected)
+{
+    if (saved != expected)
+        state.SkipWithError("the rows saved are not the rows asked for");
+    state.counters["rows"] = double(saved);
+}
+
+// Runs a statement that takes no values (BEGIN, COMMIT, a fill).
+inline void ExecRaw(sqlite3 *db, const char *sql)
+{
+    char *message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK)
+        qFatal("raw statement failed: %s: %s", sql, message ? message : sqlite3_errmsg(db));
+}
+
+// The work as one write transaction, as the program's call runs it.
+template <class Work>
+void InRawTransaction(sqlite3 *db, Work &&work)
+{
+    ExecRaw(db, "BEGIN IMMEDIATE");
+    work();
+    ExecRaw(db, "COMMIT");
+}
+
+// A number no earlier call in this process gave: IDs that stay new across
+// repetitions, so no repetition replays saved work.
+inline int NextBenchId()
+{
+    static int last = 0;
+    return ++last;
 }
 
 // Statements prepared once and run by their place in the list.

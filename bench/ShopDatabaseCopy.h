@@ -5,6 +5,7 @@
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "database/ShopDatabase.h"
+#include "platform/sqlengine/EngineFunctions.h"
 #include "platform/sqlengine/SqlConnection.h"
 
 #include <QTemporaryDir>
@@ -45,8 +46,12 @@ struct BenchDatabase {
     {
         file = ConnectShopDatabaseCopy(home.path());
         MainConn->Direct().executeNative(fillSql);
-        sqlite3_open_v2(file.toUtf8().constData(), &raw, rawFlags, nullptr);
+        if (sqlite3_open_v2(file.toUtf8().constData(), &raw, rawFlags, nullptr) != SQLITE_OK)
+            qFatal("raw connection not opened: %s", sqlite3_errmsg(raw));
         sqlite3_busy_timeout(raw, 5000);
+        // The tables' date triggers call the engine's functions: the raw
+        // writes fire the same triggers as the program's.
+        RegisterEngineFunctions(raw);
     }
 
     QTemporaryDir home;

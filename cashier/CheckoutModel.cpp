@@ -53,6 +53,8 @@ CheckoutOptions CheckoutOptions::FromAccOpt()
 Currency PkgCurrency(const Pkg &pkg, const QString &key)
 {
     const QVariant value = pkg.GetValue(key);
+    if (value.typeId() == qMetaTypeId<Currency>())
+        return value.value<Currency>();
     if (value.typeId() == QMetaType::Double)
         return Currency::FromDouble(value.toDouble());
     Currency amount;
@@ -338,8 +340,7 @@ bool CheckoutModel::NeedsPassword() const
 void CheckoutModel::WriteResult(Pkg &param, const QString &tradeNo) const
 {
     const auto money = [&param](const char *key, Currency value) {
-        // Param holds no exact type; the fen value read back by PkgCurrency is exact.
-        param.Insert(QLatin1String(key), Fen(value).ToDouble());
+        param.Insert(QLatin1String(key), QVariant::fromValue(Fen(value)));
     };
     money("ACTUALAMT", due_);
     money("CARDCOST", Amount(Tender::Card));

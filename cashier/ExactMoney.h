@@ -1,14 +1,27 @@
 #pragma once
 #include "platform/dataset/Currency.h"
 
-#include <QtGlobal>
-
-// Whole-number division for exact money: rounded half to even, down, up.
-qint64 DivideHalfEven(qint64 numerator, qint64 denominator);
-qint64 FloorDiv(qint64 numerator, qint64 denominator);
-qint64 CeilDiv(qint64 numerator, qint64 denominator);
+// The cashier's names for Currency's exact division and rounding.
+inline qint64 DivideHalfEven(qint64 numerator, qint64 denominator)
+{
+    return Currency::Divide(numerator, denominator, Rounding::HalfEven);
+}
+inline qint64 FloorDiv(qint64 numerator, qint64 denominator)
+{
+    return Currency::Divide(numerator, denominator, Rounding::Down);
+}
+inline qint64 CeilDiv(qint64 numerator, qint64 denominator)
+{
+    return Currency::Divide(numerator, denominator, Rounding::Up);
+}
 
 // value × factor (a quantity or a rate), rounded half-even to four decimals.
-Currency Multiply(Currency value, Currency factor);
+inline Currency Multiply(Currency value, Currency factor)
+{
+    return value.Times(factor);
+}
 // Rounded half-even to whole yuan.
-Currency RoundToYuan(Currency value);
+inline Currency RoundToYuan(Currency value)
+{
+    return value.RoundedTo(Currency::Yuan, Rounding::HalfEven);
+}

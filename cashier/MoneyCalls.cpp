@@ -4,15 +4,16 @@
 #include "cashier/ExactMoney.h"
 #include "core/data/DataUtils.h"
 #include "core/data/Utils.h"
+#include "database/kit/CallText.h"
 #include "platform/base/Pkg.h"
 
 #include <QStringList>
 
 namespace {
 
-const QString kCharge = QStringLiteral("PRO_SAVECHARGEAMT");
-const QString kFastCost = QStringLiteral("PRO_SAVECOSTAMT");
-const QString kTimedCost = QStringLiteral("PRO_SAVECOSTJS");
+const QString kCharge = QLatin1String(Procedure::kSaveChargeAmt.name);
+const QString kFastCost = QLatin1String(Procedure::kSaveCostAmt.name);
+const QString kTimedCost = QLatin1String(Procedure::kSaveCostJs.name);
 
 // The arguments of one call, joined by "," without blanks.
 class Arguments {
@@ -40,11 +41,6 @@ public:
     {
         return Text(head.billId).Text(head.clientId).Text(head.shopId).Text(head.userId);
     }
-    Arguments &TradeNoGroup(bool declared)
-    {
-        return declared ? PaidText("TRADENO").Paid("ALIPAYCOST").Paid("WXPAYCOST") : *this;
-    }
-    Arguments &Pavlen(bool declared) { return declared ? Paid("PAVLENCOST") : *this; }
     // "@KEY=" and the checkout amount (quoted text when text) of Param KEY.
     Arguments &Named(const char *key, bool text = false)
     {
@@ -63,6 +59,27 @@ private:
     QStringList items_;
 };
 
+Procedure::CallText &WithHead(Procedure::CallText &sql, const CallHead &head)
+{
+    return sql.Text("@ID", head.billId)
+        .Text("@T_L_CLIENT_ID", head.clientId)
+        .Text("@T_L_SHOP_ID", head.shopId)
+        .Text("@USERID", head.userId);
+}
+
+// The checkout's values of Param by their parameter names (those the
+// procedure lacks are left out), with the trade number and Pavlen groups.
+void WithCheckout(Procedure::CallText &sql, const Pkg &checkout, const CallGroups &groups)
+{
+    for (const char *key : {"ACTUALAMT", "CARDCOST", "JFCOST", "CASHCOST", "BANKCOST", "OTHERCOST", "ZHAOLING",
+                            "ALIPAYCOST", "WXPAYCOST", "COUPONCOST", "PAVLENCOST"})
+        sql.Money(QByteArray("@").append(key).constData(), PkgCurrency(checkout, QLatin1String(key)));
+    for (const char *key : {"BANKNO", "OTHERREMARK", "TRADENO", "COUPONCODE"})
+        sql.Text(QByteArray("@").append(key).constData(), checkout.GetString(QLatin1String(key)));
+    sql.Whole("@COSTJF", checkout.GetInteger(QStringLiteral("COSTJF")));
+    sql.Send(Procedure::Group::TradeNo, groups.tradeNo).Send(Procedure::Group::Pavlen, groups.pavlen);
+}
+
 }   // namespace
 
 CallGroups ProbeChargeGroups()
@@ -80,24 +97,18 @@ CallGroups ProbeFastCostGroups()
 
 QString ChargeCallSql(const ChargeCall &call, const Pkg &checkout, const CallGroups &groups)
 {
-    Arguments args(checkout);
-    args.Head(call.head).Money(call.total).Money(call.gift).Money(call.paid).Text(call.remark);
-    args.Paid("ACTUALAMT").Paid("CASHCOST").Paid("BANKCOST").PaidText("BANKNO").Paid("OTHERCOST");
-    args.PaidText("OTHERREMARK").Paid("ZHAOLING").TradeNoGroup(groups.tradeNo);
-    if (groups.salesmen)
-        args.Text(call.salesmen);
-    return args.Pavlen(groups.pavlen).Call(kCharge);
+    Procedure::CallText sql(Procedure::kSaveChargeAmt);
+    WithHead(sql, call.head).Money("@CHARGEAMT", call.total).Money("@GIFTAMT", call.gift).Money("@PAYAMT", call.paid);
+    WithCheckout(sql.Text("@REMARK", call.remark).Text("@T_L_YEWUYUAN_ID", call.salesmen), checkout, groups);
+    return sql.Send(Procedure::Group::Salesmen, groups.salesmen).Sql();
 }
 
 QString FastCostCallSql(const FastCostCall &call, const Pkg &checkout, const CallGroups &groups)
 {
-    Arguments args(checkout);
-    args.Head(call.head).Text(call.salesmen).Money(call.amount).Text(call.remark);
-    args.Paid("ACTUALAMT").Paid("CARDCOST").Paid("JFCOST").Whole("COSTJF").Paid("CASHCOST").Paid("BANKCOST");
-    args.PaidText("BANKNO").Paid("OTHERCOST").PaidText("OTHERREMARK").Paid("ZHAOLING").TradeNoGroup(groups.tradeNo);
-    if (groups.coupon)
-        args.PaidText("COUPONCODE").Paid("COUPONCOST");
-    return args.Pavlen(groups.pavlen).Call(kFastCost);
+    Procedure::CallText sql(Procedure::kSaveCostAmt);
+    WithHead(sql, call.head).Text("@T_L_YEWUYUAN_ID", call.salesmen).Money("@COSTAMT", call.amount);
+    WithCheckout(sql.Text("@REMARK", call.remark), checkout, groups);
+    return sql.Send(Procedure::Group::Coupon, groups.coupon).Sql();
 }
 
 CallGroups ProbeTimedCostGroups()

@@ -20,7 +20,7 @@ bool IsOne(const char *key)
 void PutMoney(Pkg &param, const char *key, Currency value)
 {
     // Param holds no exact type; the fen value read back by PkgCurrency is exact.
-    param.Insert(QLatin1String(key), Fen(value).ToDouble());
+    param.Insert(QLatin1String(key), QVariant::fromValue(Fen(value)));
 }
 
 // The first-page tenders a scan cannot go with: it takes the whole amount,

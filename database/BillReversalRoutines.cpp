@@ -2,11 +2,15 @@
 
 #include "database/ConsumptionRoutines.h"
 #include "database/StockRoutines.h"
+#include "database/kit/Kit.h"
+#include "database/kit/MemberLedger.h"
 #include "platform/dataset/Currency.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
 
 #include <optional>
+
+using namespace Procedure;
 
 namespace {
 
@@ -37,10 +41,8 @@ bool IsWalkIn(const StoredBill &bill)
     return bill.member == QLatin1String("-1");
 }
 
-Currency MoneyOf(const QVariant &value)
-{
-    return Currency::FromDouble(value.toDouble());
-}
+using Procedure::StoredNumber;
+using Procedure::StoredOrZero;
 
 // The card tender back on the balance, the coupon unused again, the points
 // the bill booked taken back with their ledger rows, the tender rows gone.
@@ -48,14 +50,15 @@ void GiveBackTenders(RoutineCall &call, const StoredBill &bill)
 {
     SqlConnection &db = call.connection();
     const ResultSet tenders = db.query(
-        QStringLiteral("select PAYTYPE, AMT, REMARK from T_D_COSTCASH where BILLID=:bill and PAYTYPE in ('CARD', "
-                       "'COUPON')"),
+        QStringLiteral("select PAYTYPE, %1, REMARK from T_D_COSTCASH where BILLID=:bill and PAYTYPE in ('CARD', "
+                       "'COUPON')")
+            .arg(StoredNumber(QStringLiteral("AMT"))),
         Bill(bill));
     for (const QVariantList &tender : tenders.rows) {
         if (tender.value(0).toString() == QLatin1String("CARD"))
-            ChangeMemberBalance(call, bill.member, MoneyOf(tender.value(1)), true);
+            ChangeMemberBalance(call, bill.member, StoredOrZero(tender.value(1)), true);
         else
-            db.execute(QStringLiteral("update T_L_COUPON set ISUSED=0, USEDATE=null where CODE=:code"),
+            db.execute(QStringLiteral("update T_L_COUPON set ISUSED=0, USEDATE=null, USEBILLID=null where CODE=:code"),
                        {{QStringLiteral("code"), tender.value(2)}});
     }
     const ResultSet points =
@@ -102,15 +105,14 @@ void ReverseQuickCost(RoutineCall &call, const StoredBill &bill)
 void ReverseGoodsCost(RoutineCall &call, const StoredBill &bill)
 {
     SqlConnection &db = call.connection();
-    const ResultSet lines = db.query(QStringLiteral("select K.T_L_SHOP_ID, D.T_L_GOODS_ID, D.QTY from T_L_COSTD D "
-                                                    "join T_L_COST K on K.ID=D.MID where D.MID=:bill order by D.ID"),
+    const ResultSet lines = db.query(QStringLiteral("select K.T_L_SHOP_ID, D.T_L_GOODS_ID, %1 from T_L_COSTD D "
+                                                    "join T_L_COST K on K.ID=D.MID where D.MID=:bill order by D.ID")
+                                         .arg(StoredNumber(QStringLiteral("D.QTY"))),
                                      Bill(bill));
     for (const QVariantList &line : lines.rows) {
         const QString goods = line.value(1).toString();
-        Currency qty;
-        Currency::Parse(line.value(2).toString(), qty);
         if (KeepsStock(call, goods))
-            ChangeStock(call, {line.value(0).toString(), goods, qty});
+            ChangeStock(call, {line.value(0).toString(), goods, StoredOrZero(line.value(2))});
     }
     db.execute(QStringLiteral("delete from T_L_COSTD where MID=:bill"), Bill(bill));
     ReverseQuickCost(call, bill);
@@ -159,23 +161,20 @@ QString CountsRefusal(RoutineCall &call, const StoredBill &bill)
 }
 
 // Asked before any refund through CancelRefusal; the guarded update below
-// keeps the balance from going under what the top-up credited anyway.
+// keeps the balance from going under what the top-up credited anyway. The
+// balance gets back the end date the line found, where the line kept it.
 void ReverseCountTopUp(RoutineCall &call, const StoredBill &bill)
 {
     SqlConnection &db = call.connection();
     const ResultSet lines = db.query(
-        QStringLiteral("select D.TIMES, %1 from T_L_CHARGEJCD D where D.MID=:bill order by D.ID")
+        QStringLiteral("select D.TIMES, %1, isnull(D.PREVKEPT,0), D.PREVENDDATE from T_L_CHARGEJCD D where "
+                       "D.MID=:bill order by D.ID")
             .arg(CreditedBalance("D.T_L_GOODS_JC_ID")),
         MemberBill(bill));
-    for (const QVariantList &line : lines.rows) {
-        const qint64 taken =
-            db.execute(QStringLiteral("update T_L_JC_LAST set TIMES=TIMES-:counts where ID=:balance and "
-                                      "TIMES>=:counts"),
-                       {{QStringLiteral("counts"), line.value(0)}, {QStringLiteral("balance"), line.value(1)}})
-                .rowsAffected;
-        if (taken != 1)
+    for (const QVariantList &line : lines.rows)
+        if (!Procedure::TakeBackCounts(call, line.value(1), line.value(0).toLongLong(), line.value(2).toInt() == 1,
+                                       line.value(3)))
             call.refuse(BillReversalText::CountsUsed);
-    }
     db.execute(QStringLiteral("delete from T_L_CHARGEJCD where MID=:bill"), Bill(bill));
     GiveBackTenders(call, bill);
     RemoveBill(call, bill);
@@ -209,12 +208,12 @@ QList<StoredBill> BillsCarrying(SqlConnection &db, const QString &tradeNo)
     QList<StoredBill> bills;
     for (const auto &[table, typeColumn] : kBillTables) {
         const ResultSet rows = db.query(
-            QStringLiteral("select ID, %1, T_L_CLIENT_ID, AMT from %2 where TRADENO=:trade order by ID")
-                .arg(QLatin1String(typeColumn), QLatin1String(table)),
+            QStringLiteral("select ID, %1, T_L_CLIENT_ID, %2 from %3 where TRADENO=:trade order by ID")
+                .arg(QLatin1String(typeColumn), StoredNumber(QStringLiteral("AMT")), QLatin1String(table)),
             {{QStringLiteral("trade"), tradeNo}});
         for (const QVariantList &row : rows.rows)
             bills << StoredBill{QLatin1String(table), row.value(0).toString(), row.value(1).toString(),
-                                row.value(2).toString(), MoneyOf(row.value(3))};
+                                row.value(2).toString(), StoredOrZero(row.value(3))};
     }
     return bills;
 }

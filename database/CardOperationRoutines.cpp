@@ -1,33 +1,24 @@
 #include "database/CardOperationRoutines.h"
 
 #include "database/ConsumptionRoutines.h"
-#include "platform/dataset/Currency.h"
+#include "database/kit/Kit.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
 
+using namespace Procedure;
+
 namespace {
 
-Currency MoneyArg(RoutineCall &call, const char *name)
+Currency MoneyIn(const RoutineCall &call, const char *name)
 {
-    Currency amount;
-    if (!Currency::Parse(call.text(QLatin1String(name)).trimmed(), amount))
-        call.refuse(ConsumptionText::NotANumber);
-    return amount;
+    return MoneyArg(call, name);
 }
 
 // Points, deposits and fees are whole: a fraction sent by the client is refused, not
 // rounded away.
-Currency WholeArg(RoutineCall &call, const char *name)
+qint64 WholeIn(const RoutineCall &call, const char *name)
 {
-    const Currency value = MoneyArg(call, name);
-    if (value.Units() % Currency::UnitsPerWhole != 0)
-        call.refuse(CardOperationText::NotWhole);
-    return value;
-}
-
-qint64 Whole(Currency value)
-{
-    return value.Units() / Currency::UnitsPerWhole;
+    return WholeArg(call, name, CardOperationText::NotWhole);
 }
 
 struct Record {
@@ -38,6 +29,7 @@ struct Record {
     QVariant party;
     Currency amount;
     const char *amountColumn = "AMT";   // none for a record without an amount
+    Value partyValue = Value::Text;
 };
 
 using Field = QPair<QString, QVariant>;
@@ -45,31 +37,32 @@ using Field = QPair<QString, QVariant>;
 // The columns a repeated call must match.
 QList<Field> KeyFields(const Record &record)
 {
-    QList<Field> fields{{QStringLiteral("T_L_CLIENT_ID"), record.member},
-                        {QLatin1String(record.partyColumn), record.party}};
+    const QVariant party =
+        record.party.typeId() == qMetaTypeId<Currency>() ? record.party.value<Currency>().ToText() : record.party;
+    QList<Field> fields{{QStringLiteral("T_L_CLIENT_ID"), record.member}, {QLatin1String(record.partyColumn), party}};
     if (record.amountColumn)
-        fields << Field{QLatin1String(record.amountColumn), record.amount.ToDouble()};
+        fields << Field{QLatin1String(record.amountColumn), record.amount.ToText()};
     return fields;
 }
 
-// A record already saved under the ID: the same call repeated succeeds
-// unchanged, another member or value under it is refused.
-bool AlreadySaved(RoutineCall &call, const Record &record)
+// The record's row as the repeat rule compares it, with `more` of its own
+// (rows it stores elsewhere).
+Procedure::Record RepeatRecord(const Record &record, const QList<StoredRows> &more = {})
 {
-    const QList<Field> fields = KeyFields(record);
-    QStringList columns;
-    for (const Field &field : fields)
-        columns << field.first;
-    const ResultSet saved = call.connection().query(
-        QStringLiteral("select %1 from %2 where ID=:id")
-            .arg(columns.join(QLatin1Char(',')), QLatin1String(record.table)),
-        {{QStringLiteral("id"), record.id}});
-    if (saved.rows.isEmpty())
-        return false;
-    for (qsizetype i = 0; i < fields.size(); ++i)
-        if (saved.rows.first().value(i).toString().compare(fields.at(i).second.toString(), Qt::CaseInsensitive) != 0)
-            call.refuse(CardOperationText::IdTaken);
-    return true;
+    StoredRows head{QLatin1String(record.table),
+                    QStringLiteral("ID"),
+                    {{QStringLiteral("T_L_CLIENT_ID")}, {QLatin1String(record.partyColumn), record.partyValue}},
+                    {{record.member, record.party}}};
+    if (record.amountColumn) {
+        head.columns << StoredColumn{QLatin1String(record.amountColumn), Value::Number};
+        head.rows.first() << QVariant::fromValue(record.amount);
+    }
+    return {record.id, QList<StoredRows>{head} + more};
+}
+
+bool AnswerRepeat(RoutineCall &call, const Record &record, const QList<StoredRows> &more = {})
+{
+    return Procedure::AnswerRepeat(call, RepeatRecord(record, more), CardOperationText::IdTaken);
 }
 
 void Insert(RoutineCall &call, const Record &record, const QList<Field> &results)
@@ -101,27 +94,44 @@ Field After(const QVariant &value)
 Currency StoredValue(RoutineCall &call, const QString &member, const char *column)
 {
     const ResultSet stored = call.connection().query(
-        QStringLiteral("select isnull(%1,0) from T_L_CLIENT where ID=:id").arg(QLatin1String(column)),
+        QStringLiteral("select %1 from T_L_CLIENT where ID=:id").arg(StoredNumber(QLatin1String(column))),
         {{QStringLiteral("id"), member}});
     if (stored.rows.isEmpty())
         call.refuse(ConsumptionText::UnknownMember);
-    return Currency::FromDouble(stored.rows.first().value(0).toDouble());
+    return StoredOrZero(stored.rows.first().value(0));
 }
 
 // A till row of a card operation: what the shop takes in is positive.
-void InsertCash(RoutineCall &call, const QString &id, const char *callType, const char *kind, Currency amount)
+Tender CashRow(const char *kind, Currency amount)
 {
-    if (amount == Currency())
-        return;
-    call.connection().execute(
-        QStringLiteral("insert into T_D_COSTCASH(ID, BILLID, CALLTYPE, PAYTYPE, AMT, T_L_SHOP_ID, CREATEDATE, "
-                       "CREATEUSER) values(:id, :bill, :type, 'CASH', :amt, :shop, getdate(), :user)"),
-        {{QStringLiteral("id"), id + QLatin1Char('-') + QLatin1String(kind)},
-         {QStringLiteral("bill"), id},
-         {QStringLiteral("type"), QLatin1String(callType)},
-         {QStringLiteral("amt"), amount.ToText()},
-         {QStringLiteral("shop"), call.text(QStringLiteral("@T_L_SHOP_ID"))},
-         {QStringLiteral("user"), call.text(QStringLiteral("@USERID"))}});
+    return {QLatin1String(kind), amount, {}};
+}
+
+// The till rows as the repeat rule compares them.
+StoredRows CashRows(const QList<Tender> &tenders)
+{
+    StoredRows rows = Checkout().Rows();
+    for (const Tender &tender : tenders)
+        if (tender.amount != Currency())
+            rows.rows << QVariantList{QStringLiteral("CASH"), QVariant::fromValue(tender.amount), QString()};
+    return rows;
+}
+
+void InsertCash(RoutineCall &call, const QString &id, const char *callType, const QList<Tender> &tenders)
+{
+    for (const Tender &tender : tenders) {
+        if (tender.amount == Currency())
+            continue;
+        call.connection().execute(
+            QStringLiteral("insert into T_D_COSTCASH(ID, BILLID, CALLTYPE, PAYTYPE, AMT, T_L_SHOP_ID, CREATEDATE, "
+                           "CREATEUSER) values(:id, :bill, :type, 'CASH', :amt, :shop, getdate(), :user)"),
+            {{QStringLiteral("id"), id + QLatin1Char('-') + tender.kind},
+             {QStringLiteral("bill"), id},
+             {QStringLiteral("type"), QLatin1String(callType)},
+             {QStringLiteral("amt"), tender.amount.ToText()},
+             {QStringLiteral("shop"), call.text(QStringLiteral("@T_L_SHOP_ID"))},
+             {QStringLiteral("user"), call.text(QStringLiteral("@USERID"))}});
+    }
 }
 
 struct Adjustment {
@@ -133,35 +143,42 @@ struct Adjustment {
     Currency after;
 };
 
-// The change is applied to the stored value, so a screen showing an old
-// current value is refused rather than trusted.
-bool PrepareAdjustment(RoutineCall &call, const Adjustment &adjustment, const Record &record)
-{
-    if ((adjustment.current + adjustment.change).ToFen() != adjustment.after.ToFen())
-        call.refuse(CardOperationText::AfterMismatch);
-    if (AlreadySaved(call, record))
-        return false;
-    CheckMember(call, record.member, QLatin1String(adjustment.businessCode));
-    if (StoredValue(call, record.member, adjustment.column).ToFen() != adjustment.current.ToFen())
-        call.refuse(CardOperationText::StaleCurrent);
-    return true;
-}
-
 Record AdjustmentRecord(RoutineCall &call, const Adjustment &adjustment)
 {
     return {adjustment.table,
             "BEFOREVALUE",
             call.text(QStringLiteral("@ID")),
             call.text(QStringLiteral("@T_L_CLIENT_ID")),
-            adjustment.current.ToText(),
-            adjustment.change};
+            QVariant::fromValue(adjustment.current),
+            adjustment.change,
+            "AMT",
+            Value::Number};
+}
+
+// The change is applied to the stored value, so a screen showing an old
+// current value is refused rather than trusted.
+bool PrepareAdjustment(RoutineCall &call, const Adjustment &adjustment, const Record &record)
+{
+    if (AnswerRepeat(call, record))
+        return false;
+    if ((adjustment.current + adjustment.change).ToFen() != adjustment.after.ToFen())
+        call.refuse(CardOperationText::AfterMismatch);
+    CheckMember(call, record.member, QLatin1String(adjustment.businessCode));
+    if (StoredValue(call, record.member, adjustment.column).ToFen() != adjustment.current.ToFen())
+        call.refuse(CardOperationText::StaleCurrent);
+    return true;
+}
+
+Currency Points(qint64 points)
+{
+    return Currency::Yuan * points;
 }
 
 void SaveChangeAmt(RoutineCall &call)
 {
-    const Adjustment adjustment{
-        "T_L_CHANGEAMT",          "AMT", "AMTCHANGE", MoneyArg(call, "@OLDAMT"), MoneyArg(call, "@AMT"),
-        MoneyArg(call, "@NEWAMT")};
+    const Adjustment adjustment{"T_L_CHANGEAMT",         "AMT",
+                                "AMTCHANGE",             MoneyIn(call, "@OLDAMT"),
+                                MoneyIn(call, "@AMT"),   MoneyIn(call, "@NEWAMT")};
     const Record record = AdjustmentRecord(call, adjustment);
     if (!PrepareAdjustment(call, adjustment, record))
         return;
@@ -171,14 +188,18 @@ void SaveChangeAmt(RoutineCall &call)
 
 void SaveChangeJF(RoutineCall &call)
 {
-    const Adjustment adjustment{
-        "T_L_CHANGEJF", "JF", "JFCHANGE", WholeArg(call, "@OLDJF"), WholeArg(call, "@JF"), WholeArg(call, "@NEWJF")};
+    const Adjustment adjustment{"T_L_CHANGEJF",
+                                "JF",
+                                "JFCHANGE",
+                                Points(WholeIn(call, "@OLDJF")),
+                                Points(WholeIn(call, "@JF")),
+                                Points(WholeIn(call, "@NEWJF"))};
     const Record record = AdjustmentRecord(call, adjustment);
     if (!PrepareAdjustment(call, adjustment, record))
         return;
-    const qint64 after = ChangeMemberPoints(
-        call, {record.member, Whole(adjustment.change), QStringLiteral("积分调整"), record.id, record.id});
-    Insert(call, record, {After(adjustment.change == Currency() ? Whole(adjustment.current) : after)});
+    const qint64 after = ChangeMemberPoints(call, {record.member, adjustment.change.ToWhole(Rounding::Down),
+                                                   QStringLiteral("积分调整"), record.id, record.id});
+    Insert(call, record, {After(after)});
 }
 
 Record TransferRecord(RoutineCall &call, const char *table, Currency amount)
@@ -195,12 +216,12 @@ Record TransferRecord(RoutineCall &call, const char *table, Currency amount)
 // A repeat is answered before the checks: its member may have changed since.
 bool PrepareTransfer(RoutineCall &call, const Record &record)
 {
+    if (AnswerRepeat(call, record))
+        return false;
     if (record.amount <= Currency())
         call.refuse(CardOperationText::NotPositive);
     if (record.member.compare(record.party.toString(), Qt::CaseInsensitive) == 0)
         call.refuse(CardOperationText::SameMember);
-    if (AlreadySaved(call, record))
-        return false;
     CheckMember(call, record.member, QStringLiteral("MOVEAMT"));
     CheckMember(call, record.party.toString(), QStringLiteral("MOVEAMT"));
     return true;
@@ -208,7 +229,7 @@ bool PrepareTransfer(RoutineCall &call, const Record &record)
 
 void SaveMoveAmt(RoutineCall &call)
 {
-    const Record record = TransferRecord(call, "T_L_MOVEAMT", MoneyArg(call, "@AMT"));
+    const Record record = TransferRecord(call, "T_L_MOVEAMT", MoneyIn(call, "@AMT"));
     if (!PrepareTransfer(call, record))
         return;
     const Currency after = ChangeMemberBalance(call, record.member, -record.amount, false);
@@ -218,10 +239,10 @@ void SaveMoveAmt(RoutineCall &call)
 
 void SaveMoveJF(RoutineCall &call)
 {
-    const Record record = TransferRecord(call, "T_L_MOVEJF", WholeArg(call, "@JF"));
+    const Record record = TransferRecord(call, "T_L_MOVEJF", Points(WholeIn(call, "@JF")));
     if (!PrepareTransfer(call, record))
         return;
-    const qint64 points = Whole(record.amount);
+    const qint64 points = record.amount.ToWhole(Rounding::Down);
     const qint64 after = ChangeMemberPoints(
         call, {record.member, -points, QStringLiteral("积分转出"), record.id + QStringLiteral("-OUT"), record.id});
     ChangeMemberPoints(call, {record.party.toString(), points, QStringLiteral("积分转入"),
@@ -229,18 +250,23 @@ void SaveMoveJF(RoutineCall &call)
     Insert(call, record, {After(after)});
 }
 
-// The member's card closed: the refund (at most the balance, the rest is
-// forfeited) and the deposit paid back leave the till as negative cash rows.
+// The member's card closed: the whole balance leaves it; the refund (at most
+// the balance) and the deposit paid back leave the till as negative cash
+// rows. The bill keeps the balance closed and the part of it forfeited, so
+// the balance reconciles from the bills.
 void SaveReturnCard(RoutineCall &call)
 {
-    const Currency deposit = WholeArg(call, "@YAJIN");
+    const Currency deposit = Points(WholeIn(call, "@YAJIN"));
     const Record record{"T_L_BACK",
                         "YAJIN",
                         call.text(QStringLiteral("@ID")),
                         call.text(QStringLiteral("@T_L_CLIENT_ID")),
-                        deposit.ToDouble(),
-                        MoneyArg(call, "@AMT")};
-    if (AlreadySaved(call, record))
+                        QVariant::fromValue(deposit),
+                        MoneyIn(call, "@AMT"),
+                        "AMT",
+                        Value::Number};
+    const QList<Tender> paidBack{CashRow("REFUND", -record.amount), CashRow("YAJIN", -deposit)};
+    if (AnswerRepeat(call, record, {CashRows(paidBack)}))
         return;
     CheckMember(call, record.member, QStringLiteral("BACKCARD"));
     const Currency balance = StoredValue(call, record.member, "AMT");
@@ -252,18 +278,20 @@ void SaveReturnCard(RoutineCall &call)
     ChangeMemberBalance(call, record.member, -balance, false);
     const qint64 closed =
         call.connection()
-            .execute(
-                QStringLiteral("update T_L_CLIENT set BBACK=1, YAJIN=:after where ID=:id and isnull(YAJIN,0)=:held "
-                               "and isnull(BBACK,0)=0"),
-                {{QStringLiteral("after"), (held - deposit).ToText()},
-                 {QStringLiteral("id"), record.member},
-                 {QStringLiteral("held"), held.ToDouble()}})
+            .execute(QStringLiteral("update T_L_CLIENT set BBACK=1, YAJIN=:after where ID=:id and %1=:held "
+                                    "and isnull(BBACK,0)=0")
+                         .arg(StoredNumber(QStringLiteral("YAJIN"))),
+                     {{QStringLiteral("after"), (held - deposit).ToText()},
+                      {QStringLiteral("id"), record.member},
+                      {QStringLiteral("held"), held.ToText()}})
             .rowsAffected;
     if (closed != 1)
         call.refuse(ConsumptionText::MemberChanged);
-    Insert(call, record, {After((held - deposit).ToText())});
-    InsertCash(call, record.id, "BACKCARD", "REFUND", -record.amount);
-    InsertCash(call, record.id, "BACKCARD", "YAJIN", -deposit);
+    Insert(call, record,
+           {After((held - deposit).ToText()),
+            {QStringLiteral("CLOSEDAMT"), balance.ToText()},
+            {QStringLiteral("FORFEITAMT"), (balance - record.amount).ToText()}});
+    InsertCash(call, record.id, "BACKCARD", paidBack);
 }
 
 // The stored shop must still be the one the screen showed, the new one an
@@ -278,10 +306,10 @@ void SaveChangeShop(RoutineCall &call)
                         call.text(QStringLiteral("@NEWSHOPID")),
                         Currency(),
                         nullptr};
+    if (AnswerRepeat(call, record))
+        return;
     if (record.party.toString().compare(oldShop, Qt::CaseInsensitive) == 0)
         call.refuse(CardOperationText::SameShop);
-    if (AlreadySaved(call, record))
-        return;
     CheckMember(call, record.member, QStringLiteral("CHANGESHOP"));
     if (call.connection()
             .query(QStringLiteral("select ID from T_L_SHOP where ID=:id"), {{QStringLiteral("id"), record.party}})
@@ -304,69 +332,34 @@ bool Exists(RoutineCall &call, const QString &sql, const QString &value)
     return !call.connection().query(sql, {{QStringLiteral("v"), value}}).rows.isEmpty();
 }
 
-// The member's count of one count goods: the row and its times, none when
-// the member has no row for the goods yet.
-struct CountBalance {
-    QVariant rowId;
-    qint64 times = 0;
-};
-
-CountBalance StoredCount(RoutineCall &call, const QString &member, const QString &goods)
-{
-    const ResultSet rows = call.connection().query(
-        QStringLiteral("select ID, isnull(TIMES,0) from T_L_JC_LAST where T_L_CLIENT_ID=:member and T_L_GOODS_JC_ID=:goods"),
-        {{QStringLiteral("member"), member}, {QStringLiteral("goods"), goods}});
-    if (rows.rows.isEmpty())
-        return {};
-    return {rows.rows.first().value(0), rows.rows.first().value(1).toLongLong()};
-}
-
-void WriteCount(RoutineCall &call, const Record &record, const CountBalance &stored, qint64 times)
-{
-    if (stored.rowId.isNull()) {
-        call.connection().execute(
-            QStringLiteral("insert into T_L_JC_LAST(ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES) values(newid(), :member, "
-                           ":goods, :times)"),
-            {{QStringLiteral("member"), record.member}, {QStringLiteral("goods"), record.party}, {QStringLiteral("times"), times}});
-        return;
-    }
-    const qint64 changed = call.connection()
-                               .execute(QStringLiteral("update T_L_JC_LAST set TIMES=:times where ID=:id and "
-                                                       "isnull(TIMES,0)=:old"),
-                                        {{QStringLiteral("times"), times},
-                                         {QStringLiteral("id"), stored.rowId},
-                                         {QStringLiteral("old"), stored.times}})
-                               .rowsAffected;
-    if (changed != 1)
-        call.refuse(ConsumptionText::MemberChanged);
-}
-
 // The count change applied to the stored count (0 without a row, which is
 // then made); a stale current count or a result below zero is refused.
 void SaveChangeJC(RoutineCall &call)
 {
-    const Currency current = WholeArg(call, "@OLDTIMES");
-    const Currency after = WholeArg(call, "@NEWTIMES");
+    const qint64 current = WholeIn(call, "@OLDTIMES");
+    const qint64 after = WholeIn(call, "@NEWTIMES");
     const Record record{"T_L_CHANGEJC",
                         "T_L_GOODS_JC_ID",
                         call.text(QStringLiteral("@ID")),
                         call.text(QStringLiteral("@T_L_CLIENT_ID")),
                         call.text(QStringLiteral("@T_L_GOODS_JC_ID")),
-                        WholeArg(call, "@TIMES")};
-    if (current + record.amount != after)
-        call.refuse(CardOperationText::AfterMismatch);
-    if (AlreadySaved(call, record))
+                        Points(WholeIn(call, "@TIMES"))};
+    if (AnswerRepeat(call, record))
         return;
+    const qint64 change = record.amount.ToWhole(Rounding::Down);
+    if (current + change != after)
+        call.refuse(CardOperationText::AfterMismatch);
     CheckMember(call, record.member, QStringLiteral("JCCHANGE"));
-    if (!Exists(call, QStringLiteral("select 1 from T_L_GOODS_JC where ID=:v"), record.party.toString()))
+    const QString goods = record.party.toString();
+    if (!Exists(call, QStringLiteral("select 1 from T_L_GOODS_JC where ID=:v"), goods))
         call.refuse(CardOperationText::UnknownCountGoods);
-    const CountBalance stored = StoredCount(call, record.member, record.party.toString());
-    if (stored.times != Whole(current))
+    const CountBalance stored = StoredCounts(call, record.member, goods);
+    if (stored.times != current)
         call.refuse(CardOperationText::StaleCurrent);
-    const qint64 times = stored.times + Whole(record.amount);
+    const qint64 times = stored.times + change;
     if (times < 0)
         call.refuse(CardOperationText::CountBelowZero);
-    WriteCount(call, record, stored, times);
+    WriteCounts(call, record.member, goods, stored, times, ConsumptionText::MemberChanged);
     Insert(call, record, {{QStringLiteral("BEFOREVALUE"), stored.times}, After(times)});
 }
 
@@ -401,6 +394,7 @@ QVariantList ReplacedMember(RoutineCall &call, const QString &member)
 }
 
 // The member moved to the new card (and face) number, the fee taken in cash.
+// A repeat must name the same face number and fee.
 void SaveChangeRecord(RoutineCall &call)
 {
     const QString face = call.text(QStringLiteral("@CARDBACKNO")).trimmed();
@@ -409,13 +403,17 @@ void SaveChangeRecord(RoutineCall &call)
                         call.text(QStringLiteral("@ID")),
                         call.text(QStringLiteral("@T_L_CLIENT_ID")),
                         call.text(QStringLiteral("@NEWCODE")).trimmed(),
-                        WholeArg(call, "@AMT")};
+                        Points(WholeIn(call, "@AMT"))};
+    const QList<Tender> fee{CashRow("FEE", record.amount)};
+    if (AnswerRepeat(call, record,
+                     {{QStringLiteral("T_L_CHANGERECORD"), QStringLiteral("ID"), {{QStringLiteral("NEWCARDBACKNO")}},
+                       {{face}}},
+                      CashRows(fee)}))
+        return;
     if (record.party.toString().isEmpty())
         call.refuse(CardOperationText::NoNewNumber);
     if (record.amount < Currency())
         call.refuse(CardOperationText::FeeBelowZero);
-    if (AlreadySaved(call, record))
-        return;
     const QVariantList member = ReplacedMember(call, record.member);
     CheckNewNumber(call, record.party.toString(), "CODE", CardOperationText::NumberTaken,
                    CardOperationText::NumberLost);
@@ -439,51 +437,16 @@ void SaveChangeRecord(RoutineCall &call)
          {QStringLiteral("OLDCARDBACKNO"), member.value(1)},
          {QStringLiteral("NEWCARDBACKNO"), newFace},
          {QStringLiteral("\"LIMIT\""), call.text(QStringLiteral("@LIMIT")).trimmed() == QLatin1String("1") ? 1 : 0}});
-    InsertCash(call, record.id, "CHANGECARD", "FEE", record.amount);
-}
-
-RoutineParameter Text(const char *name)
-{
-    return {QLatin1String(name), QStringLiteral("NVARCHAR(200)")};
-}
-
-RoutineParameter Number(const char *name)
-{
-    return {QLatin1String(name), QStringLiteral("NVARCHAR(50)")};
-}
-
-QList<RoutineParameter> Head()
-{
-    return {Text("@ID"), Text("@T_L_CLIENT_ID"), Text("@T_L_SHOP_ID"), Text("@USERID")};
+    InsertCash(call, record.id, "CHANGECARD", fee);
 }
 
 }   // namespace
 
 void RegisterCardOperationRoutines(RoutineSet &routines)
 {
-    routines.addProcedure(QStringLiteral("PRO_SAVECHANGEAMT"),
-                          Head() << Number("@OLDAMT") << Number("@NEWAMT") << Number("@AMT") << Text("@REMARK"),
-                          SaveChangeAmt);
-    routines.addProcedure(QStringLiteral("PRO_SAVECHANGEJF"),
-                          Head() << Number("@OLDJF") << Number("@JF") << Number("@NEWJF") << Text("@REMARK"),
-                          SaveChangeJF);
-    routines.addProcedure(QStringLiteral("PRO_SAVEMOVEAMT"),
-                          Head() << Number("@AMT") << Text("@T_L_CLIENT_ID2") << Text("@REMARK"), SaveMoveAmt);
-    routines.addProcedure(QStringLiteral("PRO_SAVEMOVEJF"),
-                          Head() << Number("@JF") << Text("@T_L_CLIENT_ID2") << Text("@REMARK"), SaveMoveJF);
-    routines.addProcedure(QStringLiteral("PRO_SAVERETURNCARD"),
-                          Head() << Number("@AMT") << Number("@YAJIN") << Text("@REMARK"), SaveReturnCard);
-    routines.addProcedure(
-        QStringLiteral("PRO_SAVECHANGERECORD"),
-        Head() << Text("@OLDCODE") << Text("@NEWCODE") << Number("@AMT") << Text("@REMARK")
-               << RoutineParameter{QStringLiteral("@LIMIT"), QStringLiteral("INT"), true, 0}
-               << RoutineParameter{QStringLiteral("@CARDBACKNO"), QStringLiteral("NVARCHAR(50)"), true, QString()},
-        SaveChangeRecord);
-    routines.addProcedure(QStringLiteral("PRO_SAVECHANGEJC"),
-                          QList<RoutineParameter>{Text("@ID"), Text("@T_L_GOODS_JC_ID"), Text("@T_L_CLIENT_ID"),
-                                                  Text("@T_L_SHOP_ID"), Text("@USERID"), Number("@OLDTIMES"),
-                                                  Number("@NEWTIMES"), Number("@TIMES"), Text("@REMARK")},
-                          SaveChangeJC);
-    routines.addProcedure(QStringLiteral("PRO_SAVECHANGESHOP"),
-                          Head() << Text("@OLDSHOPID") << Text("@NEWSHOPID") << Text("@REMARK"), SaveChangeShop);
+    for (const auto &[signature, body] :
+         {std::pair<Signature, void (*)(RoutineCall &)>{kSaveChangeAmt, SaveChangeAmt}, {kSaveChangeJf, SaveChangeJF}, {kSaveMoveAmt, SaveMoveAmt},
+          {kSaveMoveJf, SaveMoveJF}, {kSaveReturnCard, SaveReturnCard}, {kSaveChangeRecord, SaveChangeRecord},
+          {kSaveChangeJc, SaveChangeJC}, {kSaveChangeShop, SaveChangeShop}})
+        Register(routines, signature, body);
 }

@@ -1,5 +1,6 @@
 #include "database/CheckoutRoutines.h"
 
+#include "database/kit/Kit.h"
 #include "platform/base/Pinyin.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
@@ -109,7 +110,7 @@ struct Coupon {
     bool sent = false;
     bool used = false;
     bool stopped = false;
-    qint64 limitFen = 0;
+    Currency limit;
     int timeLimit = 0;
     QDate begin;
     QDate end;
@@ -122,7 +123,8 @@ std::optional<Coupon> FindCoupon(RoutineCall &call, const QString &code)
 {
     const ResultSet rows = call.connection().query(
         QStringLiteral("select C.T_L_COUPON_TYPE_ID, isnull(C.T_L_CLIENT_ID,''), isnull(C.ISSEND,0), "
-                       "isnull(C.ISUSED,0), isnull(T.ISSTOP,0), isnull(T.AMTLIMIT,0), isnull(T.TIMELIMIT,0), "
+                       "isnull(C.ISUSED,0), isnull(T.ISSTOP,0), cast(isnull(T.AMTLIMIT,0) as nvarchar(40)), "
+                       "isnull(T.TIMELIMIT,0), "
                        "T.BEGINDATE, T.ENDDATE, C.CREATEDATE, isnull(T.INCDAY,0), isnull(T.DAYUSELIMIT,0) "
                        "from T_L_COUPON C join T_L_COUPON_TYPE T on T.ID=C.T_L_COUPON_TYPE_ID where C.CODE=:code"),
         {{QStringLiteral("code"), code}});
@@ -134,7 +136,7 @@ std::optional<Coupon> FindCoupon(RoutineCall &call, const QString &code)
                   r.value(2).toInt() == 1,
                   r.value(3).toInt() == 1,
                   r.value(4).toInt() == 1,
-                  std::llround(r.value(5).toDouble() * 100.0),
+                  Procedure::StoredOrZero(r.value(5)),
                   r.value(6).toInt(),
                   r.value(7).toDateTime().date(),
                   r.value(8).toDateTime().date(),
@@ -167,23 +169,8 @@ qint64 UsesToday(RoutineCall &call, const Coupon &coupon, const QString &memberI
 
 QVariant CheckCoupon(RoutineCall &call)
 {
-    const std::optional<Coupon> coupon = FindCoupon(call, call.text(QStringLiteral("@CODE")).trimmed());
-    const QString memberId = call.text(kMember);
-    if (!coupon || !coupon->sent)
-        return CouponCheckText::Unknown;
-    if (coupon->used)
-        return CouponCheckText::Used;
-    if (coupon->stopped)
-        return CouponCheckText::Stopped;
-    if (!IsInForce(*coupon, QDate::currentDate()))
-        return CouponCheckText::OutOfDate;
-    if (std::llround(call.arg(QStringLiteral("@AMT")).toDouble() * 100.0) < coupon->limitFen)
-        return CouponCheckText::BelowLimit;
-    if (!coupon->memberId.isEmpty() && coupon->memberId.compare(memberId, Qt::CaseInsensitive) != 0)
-        return CouponCheckText::OtherMember;
-    if (coupon->dayUses > 0 && UsesToday(call, *coupon, memberId) >= coupon->dayUses)
-        return CouponCheckText::DayLimit;
-    return QString();
+    return CouponRefusal(call, call.text(QStringLiteral("@CODE")), call.text(kMember),
+                         Procedure::MoneyArg(call, "@AMT"));
 }
 
 RoutineParameter Text(const char *name)
@@ -192,6 +179,26 @@ RoutineParameter Text(const char *name)
 }
 
 }   // namespace
+
+QString CouponRefusal(RoutineCall &call, const QString &code, const QString &member, Currency amount)
+{
+    const std::optional<Coupon> coupon = FindCoupon(call, code.trimmed());
+    if (!coupon || !coupon->sent)
+        return CouponCheckText::Unknown;
+    if (coupon->used)
+        return CouponCheckText::Used;
+    if (coupon->stopped)
+        return CouponCheckText::Stopped;
+    if (!IsInForce(*coupon, QDate::currentDate()))
+        return CouponCheckText::OutOfDate;
+    if (amount.ToFen() < coupon->limit.ToFen())
+        return CouponCheckText::BelowLimit;
+    if (!coupon->memberId.isEmpty() && coupon->memberId.compare(member, Qt::CaseInsensitive) != 0)
+        return CouponCheckText::OtherMember;
+    if (coupon->dayUses > 0 && UsesToday(call, *coupon, member) >= coupon->dayUses)
+        return CouponCheckText::DayLimit;
+    return QString();
+}
 
 void RegisterCheckoutRoutines(RoutineSet &routines)
 {

@@ -1,6 +1,9 @@
 #pragma once
 #include <QString>
 
+#include "platform/dataset/Currency.h"
+
+class RoutineCall;
 class RoutineSet;
 
 // The refusals of FUN_CHECKCOUPON.
@@ -20,3 +23,7 @@ inline const QString DayLimit = QStringLiteral("该会员今日使用此类电�
 // shop); FUN_F_GETHZPY(text), the pinyin initials; FUN_CHECKCOUPON(code,
 // member, amount), empty when the coupon may pay, else the refusal.
 void RegisterCheckoutRoutines(RoutineSet &routines);
+
+// FUN_CHECKCOUPON as a call: the refusal for the coupon, member and amount
+// (empty when the coupon may pay).
+QString CouponRefusal(RoutineCall &call, const QString &code, const QString &member, Currency amount);

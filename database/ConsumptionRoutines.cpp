@@ -1,41 +1,39 @@
 #include "database/ConsumptionRoutines.h"
 #include "database/BillCodeRoutines.h"
-#include "database/PayWindowRoutines.h"
-#include "database/StockRoutines.h"
+#include "database/CheckoutRoutines.h"
+#include "database/MemberRoutines.h"
+#include "database/kit/Kit.h"
 
-#include "platform/dataset/Currency.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
+
+#include <QDate>
+
+using namespace Procedure;
 
 namespace {
 
 const QString kChargeCallType = QStringLiteral("CZCZ");
+const QString kQuickCostCallType = QStringLiteral("KSXF");
 
-// A money argument: exact decimal text, a blank or missing one is 0.
-Currency MoneyArg(RoutineCall &call, const char *name)
+bool IsWalkIn(const QString &member)
 {
-    const QString text = call.text(QLatin1String(name)).trimmed();
-    Currency amount;
-    if (!text.isEmpty() && !Currency::Parse(text, amount))
-        call.refuse(ConsumptionText::NotANumber);
-    return amount;
+    return member == QLatin1String("-1");
 }
 
-QString Quoted(QString text)
+QVariant Money(Currency amount)
 {
-    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    return QVariant::fromValue(amount);
 }
 
-// The tenders of every money operation; the cash row net of change.
-QList<Tender> PaidTenders(RoutineCall &call)
+StoredColumn Number(const char *name)
 {
-    const QString tradeNo = call.text(QStringLiteral("@TRADENO"));
-    return {{"CASH", MoneyArg(call, "@CASHCOST") - MoneyArg(call, "@ZHAOLING"), {}},
-            {"BANK", MoneyArg(call, "@BANKCOST"), call.text(QStringLiteral("@BANKNO"))},
-            {"OTHER", MoneyArg(call, "@OTHERCOST"), call.text(QStringLiteral("@OTHERREMARK"))},
-            {"ALIPAY", MoneyArg(call, "@ALIPAYCOST"), tradeNo},
-            {"WXPAY", MoneyArg(call, "@WXPAYCOST"), tradeNo},
-            {"PAVLEN", MoneyArg(call, "@PAVLENCOST"), tradeNo}};
+    return {QLatin1String(name), Value::Number};
+}
+
+StoredColumn Text(const char *name)
+{
+    return {QLatin1String(name), Value::Text};
 }
 
 struct Charge {
@@ -44,8 +42,7 @@ struct Charge {
     Currency total;
     Currency gift;
     Currency paid;
-    Currency checkout;
-    QList<Tender> tenders;
+    Checkout checkout;
 };
 
 Charge ChargeOf(RoutineCall &call)
@@ -55,16 +52,20 @@ Charge ChargeOf(RoutineCall &call)
             MoneyArg(call, "@CHARGEAMT"),
             MoneyArg(call, "@GIFTAMT"),
             MoneyArg(call, "@PAYAMT"),
-            MoneyArg(call, "@ACTUALAMT"),
-            PaidTenders(call)};
+            ReadCheckout(call)};
 }
 
-Currency TenderSum(const QList<Tender> &tenders)
+// What a top-up stores under its ID, for the repeat rule.
+Record ChargeRecord(const Charge &charge)
 {
-    Currency sum;
-    for (const Tender &tender : tenders)
-        sum = sum + tender.amount;
-    return sum;
+    return {charge.id,
+            {{QStringLiteral("T_L_CHARGE"),
+              QStringLiteral("ID"),
+              {Text("T_L_CLIENT_ID"), Text("CHARGETYPE"), Number("AMT"), Number("GIVEAMT"), Number("ZHAOLING"),
+               Text("TRADENO")},
+              {{charge.member, kChargeCallType, Money(charge.total), Money(charge.gift), Money(charge.checkout.change),
+                charge.checkout.tradeNo}}},
+             charge.checkout.Rows()}};
 }
 
 // The amounts must add up to the fen: the client computes them from
@@ -77,65 +78,7 @@ void CheckChargeAmounts(RoutineCall &call, const Charge &charge)
         call.refuse(ConsumptionText::BelowZeroCharge);
     if ((charge.paid + charge.gift).ToFen() != charge.total.ToFen())
         call.refuse(ConsumptionText::TotalMismatch);
-    if (TenderSum(charge.tenders).ToFen() != charge.checkout.ToFen())
-        call.refuse(ConsumptionText::TenderMismatch);
-}
-
-// The member's balance and points once the bill's changes are made.
-void RecordMemberAfter(RoutineCall &call, const char *table, const QString &billId, const QString &member)
-{
-    call.connection().execute(QStringLiteral("update %1 set AFTERAMT=(select AMT from T_L_CLIENT where ID=:member), "
-                                             "AFTERJF=(select JF from T_L_CLIENT where ID=:member) where ID=:id")
-                                  .arg(QLatin1String(table)),
-                              {{QStringLiteral("member"), member}, {QStringLiteral("id"), billId}});
-}
-
-// What a repeated call must match of the bill saved under its ID.
-struct SavedBill {
-    const char *table;
-    const char *secondColumn;
-    QString id;
-    QString member;
-    Currency amount;   // AMT
-    Currency second;
-};
-
-// A bill already saved under the ID: the same call repeated (its answer was
-// lost) succeeds unchanged; another member or amount under it is refused.
-bool AlreadySaved(RoutineCall &call, const SavedBill &bill)
-{
-    const ResultSet saved = call.connection().query(
-        QStringLiteral("select T_L_CLIENT_ID, AMT, %1 from %2 where ID=:id")
-            .arg(QLatin1String(bill.secondColumn), QLatin1String(bill.table)),
-        {{QStringLiteral("id"), bill.id}});
-    if (saved.rows.isEmpty())
-        return false;
-    const QVariantList &row = saved.rows.first();
-    if (row.value(0).toString().compare(bill.member, Qt::CaseInsensitive) != 0
-        || Currency::FromDouble(row.value(1).toDouble()).ToFen() != bill.amount.ToFen()
-        || Currency::FromDouble(row.value(2).toDouble()).ToFen() != bill.second.ToFen())
-        call.refuse(ConsumptionText::IdTaken);
-    return true;
-}
-
-void InsertTenders(RoutineCall &call, const QString &billId, const QString &callType, const QList<Tender> &tenders)
-{
-    for (const Tender &tender : tenders) {
-        if (tender.amount == Currency())
-            continue;
-        call.connection().execute(
-            QStringLiteral("insert into T_D_COSTCASH(ID, BILLID, CALLTYPE, PAYTYPE, AMT, REMARK, T_L_SHOP_ID, "
-                           "CREATEDATE, CREATEUSER) values(:id, :bill, :type, :kind, :amt, :remark, :shop, getdate(), "
-                           ":user)"),
-            {{QStringLiteral("id"), billId + QLatin1Char('-') + QLatin1String(tender.kind)},
-             {QStringLiteral("bill"), billId},
-             {QStringLiteral("type"), callType},
-             {QStringLiteral("kind"), QLatin1String(tender.kind)},
-             {QStringLiteral("amt"), tender.amount.ToText()},
-             {QStringLiteral("remark"), tender.remark},
-             {QStringLiteral("shop"), call.text(QStringLiteral("@T_L_SHOP_ID"))},
-             {QStringLiteral("user"), call.text(QStringLiteral("@USERID"))}});
-    }
+    CheckCheckout(call, charge.checkout, kChargeCallType, charge.id);
 }
 
 void InsertCharge(RoutineCall &call, const Charge &charge)
@@ -153,11 +96,11 @@ void InsertCharge(RoutineCall &call, const Charge &charge)
          {QStringLiteral("shop"), call.text(QStringLiteral("@T_L_SHOP_ID"))},
          {QStringLiteral("total"), charge.total.ToText()},
          {QStringLiteral("gift"), charge.gift.ToText()},
-         {QStringLiteral("cash"), charge.tenders.at(0).amount.ToText()},
+         {QStringLiteral("cash"), charge.checkout.NetCash().ToText()},
          {QStringLiteral("salesmen"), call.text(QStringLiteral("@T_L_YEWUYUAN_ID"))},
-         {QStringLiteral("tradeno"), call.text(QStringLiteral("@TRADENO"))},
-         {QStringLiteral("change"), MoneyArg(call, "@ZHAOLING").ToText()},
-         {QStringLiteral("bank"), charge.tenders.at(1).amount.ToText()},
+         {QStringLiteral("tradeno"), charge.checkout.tradeNo},
+         {QStringLiteral("change"), charge.checkout.change.ToText()},
+         {QStringLiteral("bank"), charge.checkout.bank.ToText()},
          {QStringLiteral("remark"), call.text(QStringLiteral("@REMARK"))},
          {QStringLiteral("user"), call.text(QStringLiteral("@USERID"))}});
 }
@@ -165,138 +108,68 @@ void InsertCharge(RoutineCall &call, const Charge &charge)
 void SaveChargeAmt(RoutineCall &call)
 {
     const Charge charge = ChargeOf(call);
+    if (AnswerRepeat(call, ChargeRecord(charge), ConsumptionText::IdTaken))
+        return;
     CheckMember(call, charge.member, QStringLiteral("CHARGE"));
     CheckChargeAmounts(call, charge);
-    CheckTradeNo(call, charge.id);
-    if (AlreadySaved(call, {"T_L_CHARGE", "GIVEAMT", charge.id, charge.member, charge.total, charge.gift}))
-        return;
     InsertCharge(call, charge);
-    InsertTenders(call, charge.id, kChargeCallType, charge.tenders);
+    SaveTenderRows(call, charge.id, kChargeCallType, charge.checkout);
     ChangeMemberBalance(call, charge.member, charge.total, false);
-    RecordMemberAfter(call, "T_L_CHARGE", charge.id, charge.member);
+    RecordBalanceAfter(call, "T_L_CHARGE", charge.id, charge.member);
 }
-
-const QString kQuickCostCallType = QStringLiteral("KSXF");
 
 struct Cost {
     QString id;
     QString member;
     Currency amount;
-    Currency checkout;
-    Currency card;
-    Currency points;
-    Currency coupon;
-    qint64 pointsCharged = 0;
-    QString couponCode;
-    QList<Tender> tenders;
+    Checkout checkout;
 };
-
-qint64 WholeArg(RoutineCall &call, const char *name)
-{
-    const QString text = call.text(QLatin1String(name)).trimmed();
-    bool whole = false;
-    const qint64 value = text.isEmpty() ? 0 : text.toLongLong(&whole);
-    if (!text.isEmpty() && !whole)
-        call.refuse(ConsumptionText::NotANumber);
-    return value;
-}
 
 Cost CostOf(RoutineCall &call)
 {
-    Cost cost{call.text(QStringLiteral("@ID")),
-              call.text(QStringLiteral("@T_L_CLIENT_ID")),
-              MoneyArg(call, "@COSTAMT"),
-              MoneyArg(call, "@ACTUALAMT"),
-              MoneyArg(call, "@CARDCOST"),
-              MoneyArg(call, "@JFCOST"),
-              MoneyArg(call, "@COUPONCOST"),
-              WholeArg(call, "@COSTJF"),
-              call.text(QStringLiteral("@COUPONCODE")).trimmed(),
-              PaidTenders(call)};
-    cost.tenders << Tender{"CARD", cost.card, {}} << Tender{"JF", cost.points, QString::number(cost.pointsCharged)}
-                 << Tender{"COUPON", cost.coupon, cost.couponCode};
-    return cost;
+    return {call.text(QStringLiteral("@ID")), call.text(QStringLiteral("@T_L_CLIENT_ID")), MoneyArg(call, "@COSTAMT"),
+            ReadCheckout(call)};
 }
 
-bool IsWalkIn(const QString &member)
+// What a consumption stores under its ID, for the repeat rule.
+Record CostRecord(const Cost &cost, const QString &callType)
 {
-    return member == QLatin1String("-1");
+    const Checkout &paid = cost.checkout;
+    return {cost.id,
+            {{QStringLiteral("T_L_COST"),
+              QStringLiteral("ID"),
+              {Text("T_L_CLIENT_ID"), Text("COSTTYPE"), Number("AMT"), Number("ACTUALAMT"), Number("ZHAOLING"),
+               Text("TRADENO"), Text("COUPONCODE")},
+              {{cost.member, callType, Money(cost.amount), Money(paid.amount), Money(paid.change), paid.tradeNo,
+                paid.couponCode}}},
+             paid.Rows()}};
 }
 
-qint64 AccountNumber(SqlConnection &db, const QString &name)
-{
-    const ResultSet rows = db.query(QStringLiteral("select VALUE from T_F_ACCOPT where NAME=:name"),
-                                    {{QStringLiteral("name"), name}});
-    return rows.rows.value(0).value(0).toString().trimmed().toLongLong();
-}
-
-// Points pay JFDXNUM points a yuan, rounded up to whole points.
-void CheckPointsTender(RoutineCall &call, const Cost &cost)
-{
-    const qint64 perYuan = AccountNumber(call.connection(), QStringLiteral("JFDXNUM"));
-    const bool pointsPay = cost.points != Currency();
-    if (pointsPay && perYuan <= 0)
-        call.refuse(ConsumptionText::PointsMismatch);
-    const qint64 expected = pointsPay ? (cost.points.ToFen() * perYuan + 99) / 100 : 0;
-    if (cost.points < Currency() || cost.pointsCharged != expected)
-        call.refuse(ConsumptionText::PointsMismatch);
-}
-
-// Only the cash row (net of change) may be negative; the tenders add up to
-// the checkout amount to the fen.
-void CheckTenderSplit(RoutineCall &call, const Cost &cost)
-{
-    for (const Tender &tender : cost.tenders)
-        if (tender.amount < Currency() && QLatin1String(tender.kind) != QLatin1String("CASH"))
-            call.refuse(ConsumptionText::TenderMismatch);
-    if (TenderSum(cost.tenders).ToFen() != cost.checkout.ToFen())
-        call.refuse(ConsumptionText::TenderMismatch);
-    CheckPointsTender(call, cost);
-}
-
-void CheckCostAmounts(RoutineCall &call, const Cost &cost)
+void CheckCostAmounts(RoutineCall &call, const Cost &cost, const QString &callType)
 {
     if (cost.amount <= Currency())
         call.refuse(ConsumptionText::AmountNotPositive);
-    if (IsWalkIn(cost.member) && (cost.card != Currency() || cost.points != Currency() || cost.coupon != Currency()))
+    const Checkout &paid = cost.checkout;
+    if (IsWalkIn(cost.member) && (paid.card != Currency() || paid.pointsMoney != Currency() || paid.coupon != Currency()))
         call.refuse(ConsumptionText::WalkInTender);
-    CheckTenderSplit(call, cost);
-}
-
-// The coupon is checked again and marked used only while still unused.
-void UseCoupon(RoutineCall &call, const Cost &cost)
-{
-    if (cost.coupon == Currency())
-        return;
-    const ResultSet check = call.connection().query(
-        QStringLiteral("select dbo.FUN_CHECKCOUPON(%1, %2, %3)")
-            .arg(Quoted(cost.couponCode), Quoted(cost.member), cost.checkout.ToText()));
-    const QString refusal = check.rows.value(0).value(0).toString();
-    if (!refusal.isEmpty())
-        call.refuse(refusal);
-    const qint64 marked = call.connection()
-                              .execute(QStringLiteral("update T_L_COUPON set ISUSED=1, USEDATE=getdate() "
-                                                      "where CODE=:code and isnull(ISUSED,0)=0"),
-                                       {{QStringLiteral("code"), cost.couponCode}})
-                              .rowsAffected;
-    if (marked != 1)
-        call.refuse(ConsumptionText::CouponTaken);
+    CheckCheckout(call, paid, callType, cost.id);
 }
 
 // The level's points rule (its shop row first): JFGET points for every whole
-// JFCOST of the amount not paid by points or coupon.
-qint64 EarnedPoints(RoutineCall &call, const Cost &cost)
+// JFCOST of the amount paid.
+qint64 EarnedPoints(RoutineCall &call, const QString &member, Currency paid)
 {
     const ResultSet rule = call.connection().query(
-        QStringLiteral("select D.JFCOST, D.JFGET, 0 from T_L_CLIENT C join T_L_CLIENTLEVEL_DETAIL D on "
-                       "D.T_L_CLIENTLEVEL_ID=C.T_L_CLIENTLEVEL_ID and D.T_L_SHOP_ID=:shop where C.ID=:id and "
-                       "isnull(D.JFCOST,0)>0 union all select L.JFCOST, L.JFGET, 1 from T_L_CLIENT C join "
-                       "T_L_CLIENTLEVEL L on L.ID=C.T_L_CLIENTLEVEL_ID where C.ID=:id order by 3"),
-        {{QStringLiteral("id"), cost.member}, {QStringLiteral("shop"), call.text(QStringLiteral("@T_L_SHOP_ID"))}});
+        QStringLiteral("select cast(D.JFCOST as nvarchar(40)), D.JFGET, 0 from T_L_CLIENT C join "
+                       "T_L_CLIENTLEVEL_DETAIL D on D.T_L_CLIENTLEVEL_ID=C.T_L_CLIENTLEVEL_ID and D.T_L_SHOP_ID=:shop "
+                       "where C.ID=:id and isnull(D.JFCOST,0)>0 union all select cast(L.JFCOST as nvarchar(40)), "
+                       "L.JFGET, 1 from T_L_CLIENT C join T_L_CLIENTLEVEL L on L.ID=C.T_L_CLIENTLEVEL_ID where "
+                       "C.ID=:id order by 3"),
+        {{QStringLiteral("id"), member}, {QStringLiteral("shop"), call.text(QStringLiteral("@T_L_SHOP_ID"))}});
     if (rule.rows.isEmpty())
         return 0;
-    const qint64 stepFen = Currency::FromDouble(rule.rows.first().value(0).toDouble()).ToFen();
-    const qint64 base = (cost.checkout - cost.points - cost.coupon).ToFen();
+    const qint64 stepFen = StoredOrZero(rule.rows.first().value(0)).ToFen();
+    const qint64 base = paid.ToFen();
     if (stepFen <= 0 || base <= 0)
         return 0;
     return base / stepFen * rule.rows.first().value(1).toLongLong();
@@ -304,6 +177,7 @@ qint64 EarnedPoints(RoutineCall &call, const Cost &cost)
 
 void InsertCost(RoutineCall &call, const Cost &cost, qint64 earned, const QString &callType)
 {
+    const Checkout &paid = cost.checkout;
     call.connection().execute(
         QStringLiteral(
             "insert into T_L_COST(ID, BILLCODE, COSTTYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, ACTUALAMT, "
@@ -317,31 +191,30 @@ void InsertCost(RoutineCall &call, const Cost &cost, qint64 earned, const QStrin
          {QStringLiteral("member"), cost.member},
          {QStringLiteral("shop"), call.text(QStringLiteral("@T_L_SHOP_ID"))},
          {QStringLiteral("amt"), cost.amount.ToText()},
-         {QStringLiteral("actual"), cost.checkout.ToText()},
-         {QStringLiteral("card"), cost.card.ToText()},
-         {QStringLiteral("cash"), cost.tenders.at(0).amount.ToText()},
-         {QStringLiteral("bank"), cost.tenders.at(1).amount.ToText()},
-         {QStringLiteral("points"), cost.points.ToText()},
-         {QStringLiteral("other"), cost.tenders.at(2).amount.ToText()},
+         {QStringLiteral("actual"), paid.amount.ToText()},
+         {QStringLiteral("card"), paid.card.ToText()},
+         {QStringLiteral("cash"), paid.NetCash().ToText()},
+         {QStringLiteral("bank"), paid.bank.ToText()},
+         {QStringLiteral("points"), paid.pointsMoney.ToText()},
+         {QStringLiteral("other"), paid.other.ToText()},
          {QStringLiteral("earned"), earned},
          {QStringLiteral("salesmen"), call.text(QStringLiteral("@T_L_YEWUYUAN_ID"))},
-         {QStringLiteral("tradeno"), call.text(QStringLiteral("@TRADENO"))},
-         {QStringLiteral("change"), MoneyArg(call, "@ZHAOLING").ToText()},
-         {QStringLiteral("costjf"), cost.pointsCharged},
-         {QStringLiteral("coupon"), cost.couponCode},
-         {QStringLiteral("couponcost"), cost.coupon.ToText()},
+         {QStringLiteral("tradeno"), paid.tradeNo},
+         {QStringLiteral("change"), paid.change.ToText()},
+         {QStringLiteral("costjf"), paid.pointsSpent},
+         {QStringLiteral("coupon"), paid.couponCode},
+         {QStringLiteral("couponcost"), paid.coupon.ToText()},
          {QStringLiteral("remark"), call.text(QStringLiteral("@REMARK"))},
          {QStringLiteral("user"), call.text(QStringLiteral("@USERID"))}});
 }
 
 void ChangeMemberForCost(RoutineCall &call, const Cost &cost, qint64 earned)
 {
-    if (IsWalkIn(cost.member))
-        return;
-    if (cost.card != Currency())
-        ChangeMemberBalance(call, cost.member, -cost.card,
+    const Checkout &paid = cost.checkout;
+    if (paid.card != Currency())
+        ChangeMemberBalance(call, cost.member, -paid.card,
                             AccountOptionIsOn(call.connection(), QStringLiteral("CanTouZhi")));
-    ChangeMemberPoints(call, {cost.member, -cost.pointsCharged, QStringLiteral("积分抵现"),
+    ChangeMemberPoints(call, {cost.member, -paid.pointsSpent, QStringLiteral("积分抵现"),
                               cost.id + QStringLiteral("-JFDX"), cost.id});
     ChangeMemberPoints(call,
                        {cost.member, earned, QStringLiteral("消费积分"), cost.id + QStringLiteral("-JF"), cost.id});
@@ -353,60 +226,7 @@ void ChangeMemberForCost(RoutineCall &call, const Cost &cost, qint64 earned)
 
 void SaveCostAmt(RoutineCall &call)
 {
-    SaveConsumption(call, {kQuickCostCallType, QStringLiteral("FASTCOST"), {}});
-}
-
-// Read in the caller's transaction, changed exactly, written back only where
-// the value is still the one read.
-Currency GuardedChange(RoutineCall &call, const QString &member, const QString &column, Currency change,
-                       bool mayGoNegative, const QString &belowZero)
-{
-    SqlConnection &db = call.connection();
-    const ResultSet stored = db.query(QStringLiteral("select isnull(%1,0) from T_L_CLIENT where ID=:id").arg(column),
-                                      {{QStringLiteral("id"), member}});
-    if (stored.rows.isEmpty())
-        call.refuse(ConsumptionText::UnknownMember);
-    const QVariant old = stored.rows.first().value(0);
-    const Currency value = Currency::FromDouble(old.toDouble()) + change;
-    if (value < Currency() && !mayGoNegative)
-        call.refuse(belowZero);
-    const qint64 written =
-        db.execute(
-              QStringLiteral("update T_L_CLIENT set %1=:value where ID=:id and isnull(%1,0)=:old").arg(column),
-              {{QStringLiteral("value"), value.ToText()}, {QStringLiteral("id"), member}, {QStringLiteral("old"), old}})
-            .rowsAffected;
-    if (written != 1)
-        call.refuse(ConsumptionText::MemberChanged);
-    return value;
-}
-
-RoutineParameter Text(const char *name)
-{
-    return {QLatin1String(name), QStringLiteral("NVARCHAR(200)")};
-}
-
-RoutineParameter Money(const char *name)
-{
-    return {QLatin1String(name), QStringLiteral("MONEY")};
-}
-
-// The trailing parameters the cashier adds only when it finds them declared.
-RoutineParameter OptionalText(const char *name)
-{
-    return {QLatin1String(name), QStringLiteral("NVARCHAR(200)"), true, QString()};
-}
-
-RoutineParameter OptionalMoney(const char *name)
-{
-    return {QLatin1String(name), QStringLiteral("MONEY"), true, 0};
-}
-
-// The checkout's tenders as every money procedure takes them.
-QList<RoutineParameter> TenderParameters()
-{
-    return {Money("@CASHCOST"),       Money("@BANKCOST"),           Text("@BANKNO"),
-            Money("@OTHERCOST"),      Text("@OTHERREMARK"),         Money("@ZHAOLING"),
-            OptionalText("@TRADENO"), OptionalMoney("@ALIPAYCOST"), OptionalMoney("@WXPAYCOST")};
+    SaveConsumption(call, {kQuickCostCallType, QStringLiteral("FASTCOST"), {}, {}});
 }
 
 }   // namespace
@@ -414,153 +234,69 @@ QList<RoutineParameter> TenderParameters()
 void SaveConsumption(RoutineCall &call, const ConsumptionKind &kind)
 {
     const Cost cost = CostOf(call);
-    CheckMember(call, cost.member, kind.businessCode);
-    CheckCostAmounts(call, cost);
-    CheckTradeNo(call, cost.id);
-    if (AlreadySaved(call, {"T_L_COST", "ACTUALAMT", cost.id, cost.member, cost.amount, cost.checkout}))
+    Record record = CostRecord(cost, kind.callType);
+    if (kind.lines)
+        record.parts << kind.lines(call, cost.id, cost.amount);
+    if (AnswerRepeat(call, record, ConsumptionText::IdTaken))
         return;
-    UseCoupon(call, cost);
-    const qint64 earned = IsWalkIn(cost.member) ? 0 : EarnedPoints(call, cost);
+    CheckMember(call, cost.member, kind.businessCode);
+    CheckCostAmounts(call, cost, kind.callType);
+    UseCouponOnce(call, cost.checkout, cost.member, cost.id);
+    const Checkout &paid = cost.checkout;
+    const qint64 earned =
+        IsWalkIn(cost.member) ? 0 : EarnedPoints(call, cost.member, paid.amount - paid.pointsMoney - paid.coupon);
     InsertCost(call, cost, earned, kind.callType);
     if (kind.saveLines)
         kind.saveLines(call, cost.id, cost.amount);
-    InsertTenders(call, cost.id, kind.callType, cost.tenders);
+    SaveTenderRows(call, cost.id, kind.callType, paid);
+    if (IsWalkIn(cost.member))
+        return;
     ChangeMemberForCost(call, cost, earned);
-    if (!IsWalkIn(cost.member))
-        RecordMemberAfter(call, "T_L_COST", cost.id, cost.member);
-}
-
-QList<RoutineParameter> ConsumptionParameters(const QList<RoutineParameter> &afterSalesmen)
-{
-    return QList<RoutineParameter>{Text("@ID"), Text("@T_L_CLIENT_ID"), Text("@T_L_SHOP_ID"), Text("@USERID"),
-                                   Text("@T_L_YEWUYUAN_ID")}
-        + afterSalesmen
-        + QList<RoutineParameter>{Money("@COSTAMT"),
-                                  Text("@REMARK"),
-                                  Money("@ACTUALAMT"),
-                                  Money("@CARDCOST"),
-                                  Money("@JFCOST"),
-                                  {QStringLiteral("@COSTJF"), QStringLiteral("INT")}}
-        + TenderParameters()
-        + QList<RoutineParameter>{OptionalText("@COUPONCODE"), OptionalMoney("@COUPONCOST"),
-                                  OptionalMoney("@PAVLENCOST")};
+    RecordBalanceAfter(call, "T_L_COST", cost.id, cost.member);
 }
 
 // The member check of the cashier for the business code, repeated inside the
 // transaction: the client's check may be stale or skipped.
 void CheckMember(RoutineCall &call, const QString &member, const QString &businessCode)
 {
-    // The engine takes only literal procedure arguments.
-    const ResultSet check = call.connection().query(
-        QStringLiteral("exec PRO_CHECKCARDID %1, %2").arg(Quoted(member), Quoted(businessCode)));
-    if (check.rows.isEmpty())
+    const std::optional<QString> refusal = MemberRefusal(call, member, businessCode);
+    if (!refusal)
         call.refuse(ConsumptionText::UnknownMember);
-    const QString refusal = check.rows.first().value(0).toString();
+    if (!refusal->isEmpty())
+        call.refuse(*refusal);
+}
+
+void UseCouponOnce(RoutineCall &call, const Checkout &checkout, const QString &member, const QString &billId)
+{
+    if (checkout.coupon == Currency())
+        return;
+    const QString refusal = CouponRefusal(call, checkout.couponCode, member, checkout.amount);
     if (!refusal.isEmpty())
         call.refuse(refusal);
-}
-
-Currency ChangeMemberBalance(RoutineCall &call, const QString &member, Currency change, bool mayOverdraw)
-{
-    return GuardedChange(call, member, QStringLiteral("AMT"), change, mayOverdraw, ConsumptionText::BalanceTooSmall);
-}
-
-qint64 ChangeMemberPoints(RoutineCall &call, const PointsChange &change)
-{
-    if (change.points == 0)
-        return 0;
-    const Currency points = GuardedChange(call, change.member, QStringLiteral("JF"),
-                                          Currency::FromUnits(change.points * Currency::UnitsPerWhole), false,
-                                          ConsumptionText::PointsTooFew);
-    call.connection().execute(
-        QStringLiteral("insert into T_L_JF(ID, T_L_CLIENT_ID, T_L_SHOP_ID, SOURCEID, JFTYPE, JF, CREATEDATE, "
-                       "CREATEUSER) values(:id, :member, :shop, :source, :type, :change, getdate(), :user)"),
-        {{QStringLiteral("id"), change.ledgerId},
-         {QStringLiteral("member"), change.member},
-         {QStringLiteral("shop"), call.text(QStringLiteral("@T_L_SHOP_ID"))},
-         {QStringLiteral("source"), change.sourceId},
-         {QStringLiteral("type"), change.type},
-         {QStringLiteral("change"), change.points},
-         {QStringLiteral("user"), call.text(QStringLiteral("@USERID"))}});
-    return points.Units() / Currency::UnitsPerWhole;
-}
-
-void TakeBackMemberPoints(RoutineCall &call, const QString &member, qint64 points)
-{
-    if (points != 0)
-        GuardedChange(call, member, QStringLiteral("JF"), Currency::FromUnits(-points * Currency::UnitsPerWhole), true,
-                      {});
-}
-
-void RegisterConsumptionRoutines(RoutineSet &routines)
-{
-    routines.addProcedure(QStringLiteral("PRO_SAVECHARGEAMT"),
-                          QList<RoutineParameter>{Text("@ID"), Text("@T_L_CLIENT_ID"), Text("@T_L_SHOP_ID"),
-                                                  Text("@USERID"), Money("@CHARGEAMT"), Money("@GIFTAMT"),
-                                                  Money("@PAYAMT"), Text("@REMARK"), Money("@ACTUALAMT")}
-                              + TenderParameters()
-                              + QList<RoutineParameter>{OptionalText("@T_L_YEWUYUAN_ID"), OptionalMoney("@PAVLENCOST")},
-                          SaveChargeAmt);
-    routines.addProcedure(QStringLiteral("PRO_SAVECOSTAMT"), ConsumptionParameters({}), SaveCostAmt);
-}
-
-// What the count procedures share with the money operations.
-
-Currency MoneyArgument(RoutineCall &call, const char *name)
-{
-    return MoneyArg(call, name);
-}
-
-qint64 WholeArgument(RoutineCall &call, const char *name)
-{
-    return WholeArg(call, name);
-}
-
-bool AccountOption(RoutineCall &call, const char *name)
-{
-    return AccountOptionIsOn(call.connection(), QLatin1String(name));
-}
-
-QList<Tender> CheckoutTenders(RoutineCall &call)
-{
-    return PaidTenders(call);
-}
-
-void SaveTenderRows(RoutineCall &call, const QString &billId, const QString &callType, const QList<Tender> &tenders)
-{
-    InsertTenders(call, billId, callType, tenders);
-}
-
-void CheckTenders(RoutineCall &call, const QList<Tender> &tenders, Currency checkout, Currency pointsMoney,
-                  qint64 points)
-{
-    Cost cost;
-    cost.tenders = tenders;
-    cost.checkout = checkout;
-    cost.points = pointsMoney;
-    cost.pointsCharged = points;
-    CheckTenderSplit(call, cost);
-}
-
-void UseCouponOnce(RoutineCall &call, const QString &code, const QString &member, Currency checkout, Currency coupon)
-{
-    Cost cost;
-    cost.couponCode = code;
-    cost.member = member;
-    cost.checkout = checkout;
-    cost.coupon = coupon;
-    UseCoupon(call, cost);
+    const qint64 marked = call.connection()
+                              .execute(QStringLiteral("update T_L_COUPON set ISUSED=1, USEDATE=getdate(), "
+                                                      "USEBILLID=:bill where CODE=:code and isnull(ISUSED,0)=0"),
+                                       {{QStringLiteral("code"), checkout.couponCode}, {QStringLiteral("bill"), billId}})
+                              .rowsAffected;
+    if (marked != 1)
+        call.refuse(ConsumptionText::CouponTaken);
 }
 
 qint64 PointsEarnedOn(RoutineCall &call, const QString &member, Currency paid)
 {
-    Cost cost;
-    cost.member = member;
-    cost.checkout = paid;
-    return EarnedPoints(call, cost);
+    return EarnedPoints(call, member, paid);
 }
 
 void RecordBalanceAfter(RoutineCall &call, const char *table, const QString &billId, const QString &member)
 {
-    RecordMemberAfter(call, table, billId, member);
+    call.connection().execute(QStringLiteral("update %1 set AFTERAMT=(select AMT from T_L_CLIENT where ID=:member), "
+                                             "AFTERJF=(select JF from T_L_CLIENT where ID=:member) where ID=:id")
+                                  .arg(QLatin1String(table)),
+                              {{QStringLiteral("member"), member}, {QStringLiteral("id"), billId}});
+}
+
+void RegisterConsumptionRoutines(RoutineSet &routines)
+{
+    Register(routines, kSaveChargeAmt, SaveChargeAmt);
+    Register(routines, kSaveCostAmt, SaveCostAmt);
 }

@@ -2,12 +2,13 @@
 
 #include "database/BillCodeRoutines.h"
 #include "database/ConsumptionRoutines.h"
-#include "database/PayWindowRoutines.h"
-#include "platform/dataset/Currency.h"
+#include "database/kit/Kit.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
 
 #include <QDate>
+
+using namespace Procedure;
 
 namespace {
 
@@ -35,14 +36,8 @@ struct CountCharge {
     QString member;
     QString callType;
     Currency due;
-    Currency checkout;
-    Currency card;
-    Currency pointsMoney;
-    qint64 pointsSpent = 0;
-    QString couponCode;
-    Currency coupon;
     QVariant endDate;   // null: no end date
-    QList<Tender> tenders;
+    Checkout checkout;
     QList<CountLine> lines;
 };
 
@@ -60,23 +55,39 @@ QVariant EndDateArg(RoutineCall &call)
 
 CountCharge ChargeOf(RoutineCall &call, const QString &callType)
 {
-    CountCharge charge{Text(call, "@ID"),
-                       Text(call, "@T_L_CLIENT_ID"),
-                       callType,
-                       MoneyArgument(call, "@AMT"),
-                       MoneyArgument(call, "@ACTUALAMT"),
-                       MoneyArgument(call, "@CARDCOST"),
-                       MoneyArgument(call, "@JFCOST"),
-                       WholeArgument(call, "@COSTJF"),
-                       Text(call, "@COUPONCODE"),
-                       MoneyArgument(call, "@COUPONCOST"),
-                       EndDateArg(call),
-                       CheckoutTenders(call),
-                       {}};
-    charge.tenders << Tender{"CARD", charge.card, {}}
-                   << Tender{"JF", charge.pointsMoney, QString::number(charge.pointsSpent)}
-                   << Tender{"COUPON", charge.coupon, charge.couponCode};
-    return charge;
+    return {Text(call, "@ID"), Text(call, "@T_L_CLIENT_ID"), callType, MoneyArg(call, "@AMT"), EndDateArg(call),
+            ReadCheckout(call), {}};
+}
+
+StoredColumn Number(const char *name)
+{
+    return {QLatin1String(name), Value::Number};
+}
+
+StoredColumn Text(const char *name)
+{
+    return {QLatin1String(name), Value::Text};
+}
+
+// What a top-up stores under its ID: the bill, its tenders and its lines.
+Record ChargeRecord(const CountCharge &charge)
+{
+    StoredRows lines{QStringLiteral("T_L_CHARGEJCD"),
+                     QStringLiteral("MID"),
+                     {Text("T_L_GOODS_JC_ID"), Text("T_L_GOODS_JC_DETAIL_ID"), Text("T_L_GOODS_JC_TC_ID"),
+                      Number("QTY"), Number("TIMES")},
+                     {}};
+    for (const CountLine &line : charge.lines)
+        lines.rows << QVariantList{line.goods, line.rule, line.package, line.units, line.counts};
+    const Checkout &paid = charge.checkout;
+    return {charge.id,
+            {{QStringLiteral("T_L_CHARGE"),
+              QStringLiteral("ID"),
+              {Text("T_L_CLIENT_ID"), Text("CHARGETYPE"), Number("AMT"), Number("ZHAOLING"), Text("TRADENO")},
+              {{charge.member, charge.callType, QVariant::fromValue(charge.due), QVariant::fromValue(paid.change),
+                paid.tradeNo}}},
+             paid.Rows(),
+             lines}};
 }
 
 bool GoodsIsOpen(RoutineCall &call, const QString &goods)
@@ -95,24 +106,25 @@ void CheckLine(RoutineCall &call, const CountLine &line)
         call.refuse(CountText::CountsNotPositive);
 }
 
-// The line of a count top-up: the rule must be one of the goods' own.
+// The line of a count top-up as sent.
 CountLine RuleLine(RoutineCall &call)
 {
-    const CountLine line{Text(call, "@T_L_GOODS_JC_ID"),
-                         Text(call, "@T_L_GOODS_JC_DETAIL_ID"),
-                         {},
-                         WholeArgument(call, "@QTY"),
-                         WholeArgument(call, "@TIMES")};
+    return {Text(call, "@T_L_GOODS_JC_ID"), Text(call, "@T_L_GOODS_JC_DETAIL_ID"), {}, WholeArg(call, "@QTY"),
+            WholeArg(call, "@TIMES")};
+}
+
+// The rule must be one of the goods' own.
+void CheckRuleLine(RoutineCall &call, const CountLine &line)
+{
     CheckLine(call, line);
     const ResultSet rule = call.connection().query(
         QStringLiteral("select ID from T_L_GOODS_JC_DETAIL where ID=:rule and MID=:goods"),
         {{QStringLiteral("rule"), line.rule}, {QStringLiteral("goods"), line.goods}});
     if (rule.rows.isEmpty())
         call.refuse(CountText::UnknownRule);
-    return line;
 }
 
-// One line per goods of the package, each checked as a count top-up's.
+// One line per goods of the package.
 QList<CountLine> PackageLines(RoutineCall &call)
 {
     const QString package = Text(call, "@T_L_GOODS_JC_TC_ID");
@@ -126,172 +138,115 @@ QList<CountLine> PackageLines(RoutineCall &call)
     if (rows.rows.isEmpty())
         call.refuse(CountText::EmptyPackage);
     QList<CountLine> lines;
-    for (const QVariantList &row : rows.rows) {
+    for (const QVariantList &row : rows.rows)
         lines << CountLine{row.value(0).toString(), {}, package, 1, row.value(1).toLongLong()};
-        CheckLine(call, lines.last());
-    }
     return lines;
 }
 
 void CheckChargeMoney(RoutineCall &call, const CountCharge &charge)
 {
-    if (charge.due < Currency() || charge.checkout < Currency())
+    if (charge.due < Currency() || charge.checkout.amount < Currency())
         call.refuse(CountText::DueBelowZero);
-    CheckTenders(call, charge.tenders, charge.checkout, charge.pointsMoney, charge.pointsSpent);
-}
-
-qint64 TotalCounts(const QList<CountLine> &lines)
-{
-    qint64 total = 0;
-    for (const CountLine &line : lines)
-        total += line.counts;
-    return total;
-}
-
-// What a repeated call must match of the bill saved under its ID.
-struct SavedBill {
-    const char *table;
-    const char *typeColumn;
-    const char *linesTable;
-    QString type;
-    QString id;
-    QString member;
-    Currency amount;
-    qint64 counts = 0;
-};
-
-// A bill already saved under the ID: the same call repeated (its answer was
-// lost) succeeds unchanged; another member, amount or counts under it is refused.
-bool AlreadySaved(RoutineCall &call, const SavedBill &bill)
-{
-    const ResultSet saved = call.connection().query(
-        QStringLiteral("select T_L_CLIENT_ID, AMT, %1, (select isnull(sum(TIMES),0) from %2 where MID=:id) "
-                       "from %3 where ID=:id")
-            .arg(QLatin1String(bill.typeColumn), QLatin1String(bill.linesTable), QLatin1String(bill.table)),
-        {{QStringLiteral("id"), bill.id}});
-    if (saved.rows.isEmpty())
-        return false;
-    const QVariantList &row = saved.rows.first();
-    if (row.value(0).toString().compare(bill.member, Qt::CaseInsensitive) != 0
-        || Currency::FromDouble(row.value(1).toDouble()).ToFen() != bill.amount.ToFen()
-        || row.value(2).toString() != bill.type || row.value(3).toLongLong() != bill.counts)
-        call.refuse(ConsumptionText::IdTaken);
-    return true;
-}
-
-// Adds the counts to the member's balance of the goods (made when there is
-// none) and gives it the end date; guarded against a change since the read.
-void CreditCounts(RoutineCall &call, const QString &member, const CountLine &line, const QVariant &endDate)
-{
-    SqlConnection &db = call.connection();
-    const SqlParameters key{{QStringLiteral("member"), member}, {QStringLiteral("goods"), line.goods}};
-    const ResultSet balance = db.query(QStringLiteral("select ID, isnull(TIMES,0) from T_L_JC_LAST where "
-                                                      "T_L_CLIENT_ID=:member and T_L_GOODS_JC_ID=:goods order by ID"),
-                                       key);
-    if (balance.rows.isEmpty()) {
-        db.execute(QStringLiteral("insert into T_L_JC_LAST(ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES, ENDDATE) "
-                                  "values(newid(), :member, :goods, :times, :end)"),
-                   {{QStringLiteral("member"), member},
-                    {QStringLiteral("goods"), line.goods},
-                    {QStringLiteral("times"), line.counts},
-                    {QStringLiteral("end"), endDate}});
-        return;
-    }
-    const qint64 old = balance.rows.first().value(1).toLongLong();
-    const qint64 written = db.execute(QStringLiteral("update T_L_JC_LAST set TIMES=:times, ENDDATE=:end "
-                                                     "where ID=:id and isnull(TIMES,0)=:old"),
-                                      {{QStringLiteral("times"), old + line.counts},
-                                       {QStringLiteral("end"), endDate},
-                                       {QStringLiteral("id"), balance.rows.first().value(0)},
-                                       {QStringLiteral("old"), old}})
-                               .rowsAffected;
-    if (written != 1)
-        call.refuse(CountText::BalanceChanged);
+    CheckCheckout(call, charge.checkout, charge.callType, charge.id);
 }
 
 void InsertChargeBill(RoutineCall &call, const CountCharge &charge, const char *kind)
 {
+    const Checkout &paid = charge.checkout;
     call.connection().execute(
         QStringLiteral("insert into T_L_CHARGE(ID, BILLCODE, CHARGETYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, GIVEAMT, "
                        "CASHCOST, BANKCOST, REMARK, CREATEDATE, CREATEUSER, T_L_YEWUYUAN_ID, TRADENO, ZHAOLING) "
                        "values(:id, :code, :type, :member, :shop, :due, 0, :cash, :bank, :remark, getdate(), :user, "
                        ":salesmen, :tradeno, :change)"),
         {{QStringLiteral("id"), charge.id},
-         {QStringLiteral("code"), NextBillCode(call.connection(), QStringLiteral("T_L_CHARGE"), QDate::currentDate(), QLatin1String(kind))},
+         {QStringLiteral("code"), NextBillCode(call.connection(), QStringLiteral("T_L_CHARGE"), QDate::currentDate(),
+                                               QLatin1String(kind))},
          {QStringLiteral("type"), charge.callType},
          {QStringLiteral("member"), charge.member},
          {QStringLiteral("shop"), call.text(QStringLiteral("@T_L_SHOP_ID"))},
          {QStringLiteral("due"), charge.due.ToText()},
-         {QStringLiteral("cash"), charge.tenders.at(0).amount.ToText()},
-         {QStringLiteral("bank"), charge.tenders.at(1).amount.ToText()},
+         {QStringLiteral("cash"), paid.NetCash().ToText()},
+         {QStringLiteral("bank"), paid.bank.ToText()},
          {QStringLiteral("remark"), call.text(QStringLiteral("@REMARK"))},
          {QStringLiteral("user"), call.text(QStringLiteral("@USERID"))},
          {QStringLiteral("salesmen"), call.text(QStringLiteral("@T_L_YEWUYUAN_ID"))},
-         {QStringLiteral("tradeno"), call.text(QStringLiteral("@TRADENO"))},
-         {QStringLiteral("change"), MoneyArgument(call, "@ZHAOLING").ToText()}});
-    for (qsizetype i = 0; i < charge.lines.size(); ++i) {
-        const CountLine &line = charge.lines.at(i);
-        call.connection().execute(
-            QStringLiteral("insert into T_L_CHARGEJCD(ID, MID, T_L_GOODS_JC_ID, T_L_GOODS_JC_DETAIL_ID, "
-                           "T_L_GOODS_JC_TC_ID, QTY, TIMES, ENDDATE) values(:id, :bill, :goods, :rule, :package, "
-                           ":units, :counts, :end)"),
-            {{QStringLiteral("id"), charge.id + QLatin1Char('-') + QString::number(i + 1)},
-             {QStringLiteral("bill"), charge.id},
-             {QStringLiteral("goods"), line.goods},
-             {QStringLiteral("rule"), line.rule},
-             {QStringLiteral("package"), line.package},
-             {QStringLiteral("units"), line.units},
-             {QStringLiteral("counts"), line.counts},
-             {QStringLiteral("end"), charge.endDate}});
-    }
+         {QStringLiteral("tradeno"), paid.tradeNo},
+         {QStringLiteral("change"), paid.change.ToText()}});
+}
+
+// The counts onto the member's balance of the goods with the top-up's end
+// date, and the line with the balance's end date before it, so a
+// cancellation can give it back.
+void CreditLine(RoutineCall &call, const CountCharge &charge, qsizetype index)
+{
+    const CountLine &line = charge.lines.at(index);
+    const CountBalance before = StoredCounts(call, charge.member, line.goods);
+    WriteCounts(call, charge.member, line.goods, before, before.times + line.counts, charge.endDate,
+                CountText::BalanceChanged);
+    call.connection().execute(
+        QStringLiteral("insert into T_L_CHARGEJCD(ID, MID, T_L_GOODS_JC_ID, T_L_GOODS_JC_DETAIL_ID, "
+                       "T_L_GOODS_JC_TC_ID, QTY, TIMES, ENDDATE, PREVENDDATE, PREVKEPT) values(:id, :bill, :goods, "
+                       ":rule, :package, :units, :counts, :end, :previous, 1)"),
+        {{QStringLiteral("id"), charge.id + QLatin1Char('-') + QString::number(index + 1)},
+         {QStringLiteral("bill"), charge.id},
+         {QStringLiteral("goods"), line.goods},
+         {QStringLiteral("rule"), line.rule},
+         {QStringLiteral("package"), line.package},
+         {QStringLiteral("units"), line.units},
+         {QStringLiteral("counts"), line.counts},
+         {QStringLiteral("end"), charge.endDate},
+         {QStringLiteral("previous"), before.endDate}});
 }
 
 // The card part off the balance, the points spent and earned with their
 // ledger rows.
 void ChangeMemberForCharge(RoutineCall &call, const CountCharge &charge, const char *pointsOption)
 {
-    if (charge.card != Currency())
-        ChangeMemberBalance(call, charge.member, -charge.card, AccountOption(call, "CanTouZhi"));
-    ChangeMemberPoints(call, {charge.member, -charge.pointsSpent, QStringLiteral("积分抵现"),
+    const Checkout &paid = charge.checkout;
+    if (paid.card != Currency())
+        ChangeMemberBalance(call, charge.member, -paid.card,
+                            AccountOptionIsOn(call.connection(), QStringLiteral("CanTouZhi")));
+    ChangeMemberPoints(call, {charge.member, -paid.pointsSpent, QStringLiteral("积分抵现"),
                               charge.id + QStringLiteral("-JFDX"), charge.id});
-    if (!AccountOption(call, pointsOption))
+    if (!AccountOptionIsOn(call.connection(), QLatin1String(pointsOption)))
         return;
-    const qint64 earned = PointsEarnedOn(call, charge.member, charge.checkout - charge.pointsMoney - charge.coupon);
+    const qint64 earned = PointsEarnedOn(call, charge.member, paid.amount - paid.pointsMoney - paid.coupon);
     ChangeMemberPoints(
         call, {charge.member, earned, QStringLiteral("充值积分"), charge.id + QStringLiteral("-JF"), charge.id});
 }
 
-// The shared road of both top-ups once their lines are known.
-void SaveCountCharge(RoutineCall &call, CountCharge &charge, const char *kind, const char *pointsOption)
+// The shared road of both top-ups once their lines are known: an identical
+// repeat answered first, then the member, the lines and the money checked.
+void SaveCountCharge(RoutineCall &call, const CountCharge &charge, const char *kind, const char *pointsOption,
+                     void (*checkLine)(RoutineCall &, const CountLine &))
 {
-    CheckChargeMoney(call, charge);
-    CheckTradeNo(call, charge.id);
-    if (AlreadySaved(call, {"T_L_CHARGE", "CHARGETYPE", "T_L_CHARGEJCD", charge.callType, charge.id, charge.member,
-                            charge.due, TotalCounts(charge.lines)}))
+    if (AnswerRepeat(call, ChargeRecord(charge), ConsumptionText::IdTaken))
         return;
-    UseCouponOnce(call, charge.couponCode, charge.member, charge.checkout, charge.coupon);
-    InsertChargeBill(call, charge, kind);
-    SaveTenderRows(call, charge.id, charge.callType, charge.tenders);
-    ChangeMemberForCharge(call, charge, pointsOption);
+    CheckMember(call, charge.member, QStringLiteral("JCCHARGE"));
     for (const CountLine &line : charge.lines)
-        CreditCounts(call, charge.member, line, charge.endDate);
+        checkLine(call, line);
+    CheckChargeMoney(call, charge);
+    UseCouponOnce(call, charge.checkout, charge.member, charge.id);
+    InsertChargeBill(call, charge, kind);
+    SaveTenderRows(call, charge.id, charge.callType, charge.checkout);
+    ChangeMemberForCharge(call, charge, pointsOption);
+    for (qsizetype i = 0; i < charge.lines.size(); ++i)
+        CreditLine(call, charge, i);
     RecordBalanceAfter(call, "T_L_CHARGE", charge.id, charge.member);
 }
 
 void SaveChargeJc(RoutineCall &call)
 {
     CountCharge charge = ChargeOf(call, kCountChargeType);
-    CheckMember(call, charge.member, QStringLiteral("JCCHARGE"));
     charge.lines << RuleLine(call);
-    SaveCountCharge(call, charge, "PRO_SAVECHARGEJC", "JCCHARGEJF");
+    SaveCountCharge(call, charge, "PRO_SAVECHARGEJC", "JCCHARGEJF", CheckRuleLine);
 }
 
 void SaveChargeJcPackage(RoutineCall &call)
 {
     CountCharge charge = ChargeOf(call, kPackageChargeType);
-    CheckMember(call, charge.member, QStringLiteral("JCCHARGE"));
     charge.lines = PackageLines(call);
-    SaveCountCharge(call, charge, "PRO_SAVECHARGEJC_TC", "JCTCCHARGEJF");
+    SaveCountCharge(call, charge, "PRO_SAVECHARGEJC_TC", "JCTCCHARGEJF", CheckLine);
 }
 
 // The points a count spent in this shop earns: none for a goods without shop
@@ -308,23 +263,6 @@ qint64 ShopPointsPerCount(RoutineCall &call, const QString &goods)
     if (row.value(1).toInt() != 1)
         call.refuse(CountText::NotInShop);
     return row.value(2).toLongLong();
-}
-
-// One guarded update of one usable balance holding enough counts.
-void TakeCounts(RoutineCall &call, const QString &member, const CountLine &line)
-{
-    const qint64 taken = call.connection()
-                             .execute(
-                                 QStringLiteral(
-                                     "update T_L_JC_LAST set TIMES=TIMES-:counts where ID=(select min(ID) from "
-                                     "VIW_T_L_JC_LAST_USE where T_L_CLIENT_ID=:member and T_L_GOODS_JC_ID=:goods and "
-                                     "TIMES>=:counts) and TIMES>=:counts"),
-                                 {{QStringLiteral("counts"), line.counts},
-                                  {QStringLiteral("member"), member},
-                                  {QStringLiteral("goods"), line.goods}})
-                             .rowsAffected;
-    if (taken != 1)
-        call.refuse(CountText::NotEnough);
 }
 
 void InsertCostBill(RoutineCall &call, const QString &id, const QString &member, const CountLine &line, qint64 earned)
@@ -350,17 +288,27 @@ void InsertCostBill(RoutineCall &call, const QString &id, const QString &member,
          {QStringLiteral("counts"), line.counts}});
 }
 
+// What a count consumption stores under its ID.
+Record CostRecord(const QString &id, const QString &member, const CountLine &line)
+{
+    return {id,
+            {{QStringLiteral("T_L_COST"), QStringLiteral("ID"), {Text("T_L_CLIENT_ID"), Text("COSTTYPE")},
+              {{member, kCountCostType}}},
+             {QStringLiteral("T_L_COSTJCD"), QStringLiteral("MID"), {Text("T_L_GOODS_JC_ID"), Number("TIMES")},
+              {{line.goods, line.counts}}}}};
+}
+
 void SaveCostJc(RoutineCall &call)
 {
     const QString id = Text(call, "@ID");
     const QString member = Text(call, "@T_L_CLIENT_ID");
-    const CountLine line{Text(call, "@T_L_GOODS_JC_ID"), {}, {}, 1, WholeArgument(call, "@TIMES")};
+    const CountLine line{Text(call, "@T_L_GOODS_JC_ID"), {}, {}, 1, WholeArg(call, "@TIMES")};
+    if (AnswerRepeat(call, CostRecord(id, member, line), ConsumptionText::IdTaken))
+        return;
     CheckMember(call, member, QStringLiteral("JCCOST"));
     CheckLine(call, line);
     const qint64 earned = ShopPointsPerCount(call, line.goods) * line.counts;
-    if (AlreadySaved(call, {"T_L_COST", "COSTTYPE", "T_L_COSTJCD", kCountCostType, id, member, {}, line.counts}))
-        return;
-    TakeCounts(call, member, line);
+    TakeCounts(call, member, line.goods, line.counts);
     InsertCostBill(call, id, member, line, earned);
     ChangeMemberPoints(call, {member, earned, QStringLiteral("计次消费积分"), id + QStringLiteral("-JF"), id});
     call.connection().execute(
@@ -386,65 +334,18 @@ void GetGoodsJcTimes(RoutineCall &call)
     call.addSelect(sql + QStringLiteral(" order by G.CODE, G.NAME"), parameters);
 }
 
-RoutineParameter Param(const char *name, const char *type = "NVARCHAR(200)")
+RoutineParameter Param(const char *name)
 {
-    return {QLatin1String(name), QLatin1String(type)};
-}
-
-RoutineParameter Optional(const char *name, const char *type = "NVARCHAR(200)")
-{
-    return {QLatin1String(name), QLatin1String(type), true, QString()};
-}
-
-// The checkout's values in the order the top-up forms send them.
-QList<RoutineParameter> CheckoutParameters()
-{
-    return {Param("@ACTUALAMT", "MONEY"),
-            Param("@CARDCOST", "MONEY"),
-            Param("@JFCOST", "MONEY"),
-            Param("@CASHCOST", "MONEY"),
-            Param("@BANKCOST", "MONEY"),
-            Param("@BANKNO"),
-            Param("@OTHERCOST", "MONEY"),
-            Param("@OTHERREMARK"),
-            Param("@ZHAOLING", "MONEY"),
-            Optional("@TRADENO"),
-            Optional("@ALIPAYCOST", "MONEY"),
-            Optional("@WXPAYCOST", "MONEY"),
-            Optional("@T_L_YEWUYUAN_ID"),
-            Optional("@PAVLENCOST", "MONEY"),
-            Optional("@ENDDATE"),
-            Optional("@COSTJF", "INT"),
-            Optional("@COUPONCODE"),
-            Optional("@COUPONCOST", "MONEY")};
-}
-
-QList<RoutineParameter> BillHead()
-{
-    return {Param("@ID"), Param("@T_L_CLIENT_ID"), Param("@T_L_SHOP_ID"), Param("@USERID")};
+    return {QLatin1String(name), QStringLiteral("NVARCHAR(200)")};
 }
 
 }   // namespace
 
 void RegisterCountRoutines(RoutineSet &routines)
 {
-    routines.addProcedure(QStringLiteral("PRO_SAVECHARGEJC"),
-                          BillHead()
-                              + QList<RoutineParameter>{Param("@T_L_GOODS_JC_ID"), Param("@T_L_GOODS_JC_DETAIL_ID"),
-                                                        Param("@AMT", "MONEY"), Param("@QTY", "INT"),
-                                                        Param("@TIMES", "INT"), Param("@REMARK")}
-                              + CheckoutParameters(),
-                          SaveChargeJc);
-    routines.addProcedure(
-        QStringLiteral("PRO_SAVECHARGEJC_TC"),
-        BillHead() + QList<RoutineParameter>{Param("@T_L_GOODS_JC_TC_ID"), Param("@AMT", "MONEY"), Param("@REMARK")}
-            + CheckoutParameters(),
-        SaveChargeJcPackage);
-    routines.addProcedure(QStringLiteral("PRO_SAVECOSTJC"),
-                          BillHead()
-                              + QList<RoutineParameter>{Param("@T_L_YEWUYUAN_ID"), Param("@T_L_GOODS_JC_ID"),
-                                                        Param("@TIMES", "INT"), Param("@REMARK")},
-                          SaveCostJc);
+    Register(routines, kSaveChargeJc, SaveChargeJc);
+    Register(routines, kSaveChargeJcPackage, SaveChargeJcPackage);
+    Register(routines, kSaveCostJc, SaveCostJc);
     routines.addProcedure(QStringLiteral("PRO_GETGOODSJCTIMES"),
                           {Param("@T_L_CLIENT_ID"), Param("@CODE"), Param("@NAME")}, GetGoodsJcTimes);
 }

@@ -1,4 +1,6 @@
 #include "database/FiguresRoutines.h"
+#include "database/kit/Kit.h"
+#include "database/kit/Repeat.h"
 
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
@@ -325,33 +327,29 @@ Handover HandoverOf(RoutineCall &call)
     return handover;
 }
 
-// The handover stored under the ID: the same one sent again (its answer
-// was lost) succeeds unchanged, anything else is refused.
-bool AlreadyStored(RoutineCall &call, const Handover &handover)
+// What a handover stores under its ID: its operator, window and figures.
+Procedure::Record HandoverRecord(const Handover &handover)
 {
-    const ResultSet stored = call.connection().query(
-        QStringLiteral("select CREATEUSER, BEGINDATE, ENDDATE, %1 from T_L_JBSUM where ID=:id")
-            .arg(kHandoverFigures.join(QLatin1Char(','))),
-        {{QStringLiteral("id"), handover.id}});
-    if (stored.rows.isEmpty())
-        return false;
-    const QVariantList &row = stored.rows.first();
-    bool same = row.value(0).toString().compare(handover.user, Qt::CaseInsensitive) == 0
-                && row.value(1).toDateTime() == handover.begin && row.value(2).toDateTime() == handover.end;
-    for (qsizetype i = 0; same && i < kHandoverFigures.size(); ++i)
-        same = Currency::FromDouble(row.value(3 + i).toDouble()).ToFen()
-               == handover.figures.value(kHandoverFigures.at(i)).ToFen();
-    if (!same)
-        call.refuse(FiguresText::IdTaken);
-    return true;
+    Procedure::StoredRows row{QStringLiteral("T_L_JBSUM"),
+                              QStringLiteral("ID"),
+                              {{QStringLiteral("CREATEUSER")},
+                               {QStringLiteral("BEGINDATE"), Procedure::Value::Moment},
+                               {QStringLiteral("ENDDATE"), Procedure::Value::Moment}},
+                              {{handover.user, handover.begin, handover.end}}};
+    for (const QString &name : kHandoverFigures) {
+        row.columns << Procedure::StoredColumn{name, Procedure::Value::Number};
+        row.rows.first() << QVariant::fromValue(handover.figures.value(name));
+    }
+    return {handover.id, {row}};
 }
 
 Currency LastBalance(RoutineCall &call, const QString &user)
 {
     const ResultSet last = call.connection().query(
-        QStringLiteral("select top 1 NEWLAST from T_L_JBSUM where CREATEUSER=:user order by ENDDATE DESC"),
+        QStringLiteral("select top 1 cast(NEWLAST as nvarchar(40)) from T_L_JBSUM where CREATEUSER=:user order by "
+                       "ENDDATE DESC"),
         {{QStringLiteral("user"), user}});
-    return last.rows.isEmpty() ? Currency() : Currency::FromDouble(last.rows.first().value(0).toDouble());
+    return Procedure::StoredOrZero(last.rows.value(0).value(0));
 }
 
 // A handover must take up where the operator's last one ended, and hand
@@ -408,7 +406,7 @@ void InsertHandover(RoutineCall &call, const Handover &handover)
 void SaveHandover(RoutineCall &call)
 {
     const Handover handover = HandoverOf(call);
-    if (AlreadyStored(call, handover))
+    if (Procedure::AnswerRepeat(call, HandoverRecord(handover), FiguresText::IdTaken))
         return;
     CheckAgainstJournals(call, handover);
     CheckTotals(call, handover.figures);

@@ -1,11 +1,14 @@
 #include "database/GoodsCostRoutines.h"
 #include "database/ConsumptionRoutines.h"
 #include "database/InsertBatchReader.h"
-#include "database/StockRoutines.h"
+#include "database/kit/Kit.h"
+#include "database/kit/StockLedger.h"
 
 #include "platform/dataset/FenLineAmount.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
+
+using namespace Procedure;
 
 namespace {
 
@@ -97,12 +100,28 @@ QList<CostLine> CheckedLines(RoutineCall &call, const QString &billId, Currency 
     return lines;
 }
 
+// The lines as T_L_COSTD stores them, compared by content by the repeat rule.
+StoredRows LineRows(const QList<CostLine> &lines)
+{
+    StoredRows rows{QStringLiteral("T_L_COSTD"),
+                    QStringLiteral("MID"),
+                    {{QStringLiteral("T_L_GOODS_ID")},
+                     {QStringLiteral("QTY"), Value::Number},
+                     {QStringLiteral("PRICE"), Value::Number},
+                     {QStringLiteral("AMT"), Value::Number}},
+                    {}};
+    for (const CostLine &line : lines)
+        rows.rows << QVariantList{line.goods, QVariant::fromValue(line.qty), QVariant::fromValue(line.price),
+                                  QVariant::fromValue(line.amt)};
+    return rows;
+}
+
 // The lines, each goods' stock moved out (a later line of the same goods
 // sees the earlier ones).
-void SaveGoodsLines(RoutineCall &call, const QString &billId, Currency amount)
+void SaveGoodsLines(RoutineCall &call, const QList<CostLine> &lines)
 {
     const QString shop = call.text(QStringLiteral("@T_L_SHOP_ID"));
-    for (const CostLine &line : CheckedLines(call, billId, amount)) {
+    for (const CostLine &line : lines) {
         const bool keepsStock = KeepsStock(call, line.goods);
         InsertLine(call, line);
         if (keepsStock)
@@ -112,7 +131,13 @@ void SaveGoodsLines(RoutineCall &call, const QString &billId, Currency amount)
 
 void SaveCostGoodsAmt(RoutineCall &call)
 {
-    SaveConsumption(call, {kGoodsCostCallType, QStringLiteral("GOODSCOST"), SaveGoodsLines});
+    QList<CostLine> lines;
+    SaveConsumption(call, {kGoodsCostCallType, QStringLiteral("GOODSCOST"),
+                           [&lines](RoutineCall &call, const QString &billId, Currency amount) {
+                               lines = CheckedLines(call, billId, amount);
+                               return LineRows(lines);
+                           },
+                           [&lines](RoutineCall &call, const QString &, Currency) { SaveGoodsLines(call, lines); }});
 }
 
 }  // namespace
@@ -135,7 +160,5 @@ bool ParseCostLines(const QString &batch, QList<CostLine> &lines)
 
 void RegisterGoodsCostRoutines(RoutineSet &routines)
 {
-    routines.addProcedure(QStringLiteral("PRO_SAVECOSTGOODSAMT"),
-                          ConsumptionParameters({{QStringLiteral("@DETAILSQL"), QStringLiteral("NVARCHAR(MAX)")}}),
-                          SaveCostGoodsAmt);
+    Procedure::Register(routines, Procedure::kSaveCostGoodsAmt, SaveCostGoodsAmt);
 }

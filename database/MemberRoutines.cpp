@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <optional>
+
 namespace {
 
 const QString kMemberColumns = QStringLiteral(
@@ -98,13 +100,19 @@ void CheckCard(RoutineCall &call)
     call.addResultSet(result);
 }
 
+std::optional<Member> MemberById(RoutineCall &call, const QString &id)
+{
+    const QList<QVariantList> rows = MembersWhere(call, QStringLiteral("ID"), id.trimmed());
+    if (rows.size() != 1)
+        return std::nullopt;
+    return MemberOf(rows.first());
+}
+
 void CheckCardId(RoutineCall &call)
 {
     ResultSet result = CheckResult();
-    const QList<QVariantList> rows = MembersWhere(call, QStringLiteral("ID"), call.text(QStringLiteral("@ID")).trimmed());
-    if (rows.size() == 1)
-        AddCheckRow(result, Refusal(MemberOf(rows.first()), call.text(QStringLiteral("@MODALTYPE"))),
-                    MemberOf(rows.first()));
+    if (const std::optional<Member> member = MemberById(call, call.text(QStringLiteral("@ID"))))
+        AddCheckRow(result, Refusal(*member, call.text(QStringLiteral("@MODALTYPE"))), *member);
     call.addResultSet(result);
 }
 
@@ -134,6 +142,14 @@ void CheckClientPassword(RoutineCall &call)
 }
 
 }  // namespace
+
+std::optional<QString> MemberRefusal(RoutineCall &call, const QString &member, const QString &businessCode)
+{
+    const std::optional<Member> found = MemberById(call, member);
+    if (!found)
+        return std::nullopt;
+    return Refusal(*found, businessCode);
+}
 
 void RegisterMemberRoutines(RoutineSet &routines)
 {

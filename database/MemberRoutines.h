@@ -1,6 +1,9 @@
 #pragma once
 #include <QString>
 
+#include <optional>
+
+class RoutineCall;
 class RoutineSet;
 
 // The refusals of the member checks.
@@ -17,3 +20,7 @@ inline const QString WalkIn = QStringLiteral("散客不能进行此操作！");
 // PRO_CHECKCARDID (by member) and PRO_CHECKCLIENTPASS (a member's password
 // against its stored hash, by member).
 void RegisterMemberRoutines(RoutineSet &routines);
+
+// PRO_CHECKCARDID's answer as a call: none for an unknown member, else the
+// refusal for the business code (empty accepts).
+std::optional<QString> MemberRefusal(RoutineCall &call, const QString &member, const QString &businessCode);

@@ -1,11 +1,13 @@
 #include "database/OpeningBalanceRoutines.h"
 
 #include "database/ConsumptionRoutines.h"
-#include "platform/dataset/Currency.h"
+#include "database/kit/Kit.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
 
 #include <QUuid>
+
+using namespace Procedure;
 
 namespace {
 
@@ -31,11 +33,12 @@ Opening ReadOpening(RoutineCall &call, const QString &member, const char *table,
     SqlConnection &db = call.connection();
     const QVariantMap id{{QStringLiteral("id"), member}};
     const ResultSet counted = db.query(
-        QStringLiteral("select isnull(%1,0) from T_L_CLIENT where ID=:id").arg(QLatin1String(countedColumn)), id);
+        QStringLiteral("select %1 from T_L_CLIENT where ID=:id").arg(StoredNumber(QLatin1String(countedColumn))), id);
     if (counted.rows.isEmpty())
         call.refuse(ConsumptionText::UnknownMember);
     const ResultSet now = db.query(
-        QStringLiteral("select %1 from %2 where T_L_CLIENT_ID=:id").arg(QLatin1String(column), QLatin1String(table)),
+        QStringLiteral("select %1 from %2 where T_L_CLIENT_ID=:id")
+            .arg(StoredNumber(QLatin1String(column)), QLatin1String(table)),
         id);
     return {now.rows.value(0).value(0), counted.rows.first().value(0)};
 }
@@ -47,8 +50,8 @@ void RecordCounted(RoutineCall &call, const QString &member, const char *column,
 {
     const qint64 written = call.connection()
                                .execute(
-                                   QStringLiteral("update T_L_CLIENT set %1=:now where ID=:id and isnull(%1,0)=:old")
-                                       .arg(QLatin1String(column)),
+                                   QStringLiteral("update T_L_CLIENT set %1=:now where ID=:id and %2=:old")
+                                       .arg(QLatin1String(column), StoredNumber(QLatin1String(column))),
                                    {{QStringLiteral("now"), now},
                                     {QStringLiteral("id"), member},
                                     {QStringLiteral("old"), old}})
@@ -61,8 +64,8 @@ void ResetAmt(RoutineCall &call)
 {
     const QString member = MemberArg(call);
     const Opening opening = ReadOpening(call, member, "T_L_STARTAMT", "AMT", "STARTAMT");
-    const Currency now = Currency::FromDouble(opening.now.toDouble());
-    const Currency change = now - Currency::FromDouble(opening.counted.toDouble());
+    const Currency now = StoredOrZero(opening.now);
+    const Currency change = now - StoredOrZero(opening.counted);
     if (change == Currency())
         return;
     // Raising never overdraws; only a lowering may leave too little.
@@ -74,8 +77,8 @@ void ResetJF(RoutineCall &call)
 {
     const QString member = MemberArg(call);
     const Opening opening = ReadOpening(call, member, "T_L_STARTJF", "JF", "STARTJF");
-    const qint64 now = qRound64(opening.now.toDouble());
-    const qint64 change = now - qRound64(opening.counted.toDouble());
+    const qint64 now = StoredOrZero(opening.now).ToWhole(Rounding::HalfEven);
+    const qint64 change = now - StoredOrZero(opening.counted).ToWhole(Rounding::HalfEven);
     if (change == 0)
         return;
     ChangeMemberPoints(
@@ -87,7 +90,6 @@ void ResetJF(RoutineCall &call)
 
 void RegisterOpeningBalanceRoutines(RoutineSet &routines)
 {
-    const QList<RoutineParameter> member{{QStringLiteral("@T_L_CLIENT_ID"), QStringLiteral("NVARCHAR(50)")}};
-    routines.addProcedure(QStringLiteral("PRO_RESETAMT"), member, ResetAmt);
-    routines.addProcedure(QStringLiteral("PRO_RESETJF"), member, ResetJF);
+    Register(routines, kResetAmt, ResetAmt);
+    Register(routines, kResetJf, ResetJF);
 }

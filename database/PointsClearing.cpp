@@ -1,76 +1,53 @@
 #include "database/PointsClearing.h"
+#include "database/kit/Kit.h"
+#include "database/kit/MemberLedger.h"
+#include "database/kit/Repeat.h"
 
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
 
-#include <cmath>
-#include <optional>
+using namespace Procedure;
 
 namespace {
 
 const QString kClearType = QStringLiteral("积分清零");
 
-// The member's stored points; none when there is no such member.
-std::optional<double> StoredPoints(SqlConnection &db, const QString &member)
-{
-    const ResultSet rows = db.query(QStringLiteral("select isnull(JF,0) from T_L_CLIENT where ID=:id"),
-                                    {{QStringLiteral("id"), member}});
-    if (rows.rows.isEmpty())
-        return std::nullopt;
-    return rows.rows.first().value(0).toDouble();
-}
-
-// Whether the ledger already holds the ID: then the call was made before.
-bool AlreadySaved(RoutineCall &call, const QString &id, const QString &member, double newPoints, double stored)
-{
-    const ResultSet saved = call.connection().query(QStringLiteral("select T_L_CLIENT_ID from T_L_JF where ID=:id"),
-                                                    {{QStringLiteral("id"), id}});
-    if (saved.rows.isEmpty())
-        return false;
-    if (saved.rows.first().value(0).toString() != member || stored != newPoints)
-        call.refuse(PointsClearingText::IdTaken);
-    return true;
-}
-
+// The member's points set to whole points through the member ledger, the
+// ledger row (under the ID) with the change from the stored points, the
+// points set and the remark: the old points and the change sent may be stale.
 void SaveClearJF(RoutineCall &call)
 {
-    SqlConnection &db = call.connection();
     const QString id = call.text(QStringLiteral("@ID"));
     const QString member = call.text(QStringLiteral("@T_L_CLIENT_ID"));
-    bool number = false;
-    const double newPoints = call.arg(QStringLiteral("@NEWJF")).toString().toDouble(&number);
-    if (!number || !std::isfinite(newPoints) || newPoints < 0)
-        call.refuse(PointsClearingText::BelowZero);
-    const std::optional<double> stored = StoredPoints(db, member);
-    if (!stored)
-        call.refuse(PointsClearingText::UnknownMember);
-    if (AlreadySaved(call, id, member, newPoints, *stored))
+    const qint64 newPoints = WholeArg(call, "@NEWJF", PointsClearingText::BelowZero);
+    const Record record{id,
+                        {{QStringLiteral("T_L_JF"),
+                          QStringLiteral("ID"),
+                          {{QStringLiteral("T_L_CLIENT_ID")}, {QStringLiteral("JFTYPE")},
+                           {QStringLiteral("NEWJF"), Value::Number}},
+                          {{member, kClearType, newPoints}}}}};
+    if (AnswerRepeat(call, record, PointsClearingText::IdTaken))
         return;
-    db.execute(QStringLiteral("update T_L_CLIENT set JF=:jf where ID=:id"),
-               {{QStringLiteral("jf"), newPoints}, {QStringLiteral("id"), member}});
-    db.execute(QStringLiteral("insert into T_L_JF(ID, T_L_CLIENT_ID, T_L_SHOP_ID, JFTYPE, JF, REMARK, CREATEDATE, CREATEUSER) "
-                              "values(:id, :member, :shop, :type, :change, :remark, getdate(), :user)"),
-               {{QStringLiteral("id"), id},
-                {QStringLiteral("member"), member},
-                {QStringLiteral("shop"), call.text(QStringLiteral("@T_L_SHOP_ID"))},
-                {QStringLiteral("type"), kClearType},
-                {QStringLiteral("change"), newPoints - *stored},
-                {QStringLiteral("remark"), call.text(QStringLiteral("@REMARK"))},
-                {QStringLiteral("user"), call.text(QStringLiteral("@USERID"))}});
+    if (newPoints < 0)
+        call.refuse(PointsClearingText::BelowZero);
+    if (call.connection()
+            .query(QStringLiteral("select 1 from T_L_CLIENT where ID=:id"), {{QStringLiteral("id"), member}})
+            .rows.isEmpty())
+        call.refuse(PointsClearingText::UnknownMember);
+    const PointsChange change{member, newPoints - MemberPoints(call, member), kClearType, id, {}};
+    if (change.points == 0)
+        RecordPoints(call, change);
+    else
+        ChangeMemberPoints(call, change);
+    call.connection().execute(QStringLiteral("update T_L_JF set REMARK=:remark, NEWJF=:points where ID=:id"),
+                              {{QStringLiteral("remark"), call.text(QStringLiteral("@REMARK"))},
+                               {QStringLiteral("points"), newPoints},
+                               {QStringLiteral("id"), id}});
 }
 
 }  // namespace
 
 void RegisterPointsClearingRoutines(RoutineSet &routines)
 {
-    routines.addProcedure(QStringLiteral("PRO_SAVECLEARJF"),
-                          {{QStringLiteral("@ID"), QStringLiteral("NVARCHAR(50)")},
-                           {QStringLiteral("@T_L_CLIENT_ID"), QStringLiteral("NVARCHAR(50)")},
-                           {QStringLiteral("@T_L_SHOP_ID"), QStringLiteral("NVARCHAR(50)")},
-                           {QStringLiteral("@USERID"), QStringLiteral("NVARCHAR(50)")},
-                           {QStringLiteral("@OLDJF"), QStringLiteral("INT")},
-                           {QStringLiteral("@NEWJF"), QStringLiteral("INT")},
-                           {QStringLiteral("@JF"), QStringLiteral("INT")},
-                           {QStringLiteral("@REMARK"), QStringLiteral("NVARCHAR(200)")}},
-                          SaveClearJF);
+    Register(routines, kSaveClearJf, SaveClearJF);
 }

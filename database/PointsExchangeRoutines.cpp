@@ -3,12 +3,15 @@
 #include "database/ConsumptionRoutines.h"
 #include "database/InsertBatchReader.h"
 #include "database/StockRoutines.h"
+#include "database/kit/Kit.h"
 
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
 
 #include <QDate>
 #include <QSet>
+
+using namespace Procedure;
 
 namespace {
 
@@ -51,17 +54,18 @@ void CheckLine(RoutineCall &call, const Exchange &exchange, const ExchangeLine &
     if (line.qty < 0)
         call.refuse(ExchangeText::NegativeQty);
     const ResultSet goods = call.connection().query(
-        QStringLiteral("select NAME, isnull(CANJF,0), isnull(DHJF,0) from T_L_GOODS where ID=:id"),
+        QStringLiteral("select NAME, isnull(CANJF,0), cast(isnull(DHJF,0) as nvarchar(40)) from T_L_GOODS where ID=:id"),
         {{QStringLiteral("id"), line.goods}});
     if (goods.rows.isEmpty())
         call.refuse(ExchangeText::NoGoods);
     const QVariantList &row = goods.rows.first();
     if (row.value(1).toInt() != 1)
         call.refuse(ExchangeText::NotExchangeable + row.value(0).toString());
-    if (qRound64(row.value(2).toDouble()) != line.dhjf || line.jf != line.qty * line.dhjf)
+    if (StoredOrZero(row.value(2)).ToWhole(Rounding::HalfEven) != line.dhjf || line.jf != line.qty * line.dhjf)
         call.refuse(ExchangeText::PointsChanged);
 }
 
+// The exchange as sent: its lines by the batch grammar, the total as sent.
 Exchange ExchangeOf(RoutineCall &call)
 {
     Exchange exchange{call.text(QStringLiteral("@ID")),
@@ -78,53 +82,41 @@ Exchange ExchangeOf(RoutineCall &call)
         if (ids.contains(line.id.toUpper()))
             call.refuse(ExchangeText::BadLines);
         ids.insert(line.id.toUpper());
-        CheckLine(call, exchange, line);
         exchange.lines << line;
         exchange.total += line.jf;
         exchange.qty += line.qty;
     }
-    bool whole = false;
-    const qint64 sent = call.text(QStringLiteral("@JF")).trimmed().toLongLong(&whole);
-    if (!whole || sent != exchange.total)
-        call.refuse(ExchangeText::TotalMismatch);
     return exchange;
 }
 
-QString LinesText(const QList<QVariantList> &rows)
+// The lines priced by the goods' own DHJF and the total by the lines.
+void CheckExchange(RoutineCall &call, const Exchange &exchange)
 {
-    QStringList lines;
-    for (const QVariantList &row : rows)
-        lines << row.value(0).toString().toUpper() + QLatin1Char('/') + QString::number(row.value(1).toLongLong());
-    lines.sort();
-    return lines.join(QLatin1Char(';'));
+    for (const ExchangeLine &line : exchange.lines)
+        CheckLine(call, exchange, line);
+    if (WholeArg(call, "@JF", ExchangeText::TotalMismatch) != exchange.total)
+        call.refuse(ExchangeText::TotalMismatch);
 }
 
-// An exchange already saved under the ID: the same call again (its answer
-// was lost) succeeds unchanged; another member or other lines are refused.
-bool AlreadySaved(RoutineCall &call, const Exchange &exchange)
+// What an exchange stores under its ID: the member and the lines' goods and
+// quantities, in any order.
+Record ExchangeRecord(const Exchange &exchange)
 {
-    SqlConnection &db = call.connection();
-    const SqlParameters id{{QStringLiteral("id"), exchange.id}};
-    const ResultSet saved = db.query(QStringLiteral("select T_L_CLIENT_ID from T_L_JFDH where ID=:id"), id);
-    if (saved.rows.isEmpty())
-        return false;
-    QList<QVariantList> sent;
+    StoredRows lines{QStringLiteral("T_L_COSTJFD"),
+                     QStringLiteral("MID"),
+                     {{QStringLiteral("T_L_GOODS_ID")}, {QStringLiteral("QTY"), Value::Number}},
+                     {}};
     for (const ExchangeLine &line : exchange.lines)
-        sent << QVariantList{line.goods, line.qty};
-    const ResultSet lines = db.query(QStringLiteral("select T_L_GOODS_ID, QTY from T_L_COSTJFD where MID=:id"), id);
-    if (saved.rows.first().value(0).toString().compare(exchange.member, Qt::CaseInsensitive) != 0
-        || LinesText(lines.rows) != LinesText(sent))
-        call.refuse(ConsumptionText::IdTaken);
-    return true;
+        lines.rows << QVariantList{line.goods, line.qty};
+    return {exchange.id,
+            {{QStringLiteral("T_L_JFDH"), QStringLiteral("ID"), {{QStringLiteral("T_L_CLIENT_ID")}},
+              {{exchange.member}}},
+             lines}};
 }
 
 void CheckPoints(RoutineCall &call, const Exchange &exchange)
 {
-    const ResultSet points = call.connection().query(QStringLiteral("select isnull(JF,0) from T_L_CLIENT where ID=:id"),
-                                                     {{QStringLiteral("id"), exchange.member}});
-    if (points.rows.isEmpty())
-        call.refuse(ConsumptionText::UnknownMember);
-    if (points.rows.first().value(0).toDouble() < double(exchange.total))
+    if (MemberPoints(call, exchange.member) < exchange.total)
         call.refuse(ExchangeText::TooFewPoints);
 }
 
@@ -157,15 +149,16 @@ void TakeStock(RoutineCall &call, const Exchange &exchange)
 {
     for (const ExchangeLine &line : exchange.lines)
         if (line.qty > 0 && KeepsStock(call, line.goods))
-            ChangeStock(call, {exchange.shop, line.goods, -Currency::FromUnits(line.qty * Currency::UnitsPerWhole)});
+            ChangeStock(call, {exchange.shop, line.goods, Currency::Yuan * -line.qty});
 }
 
 void SaveJfdh(RoutineCall &call)
 {
     const Exchange exchange = ExchangeOf(call);
-    CheckMember(call, exchange.member, QStringLiteral("JFDH"));
-    if (AlreadySaved(call, exchange))
+    if (AnswerRepeat(call, ExchangeRecord(exchange), ConsumptionText::IdTaken))
         return;
+    CheckExchange(call, exchange);
+    CheckMember(call, exchange.member, QStringLiteral("JFDH"));
     CheckPoints(call, exchange);
     InsertExchange(call, exchange);
     ChangeMemberPoints(call, {exchange.member, -exchange.total, QStringLiteral("积分兑换"),
@@ -196,11 +189,5 @@ std::optional<QList<ExchangeLine>> ParseExchangeLines(const QString &batch)
 
 void RegisterPointsExchangeRoutines(RoutineSet &routines)
 {
-    QList<RoutineParameter> parameters;
-    for (const char *name : {"@ID", "@T_L_CLIENT_ID", "@T_L_SHOP_ID", "@USERID"})
-        parameters << RoutineParameter(QLatin1String(name), QStringLiteral("NVARCHAR(50)"));
-    parameters << RoutineParameter(QStringLiteral("@SQL"), QStringLiteral("NVARCHAR(MAX)"))
-               << RoutineParameter(QStringLiteral("@JF"), QStringLiteral("INT"))
-               << RoutineParameter(QStringLiteral("@REMARK"), QStringLiteral("NVARCHAR(500)"));
-    routines.addProcedure(QStringLiteral("PRO_SAVEJFDH"), parameters, SaveJfdh);
+    Register(routines, kSaveJfdh, SaveJfdh);
 }

@@ -30,8 +30,10 @@ void addDefaultTemplates(SqlConnection &db, const QString &sourceFolder)
         const QString fill = QStringLiteral("update T_F_PRINT set data=:Bobvalue1 where ID=:view and data is null");
         if (db.execute(fill, values).rowsAffected > 0)
             continue;
+        // Shown as the module: the print module's name, as the edit dialog stores it.
         db.execute(QStringLiteral("insert into T_F_PRINT(ID, MOD, CODE, NAME, BDEFAULT, data) select :view, :view, "
-                                  ":view, isnull(max(NAME), :view), 1, :Bobvalue1 from T_F_PRINTMOD where MOD=:view"),
+                                  "isnull(max(NAME), :view), isnull(max(NAME), :view), 1, :Bobvalue1 from T_F_PRINTMOD "
+                                  "where MOD=:view"),
                    values);
     }
 }

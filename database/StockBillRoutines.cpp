@@ -1,6 +1,8 @@
 #include "database/StockBillRoutines.h"
 #include "database/InsertBatchReader.h"
 #include "database/StockRoutines.h"
+#include "database/kit/Kit.h"
+#include "database/kit/Repeat.h"
 
 #include "platform/dataset/FenLineAmount.h"
 #include "platform/sqlengine/DateText.h"
@@ -11,6 +13,8 @@
 
 #include <map>
 #include <optional>
+
+using namespace Procedure;
 
 namespace {
 
@@ -205,30 +209,19 @@ void CheckBill(RoutineCall &call, const BillKind &kind, const Bill &bill)
     }
 }
 
-// The saved lines in a comparable form, by line ID.
-QStringList LineKeys(const QList<Line> &lines)
-{
-    QStringList keys;
-    for (const Line &line : lines)
-        keys << QStringList{line.id.toUpper(), line.goods.toUpper(), line.qty.ToText(),
-                            line.price ? line.price->ToText() : QString(), line.amount.ToText()}
-                    .join(QLatin1Char('\x1f'));
-    keys.sort();
-    return keys;
-}
-
 QList<Line> SavedLines(SqlConnection &db, const BillKind &kind, const QString &billId)
 {
     const ResultSet rows =
-        db.query(QStringLiteral("select ID, T_L_GOODS_ID, QTY, PRICE, BILLAMT from %1 where BILLID=:bill")
+        db.query(QStringLiteral("select ID, T_L_GOODS_ID, cast(QTY as nvarchar(40)), cast(PRICE as nvarchar(40)), "
+                                "cast(BILLAMT as nvarchar(40)) from %1 where BILLID=:bill")
                      .arg(LinesTable(kind)),
                  {{QStringLiteral("bill"), billId}});
     QList<Line> lines;
     for (const QVariantList &row : rows.rows) {
-        Line line{row.value(0).toString(), row.value(1).toString(), Currency::FromDouble(row.value(2).toDouble()),
-                  std::nullopt, Currency::FromDouble(row.value(4).toDouble())};
+        Line line{row.value(0).toString(), row.value(1).toString(), StoredOrZero(row.value(2)), std::nullopt,
+                  StoredOrZero(row.value(4))};
         if (!row.value(3).isNull())
-            line.price = Currency::FromDouble(row.value(3).toDouble());
+            line.price = StoredOrZero(row.value(3));
         lines << line;
     }
     return lines;
@@ -242,22 +235,27 @@ QString ShopColumns(const BillKind &kind)
     return columns.join(QLatin1Char(','));
 }
 
-// A bill already saved under the BILLID: the same save repeated (its answer
-// was lost) succeeds unchanged; another bill under it is refused.
-bool AlreadySaved(RoutineCall &call, const BillKind &kind, const Bill &bill)
+// What a bill stores under its BILLID: its shops, then its lines by
+// content (goods, quantity, price, amount), never by their line IDs.
+Record BillRecord(const BillKind &kind, const Bill &bill)
 {
-    SqlConnection &db = call.connection();
-    const ResultSet saved =
-        db.query(QStringLiteral("select %1 from %2 where BILLID=:bill").arg(ShopColumns(kind), QLatin1String(kind.table)),
-                 {{QStringLiteral("bill"), bill.id}});
-    if (saved.rows.isEmpty())
-        return false;
-    for (int i = 0; i < kind.shopCount; ++i)
-        if (saved.rows.first().value(i).toString().compare(bill.shops[i], Qt::CaseInsensitive) != 0)
-            call.refuse(StockBillText::IdTaken);
-    if (LineKeys(SavedLines(db, kind, bill.id)) != LineKeys(bill.lines))
-        call.refuse(StockBillText::IdTaken);
-    return true;
+    StoredRows head{QLatin1String(kind.table), QStringLiteral("BILLID"), {}, {{}}};
+    for (int i = 0; i < kind.shopCount; ++i) {
+        head.columns << StoredColumn{QLatin1String(kind.shops[i].column)};
+        head.rows.first() << bill.shops.value(i);
+    }
+    StoredRows lines{LinesTable(kind),
+                     QStringLiteral("BILLID"),
+                     {{QStringLiteral("T_L_GOODS_ID")},
+                      {QStringLiteral("QTY"), Value::Number},
+                      {QStringLiteral("PRICE"), Value::Number},
+                      {QStringLiteral("BILLAMT"), Value::Number}},
+                     {}};
+    for (const Line &line : bill.lines)
+        lines.rows << QVariantList{line.goods, QVariant::fromValue(line.qty),
+                                   QVariant::fromValue(line.price.value_or(Currency())),
+                                   QVariant::fromValue(line.amount)};
+    return {bill.id, {head, lines}};
 }
 
 bool CodeTaken(SqlConnection &db, const BillKind &kind, const QString &code)
@@ -390,10 +388,11 @@ GoodsInfo GoodsOf(SqlConnection &db, const QString &goods)
 
 Currency StockOf(SqlConnection &db, const QString &shop, const QString &goods)
 {
-    const ResultSet rows = db.query(QStringLiteral("select QTY from T_L_STOCK where T_L_SHOP_ID=:shop and "
-                                                   "T_L_GOODS_ID=:goods"),
+    const ResultSet rows = db.query(QStringLiteral("select %1 from T_L_STOCK where T_L_SHOP_ID=:shop and "
+                                                   "T_L_GOODS_ID=:goods")
+                                        .arg(StoredNumber(QStringLiteral("QTY"))),
                                     {{QStringLiteral("shop"), shop}, {QStringLiteral("goods"), goods}});
-    return Currency::FromDouble(rows.rows.value(0).value(0).toDouble());
+    return StoredOrZero(rows.rows.value(0).value(0));
 }
 
 // Each goods' balance moves by one guarded update; under ZEROOUT a move
@@ -426,7 +425,7 @@ void SaveStockBill(RoutineCall &call)
     const BillKind &kind = KindOf(call);
     Bill bill = BillReader(call, kind).Read(call.text(QStringLiteral("@TEXT")));
     CheckBill(call, kind, bill);
-    if (AlreadySaved(call, kind, bill))
+    if (AnswerRepeat(call, BillRecord(kind, bill), StockBillText::IdTaken))
         return;
     RefuseUnknownGoods(call, bill);
     bill.code = FreeCode(call, kind, bill.code);

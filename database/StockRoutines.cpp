@@ -5,18 +5,6 @@
 
 namespace {
 
-// The stored quantity, with a row made for a goods the shop never held.
-QVariant StoredQty(SqlConnection &db, const StockMove &move)
-{
-    const SqlParameters keys{{QStringLiteral("shop"), move.shop}, {QStringLiteral("goods"), move.goods}};
-    const QString read = QStringLiteral("select QTY from T_L_STOCK where T_L_SHOP_ID=:shop and T_L_GOODS_ID=:goods");
-    ResultSet stored = db.query(read, keys);
-    if (!stored.rows.isEmpty())
-        return stored.rows.first().value(0);
-    db.execute(QStringLiteral("insert into T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) values(:shop, :goods, 0)"), keys);
-    return 0;
-}
-
 // Every stock movement as rows of (T_L_SHOP_ID, T_L_GOODS_ID, QTY signed):
 // each saving procedure that moves stock adds the select of its rows here.
 const QStringList kStockMovements{
@@ -77,38 +65,3 @@ void RegisterStockRoutines(RoutineSet &routines)
     routines.addProcedure(QStringLiteral("PRO_CHECKSTOCK"), QList<RoutineParameter>{}, CheckStock);
 }
 
-bool AccountOptionIsOn(SqlConnection &db, const QString &name)
-{
-    const ResultSet rows = db.query(QStringLiteral("select VALUE from T_F_ACCOPT where NAME=:name"),
-                                    {{QStringLiteral("name"), name}});
-    return rows.rows.value(0).value(0).toString().trimmed() == QLatin1String("1");
-}
-
-Currency ChangeStock(RoutineCall &call, const StockMove &move)
-{
-    SqlConnection &db = call.connection();
-    const QVariant old = StoredQty(db, move);
-    const Currency qty = Currency::FromDouble(old.toDouble()) + move.qty;
-    if (move.qty < Currency() && qty < Currency() && AccountOptionIsOn(db, QStringLiteral("ZEROOUT")))
-        call.refuse(StockText::Short);
-    const qint64 written =
-        db.execute(QStringLiteral("update T_L_STOCK set QTY=:qty where T_L_SHOP_ID=:shop and T_L_GOODS_ID=:goods "
-                                  "and QTY=:old"),
-                   {{QStringLiteral("qty"), qty.ToText()},
-                    {QStringLiteral("shop"), move.shop},
-                    {QStringLiteral("goods"), move.goods},
-                    {QStringLiteral("old"), old}})
-            .rowsAffected;
-    if (written != 1)
-        call.refuse(StockText::Changed);
-    return qty;
-}
-
-bool KeepsStock(RoutineCall &call, const QString &goods)
-{
-    const ResultSet rows = call.connection().query(
-        QStringLiteral("select isnull(SERVICE,0) from T_L_GOODS where ID=:id"), {{QStringLiteral("id"), goods}});
-    if (rows.rows.isEmpty())
-        call.refuse(StockText::NoGoods);
-    return rows.rows.first().value(0).toInt() != 1;
-}

@@ -1,12 +1,14 @@
 #include "database/TimedCostRoutines.h"
 #include "database/ConsumptionRoutines.h"
+#include "database/kit/Kit.h"
 
 #include "platform/sqlengine/DateText.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
 
 #include <QDateTime>
-#include <QStringList>
+
+using namespace Procedure;
 
 namespace {
 
@@ -21,16 +23,9 @@ qint64 UnitSeconds(const QString &unit)
     return 60;
 }
 
-std::optional<QDateTime> MomentArg(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime();
-    return ParseSqlDateTime(value.toString().trimmed());
-}
-
 Currency MoneyOf(const QVariant &value)
 {
-    return Currency::FromDouble(value.toDouble());
+    return StoredOrZero(value);
 }
 
 TimedPricing PricingOf(const QVariantList &row, int first)
@@ -52,11 +47,6 @@ QVariant CostFunction(RoutineCall &call)
     return TimedCost(PricingOf(pricing, 0), ElapsedSeconds(*begin, *now)).ToDouble();
 }
 
-QString Quoted(QString text)
-{
-    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-}
-
 struct CheckIn {
     QString id;
     QString member;
@@ -76,7 +66,8 @@ CheckIn OpenCheckIn(RoutineCall &call)
         call.refuse(TimedText::WrongKey);
     const ResultSet rows = call.connection().query(
         QStringLiteral("select J.T_L_CLIENT_ID, J.T_L_GOODS_JS_ID, J.REMARK, J.BEGINDATE, J.ENDDATE, G.LEN1, G.UNIT1, "
-                       "G.COST1, G.LEN2, G.UNIT2, G.COST2, G.TOPAMT, isnull(G.JF,0) from T_L_COST_JS J left join "
+                       "cast(G.COST1 as nvarchar(40)), G.LEN2, G.UNIT2, cast(G.COST2 as nvarchar(40)), "
+                       "cast(G.TOPAMT as nvarchar(40)), cast(isnull(G.JF,0) as nvarchar(40)) from T_L_COST_JS J left join "
                        "T_L_GOODS_JS G on G.ID=J.T_L_GOODS_JS_ID where J.ID=:id"),
         {{QStringLiteral("id"), id}});
     if (rows.rows.isEmpty())
@@ -91,7 +82,7 @@ CheckIn OpenCheckIn(RoutineCall &call)
             MomentArg(row.value(3)).value_or(QDateTime()),
             {},
             PricingOf(row, 5),
-            qRound64(row.value(12).toDouble())};
+            MoneyOf(row.value(12)).ToWhole(Rounding::HalfEven)};
 }
 
 // The member, the moment and the amount must be the check-in's: the desk's
@@ -106,9 +97,7 @@ void CheckSettlement(RoutineCall &call, CheckIn &checkIn)
         || ElapsedSeconds(*moment, QDateTime::currentDateTime()) < 0)
         call.refuse(TimedText::BadMoment);
     checkIn.end = *moment;
-    Currency sent;
-    if (!Currency::Parse(call.text(QStringLiteral("@COST")).trimmed(), sent))
-        call.refuse(ConsumptionText::NotANumber);
+    const Currency sent = MoneyArg(call, "@COST");
     const Currency due = TimedCost(checkIn.pricing, ElapsedSeconds(checkIn.begin, *moment));
     if (sent.ToFen() != due.ToFen())
         call.refuse(TimedText::AmountChanged);
@@ -126,29 +115,22 @@ void CloseCheckIn(RoutineCall &call, const CheckIn &checkIn)
         call.refuse(TimedText::Settled);
 }
 
-// The sale goes through the quick consumption's procedure (tenders, card,
-// points, coupon, the member's totals), every value passed by name and
-// quoted, so no optional one shifts another.
+// The sale is the quick consumption's, called as a procedure with the
+// check-in's ID, member and remark and this call's checkout, under its own kind.
 void RecordSale(RoutineCall &call, const CheckIn &checkIn)
 {
-    const QStringList passed{
-        QStringLiteral("@T_L_SHOP_ID"), QStringLiteral("@USERID"),     QStringLiteral("@T_L_YEWUYUAN_ID"),
-        QStringLiteral("@ACTUALAMT"),   QStringLiteral("@CARDCOST"),   QStringLiteral("@JFCOST"),
-        QStringLiteral("@COSTJF"),      QStringLiteral("@CASHCOST"),   QStringLiteral("@BANKCOST"),
-        QStringLiteral("@BANKNO"),      QStringLiteral("@OTHERCOST"),  QStringLiteral("@OTHERREMARK"),
-        QStringLiteral("@ZHAOLING"),    QStringLiteral("@TRADENO"),    QStringLiteral("@ALIPAYCOST"),
-        QStringLiteral("@WXPAYCOST"),   QStringLiteral("@COUPONCODE"), QStringLiteral("@COUPONCOST"),
-        QStringLiteral("@PAVLENCOST")};
-    QStringList args{QStringLiteral("@ID=") + Quoted(checkIn.id),
-                     QStringLiteral("@T_L_CLIENT_ID=") + Quoted(checkIn.member),
-                     QStringLiteral("@COSTAMT=") + Quoted(call.text(QStringLiteral("@COST")).trimmed()),
-                     QStringLiteral("@REMARK=") + Quoted(checkIn.remark)};
-    for (const QString &name : passed)
-        args << name + QLatin1Char('=') + Quoted(call.text(name));
-    call.connection().execute(QStringLiteral("exec PRO_SAVECOSTAMT ") + args.join(QLatin1Char(',')));
-    const SqlParameters bill{{QStringLiteral("id"), checkIn.id}, {QStringLiteral("type"), kTimedCallType}};
-    call.connection().execute(QStringLiteral("update T_L_COST set COSTTYPE=:type where ID=:id"), bill);
-    call.connection().execute(QStringLiteral("update T_D_COSTCASH set CALLTYPE=:type where BILLID=:id"), bill);
+    QVariantMap sale{{QStringLiteral("@ID"), checkIn.id},
+                     {QStringLiteral("@T_L_CLIENT_ID"), checkIn.member},
+                     {QStringLiteral("@COSTAMT"), call.text(QStringLiteral("@COST"))},
+                     {QStringLiteral("@REMARK"), checkIn.remark}};
+    for (const Parameter &parameter : kSaveCostJs.parameters) {
+        const QString name = QLatin1String(parameter.name);
+        if (!sale.contains(name))
+            sale.insert(name, call.arg(name));
+    }
+    CallNested(call, kSaveCostAmt, sale, [](RoutineCall &nested) {
+        SaveConsumption(nested, {kTimedCallType, QStringLiteral("JSCOST"), {}, {}});
+    });
 }
 
 void AddTimedLine(RoutineCall &call, const CheckIn &checkIn)
@@ -188,23 +170,9 @@ void SaveCostJs(RoutineCall &call)
     AddItemPoints(call, checkIn);
 }
 
-RoutineParameter Parameter(const char *name, const char *type = "NVARCHAR(200)", bool optional = false)
+RoutineParameter Declared(const char *name, const char *type = "NVARCHAR(200)")
 {
-    return {QLatin1String(name), QLatin1String(type), optional, optional ? QVariant(QString()) : QVariant()};
-}
-
-QList<RoutineParameter> SaveParameters()
-{
-    QList<RoutineParameter> parameters;
-    for (const char *name : {"@ID", "@COSTJSID", "@T_L_CLIENT_ID", "@T_L_SHOP_ID", "@USERID", "@T_L_YEWUYUAN_ID"})
-        parameters << Parameter(name);
-    parameters << Parameter("@COST") << Parameter("@NOWDATE");
-    for (const char *name : {"@ACTUALAMT", "@CARDCOST", "@JFCOST", "@COSTJF", "@CASHCOST", "@BANKCOST", "@BANKNO",
-                             "@OTHERCOST", "@OTHERREMARK", "@ZHAOLING"})
-        parameters << Parameter(name);
-    for (const char *name : {"@TRADENO", "@ALIPAYCOST", "@WXPAYCOST", "@COUPONCODE", "@COUPONCOST", "@PAVLENCOST"})
-        parameters << Parameter(name, "NVARCHAR(200)", true);
-    return parameters;
+    return {QLatin1String(name), QLatin1String(type)};
 }
 
 }   // namespace
@@ -226,20 +194,20 @@ Currency TimedCost(const TimedPricing &pricing, qint64 elapsedSeconds)
     const qint64 period = pricing.len2 * UnitSeconds(pricing.unit2);
     if (elapsedSeconds > first && period > 0) {
         const qint64 periods = (elapsedSeconds - first + period - 1) / period;
-        cost = cost + Currency::FromUnits(periods * pricing.cost2.Units());
+        cost = cost + pricing.cost2 * periods;
     }
     if (pricing.top > Currency() && cost > pricing.top)
         cost = pricing.top;
-    return Currency::FromFen(cost.ToFen());
+    return cost.RoundedTo(Currency::Fen, Rounding::HalfEven);
 }
 
 void RegisterTimedCostRoutines(RoutineSet &routines)
 {
     routines.addScalarFunction(QStringLiteral("FUN_JSCOST"),
-                               {Parameter("@LEN1", "INT"), Parameter("@UNIT1"), Parameter("@COST1", "MONEY"),
-                                Parameter("@LEN2", "INT"), Parameter("@UNIT2"), Parameter("@COST2", "MONEY"),
-                                Parameter("@TOPAMT", "MONEY"), Parameter("@BEGINDATE", "DATETIME"),
-                                Parameter("@NOWDATE", "DATETIME")},
+                               {Declared("@LEN1", "INT"), Declared("@UNIT1"), Declared("@COST1", "MONEY"),
+                                Declared("@LEN2", "INT"), Declared("@UNIT2"), Declared("@COST2", "MONEY"),
+                                Declared("@TOPAMT", "MONEY"), Declared("@BEGINDATE", "DATETIME"),
+                                Declared("@NOWDATE", "DATETIME")},
                                CostFunction);
-    routines.addProcedure(QStringLiteral("PRO_SAVECOSTJS"), SaveParameters(), SaveCostJs);
+    Register(routines, kSaveCostJs, SaveCostJs);
 }

@@ -8,6 +8,7 @@
 #include "report/TemplateStream.h"
 #include "report/TextMetrics.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
@@ -15,6 +16,9 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinterInfo>
+#include <QTextBlock>
+
+#include <cmath>
 
 namespace {
 
@@ -505,6 +509,7 @@ void TQuorvelReport::OpenEditor(CellRef cell)
     editor_->setObjectName(QStringLiteral("CellEditor"));
     editor_->setFrameShape(QFrame::NoFrame);
     editor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    editor_->document()->setDocumentMargin(0);
     editor_->setFont(FontFromLogFont(edited.LogFont));
     editor_->setPlainText(edited.CellText);
     QPalette palette = editor_->palette();
@@ -558,8 +563,15 @@ void TQuorvelReport::PlaceEditor()
     const QRect r = cell.CellType == TCellType::IsBarCode
                         ? QRect(c.Left + 5, c.Top + 5, c.Right - c.Left - 5, c.Bottom - c.Top - 5)
                         : ToQRect(cell.TextRect);
+    // The screen font may need more height than the cell's text rectangle:
+    // the editor keeps every line of its text whole.
+    QAbstractTextDocumentLayout *layout = editor_->document()->documentLayout();
+    qreal textHeight = 0;
+    for (QTextBlock block = editor_->document()->begin(); block.isValid(); block = block.next())
+        textHeight += layout->blockBoundingRect(block).height();
+    const int needed = int(std::ceil(textHeight)) + 1;
     editor_->setGeometry(QRect(QPoint(Round(r.left() * scale), Round(r.top() * scale)),
-                               QSize(Round(r.width() * scale), Round(r.height() * scale))));
+                               QSize(Round(r.width() * scale), std::max(Round(r.height() * scale), needed))));
 }
 
 // ---- files and printing

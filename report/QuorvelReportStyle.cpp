@@ -250,12 +250,27 @@ void TQuorvelReportStyle::PrintPages(bool dialog, const QString &title)
     if (!job)
         return;
     const PageRange range = job->Range();
-    for (int page = std::max(1, range.From); page <= std::min(range.To, Counts.PageNum); ++page) {
-        if (page > std::max(1, range.From))
+    const int first = std::max(1, range.From);
+    for (int page = first; page <= std::min(range.To, Counts.PageNum); ++page) {
+        if (page > first) {
+            if (StopAsked(*job)) {
+                job->Abort();
+                return;
+            }
             job->NewPage();
+        }
         PrintPage(*job, page);
     }
     job->Finish();
+}
+
+bool TQuorvelReportStyle::StopAsked(const PrintJob &job) const
+{
+    // The preview's 停止 is clicked while its pages print: the click is taken
+    // between pages, where the job can end cleanly.
+    if (PrintForQvReportPreview)
+        QApplication::processEvents();
+    return job.StopRequested();
 }
 
 void TQuorvelReportStyle::PrintPage(PrintJob &job, int page)

@@ -78,6 +78,7 @@ private:
     void RegisterSources();
     void PrintPages(bool dialog, const QString &title);
     void PrintPage(PrintJob &job, int page);
+    bool StopAsked(const PrintJob &job) const;
     bool StartExport(bool &ownPages);
     int ExportedPageCount() const;
     // Reads a page of the last layout; tells the operator why it cannot.

@@ -15,7 +15,7 @@
 
 namespace {
 
-// Shared by every start of the program by the same user.
+// Shared by every start of the program; the lock adds the user and the display.
 const QString kInstanceKey = QStringLiteral("DB539ED0-ECE2-4AD3-AF9A-E317FDF99DE5");
 
 void LoadChineseControlTexts(QApplication &app)

@@ -1,7 +1,10 @@
 // 100,000 members: one balance transfer as the form sends it (PRO_SAVEMOVEAMT
 // through DBPkg doSQL) against the same work done raw through SQLite in one
-// transaction: the member reads, the repeat probe, two guarded balance
-// updates and the record's insert.
+// transaction: the repeat probe, the member reads, two guarded balance
+// updates and the record's insert. The measure named for it: within 2x of the
+// raw side in wall and CPU time. Transfer IDs are new in every repetition, so
+// no call is answered as a repeat; rows= counts the records each side saved.
+#include "bench/RawSteps.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
@@ -38,92 +41,84 @@ QString Member(int i)
     return QStringLiteral("M%1").arg(i % kMembers + 1, 6, 10, QLatin1Char('0'));
 }
 
+// Transfer records saved under the side's prefix.
+qint64 SavedTransfers(char prefix)
+{
+    return CountRaw(bench().raw, "SELECT count(*) FROM T_L_MOVEAMT WHERE ID LIKE ?1 || '%'", {QByteArray(1, prefix)});
+}
+
 void BM_TransferDoSQL(benchmark::State &state)
 {
     bench();
     DBPkg work;
     work.SetConn(MainConn);
     QString error;
-    int i = 0;
     Currency cent;
     Currency::Parse(QStringLiteral("0.01"), cent);
+    const qint64 before = SavedTransfers('P');
     for (auto _ : state) {
-        ++i;
+        const int i = NextBenchId();
         const CallHead head{QStringLiteral("P%1").arg(i), Member(i), QStringLiteral("-1"), QStringLiteral("-1")};
         if (!work.doSQL(MoveAmtSql(head, cent, Member(i + 1), QString()), error))
             state.SkipWithError(qPrintable(error));
     }
+    CountSaved(state, SavedTransfers('P') - before, state.iterations());
 }
 
-struct RawStatements {
-    explicit RawStatements(sqlite3 *db) : db(db)
+// The procedure's statements in its order: the repeat probe, both members
+// read, both balances changed guarded by the value read, the record.
+constexpr const char *kTransferSteps[] = {
+    "SELECT T_L_CLIENT_ID, T_L_CLIENT_ID2, AMT FROM T_L_MOVEAMT WHERE ID=?1",
+    "SELECT AMT, ID, ISSTOP, BBACK, ENDDATE FROM T_L_CLIENT WHERE ID=?1",
+    "UPDATE T_L_CLIENT SET AMT=?2 WHERE ID=?1 AND AMT=?3",
+    "INSERT INTO T_L_MOVEAMT(ID, T_L_CLIENT_ID, T_L_CLIENT_ID2, AMT, AFTERVALUE, T_L_SHOP_ID, CREATEUSER, "
+    "CREATEDATE, REMARK) VALUES(?1, ?2, ?3, 0.01, ?4, '-1', '-1', datetime('now'), '')",
+};
+enum TransferStep { Repeat, ReadMember, ChangeBalance, InsertRecord };
+
+class RawTransfer {
+public:
+    explicit RawTransfer(sqlite3 *db) : steps_(db, kTransferSteps) {}
+
+    void Run(const QByteArray &id, const QByteArray &giver, const QByteArray &receiver)
     {
-        Prepare(&repeat, "SELECT T_L_CLIENT_ID, T_L_CLIENT_ID2, AMT FROM T_L_MOVEAMT WHERE ID=?1");
-        Prepare(&member, "SELECT ID, ISSTOP, BBACK, ENDDATE, AMT FROM T_L_CLIENT WHERE ID=?1");
-        Prepare(&update, "UPDATE T_L_CLIENT SET AMT=?2 WHERE ID=?1 AND AMT=?3");
-        Prepare(&insert, "INSERT INTO T_L_MOVEAMT(ID, T_L_CLIENT_ID, T_L_CLIENT_ID2, AMT, AFTERVALUE, T_L_SHOP_ID, "
-                         "CREATEUSER, CREATEDATE, REMARK) VALUES(?1, ?2, ?3, 0.01, ?4, '-1', '-1', datetime('now'), '')");
-    }
-    ~RawStatements()
-    {
-        for (sqlite3_stmt *statement : {repeat, member, update, insert})
-            sqlite3_finalize(statement);
-    }
-    void Prepare(sqlite3_stmt **statement, const char *sql) { sqlite3_prepare_v2(db, sql, -1, statement, nullptr); }
-    static void Bind(sqlite3_stmt *statement, int index, const QByteArray &text)
-    {
-        sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-    }
-    // The member's balance after its row was read.
-    double ReadMember(const QByteArray &id)
-    {
-        sqlite3_reset(member);
-        Bind(member, 1, id);
-        sqlite3_step(member);
-        return sqlite3_column_double(member, 4);
-    }
-    void Change(const QByteArray &id, double before, double after)
-    {
-        sqlite3_reset(update);
-        Bind(update, 1, id);
-        sqlite3_bind_double(update, 2, after);
-        sqlite3_bind_double(update, 3, before);
-        sqlite3_step(update);
-    }
-    void Transfer(const QByteArray &id, const QByteArray &giver, const QByteArray &receiver)
-    {
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_reset(repeat);
-        Bind(repeat, 1, id);
-        sqlite3_step(repeat);
-        const double given = ReadMember(giver);
-        const double received = ReadMember(receiver);
-        Change(giver, given, given - 0.01);
-        Change(receiver, received, received + 0.01);
-        sqlite3_reset(insert);
-        Bind(insert, 1, id);
-        Bind(insert, 2, giver);
-        Bind(insert, 3, receiver);
-        sqlite3_bind_double(insert, 4, given - 0.01);
-        sqlite3_step(insert);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        InRawTransaction(steps_.Db(), [&] {
+            if (steps_.Run(Repeat, {id}).isValid())
+                qFatal("raw transfer %s replayed", id.constData());
+            const double given = Balance(giver);
+            const double received = Balance(receiver);
+            Change(giver, given, given - 0.01);
+            Change(receiver, received, received + 0.01);
+            steps_.Run(InsertRecord, {id, giver, receiver, given - 0.01});
+        });
     }
 
-    sqlite3 *db;
-    sqlite3_stmt *repeat = nullptr;
-    sqlite3_stmt *member = nullptr;
-    sqlite3_stmt *update = nullptr;
-    sqlite3_stmt *insert = nullptr;
+private:
+    double Balance(const QByteArray &member)
+    {
+        const QVariant balance = steps_.Run(ReadMember, {member});
+        if (!balance.isValid())
+            qFatal("raw member %s not found", member.constData());
+        return balance.toDouble();
+    }
+    void Change(const QByteArray &member, double before, double after)
+    {
+        if (!steps_.RunChangesOneRow(ChangeBalance, {member, after, before}))
+            qFatal("raw balance of %s not changed", member.constData());
+    }
+
+    RawStatements steps_;
 };
 
 void BM_TransferRaw(benchmark::State &state)
 {
-    RawStatements raw(bench().raw);
-    int i = 0;
+    RawTransfer raw(bench().raw);
+    const qint64 before = SavedTransfers('R');
     for (auto _ : state) {
-        ++i;
-        raw.Transfer(QStringLiteral("R%1").arg(i).toUtf8(), Member(i).toUtf8(), Member(i + 1).toUtf8());
+        const int i = NextBenchId();
+        raw.Run(QStringLiteral("R%1").arg(i).toUtf8(), Member(i).toUtf8(), Member(i + 1).toUtf8());
     }
+    CountSaved(state, SavedTransfers('R') - before, state.iterations());
 }
 
 }  // namespace

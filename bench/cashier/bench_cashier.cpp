@@ -111,7 +111,9 @@ Bench &bench()
     return b;
 }
 
-const char *const kSearches[] = {"", "012345", "kl1234"};
+// Blank, the code of a goods item every shop sees (an even one: no shop
+// switch), pinyin initials.
+const char *const kSearches[] = {"", "012346", "kl1234"};
 
 void BM_PickerQuery(benchmark::State &state)
 {
@@ -142,8 +144,7 @@ void BM_PickerQueryRaw(benchmark::State &state)
         + where
         + " AND (IFNULL(V.SHOPPRI,0)=0 OR (IFNULL(V.SHOPPRI,0)=1 AND V.ID IN (SELECT T_L_GOODS_ID FROM T_L_GOODS_SHOP "
           "WHERE T_L_SHOP_ID='S05' AND IFNULL(SHOW,0)=1)))";
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(bench().raw, sql.c_str(), -1, &statement, nullptr);
+    sqlite3_stmt *statement = PrepareRaw(bench().raw, sql.c_str());
     int rows = 0;
     for (auto _ : state) {
         sqlite3_reset(statement);
@@ -186,8 +187,7 @@ const char *const kRawPriceSql =
 
 void BM_PriceLookupRaw(benchmark::State &state)
 {
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(bench().raw, kRawPriceSql, -1, &statement, nullptr);
+    sqlite3_stmt *statement = PrepareRaw(bench().raw, kRawPriceSql);
     int i = 0;
     for (auto _ : state) {
         const QByteArray goods = QStringLiteral("G%1").arg(++i % 100000 + 1, 6, 10, QLatin1Char('0')).toUtf8();
@@ -238,15 +238,12 @@ void BM_ScanGoods(benchmark::State &state)
 // The same search and price row stepped raw through SQLite.
 void BM_ScanGoodsRaw(benchmark::State &state)
 {
-    sqlite3_stmt *search = nullptr;
-    sqlite3_prepare_v2(bench().raw,
-                       "SELECT ID FROM T_L_GOODS WHERE (CODE LIKE ?1 ESCAPE '\\' OR NAME LIKE ?1 ESCAPE '\\' OR "
-                       "BARCODE LIKE ?1 ESCAPE '\\' OR FUN_F_GETHZPY(NAME) LIKE ?1 ESCAPE '\\') AND "
-                       "(IFNULL(SHOPPRI,0)=0 OR (IFNULL(SHOPPRI,0)=1 AND ID IN (SELECT T_L_GOODS_ID FROM "
-                       "T_L_GOODS_SHOP WHERE T_L_SHOP_ID='S05' AND IFNULL(SHOW,0)=1)))",
-                       -1, &search, nullptr);
-    sqlite3_stmt *price = nullptr;
-    sqlite3_prepare_v2(bench().raw, kRawPriceSql, -1, &price, nullptr);
+    sqlite3_stmt *search = PrepareRaw(
+        bench().raw, "SELECT ID FROM T_L_GOODS WHERE (CODE LIKE ?1 ESCAPE '\\' OR NAME LIKE ?1 ESCAPE '\\' OR "
+                     "BARCODE LIKE ?1 ESCAPE '\\' OR FUN_F_GETHZPY(NAME) LIKE ?1 ESCAPE '\\') AND "
+                     "(IFNULL(SHOPPRI,0)=0 OR (IFNULL(SHOPPRI,0)=1 AND ID IN (SELECT T_L_GOODS_ID FROM "
+                     "T_L_GOODS_SHOP WHERE T_L_SHOP_ID='S05' AND IFNULL(SHOW,0)=1)))");
+    sqlite3_stmt *price = PrepareRaw(bench().raw, kRawPriceSql);
     int scan = 0;
     for (auto _ : state) {
         const QByteArray pattern = (QLatin1Char('%') + ScannedBarCode(scan++) + QLatin1Char('%')).toUtf8();
@@ -254,8 +251,11 @@ void BM_ScanGoodsRaw(benchmark::State &state)
         sqlite3_bind_text(search, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
         QByteArray goods;
         int found = 0;
-        for (; sqlite3_step(search) == SQLITE_ROW; ++found)
+        int step = SQLITE_ROW;
+        for (; (step = sqlite3_step(search)) == SQLITE_ROW; ++found)
             goods = reinterpret_cast<const char *>(sqlite3_column_text(search, 0));
+        if (step != SQLITE_DONE)
+            qFatal("raw search failed: %s", sqlite3_errmsg(bench().raw));
         if (found != 1)
             state.SkipWithError("no goods found");
         sqlite3_reset(price);
@@ -358,7 +358,7 @@ public:
     // False when a guarded update found its row changed.
     bool Save(const QByteArray &bill)
     {
-        sqlite3_exec(Db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        ExecRaw(Db(), "BEGIN IMMEDIATE");
         Run(kMember);
         Run(kOption, {QByteArray("JFDXNUM")});
         Run(kAlreadySaved, {bill});
@@ -383,7 +383,7 @@ public:
         Run(kLedger, {bill + "-JF", bill});
         Run(kCounters);
         Run(kAfter, {bill});
-        sqlite3_exec(Db(), "COMMIT", nullptr, nullptr, nullptr);
+        ExecRaw(Db(), "COMMIT");
         return guarded;
     }
 

@@ -115,11 +115,14 @@ struct RawTemplateSave {
     {
         QList<QByteArray> kept;
         sqlite3_reset(statement);
-        while (sqlite3_step(statement) == SQLITE_ROW) {
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
             for (int c = 0; c < sqlite3_column_count(statement); ++c)
                 benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
             kept << QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(statement, keep)));
         }
+        if (step != SQLITE_DONE)
+            qFatal("raw statement failed: %s", sqlite3_errmsg(sqlite3_db_handle(statement)));
         return kept;
     }
 
@@ -131,7 +134,7 @@ struct RawTemplateSave {
         for (const QByteArray &held : ReadAll(rules, goodsColumn))
             present.insert(held.toUpper());
         int added = 0;
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        ExecRaw(db, "BEGIN");
         for (const QByteArray &id : goods) {
             if (present.contains(id.toUpper()))
                 continue;
@@ -140,7 +143,7 @@ struct RawTemplateSave {
         }
         StepRaw(dropBill);
         const bool billSaved = StepChangesOneRow(addBill, {NewRecordId().toUtf8()});
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        ExecRaw(db, "COMMIT");
         return billSaved ? added : -1;
     }
 
@@ -161,7 +164,7 @@ void BM_AllGoodsIntoTemplateRaw(benchmark::State &state)
             state.SkipWithError(
                 qPrintable(QStringLiteral("%1 added: ").arg(added) + QString::fromUtf8(sqlite3_errmsg(save.db))));
         state.PauseTiming();
-        sqlite3_exec(save.db, kRemoveAdded, nullptr, nullptr, nullptr);
+        ExecRaw(save.db, kRemoveAdded);
         state.ResumeTiming();
     }
 }

@@ -118,14 +118,14 @@ struct RawCall {
     }
     void Run(const std::vector<std::string> &values)
     {
-        sqlite3_exec(bench().raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        ExecRaw(bench().raw, "BEGIN IMMEDIATE");
         for (sqlite3_stmt *statement : statements) {
             sqlite3_reset(statement);
             for (int p = 1; p <= sqlite3_bind_parameter_count(statement); ++p)
                 sqlite3_bind_text(statement, p, values[size_t(p - 1)].c_str(), -1, SQLITE_TRANSIENT);
             StepBoundRaw(statement);
         }
-        sqlite3_exec(bench().raw, "COMMIT", nullptr, nullptr, nullptr);
+        ExecRaw(bench().raw, "COMMIT");
     }
     std::vector<sqlite3_stmt *> statements;
 };
@@ -218,12 +218,11 @@ void BM_CostFormQuery(benchmark::State &state)
 
 void BM_CostFormQueryRaw(benchmark::State &state)
 {
-    sqlite3_stmt *statement = nullptr;
     QString sql = FormQueries(QStringLiteral("?1")).at(state.range(0));
     const QByteArray text = sql.replace(QStringLiteral("'?1'"), QStringLiteral("?1"))
                                 .replace(QStringLiteral("isnull("), QStringLiteral("ifnull("))
                                 .toUtf8();
-    sqlite3_prepare_v2(bench().raw, text.constData(), -1, &statement, nullptr);
+    sqlite3_stmt *statement = PrepareRaw(bench().raw, text.constData());
     int i = 0;
     int rows = 0;
     for (auto _ : state) {

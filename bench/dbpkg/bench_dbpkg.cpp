@@ -1,6 +1,9 @@
 // DBPkg against raw SQLite doing the same work on a copy of the shipped shop
-// database: DBSQL of 10,000 and 100,000 member-like rows against a flat and
-// a Qt-value baseline (peak memory reported), and SaveData of 1,000 modified rows against the same update
+// database: DBSQL of 10,000 and 100,000 member-like rows against the
+// physical limit (a flat read: typed values into preallocated columns; the
+// measure named for it: DBSQL of 100,000 rows within 3x its time, aimed at
+// 2x, and within 1.5x its memory) and a Qt-value baseline (peak memory
+// reported), and SaveData of 1,000 modified rows against the same update
 // statements run through the SQLite C API in one transaction.
 #include "bench/RawRows.h"
 #include "core/data/DBConnection.h"
@@ -22,6 +25,7 @@
 #include <sqlite3.h>
 
 #include <bit>
+#include <cmath>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -159,46 +163,136 @@ QList<QVariantList> RawSelect(int rows)
     return result;
 }
 
-// One column of the flat baseline: the storage class of each value, a word
-// per value (integer, or the bits of a float), texts and blobs in one arena
-// with end offsets.
-struct FlatColumn {
-    std::vector<quint8> storage;
-    std::vector<qint64> words;
-    std::vector<char> arena;
-    std::vector<qint64> ends;
-};
+// The physical limit of a load: each value read once, typed by its column's
+// declared type as the data set types it, into columns sized for all rows
+// before the first step. Whole numbers and bits as words, money as a word
+// of ten-thousandths, floats as doubles, dates as milliseconds since 1970,
+// texts into one arena per column with end offsets; a null flag per value.
+enum class FlatKind { Text, Whole, Real, Money, Moment };
 
-void ReadFlat(sqlite3_stmt *stmt, int c, FlatColumn &column)
+FlatKind KindOfDeclared(const char *declared)
 {
-    const int storage = sqlite3_column_type(stmt, c);
-    column.storage.push_back(quint8(storage));
-    if (storage == SQLITE_TEXT || storage == SQLITE_BLOB) {
-        const char *bytes = storage == SQLITE_TEXT ? reinterpret_cast<const char *>(sqlite3_column_text(stmt, c))
-                                                   : static_cast<const char *>(sqlite3_column_blob(stmt, c));
-        column.arena.insert(column.arena.end(), bytes, bytes + sqlite3_column_bytes(stmt, c));
-        column.words.push_back(0);
-    } else if (storage == SQLITE_FLOAT) {
-        column.words.push_back(std::bit_cast<qint64>(sqlite3_column_double(stmt, c)));
-    } else {
-        column.words.push_back(sqlite3_column_int64(stmt, c));
-    }
-    column.ends.push_back(qint64(column.arena.size()));
+    const QByteArray type = QByteArray(declared ? declared : "").toUpper();
+    if (type == "MONEY")
+        return FlatKind::Money;
+    if (type == "FLOAT")
+        return FlatKind::Real;
+    if (type == "BIT" || type.contains("INT"))
+        return FlatKind::Whole;
+    if (type == "DATETIME")
+        return FlatKind::Moment;
+    return FlatKind::Text;
 }
 
-// The same query through the C API, each value read in its storage class
-// into flat buffers per column: no object per value.
-std::vector<FlatColumn> RawFlatSelect(int rows)
+struct TypedColumn {
+    FlatKind kind = FlatKind::Text;
+    std::vector<quint8> nulls;
+    std::vector<qint64> words;
+    std::vector<double> reals;
+    std::vector<char> arena;
+    std::vector<quint32> ends;
+
+    TypedColumn(FlatKind k, size_t rows) : kind(k), nulls(rows)
+    {
+        if (kind == FlatKind::Real)
+            reals.resize(rows);
+        else if (kind != FlatKind::Text)
+            words.resize(rows);
+        else {
+            ends.resize(rows);
+            arena.reserve(rows * 24);
+        }
+    }
+};
+
+int Digits(const char *text, int from, int count)
+{
+    int value = 0;
+    for (int i = from; i < from + count; ++i)
+        value = value * 10 + (text[i] - '0');
+    return value;
+}
+
+// "yyyy-MM-dd HH:mm:ss.zzz" (time and milliseconds optional) as milliseconds
+// since 1970 (days from the civil date).
+qint64 MomentMs(const char *text, int bytes)
+{
+    if (bytes < 10)
+        return 0;
+    int y = Digits(text, 0, 4);
+    const unsigned m = unsigned(Digits(text, 5, 2)), d = unsigned(Digits(text, 8, 2));
+    y -= m <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const qint64 days = qint64(era) * 146097 + qint64(doe) - 719468;
+    qint64 ms = days * 86400000;
+    if (bytes >= 19)
+        ms += (Digits(text, 11, 2) * 3600 + Digits(text, 14, 2) * 60 + Digits(text, 17, 2)) * 1000LL;
+    if (bytes >= 23)
+        ms += Digits(text, 20, 3);
+    return ms;
+}
+
+void ReadTyped(sqlite3_stmt *stmt, int c, size_t row, TypedColumn &column)
+{
+    if (sqlite3_column_type(stmt, c) == SQLITE_NULL) {
+        column.nulls[row] = 1;
+        if (column.kind == FlatKind::Text)
+            column.ends[row] = quint32(column.arena.size());
+        return;
+    }
+    switch (column.kind) {
+    case FlatKind::Whole:
+        column.words[row] = sqlite3_column_int64(stmt, c);
+        return;
+    case FlatKind::Real:
+        column.reals[row] = sqlite3_column_double(stmt, c);
+        return;
+    case FlatKind::Money:
+        column.words[row] = std::llround(sqlite3_column_double(stmt, c) * 10000);
+        return;
+    case FlatKind::Moment:
+        column.words[row] = MomentMs(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
+                                     sqlite3_column_bytes(stmt, c));
+        return;
+    case FlatKind::Text: {
+        const char *bytes = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+        column.arena.insert(column.arena.end(), bytes, bytes + sqlite3_column_bytes(stmt, c));
+        column.ends[row] = quint32(column.arena.size());
+        return;
+    }
+    }
+}
+
+struct FlatRows {
+    std::vector<TypedColumn> columns;
+    size_t count = 0;
+};
+
+// The same query through the C API into typed, preallocated columns.
+FlatRows RawFlatSelect(int rows)
 {
     sqlite3 *db = bench().raw;
     sqlite3_stmt *stmt = nullptr;
     const QByteArray sql = QByteArray("SELECT * FROM T_BENCH_CLIENT LIMIT ") + QByteArray::number(rows);
     Check(sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr), db, "prepare");
-    std::vector<FlatColumn> result(size_t(sqlite3_column_count(stmt)));
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        for (size_t c = 0; c < result.size(); ++c)
-            ReadFlat(stmt, int(c), result[c]);
+    FlatRows result;
+    const int columns = sqlite3_column_count(stmt);
+    result.columns.reserve(size_t(columns));
+    for (int c = 0; c < columns; ++c)
+        result.columns.emplace_back(KindOfDeclared(sqlite3_column_decltype(stmt, c)), size_t(rows));
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c)
+            ReadTyped(stmt, c, result.count, result.columns[size_t(c)]);
+        ++result.count;
+    }
+    Check(step, db, "step");
     sqlite3_finalize(stmt);
+    if (result.count != size_t(rows))
+        throw std::runtime_error("flat read: rows missing");
     return result;
 }
 
@@ -223,6 +317,7 @@ void BM_RawSelect(benchmark::State &state)
     PeakMemory memory;
     const QList<QVariantList> held = RawSelect(rows);
     ReportPeak(state, memory);
+    state.counters["rows"] = double(held.size());
 }
 
 void BM_RawFlatSelect(benchmark::State &state)
@@ -231,8 +326,9 @@ void BM_RawFlatSelect(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(RawFlatSelect(rows));
     PeakMemory memory;
-    const std::vector<FlatColumn> held = RawFlatSelect(rows);
+    const FlatRows held = RawFlatSelect(rows);
     ReportPeak(state, memory);
+    state.counters["rows"] = double(held.count);
 }
 
 void BM_DBPkgDBSQL(benchmark::State &state)
@@ -244,6 +340,7 @@ void BM_DBPkgDBSQL(benchmark::State &state)
     PeakMemory memory;
     DBPkgSelect(rows);
     ReportPeak(state, memory);
+    state.counters["rows"] = bench().pkg.qry->RecordCount();
     bench().pkg.qry->Close();
 }
 
@@ -312,6 +409,7 @@ void BM_RawSave(benchmark::State &state)
     int round = 0;
     for (auto _ : state)
         RawSave(rounds[round++ % 2]);
+    state.counters["rows"] = kSaveRows;  // each statement checked to change one row
 }
 
 void BM_DBPkgSaveData(benchmark::State &state)
@@ -322,6 +420,7 @@ void BM_DBPkgSaveData(benchmark::State &state)
         state.ResumeTiming();
         DBPkgSave();
     }
+    state.counters["rows"] = bench().pkg.qry->RecordCount();
 }
 
 }

@@ -2,8 +2,10 @@
 // them: the goods list query of a shop operator with the visibility clause
 // against the same select stepped raw through SQLite; and the save of one
 // goods item with its rows for 200 shops in one transaction against the
-// same statements run raw in one transaction.
+// same statements run raw, each checked, in one transaction; both sides
+// count the shop rows saved (rows=).
 #include "bench/BenchLoops.h"
+#include "bench/RawSteps.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "core/data/ChangeSave.h"
 #include "core/data/DBConnection.h"
@@ -69,12 +71,10 @@ void BM_GoodsListOfAShopOperator(benchmark::State &state)
 
 void BM_GoodsListOfAShopOperatorRaw(benchmark::State &state)
 {
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(bench().raw,
-                       "SELECT * FROM T_L_GOODS WHERE (IFNULL(SHOPPRI,0)=0 OR (IFNULL(SHOPPRI,0)=1 AND ID IN "
-                       "(SELECT T_L_GOODS_ID FROM T_L_GOODS_SHOP WHERE T_L_SHOP_ID IN ('S05') AND IFNULL(SHOW,0)=1))) "
-                       "ORDER BY CODE",
-                       -1, &statement, nullptr);
+    sqlite3_stmt *statement = PrepareRaw(
+        bench().raw, "SELECT * FROM T_L_GOODS WHERE (IFNULL(SHOPPRI,0)=0 OR (IFNULL(SHOPPRI,0)=1 AND ID IN "
+                     "(SELECT T_L_GOODS_ID FROM T_L_GOODS_SHOP WHERE T_L_SHOP_ID IN ('S05') AND IFNULL(SHOW,0)=1))) "
+                     "ORDER BY CODE");
     TimeRawStatement(state, statement);
     sqlite3_finalize(statement);
 }
@@ -90,6 +90,18 @@ void FillShopGrid(DataSet &grid, const QString &goodsId)
     grid.Load(GoodsShopFields(), std::move(rows), error);
 }
 
+// Shop rows under goods saved in this run, each goods row present.
+qint64 SavedShopRows(const QStringList &goods)
+{
+    qint64 rows = 0;
+    for (const QString &id : goods)
+        rows += CountRaw(bench().raw,
+                         "SELECT count(*) FROM T_L_GOODS_SHOP WHERE T_L_GOODS_ID=?1 AND "
+                         "EXISTS(SELECT 1 FROM T_L_GOODS WHERE ID=?1)",
+                         {id.toUtf8()});
+    return rows;
+}
+
 void BM_SaveGoodsWith200Shops(benchmark::State &state)
 {
     bench();
@@ -97,9 +109,11 @@ void BM_SaveGoodsWith200Shops(benchmark::State &state)
     goods.SetConn(MainConn);
     DataSet grid;
     QString error;
+    QStringList saved;
     for (auto _ : state) {
         state.PauseTiming();
         const QString id = NewRecordId();
+        saved << id;
         goods.DBSQL(QStringLiteral("select * from T_L_GOODS where 1=2"), error);
         goods.GetDS()->Append();
         goods.GetDS()->FieldByName(QStringLiteral("ID")).SetValue(QVariant(id));
@@ -112,44 +126,36 @@ void BM_SaveGoodsWith200Shops(benchmark::State &state)
         if (!SaveChangesWithBatch(MainConn, {{&goods, QStringLiteral("T_L_GOODS")}}, GoodsShopBatch(id, grid), error))
             state.SkipWithError(qPrintable(error));
     }
+    CountSaved(state, SavedShopRows(saved), state.iterations() * kSavedShops);
 }
+
+// The goods' statements in their order, one transaction: the goods row,
+// its old shop rows removed, a row per shop.
+constexpr const char *kGoodsSteps[] = {
+    "INSERT INTO T_L_GOODS(ID, CODE, NAME, SHOPPRI) VALUES(?1, ?1, '新品', 1)",
+    "DELETE FROM T_L_GOODS_SHOP WHERE T_L_GOODS_ID=?1",
+    "INSERT INTO T_L_GOODS_SHOP(ID, T_L_GOODS_ID, T_L_SHOP_ID, SHOW, SPRICE, SHOWSPRICE) "
+    "VALUES(lower(hex(randomblob(16))), ?1, ?2, ?3, ?4, ?3)",
+};
+enum GoodsStep { GoodsRow, RemoveShops, ShopRow };
 
 void BM_SaveGoodsWith200ShopsRaw(benchmark::State &state)
 {
-    sqlite3 *raw = bench().raw;
-    sqlite3_stmt *goods = nullptr, *remove = nullptr, *shop = nullptr;
-    sqlite3_prepare_v2(raw, "INSERT INTO T_L_GOODS(ID, CODE, NAME, SHOPPRI) VALUES(?1, ?1, '新品', 1)", -1, &goods,
-                       nullptr);
-    sqlite3_prepare_v2(raw, "DELETE FROM T_L_GOODS_SHOP WHERE T_L_GOODS_ID=?1", -1, &remove, nullptr);
-    sqlite3_prepare_v2(raw,
-                       "INSERT INTO T_L_GOODS_SHOP(ID, T_L_GOODS_ID, T_L_SHOP_ID, SHOW, SPRICE, SHOWSPRICE) "
-                       "VALUES(lower(hex(randomblob(16))), ?1, ?2, ?3, ?4, ?3)",
-                       -1, &shop, nullptr);
-    const auto run = [](sqlite3_stmt *statement) {
-        sqlite3_step(statement);
-        sqlite3_reset(statement);
-    };
+    RawStatements steps(bench().raw, kGoodsSteps);
+    QStringList saved;
     for (auto _ : state) {
         state.PauseTiming();
         const QByteArray id = NewRecordId().toUtf8();
+        saved << QString::fromUtf8(id);
         state.ResumeTiming();
-        sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        for (sqlite3_stmt *statement : {goods, remove}) {
-            sqlite3_bind_text(statement, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
-            run(statement);
-        }
-        sqlite3_bind_text(shop, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
-        for (int s = 0; s < kSavedShops; ++s) {
-            const QByteArray shopId = QStringLiteral("X%1").arg(s).toUtf8();
-            sqlite3_bind_text(shop, 2, shopId.constData(), int(shopId.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int(shop, 3, s % 2);
-            sqlite3_bind_double(shop, 4, s + 0.5);
-            run(shop);
-        }
-        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+        InRawTransaction(steps.Db(), [&] {
+            steps.Run(GoodsRow, {id});
+            steps.Run(RemoveShops, {id});
+            for (int s = 0; s < kSavedShops; ++s)
+                steps.Run(ShopRow, {id, QStringLiteral("X%1").arg(s).toUtf8(), s % 2, s + 0.5});
+        });
     }
-    for (sqlite3_stmt *statement : {goods, remove, shop})
-        sqlite3_finalize(statement);
+    CountSaved(state, SavedShopRows(saved), state.iterations() * kSavedShops);
 }
 
 }   // namespace

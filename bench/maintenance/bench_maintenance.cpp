@@ -2,6 +2,7 @@
 // statements the forms send (BACKUP DATABASE, the restore batch on master)
 // against SQLite's online backup API on the same files, whose raw side runs
 // the same integrity_check on the copy it makes or reads.
+#include "bench/RawSteps.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
@@ -56,8 +57,7 @@ sqlite3 *Open(const QString &file, int flags)
 
 void CheckIntegrity(sqlite3 *db, benchmark::State &state)
 {
-    sqlite3_stmt *check = nullptr;
-    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
+    sqlite3_stmt *check = PrepareRaw(db, "PRAGMA integrity_check");
     if (sqlite3_step(check) != SQLITE_ROW
         || std::string(reinterpret_cast<const char *>(sqlite3_column_text(check, 0))) != "ok")
         state.SkipWithError("integrity_check failed");

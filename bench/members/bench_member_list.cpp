@@ -2,9 +2,11 @@
 // sees two of them: the list query, a filter button and the advanced search
 // (query, load, shop filter) against DBPkg::DBSQL of the same text; and the
 // points clearing of 1,000 members, one procedure call each, against the
-// same update and ledger insert through the SQLite C API, one transaction
-// per member.
+// procedure's statements (points read, repeat probe, update, ledger row)
+// through the SQLite C API, one transaction per member. Call IDs are new in
+// every repetition; rows= counts the ledger rows each side saved.
 #include "bench/BenchLoops.h"
+#include "bench/RawSteps.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Dictionary.h"
@@ -90,57 +92,65 @@ void Raw(benchmark::State &state, QString (*sql)())
     RunRawDBSQL(state, sql());
 }
 
+QByteArray MemberId(int i)
+{
+    return QStringLiteral("M%1").arg(i, 6, 10, QLatin1Char('0')).toUtf8();
+}
+
+// Ledger rows saved under the side's prefix.
+qint64 SavedClearings(char prefix)
+{
+    return CountRaw(bench().raw, "SELECT count(*) FROM T_L_JF WHERE ID LIKE ?1 || '%'", {QByteArray(1, prefix)});
+}
+
 void BM_ClearPoints(benchmark::State &state)
 {
     bench();
-    int round = 0;
+    const qint64 before = SavedClearings('P');
     for (auto _ : state) {
-        ++round;
+        const int round = NextBenchId();
         for (int i = 1; i <= kCleared; ++i) {
-            const ClearJFCall call{QStringLiteral("P%1-%2").arg(round).arg(i),
-                                   QStringLiteral("M%1").arg(i, 6, 10, QLatin1Char('0')),
-                                   QStringLiteral("S1"),
-                                   QStringLiteral("-1"),
-                                   0,
-                                   round % 7};
+            const ClearJFCall call{QStringLiteral("P%1-%2").arg(round).arg(i), QString::fromUtf8(MemberId(i)),
+                                   QStringLiteral("S1"), QStringLiteral("-1"), 0, round % 7};
             QString error;
             if (!WorkDB->doSQL(SaveClearJFSql(call), error))
                 state.SkipWithError(qPrintable(error));
         }
     }
+    CountSaved(state, SavedClearings('P') - before, state.iterations() * kCleared);
 }
+
+// The procedure's statements in its order, one transaction per member: the
+// stored points, the repeat probe, the update and the ledger row.
+constexpr const char *kClearSteps[] = {
+    "SELECT ifnull(JF,0) FROM T_L_CLIENT WHERE ID=?1",
+    "SELECT T_L_CLIENT_ID FROM T_L_JF WHERE ID=?1",
+    "UPDATE T_L_CLIENT SET JF=?1 WHERE ID=?2",
+    "INSERT INTO T_L_JF(ID, T_L_CLIENT_ID, T_L_SHOP_ID, JFTYPE, JF, REMARK, CREATEDATE, CREATEUSER) "
+    "VALUES(?1, ?2, 'S1', '积分清零', ?3, '积分清零操作', getdate(), '-1')",
+};
+enum ClearStep { StoredPoints, Repeat, SetPoints, LedgerRow };
 
 void BM_ClearPointsRaw(benchmark::State &state)
 {
-    sqlite3 *db = bench().raw;
-    sqlite3_stmt *update = nullptr;
-    sqlite3_stmt *insert = nullptr;
-    sqlite3_prepare_v2(db, "UPDATE T_L_CLIENT SET JF=?1 WHERE ID=?2", -1, &update, nullptr);
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO T_L_JF(ID, T_L_CLIENT_ID, T_L_SHOP_ID, JFTYPE, JF, REMARK, CREATEDATE, CREATEUSER) "
-                       "VALUES(?1, ?2, 'S1', '积分清零', ?3, '积分清零操作', datetime('now'), '-1')",
-                       -1, &insert, nullptr);
-    int round = 0;
+    RawStatements steps(bench().raw, kClearSteps);
+    const qint64 before = SavedClearings('R');
     for (auto _ : state) {
-        ++round;
+        const int round = NextBenchId();
         for (int i = 1; i <= kCleared; ++i) {
             const QByteArray id = QStringLiteral("R%1-%2").arg(round).arg(i).toUtf8();
-            const QByteArray member = QStringLiteral("M%1").arg(i, 6, 10, QLatin1Char('0')).toUtf8();
-            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-            sqlite3_reset(update);
-            sqlite3_bind_int(update, 1, round % 7);
-            sqlite3_bind_text(update, 2, member.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_step(update);
-            sqlite3_reset(insert);
-            sqlite3_bind_text(insert, 1, id.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 2, member.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(insert, 3, round % 7);
-            sqlite3_step(insert);
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            const QByteArray member = MemberId(i);
+            InRawTransaction(steps.Db(), [&] {
+                const QVariant stored = steps.Run(StoredPoints, {member});
+                if (!stored.isValid() || steps.Run(Repeat, {id}).isValid())
+                    qFatal("raw clearing of %s refused", member.constData());
+                if (!steps.RunChangesOneRow(SetPoints, {round % 7, member}))
+                    qFatal("raw points of %s not changed", member.constData());
+                steps.Run(LedgerRow, {id, member, double(round % 7) - stored.toDouble()});
+            });
         }
     }
-    sqlite3_finalize(update);
-    sqlite3_finalize(insert);
+    CountSaved(state, SavedClearings('R') - before, state.iterations() * kCleared);
 }
 
 }   // namespace

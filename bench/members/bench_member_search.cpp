@@ -3,6 +3,7 @@
 // the criteria to the loaded data set, against the same rows selected by a
 // raw prepared SQLite statement with SQLite's own date functions (values
 // read as Qt values). Both must find the same members.
+#include "bench/RawSteps.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "core/data/DBPkg.h"
 #include "members/MemberCriteria.h"
@@ -69,7 +70,8 @@ QSet<QString> RawSearch(sqlite3_stmt *statement, const QByteArray &today)
     sqlite3_bind_text(statement, 1, today.constData(), int(today.size()), SQLITE_TRANSIENT);
     QSet<QString> ids;
     QVariantList values;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
         values.clear();
         for (int c = 0; c < sqlite3_column_count(statement); ++c) {
             if (sqlite3_column_type(statement, c) == SQLITE_TEXT)
@@ -79,6 +81,8 @@ QSet<QString> RawSearch(sqlite3_stmt *statement, const QByteArray &today)
         }
         ids << values.first().toString();
     }
+    if (step != SQLITE_DONE)
+        qFatal("raw search failed: %s", sqlite3_errmsg(sqlite3_db_handle(statement)));
     return ids;
 }
 
@@ -95,8 +99,7 @@ void BM_MemberSearch(benchmark::State &state)
 
 void BM_MemberSearchRaw(benchmark::State &state)
 {
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(bench().raw, kRawSearch, -1, &statement, nullptr);
+    sqlite3_stmt *statement = PrepareRaw(bench().raw, kRawSearch);
     const QByteArray today = kToday.toString(Qt::ISODate).toUtf8();
     DBPkg data;
     data.SetConn(MainConn);

@@ -90,8 +90,7 @@ int Rows(sqlite3_stmt *statement, const QByteArray &value)
 
 sqlite3_stmt *Prepare(const char *sql)
 {
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(bench().raw, sql, -1, &statement, nullptr);
+    sqlite3_stmt *statement = PrepareRaw(bench().raw, sql);
     return statement;
 }
 

@@ -6,6 +6,7 @@
 // between runs, untimed.
 #include "bench/BenchWorkbook.h"
 #include "bench/QtBenchMain.h"
+#include "bench/RawSteps.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "core/data/DBPkg.h"
 #include "members/OpeningImport.h"
@@ -87,7 +88,7 @@ struct RawStatements {
               {&balance, "SELECT ifnull(AMT, 0) FROM T_L_CLIENT WHERE ID = ?"},
               {&changeBalance, "UPDATE T_L_CLIENT SET AMT = ? WHERE ID = ? AND ifnull(AMT, 0) = ?"},
               {&recordCounted, "UPDATE T_L_CLIENT SET STARTAMT = ? WHERE ID = ? AND ifnull(STARTAMT, 0) = ?"}})
-            sqlite3_prepare_v2(db, sql, -1, statement, nullptr);
+            *statement = PrepareRaw(db, sql);
     }
     ~RawStatements()
     {
@@ -129,7 +130,7 @@ void BM_ReadAndRawWrites(benchmark::State &state)
         if (!book)
             break;
         const WorkbookSheet &sheet = book->ActiveSheet();
-        sqlite3_exec(b.raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        ExecRaw(b.raw, "BEGIN IMMEDIATE");
         for (int row = 2; row <= sheet.RowCount(); ++row) {
             const QByteArray code = sheet.CellText(row, 1).toUtf8();
             const double amount = sheet.CellText(row, 2).toDouble();
@@ -143,7 +144,8 @@ void BM_ReadAndRawWrites(benchmark::State &state)
             Run(raw.opening, id);
             sqlite3_bind_text(raw.insert, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
             sqlite3_bind_double(raw.insert, 2, amount);
-            sqlite3_step(raw.insert);
+            if (sqlite3_step(raw.insert) != SQLITE_DONE)
+                qFatal("raw opening not inserted: %s", sqlite3_errmsg(b.raw));
             sqlite3_reset(raw.insert);
             const double counted = Run(raw.counted, id);
             const double change = Run(raw.now, id) - counted;
@@ -151,7 +153,7 @@ void BM_ReadAndRawWrites(benchmark::State &state)
             Run(raw.changeBalance, id, balance + change, balance, true);
             Run(raw.recordCounted, id, counted + change, counted, true);
         }
-        sqlite3_exec(b.raw, "COMMIT", nullptr, nullptr, nullptr);
+        ExecRaw(b.raw, "COMMIT");
         b.RemoveOpenings(state);
     }
 }

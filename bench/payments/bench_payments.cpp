@@ -2,6 +2,8 @@
 // panel, read into a data set through DBPkg) over 100,000 payments, each with
 // the consumption or top-up carrying its trade number, against the same rows
 // of the report's view selected raw through SQLite.
+// No ANALYZE: nothing gives a shop's database planner statistics, so the
+// planner here works without them as it does there.
 #include "bench/BenchLoops.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "core/data/DBPkg.h"
@@ -29,7 +31,7 @@ struct Bench : BenchDatabase {
             "'-1', total_amount, out_trade_no, CREATEDATE FROM T_L_ALIPAY WHERE rowid % 3 <> 0; "
             "INSERT INTO T_L_CHARGE(ID, BILLCODE, CHARGETYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, TRADENO, CREATEDATE) "
             "SELECT printf('Z%06d', rowid), printf('CZ%06d', rowid), 'CZCZ', printf('M%04d', rowid % 1000 + 1), "
-            "'-1', total_amount, out_trade_no, CREATEDATE FROM T_L_ALIPAY WHERE rowid % 3 = 0; ANALYZE;"))
+            "'-1', total_amount, out_trade_no, CREATEDATE FROM T_L_ALIPAY WHERE rowid % 3 = 0;"))
     {
         AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("-1"));
     }

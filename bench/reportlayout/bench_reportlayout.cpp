@@ -1,6 +1,7 @@
 // Laying a 10,000-row report out into page files against a raw baseline:
 // the same rows' texts measured once and written as GBK bytes to one file.
 #include "bench/QtBenchMain.h"
+#include "bench/ReportLines.h"
 #include "platform/base/AnsiCodec.h"
 #include "platform/dataset/DataSet.h"
 #include "report/BandNames.h"
@@ -27,13 +28,7 @@ const QStringList &Fields()
 
 TReportLine Line(const ReportTemplate &tmpl, const QString &band, const QStringList &texts)
 {
-    const int width = tmpl.Page.PageWidth - tmpl.Page.LeftMargin - tmpl.Page.RightMargin;
-    TReportLine line = TReportLine::CreateLine(tmpl.Page.LeftMargin, CellsPerRow, width);
-    line.BandProPerty = band;
-    line.BandPrintProPerty = QStringLiteral("Band");
-    for (int c = 0; c < texts.size(); ++c)
-        line.Cells[static_cast<size_t>(c)].CellText = texts[c];
-    return line;
+    return BandLine(tmpl, band, CellsPerRow, texts);
 }
 
 // Group header with the key, table header, a detail line of 8 fields,

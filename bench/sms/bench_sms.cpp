@@ -60,11 +60,9 @@ void BM_SmsRun(benchmark::State &state)
 
 void BM_SmsRunRaw(benchmark::State &state)
 {
-    sqlite3_stmt *insert = nullptr;
-    sqlite3_prepare_v2(bench().raw,
-                       "INSERT INTO T_L_SMSLOG(NAME,CREATEDATE,MOBILE,CONTENT,CODE,DISCRIBE,BSEND,CREATEUSER) "
-                       "VALUES (?, datetime('now','localtime'), ?, ?, '100', '已发送', 1, '-1')",
-                       -1, &insert, nullptr);
+    sqlite3_stmt *insert = PrepareRaw(
+        bench().raw, "INSERT INTO T_L_SMSLOG(NAME,CREATEDATE,MOBILE,CONTENT,CODE,DISCRIBE,BSEND,CREATEUSER) "
+                     "VALUES (?, datetime('now','localtime'), ?, ?, '100', '已发送', 1, '-1')");
     const QList<SmsRecipient> recipients = Recipients();
     const QByteArray content = QStringLiteral("会员日全场8折").toUtf8();
     for (auto _ : state) {

@@ -3,6 +3,7 @@
 // single-row inserts in one batch. Both sides deliver rows as QVariant.
 // Then the translation's time against the nesting of parentheses.
 #include "bench/RawRows.h"
+#include "bench/RawSteps.h"
 #include "platform/sqlengine/SqlConnection.h"
 
 #include <QTemporaryDir>
@@ -34,7 +35,7 @@ struct Bench {
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
             "INSERT INTO T_ITEM SELECT printf('%05d', i), 'item ' || i, i % 17, i * 0.25 FROM n"));
         sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-        sqlite3_exec(raw, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        ExecRaw(raw, "PRAGMA synchronous=FULL");
         sqlite3_busy_timeout(raw, 5000);
         for (int i = 0; i < kInserts; ++i) {
             insertBatchTsql += QStringLiteral("insert into T_LOG(ID, TEXT) values('%1', N'line %1')\n").arg(i);
@@ -60,8 +61,7 @@ QList<QVariantList> rawRows(sqlite3_stmt *stmt)
 // The statement prepared once, then stepped through its rows each time.
 void RawSelectPrepared(benchmark::State &state, const char *sql)
 {
-    sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(bench().raw, sql, -1, &stmt, nullptr);
+    sqlite3_stmt *stmt = PrepareRaw(bench().raw, sql);
     for (auto _ : state)
         benchmark::DoNotOptimize(rawRows(stmt));
     sqlite3_finalize(stmt);
@@ -97,8 +97,7 @@ void RawSelectByKeyDistinctTexts(benchmark::State &state)
     for (auto _ : state) {
         const QByteArray sql = QStringLiteral("SELECT ID, NAME, QTY, PRICE FROM T_ITEM WHERE ID = '%1'")
                                    .arg(i++ % kRows + 1, 5, 10, QLatin1Char('0')).toUtf8();
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(bench().raw, sql.constData(), -1, &stmt, nullptr);
+        sqlite3_stmt *stmt = PrepareRaw(bench().raw, sql.constData());
         benchmark::DoNotOptimize(rawRows(stmt));
         sqlite3_finalize(stmt);
     }
@@ -114,7 +113,7 @@ void FrontSelectByKeyDistinctTexts(benchmark::State &state)
 
 void clearLog()
 {
-    sqlite3_exec(bench().raw, "DELETE FROM T_LOG", nullptr, nullptr, nullptr);
+    ExecRaw(bench().raw, "DELETE FROM T_LOG");
 }
 
 void RawInsertBatch(benchmark::State &state)
@@ -123,9 +122,9 @@ void RawInsertBatch(benchmark::State &state)
         state.PauseTiming();
         clearLog();
         state.ResumeTiming();
-        sqlite3_exec(bench().raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_exec(bench().raw, bench().insertBatchSqlite.constData(), nullptr, nullptr, nullptr);
-        sqlite3_exec(bench().raw, "COMMIT", nullptr, nullptr, nullptr);
+        ExecRaw(bench().raw, "BEGIN IMMEDIATE");
+        ExecRaw(bench().raw, bench().insertBatchSqlite.constData());
+        ExecRaw(bench().raw, "COMMIT");
     }
 }
 

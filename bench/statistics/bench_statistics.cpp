@@ -3,6 +3,8 @@
 // each): the summary for the year and for a month (all shops; one shop and
 // operator) and one operator's shift of a day with its six detail tabs,
 // through DBPkg against the same statements stepped raw on the same file.
+// No ANALYZE: nothing gives a shop's database planner statistics, so the
+// planner here works without them as it does there.
 #include "bench/BenchLoops.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "platform/base/TimeZone.h"
@@ -38,7 +40,7 @@ const char *const kFill =
     "INSERT INTO T_D_COSTCASH(ID, BILLID, CALLTYPE, PAYTYPE, AMT, T_L_SHOP_ID, CREATEDATE, CREATEUSER) "
     "SELECT ID || '-2', ID, KIND, CASE i % 3 WHEN 0 THEN 'CARD' WHEN 1 THEN 'BANK' ELSE 'ALIPAY' END, i % 20, SHOP, "
     "AT, USERID FROM OPS;"
-    "DROP TABLE OPS; ANALYZE;";
+    "DROP TABLE OPS;";
 
 // The aggregates of the figures as SQLite runs them; ?1 begin, ?2 end
 // (exclusive), ?3 operator, ?4 shop, each only where the scope has it.

@@ -1,12 +1,15 @@
 // The stock bills on a copy of the shipped database with 10,000 goods: a
-// 500-line issue saved through its procedure against the same inserts and
-// guarded balance updates stepped raw in one transaction; the editor's goods
+// 500-line issue saved through its procedure against the same bill row,
+// lines, goods probes and guarded stock updates stepped raw in one
+// transaction, every statement checked, both sides counting the lines saved
+// (rows=); the editor's goods
 // query against the same procedure through the engine alone (no data set),
 // its select through DBSQL and stepped raw; the bill list of 20,000 bills and
 // 150,000 lines opened (both queries, the detail index) against DBSQL of the
 // same two queries.
 #include "bench/BenchLoops.h"
 #include "bench/QtBenchMain.h"
+#include "bench/RawSteps.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "core/data/DBConnection.h"
 #include "core/data/DBPkg.h"
@@ -53,12 +56,26 @@ Bench &bench()
     return b;
 }
 
+QByteArray GoodsId(int i)
+{
+    return QStringLiteral("G%1").arg(i + 1, 5, 10, QLatin1Char('0')).toUtf8();
+}
+
 QList<BillLine> IssueLines()
 {
     QList<BillLine> lines;
     for (int i = 0; i < kLines; ++i)
-        lines << BillLine{NewRecordId(), QStringLiteral("G%1").arg(i + 1, 5, 10, QLatin1Char('0')),
+        lines << BillLine{NewRecordId(), QString::fromUtf8(GoodsId(i)),
                           Currency::FromUnits(20000), Currency::FromFen(300)};
+    return lines;
+}
+
+// Lines saved under the bills of this run: each save must add its 500.
+qint64 SavedLines(const QStringList &bills)
+{
+    qint64 lines = 0;
+    for (const QString &bill : bills)
+        lines += CountRaw(bench().raw, "SELECT count(*) FROM T_B_S_BILLD WHERE BILLID=?1", {bill.toUtf8()});
     return lines;
 }
 
@@ -69,6 +86,7 @@ void BM_SaveIssueOf500Lines(benchmark::State &state)
     save.SetConn(MainConn);
     const StockBillKind &kind = *FindStockBillKind(QStringLiteral("T_B_S_BILL"));
     QString error;
+    QStringList bills;
     for (auto _ : state) {
         state.PauseTiming();
         const QString id = NewRecordId();
@@ -77,63 +95,54 @@ void BM_SaveIssueOf500Lines(benchmark::State &state)
                                               QStringLiteral("-1"), QStringLiteral("S2"), QString(),
                                               QStringLiteral("批发出库"), QString()},
                                              IssueLines(), true);
+        bills << id;
         state.ResumeTiming();
         if (!save.doSQL(sql, error))
             state.SkipWithError(qPrintable(error));
     }
+    CountSaved(state, SavedLines(bills), state.iterations() * kLines);
 }
+
+// The procedure's writes in its order, one transaction: the bill row, its
+// lines, then per goods its row probed, the stock read and the guarded move.
+constexpr const char *kIssueSteps[] = {
+    "INSERT INTO T_B_S_BILL(BILLID, BILLCODE, BILLDATE, CREATEDATE, CREATEUSER, REMARK, T_L_SHOP_ID, OUTTYPE) "
+    "VALUES(?1, substr(?1, 1, 20), '2026-12-14 00:00:00', '2026-12-14 09:00:00', '-1', NULL, 'S2', '批发出库')",
+    "INSERT INTO T_B_S_BILLD(ID, BILLID, T_L_GOODS_ID, QTY, PRICE, BILLAMT) VALUES(?1, ?2, ?3, 2, 3, 6)",
+    "SELECT ifnull(SERVICE,0), CODE, NAME FROM T_L_GOODS WHERE ID=?1",
+    "SELECT QTY FROM T_L_STOCK WHERE T_L_SHOP_ID='S2' AND T_L_GOODS_ID=?1",
+    "UPDATE T_L_STOCK SET QTY=?2 WHERE T_L_SHOP_ID='S2' AND T_L_GOODS_ID=?1 AND QTY=?3",
+};
+enum IssueStep { BillRow, LineRow, GoodsRow, ReadStock, MoveStock };
 
 void BM_SaveIssueOf500LinesRaw(benchmark::State &state)
 {
-    sqlite3 *raw = bench().raw;
-    sqlite3_stmt *master = nullptr, *line = nullptr, *read = nullptr, *move = nullptr;
-    sqlite3_prepare_v2(raw,
-                       "INSERT INTO T_B_S_BILL(BILLID, BILLCODE, BILLDATE, CREATEDATE, CREATEUSER, T_L_SHOP_ID, "
-                       "OUTTYPE) VALUES(?1, substr(?1, 1, 20), '2026-12-14 00:00:00', '2026-12-14 09:00:00', '-1', "
-                       "'S2', '批发出库')",
-                       -1, &master, nullptr);
-    sqlite3_prepare_v2(raw,
-                       "INSERT INTO T_B_S_BILLD(ID, BILLID, T_L_GOODS_ID, QTY, PRICE, BILLAMT) "
-                       "VALUES(?1, ?2, ?3, 2, 3, 6)",
-                       -1, &line, nullptr);
-    sqlite3_prepare_v2(raw, "SELECT QTY FROM T_L_STOCK WHERE T_L_SHOP_ID='S2' AND T_L_GOODS_ID=?1", -1, &read, nullptr);
-    sqlite3_prepare_v2(raw, "UPDATE T_L_STOCK SET QTY=?2 WHERE T_L_SHOP_ID='S2' AND T_L_GOODS_ID=?1 AND QTY=?3", -1,
-                       &move, nullptr);
+    RawStatements steps(bench().raw, kIssueSteps);
+    QStringList bills;
     for (auto _ : state) {
         // The IDs are made untimed on both sides.
         state.PauseTiming();
         const QByteArray id = NewRecordId().toUtf8();
+        bills << QString::fromUtf8(id);
         QList<QByteArray> lineIds;
         for (int i = 0; i < kLines; ++i)
             lineIds << NewRecordId().toUtf8();
         state.ResumeTiming();
-        sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_bind_text(master, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
-        sqlite3_step(master);
-        sqlite3_reset(master);
-        for (int i = 0; i < kLines; ++i) {
-            const QByteArray &lineId = lineIds[i];
-            const QByteArray goods = QStringLiteral("G%1").arg(i + 1, 5, 10, QLatin1Char('0')).toUtf8();
-            sqlite3_bind_text(line, 1, lineId.constData(), int(lineId.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(line, 2, id.constData(), int(id.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(line, 3, goods.constData(), int(goods.size()), SQLITE_TRANSIENT);
-            sqlite3_step(line);
-            sqlite3_reset(line);
-            sqlite3_bind_text(read, 1, goods.constData(), int(goods.size()), SQLITE_TRANSIENT);
-            sqlite3_step(read);
-            const double stock = sqlite3_column_double(read, 0);
-            sqlite3_reset(read);
-            sqlite3_bind_text(move, 1, goods.constData(), int(goods.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_double(move, 2, stock - 2);
-            sqlite3_bind_double(move, 3, stock);
-            if (sqlite3_step(move) != SQLITE_DONE || sqlite3_changes(raw) != 1)
-                state.SkipWithError("the stock changed under the issue");
-            sqlite3_reset(move);
-        }
-        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+        InRawTransaction(steps.Db(), [&] {
+            steps.Run(BillRow, {id});
+            for (int i = 0; i < kLines; ++i)
+                steps.Run(LineRow, {lineIds[i], id, GoodsId(i)});
+            for (int i = 0; i < kLines; ++i) {
+                const QByteArray goods = GoodsId(i);
+                if (!steps.Run(GoodsRow, {goods}).isValid())
+                    qFatal("raw goods %s not found", goods.constData());
+                const double stock = steps.Run(ReadStock, {goods}).toDouble();
+                if (!steps.RunChangesOneRow(MoveStock, {goods, stock - 2, stock}))
+                    qFatal("the stock of %s changed under the issue", goods.constData());
+            }
+        });
     }
-    for (sqlite3_stmt *statement : {master, line, read, move})
-        sqlite3_finalize(statement);
+    CountSaved(state, SavedLines(bills), state.iterations() * kLines);
 }
 
 void BM_BillGoodsOfAShop(benchmark::State &state)

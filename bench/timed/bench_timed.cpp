@@ -7,7 +7,8 @@
 // writes, the bill number's included, through the SQLite C API in one
 // transaction, with the engine's functions the tables' triggers call. The
 // coupon list: 200 types over 1,000,000 coupons through the list's query
-// against the types with their coupons counted by one raw grouped query.
+// against the view's own select stepped raw (the same plan: the coupons
+// counted per type).
 #include "bench/BenchLoops.h"
 #include "bench/QtBenchMain.h"
 #include "bench/RawSteps.h"
@@ -86,9 +87,7 @@ const char *const kCoupons =
 // text is read raw, the fill runs on the program's connection.
 void FillCoupons(sqlite3 *db)
 {
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE name = 'T_L_COUPON_WITHIN_QTY'", -1, &statement,
-                       nullptr);
+    sqlite3_stmt *statement = PrepareRaw(db, "SELECT sql FROM sqlite_master WHERE name = 'T_L_COUPON_WITHIN_QTY'");
     if (sqlite3_step(statement) != SQLITE_ROW)
         qFatal("no coupon quantity trigger");
     const QByteArray trigger(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
@@ -122,8 +121,7 @@ void BM_DeskList(benchmark::State &state)
 
 void BM_RawSelectWithPricing(benchmark::State &state)
 {
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(
+    sqlite3_stmt *statement = PrepareRaw(
         bench().raw,
         "SELECT J.ID, J.T_L_CLIENT_ID, C.CODE, C.NAME, C.MOBILE, J.T_L_GOODS_JS_ID, G.CODE, G.NAME, J.T_L_SHOP_ID, "
         "S.NAME, J.BEGINDATE, J.REMARK, FUN_JSCOST(G.LEN1, G.UNIT1, G.COST1, G.LEN2, G.UNIT2, G.COST2, G.TOPAMT, "
@@ -131,8 +129,7 @@ void BM_RawSelectWithPricing(benchmark::State &state)
         "FROM (SELECT datetime('now', 'localtime') AS NOWDATE) N CROSS JOIN T_L_COST_JS J "
         "LEFT JOIN T_L_CLIENT C ON C.ID = J.T_L_CLIENT_ID LEFT JOIN T_L_GOODS_JS G ON G.ID = J.T_L_GOODS_JS_ID "
         "LEFT JOIN T_L_SHOP S ON S.ID = J.T_L_SHOP_ID LEFT JOIN T_L_EMPLOY E ON E.ID = J.CREATEUSER "
-        "WHERE J.ENDDATE IS NULL AND J.T_L_SHOP_ID = '-1' ORDER BY J.BEGINDATE",
-        -1, &statement, nullptr);
+        "WHERE J.ENDDATE IS NULL AND J.T_L_SHOP_ID = '-1' ORDER BY J.BEGINDATE");
     TimeRawStatement(state, statement);
     sqlite3_finalize(statement);
 }
@@ -187,7 +184,7 @@ public:
     bool Save(const QByteArray &id, const QList<QByteArray> &lineIds)
     {
         const QByteArray member("M00001");
-        sqlite3_exec(Db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        ExecRaw(Db(), "BEGIN IMMEDIATE");
         Run(kMember, {member});
         for (int i = 1; i <= 20; ++i)
             Run(kGoodsCheck, {Goods(i)});
@@ -205,7 +202,7 @@ public:
             guarded = RunChangesOneRow(kStockWrite, {qty.toDouble() - 1, Goods(i), qty}) && guarded;
         }
         Run(kAfter, {member, id});
-        sqlite3_exec(Db(), "COMMIT", nullptr, nullptr, nullptr);
+        ExecRaw(Db(), "COMMIT");
         return guarded;
     }
 
@@ -282,7 +279,7 @@ void BM_RawExchangeWrites(benchmark::State &state)
     for (auto _ : state) {
         // The IDs are made untimed, as the program side's call.
         state.PauseTiming();
-        sqlite3_exec(bench().raw, kForgetTimedExchanges, nullptr, nullptr, nullptr);
+        ExecRaw(bench().raw, kForgetTimedExchanges);
         const QByteArray id = NewRecordId().toUtf8();
         QList<QByteArray> lineIds;
         for (int i = 0; i < 20; ++i)
@@ -299,21 +296,23 @@ void BM_CouponList(benchmark::State &state)
     TimeDbPkgQuery(state, CouponTypeListQuery());
 }
 
-void BM_RawGroupedCouponCounts(benchmark::State &state)
+// The view's own select stepped raw: the same plan, its counts per type.
+void BM_RawCouponTypeView(benchmark::State &state)
 {
     bench();
     TimeRawSelect(state, bench().raw,
-                  "SELECT T.ID, T.NAME, T.AMT, T.AMTLIMIT, T.TIMELIMIT, T.QTY, ifnull(K.SENDCOUNT, 0), "
-                  "ifnull(K.USECOUNT, 0), T.DAYGETLIMIT, T.DAYUSELIMIT, T.GETLIMIT, T.ISSTOP, T.MSG, T.BEGINDATE, "
-                  "T.ENDDATE, T.INCDAY, T.CREATEUSER, T.CREATEDATE FROM T_L_COUPON_TYPE T LEFT JOIN "
-                  "(SELECT T_L_COUPON_TYPE_ID, count(*) AS SENDCOUNT, sum(ISUSED = 1) AS USECOUNT FROM T_L_COUPON "
-                  "WHERE ISSEND = 1 GROUP BY T_L_COUPON_TYPE_ID) K ON K.T_L_COUPON_TYPE_ID = T.ID "
-                  "ORDER BY T.CREATEDATE DESC");
+                  "SELECT T.ID, T.NAME, T.AMT, T.AMTLIMIT, CASE T.TIMELIMIT WHEN 1 THEN '永久有效' WHEN 2 THEN "
+                  "substr(T.BEGINDATE, 1, 10) || '至' || substr(T.ENDDATE, 1, 10) ELSE '从下发之日起' || T.INCDAY || "
+                  "'天内有效' END AS TIMELIMIT, T.QTY, (SELECT count(*) FROM T_L_COUPON C WHERE C.T_L_COUPON_TYPE_ID = "
+                  "T.ID AND C.ISSEND = 1) AS SENDCOUNT, (SELECT count(*) FROM T_L_COUPON C WHERE C.T_L_COUPON_TYPE_ID = "
+                  "T.ID AND C.ISSEND = 1 AND C.ISUSED = 1) AS USECOUNT, T.DAYGETLIMIT, T.DAYUSELIMIT, T.GETLIMIT, "
+                  "T.ISSTOP, T.MSG, T.BEGINDATE, T.ENDDATE, T.INCDAY, T.CREATEUSER, T.CREATEDATE "
+                  "FROM T_L_COUPON_TYPE T ORDER BY T.CREATEDATE DESC");
 }
 
 }   // namespace
 
-BENCHMARK(BM_RawGroupedCouponCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawCouponTypeView)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CouponList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawExchangeWrites)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PointsExchange)->Unit(benchmark::kMillisecond);

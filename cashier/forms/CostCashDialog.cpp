@@ -36,6 +36,7 @@ QLineEdit *TextBox(QWidget *owner, const QString &name, const QString &hint)
     auto *box = new QLineEdit(owner);
     box->setObjectName(name);
     box->setPlaceholderText(hint);
+    KeepPlaceholderWhole(box);
     return box;
 }
 
@@ -95,7 +96,7 @@ TCostCashDialog::TCostCashDialog(const QString &componentName, bool memberTender
     Param.Insert(QStringLiteral("TradeNo"), TradeNo);
     model.ResetKeys(Param);
     // The rounded amount due goes back to the caller.
-    Param.Insert(QStringLiteral("CostAmt"), model.Due().ToDouble());
+    Param.Insert(QStringLiteral("CostAmt"), QVariant::fromValue(model.Due()));
 
     edtCOSTAMT = AmountBox(this, QStringLiteral("edtCOSTAMT"));
     edtCOSTAMT->setReadOnly(!model.DueEditable());

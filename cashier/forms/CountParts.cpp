@@ -104,7 +104,7 @@ bool RunCountCheckout(const CountMemberFrame &member, const QString &caption, Cu
     // Passwords stay in the database; the checkout asks it.
     Param.Insert(QStringLiteral("ClientPassword"), QString());
     Param.Insert(QStringLiteral("CallType"), QStringLiteral("JCCZ"));
-    Param.Insert(QStringLiteral("CostAmt"), due.ToDouble());
+    Param.Insert(QStringLiteral("CostAmt"), QVariant::fromValue(due));
     Param.Insert(QStringLiteral("Title"), QStringLiteral("【业务：") + caption + QStringLiteral(" | 会员：")
                                               + member.Value(QStringLiteral("NAME")) + QStringLiteral("】"));
     Param.Insert(QStringLiteral("ClientID"), member.MemberId());

@@ -389,7 +389,7 @@ void TfrmF_Cost::btnPriceClick()
         return;
     DataSet *lines = pDataD->GetDS();
     for (const char *field : {"SCRPRICE", "DISCRATE", "PRICE"})
-        Param.Insert(QLatin1String(field), lines->FieldByName(QLatin1String(field)).AsCurrency().ToDouble());
+        Param.Insert(QLatin1String(field), QVariant::fromValue(lines->FieldByName(QLatin1String(field)).AsCurrency()));
     ShowFormModal(QStringLiteral("TfrmF_EditPrice"));
     if (Param.GetInteger(QStringLiteral("ModalResult")) != mrOk)
         return;
@@ -551,7 +551,7 @@ bool TfrmF_Cost::CheckOut()
     Param.Insert(QStringLiteral("ClientName"), ClientValue("NAME"));
     Param.Insert(QStringLiteral("JF"), ClientValue("JF").toDouble());
     Param.Insert(QStringLiteral("AMT"), ClientValue("AMT").toDouble());
-    Param.Insert(QStringLiteral("CostAmt"), SaleTotal(*pDataD->GetDS()).ToDouble());
+    Param.Insert(QStringLiteral("CostAmt"), QVariant::fromValue(SaleTotal(*pDataD->GetDS())));
     Param.Insert(QStringLiteral("CallType"), QStringLiteral("SPXF"));
     Param.Insert(QStringLiteral("Title"), QStringLiteral("【业务：") + windowTitle() + QStringLiteral(" | 会员：")
                                               + ClientValue("NAME") + QStringLiteral("】"));

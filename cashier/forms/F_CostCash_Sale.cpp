@@ -34,6 +34,7 @@ QLineEdit *TextBox(QWidget *owner, const QString &name, const QString &hint = {}
     auto *box = new QLineEdit(owner);
     box->setObjectName(name);
     box->setPlaceholderText(hint);
+    KeepPlaceholderWhole(box);
     box->setEnabled(false);
     return box;
 }
@@ -121,7 +122,7 @@ TfrmF_CostCash_Sale::TfrmF_CostCash_Sale(QWidget *parent)
     ApplyFormLook(this);
 
     // The rounded amount due goes back to the caller.
-    Param.Insert(QStringLiteral("CostAmt"), model.Due().ToDouble());
+    Param.Insert(QStringLiteral("CostAmt"), QVariant::fromValue(model.Due()));
     edtCOSTAMT->SetValue(model.Due());
     connect(edtCOSTAMT, &QLineEdit::textChanged, this, [this] {
         if (showing)

@@ -69,8 +69,8 @@ void TfrmF_EditPrice::ShowPrice()
 
 void TfrmF_EditPrice::btnOKClick()
 {
-    Param.Insert(QStringLiteral("SCRPRICE"), edtSCRPRICE->Value().ToDouble());
-    Param.Insert(QStringLiteral("DISCRATE"), Rate().ToDouble());
-    Param.Insert(QStringLiteral("PRICE"), Multiply(edtSCRPRICE->Value(), Rate()).ToDouble());
+    Param.Insert(QStringLiteral("SCRPRICE"), QVariant::fromValue(edtSCRPRICE->Value()));
+    Param.Insert(QStringLiteral("DISCRATE"), QVariant::fromValue(Rate()));
+    Param.Insert(QStringLiteral("PRICE"), QVariant::fromValue(edtSCRPRICE->Value().Times(Rate())));
     SetModalResult(mrOk);
 }

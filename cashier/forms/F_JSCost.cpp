@@ -297,7 +297,7 @@ bool TfrmF_JSCost::RunCheckout(const DeskRow &row)
     Param.Insert(QStringLiteral("ClientName"), Member("NAME"));
     Param.Insert(QStringLiteral("JF"), qint64(Member("JF").toDouble()));
     Param.Insert(QStringLiteral("AMT"), Member("AMT").toDouble());
-    Param.Insert(QStringLiteral("CostAmt"), row.cost.ToDouble());
+    Param.Insert(QStringLiteral("CostAmt"), QVariant::fromValue(row.cost));
     Param.Insert(QStringLiteral("CallType"), kCallType);
     Param.Insert(QStringLiteral("Title"), QStringLiteral("【业务：") + windowTitle() + QStringLiteral(" | 会员：")
                                               + Member("NAME") + QStringLiteral("】"));

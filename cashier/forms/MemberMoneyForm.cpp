@@ -155,7 +155,7 @@ bool TMemberMoneyForm::RunCheckout(Currency due)
     Param.Insert(QStringLiteral("JF"), qint64(Member(QStringLiteral("JF")).toDouble()));
     Param.Insert(QStringLiteral("AMT"), Member(QStringLiteral("AMT")).toDouble());
     Param.Insert(QStringLiteral("CallType"), road_.callType);
-    Param.Insert(QStringLiteral("CostAmt"), due.ToDouble());
+    Param.Insert(QStringLiteral("CostAmt"), QVariant::fromValue(due));
     Param.Insert(QStringLiteral("Title"), QStringLiteral("【业务：") + windowTitle() + QStringLiteral(" | 会员：")
                                               + Member(QStringLiteral("NAME")) + QStringLiteral("】"));
     ShowFormModal(QStringLiteral("TfrmF_CostCash_Sale"));

@@ -1,23 +1,37 @@
 #include "platform/dataset/Currency.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
-// Rounds numerator / divisor half-even; divisor > 0.
-qint64 DivideHalfEven(qint64 numerator, qint64 divisor)
+// numerator / denominator rounded as named, in 128 bits so a product of
+// two amounts never wraps.
+__int128 DivideRounded(__int128 numerator, __int128 denominator, Rounding rounding)
 {
-    qint64 quotient = numerator / divisor;
-    qint64 remainder = numerator % divisor;
-    if (remainder < 0) {
-        remainder += divisor;
-        --quotient;
+    if (denominator < 0) {
+        numerator = -numerator;
+        denominator = -denominator;
     }
-    const qint64 twice = remainder * 2;
-    if (twice > divisor || (twice == divisor && (quotient & 1)))
-        ++quotient;
-    return quotient;
+    __int128 floor = numerator / denominator;
+    __int128 remainder = numerator % denominator;
+    if (remainder < 0) {
+        remainder += denominator;
+        --floor;
+    }
+    if (remainder == 0 || rounding == Rounding::Down)
+        return floor;
+    if (rounding == Rounding::Up)
+        return floor + 1;
+    const __int128 twice = remainder * 2;
+    return twice > denominator || (twice == denominator && (floor & 1)) ? floor + 1 : floor;
 }
+
+// A Currency in a QVariant (a form hands Param an exact amount) still reads
+// as a number or its exact text where the reader asks for those.
+const bool kConverters = QMetaType::registerConverter<Currency, double>(&Currency::ToDouble)
+                         && QMetaType::registerConverter<Currency, QString>(&Currency::ToText);
 
 bool AllDigits(QStringView text)
 {
@@ -69,9 +83,37 @@ bool Currency::Parse(const QString &text, Currency &out)
     return true;
 }
 
+qint64 Currency::Divide(qint64 numerator, qint64 denominator, Rounding rounding)
+{
+    return qint64(DivideRounded(numerator, denominator, rounding));
+}
+
 qint64 Currency::ToFen() const
 {
-    return DivideHalfEven(units_, UnitsPerFen);
+    return Divide(units_, UnitsPerFen, Rounding::HalfEven);
+}
+
+Currency Currency::RoundedTo(Currency step, Rounding rounding) const
+{
+    return Currency(Divide(units_, step.units_, rounding) * step.units_);
+}
+
+qint64 Currency::ToWhole(Rounding rounding) const
+{
+    return Divide(units_, UnitsPerWhole, rounding);
+}
+
+Currency Currency::Times(Currency factor, Rounding rounding, Currency step) const
+{
+    const __int128 steps =
+        DivideRounded(__int128(units_) * factor.units_, __int128(UnitsPerWhole) * step.units_, rounding);
+    const __int128 limit = std::numeric_limits<qint64>::max() / step.units_;
+    return Currency(qint64(std::clamp(steps, -limit, limit)) * step.units_);
+}
+
+Currency Currency::DividedBy(qint64 divisor, Rounding rounding) const
+{
+    return Currency(Divide(units_, divisor, rounding));
 }
 
 QString Currency::ToText() const

@@ -7,8 +7,11 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QStyle>
 #include <QStyleFactory>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,6 +40,14 @@ void ApplyFormLook(QWidget *form)
             continue;
         edit->setTime(QTime(0, 0));
     }
+}
+
+void KeepPlaceholderWhole(QLineEdit *box)
+{
+    // The frame and the box's own text margins on both sides.
+    const int margins = 2 * (box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 4);
+    box->setMinimumWidth(
+        std::max(box->minimumWidth(), box->fontMetrics().horizontalAdvance(box->placeholderText()) + margins));
 }
 
 QStringList SkinNames()

@@ -94,7 +94,7 @@ class TrackedJob : public PrintJob {
 public:
     TrackedJob(PrintService &service, std::unique_ptr<PrintJob> job) : service_(service), job_(std::move(job))
     {
-        service_.current_ = job_.get();
+        service_.current_ = this;
     }
     ~TrackedJob() override { service_.current_ = nullptr; }
     QPagedPaintDevice &Device() override { return job_->Device(); }
@@ -120,7 +120,7 @@ std::unique_ptr<PrintJob> PrintService::Start(const PrintRequest &request)
 bool PrintService::AbortCurrent()
 {
     if (current_)
-        current_->Abort();
+        current_->RequestStop();
     return true;
 }
 

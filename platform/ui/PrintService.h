@@ -25,6 +25,14 @@ public:
     // Ends the job; false when it could not be completed.
     virtual bool Finish() = 0;
     virtual void Abort() = 0;
+
+    // A stop asked for while the job prints; the printing loop looks at it
+    // between pages and aborts the job.
+    void RequestStop() { stopRequested_ = true; }
+    bool StopRequested() const { return stopRequested_; }
+
+private:
+    bool stopRequested_ = false;
 };
 
 struct PrintRequest {
@@ -46,7 +54,8 @@ public:
     // A started job, or none when the dialog was cancelled or the job could
     // not start.
     std::unique_ptr<PrintJob> Start(const PrintRequest &request);
-    // Aborts the job being printed; false when the abort failed.
+    // Asks the job being printed to stop at its next page; false when the
+    // stop could not be asked.
     bool AbortCurrent();
 
 protected:

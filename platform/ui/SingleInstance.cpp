@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QWidget>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int kAnswerWaitMs = 2000;
@@ -25,11 +27,33 @@ QString RuntimeFolder()
     return dir;
 }
 
+// The display the program shows on: a logon is one display, so the screen
+// number of an X display (":0.1") does not count.
+QString DisplayName()
+{
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (!wayland.isEmpty())
+        return wayland;
+    const QString x = qEnvironmentVariable("DISPLAY");
+    const qsizetype colon = x.lastIndexOf(QLatin1Char(':'));
+    const qsizetype dot = x.indexOf(QLatin1Char('.'), colon + 1);
+    return colon >= 0 && dot > colon ? x.left(dot) : x;
+}
+
+// A file-name part made of the text's letters, digits and "._-" only.
+QString FileNamePart(const QString &text)
+{
+    return QString::fromLatin1(text.toUtf8().toPercentEncoding("._-", QByteArray(), '_'));
+}
+
 }
 
 SingleInstance::SingleInstance(const QString &key, QObject *parent) : QObject(parent)
 {
-    const QString base = RuntimeFolder() + QStringLiteral("/tessvik-") + key;
+    // The runtime folder may be the shared temporary folder, so the user is
+    // part of the name too.
+    const QString base = RuntimeFolder() + QStringLiteral("/tessvik-") + key + QLatin1Char('-')
+                         + QString::number(getuid()) + QLatin1Char('-') + FileNamePart(DisplayName());
     lockPath_ = base + QStringLiteral(".lock");
     socketPath_ = base + QStringLiteral(".sock");
 }

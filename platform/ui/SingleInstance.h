@@ -8,9 +8,10 @@
 class QLocalServer;
 class QWidget;
 
-// One running program per user: the first start takes a lock file and listens
-// on a local socket in the user's runtime folder; a later start asks the
-// first to come to the front and then exits. Taking the lock is atomic, so
+// One running program per user and display: the first start takes a lock file
+// and listens on a local socket in the user's runtime folder; a later start on
+// the same display asks the first to come to the front and then exits (a start
+// on another display runs, since the first's window could not be seen there). Taking the lock is atomic, so
 // two programs started at the same moment cannot both run as the first.
 class SingleInstance : public QObject {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "report/forms/QvReportPreview.h"
 
+#include "platform/ui/ScreenFit.h"
 #include "report/QuorvelReport.h"
 #include "report/QuorvelReportStyle.h"
 
@@ -35,8 +36,8 @@ TQvReportPreviewForm::TQvReportPreviewForm(TQuorvelReportStyle &report, QWidget 
     bar->addWidget(pageLabel_);
     add(QStringLiteral("btnEnlarge"), QStringLiteral("放大"), &TQvReportPreviewForm::Enlarge);
     add(QStringLiteral("btnReduce"), QStringLiteral("缩小"), &TQvReportPreviewForm::Reduce);
-    add(QStringLiteral("btnPrint"), QStringLiteral("全打"), &TQvReportPreviewForm::PrintAll);
-    add(QStringLiteral("btnPrintOne"), QStringLiteral("单页"), &TQvReportPreviewForm::PrintOne);
+    btnPrint_ = add(QStringLiteral("btnPrint"), QStringLiteral("全打"), &TQvReportPreviewForm::PrintAll);
+    btnPrintOne_ = add(QStringLiteral("btnPrintOne"), QStringLiteral("单页"), &TQvReportPreviewForm::PrintOne);
     btnStop_ = add(QStringLiteral("btnStop"), QStringLiteral("停止"), &TQvReportPreviewForm::Stop);
     btnStop_->setToolTip(QStringLiteral("中止打印"));
     add(QStringLiteral("btnClose"), QStringLiteral("关闭"), &QDialog::reject);
@@ -57,6 +58,9 @@ TQvReportPreviewForm::TQvReportPreviewForm(TQuorvelReportStyle &report, QWidget 
     if (QFile::exists(report_.PagePath(1)))
         grid_->LoadTempFile(report_.PagePath(1));
     Recentre();
+    // The whole screen also where no window manager maximises the window.
+    resize(RoomOnScreen(this));
+    FitOnScreen(this);
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -178,8 +182,14 @@ void TQvReportPreviewForm::Recentre()
 void TQvReportPreviewForm::PrintAll()
 {
     btnStop_->setEnabled(true);
+    // Clicks are taken between pages so that 停止 can end the job: no
+    // second job may start inside this one.
+    for (QPushButton *button : {btnPrint_, btnPrintOne_})
+        button->setEnabled(false);
     report_.PrintForQvReportPreview = true;
     report_.Print(true);
+    for (QPushButton *button : {btnPrint_, btnPrintOne_})
+        button->setEnabled(true);
 }
 
 void TQvReportPreviewForm::PrintOne()

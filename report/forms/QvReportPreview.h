@@ -52,7 +52,7 @@ private:
     QWidget *page_ = nullptr;
     QLabel *pageLabel_ = nullptr;
     QPushButton *btnFirst_ = nullptr, *btnPrior_ = nullptr, *btnNext_ = nullptr, *btnLast_ = nullptr;
-    QPushButton *btnStop_ = nullptr;
+    QPushButton *btnPrint_ = nullptr, *btnPrintOne_ = nullptr, *btnStop_ = nullptr;
     int zoomxxx_ = 100;
     int pageCount_ = 1;
     int currentPage_ = 1;

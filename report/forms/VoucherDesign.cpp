@@ -3,6 +3,7 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/PrintService.h"
+#include "platform/ui/ScreenFit.h"
 #include "report/DesignerRules.h"
 #include "report/QuorvelReport.h"
 #include "report/TemplateFormat.h"
@@ -145,6 +146,7 @@ TVoucherDesignfrm::TVoucherDesignfrm(QWidget *parent) : QDialog(parent)
     layout->addWidget(pnlArrBar);
     layout->addWidget(ScrollBox1, 1);
     layout->addWidget(StatusBar1);
+    FitOnScreen(this);
 }
 
 QAction *TVoucherDesignfrm::AddCommand(QWidget *place, const QString &name, const QString &text, Command command)
@@ -307,8 +309,14 @@ void TVoucherDesignfrm::BuildPropertyBar()
 {
     pnlArrBar = new QWidget(this);
     pnlArrBar->setObjectName(QStringLiteral("pnlArrBar"));
-    auto *bar = new QHBoxLayout(pnlArrBar);
-    bar->setContentsMargins(4, 2, 4, 2);
+    // Two rows, so that the designer fits a screen 1366 pixels wide.
+    auto *rows = new QVBoxLayout(pnlArrBar);
+    rows->setContentsMargins(4, 2, 4, 2);
+    rows->setSpacing(2);
+    auto *bar = new QHBoxLayout;
+    auto *kinds = new QHBoxLayout;
+    rows->addLayout(bar);
+    rows->addLayout(kinds);
     fontbox = DropDown(pnlArrBar, "fontbox", {});
     fontsize = DropDown(pnlArrBar, "fontsize", FontSizeItems());
     bold = Toggle(pnlArrBar, "bold", QStringLiteral("粗体"));
@@ -326,6 +334,7 @@ void TVoucherDesignfrm::BuildPropertyBar()
     bar->addWidget(fontsize);
     for (QToolButton *button : {bold, italic, underline, left1, center1, right1, top1, medium1, bottom1})
         bar->addWidget(button);
+    bar->addStretch(1);
     for (QComboBox *box : {fontbox, fontsize})
         connect(box, &QComboBox::activated, this, &TVoucherDesignfrm::ApplyBarFont);
     for (QToolButton *button : {bold, italic, underline})
@@ -386,10 +395,10 @@ void TVoucherDesignfrm::BuildPropertyBar()
     second->addWidget(CBBandProperty, 0, 1);
     second->addWidget(new QLabel(QStringLiteral("查看比例"), pnlArrBar), 1, 0);
     second->addWidget(ViewComboBox, 1, 1);
-    bar->addWidget(content);
-    bar->addWidget(display);
-    bar->addLayout(second);
-    bar->addStretch(1);
+    kinds->addWidget(content);
+    kinds->addWidget(display);
+    kinds->addLayout(second);
+    kinds->addStretch(1);
 }
 
 void TVoucherDesignfrm::BuildStatusBar()

@@ -165,6 +165,20 @@ void TfrmBaseEdit::FormCreate()
         if (DataAware *aware = DataAware::Of(code))
             aware->SetReadOnly(true);
     SetImg();
+    FocusFirstEditor();
+}
+
+// The form opens ready for typing: the first editor, in layout order, that
+// takes input gets the focus.
+void TfrmBaseEdit::FocusFirstEditor()
+{
+    for (QWidget *control : findChildren<QWidget *>()) {
+        if (DataAware::Of(control) && control->isEnabled() && !control->isHidden()
+            && (control->focusPolicy() & Qt::TabFocus) && !control->property("readOnly").toBool()) {
+            control->setFocus();
+            return;
+        }
+    }
 }
 
 bool TfrmBaseEdit::IsMemberModule() const

@@ -96,6 +96,7 @@ private:
     void SetPassword();
     void SetAllFKEdit();
     void SetImg();
+    void FocusFirstEditor();
     void cbxButtonClick(TMycxDBLookupEdit *edit);
     void btnICClick();
     bool SaveOperatorPassword();

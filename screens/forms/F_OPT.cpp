@@ -7,6 +7,7 @@
 #include "platform/sqlengine/SqlNames.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/ScreenFit.h"
 #include "screens/ColorBox.h"
 
 #include <QCheckBox>
@@ -18,7 +19,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -207,8 +210,7 @@ void TfrmF_OPT::showEvent(QShowEvent *event)
 void TfrmF_OPT::FormCreate()
 {
     ApplyFormLook(this);
-    // The derived form's controls are there now: the fixed size fits them.
-    setFixedSize(sizeHint());
+    FixSizeOnScreen();
     QString error = QStringLiteral("不是选项表：") + TableName.left(100);
     if (IsOptionTable(TableName) && pData->DBSQL(QStringLiteral("select * from ") + TableName, error)
         && HasOptionColumns(pData->GetDS())) {
@@ -219,6 +221,26 @@ void TfrmF_OPT::FormCreate()
         ShowError(QStringLiteral("读取数据失败，请联系管理员！"), QStringLiteral("错误"));
     }
     SetNotNull();
+}
+
+// The derived form's controls are there now: the fixed size fits them, and on
+// a screen too small for them the options scroll, so OK and Cancel stay on it.
+void TfrmF_OPT::FixSizeOnScreen()
+{
+    const QSize wanted = sizeHint();
+    const QSize room = RoomOnScreen(this);
+    if (wanted.width() <= room.width() && wanted.height() <= room.height()) {
+        setFixedSize(wanted);
+        return;
+    }
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scrOptions"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    delete layout()->replaceWidget(pnl1, scroll);
+    scroll->setWidget(pnl1);
+    setFixedSize((wanted + QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent), 0)).boundedTo(room));
+    FitOnScreen(this);
 }
 
 void TfrmF_OPT::LoadControls()

@@ -54,6 +54,7 @@ protected:
 private:
     void FormCreate();
     void LoadControls();
+    void FixSizeOnScreen();
     void WriteControls();
     bool created_ = false;
 };

@@ -157,6 +157,11 @@ void TfrmF_WeiXin::cbxT_L_SHOPPropertiesChange()
 
 void TfrmF_WeiXin::btnOKClick()
 {
+    // Only a cloud account has the account database these settings live in.
+    if (!IsCloud()) {
+        ShowWarning(QStringLiteral("微信对接设置仅用于云端模式！"), QStringLiteral("提示"));
+        return;
+    }
     if (GetComboKey(cbxCLIENTLEVEL).isEmpty()) {
         ShowWarning(QStringLiteral("请选择新增会员默认级别！"), QStringLiteral("提示"));
         cbxCLIENTLEVEL->setFocus();

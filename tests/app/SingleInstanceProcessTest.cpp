@@ -21,6 +21,7 @@ protected:
         env.insert("XDG_RUNTIME_DIR", runtime.path());
         env.insert("TESSVIK_HOME", home.path());
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.remove("WAYLAND_DISPLAY");
     }
     void TearDown() override
     {
@@ -32,19 +33,21 @@ protected:
         }
     }
 
-    QProcess *Start()
+    QProcess *Start(const QString &display = QStringLiteral(":71"))
     {
         auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(env);
+        QProcessEnvironment onDisplay = env;
+        onDisplay.insert("DISPLAY", display);
+        process->setProcessEnvironment(onDisplay);
         process->start(QStringLiteral(TESSVIK_BUILD_DIR "/bin/tessvik"), QStringList());
         EXPECT_TRUE(process->waitForStarted(5000));
         processes.push_back(std::move(process));
         return processes.back().get();
     }
 
-    bool WaitUntilListening()
+    bool WaitUntilListening(int programs = 1)
     {
-        return WaitFor([&] { return !QDir(runtime.path()).entryList({"tessvik-*.sock"}, QDir::System).isEmpty(); },
+        return WaitFor([&] { return QDir(runtime.path()).entryList({"tessvik-*.sock"}, QDir::System).size() == programs; },
                        5000);
     }
 
@@ -82,4 +85,27 @@ TEST_F(ProgramStarts, TwoStartsAtTheSameMomentLeaveOneRunning)
     QProcess *running = ended == a ? b : a;
     EXPECT_EQ(ended->exitCode(), 0);
     EXPECT_FALSE(running->waitForFinished(500));
+}
+
+// A logon is one display: a start on another display runs beside the first,
+// and a start on the first's display (another screen of it) still raises it.
+TEST_F(ProgramStarts, AStartOnAnotherDisplayRunsAndOneOnTheSameDisplayRaisesTheFirst)
+{
+    QProcess *first = Start(":71");
+    ASSERT_TRUE(WaitUntilListening());
+    QProcess *other = Start(":72");
+    ASSERT_TRUE(WaitUntilListening(2));
+    EXPECT_EQ(other->state(), QProcess::Running);
+
+    QProcess *again = Start(":71.1");
+    ASSERT_TRUE(again->waitForFinished(10000));
+    EXPECT_EQ(again->exitCode(), 0);
+    QByteArray said;
+    EXPECT_TRUE(WaitFor([&] {
+        said += first->readAllStandardError();
+        return said.contains("brought to the front by a second start");
+    }));
+    EXPECT_FALSE(other->readAllStandardError().contains("brought to the front"));
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(other->state(), QProcess::Running);
 }

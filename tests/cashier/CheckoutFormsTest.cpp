@@ -307,6 +307,19 @@ TEST_F(CheckoutFormsTest, PriceDialogShowsTheUnitPriceAndRefusesRatesAboveOne)
     EXPECT_EQ(Param.GetFloat("PRICE"), 8.5);
 }
 
+// The scan boxes show their whole hint ("扫描支付宝付款码"), never an elided one.
+TEST_F(CheckoutFormsTest, TheScanBoxesShowTheirWholeHints)
+{
+    Checkout("SPXF", "86.5", "-1", [](QWidget *form) {
+        QTest::qWaitForWindowExposed(form);
+        for (const char *name : {"edtAlipayText", "edtWexinText", "edtPavlenText"}) {
+            auto *box = Find<QLineEdit>(form, name);
+            EXPECT_GT(box->width(), box->fontMetrics().horizontalAdvance(box->placeholderText())) << name;
+        }
+        Click(form, "btnCancel");
+    });
+}
+
 TEST_F(CheckoutFormsTest, AFailedScanKeepsTheCheckoutOpenAndTheNextAttemptGetsANewTradeNumber)
 {
     AccOpt.Insert(QStringLiteral("APAppID"), QStringLiteral("2016000000000001"));

@@ -89,7 +89,7 @@ protected:
              QStringLiteral("select ID, JF from T_L_JF order by ID"),
              QStringLiteral("select T_L_GOODS_ID, QTY from T_L_STOCK order by T_L_GOODS_ID"),
              QStringLiteral("select ID, TIMES from T_L_JC_LAST order by ID"),
-             QStringLiteral("select CODE, isnull(ISUSED,0), isnull(USEDATE,'-') from T_L_COUPON"),
+             QStringLiteral("select CODE, isnull(ISUSED,0), isnull(USEDATE,'-'), isnull(USEBILLID,'-') from T_L_COUPON"),
              QStringLiteral("select ID, isnull(ENDDATE,'open') from T_L_COST_JS")});
     }
 
@@ -221,6 +221,44 @@ TEST_F(BillReversalTest, WhatRefusesTheCancelRefusesItBeforeAnyChange)
                              .arg(QLatin1String(c.module), QLatin1String(c.rowId))),
                   c.refusal)
             << c.module << " " << c.rowId;
+}
+
+// A coupon names the sale that used it until the sale is cancelled; a count
+// top-up cancelled gives its balance back the end date it found, where the
+// top-up kept it (one saved before keeps the top-up's end date, as it did).
+TEST_F(BillReversalTest, ACouponCarriesItsSaleAndACancelledTopUpGivesBackTheEndDate)
+{
+    Paid("T_L_ALIPAY", "a1", "TQ", "20");
+    Db().execute(QStringLiteral("exec PRO_SAVECOSTAMT 'q1','c1','s1','-1','',30,'',30,0,0,0,0,0,'',0,'',0,'TQ',20,0,"
+                                "'OK1',10,0"));
+    EXPECT_EQ(Scalar(QStringLiteral("select USEBILLID from T_L_COUPON where CODE='OK1'")), QStringLiteral("q1"));
+    Refunded("T_L_ALIPAY", "a1");
+    Db().execute(QStringLiteral("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'a1'"));
+    EXPECT_EQ(Scalar(QStringLiteral("select isnull(ISUSED,0) from T_L_COUPON where CODE='OK1'")), QStringLiteral("0"));
+    EXPECT_TRUE(Scalar(QStringLiteral("select USEBILLID from T_L_COUPON where CODE='OK1'")).isEmpty());
+
+    const auto endDate = [this] {
+        return Scalar(QStringLiteral("select isnull(convert(varchar(10), ENDDATE, 120),'-') from T_L_JC_LAST where "
+                                     "ID='b1'"));
+    };
+    const auto topUp = [this](const char *row, const char *trade) {
+        Paid("T_L_ALIPAY", row, trade, "100");
+        Db().execute(QStringLiteral("exec PRO_SAVECHARGEJC '%1','c1','s1','-1','j1','r1',100,1,10,'',100,0,0,0,0,'',"
+                                    "0,'',0,'%1',100,0,'',0,'2028-06-30'")
+                         .arg(QLatin1String(trade)));
+        Refunded("T_L_ALIPAY", row);
+    };
+    Db().execute(QStringLiteral("update T_L_JC_LAST set ENDDATE='2027-01-31' where ID='b1'"));
+    topUp("a2", "TJ");
+    EXPECT_EQ(endDate(), QStringLiteral("2028-06-30"));
+    Db().execute(QStringLiteral("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'a2'"));
+    EXPECT_EQ(endDate(), QStringLiteral("2027-01-31"));
+
+    topUp("a3", "TK");
+    Db().execute(QStringLiteral("update T_L_CHARGEJCD set PREVKEPT=0, PREVENDDATE=null"));
+    Db().execute(QStringLiteral("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'a3'"));
+    EXPECT_EQ(endDate(), QStringLiteral("2028-06-30"));
+    EXPECT_EQ(Scalar(QStringLiteral("select TIMES from T_L_JC_LAST where ID='b1'")), QStringLiteral("5"));
 }
 
 TEST_F(BillReversalTest, CountTopUpsTakeOnlyAPaidUnrefundedTradeOfTheirOwn)

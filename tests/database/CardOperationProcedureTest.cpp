@@ -185,6 +185,18 @@ TEST_F(CardOperationProcedureTest, ReturnsACardWithinItsBalanceAndDeposit)
     EXPECT_EQ(card().toStdString(), returned);
 }
 
+// A return that pays back part of the balance records what it closed and
+// what was given up, so the balance reconciles from the bills.
+TEST_F(CardOperationProcedureTest, APartialReturnKeepsTheBalanceClosedAndTheForfeitInItsBill)
+{
+    Db().execute(QStringLiteral("update T_L_CLIENT set AMT=0.26 where ID='c1'"));
+    Db().execute(QStringLiteral("exec PRO_SAVERETURNCARD 'TK3','c1','-1','-1',0.20,0,'partial'"));
+    EXPECT_EQ(Rows("select AMT, BBACK from T_L_CLIENT where ID='c1'").toStdString(), "0 1 | ");
+    EXPECT_EQ(Rows("select AMT, CLOSEDAMT, FORFEITAMT from T_L_BACK where ID='TK3'").toStdString(),
+              "0.2 0.26 0.06 | ");
+    EXPECT_EQ(Rows("select AMT from T_D_COSTCASH where BILLID='TK3'").toStdString(), "-0.2 | ");
+}
+
 // The stored shop is the one the screen showed; the new one exists and differs.
 TEST_F(CardOperationProcedureTest, MovesAMemberToAnotherExistingShop)
 {

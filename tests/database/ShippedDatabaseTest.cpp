@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -170,6 +171,107 @@ TEST_F(ShippedDatabaseTest, TheCancelledBillTabsComeInTheirOrder)
     ASSERT_EQ(tabs.rows.size(), 2);
     EXPECT_EQ(tabs.value(0, QStringLiteral("LBL")).toString(), QStringLiteral("first"));
     EXPECT_EQ(tabs.value(1, QStringLiteral("MMOD")).toString(), QStringLiteral("T_L_CLIENT"));
+}
+
+// What a menu row's window needs before it can show anything: the module row,
+// a query that runs (a report's with every find left empty) and the columns its
+// dictionary shows among those the query returns (hidden ones may be find keys). Forms that name a module of
+// their own in code (the payment reports) are not opened by the menu's module.
+class MenuModuleTest : public ShippedDatabaseTest {
+protected:
+    QString Text(const ResultSet &rows, const char *column)
+    {
+        return rows.value(0, QLatin1String(column)).toString().trimmed();
+    }
+
+    // The columns the query returns, upper-cased; a failing query fails the test.
+    QStringList ColumnsOf(const QString &sql)
+    {
+        QStringList names;
+        try {
+            for (const ResultColumn &column : db->query(sql).columns)
+                names << column.name.toUpper();
+        } catch (const SqlError &e) {
+            ADD_FAILURE() << e.what() << "\n" << sql.toStdString();
+        }
+        return names;
+    }
+
+    void CheckModule(const QString &module, bool report)
+    {
+        SCOPED_TRACE(module.toStdString());
+        const ResultSet row =
+            db->query(QStringLiteral("select * from T_DD_MOD_TABLE where MOD=:m"), {{QStringLiteral("m"), module}});
+        ASSERT_EQ(row.rows.size(), 1) << "no module row";
+        EXPECT_FALSE(Text(row, "LBL").isEmpty()) << "no caption";
+        QString sql = Text(row, "RPTSQL");
+        if (report) {
+            ASSERT_FALSE(sql.isEmpty()) << "no report query";
+            sql.replace(QRegularExpression(QStringLiteral("\\{\\w+\\}")), QStringLiteral("''"));
+        } else {
+            sql = QStringLiteral("select * from [%1]").arg(Text(row, "VIW").isEmpty() ? module : Text(row, "VIW"));
+        }
+        const QStringList returned = ColumnsOf(sql);
+        const ResultSet dictionary =
+            db->query(QStringLiteral("select COL from T_DD_COL_TABLE where MOD=:m and isnull(HIDE,0)=0"),
+                      {{QStringLiteral("m"), module}});
+        EXPECT_FALSE(dictionary.rows.isEmpty()) << "no columns";
+        for (const QVariantList &column : dictionary.rows)
+            EXPECT_TRUE(returned.contains(column.value(0).toString().trimmed().toUpper()))
+                << "the query returns no " << column.value(0).toString().toStdString();
+        if (!Text(row, "CHILD").isEmpty())
+            CheckModule(Text(row, "CHILD"), report);
+    }
+};
+
+TEST_F(MenuModuleTest, EveryMenuRowThatOpensAListOrReportHasItsModuleQueryAndColumns)
+{
+    const QStringList lists{QStringLiteral("TfrmBaseList"), QStringLiteral("TfrmBaseTree"),
+                            QStringLiteral("TfrmF_ClientList"), QStringLiteral("TfrmF_BillList")};
+    const QStringList reports{QStringLiteral("TfrmBaseReport"), QStringLiteral("TfrmBaseReport_JCLAST"),
+                              QStringLiteral("TfrmF_BaseReportSum"), QStringLiteral("TfrmF_BaseReportSum_TC")};
+    const ResultSet menu = db->query(QStringLiteral("select NAME, FormClass, Mod from T_L_MENU where TYPE='MDILIST'"));
+    int checked = 0;
+    for (const QVariantList &row : menu.rows) {
+        const QString formClass = row.value(1).toString().trimmed();
+        if (!lists.contains(formClass) && !reports.contains(formClass))
+            continue;
+        SCOPED_TRACE(row.value(0).toString().toStdString());
+        CheckModule(row.value(2).toString().trimmed(), reports.contains(formClass));
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// A "…" box's lookup shows only the style rows flagged FINDFIELD: a list
+// module that a column or a find row picks from, and that has style rows, has
+// a shown one among them (else the lookup has no columns at all).
+TEST_F(ShippedDatabaseTest, EveryLookupListShowsSomeColumn)
+{
+    const ResultSet blind = db->query(QStringLiteral(
+        "select M.MOD from T_DD_MOD_TABLE M where isnull(M.ISTREE,0)=0 "
+        "and M.MOD in (select FKMOD from T_DD_COL_TABLE union select CONDITION from T_DD_LISTFIND where CONTROL='FKEDIT') "
+        "and exists(select 1 from T_L_STYLE S where S.MOD=M.MOD) "
+        "and not exists(select 1 from T_L_STYLE S where S.MOD=M.MOD and S.FINDFIELD=1 and isnull(S.HIDE,0)=0)"));
+    QStringList modules;
+    for (const QVariantList &row : blind.rows)
+        modules << row.value(0).toString();
+    EXPECT_TRUE(modules.isEmpty()) << modules.join(QLatin1Char(' ')).toStdString();
+}
+
+// 打印模版设置 shows a template's CODE as its module: the print module's name,
+// as the edit dialog stores it, or the template's own name for a module not
+// offered there; never a number or the view's name.
+TEST_F(ShippedDatabaseTest, TheShippedTemplatesNameTheirModules)
+{
+    const ResultSet coded = db->query(QStringLiteral(
+        "select P.ID, P.CODE from T_F_PRINT P "
+        "where P.CODE<>isnull((select max(M.NAME) from T_F_PRINTMOD M where M.MOD=P.MOD), P.NAME)"));
+    QStringList rows;
+    for (const QVariantList &row : coded.rows)
+        rows << row.value(0).toString() + QLatin1Char('=') + row.value(1).toString();
+    EXPECT_TRUE(rows.isEmpty()) << rows.join(QLatin1Char(' ')).toStdString();
+    EXPECT_GT(int(db->query(QStringLiteral("select ID from T_F_PRINT where data is not null")).rows.size()), 0);
 }
 
 // The command-line tool on a copy of the shipped file.

@@ -2,12 +2,15 @@
 // ZEROOUT's refusal, services and unknown goods, a stale read.
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
-#include "database/StockRoutines.h"
+#include "database/kit/StockLedger.h"
+#include "database/kit/Texts.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/ShopDatabaseFixture.h"
 
 #include <gtest/gtest.h>
+
+using namespace Procedure;
 
 namespace {
 

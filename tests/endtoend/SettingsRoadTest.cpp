@@ -33,10 +33,12 @@ TEST(SettingsRoad, SettingsCompanyAndAboutFromTheMenu)
         Click(form, "btnCancel");
     });
 
-    OnMenuForm(run.window, "TfrmF_About", [](QWidget *form) {
+    // Without [Corp] in Config.ini: the company just saved and the title's product.
+    ASSERT_TRUE(AppInfo.GetString("CorpName").isEmpty());
+    OnMenuForm(run.window, "TfrmF_About", [&run](QWidget *form) {
         EXPECT_EQ(form->windowTitle(), "关于");
-        EXPECT_EQ(Find<QLabel>(form, "lblCorpName")->text(), AppInfo.GetString("CorpName"));
-        EXPECT_EQ(Find<QLabel>(form, "lblProductName")->text(), AppInfo.GetString("ProductName"));
+        EXPECT_EQ(Find<QLabel>(form, "lblCorpName")->text(), "岚禾会员店");
+        EXPECT_EQ(Find<QLabel>(form, "lblProductName")->text(), run.window->windowTitle());
         Click(form, "btnOK");
     });
     EXPECT_TRUE(run.Exit());

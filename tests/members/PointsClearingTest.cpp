@@ -64,6 +64,19 @@ TEST_F(PointsClearingTest, TheChangeIsTakenFromTheStoredPointsAndRecordedOnce)
     EXPECT_EQ(Count("select count(*) from T_L_JF"), 1);
 }
 
+// A clearing sent again after the member's points moved is the same
+// clearing, answered as saved; points are whole, a fraction is refused.
+TEST_F(PointsClearingTest, ARepeatAfterThePointsMovedIsAnsweredAndFractionsAreRefused)
+{
+    EXPECT_EQ(Call({"J1", "M1", "S1", "U1", 120, 0}), "");
+    Run("exec PRO_SAVECHANGEJF 'A1','M1','S1','U1',0,15,15,''");
+    EXPECT_EQ(Call({"J1", "M1", "S1", "U1", 120, 0}), "");
+    EXPECT_EQ(Scalar("select JF from T_L_CLIENT where ID='M1'"), "15");
+    EXPECT_EQ(Count("select count(*) from T_L_JF where JFTYPE=N'积分清零'"), 1);
+    EXPECT_ANY_THROW(Run("exec PRO_SAVECLEARJF 'J2','M2','S1','U1',7,12.5,5.5,''"));
+    EXPECT_EQ(Scalar("select JF from T_L_CLIENT where ID='M2'"), "7");
+}
+
 TEST_F(PointsClearingTest, BelowZeroAndUnknownMembersAreRefused)
 {
     const QList<std::pair<ClearJFCall, QString>> cases{

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,27 @@ TEST(GridControlTest, TheEditorGrowsTheRowAndStopsAtTheByteLimit)
     EXPECT_GT(grid.control.Template().Lines[0].LineHeight(), height);
     editor->setPlainText(QString(3000, u'汉'));
     EXPECT_EQ(grid.control.Template().Cell({0, 1}).CellText.size(), 2500);
+}
+
+// The in-place editor shows its whole text: every line of it lies inside the
+// editor, none cut at the bottom.
+TEST(GridControlTest, TheEditorShowsItsWholeText)
+{
+    Grid grid;
+    grid.control.resize(800, 600);
+    grid.control.show();
+    const WinRect r = grid.Rect({0, 1});
+    QTest::mouseDClick(&grid.control, Qt::LeftButton, {}, QPoint(r.Left + 20, r.Top + 5));
+    QPlainTextEdit *editor = grid.control.Editor();
+    ASSERT_NE(editor, nullptr);
+    for (const QString &text : {QStringLiteral("会员"), QStringLiteral("一行\n二行\n三行")}) {
+        editor->setPlainText(text);
+        QTextCursor end = editor->textCursor();
+        end.movePosition(QTextCursor::End);
+        const QRect last = editor->cursorRect(end);
+        EXPECT_LE(last.bottom(), editor->viewport()->height()) << text.toStdString() << " in " << editor->height();
+        EXPECT_GE(editor->cursorRect(QTextCursor(editor->document())).top(), 0);
+    }
 }
 
 TEST(GridControlTest, PaintingLeavesTheSavedBytesAsTheyWere)

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -162,6 +163,99 @@ TEST_F(PrintTest, PreviewPagesThroughAndPrintsItsOwnPages)
     for (const QString &path : pagePaths)
         EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(report.PrintForQvReportPreview);
+}
+
+namespace {
+
+// Jobs of the PDF printer that count their pages and tell how they ended.
+class CountingPdfService : public PdfPrintService {
+public:
+    using PdfPrintService::PdfPrintService;
+    struct Ended {
+        int Pages = 0;
+        bool Finished = false, Aborted = false;
+    };
+    Ended Last;
+    std::function<void(int page)> OnNewPage;
+
+protected:
+    std::unique_ptr<PrintJob> StartJob(const PrintRequest &request) override
+    {
+        std::unique_ptr<PrintJob> job = PdfPrintService::StartJob(request);
+        Last = {1, false, false};
+        return job ? std::make_unique<Counting>(*this, std::move(job)) : nullptr;
+    }
+
+private:
+    class Counting : public PrintJob {
+    public:
+        Counting(CountingPdfService &service, std::unique_ptr<PrintJob> job) : service_(service), job_(std::move(job)) {}
+        QPagedPaintDevice &Device() override { return job_->Device(); }
+        QPainter &Painter() override { return job_->Painter(); }
+        PageRange Range() const override { return job_->Range(); }
+        bool NewPage() override
+        {
+            ++service_.Last.Pages;
+            if (service_.OnNewPage)
+                service_.OnNewPage(service_.Last.Pages);
+            return job_->NewPage();
+        }
+        bool Finish() override { return service_.Last.Finished = job_->Finish(); }
+        void Abort() override
+        {
+            service_.Last.Aborted = true;
+            job_->Abort();
+        }
+
+    private:
+        CountingPdfService &service_;
+        std::unique_ptr<PrintJob> job_;
+    };
+};
+
+}
+
+TEST_F(PrintTest, StopEndsALongPrintWithinAPage)
+{
+    auto service = std::make_unique<CountingPdfService>(folder.file(QStringLiteral("pdf")));
+    CountingPdfService &counting = *service;
+    pdf = service.get();
+    InstallPrintService(std::move(service));
+    InstallMessageBoxNotifier();
+    LoadRows(detail, NumberedRows(100000));
+    Load(BandTemplate({{Band::Detail, {"D:NAME"}}}, 30));
+    constexpr int StopAt = 3;
+    bool printButtonsOffWhilePrinting = false, printButtonsBack = false, stopOff = false;
+    int pageCount = 0;
+    ModalAnswer answer(
+        [&](QWidget *modal) {
+            auto *form = qobject_cast<TQvReportPreviewForm *>(modal);
+            ASSERT_NE(form, nullptr);
+            pageCount = form->PageCount();
+            QPushButton *print = Find<QPushButton>(form, "btnPrint");
+            QPushButton *printOne = Find<QPushButton>(form, "btnPrintOne");
+            QPushButton *stop = Find<QPushButton>(form, "btnStop");
+            counting.OnNewPage = [&, stop](int page) {
+                printButtonsOffWhilePrinting = !print->isEnabled() && !printOne->isEnabled();
+                if (page == StopAt)
+                    QTimer::singleShot(0, stop, [stop] { QTest::mouseClick(stop, Qt::LeftButton); });
+            };
+            QTest::mouseClick(print, Qt::LeftButton);
+            printButtonsBack = print->isEnabled() && printOne->isEnabled();
+            stopOff = !stop->isEnabled();
+            form->reject();
+        },
+        600000);
+    report.PrintQvReportPreview(true, nullptr);
+    ASSERT_TRUE(answer.answered());
+    EXPECT_EQ(pageCount, 3334);
+    EXPECT_TRUE(counting.Last.Aborted);
+    EXPECT_FALSE(counting.Last.Finished);
+    EXPECT_LE(counting.Last.Pages, StopAt + 1) << "the job ends within a page of the stop";
+    EXPECT_TRUE(Pdfs().isEmpty()) << "a stopped job leaves no file";
+    EXPECT_TRUE(printButtonsOffWhilePrinting);
+    EXPECT_TRUE(printButtonsBack);
+    EXPECT_TRUE(stopOff);
 }
 
 TEST_F(PrintTest, APreviewOfOnePageHasNoPageButtons)

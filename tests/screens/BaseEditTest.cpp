@@ -295,6 +295,26 @@ TEST_F(MemberEditTest, LostCardsAreRefusedAndAFailingQueryRefusesToo)
     EXPECT_EQ(LastErrMsg, "查询数据错误，请联系管理员！");
 }
 
+// 会员档案--新增 opens ready for typing: the card number box has the focus,
+// the next box when a card reader fills the number.
+TEST_F(MemberEditTest, ANewMemberOpensWithItsFirstBoxFocused)
+{
+    for (const bool cardReader : {false, true}) {
+        SCOPED_TRACE(cardReader);
+        AppInfo.Insert("OnlyIC", cardReader ? 1 : 0);
+        QString focused;
+        Edit("T_L_CLIENT", "", [&focused](QWidget *w) {
+            QTest::qWaitForWindowActive(w);
+            focused = w->focusWidget() ? w->focusWidget()->objectName() : QString();
+        });
+        if (cardReader)
+            EXPECT_FALSE(focused.isEmpty() || focused == "edtCODE") << focused.toStdString();
+        else
+            EXPECT_EQ(focused, "edtCODE");
+    }
+    AppInfo.Insert("OnlyIC", 0);
+}
+
 TEST_F(MemberEditTest, TheEndDateFollowsTheLevelOnlyAfterLoadingAndOnlyForANewMember)
 {
     auto fresh = Open("");

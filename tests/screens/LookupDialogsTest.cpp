@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -104,6 +105,31 @@ TEST_F(LookupDialogsTest, SinglePickGivesTheChosenRowAndStartsOnSelId)
     EXPECT_EQ(Param.GetString("SelID"), "s2");
     EXPECT_EQ(Param.GetString("SelName"), "东城店");
     EXPECT_FALSE(Param.GetBool("bClear"));
+}
+
+// The member's level "…": its lookup shows the levels' code and name under
+// their headers, also while no level exists yet.
+TEST_F(LookupDialogsTest, TheLevelLookupShowsCodeAndNameHeadersWithOrWithoutLevels)
+{
+    const auto shownHeaders = [](QWidget *form) {
+        QTableView *table = Find<GridView>(form, "grdData")->Table();
+        QStringList headers;
+        for (int visual = 0; visual < table->horizontalHeader()->count(); ++visual) {
+            const int section = table->horizontalHeader()->logicalIndex(visual);
+            if (!table->isColumnHidden(section))
+                headers << table->model()->headerData(section, Qt::Horizontal).toString();
+        }
+        return headers;
+    };
+    for (const bool withLevel : {false, true}) {
+        SCOPED_TRACE(withLevel);
+        if (withLevel)
+            Run("insert into T_L_CLIENTLEVEL(ID, CODE, NAME, DISCRATE) values('v1', '01', N'金卡', 0.9)");
+        Open("TfrmBEFindList", "T_L_CLIENTLEVEL", [&](QWidget *form) {
+            EXPECT_EQ(shownHeaders(form), (QStringList{"编号", "名称"}));
+            EXPECT_EQ(Names(form), withLevel ? QStringList{"金卡"} : QStringList{});
+        });
+    }
 }
 
 TEST_F(LookupDialogsTest, TheQuickFindMatchesPartsLiterally)

@@ -205,6 +205,29 @@ TEST_F(SettingsFormsTest, TheAboutBoxShowsTheProgramsValues)
     EXPECT_EQ(labels[3], "QQ 123");
 }
 
+// Without [Corp] in Config.ini the box shows what the program knows: the
+// company values of the database and the product of the main window's title.
+TEST_F(SettingsFormsTest, TheAboutBoxFallsBackOnTheCompanyValuesAndTheTitle)
+{
+    Run("update T_F_CORP set VALUE=N'岚禾商贸' where NAME='Name'");
+    Run("update T_F_CORP set VALUE='shop.example.com' where NAME='WEB'");
+    QWidget mainWindow;
+    mainWindow.setWindowTitle(QStringLiteral("岚禾会员管理软件 V2.0"));
+    SetMainWindow(&mainWindow);
+    QStringList labels;
+    ModalAnswer dialog([&labels](QWidget *w) {
+        for (const char *name : {"lblCorpName", "lblProductName", "lblWebAddr"})
+            labels << Find<QLabel>(w, name)->text();
+        Click(w, "btnOK");
+    });
+    ShowFormModal("TfrmF_About");
+    SetMainWindow(nullptr);
+    ASSERT_TRUE(dialog.answered());
+    EXPECT_EQ(labels[0], "岚禾商贸");
+    EXPECT_EQ(labels[1], "岚禾会员管理软件 V2.0");
+    EXPECT_TRUE(labels[2].contains("shop.example.com")) << labels[2].toStdString();
+}
+
 TEST_F(SettingsFormsTest, TheSplashShowsThePictureAndClosesAfterItsFade)
 {
     QImage picture(50, 30, QImage::Format_RGB32);

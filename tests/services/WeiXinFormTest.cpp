@@ -34,6 +34,12 @@ protected:
              "'b-secret', 'btok')");
         ASSERT_TRUE(LoadAccopt());
         AppInfo.Insert("AccountID", "A01");
+        AppInfo.Insert("bYun", 1);
+    }
+    void TearDown() override
+    {
+        AppInfo.Insert("bYun", 0);
+        ShopDatabaseTest::TearDown();
     }
     void Exec(const QString &sql) { MainConn->Direct().execute(sql); }
 
@@ -118,6 +124,22 @@ TEST_F(WeiXinFormTest, ANewSecretIsStoredAndNoAccountRowIsAnError)
         EXPECT_TRUE(form->isVisible());
     });
     EXPECT_NE(Param.GetInteger("ModalResult"), 1);
+}
+
+// Standalone, the account database is not there to save into: OK says so in
+// words instead of the engine's text, and the window stays open.
+TEST_F(WeiXinFormTest, StandaloneOkSaysTheSettingsAreForTheCloudOnly)
+{
+    AppInfo.Insert("bYun", 0);
+    Run([](QWidget *form) {
+        Find<QComboBox>(form, "cbxCLIENTLEVEL")->setCurrentIndex(1);
+        Find<QComboBox>(form, "cbxT_L_SHOP")->setCurrentIndex(1);
+        EXPECT_EQ(ClickAndAnswer(form, "btnOK"), QStringLiteral("微信对接设置仅用于云端模式！"));
+        EXPECT_TRUE(form->isVisible());
+    });
+    EXPECT_NE(Param.GetInteger("ModalResult"), 1);
+    EXPECT_EQ(MainConn->Direct().query("select TOKEN from PV_YUNINFO.dbo.T_L_DBINFO where CODE='A01'").rows.value(0).value(0),
+              "tok");
 }
 
 TEST(WeiXinSettingsSql, TheServerRunsTheSaveOnlyOnTheSessionsOwnRow)

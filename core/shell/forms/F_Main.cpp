@@ -548,6 +548,9 @@ void TfrmF_Main::ExecutePlan(const MenuPlan &plan)
     case MenuActionKind::HangUp:
         if (phone)
             phone->HangUpCommand();
+        // Without a phone box nothing hangs up: say so rather than nothing.
+        if (!phone || Param.GetInteger(QStringLiteral("bIsAvailable")) != 1)
+            ShowWarning(QStringLiteral("智能语音设备不可用！"), QStringLiteral("提示"));
         break;
     case MenuActionKind::OpenModal:
         OpenModal(plan.formClass);

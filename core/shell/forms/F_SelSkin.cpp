@@ -5,7 +5,9 @@
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QStyle>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -20,9 +22,15 @@ TfrmF_SelSkin::TfrmF_SelSkin(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral
     cbxSkin = new QComboBox(this);
     cbxSkin->setObjectName(QStringLiteral("cbxSkin"));
     cbxSkin->addItems(SkinNames());
-    cbxSkin->setCurrentIndex(cbxSkin->findText(AppInfo.GetString(QStringLiteral("SkinName"))));
+    // No skin stored yet: the look in use is the one shown.
+    int current = cbxSkin->findText(AppInfo.GetString(QStringLiteral("SkinName")));
+    if (current < 0)
+        current = cbxSkin->findText(QApplication::style()->name(), Qt::MatchFixedString);
+    cbxSkin->setCurrentIndex(current);
+    cbxSkin->setPlaceholderText(QStringLiteral("没有可用的皮肤"));
     auto *btnOK = new QPushButton(QStringLiteral("确定[&0]"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setEnabled(cbxSkin->count() > 0);
     auto *btnCancel = new QPushButton(QStringLiteral("取消[&C]"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
 

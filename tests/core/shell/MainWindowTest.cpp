@@ -416,6 +416,14 @@ TEST_F(MainWindowTest, HelpWithoutItsFileSaysSoNamingIt)
     EXPECT_EQ(*shown, QStringLiteral("找不到帮助文件“%1”！").arg(QDir::toNativeSeparators(home.file(QStringLiteral("帮助.chm")))));
 }
 
+TEST_F(MainWindowTest, HangingUpWithoutAPhoneBoxSaysSo)
+{
+    auto shown = AnswerNext();
+    Item("HANGUP")->trigger();
+    WaitForAnswer(shown);
+    EXPECT_EQ(*shown, QStringLiteral("智能语音设备不可用！"));
+}
+
 class ShowHideKeyTest : public MainWindowTest {
 protected:
     void BeforeStart() override { Run(QStringLiteral("update T_F_ACCOPT set VALUE='1' where NAME='FormTop'")); }

@@ -81,3 +81,22 @@ TEST(SelSkin, ScreenshotShowsChineseText)
             colours.insert(text.pixel(x, y));
     EXPECT_GT(colours.size(), 3);
 }
+
+// No skin stored yet: the chooser shows the look in use among its skins
+// instead of an empty box.
+TEST(SelSkin, WithoutAStoredSkinTheLookInUseIsShown)
+{
+    TempProgramFolder home;
+    AppInfo.Insert("SkinName", QString());
+    QString shown;
+    int skins = 0;
+    ModalAnswer look([&](QWidget *form) {
+        auto *combo = Find<QComboBox>(form, "cbxSkin");
+        shown = combo->currentText();
+        skins = combo->count();
+        Click(form, "btnCancel");
+    });
+    ShowFormModal("TfrmF_SelSkin");
+    EXPECT_GT(skins, 0);
+    EXPECT_EQ(shown.toLower(), qApp->style()->name().toLower());
+}

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QVariant>
+
+#include <limits>
+
 TEST(Currency, ParsesExactDecimalTexts)
 {
     const struct {
@@ -46,4 +50,63 @@ TEST(Currency, TextAndRounding)
     bool ok = true;
     Currency::FromDouble(1e300, &ok);
     EXPECT_FALSE(ok);
+}
+
+// Division and rounding by name: half to even, down (towards minus
+// infinity) and up, for both signs and both signs of the divisor.
+TEST(Currency, DividesAndRoundsAsNamed)
+{
+    const struct {
+        qint64 numerator;
+        qint64 denominator;
+        qint64 halfEven;
+        qint64 down;
+        qint64 up;
+    } cases[] = {
+        {5, 2, 2, 2, 3},     {7, 2, 4, 3, 4},    {-5, 2, -2, -3, -2}, {-7, 2, -4, -4, -3},
+        {5, -2, -2, -3, -2}, {6, 3, 2, 2, 2},    {1, 3, 0, 0, 1},     {2, 3, 1, 0, 1},
+        {-1, 3, 0, -1, 0},   {0, 7, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(Currency::Divide(c.numerator, c.denominator, Rounding::HalfEven), c.halfEven) << c.numerator;
+        EXPECT_EQ(Currency::Divide(c.numerator, c.denominator, Rounding::Down), c.down) << c.numerator;
+        EXPECT_EQ(Currency::Divide(c.numerator, c.denominator, Rounding::Up), c.up) << c.numerator;
+    }
+}
+
+TEST(Currency, MultipliesExactlyAndRoundsOnceToTheStepNamed)
+{
+    const auto money = [](const char *text) {
+        Currency value;
+        EXPECT_TRUE(Currency::Parse(QLatin1String(text), value)) << text;
+        return value;
+    };
+    EXPECT_EQ(money("12.5") * 3, money("37.5"));
+    EXPECT_EQ(money("10").Times(money("0.85")), money("8.5"));
+    EXPECT_EQ(money("0.0001").Times(money("0.5")), money("0"));   // 0.00005 to even
+    EXPECT_EQ(money("0.0003").Times(money("0.5")), money("0.0002"));
+    EXPECT_EQ(money("1.01").Times(money("0.5"), Rounding::HalfEven, Currency::Fen), money("0.5"));
+    EXPECT_EQ(money("1.01").Times(money("0.5"), Rounding::Up, Currency::Fen), money("0.51"));
+    // Rounded once: 0.0101 × 0.5 = 0.00505 is 0.01, not 0.0050 and then 0.
+    EXPECT_EQ(money("0.0101").Times(money("0.5"), Rounding::HalfEven, Currency::Fen), money("0.01"));
+    EXPECT_EQ(money("-2.5").RoundedTo(Currency::Yuan, Rounding::HalfEven), money("-2"));
+    EXPECT_EQ(money("3.5").RoundedTo(Currency::Yuan, Rounding::HalfEven), money("4"));
+    EXPECT_EQ(money("0.999").RoundedTo(Currency::Fen, Rounding::Down), money("0.99"));
+    EXPECT_EQ(money("12.3456").ToWhole(Rounding::Up), 13);
+    EXPECT_EQ(money("10").DividedBy(3), money("3.3333"));
+    EXPECT_EQ(money("10").DividedBy(3, Rounding::Up), money("3.3334"));
+    EXPECT_EQ(money("99999999999999").Times(money("99999999999999"), Rounding::HalfEven, Currency::Fen),
+              Currency::FromFen(std::numeric_limits<qint64>::max() / Currency::UnitsPerFen));
+}
+
+// Forms hand amounts on through Param as Currency values: exact, and still
+// read as a number or text where a reader asks for one.
+TEST(Currency, AVariantKeepsItExactAndReadsAsTextOrNumber)
+{
+    Currency a, b;
+    ASSERT_TRUE(Currency::Parse("0.1", a) && Currency::Parse("0.2", b));
+    const QVariant value = QVariant::fromValue(a + b);
+    EXPECT_EQ(value.value<Currency>().Units(), 3000);
+    EXPECT_EQ(value.toString(), QStringLiteral("0.3"));
+    EXPECT_DOUBLE_EQ(value.toDouble(), 0.3);
 }

@@ -1,0 +1,117 @@
+#include "database/kit/Kit.h"
+#include "database/kit/Texts.h"
+
+#include "platform/sqlengine/DateText.h"
+#include "platform/sqlengine/SqlConnection.h"
+
+namespace Procedure {
+
+namespace {
+
+QString DeclaredType(Arg arg)
+{
+    switch (arg) {
+    case Arg::Money:
+        return QStringLiteral("MONEY");
+    case Arg::Whole:
+        return QStringLiteral("INT");
+    case Arg::Batch:
+        return QStringLiteral("NVARCHAR(MAX)");
+    case Arg::Moment:
+        return QStringLiteral("DATETIME");
+    case Arg::Text:
+        break;
+    }
+    return QStringLiteral("NVARCHAR(200)");
+}
+
+}   // namespace
+
+QList<RoutineParameter> EngineParameters(const Signature &signature)
+{
+    QList<RoutineParameter> parameters;
+    for (const Parameter &parameter : signature.parameters) {
+        const bool optional = parameter.group != Group::Always;
+        parameters << RoutineParameter(QLatin1String(parameter.name), DeclaredType(parameter.arg), optional,
+                                       optional ? QVariant(QString()) : QVariant());
+    }
+    return parameters;
+}
+
+void Register(RoutineSet &routines, const Signature &signature, ProcedureBody body)
+{
+    routines.addProcedure(QLatin1String(signature.name), EngineParameters(signature), std::move(body));
+}
+
+Currency MoneyArg(const RoutineCall &call, const char *name)
+{
+    const QString text = call.text(QLatin1String(name)).trimmed();
+    Currency amount;
+    if (!text.isEmpty() && !Currency::Parse(text, amount))
+        call.refuse(ConsumptionText::NotANumber);
+    return amount;
+}
+
+qint64 WholeArg(const RoutineCall &call, const char *name, const QString &notWhole)
+{
+    const Currency value = MoneyArg(call, name);
+    if (value.Units() % Currency::UnitsPerWhole != 0)
+        call.refuse(notWhole);
+    return value.Units() / Currency::UnitsPerWhole;
+}
+
+qint64 WholeArg(const RoutineCall &call, const char *name)
+{
+    return WholeArg(call, name, ConsumptionText::NotANumber);
+}
+
+std::optional<QDateTime> MomentArg(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime();
+    return ParseSqlDateTime(value.toString().trimmed());
+}
+
+QString StoredNumber(const QString &column)
+{
+    return QStringLiteral("cast(isnull(%1,0) as nvarchar(40))").arg(column);
+}
+
+bool ReadStored(const QVariant &value, Currency &out)
+{
+    return Currency::Parse(value.toString(), out);
+}
+
+Currency StoredOrZero(const QVariant &value)
+{
+    Currency amount;
+    ReadStored(value, amount);
+    return amount;
+}
+
+void CallNested(RoutineCall &outer, const Signature &signature, const QVariantMap &arguments,
+                const ProcedureBody &body)
+{
+    const QList<RoutineParameter> parameters = EngineParameters(signature);
+    QVariantList values;
+    for (const RoutineParameter &parameter : parameters)
+        values << arguments.value(parameter.name, QString());
+    RoutineCall nested(outer.connection(), parameters, values);
+    body(nested);
+}
+
+bool AccountOptionIsOn(SqlConnection &db, const QString &name)
+{
+    const ResultSet rows = db.query(QStringLiteral("select VALUE from T_F_ACCOPT where NAME=:name"),
+                                    {{QStringLiteral("name"), name}});
+    return rows.rows.value(0).value(0).toString().trimmed() == QLatin1String("1");
+}
+
+qint64 AccountNumber(SqlConnection &db, const QString &name)
+{
+    const ResultSet rows = db.query(QStringLiteral("select VALUE from T_F_ACCOPT where NAME=:name"),
+                                    {{QStringLiteral("name"), name}});
+    return rows.rows.value(0).value(0).toString().trimmed().toLongLong();
+}
+
+}   // namespace Procedure

@@ -1,0 +1,45 @@
+#pragma once
+#include "database/kit/Signature.h"
+#include "platform/dataset/Currency.h"
+#include "platform/sqlengine/Routines.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+// The engine side of the procedure kit: registration from a signature,
+// typed argument readers and nested calls.
+namespace Procedure {
+
+// The engine's parameter list of a signature: every parameter of a trailing
+// group optional, blank by default.
+QList<RoutineParameter> EngineParameters(const Signature &signature);
+void Register(RoutineSet &routines, const Signature &signature, ProcedureBody body);
+
+// One blank rule for every number: a blank or missing argument is 0; any
+// other text that is not an exact decimal is refused with NotANumber.
+Currency MoneyArg(const RoutineCall &call, const char *name);
+// A whole number by the same rule; a fraction is refused with `notWhole`.
+qint64 WholeArg(const RoutineCall &call, const char *name, const QString &notWhole);
+qint64 WholeArg(const RoutineCall &call, const char *name);
+// A moment as a date and time value or its text; none when it is neither.
+std::optional<QDateTime> MomentArg(const QVariant &value);
+
+// A stored amount or quantity, read as the text the engine gives it, never
+// as a binary fraction: `column` wrapped for the select list.
+QString StoredNumber(const QString &column);
+// The value such a column gave; false when the text is not a number.
+bool ReadStored(const QVariant &value, Currency &out);
+Currency StoredOrZero(const QVariant &value);
+
+// Another procedure's body run as a call on the caller's connection and
+// transaction, its arguments by name (the rest blank), never as SQL text.
+void CallNested(RoutineCall &outer, const Signature &signature, const QVariantMap &arguments,
+                const ProcedureBody &body);
+
+bool AccountOptionIsOn(SqlConnection &db, const QString &name);
+qint64 AccountNumber(SqlConnection &db, const QString &name);
+
+}   // namespace Procedure

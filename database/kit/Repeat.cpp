@@ -1,0 +1,85 @@
+#include "database/kit/Repeat.h"
+#include "database/kit/Kit.h"
+
+#include "platform/sqlengine/DateText.h"
+#include "platform/sqlengine/SqlConnection.h"
+
+#include <QStringList>
+
+namespace Procedure {
+
+namespace {
+
+// One comparable form per value: texts trimmed and in one letter case (IDs
+// and codes are compared as SQL Server did), numbers as exact text.
+QString Comparable(const QVariant &value, Value kind)
+{
+    if (kind == Value::Moment) {
+        const std::optional<QDateTime> moment = MomentArg(value);
+        return moment ? FormatSqlDateTime(*moment) : value.toString();
+    }
+    if (kind == Value::Text)
+        return value.toString().trimmed().toUpper();
+    if (value.typeId() == qMetaTypeId<Currency>())
+        return value.value<Currency>().ToText();
+    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
+        return QString::number(value.toLongLong());
+    Currency number;
+    return ReadStored(value, number) ? number.ToText() : value.toString();
+}
+
+QStringList ComparableRows(const StoredRows &part, const QList<QVariantList> &rows)
+{
+    QStringList texts;
+    for (const QVariantList &row : rows) {
+        QStringList values;
+        for (qsizetype i = 0; i < part.columns.size(); ++i)
+            values << Comparable(row.value(i), part.columns.at(i).value);
+        texts << values.join(QChar(0x1f));
+    }
+    texts.sort();
+    return texts;
+}
+
+QString SelectedColumn(const StoredColumn &column)
+{
+    switch (column.value) {
+    case Value::Number:
+        return StoredNumber(column.name);
+    case Value::Moment:
+        return column.name;
+    case Value::Text:
+        break;
+    }
+    return QStringLiteral("isnull(%1,'')").arg(column.name);
+}
+
+QList<QVariantList> SavedRows(SqlConnection &db, const StoredRows &part, const QString &key)
+{
+    QStringList columns;
+    for (const StoredColumn &column : part.columns)
+        columns << SelectedColumn(column);
+    return db
+        .query(QStringLiteral("select %1 from %2 where %3=:key")
+                   .arg(columns.join(QLatin1Char(',')), part.table, part.keyColumn),
+               {{QStringLiteral("key"), key}})
+        .rows;
+}
+
+}   // namespace
+
+bool AnswerRepeat(RoutineCall &call, const Record &record, const QString &taken)
+{
+    SqlConnection &db = call.connection();
+    for (qsizetype i = 0; i < record.parts.size(); ++i) {
+        const StoredRows &part = record.parts.at(i);
+        const QList<QVariantList> saved = SavedRows(db, part, record.key);
+        if (i == 0 && saved.isEmpty())
+            return false;
+        if (ComparableRows(part, saved) != ComparableRows(part, part.rows))
+            call.refuse(taken);
+    }
+    return true;
+}
+
+}   // namespace Procedure

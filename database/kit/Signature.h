@@ -1,0 +1,136 @@
+#pragma once
+// The saving procedures' signatures, declared once: the engine registers each
+// procedure from its signature and the client builds each call from the same
+// one, so the positional order is stated in one place only. Declarations
+// only: this header is included by both sides.
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <span>
+
+namespace Procedure {
+
+// How an argument is read: a text as sent, an exact amount, a whole number,
+// an insert batch, a moment ("yyyy-mm-dd hh:mm:ss").
+enum class Arg { Text, Money, Whole, Batch, Moment };
+
+// A trailing group the caller sends only when the database has it (an older
+// database lacks it): the group's first parameter, or for Coupon the table
+// T_L_COUPON, is what the caller probes.
+enum class Group { Always, TradeNo, Salesmen, Coupon, Pavlen, EndDate, PointsSpent, Blacklist, CardFace };
+
+struct Parameter {
+    const char *name = nullptr;
+    Arg arg = Arg::Text;
+    Group group = Group::Always;
+};
+
+struct Signature {
+    const char *name;
+    std::span<const Parameter> parameters;
+};
+
+namespace Params {
+using enum Arg;
+using enum Group;
+inline constexpr Parameter kChargeAmt[] = {
+    {"@ID"}, {"@T_L_CLIENT_ID"}, {"@T_L_SHOP_ID"}, {"@USERID"}, {"@CHARGEAMT", Money}, {"@GIFTAMT", Money},
+    {"@PAYAMT", Money}, {"@REMARK"}, {"@ACTUALAMT", Money}, {"@CASHCOST", Money}, {"@BANKCOST", Money},
+    {"@BANKNO"}, {"@OTHERCOST", Money}, {"@OTHERREMARK"}, {"@ZHAOLING", Money}, {"@TRADENO", Text, TradeNo},
+    {"@ALIPAYCOST", Money, TradeNo}, {"@WXPAYCOST", Money, TradeNo}, {"@T_L_YEWUYUAN_ID", Text, Salesmen},
+    {"@PAVLENCOST", Money, Pavlen}};
+
+// Parameter lists made of shared runs.
+template <std::size_t... N>
+constexpr std::array<Parameter, (N + ...)> Join(const Parameter (&...runs)[N])
+{
+    std::array<Parameter, (N + ...)> joined{};
+    std::size_t next = 0;
+    ((std::copy(std::begin(runs), std::end(runs), joined.begin() + next), next += N), ...);
+    return joined;
+}
+
+inline constexpr Parameter kBillHead[] = {{"@ID"}, {"@T_L_CLIENT_ID"}, {"@T_L_SHOP_ID"}, {"@USERID"}};
+// The consumption's values after the salesmen (and the goods consumption's batch).
+inline constexpr Parameter kCostValues[] = {
+    {"@COSTAMT", Money}, {"@REMARK"}, {"@ACTUALAMT", Money}, {"@CARDCOST", Money}, {"@JFCOST", Money},
+    {"@COSTJF", Whole}, {"@CASHCOST", Money}, {"@BANKCOST", Money}, {"@BANKNO"}, {"@OTHERCOST", Money},
+    {"@OTHERREMARK"}, {"@ZHAOLING", Money}, {"@TRADENO", Text, TradeNo}, {"@ALIPAYCOST", Money, TradeNo},
+    {"@WXPAYCOST", Money, TradeNo}, {"@COUPONCODE", Text, Coupon}, {"@COUPONCOST", Money, Coupon},
+    {"@PAVLENCOST", Money, Pavlen}};
+inline constexpr Parameter kSalesmen[] = {{"@T_L_YEWUYUAN_ID"}};
+inline constexpr Parameter kDetail[] = {{"@DETAILSQL", Batch}};
+inline constexpr auto kCostAmt = Join(kBillHead, kSalesmen, kCostValues);
+inline constexpr auto kCostGoodsAmt = Join(kBillHead, kSalesmen, kDetail, kCostValues);
+
+inline constexpr Parameter kCostJs[] = {
+    {"@ID"}, {"@COSTJSID"}, {"@T_L_CLIENT_ID"}, {"@T_L_SHOP_ID"}, {"@USERID"}, {"@T_L_YEWUYUAN_ID"},
+    {"@COST", Money}, {"@NOWDATE", Moment}, {"@ACTUALAMT", Money}, {"@CARDCOST", Money}, {"@JFCOST", Money},
+    {"@COSTJF", Whole}, {"@CASHCOST", Money}, {"@BANKCOST", Money}, {"@BANKNO"}, {"@OTHERCOST", Money},
+    {"@OTHERREMARK"}, {"@ZHAOLING", Money}, {"@TRADENO", Text, TradeNo}, {"@ALIPAYCOST", Money, TradeNo},
+    {"@WXPAYCOST", Money, TradeNo}, {"@COUPONCODE", Text, Coupon}, {"@COUPONCOST", Money, Coupon},
+    {"@PAVLENCOST", Money, Pavlen}};
+
+// The count top-ups' checkout, after their own values.
+inline constexpr Parameter kCountCheckout[] = {
+    {"@ACTUALAMT", Money}, {"@CARDCOST", Money}, {"@JFCOST", Money}, {"@CASHCOST", Money}, {"@BANKCOST", Money},
+    {"@BANKNO"}, {"@OTHERCOST", Money}, {"@OTHERREMARK"}, {"@ZHAOLING", Money}, {"@TRADENO", Text, TradeNo},
+    {"@ALIPAYCOST", Money, TradeNo}, {"@WXPAYCOST", Money, TradeNo}, {"@T_L_YEWUYUAN_ID", Text, Salesmen},
+    {"@PAVLENCOST", Money, Pavlen}, {"@ENDDATE", Text, EndDate}, {"@COSTJF", Whole, PointsSpent},
+    {"@COUPONCODE", Text, Coupon}, {"@COUPONCOST", Money, Coupon}};
+inline constexpr Parameter kCountRule[] = {{"@T_L_GOODS_JC_ID"}, {"@T_L_GOODS_JC_DETAIL_ID"}, {"@AMT", Money},
+                                           {"@QTY", Whole},     {"@TIMES", Whole},           {"@REMARK"}};
+inline constexpr Parameter kCountPackage[] = {{"@T_L_GOODS_JC_TC_ID"}, {"@AMT", Money}, {"@REMARK"}};
+inline constexpr auto kChargeJc = Join(kBillHead, kCountRule, kCountCheckout);
+inline constexpr auto kChargeJcPackage = Join(kBillHead, kCountPackage, kCountCheckout);
+inline constexpr Parameter kCostJc[] = {{"@ID"},   {"@T_L_CLIENT_ID"},   {"@T_L_SHOP_ID"},  {"@USERID"},
+                                        {"@T_L_YEWUYUAN_ID"}, {"@T_L_GOODS_JC_ID"}, {"@TIMES", Whole}, {"@REMARK"}};
+
+inline constexpr Parameter kChangeAmt[] = {{"@ID"},          {"@T_L_CLIENT_ID"}, {"@T_L_SHOP_ID"},
+                                           {"@USERID"},      {"@OLDAMT", Money}, {"@NEWAMT", Money},
+                                           {"@AMT", Money},  {"@REMARK"}};
+inline constexpr Parameter kChangeJf[] = {{"@ID"},         {"@T_L_CLIENT_ID"}, {"@T_L_SHOP_ID"},
+                                          {"@USERID"},     {"@OLDJF", Whole},  {"@JF", Whole},
+                                          {"@NEWJF", Whole}, {"@REMARK"}};
+inline constexpr Parameter kMoveAmt[] = {{"@ID"},     {"@T_L_CLIENT_ID"},  {"@T_L_SHOP_ID"}, {"@USERID"},
+                                         {"@AMT", Money}, {"@T_L_CLIENT_ID2"}, {"@REMARK"}};
+inline constexpr Parameter kMoveJf[] = {{"@ID"},     {"@T_L_CLIENT_ID"},  {"@T_L_SHOP_ID"}, {"@USERID"},
+                                        {"@JF", Whole}, {"@T_L_CLIENT_ID2"}, {"@REMARK"}};
+inline constexpr Parameter kReturnCard[] = {{"@ID"},     {"@T_L_CLIENT_ID"},  {"@T_L_SHOP_ID"}, {"@USERID"},
+                                            {"@AMT", Money}, {"@YAJIN", Whole}, {"@REMARK"}};
+inline constexpr Parameter kChangeRecord[] = {
+    {"@ID"},          {"@T_L_CLIENT_ID"}, {"@T_L_SHOP_ID"}, {"@USERID"},           {"@OLDCODE"},
+    {"@NEWCODE"},     {"@AMT", Whole},    {"@REMARK"},      {"@LIMIT", Whole, Blacklist}, {"@CARDBACKNO", Text, CardFace}};
+inline constexpr Parameter kChangeJc[] = {{"@ID"},          {"@T_L_GOODS_JC_ID"}, {"@T_L_CLIENT_ID"},
+                                          {"@T_L_SHOP_ID"}, {"@USERID"},          {"@OLDTIMES", Whole},
+                                          {"@NEWTIMES", Whole}, {"@TIMES", Whole}, {"@REMARK"}};
+inline constexpr Parameter kChangeShop[] = {{"@ID"},        {"@T_L_CLIENT_ID"}, {"@T_L_SHOP_ID"}, {"@USERID"},
+                                            {"@OLDSHOPID"}, {"@NEWSHOPID"},     {"@REMARK"}};
+inline constexpr Parameter kClearJf[] = {{"@ID"},         {"@T_L_CLIENT_ID"}, {"@T_L_SHOP_ID"}, {"@USERID"},
+                                         {"@OLDJF", Whole}, {"@NEWJF", Whole}, {"@JF", Whole},  {"@REMARK"}};
+inline constexpr Parameter kJfdh[] = {{"@ID"},        {"@T_L_CLIENT_ID"}, {"@T_L_SHOP_ID"}, {"@USERID"},
+                                      {"@SQL", Batch}, {"@JF", Whole},     {"@REMARK"}};
+inline constexpr Parameter kMemberOnly[] = {{"@T_L_CLIENT_ID"}};
+}   // namespace Params
+
+inline constexpr Signature kSaveChargeAmt{"PRO_SAVECHARGEAMT", Params::kChargeAmt};
+inline constexpr Signature kSaveCostAmt{"PRO_SAVECOSTAMT", Params::kCostAmt};
+inline constexpr Signature kSaveCostGoodsAmt{"PRO_SAVECOSTGOODSAMT", Params::kCostGoodsAmt};
+inline constexpr Signature kSaveCostJs{"PRO_SAVECOSTJS", Params::kCostJs};
+inline constexpr Signature kSaveChargeJc{"PRO_SAVECHARGEJC", Params::kChargeJc};
+inline constexpr Signature kSaveChargeJcPackage{"PRO_SAVECHARGEJC_TC", Params::kChargeJcPackage};
+inline constexpr Signature kSaveCostJc{"PRO_SAVECOSTJC", Params::kCostJc};
+inline constexpr Signature kSaveChangeAmt{"PRO_SAVECHANGEAMT", Params::kChangeAmt};
+inline constexpr Signature kSaveChangeJf{"PRO_SAVECHANGEJF", Params::kChangeJf};
+inline constexpr Signature kSaveMoveAmt{"PRO_SAVEMOVEAMT", Params::kMoveAmt};
+inline constexpr Signature kSaveMoveJf{"PRO_SAVEMOVEJF", Params::kMoveJf};
+inline constexpr Signature kSaveReturnCard{"PRO_SAVERETURNCARD", Params::kReturnCard};
+inline constexpr Signature kSaveChangeRecord{"PRO_SAVECHANGERECORD", Params::kChangeRecord};
+inline constexpr Signature kSaveChangeJc{"PRO_SAVECHANGEJC", Params::kChangeJc};
+inline constexpr Signature kSaveChangeShop{"PRO_SAVECHANGESHOP", Params::kChangeShop};
+inline constexpr Signature kSaveClearJf{"PRO_SAVECLEARJF", Params::kClearJf};
+inline constexpr Signature kSaveJfdh{"PRO_SAVEJFDH", Params::kJfdh};
+inline constexpr Signature kResetAmt{"PRO_RESETAMT", Params::kMemberOnly};
+inline constexpr Signature kResetJf{"PRO_RESETJF", Params::kMemberOnly};
+
+}   // namespace Procedure
