@@ -38,7 +38,8 @@ struct PrintRequest {
 };
 
 // Where the program prints: the machine's printer, or (TESSVIK_PDF_PRINTER
-// naming a folder) one PDF file per job in that folder.
+// naming a folder) one PDF file per job in that folder, named by the next
+// free job number ("0001.pdf", ...), never over an earlier job's file.
 class PrintService {
 public:
     virtual ~PrintService() = default;
@@ -81,10 +82,10 @@ private:
     bool present_ = true;
     PdfDialogAnswer answer_;
     int dialogsShown_ = 0;
-    int jobs_ = 0;
 };
 
-// The process's print service: the installed one, else the PDF printer when
-// TESSVIK_PDF_PRINTER names a folder, else the machine's printer.
+// The process's print service: the installed one, else one that looks at
+// TESSVIK_PDF_PRINTER at every job: the PDF printer when it names a folder,
+// else the machine's printer.
 PrintService &Printing();
 void InstallPrintService(std::unique_ptr<PrintService> service);
