@@ -40,6 +40,7 @@ void DBConnection::Open()
                                        Param(QStringLiteral("OperatorPassword")), Param(QStringLiteral("ServerCA")),
                                        Param(QStringLiteral("Account")), Param(QStringLiteral("ConnectTimeOut")),
                                        Param(QStringLiteral("CommunicationTimeOut"))});
+        loggedIn_ = true;
         return;
     }
     QMap<QString, QString> named;
