@@ -24,7 +24,8 @@ constexpr double kCellPaddingPt = 2;    // left and right of a cell's text
 
 QFont PrintFont(double pointSize = kPointSize)
 {
-    QFont font(QStringLiteral("宋体"));
+    QFont font;
+    font.setFamilies(PrintFamilies(QStringLiteral("宋体")));
     font.setPointSizeF(pointSize);
     return font;
 }

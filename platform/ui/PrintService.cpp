@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -225,4 +226,10 @@ PrintService &Printing()
 void InstallPrintService(std::unique_ptr<PrintService> service)
 {
     Installed() = std::move(service);
+}
+
+QStringList PrintFamilies(const QString &face)
+{
+    // The family the system gives for the face keeps the other text as it was.
+    return {face, QFontInfo(QFont(face)).family(), QStringLiteral("WenQuanYi Micro Hei")};
 }

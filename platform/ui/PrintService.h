@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -83,6 +84,13 @@ private:
     PdfDialogAnswer answer_;
     int dialogsShown_ = 0;
 };
+
+// The families asked for a printed face: the face (or the family the system
+// gives for it), then WenQuanYi Micro Hei for the Chinese text it lacks. A PDF's text map gives each glyph
+// the lowest code point the font maps to it; Noto CJK maps the Kangxi
+// radicals onto the ideographs' glyphs, so its 小 read back as ⼩. Without
+// that face installed the system's fallback stays.
+QStringList PrintFamilies(const QString &face);
 
 // The process's print service: the installed one, else one that looks at
 // TESSVIK_PDF_PRINTER at every job: the PDF printer when it names a folder,
