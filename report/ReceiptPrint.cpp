@@ -128,6 +128,13 @@ void ReprintReceipt(const QString &id, const QString &view, TQuorvelReportStyle 
         PrintFromFirstRows(report, master, detail, AccOpt.GetInteger(QStringLiteral("PrintDialog")) == 1);
 }
 
+void PreviewReceipt(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
+                    DBPkg &detail)
+{
+    if (PrepareReceipt(view, report, master, detail, RowsSql(view, QStringLiteral("ID"), id), DetailSqlOf(view, id)))
+        report.PrintQvReportPreview(true, nullptr);
+}
+
 void PrintBillAfterSave(const QString &billId, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
                         DBPkg &detail)
 {

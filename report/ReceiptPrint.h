@@ -30,6 +30,10 @@ void PrintAfterSave(const QString &id, const QString &view, TQuorvelReportStyle 
 // when AccOpt PrintDialog is 1, whatever AccOpt says of the view.
 void ReprintReceipt(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
                     DBPkg &detail);
+// The receipt of a saved row (a handover) in the print preview, from which
+// the operator prints; the detail as for PrintAfterSave.
+void PreviewReceipt(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
+                    DBPkg &detail);
 // The same for a saved stock bill; its detail is always view + "D".
 void PrintBillAfterSave(const QString &billId, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
                         DBPkg &detail);

@@ -1,5 +1,7 @@
 #include "report/TextMetrics.h"
 
+#include "platform/ui/PrintService.h"
+
 #include <QFontMetrics>
 #include <QHash>
 
@@ -101,7 +103,8 @@ void WrapParagraph(const QString &paragraph, FontMeasure &measure, int width, QS
 
 QFont FontFromLogFont(const LogFontRecord &font)
 {
-    QFont f(font.Face());
+    QFont f;
+    f.setFamilies(PrintFamilies(font.Face()));
     const int height = font.Height == 0 ? -LogFontRecord::Default().Height : std::abs(font.Height);
     f.setPixelSize(std::max(1, height));
     const int weight = font.Weight == 0 ? 400 : std::clamp<int>(font.Weight, 100, 900);

@@ -42,6 +42,7 @@ void DBConnection::Open()
              Param(QStringLiteral("ConnectTimeOut")), Param(QStringLiteral("CommunicationTimeOut"))});
         Close();
         server_ = std::move(link);
+        loggedIn_ = true;
         return;
     }
     Close();

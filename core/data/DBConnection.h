@@ -33,6 +33,9 @@ public:
     // Tag zero a failed login leaves the server session that was open.
     void Open();
     void Close();
+    // A server session was opened once: a link lost since may be made again
+    // with the same login.
+    bool WasLoggedIn() const { return loggedIn_; }
 
     // The direct back end; only while connected with a non-zero Tag.
     SqlConnection &Direct() const;
@@ -50,4 +53,5 @@ private:
     std::unique_ptr<SqlConnection> direct_;
     std::unique_ptr<ServerLink> server_;
     StatementObserver observer_;
+    bool loggedIn_ = false;
 };

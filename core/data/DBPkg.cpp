@@ -76,23 +76,30 @@ bool DBPkg::CanReachDatabase() const
     return Conn && Conn->Connected();
 }
 
+bool DBPkg::Reach(QString &errorText)
+{
+    if (Conn && Conn->Tag == 0 && !ReachServer(errorText))
+        return false;
+    return CanReachDatabase();
+}
+
 bool DBPkg::DBSQL(const QString &sql, QString &errorText)
 {
-    if (!CanReachDatabase())
+    if (!Reach(errorText))
         return false;
     return Conn->Tag != 0 ? DBSQL_S(sql, errorText) : DBSQL_M(sql, errorText);
 }
 
 bool DBPkg::doSQL(const QString &sql, QString &errorText)
 {
-    if (!CanReachDatabase())
+    if (!Reach(errorText))
         return false;
     return Conn->Tag != 0 ? doSQL_S(sql, errorText) : doSQL_M(sql, errorText);
 }
 
 bool DBPkg::SaveData(const QString &tableName, const QString &keyField, QString &errorText)
 {
-    if (!CanReachDatabase())
+    if (!Reach(errorText))
         return false;
     return Conn->Tag != 0 ? SaveData_S(tableName, keyField, errorText) : SaveData_M(tableName, keyField, errorText);
 }

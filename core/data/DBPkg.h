@@ -55,6 +55,11 @@ public:
 
 private:
     bool CanReachDatabase() const;
+    // In network mode a link lost earlier (the server was away) is made
+    // again before the call; false, with the connect message shown, when
+    // the server is still out of reach.
+    bool ReachServer(QString &errorText);
+    bool Reach(QString &errorText);
     bool DBSQL_S(const QString &sql, QString &errorText);
     bool doSQL_S(const QString &sql, QString &errorText);
     bool SaveData_S(const QString &tableName, const QString &keyField, QString &errorText);

@@ -33,18 +33,24 @@ void LoadPacket(const QByteArray &compressed, DataSet &target)
         throw PacketError(error);
 }
 
-// Closes and reopens the connection (a new session); the proxy of the old
-// link goes with it.
-bool Reconnect(DBConnection &connection)
+// Closes and reopens the connection (a new session, logged in with the
+// connection's login as at start); the proxy of the old link goes with it.
+bool Reconnect(DBConnection &connection, QString &errorText)
 {
     try {
         connection.Close();
         connection.Open();
         FreeServerProxy();
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        errorText = MessageOf(e);
         return false;
     }
+}
+
+void ShowConnectFailure()
+{
+    NotifyUser(NoticeKind::Error, QStringLiteral("与服务器连接失败，请检查网络！"), QStringLiteral("提示"));
 }
 
 // Runs attempt(false); when it raises a failure of the link itself, reconnects and runs
@@ -63,8 +69,8 @@ bool WithReconnect(DBConnection &connection, QString &errorText, Attempt attempt
         errorText = MessageOf(e);
         return false;
     }
-    if (!Reconnect(connection)) {
-        NotifyUser(NoticeKind::Error, QStringLiteral("与服务器连接失败，请检查网络！"), QStringLiteral("提示"));
+    if (!Reconnect(connection, errorText)) {
+        ShowConnectFailure();
         return false;
     }
     try {
@@ -79,6 +85,16 @@ bool WithReconnect(DBConnection &connection, QString &errorText, Attempt attempt
     }
 }
 
+}
+
+bool DBPkg::ReachServer(QString &errorText)
+{
+    if (Conn->Connected() || !Conn->WasLoggedIn())
+        return true;
+    if (Reconnect(*Conn, errorText))
+        return true;
+    ShowConnectFailure();
+    return false;
 }
 
 bool DBPkg::DBSQL_M(const QString &sql, QString &errorText)

@@ -1,10 +1,13 @@
 #include "platform/ui/DataEditors.h"
 
 #include "platform/dataset/Currency.h"
+#include "platform/dataset/FieldValue.h"
+#include "platform/ui/MessageBoxes.h"
 #include "platform/ui/SafeLink.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QScopedValueRollback>
 
 void DataAware::SetDataSource(DataSet *data)
 {
@@ -27,42 +30,94 @@ void DataAware::SetDataField(const QString &field)
     Refresh();
 }
 
+QVariant DataAware::FieldValue() const
+{
+    if (!data_ || !data_->Active() || data_->IsEmpty())
+        return {};
+    const int field = data_->FindField(field_);
+    return field >= 0 ? data_->Value(field) : QVariant();
+}
+
 void DataAware::Refresh()
 {
-    QVariant value;
-    if (data_ && data_->Active() && !data_->IsEmpty()) {
-        const int field = data_->FindField(field_);
-        if (field >= 0)
-            value = data_->Value(field);
-    }
+    if (writing_)
+        return;
     showing_ = true;
-    ShowValue(value);
+    ShowValue(FieldValue());
     showing_ = false;
 }
 
-void DataAware::WriteValue(const QVariant &value)
+bool DataAware::NumericField() const
+{
+    const int field = data_ && data_->Active() ? data_->FindField(field_) : -1;
+    return field >= 0 && IsNumericType(data_->Fields()[size_t(field)].type);
+}
+
+bool DataAware::TryWriteValue(const QVariant &value)
 {
     if (showing_ || !data_ || !data_->Active())
-        return;
+        return true;
     const int field = data_->FindField(field_);
     if (field < 0)
-        return;
+        return true;
+    // Redrawing the editor from its own value would replace what is being
+    // typed by its conversion ("12." by "12").
+    const QScopedValueRollback<bool> writing(writing_, true);
     try {
         if (!data_->IsEditing())
             data_->Edit();
         data_->SetValue(field, value);
+        return true;
     } catch (const DataSetError &) {
-        Refresh();  // a value the field cannot take is not kept
+        return false;
     }
+}
+
+void DataAware::WriteValue(const QVariant &value)
+{
+    if (!TryWriteValue(value))
+        Refresh();
 }
 
 DbLineEdit::DbLineEdit(QWidget *parent, DataFieldRule rule) : QLineEdit(parent), DataAware(*this, rule)
 {
-    connect(this, &QLineEdit::textEdited, this, [this](const QString &text) { WriteValue(text); });
+    // A number being typed ("-", "1e") is no value yet: it is judged once the edit completes.
+    connect(this, &QLineEdit::textEdited, this, &DbLineEdit::TakeKeystroke);
+    connect(this, &QLineEdit::editingFinished, this, &DbLineEdit::FinishEdit);
+}
+
+QVariant DbLineEdit::TypedValue() const
+{
+    if (NumericField() && text().trimmed().isEmpty())
+        return QVariant();
+    return text();
+}
+
+void DbLineEdit::TakeKeystroke()
+{
+    if (!editing_) {
+        before_ = FieldValue();
+        editing_ = true;
+    }
+    TryWriteValue(TypedValue());
+}
+
+void DbLineEdit::FinishEdit()
+{
+    if (!editing_)
+        return;
+    editing_ = false;
+    const bool taken = TryWriteValue(TypedValue());
+    if (!taken)
+        TryWriteValue(before_);  // a number typed halfway may have been written
+    Refresh();
+    if (!taken && NumericField())
+        ShowWarning(QStringLiteral("请输入正确的数字！"));
 }
 
 void DbLineEdit::ShowValue(const QVariant &value)
 {
+    editing_ = false;  // a value from elsewhere (another record) ends the edit
     // QVariant cannot write an exact amount as text by itself.
     setText(value.userType() == qMetaTypeId<Currency>() ? value.value<Currency>().ToText() : value.toString());
 }

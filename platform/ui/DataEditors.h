@@ -39,12 +39,20 @@ public:
 protected:
     // Shows the current record's value (null when there is none).
     virtual void ShowValue(const QVariant &value) = 0;
-    // Writes the operator's value into the current record.
+    // Writes the operator's value into the current record; a value the field
+    // cannot take is not kept and the field's value shows again.
     void WriteValue(const QVariant &value);
+    // Writes the value; false, with nothing written, when the field cannot
+    // take it. The editor itself is not redrawn from the value it wrote.
+    bool TryWriteValue(const QVariant &value);
+    // A number field (integer, float or money).
+    bool NumericField() const;
+    // The current record's value (null when there is none).
+    QVariant FieldValue() const;
     bool Showing() const { return showing_; }
+    void Refresh();
 
 private:
-    void Refresh();
 
     QWidget &widget_;
     DataFieldRule rule_;
@@ -52,8 +60,13 @@ private:
     QString field_;
     QList<QMetaObject::Connection> connections_;
     bool showing_ = false;
+    bool writing_ = false;
 };
 
+// Keeps the text as typed. The field takes each keystroke's text as far as
+// it is a value (a number box emptied holds none); when the edit completes
+// (Enter, leaving the box) a number box refuses text that is no number with
+// "请输入正确的数字！" and the field gets back the value it had before.
 class DbLineEdit : public QLineEdit, public DataAware {
     Q_OBJECT
 public:
@@ -62,6 +75,14 @@ public:
 
 protected:
     void ShowValue(const QVariant &value) override;
+
+private:
+    QVariant TypedValue() const;
+    void TakeKeystroke();
+    void FinishEdit();
+
+    bool editing_ = false;
+    QVariant before_;  // the field's value when the edit began
 };
 
 class DbMemo : public QPlainTextEdit, public DataAware {

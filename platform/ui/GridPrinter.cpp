@@ -1,5 +1,7 @@
 #include "platform/ui/GridPrinter.h"
 
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/FieldValue.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/PrintService.h"
 
@@ -16,19 +18,63 @@ namespace {
 
 constexpr double kMarginMm = 12.7;
 constexpr double kBandMm = 6.35;
+constexpr double kPointSize = 9;
+constexpr double kLeastPointSize = 6;   // the smallest print still read with ease
+constexpr double kCellPaddingPt = 2;    // left and right of a cell's text
 
-QFont PrintFont()
+QFont PrintFont(double pointSize = kPointSize)
 {
-    QFont font(QStringLiteral("宋体"));
-    font.setPointSizeF(9);
+    QFont font;
+    font.setFamilies(PrintFamilies(QStringLiteral("宋体")));
+    font.setPointSizeF(pointSize);
     return font;
+}
+
+double Padding(const QPaintDevice &device)
+{
+    return kCellPaddingPt / 72.0 * device.logicalDpiX();
+}
+
+// Widths for the columns on a line of the given width: each column its
+// needed width when all fit, the rest shared by need. Else the figures keep
+// their needed widths and the other columns share what is left, the
+// narrow ones whole and the wide ones equally.
+QList<double> ShareWidth(const QList<double> &needed, const QList<bool> &figures, double width)
+{
+    double total = 0;
+    for (double need : needed)
+        total += need;
+    QList<double> widths = needed;
+    if (total <= width) {
+        for (double &share : widths)
+            share += total > 0 ? (width - total) * share / total : 0;
+        return widths;
+    }
+    double left = width;
+    QList<int> texts;
+    for (int i = 0; i < needed.size(); ++i) {
+        if (figures[i])
+            left -= needed[i];
+        else
+            texts << i;
+    }
+    if (left <= 0)  // the figures alone are wider than the page
+        return widths;
+    std::sort(texts.begin(), texts.end(), [&needed](int a, int b) { return needed[a] < needed[b]; });
+    for (int k = 0; k < texts.size(); ++k) {
+        const double share = left / double(texts.size() - k);
+        widths[texts[k]] = std::min(needed[texts[k]], share);
+        left -= widths[texts[k]];
+    }
+    return widths;
 }
 
 }  // namespace
 
 struct GridPrinter::Pages {
     QList<int> columns;      // shown columns in shown order
-    QList<double> widths;    // scaled to the page width
+    QList<double> widths;    // fitted to the page width
+    QFont font;
     double rowHeight = 0;
     QRectF body;             // below the header band, above the footer band
     int rowsPerPage = 1;
@@ -45,23 +91,76 @@ GridPrinter::GridPrinter(GridView &grid)
 
 GridPrinter::~GridPrinter() = default;
 
+QList<int> GridPrinter::ShownColumns() const
+{
+    const GridLayout layout = grid_.Layout();
+    QList<int> columns;
+    for (int column : layout.order)
+        if (layout.columns[column].visible)
+            columns << column;
+    return columns;
+}
+
+// A column of numbers (amounts, counts), whose figures are never cut.
+bool GridPrinter::IsFigureColumn(int column) const
+{
+    const DataSet *data = grid_.Data();
+    const int field = data && data->Active() ? data->FindField(grid_.Column(column).fieldName) : -1;
+    return field >= 0 && grid_.Column(column).editor == ColumnEditor::Text
+           && IsNumericType(data->Fields()[size_t(field)].type);
+}
+
+QList<double> GridPrinter::NeededWidths(const QList<int> &columns, const QFont &font, const QPaintDevice &device) const
+{
+    const QFontMetricsF metrics(font, &device);
+    const int rows = grid_.Table()->model()->rowCount();
+    QList<double> widths;
+    for (int column : columns) {
+        double widest = std::max(metrics.horizontalAdvance(grid_.Column(column).caption),
+                                 metrics.horizontalAdvance(grid_.FooterText(column)));
+        for (int row = 0; row < rows; ++row)
+            widest = std::max(widest, metrics.horizontalAdvance(grid_.DisplayText(row, column)));
+        widths << widest + 2 * Padding(device) + 1;
+    }
+    return widths;
+}
+
+QPageLayout GridPrinter::FittedLayout() const
+{
+    if (layout_.orientation() == QPageLayout::Landscape)
+        return layout_;
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    QPdfWriter measure(&sink);
+    measure.setPageLayout(layout_);
+    double needed = 0;
+    for (double width : NeededWidths(ShownColumns(), PrintFont(), measure))
+        needed += width;
+    QPageLayout fitted = layout_;
+    if (needed > layout_.paintRectPixels(measure.logicalDpiX()).width())
+        fitted.setOrientation(QPageLayout::Landscape);
+    return fitted;
+}
+
 GridPrinter::Pages GridPrinter::Paginate(QPagedPaintDevice &device) const
 {
     Pages pages;
-    const GridLayout layout = grid_.Layout();
-    double total = 0;
-    for (int column : layout.order)
-        if (layout.columns[column].visible) {
-            pages.columns << column;
-            total += std::max(1, layout.columns[column].width);
-        }
-    const QRectF paint = layout_.paintRectPixels(device.logicalDpiX());
+    pages.columns = ShownColumns();
+    const QRectF paint = device.pageLayout().paintRectPixels(device.logicalDpiX());
     const double band = kBandMm / 25.4 * device.logicalDpiY();
     const QRectF area(0, 0, paint.width(), paint.height());
     pages.body = area.adjusted(0, band, 0, -band);
+    QList<bool> figures;
     for (int column : pages.columns)
-        pages.widths << area.width() * std::max(1, layout.columns[column].width) / std::max(total, 1.0);
-    pages.rowHeight = QFontMetricsF(PrintFont(), &device).height() * 1.5;
+        figures << IsFigureColumn(column);
+    // Smaller print before any cut, down to the least size.
+    double needed = 0;
+    for (double width : NeededWidths(pages.columns, PrintFont(), device))
+        needed += width;
+    const double scale = needed > area.width() ? area.width() / needed : 1.0;
+    pages.font = PrintFont(std::max(kLeastPointSize, kPointSize * scale));
+    pages.widths = ShareWidth(NeededWidths(pages.columns, pages.font, device), figures, area.width());
+    pages.rowHeight = QFontMetricsF(pages.font, &device).height() * 1.5;
     pages.rowsPerPage = std::max(1, int(pages.body.height() / pages.rowHeight) - 1);
     for (int column : pages.columns)
         pages.hasFooter = pages.hasFooter || !grid_.FooterText(column).isEmpty();
@@ -75,7 +174,7 @@ int GridPrinter::PageCount() const
     QBuffer sink;
     sink.open(QIODevice::WriteOnly);
     QPdfWriter measure(&sink);
-    measure.setPageLayout(layout_);
+    measure.setPageLayout(FittedLayout());
     return Paginate(measure).count;
 }
 
@@ -84,8 +183,10 @@ void GridPrinter::Paint(QPagedPaintDevice &device, QPainter &painter, int from, 
 {
     const Pages pages = Paginate(device);
     const int rows = grid_.Table()->model()->rowCount();
-    painter.setFont(PrintFont());
+    painter.setFont(pages.font);
     painter.setPen(QPen(Qt::black, 0));
+    const QFontMetricsF metrics(pages.font, &device);
+    const double padding = Padding(device);
     const auto cells = [&](double top, const std::function<QString(int)> &text, bool band) {
         double left = 0;
         for (int i = 0; i < pages.columns.size(); ++i) {
@@ -93,7 +194,10 @@ void GridPrinter::Paint(QPagedPaintDevice &device, QPainter &painter, int from, 
             if (band)
                 painter.fillRect(cell, QColor(0xD4, 0xD0, 0xC8));
             painter.drawRect(cell);
-            painter.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, text(pages.columns[i]));
+            const QRectF inside = cell.adjusted(padding, 0, -padding, 0);
+            // A text cut to its column shows "…", so the cut is seen.
+            const QString shown = metrics.elidedText(text(pages.columns[i]), Qt::ElideRight, inside.width());
+            painter.drawText(inside, Qt::AlignVCenter | Qt::AlignLeft, shown);
             left += pages.widths[i];
         }
     };
@@ -119,7 +223,7 @@ void GridPrinter::Paint(QPagedPaintDevice &device, QPainter &painter, int from, 
 void GridPrinter::Preview(QWidget *parent)
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(layout_);
+    printer.setPageLayout(FittedLayout());
     printer.setDocName(title_);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("dlgPrintPreview"));
@@ -137,7 +241,7 @@ bool GridPrinter::Print(QWidget *parent)
     request.MaxPage = PageCount();
     request.AskRange = true;
     request.Parent = parent;
-    request.Setup = [this](QPagedPaintDevice &device) { device.setPageLayout(layout_); };
+    request.Setup = [layout = FittedLayout()](QPagedPaintDevice &device) { device.setPageLayout(layout); };
     std::unique_ptr<PrintJob> job = Printing().Start(request);
     if (!job)
         return false;

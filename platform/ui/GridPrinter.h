@@ -1,4 +1,6 @@
 #pragma once
+#include <QFont>
+#include <QList>
 #include <QPageLayout>
 #include <QString>
 
@@ -7,15 +9,18 @@
 
 class GridView;
 class QPagedPaintDevice;
+class QPaintDevice;
 class QPainter;
 class QPrinter;
 class QWidget;
 
 // Prints what a grid shows: A4, margins 12.7 mm, the title in a header
 // band and the page number in a footer band of 6.35 mm, the shown columns
-// scaled to the page width under their captions on a grey band on every
-// page, and the footer summaries after the last row. The page setup is kept
-// for the printer's life.
+// fitted to the page width under their captions on a grey band on every
+// page, and the footer summaries after the last row. Columns too wide for
+// an upright page turn it to landscape, then print smaller, down to 6 pt;
+// a column of figures is never cut, other texts still too wide end in "…".
+// The page setup is kept for the printer's life.
 class GridPrinter {
 public:
     explicit GridPrinter(GridView &grid);
@@ -40,6 +45,12 @@ public:
 private:
     struct Pages;
     Pages Paginate(QPagedPaintDevice &device) const;
+    QList<int> ShownColumns() const;
+    bool IsFigureColumn(int column) const;
+    // Each column's widest text (caption, cells, footer) with its padding.
+    QList<double> NeededWidths(const QList<int> &columns, const QFont &font, const QPaintDevice &device) const;
+    // The page layout, turned to landscape when the columns do not fit upright.
+    QPageLayout FittedLayout() const;
 
     GridView &grid_;
     QString title_;

@@ -2,11 +2,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -35,59 +39,133 @@ private:
     QPainter painter_;
 };
 
+// A job written into a file of its own: the file is created only when no
+// file has its name, so a job never replaces an earlier one.
 class PdfJob : public PrintJob {
 public:
-    PdfJob(const QString &fileName, PageRange range) : fileName_(fileName), range_(range), writer_(fileName) {}
+    PdfJob(const QString &fileName, PageRange range) : file_(fileName), range_(range), writer_(&file_) {}
+    bool Open() { return file_.open(QIODevice::WriteOnly | QIODevice::NewOnly); }
     QPdfWriter &Writer() { return writer_; }
     QPagedPaintDevice &Device() override { return writer_; }
     QPainter &Painter() override { return painter_; }
     PageRange Range() const override { return range_; }
     bool Begin() { return painter_.begin(&writer_); }
     bool NewPage() override { return writer_.newPage(); }
-    bool Finish() override { return painter_.end(); }
+    bool Finish() override
+    {
+        const bool painted = painter_.end();
+        file_.close();
+        return painted && file_.error() == QFileDevice::NoError;
+    }
     void Abort() override
     {
         if (painter_.isActive())
             painter_.end();
-        QFile::remove(fileName_);
+        file_.close();
+        file_.remove();
     }
 
 private:
-    QString fileName_;
+    QFile file_;
     PageRange range_;
     QPdfWriter writer_;
     QPainter painter_;
 };
 
-class SystemPrintService : public PrintService {
+// One past the highest job number among the folder's "NNNN.pdf" files, so a
+// new run's jobs follow the earlier runs' ones.
+int NextJobNumber(const QDir &folder)
+{
+    static const QRegularExpression jobName(QStringLiteral("^(\\d+)\\.pdf$"));
+    int highest = 0;
+    for (const QString &name : folder.entryList({QStringLiteral("*.pdf")}, QDir::Files)) {
+        const QRegularExpressionMatch match = jobName.match(name);
+        if (match.hasMatch())
+            highest = std::max(highest, match.captured(1).toInt());
+    }
+    return highest + 1;
+}
+
+// A PDF job in the folder under the next free job number.
+std::unique_ptr<PdfJob> CreatePdfJob(const QString &folder, PageRange range)
+{
+    const QDir dir(folder);
+    if (!dir.mkpath(QStringLiteral(".")))
+        return nullptr;
+    // Another process may take a number between the look and the creation.
+    constexpr int kAttempts = 100;
+    for (int number = NextJobNumber(dir), attempt = 0; attempt < kAttempts; ++number, ++attempt) {
+        auto job = std::make_unique<PdfJob>(dir.filePath(QStringLiteral("%1.pdf").arg(number, 4, 10, QLatin1Char('0'))), range);
+        if (job->Open())
+            return job;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<PrintJob> StartPdfJob(const QString &folder, const PrintRequest &request, PageRange range)
+{
+    std::unique_ptr<PdfJob> job = CreatePdfJob(folder, range);
+    if (!job)
+        return nullptr;
+    if (request.Setup)
+        request.Setup(job->Writer());
+    job->Writer().setTitle(request.Title);
+    job->Writer().setCreator(request.Title);
+    if (!job->Begin()) {
+        job->Abort();
+        return nullptr;
+    }
+    return job;
+}
+
+std::unique_ptr<PrintJob> StartPrinterJob(const PrintRequest &request)
+{
+    auto job = std::make_unique<PrinterJob>(PageRange{request.MinPage, request.MaxPage});
+    QPrinter &printer = job->Printer();
+    if (request.Setup)
+        request.Setup(printer);
+    printer.setDocName(request.Title);
+    if (request.AskRange) {
+        printer.setFromTo(request.MinPage, request.MaxPage);
+        QPrintDialog dialog(&printer, request.Parent);
+        dialog.setMinMax(request.MinPage, request.MaxPage);
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+        if (dialog.exec() != QDialog::Accepted)
+            return nullptr;
+        if (printer.printRange() == QPrinter::PageRange)
+            job->SetRange({printer.fromPage(), printer.toPage()});
+    }
+    if (!job->Begin())
+        return nullptr;
+    return job;
+}
+
+QString PdfPrinterFolder()
+{
+    return qEnvironmentVariable("TESSVIK_PDF_PRINTER");
+}
+
+// Chooses at every job, so a change of TESSVIK_PDF_PRINTER counts from the
+// next job on: the PDF printer when it names a folder, else the machine's
+// printer.
+class EnvironmentPrintService : public PrintService {
 public:
-    bool PrinterPresent() const override { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
+    bool PrinterPresent() const override
+    {
+        return !PdfPrinterFolder().isEmpty() || !QPrinterInfo::availablePrinterNames().isEmpty();
+    }
 
 protected:
     std::unique_ptr<PrintJob> StartJob(const PrintRequest &request) override
     {
-        auto job = std::make_unique<PrinterJob>(PageRange{request.MinPage, request.MaxPage});
-        QPrinter &printer = job->Printer();
-        if (request.Setup)
-            request.Setup(printer);
-        printer.setDocName(request.Title);
-        if (request.AskRange) {
-            printer.setFromTo(request.MinPage, request.MaxPage);
-            QPrintDialog dialog(&printer, request.Parent);
-            dialog.setMinMax(request.MinPage, request.MaxPage);
-            dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-            if (dialog.exec() != QDialog::Accepted)
-                return nullptr;
-            if (printer.printRange() == QPrinter::PageRange)
-                job->SetRange({printer.fromPage(), printer.toPage()});
-        }
-        if (!job->Begin())
-            return nullptr;
-        return job;
+        const QString folder = PdfPrinterFolder();
+        if (folder.isEmpty())
+            return StartPrinterJob(request);
+        return StartPdfJob(folder, request, PageRange{request.MinPage, request.MaxPage});
     }
 };
 
-}
+}  // namespace
 
 // Tracks the job being printed, so that a stop button can abort it.
 class TrackedJob : public PrintJob {
@@ -134,33 +212,24 @@ std::unique_ptr<PrintJob> PdfPrintService::StartJob(const PrintRequest &request)
         if (answer_.Range)
             range = *answer_.Range;
     }
-    if (!QDir().mkpath(folder_))
-        return nullptr;
-    const QString name = QStringLiteral("%1/%2.pdf").arg(folder_).arg(++jobs_, 4, 10, QLatin1Char('0'));
-    auto job = std::make_unique<PdfJob>(name, range);
-    if (request.Setup)
-        request.Setup(job->Writer());
-    job->Writer().setTitle(request.Title);
-    job->Writer().setCreator(request.Title);
-    if (!job->Begin())
-        return nullptr;
-    return job;
+    return StartPdfJob(folder_, request, range);
 }
 
 PrintService &Printing()
 {
-    std::unique_ptr<PrintService> &service = Installed();
-    if (!service) {
-        const QString folder = qEnvironmentVariable("TESSVIK_PDF_PRINTER");
-        if (folder.isEmpty())
-            service = std::make_unique<SystemPrintService>();
-        else
-            service = std::make_unique<PdfPrintService>(folder);
-    }
-    return *service;
+    if (std::unique_ptr<PrintService> &installed = Installed())
+        return *installed;
+    static EnvironmentPrintService fromEnvironment;
+    return fromEnvironment;
 }
 
 void InstallPrintService(std::unique_ptr<PrintService> service)
 {
     Installed() = std::move(service);
+}
+
+QStringList PrintFamilies(const QString &face)
+{
+    // The family the system gives for the face keeps the other text as it was.
+    return {face, QFontInfo(QFont(face)).family(), QStringLiteral("WenQuanYi Micro Hei")};
 }

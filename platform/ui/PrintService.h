@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -46,7 +47,8 @@ struct PrintRequest {
 };
 
 // Where the program prints: the machine's printer, or (TESSVIK_PDF_PRINTER
-// naming a folder) one PDF file per job in that folder.
+// naming a folder) one PDF file per job in that folder, named by the next
+// free job number ("0001.pdf", ...), never over an earlier job's file.
 class PrintService {
 public:
     virtual ~PrintService() = default;
@@ -90,10 +92,17 @@ private:
     bool present_ = true;
     PdfDialogAnswer answer_;
     int dialogsShown_ = 0;
-    int jobs_ = 0;
 };
 
-// The process's print service: the installed one, else the PDF printer when
-// TESSVIK_PDF_PRINTER names a folder, else the machine's printer.
+// The families asked for a printed face: the face (or the family the system
+// gives for it), then WenQuanYi Micro Hei for the Chinese text it lacks. A PDF's text map gives each glyph
+// the lowest code point the font maps to it; Noto CJK maps the Kangxi
+// radicals onto the ideographs' glyphs, so its 小 read back as ⼩. Without
+// that face installed the system's fallback stays.
+QStringList PrintFamilies(const QString &face);
+
+// The process's print service: the installed one, else one that looks at
+// TESSVIK_PDF_PRINTER at every job: the PDF printer when it names a folder,
+// else the machine's printer.
 PrintService &Printing();
 void InstallPrintService(std::unique_ptr<PrintService> service);

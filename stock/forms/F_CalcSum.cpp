@@ -282,5 +282,5 @@ void TfrmF_CalcSum::btnPrintJBClick()
 {
     const QString id = FocusedText(pJB, QStringLiteral("ID"));
     if (!id.isEmpty())
-        ReprintReceipt(id, PrintMod, *rptPrint, *pPrint, *pPrintD);
+        PreviewReceipt(id, PrintMod, *rptPrint, *pPrint, *pPrintD);
 }

@@ -82,11 +82,38 @@ TEST_F(ReconnectTest, AServerThatStaysDownShowsTheConnectMessage)
     EXPECT_FALSE(db.doSQL("update T_TEST set QTY=0", error));
     EXPECT_EQ(box.text(), "与服务器连接失败，请检查网络！");
     EXPECT_TRUE(error.contains("Connection")) << error.toStdString();
-    // The connection is closed now: calls fail quietly until a new login.
-    QString untouched = "before";
-    EXPECT_FALSE(db.DBSQL("select * from T_TEST", untouched));
-    EXPECT_EQ(untouched, "before");
+    // Every later call tries again and says so while the server is away.
+    BoxAnswer again;
+    EXPECT_FALSE(db.DBSQL("select * from T_TEST", error));
+    EXPECT_EQ(again.text(), "与服务器连接失败，请检查网络！");
+    EXPECT_TRUE(error.contains("Connection")) << error.toStdString();
     EXPECT_EQ(Count("select QTY from T_TEST where ID='A'"), 3);
+}
+
+// The server stops while the workstation is logged in, a read fails with
+// the message, and once the server is back the next read and the next
+// save log in again with the session's login and go through.
+TEST_F(ReconnectTest, AfterAnOutageTheNextCallLogsInAgain)
+{
+    QString error;
+    ASSERT_TRUE(db.DBSQL("select ID, QTY from T_TEST where ID='A'", error)) << error.toStdString();
+    process->Kill();
+    {
+        BoxAnswer box;
+        EXPECT_FALSE(db.DBSQL("select ID, QTY from T_TEST where ID='A'", error));
+        EXPECT_EQ(box.text(), "与服务器连接失败，请检查网络！");
+    }
+    Restart();
+    ExpectNoMessageBox([&] {
+        ASSERT_TRUE(db.DBSQL("select ID, QTY from T_TEST where ID='A'", error)) << error.toStdString();
+        EXPECT_EQ(db.qry->FieldByName("QTY").AsInteger(), 3);
+        db.qry->Edit();
+        db.qry->FieldByName("QTY").SetValue(7);
+        db.qry->Post();
+        EXPECT_TRUE(db.SaveData("T_TEST", "ID", error)) << error.toStdString();
+        EXPECT_TRUE(db.doSQL("update T_TEST set QTY=QTY+1 where ID='A'", error)) << error.toStdString();
+    });
+    EXPECT_EQ(Count("select QTY from T_TEST where ID='A'"), 8);
 }
 
 TEST_F(ReconnectTest, TermStopsTheServerCleanly)

@@ -68,12 +68,7 @@ TEST(ChargeRoad, ATopUpOf500WithTheRuleGiftOf100)
     ASSERT_TRUE(run.Exit());
     qunsetenv("TESSVIK_PDF_PRINTER");
     const auto db = SqlServer(run.home.file(QStringLiteral("Data"))).connect(QStringLiteral("PV_TESSVIK"));
-    const auto row = [&db](const QString &sql) {
-        QStringList values;
-        for (const QVariant &value : db->query(sql).rows.value(0))
-            values << value.toString();
-        return values.join(QLatin1Char(' '));
-    };
+    const auto row = [&db](const QString &sql) { return FirstRowText(*db, sql); };
     EXPECT_EQ(row("select AMT from T_L_CLIENT where ID='c1'"), "600");
     EXPECT_EQ(row("select PAYTYPE, AMT, CALLTYPE from T_D_COSTCASH"), "CASH 500 CZCZ");
     const QString billCode = row("select BILLCODE from T_L_CHARGE");

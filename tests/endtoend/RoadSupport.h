@@ -3,6 +3,7 @@
 // database in standalone mode, and the standalone login answered.
 #include "app/tessvik/ProgramStart.h"
 #include "core/shell/forms/F_Main.h"
+#include "platform/sqlengine/SqlConnection.h"
 #include "screens/forms/BaseList.h"
 #include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
@@ -31,6 +32,15 @@ inline void RunTool(const TempProgramFolder &home, const QString &sql)
                 QStringLiteral("-Q"), sql});
     ASSERT_TRUE(tool.waitForFinished(30000));
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+}
+
+// The first row a query gives, its values joined by blanks.
+inline QString FirstRowText(SqlConnection &db, const QString &sql)
+{
+    QStringList values;
+    for (const QVariant &value : db.query(sql).rows.value(0))
+        values << value.toString();
+    return values.join(QLatin1Char(' '));
 }
 
 // A blank card in the field of the folder's simulated reader.

@@ -16,6 +16,7 @@
 #include "report/ReceiptPrint.h"
 
 #include <QDir>
+#include <QProcess>
 
 namespace {
 
@@ -135,6 +136,30 @@ TEST_F(ReceiptPrintTest, TheOptionsDecideWhetherAndHowOftenTheReceiptIsPrinted)
     }
     EXPECT_FALSE(report.allprint);
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u';').toStdString();
+}
+
+// pdftotext as it reads the file, without folding: a glyph that the font
+// also gives a radical code point must still read as the ideograph, in the
+// templates' face and in a face without Chinese.
+TEST_F(ReceiptPrintTest, TheReceiptsTextReadsBackAsTheIdeographsPrinted)
+{
+    MainConn->Direct().execute(QStringLiteral("update T_F_CORP set VALUE=N'小金支水店' where NAME='CORPNAME'"));
+    MainConn->Direct().execute(QStringLiteral("delete from T_F_PRINT"));
+    ReportTemplate tmpl = ReceiptTemplate();
+    for (TReportLine &line : tmpl.Lines)
+        for (auto &cell : line.Cells)
+            cell.LogFont.SetFace(QStringLiteral("DejaVu Sans"));
+    AddDefaultTemplate(QStringLiteral("VIW_PRINT_RCPT"), TemplateBytes(tmpl));
+    SetOptions(QStringLiteral("VIW_PRINT_RCPT"), 1, 1);
+    PrintAfterSave(QStringLiteral("S1"), QStringLiteral("VIW_PRINT_RCPT"), report, master, detail);
+    const QStringList files = QDir(pdf->Folder()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    QProcess extract;
+    extract.start(QStringLiteral("pdftotext"), {QDir(pdf->Folder()).filePath(files.first()), QStringLiteral("-")});
+    ASSERT_TRUE(extract.waitForFinished(30000));
+    const QString text = QString::fromUtf8(extract.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("小金支水店"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("张三"))) << text.toStdString();
 }
 
 TEST_F(ReceiptPrintTest, WithoutADetailViewTheDetailIsOneRowOfTheDate)

@@ -160,7 +160,7 @@ TEST_F(CalcSumFormTest, OnlyTheLatestHandoverCancelsThenThePreviousOne)
     EXPECT_EQ(Column("select ID from T_L_JBSUM"), QStringList{"x1"});
 }
 
-TEST_F(CalcSumFormTest, ReprintPrintsTheFocusedHandoverWithTheShippedReceipt)
+TEST_F(CalcSumFormTest, ReprintPreviewsTheFocusedHandoverWithTheShippedReceipt)
 {
     TempProgramFolder folder;
     qputenv("TESSVIK_PDF_PRINTER", folder.file("pdf").toLocal8Bit());
@@ -170,7 +170,14 @@ TEST_F(CalcSumFormTest, ReprintPrintsTheFocusedHandoverWithTheShippedReceipt)
         "values('j1', 's1', 'u1', '2026-03-01 12:00:00', '2000-01-01', '2026-03-01 12:00:00', 1234.5, 1000, 234.5)");
     auto form = Open();
     Find<QTabWidget>(form.get(), "pgcMain")->setCurrentIndex(1);
+    QString previewed;
+    ModalAnswer preview([&previewed](QWidget *modal) {
+        previewed = modal->objectName();
+        Click(modal, "btnPrint");
+        Click(modal, "btnClose");
+    });
     Click(form.get(), "btnPrintJB");
+    EXPECT_EQ(previewed, "TQvReportPreviewForm") << "the reprint opens the preview";
     const QDir pdfs(folder.file("pdf"));
     const QStringList printed = pdfs.entryList({"*.pdf"}, QDir::Files);
     qunsetenv("TESSVIK_PDF_PRINTER");

@@ -81,3 +81,64 @@ TEST(GridPrinter, TwoHundredRowsPrintWithCaptionsOnEveryPageAndTheFooterLast)
         ToolText("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", file, ShotFolder() + "/printed-page"});
     InstallPrintService(nullptr);
 }
+
+// A member list of 25 columns: the page turns to landscape, every amount
+// and mobile number prints whole, and an address too long for its column
+// ends in "…".
+TEST(GridPrinter, TwentyFiveColumnsPrintEveryAmountWhole)
+{
+    TempProgramFolder folder;
+    auto service = std::make_unique<PdfPrintService>(folder.file("pdf"));
+    PdfPrintService *pdf = service.get();
+    InstallPrintService(std::move(service));
+
+    FieldDefs fields;
+    GridLayout layout;
+    std::vector<QVariant> first, second;
+    const auto add = [&](const QString &name, FieldType type, const QVariant &a, const QVariant &b) {
+        fields.push_back({name, type});
+        layout.columns << Shown(name, name.left(4));
+        layout.order << int(layout.order.size());
+        first.push_back(a);
+        second.push_back(b);
+    };
+    const QString address = QStringLiteral("北京市朝阳区建国门外大街甲十二号新华保险大厦南塔楼十七层一七零八室");
+    add("CODE", FieldType::String, "8001", "8002");
+    add("NAME", FieldType::String, "张三丰", "李四");
+    add("MOBILE", FieldType::String, "13800138000", "13912345678");
+    add("ADDR", FieldType::String, address, "东城");
+    for (int i = 0; i < 14; ++i)
+        add(QStringLiteral("AMT%1").arg(i), FieldType::Currency, QVariant::fromValue(Currency::FromFen(13050 + 100000 * i)),
+            QVariant::fromValue(Currency::FromFen(3375 + i)));
+    for (int i = 0; i < 7; ++i)
+        add(QStringLiteral("NOTE%1").arg(i), FieldType::String, QStringLiteral("备注文字%1").arg(i), "");
+    ASSERT_EQ(layout.columns.size(), 25);
+    DataSet data;
+    QString error;
+    ASSERT_TRUE(data.Load(fields, {first, second}, error)) << error.toStdString();
+    DataSetModel model(data);
+    GridView grid;
+    grid.SetModel(&model);
+    grid.SetLayout(layout);
+
+    GridPrinter printer(grid);
+    printer.SetTitle("会员档案");
+    ASSERT_TRUE(printer.Print(nullptr));
+    const QStringList files = QDir(pdf->Folder()).entryList({"*.pdf"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QString file = pdf->Folder() + "/" + files.first();
+    EXPECT_TRUE(ToolText("pdfinfo", {file}).contains("842 x 595")) << "A4 landscape";
+    const QStringList words = PdfText(file, true).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+    for (int i = 0; i < 14; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(words.contains(Currency::FromFen(13050 + 100000 * i).ToText()));
+        EXPECT_TRUE(words.contains(Currency::FromFen(3375 + i).ToText()));
+    }
+    for (const char *whole : {"13800138000", "13912345678", "8001", "张三丰"})
+        EXPECT_TRUE(words.contains(QString::fromUtf8(whole))) << whole;
+    const QString text = PdfText(file);
+    EXPECT_FALSE(text.contains(address));
+    // pdftotext gives "…" as "..." once folded.
+    EXPECT_TRUE(text.contains(QRegularExpression(address.left(4) + "\\S*\\.\\.\\."))) << text.toStdString();
+    InstallPrintService(nullptr);
+}
