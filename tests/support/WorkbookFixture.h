@@ -1,7 +1,7 @@
 #pragma once
 // Workbooks written by a tool we did not write: openpyxl, from a JSON
 // description (see write_xlsx.py beside this file).
-#include "support/LibreOffice.h"
+#include "tests/support/LibreOffice.h"
 
 #include <QFile>
 #include <QFileInfo>
