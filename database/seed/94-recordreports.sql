@@ -40,3 +40,8 @@ insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNU
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'RPT_T_L_JFDH', N'T_L_CLIENT_CODE', N'会员卡号', 100, 0, 5, 0)
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SEQ, HIDE) values(newid(), N'RPT_T_L_JFDH', N'T_L_CLIENT_NAME', N'会员姓名', N'STR(50)', '', 0, 0, 0, 0, 0, 6, 0)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'RPT_T_L_JFDH', N'T_L_CLIENT_NAME', N'会员姓名', 100, 0, 6, 0)
+-- The shop find names the views' shop column, which the lists keep hidden.
+insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SEQ, HIDE) values(newid(), N'RPT_T_L_COST', N'T_L_SHOP_ID', N'门店', N'STR(50)', 'T_L_SHOP', 0, 0, 0, 0, 0, 140, 1)
+insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SEQ, HIDE) values(newid(), N'RPT_T_L_CHARGE', N'T_L_SHOP_ID', N'门店', N'STR(50)', 'T_L_SHOP', 0, 0, 0, 0, 0, 140, 1)
+insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SEQ, HIDE) values(newid(), N'RPT_T_L_JF', N'T_L_SHOP_ID', N'门店', N'STR(50)', 'T_L_SHOP', 0, 0, 0, 0, 0, 140, 1)
+insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SEQ, HIDE) values(newid(), N'RPT_T_L_JFDH', N'T_L_SHOP_ID', N'门店', N'STR(50)', 'T_L_SHOP', 0, 0, 0, 0, 0, 140, 1)

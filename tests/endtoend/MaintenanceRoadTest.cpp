@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -149,6 +150,9 @@ TEST(MaintenanceRoad, TheExitBackupRestoresFromTheMenuAndTheNextStartSeesIt)
     texts.clear();
     ModalAnswer restore([&](QWidget *form) {
         ModalAnswers boxes([&](QWidget *box) {
+            // The wait window of the restore closes itself.
+            if (!qobject_cast<QMessageBox *>(box))
+                return;
             texts << MessageBoxText(box);
             static_cast<QDialog *>(box)->accept();
         });
