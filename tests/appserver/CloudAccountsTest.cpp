@@ -12,8 +12,8 @@
 #include "platform/sqlengine/SqlServer.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace {
 
@@ -32,7 +32,7 @@ bool LoadAnswerRows(const RawAnswer &answer, DataSet &rows)
            && DecompressPacket(answer.fields[2], packet) && LoadDataPacket(packet, rows, error);
 }
 
-}  // namespace
+}   // namespace
 
 // A001 on SHOP_A and B002 on SHOP_B, both on this one server of 8 workers,
 // which logs to Server.log in the data folder.
@@ -47,8 +47,7 @@ protected:
         InstallCopy(data, ShopDatabase::kShippedFile, kShopB);
         AddAccountRow(data, QString::fromLatin1(kAccountA), 0, kShopA, QStringLiteral("hint A"), 1);
         AddAccountRow(data, QString::fromLatin1(kAccountB), 0, kShopB, QString(), 0);
-        server = std::make_unique<ServerProcess>(data.path(), 0,
-                                                 QStringList{"--threads", "8", "--log", LogFile()});
+        server = std::make_unique<ServerProcess>(data.path(), 0, QStringList{"--threads", "8", "--log", LogFile()});
         port = server->Start();
         ASSERT_GT(port, 0);
     }
@@ -64,7 +63,8 @@ protected:
     void Outside(const QString &database, const QString &sql) const
     {
         QProcess tool;
-        tool.start(QStringLiteral(TESSVIK_BUILD_DIR "/bin/tessvik-sql"), {"-d", data.path(), "-D", database, "-Q", sql});
+        tool.start(QStringLiteral(TESSVIK_BUILD_DIR "/bin/tessvik-sql"),
+                   {"-d", data.path(), "-D", database, "-Q", sql});
         ASSERT_TRUE(tool.waitForFinished(30000));
         ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
     }
@@ -113,14 +113,18 @@ TEST_F(CloudAccountsTest, EveryWorkerSeesAPasswordChangedFromOutside)
         const QByteArray token = Token("SHOP_A", kAccountA);
         EXPECT_FALSE(token.isEmpty());
         EXPECT_EQ(Call(token, "GetData_D", "SHOP_A", "select ID from T_L_EMPLOY").status, 200);
-        EXPECT_EQ(Call(token, "GetData_D", "SHOP_A", "select * from PV_YUNINFO.dbo.T_L_DBINFO where CODE='A001'").status, 200);
+        EXPECT_EQ(
+            Call(token, "GetData_D", "SHOP_A", "select * from PV_YUNINFO.dbo.T_L_DBINFO where CODE='A001'").status,
+            200);
         EXPECT_EQ(Call(token, "Execsql_D", "SHOP_A", "update T_L_SHOP set NAME=NAME where 1=0").status, 200);
     }
     // No session on the server's catalogue, and nothing written into it.
     EXPECT_EQ(Login("master", QByteArray()).status, 401);
     EXPECT_EQ(Login("MASTER", kAccountA).status, 401);
-    EXPECT_TRUE(SqlServer(data.path()).connect(QStringLiteral("master"))->query(
-        "select name from sysobjects where name='T_S_REQUESTDONE'").rows.isEmpty());
+    EXPECT_TRUE(SqlServer(data.path())
+                    .connect(QStringLiteral("master"))
+                    ->query("select name from sysobjects where name='T_S_REQUESTDONE'")
+                    .rows.isEmpty());
     Outside(kShopA, "update T_L_EMPLOY set PASSWORD=PWDENCRYPT('NEWPASS') where CODE='001'");
     // The outside program knew the server's connections were there: it left
     // their journal in place instead of checkpointing and deleting it under them.
@@ -130,7 +134,8 @@ TEST_F(CloudAccountsTest, EveryWorkerSeesAPasswordChangedFromOutside)
         EXPECT_EQ(login.status, 200) << i << ": " << login.fields.value(0).toStdString();
         const RawAnswer read = Call(login.fields.value(0), "GetData_D", "SHOP_A", "select ID from T_L_EMPLOY");
         DataSet rows;
-        EXPECT_TRUE(LoadAnswerRows(read, rows)) << i << ": " << read.status << " " << read.fields.value(0).toStdString();
+        EXPECT_TRUE(LoadAnswerRows(read, rows))
+            << i << ": " << read.status << " " << read.fields.value(0).toStdString();
     }
 }
 
@@ -138,10 +143,10 @@ TEST_F(CloudAccountsTest, SqlitesOwnTablesAndPragmaFunctionsAreRefusedWithAClear
 {
     const QByteArray token = Token("SHOP_A", kAccountA);
     ASSERT_FALSE(token.isEmpty());
-    for (const char *sql : {"select * from pragma_database_list", "select * from sqlite_master",
-                            "SELECT name FROM [SQLITE_SCHEMA]", "select * from main.\"sqlite_master\"",
-                            "select * from 'sqlite_master'", "select count(*) from Pragma_Table_Info('T_L_EMPLOY')",
-                            "select * from sqlite_temp_master"}) {
+    for (const char *sql :
+         {"select * from pragma_database_list", "select * from sqlite_master", "SELECT name FROM [SQLITE_SCHEMA]",
+          "select * from main.\"sqlite_master\"", "select * from 'sqlite_master'",
+          "select count(*) from Pragma_Table_Info('T_L_EMPLOY')", "select * from sqlite_temp_master"}) {
         const RawAnswer answer = Call(token, "GetData_D", "SHOP_A", QString::fromUtf8(sql));
         EXPECT_EQ(answer.status, 403) << sql;
         EXPECT_EQ(answer.fields.value(0), "SQLite's own tables and pragma functions are not served")
@@ -149,7 +154,8 @@ TEST_F(CloudAccountsTest, SqlitesOwnTablesAndPragmaFunctionsAreRefusedWithAClear
     }
     // What the T-SQL front makes of its own catalogue keeps working.
     DataSet rows;
-    EXPECT_TRUE(LoadAnswerRows(Call(token, "GetData_D", "SHOP_A", "select name from sysobjects where name='T_L_EMPLOY'"), rows));
+    EXPECT_TRUE(LoadAnswerRows(
+        Call(token, "GetData_D", "SHOP_A", "select name from sysobjects where name='T_L_EMPLOY'"), rows));
     EXPECT_EQ(rows.RecordCount(), 1);
 }
 
@@ -165,8 +171,10 @@ TEST_F(CloudAccountsTest, ServerLogNamesTheAccountAndPeerOfEachRefusalButNoPassw
     const QString log = Log();
     EXPECT_TRUE(log.contains("127.0.0.1 login db=SHOP_A account=A001 refused")) << log.toStdString();
     EXPECT_TRUE(log.contains("127.0.0.1 login db=SHOP_A account=B002 refused")) << log.toStdString();
-    EXPECT_TRUE(log.contains(QRegularExpression("127\\.0\\.0\\.1 GetData_D op=-1 account=A001 refused: names another database")));
-    EXPECT_TRUE(log.contains(QRegularExpression("127\\.0\\.0\\.1 GetData_D op=-1 account=A001 refused: names the engine's own")));
+    EXPECT_TRUE(log.contains(
+        QRegularExpression("127\\.0\\.0\\.1 GetData_D op=-1 account=A001 refused: names another database")));
+    EXPECT_TRUE(log.contains(
+        QRegularExpression("127\\.0\\.0\\.1 GetData_D op=-1 account=A001 refused: names the engine's own")));
     for (const char *password : {"Wrong-Pass-77", "WRONG-PASS-77", "Other-Pass-88", "306142"})
         EXPECT_FALSE(log.contains(QLatin1String(password), Qt::CaseInsensitive)) << password;
 }
@@ -199,7 +207,8 @@ TEST_F(CloudAccountsTest, TheEngineAloneKeepsAnAccountInItsDatabase)
     for (const Case &c : cases) {
         const RawAnswer answer = Call(token, c.method, "SHOP_A", QString::fromUtf8(c.sql));
         EXPECT_EQ(answer.status, 200) << c.sql;
-        EXPECT_TRUE(answer.fields.value(0).contains(c.refusal)) << c.sql << ": " << answer.fields.value(0).toStdString();
+        EXPECT_TRUE(answer.fields.value(0).contains(c.refusal))
+            << c.sql << ": " << answer.fields.value(0).toStdString();
     }
     DataSet rows;
     EXPECT_TRUE(LoadAnswerRows(Call(token, "GetData_D", "SHOP_A", "select CODE from SHOP_A.dbo.T_L_EMPLOY"), rows));
