@@ -424,8 +424,9 @@ bool AppServer::Impl::StaysInItsDatabase(const httplib::Request &request, const 
     try {
         // A cloud server holds other accounts' databases: their names and
         // files stay out of a cloud session's reach.
-        reachesOut = !OtherDatabaseNamed(names, session.database).isEmpty()
-                     || (!session.account.isEmpty() && NamesServerCatalogue(names));
+        reachesOut = config.checksNamesByText
+                     && (!OtherDatabaseNamed(names, session.database).isEmpty()
+                         || (!session.account.isEmpty() && NamesServerCatalogue(names)));
         reachesEngine = NamesEngineInternals(names);
     } catch (const SqlError &) {
         return true;   // the engine refuses the same text with its own reason

@@ -2,6 +2,8 @@
 
 #include "platform/sqlengine/Tokenizer.h"
 
+#include <QRegularExpression>
+
 #include <functional>
 
 namespace {
@@ -16,6 +18,7 @@ public:
     {
         return at < size() && (spans_[at].kind == SqlToken::Word || spans_[at].kind == SqlToken::Name);
     }
+    bool isString(qsizetype at) const { return spans_[at].kind == SqlToken::String; }
     bool isDot(qsizetype at) const
     {
         return at >= 0 && at < size() && spans_[at].kind == SqlToken::Symbol && sql_[spans_[at].start] == u'.';
@@ -87,8 +90,22 @@ bool NamesServerCatalogue(const QString &sql)
 
 bool NamesEngineInternals(const QString &sql)
 {
-    return NamesAny(sql, [](const QString &name) {
+    const auto internal = [](const QString &name) {
         return name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
                || name.startsWith(QLatin1String("pragma_"), Qt::CaseInsensitive);
-    });
+    };
+    if (NamesAny(sql, internal))
+        return true;
+    // SQLite takes a string where a table name belongs ("from 'sqlite_master'");
+    // a literal that is one such name and nothing else is taken as the name.
+    static const QRegularExpression bareName(QStringLiteral("^\\w+$"));
+    const Tokens tokens(sql);
+    for (qsizetype at = 0; at < tokens.size(); ++at) {
+        if (!tokens.isString(at))
+            continue;
+        const QString text = tokens.text(at);
+        if (internal(text) && bareName.match(text).hasMatch())
+            return true;
+    }
+    return false;
 }

@@ -40,6 +40,9 @@ struct ServerConfig {
     std::chrono::seconds answerKeep{600};   // how long a repeated request id gets its stored answer
     qsizetype answerStoreBytes = qsizetype(64) * 1024 * 1024;
     ConnectionLimits limits;
+    // The server's own check of the database names a statement reaches; tests
+    // switch it off to show that the engine alone keeps a session in its database.
+    bool checksNamesByText = true;
 
     bool UsesTls() const { return !certFile.isEmpty() || !keyFile.isEmpty(); }
 };

@@ -14,6 +14,8 @@ namespace {
 
 const QString kShipped = QStringLiteral(TESSVIK_BUILD_DIR "/database/Data/");
 
+}  // namespace
+
 void InstallCopy(const QTemporaryDir &data, const QString &shippedFile, const QString &name)
 {
     const QString target = data.filePath(name + QStringLiteral(".mdf"));
@@ -36,6 +38,8 @@ void AddAccountRow(const QTemporaryDir &data, const QString &account, int port, 
                    {QStringLiteral("hint"), hint},
                    {QStringLiteral("hide"), hideMenu}});
 }
+
+namespace {
 
 void AddNotice(const QTemporaryDir &data, const QString &account, const QString &address)
 {

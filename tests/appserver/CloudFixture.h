@@ -8,6 +8,12 @@
 
 #include <memory>
 
+// A copy of a shipped database attached to a data folder under a name.
+void InstallCopy(const QTemporaryDir &data, const QString &shippedFile, const QString &name);
+// A directory row of an account of the product database PV_TESSVIK.
+void AddAccountRow(const QTemporaryDir &data, const QString &account, int port, const QString &dbName,
+                   const QString &hint, int hideMenu);
+
 // Cloud mode on two tessvik-servers of 127.0.0.1. Server 1 holds the
 // directory PV_YUNINFO and account A's database TESSVIK_A (its row names it
 // in lower case, HideMenu 1, a HINT); server 2 holds account B's database

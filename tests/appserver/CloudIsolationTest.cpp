@@ -168,6 +168,10 @@ TEST_F(CloudServersTest, CloudLoginsNeedTheDirectoryToPlaceTheAccountInTheDataba
 
 TEST_F(CloudServersTest, TheSessionlessCallAnswersOneAccountsRowAndRunsNoSql)
 {
+    SqlServer(data1.path())
+        .connect(DirectoryDatabase::kName)
+        ->executeNative("ALTER TABLE T_L_DBINFO ADD COLUMN LATER TEXT");
+    SqlServer(data1.path()).connect(DirectoryDatabase::kName)->execute("update T_L_DBINFO set LATER='later'");
     DataSet row;
     ASSERT_EQ(LoadRows(AskDirectory(port1, "A001"), row), 1);
     EXPECT_EQ(row.FieldByName("DBName").AsString(), "tessvik_a");
@@ -220,9 +224,10 @@ TEST_F(CloudServersTest, TheWeChatSecretsReachOnlyAnOperatorHoldingTheWeChatSett
     SqlServer(data1.path())
         .connect(DirectoryDatabase::kName)
         ->execute("update T_L_DBINFO set APPSERCET='s3cret', APPTOKEN='tok', TOKEN='tk' where CODE='A001'");
-    SqlServer(data1.path())
-        .connect(kDatabaseA)
-        ->execute("insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP) values('E5', '005', 'x', PWDENCRYPT('P5'), 0)");
+    const auto shopA = SqlServer(data1.path()).connect(kDatabaseA);
+    shopA->execute("insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP) values('E5', '005', 'x', PWDENCRYPT('P5'), 0)");
+    shopA->execute("insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP) values('E6', '006', 'y', PWDENCRYPT('P6'), 0)");
+    shopA->execute("insert into T_L_USERPRI(ID, USERID, PRI) values('P6', 'E6', 'TfrmF_WeiXin')");
     const QString ownRow = "select * from PV_YUNINFO.dbo.T_L_DBINFO where CODE='A001'";
     const QString update = "update PV_YUNINFO.dbo.T_L_DBINFO set AppClientLevel='L1',LASTTOKENUPDATE=getdate(),"
                            "TOKEN='',APPID='wx',APPSERCET='mine',APPTOKEN='t',APPURL='u',APPAllowRegister=1,"
@@ -233,7 +238,9 @@ TEST_F(CloudServersTest, TheWeChatSecretsReachOnlyAnOperatorHoldingTheWeChatSett
         const char *password;
         QString secrets;   // as read
         bool writes;
-    } cases[] = {{"005", "P5", "//", false}, {"001", "306142", "s3cret/tok/tk", true}};
+    } cases[] = {{"005", "P5", "//", false},
+                 {"006", "P6", "s3cret/tok/tk", true},   // holds the WeChat settings' privilege
+                 {"001", "306142", "mine/t/", true}};      // the administrator reads 006's save
     for (const auto &c : cases) {
         DBConnection connection;
         OpenCloudSession(connection, port1, kDatabaseA, kAccountA, c.code, c.password);

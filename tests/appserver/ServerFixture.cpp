@@ -8,6 +8,7 @@
 #include "support/FormDriver.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -75,14 +76,20 @@ void AppServerTest::SetNetworkParams(DBConnection &connection, const QString &co
 int ServerProcess::Start()
 {
     process_.setProgram(QStringLiteral(TESSVIK_BUILD_DIR "/bin/tessvik-server"));
-    process_.setArguments({"--data", dataFolder_, "--port", QString::number(port_), "--threads", "2"});
+    process_.setArguments(QStringList{"--data", dataFolder_, "--port", QString::number(port_), "--threads", "2"}
+                          + options_);
     process_.start();
     QString output;
+    // With --log the server says where it listens in its log file.
+    const qsizetype logOption = options_.indexOf(QStringLiteral("--log"));
+    QFile log(logOption >= 0 ? options_.value(logOption + 1) : QString());
     const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
     for (QDeadlineTimer deadline(10000); !deadline.hasExpired();) {
         process_.setReadChannel(QProcess::StandardError);
         process_.waitForReadyRead(100);
         output += QString::fromUtf8(process_.readAllStandardError());
+        if (log.isOpen() || (logOption >= 0 && log.open(QIODevice::ReadOnly)))
+            output += QString::fromUtf8(log.readAll());
         const QRegularExpressionMatch match = listening.match(output);
         if (match.hasMatch())
             return port_ = match.captured(1).toInt();

@@ -37,7 +37,11 @@ protected:
 // tessvik-server as a child process on a data folder; killed when it goes.
 class ServerProcess {
 public:
-    ServerProcess(const QString &dataFolder, int port) : dataFolder_(dataFolder), port_(port) {}
+    // Further options (they win over the test's own) in `options`.
+    ServerProcess(const QString &dataFolder, int port, QStringList options = {})
+        : dataFolder_(dataFolder), port_(port), options_(std::move(options))
+    {
+    }
     ~ServerProcess() { Kill(); }
 
     // Starts it and waits until it listens; the port it chose when 0, or 0
@@ -49,6 +53,7 @@ public:
 private:
     QString dataFolder_;
     int port_;
+    QStringList options_;
     QProcess process_;
 };
 
