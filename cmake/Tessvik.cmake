@@ -46,6 +46,9 @@ endfunction()
 # between the units of a folder.
 function(tessvik_unity target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # A unit's own types in an anonymous namespace, held by a class its header
+  # declares, are fine; GCC warns only because the batch is the main file.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
 # tessvik_test_code(<target>)
