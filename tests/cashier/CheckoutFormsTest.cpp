@@ -311,7 +311,7 @@ TEST_F(CheckoutFormsTest, PriceDialogShowsTheUnitPriceAndRefusesRatesAboveOne)
 TEST_F(CheckoutFormsTest, TheScanBoxesShowTheirWholeHints)
 {
     Checkout("SPXF", "86.5", "-1", [](QWidget *form) {
-        QTest::qWaitForWindowExposed(form);
+        static_cast<void>(QTest::qWaitForWindowExposed(form));
         for (const char *name : {"edtAlipayText", "edtWexinText", "edtPavlenText"}) {
             auto *box = Find<QLineEdit>(form, name);
             EXPECT_GT(box->width(), box->fontMetrics().horizontalAdvance(box->placeholderText())) << name;

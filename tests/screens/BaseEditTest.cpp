@@ -304,7 +304,7 @@ TEST_F(MemberEditTest, ANewMemberOpensWithItsFirstBoxFocused)
         AppInfo.Insert("OnlyIC", cardReader ? 1 : 0);
         QString focused;
         Edit("T_L_CLIENT", "", [&focused](QWidget *w) {
-            QTest::qWaitForWindowActive(w);
+            static_cast<void>(QTest::qWaitForWindowActive(w));
             focused = w->focusWidget() ? w->focusWidget()->objectName() : QString();
         });
         if (cardReader)
