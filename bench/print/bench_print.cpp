@@ -30,7 +30,7 @@ constexpr int RowsPerPage = 30;
 
 const QStringList &Fields()
 {
-    static const QStringList fields = {"CODE", "NAME", "SPEC", "UNIT", "QTY", "PRICE", "AMT", "MEMO"};
+    static const QStringList fields = {"CODE", "NAME", "SIZE", "UNIT", "QTY", "PRICE", "AMT", "MEMO"};
     return fields;
 }
 
