@@ -35,6 +35,8 @@ protected:
             "('M2', 'C2', N'乙', '-1')");
         Run("insert into T_L_GOODS_JC(ID, CODE, NAME) values('G1', 'J1', N'洗车'), ('G2', 'J2', N'打蜡')");
         AddCountGoodsModule();
+        // A lookup an earlier test cached does not know these rows yet.
+        RefreshAllLookupData();
     }
 
     // The count goods' module as the goods screens ship it, for a database
@@ -51,7 +53,6 @@ protected:
             "(newid(), N'T_L_GOODS_JC', N'NAME', N'名称', N'STR(100)', 2, 0, 30)");
         LoadModDict();
         RefreshDictCaches();
-        RefreshAllLookupData();
     }
 
     void TearDown() override
