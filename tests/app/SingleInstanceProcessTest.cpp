@@ -1,6 +1,7 @@
 // Starts the real program twice and checks that only one keeps running.
 #include "support/FormDriver.h"
 #include "support/TempProgramFolder.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,7 +65,7 @@ TEST_F(ProgramStarts, ASecondStartBringsTheFirstForwardAndExits)
     QProcess *first = Start();
     ASSERT_TRUE(WaitUntilListening());
     QProcess *second = Start();
-    ASSERT_TRUE(second->waitForFinished(10000));
+    ASSERT_TRUE(second->waitForFinished(kProcessWaitMs));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
     QByteArray said;
@@ -98,7 +99,7 @@ TEST_F(ProgramStarts, AStartOnAnotherDisplayRunsAndOneOnTheSameDisplayRaisesTheF
     EXPECT_EQ(other->state(), QProcess::Running);
 
     QProcess *again = Start(":71.1");
-    ASSERT_TRUE(again->waitForFinished(10000));
+    ASSERT_TRUE(again->waitForFinished(kProcessWaitMs));
     EXPECT_EQ(again->exitCode(), 0);
     QByteArray said;
     EXPECT_TRUE(WaitFor([&] {

@@ -5,6 +5,7 @@
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
 #include "support/TempProgramFolder.h"
+#include "support/Waits.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -88,7 +89,7 @@ protected:
     {
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(TESSVIK_BUILD_DIR "/bin/tessvik"), {});
-        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(program.waitForStarted(kProcessWaitMs));
     }
 
     // Runs xdotool on the display; its standard output, trimmed.
@@ -97,7 +98,7 @@ protected:
         QProcess xdo;
         xdo.setProcessEnvironment(env);
         xdo.start(QStringLiteral("xdotool"), arguments);
-        if (!xdo.waitForFinished(20000)) {
+        if (!xdo.waitForFinished(kProcessWaitMs)) {
             xdo.kill();
             xdo.waitForFinished(2000);
         }
@@ -200,7 +201,7 @@ TEST_F(StandaloneStart, ACutDatabaseShowsTheDamagedFileAndACancelledLoginEndsCle
     ASSERT_FALSE(login.isEmpty());
     Focus(login);
     Keys({QStringLiteral("Escape")});
-    ASSERT_TRUE(program.waitForFinished(20000));
+    ASSERT_TRUE(program.waitForFinished(kProcessWaitMs));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
 

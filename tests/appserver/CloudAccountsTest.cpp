@@ -10,6 +10,7 @@
 #include "platform/dataset/PacketCompression.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
+#include "support/Waits.h"
 
 #include <QFile>
 #include <QProcess>
@@ -65,7 +66,7 @@ protected:
         QProcess tool;
         tool.start(QStringLiteral(TESSVIK_BUILD_DIR "/bin/tessvik-sql"),
                    {"-d", data.path(), "-D", database, "-Q", sql});
-        ASSERT_TRUE(tool.waitForFinished(30000));
+        ASSERT_TRUE(tool.waitForFinished(kProcessWaitMs));
         ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
     }
 

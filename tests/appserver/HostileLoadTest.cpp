@@ -7,6 +7,7 @@
 #include "database/ShopDatabase.h"
 #include "platform/dataset/PacketCompression.h"
 #include "support/TempProgramFolder.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -166,7 +167,7 @@ TEST(ServerProgram, AnswersHelpAndVersionAndRefusesBadOptionsAndADamagedCatalogu
     for (const auto &c : cases) {
         QProcess server;
         server.start(QStringLiteral(TESSVIK_BUILD_DIR "/bin/tessvik-server"), c.arguments);
-        ASSERT_TRUE(server.waitForFinished(10000)) << c.arguments.join(' ').toStdString();
+        ASSERT_TRUE(server.waitForFinished(kProcessWaitMs)) << c.arguments.join(' ').toStdString();
         EXPECT_EQ(server.exitStatus(), QProcess::NormalExit) << c.arguments.join(' ').toStdString();
         EXPECT_EQ(server.exitCode(), c.status) << c.arguments.join(' ').toStdString();
         const QByteArray output = server.readAllStandardOutput() + server.readAllStandardError();

@@ -9,6 +9,7 @@
 #include "platform/dataset/Packet.h"
 #include "platform/dataset/PacketCompression.h"
 #include "support/TempProgramFolder.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -68,7 +69,7 @@ protected:
         sql.start(QStringLiteral(TESSVIK_BUILD_DIR "/bin/tessvik-sql"),
                   {QStringLiteral("-d"), home.file(QStringLiteral("Data")), QStringLiteral("-D"), ShopDatabase::kName,
                    QStringLiteral("-Q"), kCount});
-        if (!sql.waitForFinished(20000) || sql.exitCode() != 0)
+        if (!sql.waitForFinished(kProcessWaitMs) || sql.exitCode() != 0)
             return -1;
         const QList<QByteArray> lines = sql.readAllStandardOutput().trimmed().split('\n');
         return lines.size() == 2 ? lines[1].trimmed().toInt() : -1;

@@ -6,6 +6,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/FormDriver.h"
+#include "support/Waits.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -109,7 +110,7 @@ void ExpectCleanStopOnTerm(ServerProcess &server)
 {
     QProcess &process = server.process();
     ::kill(pid_t(process.processId()), SIGTERM);
-    ASSERT_TRUE(process.waitForFinished(10000));
+    ASSERT_TRUE(process.waitForFinished(kProcessWaitMs));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError()).contains("stopped"));

@@ -6,6 +6,7 @@
 #include "core/data/ServerProtocol.h"
 #include "database/ShopDatabase.h"
 #include "platform/sqlengine/SqlServer.h"
+#include "support/Waits.h"
 
 #include <QFile>
 #include <QProcess>
@@ -25,7 +26,7 @@ bool MakeCertificate(const QString &certFile, const QString &keyFile)
     QProcess openssl;
     openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
                               "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", keyFile, "-out", certFile});
-    return openssl.waitForFinished(30000) && openssl.exitCode() == 0;
+    return openssl.waitForFinished(kProcessWaitMs) && openssl.exitCode() == 0;
 }
 
 // A TLS peer on 127.0.0.1 that writes what no HTTP client sends; it trusts

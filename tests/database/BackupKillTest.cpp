@@ -2,6 +2,7 @@
 // of megabytes: the database stays whole (old or new), the backup name holds
 // nothing or a checked backup.
 #include "platform/sqlengine/SqlConnection.h"
+#include "support/Waits.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -53,7 +54,7 @@ protected:
         QProcess process;
         process.start(QStringLiteral(TESSVIK_BUILD_DIR "/bin/tessvik-sql"),
                       {QStringLiteral("-d"), data.path(), QStringLiteral("-D"), database, QStringLiteral("-Q"), tsql});
-        ASSERT_TRUE(process.waitForStarted(10000));
+        ASSERT_TRUE(process.waitForStarted(kProcessWaitMs));
         const QDeadlineTimer limit(30000);
         // waitForFinished(1) is the poll's tick and notices the end of the process.
         while (!moment() && !process.waitForFinished(1) && !limit.hasExpired()) {
@@ -61,7 +62,7 @@ protected:
         EXPECT_FALSE(limit.hasExpired());
         if (process.state() != QProcess::NotRunning) {
             process.kill();
-            ASSERT_TRUE(process.waitForFinished(10000));
+            ASSERT_TRUE(process.waitForFinished(kProcessWaitMs));
         }
     }
 

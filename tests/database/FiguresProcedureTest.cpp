@@ -6,6 +6,7 @@
 #include "database/FiguresRoutines.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/ShopDatabaseFixture.h"
+#include "support/Waits.h"
 
 #include <QProcess>
 
@@ -297,7 +298,7 @@ TEST(FiguresPlanTest, EveryStatementSearchesAnIndex)
     python.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral(TESSVIK_SOURCE_DIR "/tests/database/figures_plans.py"),
                   QStringLiteral(TESSVIK_BUILD_DIR "/database/Data/PV_TESSVIK.mdf")});
-    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_TRUE(python.waitForFinished(kProcessWaitMs));
     const QStringList plans = QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(plans.size(), 25) << python.readAllStandardError().toStdString();
     for (const QString &plan : plans)

@@ -10,6 +10,7 @@
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/Translator.h"
 #include "support/ShopDatabaseFixture.h"
+#include "support/Waits.h"
 
 #include <QMap>
 #include <QProcess>
@@ -179,7 +180,7 @@ protected:
         python.start(QStringLiteral("/usr/bin/python3"),
                      {QStringLiteral(TESSVIK_SOURCE_DIR "/tests/database/report_plans.py"),
                       home.file(QStringLiteral("Data/PV_TESSVIK.mdf")), statements.fileName()});
-        EXPECT_TRUE(python.waitForFinished(30000));
+        EXPECT_TRUE(python.waitForFinished(kProcessWaitMs));
         EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
         return QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }

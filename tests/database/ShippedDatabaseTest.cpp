@@ -2,6 +2,7 @@
 // connect does, and the engine's command-line tool on it.
 #include "database/ShopDatabase.h"
 #include "platform/sqlengine/SqlConnection.h"
+#include "support/Waits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -290,7 +291,7 @@ protected:
         process.start(buildFolder() + QStringLiteral("/bin/tessvik-sql"), QStringList{QStringLiteral("-d"), data.path()} + args);
         process.write(input);
         process.closeWriteChannel();
-        EXPECT_TRUE(process.waitForFinished(30000));
+        EXPECT_TRUE(process.waitForFinished(kProcessWaitMs));
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
     }

@@ -5,6 +5,7 @@
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
 #include "RoadSupport.h"
+#include "support/Waits.h"
 
 #include <QLineEdit>
 #include <QTableWidget>
@@ -32,7 +33,7 @@ QStringList HoldsSeenElsewhere(const TempProgramFolder &home)
                 QStringLiteral("-Q"),
                 QStringLiteral("select H.ID+'|'+D.T_L_GOODS_ID+'|'+cast(D.QTY as varchar) as HELD from T_L_HANGUP H join "
                                "T_L_HANGUPD D on D.MID=H.ID order by D.ID")});
-    EXPECT_TRUE(tool.waitForFinished(30000));
+    EXPECT_TRUE(tool.waitForFinished(kProcessWaitMs));
     QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (lines.value(0) == QStringLiteral("HELD"))
         lines.removeFirst();

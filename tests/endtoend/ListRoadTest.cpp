@@ -14,6 +14,7 @@
 #include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
 #include "support/Shots.h"
+#include "support/Waits.h"
 
 #include <QAction>
 #include <QApplication>
@@ -101,7 +102,7 @@ TEST(ListRoad, ShopAndOperatorListsFromTheMenu)
     }
     QProcess read;
     read.start("/usr/bin/python3", {QStringLiteral(TESSVIK_SOURCE_DIR "/tests/platform/office/read_xlsx.py"), exported});
-    ASSERT_TRUE(read.waitForFinished(60000));
+    ASSERT_TRUE(read.waitForFinished(kProcessWaitMs));
     const QString book = QString::fromUtf8(read.readAllStandardOutput());
     EXPECT_TRUE(book.contains("门店名称")) << book.toStdString();
     EXPECT_TRUE(book.contains("总店")) << book.toStdString();

@@ -10,6 +10,7 @@
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/GridView.h"
 #include "support/Shots.h"
+#include "support/Waits.h"
 
 #include <QDate>
 #include <QDateEdit>
@@ -42,7 +43,7 @@ bool Sql(const TempProgramFolder &home, const QString &sql)
     tool.start(QStringLiteral(TESSVIK_BUILD_DIR "/bin/tessvik-sql"),
                {QStringLiteral("-d"), home.file(QStringLiteral("Data")), QStringLiteral("-D"),
                 QStringLiteral("PV_TESSVIK"), QStringLiteral("-Q"), sql});
-    return tool.waitForFinished(20000) && tool.exitCode() == 0;
+    return tool.waitForFinished(kProcessWaitMs) && tool.exitCode() == 0;
 }
 
 void Events(const TempProgramFolder &home, const QByteArray &lines)

@@ -8,6 +8,7 @@
 #include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
 #include "support/TempProgramFolder.h"
+#include "support/Waits.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,7 +31,7 @@ inline void RunTool(const TempProgramFolder &home, const QString &sql)
     tool.start(QStringLiteral(TESSVIK_BUILD_DIR "/bin/tessvik-sql"),
                {QStringLiteral("-d"), home.file(QStringLiteral("Data")), QStringLiteral("-D"), QStringLiteral("PV_TESSVIK"),
                 QStringLiteral("-Q"), sql});
-    ASSERT_TRUE(tool.waitForFinished(30000));
+    ASSERT_TRUE(tool.waitForFinished(kProcessWaitMs));
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
 }
 

@@ -3,6 +3,7 @@
 
 #include "report/CellPainter.h"
 #include "report/TextMetrics.h"
+#include "support/Waits.h"
 
 #include <QPageLayout>
 #include <QPrinter>
@@ -257,7 +258,7 @@ TEST(CellPainter, PrintsATemplateOnAPdfPrinterWithItsPaper)
         GTEST_SKIP() << "pdftotext not installed";
     QProcess process;
     process.start(pdftotext, {folder.file(QStringLiteral("page.pdf")), QStringLiteral("-")});
-    ASSERT_TRUE(process.waitForFinished(20000));
+    ASSERT_TRUE(process.waitForFinished(kProcessWaitMs));
     const QString text = QString::fromUtf8(process.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
     EXPECT_TRUE(text.contains(QStringLiteral("Report"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("日期时间"))) << text.toStdString();

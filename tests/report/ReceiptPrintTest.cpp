@@ -14,6 +14,7 @@
 #include "report/NotifySms.h"
 #include "report/QuorvelReportStyle.h"
 #include "report/ReceiptPrint.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QProcess>
@@ -156,7 +157,7 @@ TEST_F(ReceiptPrintTest, TheReceiptsTextReadsBackAsTheIdeographsPrinted)
     ASSERT_EQ(files.size(), 1);
     QProcess extract;
     extract.start(QStringLiteral("pdftotext"), {QDir(pdf->Folder()).filePath(files.first()), QStringLiteral("-")});
-    ASSERT_TRUE(extract.waitForFinished(30000));
+    ASSERT_TRUE(extract.waitForFinished(kProcessWaitMs));
     const QString text = QString::fromUtf8(extract.readAllStandardOutput());
     EXPECT_TRUE(text.contains(QStringLiteral("小金支水店"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("张三"))) << text.toStdString();

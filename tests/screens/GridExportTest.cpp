@@ -8,6 +8,7 @@
 #include "screens/GridExport.h"
 #include "support/Shots.h"
 #include "support/FormDriver.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -54,7 +55,7 @@ QJsonArray XlsxRow(const QString &path, int row)
 {
     QProcess p;
     p.start("/usr/bin/python3", {QStringLiteral(TESSVIK_SOURCE_DIR "/tests/platform/office/read_xlsx.py"), path});
-    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_TRUE(p.waitForFinished(kProcessWaitMs));
     const QJsonObject book = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
     return book["sheets"].toArray()[0].toObject()["rows"].toArray()[row].toArray();
 }

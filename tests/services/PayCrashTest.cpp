@@ -6,6 +6,7 @@
 
 #include "services/PayReconcile.h"
 #include "support/FormDriver.h"
+#include "support/Waits.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -27,7 +28,7 @@ protected:
         environment.insert(QStringLiteral("TESSVIK_HOME"), home.path());
         till->setProcessEnvironment(environment);
         till->start(QStringLiteral(TESSVIK_BUILD_DIR "/tests/test_paychild"), args);
-        EXPECT_TRUE(till->waitForStarted(10000));
+        EXPECT_TRUE(till->waitForStarted(kProcessWaitMs));
         return till;
     }
 
@@ -48,7 +49,7 @@ protected:
     {
         ASSERT_EQ(till.state(), QProcess::Running);
         ::kill(pid_t(till.processId()), SIGKILL);
-        ASSERT_TRUE(till.waitForFinished(10000));
+        ASSERT_TRUE(till.waitForFinished(kProcessWaitMs));
         EXPECT_EQ(till.exitStatus(), QProcess::CrashExit);
     }
 
@@ -106,7 +107,7 @@ TEST_F(PayCrashTest, TheNextStartMakesTheLedgerAndTheDatabaseAgree)
     }
 
     const std::unique_ptr<QProcess> nextStart = Till({QStringLiteral("reconcile")});
-    ASSERT_TRUE(nextStart->waitForFinished(30000));
+    ASSERT_TRUE(nextStart->waitForFinished(kProcessWaitMs));
     EXPECT_EQ(nextStart->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(nextStart->exitCode(), 0) << nextStart->readAllStandardError().toStdString();
 

@@ -7,6 +7,7 @@
 #include "database/PaySigning.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "services/PaySign.h"
+#include "support/Waits.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,7 +21,7 @@ QString RunTool(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(20000))
+    if (!process.waitForFinished(kProcessWaitMs))
         return QStringLiteral("(did not finish)");
     return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError()).trimmed();
 }

@@ -1,6 +1,7 @@
 #include "PayTestSupport.h"
 
 #include "services/WXPay.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QProcess>
@@ -21,7 +22,7 @@ QString PythonMd5(const QString &text)
                  {QStringLiteral("-c"),
                   QStringLiteral("import hashlib,sys; print(hashlib.md5(sys.argv[1].encode()).hexdigest().upper())"),
                   text});
-    python.waitForFinished(20000);
+    python.waitForFinished(kProcessWaitMs);
     return QString::fromLatin1(python.readAllStandardOutput()).trimmed();
 }
 

@@ -9,6 +9,7 @@
 #include "support/PdfText.h"
 #include "support/Shots.h"
 #include "support/TempProgramFolder.h"
+#include "support/Waits.h"
 
 #include <QAction>
 #include <QDateTimeEdit>
@@ -67,7 +68,7 @@ protected:
         QProcess python;
         python.start(QStringLiteral("/usr/bin/python3"),
                      QStringList{QStringLiteral(TESSVIK_SOURCE_DIR "/tests/stock/read_sum_xlsx.py"), path} + looks);
-        EXPECT_TRUE(python.waitForFinished(30000));
+        EXPECT_TRUE(python.waitForFinished(kProcessWaitMs));
         EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
         return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
     }

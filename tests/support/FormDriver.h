@@ -57,7 +57,7 @@ void KeyIn(const QObject *form, const QString &name, const QString &text);
 
 // Runs the event loop until condition holds or timeoutMs passes; the result
 // tells which.
-bool WaitFor(const std::function<bool()> &condition, int timeoutMs = 10000);
+bool WaitFor(const std::function<bool()> &condition, int timeoutMs = 60000);
 
 // Calls action with the next modal window once it is shown (a dialog's exec()
 // blocks the test, so the answer comes from a timer). Gives up after

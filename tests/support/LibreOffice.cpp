@@ -1,4 +1,5 @@
 #include "LibreOffice.h"
+#include "Waits.h"
 
 #include <QDir>
 #include <QProcess>
@@ -6,8 +7,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-constexpr int kWaitMs = 300 * 1000;
 
 QString Soffice()
 {
@@ -37,10 +36,10 @@ QString RunLibreOffice(const QStringList &arguments)
     process.start(Soffice(), QStringList{QStringLiteral("--headless"), QStringLiteral("--norestore"),
                                          QStringLiteral("-env:UserInstallation=file://") + Profile()}
                                  + arguments);
-    if (!process.waitForFinished(kWaitMs)) {
+    if (!process.waitForFinished(kProcessWaitMs)) {
         process.kill();
         process.waitForFinished();
-        return QStringLiteral("LibreOffice did not finish within %1 s").arg(kWaitMs / 1000);
+        return QStringLiteral("LibreOffice did not finish within %1 s").arg(kProcessWaitMs / 1000);
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return QStringLiteral("LibreOffice failed: ") + QString::fromLocal8Bit(process.readAllStandardError());

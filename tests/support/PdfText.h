@@ -1,4 +1,6 @@
 #pragma once
+#include "Waits.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QString>
@@ -10,7 +12,7 @@ inline QString ToolText(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    process.waitForFinished(30000);
+    process.waitForFinished(kProcessWaitMs);
     return QString::fromUtf8(process.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
 }
 

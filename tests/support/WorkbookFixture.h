@@ -2,6 +2,7 @@
 // Workbooks written by a tool we did not write: openpyxl, from a JSON
 // description (see write_xlsx.py beside this file).
 #include "tests/support/LibreOffice.h"
+#include "Waits.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,7 +29,7 @@ inline QString WriteXlsxWithOpenpyxl(const QString &path, const QJsonObject &boo
     python.start(DebianPython(), {QStringLiteral(TESSVIK_SOURCE_DIR "/tests/support/write_xlsx.py"), path});
     python.write(QJsonDocument(book).toJson(QJsonDocument::Compact));
     python.closeWriteChannel();
-    if (!python.waitForFinished(50000) || python.exitCode() != 0)
+    if (!python.waitForFinished(kProcessWaitMs) || python.exitCode() != 0)
         return QStringLiteral("openpyxl failed: ") + QString::fromUtf8(python.readAllStandardError());
     return {};
 }

@@ -4,6 +4,7 @@
 #include "platform/devices/PhoneBox.h"
 #include "support/TempProgramFolder.h"
 #include "support/SimulatedCardReaderHome.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QProcess>
@@ -258,7 +259,7 @@ TEST(PhoneBoxTest, ARecordingIsAToneAsLongAsTheRecordedTime)
     const QString wav = home.file(QStringLiteral("decoded.wav"));
     QProcess lame;
     lame.start(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("--decode"), file, wav});
-    ASSERT_TRUE(lame.waitForFinished(20000));
+    ASSERT_TRUE(lame.waitForFinished(kProcessWaitMs));
     ASSERT_EQ(lame.exitCode(), 0) << lame.readAllStandardError().toStdString();
     QProcess python;
     python.start(QStringLiteral("python3"),
@@ -268,7 +269,7 @@ TEST(PhoneBoxTest, ARecordingIsAToneAsLongAsTheRecordedTime)
                                  "a=array.array('h',w.readframes(w.getnframes()))\n"
                                  "print(w.getframerate(),w.getnchannels(),w.getnframes(),max(a))"),
                   wav});
-    ASSERT_TRUE(python.waitForFinished(20000));
+    ASSERT_TRUE(python.waitForFinished(kProcessWaitMs));
     const QStringList values = QString::fromLatin1(python.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
     ASSERT_EQ(values.size(), 4) << python.readAllStandardError().toStdString();
     EXPECT_EQ(values[0], QStringLiteral("11025"));

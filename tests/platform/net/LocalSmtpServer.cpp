@@ -1,4 +1,5 @@
 #include "LocalSmtpServer.h"
+#include "support/Waits.h"
 
 #include <QJsonDocument>
 #include <QStringList>
@@ -22,16 +23,16 @@ LocalSmtpServer::LocalSmtpServer(const QString &outFolder, const QString &user, 
     if (!certificateFile.isEmpty())
         args << QStringLiteral("--cert") << certificateFile << QStringLiteral("--key") << keyFile;
     process_.start(QString::fromLatin1(kPython), args);
-    if (process_.waitForReadyRead(20000))
+    if (process_.waitForReadyRead(kProcessWaitMs))
         port_ = process_.readLine().trimmed().toInt();
 }
 
 LocalSmtpServer::~LocalSmtpServer()
 {
     process_.closeWriteChannel();
-    if (!process_.waitForFinished(10000))
+    if (!process_.waitForFinished(kProcessWaitMs))
         process_.kill();
-    process_.waitForFinished(10000);
+    process_.waitForFinished(kProcessWaitMs);
 }
 
 QJsonObject ParseMailFile(const QString &emlFile, const QString &attachmentFolder)
@@ -52,6 +53,6 @@ QJsonObject ParseMailFile(const QString &emlFile, const QString &attachmentFolde
                         " 'names': [p.get_filename() for p in parts],\n"
                         " 'md5': [hashlib.md5(p.get_content()).hexdigest() for p in parts]}))"),
          emlFile, attachmentFolder});
-    python.waitForFinished(20000);
+    python.waitForFinished(kProcessWaitMs);
     return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
 }

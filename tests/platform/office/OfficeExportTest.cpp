@@ -7,6 +7,7 @@
 #include "platform/office/XlsExport.h"
 #include "platform/office/XlsxExport.h"
 #include "support/LibreOffice.h"
+#include "support/Waits.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -78,7 +79,7 @@ QJsonObject ReadXlsx(const QString &path)
 {
     QProcess p;
     p.start(Python(), {QStringLiteral(TESSVIK_OFFICE_TEST_DIR "/read_xlsx.py"), path});
-    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_TRUE(p.waitForFinished(kProcessWaitMs));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
 }
