@@ -139,6 +139,7 @@ struct AppServer::Impl {
     void MakeHttpServer();
     void Route();
     void Login(const httplib::Request &request, httplib::Response &response);
+    void Logout(const httplib::Request &request, httplib::Response &response);
     void DirectoryProbe(const httplib::Request &request, httplib::Response &response);
     void DirectoryRow(const httplib::Request &request, httplib::Response &response);
     bool HoldsDirectory() const;
@@ -179,6 +180,8 @@ void AppServer::Impl::Route()
     http->set_tcp_nodelay(true);
     http->Post(ServerProtocol::kLoginPath,
                [this](const httplib::Request &request, httplib::Response &response) { Login(request, response); });
+    http->Post(ServerProtocol::kLogoutPath,
+               [this](const httplib::Request &request, httplib::Response &response) { Logout(request, response); });
     http->Get(ServerProtocol::kDirectoryPath, [this](const httplib::Request &request, httplib::Response &response) {
         DirectoryProbe(request, response);
     });
@@ -258,6 +261,20 @@ void AppServer::Impl::Login(const httplib::Request &request, httplib::Response &
     }
     Log(request, QStringLiteral("login db=%1%2 op=%3 ok").arg(database, AccountNote(account), operatorId));
     Answer(response, 200, {sessions.Open(Session{database, operatorId, account}), operatorId.toUtf8()});
+}
+
+// The operator switch ends the old session once the new one is open.
+void AppServer::Impl::Logout(const httplib::Request &request, httplib::Response &response)
+{
+    const QByteArray token = BearerToken(request);
+    const std::optional<Session> session = sessions.Find(token);
+    if (!session) {
+        Log(request, QStringLiteral("logout refused: no valid session"));
+        return Refuse(response, 401, QStringLiteral("No valid session"));
+    }
+    sessions.Close(token);
+    Log(request, QStringLiteral("logout db=%1 op=%2").arg(session->database, session->operatorId));
+    Answer(response, 200, {});
 }
 
 bool AppServer::Impl::HoldsDirectory() const

@@ -35,6 +35,8 @@ const QHash<QString, QString> &ProcedureRights()
         {QStringLiteral("PRO_SAVECLEARJF"), QStringLiteral("TfrmF_ClearJF")},
         {QStringLiteral("PRO_RESETAMT"), QStringLiteral("TfrmF_Start")},
         {QStringLiteral("PRO_RESETJF"), QStringLiteral("TfrmF_Start")},
+        {QStringLiteral("PRO_SAVESTARTAMT"), QStringLiteral("TfrmF_Start")},
+        {QStringLiteral("PRO_DELETESTARTAMT"), QStringLiteral("TfrmF_Start")},
         {QStringLiteral("PRO_CLAIMCOUPON"), QStringLiteral("TfrmF_SendCoupon")},
         {QStringLiteral("PRO_SETCOUPONSENT"), QStringLiteral("TfrmF_SendCoupon")},
         {QStringLiteral("PRO_DELETECOUPONTYPE"), QStringLiteral("TfrmF_CouponList")},

@@ -73,6 +73,37 @@ void ResetAmt(RoutineCall &call)
     RecordCounted(call, member, "STARTAMT", opening.counted, now.ToText());
 }
 
+QString KnownMemberArg(RoutineCall &call)
+{
+    const QString member = MemberArg(call);
+    if (call.connection()
+            .query(QStringLiteral("select 1 from T_L_CLIENT where ID=:id"), {{QStringLiteral("id"), member}})
+            .rows.isEmpty())
+        call.refuse(ConsumptionText::UnknownMember);
+    return member;
+}
+
+// The opening amount is written by these two alone: a session's statements
+// may not write T_L_STARTAMT on the application server.
+void SaveStartAmt(RoutineCall &call)
+{
+    const QString member = KnownMemberArg(call);
+    const QVariantMap values{{QStringLiteral("id"), member},
+                             {QStringLiteral("amt"), MoneyArg(call, "@AMT").ToText()}};
+    SqlConnection &db = call.connection();
+    // The member's row keeps its ID when it exists.
+    if (db.execute(QStringLiteral("update T_L_STARTAMT set AMT=:amt where T_L_CLIENT_ID=:id"), values).rowsAffected
+        == 0)
+        db.execute(QStringLiteral("insert into T_L_STARTAMT(ID, T_L_CLIENT_ID, AMT) values(newid(), :id, :amt)"),
+                   values);
+}
+
+void DeleteStartAmt(RoutineCall &call)
+{
+    call.connection().execute(QStringLiteral("delete from T_L_STARTAMT where T_L_CLIENT_ID=:id"),
+                              {{QStringLiteral("id"), KnownMemberArg(call)}});
+}
+
 void ResetJF(RoutineCall &call)
 {
     const QString member = MemberArg(call);
@@ -92,4 +123,6 @@ void RegisterOpeningBalanceRoutines(RoutineSet &routines)
 {
     Register(routines, kResetAmt, ResetAmt);
     Register(routines, kResetJf, ResetJF);
+    Register(routines, kSaveStartAmt, SaveStartAmt);
+    Register(routines, kDeleteStartAmt, DeleteStartAmt);
 }

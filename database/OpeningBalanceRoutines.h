@@ -14,4 +14,8 @@ inline const QString WalkIn = QStringLiteral("散客没有期初余额或积分�
 // which becomes the opening now; points write their ledger row. Every other
 // change of the balance stays, and a second call changes nothing. The walk-in
 // member, an unknown member and a lowering below zero are refused.
+// PRO_SAVESTARTAMT (member, AMT) writes the member's opening amount (its row
+// kept, or a new one) and PRO_DELETESTARTAMT (member) removes it; neither
+// resets: the callers follow them with PRO_RESETAMT where they want one. The
+// walk-in member and an unknown member are refused.
 void RegisterOpeningBalanceRoutines(RoutineSet &routines);

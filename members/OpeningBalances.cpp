@@ -1,6 +1,7 @@
 #include "members/OpeningBalances.h"
 
 #include "core/data/Utils.h"
+#include "database/kit/CallText.h"
 
 namespace {
 
@@ -14,8 +15,9 @@ QString GoodsClause(const QString &goodsId)
     return goodsId.isEmpty() ? QString() : QStringLiteral(" and T_L_GOODS_JC_ID=") + QuotedStr(goodsId);
 }
 
-QString SaveBatch(const OpeningTable &table, const QString &memberId, const QString &goodsId, const QString &value,
-                  bool zero)
+// The member's row (of those goods) replaced by the value, or only deleted for 0.
+QString RowStatements(const OpeningTable &table, const QString &memberId, const QString &goodsId,
+                      const QString &value, bool zero)
 {
     const QString m = QuotedStr(memberId);
     QString batch = QStringLiteral("delete from ") + table.Table + QStringLiteral(" where T_L_CLIENT_ID=") + m;
@@ -28,8 +30,6 @@ QString SaveBatch(const OpeningTable &table, const QString &memberId, const QStr
         batch += QStringLiteral(" insert into ") + table.Table + columns + table.ValueColumn
                  + QStringLiteral(") values (") + keys + QLatin1Char(',') + value + QLatin1Char(')');
     }
-    if (!table.ResetProcedure.isEmpty())
-        batch += QStringLiteral(" exec ") + table.ResetProcedure + QLatin1Char(' ') + m;
     return batch;
 }
 
@@ -38,7 +38,7 @@ QString SaveBatch(const OpeningTable &table, const QString &memberId, const QStr
 const OpeningTable &OpeningTableOf(OpeningKind kind)
 {
     static const OpeningTable amount{QStringLiteral("T_L_STARTAMT"), QStringLiteral("AMT"), QStringLiteral("AMT"),
-                                     QStringLiteral("PRO_RESETAMT"), false};
+                                     QStringLiteral("PRO_RESETAMT"), false, true};
     static const OpeningTable count{QStringLiteral("T_L_STARTJC"), QStringLiteral("TIMES"), QStringLiteral("Times"),
                                     QString(), true};
     static const OpeningTable points{QStringLiteral("T_L_STARTJF"), QStringLiteral("JF"), QStringLiteral("JF"),
@@ -63,8 +63,10 @@ QString OpeningListSql(OpeningKind kind, const QString &memberId, const QString 
     return from + MemberClause(memberId) + (table.PerGoods ? GoodsClause(goodsId) : QString());
 }
 
-QString OpeningDeleteSql(OpeningKind kind, const QString &rowId)
+QString OpeningDeleteSql(OpeningKind kind, const QString &rowId, const QString &memberId)
 {
+    if (OpeningTableOf(kind).ByRoutine)
+        return DeleteOpeningAmountSql(memberId);
     return QStringLiteral("delete from ") + OpeningTableOf(kind).Table + QStringLiteral(" where ID=")
            + QuotedStr(rowId);
 }
@@ -79,12 +81,36 @@ QString CountGoodsNameSql(const QString &goodsId)
     return QStringLiteral("select NAME from T_L_GOODS_JC where ID=") + QuotedStr(goodsId);
 }
 
+QString SaveOpeningAmountSql(const QString &memberId, Currency amount)
+{
+    return Procedure::CallText(Procedure::kSaveStartAmt)
+        .Text("@T_L_CLIENT_ID", memberId)
+        .Money("@AMT", amount)
+        .Sql();
+}
+
+QString DeleteOpeningAmountSql(const QString &memberId)
+{
+    return Procedure::CallText(Procedure::kDeleteStartAmt).Text("@T_L_CLIENT_ID", memberId).Sql();
+}
+
+QString OpeningResetSql(const OpeningTable &table, const QString &memberId)
+{
+    return table.ResetProcedure.isEmpty()
+               ? QString()
+               : QStringLiteral(" exec ") + table.ResetProcedure + QLatin1Char(' ') + QuotedStr(memberId);
+}
+
 QString AmountOpeningBatch(const QString &memberId, Currency amount)
 {
-    return SaveBatch(OpeningTableOf(OpeningKind::Amount), memberId, {}, amount.ToText(), amount == Currency());
+    const QString write =
+        amount == Currency() ? DeleteOpeningAmountSql(memberId) : SaveOpeningAmountSql(memberId, amount);
+    return write + OpeningResetSql(OpeningTableOf(OpeningKind::Amount), memberId);
 }
 
 QString WholeOpeningBatch(OpeningKind kind, const QString &memberId, const QString &goodsId, qlonglong value)
 {
-    return SaveBatch(OpeningTableOf(kind), memberId, goodsId, QString::number(value), value == 0);
+    const OpeningTable &table = OpeningTableOf(kind);
+    return RowStatements(table, memberId, goodsId, QString::number(value), value == 0)
+           + OpeningResetSql(table, memberId);
 }

@@ -14,16 +14,27 @@ struct OpeningTable {
     QString ParamKey;   // the editor's Param key of the value
     QString ResetProcedure;   // empty: counts reset nothing
     bool PerGoods = false;   // one row per member and count goods
+    // Written only through PRO_SAVESTARTAMT and PRO_DELETESTARTAMT: the
+    // application server runs no statement that writes the table.
+    bool ByRoutine = false;
 };
 const OpeningTable &OpeningTableOf(OpeningKind kind);
 
 // The screen's query of a tab; an empty ID adds no clause.
 QString OpeningListSql(OpeningKind kind, const QString &memberId, const QString &goodsId = {});
-// The list's delete of one row by its ID; no reset follows it.
-QString OpeningDeleteSql(OpeningKind kind, const QString &rowId);
+// The list's delete of one row by its ID (of the member's row where the
+// table is written by routine); no reset follows it.
+QString OpeningDeleteSql(OpeningKind kind, const QString &rowId, const QString &memberId);
 // The names the editors show for a row handed over.
 QString MemberNameSql(const QString &memberId);
 QString CountGoodsNameSql(const QString &goodsId);
+
+// The routine calls that write and remove a member's opening amount.
+QString SaveOpeningAmountSql(const QString &memberId, Currency amount);
+QString DeleteOpeningAmountSql(const QString &memberId);
+// The reset that brings the member's balance in line with the opening;
+// empty for a kind that has none.
+QString OpeningResetSql(const OpeningTable &table, const QString &memberId);
 
 // An editor's batch: the member's row (of those goods) is replaced by the
 // value, or only deleted for 0; amounts and points then reset the member.

@@ -205,15 +205,17 @@ QString InsertStatement(const OpeningTable &table, const std::vector<const Openi
     return statement;
 }
 
-QString ResetStatement(const OpeningTable &table, const Opening &opening)
+// The value as the import read it: an exact decimal.
+Currency AmountOf(const Opening &opening)
 {
-    return table.ResetProcedure.isEmpty()
-               ? QString()
-               : QStringLiteral(" exec ") + table.ResetProcedure + QLatin1Char(' ') + QuotedStr(opening.memberId);
+    Currency amount;
+    Currency::Parse(opening.value, amount);
+    return amount;
 }
 
 // Existing rows are updated one by one, new ones inserted a chunk at a time;
-// each member's reset follows its opening's statement.
+// each member's reset follows its opening's statement. A table written by
+// routine takes one call per opening instead, which keeps or adds the row.
 QString OpeningStatements(const OpeningTable &table, const std::vector<Opening> &openings, const IdsByKey &existing)
 {
     QString batch;
@@ -223,10 +225,15 @@ QString OpeningStatements(const OpeningTable &table, const std::vector<Opening> 
             return;
         batch += InsertStatement(table, inserts);
         for (const Opening *opening : inserts)
-            batch += ResetStatement(table, *opening);
+            batch += OpeningResetSql(table, opening->memberId);
         inserts.clear();
     };
     for (const Opening &opening : openings) {
+        if (table.ByRoutine) {
+            batch += QLatin1Char(' ') + SaveOpeningAmountSql(opening.memberId, AmountOf(opening))
+                     + OpeningResetSql(table, opening.memberId);
+            continue;
+        }
         const QString existingId = existing.value(OpeningRowKey(opening.memberId, opening.goodsId));
         if (existingId.isEmpty()) {
             inserts.push_back(&opening);
@@ -234,7 +241,7 @@ QString OpeningStatements(const OpeningTable &table, const std::vector<Opening> 
                 flush();
             continue;
         }
-        batch += UpdateStatement(table, opening, existingId) + ResetStatement(table, opening);
+        batch += UpdateStatement(table, opening, existingId) + OpeningResetSql(table, opening.memberId);
     }
     flush();
     return batch;

@@ -40,6 +40,9 @@ void DBConnection::Open()
              Param(QStringLiteral("Password")), Param(QStringLiteral("OperatorPassword")),
              Param(QStringLiteral("ServerCA")), Param(QStringLiteral("Account")),
              Param(QStringLiteral("ConnectTimeOut")), Param(QStringLiteral("CommunicationTimeOut"))});
+        // The session replaced (an operator switch) ends on the server too.
+        if (server_)
+            server_->Logout();
         Close();
         server_ = std::move(link);
         loggedIn_ = true;

@@ -30,7 +30,8 @@ public:
 
     bool Connected() const;
     // Connects with the current parameters; raises ConnectionError. With
-    // Tag zero a failed login leaves the server session that was open.
+    // Tag zero a failed login leaves the server session that was open, and
+    // a new one ends it on the server.
     void Open();
     void Close();
     // A server session was opened once: a link lost since may be made again

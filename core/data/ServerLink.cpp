@@ -141,6 +141,12 @@ QList<QByteArray> ServerLink::Call(const QString &method, const QList<QByteArray
     return answer;
 }
 
+void ServerLink::Logout() const
+{
+    Post(QString::fromLatin1(ServerProtocol::kLogoutPath), {},
+         {{QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token_}});
+}
+
 HttpResponse ServerLink::Post(const QString &path, const QList<QByteArray> &fields, const HttpHeaders &headers) const
 {
     return client_.Post(baseUrl_ + path, ServerProtocol::PackFields(fields),

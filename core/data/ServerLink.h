@@ -44,6 +44,10 @@ public:
     QList<QByteArray> Call(const QString &method, const QList<QByteArray> &inputs, const QByteArray &requestId,
                            qsizetype answerFields) const;
 
+    // Ends the session on the server; a failure is left to the session's
+    // idle limit.
+    void Logout() const;
+
     const QString &OperatorId() const { return operatorId_; }
 
 private:

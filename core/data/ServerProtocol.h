@@ -7,6 +7,7 @@
 //
 //   /login             in: database, operator code, password[, cloud account]
 //                      out: session token, operator ID
+//   /logout            in: nothing   out: nothing; ends the token's session
 //   /directory         GET: 200 when the server holds the cloud directory
 //                      POST in: account, DBTYPE   out: result, data packet of
 //                      the account's directory row (none when unknown)
@@ -21,6 +22,7 @@
 namespace ServerProtocol {
 
 inline constexpr char kLoginPath[] = "/login";
+inline constexpr char kLogoutPath[] = "/logout";
 inline constexpr char kDirectoryPath[] = "/directory";
 inline constexpr char kMethodPath[] = "/method/";
 inline constexpr char kRequestIdHeader[] = "X-Request-Id";

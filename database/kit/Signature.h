@@ -111,6 +111,7 @@ inline constexpr Parameter kClearJf[] = {{"@ID"},         {"@T_L_CLIENT_ID"}, {"
 inline constexpr Parameter kJfdh[] = {{"@ID"},        {"@T_L_CLIENT_ID"}, {"@T_L_SHOP_ID"}, {"@USERID"},
                                       {"@SQL", Batch}, {"@JF", Whole},     {"@REMARK"}};
 inline constexpr Parameter kMemberOnly[] = {{"@T_L_CLIENT_ID"}};
+inline constexpr Parameter kMemberAmount[] = {{"@T_L_CLIENT_ID"}, {"@AMT", Money}};
 }   // namespace Params
 
 inline constexpr Signature kSaveChargeAmt{"PRO_SAVECHARGEAMT", Params::kChargeAmt};
@@ -132,5 +133,7 @@ inline constexpr Signature kSaveClearJf{"PRO_SAVECLEARJF", Params::kClearJf};
 inline constexpr Signature kSaveJfdh{"PRO_SAVEJFDH", Params::kJfdh};
 inline constexpr Signature kResetAmt{"PRO_RESETAMT", Params::kMemberOnly};
 inline constexpr Signature kResetJf{"PRO_RESETJF", Params::kMemberOnly};
+inline constexpr Signature kSaveStartAmt{"PRO_SAVESTARTAMT", Params::kMemberAmount};
+inline constexpr Signature kDeleteStartAmt{"PRO_DELETESTARTAMT", Params::kMemberOnly};
 
 }   // namespace Procedure

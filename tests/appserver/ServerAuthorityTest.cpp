@@ -5,16 +5,27 @@
 #include "ServerFixture.h"
 
 #include "core/data/DBPkg.h"
+#include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
+#include "core/data/ServerLink.h"
 #include "core/data/ServerProtocol.h"
 #include "core/login/forms/F_ReLogin.h"
 #include "core/login/forms/SetPass.h"
 #include "core/login/forms/UserPri.h"
 #include "database/ShopDatabase.h"
+#include "members/OpeningImport.h"
+#include "members/forms/F_NewStart.h"
+#include "members/forms/F_Start.h"
+#include "members/forms/F_StartImport.h"
+#include "screens/forms/F_ExcelImport.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/sqlengine/SqlConnection.h"
+#include "platform/ui/FindEditors.h"
+#include "platform/ui/NumericEdit.h"
 #include "support/FormDriver.h"
+#include "support/WorkbookFixture.h"
 
+#include <QJsonArray>
 #include <QPointer>
 #include <QTreeWidget>
 
@@ -85,6 +96,17 @@ protected:
         AppInfo.Insert("UserID", operatorId);
         AppInfo.Insert("Password", password);
     }
+    // The cashier's desktop with the screens' dictionary read through the server.
+    void LogInTheCashiersDesktopWithItsDictionary()
+    {
+        AppInfo.Insert("DD_MOD", "T_DD_MOD_TABLE");
+        AppInfo.Insert("DD_COL", "T_DD_COL_TABLE");
+        AppInfo.Insert("T_L_SHOP_ID", "-1");
+        LogInTheDesktop("B2", "PB", "102");
+        LoadModDict();
+        RefreshDictCaches();
+        RefreshAllLookupData();
+    }
     // MainConn on the database itself again, to look at what was saved.
     static void ConnectTheDesktopDirectly()
     {
@@ -100,7 +122,8 @@ protected:
         for (const char *sql : {"select AMT from T_L_CLIENT where ID='c1'", "select JF from T_L_CLIENT where ID='c1'",
                                 "select count(*) from T_L_CLIENT", "select count(*) from T_L_USERPRI",
                                 "select count(*) from T_L_CHARGE", "select count(*) from T_L_COST",
-                                "select count(*) from T_L_EMPLOY", "select PASSWORD from T_L_EMPLOY where ID='-1'"})
+                                "select count(*) from T_L_EMPLOY", "select PASSWORD from T_L_EMPLOY where ID='-1'",
+                                "select count(*) from T_L_STARTAMT"})
             values << Scalar(sql);
         return values.join('/');
     }
@@ -130,6 +153,9 @@ TEST_F(ServerAuthorityTest, OperatorsChangeMoneyAndRightsOnlyThroughProceduresTh
         {"a second administrator", "insert into T_L_EMPLOY(ID, CODE, NAME) values('-2', 'X', 'X')", kGuarded,
          kGuarded},
         {"a bill by statement", "delete from T_L_CHARGE", kGuarded, kGuarded},
+        {"an opening amount by statement", "insert into T_L_STARTAMT(ID, T_L_CLIENT_ID, AMT) values('o1', 'c1', 777)",
+         kGuarded, kGuarded},
+        {"an opening amount", "exec PRO_SAVESTARTAMT 'c1',777", kNoRight, kNoRight},
     };
     const struct {
         QString code, password, id;
@@ -213,9 +239,20 @@ TEST_F(ServerAuthorityTest, ChangePacketsWriteNeitherGuardedColumnsNorRowsUnderA
     EXPECT_EQ(Scalar("select CREATEUSER from T_L_SHOP where ID='s102'"), "102");
 }
 
-TEST_F(ServerAuthorityTest, AnOperatorSwitchInNetworkModeOpensTheNewOperatorsOwnSession)
+TEST_F(ServerAuthorityTest, AnOperatorSwitchInNetworkModeOpensTheNewOperatorsOwnSessionAndEndsTheOld)
 {
     LogInTheDesktop("A1", "PA", "101");
+    // A's session as the workstation holds it, to call with after the switch.
+    const ServerLink sessionOfA = MainConn->Server();
+    const auto callAsA = [&sessionOfA](const QByteArray &requestId) {
+        try {
+            sessionOfA.Call("Execsql_D", {QByteArrayLiteral("PV_TESSVIK"), QByteArrayLiteral("select 1")}, requestId,
+                            2);
+            return QString();
+        } catch (const ServerLinkError &e) {
+            return e.Message();
+        }
+    };
     const auto sell = [](const QString &bill, QString &error) {
         return WorkDB->doSQL(GoodsSale(bill, AppInfo.GetString("UserID")), error);
     };
@@ -236,15 +273,43 @@ TEST_F(ServerAuthorityTest, AnOperatorSwitchInNetworkModeOpensTheNewOperatorsOwn
     QString error;
     EXPECT_FALSE(sell("s-A", error));
     EXPECT_TRUE(error.contains(kNoRight)) << error.toStdString();   // still A's session
+    EXPECT_EQ(callAsA("old-session-0001"), "");
 
     EXPECT_EQ(switchTo("B2", "PB"), "");
     EXPECT_EQ(AppInfo.GetString("UserID"), "102");
     EXPECT_TRUE(sell("s-B", error)) << error.toStdString();
+    // A's token is refused once B is in.
+    EXPECT_TRUE(callAsA("old-session-0002").contains("No valid session")) << callAsA("old-session-0003").toStdString();
+    EXPECT_TRUE(home.readText("Server.log").contains("logout db=PV_TESSVIK op=101"));
 
     ConnectTheDesktopDirectly();
     EXPECT_EQ(Scalar("select CREATEUSER from T_L_COST where ID='s-B'"), "102");
     EXPECT_EQ(Count("select count(*) from T_L_COST"), 1);
     EXPECT_TRUE(home.readText("Server.log").contains("login db=PV_TESSVIK op=102 ok"));
+}
+
+// A logout ends the session of its own token and no other; without a valid
+// token it is refused.
+TEST_F(ServerAuthorityTest, ALogoutEndsOnlyTheSessionOfItsToken)
+{
+    const QByteArray mine = RawLogin(port);
+    const QByteArray other = RawLogin(port);
+    ASSERT_FALSE(mine.isEmpty());
+    const QByteArray select = ServerProtocol::PackFields({ShopDatabase::kName, "select 1"});
+    const struct {
+        const char *what;
+        QByteArray token;
+        int status;
+    } cases[] = {
+        {"no token", {}, 401},
+        {"an unknown token", QByteArray(64, 'a'), 401},
+        {"the session's token", mine, 200},
+        {"the same token again", mine, 401},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RawPost(port, ServerProtocol::kLogoutPath, {}, c.token).status, c.status) << c.what;
+    EXPECT_EQ(RawPost(port, "/method/Execsql_D", select, mine, "after-logout-01").status, 401);
+    EXPECT_EQ(RawPost(port, "/method/Execsql_D", select, other, "after-logout-02").status, 200);
 }
 
 TEST_F(ServerAuthorityTest, TheDesktopsRightsAndPasswordFormsStillSaveInNetworkMode)
@@ -319,4 +384,99 @@ TEST_F(ServerAuthorityTest, OperatorsAreAddedAndChangedThroughChangePacketsOnlyW
     // A statement adds nobody, not even the administrator's.
     EXPECT_FALSE(admin->Exec("insert into T_L_EMPLOY(ID, CODE) values('n2', 'N2')"));
     EXPECT_TRUE(admin->error.contains(kGuarded)) << admin->error.toStdString();
+}
+
+// 会员期初 in network mode: its editor, its import and its list's delete
+// write the opening amount through their procedures, for an operator holding
+// the screen's privilege (the operator without it is refused by the table
+// above).
+TEST_F(ServerAuthorityTest, TheOpeningAmountScreenSavesThroughItsProceduresInNetworkMode)
+{
+    MainConn->Direct().execute("insert into T_L_USERPRI(ID, USERID, PRI) values('r5', '102', 'TfrmF_Start')");
+    LogInTheCashiersDesktopWithItsDictionary();
+    auto reader = LogIn("001", "306142");
+    // The opening (empty without a row) and the balance, as the server reads them.
+    const auto amounts = [&reader] {
+        EXPECT_TRUE(reader->db.DBSQL("select (select cast(AMT as nvarchar(40)) from T_L_STARTAMT where "
+                                     "T_L_CLIENT_ID='c1') as S, cast(AMT as nvarchar(40)) as A from T_L_CLIENT where "
+                                     "ID='c1'",
+                                     reader->error));
+        DataSet *row = reader->db.GetDS();
+        return (row->FieldByName("S").AsString() + "/" + row->FieldByName("A").AsString()).toStdString();
+    };
+    const auto answered = [](QWidget *form, const QString &button) {
+        return ClickAnswering(form, button, {QMessageBox::Yes, QMessageBox::Ok}).join('|').toStdString();
+    };
+    const auto saveInEditor = [&answered](qint64 yuan) {
+        Param.Insert("bEdit", 0);
+        QPointer<TfrmF_NewStart> editor = new TfrmF_NewStart;
+        editor->show();
+        Find<ButtonEdit>(editor, "edtClient")->SetPicked("c1", "Ann");
+        Find<MoneyEdit>(editor, "edtValue")->SetValue(Currency::FromFen(yuan * 100));
+        const std::string boxes = answered(editor, "btnOK");
+        delete editor.data();
+        return boxes;
+    };
+
+    EXPECT_EQ(saveInEditor(30), "操作成功！");
+    EXPECT_EQ(amounts(), "30/80");
+
+    const QString book = home.file("openings.xlsx");
+    ASSERT_EQ(WriteXlsxWithOpenpyxl(book, {{"sheets", QJsonArray{QJsonObject{
+                                                          {"name", "期初"},
+                                                          {"rows", QJsonArray{QJsonArray{"卡号", "期初余额"},
+                                                                              QJsonArray{"001", 12.5}}}}}}}),
+              "");
+    QPointer<TfrmF_StartImport> import = new TfrmF_StartImport(*OpeningImportOf("TfrmF_StartImport"));
+    import->show();
+    SetText(import, "edtFileName", book);
+    EXPECT_EQ(answered(import, "btnOK"), "导入操作完成！");
+    delete import.data();
+    EXPECT_EQ(amounts(), "12.5/62.5");
+
+    EXPECT_EQ(saveInEditor(0), "操作成功！");
+    EXPECT_EQ(amounts(), "/50");
+
+    // The list's delete takes the row away without a reset.
+    EXPECT_EQ(saveInEditor(20), "操作成功！");
+    QPointer<TfrmF_Start> screen = new TfrmF_Start;
+    screen->show();
+    EXPECT_EQ(answered(screen, "mnuDeleteAmt"), "确定要执行删除操作？|操作成功！");
+    delete screen.data();
+    EXPECT_EQ(amounts(), "/70");
+}
+
+// The members' Excel import in network mode: the members are inserted by
+// statement, their balances by the import's procedure, all under the
+// session's operator, who needs the module's import right.
+TEST_F(ServerAuthorityTest, TheMembersExcelImportSavesTheirBalancesInNetworkMode)
+{
+    MainConn->Direct().execute("insert into T_L_USERPRI(ID, USERID, PRI) values('r6', '102', 'T_L_CLIENT_IMPORT')");
+    LogInTheCashiersDesktopWithItsDictionary();
+    const QString book = home.file("members.xlsx");
+    ASSERT_EQ(WriteXlsxWithOpenpyxl(book, {{"sheets", QJsonArray{QJsonObject{
+                                                          {"name", "导入"},
+                                                          {"rows", QJsonArray{QJsonArray{"卡号", "姓名", "级别",
+                                                                                         "登记店面", "可用储值",
+                                                                                         "可用积分"},
+                                                                              QJsonArray{"C7", "O'Neil", "gold", "总店",
+                                                                                         100.5, 20}}}}}}}),
+              "");
+    Param.Insert("ModName", "T_L_CLIENT");
+    Param.Insert("ExcelFileName", book);
+    QPointer<TfrmF_ExcelImport> wizard = new TfrmF_ExcelImport;
+    wizard->show();
+    Click(wizard, "btnNext");
+    Click(wizard, "btn1");
+    Click(wizard, "btnNext");
+    const QStringList boxes = ClickAnswering(wizard, "btnOk", {QMessageBox::Yes, QMessageBox::Ok});
+    delete wizard.data();
+    ASSERT_EQ(boxes.size(), 2) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes[1].startsWith("成功导入数据1条！")) << boxes[1].toStdString();
+
+    ConnectTheDesktopDirectly();
+    EXPECT_EQ(Scalar("select NAME from T_L_CLIENT where CODE='C7'"), "O'Neil");
+    EXPECT_EQ(Scalar("select AMT from T_L_CLIENT where CODE='C7'").toDouble(), 100.5);
+    EXPECT_EQ(Scalar("select JF from T_L_CLIENT where CODE='C7'").toDouble(), 20);
+    EXPECT_EQ(Scalar("select CREATEUSER from T_L_CLIENT where CODE='C7'"), "102");
 }

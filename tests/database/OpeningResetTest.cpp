@@ -59,9 +59,13 @@ QString EditorBatch(const char *table, const char *column, const char *member, c
     return batch + QStringLiteral(" exec %1 %2").arg(QLatin1String(reset), QLatin1String(member));
 }
 
+// The amount editor's batch: its opening is written by routine (removed for 0).
 QString AmountBatch(const char *value, const char *member = "'c1'")
 {
-    return EditorBatch("T_L_STARTAMT", "AMT", member, value, "PRO_RESETAMT");
+    const QString write = QLatin1String(value) == QLatin1String("0")
+                              ? QStringLiteral("exec PRO_DELETESTARTAMT %1").arg(QLatin1String(member))
+                              : QStringLiteral("exec PRO_SAVESTARTAMT %1,%2").arg(QLatin1String(member), QLatin1String(value));
+    return write + QStringLiteral(" exec PRO_RESETAMT %1").arg(QLatin1String(member));
 }
 
 QString PointsBatch(const char *value, const char *member = "'c1'")
@@ -111,10 +115,14 @@ TEST_F(OpeningResetTest, RefusesTheWholeBatchAndLeavesEveryRow)
         {AmountBatch("12.5", "'nobody'"), ConsumptionText::UnknownMember},
         {AmountBatch("12.5", "'-1'"), OpeningText::WalkIn},
         {PointsBatch("5", "'-1'"), OpeningText::WalkIn},
+        {AmountBatch("'abc'"), ConsumptionText::NotANumber},
+        {AmountBatch("'1e3'"), ConsumptionText::NotANumber},
         // The engine stores text as 0 in a number column: a lowering like any other.
-        {AmountBatch("'abc'"), ConsumptionText::BalanceTooSmall},
         {PointsBatch("'x'"), ConsumptionText::PointsTooFew},
         {QStringLiteral("exec PRO_RESETAMT 'c1'' or ''1''=''1'"), ConsumptionText::UnknownMember},
+        {AmountBatch("5", "'c1'' or ''1''=''1'"), ConsumptionText::UnknownMember},
+        {QStringLiteral("exec PRO_DELETESTARTAMT 'nobody'"), ConsumptionText::UnknownMember},
+        {QStringLiteral("exec PRO_DELETESTARTAMT '-1'"), OpeningText::WalkIn},
     };
     const QString before = State();
     ASSERT_EQ(before.toStdString(), "10 30 10 40 | amt 30 | jf 40 | 期初积分 40 c1 | ");

@@ -293,8 +293,7 @@ TEST(OpeningImportRun, AFailedLookupGivesNoBatch)
         const bool failed = test.membersFail || test.rowsFail;
         EXPECT_EQ(run.ReadFailed, failed);
         EXPECT_EQ(run.Batch, failed ? QString()
-                                    : " insert into T_L_STARTAMT(ID, T_L_CLIENT_ID, AMT) values(newid(),'M1',5)"
-                                      " exec PRO_RESETAMT 'M1'");
+                                    : " exec PRO_SAVESTARTAMT 'M1',5 exec PRO_RESETAMT 'M1'");
     }
 }
 
