@@ -57,6 +57,17 @@ void SaveShopPrivileges(RoutineCall &call)
                    {{QStringLiteral("s"), shop}, {QStringLiteral("u"), employee}});
 }
 
+// Whether the operator's stored password is the old one; a new operator has
+// none stored (NULL or ''), which only an empty old one matches.
+bool KnowsOldPassword(SqlConnection &db, const QVariant &employee, const QString &old)
+{
+    const QString matches = old.isEmpty() ? QStringLiteral("isnull(PASSWORD,'')=''")
+                                          : QStringLiteral("PWDCOMPARE(:old,PASSWORD)=1");
+    return !db.query(QStringLiteral("select 1 from T_L_EMPLOY where ID=:u and ") + matches,
+                     {{QStringLiteral("u"), employee}, {QStringLiteral("old"), old}})
+                .rows.isEmpty();
+}
+
 void SetPassword(RoutineCall &call)
 {
     SqlConnection &db = call.connection();
@@ -64,10 +75,7 @@ void SetPassword(RoutineCall &call)
     if (db.query(QStringLiteral("select 1 from T_L_EMPLOY where ID=:u"), employee).rows.isEmpty())
         call.refuse(kNoOperator);
     const QVariant old = call.arg(QStringLiteral("@OLDPASSWORD"));
-    if (!old.isNull()
-        && db.query(QStringLiteral("select 1 from T_L_EMPLOY where ID=:u and PWDCOMPARE(:old,PASSWORD)=1"),
-                    {{QStringLiteral("u"), employee.value(QStringLiteral("u"))}, {QStringLiteral("old"), old}})
-               .rows.isEmpty())
+    if (!old.isNull() && !KnowsOldPassword(db, employee.value(QStringLiteral("u")), old.toString()))
         call.refuse(kWrongOldPassword);
     db.execute(QStringLiteral("update T_L_EMPLOY set PASSWORD=PWDENCRYPT(:p) where ID=:u"),
                {{QStringLiteral("u"), employee.value(QStringLiteral("u"))},

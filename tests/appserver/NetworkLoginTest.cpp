@@ -77,6 +77,7 @@ TEST_F(NetworkLoginTest, RefusalsKeepTheDialogOpen)
     };
     for (const Case &c : {Case{"   ", "001", "306142", "服务器不能为空，请输入！"},
                           Case{"127.0.0.1", "001", "wrong", "用户名或者密码错误！"},
+                          Case{"127.0.0.1", "001", "  ", "密码不能为空，请输入！"},
                           Case{"127.0.0.1", "001", "x' or 1=1 --", "工号、密码中含由非法字符！"},
                           Case{"127.0.0.2", "001", "306142", "数据库连接失败，请联系管理员！"}}) {
         MainConn->Close();

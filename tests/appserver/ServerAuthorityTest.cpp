@@ -7,6 +7,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
+#include "core/data/LinkErrors.h"
 #include "core/data/ServerLink.h"
 #include "core/data/ServerProtocol.h"
 #include "core/login/forms/F_ReLogin.h"
@@ -353,6 +354,37 @@ TEST_F(ServerAuthorityTest, TheDesktopsRightsAndPasswordFormsStillSaveInNetworkM
     EXPECT_TRUE(nobody->error.contains(kNoRight)) << nobody->error.toStdString();
     EXPECT_FALSE(nobody->Exec("exec PRO_DELETEEMPLOY '-1'"));
     EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where ID='-1'"), 1);
+}
+
+// A new operator (no stored password) switches in with an empty password and
+// sets his own; the empty one changes nobody else's.
+TEST_F(ServerAuthorityTest, ANewOperatorSetsHisOwnPasswordFromTheEmptyOneInNetworkMode)
+{
+    MainConn->Direct().execute("insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP) values('103', 'C3', 'New', "
+                               "NULL, 0)");
+    const QString nobodysHash = Scalar("select PASSWORD from T_L_EMPLOY where ID='101'");
+    auto nobody = LogIn("A1", "PA");
+    EXPECT_FALSE(nobody->Exec("exec PRO_SETPASSWORD '101','','MINE'"));
+    EXPECT_TRUE(nobody->error.contains("旧密码不正确，请重新输入！")) << nobody->error.toStdString();
+    EXPECT_FALSE(nobody->Exec("exec PRO_SETPASSWORD '103','','MINE'"));
+    EXPECT_TRUE(nobody->error.contains(kNoRight)) << nobody->error.toStdString();
+
+    LogInTheDesktop("A1", "PA", "101");
+    QPointer<TfrmF_ReLogin> relogin = new TfrmF_ReLogin;
+    KeyIn(relogin, "edtCODE", "C3");
+    MouseClick(relogin, "btnOK");
+    EXPECT_EQ(AppInfo.GetString("UserID"), "103");
+    delete relogin.data();
+    QPointer<TfrmSetPass> password = new TfrmSetPass;
+    KeyIn(password, "edtNewPass", "mine");
+    KeyIn(password, "edtRePass", "mine");
+    EXPECT_EQ(ClickAndAnswer(password, "btnOK"), "密码修改成功，下次登录生效！");
+    delete password.data();
+
+    ConnectTheDesktopDirectly();
+    EXPECT_TRUE(LogIn("C3", "mine")->connection.Connected());
+    EXPECT_THROW(LogIn("C3", ""), LoginRefusedError);
+    EXPECT_EQ(Scalar("select PASSWORD from T_L_EMPLOY where ID='101'"), nobodysHash);
 }
 
 TEST_F(ServerAuthorityTest, OperatorsAreAddedAndChangedThroughChangePacketsOnlyWithTheirPrivileges)

@@ -163,6 +163,36 @@ TEST_F(GoodsCostFormsTest, ScansChangesQuantitiesAndSavesTheSaleOnceThenPrintsIt
     AccOpt.Insert(QStringLiteral("SMSCOST"), QVariant());
 }
 
+// A coupon that pays part of a sale (the card the rest) is used by that sale
+// and names it.
+TEST_F(GoodsCostFormsTest, ACouponPayingPartOfASaleCarriesTheSalesId)
+{
+    MainConn->Direct().execute(QStringLiteral(
+        "insert into T_L_COUPON_TYPE(ID, NAME, AMT, AMTLIMIT) values('CT', N'五元券', 5, 10) "
+        "insert into T_L_COUPON(T_L_COUPON_TYPE_ID, CODE, ISSEND, CREATEDATE) values('CT', 'OK1', 1, getdate())"));
+    InSale([](QWidget *form) {
+        Scan(form, "690001");
+        Scan(form, "690001");
+        Scan(form, "1002");
+        ModalChain chain({[](QWidget *checkout) {
+                              MouseClick(checkout, QStringLiteral("imgCOUPON"));
+                              KeyIn(checkout, QStringLiteral("edtECOUPONCODE"), QStringLiteral("OK1"));
+                              QTest::keyClick(Find<QLineEdit>(checkout, QStringLiteral("edtECOUPONCODE")), Qt::Key_Return);
+                              KeyIn(checkout, QStringLiteral("edtECARD"), QStringLiteral("6"));
+                              MouseClick(checkout, QStringLiteral("btnOk"));
+                              if (checkout->isVisible())   // refused: the test fails instead of waiting
+                                  checkout->close();
+                          },
+                          Press(QMessageBox::Ok)});
+        MouseClick(form, QStringLiteral("btnOK"));
+        EXPECT_EQ(chain.Texts().value(1), QStringLiteral("恭喜，消费成功！")) << chain.Texts().join('|').toStdString();
+    });
+    const QString sale = Scalar(QStringLiteral("select ID from T_L_COST"));
+    ASSERT_FALSE(sale.isEmpty());
+    EXPECT_EQ(Rows("select isnull(ISUSED,0), USEBILLID from T_L_COUPON where CODE='OK1'"), "1 " + sale + " | ");
+    EXPECT_EQ(Rows("select AMT from T_L_CLIENT where ID='M1'"), QStringLiteral("94 | "));
+}
+
 // A failed save keeps the accepted checkout: OK saves again without a
 // second payment, and closing first asks.
 TEST_F(GoodsCostFormsTest, AFailedSaveIsRetriedWithoutASecondCheckout)

@@ -76,7 +76,6 @@ void NewEmployee(QWidget *form)
 
 TEST(NewOperatorRoad, ANewOperatorSwitchesInWithAnEmptyPasswordAndSetsHisOwn)
 {
-    GTEST_SKIP() << "hangs since the server's operator rules joined; the road waits for a window that no longer opens";
     LoggedInProgram run;
     TfrmF_Main *window = run.window;
     ASSERT_NE(window, nullptr) << "the login did not lead to the main window";
@@ -105,6 +104,8 @@ TEST(NewOperatorRoad, ANewOperatorSwitchesInWithAnEmptyPasswordAndSetsHisOwn)
         changed = TypeAndConfirm(form, {{QStringLiteral("edtPass"), QString()},
                                         {QStringLiteral("edtNewPass"), QStringLiteral("wang5")},
                                         {QStringLiteral("edtRePass"), QStringLiteral("wang5")}});
+        if (form->isVisible())   // a refused change keeps it open
+            form->close();
     });
     EXPECT_EQ(changed, QStringLiteral("密码修改成功，下次登录生效！"));
     EXPECT_TRUE(stored().toString().startsWith(QStringLiteral("pbkdf2-sha256$")));

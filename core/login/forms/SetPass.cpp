@@ -98,7 +98,7 @@ void TfrmSetPass::btnOKClick()
         return;
     QString error;
     if (!WorkDB->doSQL(PasswordChangeSql(CurrentOperatorId(), edtRePass->text(), edtPass->text().trimmed()), error)) {
-        ShowError(QStringLiteral("密码修改失败，请联系管理员！"));
+        ShowError(QStringLiteral("密码修改失败，请联系管理员！\n") + StripServerErrorPrefix(error).trimmed());
         return;
     }
     ShowInfo(QStringLiteral("密码修改成功，下次登录生效！"));

@@ -188,16 +188,28 @@ TEST_F(OperatorTest, AdministratorCheck)
     }
 }
 
+// A check that cannot be made says so and leaves the dialog open.
 TEST_F(OperatorTest, PasswordQueryFailureIsShown)
 {
-    auto script = OpenModal("TfrmF_PassCheck", [](QWidget *form) {
-        MainConn->Close();
-        SetText(form, "edtPass", "306142");
-        Click(form, "btnOK");
-        form->close();
-    });
-    EXPECT_EQ(script->messages(), QStringList{QString::fromUtf8("查询密码失败，请联系管理员！")});
-    EXPECT_EQ(Param.GetInteger("ModalResult"), 2);
+    const struct {
+        const char *dialog;
+        QStringList boxes;
+    } dialogs[] = {{"TfrmF_PassCheck", {"edtPass"}}, {"TfrmSetPass", {"edtPass", "edtNewPass", "edtRePass"}}};
+    for (const auto &[dialog, boxes] : dialogs) {
+        bool stayedOpen = false;
+        auto script = OpenModal(dialog, [&stayedOpen, &boxes](QWidget *form) {
+            MainConn->Close();
+            for (const QString &box : boxes)
+                KeyIn(form, box, "306142");
+            MouseClick(form, "btnOK");
+            stayedOpen = form->isVisible();
+            form->close();
+        });
+        EXPECT_EQ(script->messages(), QStringList{QString::fromUtf8("查询密码失败，请联系管理员！")}) << dialog;
+        EXPECT_TRUE(stayedOpen) << dialog;
+        EXPECT_EQ(Param.GetInteger("ModalResult"), 2) << dialog;
+        MainConn->Open();
+    }
 }
 
 TEST_F(OperatorTest, PasswordChangeRules)
@@ -208,6 +220,7 @@ TEST_F(OperatorTest, PasswordChangeRules)
     };
     const QList<Case> refused{
         {"wrong old", "abd", "n1", "n1", QString::fromUtf8("旧密码不正确，请重新输入！")},
+        {"empty old", "", "n1", "n1", QString::fromUtf8("旧密码不正确，请重新输入！")},
         {"repeat differs", "abc", "n1", "N1", QString::fromUtf8("新密码和重复密码不一致，请重新输入！")},
         {"empty new", "abc", "", "", QString::fromUtf8("新密码不能为空，请输入！")},
         {"blank new", "abc", "  ", "  ", QString::fromUtf8("新密码不能为空，请输入！")},
@@ -249,6 +262,61 @@ TEST_F(OperatorTest, PasswordChangeRules)
     });
     EXPECT_EQ(oldRefused->messages(), QStringList{kLockWrong});
     EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
+}
+
+// A change the database refuses says why and leaves the dialog open.
+TEST_F(OperatorTest, ARefusedPasswordChangeSaysWhy)
+{
+    MainConn->Direct().executeNative(QStringLiteral("CREATE TRIGGER KEEP_PASSWORDS BEFORE UPDATE ON T_L_EMPLOY BEGIN "
+                                                    "SELECT RAISE(ABORT, 'passwords are locked'); END"));
+    const QString stored = StoredPassword("E2");
+    bool stayedOpen = false;
+    auto script = OpenModal("TfrmSetPass", [&stayedOpen](QWidget *form) {
+        KeyIn(form, "edtPass", "abc");
+        KeyIn(form, "edtNewPass", "n1");
+        KeyIn(form, "edtRePass", "n1");
+        MouseClick(form, "btnOK");
+        stayedOpen = form->isVisible();
+        form->close();
+    });
+    ASSERT_EQ(script->messages().size(), 1);
+    EXPECT_TRUE(script->messages()[0].startsWith(QString::fromUtf8("密码修改失败，请联系管理员！\n")));
+    EXPECT_TRUE(script->messages()[0].contains("passwords are locked")) << script->messages()[0].toStdString();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(StoredPassword("E2"), stored);
+}
+
+// A new operator (no stored password) sets his own from the empty one;
+// from then on the empty one is no longer his.
+TEST_F(OperatorTest, ANewOperatorSetsHisOwnPasswordFromTheEmptyOne)
+{
+    const QString wrongOld = QString::fromUtf8("旧密码不正确，请重新输入！");
+    const QString changed = QString::fromUtf8("密码修改成功，下次登录生效！");
+    const auto change = [](const QString &oldPassword, const QString &newPassword) {
+        return OpenModal("TfrmSetPass", [&](QWidget *form) {
+                   KeyIn(form, "edtPass", oldPassword);
+                   KeyIn(form, "edtNewPass", newPassword);
+                   KeyIn(form, "edtRePass", newPassword);
+                   MouseClick(form, "btnOK");
+                   if (form->isVisible())
+                       form->close();
+               })
+            ->messages();
+    };
+    for (const char *stored : {"NULL", "''"}) {
+        SCOPED_TRACE(stored);
+        MainConn->Direct().execute("delete from T_L_EMPLOY where ID='E9'");
+        MainConn->Direct().execute(QString("insert into T_L_EMPLOY(ID,CODE,NAME,PASSWORD,T_L_SHOP_ID) "
+                                           "values('E9','009',N'王五',%1,'-1')")
+                                       .arg(stored));
+        AppInfo.Insert("UserID", "E9");
+        EXPECT_EQ(change("x", "wang5"), QStringList{wrongOld});
+        EXPECT_EQ(change("", "wang5"), QStringList{changed});
+        EXPECT_TRUE(StoredPassword("E9").startsWith("pbkdf2-sha256$"));
+        EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
+        EXPECT_EQ(change("", "again"), QStringList{wrongOld});
+        EXPECT_EQ(change("WANG5", "again"), QStringList{changed});
+    }
 }
 
 // A password the change stores must pass the logins' check later.
