@@ -1,6 +1,7 @@
 #include "members/OpeningBalances.h"
 
 #include "core/data/Utils.h"
+#include "database/kit/CallText.h"
 
 namespace {
 
@@ -28,9 +29,7 @@ QString SaveBatch(const OpeningTable &table, const QString &memberId, const QStr
         batch += QStringLiteral(" insert into ") + table.Table + columns + table.ValueColumn
                  + QStringLiteral(") values (") + keys + QLatin1Char(',') + value + QLatin1Char(')');
     }
-    if (!table.ResetProcedure.isEmpty())
-        batch += QStringLiteral(" exec ") + table.ResetProcedure + QLatin1Char(' ') + m;
-    return batch;
+    return batch + ResetCallSql(table, memberId);
 }
 
 }   // namespace
@@ -38,11 +37,11 @@ QString SaveBatch(const OpeningTable &table, const QString &memberId, const QStr
 const OpeningTable &OpeningTableOf(OpeningKind kind)
 {
     static const OpeningTable amount{QStringLiteral("T_L_STARTAMT"), QStringLiteral("AMT"), QStringLiteral("AMT"),
-                                     QStringLiteral("PRO_RESETAMT"), false};
+                                     &Procedure::kResetAmt, false};
     static const OpeningTable count{QStringLiteral("T_L_STARTJC"), QStringLiteral("TIMES"), QStringLiteral("Times"),
-                                    QString(), true};
+                                    nullptr, true};
     static const OpeningTable points{QStringLiteral("T_L_STARTJF"), QStringLiteral("JF"), QStringLiteral("JF"),
-                                     QStringLiteral("PRO_RESETJF"), false};
+                                     &Procedure::kResetJf, false};
     switch (kind) {
     case OpeningKind::Amount:
         return amount;
@@ -52,6 +51,13 @@ const OpeningTable &OpeningTableOf(OpeningKind kind)
         break;
     }
     return points;
+}
+
+QString ResetCallSql(const OpeningTable &table, const QString &memberId)
+{
+    if (!table.Reset)
+        return {};
+    return QLatin1Char(' ') + Procedure::CallText(*table.Reset).Text("@T_L_CLIENT_ID", memberId).Sql();
 }
 
 QString OpeningListSql(OpeningKind kind, const QString &memberId, const QString &goodsId)

@@ -1,4 +1,5 @@
 #pragma once
+#include "database/kit/Signature.h"
 #include "platform/dataset/Currency.h"
 
 #include <QString>
@@ -12,10 +13,12 @@ struct OpeningTable {
     QString Table;   // T_L_STARTAMT
     QString ValueColumn;   // AMT, TIMES, JF
     QString ParamKey;   // the editor's Param key of the value
-    QString ResetProcedure;   // empty: counts reset nothing
+    const Procedure::Signature *Reset = nullptr;   // none: counts reset nothing
     bool PerGoods = false;   // one row per member and count goods
 };
 const OpeningTable &OpeningTableOf(OpeningKind kind);
+// " exec" of the table's reset procedure for the member; empty without one.
+QString ResetCallSql(const OpeningTable &table, const QString &memberId);
 
 // The screen's query of a tab; an empty ID adds no clause.
 QString OpeningListSql(OpeningKind kind, const QString &memberId, const QString &goodsId = {});

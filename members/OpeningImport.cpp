@@ -205,13 +205,6 @@ QString InsertStatement(const OpeningTable &table, const std::vector<const Openi
     return statement;
 }
 
-QString ResetStatement(const OpeningTable &table, const Opening &opening)
-{
-    return table.ResetProcedure.isEmpty()
-               ? QString()
-               : QStringLiteral(" exec ") + table.ResetProcedure + QLatin1Char(' ') + QuotedStr(opening.memberId);
-}
-
 // Existing rows are updated one by one, new ones inserted a chunk at a time;
 // each member's reset follows its opening's statement.
 QString OpeningStatements(const OpeningTable &table, const std::vector<Opening> &openings, const IdsByKey &existing)
@@ -223,7 +216,7 @@ QString OpeningStatements(const OpeningTable &table, const std::vector<Opening> 
             return;
         batch += InsertStatement(table, inserts);
         for (const Opening *opening : inserts)
-            batch += ResetStatement(table, *opening);
+            batch += ResetCallSql(table, opening->memberId);
         inserts.clear();
     };
     for (const Opening &opening : openings) {
@@ -234,7 +227,7 @@ QString OpeningStatements(const OpeningTable &table, const std::vector<Opening> 
                 flush();
             continue;
         }
-        batch += UpdateStatement(table, opening, existingId) + ResetStatement(table, opening);
+        batch += UpdateStatement(table, opening, existingId) + ResetCallSql(table, opening.memberId);
     }
     flush();
     return batch;
