@@ -333,6 +333,7 @@ TEST_F(CardOperationFormsTest, ATransferWithABlankAmountIsRefusedAsNoAmount)
     for (const auto &c : cases)
         Open(c.form, "M1", [&](QWidget *form) {
             KeyIn(form, "edtIN", "C2");
+            emit Find<QLineEdit>(form, "edtIN")->editingFinished();   // an offscreen window may not pass focus on
             KeyIn(form, c.box, "5");
             KeyIn(form, c.box, c.typed);
             EXPECT_EQ(TextOf(form, "edtINNAME"), "乙") << c.form;
