@@ -47,7 +47,7 @@ void CopyFolder(const QString &from, const QString &to, const QString &leftOut)
 }
 
 // The shop database as a program made it before the kit's schema script,
-// with a member, a top-up, a returned card, a count top-up line and a points
+// with members, a top-up, a returned card, a count balance and top-up line and a points
 // row saved then; the engine of that program added no column on opening.
 QString MakeOlderDatabase(const QString &folder)
 {
@@ -68,7 +68,11 @@ QString MakeOlderDatabase(const QString &folder)
         "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF) values('c1', '001', 'Ann', 0.26, 40) "
         "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF, BBACK) values('c0', '000', 'Old', 0, 0, 1) "
         "insert into T_L_BACK(ID, T_L_CLIENT_ID, AMT, REMARK) values('TK0', 'c0', 12.5, 'before') "
+        "insert into T_L_CLIENT(ID, CODE, NAME) values('c2', '002', 'Bea') "
         "insert into T_L_GOODS_JC(ID, CODE, NAME) values('J1', 'j1', 'Massage') "
+        "insert into T_L_GOODS_JC_DETAIL(ID, MID, NAME, AMT, NUMBER) values('r1', 'J1', 'ten', 100, 10) "
+        "insert into T_L_JC_LAST(ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES, ENDDATE) values('b2', 'c2', 'J1', 5, "
+        "'2027-01-31') "
         "insert into T_L_CHARGEJCD(ID, MID, T_L_GOODS_JC_ID, TIMES, ENDDATE) values('JC0-1', 'JC0', 'J1', 5, "
         "'2030-01-31') "
         "insert into T_L_JF(ID, T_L_CLIENT_ID, JFTYPE, JF) values('JF0', 'c1', 'before', 40)"));
@@ -134,6 +138,11 @@ TEST_F(OlderDatabaseTest, OpenedByTheProgramItGainsTheColumnsKeepsItsRowsAndTheK
               "10.2 10.26 0.06 | ");
     MainConn->Direct().execute(QStringLiteral("exec PRO_SAVECLEARJF 'JF1','c1','-1','-1',40,0,-40,'clear'"));
     EXPECT_EQ(Rows(QStringLiteral("select JF, NEWJF from T_L_JF where ID='JF1'")), "-40 0 | ");
+    MainConn->Direct().execute(QStringLiteral("exec PRO_SAVECHARGEJC 'JC1','c2','-1','-1','J1','r1',100,1,10,'',100,0,0,"
+                                              "100,0,'',0,'',0,'',0,0,'',0,'2028-06-30'"));
+    EXPECT_EQ(Rows(QStringLiteral("select PREVKEPT, convert(varchar(10), PREVENDDATE, 120) from T_L_CHARGEJCD where "
+                                  "MID='JC1'")),
+              "1 2027-01-31 | ");
 
     // Opened again, nothing is added twice.
     MainConn->Close();
