@@ -5,6 +5,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/data/Utils.h"
+#include "database/kit/CallText.h"
 #include "platform/base/Pkg.h"
 
 namespace {
@@ -73,6 +74,26 @@ CheckoutValues CheckoutValues::FromParam(const Pkg &param)
             money("ALIPAYCOST"), money("WXPAYCOST"),
             money("PAVLENCOST"), param.GetInteger(QStringLiteral("COSTJF")),
             text("COUPONCODE"),  money("COUPONCOST")};
+}
+
+Procedure::CallText &WithCheckoutValues(Procedure::CallText &call, const CheckoutValues &values)
+{
+    return call.Money("@ACTUALAMT", values.actual)
+        .Money("@CARDCOST", values.card)
+        .Money("@JFCOST", values.pointsMoney)
+        .Whole("@COSTJF", values.pointsSpent)
+        .Money("@CASHCOST", values.cash)
+        .Money("@BANKCOST", values.bank)
+        .Text("@BANKNO", values.bankNo)
+        .Money("@OTHERCOST", values.other)
+        .Text("@OTHERREMARK", values.otherRemark)
+        .Money("@ZHAOLING", values.change)
+        .Text("@TRADENO", values.tradeNo)
+        .Money("@ALIPAYCOST", values.alipay)
+        .Money("@WXPAYCOST", values.wxpay)
+        .Text("@COUPONCODE", values.couponCode)
+        .Money("@COUPONCOST", values.coupon)
+        .Money("@PAVLENCOST", values.pavlen);
 }
 
 CheckoutInput CheckoutInput::FromParam()

@@ -7,6 +7,9 @@
 #include <optional>
 
 class Pkg;
+namespace Procedure {
+class CallText;
+}
 
 // The checkout dialog's state and rules, in exact money: the tenders, their
 // proposals and the switch between them, the sums and the change, the OK
@@ -75,6 +78,9 @@ struct CheckoutValues {
     Currency coupon;
     static CheckoutValues FromParam(const Pkg &param);
 };
+// The values in a saving procedure's call, each by its parameter's name
+// ("@CASHCOST"); those the procedure lacks are left out.
+Procedure::CallText &WithCheckoutValues(Procedure::CallText &call, const CheckoutValues &values);
 
 // The change when paid exceeds due, and the change label's text.
 Currency ChangeOf(Currency due, Currency paid);

@@ -4,6 +4,7 @@
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
 #include "core/data/Utils.h"
+#include "database/kit/CallText.h"
 #include "platform/base/Pkg.h"
 #include "screens/EditRules.h"
 
@@ -18,50 +19,28 @@ Currency ReadRuleValue(const QString &text)
     return Currency::Parse(text.trimmed(), value) ? value : Currency();
 }
 
-QString Money(Currency value)
+// The checkout's values and the optional ones, by parameter name.
+Procedure::CallText &WithCountCheckout(Procedure::CallText &sql, const CheckoutValues &checkout,
+                                       const QString &salesmen, const QDate &endDate)
 {
-    return value.ToText();
+    return WithCheckoutValues(sql, checkout)
+        .Text("@T_L_YEWUYUAN_ID", salesmen)
+        .Text("@ENDDATE", EndDateArgument(endDate));
 }
 
-QString Whole(qint64 value)
+// Each optional group by name, when the procedure declares its first parameter.
+QString WithNamedGroups(Procedure::CallText &sql, const DeclaredParameters &declared)
 {
-    return QString::number(value);
-}
-
-// The checkout's values in the order every count top-up sends them, up to
-// the change.
-QStringList CheckoutArguments(const CheckoutValues &checkout)
-{
-    return {Money(checkout.actual),      Money(checkout.card),
-            Money(checkout.pointsMoney), Money(checkout.cash),
-            Money(checkout.bank),        QuotedStr(checkout.bankNo),
-            Money(checkout.other),       QuotedStr(checkout.otherRemark),
-            Money(checkout.change)};
-}
-
-// The optional values, each by name and only when the procedure declares it.
-QStringList NamedArguments(const CheckoutValues &checkout, const QString &salesmen, const QDate &endDate,
-                           const DeclaredParameters &declared)
-{
-    const QList<QPair<QString, QString>> values{{QStringLiteral("@TRADENO"), QuotedStr(checkout.tradeNo)},
-                                                {QStringLiteral("@ALIPAYCOST"), Money(checkout.alipay)},
-                                                {QStringLiteral("@WXPAYCOST"), Money(checkout.wxpay)},
-                                                {QStringLiteral("@T_L_YEWUYUAN_ID"), QuotedStr(salesmen)},
-                                                {QStringLiteral("@PAVLENCOST"), Money(checkout.pavlen)},
-                                                {QStringLiteral("@ENDDATE"), QuotedStr(EndDateArgument(endDate))},
-                                                {QStringLiteral("@COSTJF"), Whole(checkout.pointsSpent)},
-                                                {QStringLiteral("@COUPONCODE"), QuotedStr(checkout.couponCode)},
-                                                {QStringLiteral("@COUPONCOST"), Money(checkout.coupon)}};
-    QStringList named;
-    for (const auto &[name, value] : values)
-        if (declared.contains(name))
-            named << name + QLatin1Char('=') + value;
-    return named;
-}
-
-QString Exec(const QString &procedure, const QStringList &arguments)
-{
-    return QStringLiteral("exec ") + procedure + QLatin1Char(' ') + arguments.join(QLatin1Char(','));
+    using Procedure::Group;
+    const QList<QPair<Group, QString>> groups{{Group::TradeNo, QStringLiteral("@TRADENO")},
+                                              {Group::Salesmen, QStringLiteral("@T_L_YEWUYUAN_ID")},
+                                              {Group::Pavlen, QStringLiteral("@PAVLENCOST")},
+                                              {Group::EndDate, QStringLiteral("@ENDDATE")},
+                                              {Group::PointsSpent, QStringLiteral("@COSTJF")},
+                                              {Group::Coupon, QStringLiteral("@COUPONCODE")}};
+    for (const auto &[group, first] : groups)
+        sql.SendNamed(group, declared.contains(first));
+    return sql.Sql();
 }
 
 CountRefusal Refuse(const QString &text, const QString &focus = {})
@@ -106,28 +85,36 @@ DeclaredParameters ProbeCountParameters(const QString &procedure)
 
 QString ChargeJcSql(const ChargeJcCall &call, const DeclaredParameters &declared)
 {
-    return Exec(QStringLiteral("PRO_SAVECHARGEJC"),
-                QStringList{QuotedStr(call.id), QuotedStr(call.member), QuotedStr(call.shop), QuotedStr(call.user),
-                            QuotedStr(call.goods), QuotedStr(call.rule), Money(call.due), Whole(call.units),
-                            Whole(call.counts), QuotedStr(call.remark)}
-                    + CheckoutArguments(call.checkout)
-                    + NamedArguments(call.checkout, call.salesmen, call.endDate, declared));
+    Procedure::CallText sql(Procedure::kSaveChargeJc);
+    sql.Head(call.id, call.member, call.shop, call.user)
+        .Text("@T_L_GOODS_JC_ID", call.goods)
+        .Text("@T_L_GOODS_JC_DETAIL_ID", call.rule)
+        .Money("@AMT", call.due)
+        .Whole("@QTY", call.units)
+        .Whole("@TIMES", call.counts)
+        .Text("@REMARK", call.remark);
+    return WithNamedGroups(WithCountCheckout(sql, call.checkout, call.salesmen, call.endDate), declared);
 }
 
 QString ChargeJcPackageSql(const ChargeJcPackageCall &call, const DeclaredParameters &declared)
 {
-    return Exec(QStringLiteral("PRO_SAVECHARGEJC_TC"),
-                QStringList{QuotedStr(call.id), QuotedStr(call.member), QuotedStr(call.shop), QuotedStr(call.user),
-                            QuotedStr(call.package), Money(call.due), QuotedStr(call.remark)}
-                    + CheckoutArguments(call.checkout)
-                    + NamedArguments(call.checkout, call.salesmen, call.endDate, declared));
+    Procedure::CallText sql(Procedure::kSaveChargeJcPackage);
+    sql.Head(call.id, call.member, call.shop, call.user)
+        .Text("@T_L_GOODS_JC_TC_ID", call.package)
+        .Money("@AMT", call.due)
+        .Text("@REMARK", call.remark);
+    return WithNamedGroups(WithCountCheckout(sql, call.checkout, call.salesmen, call.endDate), declared);
 }
 
 QString CostJcSql(const CostJcCall &call)
 {
-    return Exec(QStringLiteral("PRO_SAVECOSTJC"),
-                {QuotedStr(call.id), QuotedStr(call.member), QuotedStr(call.shop), QuotedStr(call.user),
-                 QuotedStr(call.salesmen), QuotedStr(call.goods), Whole(call.counts), QuotedStr(call.remark)});
+    return Procedure::CallText(Procedure::kSaveCostJc)
+        .Head(call.id, call.member, call.shop, call.user)
+        .Text("@T_L_YEWUYUAN_ID", call.salesmen)
+        .Text("@T_L_GOODS_JC_ID", call.goods)
+        .Whole("@TIMES", call.counts)
+        .Text("@REMARK", call.remark)
+        .Sql();
 }
 
 std::optional<CountRefusal> ChargeJcRefusal(const CountOkInput &input)

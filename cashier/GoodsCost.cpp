@@ -5,6 +5,7 @@
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
 #include "core/data/Utils.h"
+#include "database/kit/CallText.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/FenLineAmount.h"
 
@@ -221,32 +222,18 @@ CostCallGroups ProbeCostCallGroups()
 
 QString GoodsCostCallSql(const GoodsCostCall &call)
 {
-    const CheckoutValues &paid = call.checkout;
-    QStringList arguments{QuotedStr(call.billId),
-                          QuotedStr(call.memberId),
-                          QuotedStr(call.shopId),
-                          QuotedStr(call.userId),
-                          QuotedStr(call.salesmen),
-                          QuotedStr(call.detail),
-                          Number(call.amount),
-                          QuotedStr(call.remark),
-                          Number(paid.actual),
-                          Number(paid.card),
-                          Number(paid.pointsMoney),
-                          QString::number(paid.pointsSpent),
-                          Number(paid.cash),
-                          Number(paid.bank),
-                          QuotedStr(paid.bankNo),
-                          Number(paid.other),
-                          QuotedStr(paid.otherRemark),
-                          Number(paid.change)};
-    if (call.groups.tradeNo)
-        arguments << QuotedStr(paid.tradeNo) << Number(paid.alipay) << Number(paid.wxpay);
-    if (call.groups.coupon)
-        arguments << QuotedStr(paid.couponCode) << Number(paid.coupon);
-    if (call.groups.pavlen)
-        arguments << Number(paid.pavlen);
-    return QStringLiteral("exec PRO_SAVECOSTGOODSAMT ") + arguments.join(QLatin1Char(','));
+    using Procedure::Group;
+    Procedure::CallText sql(Procedure::kSaveCostGoodsAmt);
+    sql.Head(call.billId, call.memberId, call.shopId, call.userId)
+        .Text("@T_L_YEWUYUAN_ID", call.salesmen)
+        .Text("@DETAILSQL", call.detail)
+        .Money("@COSTAMT", call.amount)
+        .Text("@REMARK", call.remark);
+    return WithCheckoutValues(sql, call.checkout)
+        .Send(Group::TradeNo, call.groups.tradeNo)
+        .Send(Group::Coupon, call.groups.coupon)
+        .Send(Group::Pavlen, call.groups.pavlen)
+        .Sql();
 }
 
 QString GoodsCostNoticeSql(const QString &billId)

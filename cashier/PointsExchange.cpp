@@ -3,6 +3,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/data/Utils.h"
+#include "database/kit/CallText.h"
 #include "platform/dataset/DataSet.h"
 #include "screens/ListQuery.h"
 
@@ -122,9 +123,10 @@ QString ExchangeCallSql(const ExchangeCall &call, DataSet &lines)
                  + QLatin1Char(')');
         return true;
     });
-    return QStringLiteral("exec PRO_SAVEJFDH ")
-           + QStringList{QuotedStr(call.id),     QuotedStr(call.clientId), QuotedStr(call.shopId),
-                         QuotedStr(call.userId), QuotedStr(batch),         QString::number(call.total),
-                         QuotedStr(call.remark)}
-                 .join(QLatin1Char(','));
+    return Procedure::CallText(Procedure::kSaveJfdh)
+        .Head(call.id, call.clientId, call.shopId, call.userId)
+        .Text("@SQL", batch)
+        .Whole("@JF", call.total)
+        .Text("@REMARK", call.remark)
+        .Sql();
 }

@@ -1,3 +1,4 @@
+#include "database/AddedColumnScripts.h"
 #include "database/BillReversalRoutines.h"
 #include "database/CheckoutRoutines.h"
 #include "database/CardOperationRoutines.h"
@@ -18,6 +19,7 @@
 #include "database/PointsExchangeRoutines.h"
 #include "database/ScreenRoutines.h"
 #include "database/ShopDatabase.h"
+#include "database/SqlScripts.h"
 #include "database/StockBillRoutines.h"
 #include "database/StockRoutines.h"
 #include "database/TimedCostRoutines.h"
@@ -35,6 +37,14 @@ QList<QVariantList> visibleShops(RoutineCall &call)
                        "union select T_L_SHOP_ID from T_L_SHOP_PRI where T_L_EMPLOY_ID=:id"),
         {{QStringLiteral("id"), call.arg(QStringLiteral("@USERID"))}});
     return shops.rows;
+}
+
+QStringList ShippedAddedColumnLines()
+{
+    QStringList lines;
+    for (const char *line : AddedColumnScripts::kLines)
+        lines << QString::fromUtf8(line);
+    return lines;
 }
 
 }  // namespace
@@ -70,6 +80,7 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
     RegisterMemberImportRoutines(routines);
     RegisterOperatorRoutines(routines);
     RegisterCouponCountRoutines(routines);
+    routines.setAddedColumns(AddedColumnsOf(ShippedAddedColumnLines()));
     // Lookups and figures: no write lock taken, and any write they tried would fail.
     for (const char *name : {"PRO_CHECKCARD", "PRO_CHECKCARDID", "PRO_CHECKCLIENTPASS", "PRO_GETCALCSUM",
                              "PRO_GETCALCSUM_BYALL", "PRO_JXC_QTYWARN", "PRO_HINT_GETBIRTHDAY", "PRO_HINT_GETENDDATE",

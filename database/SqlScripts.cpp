@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -26,4 +27,18 @@ QStringList ReadSqlScripts(const QString &folder)
     if (scripts.isEmpty())
         throw SqlError(QStringLiteral("No scripts in \"%1\"").arg(dir.path()));
     return scripts;
+}
+
+QList<AddedColumn> AddedColumnsOf(const QStringList &lines)
+{
+    static const QRegularExpression shape(
+        QStringLiteral("^ALTER TABLE (\\w+) ADD COLUMN (\"?)(\\w+)\\2 [^;]*"));
+    QList<AddedColumn> columns;
+    for (const QString &line : lines) {
+        const QRegularExpressionMatch match = shape.match(line);
+        if (!match.hasMatch())
+            throw SqlError(QStringLiteral("Not a column added to a table: \"%1\"").arg(line));
+        columns << AddedColumn{match.captured(1), match.captured(3), match.captured(0)};
+    }
+    return columns;
 }

@@ -486,7 +486,7 @@ void BillGoods(RoutineCall &call)
                               "where T_L_SHOP_ID=:shop and isnull(SHOW,0)=1))");
     if (!text.isEmpty())
         sql += QStringLiteral(" and (G.CODE like :text escape '\\' or G.NAME like :text escape '\\' or "
-                              "G.BARCODE like :text escape '\\' or dbo.FUN_F_GETHZPY(G.NAME) like :text escape '\\')");
+                              "G.BARCODE like :text escape '\\' or FUN_F_GETHZPY(G.NAME) like :text escape '\\')");
     sql += QStringLiteral(" order by CODE");
     call.addSelect(sql, {{QStringLiteral("shop"), shop}, {QStringLiteral("text"), QLatin1Char('%') + LikePrefix(text)}});
 }

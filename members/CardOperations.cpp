@@ -1,25 +1,21 @@
 #include "members/CardOperations.h"
 
 #include "core/data/Utils.h"
+#include "database/kit/CallText.h"
 #include "screens/EditRules.h"
 
 #include <QStringList>
 
 namespace {
 
-QString Call(const QString &procedure, const QStringList &arguments)
-{
-    return QStringLiteral("exec ") + procedure + QLatin1Char(' ') + arguments.join(QLatin1Char(','));
-}
+using namespace Procedure;
 
-QStringList Head(const CallHead &head)
+// The four values every card operation's call begins with.
+CallText WithHead(const Signature &signature, const CallHead &head)
 {
-    return {QuotedStr(head.id), QuotedStr(head.member), QuotedStr(head.shop), QuotedStr(head.user)};
-}
-
-QString Number(qint64 value)
-{
-    return QString::number(value);
+    CallText call(signature);
+    call.Head(head.id, head.member, head.shop, head.user);
+    return call;
 }
 
 }  // namespace
@@ -66,54 +62,84 @@ QString CardOperationLogText(const QString &caption, const QString &memberCode)
 
 QString ChangeAmtSql(const CallHead &head, Currency current, Currency after, Currency change, const QString &remark)
 {
-    return Call(QStringLiteral("PRO_SAVECHANGEAMT"),
-                Head(head) << current.ToText() << after.ToText() << change.ToText() << QuotedStr(remark));
+    return WithHead(kSaveChangeAmt, head)
+        .Money("@OLDAMT", current)
+        .Money("@NEWAMT", after)
+        .Money("@AMT", change)
+        .Text("@REMARK", remark)
+        .Sql();
 }
 
 QString ChangeJFSql(const CallHead &head, qint64 current, qint64 change, qint64 after, const QString &remark)
 {
-    return Call(QStringLiteral("PRO_SAVECHANGEJF"),
-                Head(head) << Number(current) << Number(change) << Number(after) << QuotedStr(remark));
+    return WithHead(kSaveChangeJf, head)
+        .Whole("@OLDJF", current)
+        .Whole("@JF", change)
+        .Whole("@NEWJF", after)
+        .Text("@REMARK", remark)
+        .Sql();
 }
 
 QString MoveAmtSql(const CallHead &head, Currency amount, const QString &receiver, const QString &remark)
 {
-    return Call(QStringLiteral("PRO_SAVEMOVEAMT"),
-                Head(head) << amount.ToText() << QuotedStr(receiver) << QuotedStr(remark));
+    return WithHead(kSaveMoveAmt, head)
+        .Money("@AMT", amount)
+        .Text("@T_L_CLIENT_ID2", receiver)
+        .Text("@REMARK", remark)
+        .Sql();
 }
 
 QString MoveJFSql(const CallHead &head, qint64 points, const QString &receiver, const QString &remark)
 {
-    return Call(QStringLiteral("PRO_SAVEMOVEJF"), Head(head) << Number(points) << QuotedStr(receiver) << QuotedStr(remark));
+    return WithHead(kSaveMoveJf, head)
+        .Whole("@JF", points)
+        .Text("@T_L_CLIENT_ID2", receiver)
+        .Text("@REMARK", remark)
+        .Sql();
 }
 
 QString ChangeShopSql(const CallHead &head, const QString &oldShop, const QString &newShop, const QString &remark)
 {
-    return Call(QStringLiteral("PRO_SAVECHANGESHOP"),
-                Head(head) << QuotedStr(oldShop) << QuotedStr(newShop) << QuotedStr(remark));
+    return WithHead(kSaveChangeShop, head)
+        .Text("@OLDSHOPID", oldShop)
+        .Text("@NEWSHOPID", newShop)
+        .Text("@REMARK", remark)
+        .Sql();
 }
 
 QString ReturnCardSql(const CallHead &head, Currency refund, qint64 deposit, const QString &remark)
 {
-    return Call(QStringLiteral("PRO_SAVERETURNCARD"),
-                Head(head) << refund.ToText() << Number(deposit) << QuotedStr(remark));
+    return WithHead(kSaveReturnCard, head)
+        .Money("@AMT", refund)
+        .Whole("@YAJIN", deposit)
+        .Text("@REMARK", remark)
+        .Sql();
 }
 
 QString ChangeRecordSql(const CallHead &head, const Replacement &replacement, bool takesFaceNumber)
 {
-    QStringList arguments = Head(head) << QuotedStr(replacement.oldCode) << QuotedStr(replacement.newCode)
-                                       << Number(replacement.fee) << QuotedStr(replacement.remark);
-    if (takesFaceNumber)
-        arguments << Number(replacement.blacklist ? 1 : 0) << QuotedStr(replacement.faceNumber);
-    return Call(QStringLiteral("PRO_SAVECHANGERECORD"), arguments);
+    return WithHead(kSaveChangeRecord, head)
+        .Text("@OLDCODE", replacement.oldCode)
+        .Text("@NEWCODE", replacement.newCode)
+        .Whole("@AMT", replacement.fee)
+        .Text("@REMARK", replacement.remark)
+        .Whole("@LIMIT", replacement.blacklist ? 1 : 0)
+        .Text("@CARDBACKNO", replacement.faceNumber)
+        .Send(Group::Blacklist, takesFaceNumber)
+        .Send(Group::CardFace, takesFaceNumber)
+        .Sql();
 }
 
 QString ChangeJCSql(const CallHead &head, const QString &goods, qint64 current, qint64 after, qint64 change,
                     const QString &remark)
 {
-    return Call(QStringLiteral("PRO_SAVECHANGEJC"),
-                {QuotedStr(head.id), QuotedStr(goods), QuotedStr(head.member), QuotedStr(head.shop),
-                 QuotedStr(head.user), Number(current), Number(after), Number(change), QuotedStr(remark)});
+    return WithHead(kSaveChangeJc, head)
+        .Text("@T_L_GOODS_JC_ID", goods)
+        .Whole("@OLDTIMES", current)
+        .Whole("@NEWTIMES", after)
+        .Whole("@TIMES", change)
+        .Text("@REMARK", remark)
+        .Sql();
 }
 
 QString EndDateSql(const QString &member, const QDate &endDate)

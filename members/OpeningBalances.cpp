@@ -38,11 +38,11 @@ QString RowStatements(const OpeningTable &table, const QString &memberId, const 
 const OpeningTable &OpeningTableOf(OpeningKind kind)
 {
     static const OpeningTable amount{QStringLiteral("T_L_STARTAMT"), QStringLiteral("AMT"), QStringLiteral("AMT"),
-                                     QStringLiteral("PRO_RESETAMT"), false, true};
+                                     &Procedure::kResetAmt, false, true};
     static const OpeningTable count{QStringLiteral("T_L_STARTJC"), QStringLiteral("TIMES"), QStringLiteral("Times"),
-                                    QString(), true};
+                                    nullptr, true};
     static const OpeningTable points{QStringLiteral("T_L_STARTJF"), QStringLiteral("JF"), QStringLiteral("JF"),
-                                     QStringLiteral("PRO_RESETJF"), false};
+                                     &Procedure::kResetJf, false};
     switch (kind) {
     case OpeningKind::Amount:
         return amount;
@@ -52,6 +52,13 @@ const OpeningTable &OpeningTableOf(OpeningKind kind)
         break;
     }
     return points;
+}
+
+QString ResetCallSql(const OpeningTable &table, const QString &memberId)
+{
+    if (!table.Reset)
+        return {};
+    return QLatin1Char(' ') + Procedure::CallText(*table.Reset).Text("@T_L_CLIENT_ID", memberId).Sql();
 }
 
 QString OpeningListSql(OpeningKind kind, const QString &memberId, const QString &goodsId)
@@ -94,23 +101,16 @@ QString DeleteOpeningAmountSql(const QString &memberId)
     return Procedure::CallText(Procedure::kDeleteStartAmt).Text("@T_L_CLIENT_ID", memberId).Sql();
 }
 
-QString OpeningResetSql(const OpeningTable &table, const QString &memberId)
-{
-    return table.ResetProcedure.isEmpty()
-               ? QString()
-               : QStringLiteral(" exec ") + table.ResetProcedure + QLatin1Char(' ') + QuotedStr(memberId);
-}
-
 QString AmountOpeningBatch(const QString &memberId, Currency amount)
 {
     const QString write =
         amount == Currency() ? DeleteOpeningAmountSql(memberId) : SaveOpeningAmountSql(memberId, amount);
-    return write + OpeningResetSql(OpeningTableOf(OpeningKind::Amount), memberId);
+    return write + ResetCallSql(OpeningTableOf(OpeningKind::Amount), memberId);
 }
 
 QString WholeOpeningBatch(OpeningKind kind, const QString &memberId, const QString &goodsId, qlonglong value)
 {
     const OpeningTable &table = OpeningTableOf(kind);
     return RowStatements(table, memberId, goodsId, QString::number(value), value == 0)
-           + OpeningResetSql(table, memberId);
+           + ResetCallSql(table, memberId);
 }

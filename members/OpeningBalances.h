@@ -1,4 +1,5 @@
 #pragma once
+#include "database/kit/Signature.h"
 #include "platform/dataset/Currency.h"
 
 #include <QString>
@@ -12,13 +13,15 @@ struct OpeningTable {
     QString Table;   // T_L_STARTAMT
     QString ValueColumn;   // AMT, TIMES, JF
     QString ParamKey;   // the editor's Param key of the value
-    QString ResetProcedure;   // empty: counts reset nothing
+    const Procedure::Signature *Reset = nullptr;   // none: counts reset nothing
     bool PerGoods = false;   // one row per member and count goods
     // Written only through PRO_SAVESTARTAMT and PRO_DELETESTARTAMT: the
     // application server runs no statement that writes the table.
     bool ByRoutine = false;
 };
 const OpeningTable &OpeningTableOf(OpeningKind kind);
+// " exec" of the table's reset procedure for the member; empty without one.
+QString ResetCallSql(const OpeningTable &table, const QString &memberId);
 
 // The screen's query of a tab; an empty ID adds no clause.
 QString OpeningListSql(OpeningKind kind, const QString &memberId, const QString &goodsId = {});
@@ -32,9 +35,6 @@ QString CountGoodsNameSql(const QString &goodsId);
 // The routine calls that write and remove a member's opening amount.
 QString SaveOpeningAmountSql(const QString &memberId, Currency amount);
 QString DeleteOpeningAmountSql(const QString &memberId);
-// The reset that brings the member's balance in line with the opening;
-// empty for a kind that has none.
-QString OpeningResetSql(const OpeningTable &table, const QString &memberId);
 
 // An editor's batch: the member's row (of those goods) is replaced by the
 // value, or only deleted for 0; amounts and points then reset the member.

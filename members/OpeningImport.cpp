@@ -225,13 +225,13 @@ QString OpeningStatements(const OpeningTable &table, const std::vector<Opening> 
             return;
         batch += InsertStatement(table, inserts);
         for (const Opening *opening : inserts)
-            batch += OpeningResetSql(table, opening->memberId);
+            batch += ResetCallSql(table, opening->memberId);
         inserts.clear();
     };
     for (const Opening &opening : openings) {
         if (table.ByRoutine) {
             batch += QLatin1Char(' ') + SaveOpeningAmountSql(opening.memberId, AmountOf(opening))
-                     + OpeningResetSql(table, opening.memberId);
+                     + ResetCallSql(table, opening.memberId);
             continue;
         }
         const QString existingId = existing.value(OpeningRowKey(opening.memberId, opening.goodsId));
@@ -241,7 +241,7 @@ QString OpeningStatements(const OpeningTable &table, const std::vector<Opening> 
                 flush();
             continue;
         }
-        batch += UpdateStatement(table, opening, existingId) + OpeningResetSql(table, opening.memberId);
+        batch += UpdateStatement(table, opening, existingId) + ResetCallSql(table, opening.memberId);
     }
     flush();
     return batch;

@@ -1,6 +1,7 @@
 #include "members/PointsClearing.h"
 
 #include "core/data/Utils.h"
+#include "database/kit/CallText.h"
 
 #include <cmath>
 
@@ -55,8 +56,11 @@ ListQuery ClearJFQuery(const ClearJFFind &find, const QString &shopPri)
 QString SaveClearJFSql(const ClearJFCall &call)
 {
     const qint64 oldPoints = qint64(std::llround(call.oldPoints));
-    return QStringLiteral("exec PRO_SAVECLEARJF ") + QuotedStr(call.id) + QLatin1Char(',') + QuotedStr(call.memberId)
-           + QLatin1Char(',') + QuotedStr(call.shopId) + QLatin1Char(',') + QuotedStr(call.userId) + QLatin1Char(',')
-           + QString::number(oldPoints) + QLatin1Char(',') + QString::number(call.newPoints) + QLatin1Char(',')
-           + QString::number(call.newPoints - oldPoints) + QLatin1Char(',') + QuotedStr(QStringLiteral("积分清零操作"));
+    return Procedure::CallText(Procedure::kSaveClearJf)
+        .Head(call.id, call.memberId, call.shopId, call.userId)
+        .Whole("@OLDJF", oldPoints)
+        .Whole("@NEWJF", call.newPoints)
+        .Whole("@JF", call.newPoints - oldPoints)
+        .Text("@REMARK", QStringLiteral("积分清零操作"))
+        .Sql();
 }

@@ -24,6 +24,11 @@ CallText &CallText::Text(const char *name, const QString &value)
     return *this;
 }
 
+CallText &CallText::Head(const QString &id, const QString &member, const QString &shop, const QString &user)
+{
+    return Text("@ID", id).Text("@T_L_CLIENT_ID", member).Text("@T_L_SHOP_ID", shop).Text("@USERID", user);
+}
+
 CallText &CallText::Money(const char *name, Currency value)
 {
     literals_.insert(QLatin1String(name), value.ToText());
@@ -43,12 +48,26 @@ CallText &CallText::Send(Group group, bool declared)
     return *this;
 }
 
+CallText &CallText::SendNamed(Group group, bool declared)
+{
+    if (declared)
+        namedGroups_.insert(int(group));
+    return *this;
+}
+
 QString CallText::Sql() const
 {
     QStringList arguments;
-    for (const Parameter &parameter : signature_.parameters)
+    QStringList named;
+    for (const Parameter &parameter : signature_.parameters) {
+        const QString name = QLatin1String(parameter.name);
+        const QString literal = literals_.value(name, Blank(parameter.arg));
         if (parameter.group == Group::Always || groups_.contains(int(parameter.group)))
-            arguments << literals_.value(QLatin1String(parameter.name), Blank(parameter.arg));
+            arguments << literal;
+        else if (namedGroups_.contains(int(parameter.group)))
+            named << name + QLatin1Char('=') + literal;
+    }
+    arguments += named;
     return QStringLiteral("exec ") + QLatin1String(signature_.name) + QLatin1Char(' ')
         + arguments.join(QLatin1Char(','));
 }

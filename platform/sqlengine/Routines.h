@@ -93,6 +93,14 @@ struct Routine {
     QString catalogueType() const;  // sysobjects.xtype: "P", "FN" or "TF"
 };
 
+// A column the schema scripts add to a table made before it, with its
+// statement in SQLite ("ALTER TABLE T ADD COLUMN C ...").
+struct AddedColumn {
+    QString table;
+    QString column;
+    QString statement;
+};
+
 // The routines of one database, found by name in any letter case; adding a
 // name again replaces its routine.
 class RoutineSet {
@@ -110,9 +118,16 @@ public:
     const Routine *find(const QString &name) const;
     const QList<Routine> &all() const { return routines_; }
 
+    // Columns a database file made by an older program may lack: each
+    // connection adds those its existing tables lack as it opens. Setting
+    // them again replaces them.
+    void setAddedColumns(QList<AddedColumn> columns) { addedColumns_ = std::move(columns); }
+    const QList<AddedColumn> &addedColumns() const { return addedColumns_; }
+
 private:
     void add(Routine routine);
     QList<Routine> routines_;
+    QList<AddedColumn> addedColumns_;
     QHash<QString, int> byUpperName_;
 };
 

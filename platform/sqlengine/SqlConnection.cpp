@@ -417,14 +417,58 @@ void SqlConnection::configure()
     nativeStep("PRAGMA secure_delete=ON");
     nativeStep("SELECT count(*) FROM sqlite_schema");
     RegisterEngineFunctions(db_);
+    routines_ = server_.routines().find(database_);
+    // Before the date columns' triggers, which then cover an added date column too.
+    if (routines_)
+        addMissingColumns(routines_->addedColumns());
     // The server catalogue is written by the server alone, without these functions.
     if (database_.compare(QLatin1String("master"), Qt::CaseInsensitive) != 0)
         KeepDateTimeColumnsStored(db_);
-    routines_ = server_.routines().find(database_);
     context_.database = database_;
     context_.routines = routines_;
     registerScalarRoutines();
     createCatalogueTables();
+}
+
+QList<const AddedColumn *> SqlConnection::missingColumns(const QList<AddedColumn> &columns)
+{
+    QHash<QString, QStringList> tables;   // by upper-case name; empty: no such table
+    QList<const AddedColumn *> missing;
+    for (const AddedColumn &column : columns) {
+        const QString key = column.table.toUpper();
+        if (!tables.contains(key)) {
+            bool producedRows = false;
+            QStringList names;
+            const ResultSet found = runSql(QStringLiteral("SELECT name FROM pragma_table_info(:t, 'main')"),
+                                           {{QStringLiteral("t"), column.table}}, &producedRows);
+            for (const QVariantList &row : found.rows)
+                names << row.value(0).toString();
+            tables.insert(key, names);
+        }
+        const QStringList &names = tables[key];
+        if (!names.isEmpty() && !names.contains(column.column, Qt::CaseInsensitive))
+            missing << &column;
+    }
+    return missing;
+}
+
+// A table made by an older program gains the columns added since, all in
+// one write transaction: a connection opening the file at the same time
+// waits for it and then finds them there.
+void SqlConnection::addMissingColumns(const QList<AddedColumn> &columns)
+{
+    if (columns.isEmpty() || missingColumns(columns).isEmpty())
+        return;
+    const QScopedValueRollback engineWork(engineWork_, true);
+    nativeStep("BEGIN IMMEDIATE");
+    try {
+        for (const AddedColumn *column : missingColumns(columns))
+            nativeStep(column->statement.toUtf8().constData());
+        nativeStep("COMMIT");
+    } catch (const SqlError &) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 void SqlConnection::createCatalogueTables()

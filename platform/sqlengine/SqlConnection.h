@@ -164,6 +164,9 @@ private:
     void bindParameters(sqlite3_stmt *stmt, const SqlParameters &parameters, const QVariantList &literals,
                         const QList<int> &literalOrder);
     void configure();
+    // The added columns (see RoutineSet::setAddedColumns) an existing table lacks.
+    QList<const AddedColumn *> missingColumns(const QList<AddedColumn> &columns);
+    void addMissingColumns(const QList<AddedColumn> &columns);
     void createCatalogueTables();
     void registerScalarRoutines();
 

@@ -314,6 +314,34 @@ TEST_F(CardOperationFormsTest, TransfersRefuseTheirOwnCardAnUnknownCardAndAmount
     EXPECT_EQ(State(), before);
 }
 
+// An amount box left blank or typed empty is no amount above 0: refused with
+// the form's own text before any database check, nothing sent.
+TEST_F(CardOperationFormsTest, ATransferWithABlankAmountIsRefusedAsNoAmount)
+{
+    const QString before = State();
+    const struct {
+        const char *form;
+        const char *box;
+        const char *typed;
+        const char *refusal;
+    } cases[] = {
+        {"TfrmF_MoveAmt", "edtINAMT", "", "转入金额不正确！"},
+        {"TfrmF_MoveAmt", "edtINAMT", " ", "转入金额不正确！"},
+        {"TfrmF_MoveJF", "edtINJF", "", "转入积分不正确！"},
+        {"TfrmF_MoveJF", "edtINJF", " ", "转入积分不正确！"},
+    };
+    for (const auto &c : cases)
+        Open(c.form, "M1", [&](QWidget *form) {
+            KeyIn(form, "edtIN", "C2");
+            emit Find<QLineEdit>(form, "edtIN")->editingFinished();   // an offscreen window may not pass focus on
+            KeyIn(form, c.box, "5");
+            KeyIn(form, c.box, c.typed);
+            EXPECT_EQ(TextOf(form, "edtINNAME"), "乙") << c.form;
+            EXPECT_EQ(ClickAnswering(form, "btnOK", {QMessageBox::Ok}), QStringList{c.refusal}) << c.form;
+        });
+    EXPECT_EQ(State(), before);
+}
+
 TEST_F(CardOperationFormsTest, TransfersMoveBalanceAndPointsToTheReceivingCard)
 {
     Open("TfrmF_MoveAmt", "M1", [&](QWidget *form) {

@@ -1,0 +1,178 @@
+// A database file made by an older program, before a schema script added its
+// columns, gains them when the program opens it, and keeps every row.
+#include "support/ShopDatabaseFixture.h"
+
+#include "core/data/DBConnection.h"
+#include "core/data/Globals.h"
+#include "core/data/StandaloneConnect.h"
+#include "database/ShopDatabase.h"
+#include "platform/sqlengine/SqlConnection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// The columns the procedure kit's schema script adds.
+const QStringList kKitColumns{QStringLiteral("T_L_BACK.CLOSEDAMT"), QStringLiteral("T_L_BACK.FORFEITAMT"),
+                              QStringLiteral("T_L_CHARGEJCD.PREVENDDATE"), QStringLiteral("T_L_CHARGEJCD.PREVKEPT"),
+                              QStringLiteral("T_L_JF.NEWJF")};
+
+std::string KitColumnsOf(SqlConnection &db)
+{
+    QStringList found;
+    for (const QString &column : kKitColumns) {
+        const QStringList parts = column.split(QLatin1Char('.'));
+        if (!db.query(QStringLiteral("select 1 from [syscolumns] where id=object_id(:t) and name=:c"),
+                      {{QStringLiteral("t"), parts[0]}, {QStringLiteral("c"), parts[1]}})
+                 .rows.isEmpty())
+            found << column;
+    }
+    return found.join(QLatin1Char(' ')).toStdString();
+}
+
+void CopyFolder(const QString &from, const QString &to, const QString &leftOut)
+{
+    QDir().mkpath(to);
+    for (const QString &name : QDir(from).entryList(QDir::Files)) {
+        if (name != leftOut) {
+            ASSERT_TRUE(QFile::copy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name)) << name.toStdString();
+        }
+    }
+}
+
+// The shop database as a program made it before the kit's schema script,
+// with members, a top-up, a returned card, a count balance and top-up line and a points
+// row saved then; the engine of that program added no column on opening.
+QString MakeOlderDatabase(const QString &folder)
+{
+    const QString sources = folder + QStringLiteral("/sources");
+    const QString shipped = QStringLiteral(TESSVIK_SOURCE_DIR "/database/");
+    for (const char *kind : {"schema", "views", "seed", "templates"})
+        CopyFolder(shipped + QLatin1String(kind), sources + QLatin1Char('/') + QLatin1String(kind),
+                   QStringLiteral("95-procedurekit.sql"));
+    RoutineCatalog olderProgram;
+    ShopDatabase::RegisterRoutines(olderProgram);
+    olderProgram.database(QLatin1String(ShopDatabase::kName)).setAddedColumns({});
+    const SqlServer server(folder + QStringLiteral("/data"), &olderProgram);
+    QDir().mkpath(server.dataFolder());
+    ShopDatabase::Build(server, sources);
+    auto db = server.connect(QLatin1String(ShopDatabase::kName));
+    EXPECT_EQ(KitColumnsOf(*db), "");
+    db->execute(QStringLiteral(
+        "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF) values('c1', '001', 'Ann', 0.26, 40) "
+        "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF, BBACK) values('c0', '000', 'Old', 0, 0, 1) "
+        "insert into T_L_BACK(ID, T_L_CLIENT_ID, AMT, REMARK) values('TK0', 'c0', 12.5, 'before') "
+        "insert into T_L_CLIENT(ID, CODE, NAME) values('c2', '002', 'Bea') "
+        "insert into T_L_GOODS_JC(ID, CODE, NAME) values('J1', 'j1', 'Massage') "
+        "insert into T_L_GOODS_JC_DETAIL(ID, MID, NAME, AMT, NUMBER) values('r1', 'J1', 'ten', 100, 10) "
+        "insert into T_L_JC_LAST(ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES, ENDDATE) values('b2', 'c2', 'J1', 5, "
+        "'2027-01-31') "
+        "insert into T_L_CHARGEJCD(ID, MID, T_L_GOODS_JC_ID, TIMES, ENDDATE) values('JC0-1', 'JC0', 'J1', 5, "
+        "'2030-01-31') "
+        "insert into T_L_JF(ID, T_L_CLIENT_ID, JFTYPE, JF) values('JF0', 'c1', 'before', 40)"));
+    db->execute(QStringLiteral("exec PRO_SAVECHARGEAMT 'CZ0','c1','-1','-1',10,0,10,'',10,10,0,'',0,'',0"));
+    db.reset();   // its journal folded back into the file
+    return server.dataFolder() + QLatin1Char('/') + QLatin1String(ShopDatabase::kShippedFile);
+}
+
+class OlderDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ShopDatabase::RegisterRoutines();
+        older = MakeOlderDatabase(work.path());
+    }
+    void TearDown() override
+    {
+        if (MainConn)
+            MainConn->Close();
+    }
+
+    std::string Rows(const QString &sql)
+    {
+        QString text;
+        for (const QVariantList &row : MainConn->Direct().query(sql).rows) {
+            QStringList values;
+            for (const QVariant &value : row)
+                values << value.toString();
+            text += values.join(QLatin1Char(' ')) + QStringLiteral(" | ");
+        }
+        return text.toStdString();
+    }
+
+    QTemporaryDir work;
+    QString older;
+    TempProgramFolder home;
+};
+
+// The program's own start: the file in its Data folder, attached and opened by
+// the standalone connect.
+TEST_F(OlderDatabaseTest, OpenedByTheProgramItGainsTheColumnsKeepsItsRowsAndTheKitSavesIntoThem)
+{
+    QDir().mkpath(home.file(QStringLiteral("Data")));
+    ASSERT_TRUE(QFile::copy(older, home.file(QStringLiteral("Data/PV_TESSVIK.mdf"))));
+    ClearProcessPackages();
+    CreateGlobals();
+    ASSERT_TRUE(ConnectStandalone(kDatabaseName));
+    EXPECT_EQ(KitColumnsOf(MainConn->Direct()), kKitColumns.join(QLatin1Char(' ')).toStdString());
+
+    // Nothing saved before is lost; a row saved before reads as having none.
+    EXPECT_EQ(Rows(QStringLiteral("select ID, AMT, JF from T_L_CLIENT where ID in ('c0','c1') order by ID")),
+              "c0 0 0 | c1 10.26 40 | ");
+    EXPECT_EQ(Rows(QStringLiteral("select ID, AMT, CLOSEDAMT, FORFEITAMT, REMARK from T_L_BACK")),
+              "TK0 12.5 0 0 before | ");
+    EXPECT_EQ(Rows(QStringLiteral("select ID, TIMES, PREVKEPT, isnull(PREVENDDATE,'-') from T_L_CHARGEJCD")),
+              "JC0-1 5 0 - | ");
+    EXPECT_EQ(Rows(QStringLiteral("select ID, JF, isnull(NEWJF,-1) from T_L_JF")), "JF0 40 -1 | ");
+    EXPECT_EQ(Rows(QStringLiteral("select ID, AMT from T_L_CHARGE")), "CZ0 10 | ");
+
+    // The kit's procedures write the new columns.
+    MainConn->Direct().execute(QStringLiteral("exec PRO_SAVERETURNCARD 'TK3','c1','-1','-1',10.20,0,'partial'"));
+    EXPECT_EQ(Rows(QStringLiteral("select AMT, CLOSEDAMT, FORFEITAMT from T_L_BACK where ID='TK3'")),
+              "10.2 10.26 0.06 | ");
+    MainConn->Direct().execute(QStringLiteral("exec PRO_SAVECLEARJF 'JF1','c1','-1','-1',40,0,-40,'clear'"));
+    EXPECT_EQ(Rows(QStringLiteral("select JF, NEWJF from T_L_JF where ID='JF1'")), "-40 0 | ");
+    MainConn->Direct().execute(QStringLiteral("exec PRO_SAVECHARGEJC 'JC1','c2','-1','-1','J1','r1',100,1,10,'',100,0,0,"
+                                              "100,0,'',0,'',0,'',0,0,'',0,'2028-06-30'"));
+    EXPECT_EQ(Rows(QStringLiteral("select PREVKEPT, convert(varchar(10), PREVENDDATE, 120) from T_L_CHARGEJCD where "
+                                  "MID='JC1'")),
+              "1 2027-01-31 | ");
+
+    // Opened again, nothing is added twice.
+    MainConn->Close();
+    ASSERT_TRUE(ConnectStandalone(kDatabaseName));
+    EXPECT_EQ(KitColumnsOf(MainConn->Direct()), kKitColumns.join(QLatin1Char(' ')).toStdString());
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from T_L_BACK")), "2 | ");
+}
+
+// Two tills starting at once on the same older file: one adds the columns,
+// the other waits and finds them.
+TEST_F(OlderDatabaseTest, TwoConnectionsOpeningItAtOnceBothGetTheColumns)
+{
+    const SqlServer server(QFileInfo(older).absolutePath());
+    QString failures;
+    std::mutex failuresLock;
+    const auto open = [&] {
+        try {
+            auto db = server.connect(QLatin1String(ShopDatabase::kName));
+            if (KitColumnsOf(*db) != kKitColumns.join(QLatin1Char(' ')).toStdString())
+                throw SqlError(QStringLiteral("columns missing"));
+        } catch (const SqlError &error) {
+            const std::lock_guard lock(failuresLock);
+            failures += error.text();
+        }
+    };
+    std::thread first(open);
+    std::thread second(open);
+    first.join();
+    second.join();
+    EXPECT_EQ(failures.toStdString(), "");
+}
+
+}   // namespace
