@@ -3,7 +3,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/data/Utils.h"
-#include "database/PayWindowRoutines.h"
+#include "database/kit/Tenders.h"
 #include "services/PaySign.h"
 
 #include <QSysInfo>
@@ -231,7 +231,7 @@ QList<PayOrder> PayJournal::OpenOrders()
 QStringList PayJournal::Unsettled()
 {
     QString noBill;
-    for (const QString &table : kTradeNoBills)
+    for (const QString &table : Procedure::kTradeNoBills)
         noBill += QStringLiteral(" and not exists(select 1 from %1 b where b.TRADENO=j.TRADENO)").arg(table);
     const QString sql =
         QStringLiteral("select SERVICE, KIND, TRADENO, AMT, STATE from T_L_PAYJOURNAL j where COMPUTER=")

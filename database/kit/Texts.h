@@ -1,7 +1,9 @@
 #pragma once
 #include <QString>
 
-// The refusals the saving procedures share.
+// The refusals of the saving procedures: those they share, then each family's
+// own. Here in the kit so that a form checking the same rule before the call
+// shows the same text without including the procedures.
 namespace ConsumptionText {
 inline const QString UnknownMember = QStringLiteral("会员不存在！");
 inline const QString NotANumber = QStringLiteral("金额不是有效的数字！");
@@ -32,4 +34,44 @@ inline const QString NoPayment = QStringLiteral("扫码支付交易号没有对�
 inline const QString Refunded = QStringLiteral("该笔扫码支付已退款，不能保存！");
 inline const QString OtherAmount = QStringLiteral("扫码支付金额与支付记录不符，不能保存！");
 inline const QString UsedByAnotherBill = QStringLiteral("该笔扫码支付已用于其他单据，不能保存！");
+}
+
+// The refusals of the card-operation procedures.
+namespace CardOperationText {
+inline const QString StaleCurrent = QStringLiteral("当前值已被其他操作修改，请重新读卡！");
+inline const QString AfterMismatch = QStringLiteral("调整后的值必须等于当前值加调整值！");
+inline const QString NotWhole = QStringLiteral("数额必须是整数！");
+inline const QString SameMember = QStringLiteral("转入转出卡号不能相同！");
+inline const QString NotPositive = QStringLiteral("转账数额必须大于0！");
+inline const QString RefundOutOfRange = QStringLiteral("退款金额不能小于0或大于卡内余额！");
+inline const QString DepositOutOfRange = QStringLiteral("退还押金不能小于0或大于卡押金！");
+inline const QString SameShop = QStringLiteral("新店面与原店面相同！");
+inline const QString UnknownShop = QStringLiteral("店面不存在！");
+inline const QString StaleShop = QStringLiteral("会员所属店面已被其他操作修改，请重新读卡！");
+inline const QString WalkIn = QStringLiteral("散客不能进行此操作！");
+inline const QString Returned = QStringLiteral("该会员卡已退卡！");
+inline const QString OldNumber = QStringLiteral("请输入旧会员卡号！");
+inline const QString NoNewNumber = QStringLiteral("请输入新会员卡号！");
+inline const QString FeeBelowZero = QStringLiteral("换卡费用不能小于0！");
+inline const QString NumberTaken = QStringLiteral("新卡号已被其他人使用！");
+inline const QString NumberLost = QStringLiteral("该卡号已经挂失，不能再次使用！");
+inline const QString FaceTaken = QStringLiteral("新卡面号已被其他人使用！");
+inline const QString FaceLost = QStringLiteral("该卡面号已经挂失，不能再次使用！");
+inline const QString UnknownCountGoods = QStringLiteral("计次商品不存在！");
+inline const QString CountBelowZero = QStringLiteral("调整后的次数不能小于0！");
+inline const QString IdTaken = QStringLiteral("此单号已用于另一笔业务，未保存！");
+}
+
+// The refusals of the stock-bill procedures.
+namespace StockBillText {
+inline const QString BadText = QStringLiteral("单据内容格式不正确，未保存！");
+inline const QString UnknownTable = QStringLiteral("单据类型不正确，未保存！");
+inline const QString NoLines = QStringLiteral("明细不能为空！");
+inline const QString QtyNotPositive = QStringLiteral("明细数量必须大于0！");
+inline const QString QtyZero = QStringLiteral("明细数量不能为0！");
+inline const QString SameShops = QStringLiteral("调入调出门店不能相同！");
+inline const QString NoShop = QStringLiteral("门店不能为空！");
+inline const QString CodeTaken = QStringLiteral("单据编号重复，请重新输入！");
+inline const QString IdTaken = QStringLiteral("该单据已保存过且内容不同，不能再次保存！");
+inline const QString CancelShort = QStringLiteral("撤销后库存不足，不能撤销单据！");
 }

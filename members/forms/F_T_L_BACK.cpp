@@ -2,7 +2,7 @@
 
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
-#include "database/CardOperationRoutines.h"
+#include "database/kit/Texts.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/NumericEdit.h"

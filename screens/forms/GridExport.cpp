@@ -1,12 +1,12 @@
 #include "screens/GridExport.h"
 
 #include "core/shell/Forms.h"
-#include "platform/office/GridSources.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/TreeList.h"
 #include "screens/Wait.h"
 #include "screens/forms/ExportProgress.h"
+#include "screens/forms/GridSources.h"
 
 #include <QFileDialog>
 

@@ -7,7 +7,7 @@
 #include "core/data/RecordIds.h"
 #include "core/data/Utils.h"
 #include "core/shell/Forms.h"
-#include "database/StockBillRoutines.h"
+#include "database/kit/Texts.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/FenLineAmount.h"
 #include "platform/office/ImportFailure.h"

@@ -1,4 +1,4 @@
-#include "platform/office/GridSources.h"
+#include "screens/forms/GridSources.h"
 
 #include "platform/dataset/Currency.h"
 #include "platform/dataset/DataSet.h"
@@ -10,7 +10,7 @@
 
 namespace {
 
-QVariant Plain(const QVariant &value)
+QVariant PlainCellValue(const QVariant &value)
 {
     return value.canConvert<Currency>() && value.userType() == qMetaTypeId<Currency>()
                ? QVariant(value.value<Currency>().ToDouble())
@@ -57,7 +57,7 @@ int GridTableSource::RowCount() const
 QVariant GridTableSource::Value(int row, int column) const
 {
     const QAbstractItemModel *model = grid_.Table()->model();
-    return Plain(model->data(model->index(row, order_[column]), Qt::EditRole));
+    return PlainCellValue(model->data(model->index(row, order_[column]), Qt::EditRole));
 }
 
 QString GridTableSource::Text(int row, int column) const
@@ -79,7 +79,7 @@ TreeTableSource::TreeTableSource(const TreeList &tree, const QList<QPair<QString
 
 QVariant TreeTableSource::Value(int row, int column) const
 {
-    return Plain(data_->ValueAt(rows_[row], fields_[column]));
+    return PlainCellValue(data_->ValueAt(rows_[row], fields_[column]));
 }
 
 QString TreeTableSource::Text(int row, int column) const
