@@ -120,11 +120,13 @@ function(tessvik_tests name)
   tessvik_test_code(${_target})
   target_compile_definitions(${_target} PRIVATE
     TESSVIK_BUILD_DIR="${PROJECT_BINARY_DIR}" TESSVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${_target}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    TEST_FILTER "-*LibreOffice*"
-    PROPERTIES TIMEOUT 60 ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  # The program's tests run as one process in a shuffled order with a fixed
+  # seed, so CI repeats it: a test leaning on what an earlier one left behind
+  # fails, and the process starts once instead of once per test (a third of
+  # the suite's time went into starting). Other seeds: scripts/run-tests-shuffled.
+  add_test(NAME ${_target}
+    COMMAND ${_target} --gtest_shuffle --gtest_random_seed=1 --gtest_brief=1 "--gtest_filter=-*LibreOffice*")
+  set_tests_properties(${_target} PROPERTIES TIMEOUT 1800 ENVIRONMENT QT_QPA_PLATFORM=offscreen)
   # Tests that start LibreOffice run one at a time on the run's warmed profile,
   # with a time-out that fits a slow machine.
   gtest_discover_tests(${_target}
