@@ -19,7 +19,7 @@ ErrorKind KindOfErrorText(const QString &text)
     if (text.startsWith(ProcedureErrorMarker(), Qt::CaseInsensitive))
         return ErrorKind::ProcedureRefusal;
     // The engine's own words for its kinds (SQLite's, and those of SqlConnection).
-    static const std::array<std::pair<QLatin1String, ErrorKind>, 12> words{{
+    static const std::array<std::pair<QLatin1String, ErrorKind>, 15> words{{
         {QLatin1String("database is locked"), ErrorKind::Busy},
         {QLatin1String("database table is locked"), ErrorKind::Busy},
         {QLatin1String("constraint failed"), ErrorKind::Constraint},
@@ -32,6 +32,9 @@ ErrorKind KindOfErrorText(const QString &text)
         {QLatin1String("no such "), ErrorKind::Syntax},
         {QLatin1String("Could not find stored procedure"), ErrorKind::Syntax},
         {QLatin1String("Not supported by the SQL engine"), ErrorKind::Syntax},
+        {QLatin1String("Unclosed "), ErrorKind::Syntax},
+        {QLatin1String("Unbalanced "), ErrorKind::Syntax},
+        {QLatin1String("Unexpected character"), ErrorKind::Syntax},
     }};
     for (const auto &[word, kind] : words)
         if (text.contains(word, Qt::CaseInsensitive))
