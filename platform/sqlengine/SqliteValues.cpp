@@ -112,26 +112,34 @@ int BindToSqlite(sqlite3_stmt *statement, int index, const QVariant &value)
     return sqlite3_bind_text64(statement, index, text.constData(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
+namespace {
+
+// The kind SQLite's result code names; otherwise when it names none.
+ErrorKind KindOfSqliteCode(int code, ErrorKind otherwise)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return ErrorKind::Busy;
+    case SQLITE_CONSTRAINT:
+        return ErrorKind::Constraint;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return ErrorKind::Damaged;
+    default:
+        return otherwise;
+    }
+}
+
+}
+
 SqlError SqliteError(sqlite3 *db, ErrorKind otherwise, const QString &context)
 {
     const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
-    ErrorKind kind = otherwise;
-    switch (db ? sqlite3_errcode(db) & 0xff : SQLITE_NOMEM) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        kind = ErrorKind::Busy;
-        break;
-    case SQLITE_CONSTRAINT:
-        // A trigger raises a procedure's refusal with the procedure's prefix.
-        kind = KindOfErrorText(message) == ErrorKind::ProcedureRefusal ? ErrorKind::ProcedureRefusal
-                                                                       : ErrorKind::Constraint;
-        break;
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        kind = ErrorKind::Damaged;
-        break;
-    default:
-        break;
-    }
+    // A routine called inside a statement (a scalar function, a trigger)
+    // reaches SQLite's message with the procedure's prefix.
+    const ErrorKind kind = KindOfErrorText(message) == ErrorKind::ProcedureRefusal ? ErrorKind::ProcedureRefusal
+                           : db ? KindOfSqliteCode(sqlite3_errcode(db), otherwise)
+                                : otherwise;
     return SqlError(context.isEmpty() ? message : context + QStringLiteral(": ") + message, kind);
 }

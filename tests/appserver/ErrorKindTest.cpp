@@ -50,10 +50,9 @@ KindOutcome RunFailing(DBConnection &connection, const FailureCase &c)
 
 TEST_F(AppServerTest, EveryFailureHasTheSameKindDirectlyAndThroughTheServer)
 {
-    MainConn->Direct().executeNative(
-        "CREATE TABLE T_REFUSED (ID NVARCHAR(50)); "
-        "CREATE TRIGGER TR_REFUSED BEFORE INSERT ON T_REFUSED BEGIN "
-        "SELECT RAISE(ABORT, 'SQL State: 42000, SQL Error Code: 50000 不许'); END");
+    MainConn->Direct().executeNative("CREATE TABLE T_REFUSED (ID NVARCHAR(50)); "
+                                     "CREATE TRIGGER TR_REFUSED BEFORE INSERT ON T_REFUSED BEGIN "
+                                     "SELECT RAISE(ABORT, 'SQL State: 42000, SQL Error Code: 50000 不许'); END");
     for (const FailureCase &c : kFailures) {
         SCOPED_TRACE(c.name);
         const KindOutcome direct = RunFailing(*MainConn, c);
