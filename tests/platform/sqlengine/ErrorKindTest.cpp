@@ -45,9 +45,10 @@ TEST_F(EngineTest, EveryFailureCarriesItsKind)
 TEST_F(EngineTest, ATriggerRaisingTheProcedurePrefixIsARefusalAndAnyOtherIsAConstraint)
 {
     db->executeNative(QStringLiteral("CREATE TABLE T_GUARDED(ID NVARCHAR(50)); "
-                                     "CREATE TRIGGER TR_GUARDED BEFORE INSERT ON T_GUARDED BEGIN SELECT RAISE(ABORT, "
-                                     "CASE NEW.ID WHEN 'p' THEN 'SQL State: 42000, SQL Error Code: 50000 不许' "
-                                     "ELSE '电子券已发完！' END); END"));
+                                     "CREATE TRIGGER TR_REFUSING BEFORE INSERT ON T_GUARDED WHEN NEW.ID='p' BEGIN "
+                                     "SELECT RAISE(ABORT, 'SQL State: 42000, SQL Error Code: 50000 不许'); END; "
+                                     "CREATE TRIGGER TR_LIMITING BEFORE INSERT ON T_GUARDED WHEN NEW.ID<>'p' BEGIN "
+                                     "SELECT RAISE(ABORT, '电子券已发完！'); END"));
     EXPECT_EQ(KindOf([&] { db->execute(QStringLiteral("insert into T_GUARDED values('p')")); }),
               ErrorKind::ProcedureRefusal);
     EXPECT_EQ(KindOf([&] { db->execute(QStringLiteral("insert into T_GUARDED values('x')")); }), ErrorKind::Constraint);
