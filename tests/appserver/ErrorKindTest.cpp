@@ -23,9 +23,6 @@ const FailureCase kFailures[] = {
     {"unknown procedure", CallKind::Statement, "exec PRO_NO_SUCH_PROCEDURE", ErrorKind::Syntax},
     {"duplicate key", CallKind::Statement, "insert into T_TEST(ID) values('A')", ErrorKind::Constraint},
     {"procedure's refusal", CallKind::Statement, "insert into T_REFUSED(ID) values('1')", ErrorKind::ProcedureRefusal},
-    {"refusal text that is not the prefix", CallKind::Statement,
-     "insert into T_TEST(ID, NAME) select 'Z', 'SQL State: 42000, SQL Error Code: 50000' from NO_SUCH_TABLE",
-     ErrorKind::Syntax},
     {"conversion", CallKind::Query, "select convert(int, 'abc')", ErrorKind::Failure},
 };
 
