@@ -65,7 +65,7 @@ bool TPavlenPay::Prepare(const QString &procedureCall, PayRequest &request)
     LastErrMsg = kDataFailure;
     QString error;
     if (!WorkDB->DBSQL(procedureCall, error)) {
-        LastErrMsg = EngineRefusal(error);
+        LastErrMsg = EngineRefusal(error, WorkDB->LastErrorKind());
         return false;
     }
     const QString url = WorkDB->GetDS()->IsEmpty() ? QString()

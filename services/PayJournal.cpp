@@ -124,6 +124,7 @@ PayJournal::Opened PayJournal::Open(PayOrder &order, QString &error)
         order.journalId = id;
         return Opened::Yes;
     }
+    const ErrorKind failure = WorkDB->LastErrorKind();
     // Another workstation may have claimed the row or taken the number meanwhile.
     if (order.refund && Found(ClaimSql(order))) {
         error = kClaimed;
@@ -131,7 +132,7 @@ PayJournal::Opened PayJournal::Open(PayOrder &order, QString &error)
     }
     if (!order.refund && Found(TradeSql(order)))
         return Opened::TradeTaken;
-    error = kNotJournalled + EngineRefusal(engineError);
+    error = kNotJournalled + EngineRefusal(engineError, failure);
     return Opened::Error;
 }
 
@@ -152,7 +153,7 @@ bool PayJournal::MarkRefunded(const PayOrder &order, QString &error)
                          + WhereJournal(order) + QStringLiteral(" and STATE='open'");
     if (Run(marking + QLatin1Char(' ') + done, error))
         return true;
-    error = EngineRefusal(error);
+    error = EngineRefusal(error, WorkDB->LastErrorKind());
     return false;
 }
 

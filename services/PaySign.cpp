@@ -5,11 +5,9 @@
 #include "core/data/Utils.h"
 #include "platform/dataset/DataSet.h"
 
-QString EngineRefusal(const QString &error)
+QString EngineRefusal(const QString &error, ErrorKind kind)
 {
-    static const QString prefix = QStringLiteral("SQL Error Code: 50000 ");
-    const qsizetype at = error.indexOf(prefix);
-    return at < 0 ? error : error.mid(at + prefix.size()).trimmed();
+    return kind == ErrorKind::ProcedureRefusal ? StripServerErrorPrefix(error).trimmed() : error;
 }
 
 bool SignWithOption(const QString &option, const QString &text, QString &signature, QString &errorText)
@@ -18,7 +16,7 @@ bool SignWithOption(const QString &option, const QString &text, QString &signatu
     QString error;
     if (!WorkDB->DBSQL(QStringLiteral("select FUN_PAYSIGN(%1,%2) as SIGN").arg(QuotedStr(option), QuotedStr(text)),
                        error)) {
-        errorText = EngineRefusal(error);
+        errorText = EngineRefusal(error, WorkDB->LastErrorKind());
         return false;
     }
     signature = WorkDB->GetDS()->FieldByName(QStringLiteral("SIGN")).AsString();

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/base/ErrorKind.h"
+
 #include <QString>
 
 // Signing with a merchant key kept sealed in the database: the engine signs
@@ -10,5 +12,5 @@ bool SignWithOption(const QString &option, const QString &text, QString &signatu
 bool SignWithAppKey(const QString &text, QString &signature, QString &errorText);
 
 // A database error as the operator reads it: a routine's refusal without the
-// engine's SQL state prefix.
-QString EngineRefusal(const QString &error);
+// engine's SQL state prefix, any other error as it is.
+QString EngineRefusal(const QString &error, ErrorKind kind);

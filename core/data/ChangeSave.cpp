@@ -38,7 +38,7 @@ void SaveDirect(DBConnection *connection, const QList<ChangeLogTarget> &logs, co
 // The server runs one batch in one transaction: the change logs go as
 // statement texts in front of the batch.
 bool SaveThroughServer(DBConnection *connection, const QList<ChangeLogTarget> &logs, const QString &batch,
-                       QString &errorText)
+                       QString &errorText, ErrorKind &kind)
 {
     QStringList statements;
     for (const ChangeLogTarget &log : logs)
@@ -47,30 +47,39 @@ bool SaveThroughServer(DBConnection *connection, const QList<ChangeLogTarget> &l
     statements << batch;
     DBPkg runner;
     runner.SetConn(connection);
-    return runner.doSQL(statements.join(QLatin1Char(' ')), errorText);
+    const bool saved = runner.doSQL(statements.join(QLatin1Char(' ')), errorText);
+    kind = runner.LastErrorKind();
+    return saved;
 }
 
 }  // namespace
 
 bool SaveChangesWithBatch(DBConnection *connection, const QList<ChangeLogTarget> &logs, const QString &batch,
-                          QString &errorText)
+                          QString &errorText, ErrorKind *kind)
 {
+    ErrorKind failure = ErrorKind::None;
+    // True for None; the kind goes to the caller who asked for it.
+    const auto outcome = [kind](ErrorKind what) {
+        if (kind)
+            *kind = what;
+        return what == ErrorKind::None;
+    };
     if (!connection || !connection->Connected()) {
         errorText = QStringLiteral("数据库未连接");
-        return false;
+        return outcome(ErrorKind::Failure);
     }
     try {
         const QList<ChangeLogTarget> changed = ChangedLogs(logs);
         if (connection->Tag != 0)
             SaveDirect(connection, changed, batch);
-        else if (!SaveThroughServer(connection, changed, batch, errorText))
-            return false;
+        else if (!SaveThroughServer(connection, changed, batch, errorText, failure))
+            return outcome(failure);
         for (const ChangeLogTarget &log : changed)
             log.data->qry->MergeChangeLog();
-        return true;
+        return outcome(ErrorKind::None);
     } catch (const std::exception &e) {
         errorText = EngineErrorText(e);
         LogDataError(errorText);
-        return false;
+        return outcome(EngineErrorKind(e));
     }
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/base/ErrorKind.h"
+
 #include <QList>
 #include <QString>
 
@@ -15,7 +17,7 @@ struct ChangeLogTarget {
 // Writes the change logs in their order, then the statement batch, in one
 // transaction on either back end: all of it or nothing. On success the
 // change logs are merged; on failure they stay as edited and the reason is
-// in the error text (and in ErrorLog.txt). An editor saves a master row
-// with its detail rows through this.
+// in the error text (and in ErrorLog.txt), its kind in kind when given. An
+// editor saves a master row with its detail rows through this.
 bool SaveChangesWithBatch(DBConnection *connection, const QList<ChangeLogTarget> &logs, const QString &batch,
-                          QString &errorText);
+                          QString &errorText, ErrorKind *kind = nullptr);

@@ -58,7 +58,7 @@ void DBConnection::Open()
         // The maintenance forms back up and restore through this connection.
         direct_->setMaintenanceAllowed(true);
     } catch (const SqlError &e) {
-        throw ConnectionError(e.text());
+        throw ConnectionError(e.text(), LinkFailure::Connection, e.kind());
     }
 }
 

@@ -78,9 +78,15 @@ bool DBPkg::CanReachDatabase() const
 
 bool DBPkg::Reach(QString &errorText)
 {
-    if (Conn && Conn->Tag == 0 && !ReachServer(errorText))
+    failureKind_ = ErrorKind::None;
+    if (Conn && Conn->Tag == 0 && !ReachServer(errorText)) {
+        failureKind_ = ErrorKind::Network;
         return false;
-    return CanReachDatabase();
+    }
+    if (CanReachDatabase())
+        return true;
+    failureKind_ = ErrorKind::Failure;
+    return false;
 }
 
 bool DBPkg::DBSQL(const QString &sql, QString &errorText)
@@ -130,6 +136,7 @@ bool DBPkg::DBSQL_S(const QString &sql, QString &errorText)
         return true;
     } catch (const std::exception &e) {
         errorText = EngineErrorText(e);
+        failureKind_ = EngineErrorKind(e);
         LogDataError(errorText);
         return false;
     }
@@ -143,6 +150,7 @@ bool DBPkg::doSQL_S(const QString &sql, QString &errorText)
         return true;
     } catch (const std::exception &e) {
         errorText = EngineErrorText(e);
+        failureKind_ = EngineErrorKind(e);
         LogDataError(errorText);
         return false;
     }
@@ -163,6 +171,7 @@ bool DBPkg::SaveData_S(const QString &tableName, const QString &keyField, QStrin
         return true;
     } catch (const std::exception &e) {
         errorText = EngineErrorText(e);
+        failureKind_ = EngineErrorKind(e);
         return false;
     }
 }

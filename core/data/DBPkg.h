@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/base/ErrorKind.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/FieldDef.h"
 
@@ -15,8 +16,8 @@ class QObject;
 // The data-access object: a result set (qry) with its change log, the model
 // grids bind to (ds), the text of the last query, and the three operations
 // that reach the database. Each returns success and leaves the reason of a
-// failure in the error text; nothing is raised to the caller. The back end
-// is chosen per call by the connection's Tag.
+// failure in the error text and its kind in LastErrorKind(); nothing is raised
+// to the caller. The back end is chosen per call by the connection's Tag.
 class DBPkg {
 public:
     explicit DBPkg(QObject *form = nullptr);
@@ -36,6 +37,8 @@ public:
     bool SaveData(const QString &tableName, const QString &keyField, QString &errorText);
     // DBSQL of SelfSQL with SelfErrMsg as error text.
     void Refresh();
+    // What broke in the last of the three calls; None after a success.
+    ErrorKind LastErrorKind() const { return failureKind_; }
 
     // qry while the connection is open, otherwise an always closed data set.
     DataSet *GetDS();
@@ -67,6 +70,7 @@ private:
     bool doSQL_M(const QString &sql, QString &errorText);
     bool SaveData_M(const QString &tableName, const QString &keyField, QString &errorText);
 
+    ErrorKind failureKind_ = ErrorKind::None;
     std::unique_ptr<DataSet> ownedQry_;
     std::unique_ptr<DataSetModel> ownedDs_;
 };

@@ -13,9 +13,9 @@
 namespace {
 
 // Raised when a packet the server returned cannot be loaded.
-class PacketError : public std::runtime_error {
+class PacketError : public SqlError {
 public:
-    explicit PacketError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit PacketError(const QString &message) : SqlError(message, ErrorKind::Damaged) {}
 };
 
 QString MessageOf(const std::exception &e)
@@ -53,20 +53,30 @@ void ShowConnectFailure()
     NotifyUser(NoticeKind::Error, QStringLiteral("与服务器连接失败，请检查网络！"), QStringLiteral("提示"));
 }
 
+// False, with the kind of the server's error text: the one place a method's
+// result text is classified.
+bool Refused(const QString &errorText, ErrorKind &kind)
+{
+    kind = KindOfErrorText(errorText);
+    return false;
+}
+
 // Runs attempt(false); when it raises a failure of the link itself, reconnects and runs
 // attempt(true) once, showing the two messages of a failed reconnection or
 // retry. The retry keeps the request id, so the server runs it only once.
 template <typename Attempt>
-bool WithReconnect(DBConnection &connection, QString &errorText, Attempt attempt)
+bool WithReconnect(DBConnection &connection, QString &errorText, ErrorKind &kind, Attempt attempt)
 {
     try {
         return attempt(false);
     } catch (const LinkError &e) {
         errorText = e.Message();
+        kind = e.kind();
         if (e.Kind() == LinkFailure::None)
             return false;
     } catch (const std::exception &e) {
         errorText = MessageOf(e);
+        kind = EngineErrorKind(e);
         return false;
     }
     if (!Reconnect(connection, errorText)) {
@@ -77,10 +87,12 @@ bool WithReconnect(DBConnection &connection, QString &errorText, Attempt attempt
         return attempt(true);
     } catch (const PacketError &e) {
         errorText = MessageOf(e);
+        kind = e.kind();
         return false;
     } catch (const std::exception &e) {
         NotifyUser(NoticeKind::Error, QStringLiteral("网络连接异常，请检查网络！"), QStringLiteral("错误"));
         errorText = MessageOf(e);
+        kind = ErrorKind::Network;
         return false;
     }
 }
@@ -102,14 +114,14 @@ bool DBPkg::DBSQL_M(const QString &sql, QString &errorText)
     errorText.clear();
     qry->Close();
     const QByteArray requestId = NewRequestId();
-    return WithReconnect(*Conn, errorText, [&](bool) {
+    return WithReconnect(*Conn, errorText, failureKind_, [&](bool) {
         QByteArray packet;
         QString answer;
         errorText = TheServerProxy(*Conn).GetData_D(Conn->Param(QStringLiteral("Database")), sql, packet, answer,
                                                     requestId);
         if (!errorText.isEmpty()) {
             LogDataError(errorText);
-            return false;
+            return Refused(errorText, failureKind_);
         }
         LoadPacket(packet, *qry);
         SelfSQL = sql;
@@ -121,21 +133,21 @@ bool DBPkg::doSQL_M(const QString &sql, QString &errorText)
 {
     errorText.clear();
     const QByteArray requestId = NewRequestId();
-    return WithReconnect(*Conn, errorText, [&](bool retry) {
+    return WithReconnect(*Conn, errorText, failureKind_, [&](bool retry) {
         QString answer;
         errorText = TheServerProxy(*Conn).Execsql_D(Conn->Param(QStringLiteral("Database")), sql, answer, requestId);
         if (retry) {
             if (errorText.isEmpty())
                 return true;
             LogDataError(errorText);
-            return false;
+            return Refused(errorText, failureKind_);
         }
         if (errorText.trimmed().isEmpty())
             return true;
         // The statement's literals may hold passwords: only its shape is logged.
         LogDataError(QLatin1Char('[') + ActiveWindowCaption() + QStringLiteral("][sql:")
                                      + SqlWithoutLiterals(sql) + QStringLiteral("][") + errorText + QLatin1Char(']'));
-        return false;
+        return Refused(errorText, failureKind_);
     });
 }
 
@@ -153,11 +165,12 @@ bool DBPkg::SaveData_M(const QString &tableName, const QString &keyField, QStrin
         errorText = proxy.SaveData_D(Conn->Param(QStringLiteral("Database")), packet, tableName, keyField, answer,
                                      NewRequestId());
         if (!errorText.isEmpty())
-            return false;
+            return Refused(errorText, failureKind_);
         qry->MergeChangeLog();
         return true;
     } catch (const std::exception &e) {
         errorText = MessageOf(e);
+        failureKind_ = EngineErrorKind(e);
         return false;
     }
 }

@@ -479,6 +479,12 @@ QString EngineErrorText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
+ErrorKind EngineErrorKind(const std::exception &e)
+{
+    const auto *sqlError = dynamic_cast<const SqlError *>(&e);
+    return sqlError ? sqlError->kind() : ErrorKind::Failure;
+}
+
 namespace {
 
 // The table's columns when its name is a plain name the catalogue knows.

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/base/ErrorKind.h"
 #include "platform/dataset/Delta.h"
 #include "platform/dataset/Packet.h"
 
@@ -29,8 +30,9 @@ void LoadQuery(SqlConnection &db, const QString &sql, DataSet &target);
 // when compression fails). Raises SqlError as LoadQuery does.
 QByteArray QueryPacket(SqlConnection &db, const QString &sql, PacketForm form = PacketForm::Plain);
 
-// The message of an engine, connection or data-set error.
+// The message and the kind of an engine, connection or data-set error.
 QString EngineErrorText(const std::exception &e);
+ErrorKind EngineErrorKind(const std::exception &e);
 
 // Sees each statement a save sends, with the names of its blob parameters.
 using StatementObserver = std::function<void(const QString &sql, const QStringList &blobParameters)>;

@@ -1,7 +1,7 @@
 #pragma once
-#include <QString>
+#include "platform/sqlengine/SqlTypes.h"
 
-#include <stdexcept>
+#include <QString>
 
 // What broke when a call to the application server failed. Connection and
 // Socket are failures of the link itself (no connection, a broken or
@@ -9,11 +9,17 @@
 // data-access object reconnects; None is any other failure.
 enum class LinkFailure { None, Connection, Socket };
 
-class LinkError : public std::runtime_error {
+// Raised as the engine's error type, so that callers tell a failed link
+// from a refusal of the database by kind() alone: Network, Damaged for an
+// answer that cannot be read, Failure for a refused login.
+class LinkError : public SqlError {
 public:
-    LinkError(LinkFailure kind, const QString &message) : std::runtime_error(message.toStdString()), kind_(kind) {}
+    LinkError(LinkFailure kind, const QString &message, ErrorKind errorKind = ErrorKind::Network)
+        : SqlError(message, errorKind), kind_(kind)
+    {
+    }
     LinkFailure Kind() const { return kind_; }
-    QString Message() const { return QString::fromStdString(what()); }
+    QString Message() const { return text(); }
 
 private:
     LinkFailure kind_;
@@ -22,8 +28,9 @@ private:
 // Raised by DBConnection::Open for a connection that cannot be made.
 class ConnectionError : public LinkError {
 public:
-    explicit ConnectionError(const QString &message, LinkFailure kind = LinkFailure::Connection)
-        : LinkError(kind, message)
+    explicit ConnectionError(const QString &message, LinkFailure kind = LinkFailure::Connection,
+                             ErrorKind errorKind = ErrorKind::Network)
+        : LinkError(kind, message, errorKind)
     {
     }
 };
@@ -31,7 +38,9 @@ public:
 // Raised when the server refuses the operator's code or password.
 class LoginRefusedError : public ConnectionError {
 public:
-    explicit LoginRefusedError(const QString &message) : ConnectionError(message, LinkFailure::None) {}
+    explicit LoginRefusedError(const QString &message) : ConnectionError(message, LinkFailure::None, ErrorKind::Failure)
+    {
+    }
 };
 
 // Raised for a failed exchange with the server.

@@ -137,7 +137,9 @@ QList<QByteArray> ServerLink::Call(const QString &method, const QList<QByteArray
         throw ServerLinkError(FailureKind(response), FailureText(response));
     QList<QByteArray> answer;
     if (!ServerProtocol::UnpackFields(response.body, answerFields, answer))
-        throw ServerLinkError(LinkFailure::None, QStringLiteral("A malformed answer of the application server to ") + method);
+        throw ServerLinkError(LinkFailure::None,
+                              QStringLiteral("A malformed answer of the application server to ") + method,
+                              ErrorKind::Damaged);
     return answer;
 }
 

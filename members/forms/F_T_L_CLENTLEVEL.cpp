@@ -347,7 +347,7 @@ void TfrmF_T_L_CLENTLEVEL::RemoveOverride(DBPkg *list, GridView *grid, int row, 
     rows->Delete();
 }
 
-bool TfrmF_T_L_CLENTLEVEL::SaveRecordData(QString &errorText)
+bool TfrmF_T_L_CLENTLEVEL::SaveRecordData(QString &errorText, ErrorKind &kind)
 {
     const QString level = LevelId();
     QList<ShopOverride> shops;
@@ -363,5 +363,5 @@ bool TfrmF_T_L_CLENTLEVEL::SaveRecordData(QString &errorText)
         types.append({rows->ValueAt(r, rows->FindField(QStringLiteral("T_L_GOODSTYPE_ID"))).toString(),
                       rows->ValueAt(r, rows->FindField(QStringLiteral("DISCRATE"))).toDouble()});
     const QString batch = LevelOverridesBatch(level, {hasShops_, hasGoodsTypes_}, shops, types);
-    return SaveChangesWithBatch(pData->Conn, {{pData, ModName}}, batch, errorText);
+    return SaveChangesWithBatch(pData->Conn, {{pData, ModName}}, batch, errorText, &kind);
 }

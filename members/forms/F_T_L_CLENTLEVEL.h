@@ -24,7 +24,7 @@ protected:
     void MakeLabel() override {}
     void SetPosition() override {}
     void SetPageChangeNotify() override;
-    bool SaveRecordData(QString &errorText) override;
+    bool SaveRecordData(QString &errorText, ErrorKind &kind) override;
     void showEvent(QShowEvent *event) override;
 
 private:

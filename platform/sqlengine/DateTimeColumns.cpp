@@ -1,7 +1,7 @@
 #include "platform/sqlengine/DateTimeColumns.h"
 
 #include "platform/sqlengine/EngineFunctions.h"
-#include "platform/sqlengine/SqlTypes.h"
+#include "platform/sqlengine/SqliteValues.h"
 
 #include <QMap>
 #include <QStringList>
@@ -15,7 +15,7 @@ QString Quoted(const QString &name)
 
 [[noreturn]] void Fail(sqlite3 *db)
 {
-    throw SqlError(QStringLiteral("Cannot keep the date-time columns: ") + QString::fromUtf8(sqlite3_errmsg(db)));
+    throw SqliteError(db, ErrorKind::Failure, QStringLiteral("Cannot keep the date-time columns"));
 }
 
 // Rows of two text columns.

@@ -1,6 +1,7 @@
 #include "platform/sqlengine/Maintenance.h"
 
 #include "platform/sqlengine/DatabaseFileHead.h"
+#include "platform/sqlengine/SqliteValues.h"
 #include "platform/sqlengine/Tokenizer.h"
 
 #include <QFile>
@@ -71,7 +72,8 @@ public:
     [[noreturn]] void fail(const QString &expected) const
     {
         const QString found = atEnd() ? QStringLiteral("the end") : QStringLiteral("'%1'").arg(tokens_[at_].text);
-        throw SqlError(QStringLiteral("Incorrect syntax near %1: %2 expected.").arg(found, expected));
+        throw SqlError(QStringLiteral("Incorrect syntax near %1: %2 expected.").arg(found, expected),
+                       ErrorKind::Syntax);
     }
 
 private:
@@ -235,10 +237,7 @@ struct SqliteHandle {
     SqliteHandle(SqliteHandle &&other) noexcept : db(std::exchange(other.db, nullptr)) {}
     SqliteHandle &operator=(SqliteHandle &&) = delete;
     ~SqliteHandle() { sqlite3_close_v2(db); }
-    [[noreturn]] void fail(const QString &what) const
-    {
-        throw SqlError(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(db))));
-    }
+    [[noreturn]] void fail(const QString &what) const { throw SqliteError(db, ErrorKind::Failure, what); }
     void exec(const char *sql, const QString &what) const
     {
         if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -278,10 +277,10 @@ SqliteHandle openCheckedBackup(const QString &backup)
         && header[18] == 1 && header[19] == 1;
     if (!selfContained || qFromBigEndian<quint32>(header.constData() + 68) != kBackupApplicationId
         || QFileInfo::exists(backup + QStringLiteral("-journal")) || QFileInfo::exists(backup + QStringLiteral("-wal")))
-        throw SqlError(refusal);
+        throw SqlError(refusal, ErrorKind::Damaged);
     SqliteHandle handle = openFile(backup, SQLITE_OPEN_READONLY, refusal);
     if (handle.single("PRAGMA integrity_check") != QLatin1String("ok"))
-        throw SqlError(refusal);
+        throw SqlError(refusal, ErrorKind::Damaged);
     return handle;
 }
 
@@ -298,10 +297,10 @@ void copyInto(sqlite3 *destination, sqlite3 *source, const QString &what)
 {
     sqlite3_backup *copy = sqlite3_backup_init(destination, "main", source, "main");
     if (!copy)
-        throw SqlError(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(destination))));
+        throw SqliteError(destination, ErrorKind::Failure, what);
     sqlite3_backup_step(copy, -1);
     if (sqlite3_backup_finish(copy) != SQLITE_OK)
-        throw SqlError(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(destination))));
+        throw SqliteError(destination, ErrorKind::Failure, what);
 }
 
 void writeTemporaryCopy(sqlite3 *source, const QString &temporary)
@@ -314,7 +313,7 @@ void writeTemporaryCopy(sqlite3 *source, const QString &temporary)
     copy.exec("PRAGMA synchronous=FULL", what);
     copy.exec(QStringLiteral("PRAGMA application_id=%1").arg(kBackupApplicationId).toLatin1().constData(), what);
     if (copy.single("PRAGMA integrity_check") != QLatin1String("ok"))
-        throw SqlError(what + QStringLiteral(": the copy failed its check."));
+        throw SqlError(what + QStringLiteral(": the copy failed its check."), ErrorKind::Damaged);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ QVariant RoutineCall::arg(int index) const
 
 void RoutineCall::refuse(const QString &message) const
 {
-    throw SqlError(QLatin1String(kProcedureErrorPrefix) + message);
+    throw SqlError(QLatin1String(kProcedureErrorPrefix) + message, ErrorKind::ProcedureRefusal);
 }
 
 QString Routine::catalogueType() const

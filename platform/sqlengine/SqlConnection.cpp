@@ -238,12 +238,13 @@ SqlConnection::SqlConnection(SqlServer server, QString database, const QString &
     const int rc = sqlite3_open_v2(path.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     try {
         if (rc != SQLITE_OK)
-            throw SqlError(QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : "out of memory"));
+            throw SqliteError(db_);
         configure();
     } catch (const SqlError &error) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
-        throw SqlError(QStringLiteral("Cannot open database \"%1\" (%2): %3").arg(database_, file, error.text()));
+        throw SqlError(QStringLiteral("Cannot open database \"%1\" (%2): %3").arg(database_, file, error.text()),
+                       error.kind());
     }
 }
 
@@ -260,16 +261,15 @@ void SqlConnection::failPrepare()
 {
     if (sqlite3_errcode(db_) == SQLITE_AUTH)
         throw SqlError(refusal_);
-    throw SqlError(QString::fromUtf8(sqlite3_errmsg(db_)));
+    throw SqliteError(db_, ErrorKind::Syntax);
 }
 
 void SqlConnection::nativeStep(const char *sql)
 {
     char *message = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString text = sqlite3_errcode(db_) == SQLITE_AUTH ? refusal_ : QString::fromUtf8(message ? message : sqlite3_errmsg(db_));
         sqlite3_free(message);
-        throw SqlError(text);
+        throw sqlite3_errcode(db_) == SQLITE_AUTH ? SqlError(refusal_) : SqliteError(db_);
     }
 }
 
@@ -277,12 +277,13 @@ void SqlConnection::cachedStep(const QString &sql)
 {
     const std::shared_ptr<PreparedSlot> holder = prepared(sql);
     const int rc = sqlite3_step(holder->statement);
-    const QString text = rc == SQLITE_DONE                     ? QString()
-                         : sqlite3_errcode(db_) == SQLITE_AUTH ? refusal_
-                                                               : QString::fromUtf8(sqlite3_errmsg(db_));
+    if (rc == SQLITE_DONE) {
+        sqlite3_reset(holder->statement);
+        return;
+    }
+    const SqlError error = sqlite3_errcode(db_) == SQLITE_AUTH ? SqlError(refusal_) : SqliteError(db_);
     sqlite3_reset(holder->statement);
-    if (rc != SQLITE_DONE)
-        throw SqlError(text);
+    throw error;
 }
 
 // Statements may read the catalogue (master.mdf and the connection's
@@ -602,7 +603,8 @@ void SqlConnection::runProcedureAlone(const PlannedStatement &statement, BatchRe
         throw SqlError(QStringLiteral("%1 cannot run on a connection that serves only '%2'.")
                            .arg(statement.procedure, database_));
     if (inTransaction())
-        throw SqlError(QStringLiteral("%1 cannot run inside a transaction").arg(statement.procedure));
+        throw SqlError(QStringLiteral("%1 cannot run inside a transaction").arg(statement.procedure),
+                       ErrorKind::Transaction);
     const Routine *routine = systemRoutines().find(statement.procedure);
     RoutineCall call(*this, routine->parameters, bindArguments(*routine, statement.arguments));
     routine->procedure(call);
@@ -614,7 +616,7 @@ BatchResult SqlConnection::runMaintenance(const MaintenanceStatement &statement)
     if (ownDatabaseOnly_ || !maintenanceAllowed_)
         throw SqlError(QStringLiteral("BACKUP and RESTORE run only on the standalone program's own connection."));
     if (inTransaction() || activeStatements_ > 0)
-        throw SqlError(QStringLiteral("BACKUP and RESTORE cannot run inside a transaction"));
+        throw SqlError(QStringLiteral("BACKUP and RESTORE cannot run inside a transaction"), ErrorKind::Transaction);
     BatchResult result;
     switch (statement.kind) {
     case MaintenanceStatement::Backup:
@@ -668,7 +670,8 @@ void SqlConnection::attachDatabases(const BatchPlan &plan)
             if (file.isEmpty())
                 throw SqlError(QStringLiteral("Database '%1' does not exist.").arg(name));
             if (inTransaction())
-                throw SqlError(QStringLiteral("Database '%1' cannot be opened inside a transaction.").arg(name));
+                throw SqlError(QStringLiteral("Database '%1' cannot be opened inside a transaction.").arg(name),
+                               ErrorKind::Transaction);
             sqlite3_stmt *attach = nullptr;
             const QScopedValueRollback engineWork(engineWork_, true);
             sqlite3_prepare_v2(db_, "ATTACH DATABASE ?1 AS ?2", -1, &attach, nullptr);
@@ -677,7 +680,7 @@ void SqlConnection::attachDatabases(const BatchPlan &plan)
             const int rc = sqlite3_step(attach);
             sqlite3_finalize(attach);
             if (rc != SQLITE_DONE)
-                throw SqlError(QStringLiteral("Cannot open database '%1': %2").arg(name, QString::fromUtf8(sqlite3_errmsg(db_))));
+                throw SqliteError(db_, ErrorKind::Failure, QStringLiteral("Cannot open database '%1'").arg(name));
             if (file == server_.masterFile())
                 catalogueSchemas_.append(name);
         }
@@ -731,7 +734,8 @@ void SqlConnection::runExec(const PlannedStatement &statement, BatchResult &resu
 {
     const Routine *routine = findRoutine(statement.procedure);
     if (!routine || routine->kind != Routine::Procedure)
-        throw SqlError(QStringLiteral("Could not find stored procedure '%1'.").arg(statement.procedure));
+        throw SqlError(QStringLiteral("Could not find stored procedure '%1'.").arg(statement.procedure),
+                       ErrorKind::Syntax);
     if (routine == systemRoutines().find(statement.procedure))
         throw SqlError(QStringLiteral("%1 must run alone in its batch").arg(statement.procedure));
     RoutineCall call(*this, routine->parameters, bindArguments(*routine, statement.arguments), &sink);
@@ -900,7 +904,7 @@ ResultSet SqlConnection::runSql(const QString &sql, const SqlParameters &paramet
         result.rows.append(std::move(row));
     }
     if (rc != SQLITE_DONE)
-        throw SqlError(QString::fromUtf8(sqlite3_errmsg(db_)));
+        throw SqliteError(db_);
     for (int c = 0; c < columnCount; ++c) {
         // Read through a const reference: the kept statement's column list is
         // shared and copied only when a type changes.
@@ -991,7 +995,7 @@ void SqlConnection::refreshCatalogue()
 void SqlConnection::beginTransaction(bool immediate)
 {
     if (inTransaction())
-        throw SqlError(QStringLiteral("A transaction is already open on this connection"));
+        throw SqlError(QStringLiteral("A transaction is already open on this connection"), ErrorKind::Transaction);
     cachedStep(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN DEFERRED"));
 }
 
@@ -1026,7 +1030,7 @@ SqlTransaction::~SqlTransaction()
 void SqlTransaction::commit()
 {
     if (!open_)
-        throw SqlError(QStringLiteral("The transaction is already finished"));
+        throw SqlError(QStringLiteral("The transaction is already finished"), ErrorKind::Transaction);
     open_ = false;
     connection_.commitTransaction();
 }

@@ -62,10 +62,7 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(const QString &context)
-    {
-        throw SqlError(context + QStringLiteral(": ") + QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : "out of memory"));
-    }
+    [[noreturn]] void fail(const QString &context) { throw SqliteError(db_, ErrorKind::Failure, context); }
 
     sqlite3 *db_ = nullptr;
 };
@@ -146,7 +143,7 @@ std::unique_ptr<RawDatabase> openMaster(const QString &dataFolder, const QString
         throw SqlError(QStringLiteral("Cannot make the data folder \"%1\"").arg(dataFolder));
     // An empty file is a catalogue not filled yet; anything else must be whole.
     if (QFileInfo(masterFile).size() > 0 && SqlServer::databaseFileState(masterFile) == DatabaseFileState::Damaged)
-        throw SqlError(QStringLiteral("The server catalogue is damaged: \"%1\"").arg(masterFile));
+        throw SqlError(QStringLiteral("The server catalogue is damaged: \"%1\"").arg(masterFile), ErrorKind::Damaged);
     auto master = std::make_unique<RawDatabase>(masterFile, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     master->exec("PRAGMA synchronous=FULL", QStringLiteral("The server catalogue is damaged"));
     // Written only the first time, so that connecting takes no write lock.
@@ -181,7 +178,8 @@ std::unique_ptr<SqlConnection> SqlServer::connect(const QString &database) const
     if (file.isEmpty())
         throw SqlError(QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(name));
     if (databaseFileState(file) == DatabaseFileState::Damaged)
-        throw SqlError(QStringLiteral("Cannot open database \"%1\": the file \"%2\" is damaged.").arg(name, file));
+        throw SqlError(QStringLiteral("Cannot open database \"%1\": the file \"%2\" is damaged.").arg(name, file),
+                       ErrorKind::Damaged);
     const QString canonicalName = name.compare(kMaster, Qt::CaseInsensitive) == 0 ? QString(kMaster) : name;
     return std::unique_ptr<SqlConnection>(new SqlConnection(*this, canonicalName, file));
 }
@@ -279,7 +277,9 @@ void SqlServer::attachDatabase(const QString &name, const QString &file) const
         const QList<QVariantList> check =
             candidate.rows("PRAGMA quick_check", {}, QStringLiteral("The file \"%1\" is not a usable database").arg(file));
         if (check.isEmpty() || check[0].value(0).toString() != QLatin1String("ok"))
-            throw SqlError(QStringLiteral("The file \"%1\" is damaged: %2").arg(file, check.value(0).value(0).toString()));
+            throw SqlError(
+                QStringLiteral("The file \"%1\" is damaged: %2").arg(file, check.value(0).value(0).toString()),
+                ErrorKind::Damaged);
     }
     master->rows("INSERT INTO sysdatabases(name, filename, crdate) VALUES(?1, ?2, ?3)",
                  {name, QDir(dataFolder_).relativeFilePath(path),

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/base/ErrorKind.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -7,20 +9,19 @@
 #include <stdexcept>
 
 // Raised by the engine for every failure: a T-SQL construct it refuses, a
-// database error, a procedure's refusal. what() is UTF-8; text() is the same
-// message as the program shows it.
+// database error, a procedure's refusal (whose text begins with
+// kProcedureErrorPrefix). what() is UTF-8; text() is the same message as the
+// program shows it; kind() says what broke.
 class SqlError : public std::runtime_error {
 public:
-    explicit SqlError(const QString &message);
+    explicit SqlError(const QString &message, ErrorKind kind = ErrorKind::Failure);
     QString text() const { return message_; }
+    ErrorKind kind() const { return kind_; }
 
 private:
     QString message_;
+    ErrorKind kind_;
 };
-
-// The prefix that marks a refusal raised by a procedure of the database, as
-// SQL Server reports an error 50000; the error box strips it.
-inline constexpr const char *kProcedureErrorPrefix = "SQL State: 42000, SQL Error Code: 50000 ";
 
 // The kind of a result column, from its declared type: what the data set
 // needs to choose a field type.

@@ -111,3 +111,35 @@ int BindToSqlite(sqlite3_stmt *statement, int index, const QVariant &value)
     const QByteArray text = textOf(value);
     return sqlite3_bind_text64(statement, index, text.constData(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
+
+namespace {
+
+// The kind SQLite's result code names; otherwise when it names none.
+ErrorKind KindOfSqliteCode(int code, ErrorKind otherwise)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return ErrorKind::Busy;
+    case SQLITE_CONSTRAINT:
+        return ErrorKind::Constraint;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return ErrorKind::Damaged;
+    default:
+        return otherwise;
+    }
+}
+
+}
+
+SqlError SqliteError(sqlite3 *db, ErrorKind otherwise, const QString &context)
+{
+    const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+    // A routine called inside a statement (a scalar function, a trigger)
+    // reaches SQLite's message with the procedure's prefix.
+    const ErrorKind kind = KindOfErrorText(message) == ErrorKind::ProcedureRefusal ? ErrorKind::ProcedureRefusal
+                           : db ? KindOfSqliteCode(sqlite3_errcode(db), otherwise)
+                                : otherwise;
+    return SqlError(context.isEmpty() ? message : context + QStringLiteral(": ") + message, kind);
+}

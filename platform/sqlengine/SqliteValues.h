@@ -1,5 +1,7 @@
 #pragma once
 // Internal to the engine: moving values between QVariant and SQLite.
+#include "platform/sqlengine/SqlTypes.h"
+
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -8,3 +10,8 @@ QVariant ValueFromSqlite(sqlite3_value *value);
 QVariant ColumnFromSqlite(sqlite3_stmt *statement, int column);
 void ResultToSqlite(sqlite3_context *context, const QVariant &value);
 int BindToSqlite(sqlite3_stmt *statement, int index, const QVariant &value);
+
+// The error of the last failed call on db, its kind read from SQLite's result
+// code (otherwise when the code names no kind); context, when given, goes
+// before the message.
+SqlError SqliteError(sqlite3 *db, ErrorKind otherwise = ErrorKind::Failure, const QString &context = {});

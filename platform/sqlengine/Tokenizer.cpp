@@ -40,7 +40,8 @@ const QString &SymbolText(QStringView text, int position)
     }();
     const qsizetype which = text.isEmpty() ? -1 : single.indexOf(text.front());
     if (which < 0)
-        throw SqlError(QStringLiteral("Unexpected character '%1' at position %2").arg(text.front()).arg(position));
+        throw SqlError(QStringLiteral("Unexpected character '%1' at position %2").arg(text.front()).arg(position),
+                       ErrorKind::Syntax);
     return singles[which];
 }
 
@@ -54,7 +55,8 @@ public:
     {
         // SQLite would end the statement at a NUL, cutting it short.
         if (const qsizetype nul = s_.indexOf(QChar(0)); nul >= 0)
-            throw SqlError(QStringLiteral("The statement holds a NUL character at position %1").arg(nul));
+            throw SqlError(QStringLiteral("The statement holds a NUL character at position %1").arg(nul),
+                           ErrorKind::Syntax);
         QList<SqlSpan> spans;
         spans.reserve(s_.size() / 4);
         while (skipBlanksAndComments())
@@ -76,7 +78,7 @@ private:
             } else if (at(pos_) == QLatin1Char('/') && at(pos_ + 1) == QLatin1Char('*')) {
                 const int end = s_.indexOf(QLatin1String("*/"), pos_ + 2);
                 if (end < 0)
-                    throw SqlError(QStringLiteral("Unclosed comment at position %1").arg(pos_));
+                    throw SqlError(QStringLiteral("Unclosed comment at position %1").arg(pos_), ErrorKind::Syntax);
                 pos_ = end + 2;
             } else {
                 return pos_ < s_.size();
@@ -92,7 +94,8 @@ private:
         for (;;) {
             const qsizetype found = s_.indexOf(close, pos_);
             if (found < 0)
-                throw SqlError(QStringLiteral("Unclosed %1 at position %2").arg(QLatin1String(what)).arg(start));
+                throw SqlError(QStringLiteral("Unclosed %1 at position %2").arg(QLatin1String(what)).arg(start),
+                               ErrorKind::Syntax);
             pos_ = int(found) + 1;
             if (at(pos_) != close)
                 return;
@@ -126,7 +129,7 @@ private:
             return span(SqlToken::Name, start);
         }
         if (c == QLatin1Char(']'))
-            throw SqlError(QStringLiteral("Unbalanced bracket ']' at position %1").arg(start));
+            throw SqlError(QStringLiteral("Unbalanced bracket ']' at position %1").arg(start), ErrorKind::Syntax);
         if (isWordStart(c)) {
             skipWord();
             return span(SqlToken::Word, start);

@@ -18,7 +18,7 @@ constexpr qsizetype kMostBoundLiterals = 10000;
 
 [[noreturn]] void refuse(const QString &what)
 {
-    throw SqlError(QStringLiteral("Not supported by the SQL engine: %1").arg(what));
+    throw SqlError(QStringLiteral("Not supported by the SQL engine: %1").arg(what), ErrorKind::Syntax);
 }
 
 const QSet<QString> &statementStarts()
@@ -243,7 +243,8 @@ private:
     {
         const int close = closing_[open];
         if (close < 0 || close >= end)
-            throw SqlError(QStringLiteral("Unbalanced parentheses at position %1").arg(t_[open].position));
+            throw SqlError(QStringLiteral("Unbalanced parentheses at position %1").arg(t_[open].position),
+                           ErrorKind::Syntax);
         return close;
     }
 
@@ -256,11 +257,11 @@ private:
         if (parenthesised)
             ++i;
         if (i >= end || t_[i].kind != SqlToken::Number || t_[i].text.contains(QLatin1Char('.')))
-            throw SqlError(QStringLiteral("SELECT TOP needs a whole number"));
+            throw SqlError(QStringLiteral("SELECT TOP needs a whole number"), ErrorKind::Syntax);
         limit = t_[i++].text;
         if (parenthesised) {
             if (!at(i, end, ")"))
-                throw SqlError(QStringLiteral("SELECT TOP needs a whole number"));
+                throw SqlError(QStringLiteral("SELECT TOP needs a whole number"), ErrorKind::Syntax);
             ++i;
         }
         if (i < end && (t_[i].isWord("PERCENT") || t_[i].isWord("WITH")))
@@ -338,7 +339,8 @@ private:
             return close + 1;
         }
         if (tok.isSymbol(")"))
-            throw SqlError(QStringLiteral("Unbalanced parentheses at position %1").arg(tok.position));
+            throw SqlError(QStringLiteral("Unbalanced parentheses at position %1").arg(tok.position),
+                           ErrorKind::Syntax);
         if (tok.isSymbol("+")) {
             e.add(lastTexty_ || nextIsTexty(i + 1, end) ? QStringLiteral("||") : QStringLiteral("+"));
             return i + 1;
@@ -406,7 +408,7 @@ private:
     QString translateArgument(std::pair<int, int> range)
     {
         if (range.first >= range.second)
-            throw SqlError(QStringLiteral("Empty function argument"));
+            throw SqlError(QStringLiteral("Empty function argument"), ErrorKind::Syntax);
         StatementTranslator inner(t_, closing_, context_, out_);
         return inner.scope(range.first, range.second);
     }
@@ -436,7 +438,8 @@ private:
                 continue;
             }
             if (k >= end || !isNameToken(t_[k]))
-                throw SqlError(QStringLiteral("A name is missing after '.' at position %1").arg(t_[k - 1].position));
+                throw SqlError(QStringLiteral("A name is missing after '.' at position %1").arg(t_[k - 1].position),
+                               ErrorKind::Syntax);
             parts.append(t_[k].text);
             bracketed.append(t_[k].kind == SqlToken::Name);
             ++k;
@@ -572,7 +575,7 @@ private:
                                                int most) const
     {
         if (args.size() < least || args.size() > most)
-            throw SqlError(QStringLiteral("%1 takes %2 arguments").arg(fn).arg(least));
+            throw SqlError(QStringLiteral("%1 takes %2 arguments").arg(fn).arg(least), ErrorKind::Syntax);
         return args;
     }
 
@@ -632,7 +635,7 @@ private:
                 as = k;
         }
         if (as < 0)
-            throw SqlError(QStringLiteral("CAST needs AS and a type"));
+            throw SqlError(QStringLiteral("CAST needs AS and a type"), ErrorKind::Syntax);
         return QStringLiteral("tsql_convert(") + quoteString(typeText(as + 1, close)) + QStringLiteral(", ")
             + translateArgument({open + 1, as}) + QLatin1Char(')');
     }
@@ -681,7 +684,8 @@ private:
     {
         if (args.size() > routine.parameters.size())
             throw SqlError(
-                QStringLiteral("Procedure or function %1 has too many arguments specified.").arg(routine.name));
+                QStringLiteral("Procedure or function %1 has too many arguments specified.").arg(routine.name),
+                ErrorKind::Syntax);
         QStringList values;
         for (const auto &range : args) {
             const SqlToken &first = t_[range.first];
@@ -737,9 +741,11 @@ QList<Tokens> splitStatements(const Tokens &tokens)
         if (tok.isSymbol("(") && ++depth > kMostNestedParentheses)
             throw SqlError(QStringLiteral("Parentheses nested more than %1 deep at position %2")
                                .arg(kMostNestedParentheses)
-                               .arg(tok.position));
+                               .arg(tok.position),
+                           ErrorKind::Syntax);
         else if (tok.isSymbol(")") && --depth < 0)
-            throw SqlError(QStringLiteral("Unbalanced parentheses at position %1").arg(tok.position));
+            throw SqlError(QStringLiteral("Unbalanced parentheses at position %1").arg(tok.position),
+                           ErrorKind::Syntax);
         if (depth == 0 && tok.isSymbol(";")) {
             finish();
             continue;
@@ -764,7 +770,7 @@ QList<Tokens> splitStatements(const Tokens &tokens)
         current.append(tok);
     }
     if (depth != 0)
-        throw SqlError(QStringLiteral("Unbalanced parentheses: a '(' is not closed"));
+        throw SqlError(QStringLiteral("Unbalanced parentheses: a '(' is not closed"), ErrorKind::Syntax);
     finish();
     return statements;
 }
@@ -797,7 +803,7 @@ void planExec(const Tokens &tokens, const TranslationContext &context, PlannedSt
             continue;
         }
         if (i >= tokens.size() || !isNameToken(tokens[i]))
-            throw SqlError(QStringLiteral("A name is missing after '.' in EXEC"));
+            throw SqlError(QStringLiteral("A name is missing after '.' in EXEC"), ErrorKind::Syntax);
         parts.append(tokens[i++].text);
     }
     if (parts.size() == 3 && parts[0].compare(context.database, Qt::CaseInsensitive) != 0)
@@ -827,7 +833,8 @@ void planExec(const Tokens &tokens, const TranslationContext &context, PlannedSt
         if (i < tokens.size()) {
             ++i;  // the comma
             if (i >= tokens.size())
-                throw SqlError(QStringLiteral("A trailing comma ends the arguments of %1").arg(out.procedure));
+                throw SqlError(QStringLiteral("A trailing comma ends the arguments of %1").arg(out.procedure),
+                               ErrorKind::Syntax);
         }
     }
 }

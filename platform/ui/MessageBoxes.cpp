@@ -44,16 +44,6 @@ public:
 
 }
 
-QString StripServerErrorPrefix(const QString &message)
-{
-    static const QString marker = QStringLiteral("SQL State: 42000, SQL Error Code: 50000");
-    QString text = message;
-    const qsizetype at = text.indexOf(marker, 0, Qt::CaseInsensitive);
-    if (at >= 0)
-        text.remove(at, marker.size());
-    return text;
-}
-
 void ShowError(const QString &message, const QString &caption)
 {
     ShowBox(QMessageBox::Critical, StripServerErrorPrefix(message), caption);

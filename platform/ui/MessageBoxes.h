@@ -1,9 +1,10 @@
 #pragma once
+#include "platform/base/ErrorKind.h"
+
 #include <QString>
 
 // The standard modal message boxes: the given caption, one OK button.
-// ShowError drops the first "SQL State: 42000, SQL Error Code: 50000" (any
-// letter case) that a refusal raised in the database carries.
+// ShowError drops the prefix of a procedure's refusal (StripServerErrorPrefix).
 void ShowError(const QString &message, const QString &caption = QStringLiteral("错误"));
 void ShowInfo(const QString &message, const QString &caption = QStringLiteral("提示"));
 void ShowWarning(const QString &message, const QString &caption = QStringLiteral("提示"));
@@ -19,5 +20,3 @@ bool AskYesNo(const QString &message, const QString &caption = QStringLiteral("�
 // Makes the boxes above the way code below the user interface notifies the
 // operator (see UserNotice.h).
 void InstallMessageBoxNotifier();
-
-QString StripServerErrorPrefix(const QString &message);

@@ -354,9 +354,10 @@ bool TfrmBaseEdit::SaveRecord(bool showProcedureError)
     }
     SetValue();
     pData->GetDS()->CheckBrowseMode();
-    if (!SaveRecordData(LastErrMsg)) {
+    ErrorKind failure = ErrorKind::None;
+    if (!SaveRecordData(LastErrMsg, failure)) {
         LogError(LastErrMsg);
-        const bool fromProcedure = showProcedureError && LastErrMsg.contains(QLatin1String("50000"));
+        const bool fromProcedure = showProcedureError && failure == ErrorKind::ProcedureRefusal;
         ShowError(fromProcedure ? LastErrMsg : QStringLiteral("数据保存失败，请联系管理员"), QStringLiteral("错误"));
         return false;
     }
@@ -368,9 +369,11 @@ bool TfrmBaseEdit::SaveRecord(bool showProcedureError)
     return true;
 }
 
-bool TfrmBaseEdit::SaveRecordData(QString &errorText)
+bool TfrmBaseEdit::SaveRecordData(QString &errorText, ErrorKind &kind)
 {
-    return pData->SaveData(ModName, QStringLiteral("ID"), errorText);
+    const bool saved = pData->SaveData(ModName, QStringLiteral("ID"), errorText);
+    kind = pData->LastErrorKind();
+    return saved;
 }
 
 void TfrmBaseEdit::LogSave()

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/base/ErrorKind.h"
 #include "platform/ui/BaseForm.h"
 
 #include <QDateTime>
@@ -61,8 +62,8 @@ protected:
     // Loads the record (or the empty result and a new row) into pData.
     virtual void LoadRecord();
     // Writes the checked and stamped record; an editor with detail rows
-    // writes them in the same transaction.
-    virtual bool SaveRecordData(QString &errorText);
+    // writes them in the same transaction. A failure leaves its text and kind.
+    virtual bool SaveRecordData(QString &errorText, ErrorKind &kind);
     // The checks, the stamps and the save; a failure is shown and leaves the
     // row as edited. A refusal raised in the database is shown as it is only
     // with showProcedureError.

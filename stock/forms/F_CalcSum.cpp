@@ -232,7 +232,7 @@ void TfrmF_CalcSum::btnOKClick()
                                  figures_),
                        error)) {
         // The procedure refuses when the business changed since the form opened.
-        if (error.contains(QStringLiteral("50000")))
+        if (WorkDB->LastErrorKind() == ErrorKind::ProcedureRefusal)
             ShowWarning(CalcSumText::BusinessAfter);
         else
             ShowError(CalcSumText::Failed);

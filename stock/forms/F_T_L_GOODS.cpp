@@ -128,9 +128,9 @@ QString TfrmF_T_L_GOODS::GetSQL()
     return shopsRead_ ? GoodsShopBatch(RecordId(pData), *cdsShop) : QString();
 }
 
-bool TfrmF_T_L_GOODS::SaveRecordData(QString &errorText)
+bool TfrmF_T_L_GOODS::SaveRecordData(QString &errorText, ErrorKind &kind)
 {
-    return SaveChangesWithBatch(pData->Conn, {{pData, ModName}}, GetSQL(), errorText);
+    return SaveChangesWithBatch(pData->Conn, {{pData, ModName}}, GetSQL(), errorText, &kind);
 }
 
 // Every failure shows the fixed message, a server's refusal included.

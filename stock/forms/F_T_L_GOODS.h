@@ -26,7 +26,7 @@ protected:
     void SetPosition() override;
     void MakeLabel() override;
     void SetPageChangeNotify() override;
-    bool SaveRecordData(QString &errorText) override;
+    bool SaveRecordData(QString &errorText, ErrorKind &kind) override;
     void btnOKClick() override;
     void showEvent(QShowEvent *event) override;
 

@@ -69,10 +69,10 @@ void TfrmLinesEdit::SetValueSelf()
     StampMasterId(*pData1->GetDS(), RecordId(pData));
 }
 
-bool TfrmLinesEdit::SaveRecordData(QString &errorText)
+bool TfrmLinesEdit::SaveRecordData(QString &errorText, ErrorKind &kind)
 {
     return SaveChangesWithBatch(pData->Conn, {{pData, ModName}, {pData1, ModName + QStringLiteral("_DETAIL")}},
-                                SaveBatch(), errorText);
+                                SaveBatch(), errorText, &kind);
 }
 
 void TfrmLinesEdit::btnOKClick()

@@ -39,7 +39,7 @@ protected:
     DataSet *AppendLine();
     void DeleteLine();
     void SetValueSelf() override;
-    bool SaveRecordData(QString &errorText) override;
+    bool SaveRecordData(QString &errorText, ErrorKind &kind) override;
     virtual QString SaveBatch() { return {}; }
     void btnOKClick() override;
 

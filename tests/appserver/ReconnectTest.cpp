@@ -90,6 +90,18 @@ TEST_F(ReconnectTest, AServerThatStaysDownShowsTheConnectMessage)
     EXPECT_EQ(Count("select QTY from T_TEST where ID='A'"), 3);
 }
 
+TEST_F(ReconnectTest, AServerThatIsGoneIsANetworkFailureAndARefusalIsNot)
+{
+    QString error;
+    EXPECT_FALSE(db.DBSQL("select * from NO_SUCH_TABLE", error));
+    EXPECT_EQ(db.LastErrorKind(), ErrorKind::Syntax) << error.toStdString();
+    process->Kill();
+    BoxAnswer box;
+    EXPECT_FALSE(db.DBSQL("select * from T_TEST", error));
+    EXPECT_EQ(box.text(), "与服务器连接失败，请检查网络！");
+    EXPECT_EQ(db.LastErrorKind(), ErrorKind::Network) << error.toStdString();
+}
+
 // The server stops while the workstation is logged in, a read fails with
 // the message, and once the server is back the next read and the next
 // save log in again with the session's login and go through.

@@ -515,6 +515,20 @@ TEST_F(BaseEditTest, ARefusalOfTheDatabaseIsShownWithoutItsPrefixOnlyForOk)
     EXPECT_EQ(Count("select count(*) from T_L_LOG where LOGTYPE=3"), 0);
 }
 
+// Only a procedure's refusal is shown as it is: another failure whose text
+// happens to hold "50000" gets the fixed message.
+TEST_F(BaseEditTest, AnotherFailureMentioning50000IsNotShownAsARefusal)
+{
+    MainConn->Direct().executeNative("CREATE TRIGGER T_LIMIT BEFORE INSERT ON T_L_SHOP BEGIN "
+                                     "SELECT RAISE(ABORT, 'limit 50000 of the table reached'); END");
+    Edit("T_L_SHOP", "", [](QWidget *form) {
+        Type(form, "edtCODE", "002");
+        Type(form, "edtNAME", "东城店");
+        EXPECT_EQ(Save(form), "数据保存失败，请联系管理员");
+        EXPECT_TRUE(form->isVisible());
+    });
+}
+
 TEST_F(MemberEditTest, WithCardsReadByTheReaderTheNumberComesOnlyFromIt)
 {
     AccOpt.Insert("UseIC", 1);

@@ -1,0 +1,30 @@
+#pragma once
+#include <QString>
+
+// What broke in a failed call to the database. It is read once, where the
+// engine's result or the server's error text comes in, so that callers
+// decide on the kind and never on the words of the text.
+enum class ErrorKind {
+    None,   // the call succeeded
+    Failure,   // anything not named below
+    ProcedureRefusal,   // a procedure of the database refused; its message is for the operator
+    Busy,   // another connection holds the database
+    Constraint,   // a key, a required column or a check of the table refused the row
+    Syntax,   // the statement cannot be read, or names what the database does not have
+    Transaction,   // the statement cannot run inside a transaction, or one is already open
+    Damaged,   // a database file, a backup or a data packet is damaged
+    Network,   // the link to the application server failed
+};
+
+// The text SQL Server puts before the message of an error a procedure
+// raises (error 50000); the engine's procedures raise theirs the same way.
+inline constexpr const char *kProcedureErrorPrefix = "SQL State: 42000, SQL Error Code: 50000 ";
+
+// The kind of an error text that arrived as text alone (the application
+// server's answer): a procedure's refusal by its prefix, the engine's other
+// kinds by the words the engine uses for them.
+ErrorKind KindOfErrorText(const QString &text);
+
+// A procedure's refusal as the operator reads it: the text without the
+// first "SQL State: 42000, SQL Error Code: 50000" it holds, in any letter case.
+QString StripServerErrorPrefix(const QString &message);
