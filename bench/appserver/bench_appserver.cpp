@@ -1,6 +1,7 @@
 // A server round trip against the direct back end on the same database in
 // the same run: GetData_D of 1, 10,000 and 100,000 rows and Execsql_D, through DBPkg
-// in both modes. Then the load run: 8 client threads with their own
+// in both modes (the measures named for them: one row at most 1 ms more than
+// direct, 100,000 rows within 2x of direct). Then the load run: 8 client threads with their own
 // sessions, each 1,000 mixed queries and single-row updates on loopback,
 // bounded in time; throughput, 99th-percentile latency, and every update
 // accounted for afterwards. And a login with a known and an unknown

@@ -4,7 +4,8 @@
 // measure named for it: DBSQL of 100,000 rows within 3x its time, aimed at
 // 2x, and within 1.5x its memory) and a Qt-value baseline (peak memory
 // reported), and SaveData of 1,000 modified rows against the same update
-// statements run through the SQLite C API in one transaction.
+// statements run through the SQLite C API in one transaction (the measure
+// named for it: at most 1.42x the raw save).
 #include "bench/PeakMemory.h"
 #include "bench/RawRows.h"
 #include "core/data/DBConnection.h"

@@ -481,15 +481,13 @@ SqlConnection::BoundPlan SqlConnection::planFor(const QString &tsql)
     ShapedBatch batch = ShapeBatch(tsql, context_.routines);
     const BatchPlan *shared = batch.shapeKey.isEmpty() ? nullptr : plansByShape_.find(batch.shapeKey);
     BoundPlan bound{shared ? *shared : TranslateShaped(tsql, batch, context_), std::move(batch.literals)};
-    if (bound.plan.sharesShape) {
-        // Its shape serves it again: a save's thousand texts, each run once,
-        // would only push the other texts out of the cache by text.
-        if (!shared)
-            plansByShape_.insert(batch.shapeKey, bound.plan);
-        return bound;
-    }
-    // A text run again (the same member looked up twice) skips its shaping too.
-    plansByText_.insert(tsql, bound);
+    if (!shared && bound.plan.sharesShape)
+        plansByShape_.insert(batch.shapeKey, bound.plan);
+    // A text run again (the same member looked up twice) skips its shaping
+    // too. A write its shape serves is not kept by text: a save's thousand
+    // updates, each run once, would only push the lookups out.
+    if (!(bound.plan.sharesShape && bound.plan.writes()))
+        plansByText_.insert(tsql, bound);
     return bound;
 }
 
