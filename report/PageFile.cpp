@@ -62,15 +62,18 @@ void WriteCell(TemplateWriter &writer, const TReportCell &cell)
     writer.OwnedCells(cell.OwnedCells);
 }
 
-void ReadCell(TemplateReader &reader, TReportCell &cell)
+void ReadCell(TemplateReader &reader, TReportCell &cell, std::vector<QByteArray> *ansiTexts)
 {
     TransferCellGeometry(reader, cell);
-    reader.Field(cell.CellText);
+    if (ansiTexts)
+        ansiTexts->emplace_back(reader.AnsiText().toByteArray());
+    else
+        reader.Field(cell.CellText);
     TransferCellType(reader, cell);
     reader.OwnedCells(cell.OwnedCells);
 }
 
-bool ReadLines(TemplateReader &reader, ReportTemplate &page)
+bool ReadLines(TemplateReader &reader, ReportTemplate &page, std::vector<QByteArray> *ansiTexts)
 {
     const std::vector<int32_t> counts = reader.CellCounts(kMinLineBytes, kMinCellBytes);
     if (!reader.Ok())
@@ -82,7 +85,7 @@ bool ReadLines(TemplateReader &reader, ReportTemplate &page)
     for (TReportLine &line : page.Lines) {
         TransferLine(reader, line);
         for (TReportCell &cell : line.Cells) {
-            ReadCell(reader, cell);
+            ReadCell(reader, cell, ansiTexts);
             if (!reader.Ok())
                 return false;
         }
@@ -131,7 +134,7 @@ QByteArray WritePage(const ReportTemplate &page)
     return std::move(writer.Bytes());
 }
 
-PageRead ReadPage(const QByteArray &bytes, ReportTemplate &page)
+PageRead ReadPage(const QByteArray &bytes, ReportTemplate &page, std::vector<QByteArray> *ansiTexts)
 {
     TemplateReader reader(bytes);
     char16_t magic = 0;
@@ -140,24 +143,27 @@ PageRead ReadPage(const QByteArray &bytes, ReportTemplate &page)
         return PageRead::WrongMagic;
     ReportTemplate read;
     TransferHeader(reader, read.Page);
-    if (!ReadLines(reader, read) || !reader.Ok() || !MergesValid(read))
+    std::vector<QByteArray> texts;
+    if (!ReadLines(reader, read, ansiTexts ? &texts : nullptr) || !reader.Ok() || !MergesValid(read))
         return PageRead::Damaged;
     read.Page.ReportScale = 100;
     ReportUnit().SavedPageWidth = read.Page.PageWidth;
     ReportUnit().SavedPageHeight = read.Page.PageHeight;
     ReportUnit().SavedReportScale = 100;
     page = std::move(read);
+    if (ansiTexts)
+        *ansiTexts = std::move(texts);
     return PageRead::Read;
 }
 
-PageRead ReadPageFile(const QString &fileName, ReportTemplate &page)
+PageRead ReadPageFile(const QString &fileName, ReportTemplate &page, std::vector<QByteArray> *ansiTexts)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return PageRead::Missing;
     if (file.size() > kMaxPageFileBytes)
         return PageRead::Damaged;
-    return ReadPage(file.readAll(), page);
+    return ReadPage(file.readAll(), page, ansiTexts);
 }
 
 PageFileSet::PageFileSet(const QDateTime &stamp) : folder_(NewFolder()), stamp_(StampText(stamp)) {}

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <vector>
+
 // Page files: one laid-out page each, magic 0xAA5C. The layout writes them,
 // printing, the preview and the exports read them back one at a time.
 
@@ -17,9 +19,11 @@ enum class PageRead { Read, Missing, WrongMagic, Damaged };
 
 // Reads a page into `page` (lines, cells and page settings; the scale is
 // 100 and the unit-wide saved page size takes the page's). On any failure
-// `page` is left as it was.
-PageRead ReadPage(const QByteArray &bytes, ReportTemplate &page);
-PageRead ReadPageFile(const QString &fileName, ReportTemplate &page);
+// `page` is left as it was. Given ansiTexts, the cells' texts stay empty and
+// ansiTexts holds their stored GBK bytes in cell order instead, for an
+// export that writes GBK and need not decode and encode them again.
+PageRead ReadPage(const QByteArray &bytes, ReportTemplate &page, std::vector<QByteArray> *ansiTexts = nullptr);
+PageRead ReadPageFile(const QString &fileName, ReportTemplate &page, std::vector<QByteArray> *ansiTexts = nullptr);
 
 // The page files of one layout, in a folder of their own, so that two
 // layouts started in the same second never share names. The folder is

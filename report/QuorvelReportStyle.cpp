@@ -280,10 +280,10 @@ void TQuorvelReportStyle::PrintPage(PrintJob &job, int page)
         PaintPageOn(job, lines);
 }
 
-bool TQuorvelReportStyle::ReadLaidOutPage(int page, ReportTemplate &lines)
+bool TQuorvelReportStyle::ReadLaidOutPage(int page, ReportTemplate &lines, std::vector<QByteArray> *ansiTexts)
 {
     const QString path = PagePath(page);
-    switch (ReadPageFile(path, lines)) {
+    switch (ReadPageFile(path, lines, ansiTexts)) {
     case PageRead::Read:
         return true;
     case PageRead::Missing:

@@ -82,7 +82,7 @@ private:
     bool StartExport(bool &ownPages);
     int ExportedPageCount() const;
     // Reads a page of the last layout; tells the operator why it cannot.
-    bool ReadLaidOutPage(int page, ReportTemplate &lines);
+    bool ReadLaidOutPage(int page, ReportTemplate &lines, std::vector<QByteArray> *ansiTexts = nullptr);
     bool FinishExport(bool ownPages, bool written);
 
     ReportTemplate tmpl_;

@@ -83,7 +83,10 @@ bool TQuorvelReportStyle::SaveToExcelFile(const QString &FileName)
     QByteArray labels;
     for (int page = 1; written && page <= ExportedPageCount(); ++page) {
         ReportTemplate lines;
-        if (ReadLaidOutPage(page, lines))
+        // The page file's GBK texts go into the labels as they are.
+        std::vector<QByteArray> texts;
+        size_t text = 0;
+        if (ReadLaidOutPage(page, lines, &texts))
             for (const TReportLine &line : lines.Lines) {
                 if (row > kLastWorksheetRow) {
                     exportError_ = QStringLiteral("报表超过65535行，不能导出到Excel文件！");
@@ -91,10 +94,9 @@ bool TQuorvelReportStyle::SaveToExcelFile(const QString &FileName)
                     written = false;
                     break;
                 }
-                for (size_t column = 0; column < line.Cells.size(); ++column)
+                for (size_t column = 0; column < line.Cells.size(); ++column, ++text)
                     if (!IsMergedAway(line.Cells[column]))
-                        AppendBiffLabel(labels, static_cast<quint16>(row), static_cast<quint16>(column),
-                                        ToAnsi(line.Cells[column].CellText));
+                        AppendBiffLabel(labels, static_cast<quint16>(row), static_cast<quint16>(column), texts[text]);
                 ++row;
             }
         if (Counts.PageNum >= 2)

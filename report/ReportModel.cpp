@@ -31,9 +31,13 @@ int TextWrapWidth(const TReportCell &cell)
 
 LogFontRecord LogFontRecord::Default()
 {
-    LogFontRecord font;
-    font.Height = -Trunc(kScreenDpi * 100 / 720.0 + 0.5);
-    font.SetFace(QStringLiteral("宋体"));
+    // Made once: every cell a page file is read into starts with it.
+    static const LogFontRecord font = [] {
+        LogFontRecord made;
+        made.Height = -Trunc(kScreenDpi * 100 / 720.0 + 0.5);
+        made.SetFace(QStringLiteral("宋体"));
+        return made;
+    }();
     return font;
 }
 

@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr qsizetype kLogFontBytes = 5 * 4 + 8 + 32 * 2;
+
 template <typename T>
 void AppendLittleEndian(std::string &bytes, T value)
 {
@@ -49,7 +51,6 @@ void TemplateWriter::Field(const WinRect &rect)
 void TemplateWriter::Field(const LogFontRecord &font)
 {
     // Every cell carries a font: the 92 bytes are laid out in one go.
-    constexpr qsizetype kLogFontBytes = 5 * 4 + 8 + 32 * 2;
     char buffer[kLogFontBytes];
     char *out = buffer;
     for (const int32_t v : {font.Height, font.Width, font.Escapement, font.Orientation, font.Weight}) {
@@ -80,14 +81,19 @@ void TemplateWriter::Picture(const QByteArray &image)
     Raw(stored.constData(), stored.size());
 }
 
-void TemplateReader::Field(QString &text)
+QByteArrayView TemplateReader::AnsiText()
 {
     int32_t size = 0;
     Field(size);
     if (size > kMaxTextBytes)
         ok_ = false;
     const char *data = Take(size);
-    text = data ? FromAnsi(QByteArray(data, size)) : QString();
+    return data ? QByteArrayView(data, size) : QByteArrayView();
+}
+
+void TemplateReader::Field(QString &text)
+{
+    text = FromAnsi(AnsiText());
 }
 
 void TemplateReader::Field(WinRect &rect)
@@ -100,13 +106,22 @@ void TemplateReader::Field(WinRect &rect)
 
 void TemplateReader::Field(LogFontRecord &font)
 {
-    for (int32_t *v : {&font.Height, &font.Width, &font.Escapement, &font.Orientation, &font.Weight})
-        Field(*v);
+    // The 92 bytes checked once, as the writer lays them out; zeros once a read failed.
+    static constexpr char kZeros[kLogFontBytes] = {};
+    const char *in = Take(kLogFontBytes);
+    if (!in)
+        in = kZeros;
+    for (int32_t *v : {&font.Height, &font.Width, &font.Escapement, &font.Orientation, &font.Weight}) {
+        *v = qFromLittleEndian<qint32>(in);
+        in += 4;
+    }
     for (uint8_t *b : {&font.Italic, &font.Underline, &font.StrikeOut, &font.CharSet, &font.OutPrecision,
                        &font.ClipPrecision, &font.Quality, &font.PitchAndFamily})
-        Field(*b);
-    for (char16_t &c : font.FaceName)
-        Field(c);
+        *b = static_cast<uint8_t>(*in++);
+    for (char16_t &c : font.FaceName) {
+        c = qFromLittleEndian<quint16>(in);
+        in += 2;
+    }
 }
 
 void TemplateReader::Field(CellRef &ref)

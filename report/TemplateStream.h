@@ -65,6 +65,8 @@ public:
     void Field(uint8_t &value) { value = Number<quint8>(1); }
     void Field(bool &value) { value = Number<quint8>(1) != 0; }
     void Field(QString &text);
+    // A text field's bytes as stored (GBK), valid while the bytes read are.
+    QByteArrayView AnsiText();
     void Field(WinRect &rect);
     void Field(LogFontRecord &font);
     void Field(CellRef &ref);

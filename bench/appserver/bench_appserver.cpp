@@ -1,12 +1,14 @@
 // A server round trip against the direct back end on the same database in
 // the same run: GetData_D of 1, 10,000 and 100,000 rows and Execsql_D, through DBPkg
-// in both modes. Then the load run: 8 client threads with their own
+// in both modes (the measures named for them: one row at most 1 ms more than
+// direct, 100,000 rows within 2x of direct). Then the load run: 8 client threads with their own
 // sessions, each 1,000 mixed queries and single-row updates on loopback,
 // bounded in time; throughput, 99th-percentile latency, and every update
 // accounted for afterwards. And a login with a known and an unknown
 // operator code, which must take the same time. Last, the peak memory a
 // server process grows by for one request of about 60 MB, against its body.
 #include "appserver/AppServer.h"
+#include "bench/PeakMemory.h"
 #include "core/data/DBConnection.h"
 #include "core/data/DBPkg.h"
 #include "core/data/ServerProtocol.h"
@@ -21,7 +23,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -279,28 +280,9 @@ public:
     }
 
     int Port() const { return port_; }
-    // Resets the high-water mark; the resident size then, in bytes.
-    qint64 ResetPeak() const
-    {
-        QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(process_.processId()));
-        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
-            Fail(QStringLiteral("cannot reset the server's peak memory"));
-        return Status("VmRSS:");
-    }
-    qint64 Peak() const { return Status("VmHWM:"); }
+    qint64 Pid() const { return process_.processId(); }
 
 private:
-    qint64 Status(const QByteArray &key) const
-    {
-        QFile status(QStringLiteral("/proc/%1/status").arg(process_.processId()));
-        if (!status.open(QIODevice::ReadOnly))
-            return 0;
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith(key))
-                return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
-        return 0;
-    }
-
     QProcess process_;
     int port_ = 0;
 };
@@ -339,7 +321,7 @@ void BM_LargeRequestMemory(benchmark::State &state)
     const QString text(kLargeRequestBytes, QLatin1Char('x'));
     const QByteArray packet = state.range(0) == 1 ? LargeChangePacket(kLargeRequestBytes) : QByteArray();
     for (auto _ : state) {
-        const qint64 before = child.ResetPeak();
+        const PeakMemory memory(child.Pid());
         QString answer;
         QString result;
         QByteArray rows;
@@ -357,7 +339,7 @@ void BM_LargeRequestMemory(benchmark::State &state)
                                      NewRequestId());
         if (!result.isEmpty())
             state.SkipWithError(result.left(200).toUtf8().constData());
-        state.counters["peak_per_body"] = double(child.Peak() - before) / double(kLargeRequestBytes);
+        state.counters["peak_per_body"] = double(memory.GrowthBytes()) / double(kLargeRequestBytes);
     }
     const char *labels[] = {"Execsql_D text", "SaveData_D blob", "GetData_D literal"};
     state.SetLabel(labels[state.range(0)]);

@@ -2,7 +2,8 @@
 // PRO_SAVECOSTJC and PRO_SAVECHARGEJC through DBPkg::doSQL against the same
 // reads, inserts and guarded updates through the SQLite C API in one
 // transaction; the count consumption form's three queries for one member
-// against raw prepared selects.
+// against raw prepared selects. The measure named for the procedures: within
+// 2x of the raw side.
 #include "bench/BenchLoops.h"
 #include "bench/RawSteps.h"
 #include "bench/ShopDatabaseCopy.h"

@@ -4,7 +4,9 @@
 // measure named for it: DBSQL of 100,000 rows within 3x its time, aimed at
 // 2x, and within 1.5x its memory) and a Qt-value baseline (peak memory
 // reported), and SaveData of 1,000 modified rows against the same update
-// statements run through the SQLite C API in one transaction.
+// statements run through the SQLite C API in one transaction (the measure
+// named for it: at most 1.42x the raw save).
+#include "bench/PeakMemory.h"
 #include "bench/RawRows.h"
 #include "core/data/DBConnection.h"
 #include "core/data/DBPkg.h"
@@ -21,12 +23,10 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <sqlite3.h>
 
 #include <bit>
 #include <cmath>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -70,34 +70,6 @@ QByteArray MemberTablesScript()
     return QByteArray("CREATE TABLE T_BENCH_CLIENT ") + kMemberColumns + "CREATE TABLE T_BENCH_SAVE " + kMemberColumns
         + kMemberRows;
 }
-
-// Peak resident memory of one piece of work: the high-water mark is reset,
-// and the growth over the resident size before the work is the peak.
-class PeakMemory {
-public:
-    PeakMemory()
-    {
-        malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5";
-        baselineKiB_ = StatusKiB("VmRSS:");
-    }
-    double PeakMiB() const { return (StatusKiB("VmHWM:") - baselineKiB_) / 1024.0; }
-
-private:
-    static double StatusKiB(const std::string &key)
-    {
-        std::ifstream status("/proc/self/status");
-        std::string word;
-        while (status >> word)
-            if (word == key) {
-                double kib = 0;
-                status >> kib;
-                return kib;
-            }
-        return 0;
-    }
-    double baselineKiB_ = 0;
-};
 
 void Check(int sqliteResult, sqlite3 *db, const char *what)
 {
@@ -306,7 +278,7 @@ void DBPkgSelect(int rows)
 
 void ReportPeak(benchmark::State &state, const PeakMemory &memory)
 {
-    state.counters["peak_MiB"] = memory.PeakMiB();
+    state.counters["peak_MiB"] = memory.GrowthMb();
 }
 
 void BM_RawSelect(benchmark::State &state)

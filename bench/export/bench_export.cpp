@@ -3,6 +3,7 @@
 // libxlsxwriter fed the same cells directly (peak memory growth reported),
 // and a list of 100,000 rows opened by TfrmBaseList against DBPkg::DBSQL of
 // its query on a copy of the shipped database.
+#include "bench/PeakMemory.h"
 #include "bench/QtBenchMain.h"
 #include "bench/ShippedBenchDatabase.h"
 #include "core/data/DBConnection.h"
@@ -18,7 +19,6 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -83,33 +83,6 @@ BenchTable &Table()
     return table;
 }
 
-long StatusKb(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-// Peak resident memory above the start of the run, in MB.
-class PeakGrowth {
-public:
-    PeakGrowth()
-    {
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (clear.open(QIODevice::WriteOnly))
-            clear.write("5");
-        start_ = StatusKb("VmRSS:");
-    }
-    double Mb() const { return (StatusKb("VmHWM:") - start_) / 1024.0; }
-
-private:
-    long start_;
-};
-
 QString OutputFile(const char *name)
 {
     static QTemporaryDir dir;
@@ -127,7 +100,7 @@ void BM_DirectXlsxWriter(benchmark::State &state)
             utf8.push_back(table.Text(r, c).toUtf8());
     double peak = 0;
     for (auto _ : state) {
-        PeakGrowth growth;
+        PeakMemory growth;
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
         lxw_workbook *book = workbook_new_opt(OutputFile("direct.xlsx").toUtf8().constData(), &options);
@@ -147,7 +120,7 @@ void BM_DirectXlsxWriter(benchmark::State &state)
             worksheet_write_datetime(sheet, r + 1, kColumns - 1, &when, date);
         }
         workbook_close(book);
-        peak = std::max(peak, growth.Mb());
+        peak = std::max(peak, growth.GrowthMb());
     }
     state.counters["peak_growth_MB"] = peak;
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -157,10 +130,10 @@ void RunWay(benchmark::State &state, const std::function<ExportResult(const QStr
 {
     double peak = 0;
     for (auto _ : state) {
-        PeakGrowth growth;
+        PeakMemory growth;
         if (write(OutputFile("way.xlsx")).kind != ExportResult::Done)
             state.SkipWithError("the export failed");
-        peak = std::max(peak, growth.Mb());
+        peak = std::max(peak, growth.GrowthMb());
     }
     state.counters["peak_growth_MB"] = peak;
     state.SetItemsProcessed(state.iterations() * kRows);

@@ -4,6 +4,7 @@
 // first and the last screen) against a raw pass that reads every shown
 // field of every row as text, in the same run; and the memory the grid
 // adds to the loaded data set.
+#include "bench/PeakMemory.h"
 #include "bench/QtBenchMain.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetModel.h"
@@ -13,7 +14,6 @@
 #include "screens/GridColumns.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QHash>
 #include <QHeaderView>
 #include <QImage>
@@ -25,7 +25,6 @@
 
 #include <functional>
 
-#include <unistd.h>
 
 namespace {
 
@@ -162,15 +161,6 @@ void ShowGrid(GridView &view, Fixture &data, QImage &screen)
     benchmark::DoNotOptimize(view.FooterText(layout.FindColumn("AMT")));
 }
 
-long ResidentKb()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
-}
-
 void BM_RawPassOfShownFields(benchmark::State &state)
 {
     Fixture &data = Data();
@@ -223,23 +213,26 @@ void WarmUpWidgets(QImage &screen)
     view.render(&screen);
 }
 
-// Resident memory of the loaded data set and what a shown grid adds to it.
+// The peak memory a data set of the members takes to load, and what showing
+// it in a grid adds. Both on a data set of this benchmark's own, so the
+// figures hold whatever ran before in the process.
 void BM_GridMemory(benchmark::State &state)
 {
     QImage screen(1024, 768, QImage::Format_ARGB32_Premultiplied);
     WarmUpWidgets(screen);
-    const long before = ResidentKb();
-    Fixture &data = Data();
-    const long loaded = ResidentKb();
-    long shown = loaded;
+    const PeakMemory loading;
+    Fixture data;
+    const double loadedMb = loading.GrowthMb();
+    double gridMb = 0;
     for (auto _ : state) {
+        const PeakMemory showing;
         GridView view;
         view.resize(screen.size());
         ShowGrid(view, data, screen);
-        shown = ResidentKb();
+        gridMb = std::max(gridMb, showing.GrowthMb());
     }
-    state.counters["data_set_MB"] = double(loaded - before) / 1024;
-    state.counters["grid_MB"] = double(shown - loaded) / 1024;
+    state.counters["data_set_MB"] = loadedMb;
+    state.counters["grid_MB"] = gridMb;
 }
 
 constexpr int kBills = 10000;
@@ -400,7 +393,6 @@ void BM_DetailPageThroughExpandedRaw(benchmark::State &state)
 
 }  // namespace
 
-// The memory benchmark runs first, before the fixture exists.
 BENCHMARK(BM_GridMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RawPassOfShownFields)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowGrid)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 // between runs, untimed. Last, the reader alone on 100,000 such rows: its
 // peak memory against the workbook's unpacked XML.
 #include "bench/BenchWorkbook.h"
+#include "bench/PeakMemory.h"
 #include "bench/QtBenchMain.h"
 #include "bench/ShippedBenchDatabase.h"
 #include "core/data/Utils.h"
@@ -16,11 +17,9 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 
-#include <malloc.h>
 #include <zip.h>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
@@ -52,31 +51,6 @@ qint64 UnpackedBytes(const QString &path)
     }
     zip_discard(archive);
     return total;
-}
-
-qint64 ProcessStatusBytes(const QByteArray &key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return 0;
-}
-
-// The most the resident memory grows while `work` runs: freed memory goes
-// back to the system first, and the high-water mark starts at the present.
-qint64 PeakGrowthOf(const std::function<void()> &work)
-{
-    malloc_trim(0);
-    QFile reset(QStringLiteral("/proc/self/clear_refs"));
-    if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1)
-        return -1;
-    reset.close();
-    const qint64 start = ProcessStatusBytes("VmRSS:");
-    work();
-    return ProcessStatusBytes("VmHWM:") - start;
 }
 
 struct ImportBench {
@@ -157,7 +131,9 @@ void BM_ReadLargeWorkbookMemory(benchmark::State &state)
     qint64 peak = 0;
     for (auto _ : state) {
         std::optional<Workbook> book;
-        const qint64 growth = PeakGrowthOf([&] { book = ReadBenchWorkbook(state, path, writeError); });
+        const PeakMemory memory;
+        book = ReadBenchWorkbook(state, path, writeError);
+        const qint64 growth = memory.GrowthBytes();
         if (!book)
             break;
         if (book->ActiveSheet().RowCount() != kLargeRows + 1)

@@ -1,11 +1,15 @@
 // The member list over 100,000 members in three shops, for an operator who
 // sees two of them: the list query, a filter button and the advanced search
-// (query, load, shop filter) against DBPkg::DBSQL of the same text; and the
+// (query, load, shop filter) against DBPkg::DBSQL of the same text; the
+// list's opening with its real form and grid (the window shown, the rows
+// loaded and painted) against DBSQL of the list query (the measure named for
+// it: within 1.5x); and the
 // points clearing of 1,000 members, one procedure call each, against the
 // procedure's statements (points read, repeat probe, update, ledger row)
 // through the SQLite C API, one transaction per member. Call IDs are new in
 // every repetition; rows= counts the ledger rows each side saved.
 #include "bench/BenchLoops.h"
+#include "bench/QtBenchMain.h"
 #include "bench/RawSteps.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "core/data/DBPkg.h"
@@ -14,6 +18,7 @@
 #include "members/MemberCriteria.h"
 #include "members/MemberList.h"
 #include "members/PointsClearing.h"
+#include "members/forms/F_ClientList.h"
 #include "platform/dataset/DataSet.h"
 
 #include <benchmark/benchmark.h>
@@ -84,6 +89,40 @@ void Open(benchmark::State &state, QString (*sql)())
         benchmark::DoNotOptimize(data.GetDS()->RecordCount());
         ApplyShopFilter(&data, QStringLiteral("T_L_SHOP_ID"));
     }
+}
+
+// The list as the menu opens it: its window, query, grid and first paint;
+// the rows it shows, or none.
+int OpenTheMemberList(QString *sql = nullptr)
+{
+    Param.Insert(QStringLiteral("ModName"), QStringLiteral("T_L_CLIENT"));
+    TfrmF_ClientList list;
+    list.resize(1000, 600);
+    list.show();
+    QApplication::processEvents();
+    if (sql)
+        *sql = list.pData->SelfSQL;
+    return list.pData->GetDS()->RecordCount();
+}
+
+void BM_OpenTheMemberList(benchmark::State &state)
+{
+    bench();
+    int rows = 0;
+    for (auto _ : state)
+        if ((rows = OpenTheMemberList()) == 0)
+            state.SkipWithError("the member list shows no rows");
+    state.counters["rows"] = rows;
+}
+
+// DBSQL of the text the opened list ran.
+void BM_OpenTheMemberListDBSQL(benchmark::State &state)
+{
+    bench();
+    static QString sql;
+    if (sql.isEmpty() && OpenTheMemberList(&sql) == 0)
+        qFatal("the member list shows no rows");
+    TimeDbPkgQuery(state, sql);
 }
 
 void Raw(benchmark::State &state, QString (*sql)())
@@ -163,4 +202,10 @@ void BM_ClearPointsRaw(benchmark::State &state)
 }();
 BENCHMARK(BM_ClearPoints)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ClearPointsRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_MAIN();
+BENCHMARK(BM_OpenTheMemberList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenTheMemberListDBSQL)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    return RunQtBenchmarks(argc, argv);
+}

@@ -5,6 +5,7 @@
 // 10,000 to 100,000 lines (peak_mb: the peak above the memory held before
 // the print started; a size run in a process of its own, as with
 // --benchmark_filter=/10000/, since memory freed by an earlier run is reused).
+#include "bench/PeakMemory.h"
 #include "bench/QtBenchMain.h"
 #include "bench/ReportLines.h"
 #include "platform/dataset/DataSet.h"
@@ -16,7 +17,6 @@
 #include "report/TextMetrics.h"
 
 #include <QDir>
-#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -70,33 +70,6 @@ std::vector<Record> Rows(int count)
     }
     return rows;
 }
-
-// Peak memory above the memory held now: the kernel's peak is reset here.
-class PeakMemory {
-public:
-    PeakMemory()
-    {
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
-            qFatal("the peak memory cannot be reset");
-        clear.close();
-        start_ = StatusKb("VmRSS:");
-    }
-    double GrowthMb() const { return (StatusKb("VmHWM:") - start_) / 1024.0; }
-
-private:
-    static qint64 StatusKb(const char *field)
-    {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly))
-            qFatal("no process status");
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith(field))
-                return line.mid(static_cast<qsizetype>(qstrlen(field))).trimmed().split(' ').front().toLongLong();
-        qFatal("no %s in the process status", field);
-    }
-    qint64 start_ = 0;
-};
 
 struct Fixture {
     QTemporaryDir home;

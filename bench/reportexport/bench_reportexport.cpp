@@ -1,6 +1,7 @@
 // Exporting the pages of a laid-out 10,000-row report to a BIFF worksheet
 // and to RTF, against writing the same texts as label records and RTF
-// lines in a plain loop.
+// lines in a plain loop. The measure named for it: each export within 3x
+// its raw loop.
 #include "bench/QtBenchMain.h"
 #include "platform/base/AnsiCodec.h"
 #include "platform/dataset/DataSet.h"

@@ -6,7 +6,7 @@
 // query against the same procedure through the engine alone (no data set),
 // its select through DBSQL and stepped raw; the bill list of 20,000 bills and
 // 150,000 lines opened (both queries, the detail index) against DBSQL of the
-// same two queries.
+// same two queries (the measure named for the list: within 1.5x of them).
 #include "bench/BenchLoops.h"
 #include "bench/QtBenchMain.h"
 #include "bench/RawSteps.h"

@@ -38,6 +38,12 @@ QString NumberText(const QVariant &value)
     return QString::number(value.toLongLong());
 }
 
+// A number's text needs no doubled apostrophes.
+QString NumberLiteral(const QVariant &value)
+{
+    return QLatin1Char('\'') + NumberText(value) + QLatin1Char('\'');
+}
+
 bool IsNumber(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -183,7 +189,7 @@ QString DBPkg::vartosql(const QVariant &value)
     if (value.typeId() == QMetaType::Bool)
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     if (IsNumber(value))
-        return InApostrophes(NumberText(value));
+        return NumberLiteral(value);
     if (value.typeId() == QMetaType::QDateTime)
         return DateTimeLiteral(value.toDateTime());
     return InApostrophes(value.toString().trimmed());
@@ -196,7 +202,7 @@ QString DBPkg::GetValueByType(FieldType type, const QVariant &value)
     switch (type) {
     case FieldType::SmallInt: case FieldType::Integer: case FieldType::LargeInt:
     case FieldType::Float: case FieldType::Currency:
-        return InApostrophes(NumberText(value));
+        return NumberLiteral(value);
     case FieldType::Boolean:
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     case FieldType::Date:

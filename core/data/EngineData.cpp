@@ -374,25 +374,30 @@ private:
     {
         if (keyLiteral_ == QLatin1String("NULL"))
             keyLiteral_ = DBPkg::vartosql(row.values[size_t(keyIndex_)]);
-        QStringList assignments;
+        // One text appended in place: a save builds a thousand of these.
+        QString sql = QStringLiteral(" update ") + table_ + QStringLiteral(" set ");
+        const qsizetype emptyLength = sql.size();
         for (size_t i = 0; i < delta_.fields.size(); ++i) {
             if (!inTable_[i] || !row.assigned[i])
                 continue;
             const FieldDef &field = delta_.fields[i];
-            const QString name = field.name.trimmed();
-            if (field.type == FieldType::Blob) {
-                const QString slot = TakeBlobSlot(row.values[i]);
-                if (!slot.isEmpty())
-                    assignments << name + QStringLiteral(" =:") + slot + QLatin1Char(' ');
+            QString value;
+            if (field.type != FieldType::Blob) {
+                value = QStringLiteral(" = ") + DBPkg::GetValueByType(field.type, row.values[i]);
+            } else if (const QString slot = TakeBlobSlot(row.values[i]); !slot.isEmpty()) {
+                value = QStringLiteral(" =:") + slot + QLatin1Char(' ');
+            } else {
                 continue;
             }
-            assignments << name + QStringLiteral(" = ") + DBPkg::GetValueByType(field.type, row.values[i]);
+            if (sql.size() > emptyLength)
+                sql += QLatin1Char(',');
+            sql += QStringView(field.name).trimmed();
+            sql += value;
         }
-        if (assignments.isEmpty())
+        if (sql.size() == emptyLength)
             return {};
-        return {QStringLiteral(" update ") + table_ + QStringLiteral(" set ") + assignments.join(QLatin1Char(','))
-                    + QStringLiteral(" where ") + keyField_ + QStringLiteral(" = ") + keyLiteral_,
-                blobs_, true};
+        sql += QStringLiteral(" where ") + keyField_ + QStringLiteral(" = ") + keyLiteral_;
+        return {std::move(sql), blobs_, true};
     }
 
     SaveStatement Insert(const DeltaRow &row)

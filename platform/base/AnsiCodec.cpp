@@ -71,10 +71,29 @@ QByteArray ToAnsi(const QString &text)
     return Convert(toGbk, utf16, 2, "?");
 }
 
-QString FromAnsi(const QByteArray &bytes)
+QString FromAnsi(QByteArrayView bytes)
 {
     if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return QString::fromLatin1(bytes);
-    thread_local Converter fromGbk("UTF-8", "GBK");
-    return QString::fromUtf8(Convert(fromGbk, bytes, 1, "?"));
+    // Decoded straight into the text: a GBK character of one or two bytes,
+    // like a byte marked as not GBK, is one UTF-16 unit, so the text needs at
+    // most as many units as there are bytes.
+    thread_local Converter fromGbk("UTF-16LE", "GBK");
+    iconv_t cd = fromGbk.Reset();
+    QString text(bytes.size(), Qt::Uninitialized);
+    char *in = const_cast<char *>(bytes.data());
+    size_t inLeft = static_cast<size_t>(bytes.size());
+    char16_t *units = reinterpret_cast<char16_t *>(text.data());
+    char *out = reinterpret_cast<char *>(units);
+    size_t outLeft = static_cast<size_t>(bytes.size()) * 2;
+    while (inLeft > 0 && iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) {
+        // EILSEQ or EINVAL: skip one byte and mark it.
+        ++in;
+        --inLeft;
+        *reinterpret_cast<char16_t *>(out) = u'?';
+        out += 2;
+        outLeft -= 2;
+    }
+    text.truncate((out - reinterpret_cast<char *>(units)) / 2);
+    return text;
 }

@@ -127,6 +127,19 @@ void Column::Reserve(size_t rows)
         ms_.reserve(rows);
 }
 
+void Column::ReserveBytesLikeSoFar(size_t rows, size_t &budget)
+{
+    if (!HasBytes() || Size() == 0)
+        return;
+    // An eighth more than the rows so far promise, for the rows that differ.
+    const double bytesPerRow = double(arena_.size()) / double(Size());
+    const size_t bytes = std::min(budget, size_t(bytesPerRow * double(rows) * 1.125));
+    if (bytes > arena_.capacity()) {
+        budget -= bytes - arena_.size();
+        arena_.reserve(bytes);
+    }
+}
+
 void Column::AppendNull()
 {
     nulls_.push_back(true);

@@ -43,6 +43,9 @@ public:
     QVariant Value(size_t row) const { return IsNull(row) ? QVariant() : UnpackValue(type_, Packed(row)); }
 
     void Reserve(size_t rows);
+    // Room in the byte arena for `rows` rows at the bytes per row so far, at
+    // most `budget` bytes; what it takes is taken from the budget.
+    void ReserveBytesLikeSoFar(size_t rows, size_t &budget);
     void AppendNull();
     // A text must be valid UTF-8 (invalid sequences are replaced, as reading
     // it into a QString would).

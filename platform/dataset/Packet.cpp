@@ -21,6 +21,7 @@ constexpr quint8 ResultKind = 1;
 constexpr quint8 DeltaKind = 2;
 constexpr quint32 MaxFields = 4096;
 constexpr quint32 MaxNameBytes = 1024;
+constexpr quint32 kArenaSampleRows = 1024;
 // Rows times fields: keeps a hostile packet from asking for more memory
 // than a real result of a few million cells would take.
 constexpr quint64 MaxCells = quint64(64) << 20;
@@ -511,8 +512,17 @@ bool LoadDataPacket(const QByteArray &packet, DataSet &dataSet, QString &error)
     bool ok = reader.Header(ResultKind, fields) && reader.RowCount(fields.size(), 0, count);
     if (ok) {
         columns = ColumnsFor(fields, count);
-        for (quint32 row = 0; ok && row < count; ++row)
+        for (quint32 row = 0; ok && row < count; ++row) {
             ok = reader.Values(columns);
+            // After a sample, the texts get room for every row at once: their
+            // arenas grown by doubling were copied and touched anew each time.
+            // All their bytes together cannot be more than the packet's.
+            if (row + 1 == kArenaSampleRows) {
+                size_t budget = size_t(packet.size());
+                for (Column &column : columns)
+                    column.ReserveBytesLikeSoFar(count, budget);
+            }
+        }
     }
     if (!ok || !reader.AtEnd()) {
         error = reader.Error();

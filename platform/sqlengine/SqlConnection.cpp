@@ -528,8 +528,11 @@ SqlConnection::BoundPlan SqlConnection::planFor(const QString &tsql)
     BoundPlan bound{shared ? *shared : TranslateShaped(tsql, batch, context_), std::move(batch.literals)};
     if (!shared && bound.plan.sharesShape)
         plansByShape_.insert(batch.shapeKey, bound.plan);
-    // A text run again (the same member looked up twice) skips its shaping too.
-    plansByText_.insert(tsql, bound);
+    // A text run again (the same member looked up twice) skips its shaping
+    // too. A write its shape serves is not kept by text: a save's thousand
+    // updates, each run once, would only push the lookups out.
+    if (!(bound.plan.sharesShape && bound.plan.writes()))
+        plansByText_.insert(tsql, bound);
     return bound;
 }
 
