@@ -143,9 +143,6 @@ PageRead ReadPage(const QByteArray &bytes, ReportTemplate &page)
     if (!ReadLines(reader, read) || !reader.Ok() || !MergesValid(read))
         return PageRead::Damaged;
     read.Page.ReportScale = 100;
-    ReportUnit().SavedPageWidth = read.Page.PageWidth;
-    ReportUnit().SavedPageHeight = read.Page.PageHeight;
-    ReportUnit().SavedReportScale = 100;
     page = std::move(read);
     return PageRead::Read;
 }
