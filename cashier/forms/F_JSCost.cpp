@@ -62,11 +62,6 @@ QLineEdit *FilterEdit(QWidget *owner, QHBoxLayout *row, const QString &name, con
     return edit;
 }
 
-bool ModalAccepted()
-{
-    return Param.GetInteger(QStringLiteral("ModalResult")) == mrOk;
-}
-
 // The sale a kept checkout was taken for.
 QString SaleOf(const DeskRow &row)
 {
