@@ -4,7 +4,7 @@
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
 #include "core/data/Utils.h"
-#include "members/CardInputHandover.h"
+#include "core/shell/CardInputHandover.h"
 #include "platform/dataset/DataSet.h"
 
 namespace {

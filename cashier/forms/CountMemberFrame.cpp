@@ -3,10 +3,10 @@
 #include "cashier/forms/MemberPanel.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "core/data/MemberRow.h"
 #include "core/data/Utils.h"
+#include "core/shell/CardInputHandover.h"
 #include "core/shell/Forms.h"
-#include "members/CardInputHandover.h"
-#include "members/MemberRow.h"
 #include "platform/ui/DialogButtons.h"
 #include "screens/LookupHandover.h"
 

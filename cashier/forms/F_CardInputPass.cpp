@@ -5,7 +5,7 @@
 #include "cashier/forms/WalkInTick.h"
 #include "core/data/CardNumber.h"
 #include "core/data/Globals.h"
-#include "members/CardInputHandover.h"
+#include "core/shell/CardInputHandover.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"

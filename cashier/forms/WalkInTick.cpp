@@ -2,7 +2,7 @@
 
 #include "cashier/CardCheck.h"
 #include "core/data/Globals.h"
-#include "members/CardInputHandover.h"
+#include "core/shell/CardInputHandover.h"
 #include "platform/ui/BaseForm.h"
 
 #include <QCheckBox>

@@ -1,12 +1,12 @@
-#include "members/MemberRow.h"
+#include "core/data/MemberRow.h"
 
 #include "core/data/DBPkg.h"
-#include "members/CardOperations.h"
+#include "core/data/Utils.h"
 #include "platform/dataset/DataSet.h"
 
 bool LoadMemberRow(DBPkg &member, const QString &memberId, QString &error)
 {
-    if (member.DBSQL(MemberRowSql(memberId), error))
+    if (member.DBSQL(QStringLiteral("select * from VIW_T_L_CLIENT where ID=") + QuotedStr(memberId), error))
         return true;
     member.GetDS()->Close();
     return false;

@@ -1,6 +1,6 @@
 // The one loader of the member row the forms show: by ID, quoted, and a
 // failed or empty read never leaves the member read before it.
-#include "members/MemberRow.h"
+#include "core/data/MemberRow.h"
 #include "support/ShopDatabaseFixture.h"
 
 #include "core/data/DBConnection.h"

@@ -1,4 +1,4 @@
-#include "members/CardInputHandover.h"
+#include "core/shell/CardInputHandover.h"
 
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
