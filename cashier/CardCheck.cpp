@@ -4,6 +4,7 @@
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
 #include "core/data/Utils.h"
+#include "core/shell/CardInputHandover.h"
 #include "platform/dataset/DataSet.h"
 
 namespace {
@@ -62,7 +63,7 @@ QString CheckCardIdSql(const QString &memberId, const QString &businessCode, boo
 bool CheckCardId(const QString &clientId, QString &message)
 {
     QString error;
-    if (!WorkDB->DBSQL(CheckCardIdSql(clientId, Param.GetString(QStringLiteral("ModalType")), false), error)
+    if (!WorkDB->DBSQL(CheckCardIdSql(clientId, CardBusiness(), false), error)
         || WorkDB->GetDS()->IsEmpty()) {
         message = MSG_READFAIL;
         return false;

@@ -1,5 +1,6 @@
 #include "cashier/CheckoutModel.h"
 
+#include "cashier/CheckoutHandover.h"
 #include "cashier/ExactMoney.h"
 
 #include "core/data/DBPkg.h"
@@ -98,12 +99,9 @@ Procedure::CallText &WithCheckoutValues(Procedure::CallText &call, const Checkou
 
 CheckoutInput CheckoutInput::FromParam()
 {
-    return {Param.GetString(QStringLiteral("CallType")).trimmed().toUpper(),
-            PkgCurrency(Param, QStringLiteral("CostAmt")),
-            Param.GetString(QStringLiteral("ClientID")),
-            Param.GetString(QStringLiteral("ClientName")),
-            Param.GetInteger(QStringLiteral("JF")),
-            PkgCurrency(Param, QStringLiteral("AMT"))};
+    const CheckoutRequest request = CheckoutRequest::FromParam(Param);
+    return {request.callType.trimmed().toUpper(), request.costAmt, request.clientId, request.clientName,
+            int(request.jf), request.amt};
 }
 
 Currency RoundDue(const QString &callType, const QString &costDecimal, Currency due)

@@ -98,6 +98,7 @@ public:
     bool DueEditable() const { return options_.changeAmt; }
     void SetDue(Currency due) { due_ = due; }
     bool IsMember() const { return input_.clientId != QLatin1String("-1"); }
+    QString ClientId() const { return input_.clientId; }
     QString ClientLabel() const;
     QString BalanceLabel() const;
     bool BalanceLabelVisible() const;

@@ -52,6 +52,7 @@ public:
     void SetCouponAmount(Currency amount) { At(PlainTender::Coupon).amount = amount; }
     std::optional<PlainTender> PayWayTender() const;
 
+    QString ClientId() const { return input_.clientId; }
     QString BalanceLabel() const;
     QString PointsLabel() const;
 

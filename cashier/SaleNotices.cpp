@@ -4,29 +4,22 @@
 #include "core/data/Utils.h"
 #include "core/data/WebUtils.h"
 #include "report/NotifySms.h"
-#include "report/QuorvelReportStyle.h"
 #include "report/ReceiptPrint.h"
 
 namespace {
 
 class ReceiptNotices : public SaleNotices {
 public:
-    explicit ReceiptNotices(QObject &form) { SetupPrintSources(form, master_, detail_, printMod_, report_); }
-    void PrintReceipt(const QString &billId) override
-    {
-        PrintAfterSave(billId, printMod_, report_, *master_, *detail_);
-    }
-    void SendSms(const QString &billId) override { SendNotifySms(billId, printMod_); }
+    explicit ReceiptNotices(QObject &form) : printer_(form, QString()) { }
+    void PrintReceipt(const QString &billId) override { printer_.PrintAfterSave(billId); }
+    void SendSms(const QString &billId) override { SendNotifySms(billId, printer_.View()); }
     void PushCloudNotice(const QString &type, const QString &billId) override
     {
-        PushWeChatMessage(type, CloudNoticeSql(printMod_, billId));
+        PushWeChatMessage(type, CloudNoticeSql(printer_.View(), billId));
     }
 
 private:
-    TQuorvelReportStyle report_;
-    std::unique_ptr<DBPkg> master_;
-    std::unique_ptr<DBPkg> detail_;
-    QString printMod_;
+    ReceiptPrinter printer_;
 };
 
 SaleNoticesFactory &InstalledFactory()

@@ -164,11 +164,6 @@ QString NumberHolderSql(const QString &column, const QString &number)
     return QStringLiteral("select 1 from T_L_CLIENT where ") + column + QLatin1Char('=') + QuotedStr(number);
 }
 
-QString MemberRowSql(const QString &memberId)
-{
-    return QStringLiteral("select * from VIW_T_L_CLIENT where ID=") + QuotedStr(memberId);
-}
-
 QString MemberByCodeSql(const QString &code)
 {
     return QStringLiteral("select * from VIW_T_L_CLIENT where CODE=") + QuotedStr(code);

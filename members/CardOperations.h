@@ -71,8 +71,7 @@ QString CheckMemberIdSql(const QString &memberId, const QString &businessCode);
 // The replacement's probe of a number or face number a member holds.
 QString NumberHolderSql(const QString &column, const QString &number);
 
-// The member rows the forms read.
-QString MemberRowSql(const QString &memberId);
+// The member rows the forms read (the row by ID: LoadMemberRow).
 QString MemberByCodeSql(const QString &code);
 QString ReceiverSql(const QString &code);
 QString CountBalanceSql(const QString &memberId, const QString &goodsId);

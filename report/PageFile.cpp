@@ -147,9 +147,6 @@ PageRead ReadPage(const QByteArray &bytes, ReportTemplate &page, std::vector<QBy
     if (!ReadLines(reader, read, ansiTexts ? &texts : nullptr) || !reader.Ok() || !MergesValid(read))
         return PageRead::Damaged;
     read.Page.ReportScale = 100;
-    ReportUnit().SavedPageWidth = read.Page.PageWidth;
-    ReportUnit().SavedPageHeight = read.Page.PageHeight;
-    ReportUnit().SavedReportScale = 100;
     page = std::move(read);
     if (ansiTexts)
         *ansiTexts = std::move(texts);

@@ -80,7 +80,6 @@ void TQuorvelReport::CalcWndSize()
 void TQuorvelReport::SetScale(int scale)
 {
     tmpl_.Page.ReportScale = scale;
-    ReportUnit().SavedReportScale = scale;
     CalcWndSize();
     PlaceEditor();
     update();

@@ -75,9 +75,6 @@ bool TQuorvelReportStyle::LoadFromStream(const QByteArray &bytes)
     read.Page.SingleColor = read.Page.DoubleColor = kWhite;
     read.MeasureAllCells();
     tmpl_ = std::move(read);
-    ReportUnit().SavedPageWidth = tmpl_.Page.PageWidth;
-    ReportUnit().SavedPageHeight = tmpl_.Page.PageHeight;
-    ReportUnit().SavedReportScale = 100;
     return true;
 }
 

@@ -112,6 +112,14 @@ void SetupPrintSources(QObject &form, std::unique_ptr<DBPkg> &master, std::uniqu
     report.DataSource = detail->qry;
 }
 
+ReceiptPrinter::ReceiptPrinter(QObject &form, const QString &printMod)
+    : report_(std::make_unique<TQuorvelReportStyle>()), view_(printMod)
+{
+    SetupPrintSources(form, master_, detail_, view_, *report_);
+}
+
+ReceiptPrinter::~ReceiptPrinter() = default;
+
 void PrintAfterSave(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
                     DBPkg &detail)
 {

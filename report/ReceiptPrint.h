@@ -43,3 +43,33 @@ void PreviewBillPrint(const QString &billId, const QString &view, TQuorvelReport
                       DBPkg &detail);
 void PrintBillDirect(const QString &billId, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
                      DBPkg &detail);
+
+// The receipts of one printing form: its print view, the master and detail
+// rows on MainConn and the report bound to them, used by the routines above.
+class ReceiptPrinter {
+public:
+    // The view by the form's object name (PrintViewOfForm).
+    ReceiptPrinter(QObject &form, const QString &printMod);
+    ~ReceiptPrinter();
+    ReceiptPrinter(const ReceiptPrinter &) = delete;
+    ReceiptPrinter &operator=(const ReceiptPrinter &) = delete;
+
+    const QString &View() const { return view_; }
+    TQuorvelReportStyle &Report() { return *report_; }
+
+    void PrintAfterSave(const QString &id) { ::PrintAfterSave(id, view_, *report_, *master_, *detail_); }
+    void Reprint(const QString &id) { ReprintReceipt(id, view_, *report_, *master_, *detail_); }
+    void Preview(const QString &id) { PreviewReceipt(id, view_, *report_, *master_, *detail_); }
+    void PrintBillAfterSave(const QString &billId)
+    {
+        ::PrintBillAfterSave(billId, view_, *report_, *master_, *detail_);
+    }
+    void PreviewBill(const QString &billId) { PreviewBillPrint(billId, view_, *report_, *master_, *detail_); }
+    void PrintBillDirect(const QString &billId) { ::PrintBillDirect(billId, view_, *report_, *master_, *detail_); }
+
+private:
+    std::unique_ptr<TQuorvelReportStyle> report_;
+    std::unique_ptr<DBPkg> master_;
+    std::unique_ptr<DBPkg> detail_;
+    QString view_;
+};

@@ -170,7 +170,6 @@ struct ReportPageSettings {
 struct ReportUnitState {
     int SavedPageWidth = 0;
     int SavedPageHeight = 0;
-    int SavedReportScale = 100;
     int NoPrinterInstalled = 0;
 };
 ReportUnitState &ReportUnit();

@@ -115,11 +115,14 @@ void WriteList(TemplateWriter &writer, const std::vector<Item> &list, bool field
         TransferItem(writer, item, kTemplateVersion, fields);
 }
 
+// The page of a grid control's template is the one the designer shows; a
+// template read for printing or export leaves it alone.
 void TakeUnitState(const ReportTemplate &tmpl)
 {
+    if (!tmpl.HeldByControl)
+        return;
     ReportUnit().SavedPageWidth = tmpl.Page.PageWidth;
     ReportUnit().SavedPageHeight = tmpl.Page.PageHeight;
-    ReportUnit().SavedReportScale = 100;
 }
 
 TemplateLoadResult Load(ReportTemplate &tmpl, const QByteArray &bytes, const QString &refusal)
@@ -214,7 +217,6 @@ TemplateLoadResult LoadFromFile(ReportTemplate &tmpl, const QString &fileName)
 std::optional<QByteArray> SaveToStream(ReportTemplate &tmpl)
 {
     tmpl.Page.ReportScale = 100;
-    ReportUnit().SavedReportScale = 100;
     tmpl.Editing = false;
     QByteArray bytes;
     QString error;
@@ -226,7 +228,6 @@ std::optional<QByteArray> SaveToStream(ReportTemplate &tmpl)
 bool SaveToFile(ReportTemplate &tmpl, const QString &fileName, QString &error)
 {
     tmpl.Page.ReportScale = 100;
-    ReportUnit().SavedReportScale = 100;
     QByteArray bytes;
     if (!WriteTemplate(tmpl, bytes, error))
         return false;

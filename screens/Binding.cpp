@@ -10,6 +10,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/TreeList.h"
 #include "screens/DictRows.h"
+#include "screens/LookupHandover.h"
 
 #include <QComboBox>
 
@@ -63,31 +64,26 @@ QString Quoted(const QVariant &id)
     return QLatin1Char('\'') + id.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }
 
-// Opens the lookup dialog for the module; true when it was accepted.
-bool RunLookup(ButtonEdit *box, const QString &module)
+// Opens the lookup dialog for the module below the box and takes its pick.
+void PickInto(ButtonEdit *box, const QString &module, const QString &addSql)
 {
     const QPoint corner = box->mapToGlobal(QPoint(0, 0));
-    Param.Insert(QStringLiteral("SelModName"), module);
-    Param.Insert(QStringLiteral("SelFormTop"), corner.y() + box->height());
-    Param.Insert(QStringLiteral("SelFormLeft"), corner.x());
-    Param.Insert(QStringLiteral("SelID"), box->PickedId());
+    const LookupRequest request{module, QPoint(corner.x(), corner.y() + box->height()), box->PickedId(), addSql};
     const bool tree = ModDictDB->GetDS()->FindField(QStringLiteral("ISTREE")) >= 0
                       && ModDictDB->GetDS()->FieldByName(QStringLiteral("ISTREE")).AsInteger() == 1;
+    std::optional<LookupPick> pick;
     try {
-        ShowFormModal(tree ? QStringLiteral("TfrmBEFindTree") : QStringLiteral("TfrmBEFindList"));
+        pick = OpenLookup(tree ? QStringLiteral("TfrmBEFindTree") : QStringLiteral("TfrmBEFindList"), request);
     } catch (const ClassNotFoundError &e) {
         ShowError(QString::fromUtf8(e.what()));
-        return false;
+        return;
     }
-    return Param.GetInteger(QStringLiteral("ModalResult")) == 1;
-}
-
-void TakePick(ButtonEdit *box)
-{
-    if (Param.GetBool(QStringLiteral("bClear")))
+    if (!pick)
+        return;
+    if (pick->cleared)
         box->SetPicked({}, {});
     else
-        box->SetPicked(Param.GetString(QStringLiteral("SelID")), Param.GetString(QStringLiteral("SelName")));
+        box->SetPicked(pick->id, pick->name);
 }
 
 }  // namespace
@@ -269,10 +265,8 @@ void PickForButtonEdit(ButtonEdit *box, bool hideClear)
     const QString module = box->Module();
     if (!LocateModule(module))
         return;
-    Param.Insert(QStringLiteral("AddSQL"), QString());
     Param.Insert(QStringLiteral("HideClear"), hideClear ? 1 : 0);
-    if (RunLookup(box, module))
-        TakePick(box);
+    PickInto(box, module, QString());
 }
 
 void PickForFieldEdit(ButtonEdit *box)
@@ -280,7 +274,5 @@ void PickForFieldEdit(ButtonEdit *box)
     const QString module = box->objectName().mid(3);
     if (!LocateModule(module))
         return;
-    Param.Insert(QStringLiteral("AddSQL"), box->ExtraSql());
-    if (RunLookup(box, module))
-        TakePick(box);
+    PickInto(box, module, box->ExtraSql());
 }

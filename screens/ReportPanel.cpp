@@ -209,8 +209,9 @@ bool CancelFocusedBill(DBPkg *rows, const QString &module)
     return true;
 }
 
-void ReprintFocusedRow(DBPkg *rows, const QString &printMod, TQuorvelReportStyle &report, DBPkg &master, DBPkg &detail)
+void ReprintFocusedRow(DBPkg *rows, ReceiptPrinter &printer)
 {
+    const QString &printMod = printer.View();
     const QString id = FocusedReportText(rows, QStringLiteral("ID"));
     if (!HoldsRows(rows) || id.isEmpty())
         return;
@@ -219,7 +220,7 @@ void ReprintFocusedRow(DBPkg *rows, const QString &printMod, TQuorvelReportStyle
         LogError(QStringLiteral("补打小票的打印视图不存在：") + printMod.left(100));
         return;
     }
-    ReprintReceipt(id, printMod, report, master, detail);
+    printer.Reprint(id);
 }
 
 QToolButton *AddBarButton(QToolBar *bar, const QString &name, const QString &caption, const std::function<void()> &run)

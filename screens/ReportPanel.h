@@ -12,7 +12,7 @@ class QObject;
 class QToolBar;
 class QToolButton;
 class QWidget;
-class TQuorvelReportStyle;
+class ReceiptPrinter;
 
 // What the report windows do alike for each of their find panels and grids:
 // the placeholders, the lookups and the shop presets of a panel, the query,
@@ -56,7 +56,7 @@ bool HasCancelRoutine(const QString &module);
 bool CancelFocusedBill(DBPkg *rows, const QString &module);
 
 // The focused row's receipt from the print view's default template.
-void ReprintFocusedRow(DBPkg *rows, const QString &printMod, TQuorvelReportStyle &report, DBPkg &master, DBPkg &detail);
+void ReprintFocusedRow(DBPkg *rows, ReceiptPrinter &printer);
 
 // The report windows' tool bar: text buttons, each shown or hidden through
 // its action, some with a drop-down menu of named items.

@@ -1,6 +1,7 @@
 #include "cashier/forms/CostCashDialog.h"
 
 #include "cashier/CardCheck.h"
+#include "cashier/CheckoutHandover.h"
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
 #include "core/data/RecordIds.h"
@@ -95,8 +96,7 @@ TCostCashDialog::TCostCashDialog(const QString &componentName, bool memberTender
     TradeNo = NewTradeNo();
     Param.Insert(QStringLiteral("TradeNo"), TradeNo);
     model.ResetKeys(Param);
-    // The rounded amount due goes back to the caller.
-    Param.Insert(QStringLiteral("CostAmt"), QVariant::fromValue(model.Due()));
+    HandBackDue(Param, model.Due());
 
     edtCOSTAMT = AmountBox(this, QStringLiteral("edtCOSTAMT"));
     edtCOSTAMT->setReadOnly(!model.DueEditable());
@@ -467,7 +467,7 @@ bool TCostCashDialog::CouponAccepted()
     if (!edtECOUPONCODE || edtECOUPONCODE->text().trimmed().isEmpty()
         || !ObjectExists(QStringLiteral("FUN_CHECKCOUPON")))
         return true;
-    const CouponVerdict verdict = CheckCoupon(edtECOUPONCODE->text(), Param.GetString(QStringLiteral("ClientID")),
+    const CouponVerdict verdict = CheckCoupon(edtECOUPONCODE->text(), model.ClientId(),
                                               model.Due());
     if (verdict.failed)
         ShowError(verdict.text);
@@ -480,7 +480,7 @@ bool TCostCashDialog::CouponAccepted()
 bool TCostCashDialog::PasswordAccepted()
 {
     if (!model.PasswordShown()
-        || ClientPasswordMatches(Param.GetString(QStringLiteral("ClientID")), edtPassword->text()))
+        || ClientPasswordMatches(model.ClientId(), edtPassword->text()))
         return true;
     ShowWarning(OlderCheckoutText::WrongPassword);
     edtPassword->setFocus();

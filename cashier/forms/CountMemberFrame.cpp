@@ -3,9 +3,12 @@
 #include "cashier/forms/MemberPanel.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "core/data/MemberRow.h"
 #include "core/data/Utils.h"
+#include "core/shell/CardInputHandover.h"
 #include "core/shell/Forms.h"
 #include "platform/ui/DialogButtons.h"
+#include "screens/LookupHandover.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,21 +16,12 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-namespace {
-
-bool Accepted()
-{
-    return Param.GetInteger(QStringLiteral("ModalResult")) == 1;
-}
-
-}   // namespace
-
 CountMemberFrame::CountMemberFrame(QWidget *form, Setup setup)
     : QGroupBox(QStringLiteral("会员信息"), form), setup_(std::move(setup)), pClient(std::make_unique<DBPkg>())
 {
     setObjectName(QStringLiteral("grpClient"));
     pClient->SetConn(MainConn);
-    Param.Insert(QStringLiteral("ModalType"), setup_.modalType);
+    SetCardBusiness(setup_.modalType);
     btnReadCard = DialogButton(this, QStringLiteral("btnReadCard"), QStringLiteral("读卡[&C]"));
     btnYEWUYUAN = DialogButton(this, QStringLiteral("btnYEWUYUAN"), QStringLiteral("选择业务员[F8]"));
     btnYEWUYUAN->setVisible(setup_.salesmanShown);
@@ -65,23 +59,21 @@ void CountMemberFrame::IdentifyFirst()
     const QString handedOver = Param.GetString(setup_.handOffKey).trimmed();
     if (!handedOver.isEmpty())
         Load(handedOver);
-    else if (AskForCard())
-        Load(Param.GetString(QStringLiteral("T_L_CLIENT_ID")));
+    else if (const std::optional<QString> member = AskForCard())
+        Load(*member);
 }
 
-bool CountMemberFrame::AskForCard()
+std::optional<QString> CountMemberFrame::AskForCard()
 {
-    Param.Insert(QStringLiteral("ModalType"), setup_.modalType);
-    ShowFormModal(QStringLiteral("TfrmF_CardInput"));
-    return Accepted();
+    SetCardBusiness(setup_.modalType);
+    return AskForMemberCard();
 }
 
 // A failed query leaves the form without a member.
 void CountMemberFrame::Load(const QString &id)
 {
     QString error;
-    if (!pClient->DBSQL(QStringLiteral("select * from VIW_T_L_CLIENT where ID=") + QuotedStr(id), error))
-        pClient->GetDS()->Close();
+    LoadMemberRow(*pClient, id, error);
     PresetSalesman();
 }
 
@@ -95,17 +87,12 @@ void CountMemberFrame::PresetSalesman()
 
 bool CountMemberFrame::HasMember() const
 {
-    DataSet *rows = pClient->GetDS();
-    return rows->Active() && !rows->IsEmpty();
+    return HasMemberRow(*pClient);
 }
 
 QString CountMemberFrame::Value(const QString &column) const
 {
-    if (!HasMember())
-        return {};
-    DataSet *rows = pClient->GetDS();
-    const int field = rows->FindField(column);
-    return field < 0 ? QString() : rows->FieldAt(field).AsString();
+    return MemberColumn(*pClient, column);
 }
 
 void CountMemberFrame::ReleaseHandOff() const
@@ -115,9 +102,10 @@ void CountMemberFrame::ReleaseHandOff() const
 
 void CountMemberFrame::btnReadCardClick()
 {
-    if (!AskForCard())
+    const std::optional<QString> member = AskForCard();
+    if (!member)
         return;
-    Load(Param.GetString(QStringLiteral("T_L_CLIENT_ID")));
+    Load(*member);
     emit MemberRead();
 }
 
@@ -125,18 +113,16 @@ void CountMemberFrame::btnReadCardClick()
 void CountMemberFrame::btnYEWUYUANClick()
 {
     const QPoint corner = btnYEWUYUAN->mapToGlobal(QPoint(0, btnYEWUYUAN->height()));
-    Param.Insert(QStringLiteral("SelModName"), QStringLiteral("T_L_YEWUYUAN"));
-    Param.Insert(QStringLiteral("SelFormTop"), corner.y());
-    Param.Insert(QStringLiteral("SelFormLeft"), corner.x());
-    Param.Insert(QStringLiteral("SelID"), setup_.lookupStartsAtCurrent ? salesman_ : QString());
-    ShowFormModal(QStringLiteral("TfrmBEFindList_Muti"));
-    if (!Accepted())
+    const std::optional<LookupPick> pick =
+        OpenLookup(QStringLiteral("TfrmBEFindList_Muti"), {QStringLiteral("T_L_YEWUYUAN"), corner,
+                                                           setup_.lookupStartsAtCurrent ? salesman_ : QString()});
+    if (!pick)
         return;
-    if (Param.GetBool(QStringLiteral("bClear"))) {
+    if (pick->cleared) {
         salesman_.clear();
         lblYEWUYUAN->clear();
         return;
     }
-    salesman_ = Param.GetString(QStringLiteral("SelID"));
-    lblYEWUYUAN->setText(QStringLiteral("业务员：") + Param.GetString(QStringLiteral("SelName")));
+    salesman_ = pick->id;
+    lblYEWUYUAN->setText(QStringLiteral("业务员：") + pick->name);
 }

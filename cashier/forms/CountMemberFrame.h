@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class DBPkg;
 class QLabel;
@@ -40,7 +41,7 @@ signals:
 
 private:
     void MakeMemberBoxes();
-    bool AskForCard();
+    std::optional<QString> AskForCard();
     void Load(const QString &id);
     void PresetSalesman();
     void btnReadCardClick();

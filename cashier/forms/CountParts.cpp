@@ -1,5 +1,6 @@
 #include "cashier/forms/CountParts.h"
 
+#include "cashier/CheckoutHandover.h"
 #include "cashier/CountOperations.h"
 #include "cashier/forms/CountMemberFrame.h"
 #include "core/shell/Forms.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/BaseForm.h"
 #include "platform/ui/MessageBoxes.h"
 #include "report/NotifySms.h"
-#include "report/QuorvelReportStyle.h"
 #include "report/ReceiptPrint.h"
 
 #include "platform/ui/DialogButtons.h"
@@ -99,19 +99,8 @@ EndDateBoxes MakeEndDateBoxes(QWidget *parent, const QDate &today)
 
 bool RunCountCheckout(const CountMemberFrame &member, const QString &caption, Currency due)
 {
-    Param.Insert(QStringLiteral("JF"), qint64(member.Value(QStringLiteral("JF")).toDouble()));
-    Param.Insert(QStringLiteral("AMT"), member.Value(QStringLiteral("AMT")));
-    // Passwords stay in the database; the checkout asks it.
-    Param.Insert(QStringLiteral("ClientPassword"), QString());
-    Param.Insert(QStringLiteral("CallType"), QStringLiteral("JCCZ"));
-    Param.Insert(QStringLiteral("CostAmt"), QVariant::fromValue(due));
-    Param.Insert(QStringLiteral("Title"), QStringLiteral("【业务：") + caption + QStringLiteral(" | 会员：")
-                                              + member.Value(QStringLiteral("NAME")) + QStringLiteral("】"));
-    Param.Insert(QStringLiteral("ClientID"), member.MemberId());
-    Param.Insert(QStringLiteral("ClientCode"), member.Value(QStringLiteral("CODE")));
-    Param.Insert(QStringLiteral("ClientName"), member.Value(QStringLiteral("NAME")));
-    ShowFormModal(QStringLiteral("TfrmF_CostCash_Sale"));
-    return Param.GetInteger(QStringLiteral("ModalResult")) == 1;
+    const auto value = [&member](const QString &column) { return member.Value(column); };
+    return OpenCheckout(CheckoutRequest::OfMember(value, caption, QStringLiteral("JCCZ"), due)).has_value();
 }
 
 void PendingCountSave::Start(const QString &id, const QString &sql)
@@ -138,12 +127,11 @@ bool PendingCountSave::MayClose(const QString &caption) const
     return true;
 }
 
-void SendCountReceipt(const QString &id, const CountReceipt &receipt, TQuorvelReportStyle &report, DBPkg &master,
-                      DBPkg &detail)
+void SendCountReceipt(const QString &id, const QString &weChatType, ReceiptPrinter &printer)
 {
-    PrintAfterSave(id, receipt.view, report, master, detail);
-    SendNotifySms(id, receipt.view);
-    PushWeChatMessage(receipt.weChatType, QStringLiteral("select * from [") + receipt.view
+    printer.PrintAfterSave(id);
+    SendNotifySms(id, printer.View());
+    PushWeChatMessage(weChatType, QStringLiteral("select * from [") + printer.View()
                                               + QStringLiteral("] where ISNULL(OPENID,'')<>'' and ID=")
                                               + QuotedStr(id));
 }
@@ -175,9 +163,9 @@ bool ShowCountRefusal(QWidget *form, const std::optional<CountRefusal> &refusal)
 }
 
 CountTopUpRoad::CountTopUpRoad(TfrmBaseFormStyle &form, CountMemberFrame &member, QPushButton &ok, Texts texts)
-    : form_(form), member_(member), ok_(ok), texts_(std::move(texts)), report_(std::make_unique<TQuorvelReportStyle>())
+    : form_(form), member_(member), ok_(ok), texts_(std::move(texts)),
+      printer_(std::make_unique<ReceiptPrinter>(form, QString()))
 {
-    SetupPrintSources(form_, print_, printDetail_, printMod_, *report_);
 }
 
 CountTopUpRoad::~CountTopUpRoad() = default;
@@ -214,7 +202,7 @@ void CountTopUpRoad::Save()
     }
     ShowInfo(texts_.success);
     ok_.setEnabled(false);
-    SendCountReceipt(pending_.Id(), {printMod_, texts_.weChatType}, *report_, *print_, *printDetail_);
+    SendCountReceipt(pending_.Id(), texts_.weChatType, *printer_);
     form_.SetModalResult(mrOk);
 }
 

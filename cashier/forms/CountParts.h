@@ -12,13 +12,13 @@ class CountMemberFrame;
 struct CountRefusal;
 class TfrmBaseFormStyle;
 class QPushButton;
+class ReceiptPrinter;
 class DBPkg;
 class QComboBox;
 class QDateEdit;
 class QLabel;
 class QSpinBox;
 class QWidget;
-class TQuorvelReportStyle;
 
 // What the count forms share besides the member box.
 
@@ -76,13 +76,8 @@ private:
 };
 
 // A count form's receipt and the member's notices once a call has been
-// saved.
-struct CountReceipt {
-    QString view;   // VIW_PRINT_...
-    QString weChatType;   // PushWeChatMessage's type
-};
-void SendCountReceipt(const QString &id, const CountReceipt &receipt, TQuorvelReportStyle &report, DBPkg &master,
-                      DBPkg &detail);
+// saved; weChatType is PushWeChatMessage's type.
+void SendCountReceipt(const QString &id, const QString &weChatType, ReceiptPrinter &printer);
 
 // The form's layout: the member box, the form's own group, then "确定[&O]"
 // and "取消[&C]" (which cancels) at the right; gives the OK button.
@@ -119,8 +114,5 @@ private:
     QPushButton &ok_;
     Texts texts_;
     PendingCountSave pending_;
-    QString printMod_;
-    std::unique_ptr<DBPkg> print_;
-    std::unique_ptr<DBPkg> printDetail_;
-    std::unique_ptr<TQuorvelReportStyle> report_;
+    std::unique_ptr<ReceiptPrinter> printer_;
 };

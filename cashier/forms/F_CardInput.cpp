@@ -5,6 +5,7 @@
 #include "cashier/forms/WalkInTick.h"
 #include "core/data/CardNumber.h"
 #include "core/data/Globals.h"
+#include "core/shell/CardInputHandover.h"
 #include "core/shell/Forms.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
@@ -91,14 +92,14 @@ void TfrmF_CardInput::btnOKClick()
 
 void TfrmF_CardInput::CheckCard()
 {
-    const CheckAnswer answer = RunCheck(CheckCardSql(edtCODE->text(), Param.GetString(QStringLiteral("ModalType")), true));
+    const CheckAnswer answer = RunCheck(CheckCardSql(edtCODE->text(), CardBusiness(), true));
     Answer(answer, answer.clientId);
 }
 
 void TfrmF_CardInput::CheckCardID(const QString &id)
 {
     // The ID that was checked is the answer, not a result column.
-    Answer(RunCheck(CheckCardIdSql(id, Param.GetString(QStringLiteral("ModalType")), true)), id);
+    Answer(RunCheck(CheckCardIdSql(id, CardBusiness(), true)), id);
 }
 
 void TfrmF_CardInput::Answer(const CheckAnswer &answer, const QString &id)
@@ -117,8 +118,7 @@ void TfrmF_CardInput::Answer(const CheckAnswer &answer, const QString &id)
 
 void TfrmF_CardInput::Accept(const QString &id)
 {
-    Param.Insert(QStringLiteral("T_L_CLIENT_ID"), id);
-    Param.Insert(QStringLiteral("bSanKe"), false);
+    CardAnswer{id, false}.ToParam(Param);
     SetModalResult(mrOk);
 }
 

@@ -5,6 +5,7 @@
 #include "cashier/forms/WalkInTick.h"
 #include "core/data/CardNumber.h"
 #include "core/data/Globals.h"
+#include "core/shell/CardInputHandover.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
@@ -24,7 +25,7 @@ TfrmF_CardInputPass::TfrmF_CardInputPass(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("请刷卡"));
     SetDialogBorder(this);
-    Param.Insert(QStringLiteral("T_L_CLIENT_ID"), QString());
+    CardAnswer{}.ToParam(Param);
     lblInfo = new QLabel(QStringLiteral("请刷卡……"), this);
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
     edtCODE = new QLineEdit(this);
@@ -61,9 +62,9 @@ void TfrmF_CardInputPass::Refuse(const QString &message)
 
 void TfrmF_CardInputPass::btnOKClick()
 {
-    if (edtCODE->text().trimmed().isEmpty() && Param.GetString(QStringLiteral("T_L_CLIENT_ID")).isEmpty())
+    if (edtCODE->text().trimmed().isEmpty() && CardAnswer::FromParam(Param).memberId.isEmpty())
         return Refuse(QStringLiteral("请输入卡号！"));
-    const CheckAnswer answer = RunCheck(CheckCardSql(edtCODE->text(), Param.GetString(QStringLiteral("ModalType")), false));
+    const CheckAnswer answer = RunCheck(CheckCardSql(edtCODE->text(), CardBusiness(), false));
     switch (answer.kind) {
     case CheckAnswer::Failed:
         return ShowError(MSG_READFAIL);
@@ -74,7 +75,7 @@ void TfrmF_CardInputPass::btnOKClick()
     case CheckAnswer::Accepted:
         break;
     }
-    Param.Insert(QStringLiteral("T_L_CLIENT_ID"), answer.clientId);
+    CardAnswer{answer.clientId}.ToParam(Param);
     // The database compares: the initial password first, then the entry.
     if (HasInitialPassword(answer.clientId) || ClientPasswordMatches(answer.clientId, edtPassword->text()))
         return SetModalResult(mrOk);

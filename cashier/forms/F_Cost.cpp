@@ -1,15 +1,18 @@
 #include "cashier/forms/F_Cost.h"
 
 #include "cashier/CardCheck.h"
+#include "cashier/CheckoutHandover.h"
 #include "cashier/GoodsPricing.h"
 #include "cashier/forms/MemberPanel.h"
 #include "core/data/DBPkg.h"
 #include "core/data/DataUtils.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
+#include "core/data/MemberRow.h"
 #include "core/data/RecordIds.h"
 #include "core/data/Utils.h"
 #include "core/data/WebUtils.h"
+#include "core/shell/CardInputHandover.h"
 #include "core/shell/Forms.h"
 #include "platform/base/LogFile.h"
 #include "platform/dataset/DataSet.h"
@@ -20,9 +23,9 @@
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/NumericEdit.h"
 #include "report/NotifySms.h"
-#include "report/QuorvelReportStyle.h"
 #include "report/ReceiptPrint.h"
 #include "screens/DictGrid.h"
+#include "screens/LookupHandover.h"
 
 #include <QDateTime>
 #include <QGridLayout>
@@ -70,10 +73,9 @@ QLabel *CostCaption(QWidget *owner, const QString &text)
 
 TfrmF_Cost::TfrmF_Cost(QWidget *parent)
     : TfrmBaseFormStyle(QStringLiteral("frmF_Cost"), parent), pClient(new DBPkg(this)),
-      rptPrint(new TQuorvelReportStyle(this))
+      printer(std::make_unique<ReceiptPrinter>(*this, QString()))
 {
     setWindowTitle(QStringLiteral("商品消费"));
-    SetupPrintSources(*this, pPrint, pPrintD, PrintMod, *rptPrint);
     ClientRate = Currency::FromUnits(Currency::UnitsPerWhole);
     probes = ProbeGoodsSale(AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")));
     pClient->SetConn(MainConn);
@@ -81,14 +83,12 @@ TfrmF_Cost::TfrmF_Cost(QWidget *parent)
     BuildControls();
     SetDialogBorder(this);
     edtCREATEDATE->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    Param.Insert(QStringLiteral("ModalType"), QStringLiteral("GOODSCOST"));
+    SetCardBusiness(QStringLiteral("GOODSCOST"));
     const QString preset = Param.GetString(QStringLiteral("CostClientID"));
     if (!preset.isEmpty()) {
         LoadClient(preset);
-    } else {
-        ShowFormModal(QStringLiteral("TfrmF_CardInput"));
-        if (Param.GetInteger(QStringLiteral("ModalResult")) == mrOk)
-            LoadClient(Param.GetString(QStringLiteral("T_L_CLIENT_ID")));
+    } else if (const std::optional<QString> member = AskForMemberCard()) {
+        LoadClient(*member);
     }
     btnSelYeWuYuan->setVisible(AccOpt.GetInteger(QStringLiteral("TICHENG")) == 1);
     SetGridStyle();
@@ -250,18 +250,18 @@ bool TfrmF_Cost::eventFilter(QObject *watched, QEvent *event)
 
 bool TfrmF_Cost::HasClient() const
 {
-    return pClient->GetDS()->Active() && !pClient->GetDS()->IsEmpty();
+    return HasMemberRow(*pClient);
 }
 
 QString TfrmF_Cost::ClientValue(const char *field) const
 {
-    return HasClient() ? pClient->GetDS()->FieldByName(QLatin1String(field)).AsString() : QString();
+    return MemberColumn(*pClient, QLatin1String(field));
 }
 
 void TfrmF_Cost::LoadClient(const QString &clientId)
 {
     QString error;
-    pClient->DBSQL(QStringLiteral("select * from VIW_T_L_CLIENT where ID=") + QuotedStr(clientId), error);
+    LoadMemberRow(*pClient, clientId, error);
     pClient->GetDS()->First();
     if (AccOpt.GetInteger(QStringLiteral("TICHENG")) == 1 && HasClient())
         T_L_YEWUYUAN_ID = ClientValue("T_L_YEWUYUAN_ID");
@@ -415,9 +415,8 @@ void TfrmF_Cost::btnDelSelClick()
 
 void TfrmF_Cost::btnReadCardClick()
 {
-    ShowFormModal(QStringLiteral("TfrmF_CardInput"));
-    if (Param.GetInteger(QStringLiteral("ModalResult")) == mrOk)
-        LoadClient(Param.GetString(QStringLiteral("T_L_CLIENT_ID")));
+    if (const std::optional<QString> member = AskForMemberCard())
+        LoadClient(*member);
 }
 
 void TfrmF_Cost::btnSanKeClick()
@@ -428,16 +427,13 @@ void TfrmF_Cost::btnSanKeClick()
 bool TfrmF_Cost::PickSalesmen(const QString &selected, QString &ids, QString &names, bool &cleared)
 {
     const QPoint at = btnSelYeWuYuan->mapToGlobal(QPoint(0, btnSelYeWuYuan->height()));
-    Param.Insert(QStringLiteral("SelModName"), QStringLiteral("T_L_YEWUYUAN"));
-    Param.Insert(QStringLiteral("SelFormTop"), at.y());
-    Param.Insert(QStringLiteral("SelFormLeft"), at.x());
-    Param.Insert(QStringLiteral("SelID"), selected);
-    ShowFormModal(QStringLiteral("TfrmBEFindList_Muti"));
-    if (Param.GetInteger(QStringLiteral("ModalResult")) != mrOk)
+    const std::optional<LookupPick> pick =
+        OpenLookup(QStringLiteral("TfrmBEFindList_Muti"), {QStringLiteral("T_L_YEWUYUAN"), at, selected});
+    if (!pick)
         return false;
-    cleared = Param.GetBool(QStringLiteral("bClear"));
-    ids = cleared ? QString() : Param.GetString(QStringLiteral("SelID"));
-    names = cleared ? QString() : Param.GetString(QStringLiteral("SelName"));
+    cleared = pick->cleared;
+    ids = cleared ? QString() : pick->id;
+    names = cleared ? QString() : pick->name;
     return true;
 }
 
@@ -546,19 +542,12 @@ bool TfrmF_Cost::CheckOut()
         return true;
     if (paid)
         LogPaidUnsaved(QStringLiteral("明细已修改，重新结账"));
-    Param.Insert(QStringLiteral("ClientID"), ClientValue("ID"));
-    Param.Insert(QStringLiteral("ClientCode"), ClientValue("CODE"));
-    Param.Insert(QStringLiteral("ClientName"), ClientValue("NAME"));
-    Param.Insert(QStringLiteral("JF"), ClientValue("JF").toDouble());
-    Param.Insert(QStringLiteral("AMT"), ClientValue("AMT").toDouble());
-    Param.Insert(QStringLiteral("CostAmt"), QVariant::fromValue(SaleTotal(*pDataD->GetDS())));
-    Param.Insert(QStringLiteral("CallType"), QStringLiteral("SPXF"));
-    Param.Insert(QStringLiteral("Title"), QStringLiteral("【业务：") + windowTitle() + QStringLiteral(" | 会员：")
-                                              + ClientValue("NAME") + QStringLiteral("】"));
-    ShowFormModal(QStringLiteral("TfrmF_CostCash_Sale"));
-    if (Param.GetInteger(QStringLiteral("ModalResult")) != mrOk)
+    const auto client = [this](const QString &column) { return MemberColumn(*pClient, column); };
+    const std::optional<CheckoutValues> checkout = OpenCheckout(
+        CheckoutRequest::OfMember(client, windowTitle(), QStringLiteral("SPXF"), SaleTotal(*pDataD->GetDS())));
+    if (!checkout)
         return false;
-    paid = PaidSale{NewRecordId(), SaleSignature(), CheckoutValues::FromParam(Param)};
+    paid = PaidSale{NewRecordId(), SaleSignature(), *checkout};
     return true;
 }
 
@@ -622,8 +611,8 @@ void TfrmF_Cost::AfterSave()
         btnOK->setEnabled(false);
         SetModalResult(mrOk);
     }
-    PrintAfterSave(billId, PrintMod, *rptPrint, *pPrint, *pPrintD);
-    SendNotifySms(billId, PrintMod);
+    printer->PrintAfterSave(billId);
+    SendNotifySms(billId, printer->View());
     PushWeChatMessage(QStringLiteral("SPXF"), GoodsCostNoticeSql(billId));
 }
 

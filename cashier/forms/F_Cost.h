@@ -16,7 +16,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class MoneyEdit;
-class TQuorvelReportStyle;
+class ReceiptPrinter;
 
 // "商品消费": the goods sale of one member or the walk-in customer, its lines
 // priced, checked out and saved by one procedure call; a sale may be
@@ -78,15 +78,12 @@ private:
 
     DBPkg *pClient;
     DBPkg *pDataD;
-    std::unique_ptr<DBPkg> pPrint;
-    std::unique_ptr<DBPkg> pPrintD;
-    QString PrintMod;
+    std::unique_ptr<ReceiptPrinter> printer;
     QString GoodsID;
     Currency ClientRate;
     GoodsSaleProbes probes;
     QString T_L_YEWUYUAN_ID;
     QStringList StrLst;
-    TQuorvelReportStyle *rptPrint;
     bool detached = false;
 
     // An accepted checkout whose save failed: kept with its bill ID for the

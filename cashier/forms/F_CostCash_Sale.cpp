@@ -1,5 +1,6 @@
 #include "cashier/forms/F_CostCash_Sale.h"
 
+#include "cashier/CheckoutHandover.h"
 #include "core/data/Globals.h"
 #include "core/data/RecordIds.h"
 #include "core/shell/Forms.h"
@@ -121,8 +122,7 @@ TfrmF_CostCash_Sale::TfrmF_CostCash_Sale(QWidget *parent)
     layout->addLayout(footer);
     ApplyFormLook(this);
 
-    // The rounded amount due goes back to the caller.
-    Param.Insert(QStringLiteral("CostAmt"), QVariant::fromValue(model.Due()));
+    HandBackDue(Param, model.Due());
     edtCOSTAMT->SetValue(model.Due());
     connect(edtCOSTAMT, &QLineEdit::textChanged, this, [this] {
         if (showing)
@@ -246,7 +246,7 @@ QWidget *TfrmF_CostCash_Sale::BuildKeypad()
 
 void TfrmF_CostCash_Sale::done(int result)
 {
-    Param.Insert(QStringLiteral("CallType"), QString());
+    ClearCallType(Param);
     TfrmBaseFormStyle::done(result);
 }
 
@@ -387,7 +387,7 @@ bool TfrmF_CostCash_Sale::CouponAndPasswordAccepted()
 {
     const QString code = model.CouponCode().trimmed();
     if (!code.isEmpty()) {
-        const CouponVerdict verdict = CheckCoupon(code, Param.GetString(QStringLiteral("ClientID")), model.Due());
+        const CouponVerdict verdict = CheckCoupon(code, model.ClientId(), model.Due());
         if (verdict.failed) {
             ShowError(verdict.text);
             return false;

@@ -16,7 +16,6 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/NumericEdit.h"
-#include "report/QuorvelReportStyle.h"
 #include "report/ReceiptPrint.h"
 
 #include <QComboBox>
@@ -49,11 +48,11 @@ bool ReadUsableBalance(DBPkg &balance, const QString &member, const QString &goo
 }   // namespace
 
 TfrmF_CostJC::TfrmF_CostJC(QWidget *parent)
-    : TCountMemberForm(QStringLiteral("frmF_CostJC"), parent), rptPrint(std::make_unique<TQuorvelReportStyle>())
+    : TCountMemberForm(QStringLiteral("frmF_CostJC"), parent)
 {
     setObjectName(QStringLiteral("frmF_CostJC"));
     setWindowTitle(QStringLiteral("计次会员消费"));
-    SetupPrintSources(*this, pPrint, pPrintD, PrintMod, *rptPrint);
+    printer = std::make_unique<ReceiptPrinter>(*this, QString());
     frame = new CountMemberFrame(this, {QStringLiteral("JCCOST"), QStringLiteral("CostJCClientID"),
                                         AccOpt.GetInteger(QStringLiteral("TICHENG")) == 1, true});
     MakeControls();
@@ -228,6 +227,6 @@ void TfrmF_CostJC::Save()
     WriteOperLog(3, QStringLiteral("用户进行了[") + windowTitle() + QStringLiteral("]操作，会员卡号为：[")
                         + frame->Value(QStringLiteral("CODE")) + QLatin1Char(']'));
     btnOK->setEnabled(false);
-    SendCountReceipt(id, {PrintMod, QStringLiteral("JCXF")}, *rptPrint, *pPrint, *pPrintD);
+    SendCountReceipt(id, QStringLiteral("JCXF"), *printer);
     SetModalResult(mrOk);
 }

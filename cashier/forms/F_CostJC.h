@@ -8,7 +8,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TQuorvelReportStyle;
+class ReceiptPrinter;
 class WholeNumberEdit;
 
 // "计次会员消费": counts of one count goods spent from the member's usable
@@ -40,8 +40,5 @@ private:
     QLineEdit *edtRemark = nullptr;
     QLabel *lblInfo = nullptr;
     QPushButton *btnOK = nullptr;
-    QString PrintMod;
-    std::unique_ptr<DBPkg> pPrint;
-    std::unique_ptr<DBPkg> pPrintD;
-    std::unique_ptr<TQuorvelReportStyle> rptPrint;
+    std::unique_ptr<ReceiptPrinter> printer;
 };

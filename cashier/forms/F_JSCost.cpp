@@ -1,13 +1,16 @@
 #include "cashier/forms/F_JSCost.h"
 
 #include "cashier/CardCheck.h"
+#include "cashier/CheckoutHandover.h"
 #include "cashier/MoneyCalls.h"
 #include "cashier/SaleNotices.h"
 #include "cashier/forms/MemberPanel.h"
 #include "core/data/DBPkg.h"
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
+#include "core/data/MemberRow.h"
 #include "core/data/Utils.h"
+#include "core/shell/CardInputHandover.h"
 #include "core/shell/Forms.h"
 #include "platform/base/LogFile.h"
 #include "platform/dataset/DataSet.h"
@@ -62,11 +65,6 @@ QLineEdit *FilterEdit(QWidget *owner, QHBoxLayout *row, const QString &name, con
     return edit;
 }
 
-bool ModalAccepted()
-{
-    return Param.GetInteger(QStringLiteral("ModalResult")) == mrOk;
-}
-
 // The sale a kept checkout was taken for.
 QString SaleOf(const DeskRow &row)
 {
@@ -81,7 +79,7 @@ TfrmF_JSCost::TfrmF_JSCost(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("计时项目消费"));
     resize(1100, 700);
-    Param.Insert(QStringLiteral("ModalType"), kBusinessCode);
+    SetCardBusiness(kBusinessCode);
     pClient->SetConn(MainConn);
     notices_ = MakeSaleNotices(*this);
     grdData = new GridView(this);
@@ -191,8 +189,7 @@ void TfrmF_JSCost::RowChanged()
     if (!HasRow())
         return;
     QString error;
-    if (!pClient->DBSQL(QStringLiteral("select * from VIW_T_L_CLIENT where ID=") + QuotedStr(Row("T_L_CLIENT_ID")),
-                        error))
+    if (!LoadMemberRow(*pClient, Row("T_L_CLIENT_ID"), error))
         return;
     if (AccOpt.GetInteger(QStringLiteral("TICHENG")) == 1 && HasMember())
         T_L_YEWUYUAN_ID = Member("T_L_YEWUYUAN_ID");
@@ -211,13 +208,12 @@ QString TfrmF_JSCost::Row(const char *column)
 
 bool TfrmF_JSCost::HasMember()
 {
-    DataSet *member = pClient->GetDS();
-    return member->Active() && !member->IsEmpty();
+    return HasMemberRow(*pClient);
 }
 
 QString TfrmF_JSCost::Member(const char *column)
 {
-    return pClient->GetDS()->FieldByName(QLatin1String(column)).AsString();
+    return MemberColumn(*pClient, QLatin1String(column));
 }
 
 // A reload while a dialog is open would move the row the operator chose.
@@ -234,13 +230,12 @@ void TfrmF_JSCost::btnInClick()
     if (!ModalAccepted())
         return;
     const QString item = Param.GetString(QStringLiteral("T_L_GOODS_JS_ID"));
-    Param.Insert(QStringLiteral("ModalType"), kBusinessCode);
-    ShowFormModal(AccOpt.GetInteger(QStringLiteral("JSCostPass")) == 1 ? QStringLiteral("TfrmF_CardInputPass")
-                                                                       : QStringLiteral("TfrmF_CardInput"));
-    if (!ModalAccepted())
+    SetCardBusiness(kBusinessCode);
+    const std::optional<QString> member = AskForMemberCard(AccOpt.GetInteger(QStringLiteral("JSCostPass")) == 1);
+    if (!member)
         return;
     QString error;
-    if (!WorkDB->doSQL(CheckInSql(CurrentOperatorId(), Param.GetString(QStringLiteral("T_L_CLIENT_ID")), item,
+    if (!WorkDB->doSQL(CheckInSql(CurrentOperatorId(), *member, item,
                                   AppInfo.GetString(QStringLiteral("T_L_SHOP_ID"))),
                        error)) {
         ShowError(DeskText::CheckInFailed + error, QStringLiteral("错误"));
@@ -292,17 +287,11 @@ void TfrmF_JSCost::btnOutClick()
 
 bool TfrmF_JSCost::RunCheckout(const DeskRow &row)
 {
-    Param.Insert(QStringLiteral("ClientID"), row.clientId);
-    Param.Insert(QStringLiteral("ClientCode"), Member("CODE"));
-    Param.Insert(QStringLiteral("ClientName"), Member("NAME"));
-    Param.Insert(QStringLiteral("JF"), qint64(Member("JF").toDouble()));
-    Param.Insert(QStringLiteral("AMT"), Member("AMT").toDouble());
-    Param.Insert(QStringLiteral("CostAmt"), QVariant::fromValue(row.cost));
-    Param.Insert(QStringLiteral("CallType"), kCallType);
-    Param.Insert(QStringLiteral("Title"), QStringLiteral("【业务：") + windowTitle() + QStringLiteral(" | 会员：")
-                                              + Member("NAME") + QStringLiteral("】"));
-    ShowFormModal(QStringLiteral("TfrmF_CostCash_Sale"));
-    return ModalAccepted();
+    CheckoutRequest request = CheckoutRequest::OfMember(
+        [this](const QString &column) { return MemberColumn(*pClient, column); }, windowTitle(), kCallType,
+        row.cost);
+    request.clientId = row.clientId;
+    return OpenCheckout(request).has_value();
 }
 
 // A failed save keeps the accepted checkout: the next check-out of the same

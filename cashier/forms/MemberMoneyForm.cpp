@@ -1,20 +1,24 @@
 #include "cashier/forms/MemberMoneyForm.h"
 
 #include "cashier/CardCheck.h"
+#include "cashier/CheckoutHandover.h"
 #include "cashier/SaleNotices.h"
 #include "cashier/forms/MemberPanel.h"
 #include "core/data/DBPkg.h"
 #include "core/data/DataUtils.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
+#include "core/data/MemberRow.h"
 #include "core/data/RecordIds.h"
 #include "core/data/Utils.h"
+#include "core/shell/CardInputHandover.h"
 #include "core/shell/Forms.h"
 #include "platform/base/LogFile.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/MessageBoxes.h"
+#include "screens/LookupHandover.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -28,7 +32,7 @@ TMemberMoneyForm::TMemberMoneyForm(const QString &componentName, const QString &
 {
     setWindowTitle(caption);
     pClient->SetConn(MainConn);
-    Param.Insert(QStringLiteral("ModalType"), road_.modalType);
+    SetCardBusiness(road_.modalType);
     notices_ = MakeSaleNotices(*this);
     BuildButtons();
 }
@@ -74,23 +78,21 @@ void TMemberMoneyForm::LoadFirstMember()
         LoadMember(handedOver);
         return;
     }
-    ShowFormModal(QStringLiteral("TfrmF_CardInput"));
-    if (Param.GetInteger(QStringLiteral("ModalResult")) == mrOk)
-        LoadMember(Param.GetString(QStringLiteral("T_L_CLIENT_ID")));
+    if (const std::optional<QString> member = AskForMemberCard())
+        LoadMember(*member);
 }
 
 void TMemberMoneyForm::btnReadCardClick()
 {
-    Param.Insert(QStringLiteral("ModalType"), road_.modalType);
-    ShowFormModal(QStringLiteral("TfrmF_CardInput"));
-    if (Param.GetInteger(QStringLiteral("ModalResult")) == mrOk)
-        LoadMember(Param.GetString(QStringLiteral("T_L_CLIENT_ID")));
+    SetCardBusiness(road_.modalType);
+    if (const std::optional<QString> member = AskForMemberCard())
+        LoadMember(*member);
     FocusAfterReadCard();
 }
 
 void TMemberMoneyForm::LoadMember(const QString &id)
 {
-    if (!pClient->DBSQL(QStringLiteral("select * from VIW_T_L_CLIENT where ID=") + QuotedStr(id), LastErrMsg))
+    if (!LoadMemberRow(*pClient, id, LastErrMsg))
         ShowError(MSG_READFAIL);
     if (HasMember() && AccOpt.GetInteger(QStringLiteral("TICHENG")) == 1)
         T_L_YEWUYUAN_ID = Member(QStringLiteral("T_L_YEWUYUAN_ID"));
@@ -100,30 +102,23 @@ void TMemberMoneyForm::LoadMember(const QString &id)
 void TMemberMoneyForm::btnSelYeWuYuanClick(bool startFromChosen)
 {
     const QPoint below = btnSelYeWuYuan->mapToGlobal(QPoint(0, btnSelYeWuYuan->height()));
-    Param.Insert(QStringLiteral("SelModName"), QStringLiteral("T_L_YEWUYUAN"));
-    Param.Insert(QStringLiteral("SelFormTop"), below.y());
-    Param.Insert(QStringLiteral("SelFormLeft"), below.x());
-    Param.Insert(QStringLiteral("SelID"), startFromChosen ? T_L_YEWUYUAN_ID : QString());
-    ShowFormModal(QStringLiteral("TfrmBEFindList_Muti"));
-    if (Param.GetInteger(QStringLiteral("ModalResult")) != mrOk)
+    const std::optional<LookupPick> pick =
+        OpenLookup(QStringLiteral("TfrmBEFindList_Muti"),
+                   {QStringLiteral("T_L_YEWUYUAN"), below, startFromChosen ? T_L_YEWUYUAN_ID : QString()});
+    if (!pick)
         return;
-    const bool clear = Param.GetBool(QStringLiteral("bClear"));
-    T_L_YEWUYUAN_ID = clear ? QString() : Param.GetString(QStringLiteral("SelID"));
-    lblYEWUYUAN->setText(clear ? QString() : QStringLiteral("业务员：") + Param.GetString(QStringLiteral("SelName")));
+    T_L_YEWUYUAN_ID = pick->cleared ? QString() : pick->id;
+    lblYEWUYUAN->setText(pick->cleared ? QString() : QStringLiteral("业务员：") + pick->name);
 }
 
 bool TMemberMoneyForm::HasMember() const
 {
-    const DataSet *member = pClient->GetDS();
-    return member->Active() && !member->IsEmpty();
+    return HasMemberRow(*pClient);
 }
 
 QString TMemberMoneyForm::Member(const QString &column) const
 {
-    DataSet *member = pClient->GetDS();
-    if (!HasMember() || member->FindField(column) < 0)
-        return QString();
-    return member->FieldByName(column).AsString();
+    return MemberColumn(*pClient, column);
 }
 
 void TMemberMoneyForm::CheckOutAndSave(const QString &sale, Currency due,
@@ -149,17 +144,8 @@ void TMemberMoneyForm::CheckOutAndSave(const QString &sale, Currency due,
 
 bool TMemberMoneyForm::RunCheckout(Currency due)
 {
-    Param.Insert(QStringLiteral("ClientID"), MemberId());
-    Param.Insert(QStringLiteral("ClientCode"), Member(QStringLiteral("CODE")));
-    Param.Insert(QStringLiteral("ClientName"), Member(QStringLiteral("NAME")));
-    Param.Insert(QStringLiteral("JF"), qint64(Member(QStringLiteral("JF")).toDouble()));
-    Param.Insert(QStringLiteral("AMT"), Member(QStringLiteral("AMT")).toDouble());
-    Param.Insert(QStringLiteral("CallType"), road_.callType);
-    Param.Insert(QStringLiteral("CostAmt"), QVariant::fromValue(due));
-    Param.Insert(QStringLiteral("Title"), QStringLiteral("【业务：") + windowTitle() + QStringLiteral(" | 会员：")
-                                              + Member(QStringLiteral("NAME")) + QStringLiteral("】"));
-    ShowFormModal(QStringLiteral("TfrmF_CostCash_Sale"));
-    return Param.GetInteger(QStringLiteral("ModalResult")) == mrOk;
+    const auto member = [this](const QString &column) { return Member(column); };
+    return OpenCheckout(CheckoutRequest::OfMember(member, windowTitle(), road_.callType, due)).has_value();
 }
 
 void TMemberMoneyForm::Save(const QString &sale, const QString &billId, const QString &call)

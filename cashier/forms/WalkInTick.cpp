@@ -2,6 +2,7 @@
 
 #include "cashier/CardCheck.h"
 #include "core/data/Globals.h"
+#include "core/shell/CardInputHandover.h"
 #include "platform/ui/BaseForm.h"
 
 #include <QCheckBox>
@@ -18,7 +19,7 @@ QCheckBox *AddWalkInTick(TfrmBaseFormStyle *form)
     auto *chkSK = new QCheckBox(QStringLiteral("散客"), form);
     chkSK->setObjectName(QStringLiteral("chkSK"));
     chkSK->setToolTip(QStringLiteral("F2键为散客快捷键"));
-    chkSK->setVisible(OffersWalkIn(Param.GetString(QStringLiteral("ModalType"))));
+    chkSK->setVisible(OffersWalkIn(CardBusiness()));
     auto *tmrOK = new QTimer(form);
     tmrOK->setObjectName(QStringLiteral("tmrOK"));
     tmrOK->setSingleShot(true);
@@ -28,8 +29,7 @@ QCheckBox *AddWalkInTick(TfrmBaseFormStyle *form)
             tmrOK->start();
     });
     QObject::connect(tmrOK, &QTimer::timeout, form, [form] {
-        Param.Insert(QStringLiteral("T_L_CLIENT_ID"), QStringLiteral("-1"));
-        Param.Insert(QStringLiteral("bSanKe"), true);
+        CardAnswer{QStringLiteral("-1"), true}.ToParam(Param);
         form->SetModalResult(mrOk);
     });
     return chkSK;

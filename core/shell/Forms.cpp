@@ -78,6 +78,11 @@ void ShowFormModal(const QString &className)
     Param.Insert(QStringLiteral("ModalResult"), form->exec());
 }
 
+bool ModalAccepted()
+{
+    return Param.GetInteger(QStringLiteral("ModalResult")) == mrOk;
+}
+
 void OpenFormInTab(const QString &className, const QString &suffix, QWidget *mainWindow,
                    QTabWidget *pgcMain)
 {

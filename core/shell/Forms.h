@@ -17,6 +17,9 @@ FormRegistry::Entry FindFormClass(const QString &className);
 // An unknown class name throws ClassNotFoundError (ModalResult stays 2).
 void ShowFormModal(const QString &className);
 
+// Whether the last modal form closed with OK (Param ModalResult 1).
+bool ModalAccepted();
+
 // Shows the form as a page of the main window's page control, one page per
 // class and suffix; errors are shown in the "错误" box.
 void OpenFormInTab(const QString &className, const QString &suffix, QWidget *mainWindow,

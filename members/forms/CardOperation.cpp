@@ -4,14 +4,15 @@
 #include "core/data/DataUtils.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
+#include "core/data/MemberRow.h"
 #include "core/data/RecordIds.h"
+#include "core/shell/CardInputHandover.h"
 #include "core/shell/Forms.h"
 #include "platform/ui/DataEditors.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBoxes.h"
-#include "report/QuorvelReportStyle.h"
 #include "report/ReceiptPrint.h"
 #include "screens/Binding.h"
 #include "screens/EditLayout.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-const QString kModalType = QStringLiteral("ModalType");
 
 // The panel's boxes in two columns, placed so the layout's labels fit left of them.
 const char *const kPanelColumns[] = {"CODE", "NAME", "T_L_CLIENTTYPE_NAME", "T_L_CLIENTLEVEL_NAME",
@@ -38,18 +38,17 @@ constexpr int kLabelSpace = 75;
 TfrmCardOperation::TfrmCardOperation(const QString &formClass, QWidget *parent)
     : TfrmBaseFormStyle(QLatin1String("frm") + formClass.mid(4), parent),
       operation_(CardOperationOf(formClass)),
-      foundModalType_(Param.GetString(kModalType))
+      foundModalType_(CardBusiness())
 {
     setWindowTitle(operation_.caption);
     body_ = new QVBoxLayout(this);
     pClient = new DBPkg(this);
     pClient->SetConn(MainConn);
     if (!operation_.printView.isEmpty()) {
-        rptPrint = new TQuorvelReportStyle(this);
-        SetupPrintSources(*this, pPrint, pPrintD, PrintMod, *rptPrint);
+        printer = std::make_unique<ReceiptPrinter>(*this, QString());
     }
     if (!operation_.businessCode.isEmpty())
-        Param.Insert(kModalType, operation_.businessCode);
+        SetCardBusiness(operation_.businessCode);
 }
 
 TfrmCardOperation::~TfrmCardOperation()
@@ -104,7 +103,7 @@ QLineEdit *TfrmCardOperation::RemarkRow(QFormLayout *rows, const QString &label)
 QString TfrmCardOperation::CardNumberRefusal()
 {
     QString error;
-    if (!WorkDB->DBSQL(CheckCardNumberSql(MemberCode(), Param.GetString(kModalType)), error)) {
+    if (!WorkDB->DBSQL(CheckCardNumberSql(MemberCode(), CardBusiness()), error)) {
         ShowError(MSG_READFAIL, QStringLiteral("错误"));
         return {};
     }
@@ -136,29 +135,28 @@ void TfrmCardOperation::FindFirstMember()
 
 QString TfrmCardOperation::MemberText(const QString &field) const
 {
-    DataSet *row = pClient->GetDS();
-    return row->Active() && !row->IsEmpty() && row->FindField(field) >= 0 ? row->FieldByName(field).AsString()
-                                                                         : QString();
+    return MemberColumn(*pClient, field);
 }
 
 void TfrmCardOperation::LoadMember(const QString &id)
 {
-    pClient->DBSQL(MemberRowSql(id), LastErrMsg);
+    LoadMemberRow(*pClient, id, LastErrMsg);
     if (HasMember())
         TakePresets();
 }
 
 bool TfrmCardOperation::IdentifyMember()
 {
+    std::optional<QString> member;
     try {
-        ShowFormModal(QStringLiteral("TfrmF_CardInput"));
+        member = AskForMemberCard();
     } catch (const ClassNotFoundError &error) {
         ShowError(QString::fromUtf8(error.what()));
         return false;
     }
-    if (Param.GetInteger(QStringLiteral("ModalResult")) != mrOk)
+    if (!member)
         return false;
-    LoadMember(Param.GetString(QStringLiteral("T_L_CLIENT_ID")));
+    LoadMember(*member);
     return true;
 }
 
@@ -182,13 +180,13 @@ void TfrmCardOperation::Refuse(const QString &text, QWidget *focus)
 
 bool TfrmCardOperation::HasMember() const
 {
-    return pClient->GetDS()->Active() && !pClient->GetDS()->IsEmpty();
+    return HasMemberRow(*pClient);
 }
 
 QString TfrmCardOperation::MemberRefusal()
 {
     QString error;
-    if (!WorkDB->DBSQL(CheckMemberIdSql(MemberText(QStringLiteral("ID")), Param.GetString(kModalType)), error)
+    if (!WorkDB->DBSQL(CheckMemberIdSql(MemberText(QStringLiteral("ID")), CardBusiness()), error)
         || WorkDB->GetDS()->IsEmpty())
         return MSG_READFAIL;
     return WorkDB->GetDS()->FieldByName(QStringLiteral("MSG")).AsString();
@@ -232,8 +230,8 @@ void TfrmCardOperation::Accept()
 
 void TfrmCardOperation::AfterSave(const QString &newId)
 {
-    if (rptPrint)
-        PrintAfterSave(newId, PrintMod, *rptPrint, *pPrint, *pPrintD);
+    if (printer)
+        printer->PrintAfterSave(newId);
 }
 
 void TfrmCardOperation::OkClick()
@@ -245,5 +243,5 @@ void TfrmCardOperation::done(int result)
 {
     TfrmBaseFormStyle::done(result);
     Param.Insert(operation_.handOverKey, QString());
-    Param.Insert(kModalType, foundModalType_);
+    SetCardBusiness(foundModalType_);
 }

@@ -11,7 +11,7 @@ class QFormLayout;
 class QGroupBox;
 class QPushButton;
 class QVBoxLayout;
-class TQuorvelReportStyle;
+class ReceiptPrinter;
 
 // The frame of the card-operation forms: the member row and its panel
 // "会员信息", identification at creation and by "读卡[&C]", the OK steps
@@ -26,10 +26,7 @@ public:
     void done(int result) override;
 
     DBPkg *pClient = nullptr;
-    std::unique_ptr<DBPkg> pPrint;
-    std::unique_ptr<DBPkg> pPrintD;
-    QString PrintMod;
-    TQuorvelReportStyle *rptPrint = nullptr;
+    std::unique_ptr<ReceiptPrinter> printer;
 
 protected:
     template <typename Box>

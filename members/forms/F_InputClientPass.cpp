@@ -16,7 +16,7 @@ TESSVIK_REGISTER_FORM(TfrmF_InputClientPass);
 
 namespace {
 
-const QString kClientKey = QStringLiteral("InputPassClientID");
+const QString kInputPassClientKey = QStringLiteral("InputPassClientID");
 
 QLineEdit *ShownBox(QWidget *owner, const QString &name, const QString &paramKey)
 {
@@ -29,7 +29,7 @@ QLineEdit *ShownBox(QWidget *owner, const QString &name, const QString &paramKey
 }   // namespace
 
 TfrmF_InputClientPass::TfrmF_InputClientPass(QWidget *parent)
-    : TfrmBaseFormStyle(QStringLiteral("frmF_InputClientPass"), parent), ClientID(Param.GetString(kClientKey))
+    : TfrmBaseFormStyle(QStringLiteral("frmF_InputClientPass"), parent), ClientID(Param.GetString(kInputPassClientKey))
 {
     setWindowTitle(QStringLiteral("请输入会员卡密码"));
     edtPass = new QLineEdit(this);
@@ -57,7 +57,7 @@ TfrmF_InputClientPass::TfrmF_InputClientPass(QWidget *parent)
 
 void TfrmF_InputClientPass::done(int result)
 {
-    Param.Insert(kClientKey, QString());
+    Param.Insert(kInputPassClientKey, QString());
     TfrmBaseFormStyle::done(result);
 }
 

@@ -4,8 +4,10 @@
 #include "core/data/DataUtils.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
+#include "core/data/MemberRow.h"
 #include "core/data/Privileges.h"
 #include "core/data/Utils.h"
+#include "core/shell/CardInputHandover.h"
 #include "core/shell/Forms.h"
 #include "members/MemberForm.h"
 #include "platform/ui/DialogButtons.h"
@@ -66,7 +68,7 @@ GridView *ReadOnlyGrid(QWidget *owner, const QString &name)
 
 TfrmF_T_L_CLIENT::TfrmF_T_L_CLIENT(QWidget *parent) : TfrmBaseEdit(QStringLiteral("frmF_T_L_CLIENT"), kModule, parent)
 {
-    Param.Insert(QStringLiteral("ModalType"), QStringLiteral("EDITCLIENT"));
+    SetCardBusiness(QStringLiteral("EDITCLIENT"));
     pClient = new DBPkg(this);
     pClient->SetConn(MainConn);
     connect(this, &QObject::destroyed, [client = pClient] { delete client; });
@@ -211,19 +213,20 @@ void TfrmF_T_L_CLIENT::BuildDetailMenu()
 
 void TfrmF_T_L_CLIENT::LoadClient(const QString &id)
 {
-    pClient->DBSQL(QStringLiteral("select * from VIW_T_L_CLIENT where ID=") + QuotedStr(id), LastErrMsg);
+    LoadMemberRow(*pClient, id, LastErrMsg);
 }
 
 void TfrmF_T_L_CLIENT::IdentifyMember()
 {
+    std::optional<QString> member;
     try {
-        ShowFormModal(QStringLiteral("TfrmF_CardInput"));
+        member = AskForMemberCard();
     } catch (const ClassNotFoundError &error) {
         ShowError(QString::fromUtf8(error.what()));
         return;
     }
-    if (Param.GetInteger(QStringLiteral("ModalResult")) == mrOk)
-        LoadClient(Param.GetString(QStringLiteral("T_L_CLIENT_ID")));
+    if (member)
+        LoadClient(*member);
 }
 
 void TfrmF_T_L_CLIENT::showEvent(QShowEvent *event)
@@ -313,7 +316,7 @@ void TfrmF_T_L_CLIENT::SetNotLocal()
 
 void TfrmF_T_L_CLIENT::btnReadCardClick()
 {
-    Param.Insert(QStringLiteral("ModalType"), QStringLiteral("EDITCLIENT"));
+    SetCardBusiness(QStringLiteral("EDITCLIENT"));
     IdentifyMember();
     if (!pClient->IsNotNull())
         return;

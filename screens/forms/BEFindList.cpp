@@ -13,6 +13,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "screens/DictGrid.h"
 #include "screens/FindPanel.h"
+#include "screens/LookupHandover.h"
 #include "screens/LookupQueries.h"
 #include "screens/SelectionFields.h"
 #include "screens/forms/LookupFrame.h"
@@ -39,7 +40,7 @@ QString FindListModuleText(const QString &column)
 LookupOperator CurrentLookupOperator()
 {
     return {IsAdminUser(), CurrentOperatorId(), AppInfo.GetString(QStringLiteral("ShopPri")),
-            Param.GetInteger(QStringLiteral("NotFilter")) == 1};
+            LookupRequest::FromParam(Param).everyShop};
 }
 
 bool DictHasColumn(const QString &module, const QString &column)
@@ -117,9 +118,10 @@ TLookupListForm::TLookupListForm(const QString &componentName, bool selection, Q
 void TLookupListForm::FormCreate()
 {
     SetupLookupWindow(this, QSize(560, 358));
-    ModName = Param.GetString(QStringLiteral("SelModName")).trimmed();
+    const LookupRequest request = LookupRequest::FromParam(Param);
+    ModName = request.module;
     ParamSelf.Insert(QStringLiteral("ModName"), ModName);
-    ParamSelf.Insert(QStringLiteral("AddSQL"), Param.GetString(QStringLiteral("AddSQL")));
+    ParamSelf.Insert(QStringLiteral("AddSQL"), request.addSql.value_or(QString()));
     pData = new DBPkg(this);
     connect(this, &QObject::destroyed, [data = pData] { delete data; });
     pData->SetConn(MainConn);
@@ -147,7 +149,7 @@ void TLookupListForm::FormCreate()
         RunOwnQuery(true);
     DataSet *rows = pData->GetDS();
     if (rows->Active() && rows->FindField(QStringLiteral("ID")) >= 0)
-        rows->Locate(QStringLiteral("ID"), {Param.GetString(QStringLiteral("SelID"))});
+        rows->Locate(QStringLiteral("ID"), {LookupRequest::FromParam(Param).selectedId});
     if (DBPkg *finds = GetFindDict(ModName)) {
         DataSet *findRows = finds->GetDS();
         for (int row = 0; row < findRows->RecordCount(); ++row)

@@ -9,6 +9,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/TreeList.h"
 #include "screens/Binding.h"
+#include "screens/LookupHandover.h"
 #include "screens/LookupQueries.h"
 #include "screens/forms/LookupFrame.h"
 
@@ -62,9 +63,10 @@ TfrmBEFindTree::TfrmBEFindTree(QWidget *parent) : TfrmBaseFormStyle(QStringLiter
 void TfrmBEFindTree::FormCreate()
 {
     SetupLookupWindow(this, QSize(392, 266));
-    const QString module = Param.GetString(QStringLiteral("SelModName")).trimmed();
+    const LookupRequest request = LookupRequest::FromParam(Param);
+    const QString module = request.module;
     ParamSelf.Insert(QStringLiteral("ModName"), module);
-    ParamSelf.Insert(QStringLiteral("AddSQL"), Param.GetString(QStringLiteral("AddSQL")));
+    ParamSelf.Insert(QStringLiteral("AddSQL"), request.addSql.value_or(QString()));
     pData = new DBPkg(this);
     connect(this, &QObject::destroyed, [data = pData] { delete data; });
     pData->SetConn(MainConn);
@@ -79,7 +81,7 @@ void TfrmBEFindTree::FormCreate()
         LogDataError(QStringLiteral("选择窗口不查询：") + reason);
     DataSet *rows = pData->GetDS();
     if (sql && pData->DBSQL(*sql, LastErrMsg) && rows->FindField(QStringLiteral("ID")) >= 0)
-        rows->Locate(QStringLiteral("ID"), {Param.GetString(QStringLiteral("SelID"))});
+        rows->Locate(QStringLiteral("ID"), {LookupRequest::FromParam(Param).selectedId});
     const int current = rows->Active() ? rows->RecNo() - 1 : -1;
     lstTree->SetDataSet(rows, {{QStringLiteral("CODE"), QStringLiteral("编号")}, {QStringLiteral("NAME"), QStringLiteral("名称")}});
     lstTree->expandAll();

@@ -22,6 +22,7 @@
 #include "screens/EditLayout.h"
 #include "screens/EditRules.h"
 #include "screens/ImageViewer.h"
+#include "screens/LookupHandover.h"
 #include "screens/RecordChecks.h"
 
 #include <QApplication>
@@ -518,16 +519,12 @@ void TfrmBaseEdit::cbxButtonClick(TMycxDBLookupEdit *edit)
     const bool tree = EditModuleText(QStringLiteral("BASE")).trimmed().toUpper() == QLatin1String("TREE");
     DataSet *rows = pData->GetDS();
     const QPoint corner = edit->mapToGlobal(QPoint(0, 0));
-    Param.Insert(QStringLiteral("AddSQL"), QString());
-    Param.Insert(QStringLiteral("SelModName"), module);
-    Param.Insert(QStringLiteral("SelFormTop"), corner.y() + edit->height());
-    Param.Insert(QStringLiteral("SelFormLeft"), corner.x());
-    Param.Insert(QStringLiteral("SelID"), FieldText(rows, edit->DataField()));
-    ShowFormModal(tree ? QStringLiteral("TfrmBEFindTree") : QStringLiteral("TfrmBEFindList"));
-    if (Param.GetInteger(QStringLiteral("ModalResult")) != 1 || !rows->Active() || rows->IsEmpty())
+    const std::optional<LookupPick> pick = OpenLookup(
+        tree ? QStringLiteral("TfrmBEFindTree") : QStringLiteral("TfrmBEFindList"),
+        {module, QPoint(corner.x(), corner.y() + edit->height()), FieldText(rows, edit->DataField()), QString()});
+    if (!pick || !rows->Active() || rows->IsEmpty())
         return;
-    SetFieldValue(rows, edit->DataField(),
-             Param.GetBool(QStringLiteral("bClear")) ? QVariant() : QVariant(Param.GetString(QStringLiteral("SelID"))));
+    SetFieldValue(rows, edit->DataField(), pick->cleared ? QVariant() : QVariant(pick->id));
 }
 
 void TfrmBaseEdit::SetImg()

@@ -7,7 +7,6 @@
 #include "platform/ui/GridPrinter.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageBus.h"
-#include "report/QuorvelReportStyle.h"
 #include "report/ReceiptPrint.h"
 #include "screens/DictGrid.h"
 #include "screens/FindPanel.h"
@@ -36,10 +35,8 @@ TfrmBaseReport::TfrmBaseReport(QWidget *parent) : TfrmBaseFormStyle(QStringLiter
     const ReportModule module = ReadReportModule(ModName);
     RptSQL = module.rptSql;
     setWindowTitle(module.caption);
-    PrintMod = module.printMod;
-    rptPrint = new TQuorvelReportStyle(this);
-    SetupPrintSources(*this, pPrint, pPrintD, PrintMod, *rptPrint);
-    ShowBarButton(this, QStringLiteral("btnPrintTicket"), !PrintMod.isEmpty());
+    printer = std::make_unique<ReceiptPrinter>(*this, module.printMod);
+    ShowBarButton(this, QStringLiteral("btnPrintTicket"), !printer->View().isEmpty());
     ShowBarButton(this, QStringLiteral("btnDelete"), HasCancelRoutine(ModName));
 }
 
@@ -150,7 +147,7 @@ QString TfrmBaseReport::FocusedText(const QString &field) const
 
 void TfrmBaseReport::btnPrintTicketClick()
 {
-    ReprintFocusedRow(pData, PrintMod, *rptPrint, *pPrint, *pPrintD);
+    ReprintFocusedRow(pData, *printer);
 }
 
 void TfrmBaseReport::closeEvent(QCloseEvent *event)

@@ -9,7 +9,7 @@ class GridPrinter;
 class GridView;
 class QGroupBox;
 class QToolBar;
-class TQuorvelReportStyle;
+class ReceiptPrinter;
 
 // The window of one report module (Param ModName): its find panel fills the
 // module's RPTSQL, the rows show read-only, with styles, export, the list
@@ -27,12 +27,9 @@ public:
 
     QString ModName;
     QString RptSQL;
-    QString PrintMod;
     bool bShow = false;
     DBPkg *pData = nullptr;
-    std::unique_ptr<DBPkg> pPrint;
-    std::unique_ptr<DBPkg> pPrintD;
-    TQuorvelReportStyle *rptPrint;
+    std::unique_ptr<ReceiptPrinter> printer;
 
 protected:
     void showEvent(QShowEvent *event) override;

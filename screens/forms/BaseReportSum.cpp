@@ -8,7 +8,6 @@
 #include "platform/ui/GridPrinter.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageBus.h"
-#include "report/QuorvelReportStyle.h"
 #include "report/ReceiptPrint.h"
 #include "screens/DictGrid.h"
 #include "screens/FindPanel.h"
@@ -46,19 +45,19 @@ TfrmF_BaseReportSum::TfrmF_BaseReportSum(QWidget *parent)
     RptSQL = summary.rptSql;
     setWindowTitle(summary.caption);
     ModNameD = summary.child;
+    QString printMod;
     if (!ModNameD.isEmpty()) {
         const ReportModule detail = ReadReportModule(ModNameD);
         RptSQLD = detail.rptSql;
-        PrintMod = detail.printMod;
+        printMod = detail.printMod;
     }
     BuildControls();
     pData = CreateDictGrid(this, ModName, grdData);
     pDataD = CreateDictGrid(this, ModNameD, grdDataD);
     prnList = std::make_unique<GridPrinter>(*grdData);
     prnListD = std::make_unique<GridPrinter>(*grdDataD);
-    rptPrint = new TQuorvelReportStyle(this);
-    SetupPrintSources(*this, pPrint, pPrintD, PrintMod, *rptPrint);
-    ShowBarButton(this, QStringLiteral("btnPrintTicket"), !PrintMod.isEmpty());
+    printer = std::make_unique<ReceiptPrinter>(*this, printMod);
+    ShowBarButton(this, QStringLiteral("btnPrintTicket"), !printer->View().isEmpty());
     ShowBarButton(this, QStringLiteral("btnDelete"), !ModNameD.isEmpty() && HasCancelRoutine(ModNameD));
 }
 
@@ -232,7 +231,7 @@ void TfrmF_BaseReportSum::btnDeleteClick()
 
 void TfrmF_BaseReportSum::btnPrintTicketClick()
 {
-    ReprintFocusedRow(pDataD, PrintMod, *rptPrint, *pPrint, *pPrintD);
+    ReprintFocusedRow(pDataD, *printer);
 }
 
 void TfrmF_BaseReportSum::closeEvent(QCloseEvent *event)

@@ -10,7 +10,7 @@ class QGroupBox;
 class QMenu;
 class QTabWidget;
 class QToolBar;
-class TQuorvelReportStyle;
+class ReceiptPrinter;
 
 // The two-level report of a module (Param ModName) and its child module:
 // a summary page and a detail page, each with its own find panel filling
@@ -28,13 +28,10 @@ public:
     QString ModNameD;
     QString RptSQL;
     QString RptSQLD;
-    QString PrintMod;
     bool bShow = false;
     DBPkg *pData = nullptr;
     DBPkg *pDataD = nullptr;
-    std::unique_ptr<DBPkg> pPrint;
-    std::unique_ptr<DBPkg> pPrintD;
-    TQuorvelReportStyle *rptPrint;
+    std::unique_ptr<ReceiptPrinter> printer;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,6 +1,7 @@
 #include "screens/forms/LookupFrame.h"
 
 #include "core/data/Globals.h"
+#include "screens/LookupHandover.h"
 #include "screens/LookupQueries.h"
 
 #include <QDialog>
@@ -18,8 +19,8 @@ void SetupLookupWindow(QDialog *dialog, const QSize &size)
     const QScreen *screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
     const QRect whole = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     const int taskbar = screen ? whole.height() - screen->availableGeometry().height() : 0;
-    dialog->move(PlaceLookupDialog(size, Param.GetInteger(QStringLiteral("SelFormTop")),
-                                   Param.GetInteger(QStringLiteral("SelFormLeft")), whole.size(), taskbar));
+    const QPoint corner = LookupRequest::FromParam(Param).at;
+    dialog->move(PlaceLookupDialog(size, corner.y(), corner.x(), whole.size(), taskbar));
 }
 
 PanelDrag::PanelDrag(QDialog *dialog, bool onlyWhenShown)

@@ -12,7 +12,6 @@
 #include "platform/ui/GridDetailLevel.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageBoxes.h"
-#include "report/QuorvelReportStyle.h"
 #include "report/ReceiptPrint.h"
 #include "screens/Binding.h"
 #include "screens/DictGrid.h"
@@ -65,12 +64,11 @@ GridLayout DetailLayout(const QString &module)
 }  // namespace
 
 TfrmF_BillList::TfrmF_BillList(QWidget *parent)
-    : TfrmBaseFormStyle(QStringLiteral("frmF_BillList"), parent), pData(NewMainPkg(this)), pDetail(NewMainPkg(this)),
-      rptPrint(std::make_unique<TQuorvelReportStyle>(this))
+    : TfrmBaseFormStyle(QStringLiteral("frmF_BillList"), parent), pData(NewMainPkg(this)), pDetail(NewMainPkg(this))
 {
     ModName = Param.GetString(QStringLiteral("ModName")).trimmed().toUpper();
-    PrintMod = ModName;
-    SetupPrintSources(*this, pPrint, pPrintD, PrintMod, *rptPrint);
+    // The list's print view is "VIW_PRINT_" + the module.
+    printer = std::make_unique<ReceiptPrinter>(*this, ModName);
     ParamSelf.Insert(QStringLiteral("ModName"), ModName);
     View = ModName;
     if (LocateModule(ModName)) {
@@ -259,13 +257,13 @@ void TfrmF_BillList::btnDeleteClick()
 void TfrmF_BillList::btnPrintPreviewClick()
 {
     if (AllowedOrWarned(ModName + QStringLiteral("_PRINT")) && !FocusedBillId().isEmpty())
-        PreviewBillPrint(FocusedBillId(), QStringLiteral("VIW_PRINT_") + ModName, *rptPrint, *pPrint, *pPrintD);
+        printer->PreviewBill(FocusedBillId());
 }
 
 void TfrmF_BillList::btnPrintAllClick()
 {
     if (AllowedOrWarned(ModName + QStringLiteral("_PRINT")) && !FocusedBillId().isEmpty())
-        PrintBillDirect(FocusedBillId(), QStringLiteral("VIW_PRINT_") + ModName, *rptPrint, *pPrint, *pPrintD);
+        printer->PrintBillDirect(FocusedBillId());
 }
 
 void TfrmF_BillList::btnExportClick()

@@ -9,7 +9,7 @@ class GridView;
 class QAction;
 class QMenu;
 class QWidget;
-class TQuorvelReportStyle;
+class ReceiptPrinter;
 
 // The saved bills of one stock bill table (Param ModName) in a tab, each
 // with its lines as an expandable detail: new bills through the table's
@@ -44,9 +44,8 @@ private:
 
     QString ModName;
     QString View;
-    QString PrintMod;
-    std::unique_ptr<DBPkg> pData, pDetail, pPrint, pPrintD;
-    std::unique_ptr<TQuorvelReportStyle> rptPrint;
+    std::unique_ptr<DBPkg> pData, pDetail;
+    std::unique_ptr<ReceiptPrinter> printer;
     QWidget *pnlFind = nullptr;
     GridView *grdData = nullptr;
     GridDetailLevel *grdDetail = nullptr;

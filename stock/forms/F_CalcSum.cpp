@@ -12,7 +12,6 @@
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/NumericEdit.h"
-#include "report/QuorvelReportStyle.h"
 #include "report/ReceiptPrint.h"
 #include "screens/DictGrid.h"
 #include "stock/CalcSum.h"
@@ -61,8 +60,7 @@ TfrmF_CalcSum::TfrmF_CalcSum(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral
 {
     setWindowTitle(QStringLiteral("交班统计"));
     ApplyFormLook(this);
-    rptPrint = new TQuorvelReportStyle(this);
-    SetupPrintSources(*this, pPrint, pPrintD, PrintMod, *rptPrint);
+    printer = std::make_unique<ReceiptPrinter>(*this, QString());
 
     lblShiftTime = new QLabel(this);
     lblShiftTime->setObjectName(QStringLiteral("lblShiftTime"));
@@ -241,7 +239,7 @@ void TfrmF_CalcSum::btnOKClick()
     btnOK->setEnabled(false);
     ShowInfo(CalcSumText::Done);
     Param.Insert(QStringLiteral("ModalResult"), 1);
-    PrintAfterSave(id, PrintMod, *rptPrint, *pPrint, *pPrintD);
+    printer->PrintAfterSave(id);
     SetModalResult(mrOk);
 }
 
@@ -282,5 +280,5 @@ void TfrmF_CalcSum::btnPrintJBClick()
 {
     const QString id = FocusedText(pJB, QStringLiteral("ID"));
     if (!id.isEmpty())
-        PreviewReceipt(id, PrintMod, *rptPrint, *pPrint, *pPrintD);
+        printer->Preview(id);
 }

@@ -12,7 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class TQuorvelReportStyle;
+class ReceiptPrinter;
 
 // "交班统计": the operator's shift since the latest handover, stored through
 // PRO_JBSUM; the shift's details and the earlier handovers, their reprint
@@ -26,7 +26,6 @@ public:
 
     QString StartTime;
     QString EndTime;
-    QString PrintMod;
 
 private:
     QWidget *BuildFiguresPage();
@@ -57,7 +56,5 @@ private:
     DBPkg *pBack = nullptr;
     DBPkg *pCash = nullptr;
     DBPkg *pJB = nullptr;
-    std::unique_ptr<DBPkg> pPrint;
-    std::unique_ptr<DBPkg> pPrintD;
-    TQuorvelReportStyle *rptPrint;
+    std::unique_ptr<ReceiptPrinter> printer;
 };

@@ -17,10 +17,10 @@
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/MycxDBLookupEdit.h"
-#include "report/QuorvelReportStyle.h"
 #include "report/ReceiptPrint.h"
 #include "screens/Binding.h"
 #include "screens/DictGrid.h"
+#include "screens/LookupHandover.h"
 #include "stock/forms/EditorParts.h"
 
 #include <QApplication>
@@ -72,12 +72,11 @@ GridLayout GoodsLayout(const StockBillKind &kind)
 
 TfrmStockBillEditor::TfrmStockBillEditor(const QString &modName, QWidget *parent)
     : TfrmBaseFormStyle(QStringLiteral("frm") + modName, parent), kind_(*FindStockBillKind(modName)), ModName(modName),
-      PrintMod(modName), pMain(NewMainPkg(this)), pDetail(NewMainPkg(this)), pGoods(NewMainPkg(this)),
-      pSave(NewMainPkg(this)), rptPrint(std::make_unique<TQuorvelReportStyle>(this))
+      pMain(NewMainPkg(this)), pDetail(NewMainPkg(this)), pGoods(NewMainPkg(this)), pSave(NewMainPkg(this)),
+      printer(std::make_unique<ReceiptPrinter>(*this, QStringLiteral("VIW_PRINT_") + modName))
 {
     setWindowTitle(kind_.title);
     resize(1100, 640);
-    SetupPrintSources(*this, pPrint, pPrintD, PrintMod, *rptPrint);
     auto *splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setObjectName(QStringLiteral("splMain"));
     auto *left = new QWidget(splitter);
@@ -284,18 +283,14 @@ void TfrmStockBillEditor::cbxButtonClick(TMycxDBLookupEdit *edit)
     DataSet *modules = ModDictDB->GetDS();
     const bool tree = modules->FieldByName(QStringLiteral("BASE")).AsString().trimmed().toUpper() == QLatin1String("TREE");
     const QPoint corner = edit->mapToGlobal(QPoint(0, 0));
-    Param.Insert(QStringLiteral("AddSQL"), QString());
-    Param.Insert(QStringLiteral("SelModName"), module);
-    Param.Insert(QStringLiteral("SelFormTop"), corner.y() + edit->height());
-    Param.Insert(QStringLiteral("SelFormLeft"), corner.x());
-    Param.Insert(QStringLiteral("SelID"), FieldText(pMain->GetDS(), edit->DataField()));
-    if (kind_.IsTransfer() && edit->objectName() == QStringLiteral("edt") + kind_.inShopColumn)
-        Param.Insert(QStringLiteral("NotFilter"), 1);
-    ShowFormModal(tree ? QStringLiteral("TfrmBEFindTree") : QStringLiteral("TfrmBEFindList"));
-    if (Param.GetInteger(QStringLiteral("ModalResult")) != 1)
+    const LookupRequest request{module, QPoint(corner.x(), corner.y() + edit->height()),
+                                FieldText(pMain->GetDS(), edit->DataField()), QString(),
+                                kind_.IsTransfer() && edit->objectName() == QStringLiteral("edt") + kind_.inShopColumn};
+    const std::optional<LookupPick> pick =
+        OpenLookup(tree ? QStringLiteral("TfrmBEFindTree") : QStringLiteral("TfrmBEFindList"), request);
+    if (!pick)
         return;
-    SetFieldValue(pMain->GetDS(), edit->DataField(),
-                  Param.GetBool(QStringLiteral("bClear")) ? QVariant() : QVariant(Param.GetString(QStringLiteral("SelID"))));
+    SetFieldValue(pMain->GetDS(), edit->DataField(), pick->cleared ? QVariant() : QVariant(pick->id));
 }
 
 void TfrmStockBillEditor::btnFindClick()
@@ -449,7 +444,7 @@ bool TfrmStockBillEditor::SaveBill()
         if (stored != bill.code.trimmed())
             success += QStringLiteral("单据编号已改为：") + stored;
     }
-    PrintBillAfterSave(bill.billId, QStringLiteral("VIW_PRINT_") + ModName, *rptPrint, *pPrint, *pPrintD);
+    printer->PrintBillAfterSave(bill.billId);
     ShowInfo(success);
     return true;
 }

@@ -14,8 +14,8 @@ class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class ReceiptPrinter;
 class TMycxDBLookupEdit;
-class TQuorvelReportStyle;
 
 // The editor of one new stock bill, the same for the four kinds: goods of
 // the bill's shop on the left, the header and the lines on the right. The
@@ -39,7 +39,6 @@ public:
 protected:
     const StockBillKind &kind_;
     QString ModName;
-    QString PrintMod;
 
 private:
     void MakeGoodsSide(QWidget *side);
@@ -60,8 +59,8 @@ private:
     void Refuse(const Refusal &refusal);
     void ImportRows(const QString &fileName);
 
-    std::unique_ptr<DBPkg> pMain, pDetail, pGoods, pSave, pPrint, pPrintD;
-    std::unique_ptr<TQuorvelReportStyle> rptPrint;
+    std::unique_ptr<DBPkg> pMain, pDetail, pGoods, pSave;
+    std::unique_ptr<ReceiptPrinter> printer;
     QString proposedCode_;
     QLineEdit *edtInput = nullptr;
     QPushButton *btnFind = nullptr;

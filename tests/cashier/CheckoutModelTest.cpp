@@ -1,8 +1,11 @@
 // The checkout's rules in exact money: opening, the tender switch, points,
 // change, the OK checks in their order, the password rule and the result keys.
+#include "cashier/CheckoutHandover.h"
 #include "cashier/CheckoutModel.h"
 #include "CheckoutInputs.h"
 #include "platform/base/Pkg.h"
+
+#include <QMap>
 
 #include <functional>
 
@@ -292,6 +295,37 @@ TEST(CheckoutModel, InputFromParam)
     EXPECT_EQ(PkgCurrency(param, QStringLiteral("CostAmt")), Money("86.5"));
     EXPECT_EQ(PkgCurrency(param, QStringLiteral("AMT")), Money("0.57"));
     EXPECT_EQ(PkgCurrency(param, QStringLiteral("missing")), Money("0"));
+}
+
+TEST(CheckoutModel, TheRequestTakesTheMembersColumnsAndGoesThroughParamWithoutAPassword)
+{
+    const QMap<QString, QString> row{{QStringLiteral("ID"), QStringLiteral("M'1")},
+                                     {QStringLiteral("CODE"), QStringLiteral("C1")},
+                                     {QStringLiteral("NAME"), QStringLiteral("张三")},
+                                     {QStringLiteral("JF"), QStringLiteral("150.0")},
+                                     {QStringLiteral("AMT"), QStringLiteral("0.57")}};
+    const CheckoutRequest request = CheckoutRequest::OfMember(
+        [&row](const QString &column) { return row.value(column); }, QStringLiteral("商品消费"),
+        QStringLiteral("SPXF"), Money("86.5"));
+    EXPECT_EQ(request.title, QStringLiteral("【业务：商品消费 | 会员：张三】"));
+
+    Pkg param;
+    param.Insert(QStringLiteral("ClientPassword"), QStringLiteral("left by an earlier dialog"));
+    request.ToParam(param);
+    EXPECT_EQ(param.GetString("ClientPassword"), QString());
+    EXPECT_EQ(param.GetString("CallType"), QStringLiteral("SPXF"));
+    EXPECT_EQ(param.GetString("ClientID"), QStringLiteral("M'1"));
+    EXPECT_EQ(param.GetString("ClientCode"), QStringLiteral("C1"));
+    EXPECT_EQ(param.GetInteger("JF"), 150);
+    EXPECT_EQ(param.GetFloat("AMT"), 0.57);
+    EXPECT_EQ(param.GetFloat("CostAmt"), 86.5);
+
+    const CheckoutRequest back = CheckoutRequest::FromParam(param);
+    EXPECT_EQ(back.costAmt, Money("86.5"));
+    EXPECT_EQ(back.amt, Money("0.57"));
+    EXPECT_EQ(back.jf, 150);
+    EXPECT_EQ(back.clientName, QStringLiteral("张三"));
+    EXPECT_EQ(back.title, request.title);
 }
 
 }   // namespace

@@ -4,6 +4,7 @@
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
 #include "core/data/CardNumber.h"
+#include "core/shell/CardInputHandover.h"
 #include "core/shell/Forms.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/FormDriver.h"
@@ -194,6 +195,35 @@ TEST_F(CardInputTest, PasswordDialogsAskTheDatabaseAndIgnoreCase)
     EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
     EXPECT_EQ(Param.GetString("T_L_CLIENT_ID"), "B");
     EXPECT_TRUE(Param.GetString("PASSWORD").isEmpty());
+}
+
+// The windows ask through AskForMemberCard: the accepted member only, and
+// the password dialog never marks a member as the walk-in customer.
+TEST_F(CardInputTest, AskingForACardGivesTheAcceptedMemberOnly)
+{
+    MainConn->Direct().execute("update T_F_ACCOPT set VALUE='8888' where NAME='ClientPass' "
+                               "update T_L_CLIENT set PASSWORD='8888' where ID='B'");
+    AccOpt.Insert("ClientPass", "8888");
+    SetCardBusiness("JSCOST");
+    const auto swipe = [](QWidget *form) {
+        SetText(form, "edtCODE", "B002");
+        Click(form, "btnOK");
+        Close(form);
+    };
+    {
+        ModalAnswer card(swipe);
+        EXPECT_EQ(AskForMemberCard(), std::optional<QString>(QStringLiteral("B")));
+    }
+    EXPECT_FALSE(Param.GetBool("bSanKe"));
+    Param.Insert("bSanKe", true);
+    {
+        ModalAnswer card(swipe);
+        EXPECT_EQ(AskForMemberCard(true), std::optional<QString>(QStringLiteral("B")));
+    }
+    EXPECT_TRUE(Param.GetBool("bSanKe"));
+    ModalAnswer cancelled([](QWidget *form) { Close(form); });
+    EXPECT_EQ(AskForMemberCard(), std::nullopt);
+    EXPECT_TRUE(cancelled.answered());
 }
 
 TEST_F(CardInputTest, Screenshots)

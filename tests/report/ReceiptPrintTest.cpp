@@ -281,6 +281,29 @@ TEST_F(ReceiptPrintTest, WithoutPrinterTheComponentSaysSo)
     EXPECT_TRUE(PdfTexts().isEmpty());
 }
 
+// One object per printing form instead of the view, report and rows it
+// used to pass around: the form's name still chooses the view.
+TEST_F(ReceiptPrintTest, AFormsReceiptPrinterPrintsItsOwnViewAndRows)
+{
+    QObject charge;
+    charge.setObjectName(QStringLiteral("frmF_Charge"));
+    EXPECT_EQ(ReceiptPrinter(charge, QString()).View(), QStringLiteral("VIW_PRINT_CHARGE"));
+
+    QObject form;
+    form.setObjectName(QStringLiteral("frmF_Receipts"));
+    ReceiptPrinter printer(form, QStringLiteral("VIW_PRINT_RCPT"));
+    ASSERT_EQ(printer.View(), QStringLiteral("VIW_PRINT_RCPT"));
+    SetOptions(QStringLiteral("VIW_PRINT_RCPT"), 1, 2);
+    printer.PrintAfterSave(QStringLiteral("S1"));
+    printer.PrintAfterSave(QStringLiteral("S2"));
+    const QStringList texts = PdfTexts();
+    ASSERT_EQ(texts.size(), 4);
+    EXPECT_EQ(texts.filter(QStringLiteral("张三")).size(), 2);
+    EXPECT_EQ(texts.filter(QStringLiteral("GOODS-C")).size(), 2);
+    EXPECT_EQ(printer.Report().MasterSource->RecordCount(), 1) << "the rows of the last receipt";
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u';').toStdString();
+}
+
 TEST(PrintSources, TheFormNameChoosesThePrintView)
 {
     const std::pair<const char *, const char *> cases[] = {

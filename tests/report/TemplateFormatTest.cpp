@@ -2,6 +2,7 @@
 #include "tests/support/TempProgramFolder.h"
 
 #include "platform/base/AnsiCodec.h"
+#include "report/PageFile.h"
 #include "report/TemplateFormat.h"
 
 #include <QDir>
@@ -164,6 +165,32 @@ TEST(TemplateFormat, WrittenTemplateReadsBackEqual)
     EXPECT_EQ(read.Cell({1, 0}).OwnedCells, (std::vector<CellRef>{{2, 0}}));
     EXPECT_EQ(ReportUnit().SavedPageWidth, read.Page.PageWidth);
     EXPECT_EQ(SaveToStream(original), bytes);
+}
+
+// Printing, exporting and reading page files must not move the page the
+// designer shows; only a grid control's template is that page.
+TEST(TemplateFormat, ReadingForPrintOrExportLeavesTheDesignersPageAlone)
+{
+    const ReportUnitState before = ReportUnit();
+    ReportUnit().SavedPageWidth = 321;
+    ReportUnit().SavedPageHeight = 654;
+    ReportTemplate original = SampleTemplate();
+    original.Page.PageWidth = 800;
+    const auto bytes = SaveToStream(original);
+    ASSERT_TRUE(bytes.has_value());
+
+    ReportTemplate runtime;
+    ASSERT_TRUE(LoadFromStream(runtime, *bytes).Loaded);
+    EXPECT_EQ(runtime.Page.PageWidth, 800);
+    ReportTemplate page;
+    ASSERT_EQ(ReadPage(WritePage(runtime), page), PageRead::Read);
+    EXPECT_EQ(page.Page.PageWidth, 800);
+    EXPECT_EQ(ReportUnit().SavedPageWidth, 321);
+    EXPECT_EQ(ReportUnit().SavedPageHeight, 654);
+
+    Loaded(*bytes);
+    EXPECT_EQ(ReportUnit().SavedPageWidth, 800);
+    ReportUnit() = before;
 }
 
 TEST(TemplateFormat, EveryVersionReadsWithTheFieldsItHas)

@@ -2,8 +2,11 @@
 // record checks, the style dialog's entry, the input box and the zoom steps.
 #include "screens/FindPanelLayout.h"
 #include "screens/GridStyles.h"
+#include "screens/LookupHandover.h"
 #include "screens/RecordChecks.h"
 #include "screens/SmallDialogRules.h"
+
+#include "platform/base/Pkg.h"
 
 #include <QDateTime>
 
@@ -175,4 +178,30 @@ TEST(ImageViewer, ZoomStepsInWholePercent)
     for (int percent : {10, 9, 5, 1})
         EXPECT_EQ(ZoomOut(percent), percent);
     EXPECT_EQ(ZoomOut(11), 10);
+}
+
+// A lookup's request keeps what the caller did not give as it was: the
+// extra SQL of an earlier caller, and NotFilter, which the dialog resets.
+TEST(LookupHandover, TheRequestWritesOnlyWhatItGives)
+{
+    Pkg param;
+    param.Insert(QStringLiteral("AddSQL"), QStringLiteral(" and SHOP='s''1'"));
+    param.Insert(QStringLiteral("NotFilter"), 0);
+    LookupRequest{QStringLiteral("T_L_YEWUYUAN"), QPoint(30, 400), QStringLiteral("E'1")}.ToParam(param);
+    EXPECT_EQ(param.GetString("AddSQL"), QStringLiteral(" and SHOP='s''1'"));
+    EXPECT_EQ(param.GetInteger("NotFilter"), 0);
+    EXPECT_EQ(param.GetInteger("SelFormLeft"), 30);
+    EXPECT_EQ(param.GetInteger("SelFormTop"), 400);
+
+    LookupRequest{QStringLiteral(" T_L_SHOP "), QPoint(), QString(), QString(), true}.ToParam(param);
+    const LookupRequest read = LookupRequest::FromParam(param);
+    EXPECT_EQ(read.module, QStringLiteral("T_L_SHOP"));
+    EXPECT_EQ(read.addSql, QString());
+    EXPECT_TRUE(read.everyShop);
+
+    param.Insert(QStringLiteral("bClear"), true);
+    param.Insert(QStringLiteral("SelName"), QStringLiteral("张三,李四"));
+    const LookupPick pick = LookupPick::FromParam(param);
+    EXPECT_TRUE(pick.cleared);
+    EXPECT_EQ(pick.name, QStringLiteral("张三,李四"));
 }

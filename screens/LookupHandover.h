@@ -1,0 +1,40 @@
+#pragma once
+#include <QPoint>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+class Pkg;
+
+// The lookup dialogs opened by name: TfrmBEFindList (one row), TfrmBEFindTree
+// and TfrmBEFindList_Muti (several rows, their IDs joined by ",").
+struct LookupRequest {
+    LookupRequest(QString module_, QPoint at_, QString selectedId_, std::optional<QString> addSql_ = std::nullopt,
+                  bool everyShop_ = false)
+        : module(std::move(module_)), at(at_), selectedId(std::move(selectedId_)), addSql(std::move(addSql_)),
+          everyShop(everyShop_)
+    {
+    }
+
+    QString module;   // SelModName
+    QPoint at;   // SelFormLeft, SelFormTop: the window's corner on the screen
+    QString selectedId;   // SelID: the row to start on
+    std::optional<QString> addSql;   // AddSQL, left as it is when not given
+    bool everyShop = false;   // NotFilter 1, written only when set
+    void ToParam(Pkg &param) const;
+    static LookupRequest FromParam(const Pkg &param);
+};
+
+// What the operator picked: the row (SelID, SelName), or an emptied choice
+// (bClear).
+struct LookupPick {
+    bool cleared = false;
+    QString id;
+    QString name;
+    static LookupPick FromParam(const Pkg &param);
+};
+
+// Opens the dialog with the request; the pick once it was accepted. An
+// unknown class throws ClassNotFoundError.
+std::optional<LookupPick> OpenLookup(const QString &formClass, const LookupRequest &request);
