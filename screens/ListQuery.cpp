@@ -97,6 +97,11 @@ QString ModuleRefusal(const ListQuerySource &source)
 
 }  // namespace
 
+QString MissingModuleText(const QString &module)
+{
+    return Refusal(QStringLiteral("MOD"), module);
+}
+
 ListQuery MakeListQuery(const ListQuerySource &source)
 {
     ListQuery query;

@@ -46,6 +46,8 @@ struct ListQuery {
 // of a "CREATEUSER" module, the operator's shops on T_L_SHOP_ID (when the
 // view has it) and the goods' shop clause, and the parsed ORDERBY.
 ListQuery MakeListQuery(const ListQuerySource &source);
+// The error of a module without its dictionary row.
+QString MissingModuleText(const QString &module);
 
 // The tree of a list: "select * from" the tree module in its own ORDERBY.
 ListQuery MakeTreeQuery(const QString &treeModule, const QStringList &treeColumns, const QString &orderBy);

@@ -21,7 +21,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -163,11 +162,9 @@ void TfrmF_ClientList::showEvent(QShowEvent *event)
     TfrmBaseList::showEvent(event);
     if (!first || lastSql_.isEmpty())
         return;
-    // The base list ran the first query; a failure keeps no rows.
+    // The base list ran the first query and reports its failure itself.
     if (pData->SelfSQL == lastSql_)
         ApplyShopFilter(pData, QStringLiteral("T_L_SHOP_ID"));
-    else
-        QTimer::singleShot(0, this, &TfrmF_ClientList::ShowLoadFailure);
 }
 
 bool TfrmF_ClientList::eventFilter(QObject *watched, QEvent *event)

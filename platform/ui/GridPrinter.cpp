@@ -5,7 +5,9 @@
 #include "platform/ui/GridView.h"
 #include "platform/ui/PrintService.h"
 
+#include <QAction>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPdfWriter>
@@ -67,6 +69,17 @@ QList<double> ShareWidth(const QList<double> &needed, const QList<bool> &figures
         left -= widths[texts[k]];
     }
     return widths;
+}
+
+// The preview dialog's print action, known by its text in the language the
+// dialog speaks.
+QAction *PreviewPrintAction(QPrintPreviewDialog &dialog)
+{
+    const QString text = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    for (QAction *action : dialog.findChildren<QAction *>())
+        if (action->text() == text)
+            return action;
+    return nullptr;
 }
 
 }  // namespace
@@ -231,17 +244,31 @@ void GridPrinter::Preview(QWidget *parent)
         QPainter painter(target);
         Paint(*target, painter, 1, PageCount(), [target] { return target->newPage(); });
     });
+    // The dialog's own print button prints through the print service, as
+    // 直接打印 does, in the page layout the preview shows.
+    if (QAction *print = PreviewPrintAction(dialog)) {
+        QObject::disconnect(print, &QAction::triggered, &dialog, nullptr);
+        QObject::connect(print, &QAction::triggered, &dialog, [this, &dialog, &printer] {
+            if (PrintInLayout(&dialog, printer.pageLayout()))
+                dialog.accept();
+        });
+    }
     dialog.exec();
 }
 
 bool GridPrinter::Print(QWidget *parent)
+{
+    return PrintInLayout(parent, FittedLayout());
+}
+
+bool GridPrinter::PrintInLayout(QWidget *parent, const QPageLayout &layout)
 {
     PrintRequest request;
     request.Title = title_;
     request.MaxPage = PageCount();
     request.AskRange = true;
     request.Parent = parent;
-    request.Setup = [layout = FittedLayout()](QPagedPaintDevice &device) { device.setPageLayout(layout); };
+    request.Setup = [layout](QPagedPaintDevice &device) { device.setPageLayout(layout); };
     std::unique_ptr<PrintJob> job = Printing().Start(request);
     if (!job)
         return false;

@@ -36,13 +36,15 @@ public:
     void Paint(QPagedPaintDevice &device, QPainter &painter, int from, int to,
                const std::function<bool()> &newPage) const;
 
-    // "打印预览", "直接打印" (through the print service, with its dialog) and
-    // "打印设计" (the page setup).
+    // "打印预览" (whose print button prints as 直接打印 does), "直接打印"
+    // (through the print service, with its dialog) and "打印设计" (the page
+    // setup).
     void Preview(QWidget *parent);
     bool Print(QWidget *parent);
     void PageSetup(QWidget *parent);
 
 private:
+    bool PrintInLayout(QWidget *parent, const QPageLayout &layout);
     struct Pages;
     Pages Paginate(QPagedPaintDevice &device) const;
     QList<int> ShownColumns() const;

@@ -52,18 +52,27 @@ qlonglong WholeNumberEdit::Parsed(const QString &text)
 MoneyEdit::MoneyEdit(QWidget *parent) : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A shown yuan sign may stay in front of what is typed.
     setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\s*-?[0-9,]{0,20}(\\.[0-9]{0,2})?\\s*")), this));
+        QRegularExpression(QStringLiteral("\\s*(￥\\s*)?-?[0-9,]{0,20}(\\.[0-9]{0,2})?\\s*")), this));
     connect(this, &QLineEdit::editingFinished, this, [this] {
         if (!IsBlank())
             SetValue(Value());
     });
 }
 
+void MoneyEdit::SetShownAs(std::function<QString(Currency)> format)
+{
+    shownAs_ = std::move(format);
+    if (!IsBlank())
+        SetValue(Value());
+}
+
 Currency MoneyEdit::Value() const
 {
-    QString plain = text().trimmed();
-    plain.remove(QLatin1Char(','));
+    QString plain = text();
+    plain.remove(QChar(u'￥')).remove(QLatin1Char(','));
+    plain = plain.trimmed();
     if (plain.endsWith(QLatin1Char('.')))
         plain.chop(1);
     Currency value;
@@ -72,7 +81,7 @@ Currency MoneyEdit::Value() const
 
 void MoneyEdit::SetValue(Currency value)
 {
-    setText(Formatted(value));
+    setText(shownAs_ ? shownAs_(value) : Formatted(value));
 }
 
 QString MoneyEdit::Formatted(Currency value)

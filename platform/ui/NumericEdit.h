@@ -3,6 +3,8 @@
 
 #include <QLineEdit>
 
+#include <functional>
+
 // A whole-number box that may stay blank; it shows its value as ",0;(,0)":
 // digits grouped by thousands, a negative value in brackets.
 class WholeNumberEdit : public QLineEdit {
@@ -29,6 +31,12 @@ public:
     // The value typed or shown; 0 when blank.
     Currency Value() const;
     void SetValue(Currency value);
+    // Shows the value through format from now on, as the form's read-only
+    // amounts are shown; a yuan sign in the text is no part of the value.
+    void SetShownAs(std::function<QString(Currency)> format);
 
     static QString Formatted(Currency value);
+
+private:
+    std::function<QString(Currency)> shownAs_;
 };

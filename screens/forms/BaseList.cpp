@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -228,11 +229,21 @@ void TfrmBaseList::showEvent(QShowEvent *event)
     }
 }
 
+// A list that cannot read its module or its rows says why and closes, so
+// that no empty window (or tab) stays behind.
 void TfrmBaseList::FormShow()
 {
+    if (!LocateModule(ModName)) {
+        ShowError(MissingModuleText(ModName));
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
     BuildFindPanel(ModName, pnlFind, false);
     WireFindPanel(pnlFind, this);
-    RunQuery();
+    if (!RunQuery()) {
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
     if (!HasPrivilege(CurrentOperatorId(), QStringLiteral("SENSITIVE")))
         RemoveListedColumns(AppInfo.GetString(QStringLiteral("SENSITIVE")), grdData);
 }
@@ -287,16 +298,25 @@ ListQuery TfrmBaseList::MakeQueryString()
     return MakeListQuery(QuerySource());
 }
 
-void TfrmBaseList::RunQuery()
+bool TfrmBaseList::RunQuery()
 {
     const ListQuery query = MakeQueryString();
     if (!query.Ok()) {
         pData->GetDS()->Close();
         ShowError(query.error);
-        return;
+        return false;
     }
+    return ReadRows(query.sql);
+}
+
+// The rows shown stay as they were when the read fails.
+bool TfrmBaseList::ReadRows(const QString &sql)
+{
     QString error;
-    pData->DBSQL(query.sql, error);
+    if (pData->DBSQL(sql, error))
+        return true;
+    ShowError(MSG_READFAIL);
+    return false;
 }
 
 QString TfrmBaseList::CurrentId() const
@@ -391,7 +411,7 @@ void TfrmBaseList::DeleteIds(const QStringList &ids)
 
 void TfrmBaseList::btnRefreshClick()
 {
-    pData->Refresh();
+    ReadRows(pData->SelfSQL);
 }
 
 void TfrmBaseList::btnImportClick()

@@ -52,7 +52,9 @@ private:
     void SetOpeButton(QToolButton *button, Pkg &ope, const QString &text);
     static void ShowOnBar(QToolButton *button, bool visible);
     void FormShow();
-    void RunQuery();
+    // Shows the error and keeps the rows when the list cannot be read.
+    bool RunQuery();
+    bool ReadRows(const QString &sql);
     QList<ListFindValue> FindValues() const;
 
     QString CurrentId() const;

@@ -49,6 +49,14 @@ QString FocusedText(DBPkg *data, const QString &field)
     return rows->Active() && !rows->IsEmpty() ? rows->FieldByName(field).AsString() : QString();
 }
 
+// An amount the operator enters, shown like the figures around it.
+MoneyEdit *EnteredAmountEdit(QWidget *page)
+{
+    auto *edit = new MoneyEdit(page);
+    edit->SetShownAs(MoneyFigureText);
+    return edit;
+}
+
 QDateTime FocusedTime(DBPkg *data, const QString &field)
 {
     return data->GetDS()->FieldByName(field).AsDateTime();
@@ -109,7 +117,7 @@ QWidget *TfrmF_CalcSum::BuildFiguresPage()
     QGroupBox *groups[] = {new QGroupBox(QStringLiteral("当班营业额"), page), new QGroupBox(QStringLiteral("其它营业额"), page)};
     QFormLayout *forms[] = {new QFormLayout(groups[0]), new QFormLayout(groups[1])};
     for (const HandoverFigure &figure : HandoverFigures()) {
-        QLineEdit *edit = figure.source == FigureSource::Entered ? new MoneyEdit(page) : new QLineEdit(page);
+        QLineEdit *edit = figure.source == FigureSource::Entered ? EnteredAmountEdit(page) : new QLineEdit(page);
         edit->setObjectName(QStringLiteral("edt") + QLatin1String(figure.name));
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         edit->setReadOnly(figure.source != FigureSource::Entered);

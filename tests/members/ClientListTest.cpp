@@ -14,6 +14,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -232,16 +233,19 @@ TEST_F(ClientListTest, AFailedQueryShowsItsMessageAndNoRows)
     EXPECT_TRUE(Column("ID").isEmpty());
     EXPECT_EQ(Answer("btnRefresh", {QMessageBox::Ok}), QStringList{"数据读取失败，请联系管理员！"});
 
+    // Opened on the broken view, the list says so once and closes.
     form.reset();
     QString shown;
     ModalAnswer first([&](QWidget *box) {
         shown = MessageBoxText(box);
         Press(QMessageBox::Ok)(box);
     });
-    Open();
+    Param.Insert("ModName", "T_L_CLIENT");
+    QPointer<TfrmF_ClientList> failed = new TfrmF_ClientList;
+    failed->show();
     EXPECT_TRUE(WaitFor([&] { return first.answered(); }));
     EXPECT_EQ(shown, "数据读取失败，请联系管理员！");
-    EXPECT_TRUE(Column("ID").isEmpty());
+    EXPECT_TRUE(WaitFor([&] { return failed.isNull(); })) << "no empty list stays open";
 }
 
 }   // namespace

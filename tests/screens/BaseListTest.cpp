@@ -4,11 +4,13 @@
 #include "ScreensDatabaseTest.h"
 
 #include "core/data/DBPkg.h"
+#include "core/shell/Forms.h"
 #include "platform/ui/FindEditors.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/PrintService.h"
 #include "platform/ui/TreeList.h"
 #include "screens/forms/BaseList.h"
+#include "support/PdfText.h"
 #include "support/Shots.h"
 #include "support/FormDriver.h"
 
@@ -20,8 +22,10 @@
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -167,23 +171,38 @@ TEST_F(BaseListTest, OperationsAndThePasteNeedTheirFormsPrivilege)
     EXPECT_EQ(Count("select count(*) from T_L_USERPRI where USERID='e1'"), 1);
 }
 
+// Printed as the program prints, into the PDF printer's folder: directly,
+// and from the preview's own print button clicked with the mouse.
 TEST_F(BaseListTest, PrintingGoesToThePrinterAndThePreview)
 {
-    auto service = std::make_unique<PdfPrintService>(home.file("pdf"));
-    PdfPrintService *pdf = service.get();
-    InstallPrintService(std::move(service));
+    const QString folder = home.file("pdf");
+    qputenv("TESSVIK_PDF_PRINTER", folder.toLocal8Bit());
+    InstallPrintService(nullptr);
     TfrmBaseList &list = Open("T_L_SHOP");
     EXPECT_EQ(Find<GridView>(&list, "grdData")->Table()->editTriggers(), QAbstractItemView::NoEditTriggers);
     Click(&list, "btnPrintAll");
-    EXPECT_EQ(QDir(pdf->Folder()).entryList({"*.pdf"}, QDir::Files).size(), 1);
+    EXPECT_EQ(PdfTextsIn(folder).size(), 1);
     QString preview;
-    ModalAnswer close([&](QWidget *modal) {
+    bool printClicked = false;
+    ModalAnswer print([&](QWidget *modal) {
         preview = modal->metaObject()->className();
-        modal->close();
+        for (auto *button : modal->findChildren<QToolButton *>())
+            if (button->defaultAction() && button->defaultAction()->text() == "Print") {
+                QTest::mouseClick(button, Qt::LeftButton);
+                printClicked = true;
+                break;
+            }
+        if (modal->isVisible())
+            modal->close();
     });
     Click(&list, "btnPrintPreview");
+    qunsetenv("TESSVIK_PDF_PRINTER");
     EXPECT_EQ(preview, "QPrintPreviewDialog");
-    InstallPrintService(nullptr);
+    EXPECT_TRUE(printClicked);
+    const QStringList printed = PdfTextsIn(folder);
+    ASSERT_EQ(printed.size(), 2) << "the preview printed beside the direct print";
+    for (const QString &text : printed)
+        EXPECT_TRUE(text.contains("门店档案") && text.contains("总店")) << text.toStdString();
 }
 
 TEST_F(BaseListTest, EveryButtonWithoutItsPrivilegeIsRefused)
@@ -282,4 +301,74 @@ TEST_F(BaseListTest, AHostileModuleRowShowsTheErrorAndListsNothing)
     EXPECT_TRUE(WaitFor([&] { return answer.answered(); }));
     EXPECT_TRUE(seen.startsWith("模块定义错误：VIW")) << seen.toStdString();
     EXPECT_FALSE(form->pData->GetDS()->Active() && form->pData->GetDS()->RecordCount() > 0);
+}
+
+// Reads that fail for real in the database: the list opened in a tab, as the
+// menu opens it, says why and leaves no empty tab; a failed refresh says so
+// and keeps the rows shown.
+TEST_F(BaseListTest, AFailedReadShowsItsErrorAndLeavesNoEmptyTab)
+{
+    QMainWindow window;
+    auto *pages = new QTabWidget;
+    window.setCentralWidget(pages);
+    pages->addTab(new QWidget, "welcome");
+    MainBus().setHandler([pages](int msg, qintptr w, qintptr) {
+        if (msg == WM_MAINCOMMAND && w == MAINCMD_CLOSETAB)
+            RemoveClosedFormTabs(pages);
+        return qintptr(0);
+    });
+    window.show();
+    const auto openAnswered = [&](const QString &module) {
+        QString seen;
+        ModalAnswer answer([&seen](QWidget *modal) {
+            seen = MessageBoxText(modal);
+            modal->close();
+        });
+        Param.Insert("ModName", module);
+        OpenFormInTab("TfrmBaseList", module, &window, pages);
+        EXPECT_TRUE(WaitFor([&] { return answer.answered(); })) << module.toStdString();
+        return seen;
+    };
+    const struct {
+        const char *module;
+        const char *broken;
+        const char *error;
+        const char *mended;
+    } cases[] = {
+        {"T_L_EMPLOY",
+         "drop view VIW_T_L_EMPLOY; create table T_GONE(ID nvarchar(50)); "
+         "create view VIW_T_L_EMPLOY as select * from T_GONE; drop table T_GONE",
+         "模块定义错误：VIW=VIW_T_L_EMPLOY", "drop view VIW_T_L_EMPLOY"},
+        {"T_L_RESERVE", "delete from T_DD_MOD_TABLE where MOD='T_L_RESERVE'", "模块定义错误：MOD=T_L_RESERVE", ""},
+    };
+    for (const auto &c : cases) {
+        MainConn->Direct().executeNative(QString::fromUtf8(c.broken));
+        LoadModDict();
+        EXPECT_EQ(openAnswered(c.module), QString::fromUtf8(c.error));
+        EXPECT_TRUE(WaitFor([&] { return pages->count() == 1; })) << c.module << " left its tab";
+        // A broken view fails every catalogue read until it goes.
+        if (*c.mended)
+            MainConn->Direct().executeNative(QString::fromUtf8(c.mended));
+    }
+
+    QString error = "none";
+    ModalAnswer none([&error](QWidget *modal) {
+        error = MessageBoxText(modal);
+        modal->close();
+    });
+    Param.Insert("ModName", "T_L_SHOP");
+    OpenFormInTab("TfrmBaseList", "T_L_SHOP", &window, pages);
+    ASSERT_EQ(pages->count(), 2);
+    auto *list = pages->widget(1)->findChild<TfrmBaseList *>();
+    ASSERT_NE(list, nullptr);
+    none.Stop();
+    EXPECT_EQ(error, "none");
+    Run("insert into T_L_SHOP(ID, CODE, NAME) values('s1', '101', N'分店甲')");
+    Click(list, "btnRefresh");
+    ASSERT_EQ(list->pData->GetDS()->RecordCount(), 2);
+    MainConn->Direct().executeNative("alter table T_L_SHOP rename to T_L_SHOP_GONE");
+    EXPECT_EQ(ClickAnsweringAll(list, "btnRefresh", {QMessageBox::Ok}), QStringList{"数据读取失败，请联系管理员！"});
+    EXPECT_EQ(list->pData->GetDS()->RecordCount(), 2) << "the rows shown stay";
+    EXPECT_EQ(pages->count(), 2);
+    MainBus().setHandler(nullptr);
 }

@@ -83,8 +83,13 @@ TEST_F(CalcSumFormTest, FirstHandoverShowsTheShiftAndStoresWhatIsLeftInTheTill)
     EXPECT_EQ(Text(form.get(), "ALLAMT"), QStringLiteral(" ￥570.00"));
     EXPECT_EQ(Text(form.get(), "NEWLAST"), QStringLiteral(" ￥0.00"));   // everything handed over
     EXPECT_EQ(Text(form.get(), "NEWCLIENTCOUNT"), QStringLiteral(" 0"));
-    SetText(form.get(), "edtOTHERIN", "12.5");
-    SetText(form.get(), "edtUPLOAD", "500");
+    EXPECT_EQ(Text(form.get(), "UPLOAD"), QStringLiteral(" ￥570.00")) << "entered amounts look like the others";
+    KeyIn(form.get(), "edtOTHERIN", "12.5");
+    KeyIn(form.get(), "edtUPLOAD", "500");
+    EXPECT_EQ(Text(form.get(), "NEWLAST"), QStringLiteral(" ￥82.50"));
+    QTest::keyClick(Find<QLineEdit>(form.get(), "edtUPLOAD"), Qt::Key_Tab);
+    EXPECT_EQ(Text(form.get(), "OTHERIN"), QStringLiteral(" ￥12.50"));
+    EXPECT_EQ(Text(form.get(), "UPLOAD"), QStringLiteral(" ￥500.00"));
     EXPECT_EQ(Text(form.get(), "NEWLAST"), QStringLiteral(" ￥82.50"));
     EXPECT_EQ(Find<QTabWidget>(form.get(), "pgcMain")->count(), 8);
     EXPECT_EQ(Find<GridView>(form.get(), "grdRPT_SUM_CASH")->Data()->RecordCount(), 3);
@@ -184,8 +189,9 @@ TEST_F(CalcSumFormTest, ReprintPreviewsTheFocusedHandoverWithTheShippedReceipt)
     InstallPrintService(nullptr);
     ASSERT_EQ(printed.size(), 1);
     const QString receipt = PdfText(pdfs.filePath(printed.first()));
-    for (const char *shown : {"交班小票", "张三", "甲店", "1234.5", "234.5", "2026"})
-        EXPECT_TRUE(receipt.contains(QString::fromUtf8(shown))) << shown << " in " << receipt.toStdString();
+    for (const char *shown : {"交班小票", "张三", "甲店", "￥1,234.50", "￥234.50", "2000-01-01 00:00:00", "2026-03-01 12:00:00"})
+        EXPECT_TRUE(receipt.contains(QString::fromUtf8(shown).normalized(QString::NormalizationForm_KC)))
+            << shown << " in " << receipt.toStdString();
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 
@@ -190,7 +191,9 @@ TEST_F(SumFormTest, ExportWritesTheCardWithTheLastQuerysLabels)
               R"(["thin","thin","thin","thin"])");
 }
 
-// A fresh database prints the card with its shipped default template.
+// A fresh database prints the card with its shipped default template, from
+// the preview's 全打 and directly: the period as the card shows it, amounts
+// in the card's money format.
 TEST_F(SumFormTest, PrintUsesTheShippedTemplateWithTheQuerysLabels)
 {
     TempProgramFolder folder;
@@ -199,14 +202,23 @@ TEST_F(SumFormTest, PrintUsesTheShippedTemplateWithTheQuerysLabels)
     AccOpt.Insert("PrintDialog", 0);
     auto form = Open();
     Click(form.get(), "btnQuery");
+    ModalAnswer preview([](QWidget *modal) {
+        QTest::mouseClick(Find<QPushButton>(modal, "btnPrint"), Qt::LeftButton);
+        Shot(modal, "sum-preview.png");
+        Click(modal, "btnClose");
+    });
+    form->findChild<QAction *>("mnuPreview")->trigger();
+    EXPECT_TRUE(preview.answered());
     form->findChild<QAction *>("mnuPrint")->trigger();
     const QStringList printed = PdfTextsIn(folder.file("pdf"));
     qunsetenv("TESSVIK_PDF_PRINTER");
     InstallPrintService(nullptr);
-    ASSERT_EQ(printed.size(), 1);
-    const QString &receipt = printed.first();
-    for (const char *shown : {"综合统计报表", "所有门店", "所有操作员", "2026/5/31 23:59:59", "现金收入合计", "1234.5", "100"})
-        EXPECT_TRUE(receipt.contains(QString::fromUtf8(shown))) << shown << " in " << receipt.toStdString();
+    ASSERT_EQ(printed.size(), 2) << "the preview's print and the direct one";
+    for (const QString &receipt : printed)
+        for (const char *shown : {"综合统计报表", "所有门店", "所有操作员", "2026-05-31 00:00:00", "2026-05-31 23:59:59",
+                                  "现金收入合计", "￥1,234.50", "￥100.00"})
+            EXPECT_TRUE(receipt.contains(QString::fromUtf8(shown).normalized(QString::NormalizationForm_KC)))
+                << shown << " in " << receipt.toStdString();
 }
 
 }  // namespace

@@ -56,3 +56,29 @@ TEST(MoneyEditTest, ShowsGroupedAmountsWithAtMostTwoDecimals)
     box.setText("100.");
     EXPECT_EQ(box.Value(), Currency::FromFen(10000));
 }
+
+// A box shown in a form's own money format still reads what the operator
+// types over it, and shows it in that format once the edit is complete.
+TEST(MoneyEditTest, AShownFormatWithAYuanSignReadsBackAndReformatsTypedAmounts)
+{
+    MoneyEdit box;
+    box.SetShownAs([](Currency value) { return QStringLiteral(" ￥") + MoneyEdit::Formatted(value); });
+    box.SetValue(Currency::FromFen(123450));
+    EXPECT_EQ(box.text(), QStringLiteral(" ￥1,234.5"));
+    EXPECT_EQ(box.Value(), Currency::FromFen(123450));
+    for (const QString &accepted : {QStringLiteral(" ￥-12.50"), QStringLiteral("￥7"), QStringLiteral("8.25")}) {
+        int at = 0;
+        QString text = accepted;
+        EXPECT_EQ(box.validator()->validate(text, at), QValidator::Acceptable) << accepted.toStdString();
+    }
+    for (const QString &refused : {QStringLiteral("￥￥1"), QStringLiteral("1￥"), QStringLiteral("￥1.234")}) {
+        int at = 0;
+        QString text = refused;
+        EXPECT_NE(box.validator()->validate(text, at), QValidator::Acceptable) << refused.toStdString();
+    }
+    box.setText(QStringLiteral(" ￥-12.50"));
+    EXPECT_EQ(box.Value(), Currency::FromFen(-1250));
+    box.setText(QStringLiteral("8.25"));
+    emit box.editingFinished();
+    EXPECT_EQ(box.text(), QStringLiteral(" ￥8.25"));
+}

@@ -7,8 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -85,6 +89,44 @@ TEST(PdfPrinter, ASecondRunWritesBesideTheFirstRunsJobs)
     EXPECT_EQ(ReadFile(folder + "/notes.pdf"), "not a job");
     EXPECT_TRUE(PdfText(folder + "/0004.pdf").contains("run-a-job-1"));
     EXPECT_TRUE(PdfText(folder + "/0007.pdf").contains("run-b-job-2"));
+}
+
+// Two runs of a real printing program at the same time, beside an earlier
+// run's job: every job gets a file of its own and none is replaced.
+TEST(PdfPrinter, TwoProgramsPrintingAtOnceWriteBesideEachOther)
+{
+    TempProgramFolder home;
+    const QString folder = home.file(QStringLiteral("pdf"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    WriteFile(folder + "/0001.pdf", "an earlier run's job");
+    constexpr int kJobs = 8;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TESSVIK_PDF_PRINTER"), folder);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (const char *run : {"a", "b"}) {
+        runs.push_back(std::make_unique<QProcess>());
+        runs.back()->setProcessEnvironment(env);
+        runs.back()->start(QStringLiteral(TESSVIK_BUILD_DIR "/tests/print_jobs"),
+                           {QLatin1String(run), QString::number(kJobs)});
+    }
+    for (const auto &run : runs) {
+        ASSERT_TRUE(run->waitForFinished(60000));
+        EXPECT_EQ(run->exitCode(), 0) << run->readAllStandardError().toStdString();
+    }
+    const QStringList files = JobFiles(folder);
+    ASSERT_EQ(files.size(), 1 + 2 * kJobs);
+    EXPECT_EQ(ReadFile(folder + "/0001.pdf"), "an earlier run's job");
+    QStringList printed;
+    for (const QString &name : files.mid(1))
+        printed << PdfText(folder + u'/' + name).trimmed();
+    printed.sort();
+    QStringList expected;
+    for (const char *run : {"a", "b"})
+        for (int job = 1; job <= kJobs; ++job)
+            expected << QStringLiteral("%1-%2").arg(QLatin1String(run)).arg(job);
+    expected.sort();
+    EXPECT_EQ(printed, expected);
 }
 
 TEST(PdfPrinter, AnAbortedJobRemovesOnlyItsOwnFile)
