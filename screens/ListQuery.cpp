@@ -14,11 +14,6 @@ QString QuotedDate(const QDate &date)
     return QuotedStr(date.toString(QStringLiteral("yyyy-MM-dd")));
 }
 
-bool HasColumn(const QStringList &columns, const QString &column)
-{
-    return columns.contains(column, Qt::CaseInsensitive);
-}
-
 QString Refusal(const QString &what, const QString &value)
 {
     return QStringLiteral("模块定义错误：") + what + QStringLiteral("=") + value;
@@ -151,6 +146,11 @@ std::optional<QStringList> ParseShopList(const QString &shopPri)
     for (auto it = literal.globalMatch(text); it.hasNext();)
         ids << it.next().captured(1).replace(QStringLiteral("''"), QStringLiteral("'"));
     return ids;
+}
+
+bool HasColumn(const QStringList &columns, const QString &column)
+{
+    return columns.contains(column, Qt::CaseInsensitive);
 }
 
 QString ContainsPattern(const QString &text)

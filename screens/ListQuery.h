@@ -60,6 +60,9 @@ std::optional<QStringList> ParseShopList(const QString &shopPri);
 // pattern characters of the text escaped by "\".
 QString ContainsPattern(const QString &text);
 
+// Whether the catalogue's columns hold the column (names compare without case).
+bool HasColumn(const QStringList &columns, const QString &column);
+
 // The quoted IDs joined by ",".
 QString QuotedList(const QStringList &ids);
 

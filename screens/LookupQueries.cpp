@@ -13,11 +13,6 @@ namespace {
 
 const QString kGoods = QStringLiteral("T_L_GOODS");
 
-bool HasColumn(const QStringList &columns, const QString &column)
-{
-    return columns.contains(column, Qt::CaseInsensitive);
-}
-
 QString Bracketed(const QString &name)
 {
     return QLatin1Char('[') + name + QLatin1Char(']');

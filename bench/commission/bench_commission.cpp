@@ -11,8 +11,8 @@
 #include "core/data/ChangeSave.h"
 #include "core/data/RecordIds.h"
 #include "platform/base/Pinyin.h"
-#include "services/Commission.h"
-#include "services/CommissionPickers.h"
+#include "commission/Commission.h"
+#include "commission/CommissionPickers.h"
 
 #include <QSet>
 

@@ -9,7 +9,7 @@
 #include "platform/sqlengine/Maintenance.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
-#include "screens/DataMaintenance.h"
+#include "admin/DataMaintenance.h"
 
 #include <QFile>
 #include <QTemporaryDir>

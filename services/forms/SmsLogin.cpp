@@ -2,7 +2,7 @@
 
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBus.h"
-#include "screens/forms/SmsAccountCheck.h"
+#include "admin/forms/SmsAccountCheck.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

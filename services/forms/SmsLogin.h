@@ -1,5 +1,5 @@
 #pragma once
-#include "screens/forms/F_OPT.h"
+#include "admin/forms/F_OPT.h"
 
 // "短信帐号配置": the SMS account, saved only once the gateway's balance
 // request has accepted it. The password box is write-only and keeps the

@@ -40,7 +40,7 @@ GridLayout RuleGridLayout()
                      {160, 100, 100});
 }
 
-GridLayout ShopGridLayout()
+GridLayout CountGoodsShopLayout()
 {
     return ColumnsOf({ShownColumn(QStringLiteral("SHOW"), QStringLiteral("此门店显示"), false, ColumnEditor::CheckBox),
                       ShownColumn(QStringLiteral("CODE"), QStringLiteral("门店编号"), true),
@@ -133,7 +133,7 @@ void TfrmF_T_L_GOODS_JC::LoadShops()
     QString error;
     shopsRead_ = ObjectExists(QStringLiteral("T_L_GOODS_JC_SHOP"))
                  && LoadCountGoodsShops(*cdsShop, RecordId(pData), !bEdit, error);
-    shop.grdShop->SetLayout(ShopGridLayout());
+    shop.grdShop->SetLayout(CountGoodsShopLayout());
 }
 
 void TfrmF_T_L_GOODS_JC::btnAddRuleClick()

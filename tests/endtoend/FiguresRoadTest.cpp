@@ -7,7 +7,7 @@
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
 #include "platform/ui/GridView.h"
-#include "stock/forms/F_Sum.h"
+#include "figures/forms/F_Sum.h"
 
 #include <QLabel>
 #include <QLineEdit>

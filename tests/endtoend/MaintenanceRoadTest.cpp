@@ -8,7 +8,7 @@
 #include "core/shell/MainTimers.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
-#include "screens/MailBackup.h"
+#include "admin/MailBackup.h"
 #include "support/FormDriver.h"
 #include "tests/platform/net/LocalHttpServer.h"
 #include "tests/platform/net/LocalSmtpServer.h"

@@ -6,7 +6,7 @@
 #include "report/QuorvelReport.h"
 #include "report/forms/QvReportPreview.h"
 #include "report/forms/VoucherDesign.h"
-#include "screens/forms/F_SysSet.h"
+#include "admin/forms/F_SysSet.h"
 #include "support/FormDriver.h"
 #include "support/Shots.h"
 #include "tests/endtoend/RoadSupport.h"
