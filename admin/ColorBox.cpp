@@ -14,7 +14,7 @@ int FromQColor(const QColor &color)
     return color.red() | (color.green() << 8) | (color.blue() << 16);
 }
 
-}  // namespace
+}   // namespace
 
 ColorBox::ColorBox(QWidget *parent) : QPushButton(parent)
 {

@@ -46,7 +46,8 @@ zip_int64_t EntryNamed(zip_t *archive, const QString &wanted)
         if (!name || QString::fromUtf8(name).compare(wanted, Qt::CaseInsensitive) != 0)
             continue;
         if (found >= 0)
-            throw ZipRefusal(QStringLiteral("压缩文件中有多个只是大小写不同的“%1”，无法确定要恢复哪一个！").arg(wanted));
+            throw ZipRefusal(
+                QStringLiteral("压缩文件中有多个只是大小写不同的“%1”，无法确定要恢复哪一个！").arg(wanted));
         found = i;
     }
     return found;
@@ -55,7 +56,7 @@ zip_int64_t EntryNamed(zip_t *archive, const QString &wanted)
 ZipRefusal SizeRefusal(qint64 mostBytes)
 {
     return ZipRefusal(QStringLiteral("压缩文件中的备份文件超过了%1 MB（可用磁盘空间或恢复的上限），无法解压缩！")
-                         .arg(Megabytes(mostBytes)));
+                          .arg(Megabytes(mostBytes)));
 }
 
 void CopyEntry(zip_t *archive, zip_int64_t index, const QString &target, qint64 mostBytes)
@@ -75,7 +76,8 @@ void CopyEntry(zip_t *archive, zip_int64_t index, const QString &target, qint64 
     QByteArray buffer(1 << 16, Qt::Uninitialized);
     zip_uint64_t remaining = stat.size;
     while (remaining > 0) {
-        const zip_int64_t n = zip_fread(entry.get(), buffer.data(), std::min<zip_uint64_t>(remaining, zip_uint64_t(buffer.size())));
+        const zip_int64_t n = zip_fread(entry.get(), buffer.data(),
+                                        std::min<zip_uint64_t>(remaining, zip_uint64_t(buffer.size())));
         if (n <= 0)
             throw ZipError("the entry is damaged");
         if (out.write(buffer.constData(), n) != n)
@@ -104,7 +106,7 @@ void TakeOutOfZip(CheckedBackup &checked, const QString &dataFolder)
         checked.path = checked.extracted;
 }
 
-}  // namespace
+}   // namespace
 
 QString BackupFileName(const QString &chosen)
 {
@@ -123,13 +125,14 @@ bool IsZipFile(const QString &path)
 
 QString ExitBackupFileName(const QString &backupFolder, const QDateTime &now)
 {
-    return backupFolder + QStringLiteral("/PV_TESSVIK_") + now.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".bak");
+    return backupFolder + QStringLiteral("/PV_TESSVIK_") + now.toString(QStringLiteral("yyyyMMddHHmmss"))
+           + QStringLiteral(".bak");
 }
 
 QString BackupStatement(const QString &path)
 {
     return QStringLiteral("BACKUP DATABASE [PV_TESSVIK] TO DISK = ") + QuotedStr(path)
-        + QStringLiteral(" WITH INIT, NOUNLOAD, NOSKIP, STATS=10, NOFORMAT");
+           + QStringLiteral(" WITH INIT, NOUNLOAD, NOSKIP, STATS=10, NOFORMAT");
 }
 
 QString FileListStatement(const QString &path)
@@ -141,12 +144,12 @@ QString RestoreStatement(const QString &path, const QString &dataLogicalName, co
                          const QString &programFolder)
 {
     return QStringLiteral("ALTER DATABASE [PV_TESSVIK] SET OFFLINE WITH ROLLBACK IMMEDIATE ")
-        + QStringLiteral("RESTORE DATABASE [PV_TESSVIK] FROM DISK = ") + QuotedStr(path)
-        + QStringLiteral(" WITH FILE = 1, NOUNLOAD,REPLACE, STATS = 10, RECOVERY,MOVE ") + QuotedStr(dataLogicalName)
-        + QStringLiteral(" TO ") + QuotedStr(programFolder + QStringLiteral("Data\\PV_TESSVIK.MDF"))
-        + QStringLiteral(",MOVE ") + QuotedStr(logLogicalName) + QStringLiteral(" TO ")
-        + QuotedStr(programFolder + QStringLiteral("Data\\PV_TESSVIK.LDF"))
-        + QStringLiteral(" ALTER database [PV_TESSVIK] set  online ");
+           + QStringLiteral("RESTORE DATABASE [PV_TESSVIK] FROM DISK = ") + QuotedStr(path)
+           + QStringLiteral(" WITH FILE = 1, NOUNLOAD,REPLACE, STATS = 10, RECOVERY,MOVE ") + QuotedStr(dataLogicalName)
+           + QStringLiteral(" TO ") + QuotedStr(programFolder + QStringLiteral("Data\\PV_TESSVIK.MDF"))
+           + QStringLiteral(",MOVE ") + QuotedStr(logLogicalName) + QStringLiteral(" TO ")
+           + QuotedStr(programFolder + QStringLiteral("Data\\PV_TESSVIK.LDF"))
+           + QStringLiteral(" ALTER database [PV_TESSVIK] set  online ");
 }
 
 qint64 RestoreCapacity(const QString &dataFolder)
@@ -158,7 +161,8 @@ qint64 RestoreCapacity(const QString &dataFolder)
 QString ExtractBackupFromZip(const QString &zipPath, const QString &dataFolder, qint64 mostBytes)
 {
     int error = 0;
-    const std::unique_ptr<zip_t, ZipCloser> archive(zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    const std::unique_ptr<zip_t, ZipCloser> archive(
+        zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
     if (!archive)
         throw ZipError("the archive cannot be opened");
     const QString name = QFileInfo(zipPath).fileName().chopped(4) + QStringLiteral(".bak");
@@ -197,7 +201,8 @@ void ZipBackupFile(const QString &backup, const QString &archive)
 {
     int error = 0;
     // libzip writes a temporary file and renames it on closing.
-    std::unique_ptr<zip_t, ZipCloser> zip(zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error));
+    std::unique_ptr<zip_t, ZipCloser> zip(
+        zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error));
     if (!zip)
         throw ZipError("the archive cannot be made");
     zip_source_t *source = zip_source_file(zip.get(), QFile::encodeName(backup).constData(), 0, -1);

@@ -30,7 +30,7 @@ public:
 // A zip refused for what it holds, with the text the operator is shown.
 class ZipRefusal : public ZipError {
 public:
-    explicit ZipRefusal(const QString &shown) : ZipError(shown.toStdString()), shown_(shown) {}
+    explicit ZipRefusal(const QString &shown) : ZipError(shown.toStdString()), shown_(shown) { }
     const QString &shown() const { return shown_; }
 
 private:

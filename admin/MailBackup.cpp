@@ -1,10 +1,10 @@
 #include "admin/MailBackup.h"
 
+#include "admin/DataMaintenance.h"
 #include "platform/base/LogFile.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
 #include "platform/sqlengine/SqlTypes.h"
-#include "admin/DataMaintenance.h"
 
 #include <QDir>
 #include <QFile>

@@ -35,7 +35,8 @@ QString BillCodeRowSql(const QString &module)
 
 QString MobileRepeatSql(bool refuseRepeats)
 {
-    return QStringLiteral("update T_DD_COL_TABLE set ISNOTREPEAT=") + (refuseRepeats ? QLatin1Char('1') : QLatin1Char('0'))
+    return QStringLiteral("update T_DD_COL_TABLE set ISNOTREPEAT=")
+           + (refuseRepeats ? QLatin1Char('1') : QLatin1Char('0'))
            + QStringLiteral(" where MOD='T_L_CLIENT' and COL='MOBILE'");
 }
 

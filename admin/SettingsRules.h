@@ -9,10 +9,10 @@ struct SmsBalance;
 // One row of T_F_BILLCODE: how a module's bill or item numbers look.
 struct BillCodeFormat {
     QString head;
-    bool monthly = false;    // DAYSEQ 1: "yyyymm", the counter restarts monthly
-    bool separator = false;  // SPACEBAR 1: a "-" after the date
-    int digits = 0;          // SEQNUM
-    QString suffix;          // BUTTOM
+    bool monthly = false;   // DAYSEQ 1: "yyyymm", the counter restarts monthly
+    bool separator = false;   // SPACEBAR 1: a "-" after the date
+    int digits = 0;   // SEQNUM
+    QString suffix;   // BUTTOM
 };
 
 // The first number of the period: prefix, date, "-", the counter 1 in its

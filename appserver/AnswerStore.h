@@ -20,7 +20,7 @@ class AnswerStore {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr qsizetype kMaxKeptBytes = 1024 * 1024;
-    AnswerStore(std::chrono::seconds keep, qsizetype totalBytes) : keep_(keep), totalBytes_(totalBytes) {}
+    AnswerStore(std::chrono::seconds keep, qsizetype totalBytes) : keep_(keep), totalBytes_(totalBytes) { }
 
     // Runs work once per key within the keep time and gives its answer. When
     // work raises, nothing is stored and the error reaches every waiter.

@@ -146,8 +146,8 @@ struct AppServer::Impl {
     bool DirectoryPlacesAccount(const QString &account, const QString &database);
     void PrepareAccountDatabase(const QString &database);
     void Method(const httplib::Request &request, QByteArray body, httplib::Response &response);
-    QList<QByteArray> Run(const QString &method, const QString &database, MethodCall call,
-                          const QString &requestKey, const QString &operatorId) const;
+    QList<QByteArray> Run(const QString &method, const QString &database, MethodCall call, const QString &requestKey,
+                          const QString &operatorId) const;
     bool SessionStillValid(const httplib::Request &request, const QByteArray &token, const Session &session,
                            httplib::Response &response);
     bool StaysInItsDatabase(const httplib::Request &request, const QString &method, const Session &session,
@@ -169,9 +169,8 @@ void AppServer::Impl::MakeHttpServer()
 {
     ConnectionLimits limits = config.limits;
     limits.maxBodyBytes = config.maxRequestBytes;
-    http = std::make_unique<GatedHttpServer>(limits, config.threads,
-                                             [this](const QString &line) { log.Write(line); }, config.certFile,
-                                             config.keyFile);
+    http = std::make_unique<GatedHttpServer>(
+        limits, config.threads, [this](const QString &line) { log.Write(line); }, config.certFile, config.keyFile);
 }
 
 void AppServer::Impl::Route()
@@ -190,13 +189,13 @@ void AppServer::Impl::Route()
     });
     // A method's body is read by its handler: into one buffer, let go once
     // its fields are taken apart.
-    http->Post(std::string(ServerProtocol::kMethodPath) + "([A-Za-z_0-9]+)",
-               [this](const httplib::Request &request, httplib::Response &response,
-                      const httplib::ContentReader &read) {
-                   QByteArray body;
-                   if (ReadBody(request, response, read, config.maxRequestBytes, body))
-                       Method(request, std::move(body), response);
-               });
+    http->Post(
+        std::string(ServerProtocol::kMethodPath) + "([A-Za-z_0-9]+)",
+        [this](const httplib::Request &request, httplib::Response &response, const httplib::ContentReader &read) {
+            QByteArray body;
+            if (ReadBody(request, response, read, config.maxRequestBytes, body))
+                Method(request, std::move(body), response);
+        });
     http->set_error_handler([this](const httplib::Request &request, httplib::Response &response) {
         if (!response.body.empty())
             return;
@@ -290,7 +289,8 @@ bool AppServer::Impl::DirectoryPlacesAccount(const QString &account, const QStri
 {
     if (!HoldsDirectory())
         return false;
-    return runner.Finds(QLatin1String(DirectoryDatabase::kName), CloudDirectory::AccountDatabaseQuery(account, database));
+    return runner.Finds(QLatin1String(DirectoryDatabase::kName),
+                        CloudDirectory::AccountDatabaseQuery(account, database));
 }
 
 // An account database is a copy of the shop database under another name:
@@ -322,9 +322,9 @@ void AppServer::Impl::DirectoryRow(const httplib::Request &request, httplib::Res
         Log(request, QStringLiteral("directory refused: none here"));
         return Refuse(response, 404, QStringLiteral("This server holds no cloud directory"));
     }
-    const QList<QByteArray> answer =
-        runner.GetData_D(QLatin1String(DirectoryDatabase::kName),
-                         CloudDirectory::AccountRowQuery(QString::fromUtf8(fields[0]), QString::fromUtf8(fields[1])));
+    const QList<QByteArray> answer = runner.GetData_D(
+        QLatin1String(DirectoryDatabase::kName),
+        CloudDirectory::AccountRowQuery(QString::fromUtf8(fields[0]), QString::fromUtf8(fields[1])));
     Log(request, answer[0].isEmpty() ? QStringLiteral("directory row") : QStringLiteral("directory row failed"));
     Answer(response, 200, {answer[0], answer[2]});
 }
@@ -386,8 +386,8 @@ void AppServer::Impl::Method(const httplib::Request &request, QByteArray body, h
     const QString what = shape->sqlField >= 0 ? SqlWithoutLiterals(call.sql)
                                               : QString::fromUtf8(call.inputs[2] + ' ' + call.inputs[3]);
     bool ran = false;
-    const QByteArray requestKey =
-        session->operatorId.toUtf8() + '/' + session->database.toUpper().toUtf8() + '/' + requestId;
+    const QByteArray requestKey = session->operatorId.toUtf8() + '/' + session->database.toUpper().toUtf8() + '/'
+                                  + requestId;
     const QByteArray answer = answers.RunOnce(requestKey, [&] {
         ran = true;
         return ServerProtocol::PackFields(
@@ -421,7 +421,8 @@ bool AppServer::Impl::SessionStillValid(const httplib::Request &request, const Q
         if (runner.OperatorActive(session.database, session.operatorId))
             return true;
     } catch (const SqlError &) {
-        Log(request, QStringLiteral("session check db=%1 failed: the database cannot be reached").arg(session.database));
+        Log(request,
+            QStringLiteral("session check db=%1 failed: the database cannot be reached").arg(session.database));
         Refuse(response, 503, QStringLiteral("The database cannot be reached"));
         return false;
     }
@@ -431,11 +432,11 @@ bool AppServer::Impl::SessionStillValid(const httplib::Request &request, const Q
     return false;
 }
 
-bool AppServer::Impl::StaysInItsDatabase(const httplib::Request &request, const QString &method,
-                                         const Session &session, const MethodCall &call, httplib::Response &response)
+bool AppServer::Impl::StaysInItsDatabase(const httplib::Request &request, const QString &method, const Session &session,
+                                         const MethodCall &call, httplib::Response &response)
 {
-    const QString names =
-        Methods()[method].sqlField >= 0 ? call.sql : QString::fromUtf8(call.inputs[2] + '.' + call.inputs[3]);
+    const QString names = Methods()[method].sqlField >= 0 ? call.sql
+                                                          : QString::fromUtf8(call.inputs[2] + '.' + call.inputs[3]);
     bool reachesOut = false;
     bool reachesEngine = false;
     try {
@@ -450,8 +451,10 @@ bool AppServer::Impl::StaysInItsDatabase(const httplib::Request &request, const 
     }
     if (!reachesOut && !reachesEngine)
         return true;
-    const QString why = reachesOut ? QStringLiteral("names another database") : QStringLiteral("names the engine's own tables");
-    Log(request, QStringLiteral("%1 op=%2%3 refused: %4").arg(method, session.operatorId, AccountNote(session.account), why));
+    const QString why = reachesOut ? QStringLiteral("names another database")
+                                   : QStringLiteral("names the engine's own tables");
+    Log(request,
+        QStringLiteral("%1 op=%2%3 refused: %4").arg(method, session.operatorId, AccountNote(session.account), why));
     Refuse(response, 403,
            reachesOut ? QStringLiteral("The session is bound to another database")
                       : QStringLiteral("SQLite's own tables and pragma functions are not served"));
@@ -463,7 +466,7 @@ void AppServer::Impl::Log(const httplib::Request &request, const QString &text)
     log.Write(QString::fromStdString(request.remote_addr) + QLatin1Char(' ') + text);
 }
 
-AppServer::AppServer(ServerConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {}
+AppServer::AppServer(ServerConfig config) : impl_(std::make_unique<Impl>(std::move(config))) { }
 
 AppServer::~AppServer()
 {

@@ -79,7 +79,7 @@ std::optional<CloudDirectory::Statement> WeiXinSettingsUpdate(const QString &sha
                                      false, CloudDirectory::Statement::Secrets::Written};
 }
 
-}  // namespace
+}   // namespace
 
 namespace CloudDirectory {
 
@@ -145,4 +145,4 @@ std::optional<Statement> SessionStatement(const QString &sql, const QString &acc
     return WeiXinSettingsUpdate(shape, literals, account, database);
 }
 
-}  // namespace CloudDirectory
+}   // namespace CloudDirectory

@@ -48,4 +48,4 @@ QString OwnRowWithoutSecretsQuery(const QString &account, const QString &databas
 // another database.
 std::optional<Statement> SessionStatement(const QString &sql, const QString &account, const QString &database);
 
-}  // namespace CloudDirectory
+}   // namespace CloudDirectory

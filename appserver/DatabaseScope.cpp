@@ -11,7 +11,7 @@ namespace {
 // The places of the tokens only: a long statement costs no token texts.
 class Tokens {
 public:
-    explicit Tokens(const QString &sql) : sql_(sql), spans_(ScanSql(sql)) {}
+    explicit Tokens(const QString &sql) : sql_(sql), spans_(ScanSql(sql)) { }
 
     qsizetype size() const { return spans_.size(); }
     bool isNamePart(qsizetype at) const

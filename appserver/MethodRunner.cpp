@@ -1,10 +1,10 @@
 #include "appserver/MethodRunner.h"
 
 #include "appserver/RoutineRights.h"
-#include "database/DirectoryDatabase.h"
 #include "core/data/EngineData.h"
 #include "core/data/OperatorLogin.h"
 #include "core/data/Utils.h"
+#include "database/DirectoryDatabase.h"
 #include "platform/dataset/Packet.h"
 #include "platform/dataset/PacketCompression.h"
 #include "platform/sqlengine/PasswordHash.h"
@@ -186,7 +186,8 @@ QStringList MethodRunner::ColumnsOf(const QString &database, const QString &tabl
     const RequestScope request(SlotOf(database), {});
     QStringList names;
     const ResultSet rows = request.db().query(
-        QStringLiteral("select name from syscolumns where id=object_id(:t) order by colid"), {{QStringLiteral("t"), table}});
+        QStringLiteral("select name from syscolumns where id=object_id(:t) order by colid"),
+        {{QStringLiteral("t"), table}});
     for (const QVariantList &row : rows.rows)
         names << row.value(0).toString();
     return names;
@@ -206,8 +207,7 @@ QList<QByteArray> MethodRunner::GetData_D(const QString &database, QString sql, 
 {
     try {
         const RequestScope request(SlotOf(database), operatorId);
-        const QByteArray packet =
-            QueryPacket(request.db(), NoCountQuery(std::move(sql)), PacketForm::Compressed);
+        const QByteArray packet = QueryPacket(request.db(), NoCountQuery(std::move(sql)), PacketForm::Compressed);
         if (packet.isNull())
             return Failure(QStringLiteral("The result could not be packed"), 3);
         return {QByteArray(), QByteArray(), packet};

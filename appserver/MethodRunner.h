@@ -19,7 +19,7 @@ class SqlConnection;
 class MethodRunner {
 public:
     // A change packet inflates to at most packetBytes.
-    MethodRunner(SqlServer server, qsizetype packetBytes) : server_(std::move(server)), packetBytes_(packetBytes) {}
+    MethodRunner(SqlServer server, qsizetype packetBytes) : server_(std::move(server)), packetBytes_(packetBytes) { }
 
     const SqlServer &server() const { return server_; }
 

@@ -26,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 class HandOver final : public httplib::TaskQueue {
 public:
     void enqueue(std::function<void()> fn) override { fn(); }
-    void shutdown() override {}
+    void shutdown() override { }
 };
 
 bool WaitReady(int fd, short events, Clock::time_point deadline)
@@ -102,16 +102,19 @@ void CloseLink(const Link &link)
 short TlsWaitsFor(SSL *tls, int result)
 {
     switch (SSL_get_error(tls, result)) {
-    case SSL_ERROR_WANT_READ: return POLLIN;
-    case SSL_ERROR_WANT_WRITE: return POLLOUT;
-    default: ERR_clear_error(); return 0;
+    case SSL_ERROR_WANT_READ:
+        return POLLIN;
+    case SSL_ERROR_WANT_WRITE:
+        return POLLOUT;
+    default:
+        ERR_clear_error();
+        return 0;
     }
 }
 
 // Reads or writes through TLS on the non-blocking socket until the call
 // goes through or the deadline passes; -1 on a failure or at the deadline.
-template <typename Call>
-ssize_t TlsTransfer(const Link &link, Clock::time_point deadline, Call call)
+template <typename Call> ssize_t TlsTransfer(const Link &link, Clock::time_point deadline, Call call)
 {
     for (;;) {
         size_t done = 0;
@@ -230,13 +233,13 @@ struct GatedHttpServer::Gate {
         int served = 0;
         bool handshaking = false;   // TLS, before its handshake is done
         short waitsFor = POLLIN;
-        qsizetype expected = 0;     // headers and body, once the headers are in
+        qsizetype expected = 0;   // headers and body, once the headers are in
     };
     enum class Verdict { Wait, Serve, TooLarge, LoginTooLarge };
 
     Gate(GatedHttpServer &server, const ConnectionLimits &limits, int workers, LogLine log, SSL_CTX *tls)
-        : server(server), limits(limits), log(std::move(log)), tls(tls),
-          wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), pool(size_t(workers)), poller([this] { Run(); })
+        : server(server), limits(limits), log(std::move(log)), tls(tls), wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+          pool(size_t(workers)), poller([this] { Run(); })
     {
     }
     ~Gate() { SSL_CTX_free(tls); }
@@ -264,8 +267,8 @@ struct GatedHttpServer::Gate {
     const int wake;
     std::mutex mutex;
     std::vector<Waiting> admitted;   // under mutex
-    bool stopping = false;           // under mutex
-    std::vector<Waiting> waiting;    // the poller's own
+    bool stopping = false;   // under mutex
+    std::vector<Waiting> waiting;   // the poller's own
     httplib::ThreadPool pool;
     std::thread poller;
 };
@@ -363,9 +366,9 @@ void GatedHttpServer::Gate::TakeAdmitted()
         taken.swap(admitted);
     }
     for (Waiting &entry : taken) {
-        if (entry.idle
-            && std::count_if(waiting.cbegin(), waiting.cend(), [](const Waiting &w) { return w.idle; })
-                   >= limits.maxIdleConnections)
+        if (entry.idle && std::count_if(waiting.cbegin(), waiting.cend(), [](const Waiting &w) {
+                              return w.idle;
+                          }) >= limits.maxIdleConnections)
             CloseOldest(true);
         if (qsizetype(waiting.size()) >= limits.maxWaitingConnections)
             CloseOldest(false);
@@ -380,9 +383,9 @@ bool GatedHttpServer::Gate::Read(Waiting &entry)
         return false;
     if (entry.handshaking)
         return true;
-    const qsizetype room =
-        (entry.expected > 0 ? entry.expected : limits.maxHeaderBytes + limits.maxWaitingBodyBytes + 1)
-        - entry.bytes.size();
+    const qsizetype room = (entry.expected > 0 ? entry.expected
+                                               : limits.maxHeaderBytes + limits.maxWaitingBodyBytes + 1)
+                           - entry.bytes.size();
     if (room <= 0)
         return true;
     const qsizetype before = entry.bytes.size();
@@ -466,9 +469,8 @@ void GatedHttpServer::Gate::Refuse(const Waiting &entry, int status, const char 
     AddressOf(entry.link.fd, true, peer, port);
     log(QString::fromStdString(peer) + QStringLiteral(" refused %1: %2").arg(status).arg(QLatin1String(reason)));
     const QByteArray body = ServerProtocol::PackFields({reason});
-    const QByteArray answer = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason
-                              + "\r\nContent-Type: " + ServerProtocol::kContentType
-                              + "\r\nContent-Length: " + QByteArray::number(body.size())
+    const QByteArray answer = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Type: "
+                              + ServerProtocol::kContentType + "\r\nContent-Length: " + QByteArray::number(body.size())
                               + "\r\nConnection: close\r\n\r\n" + body;
     if (entry.link.tls)
         SSL_write(entry.link.tls, answer.constData(), int(answer.size()));   // the socket does not block
@@ -546,9 +548,7 @@ GatedHttpServer::GatedHttpServer(const ConnectionLimits &limits, int workers, Lo
                                    tlsAsked_ ? TlsContext(certFile, keyFile) : nullptr))
 {
     new_task_queue = [] { return new HandOver; };
-    set_logger([](const httplib::Request &, const httplib::Response &response) {
-        lastAnswerStatus = response.status;
-    });
+    set_logger([](const httplib::Request &, const httplib::Response &response) { lastAnswerStatus = response.status; });
 }
 
 GatedHttpServer::~GatedHttpServer()

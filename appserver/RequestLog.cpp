@@ -28,9 +28,9 @@ void RequestLog::Write(const QString &line)
         if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             c = QLatin1Char(' ');
     }
-    const QByteArray text =
-        (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz ")) + oneLine + QLatin1Char('\n'))
-            .toUtf8();
+    const QByteArray text = (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz ")) + oneLine
+                             + QLatin1Char('\n'))
+                                .toUtf8();
     const std::lock_guard lock(mutex_);
     std::fwrite(text.constData(), 1, size_t(text.size()), file_);
     std::fflush(file_);

@@ -86,7 +86,7 @@ QString EmployeeRowPrivilege(DeltaRowKind kind)
     }
 }
 
-}  // namespace
+}   // namespace
 
 namespace RoutineRights {
 
@@ -140,10 +140,9 @@ void Admit(const QString &operatorId, const Routine &routine, const RoutineCall 
     if (code.isEmpty())
         return;
     const QVariant userId = call.arg(QStringLiteral("@USERID"));
-    const bool hasUserId = std::any_of(routine.parameters.cbegin(), routine.parameters.cend(),
-                                       [](const RoutineParameter &p) {
-                                           return p.name.compare(QLatin1String("@USERID"), Qt::CaseInsensitive) == 0;
-                                       });
+    const bool hasUserId = std::any_of(
+        routine.parameters.cbegin(), routine.parameters.cend(),
+        [](const RoutineParameter &p) { return p.name.compare(QLatin1String("@USERID"), Qt::CaseInsensitive) == 0; });
     if (hasUserId && userId.toString().trimmed() != operatorId)
         call.refuse(kOtherOperator);
     if (!ChangesOwnPasswordKnowingIt(operatorId, routine, call) && !Holds(call.connection(), operatorId, code))
@@ -173,4 +172,4 @@ QString EmployeeSaveRefusal(SqlConnection &db, const QString &operatorId, const 
     return QString();
 }
 
-}  // namespace RoutineRights
+}   // namespace RoutineRights

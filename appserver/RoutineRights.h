@@ -40,4 +40,4 @@ QString EmployeeSaveRefusal(SqlConnection &db, const QString &operatorId, const 
 inline const QString kOtherOperator = QStringLiteral("操作员与登录用户不符！");
 inline const QString kNoRight = QStringLiteral("您无权限执行此操作！");
 
-}  // namespace RoutineRights
+}   // namespace RoutineRights

@@ -11,9 +11,9 @@ namespace {
 const QMap<QString, QString> &Keys()
 {
     static const QMap<QString, QString> keys{
-        {QStringLiteral("data"), QStringLiteral("Data")},   {QStringLiteral("listen"), QStringLiteral("Listen")},
-        {QStringLiteral("port"), QStringLiteral("Port")},   {QStringLiteral("cert"), QStringLiteral("Cert")},
-        {QStringLiteral("key"), QStringLiteral("Key")},     {QStringLiteral("log"), QStringLiteral("Log")},
+        {QStringLiteral("data"), QStringLiteral("Data")},       {QStringLiteral("listen"), QStringLiteral("Listen")},
+        {QStringLiteral("port"), QStringLiteral("Port")},       {QStringLiteral("cert"), QStringLiteral("Cert")},
+        {QStringLiteral("key"), QStringLiteral("Key")},         {QStringLiteral("log"), QStringLiteral("Log")},
         {QStringLiteral("threads"), QStringLiteral("Threads")},
     };
     return keys;
@@ -31,8 +31,8 @@ bool ReadConfigFile(const QString &file, QMap<QString, QString> &values, QString
         const QString value = ini.value(QStringLiteral("Server/") + key).toString().trimmed();
         if (value.isEmpty())
             continue;
-        const bool isPath = key == QLatin1String("Data") || key == QLatin1String("Cert")
-                            || key == QLatin1String("Key") || key == QLatin1String("Log");
+        const bool isPath = key == QLatin1String("Data") || key == QLatin1String("Cert") || key == QLatin1String("Key")
+                            || key == QLatin1String("Log");
         values.insert(key, isPath ? base.absoluteFilePath(value) : value);
     }
     return true;
@@ -55,7 +55,8 @@ bool Apply(const QMap<QString, QString> &values, ServerConfig &config, QString &
     config.certFile = values.value(QStringLiteral("Cert"), config.certFile);
     config.keyFile = values.value(QStringLiteral("Key"), config.keyFile);
     config.logFile = values.value(QStringLiteral("Log"), config.logFile);
-    if (values.contains(QStringLiteral("Port")) && !ParseNumber(values[QStringLiteral("Port")], 0, 65535, config.port)) {
+    if (values.contains(QStringLiteral("Port"))
+        && !ParseNumber(values[QStringLiteral("Port")], 0, 65535, config.port)) {
         error = QStringLiteral("bad port: ") + values[QStringLiteral("Port")];
         return false;
     }

@@ -7,10 +7,10 @@
 // What a peer may send and how long it may take; the refusals are listed in
 // docs/appserver.md. Fixed in service, shorter in tests.
 struct ConnectionLimits {
-    qsizetype maxHeaderBytes = 16 * 1024;        // request line and headers
+    qsizetype maxHeaderBytes = 16 * 1024;   // request line and headers
     int maxHeaderLines = 100;
     qsizetype maxWaitingBodyBytes = 64 * 1024;   // a body up to this comes within the header deadline
-    qsizetype maxLoginBytes = 8 * 1024;          // a login's body
+    qsizetype maxLoginBytes = 8 * 1024;   // a login's body
     qsizetype maxBodyBytes = qsizetype(64) * 1024 * 1024;   // larger: refused (413) before it is read
     // Bodies larger than maxWaitingBodyBytes are read by the gate too, while
     // all of them held take less than this; a body must arrive within
@@ -19,22 +19,22 @@ struct ConnectionLimits {
     qsizetype bodyFloorBytesPerSecond = 64 * 1024;
     std::chrono::milliseconds headerDeadline{10'000};   // from the first byte of a request to its last header
     std::chrono::milliseconds bodyDeadline{10'000};
-    std::chrono::milliseconds writeTimeout{10'000};     // for each piece of an answer
-    std::chrono::milliseconds keepAliveIdle{5'000};     // a kept-alive connection without a new request
-    int maxIdleConnections = 32;                 // kept-alive connections between requests
-    int maxWaitingConnections = 512;             // connections without a whole request yet
+    std::chrono::milliseconds writeTimeout{10'000};   // for each piece of an answer
+    std::chrono::milliseconds keepAliveIdle{5'000};   // a kept-alive connection without a new request
+    int maxIdleConnections = 32;   // kept-alive connections between requests
+    int maxWaitingConnections = 512;   // connections without a whole request yet
     int requestsPerConnection = 100;
 };
 
 // What the application server serves and where it listens.
 struct ServerConfig {
-    QString dataFolder;                 // the databases, as the standalone program's Data folder
+    QString dataFolder;   // the databases, as the standalone program's Data folder
     QString host = QStringLiteral("127.0.0.1");
-    int port = 210;                     // 0: any free port
-    QString certFile;                   // TLS when both are given
+    int port = 210;   // 0: any free port
+    QString certFile;   // TLS when both are given
     QString keyFile;
-    QString logFile;                    // empty: standard error
-    int threads = 8;                    // workers, each with its own engine connections
+    QString logFile;   // empty: standard error
+    int threads = 8;   // workers, each with its own engine connections
     qsizetype maxRequestBytes = qsizetype(64) * 1024 * 1024;
     std::chrono::seconds sessionIdle{12 * 3600};
     std::chrono::seconds answerKeep{600};   // how long a repeated request id gets its stored answer

@@ -20,7 +20,7 @@ struct Session {
 class SessionStore {
 public:
     using Clock = std::chrono::steady_clock;
-    explicit SessionStore(std::chrono::seconds idleLimit) : idleLimit_(idleLimit) {}
+    explicit SessionStore(std::chrono::seconds idleLimit) : idleLimit_(idleLimit) { }
 
     // A new unguessable token for the session.
     QByteArray Open(const Session &session);

@@ -24,18 +24,17 @@
 
 namespace {
 
-const char kUsage[] =
-    "Usage: tessvik-server --data FOLDER [--listen ADDRESS] [--port N] [--cert FILE --key FILE]\n"
-    "                      [--log FILE] [--threads N]\n"
-    "       tessvik-server --config FILE [options]\n"
-    "  --data FOLDER    the data folder (databases and master.mdf)\n"
-    "  --listen ADDRESS address to listen on (default 127.0.0.1)\n"
-    "  --port N         port (default 210; 0: any free port)\n"
-    "  --cert, --key    PEM certificate and key: HTTPS instead of HTTP\n"
-    "  --log FILE       request log (default: standard error)\n"
-    "  --threads N      worker threads (default 8)\n"
-    "  --config FILE    an ini file whose [Server] keys give the same options\n"
-    "  --help, --version\n";
+const char kUsage[] = "Usage: tessvik-server --data FOLDER [--listen ADDRESS] [--port N] [--cert FILE --key FILE]\n"
+                      "                      [--log FILE] [--threads N]\n"
+                      "       tessvik-server --config FILE [options]\n"
+                      "  --data FOLDER    the data folder (databases and master.mdf)\n"
+                      "  --listen ADDRESS address to listen on (default 127.0.0.1)\n"
+                      "  --port N         port (default 210; 0: any free port)\n"
+                      "  --cert, --key    PEM certificate and key: HTTPS instead of HTTP\n"
+                      "  --log FILE       request log (default: standard error)\n"
+                      "  --threads N      worker threads (default 8)\n"
+                      "  --config FILE    an ini file whose [Server] keys give the same options\n"
+                      "  --help, --version\n";
 
 // Blocked in every thread, so that only the wait below receives them.
 sigset_t StopSignals()

@@ -114,8 +114,7 @@ inline void ExecRaw(sqlite3 *db, const char *sql)
 }
 
 // The work as one write transaction, as the program's call runs it.
-template <class Work>
-void InRawTransaction(sqlite3 *db, Work &&work)
+template <class Work> void InRawTransaction(sqlite3 *db, Work &&work)
 {
     ExecRaw(db, "BEGIN IMMEDIATE");
     work();

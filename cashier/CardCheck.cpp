@@ -63,8 +63,7 @@ QString CheckCardIdSql(const QString &memberId, const QString &businessCode, boo
 bool CheckCardId(const QString &clientId, QString &message)
 {
     QString error;
-    if (!WorkDB->DBSQL(CheckCardIdSql(clientId, CardBusiness(), false), error)
-        || WorkDB->GetDS()->IsEmpty()) {
+    if (!WorkDB->DBSQL(CheckCardIdSql(clientId, CardBusiness(), false), error) || WorkDB->GetDS()->IsEmpty()) {
         message = MSG_READFAIL;
         return false;
     }

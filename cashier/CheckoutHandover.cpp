@@ -24,8 +24,8 @@ Currency CheckoutMoneyOfText(const QString &text)
 
 }
 
-CheckoutRequest CheckoutRequest::OfMember(const MemberColumn &member, const QString &caption,
-                                          const QString &callType, Currency due)
+CheckoutRequest CheckoutRequest::OfMember(const MemberColumn &member, const QString &caption, const QString &callType,
+                                          Currency due)
 {
     const QString name = member(QStringLiteral("NAME"));
     return {callType,
@@ -53,14 +53,10 @@ void CheckoutRequest::ToParam(Pkg &param) const
 
 CheckoutRequest CheckoutRequest::FromParam(const Pkg &param)
 {
-    return {param.GetString(kCheckoutCallType),
-            PkgCurrency(param, kCheckoutCostAmt),
-            param.GetString(kCheckoutClientId),
-            param.GetString(kCheckoutClientCode),
-            param.GetString(kCheckoutClientName),
-            param.GetInteger(kCheckoutPoints),
-            PkgCurrency(param, kCheckoutBalance),
-            param.GetString(kCheckoutTitle)};
+    return {param.GetString(kCheckoutCallType),   PkgCurrency(param, kCheckoutCostAmt),
+            param.GetString(kCheckoutClientId),   param.GetString(kCheckoutClientCode),
+            param.GetString(kCheckoutClientName), param.GetInteger(kCheckoutPoints),
+            PkgCurrency(param, kCheckoutBalance), param.GetString(kCheckoutTitle)};
 }
 
 void HandBackDue(Pkg &param, Currency due)

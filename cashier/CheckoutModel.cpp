@@ -100,8 +100,12 @@ Procedure::CallText &WithCheckoutValues(Procedure::CallText &call, const Checkou
 CheckoutInput CheckoutInput::FromParam()
 {
     const CheckoutRequest request = CheckoutRequest::FromParam(Param);
-    return {request.callType.trimmed().toUpper(), request.costAmt, request.clientId, request.clientName,
-            int(request.jf), request.amt};
+    return {request.callType.trimmed().toUpper(),
+            request.costAmt,
+            request.clientId,
+            request.clientName,
+            int(request.jf),
+            request.amt};
 }
 
 Currency RoundDue(const QString &callType, const QString &costDecimal, Currency due)

@@ -32,12 +32,10 @@ Procedure::CallText &WithCountCheckout(Procedure::CallText &sql, const CheckoutV
 QString WithNamedGroups(Procedure::CallText &sql, const DeclaredParameters &declared)
 {
     using Procedure::Group;
-    const QList<QPair<Group, QString>> groups{{Group::TradeNo, QStringLiteral("@TRADENO")},
-                                              {Group::Salesmen, QStringLiteral("@T_L_YEWUYUAN_ID")},
-                                              {Group::Pavlen, QStringLiteral("@PAVLENCOST")},
-                                              {Group::EndDate, QStringLiteral("@ENDDATE")},
-                                              {Group::PointsSpent, QStringLiteral("@COSTJF")},
-                                              {Group::Coupon, QStringLiteral("@COUPONCODE")}};
+    const QList<QPair<Group, QString>> groups{
+        {Group::TradeNo, QStringLiteral("@TRADENO")},    {Group::Salesmen, QStringLiteral("@T_L_YEWUYUAN_ID")},
+        {Group::Pavlen, QStringLiteral("@PAVLENCOST")},  {Group::EndDate, QStringLiteral("@ENDDATE")},
+        {Group::PointsSpent, QStringLiteral("@COSTJF")}, {Group::Coupon, QStringLiteral("@COUPONCODE")}};
     for (const auto &[group, first] : groups)
         sql.SendNamed(group, declared.contains(first));
     return sql.Sql();

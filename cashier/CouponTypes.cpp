@@ -38,7 +38,7 @@ std::optional<CouponTypeRefusal> CheckValidity(const CouponTypeValues &v)
     return std::nullopt;
 }
 
-}  // namespace
+}   // namespace
 
 std::optional<CouponTypeRefusal> CheckCouponType(const CouponTypeValues &v)
 {
@@ -77,12 +77,10 @@ QString CouponTypeSentQuery(const QString &id)
 
 QString CouponTypeUpdateSql(const CouponTypeValues &v, const QString &id)
 {
-    return QStringLiteral("update T_L_COUPON_TYPE set NAME=") + QuotedStr(v.name)
-           + QStringLiteral(",QTY=") + QString::number(v.quantity)
-           + QStringLiteral(",DAYGETLIMIT=") + QString::number(v.dayGetLimit)
-           + QStringLiteral(",DAYUSELIMIT=") + QString::number(v.dayUseLimit)
-           + QStringLiteral(",AMTLIMIT=") + QString::number(v.amountLimit)
-           + QStringLiteral(",TIMELIMIT=") + QString::number(int(v.validity))
+    return QStringLiteral("update T_L_COUPON_TYPE set NAME=") + QuotedStr(v.name) + QStringLiteral(",QTY=")
+           + QString::number(v.quantity) + QStringLiteral(",DAYGETLIMIT=") + QString::number(v.dayGetLimit)
+           + QStringLiteral(",DAYUSELIMIT=") + QString::number(v.dayUseLimit) + QStringLiteral(",AMTLIMIT=")
+           + QString::number(v.amountLimit) + QStringLiteral(",TIMELIMIT=") + QString::number(int(v.validity))
            + QStringLiteral(",BEGINDATE=") + BeginOf(v) + QStringLiteral(",ENDDATE=") + EndOf(v)
            + QStringLiteral(",INCDAY=") + DaysOf(v) + QStringLiteral(",GETLIMIT=") + QString::number(v.getLimit)
            + QStringLiteral(",MSG=") + QuotedStr(v.message) + QStringLiteral(",AMT=") + QString::number(v.amount)

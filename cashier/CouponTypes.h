@@ -13,8 +13,8 @@ inline const QString Created = QStringLiteral("电子券创建成功！");
 inline const QString Changed = QStringLiteral("电子券修改成功！");
 inline const QString BelowSent = QStringLiteral("当前数量不能小于已发数量，已发数量：");
 inline const QString Gone = QStringLiteral("该电子券已不存在，修改失败！");
-inline const QString DefaultMessage =
-    QStringLiteral("尊敬的会员:恭喜您获得电子抵用券1张，券号{券号}，{有效期}。详情咨询电话：");
+inline const QString DefaultMessage = QStringLiteral(
+    "尊敬的会员:恭喜您获得电子抵用券1张，券号{券号}，{有效期}。详情咨询电话：");
 }
 
 // The validity kinds of TIMELIMIT.

@@ -81,10 +81,10 @@ QString HangupLinesInsert(const QString &hangupId, const QList<std::pair<QString
     return sql;
 }
 
-}  // namespace
+}   // namespace
 
-int AddSaleGoods(DataSet &lines, const QString &lineId, const QString &goodsId, const LinePrice &price,
-                 bool mutiGoods, Currency qty)
+int AddSaleGoods(DataSet &lines, const QString &lineId, const QString &goodsId, const LinePrice &price, bool mutiGoods,
+                 Currency qty)
 {
     const int existing = mutiGoods ? -1 : RowOfGoods(lines, goodsId);
     if (existing >= 0) {
@@ -239,7 +239,7 @@ QString GoodsCostCallSql(const GoodsCostCall &call)
 QString GoodsCostNoticeSql(const QString &billId)
 {
     return QStringLiteral("select * from [VIW_PRINT_GOODSCOST] where ISNULL(OPENID,'')<>'' and ID=")
-        + QuotedStr(billId);
+           + QuotedStr(billId);
 }
 
 QString HangupSql(const QString &hangupId, const QString &memberId, const QString &shopId, const QString &userId,
@@ -269,9 +269,12 @@ std::optional<SuspendedSale> SuspendedSaleFrom(const DataSet &rows)
 {
     if (!rows.Active() || rows.RecordCount() == 0)
         return std::nullopt;
-    SuspendedSale sale{TextAt(rows, 0, QStringLiteral("ID")), TextAt(rows, 0, QStringLiteral("T_L_CLIENT_ID")),
-                       TextAt(rows, 0, QStringLiteral("T_L_SHOP_ID")), TextAt(rows, 0, QStringLiteral("CREATEUSER")),
-                       rows.ValueAt(0, rows.FindField(QStringLiteral("CREATEDATE"))).toDateTime(), {}};
+    SuspendedSale sale{TextAt(rows, 0, QStringLiteral("ID")),
+                       TextAt(rows, 0, QStringLiteral("T_L_CLIENT_ID")),
+                       TextAt(rows, 0, QStringLiteral("T_L_SHOP_ID")),
+                       TextAt(rows, 0, QStringLiteral("CREATEUSER")),
+                       rows.ValueAt(0, rows.FindField(QStringLiteral("CREATEDATE"))).toDateTime(),
+                       {}};
     for (int row = 0; row < rows.RecordCount(); ++row)
         sale.lines.append({TextAt(rows, row, kGoods), ValueAt(rows, row, kQty)});
     return sale;

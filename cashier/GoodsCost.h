@@ -20,8 +20,8 @@ class DataSet;
 // Adds goods priced by the rule: to the line of the same goods (quantity + 1)
 // unless mutiGoods, else as a new line of quantity 1 with the given ID. Gives
 // the line's row (from 0); the data set is left in browse mode.
-int AddSaleGoods(DataSet &lines, const QString &lineId, const QString &goodsId, const LinePrice &price,
-                 bool mutiGoods, Currency qty = Currency::FromUnits(Currency::UnitsPerWhole));
+int AddSaleGoods(DataSet &lines, const QString &lineId, const QString &goodsId, const LinePrice &price, bool mutiGoods,
+                 Currency qty = Currency::FromUnits(Currency::UnitsPerWhole));
 
 // After the field of the current line was changed (edit state): SCRPRICE or
 // DISCRATE reprice it, PRICE derives the rate, QTY the amount; other fields

@@ -19,8 +19,8 @@ Currency RateOr1(const std::optional<QVariant> &value)
 // The member's rate in the shop as the database works it out.
 Currency RateFromFunction(const QString &clientId, const QString &shopId)
 {
-    return RateOr1(WorkDBFirstValue(QStringLiteral("SELECT DBO.FUN_GETDISCRATE(") + QuotedStr(clientId) + QLatin1Char(',')
-                              + QuotedStr(shopId) + QLatin1Char(')')));
+    return RateOr1(WorkDBFirstValue(QStringLiteral("SELECT DBO.FUN_GETDISCRATE(") + QuotedStr(clientId)
+                                    + QLatin1Char(',') + QuotedStr(shopId) + QLatin1Char(')')));
 }
 
 }   // namespace
@@ -125,5 +125,6 @@ Currency GetClientRate(const QString &clientId, const QString &levelId, const QS
         return RateFromFunction(clientId, shopId);
     if (levelId.isEmpty())
         return kNoDiscount;
-    return RateOr1(WorkDBFirstValue(QStringLiteral("select DISCRATE from T_L_CLIENTLEVEL where ID=") + QuotedStr(levelId)));
+    return RateOr1(
+        WorkDBFirstValue(QStringLiteral("select DISCRATE from T_L_CLIENTLEVEL where ID=") + QuotedStr(levelId)));
 }

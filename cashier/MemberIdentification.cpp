@@ -45,7 +45,9 @@ CheckAnswer RunCheck(const QString &sql)
     const QString message = rows->FieldByName(QStringLiteral("MSG")).AsString();
     if (!message.isEmpty())
         return {CheckAnswer::Refused, message, {}, {}};
-    return {CheckAnswer::Accepted, {}, rows->FieldByName(QStringLiteral("T_L_CLIENT_ID")).AsString(),
+    return {CheckAnswer::Accepted,
+            {},
+            rows->FieldByName(QStringLiteral("T_L_CLIENT_ID")).AsString(),
             rows->FieldByName(QStringLiteral("NAME")).AsString()};
 }
 

@@ -13,7 +13,7 @@ void SetMonotonicClock(std::function<qint64()> clock);
 struct CheckAnswer {
     enum Kind { Failed, NoRow, Refused, Accepted } kind = Failed;
     QString message;   // the refusal
-    QString clientId;  // the member accepted
+    QString clientId;   // the member accepted
     QString name;
 };
 // Runs PRO_CHECKCARD or PRO_CHECKCARDID through WorkDB.

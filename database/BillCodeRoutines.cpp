@@ -90,7 +90,8 @@ std::optional<QString> NextAfterUnbrokenRun(SqlConnection &db, const QString &ta
 
 bool IsTaken(SqlConnection &db, const QString &table, const QString &code)
 {
-    return !db.query(QStringLiteral("select 1 from %1 where BILLCODE=:code").arg(table), {{QStringLiteral("code"), code}})
+    return !db.query(QStringLiteral("select 1 from %1 where BILLCODE=:code").arg(table),
+                     {{QStringLiteral("code"), code}})
                 .rows.isEmpty();
 }
 
@@ -131,7 +132,8 @@ std::optional<qint64> KnownRun(SqlConnection &db, const SqlParameters &key)
 void RememberRun(SqlConnection &db, SqlParameters key, qint64 taken)
 {
     key.insert(QStringLiteral("taken"), taken);
-    if (db.execute(QStringLiteral("update T_F_BILLCODE_RUN set TAKEN=:taken where ") + kRunWhere, key).rowsAffected == 0)
+    if (db.execute(QStringLiteral("update T_F_BILLCODE_RUN set TAKEN=:taken where ") + kRunWhere, key).rowsAffected
+        == 0)
         db.execute(QStringLiteral("insert into T_F_BILLCODE_RUN(TABLENAME, PREFIX, DIGITS, BUTTOM, TAKEN) "
                                   "values(:tablename, :prefix, :digits, isnull(:buttom,''), :taken)"),
                    key);

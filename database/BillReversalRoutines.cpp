@@ -61,8 +61,8 @@ void GiveBackTenders(RoutineCall &call, const StoredBill &bill)
             db.execute(QStringLiteral("update T_L_COUPON set ISUSED=0, USEDATE=null, USEBILLID=null where CODE=:code"),
                        {{QStringLiteral("code"), tender.value(2)}});
     }
-    const ResultSet points =
-        db.query(QStringLiteral("select isnull(sum(JF),0) from T_L_JF where SOURCEID=:bill"), Bill(bill));
+    const ResultSet points = db.query(QStringLiteral("select isnull(sum(JF),0) from T_L_JF where SOURCEID=:bill"),
+                                      Bill(bill));
     if (!IsWalkIn(bill))
         TakeBackMemberPoints(call, bill.member, points.rows.value(0).value(0).toLongLong());
     db.execute(QStringLiteral("delete from T_L_JF where SOURCEID=:bill"), Bill(bill));
@@ -182,17 +182,14 @@ void ReverseCountTopUp(RoutineCall &call, const StoredBill &bill)
 
 // One row per bill kind a scan can pay.
 const BillReversal kBillReversals[] = {
-    {"T_L_COST", "KSXF", NothingRefuses, ReverseQuickCost},
-    {"T_L_COST", "SPXF", NothingRefuses, ReverseGoodsCost},
-    {"T_L_COST", "JSXF", NothingRefuses, ReverseTimedCost},
-    {"T_L_CHARGE", "CZCZ", NothingRefuses, ReverseTopUp},
-    {"T_L_CHARGE", "JCCZ", CountsRefusal, ReverseCountTopUp},
-    {"T_L_CHARGE", "TCCZ", CountsRefusal, ReverseCountTopUp},
+    {"T_L_COST", "KSXF", NothingRefuses, ReverseQuickCost},   {"T_L_COST", "SPXF", NothingRefuses, ReverseGoodsCost},
+    {"T_L_COST", "JSXF", NothingRefuses, ReverseTimedCost},   {"T_L_CHARGE", "CZCZ", NothingRefuses, ReverseTopUp},
+    {"T_L_CHARGE", "JCCZ", CountsRefusal, ReverseCountTopUp}, {"T_L_CHARGE", "TCCZ", CountsRefusal, ReverseCountTopUp},
 };
 
 // The bill tables that carry a trade number, with their kind column.
 constexpr std::pair<const char *, const char *> kBillTables[] = {{"T_L_COST", "COSTTYPE"},
-                                                                  {"T_L_CHARGE", "CHARGETYPE"}};
+                                                                 {"T_L_CHARGE", "CHARGETYPE"}};
 
 const BillReversal *ReversalOf(const StoredBill &bill)
 {
@@ -219,9 +216,8 @@ QList<StoredBill> BillsCarrying(SqlConnection &db, const QString &tradeNo)
 }
 
 // The payment table behind each report module.
-constexpr std::pair<const char *, const char *> kReports[] = {{"RPT_ALIPAY_DETAIL", "T_L_ALIPAY"},
-                                                               {"RPT_WXPAY_DETAIL", "T_L_WXPAY"},
-                                                               {"RPT_PAVLENPAY_DETAIL", "T_L_PAVLENPAY"}};
+constexpr std::pair<const char *, const char *> kReports[] = {
+    {"RPT_ALIPAY_DETAIL", "T_L_ALIPAY"}, {"RPT_WXPAY_DETAIL", "T_L_WXPAY"}, {"RPT_PAVLENPAY_DETAIL", "T_L_PAVLENPAY"}};
 
 QString PaymentTableOf(const QString &module)
 {
@@ -238,9 +234,9 @@ struct Payment {
 
 std::optional<Payment> PaymentOf(SqlConnection &db, const QString &table, const QString &rowId)
 {
-    const ResultSet rows =
-        db.query(QStringLiteral("select out_trade_no, isnull(IsReturn,0) from %1 where ID=:id").arg(table),
-                 {{QStringLiteral("id"), rowId}});
+    const ResultSet rows = db.query(
+        QStringLiteral("select out_trade_no, isnull(IsReturn,0) from %1 where ID=:id").arg(table),
+        {{QStringLiteral("id"), rowId}});
     if (rows.rows.isEmpty())
         return std::nullopt;
     return Payment{rows.rows.first().value(0).toString(), rows.rows.first().value(1).toInt() != 0};
@@ -303,6 +299,5 @@ void RegisterBillReversalRoutines(RoutineSet &routines)
         routines.addProcedure(QStringLiteral("PRO_DELETE_") + module, parameters,
                               [module](RoutineCall &call) { DeletePaymentBills(call, module); });
     }
-    routines.addScalarFunction(QStringLiteral("FUN_PAYBILL_REFUSAL"), {Text("@MOD"), Text("@ID")},
-                               PaymentBillRefusal);
+    routines.addScalarFunction(QStringLiteral("FUN_PAYBILL_REFUSAL"), {Text("@MOD"), Text("@ID")}, PaymentBillRefusal);
 }

@@ -37,8 +37,8 @@ using Field = QPair<QString, QVariant>;
 // The columns a repeated call must match.
 QList<Field> KeyFields(const Record &record)
 {
-    const QVariant party =
-        record.party.typeId() == qMetaTypeId<Currency>() ? record.party.value<Currency>().ToText() : record.party;
+    const QVariant party = record.party.typeId() == qMetaTypeId<Currency>() ? record.party.value<Currency>().ToText()
+                                                                            : record.party;
     QList<Field> fields{{QStringLiteral("T_L_CLIENT_ID"), record.member}, {QLatin1String(record.partyColumn), party}};
     if (record.amountColumn)
         fields << Field{QLatin1String(record.amountColumn), record.amount.ToText()};
@@ -176,9 +176,8 @@ Currency Points(qint64 points)
 
 void SaveChangeAmt(RoutineCall &call)
 {
-    const Adjustment adjustment{"T_L_CHANGEAMT",         "AMT",
-                                "AMTCHANGE",             MoneyIn(call, "@OLDAMT"),
-                                MoneyIn(call, "@AMT"),   MoneyIn(call, "@NEWAMT")};
+    const Adjustment adjustment{
+        "T_L_CHANGEAMT", "AMT", "AMTCHANGE", MoneyIn(call, "@OLDAMT"), MoneyIn(call, "@AMT"), MoneyIn(call, "@NEWAMT")};
     const Record record = AdjustmentRecord(call, adjustment);
     if (!PrepareAdjustment(call, adjustment, record))
         return;
@@ -276,15 +275,15 @@ void SaveReturnCard(RoutineCall &call)
     if (deposit < Currency() || deposit > held)
         call.refuse(CardOperationText::DepositOutOfRange);
     ChangeMemberBalance(call, record.member, -balance, false);
-    const qint64 closed =
-        call.connection()
-            .execute(QStringLiteral("update T_L_CLIENT set BBACK=1, YAJIN=:after where ID=:id and %1=:held "
-                                    "and isnull(BBACK,0)=0")
-                         .arg(StoredNumber(QStringLiteral("YAJIN"))),
-                     {{QStringLiteral("after"), (held - deposit).ToText()},
-                      {QStringLiteral("id"), record.member},
-                      {QStringLiteral("held"), held.ToText()}})
-            .rowsAffected;
+    const qint64 closed = call.connection()
+                              .execute(QStringLiteral(
+                                           "update T_L_CLIENT set BBACK=1, YAJIN=:after where ID=:id and %1=:held "
+                                           "and isnull(BBACK,0)=0")
+                                           .arg(StoredNumber(QStringLiteral("YAJIN"))),
+                                       {{QStringLiteral("after"), (held - deposit).ToText()},
+                                        {QStringLiteral("id"), record.member},
+                                        {QStringLiteral("held"), held.ToText()}})
+                              .rowsAffected;
     if (closed != 1)
         call.refuse(ConsumptionText::MemberChanged);
     Insert(call, record,
@@ -405,10 +404,10 @@ void SaveChangeRecord(RoutineCall &call)
                         call.text(QStringLiteral("@NEWCODE")).trimmed(),
                         Points(WholeIn(call, "@AMT"))};
     const QList<Tender> fee{CashRow("FEE", record.amount)};
-    if (AnswerRepeat(call, record,
-                     {{QStringLiteral("T_L_CHANGERECORD"), QStringLiteral("ID"), {{QStringLiteral("NEWCARDBACKNO")}},
-                       {{face}}},
-                      CashRows(fee)}))
+    if (AnswerRepeat(
+            call, record,
+            {{QStringLiteral("T_L_CHANGERECORD"), QStringLiteral("ID"), {{QStringLiteral("NEWCARDBACKNO")}}, {{face}}},
+             CashRows(fee)}))
         return;
     if (record.party.toString().isEmpty())
         call.refuse(CardOperationText::NoNewNumber);
@@ -444,9 +443,13 @@ void SaveChangeRecord(RoutineCall &call)
 
 void RegisterCardOperationRoutines(RoutineSet &routines)
 {
-    for (const auto &[signature, body] :
-         {std::pair<Signature, void (*)(RoutineCall &)>{kSaveChangeAmt, SaveChangeAmt}, {kSaveChangeJf, SaveChangeJF}, {kSaveMoveAmt, SaveMoveAmt},
-          {kSaveMoveJf, SaveMoveJF}, {kSaveReturnCard, SaveReturnCard}, {kSaveChangeRecord, SaveChangeRecord},
-          {kSaveChangeJc, SaveChangeJC}, {kSaveChangeShop, SaveChangeShop}})
+    for (const auto &[signature, body] : {std::pair<Signature, void (*)(RoutineCall &)>{kSaveChangeAmt, SaveChangeAmt},
+                                          {kSaveChangeJf, SaveChangeJF},
+                                          {kSaveMoveAmt, SaveMoveAmt},
+                                          {kSaveMoveJf, SaveMoveJF},
+                                          {kSaveReturnCard, SaveReturnCard},
+                                          {kSaveChangeRecord, SaveChangeRecord},
+                                          {kSaveChangeJc, SaveChangeJC},
+                                          {kSaveChangeShop, SaveChangeShop}})
         Register(routines, signature, body);
 }

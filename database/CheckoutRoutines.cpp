@@ -59,7 +59,7 @@ QList<ResultColumn> GoodsColumns()
         return ResultColumn{QLatin1String(name), QStringLiteral("INT"), ColumnType::Integer};
     };
     return {text("ID"),       text("CODE"),       text("NAME"),
-            text("BARCODE"),  text("GUIGE"),       text("T_L_GOODSTYPE_ID"),
+            text("BARCODE"),  text("GUIGE"),      text("T_L_GOODSTYPE_ID"),
             number("SPRICE"), number("DISCRATE"), whole("BTEJIA"),
             number("TEJIA"),  whole("CANJF"),     number("DHJF"),
             whole("SHOPPRI"), whole("SERVICE")};

@@ -47,12 +47,9 @@ struct Charge {
 
 Charge ChargeOf(RoutineCall &call)
 {
-    return {call.text(QStringLiteral("@ID")),
-            call.text(QStringLiteral("@T_L_CLIENT_ID")),
-            MoneyArg(call, "@CHARGEAMT"),
-            MoneyArg(call, "@GIFTAMT"),
-            MoneyArg(call, "@PAYAMT"),
-            ReadCheckout(call)};
+    return {call.text(QStringLiteral("@ID")), call.text(QStringLiteral("@T_L_CLIENT_ID")),
+            MoneyArg(call, "@CHARGEAMT"),     MoneyArg(call, "@GIFTAMT"),
+            MoneyArg(call, "@PAYAMT"),        ReadCheckout(call)};
 }
 
 // What a top-up stores under its ID, for the repeat rule.
@@ -150,7 +147,8 @@ void CheckCostAmounts(RoutineCall &call, const Cost &cost, const QString &callTy
     if (cost.amount <= Currency())
         call.refuse(ConsumptionText::AmountNotPositive);
     const Checkout &paid = cost.checkout;
-    if (IsWalkIn(cost.member) && (paid.card != Currency() || paid.pointsMoney != Currency() || paid.coupon != Currency()))
+    if (IsWalkIn(cost.member)
+        && (paid.card != Currency() || paid.pointsMoney != Currency() || paid.coupon != Currency()))
         call.refuse(ConsumptionText::WalkInTender);
     CheckCheckout(call, paid, callType, cost.id);
 }
@@ -214,8 +212,8 @@ void ChangeMemberForCost(RoutineCall &call, const Cost &cost, qint64 earned)
     if (paid.card != Currency())
         ChangeMemberBalance(call, cost.member, -paid.card,
                             AccountOptionIsOn(call.connection(), QStringLiteral("CanTouZhi")));
-    ChangeMemberPoints(call, {cost.member, -paid.pointsSpent, QStringLiteral("积分抵现"),
-                              cost.id + QStringLiteral("-JFDX"), cost.id});
+    ChangeMemberPoints(
+        call, {cost.member, -paid.pointsSpent, QStringLiteral("积分抵现"), cost.id + QStringLiteral("-JFDX"), cost.id});
     ChangeMemberPoints(call,
                        {cost.member, earned, QStringLiteral("消费积分"), cost.id + QStringLiteral("-JF"), cost.id});
     call.connection().execute(
@@ -243,8 +241,9 @@ void SaveConsumption(RoutineCall &call, const ConsumptionKind &kind)
     CheckCostAmounts(call, cost, kind.callType);
     UseCouponOnce(call, cost.checkout, cost.member, cost.id);
     const Checkout &paid = cost.checkout;
-    const qint64 earned =
-        IsWalkIn(cost.member) ? 0 : EarnedPoints(call, cost.member, paid.amount - paid.pointsMoney - paid.coupon);
+    const qint64 earned = IsWalkIn(cost.member)
+                              ? 0
+                              : EarnedPoints(call, cost.member, paid.amount - paid.pointsMoney - paid.coupon);
     InsertCost(call, cost, earned, kind.callType);
     if (kind.saveLines)
         kind.saveLines(call, cost.id, cost.amount);
@@ -274,9 +273,10 @@ void UseCouponOnce(RoutineCall &call, const Checkout &checkout, const QString &m
     if (!refusal.isEmpty())
         call.refuse(refusal);
     const qint64 marked = call.connection()
-                              .execute(QStringLiteral("update T_L_COUPON set ISUSED=1, USEDATE=getdate(), "
-                                                      "USEBILLID=:bill where CODE=:code and isnull(ISUSED,0)=0"),
-                                       {{QStringLiteral("code"), checkout.couponCode}, {QStringLiteral("bill"), billId}})
+                              .execute(
+                                  QStringLiteral("update T_L_COUPON set ISUSED=1, USEDATE=getdate(), "
+                                                 "USEBILLID=:bill where CODE=:code and isnull(ISUSED,0)=0"),
+                                  {{QStringLiteral("code"), checkout.couponCode}, {QStringLiteral("bill"), billId}})
                               .rowsAffected;
     if (marked != 1)
         call.refuse(ConsumptionText::CouponTaken);

@@ -55,8 +55,8 @@ QVariant EndDateArg(RoutineCall &call)
 
 CountCharge ChargeOf(RoutineCall &call, const QString &callType)
 {
-    return {Text(call, "@ID"), Text(call, "@T_L_CLIENT_ID"), callType, MoneyArg(call, "@AMT"), EndDateArg(call),
-            ReadCheckout(call), {}};
+    return {Text(call, "@ID"), Text(call, "@T_L_CLIENT_ID"), callType, MoneyArg(call, "@AMT"),
+            EndDateArg(call),  ReadCheckout(call),           {}};
 }
 
 StoredColumn Number(const char *name)
@@ -109,7 +109,10 @@ void CheckLine(RoutineCall &call, const CountLine &line)
 // The line of a count top-up as sent.
 CountLine RuleLine(RoutineCall &call)
 {
-    return {Text(call, "@T_L_GOODS_JC_ID"), Text(call, "@T_L_GOODS_JC_DETAIL_ID"), {}, WholeArg(call, "@QTY"),
+    return {Text(call, "@T_L_GOODS_JC_ID"),
+            Text(call, "@T_L_GOODS_JC_DETAIL_ID"),
+            {},
+            WholeArg(call, "@QTY"),
             WholeArg(call, "@TIMES")};
 }
 
@@ -159,8 +162,8 @@ void InsertChargeBill(RoutineCall &call, const CountCharge &charge, const char *
                        "values(:id, :code, :type, :member, :shop, :due, 0, :cash, :bank, :remark, getdate(), :user, "
                        ":salesmen, :tradeno, :change)"),
         {{QStringLiteral("id"), charge.id},
-         {QStringLiteral("code"), NextBillCode(call.connection(), QStringLiteral("T_L_CHARGE"), QDate::currentDate(),
-                                               QLatin1String(kind))},
+         {QStringLiteral("code"),
+          NextBillCode(call.connection(), QStringLiteral("T_L_CHARGE"), QDate::currentDate(), QLatin1String(kind))},
          {QStringLiteral("type"), charge.callType},
          {QStringLiteral("member"), charge.member},
          {QStringLiteral("shop"), call.text(QStringLiteral("@T_L_SHOP_ID"))},
@@ -272,7 +275,8 @@ void InsertCostBill(RoutineCall &call, const QString &id, const QString &member,
                        "REMARK, CREATEDATE, CREATEUSER, T_L_YEWUYUAN_ID) values(:id, :code, :type, :member, :shop, 0, "
                        "0, :earned, :remark, getdate(), :user, :salesmen)"),
         {{QStringLiteral("id"), id},
-         {QStringLiteral("code"), NextBillCode(call.connection(), QStringLiteral("T_L_COST"), QDate::currentDate(), QStringLiteral("PRO_SAVECOSTJC"))},
+         {QStringLiteral("code"), NextBillCode(call.connection(), QStringLiteral("T_L_COST"), QDate::currentDate(),
+                                               QStringLiteral("PRO_SAVECOSTJC"))},
          {QStringLiteral("type"), kCountCostType},
          {QStringLiteral("member"), member},
          {QStringLiteral("shop"), call.text(QStringLiteral("@T_L_SHOP_ID"))},
@@ -292,9 +296,13 @@ void InsertCostBill(RoutineCall &call, const QString &id, const QString &member,
 Record CostRecord(const QString &id, const QString &member, const CountLine &line)
 {
     return {id,
-            {{QStringLiteral("T_L_COST"), QStringLiteral("ID"), {Text("T_L_CLIENT_ID"), Text("COSTTYPE")},
+            {{QStringLiteral("T_L_COST"),
+              QStringLiteral("ID"),
+              {Text("T_L_CLIENT_ID"), Text("COSTTYPE")},
               {{member, kCountCostType}}},
-             {QStringLiteral("T_L_COSTJCD"), QStringLiteral("MID"), {Text("T_L_GOODS_JC_ID"), Number("TIMES")},
+             {QStringLiteral("T_L_COSTJCD"),
+              QStringLiteral("MID"),
+              {Text("T_L_GOODS_JC_ID"), Number("TIMES")},
               {{line.goods, line.counts}}}}};
 }
 

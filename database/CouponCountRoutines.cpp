@@ -20,7 +20,8 @@ void DeleteCouponType(RoutineCall &call)
     SqlConnection &db = call.connection();
     db.execute(QStringLiteral("delete from T_L_COUPON_TYPE where ID=:id"),
                {{QStringLiteral("id"), call.text(QStringLiteral("@ID"))}});
-    db.execute(QStringLiteral("delete from T_L_COUPON where T_L_COUPON_TYPE_ID not in (select ID from T_L_COUPON_TYPE)"));
+    db.execute(
+        QStringLiteral("delete from T_L_COUPON where T_L_COUPON_TYPE_ID not in (select ID from T_L_COUPON_TYPE)"));
 }
 
 void SetCountEndDate(RoutineCall &call)
@@ -35,12 +36,11 @@ RoutineParameter Text(const char *name, const char *type = "NVARCHAR(50)")
     return {QLatin1String(name), QLatin1String(type)};
 }
 
-}  // namespace
+}   // namespace
 
 void RegisterCouponCountRoutines(RoutineSet &routines)
 {
     routines.addProcedure(QStringLiteral("PRO_SETCOUPONSENT"), {Text("@CODE"), Text("@SENT", "INT")}, SetCouponSent);
     routines.addProcedure(QStringLiteral("PRO_DELETECOUPONTYPE"), {Text("@ID")}, DeleteCouponType);
-    routines.addProcedure(QStringLiteral("PRO_SETJCENDDATE"), {Text("@ID"), Text("@ENDDATE")},
-                          SetCountEndDate);
+    routines.addProcedure(QStringLiteral("PRO_SETJCENDDATE"), {Text("@ID"), Text("@ENDDATE")}, SetCountEndDate);
 }

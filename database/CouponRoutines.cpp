@@ -71,7 +71,7 @@ QString NewCode(RoutineCall &call)
     }
 }
 
-}  // namespace
+}   // namespace
 
 void RegisterCouponRoutines(RoutineSet &routines)
 {
@@ -79,9 +79,9 @@ void RegisterCouponRoutines(RoutineSet &routines)
                                {{QStringLiteral("@T_L_COUPON_TYPE_ID"), QStringLiteral("NVARCHAR(50)")},
                                 {QStringLiteral("@T_L_CLIENT_ID"), QStringLiteral("NVARCHAR(50)")}},
                                [](RoutineCall &call) {
-                                   return QVariant(int(Grant(call.connection(),
-                                                             call.text(QStringLiteral("@T_L_COUPON_TYPE_ID")),
-                                                             call.text(QStringLiteral("@T_L_CLIENT_ID")).trimmed())));
+                                   return QVariant(
+                                       int(Grant(call.connection(), call.text(QStringLiteral("@T_L_COUPON_TYPE_ID")),
+                                                 call.text(QStringLiteral("@T_L_CLIENT_ID")).trimmed())));
                                });
     routines.addProcedure(QStringLiteral("PRO_CLAIMCOUPON"),
                           {{QStringLiteral("@T_L_COUPON_TYPE_ID"), QStringLiteral("NVARCHAR(50)")},

@@ -28,7 +28,7 @@ QList<QVariantList> AccountNotices(RoutineCall &call)
         .rows;
 }
 
-}  // namespace
+}   // namespace
 
 void DirectoryDatabase::RegisterRoutines(RoutineCatalog &catalog)
 {

@@ -19,4 +19,4 @@ void RegisterRoutines(RoutineCatalog &catalog = RoutineCatalog::global());
 // Raises SqlError on any failure.
 void Build(const SqlServer &server, const QString &sourceFolder);
 
-}  // namespace DirectoryDatabase
+}   // namespace DirectoryDatabase

@@ -14,18 +14,16 @@ const QString kStoredTime = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 const struct {
     const char *callType;
     const char *figure;
-} kCashKinds[] = {{"NEWCLIENT", "NEWCLIENTIN"}, {"CARDSALE", "CARDSALEIN"}, {"CZCZ", "CHARGEIN"},
-                  {"JCCZ", "CHARGEIN"},         {"TCCZ", "CHARGEIN"},        {"CHANGECARD", "CHANGEIN"},
-                  {"BACKCARD", "BACKIN"}};
+} kCashKinds[] = {{"NEWCLIENT", "NEWCLIENTIN"}, {"CARDSALE", "CARDSALEIN"}, {"CZCZ", "CHARGEIN"},  {"JCCZ", "CHARGEIN"},
+                  {"TCCZ", "CHARGEIN"},         {"CHANGECARD", "CHANGEIN"}, {"BACKCARD", "BACKIN"}};
 const char *const kOtherCash = "COSTIN";
 
 // The other tenders, whatever the operation.
 const struct {
     const char *payType;
     const char *figure;
-} kTenders[] = {{"CARD", "CARDCOST"},     {"JF", "JFCOST"},       {"BANK", "BANKCOST"},
-                {"OTHER", "OTHERCOST"},   {"ALIPAY", "ALIPAYCOST"}, {"WXPAY", "WXPAYCOST"},
-                {"PAVLEN", "PAVLENCOST"}, {"COUPON", "COUPONCOST"}};
+} kTenders[] = {{"CARD", "CARDCOST"},     {"JF", "JFCOST"},       {"BANK", "BANKCOST"},     {"OTHER", "OTHERCOST"},
+                {"ALIPAY", "ALIPAYCOST"}, {"WXPAY", "WXPAYCOST"}, {"PAVLEN", "PAVLENCOST"}, {"COUPON", "COUPONCOST"}};
 
 // A journal's figures: its select gives them in hundredths ("%1" is the
 // scope's condition on alias A); skipped when the table is missing.
@@ -37,20 +35,21 @@ const struct {
     {"T_L_CLIENT", "select count(*)*100 from T_L_CLIENT A where %1", {"NEWCLIENTCOUNT"}},
     {"T_L_COSTJCD", "select sum(D.TIMES)*100 from T_L_COST A join T_L_COSTJCD D on D.MID=A.ID where %1", {"COSTJC"}},
     {"T_L_COSTJSD", "select count(*)*100 from T_L_COST A join T_L_COSTJSD D on D.MID=A.ID where %1", {"COSTJS"}},
-    {"T_L_JFDH", "select sum(round(A.QTY*100,0)), sum(round(A.JF*100,0)) from T_L_JFDH A where %1",
+    {"T_L_JFDH",
+     "select sum(round(A.QTY*100,0)), sum(round(A.JF*100,0)) from T_L_JFDH A where %1",
      {"GIFTCOUNT", "DHJF"}},
     {"T_L_CHANGERECORD", "select count(*)*100 from T_L_CHANGERECORD A where %1", {"CHANGECOUNT"}},
     {"T_L_BACK", "select count(*)*100 from T_L_BACK A where %1", {"BACKCARD"}},
 };
 
 const QList<QString> kShiftFigures{
-    QStringLiteral("NEWCLIENTIN"), QStringLiteral("COSTIN"),      QStringLiteral("CHARGEIN"),
-    QStringLiteral("CHANGEIN"),    QStringLiteral("BACKIN"),      QStringLiteral("CARDSALEIN"),
-    QStringLiteral("NEWCLIENTCOUNT"), QStringLiteral("COSTJC"),   QStringLiteral("CARDCOST"),
-    QStringLiteral("GIFTCOUNT"),   QStringLiteral("JFCOST"),      QStringLiteral("BANKCOST"),
-    QStringLiteral("OTHERCOST"),   QStringLiteral("CHANGECOUNT"), QStringLiteral("BACKCARD"),
-    QStringLiteral("DHJF"),        QStringLiteral("COSTJS"),      QStringLiteral("ALIPAYCOST"),
-    QStringLiteral("WXPAYCOST"),   QStringLiteral("COUPONCOST"),  QStringLiteral("PAVLENCOST")};
+    QStringLiteral("NEWCLIENTIN"),    QStringLiteral("COSTIN"),      QStringLiteral("CHARGEIN"),
+    QStringLiteral("CHANGEIN"),       QStringLiteral("BACKIN"),      QStringLiteral("CARDSALEIN"),
+    QStringLiteral("NEWCLIENTCOUNT"), QStringLiteral("COSTJC"),      QStringLiteral("CARDCOST"),
+    QStringLiteral("GIFTCOUNT"),      QStringLiteral("JFCOST"),      QStringLiteral("BANKCOST"),
+    QStringLiteral("OTHERCOST"),      QStringLiteral("CHANGECOUNT"), QStringLiteral("BACKCARD"),
+    QStringLiteral("DHJF"),           QStringLiteral("COSTJS"),      QStringLiteral("ALIPAYCOST"),
+    QStringLiteral("WXPAYCOST"),      QStringLiteral("COUPONCOST"),  QStringLiteral("PAVLENCOST")};
 
 const QList<QString> kCountFigures{QStringLiteral("NEWCLIENTCOUNT"), QStringLiteral("COSTJC"),
                                    QStringLiteral("COSTJS"),         QStringLiteral("GIFTCOUNT"),
@@ -59,15 +58,15 @@ const QList<QString> kCountFigures{QStringLiteral("NEWCLIENTCOUNT"), QStringLite
 
 // PRO_JBSUM's figures after ID, shop, operator, begin and end.
 const QList<QString> kHandoverFigures{
-    QStringLiteral("LASTAMT"),        QStringLiteral("NEWCLIENTIN"), QStringLiteral("CHARGEIN"),
-    QStringLiteral("COSTIN"),         QStringLiteral("CHANGEIN"),    QStringLiteral("BACKIN"),
-    QStringLiteral("ALLAMT"),         QStringLiteral("OTHERIN"),     QStringLiteral("UPLOAD"),
-    QStringLiteral("NEWLAST"),        QStringLiteral("NEWCLIENTCOUNT"), QStringLiteral("CARDCOST"),
-    QStringLiteral("JFCOST"),         QStringLiteral("BANKCOST"),    QStringLiteral("OTHERCOST"),
-    QStringLiteral("ALIPAYCOST"),     QStringLiteral("WXPAYCOST"),   QStringLiteral("COSTJC"),
-    QStringLiteral("COSTJS"),         QStringLiteral("GIFTCOUNT"),   QStringLiteral("DHJF"),
-    QStringLiteral("CHANGECOUNT"),    QStringLiteral("BACKCARD"),    QStringLiteral("COUPONCOST"),
-    QStringLiteral("CARDSALEIN"),     QStringLiteral("PAVLENCOST")};
+    QStringLiteral("LASTAMT"),     QStringLiteral("NEWCLIENTIN"),    QStringLiteral("CHARGEIN"),
+    QStringLiteral("COSTIN"),      QStringLiteral("CHANGEIN"),       QStringLiteral("BACKIN"),
+    QStringLiteral("ALLAMT"),      QStringLiteral("OTHERIN"),        QStringLiteral("UPLOAD"),
+    QStringLiteral("NEWLAST"),     QStringLiteral("NEWCLIENTCOUNT"), QStringLiteral("CARDCOST"),
+    QStringLiteral("JFCOST"),      QStringLiteral("BANKCOST"),       QStringLiteral("OTHERCOST"),
+    QStringLiteral("ALIPAYCOST"),  QStringLiteral("WXPAYCOST"),      QStringLiteral("COSTJC"),
+    QStringLiteral("COSTJS"),      QStringLiteral("GIFTCOUNT"),      QStringLiteral("DHJF"),
+    QStringLiteral("CHANGECOUNT"), QStringLiteral("BACKCARD"),       QStringLiteral("COUPONCOST"),
+    QStringLiteral("CARDSALEIN"),  QStringLiteral("PAVLENCOST")};
 
 // PRO_GETCALCSUM_BYALL's figures, in their column order (the counts are
 // NewClientCount, BACKCARD, CHANGECOUNT and CostJC).
@@ -83,8 +82,8 @@ QList<QString> SummaryColumns()
             columns << QLatin1String(prefix) + QString::number(i);
     columns << QStringLiteral("BANKCOSTALL") << QStringLiteral("ALLPAVLENAMT") << QStringLiteral("ALLOTHERAMT")
             << QStringLiteral("WXPAYCOSTALL");
-    for (const char *prefix : {"CASH", "BANK", "LASTAMT", "JFCOST", "OTHERCOST", "ALIPAY", "WXPAY", "COUPONCOST",
-                               "PAVLENPAY", "ALLCOST"})
+    for (const char *prefix :
+         {"CASH", "BANK", "LASTAMT", "JFCOST", "OTHERCOST", "ALIPAY", "WXPAY", "COUPONCOST", "PAVLENPAY", "ALLCOST"})
         for (int i = 1; i <= 3; ++i)
             columns << QLatin1String(prefix) + QString::number(i);
     return columns << QStringLiteral("CostJC") << QStringLiteral("ALLSALEAMT");
@@ -169,8 +168,8 @@ void Add(FigureValues &values, const QString &figure, Currency amount)
 void AddTillRows(const TillSums &till, FigureValues &values)
 {
     for (auto row = till.cbegin(); row != till.cend(); ++row) {
-        const char *figure =
-            row.key().second == QLatin1String("CASH") ? CashFigure(row.key().first) : TenderFigure(row.key().second);
+        const char *figure = row.key().second == QLatin1String("CASH") ? CashFigure(row.key().first)
+                                                                       : TenderFigure(row.key().second);
         if (figure)
             Add(values, QLatin1String(figure), row.value());
     }
@@ -182,8 +181,8 @@ void AddJournals(SqlConnection &db, const FigureScope &scope, FigureValues &valu
     for (const auto &journal : kJournals) {
         if (!present.contains(QLatin1String(journal.table), Qt::CaseInsensitive))
             continue;
-        const ResultSet sums =
-            db.query(QString::fromLatin1(journal.select).arg(Condition(scope)), ScopeParameters(scope));
+        const ResultSet sums = db.query(QString::fromLatin1(journal.select).arg(Condition(scope)),
+                                        ScopeParameters(scope));
         for (int i = 0; i < 2 && journal.figures[i]; ++i)
             values[QLatin1String(journal.figures[i])] = Hundredths(sums.rows.value(0).value(i));
     }
@@ -199,9 +198,9 @@ const char *const kConsumptionKinds[] = {"SPXF", "KSXF", "JSXF"};
 const struct {
     const char *payType;
     const char *prefix;
-} kConsumptionTenders[] = {{"CASH", "CASH"},      {"BANK", "BANK"},       {"CARD", "LASTAMT"},
-                           {"JF", "JFCOST"},      {"OTHER", "OTHERCOST"}, {"ALIPAY", "ALIPAY"},
-                           {"WXPAY", "WXPAY"},    {"COUPON", "COUPONCOST"}, {"PAVLEN", "PAVLENPAY"}};
+} kConsumptionTenders[] = {{"CASH", "CASH"},   {"BANK", "BANK"},         {"CARD", "LASTAMT"},
+                           {"JF", "JFCOST"},   {"OTHER", "OTHERCOST"},   {"ALIPAY", "ALIPAY"},
+                           {"WXPAY", "WXPAY"}, {"COUPON", "COUPONCOST"}, {"PAVLEN", "PAVLENPAY"}};
 
 // The top-up and consumption split of bank, Alipay and WeChat Pay.
 const struct {
@@ -235,8 +234,11 @@ const char *TenderTotal(const QString &tender)
     const struct {
         const char *payType;
         const char *total;
-    } totals[] = {{"BANK", "BANKCOSTALL"}, {"PAVLEN", "ALLPAVLENAMT"}, {"OTHER", "ALLOTHERAMT"},
-                  {"ALIPAY", "WXPAYCOSTALL"}, {"WXPAY", "WXPAYCOSTALL"}};
+    } totals[] = {{"BANK", "BANKCOSTALL"},
+                  {"PAVLEN", "ALLPAVLENAMT"},
+                  {"OTHER", "ALLOTHERAMT"},
+                  {"ALIPAY", "WXPAYCOSTALL"},
+                  {"WXPAY", "WXPAYCOSTALL"}};
     for (const auto &total : totals)
         if (tender == QLatin1String(total.payType))
             return total.total;
@@ -291,8 +293,8 @@ QDateTime TimeArg(RoutineCall &call, const char *name)
 
 void GetCalcSum(RoutineCall &call)
 {
-    const FigureScope scope{TimeArg(call, "@BEGINDATE"), TimeArg(call, "@ENDDATE"), call.text(QStringLiteral("@USERID")),
-                            {}};
+    const FigureScope scope{
+        TimeArg(call, "@BEGINDATE"), TimeArg(call, "@ENDDATE"), call.text(QStringLiteral("@USERID")), {}};
     const FigureValues values = ComputeFigures(call.connection(), scope);
     ResultSet result;
     QVariantList row;
@@ -315,8 +317,12 @@ struct Handover {
 
 Handover HandoverOf(RoutineCall &call)
 {
-    Handover handover{call.text(QStringLiteral("@ID")), call.text(QStringLiteral("@T_L_SHOP_ID")),
-                      call.text(QStringLiteral("@USERID")), TimeArg(call, "@BEGINDATE"), TimeArg(call, "@ENDDATE"), {}};
+    Handover handover{call.text(QStringLiteral("@ID")),
+                      call.text(QStringLiteral("@T_L_SHOP_ID")),
+                      call.text(QStringLiteral("@USERID")),
+                      TimeArg(call, "@BEGINDATE"),
+                      TimeArg(call, "@ENDDATE"),
+                      {}};
     for (const QString &name : kHandoverFigures) {
         Currency value;
         if (!Currency::Parse(call.text(QLatin1Char('@') + name), value)
@@ -363,8 +369,7 @@ void CheckAgainstJournals(RoutineCall &call, const Handover &handover)
                             .rows.isEmpty();
     if (later)
         call.refuse(FiguresText::LaterHandover);
-    const FigureValues computed =
-        ComputeFigures(call.connection(), {handover.begin, handover.end, handover.user, {}});
+    const FigureValues computed = ComputeFigures(call.connection(), {handover.begin, handover.end, handover.user, {}});
     bool same = handover.figures.value(QStringLiteral("LASTAMT")).ToFen() == LastBalance(call, handover.user).ToFen();
     for (const QString &name : kShiftFigures)
         same = same && SameFigure(name, handover.figures.value(name), computed.value(name));
@@ -452,9 +457,11 @@ void GetSummary(RoutineCall &call)
         {QStringLiteral("BEGINDATE"), scope.begin},
         {QStringLiteral("ENDDATE"), scope.end.addSecs(-1)},
         {QStringLiteral("T_L_SHOP_ID"), shop},
-        {QStringLiteral("T_L_SHOP_NAME"), shop.isEmpty() ? QStringLiteral("所有门店") : NameOf(call.connection(), "T_L_SHOP", shop)},
+        {QStringLiteral("T_L_SHOP_NAME"),
+         shop.isEmpty() ? QStringLiteral("所有门店") : NameOf(call.connection(), "T_L_SHOP", shop)},
         {QStringLiteral("USERID"), user},
-        {QStringLiteral("USERNAME"), user.isEmpty() ? QStringLiteral("所有操作员") : NameOf(call.connection(), "T_L_EMPLOY", user)}};
+        {QStringLiteral("USERNAME"),
+         user.isEmpty() ? QStringLiteral("所有操作员") : NameOf(call.connection(), "T_L_EMPLOY", user)}};
     for (const auto &label : labels) {
         const bool date = label.second.typeId() == QMetaType::QDateTime;
         result.columns << ResultColumn{label.first, date ? QStringLiteral("DATETIME") : QStringLiteral("NVARCHAR(100)"),
@@ -575,7 +582,7 @@ QList<RoutineParameter> TextParameters(const QStringList &names)
     return parameters;
 }
 
-}  // namespace
+}   // namespace
 
 FigureValues ComputeFigures(SqlConnection &db, const FigureScope &scope)
 {
@@ -613,12 +620,11 @@ void RegisterFiguresRoutines(RoutineSet &routines)
         QStringLiteral("PRO_JBSUM"),
         TextParameters(QStringList{"ID", "T_L_SHOP_ID", "USERID", "BEGINDATE", "ENDDATE"} + kHandoverFigures),
         SaveHandover);
-    routines.addProcedure(
-        QStringLiteral("PRO_JXC_QTYWARN"),
-        {{QStringLiteral("@T_L_SHOP_ID"), QStringLiteral("NVARCHAR(50)")},
-         {QStringLiteral("@T_L_GOODSTYPE_ID"), QStringLiteral("NVARCHAR(50)"), true},
-         {QStringLiteral("@T_L_GOODS_ID"), QStringLiteral("NVARCHAR(50)"), true}},
-        StockWarning);
+    routines.addProcedure(QStringLiteral("PRO_JXC_QTYWARN"),
+                          {{QStringLiteral("@T_L_SHOP_ID"), QStringLiteral("NVARCHAR(50)")},
+                           {QStringLiteral("@T_L_GOODSTYPE_ID"), QStringLiteral("NVARCHAR(50)"), true},
+                           {QStringLiteral("@T_L_GOODS_ID"), QStringLiteral("NVARCHAR(50)"), true}},
+                          StockWarning);
     routines.addProcedure(QStringLiteral("PRO_HINT_GETJCENDDATE"), {}, CountsEnding);
     routines.addProcedure(QStringLiteral("PRO_HINT_GETSELFDEF4"), {}, SelfDefinedEnding);
     routines.addProcedure(QStringLiteral("PRO_GETCALCSUM_BYALL"),

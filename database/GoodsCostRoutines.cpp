@@ -16,11 +16,15 @@ const QString kGoodsCostCallType = QStringLiteral("SPXF");
 
 // The detail columns in the only order the batch may name them: the first
 // eight always, then the line's salesmen IDs, then their names.
-const QStringList kLineColumns{QStringLiteral("ID"),       QStringLiteral("MID"),
+const QStringList kLineColumns{QStringLiteral("ID"),
+                               QStringLiteral("MID"),
                                QStringLiteral("T_L_GOODS_ID"),
-                               QStringLiteral("SCRPRICE"), QStringLiteral("DISCRATE"),
-                               QStringLiteral("QTY"),      QStringLiteral("PRICE"),
-                               QStringLiteral("AMT"),      QStringLiteral("T_L_YEWUYUAN_ID"),
+                               QStringLiteral("SCRPRICE"),
+                               QStringLiteral("DISCRATE"),
+                               QStringLiteral("QTY"),
+                               QStringLiteral("PRICE"),
+                               QStringLiteral("AMT"),
+                               QStringLiteral("T_L_YEWUYUAN_ID"),
                                QStringLiteral("T_L_YEWUYUAN_NAME")};
 constexpr int kRequiredColumns = 8;
 // Bounds that keep every sum of a batch exact in a Currency.
@@ -42,10 +46,10 @@ bool ReadNumber(const InsertValue &value, Currency &number)
 
 bool ReadValue(const InsertValue &value, int column, CostLine &line)
 {
-    QString *const texts[] = {&line.id, &line.mid, &line.goods, nullptr, nullptr, nullptr, nullptr, nullptr,
-                              &line.salesmenIds, &line.salesmenNames};
-    Currency *const numbers[] = {nullptr, nullptr, nullptr, &line.scrPrice, &line.discRate,
-                                 &line.qty, &line.price, &line.amt, nullptr, nullptr};
+    QString *const texts[] = {&line.id, &line.mid, &line.goods, nullptr,           nullptr,
+                              nullptr,  nullptr,   nullptr,     &line.salesmenIds, &line.salesmenNames};
+    Currency *const numbers[] = {nullptr,   nullptr,     nullptr,   &line.scrPrice, &line.discRate,
+                                 &line.qty, &line.price, &line.amt, nullptr,        nullptr};
     return texts[column] ? TextOf(value, *texts[column]) : ReadNumber(value, *numbers[column]);
 }
 
@@ -140,7 +144,7 @@ void SaveCostGoodsAmt(RoutineCall &call)
                            [&lines](RoutineCall &call, const QString &, Currency) { SaveGoodsLines(call, lines); }});
 }
 
-}  // namespace
+}   // namespace
 
 bool ParseCostLines(const QString &batch, QList<CostLine> &lines)
 {

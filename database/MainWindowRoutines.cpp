@@ -19,7 +19,8 @@ constexpr int kChartDays = 7;
 bool HasColumns(RoutineCall &call, const QString &table, const QStringList &columns)
 {
     const ResultSet found = call.connection().query(
-        QStringLiteral("select name from [syscolumns] where id=(select id from [sysobjects] where name=:t and xtype='U')"),
+        QStringLiteral(
+            "select name from [syscolumns] where id=(select id from [sysobjects] where name=:t and xtype='U')"),
         {{QStringLiteral("t"), table}});
     QStringList names;
     for (const QVariantList &row : found.rows)
@@ -68,7 +69,8 @@ ResultSet ChartResult(const QStringList &series, ColumnType type)
     ResultSet result;
     result.columns << ResultColumn{QStringLiteral("日期"), QStringLiteral("NVARCHAR(10)"), ColumnType::Text};
     for (const QString &name : series)
-        result.columns << ResultColumn{name, type == ColumnType::Money ? QStringLiteral("MONEY") : QStringLiteral("INT"), type};
+        result.columns << ResultColumn{
+            name, type == ColumnType::Money ? QStringLiteral("MONEY") : QStringLiteral("INT"), type};
     return result;
 }
 
@@ -90,8 +92,9 @@ void MainChart(RoutineCall &call)
         MadePerDay(call, QStringLiteral("T_L_COST"), from, QStringLiteral("COSTTYPE='JCXF'")),
         MadePerDay(call, QStringLiteral("T_L_COST"), from, QStringLiteral("COSTTYPE='JSXF'")),
         MadePerDay(call, QStringLiteral("T_L_JFDH"), from)};
-    ResultSet result = ChartResult({QStringLiteral("登记会员"), QStringLiteral("储值消费次数"), QStringLiteral("计次消费次数"),
-                                    QStringLiteral("计时消费次数"), QStringLiteral("积分兑换次数")},
+    ResultSet result = ChartResult({QStringLiteral("登记会员"), QStringLiteral("储值消费次数"),
+                                    QStringLiteral("计次消费次数"), QStringLiteral("计时消费次数"),
+                                    QStringLiteral("积分兑换次数")},
                                    ColumnType::Integer);
     for (const QDate &day : dates) {
         QVariantList row{ChartDay(day)};
@@ -110,12 +113,12 @@ void IncomeChart(RoutineCall &call)
     const char *const cash[] = {"NEWCLIENTIN", "CARDSALEIN", "CHARGEIN", "CHANGEIN", "BACKIN", "COSTIN"};
     const char *const tenders[] = {"CARDCOST", "JFCOST", "BANKCOST", "OTHERCOST", "WXPAYCOST", "ALIPAYCOST"};
     ResultSet result = ChartResult({QStringLiteral("现金收入"), QStringLiteral("储值消费"), QStringLiteral("积分抵现"),
-                                    QStringLiteral("银行卡收入"), QStringLiteral("其它收入"), QStringLiteral("微信收入"),
-                                    QStringLiteral("支付宝收入")},
+                                    QStringLiteral("银行卡收入"), QStringLiteral("其它收入"),
+                                    QStringLiteral("微信收入"), QStringLiteral("支付宝收入")},
                                    ColumnType::Money);
     for (const QDate &day : ChartDates()) {
-        const FigureValues figures =
-            ComputeFigures(call.connection(), {day.startOfDay(), day.addDays(1).startOfDay(), {}, {}});
+        const FigureValues figures = ComputeFigures(call.connection(),
+                                                    {day.startOfDay(), day.addDays(1).startOfDay(), {}, {}});
         Currency cashIn;
         for (const char *figure : cash)
             cashIn = cashIn + figures.value(QLatin1String(figure));
@@ -132,7 +135,8 @@ void IncomeChart(RoutineCall &call)
 ResultSet MemberReminderResult()
 {
     ResultSet result;
-    for (const QString &name : {QStringLiteral("ID"), QStringLiteral("CODE"), QStringLiteral("NAME"), QStringLiteral("MOBILE")})
+    for (const QString &name :
+         {QStringLiteral("ID"), QStringLiteral("CODE"), QStringLiteral("NAME"), QStringLiteral("MOBILE")})
         result.columns << ResultColumn{name, QStringLiteral("NVARCHAR(100)"), ColumnType::Text};
     for (const QString &name : {QStringLiteral("BIRTHDAY"), QStringLiteral("ENDDATE")})
         result.columns << ResultColumn{name, QStringLiteral("DATETIME"), ColumnType::DateTime};
@@ -147,14 +151,15 @@ void MemberReminder(RoutineCall &call, const QString &dateColumn, const QString 
                     const std::function<QDate(const QDate &date, const QDate &today)> &nextOccurrence)
 {
     ResultSet result = MemberReminderResult();
-    const QStringList columns{QStringLiteral("ID"),       QStringLiteral("CODE"),    QStringLiteral("NAME"),
-                              QStringLiteral("MOBILE"),   QStringLiteral("BIRTHDAY"), QStringLiteral("ENDDATE")};
+    const QStringList columns{QStringLiteral("ID"),     QStringLiteral("CODE"),     QStringLiteral("NAME"),
+                              QStringLiteral("MOBILE"), QStringLiteral("BIRTHDAY"), QStringLiteral("ENDDATE")};
     if (HasColumns(call, QStringLiteral("T_L_CLIENT"), columns)) {
         const QDate today = QDate::currentDate();
         const QDate last = today.addDays(DaysAhead(call, daysOption));
         const int dated = int(columns.indexOf(dateColumn));
         const ResultSet members = call.connection().query(
-            QStringLiteral("select ID,CODE,NAME,MOBILE,BIRTHDAY,ENDDATE from T_L_CLIENT where [%1] is not null order by CODE")
+            QStringLiteral(
+                "select ID,CODE,NAME,MOBILE,BIRTHDAY,ENDDATE from T_L_CLIENT where [%1] is not null order by CODE")
                 .arg(dateColumn));
         for (const QVariantList &member : members.rows) {
             const QDate due = nextOccurrence(member.value(dated).toDateTime().date(), today);
@@ -185,7 +190,7 @@ QDate ComingEndDate(const QDate &endDate, const QDate &today)
     return endDate.isValid() && endDate >= today ? endDate : QDate();
 }
 
-}  // namespace
+}   // namespace
 
 void RegisterMainWindowRoutines(RoutineSet &routines)
 {

@@ -23,7 +23,8 @@ QString ClearStatement(RoutineCall &call, const QString &table, const QString &s
     if (!IsPlainName(table) || (!systemKey.isEmpty() && !IsPlainName(systemKey)))
         call.refuse(QStringLiteral("T_DD_CLEARDATA holds a name that is not a table or column name: %1").arg(table));
     const QString statement = QStringLiteral("delete from [%1]").arg(table);
-    return systemKey.isEmpty() ? statement : statement + QStringLiteral(" where isnull([%1], '') <> '-1'").arg(systemKey);
+    return systemKey.isEmpty() ? statement
+                               : statement + QStringLiteral(" where isnull([%1], '') <> '-1'").arg(systemKey);
 }
 
 void ClearData(RoutineCall &call)
@@ -38,7 +39,7 @@ void ClearData(RoutineCall &call)
     }
 }
 
-}  // namespace
+}   // namespace
 
 void RegisterMaintenanceRoutines(RoutineSet &routines)
 {

@@ -26,8 +26,12 @@ struct Member {
 
 Member MemberOf(const QVariantList &row)
 {
-    return {row.value(0).toString(), row.value(1).toString(), row.value(2).toInt() == 1,
-            row.value(3).toInt() == 1, row.value(4), row.value(5).toInt() == 1};
+    return {row.value(0).toString(),
+            row.value(1).toString(),
+            row.value(2).toInt() == 1,
+            row.value(3).toInt() == 1,
+            row.value(4),
+            row.value(5).toInt() == 1};
 }
 
 QList<QVariantList> MembersWhere(RoutineCall &call, const QString &column, const QString &value)
@@ -141,7 +145,7 @@ void CheckClientPassword(RoutineCall &call)
     call.addResultSet(result);
 }
 
-}  // namespace
+}   // namespace
 
 std::optional<QString> MemberRefusal(RoutineCall &call, const QString &member, const QString &businessCode)
 {

@@ -36,10 +36,9 @@ Opening ReadOpening(RoutineCall &call, const QString &member, const char *table,
         QStringLiteral("select %1 from T_L_CLIENT where ID=:id").arg(StoredNumber(QLatin1String(countedColumn))), id);
     if (counted.rows.isEmpty())
         call.refuse(ConsumptionText::UnknownMember);
-    const ResultSet now = db.query(
-        QStringLiteral("select %1 from %2 where T_L_CLIENT_ID=:id")
-            .arg(StoredNumber(QLatin1String(column)), QLatin1String(table)),
-        id);
+    const ResultSet now = db.query(QStringLiteral("select %1 from %2 where T_L_CLIENT_ID=:id")
+                                       .arg(StoredNumber(QLatin1String(column)), QLatin1String(table)),
+                                   id);
     return {now.rows.value(0).value(0), counted.rows.first().value(0)};
 }
 
@@ -49,12 +48,11 @@ void RecordCounted(RoutineCall &call, const QString &member, const char *column,
                    const QVariant &now)
 {
     const qint64 written = call.connection()
-                               .execute(
-                                   QStringLiteral("update T_L_CLIENT set %1=:now where ID=:id and %2=:old")
-                                       .arg(QLatin1String(column), StoredNumber(QLatin1String(column))),
-                                   {{QStringLiteral("now"), now},
-                                    {QStringLiteral("id"), member},
-                                    {QStringLiteral("old"), old}})
+                               .execute(QStringLiteral("update T_L_CLIENT set %1=:now where ID=:id and %2=:old")
+                                            .arg(QLatin1String(column), StoredNumber(QLatin1String(column))),
+                                        {{QStringLiteral("now"), now},
+                                         {QStringLiteral("id"), member},
+                                         {QStringLiteral("old"), old}})
                                .rowsAffected;
     if (written != 1)
         call.refuse(ConsumptionText::MemberChanged);
@@ -88,8 +86,7 @@ QString KnownMemberArg(RoutineCall &call)
 void SaveStartAmt(RoutineCall &call)
 {
     const QString member = KnownMemberArg(call);
-    const QVariantMap values{{QStringLiteral("id"), member},
-                             {QStringLiteral("amt"), MoneyArg(call, "@AMT").ToText()}};
+    const QVariantMap values{{QStringLiteral("id"), member}, {QStringLiteral("amt"), MoneyArg(call, "@AMT").ToText()}};
     SqlConnection &db = call.connection();
     // The member's row keeps its ID when it exists.
     if (db.execute(QStringLiteral("update T_L_STARTAMT set AMT=:amt where T_L_CLIENT_ID=:id"), values).rowsAffected

@@ -87,20 +87,18 @@ RoutineParameter Text(const char *name, const char *type = "NVARCHAR(50)")
     return {QLatin1String(name), QLatin1String(type)};
 }
 
-}  // namespace
+}   // namespace
 
 void RegisterOperatorRoutines(RoutineSet &routines)
 {
     routines.addProcedure(QStringLiteral("PRO_SAVEUSERPRI"),
                           {Text("@EMPLOYID"), Text("@GRANT", "NVARCHAR(MAX)"), Text("@REVOKE", "NVARCHAR(MAX)")},
                           SaveUserPrivileges);
-    routines.addProcedure(QStringLiteral("PRO_COPYUSERPRI"), {Text("@EMPLOYID"), Text("@FROMID")},
-                          CopyUserPrivileges);
+    routines.addProcedure(QStringLiteral("PRO_COPYUSERPRI"), {Text("@EMPLOYID"), Text("@FROMID")}, CopyUserPrivileges);
     routines.addProcedure(QStringLiteral("PRO_DELETEEMPLOY"), {Text("@IDS", "NVARCHAR(MAX)")}, DeleteOperators);
     routines.addProcedure(QStringLiteral("PRO_SAVESHOPPRI"), {Text("@EMPLOYID"), Text("@SHOPS", "NVARCHAR(MAX)")},
                           SaveShopPrivileges);
-    routines.addProcedure(QStringLiteral("PRO_SETPASSWORD"),
-                          {Text("@EMPLOYID"), Text("@OLDPASSWORD", "NVARCHAR(200)"),
-                           Text("@NEWPASSWORD", "NVARCHAR(200)")},
-                          SetPassword);
+    routines.addProcedure(
+        QStringLiteral("PRO_SETPASSWORD"),
+        {Text("@EMPLOYID"), Text("@OLDPASSWORD", "NVARCHAR(200)"), Text("@NEWPASSWORD", "NVARCHAR(200)")}, SetPassword);
 }

@@ -20,12 +20,12 @@ void SaveClearJF(RoutineCall &call)
     const QString id = call.text(QStringLiteral("@ID"));
     const QString member = call.text(QStringLiteral("@T_L_CLIENT_ID"));
     const qint64 newPoints = WholeArg(call, "@NEWJF", PointsClearingText::BelowZero);
-    const Record record{id,
-                        {{QStringLiteral("T_L_JF"),
-                          QStringLiteral("ID"),
-                          {{QStringLiteral("T_L_CLIENT_ID")}, {QStringLiteral("JFTYPE")},
-                           {QStringLiteral("NEWJF"), Value::Number}},
-                          {{member, kClearType, newPoints}}}}};
+    const Record record{
+        id,
+        {{QStringLiteral("T_L_JF"),
+          QStringLiteral("ID"),
+          {{QStringLiteral("T_L_CLIENT_ID")}, {QStringLiteral("JFTYPE")}, {QStringLiteral("NEWJF"), Value::Number}},
+          {{member, kClearType, newPoints}}}}};
     if (AnswerRepeat(call, record, PointsClearingText::IdTaken))
         return;
     if (newPoints < 0)
@@ -45,7 +45,7 @@ void SaveClearJF(RoutineCall &call)
                                {QStringLiteral("id"), id}});
 }
 
-}  // namespace
+}   // namespace
 
 void RegisterPointsClearingRoutines(RoutineSet &routines)
 {

@@ -30,9 +30,9 @@ std::optional<ExchangeLine> LineOf(const InsertStatement &insert)
     ExchangeLine line;
     const QList<InsertValue> &values = insert.values;
     if (!IsName(insert.table, QStringLiteral("T_L_COSTJFD")) || !AreNames(insert.columns, kLineColumns)
-        || !TextOf(values.at(0), line.id) || !TextOf(values.at(1), line.mid)
-        || !TextOf(values.at(2), line.goods) || !NumberValue(values.at(3), line.dhjf)
-        || !NumberValue(values.at(4), line.qty) || !NumberValue(values.at(5), line.jf))
+        || !TextOf(values.at(0), line.id) || !TextOf(values.at(1), line.mid) || !TextOf(values.at(2), line.goods)
+        || !NumberValue(values.at(3), line.dhjf) || !NumberValue(values.at(4), line.qty)
+        || !NumberValue(values.at(5), line.jf))
         return std::nullopt;
     return line;
 }
@@ -54,7 +54,8 @@ void CheckLine(RoutineCall &call, const Exchange &exchange, const ExchangeLine &
     if (line.qty < 0)
         call.refuse(ExchangeText::NegativeQty);
     const ResultSet goods = call.connection().query(
-        QStringLiteral("select NAME, isnull(CANJF,0), cast(isnull(DHJF,0) as nvarchar(40)) from T_L_GOODS where ID=:id"),
+        QStringLiteral(
+            "select NAME, isnull(CANJF,0), cast(isnull(DHJF,0) as nvarchar(40)) from T_L_GOODS where ID=:id"),
         {{QStringLiteral("id"), line.goods}});
     if (goods.rows.isEmpty())
         call.refuse(ExchangeText::NoGoods);
@@ -108,10 +109,10 @@ Record ExchangeRecord(const Exchange &exchange)
                      {}};
     for (const ExchangeLine &line : exchange.lines)
         lines.rows << QVariantList{line.goods, line.qty};
-    return {exchange.id,
-            {{QStringLiteral("T_L_JFDH"), QStringLiteral("ID"), {{QStringLiteral("T_L_CLIENT_ID")}},
-              {{exchange.member}}},
-             lines}};
+    return {
+        exchange.id,
+        {{QStringLiteral("T_L_JFDH"), QStringLiteral("ID"), {{QStringLiteral("T_L_CLIENT_ID")}}, {{exchange.member}}},
+         lines}};
 }
 
 void CheckPoints(RoutineCall &call, const Exchange &exchange)

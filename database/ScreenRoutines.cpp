@@ -21,7 +21,8 @@ QStringList TableColumns(SqlConnection &db, const QString &table)
     if (!IsPlainName(table))
         return names;
     const ResultSet found = db.query(
-        QStringLiteral("select name from [syscolumns] where id=(select id from [sysobjects] where name=:t and xtype='U')"),
+        QStringLiteral(
+            "select name from [syscolumns] where id=(select id from [sysobjects] where name=:t and xtype='U')"),
         {{QStringLiteral("t"), table}});
     for (const QVariantList &row : found.rows)
         names << row.value(0).toString();
@@ -53,13 +54,14 @@ QStringList ReferredNames(const QString &module)
 // its CHILD, which go with the record.
 QList<Holder> DictionaryHolders(SqlConnection &db, const QString &module)
 {
-    const ResultSet child =
-        db.query(QStringLiteral("select CHILD from T_DD_MOD_TABLE where MOD=:m"), {{QStringLiteral("m"), module}});
+    const ResultSet child = db.query(QStringLiteral("select CHILD from T_DD_MOD_TABLE where MOD=:m"),
+                                     {{QStringLiteral("m"), module}});
     const QString childModule = child.rows.isEmpty() ? QString() : TextOf(child.rows.first(), 0);
     QList<Holder> holders;
     for (const QString &name : ReferredNames(module)) {
         const ResultSet rows = db.query(
-            QStringLiteral("select MOD, COL, FKKEYFIELD from T_DD_COL_TABLE where upper(ltrim(rtrim(FKMOD)))=upper(:m)"),
+            QStringLiteral(
+                "select MOD, COL, FKKEYFIELD from T_DD_COL_TABLE where upper(ltrim(rtrim(FKMOD)))=upper(:m)"),
             {{QStringLiteral("m"), name}});
         for (const QVariantList &row : rows.rows) {
             Holder holder{TextOf(row, 0), TextOf(row, 1), TextOf(row, 2)};
@@ -76,8 +78,9 @@ QList<Holder> DictionaryHolders(SqlConnection &db, const QString &module)
 // The stored rows T_DD_HOLDER declares as holding the module's records.
 QList<Holder> DeclaredHolders(SqlConnection &db, const QString &module)
 {
-    const ResultSet rows = db.query(QStringLiteral("select HOLDER, COL from T_DD_HOLDER where MOD=:m order by HOLDER, COL"),
-                                    {{QStringLiteral("m"), module}});
+    const ResultSet rows = db.query(
+        QStringLiteral("select HOLDER, COL from T_DD_HOLDER where MOD=:m order by HOLDER, COL"),
+        {{QStringLiteral("m"), module}});
     QList<Holder> holders;
     for (const QVariantList &row : rows.rows)
         holders << Holder{TextOf(row, 0), TextOf(row, 1), QString()};
@@ -146,7 +149,8 @@ QList<Holder> HoldersOfRecord(SqlConnection &db, const QString &module, const QV
 
 bool TableExists(SqlConnection &db, const QString &table)
 {
-    return !db.query(QStringLiteral("select 1 from [sysobjects] where name=:t and xtype='U'"), {{QStringLiteral("t"), table}})
+    return !db.query(QStringLiteral("select 1 from [sysobjects] where name=:t and xtype='U'"),
+                     {{QStringLiteral("t"), table}})
                 .rows.isEmpty();
 }
 
@@ -175,7 +179,7 @@ void CheckDelete(RoutineCall &call)
     call.addResultSet(result);
 }
 
-}  // namespace
+}   // namespace
 
 void RegisterScreenRoutines(RoutineSet &routines)
 {

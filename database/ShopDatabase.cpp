@@ -38,7 +38,7 @@ void addDefaultTemplates(SqlConnection &db, const QString &sourceFolder)
     }
 }
 
-}  // namespace
+}   // namespace
 
 void ShopDatabase::Build(const SqlServer &server, const QString &sourceFolder, const QString &databaseName)
 {

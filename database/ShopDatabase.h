@@ -25,4 +25,4 @@ void Build(const SqlServer &server, const QString &sourceFolder, const QString &
 // writable, and attaches it; false when the file cannot be copied.
 bool AttachCopy(const QString &databaseFile, const QString &dataFolder);
 
-}  // namespace ShopDatabase
+}   // namespace ShopDatabase

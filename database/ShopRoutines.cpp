@@ -1,13 +1,13 @@
 #include "database/AddedColumnScripts.h"
 #include "database/BillReversalRoutines.h"
-#include "database/CheckoutRoutines.h"
 #include "database/CardOperationRoutines.h"
+#include "database/CheckoutRoutines.h"
 #include "database/ConsumptionRoutines.h"
+#include "database/CountRoutines.h"
 #include "database/CouponCountRoutines.h"
 #include "database/CouponRoutines.h"
-#include "database/GoodsCostRoutines.h"
-#include "database/CountRoutines.h"
 #include "database/FiguresRoutines.h"
+#include "database/GoodsCostRoutines.h"
 #include "database/MainWindowRoutines.h"
 #include "database/MaintenanceRoutines.h"
 #include "database/MemberImportRoutines.h"
@@ -47,17 +47,16 @@ QStringList ShippedAddedColumnLines()
     return lines;
 }
 
-}  // namespace
+}   // namespace
 
 void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &databaseName)
 {
     RoutineSet &routines = catalog.database(databaseName);
     if (routines.find(QStringLiteral("FUN_GETSHOPPRI")))
         return;
-    routines.addTableFunction(QStringLiteral("FUN_GETSHOPPRI"),
-                              {{QStringLiteral("@USERID"), QStringLiteral("NVARCHAR(50)")}},
-                              {{QStringLiteral("T_L_SHOP_ID"), QStringLiteral("NVARCHAR(50)"), ColumnType::Text}},
-                              visibleShops);
+    routines.addTableFunction(
+        QStringLiteral("FUN_GETSHOPPRI"), {{QStringLiteral("@USERID"), QStringLiteral("NVARCHAR(50)")}},
+        {{QStringLiteral("T_L_SHOP_ID"), QStringLiteral("NVARCHAR(50)"), ColumnType::Text}}, visibleShops);
     RegisterMainWindowRoutines(routines);
     RegisterScreenRoutines(routines);
     RegisterMemberRoutines(routines);

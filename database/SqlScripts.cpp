@@ -16,7 +16,7 @@ QString ReadScript(const QDir &dir, const QString &name)
     return QString::fromUtf8(file.readAll());
 }
 
-}  // namespace
+}   // namespace
 
 QStringList ReadSqlScripts(const QString &folder)
 {
@@ -31,8 +31,7 @@ QStringList ReadSqlScripts(const QString &folder)
 
 QList<AddedColumn> AddedColumnsOf(const QStringList &lines)
 {
-    static const QRegularExpression shape(
-        QStringLiteral("^ALTER TABLE (\\w+) ADD COLUMN (\"?)(\\w+)\\2 [^;]*"));
+    static const QRegularExpression shape(QStringLiteral("^ALTER TABLE (\\w+) ADD COLUMN (\"?)(\\w+)\\2 [^;]*"));
     QList<AddedColumn> columns;
     for (const QString &line : lines) {
         const QRegularExpressionMatch match = shape.match(line);

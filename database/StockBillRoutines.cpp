@@ -72,7 +72,7 @@ struct Bill {
     QString user;
     QString type;
     QString remark;
-    QStringList shops;  // in the order of the kind's shop sides
+    QStringList shops;   // in the order of the kind's shop sides
     QList<Line> lines;
 };
 
@@ -80,7 +80,7 @@ struct Bill {
 // does not have refuses the whole text.
 class BillReader {
 public:
-    BillReader(RoutineCall &call, const BillKind &kind) : call_(call), kind_(kind) {}
+    BillReader(RoutineCall &call, const BillKind &kind) : call_(call), kind_(kind) { }
 
     Bill Read(const QString &text)
     {
@@ -146,8 +146,8 @@ private:
 
     Bill Master(const InsertStatement &insert) const
     {
-        QStringList allowed{QStringLiteral("BILLID"),     QStringLiteral("BILLCODE"),   QStringLiteral("BILLDATE"),
-                            QStringLiteral("CREATEDATE"), QStringLiteral("CREATEUSER"), QStringLiteral("REMARK"),
+        QStringList allowed{QStringLiteral("BILLID"),       QStringLiteral("BILLCODE"),   QStringLiteral("BILLDATE"),
+                            QStringLiteral("CREATEDATE"),   QStringLiteral("CREATEUSER"), QStringLiteral("REMARK"),
                             QLatin1String(kind_.typeColumn)};
         for (int i = 0; i < kind_.shopCount; ++i)
             allowed << QLatin1String(kind_.shops[i].column);
@@ -179,7 +179,7 @@ private:
             Refuse();
         line.qty = *qty;
         line.price = Number(insert, QStringLiteral("PRICE"));
-        Number(insert, QStringLiteral("BILLAMT"));  // checked, then recomputed
+        Number(insert, QStringLiteral("BILLAMT"));   // checked, then recomputed
         line.amount = FenLineAmount(line.qty, line.price.value_or(Currency()));
         return line;
     }
@@ -211,11 +211,11 @@ void CheckBill(RoutineCall &call, const BillKind &kind, const Bill &bill)
 
 QList<Line> SavedLines(SqlConnection &db, const BillKind &kind, const QString &billId)
 {
-    const ResultSet rows =
-        db.query(QStringLiteral("select ID, T_L_GOODS_ID, cast(QTY as nvarchar(40)), cast(PRICE as nvarchar(40)), "
-                                "cast(BILLAMT as nvarchar(40)) from %1 where BILLID=:bill")
-                     .arg(LinesTable(kind)),
-                 {{QStringLiteral("bill"), billId}});
+    const ResultSet rows = db.query(
+        QStringLiteral("select ID, T_L_GOODS_ID, cast(QTY as nvarchar(40)), cast(PRICE as nvarchar(40)), "
+                       "cast(BILLAMT as nvarchar(40)) from %1 where BILLID=:bill")
+            .arg(LinesTable(kind)),
+        {{QStringLiteral("bill"), billId}});
     QList<Line> lines;
     for (const QVariantList &row : rows.rows) {
         Line line{row.value(0).toString(), row.value(1).toString(), StoredOrZero(row.value(2)), std::nullopt,
@@ -291,9 +291,9 @@ std::optional<QString> LowestFreeCode(SqlConnection &db, const BillKind &kind, c
         || proposal.size() < digits + ending.size())
         return std::nullopt;
     const QString prefix = proposal.left(proposal.size() - ending.size() - digits);
-    const ResultSet taken = db.query(
-        QStringLiteral("select BILLCODE from %1 where BILLCODE like :prefix escape '\\'").arg(QLatin1String(kind.table)),
-        {{QStringLiteral("prefix"), LikePrefix(prefix)}});
+    const ResultSet taken = db.query(QStringLiteral("select BILLCODE from %1 where BILLCODE like :prefix escape '\\'")
+                                         .arg(QLatin1String(kind.table)),
+                                     {{QStringLiteral("prefix"), LikePrefix(prefix)}});
     QSet<QString> codes;
     for (const QVariantList &row : taken.rows)
         codes.insert(row.value(0).toString().toCaseFolded());
@@ -373,7 +373,7 @@ std::map<std::pair<QString, QString>, Currency> StockMoves(const BillKind &kind,
 struct GoodsInfo {
     bool exists = false;
     bool service = false;
-    QString label;  // code and name
+    QString label;   // code and name
 };
 
 GoodsInfo GoodsOf(SqlConnection &db, const QString &goods)
@@ -436,10 +436,10 @@ void SaveStockBill(RoutineCall &call)
 // The saved bill as the moves need it; nothing when it is gone.
 std::optional<Bill> SavedBill(SqlConnection &db, const BillKind &kind, const QString &billId)
 {
-    const ResultSet master = db.query(QStringLiteral("select %1, isnull(%2,'') from %3 where BILLID=:bill")
-                                          .arg(ShopColumns(kind), QLatin1String(kind.typeColumn),
-                                               QLatin1String(kind.table)),
-                                      {{QStringLiteral("bill"), billId}});
+    const ResultSet master = db.query(
+        QStringLiteral("select %1, isnull(%2,'') from %3 where BILLID=:bill")
+            .arg(ShopColumns(kind), QLatin1String(kind.typeColumn), QLatin1String(kind.table)),
+        {{QStringLiteral("bill"), billId}});
     if (master.rows.isEmpty())
         return std::nullopt;
     Bill bill;
@@ -488,7 +488,8 @@ void BillGoods(RoutineCall &call)
         sql += QStringLiteral(" and (G.CODE like :text escape '\\' or G.NAME like :text escape '\\' or "
                               "G.BARCODE like :text escape '\\' or FUN_F_GETHZPY(G.NAME) like :text escape '\\')");
     sql += QStringLiteral(" order by CODE");
-    call.addSelect(sql, {{QStringLiteral("shop"), shop}, {QStringLiteral("text"), QLatin1Char('%') + LikePrefix(text)}});
+    call.addSelect(sql,
+                   {{QStringLiteral("shop"), shop}, {QStringLiteral("text"), QLatin1Char('%') + LikePrefix(text)}});
 }
 
 RoutineParameter Text(const char *name, const char *type = "NVARCHAR(50)")
@@ -496,7 +497,7 @@ RoutineParameter Text(const char *name, const char *type = "NVARCHAR(50)")
     return {QLatin1String(name), QLatin1String(type)};
 }
 
-}  // namespace
+}   // namespace
 
 void RegisterStockBillRoutines(RoutineSet &routines)
 {

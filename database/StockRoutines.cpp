@@ -58,10 +58,9 @@ void CheckStock(RoutineCall &call)
     call.addResultSet(std::move(differences));
 }
 
-}  // namespace
+}   // namespace
 
 void RegisterStockRoutines(RoutineSet &routines)
 {
     routines.addProcedure(QStringLiteral("PRO_CHECKSTOCK"), QList<RoutineParameter>{}, CheckStock);
 }
-

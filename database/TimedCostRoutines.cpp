@@ -65,10 +65,11 @@ CheckIn OpenCheckIn(RoutineCall &call)
     if (call.text(QStringLiteral("@ID")).compare(id, Qt::CaseInsensitive) != 0)
         call.refuse(TimedText::WrongKey);
     const ResultSet rows = call.connection().query(
-        QStringLiteral("select J.T_L_CLIENT_ID, J.T_L_GOODS_JS_ID, J.REMARK, J.BEGINDATE, J.ENDDATE, G.LEN1, G.UNIT1, "
-                       "cast(G.COST1 as nvarchar(40)), G.LEN2, G.UNIT2, cast(G.COST2 as nvarchar(40)), "
-                       "cast(G.TOPAMT as nvarchar(40)), cast(isnull(G.JF,0) as nvarchar(40)) from T_L_COST_JS J left join "
-                       "T_L_GOODS_JS G on G.ID=J.T_L_GOODS_JS_ID where J.ID=:id"),
+        QStringLiteral(
+            "select J.T_L_CLIENT_ID, J.T_L_GOODS_JS_ID, J.REMARK, J.BEGINDATE, J.ENDDATE, G.LEN1, G.UNIT1, "
+            "cast(G.COST1 as nvarchar(40)), G.LEN2, G.UNIT2, cast(G.COST2 as nvarchar(40)), "
+            "cast(G.TOPAMT as nvarchar(40)), cast(isnull(G.JF,0) as nvarchar(40)) from T_L_COST_JS J left join "
+            "T_L_GOODS_JS G on G.ID=J.T_L_GOODS_JS_ID where J.ID=:id"),
         {{QStringLiteral("id"), id}});
     if (rows.rows.isEmpty())
         call.refuse(TimedText::NoCheckIn);

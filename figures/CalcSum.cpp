@@ -35,13 +35,12 @@ const QList<HandoverFigure> kFigures{
 
 // PRO_JBSUM's figures after ID, shop, operator, start and end.
 const char *const kCallOrder[] = {
-    "LASTAMT",    "NEWCLIENTIN", "CHARGEIN",  "COSTIN",     "CHANGEIN",  "BACKIN",         "ALLAMT",
-    "OTHERIN",    "UPLOAD",      "NEWLAST",   "NEWCLIENTCOUNT", "CARDCOST", "JFCOST",      "BANKCOST",
-    "OTHERCOST",  "ALIPAYCOST",  "WXPAYCOST", "COSTJC",     "COSTJS",    "GIFTCOUNT",      "DHJF",
-    "CHANGECOUNT", "BACKCARD",   "COUPONCOST", "CARDSALEIN", "PAVLENCOST"};
+    "LASTAMT",     "NEWCLIENTIN", "CHARGEIN",   "COSTIN",         "CHANGEIN",  "BACKIN",    "ALLAMT",
+    "OTHERIN",     "UPLOAD",      "NEWLAST",    "NEWCLIENTCOUNT", "CARDCOST",  "JFCOST",    "BANKCOST",
+    "OTHERCOST",   "ALIPAYCOST",  "WXPAYCOST",  "COSTJC",         "COSTJS",    "GIFTCOUNT", "DHJF",
+    "CHANGECOUNT", "BACKCARD",    "COUPONCOST", "CARDSALEIN",     "PAVLENCOST"};
 
-const char *const kCashFigures[] = {"LASTAMT", "NEWCLIENTIN", "COSTIN", "CHARGEIN", "CHANGEIN", "BACKIN",
-                                    "CARDSALEIN"};
+const char *const kCashFigures[] = {"LASTAMT", "NEWCLIENTIN", "COSTIN", "CHARGEIN", "CHANGEIN", "BACKIN", "CARDSALEIN"};
 
 const QList<ShiftDetailTab> kDetailTabs{
     {"新增会员", "RPT_SUM_CLIENT", "SELECT * FROM VIW_T_L_CLIENT where 1=1 "},
@@ -64,7 +63,7 @@ Currency Figure(const Figures &figures, const char *name)
     return figures.value(QLatin1String(name));
 }
 
-}  // namespace
+}   // namespace
 
 const QList<HandoverFigure> &HandoverFigures()
 {
@@ -97,8 +96,9 @@ Currency RoundToWhole(Currency value)
 QString MoneyFigureText(Currency value)
 {
     const qint64 fen = value.ToFen();
-    return QStringLiteral(" ￥") + (fen < 0 ? QStringLiteral("-") : QString()) + Grouped(QString::number(qAbs(fen) / 100))
-           + QLatin1Char('.') + QStringLiteral("%1").arg(qAbs(fen) % 100, 2, 10, QLatin1Char('0'));
+    return QStringLiteral(" ￥") + (fen < 0 ? QStringLiteral("-") : QString())
+           + Grouped(QString::number(qAbs(fen) / 100)) + QLatin1Char('.')
+           + QStringLiteral("%1").arg(qAbs(fen) % 100, 2, 10, QLatin1Char('0'));
 }
 
 QString CountFigureText(Currency value)
@@ -136,8 +136,8 @@ QString CalcSumCall(const QString &startTime, const QString &endTime, const QStr
 
 QString JbSumCall(const HandoverCall &call, const Figures &figures)
 {
-    QStringList arguments{QuotedStr(call.id), QuotedStr(call.shopId), QuotedStr(call.userId),
-                          QuotedStr(call.startTime), QuotedStr(call.endTime)};
+    QStringList arguments{QuotedStr(call.id), QuotedStr(call.shopId), QuotedStr(call.userId), QuotedStr(call.startTime),
+                          QuotedStr(call.endTime)};
     for (const char *name : kCallOrder) {
         const Currency value = Figure(figures, name);
         arguments << (FindHandoverFigure(QLatin1String(name))->money ? value : RoundToWhole(value)).ToText();
@@ -170,7 +170,8 @@ QString HandoverHistoryQuery(bool administrator, const QString &userId)
 QStringList BusinessAfterQueries(const QString &userId, const QString &endTime)
 {
     const QString tail = QStringLiteral(" where CREATEUSER=") + QuotedStr(userId);
-    return {QStringLiteral("select 1 from T_D_COSTCASH") + tail + QStringLiteral(" and CREATEDATE>=") + QuotedStr(endTime),
+    return {QStringLiteral("select 1 from T_D_COSTCASH") + tail + QStringLiteral(" and CREATEDATE>=")
+                + QuotedStr(endTime),
             QStringLiteral("select 1 from T_L_JBSUM") + tail + QStringLiteral(" and ENDDATE>=") + QuotedStr(endTime)};
 }
 

@@ -15,7 +15,7 @@ const QList<HintTab> kTabs{
 
 const QString kDayFormat = QStringLiteral("yyyyMMdd");
 
-}  // namespace
+}   // namespace
 
 const QList<HintTab> &HintTabs()
 {

@@ -1,8 +1,8 @@
 #include "figures/SumCard.h"
 
 #include "core/data/Utils.h"
-#include "platform/office/ExportFile.h"
 #include "figures/CalcSum.h"
+#include "platform/office/ExportFile.h"
 
 #include <QFile>
 
@@ -18,34 +18,59 @@ QList<CardCell> BuildCard()
 {
     QList<CardCell> cells{
         {1, 1, 6, K::Heading, " 会员统计相关情况:"},
-        {2, 1, 1, K::Caption, "新增会员数量: "},  {2, 2, 1, K::Count, "NewClientCount"},
-        {2, 3, 1, K::Caption, "会员退卡数量: "},  {2, 4, 1, K::Count, "BACKCARD"},
-        {2, 5, 1, K::Caption, "挂失补办数量: "},  {2, 6, 1, K::Count, "CHANGECOUNT"},
+        {2, 1, 1, K::Caption, "新增会员数量: "},
+        {2, 2, 1, K::Count, "NewClientCount"},
+        {2, 3, 1, K::Caption, "会员退卡数量: "},
+        {2, 4, 1, K::Count, "BACKCARD"},
+        {2, 5, 1, K::Caption, "挂失补办数量: "},
+        {2, 6, 1, K::Count, "CHANGECOUNT"},
         {3, 1, 6, K::Heading, " 收入统计相关情况:"},
-        {4, 1, 2, K::Title, "现金收入"},          {4, 3, 2, K::Title, "银行卡收入"},
+        {4, 1, 2, K::Title, "现金收入"},
+        {4, 3, 2, K::Title, "银行卡收入"},
         {4, 5, 2, K::Title, "微信/支付宝收入"},
-        {5, 1, 1, K::Caption, "办卡押金/售卡收入: "}, {5, 2, 1, K::Money, "NEWCLIENTIN"},
-        {5, 3, 1, K::Caption, "储值充值收入: "},  {5, 4, 1, K::Money, "BANKCOST1"},
-        {5, 5, 1, K::Caption, "支付宝储值充值: "}, {5, 6, 1, K::Money, "ALIPAYCOST1"},
-        {6, 1, 1, K::Caption, "计次充值收入: "},  {6, 2, 1, K::Money, "CHARGEINJC"},
-        {6, 3, 1, K::Caption, "计次充值收入: "},  {6, 4, 1, K::Money, "BANKCOST2"},
-        {6, 5, 1, K::Caption, "支付宝计次充值: "}, {6, 6, 1, K::Money, "ALIPAYCOST2"},
-        {7, 1, 1, K::Caption, "现金消费收入: "},  {7, 2, 1, K::Money, "COSTIN"},
-        {7, 3, 1, K::Caption, "银行卡消费收入: "}, {7, 4, 1, K::Money, "BANKCOST3"},
-        {7, 5, 1, K::Caption, "支付宝消费: "},    {7, 6, 1, K::Money, "ALIPAYCOST3"},
-        {8, 1, 1, K::Caption, "换卡补卡收入: "},  {8, 2, 1, K::Money, "CHANGEIN"},
-        {8, 3, 1, K::Caption, "银行卡收入合计: "}, {8, 4, 1, K::Money, "BANKCOSTALL"},
-        {8, 5, 1, K::Caption, "微信储值充值: "},  {8, 6, 1, K::Money, "WXPAYCOST1"},
-        {9, 1, 1, K::Caption, "储值充值收入: "},  {9, 2, 1, K::Money, "CHARGEIN"},
-        {9, 5, 1, K::Caption, "微信计次充值: "},  {9, 6, 1, K::Money, "WXPAYCOST2"},
-        {10, 1, 1, K::Caption, "退卡现金支出: "}, {10, 2, 1, K::Money, "BACKIN"},
-        {10, 3, 1, K::Caption, "移动支付合计: "}, {10, 4, 1, K::Money, "ALLPAVLENAMT"},
-        {10, 5, 1, K::Caption, "微信消费: "},     {10, 6, 1, K::Money, "WXPAYCOST3"},
-        {11, 1, 1, K::Caption, "现金收入合计: "}, {11, 2, 1, K::Money, "CashAll"},
-        {11, 3, 1, K::Caption, "其它收入合计: "}, {11, 4, 1, K::Money, "ALLOTHERAMT"},
-        {11, 5, 1, K::Caption, "微信/支付宝合计: "}, {11, 6, 1, K::Money, "WXPAYCOSTALL"},
+        {5, 1, 1, K::Caption, "办卡押金/售卡收入: "},
+        {5, 2, 1, K::Money, "NEWCLIENTIN"},
+        {5, 3, 1, K::Caption, "储值充值收入: "},
+        {5, 4, 1, K::Money, "BANKCOST1"},
+        {5, 5, 1, K::Caption, "支付宝储值充值: "},
+        {5, 6, 1, K::Money, "ALIPAYCOST1"},
+        {6, 1, 1, K::Caption, "计次充值收入: "},
+        {6, 2, 1, K::Money, "CHARGEINJC"},
+        {6, 3, 1, K::Caption, "计次充值收入: "},
+        {6, 4, 1, K::Money, "BANKCOST2"},
+        {6, 5, 1, K::Caption, "支付宝计次充值: "},
+        {6, 6, 1, K::Money, "ALIPAYCOST2"},
+        {7, 1, 1, K::Caption, "现金消费收入: "},
+        {7, 2, 1, K::Money, "COSTIN"},
+        {7, 3, 1, K::Caption, "银行卡消费收入: "},
+        {7, 4, 1, K::Money, "BANKCOST3"},
+        {7, 5, 1, K::Caption, "支付宝消费: "},
+        {7, 6, 1, K::Money, "ALIPAYCOST3"},
+        {8, 1, 1, K::Caption, "换卡补卡收入: "},
+        {8, 2, 1, K::Money, "CHANGEIN"},
+        {8, 3, 1, K::Caption, "银行卡收入合计: "},
+        {8, 4, 1, K::Money, "BANKCOSTALL"},
+        {8, 5, 1, K::Caption, "微信储值充值: "},
+        {8, 6, 1, K::Money, "WXPAYCOST1"},
+        {9, 1, 1, K::Caption, "储值充值收入: "},
+        {9, 2, 1, K::Money, "CHARGEIN"},
+        {9, 5, 1, K::Caption, "微信计次充值: "},
+        {9, 6, 1, K::Money, "WXPAYCOST2"},
+        {10, 1, 1, K::Caption, "退卡现金支出: "},
+        {10, 2, 1, K::Money, "BACKIN"},
+        {10, 3, 1, K::Caption, "移动支付合计: "},
+        {10, 4, 1, K::Money, "ALLPAVLENAMT"},
+        {10, 5, 1, K::Caption, "微信消费: "},
+        {10, 6, 1, K::Money, "WXPAYCOST3"},
+        {11, 1, 1, K::Caption, "现金收入合计: "},
+        {11, 2, 1, K::Money, "CashAll"},
+        {11, 3, 1, K::Caption, "其它收入合计: "},
+        {11, 4, 1, K::Money, "ALLOTHERAMT"},
+        {11, 5, 1, K::Caption, "微信/支付宝合计: "},
+        {11, 6, 1, K::Money, "WXPAYCOSTALL"},
         {12, 1, 6, K::Heading, " 营业数据统计:"},
-        {13, 1, 2, K::Title, "商品消费统计"},     {13, 3, 2, K::Title, "快速消费统计"},
+        {13, 1, 2, K::Title, "商品消费统计"},
+        {13, 3, 2, K::Title, "快速消费统计"},
         {13, 5, 2, K::Title, "计时消费统计"},
     };
     const struct {
@@ -126,8 +151,8 @@ void Put(lxw_worksheet *sheet, int row, int first, int last, const QString &text
     if (first == last)
         worksheet_write_string(sheet, lxw_row_t(row - 1), lxw_col_t(first - 1), utf8.constData(), format);
     else
-        worksheet_merge_range(sheet, lxw_row_t(row - 1), lxw_col_t(first - 1), lxw_row_t(row - 1),
-                              lxw_col_t(last - 1), utf8.constData(), format);
+        worksheet_merge_range(sheet, lxw_row_t(row - 1), lxw_col_t(first - 1), lxw_row_t(row - 1), lxw_col_t(last - 1),
+                              utf8.constData(), format);
 }
 
 ExportResult WriteCard(const QString &path, const SumLabels &labels, const QList<CardText> &cells)
@@ -155,7 +180,7 @@ ExportResult WriteCard(const QString &path, const SumLabels &labels, const QList
                                                 : ExportResult::Fail(QStringLiteral("无法写入文件：") + path);
 }
 
-}  // namespace
+}   // namespace
 
 const QList<CardCell> &SummaryCard()
 {
@@ -221,11 +246,10 @@ SheetRange SheetRangeOf(const CellBox &box)
     return {(box.y - kTop) / kRowStep + 6, first, first + box.width / kColumnStep - 1};
 }
 
-bool WriteSummaryWorkbook(const QString &path, const SumLabels &labels, const QList<CardText> &cells,
-                          QString &error)
+bool WriteSummaryWorkbook(const QString &path, const SumLabels &labels, const QList<CardText> &cells, QString &error)
 {
-    const ExportResult result =
-        WriteAside(path, [&](const QString &partPath) { return WriteCard(partPath, labels, cells); });
+    const ExportResult result = WriteAside(path,
+                                           [&](const QString &partPath) { return WriteCard(partPath, labels, cells); });
     error = result.error;
     return result.kind == ExportResult::Done;
 }

@@ -88,5 +88,4 @@ struct CardText {
     CardCell cell;
     QString text;
 };
-bool WriteSummaryWorkbook(const QString &path, const SumLabels &labels, const QList<CardText> &cells,
-                          QString &error);
+bool WriteSummaryWorkbook(const QString &path, const SumLabels &labels, const QList<CardText> &cells, QString &error);

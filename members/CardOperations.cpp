@@ -18,7 +18,7 @@ CallText WithHead(const Signature &signature, const CallHead &head)
     return call;
 }
 
-}  // namespace
+}   // namespace
 
 const QList<CardOperation> &CardOperations()
 {
@@ -109,11 +109,7 @@ QString ChangeShopSql(const CallHead &head, const QString &oldShop, const QStrin
 
 QString ReturnCardSql(const CallHead &head, Currency refund, qint64 deposit, const QString &remark)
 {
-    return WithHead(kSaveReturnCard, head)
-        .Money("@AMT", refund)
-        .Whole("@YAJIN", deposit)
-        .Text("@REMARK", remark)
-        .Sql();
+    return WithHead(kSaveReturnCard, head).Money("@AMT", refund).Whole("@YAJIN", deposit).Text("@REMARK", remark).Sql();
 }
 
 QString ChangeRecordSql(const CallHead &head, const Replacement &replacement, bool takesFaceNumber)
@@ -202,7 +198,8 @@ QString CountGoodsText(const QString &code, const QString &name)
 
 QDate NewEndDate(const QString &kind, qint64 count, const QDate &chosen, const QDate &today)
 {
-    const std::optional<QVariant> date = MemberEndDate(kind, count, today, chosen.isValid() ? QVariant(chosen) : QVariant());
+    const std::optional<QVariant> date = MemberEndDate(kind, count, today,
+                                                       chosen.isValid() ? QVariant(chosen) : QVariant());
     return date ? date->toDate() : QDate();
 }
 

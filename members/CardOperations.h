@@ -13,13 +13,13 @@
 struct CardOperation {
     QString formClass;
     QString caption;
-    QString handOverKey;    // emptied when the form closes
+    QString handOverKey;   // emptied when the form closes
     QString businessCode;   // ModalType; empty: the form checks no member
-    QString printView;      // empty: no receipt
+    QString printView;   // empty: no receipt
     QString confirmation;   // empty: none asked
     QString success;
     QString failure;
-    bool logs = true;       // the type-3 operation log line
+    bool logs = true;   // the type-3 operation log line
     QString noMember = QStringLiteral("请先读卡！");
 };
 
@@ -117,5 +117,4 @@ public:
 
 enum class CardOperationOutcome { NoMember, InputRefused, MemberRefused, NotConfirmed, Failed, Done };
 
-CardOperationOutcome RunCardOperation(const CardOperation &operation, CardOperationSteps &steps,
-                                      const QString &newId);
+CardOperationOutcome RunCardOperation(const CardOperation &operation, CardOperationSteps &steps, const QString &newId);

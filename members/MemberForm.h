@@ -6,14 +6,14 @@
 // its history queries and which detail tab a consumption shows.
 
 struct MemberButton {
-    int bar;             // 1: money operations, 2: card operations
-    QString name;        // the button's object name
+    int bar;   // 1: money operations, 2: card operations
+    QString name;   // the button's object name
     QString caption;
     QString privilege;   // empty: no privilege test
-    bool swipeRule;      // refused under AccOpt CardReadOnly
-    QString paramKey;    // where the member is handed over
+    bool swipeRule;   // refused under AccOpt CardReadOnly
+    QString paramKey;   // where the member is handed over
     QString formClass;
-    bool handsOverCode;  // the card number instead of the member's ID
+    bool handsOverCode;   // the card number instead of the member's ID
 };
 
 // Every operation button, bar 1 then bar 2, without "退出[&E]".
@@ -24,8 +24,8 @@ QString ButtonHint(const MemberButton &button);
 // What a click on an operation button does.
 struct ButtonPlan {
     enum Kind { Refuse, Nothing, Open } kind = Nothing;
-    QString message;  // the refusal
-    QString key;      // Param key and value for the form
+    QString message;   // the refusal
+    QString key;   // Param key and value for the form
     QString value;
 };
 // The privilege first, then the swipe rule, then the member row.

@@ -11,7 +11,7 @@ QString Number(double value)
     return QString::number(value, 'g', 15);
 }
 
-}  // namespace
+}   // namespace
 
 QString LevelOverridesBatch(const QString &levelId, const LevelOverrideTables &tables, const QList<ShopOverride> &shops,
                             const QList<GoodsTypeOverride> &goodsTypes)
@@ -21,8 +21,9 @@ QString LevelOverridesBatch(const QString &levelId, const LevelOverrideTables &t
     if (tables.shops) {
         batch += QStringLiteral("delete from T_L_CLIENTLEVEL_DETAIL where T_L_CLIENTLEVEL_ID=") + level;
         for (const ShopOverride &shop : shops)
-            batch += QStringLiteral(" insert into T_L_CLIENTLEVEL_DETAIL(T_L_CLIENTLEVEL_ID, T_L_SHOP_ID, DISCRATE, JFCOST, "
-                                    "JFGET) values(")
+            batch += QStringLiteral(
+                         " insert into T_L_CLIENTLEVEL_DETAIL(T_L_CLIENTLEVEL_ID, T_L_SHOP_ID, DISCRATE, JFCOST, "
+                         "JFGET) values(")
                      + level + QLatin1Char(',') + QuotedStr(shop.shopId) + QLatin1Char(',') + Number(shop.discRate)
                      + QLatin1Char(',') + QString::number(shop.jfCost) + QLatin1Char(',') + QString::number(shop.jfGet)
                      + QLatin1Char(')');
@@ -30,8 +31,9 @@ QString LevelOverridesBatch(const QString &levelId, const LevelOverrideTables &t
     if (tables.goodsTypes) {
         batch += QStringLiteral(" delete from T_L_CLIENTLEVEL_GOODSTYPE where T_L_CLIENTLEVEL_ID=") + level;
         for (const GoodsTypeOverride &type : goodsTypes)
-            batch += QStringLiteral(" insert into T_L_CLIENTLEVEL_GOODSTYPE(T_L_CLIENTLEVEL_ID, T_L_GOODSTYPE_ID, DISCRATE ) "
-                                    "values(")
+            batch += QStringLiteral(
+                         " insert into T_L_CLIENTLEVEL_GOODSTYPE(T_L_CLIENTLEVEL_ID, T_L_GOODSTYPE_ID, DISCRATE ) "
+                         "values(")
                      + level + QLatin1Char(',') + QuotedStr(type.goodsTypeId) + QLatin1Char(',') + Number(type.discRate)
                      + QLatin1Char(')');
     }

@@ -31,7 +31,7 @@ ListQuery ConditionQuery(const QString &view, const QStringList &viewColumns, co
     return query;
 }
 
-}  // namespace
+}   // namespace
 
 ListQuery ClientListQuery(ListQuerySource source, const MemberListOperator &who)
 {

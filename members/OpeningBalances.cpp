@@ -16,8 +16,8 @@ QString GoodsClause(const QString &goodsId)
 }
 
 // The member's row (of those goods) replaced by the value, or only deleted for 0.
-QString RowStatements(const OpeningTable &table, const QString &memberId, const QString &goodsId,
-                      const QString &value, bool zero)
+QString RowStatements(const OpeningTable &table, const QString &memberId, const QString &goodsId, const QString &value,
+                      bool zero)
 {
     const QString m = QuotedStr(memberId);
     QString batch = QStringLiteral("delete from ") + table.Table + QStringLiteral(" where T_L_CLIENT_ID=") + m;
@@ -37,8 +37,12 @@ QString RowStatements(const OpeningTable &table, const QString &memberId, const 
 
 const OpeningTable &OpeningTableOf(OpeningKind kind)
 {
-    static const OpeningTable amount{QStringLiteral("T_L_STARTAMT"), QStringLiteral("AMT"), QStringLiteral("AMT"),
-                                     &Procedure::kResetAmt, false, true};
+    static const OpeningTable amount{QStringLiteral("T_L_STARTAMT"),
+                                     QStringLiteral("AMT"),
+                                     QStringLiteral("AMT"),
+                                     &Procedure::kResetAmt,
+                                     false,
+                                     true};
     static const OpeningTable count{QStringLiteral("T_L_STARTJC"), QStringLiteral("TIMES"), QStringLiteral("Times"),
                                     nullptr, true};
     static const OpeningTable points{QStringLiteral("T_L_STARTJF"), QStringLiteral("JF"), QStringLiteral("JF"),
@@ -90,10 +94,7 @@ QString CountGoodsNameSql(const QString &goodsId)
 
 QString SaveOpeningAmountSql(const QString &memberId, Currency amount)
 {
-    return Procedure::CallText(Procedure::kSaveStartAmt)
-        .Text("@T_L_CLIENT_ID", memberId)
-        .Money("@AMT", amount)
-        .Sql();
+    return Procedure::CallText(Procedure::kSaveStartAmt).Text("@T_L_CLIENT_ID", memberId).Money("@AMT", amount).Sql();
 }
 
 QString DeleteOpeningAmountSql(const QString &memberId)
@@ -103,14 +104,13 @@ QString DeleteOpeningAmountSql(const QString &memberId)
 
 QString AmountOpeningBatch(const QString &memberId, Currency amount)
 {
-    const QString write =
-        amount == Currency() ? DeleteOpeningAmountSql(memberId) : SaveOpeningAmountSql(memberId, amount);
+    const QString write = amount == Currency() ? DeleteOpeningAmountSql(memberId)
+                                               : SaveOpeningAmountSql(memberId, amount);
     return write + ResetCallSql(OpeningTableOf(OpeningKind::Amount), memberId);
 }
 
 QString WholeOpeningBatch(OpeningKind kind, const QString &memberId, const QString &goodsId, qlonglong value)
 {
     const OpeningTable &table = OpeningTableOf(kind);
-    return RowStatements(table, memberId, goodsId, QString::number(value), value == 0)
-           + ResetCallSql(table, memberId);
+    return RowStatements(table, memberId, goodsId, QString::number(value), value == 0) + ResetCallSql(table, memberId);
 }

@@ -14,7 +14,7 @@ ListFindValue Contains(const QString &column, const QString &text)
     return {column, ListFindValue::Text, text, {}};
 }
 
-}  // namespace
+}   // namespace
 
 std::optional<qint64> PointsBound(const QString &text, bool &valid)
 {
@@ -30,8 +30,13 @@ ListQuery ClearJFQuery(const ClearJFFind &find, const QString &shopPri)
     ListQuerySource source;
     source.module = kView;
     source.view = kView;
-    source.viewColumns = {QStringLiteral("ID"), QStringLiteral("CODE"), QStringLiteral("NAME"), QStringLiteral("MOBILE"),
-                          QStringLiteral("JF"), QStringLiteral("T_L_SHOP_ID"), QStringLiteral("T_L_CLIENTTYPE_ID")};
+    source.viewColumns = {QStringLiteral("ID"),
+                          QStringLiteral("CODE"),
+                          QStringLiteral("NAME"),
+                          QStringLiteral("MOBILE"),
+                          QStringLiteral("JF"),
+                          QStringLiteral("T_L_SHOP_ID"),
+                          QStringLiteral("T_L_CLIENTTYPE_ID")};
     source.treeField = QStringLiteral("T_L_CLIENTTYPE_ID");
     source.treeIds = find.typeIds;
     source.finds = {Contains(QStringLiteral("CODE"), find.code), Contains(QStringLiteral("NAME"), find.name),

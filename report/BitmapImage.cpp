@@ -13,8 +13,7 @@ constexpr quint32 kInfoHeaderSize = 40;
 constexpr quint32 kBitFields = 3;
 constexpr qint64 kMaxSide = 1 << 20;
 
-template <typename T>
-T At(const QByteArray &data, qint64 offset)
+template <typename T> T At(const QByteArray &data, qint64 offset)
 {
     return qFromLittleEndian<T>(data.constData() + offset);
 }
@@ -55,7 +54,8 @@ qint64 BitmapImageSize(const QByteArray &data, qint64 offset)
         if (infoSize == kInfoHeaderSize && compression == kBitFields && (bits == 16 || bits == 32))
             masks = 12;
     }
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || !ValidBitCount(static_cast<int>(bits)) || colours > 65536)
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || !ValidBitCount(static_cast<int>(bits))
+        || colours > 65536)
         return 0;
     if (pixels == 0)
         pixels = (width * bits + 31) / 32 * 4 * height;
@@ -82,10 +82,7 @@ QImage GraphicFromBlob(const QByteArray &blob)
     if (blob.size() < 1 + nameLength)
         return {};
     const QByteArray name = blob.mid(1, nameLength).toUpper();
-    const char *format = name == "TBITMAP"      ? "BMP"
-                         : name == "TJPEGIMAGE" ? "JPEG"
-                         : name == "TICON"      ? "ICO"
-                                                : nullptr;
+    const char *format = name == "TBITMAP" ? "BMP" : name == "TJPEGIMAGE" ? "JPEG" : name == "TICON" ? "ICO" : nullptr;
     if (!format)
         return {};
     return QImage::fromData(blob.mid(1 + nameLength), format);

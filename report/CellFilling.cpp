@@ -31,7 +31,10 @@ QString SumFormula(const QString &contain)
 }
 
 // The field inside a formula such as (D.AMT).
-QString FormulaField(const QString &formula) { return formula.size() > 3 ? formula.mid(3).chopped(1) : QString(); }
+QString FormulaField(const QString &formula)
+{
+    return formula.size() > 3 ? formula.mid(3).chopped(1) : QString();
+}
 
 Currency RoundedTo(Currency value, int decimals)
 {
@@ -129,7 +132,8 @@ void ReportLayout::AccumulateSums(int t)
     // Sums of several bands often share a formula: evaluate each once a row.
     std::vector<std::pair<QString, Currency>> values;
     for (SumCell &sum : sums_) {
-        auto known = std::find_if(values.begin(), values.end(), [&](const auto &v) { return v.first == sum.CellField; });
+        auto known = std::find_if(values.begin(), values.end(),
+                                  [&](const auto &v) { return v.first == sum.CellField; });
         if (known == values.end()) {
             bool ok = false;
             const long double value = Evaluate(ExpandFormula(sum.CellField), ok);
@@ -146,7 +150,8 @@ void ReportLayout::AccumulateSums(int t)
             continue;
         }
         const FieldAttribute *attribute = Attribute(field);
-        const Currency counted = attribute && attribute->Decimals >= 0 ? RoundedTo(amount, attribute->Decimals) : amount;
+        const Currency counted = attribute && attribute->Decimals >= 0 ? RoundedTo(amount, attribute->Decimals)
+                                                                       : amount;
         sum.SumDate = sum.SumOpen ? sum.SumDate + counted : counted;
     }
 }
@@ -276,8 +281,8 @@ QString ReportLayout::FieldText(const TReportCell &from, TReportCell &to, Layout
         text.clear();
     } else if (IsNumericType(type) && value.isValid()) {
         text = NumberText(from, format, ValueAsNumber(value, type), plain);
-    } else if ((type == FieldType::Date || type == FieldType::DateTime || type == FieldType::Time)
-               && value.isValid() && !format.isEmpty()) {
+    } else if ((type == FieldType::Date || type == FieldType::DateTime || type == FieldType::Time) && value.isValid()
+               && !format.isEmpty()) {
         const QDateTime moment = type == FieldType::Date   ? QDateTime(value.toDate(), QTime(0, 0))
                                  : type == FieldType::Time ? QDateTime(QDate(1899, 12, 30), value.toTime())
                                                            : value.toDateTime();
@@ -390,8 +395,9 @@ const FieldAttribute *ReportLayout::Attribute(const QString &field) const
 QString ReportLayout::AttributeFormat(const QString &field, const QString &format) const
 {
     const FieldAttribute *attribute = Attribute(field);
-    return attribute && attribute->Decimals >= 0 ? BuildNumberFormat(QString(), attribute->Decimals, attribute->Thousands)
-                                                 : format;
+    return attribute && attribute->Decimals >= 0
+               ? BuildNumberFormat(QString(), attribute->Decimals, attribute->Thousands)
+               : format;
 }
 
 void ReportLayout::LinkMergedCell(const TReportCell &from, CellRef templateRef, CellRef pageRef)

@@ -20,7 +20,10 @@ constexpr int kMoneyColumns = 11;
 constexpr int kMoneyTitlePoints = 6;
 const QString kBlankLineMarker = QStringLiteral("<<以下空白>>");
 
-int Round(double value) { return static_cast<int>(value + 0.5); }
+int Round(double value)
+{
+    return static_cast<int>(value + 0.5);
+}
 
 void DrawLine(QPainter &painter, const QPen &pen, int x1, int y1, int x2, int y2)
 {
@@ -43,7 +46,7 @@ void PaintBorders(QPainter &painter, const TReportCell &cell, bool firstLine, bo
     struct Edge {
         BorderSide side;
         int x1, y1, x2, y2;
-        bool guideShown;  // an edge shared by two cells gets one guide line
+        bool guideShown;   // an edge shared by two cells gets one guide line
     };
     const Edge edges[] = {{BorderSide::Left, r.Left, r.Top, r.Left, r.Bottom, cell.CellIndex == 0},
                           {BorderSide::Top, r.Left, r.Top, r.Right, r.Top, firstLine},
@@ -125,7 +128,7 @@ void PaintMoneyColumns(QPainter &painter, const TReportCell &cell)
     for (int i = 1; i <= kMoneyColumns; ++i) {
         const int x = r.Right - i * w;
         DrawLine(painter, QPen(MoneyColumnColor(i), 1), x, r.Top, x, r.Bottom);
-        const QString shown = title ? QString(units[i - 1])
+        const QString shown = title                ? QString(units[i - 1])
                               : i <= digits.size() ? QString(digits[digits.size() - i])
                                                    : QString();
         if (shown.isEmpty())

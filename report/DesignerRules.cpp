@@ -25,7 +25,7 @@ int ZoomFromText(const QString &text)
 const QStringList &FontSizeItems()
 {
     static const QStringList items = {
-        QStringLiteral("8  八号"),  QStringLiteral("9  七号"),  QStringLiteral("10 小六"), QStringLiteral("11 六号"),
+        QStringLiteral("8  八号"), QStringLiteral("9  七号"), QStringLiteral("10 小六"), QStringLiteral("11 六号"),
         QStringLiteral("12 小五"), QStringLiteral("14 五号"), QStringLiteral("16 小四"), QStringLiteral("18 四号"),
         QStringLiteral("20 小三"), QStringLiteral("22 三号"), QStringLiteral("24 小二"), QStringLiteral("26 二号"),
         QStringLiteral("28 小一"), QStringLiteral("36 一号"), QStringLiteral("48 小初"), QStringLiteral("72 初号")};

@@ -20,17 +20,22 @@ const QByteArray &SumOpenBytes()
     return bytes;
 }
 
-bool IsOneOf(char c, const char *set) { return c != '\0' && std::strchr(set, c) != nullptr; }
+bool IsOneOf(char c, const char *set)
+{
+    return c != '\0' && std::strchr(set, c) != nullptr;
+}
 
-bool IsOperator(char c) { return IsOneOf(c, "+-*/()"); }
+bool IsOperator(char c)
+{
+    return IsOneOf(c, "+-*/()");
+}
 
 bool IsNumber(const QByteArray &token)
 {
     return std::all_of(token.begin(), token.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
 }
 
-const TFieldVarItem *FieldBy(const std::vector<TFieldVarItem> &fields, const QString &text,
-                             QString TFieldVarItem::*key)
+const TFieldVarItem *FieldBy(const std::vector<TFieldVarItem> &fields, const QString &text, QString TFieldVarItem::*key)
 {
     const auto it = std::find_if(fields.begin(), fields.end(), [&](const TFieldVarItem &f) { return f.*key == text; });
     return it == fields.end() ? nullptr : &*it;
@@ -44,7 +49,7 @@ QString Position(int p, const char16_t *what)
 // The scan over the examined bytes; positions are 1-based as shown.
 class Scan {
 public:
-    Scan(const QByteArray &text, const std::vector<TFieldVarItem> &fields) : s_(text), fields_(fields) {}
+    Scan(const QByteArray &text, const std::vector<TFieldVarItem> &fields) : s_(text), fields_(fields) { }
 
     // The refusal, or empty when the text passed; out is appended to.
     QString Run(QString &out)

@@ -12,7 +12,7 @@
 
 struct FormulaCheckResult {
     bool Passed = false;
-    QString Message;  // the refusal; empty when passed or the formula is empty
+    QString Message;   // the refusal; empty when passed or the formula is empty
     QString Stored;   // the formula for the cell; empty unless passed
 };
 

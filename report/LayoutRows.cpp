@@ -11,7 +11,10 @@ void LayoutRows::Attach(DataSet *dataSet)
     eof_ = true;
 }
 
-bool LayoutRows::Exists() const { return dataSet_ && dataSet_->Active(); }
+bool LayoutRows::Exists() const
+{
+    return dataSet_ && dataSet_->Active();
+}
 
 void LayoutRows::SelectAll(bool fromCurrent)
 {

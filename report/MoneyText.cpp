@@ -22,7 +22,7 @@ bool AmountToFen(long double amount, int64_t &fen)
     for (; *p != '\0' && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9')
             digits = digits * 10 + (*p - '0');
-    const int shift = (*p == 'e' ? std::atoi(p + 1) : 0) - 12;  // fen = digits * 10^shift
+    const int shift = (*p == 'e' ? std::atoi(p + 1) : 0) - 12;   // fen = digits * 10^shift
     if (shift > 3)
         return false;
     int64_t value = 0;

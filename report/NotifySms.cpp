@@ -9,10 +9,9 @@
 namespace {
 
 const std::pair<const char *, const char *> kSmsSwitches[] = {
-    {"VIW_PRINT_FASTCOST", "SMSCOST"},    {"VIW_PRINT_GOODSCOST", "SMSCOST"},
-    {"VIW_PRINT_JCCOST", "SMSCOST"},      {"VIW_PRINT_JSCOST", "SMSCOST"},
-    {"VIW_PRINT_CHARGE", "SMSCHARGE"},    {"VIW_PRINT_CHARGEJC_TC", "SMSCHARGE"},
-    {"VIW_PRINT_CHARGEJC", "SMSCHARGE"},  {"VIW_PRINT_JFDH", "SMSJFDH"},
+    {"VIW_PRINT_FASTCOST", "SMSCOST"},   {"VIW_PRINT_GOODSCOST", "SMSCOST"}, {"VIW_PRINT_JCCOST", "SMSCOST"},
+    {"VIW_PRINT_JSCOST", "SMSCOST"},     {"VIW_PRINT_CHARGE", "SMSCHARGE"},  {"VIW_PRINT_CHARGEJC_TC", "SMSCHARGE"},
+    {"VIW_PRINT_CHARGEJC", "SMSCHARGE"}, {"VIW_PRINT_JFDH", "SMSJFDH"},
 };
 
 void FillPlaceholder(QString &text, const QString &name, const QString &value)

@@ -56,7 +56,7 @@ NumberPattern ParsePattern(const QString &section)
             quote = c;
         } else if (c == u'0' || c == u'#') {
             if (!p.suffix.isEmpty() && !afterPoint)
-                continue;  // digits after a literal part join the number
+                continue;   // digits after a literal part join the number
             digitsSeen = p.hasDigits = true;
             if (afterPoint) {
                 ++p.maxDecimals;
@@ -180,7 +180,10 @@ int RunLength(const QString &format, qsizetype i)
     return n;
 }
 
-QString Padded(int value, int width) { return QString::number(value).rightJustified(width, u'0'); }
+QString Padded(int value, int width)
+{
+    return QString::number(value).rightJustified(width, u'0');
+}
 
 }
 

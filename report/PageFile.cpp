@@ -19,8 +19,7 @@ constexpr qint64 kMinCellBytes = 4 * 15 + 4 * 5 + 4 * 5 + 4 + 92 + 1 + 8 + 4;
 constexpr qint64 kMinLineBytes = 4 + 4 * 8;
 constexpr qint64 kMaxPageFileBytes = 64 * 1024 * 1024;
 
-template <class IO, class Page>
-void TransferHeader(IO &io, Page &page)
+template <class IO, class Page> void TransferHeader(IO &io, Page &page)
 {
     int32_t scale = 100;
     io.Field(scale);
@@ -30,16 +29,14 @@ void TransferHeader(IO &io, Page &page)
     io.Field(page.TablePerPage);
 }
 
-template <class IO, class Line>
-void TransferLine(IO &io, Line &line)
+template <class IO, class Line> void TransferLine(IO &io, Line &line)
 {
     for (auto *v : {&line.Index, &line.FMinHeight, &line.FDragHeight, &line.LineTop})
         io.Field(*v);
     io.Field(line.PrevLineRect);
 }
 
-template <class IO, class Cell>
-void TransferCellType(IO &io, Cell &cell)
+template <class IO, class Cell> void TransferCellType(IO &io, Cell &cell)
 {
     io.Field(cell.LogFont);
     TransferCellKind(io, cell);
@@ -163,9 +160,12 @@ PageRead ReadPageFile(const QString &fileName, ReportTemplate &page, std::vector
     return ReadPage(file.readAll(), page, ansiTexts);
 }
 
-PageFileSet::PageFileSet(const QDateTime &stamp) : folder_(NewFolder()), stamp_(StampText(stamp)) {}
+PageFileSet::PageFileSet(const QDateTime &stamp) : folder_(NewFolder()), stamp_(StampText(stamp)) { }
 
-PageFileSet::~PageFileSet() { Remove(); }
+PageFileSet::~PageFileSet()
+{
+    Remove();
+}
 
 QString PageFileSet::PagePath(int page) const
 {

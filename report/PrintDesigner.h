@@ -15,9 +15,9 @@
 inline const QString kPrintDesignerClass = QStringLiteral("TVoucherDesignfrm");
 
 struct PrintDesignHandOver {
-    QByteArray Template;                   // null: an empty template
-    std::vector<TFieldVarItem> Fields;     // master, then detail fields
-    std::vector<TFieldVarItem> Vars;       // the company values
+    QByteArray Template;   // null: an empty template
+    std::vector<TFieldVarItem> Fields;   // master, then detail fields
+    std::vector<TFieldVarItem> Vars;   // the company values
     // Stores designed bytes into the template's row; false (the message
     // shown) keeps the design unsaved, so the designer stays Editing.
     std::function<bool(const QByteArray &)> Save;

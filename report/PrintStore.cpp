@@ -235,8 +235,8 @@ bool BuildDesignHandOver(const QString &id, const QString &mod, PrintDesignHandO
     if (!WorkDB)
         return false;
     QByteArray bytes;
-    const TemplateRead read =
-        ReadTemplateData(*WorkDB, QStringLiteral("select * from T_F_PRINT where [ID]=") + QuotedStr(id), bytes);
+    const TemplateRead read = ReadTemplateData(
+        *WorkDB, QStringLiteral("select * from T_F_PRINT where [ID]=") + QuotedStr(id), bytes);
     if (read == TemplateRead::Failed)
         return false;
     handOver.Template = read == TemplateRead::Bytes ? bytes : QByteArray();

@@ -17,9 +17,9 @@ class TQuorvelReportStyle;
 // What the edit dialog saves.
 struct PrintSetSave {
     bool IsNew = true;
-    QString Id;        // of the row edited, or made for the new one
+    QString Id;   // of the row edited, or made for the new one
     QString ModText;   // the module's display name, stored in CODE
-    QString ModValue;  // the print view, stored in MOD
+    QString ModValue;   // the print view, stored in MOD
     QString Name;
     bool IsDefault = false;
 };

@@ -11,8 +11,14 @@ namespace {
 
 constexpr long double kExpLimit = 11356;
 
-bool IsLetter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool IsLetter(QChar c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+bool IsDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 // Production numbers of the grammar, and the symbol each reduces to.
 enum Symbol { E, T, F, S, R, V };
@@ -20,36 +26,68 @@ enum Symbol { E, T, F, S, R, V };
 Symbol LeftSide(int production)
 {
     switch (production) {
-    case 1: case 2: case 3: return E;
-    case 4: case 5: case 6: return T;
-    case 7: case 8: case 100: return F;
-    case 9: case 10: return S;
-    case 12: return R;
-    default: return V;
+    case 1:
+    case 2:
+    case 3:
+        return E;
+    case 4:
+    case 5:
+    case 6:
+        return T;
+    case 7:
+    case 8:
+    case 100:
+        return F;
+    case 9:
+    case 10:
+        return S;
+    case 12:
+        return R;
+    default:
+        return V;
     }
 }
 
 int RightSideLength(int production)
 {
     switch (production) {
-    case 3: case 6: case 8: case 10: case 12: case 15: return 1;
-    case 9: return 2;
-    case 16: return 4;
-    default: return 3;
+    case 3:
+    case 6:
+    case 8:
+    case 10:
+    case 12:
+    case 15:
+        return 1;
+    case 9:
+        return 2;
+    case 16:
+        return 4;
+    default:
+        return 3;
     }
 }
 
 bool IsOperandState(int state)
 {
     switch (state) {
-    case 0: case 9: case 12: case 13: case 14: case 15: case 16: case 20: case 40: return true;
-    default: return false;
+    case 0:
+    case 9:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 20:
+    case 40:
+        return true;
+    default:
+        return false;
     }
 }
 
 bool RoundToInt64(long double x, long long &result)
 {
-    const long double r = std::nearbyint(x);  // half to even in the default rounding mode
+    const long double r = std::nearbyint(x);   // half to even in the default rounding mode
     if (!(std::fabs(r) < 9.2e18L))
         return false;
     result = static_cast<long long>(r);
@@ -83,48 +121,95 @@ bool TQuorvelCalcula::Step()
     const TokenTypes t = tokenType_;
     const auto fail = [this](int code) { tokenError_ = code; };
     if (IsOperandState(state) || state == 5) {
-        if (t == TokenTypes::Num) Shift(10);
-        else if (t == TokenTypes::Func) Shift(11);
-        else if (t == TokenTypes::OParen) Shift(9);
-        else if (t == TokenTypes::Minus && state != 5) Shift(5);
+        if (t == TokenTypes::Num)
+            Shift(10);
+        else if (t == TokenTypes::Func)
+            Shift(11);
+        else if (t == TokenTypes::OParen)
+            Shift(9);
+        else if (t == TokenTypes::Minus && state != 5)
+            Shift(5);
         else if (t == TokenTypes::ERR && state != 5) {
             mathError_ = true;
             return false;
-        } else fail(OperandExpected);
+        } else
+            fail(OperandExpected);
         return tokenError_ == 0;
     }
     switch (state) {
     case 1:
-        if (t == TokenTypes::EOL) accepted_ = true;
-        else if (t == TokenTypes::Plus) Shift(12);
-        else if (t == TokenTypes::Minus) Shift(13);
-        else fail(OperatorExpected);
+        if (t == TokenTypes::EOL)
+            accepted_ = true;
+        else if (t == TokenTypes::Plus)
+            Shift(12);
+        else if (t == TokenTypes::Minus)
+            Shift(13);
+        else
+            fail(OperatorExpected);
         break;
-    case 2: case 21: case 22:
-        if (t == TokenTypes::Times) Shift(14);
-        else if (t == TokenTypes::Divide) Shift(15);
-        else Reduce(state == 2 ? 3 : state == 21 ? 1 : 2);
+    case 2:
+    case 21:
+    case 22:
+        if (t == TokenTypes::Times)
+            Shift(14);
+        else if (t == TokenTypes::Divide)
+            Shift(15);
+        else
+            Reduce(state == 2 ? 3 : state == 21 ? 1 : 2);
         break;
-    case 3: t == TokenTypes::Modu ? Shift(40) : Reduce(6); break;
-    case 4: t == TokenTypes::Expo ? Shift(16) : Reduce(8); break;
-    case 6: Reduce(10); break;
-    case 8: Reduce(12); break;
-    case 10: Reduce(15); break;
-    case 11: t == TokenTypes::OParen ? Shift(20) : fail(OpenParenExpected); break;
-    case 17: Reduce(9); break;
-    case 19: case 28:
-        if (t == TokenTypes::Plus) Shift(12);
-        else if (t == TokenTypes::Minus) Shift(13);
-        else if (t == TokenTypes::CParen) Shift(state == 19 ? 27 : 29);
-        else fail(OperatorOrCloseExpected);
+    case 3:
+        t == TokenTypes::Modu ? Shift(40) : Reduce(6);
         break;
-    case 23: Reduce(4); break;
-    case 24: Reduce(5); break;
-    case 25: Reduce(7); break;
-    case 27: Reduce(14); break;
-    case 29: Reduce(16); break;
-    case 80: Reduce(100); break;
-    default: fail(OperandExpected); break;
+    case 4:
+        t == TokenTypes::Expo ? Shift(16) : Reduce(8);
+        break;
+    case 6:
+        Reduce(10);
+        break;
+    case 8:
+        Reduce(12);
+        break;
+    case 10:
+        Reduce(15);
+        break;
+    case 11:
+        t == TokenTypes::OParen ? Shift(20) : fail(OpenParenExpected);
+        break;
+    case 17:
+        Reduce(9);
+        break;
+    case 19:
+    case 28:
+        if (t == TokenTypes::Plus)
+            Shift(12);
+        else if (t == TokenTypes::Minus)
+            Shift(13);
+        else if (t == TokenTypes::CParen)
+            Shift(state == 19 ? 27 : 29);
+        else
+            fail(OperatorOrCloseExpected);
+        break;
+    case 23:
+        Reduce(4);
+        break;
+    case 24:
+        Reduce(5);
+        break;
+    case 25:
+        Reduce(7);
+        break;
+    case 27:
+        Reduce(14);
+        break;
+    case 29:
+        Reduce(16);
+        break;
+    case 80:
+        Reduce(100);
+        break;
+    default:
+        fail(OperandExpected);
+        break;
     }
     return !accepted_ && tokenError_ == 0;
 }
@@ -158,19 +243,29 @@ void TQuorvelCalcula::Reduce(int production)
 int TQuorvelCalcula::GotoState(int production, int below) const
 {
     switch (LeftSide(production)) {
-    case E: return below == 0 ? 1 : below == 9 ? 19 : 28;
-    case T: return below == 12 ? 21 : below == 13 ? 22 : 2;
+    case E:
+        return below == 0 ? 1 : below == 9 ? 19 : 28;
+    case T:
+        return below == 12 ? 21 : below == 13 ? 22 : 2;
     case F:
         switch (below) {
-        case 14: return 23;
-        case 15: return 24;
-        case 16: return 25;
-        case 40: return 80;
-        default: return 3;
+        case 14:
+            return 23;
+        case 15:
+            return 24;
+        case 16:
+            return 25;
+        case 40:
+            return 80;
+        default:
+            return 3;
         }
-    case S: return 4;
-    case R: return below == 5 ? 17 : 6;
-    case V: return 8;
+    case S:
+        return 4;
+    case R:
+        return below == 5 ? 17 : 6;
+    case V:
+        return 8;
     }
     return 0;
 }
@@ -178,12 +273,19 @@ int TQuorvelCalcula::GotoState(int production, int below) const
 long double TQuorvelCalcula::Evaluate(int production)
 {
     const auto at = [this](int fromTop) { return stack_[top_ - fromTop].Value; };
-    const auto mathError = [this]() { mathError_ = true; return 0.0L; };
+    const auto mathError = [this]() {
+        mathError_ = true;
+        return 0.0L;
+    };
     switch (production) {
-    case 1: return at(2) + at(0);
-    case 2: return at(2) - at(0);
-    case 4: return at(2) * at(0);
-    case 5: return at(0) == 0 ? mathError() : at(2) / at(0);
+    case 1:
+        return at(2) + at(0);
+    case 2:
+        return at(2) - at(0);
+    case 4:
+        return at(2) * at(0);
+    case 5:
+        return at(0) == 0 ? mathError() : at(2) / at(0);
     case 7: {
         const long double base = at(2);
         if (!(base > 0))
@@ -197,10 +299,14 @@ long double TQuorvelCalcula::Evaluate(int production)
             return mathError();
         return static_cast<long double>(left % right);
     }
-    case 9: return -at(0);
-    case 14: return at(1);
-    case 16: return Function(stack_[top_ - 3].FuncName, at(1));
-    default: return at(0);  // 3, 6, 8, 10, 12, 15: the value passes up
+    case 9:
+        return -at(0);
+    case 14:
+        return at(1);
+    case 16:
+        return Function(stack_[top_ - 3].FuncName, at(1));
+    default:
+        return at(0);   // 3, 6, 8, 10, 12, 15: the value passes up
     }
 }
 
@@ -212,16 +318,25 @@ long double TQuorvelCalcula::Function(const QString &name, long double x)
             mathError_ = true;
         return ok ? value : 0.0L;
     };
-    if (name == QLatin1String("ABS")) return std::fabs(x);
-    if (name == QLatin1String("ATAN")) return std::atan(x);
-    if (name == QLatin1String("COS")) return check(within(9e18L), std::cos(x));
-    if (name == QLatin1String("SIN")) return check(within(9e18L), std::sin(x));
-    if (name == QLatin1String("EXP")) return check(within(kExpLimit), std::exp(x));
-    if (name == QLatin1String("LN")) return check(x > 0, x > 0 ? std::log(x) : 0);
-    if (name == QLatin1String("ROUND")) return check(within(1e9L), std::nearbyint(x));
-    if (name == QLatin1String("SQRT")) return check(x >= 0, x >= 0 ? std::sqrt(x) : 0);
-    if (name == QLatin1String("SQR")) return check(within(1e2466L), x * x);
-    return check(within(1e9L), std::trunc(x));  // TRUNC
+    if (name == QLatin1String("ABS"))
+        return std::fabs(x);
+    if (name == QLatin1String("ATAN"))
+        return std::atan(x);
+    if (name == QLatin1String("COS"))
+        return check(within(9e18L), std::cos(x));
+    if (name == QLatin1String("SIN"))
+        return check(within(9e18L), std::sin(x));
+    if (name == QLatin1String("EXP"))
+        return check(within(kExpLimit), std::exp(x));
+    if (name == QLatin1String("LN"))
+        return check(x > 0, x > 0 ? std::log(x) : 0);
+    if (name == QLatin1String("ROUND"))
+        return check(within(1e9L), std::nearbyint(x));
+    if (name == QLatin1String("SQRT"))
+        return check(x >= 0, x >= 0 ? std::sqrt(x) : 0);
+    if (name == QLatin1String("SQR"))
+        return check(within(1e2466L), x * x);
+    return check(within(1e9L), std::trunc(x));   // TRUNC
 }
 
 void TQuorvelCalcula::NextToken()
@@ -241,15 +356,34 @@ void TQuorvelCalcula::NextToken()
         return ReadName();
     ++position_;
     switch (c.unicode()) {
-    case u'!': tokenType_ = TokenTypes::ERR; --position_; break;
-    case u'+': tokenType_ = TokenTypes::Plus; break;
-    case u'-': tokenType_ = TokenTypes::Minus; break;
-    case u'*': tokenType_ = TokenTypes::Times; break;
-    case u'/': tokenType_ = TokenTypes::Divide; break;
-    case u'^': tokenType_ = TokenTypes::Expo; break;
-    case u'(': tokenType_ = TokenTypes::OParen; break;
-    case u')': tokenType_ = TokenTypes::CParen; break;
-    default: tokenType_ = TokenTypes::Bad; break;
+    case u'!':
+        tokenType_ = TokenTypes::ERR;
+        --position_;
+        break;
+    case u'+':
+        tokenType_ = TokenTypes::Plus;
+        break;
+    case u'-':
+        tokenType_ = TokenTypes::Minus;
+        break;
+    case u'*':
+        tokenType_ = TokenTypes::Times;
+        break;
+    case u'/':
+        tokenType_ = TokenTypes::Divide;
+        break;
+    case u'^':
+        tokenType_ = TokenTypes::Expo;
+        break;
+    case u'(':
+        tokenType_ = TokenTypes::OParen;
+        break;
+    case u')':
+        tokenType_ = TokenTypes::CParen;
+        break;
+    default:
+        tokenType_ = TokenTypes::Bad;
+        break;
     }
 }
 
@@ -304,8 +438,10 @@ void TQuorvelCalcula::ReadName()
     const QString name = s.mid(position_, i - position_);
     position_ = i;
     const QString upper = name.toUpper();
-    static const QStringList functions = {QStringLiteral("ABS"), QStringLiteral("ATAN"), QStringLiteral("COS"), QStringLiteral("EXP"), QStringLiteral("LN"),
-                                          QStringLiteral("ROUND"), QStringLiteral("SIN"), QStringLiteral("SQRT"), QStringLiteral("SQR"), QStringLiteral("TRUNC")};
+    static const QStringList functions = {QStringLiteral("ABS"),  QStringLiteral("ATAN"), QStringLiteral("COS"),
+                                          QStringLiteral("EXP"),  QStringLiteral("LN"),   QStringLiteral("ROUND"),
+                                          QStringLiteral("SIN"),  QStringLiteral("SQRT"), QStringLiteral("SQR"),
+                                          QStringLiteral("TRUNC")};
     if (functions.contains(upper)) {
         tokenType_ = TokenTypes::Func;
         current_.FuncName = upper;

@@ -15,8 +15,14 @@ public:
     using ParseErrorEvent = std::function<void(int parseError)>;
 
     // Syntax error codes given to OnParseError.
-    enum ErrorCode { StackFull = 1, OperandExpected = 3, OperatorExpected = 4, OpenParenExpected = 5,
-                     OperatorOrCloseExpected = 6, BadNumber = 7 };
+    enum ErrorCode {
+        StackFull = 1,
+        OperandExpected = 3,
+        OperatorExpected = 4,
+        OpenParenExpected = 5,
+        OperatorOrCloseExpected = 6,
+        BadNumber = 7
+    };
 
     QString ParseString;
     GetVarEvent OnGetVar;
@@ -46,12 +52,12 @@ private:
     long double Function(const QString &name, long double x);
     bool Step();
 
-    std::array<TokenRec, kStackSize + 1> stack_{};  // entries 1 to 15
+    std::array<TokenRec, kStackSize + 1> stack_{};   // entries 1 to 15
     int top_ = 0;
     TokenRec current_;
     TokenTypes tokenType_ = TokenTypes::EOL;
     int tokenError_ = 0;
     bool mathError_ = false;
     bool accepted_ = false;
-    qsizetype position_ = 0;  // 0-based reading position
+    qsizetype position_ = 0;   // 0-based reading position
 };

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kEdgeGrip = 3;    // pixels from an edge that start a drag
+constexpr int kEdgeGrip = 3;   // pixels from an edge that start a drag
 constexpr int kMinCellWidth = 10;
 constexpr int kNoPrinterWidth = 768;
 constexpr int kNoPrinterHeight = 1058;
@@ -30,7 +30,10 @@ constexpr int kNoPrinterHeight = 1058;
 constexpr int kRulerAcross = 170;
 constexpr int kRulerDown = 240;
 
-int Round(double value) { return static_cast<int>(value + 0.5); }
+int Round(double value)
+{
+    return static_cast<int>(value + 0.5);
+}
 
 bool Meets(const WinRect &a, const QRect &b)
 {
@@ -286,7 +289,7 @@ void TQuorvelReport::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     if (tmpl_.Page.ReportScale != 100) {
-        SetScale(100);  // a click at another zoom only comes back to 100 %
+        SetScale(100);   // a click at another zoom only comes back to 100 %
         return;
     }
     const CellRef cell = CellFromPoint(point);
@@ -410,8 +413,7 @@ std::vector<CellRef> TQuorvelReport::MovingCells(CellRef cell) const
     const int edge = tmpl_.Cell(cell).CellRect.Right;
     const CellRef next = NextCell(cell);
     const bool nextOwnerSelected = !next.IsNone() && IsCellSelected(tmpl_.Cell(next).OwnerCell);
-    const bool everyLine =
-        sel_.Cells.empty() || !(IsCellSelected(cell) || IsCellSelected(next) || nextOwnerSelected);
+    const bool everyLine = sel_.Cells.empty() || !(IsCellSelected(cell) || IsCellSelected(next) || nextOwnerSelected);
     std::vector<CellRef> moving;
     for (int l = 0; l < static_cast<int>(tmpl_.Lines.size()); ++l)
         for (int c = 0; c < static_cast<int>(tmpl_.Lines[static_cast<size_t>(l)].Cells.size()); ++c) {
@@ -516,7 +518,9 @@ void TQuorvelReport::OpenEditor(CellRef cell)
     palette.setColor(QPalette::Text, ColorFromWin(edited.TextColor));
     editor_->setPalette(palette);
     QTextOption option = editor_->document()->defaultTextOption();
-    option.setAlignment(edited.HorzAlign == 1 ? Qt::AlignHCenter : edited.HorzAlign == 2 ? Qt::AlignRight : Qt::AlignLeft);
+    option.setAlignment(edited.HorzAlign == 1   ? Qt::AlignHCenter
+                        : edited.HorzAlign == 2 ? Qt::AlignRight
+                                                : Qt::AlignLeft);
     editor_->document()->setDefaultTextOption(option);
     connect(editor_, &QPlainTextEdit::textChanged, this, &TQuorvelReport::EditorChanged);
     PlaceEditor();

@@ -12,8 +12,8 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QPainter>
 #include <QPagedPaintDevice>
+#include <QPainter>
 
 namespace {
 
@@ -21,8 +21,9 @@ const QString kHint = QStringLiteral("提示");
 
 bool ShowsTotal(const TReportCell &cell)
 {
-    if (!IsPlaceholder(cell) || (cell.CellPrintProperty != PrintProperty::Variable
-                                 && cell.CellPrintProperty != PrintProperty::LastPageVariable))
+    if (!IsPlaceholder(cell)
+        || (cell.CellPrintProperty != PrintProperty::Variable
+            && cell.CellPrintProperty != PrintProperty::LastPageVariable))
         return false;
     const QString name = cell.CellPrintContain.toUpper();
     return name == QLatin1String("PAGECOUNT") || name == QLatin1String("TABLENUM/TABLECOUNT");
@@ -61,7 +62,7 @@ void PaintPageOn(PrintJob &job, const ReportTemplate &page)
 
 }
 
-TQuorvelReportStyle::TQuorvelReportStyle(QObject *parent) : QObject(parent) {}
+TQuorvelReportStyle::TQuorvelReportStyle(QObject *parent) : QObject(parent) { }
 
 TQuorvelReportStyle::~TQuorvelReportStyle() = default;
 

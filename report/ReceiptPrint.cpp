@@ -14,12 +14,12 @@
 namespace {
 
 const std::pair<const char *, const char *> kFormViews[] = {
-    {"frmF_FastCost", "VIW_PRINT_FASTCOST"},   {"frmF_Cost", "VIW_PRINT_GOODSCOST"},
-    {"frmF_CostJC", "VIW_PRINT_JCCOST"},       {"frmF_JSCost", "VIW_PRINT_JSCOST"},
-    {"frmF_Charge", "VIW_PRINT_CHARGE"},       {"frmF_ChargeJC", "VIW_PRINT_CHARGEJC"},
-    {"frmF_JFDH", "VIW_PRINT_JFDH"},           {"frmF_ChangeCard", "VIW_PRINT_CHANGECARD"},
-    {"frmF_T_L_BACK", "VIW_PRINT_BACK"},       {"frmF_CalcSum", "VIW_PRINT_JB"},
-    {"frmF_JFChange", "VIW_PRINT_CHARGEJF"},   {"frmF_ChargeJC_TC", "VIW_PRINT_CHARGEJC_TC"},
+    {"frmF_FastCost", "VIW_PRINT_FASTCOST"}, {"frmF_Cost", "VIW_PRINT_GOODSCOST"},
+    {"frmF_CostJC", "VIW_PRINT_JCCOST"},     {"frmF_JSCost", "VIW_PRINT_JSCOST"},
+    {"frmF_Charge", "VIW_PRINT_CHARGE"},     {"frmF_ChargeJC", "VIW_PRINT_CHARGEJC"},
+    {"frmF_JFDH", "VIW_PRINT_JFDH"},         {"frmF_ChangeCard", "VIW_PRINT_CHANGECARD"},
+    {"frmF_T_L_BACK", "VIW_PRINT_BACK"},     {"frmF_CalcSum", "VIW_PRINT_JB"},
+    {"frmF_JFChange", "VIW_PRINT_CHARGEJF"}, {"frmF_ChargeJC_TC", "VIW_PRINT_CHARGEJC_TC"},
 };
 
 std::unique_ptr<DBPkg> NewSource(QObject &form)
@@ -82,7 +82,8 @@ void PrintCopies(const QString &view, TQuorvelReportStyle &report, DBPkg &master
 QString DetailSqlOf(const QString &view, const QString &id)
 {
     const QString detailView = view + QLatin1Char('D');
-    return ObjectExists(detailView) ? RowsSql(detailView, QStringLiteral("ID"), id) : QStringLiteral("select GETDATE()");
+    return ObjectExists(detailView) ? RowsSql(detailView, QStringLiteral("ID"), id)
+                                    : QStringLiteral("select GETDATE()");
 }
 
 bool AutoPrintOn(const QString &view)
@@ -102,8 +103,8 @@ QString PrintViewOfForm(const QString &formName, const QString &printMod)
     return printMod;
 }
 
-void SetupPrintSources(QObject &form, std::unique_ptr<DBPkg> &master, std::unique_ptr<DBPkg> &detail,
-                       QString &printMod, TQuorvelReportStyle &report)
+void SetupPrintSources(QObject &form, std::unique_ptr<DBPkg> &master, std::unique_ptr<DBPkg> &detail, QString &printMod,
+                       TQuorvelReportStyle &report)
 {
     printMod = PrintViewOfForm(form.objectName(), printMod);
     master = NewSource(form);
@@ -120,8 +121,7 @@ ReceiptPrinter::ReceiptPrinter(QObject &form, const QString &printMod)
 
 ReceiptPrinter::~ReceiptPrinter() = default;
 
-void PrintAfterSave(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
-                    DBPkg &detail)
+void PrintAfterSave(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master, DBPkg &detail)
 {
     if (!AutoPrintOn(view))
         return;
@@ -129,15 +129,13 @@ void PrintAfterSave(const QString &id, const QString &view, TQuorvelReportStyle 
         PrintCopies(view, report, master, detail);
 }
 
-void ReprintReceipt(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
-                    DBPkg &detail)
+void ReprintReceipt(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master, DBPkg &detail)
 {
     if (PrepareReceipt(view, report, master, detail, RowsSql(view, QStringLiteral("ID"), id), DetailSqlOf(view, id)))
         PrintFromFirstRows(report, master, detail, AccOpt.GetInteger(QStringLiteral("PrintDialog")) == 1);
 }
 
-void PreviewReceipt(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
-                    DBPkg &detail)
+void PreviewReceipt(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master, DBPkg &detail)
 {
     if (PrepareReceipt(view, report, master, detail, RowsSql(view, QStringLiteral("ID"), id), DetailSqlOf(view, id)))
         report.PrintQvReportPreview(true, nullptr);

@@ -18,22 +18,19 @@ QString PrintViewOfForm(const QString &formName, const QString &printMod);
 
 // At form creation: PrintMod by the form's name, the master and detail
 // data objects on MainConn, and the report bound to them.
-void SetupPrintSources(QObject &form, std::unique_ptr<DBPkg> &master, std::unique_ptr<DBPkg> &detail,
-                       QString &printMod, TQuorvelReportStyle &report);
+void SetupPrintSources(QObject &form, std::unique_ptr<DBPkg> &master, std::unique_ptr<DBPkg> &detail, QString &printMod,
+                       TQuorvelReportStyle &report);
 
 // When AccOpt names the view 1: view + "TIMES" copies of the row ID, each
 // after the print dialog when AccOpt PrintDialog is 1. The detail is the
 // view + "D" when it exists, else one row of "select GETDATE()".
-void PrintAfterSave(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
-                    DBPkg &detail);
+void PrintAfterSave(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master, DBPkg &detail);
 // The reprint of a saved row from a report: one copy, after the print dialog
 // when AccOpt PrintDialog is 1, whatever AccOpt says of the view.
-void ReprintReceipt(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
-                    DBPkg &detail);
+void ReprintReceipt(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master, DBPkg &detail);
 // The receipt of a saved row (a handover) in the print preview, from which
 // the operator prints; the detail as for PrintAfterSave.
-void PreviewReceipt(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
-                    DBPkg &detail);
+void PreviewReceipt(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master, DBPkg &detail);
 // The same for a saved stock bill; its detail is always view + "D".
 void PrintBillAfterSave(const QString &billId, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
                         DBPkg &detail);

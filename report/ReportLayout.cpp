@@ -184,8 +184,8 @@ void ReportLayout::LayLine(int &i)
 void ReportLayout::PageBreakLine()
 {
     afterPageBreak_ = true;
-    const int back =
-        resumeRow_ - repeatMark_ >= 1 ? resumeRow_ - repeatMark_ : LastUsed().RecordCount() - repeatMark_ - 1;
+    const int back = resumeRow_ - repeatMark_ >= 1 ? resumeRow_ - repeatMark_
+                                                   : LastUsed().RecordCount() - repeatMark_ - 1;
     if (settings_.AllPrint)
         detail_.MoveBy(-back);
     if (resumeRow_ > repeatMark_) {
@@ -343,8 +343,8 @@ void ReportLayout::LayRows(int i, bool dataLine)
         }
         const bool lastRow = e == tempLineCount_ - 1;
         const int bottom = page_.Lines.empty() ? 0 : page_.Lines.back().LineTop + page_.Lines.back().LineHeight();
-        const int needed = bottom + HeightOfBands({Band::CarriedForward, Band::GroupFooter, Band::Summary,
-                                                   Band::TableFooter});
+        const int needed = bottom
+                           + HeightOfBands({Band::CarriedForward, Band::GroupFooter, Band::Summary, Band::TableFooter});
         const int usable = page_.Page.PageHeight - page_.Page.BottomMargin;
         if (dataLine && ((!settings_.IsBill && usable < needed) || rowsInTable_ >= dataLine_)) {
             if (usable - headerHeight_ < needed || tableOnPage_ >= tablePerPage_)
@@ -353,7 +353,7 @@ void ReportLayout::LayRows(int i, bool dataLine)
                 resumeRow_ = e + 1;
                 phase_ = Phase::AlsoData;
             } else if (!detail_.Eof()) {
-                detail_.Next();  // the table ends with the data: the data are at their end
+                detail_.Next();   // the table ends with the data: the data are at their end
             }
             return;
         }

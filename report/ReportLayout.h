@@ -15,7 +15,7 @@ class DataSet;
 class PageFileSet;
 
 struct TVarTableItem {
-    QString strVarName;  // upper case
+    QString strVarName;   // upper case
     QString strVarValue;
 };
 
@@ -32,7 +32,7 @@ struct FieldAttribute {
 // one. The printing operations show "报表格式错误" for it.
 class LayoutError : public std::runtime_error {
 public:
-    explicit LayoutError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit LayoutError(const QString &message) : std::runtime_error(message.toStdString()) { }
 };
 
 struct LayoutSettings {
@@ -43,7 +43,7 @@ struct LayoutSettings {
     bool AllPrint = true;
     bool IsBill = false;
     std::function<QDateTime()> Clock;
-    std::function<void()> OnTemplateCell;  // SetCellProperty
+    std::function<void()> OnTemplateCell;   // SetCellProperty
 };
 
 // The counters a layout keeps and the report's variables show.
@@ -70,8 +70,8 @@ private:
     enum class Phase { GroupStart, AlsoData, ReStart };
     enum class Grouping { None, Master, Detail };
     struct SumCell {
-        QString CellField;       // the formula without the sum word
-        QString ArraryProperty;  // band of the cell's line
+        QString CellField;   // the formula without the sum word
+        QString ArraryProperty;   // band of the cell's line
         Currency SumDate;
         bool SumOpen = false;
     };
@@ -146,5 +146,5 @@ private:
     bool skip_ = false;
     bool afterPageBreak_ = false;
     bool blankRow_ = false, firstBlankRow_ = false;
-    int currentLine_ = 0;  // the template line i the walk is at
+    int currentLine_ = 0;   // the template line i the walk is at
 };

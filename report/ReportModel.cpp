@@ -7,18 +7,21 @@
 #include <algorithm>
 
 const std::array<const char16_t *, 16> kBandNames = {
-    u"标题", u"页首", u"组首", u"表首", u"内容", u"承上页", u"启下页", u"表尾",
+    u"标题", u"页首", u"组首", u"表首",   u"内容",     u"承上页",   u"启下页",   u"表尾",
     u"组尾", u"总结", u"页尾", u"分页行", u"交叉表头", u"交叉数据", u"交叉表脚", u"空属性"};
 
 namespace {
 
 // Border fields in BorderSide order.
-constexpr bool TReportCell::*kBorderFlags[] = {&TReportCell::LeftLine, &TReportCell::TopLine,
-                                               &TReportCell::RightLine, &TReportCell::BottomLine};
+constexpr bool TReportCell::*kBorderFlags[] = {&TReportCell::LeftLine, &TReportCell::TopLine, &TReportCell::RightLine,
+                                               &TReportCell::BottomLine};
 constexpr int32_t TReportCell::*kBorderWidths[] = {&TReportCell::LeftLineWidth, &TReportCell::TopLineWidth,
                                                    &TReportCell::RightLineWidth, &TReportCell::BottomLineWidth};
 
-int Trunc(double value) { return static_cast<int>(value); }
+int Trunc(double value)
+{
+    return static_cast<int>(value);
+}
 
 // Text is drawn inside TextRect, two pixels in from each cell edge (one on
 // the right of a merged block): text is measured in the same width.
@@ -132,8 +135,7 @@ void ReportTemplate::SetCellText(CellRef ref, const QString &text)
     CalcMinCellHeight(ref);
 }
 
-template <typename T>
-void ReportTemplate::SetBorderField(CellRef ref, T TReportCell::*field, T value)
+template <typename T> void ReportTemplate::SetBorderField(CellRef ref, T TReportCell::*field, T value)
 {
     if (Cell(ref).*field == value)
         return;
@@ -164,8 +166,8 @@ void ReportTemplate::SetLeftMargin(CellRef ref)
     CalcMinCellHeight(ref);
 }
 
-void ReportTemplate::SetCellContain(CellRef ref, char16_t printProperty, const QString &contain,
-                                    const QString &text, const QString &printFormat)
+void ReportTemplate::SetCellContain(CellRef ref, char16_t printProperty, const QString &contain, const QString &text,
+                                    const QString &printFormat)
 {
     TReportCell &cell = Cell(ref);
     cell.CellPrintProperty = printProperty;
@@ -374,7 +376,7 @@ void ReportTemplate::CalcCellRect(CellRef ref)
     cell.CellRect = {cell.CellLeft, top, cell.CellLeft + cell.CellWidth, top + height};
     int textTop = top + cell.TopLineWidth + 1;
     int textBottom = textTop + needed - cell.TopLineWidth - cell.BottomLineWidth - 2;
-    const int shift = cell.VertAlign == 1 ? Trunc((height - needed) / 2.0 + 0.5)
+    const int shift = cell.VertAlign == 1   ? Trunc((height - needed) / 2.0 + 0.5)
                       : cell.VertAlign == 2 ? height - needed
                                             : 0;
     textTop += shift;

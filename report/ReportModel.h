@@ -95,8 +95,8 @@ public:
     uint32_t Diagonal = 0;
     uint32_t TextColor = 0;
     uint32_t BkColor = kWhite;
-    int32_t HorzAlign = 0;  // 0 left, 1 centre, 2 right
-    int32_t VertAlign = 1;  // 0 top, 1 middle, 2 bottom
+    int32_t HorzAlign = 0;   // 0 left, 1 centre, 2 right
+    int32_t VertAlign = 1;   // 0 top, 1 middle, 2 bottom
     QString CellText;
     LogFontRecord LogFont = LogFontRecord::Default();
     bool Capitalization = false;
@@ -135,7 +135,7 @@ void CopyCellLook(const TReportCell &from, TReportCell &to);
 
 struct TFieldVarItem {
     QString Display;
-    QString Name;  // "M." or "D." + column name, or a variable name
+    QString Name;   // "M." or "D." + column name, or a variable name
     bool ValueOrText = false;
     bool operator==(const TFieldVarItem &) const = default;
 };
@@ -204,8 +204,8 @@ public:
     void SetBorderWidth(CellRef ref, BorderSide side, int width);
     void SetLogFont(CellRef ref, const LogFontRecord &font);
     void SetLeftMargin(CellRef ref);
-    void SetCellContain(CellRef ref, char16_t printProperty, const QString &contain,
-                        const QString &text, const QString &printFormat);
+    void SetCellContain(CellRef ref, char16_t printProperty, const QString &contain, const QString &text,
+                        const QString &printFormat);
     void SetBandProPerty(int line, const QString &band);
     void SetBandPrintProPerty(int line, const QString &value);
     void SetLineTop(int line, int top);
@@ -235,6 +235,5 @@ public:
 private:
     void InsertLine(int at, TReportLine line);
     void InsertOwnedBefore(CellRef owner, CellRef before, CellRef cell);
-    template <typename T>
-    void SetBorderField(CellRef ref, T TReportCell::*field, T value);
+    template <typename T> void SetBorderField(CellRef ref, T TReportCell::*field, T value);
 };

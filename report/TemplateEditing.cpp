@@ -11,11 +11,20 @@
 
 namespace {
 
-int TruncToInt(double value) { return static_cast<int>(value); }
+int TruncToInt(double value)
+{
+    return static_cast<int>(value);
+}
 
-int LineCount(const ReportTemplate &t) { return static_cast<int>(t.Lines.size()); }
+int LineCount(const ReportTemplate &t)
+{
+    return static_cast<int>(t.Lines.size());
+}
 
-int CellCount(const ReportTemplate &t, int line) { return static_cast<int>(t.Lines[line].Cells.size()); }
+int CellCount(const ReportTemplate &t, int line)
+{
+    return static_cast<int>(t.Lines[line].Cells.size());
+}
 
 // The selected cells grouped by line, top to bottom, each line's cells from
 // the left.
@@ -175,8 +184,8 @@ bool TemplateEditor::NewTable(int colNumber, int rowNumber)
         return false;
     }
     const ReportPageSettings &page = t_.Page;
-    TReportLine line =
-        TReportLine::CreateLine(page.LeftMargin, colNumber, page.PageWidth - page.LeftMargin - page.RightMargin);
+    TReportLine line = TReportLine::CreateLine(page.LeftMargin, colNumber,
+                                               page.PageWidth - page.LeftMargin - page.RightMargin);
     line.LineTop = page.TopMargin;
     line.Index = 0;
     line.BandPrintProPerty = QStringLiteral("Var");
@@ -359,7 +368,7 @@ bool TemplateEditor::CombineCell()
     }
     s_.Cells = kept;
     RemoveCells(doomed);
-    kept = s_.Cells;  // renumbered
+    kept = s_.Cells;   // renumbered
     const CellRef owner = kept.front();
     for (size_t i = 1; i < kept.size(); ++i) {
         const CellRef previousOwner = t_.Cell(kept[i]).OwnerCell;

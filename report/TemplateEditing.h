@@ -11,9 +11,9 @@
 // every editing operation (a removed cell is never named afterwards).
 struct GridSelection {
     std::vector<CellRef> Cells;
-    CellRef CurrentCell;       // last added, or last right-clicked
-    CellRef LastSelectedCell;  // last added
-    CellRef CopyCell;          // remembered by a copy command
+    CellRef CurrentCell;   // last added, or last right-clicked
+    CellRef LastSelectedCell;   // last added
+    CellRef CopyCell;   // remembered by a copy command
 };
 
 // Border flags and widths in BorderSide order.
@@ -26,7 +26,7 @@ struct CellBorders {
 // apart from any widget. Every operation recomputes the lines.
 class TemplateEditor {
 public:
-    TemplateEditor(ReportTemplate &tmpl, GridSelection &selection) : t_(tmpl), s_(selection) {}
+    TemplateEditor(ReportTemplate &tmpl, GridSelection &selection) : t_(tmpl), s_(selection) { }
 
     bool CanAdd() const { return s_.Cells.size() <= 1; }
     bool CanInsert() const { return !s_.Cells.empty(); }

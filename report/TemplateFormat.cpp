@@ -18,10 +18,9 @@ constexpr qint64 kMinListEntryBytes = 8;
 // read into memory.
 constexpr qint64 kMaxTemplateFileBytes = 64 * 1024 * 1024;
 
-template <class IO, class Page>
-void TransferPage(IO &io, Page &page, int version)
+template <class IO, class Page> void TransferPage(IO &io, Page &page, int version)
 {
-    int32_t scale = 100;  // stored for the original; always 100 on load
+    int32_t scale = 100;   // stored for the original; always 100 on load
     io.Field(scale);
     io.Field(page.dmPaperSizea);
     io.Field(page.dmPaperWidtha);
@@ -38,8 +37,7 @@ void TransferPage(IO &io, Page &page, int version)
     io.Field(page.TablePerPage);
 }
 
-template <class IO, class Line>
-void TransferLineHeader(IO &io, Line &line, int version)
+template <class IO, class Line> void TransferLineHeader(IO &io, Line &line, int version)
 {
     io.Field(line.BandProPerty);
     if (version >= 0xAA57)
@@ -53,8 +51,7 @@ void TransferLineHeader(IO &io, Line &line, int version)
     io.Field(line.PrevLineRect);
 }
 
-template <class IO, class Cell>
-void TransferCell(IO &io, Cell &cell, int version)
+template <class IO, class Cell> void TransferCell(IO &io, Cell &cell, int version)
 {
     TransferCellGeometry(io, cell);
     io.Field(cell.PrintFormat);
@@ -71,8 +68,7 @@ void TransferCell(IO &io, Cell &cell, int version)
     io.Field(cell.OwnerCell);
 }
 
-template <class IO, class Item>
-void TransferItem(IO &io, Item &item, int version, bool field)
+template <class IO, class Item> void TransferItem(IO &io, Item &item, int version, bool field)
 {
     io.Field(item.Display);
     io.Field(item.Name);
@@ -107,8 +103,7 @@ void ReadList(TemplateReader &reader, std::vector<TFieldVarItem> &list, int vers
         TransferItem(reader, item, version, fields);
 }
 
-template <class Item>
-void WriteList(TemplateWriter &writer, const std::vector<Item> &list, bool fields)
+template <class Item> void WriteList(TemplateWriter &writer, const std::vector<Item> &list, bool fields)
 {
     writer.Field(static_cast<int32_t>(list.size()));
     for (const Item &item : list)

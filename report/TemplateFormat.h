@@ -20,8 +20,7 @@ enum class TemplateParts { Everything, PageAndLines };
 // orientation it had when the file predates orientation); on failure it is
 // left exactly as it was. Wrong version words, counts and lengths past the
 // data, unknown cell types and merge references outside the page fail.
-bool ReadTemplate(const QByteArray &bytes, ReportTemplate &tmpl,
-                  TemplateParts parts = TemplateParts::Everything);
+bool ReadTemplate(const QByteArray &bytes, ReportTemplate &tmpl, TemplateParts parts = TemplateParts::Everything);
 // Merge references stay on the page and a merged-in cell owns nothing
 // itself, so measuring a merged block never recurses.
 bool MergesValid(const ReportTemplate &tmpl);
@@ -31,7 +30,7 @@ bool WriteTemplate(const ReportTemplate &tmpl, QByteArray &bytes, QString &error
 
 struct TemplateLoadResult {
     bool Loaded = false;
-    QString Message;  // the message to show when not loaded
+    QString Message;   // the message to show when not loaded
 };
 
 // The grid control's readers: on success the template is measured and laid

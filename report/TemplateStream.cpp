@@ -9,8 +9,7 @@ namespace {
 
 constexpr qsizetype kLogFontBytes = 5 * 4 + 8 + 32 * 2;
 
-template <typename T>
-void AppendLittleEndian(std::string &bytes, T value)
+template <typename T> void AppendLittleEndian(std::string &bytes, T value)
 {
     char buffer[sizeof(T)];
     qToLittleEndian(value, buffer);
@@ -25,11 +24,26 @@ QByteArray &TemplateWriter::Bytes()
     return bytes_;
 }
 
-void TemplateWriter::Field(const int32_t &value) { AppendLittleEndian(out_, value); }
-void TemplateWriter::Field(const uint32_t &value) { AppendLittleEndian(out_, value); }
-void TemplateWriter::Field(const char16_t &value) { AppendLittleEndian(out_, static_cast<quint16>(value)); }
-void TemplateWriter::Field(const uint8_t &value) { out_.push_back(static_cast<char>(value)); }
-void TemplateWriter::Field(const bool &value) { out_.push_back(value ? '\1' : '\0'); }
+void TemplateWriter::Field(const int32_t &value)
+{
+    AppendLittleEndian(out_, value);
+}
+void TemplateWriter::Field(const uint32_t &value)
+{
+    AppendLittleEndian(out_, value);
+}
+void TemplateWriter::Field(const char16_t &value)
+{
+    AppendLittleEndian(out_, static_cast<quint16>(value));
+}
+void TemplateWriter::Field(const uint8_t &value)
+{
+    out_.push_back(static_cast<char>(value));
+}
+void TemplateWriter::Field(const bool &value)
+{
+    out_.push_back(value ? '\1' : '\0');
+}
 
 void TemplateWriter::Field(const QString &text)
 {

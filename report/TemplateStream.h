@@ -56,7 +56,7 @@ class TemplateReader {
 public:
     static constexpr bool Reading = true;
 
-    explicit TemplateReader(const QByteArray &bytes) : bytes_(bytes) {}
+    explicit TemplateReader(const QByteArray &bytes) : bytes_(bytes) { }
 
     // The fixed-size fields are inline: a page of cells reads thousands.
     void Field(int32_t &value) { value = Number<qint32>(4); }
@@ -94,8 +94,7 @@ private:
         pos_ += size;
         return data;
     }
-    template <typename T>
-    T Number(qint64 size)
+    template <typename T> T Number(qint64 size)
     {
         const char *data = Take(size);
         return data ? qFromLittleEndian<T>(data) : T{};
@@ -107,19 +106,16 @@ private:
 
 // The page size and both sets of margins, in the order templates and page
 // files both store them.
-template <class IO, class Page>
-void TransferPageMargins(IO &io, Page &page)
+template <class IO, class Page> void TransferPageMargins(IO &io, Page &page)
 {
     for (auto *v : {&page.PageWidth, &page.PageHeight, &page.LeftMargin, &page.TopMargin, &page.RightMargin,
-                    &page.BottomMargin, &page.LeftMargin1, &page.TopMargin1, &page.RightMargin1,
-                    &page.BottomMargin1})
+                    &page.BottomMargin, &page.LeftMargin1, &page.TopMargin1, &page.RightMargin1, &page.BottomMargin1})
         io.Field(*v);
 }
 
 // The cell fields that templates and page files both begin a cell with:
 // geometry, borders, colours and alignment.
-template <class IO, class Cell>
-void TransferCellGeometry(IO &io, Cell &cell)
+template <class IO, class Cell> void TransferCellGeometry(IO &io, Cell &cell)
 {
     for (auto *v : {&cell.FLeftMargin, &cell.CellIndex, &cell.CellLeft, &cell.CellWidth})
         io.Field(*v);
@@ -142,8 +138,7 @@ void TransferCellGeometry(IO &io, Cell &cell)
 }
 
 // The cell type byte, then a picture cell's bitmap or a bar code's step.
-template <class IO, class Cell>
-void TransferCellKind(IO &io, Cell &cell)
+template <class IO, class Cell> void TransferCellKind(IO &io, Cell &cell)
 {
     uint8_t type = static_cast<uint8_t>(cell.CellType);
     io.Field(type);

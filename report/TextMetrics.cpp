@@ -22,7 +22,7 @@ QByteArray FontKey(const LogFontRecord &font)
 // line's width is the sum of its characters' advances.
 class FontMeasure {
 public:
-    explicit FontMeasure(const QFont &font) : metrics_(font) {}
+    explicit FontMeasure(const QFont &font) : metrics_(font) { }
     int Height() const { return metrics_.height(); }
     int Advance(QChar c)
     {

@@ -18,8 +18,7 @@ namespace {
 
 constexpr int kLastBoundTag = 9;
 
-template <typename Visit>
-void ForEachEditor(const QList<QWidget *> &widgets, Visit visit)
+template <typename Visit> void ForEachEditor(const QList<QWidget *> &widgets, Visit visit)
 {
     for (QWidget *widget : widgets)
         if (DataAware *editor = DataAware::Of(widget); editor && TagOf(widget) <= kLastBoundTag)
@@ -41,8 +40,7 @@ void Paint(QWidget &widget, const QColor &color)
     widget.setAutoFillBackground(true);
 }
 
-template <typename Fill>
-void FillFrom(DBPkg *source, const QString &sql, QComboBox *box, Fill fill)
+template <typename Fill> void FillFrom(DBPkg *source, const QString &sql, QComboBox *box, Fill fill)
 {
     box->clear();
     if (!source->DBSQL(sql, LastErrMsg))
@@ -86,7 +84,7 @@ void PickInto(ButtonEdit *box, const QString &module, const QString &addSql)
         box->SetPicked(pick->id, pick->name);
 }
 
-}  // namespace
+}   // namespace
 
 int TagOf(const QObject *object)
 {
@@ -100,7 +98,8 @@ QString ColumnOfName(const QString &name)
 
 void BindFormControls(QWidget *form, DataSet *data)
 {
-    ForEachEditor(form->findChildren<QWidget *>(), [data](DataAware &editor, QWidget &) { editor.SetDataSource(data); });
+    ForEachEditor(form->findChildren<QWidget *>(),
+                  [data](DataAware &editor, QWidget &) { editor.SetDataSource(data); });
 }
 
 void BindPanelControls(QWidget *container, DataSet *data)
@@ -147,7 +146,8 @@ void FillComboItems(const QString &sql, const QString &field, QComboBox *box)
     FillFrom(WorkDB, sql, box, [&](DataSet &rows) { box->addItem(rows.FieldByName(field).AsString()); });
 }
 
-void FillComboKeys(const QString &sql, const QString &keyField, const QString &textField, bool addBlank, KeyedComboBox *box)
+void FillComboKeys(const QString &sql, const QString &keyField, const QString &textField, bool addBlank,
+                   KeyedComboBox *box)
 {
     FillKeys(WorkDB, sql, keyField, textField, box);
     if (addBlank)

@@ -34,7 +34,8 @@ void SetControlsReadOnly(QWidget *form, bool readOnly);
 // operator's input). A failed query leaves the list empty, the reason in
 // LastErrMsg.
 void FillComboItems(const QString &sql, const QString &field, QComboBox *box);
-void FillComboKeys(const QString &sql, const QString &keyField, const QString &textField, bool addBlank, KeyedComboBox *box);
+void FillComboKeys(const QString &sql, const QString &keyField, const QString &textField, bool addBlank,
+                   KeyedComboBox *box);
 // The same through ComboDB, without the blank item and selecting nothing.
 void FillComboKeysAlt(const QString &sql, const QString &keyField, const QString &textField, KeyedComboBox *box);
 QString GetComboKey(const KeyedComboBox *box);

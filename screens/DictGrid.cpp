@@ -4,13 +4,13 @@
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "core/data/Privileges.h"
+#include "core/data/Utils.h"
 #include "core/shell/Forms.h"
-#include "platform/ui/MessageBoxes.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/MessageBoxes.h"
 #include "screens/GridColumns.h"
 #include "screens/GridStyles.h"
 #include "screens/LookupQueries.h"
-#include "core/data/Utils.h"
 
 #include <QObject>
 
@@ -23,8 +23,9 @@ void BuildGridColumns(DBPkg *data, GridView *view, bool addSelection)
 {
     view->BeginUpdate();
     DataSet *dictionary = data && data->pDD ? data->pDD->GetDS() : nullptr;
-    view->SetLayout(dictionary && dictionary->Active() ? BuildColumnLayout(*dictionary, CachedReferredModules(), addSelection)
-                                                       : GridLayout());
+    view->SetLayout(dictionary && dictionary->Active()
+                        ? BuildColumnLayout(*dictionary, CachedReferredModules(), addSelection)
+                        : GridLayout());
     view->EndUpdate();
 }
 
@@ -105,7 +106,7 @@ void OpenStyleDialog(GridView *view, const QString &module, const QString &class
     ApplyGridStyle(view, module, lookupOnly, addSelection);
 }
 
-}  // namespace
+}   // namespace
 
 void EditFocusedColumnStyle(GridView *view, const QString &module)
 {
@@ -121,7 +122,8 @@ void OpenFocusedColumnStyle(GridView *view, const QString &module)
     const GridColumn &column = view->Column(focused);
     Param.Insert(QStringLiteral("ModName"), module);
     Param.Insert(QStringLiteral("SelectedFieldName"), column.StyleKey().trimmed());
-    Param.Insert(QStringLiteral("SelectedFKFieldName"), column.editor == ColumnEditor::Lookup ? column.fieldName : QString());
+    Param.Insert(QStringLiteral("SelectedFKFieldName"),
+                 column.editor == ColumnEditor::Lookup ? column.fieldName : QString());
     Param.Insert(QStringLiteral("grdAddress"), view->Handle());
     OpenStyleDialog(view, module, QStringLiteral("TfrmSetStyle"));
 }
@@ -145,7 +147,8 @@ bool SaveLookupGridStyle(GridView *view, const QString &module)
     QList<ShownWidth> shown;
     const GridLayout layout = view->Layout();
     for (int index : layout.order)
-        if (layout.columns[index].visible && layout.columns[index].fieldName.compare(QLatin1String("SEL"), Qt::CaseInsensitive) != 0)
+        if (layout.columns[index].visible
+            && layout.columns[index].fieldName.compare(QLatin1String("SEL"), Qt::CaseInsensitive) != 0)
             shown.append({layout.columns[index].StyleKey(), layout.columns[index].width});
     if (!WorkDB->DBSQL(QStringLiteral("select COL, SEQ from T_L_STYLE where MOD=") + QuotedStr(module), LastErrMsg))
         return false;

@@ -9,7 +9,7 @@ class DataSet;
 // not disturb another walk over them. A missing column reads as null.
 class DictRows {
 public:
-    explicit DictRows(const DataSet &rows) : rows_(rows) {}
+    explicit DictRows(const DataSet &rows) : rows_(rows) { }
 
     int Count() const;
     QVariant Value(int row, const QString &column) const;

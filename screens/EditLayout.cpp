@@ -37,9 +37,15 @@ QList<LayoutRow> ReadLayout(DBPkg *layoutRows)
     DataSet *rows = layoutRows ? layoutRows->GetDS() : nullptr;
     for (int row = 0; rows && rows->Active() && row < rows->RecordCount(); ++row) {
         const QString column = Text(*rows, row, "COL").trimmed();
-        result.append({column, Text(*rows, row, "LBL"), Text(*rows, row, "HINT"), Text(*rows, row, "CONTROL").trimmed().toUpper(),
-                       Text(*rows, row, "VALUE"), Text(*rows, row, "PROPERTY"), Number(*rows, row, "DISABLE"),
-                       {column, Number(*rows, row, "X"), Number(*rows, row, "Y"), Number(*rows, row, "W"), Number(*rows, row, "H")}});
+        result.append({column,
+                       Text(*rows, row, "LBL"),
+                       Text(*rows, row, "HINT"),
+                       Text(*rows, row, "CONTROL").trimmed().toUpper(),
+                       Text(*rows, row, "VALUE"),
+                       Text(*rows, row, "PROPERTY"),
+                       Number(*rows, row, "DISABLE"),
+                       {column, Number(*rows, row, "X"), Number(*rows, row, "Y"), Number(*rows, row, "W"),
+                        Number(*rows, row, "H")}});
     }
     return result;
 }
@@ -121,7 +127,7 @@ QWidget *MakeEditor(QWidget *form, QWidget *container, const LayoutRow &row, con
     return nullptr;
 }
 
-}  // namespace
+}   // namespace
 
 void BuildEditControls(QWidget *form, QWidget *container, DBPkg *data, const QString &module, DBPkg *layoutRows)
 {
@@ -141,7 +147,7 @@ void BuildEditControls(QWidget *form, QWidget *container, DBPkg *data, const QSt
             editor->setEnabled(false);
         else if (row.disable == 2)
             aware->SetReadOnly(true);
-        editor->show();  // the container may be showing already
+        editor->show();   // the container may be showing already
     }
 }
 
@@ -172,7 +178,8 @@ void BuildEditLabels(DBPkg *layoutRows, QWidget *container)
         QWidget *editor = nullptr;
         for (const char *prefix : {"edt", "mmo", "cbx"})
             if (!editor)
-                editor = container->findChild<QWidget *>(QLatin1String(prefix) + row.column, Qt::FindDirectChildrenOnly);
+                editor = container->findChild<QWidget *>(QLatin1String(prefix) + row.column,
+                                                         Qt::FindDirectChildrenOnly);
         if (!editor || qobject_cast<DbCheckBox *>(editor))
             continue;
         auto *label = new QLabel(row.label + QStringLiteral("："), container);

@@ -57,7 +57,7 @@ std::optional<QVariant> DateDefault(const QString &defval, const QDateTime &now)
     return std::nullopt;
 }
 
-}  // namespace
+}   // namespace
 
 QRect EditCellRect(int x, int y, int w, int h)
 {

@@ -27,7 +27,7 @@ struct PlacedCell {
     QRect rect;
 };
 struct EditPlacement {
-    QList<PlacedCell> cells;  // in tab order: by Y, then X
+    QList<PlacedCell> cells;   // in tab order: by Y, then X
     int right = 0;
     int bottom = 0;
 };

@@ -43,8 +43,8 @@ QString TypeOf(const ImportColumn &column)
 bool IsImportableType(const ImportColumn &column)
 {
     const QString type = TypeOf(column);
-    return !column.FkMod.trimmed().isEmpty() || type.contains(QLatin1String("STR")) ||
-           QStringList{"INT", "FLOAT", "MONEY", "DT", "BOOL", "IMG", "IMAGE"}.contains(type);
+    return !column.FkMod.trimmed().isEmpty() || type.contains(QLatin1String("STR"))
+           || QStringList{"INT", "FLOAT", "MONEY", "DT", "BOOL", "IMG", "IMAGE"}.contains(type);
 }
 
 QString NumberSql(double value)
@@ -162,7 +162,7 @@ bool SplitMatch(const QString &entry, QString &label, QString &title)
 }
 
 struct MappedColumn {
-    int column = -1;  // in the dictionary rows
+    int column = -1;   // in the dictionary rows
     int sheetColumn = -1;
 };
 
@@ -179,7 +179,8 @@ std::vector<MappedColumn> MapColumns(const std::vector<ImportColumn> &columns, c
         if (column < 0)
             continue;
         const MappedColumn map{column, ColumnOfTitle(titles, title)};
-        auto same = std::find_if(mapped.begin(), mapped.end(), [&](const MappedColumn &m) { return m.column == column; });
+        auto same = std::find_if(mapped.begin(), mapped.end(),
+                                 [&](const MappedColumn &m) { return m.column == column; });
         if (same != mapped.end())
             *same = map;
         else
@@ -268,10 +269,7 @@ private:
     }
 
     // The stamps are the program's, whatever the workbook says.
-    bool IsStamp(const QString &col) const
-    {
-        return stamps_.contains(col.trimmed().toUpper());
-    }
+    bool IsStamp(const QString &col) const { return stamps_.contains(col.trimmed().toUpper()); }
 
     // Column -> value of the stamps the table has; part of every row's insert.
     QHash<QString, QString> Stamps() const
@@ -281,8 +279,8 @@ private:
             stamps.insert(QStringLiteral("CREATEUSER"), QuotedStr(run_.UserId));
         if (tableColumns_.contains(QStringLiteral("CREATEDATE"), Qt::CaseInsensitive))
             stamps.insert(QStringLiteral("CREATEDATE"), QStringLiteral("GETDATE()"));
-        if (run_.Module.compare(kClientModule, Qt::CaseInsensitive) == 0 &&
-            tableColumns_.contains(QStringLiteral("T_L_SHOP_ID"), Qt::CaseInsensitive))
+        if (run_.Module.compare(kClientModule, Qt::CaseInsensitive) == 0
+            && tableColumns_.contains(QStringLiteral("T_L_SHOP_ID"), Qt::CaseInsensitive))
             stamps.insert(QStringLiteral("T_L_SHOP_ID"), QuotedStr(run_.ShopId));
         return stamps;
     }
@@ -292,10 +290,7 @@ private:
         return map.sheetColumn > 0 ? run_.Sheet->CellText(row, map.sheetColumn) : QString();
     }
 
-    QString Title(const MappedColumn &map) const
-    {
-        return titles_.value(map.sheetColumn - 1);
-    }
+    QString Title(const MappedColumn &map) const { return titles_.value(map.sheetColumn - 1); }
 
     bool IsMemberBalance(const ImportColumn &column) const
     {
@@ -384,14 +379,14 @@ private:
     DBPkg statements_;
 };
 
-}  // namespace
+}   // namespace
 
 QString ImportModuleListSql(bool accessDialect)
 {
     const QString notSystem = accessDialect ? QStringLiteral("' and iif(ISNULL(ISSYS),0,ISSYS)=0 ORDER BY SEQ")
                                             : QStringLiteral("' and ISNULL(ISSYS,0)=0 ORDER BY SEQ");
-    return QStringLiteral("SELECT [MOD],LBL FROM ") + AppInfo.GetString(QStringLiteral("DD_MOD")) +
-           QStringLiteral(" where BASE='List") + notSystem;
+    return QStringLiteral("SELECT [MOD],LBL FROM ") + AppInfo.GetString(QStringLiteral("DD_MOD"))
+           + QStringLiteral(" where BASE='List") + notSystem;
 }
 
 std::vector<ImportColumn> ImportColumns(DataSet *columnDict)
@@ -404,9 +399,10 @@ std::vector<ImportColumn> ImportColumns(DataSet *columnDict)
         return field < 0 ? QVariant() : columnDict->ValueAt(row, field);
     };
     for (int row = 0; row < columnDict->RecordCount(); ++row)
-        columns.push_back({text(row, "COL").toString().trimmed(), text(row, "LBL").toString(), text(row, "TYPE").toString(),
-                           text(row, "FKMOD").toString().trimmed(), Flag(text(row, "READONLY")), Flag(text(row, "ISSYS")),
-                           Flag(text(row, "ISNOTNULL")), Flag(text(row, "ISNOTREPEAT"))});
+        columns.push_back({text(row, "COL").toString().trimmed(), text(row, "LBL").toString(),
+                           text(row, "TYPE").toString(), text(row, "FKMOD").toString().trimmed(),
+                           Flag(text(row, "READONLY")), Flag(text(row, "ISSYS")), Flag(text(row, "ISNOTNULL")),
+                           Flag(text(row, "ISNOTREPEAT"))});
     return columns;
 }
 
@@ -416,8 +412,10 @@ std::vector<ImportField> ImportFields(const QString &module, const std::vector<I
     std::vector<ImportField> fields;
     for (const ImportColumn &column : columns) {
         if (!column.ReadOnly && !column.IsSys)
-            fields.push_back({column.Lbl + (column.NotNull ? QStringLiteral("*") : QString()), column.Col, column.NotNull});
-        else if (client && (column.Col.toUpper() == QLatin1String("AMT") || column.Col.toUpper() == QLatin1String("JF")))
+            fields.push_back(
+                {column.Lbl + (column.NotNull ? QStringLiteral("*") : QString()), column.Col, column.NotNull});
+        else if (client
+                 && (column.Col.toUpper() == QLatin1String("AMT") || column.Col.toUpper() == QLatin1String("JF")))
             fields.push_back({column.Lbl, column.Col, false});
     }
     return fields;
@@ -466,7 +464,8 @@ MatchRefusal CheckMatches(const std::vector<ImportField> &fields, const std::vec
         return {QStringLiteral("没有任何导入条件，请选择！")};
     for (size_t i = 0; i < fields.size(); ++i) {
         const QString label = LabelOfCaption(fields[i].Caption) + kMatchMark;
-        const bool matched = std::any_of(matches.begin(), matches.end(), [&](const QString &m) { return m.startsWith(label); });
+        const bool matched = std::any_of(matches.begin(), matches.end(),
+                                         [&](const QString &m) { return m.startsWith(label); });
         if (fields[i].Required && !matched)
             return {QStringLiteral("必填项【") + fields[i].Caption + QStringLiteral("】没有内容匹配"), int(i)};
     }
@@ -477,8 +476,8 @@ MatchRefusal CheckMatches(const std::vector<ImportField> &fields, const std::vec
             return {QStringLiteral("EXCEL字段【") + title + QStringLiteral("】不在工作表的第一行")};
         const int column = ColumnOfLabel(columns, label);
         if (column >= 0 && !IsImportableType(columns[size_t(column)]))
-            return {QStringLiteral("字段【") + label + QStringLiteral("】的类型") + columns[size_t(column)].Type +
-                    QStringLiteral("不能导入")};
+            return {QStringLiteral("字段【") + label + QStringLiteral("】的类型") + columns[size_t(column)].Type
+                    + QStringLiteral("不能导入")};
     }
     return {};
 }

@@ -123,14 +123,14 @@ QList<FindRow> ReadRows(const DataSet &rows, bool quickFind)
     for (int row = 0; row < dict.Count(); ++row) {
         if (quickFind && dict.Int(row, QStringLiteral("SHOWINFASTFIND")) == 0)
             continue;
-        found << FindRow{dict.Text(row, QStringLiteral("COL")),       dict.Text(row, QStringLiteral("LBL")),
-                         dict.Text(row, QStringLiteral("CONTROL")),   dict.Text(row, QStringLiteral("CONDITION")),
+        found << FindRow{dict.Text(row, QStringLiteral("COL")),      dict.Text(row, QStringLiteral("LBL")),
+                         dict.Text(row, QStringLiteral("CONTROL")),  dict.Text(row, QStringLiteral("CONDITION")),
                          dict.Text(row, QStringLiteral("PROPERTY")), dict.Int(row, QStringLiteral("WIDTH"))};
     }
     return found;
 }
 
-}  // namespace
+}   // namespace
 
 void BuildFindPanel(const QString &module, QWidget *panel, bool quickFind)
 {
@@ -186,7 +186,7 @@ QString FindColumn(DBPkg *findRows, const QString &column)
     return {};
 }
 
-}  // namespace
+}   // namespace
 
 QList<ListFindValue> ListFindValues(const QWidget *panel, const QString &module)
 {
@@ -202,8 +202,8 @@ QList<ListFindValue> ListFindValues(const QWidget *panel, const QString &module)
             const QString ranged = FindColumn(findRows, field.chopped(2));
             const QDate value = date->Value().date();
             if (!ranged.isEmpty() && (suffix == QLatin1String("_B") || suffix == QLatin1String("_E")))
-                finds << ListFindValue{ranged, suffix == QLatin1String("_B") ? ListFindValue::DateFrom : ListFindValue::DateTo,
-                                       {}, value};
+                finds << ListFindValue{
+                    ranged, suffix == QLatin1String("_B") ? ListFindValue::DateFrom : ListFindValue::DateTo, {}, value};
             else if (!FindColumn(findRows, field).isEmpty())
                 finds << ListFindValue{FindColumn(findRows, field), ListFindValue::Date, {}, value};
         } else if (auto *box = qobject_cast<ButtonEdit *>(child)) {

@@ -40,9 +40,10 @@ QList<QPoint> PlaceGroup(const FindGroupSize &group, int left, int rowTop)
     return positions;
 }
 
-}  // namespace
+}   // namespace
 
-FindPanelPlacement PlaceFindGroups(const QList<FindGroupSize> &groups, int panelWidth, QSize buttonSize, bool hasFindRows)
+FindPanelPlacement PlaceFindGroups(const QList<FindGroupSize> &groups, int panelWidth, QSize buttonSize,
+                                   bool hasFindRows)
 {
     FindPanelPlacement placement;
     int right = 0;

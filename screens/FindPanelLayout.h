@@ -12,12 +12,12 @@ struct FindControlSize {
     QSize size;
 };
 struct FindGroupSize {
-    bool checkBox = false; // a check box alone: no label, no trailing gap
+    bool checkBox = false;   // a check box alone: no label, no trailing gap
     QList<FindControlSize> controls;
 };
 
 struct FindPanelPlacement {
-    QList<QList<QPoint>> positions; // per group, per control: left and top
+    QList<QList<QPoint>> positions;   // per group, per control: left and top
     int lastRow = 0;
     QPoint button;
     int height = 0;
@@ -29,4 +29,5 @@ inline constexpr int kFindTop = 15;
 inline constexpr int kFindRowPitch = 25;
 
 // hasFindRows: the module has find rows at all (even if none is shown).
-FindPanelPlacement PlaceFindGroups(const QList<FindGroupSize> &groups, int panelWidth, QSize buttonSize, bool hasFindRows);
+FindPanelPlacement PlaceFindGroups(const QList<FindGroupSize> &groups, int panelWidth, QSize buttonSize,
+                                   bool hasFindRows);

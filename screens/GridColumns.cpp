@@ -55,9 +55,11 @@ QList<GridColumn> LookupColumns(const DictRows &rows, int row, const DataSet &re
         GridColumn column;
         const QString listField = referred.Text(r, QStringLiteral("COL"));
         column.fieldName = field;
-        column.caption = rows.Text(row, QStringLiteral("LBL")) + QLatin1Char('_') + referred.Text(r, QStringLiteral("LBL"));
+        column.caption = rows.Text(row, QStringLiteral("LBL")) + QLatin1Char('_')
+                         + referred.Text(r, QStringLiteral("LBL"));
         column.headerKey = (field + QLatin1Char('_') + module + QLatin1Char('_') + listField).toUpper();
-        column.editor = referred.Upper(r, QStringLiteral("KIND")) == QLatin1String("URL") ? ColumnEditor::Link : ColumnEditor::Lookup;
+        column.editor = referred.Upper(r, QStringLiteral("KIND")) == QLatin1String("URL") ? ColumnEditor::Link
+                                                                                          : ColumnEditor::Lookup;
         column.lookupRows = lookupRows;
         column.lookupKeyField = QStringLiteral("ID");
         column.lookupListField = listField;
@@ -66,7 +68,7 @@ QList<GridColumn> LookupColumns(const DictRows &rows, int row, const DataSet &re
     return columns;
 }
 
-}  // namespace
+}   // namespace
 
 ReferredModules CachedReferredModules()
 {

@@ -30,7 +30,8 @@ void SaveModuleGridStyle(GridView *view, const QString &module)
     ReloadGridStyles(module);
 }
 
-void PrintModuleGrid(GridPrinter &printer, QWidget *owner, const QString &module, const QString &title, GridPrintAction action)
+void PrintModuleGrid(GridPrinter &printer, QWidget *owner, const QString &module, const QString &title,
+                     GridPrintAction action)
 {
     if (!AllowedOrWarned(module + QStringLiteral("_PRINT")))
         return;

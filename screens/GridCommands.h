@@ -19,4 +19,5 @@ void SaveModuleGridStyle(GridView *view, const QString &module);
 
 enum class GridPrintAction { Preview, Print, PageSetup };
 // The print menu: module + "_PRINT".
-void PrintModuleGrid(GridPrinter &printer, QWidget *owner, const QString &module, const QString &title, GridPrintAction action);
+void PrintModuleGrid(GridPrinter &printer, QWidget *owner, const QString &module, const QString &title,
+                     GridPrintAction action);

@@ -10,13 +10,17 @@ namespace {
 
 const QStringList kExtensions{"xlsx", "xlsx", "xlsx", "xls", "txt", "xml", "htm"};
 
-}  // namespace
+}   // namespace
 
 QStringList ExportFilters()
 {
-    return {QStringLiteral("EXCEL2007文件（极速模式）(*.xlsx)"), QStringLiteral("EXCEL2007文件（稳定模式一）(*.xlsx)"),
-            QStringLiteral("EXCEL2007文件（稳定模式二）(*.xlsx)"), QStringLiteral("EXCEL2003文件(*.xls)"),
-            QStringLiteral("文本文件(*.txt)"), QStringLiteral("XML文件(*.xml)"), QStringLiteral("HTML文件(*.htm)")};
+    return {QStringLiteral("EXCEL2007文件（极速模式）(*.xlsx)"),
+            QStringLiteral("EXCEL2007文件（稳定模式一）(*.xlsx)"),
+            QStringLiteral("EXCEL2007文件（稳定模式二）(*.xlsx)"),
+            QStringLiteral("EXCEL2003文件(*.xls)"),
+            QStringLiteral("文本文件(*.txt)"),
+            QStringLiteral("XML文件(*.xml)"),
+            QStringLiteral("HTML文件(*.htm)")};
 }
 
 std::optional<ExportType> ExportTypeOf(const QString &fileName, int chosenFilter)

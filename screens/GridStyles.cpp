@@ -25,12 +25,13 @@ bool IsWholeNumber(const QString &text)
 
 QString LabelUpdates(const QString &module, const QString &column, const QString &label)
 {
-    const QString where = QStringLiteral(" where MOD=") + QuotedStr(module) + QStringLiteral(" and COL=") + QuotedStr(column);
+    const QString where = QStringLiteral(" where MOD=") + QuotedStr(module) + QStringLiteral(" and COL=")
+                          + QuotedStr(column);
     return QStringLiteral(" update T_DD_BASEEDIT set LBL=") + QuotedStr(label) + where
            + QStringLiteral(" update T_DD_COL_TABLE set LBL=") + QuotedStr(label) + where;
 }
 
-}  // namespace
+}   // namespace
 
 QString SaveStyleBatch(const QString &module, const GridLayout &layout, const KeptStyles &kept)
 {
@@ -50,7 +51,8 @@ QString SaveStyleBatch(const QString &module, const GridLayout &layout, const Ke
 
 bool SaveGridStyle(const GridLayout &layout, const QString &module)
 {
-    if (!WorkDB->DBSQL(QStringLiteral("select COL, FINDFIELD, FIX from T_L_STYLE where MOD=") + QuotedStr(module), LastErrMsg))
+    if (!WorkDB->DBSQL(QStringLiteral("select COL, FINDFIELD, FIX from T_L_STYLE where MOD=") + QuotedStr(module),
+                       LastErrMsg))
         return false;
     KeptStyles kept;
     DataSet *rows = WorkDB->GetDS();
@@ -76,21 +78,22 @@ QString ColumnStyleStatement(const ColumnStyleEntry &entry, bool rowExists)
     QString sql;
     if (!rowExists)
         sql = QStringLiteral("insert into T_L_STYLE(ID,MOD,COL,LBL,WIDTH,SEQ,HIDE) VALUES(") + QuotedStr(NewRecordId())
-              + QLatin1Char(',') + QuotedStr(entry.module) + QLatin1Char(',') + QuotedStr(entry.column) + QLatin1Char(',')
-              + QuotedStr(entry.label) + QLatin1Char(',') + QString::number(entry.width) + QLatin1Char(',')
-              + QString::number(entry.order) + QLatin1Char(',') + hide + QLatin1Char(')');
+              + QLatin1Char(',') + QuotedStr(entry.module) + QLatin1Char(',') + QuotedStr(entry.column)
+              + QLatin1Char(',') + QuotedStr(entry.label) + QLatin1Char(',') + QString::number(entry.width)
+              + QLatin1Char(',') + QString::number(entry.order) + QLatin1Char(',') + hide + QLatin1Char(')');
     else
         sql = QStringLiteral("update T_L_STYLE set LBL=") + QuotedStr(entry.label) + QStringLiteral(",WIDTH=")
-              + QString::number(entry.width) + QStringLiteral(",SEQ=") + QString::number(entry.order) + QStringLiteral(",HIDE=")
-              + hide + QStringLiteral(" where mod=") + QuotedStr(entry.module) + QStringLiteral(" and COL=")
-              + QuotedStr(entry.column);
+              + QString::number(entry.width) + QStringLiteral(",SEQ=") + QString::number(entry.order)
+              + QStringLiteral(",HIDE=") + hide + QStringLiteral(" where mod=") + QuotedStr(entry.module)
+              + QStringLiteral(" and COL=") + QuotedStr(entry.column);
     // A lookup column's caption joins two labels: only its style row holds it.
     if (entry.lookupField.isEmpty())
         sql += LabelUpdates(entry.module, entry.column, entry.label);
     return sql;
 }
 
-QString StyleRowUpdate(const QString &module, const QString &column, const QString &newLabel, bool hidden, int width, int order)
+QString StyleRowUpdate(const QString &module, const QString &column, const QString &newLabel, bool hidden, int width,
+                       int order)
 {
     return QStringLiteral(" update T_L_STYLE set LBL=") + QuotedStr(newLabel) + QStringLiteral(",Hide=")
            + (hidden ? QStringLiteral("1") : QStringLiteral("0")) + QStringLiteral(",WIDTH=") + QString::number(width)

@@ -30,8 +30,8 @@ QString StyleEntryRefusal(const QString &label, const QString &width, const QStr
 // is a lookup column, its label in the edit layout and column dictionary.
 struct ColumnStyleEntry {
     QString module;
-    QString column;       // the style key
-    QString lookupField;  // the referring field of a lookup column, else empty
+    QString column;   // the style key
+    QString lookupField;   // the referring field of a lookup column, else empty
     QString label;
     int width = 0;
     int order = 0;

@@ -37,8 +37,8 @@ QString FindCondition(const ListFindValue &find)
     const QString column = QLatin1Char('[') + find.column + QLatin1Char(']');
     switch (find.kind) {
     case ListFindValue::Text:
-        return QStringLiteral(" and ") + column + QStringLiteral(" like ") + QuotedStr(ContainsPattern(find.text.trimmed()))
-               + QStringLiteral(" escape '\\'");
+        return QStringLiteral(" and ") + column + QStringLiteral(" like ")
+               + QuotedStr(ContainsPattern(find.text.trimmed())) + QStringLiteral(" escape '\\'");
     case ListFindValue::Lookup:
         return QStringLiteral(" and ") + column + QStringLiteral("=") + QuotedStr(find.text);
     case ListFindValue::Date:
@@ -90,7 +90,7 @@ QString ModuleRefusal(const ListQuerySource &source)
     return {};
 }
 
-}  // namespace
+}   // namespace
 
 QString MissingModuleText(const QString &module)
 {
@@ -181,7 +181,8 @@ QString DeleteRowsBatch(const QString &module, const QString &child, const QStri
     if (module.compare(QLatin1String("T_L_EMPLOY"), Qt::CaseInsensitive) == 0 && detail.isEmpty())
         return QStringLiteral("exec PRO_DELETEEMPLOY ") + QuotedStr(ids.join(QLatin1Char(',')));
     const QString list = QuotedList(ids);
-    QString sql = QStringLiteral("delete from [") + module + QStringLiteral("] where ID in (") + list + QLatin1Char(')');
+    QString sql = QStringLiteral("delete from [") + module + QStringLiteral("] where ID in (") + list
+                  + QLatin1Char(')');
     if (!detail.isEmpty())
         sql += QStringLiteral(" delete from [") + detail + QStringLiteral("] where MID in (") + list + QLatin1Char(')');
     return sql;

@@ -11,7 +11,7 @@ struct ListFindValue {
     enum Kind { Text, Lookup, Date, DateFrom, DateTo };
     QString column;
     Kind kind = Text;
-    QString text;  // the typed text, or the ID chosen in a lookup
+    QString text;   // the typed text, or the ID chosen in a lookup
     QDate date;
 };
 
@@ -20,17 +20,17 @@ struct ListFindValue {
 // operator.
 struct ListQuerySource {
     QString module;
-    QString view;              // VIW, or the module when blank
+    QString view;   // VIW, or the module when blank
     QStringList viewColumns;   // empty: no table or view of that name
     QString orderBy;
     QString property;
     bool dictionaryHasProperty = false;
     QString treeField;
-    QStringList treeIds;       // the ticked nodes
+    QStringList treeIds;   // the ticked nodes
     QList<ListFindValue> finds;
     QString userId;
-    QString shopPri;           // AppInfo ShopPri: "('a','b')", blank for all shops
-    bool goodsHaveShopPri = false;  // T_L_GOODS's column dictionary has SHOPPRI
+    QString shopPri;   // AppInfo ShopPri: "('a','b')", blank for all shops
+    bool goodsHaveShopPri = false;   // T_L_GOODS's column dictionary has SHOPPRI
 };
 
 // The query text, or the reason the module row cannot be listed.

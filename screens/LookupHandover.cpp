@@ -32,10 +32,8 @@ void LookupRequest::ToParam(Pkg &param) const
 LookupRequest LookupRequest::FromParam(const Pkg &param)
 {
     return {param.GetString(kLookupModule).trimmed(),
-            QPoint(param.GetInteger(kLookupLeft), param.GetInteger(kLookupTop)),
-            param.GetString(kLookupId),
-            param.GetString(kLookupAddSql),
-            param.GetInteger(kLookupEveryShop) == 1};
+            QPoint(param.GetInteger(kLookupLeft), param.GetInteger(kLookupTop)), param.GetString(kLookupId),
+            param.GetString(kLookupAddSql), param.GetInteger(kLookupEveryShop) == 1};
 }
 
 LookupPick LookupPick::FromParam(const Pkg &param)

@@ -27,7 +27,7 @@ QString ListConditions(const LookupSource &source, const LookupOperator &op, con
     return sql + GoodsShopClause(source, op) + OwnerClause(source, op) + ShopClause(source, op);
 }
 
-}  // namespace
+}   // namespace
 
 QString GoodsShopClause(const LookupSource &source, const LookupOperator &op)
 {
@@ -60,7 +60,8 @@ QString FindCondition(const FindValue &value, const QStringList &viewColumns)
     const QString column = QStringLiteral(" and ") + Bracketed(value.column);
     switch (value.kind) {
     case FindValue::Kind::Text:
-        return column + QStringLiteral(" like ") + QuotedStr(ContainsPattern(value.text)) + QStringLiteral(" escape '\\'");
+        return column + QStringLiteral(" like ") + QuotedStr(ContainsPattern(value.text))
+               + QStringLiteral(" escape '\\'");
     case FindValue::Kind::Key:
         return column + QLatin1Char('=') + QuotedStr(value.text);
     case FindValue::Kind::Date: {
@@ -138,8 +139,8 @@ QString LookupStyleBatch(const QString &module, const QList<ShownWidth> &shown, 
     std::sort(order.begin(), order.end());
     QString batch;
     for (int i = 0; i < kept.size(); ++i)
-        batch += QStringLiteral(" update T_L_STYLE set WIDTH=") + QString::number(kept[i].width) + QStringLiteral(",SEQ=")
-                 + QString::number(order[i]) + QStringLiteral(" where MOD=") + QuotedStr(module)
-                 + QStringLiteral(" and COL=") + QuotedStr(kept[i].column);
+        batch += QStringLiteral(" update T_L_STYLE set WIDTH=") + QString::number(kept[i].width)
+                 + QStringLiteral(",SEQ=") + QString::number(order[i]) + QStringLiteral(" where MOD=")
+                 + QuotedStr(module) + QStringLiteral(" and COL=") + QuotedStr(kept[i].column);
     return batch;
 }

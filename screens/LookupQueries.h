@@ -15,21 +15,21 @@
 
 // What a lookup reads of the module dictionary and the catalogue.
 struct LookupSource {
-    QString module;            // the module (its own table)
-    QString view;              // FINDVIEW when not blank, else the module
+    QString module;   // the module (its own table)
+    QString view;   // FINDVIEW when not blank, else the module
     QStringList viewColumns;   // the catalogue's columns of the view; empty: no such table or view
-    QString orderBy;           // ORDERBY as stored, with or without "order by"
-    QString property;          // the module row's PROPERTY
+    QString orderBy;   // ORDERBY as stored, with or without "order by"
+    QString property;   // the module row's PROPERTY
     bool hasPropertyColumn = false;
-    bool goodsHasShopPri = false;  // the column dictionary of T_L_GOODS has SHOPPRI
+    bool goodsHasShopPri = false;   // the column dictionary of T_L_GOODS has SHOPPRI
 };
 
 // The operator the rows are restricted for.
 struct LookupOperator {
     bool isAdmin = false;
     QString userId;
-    QString shopPri;           // AppInfo ShopPri, "('a','b')"; blank: no restriction
-    bool notFilter = false;    // Param NotFilter 1: every shop
+    QString shopPri;   // AppInfo ShopPri, "('a','b')"; blank: no restriction
+    bool notFilter = false;   // Param NotFilter 1: every shop
 };
 
 // One filled find control: a text matched by part, a picked key or a date.
@@ -37,7 +37,7 @@ struct FindValue {
     enum class Kind { Text, Key, Date };
     QString column;
     Kind kind = Kind::Text;
-    QString text;              // the text, the key, or the date "yyyy-mm-dd"
+    QString text;   // the text, the key, or the date "yyyy-mm-dd"
 };
 
 // " and (ISNULL(SHOPPRI,0)=0 OR ...)" for the goods of a non-administrator

@@ -20,32 +20,61 @@ QList<MenuSetColumn> Plain(const QStringList &fields)
 
 QList<MenuSetPageInfo> BuildPages()
 {
-    const QList<MenuSetColumn> barColumns{{"ID", "ID"},     {"CODE", "编号"},   {"NAME", "名称"}, {"SEQ", "顺序"},
+    const QList<MenuSetColumn> barColumns{{"ID", "ID"},     {"CODE", "编号"},      {"NAME", "名称"}, {"SEQ", "顺序"},
                                           {"HIDE", "隐藏"}, {"ACTNAME", "事件名"}, {"PIC", "图片"}};
     return {
-        {MenuSetPage::Action, "tabAction", "事件设计器", "T_L_ACTION", "select * from T_L_ACTION", "ID", false,
-         {{"ID", "ID"}, {"NAME", "名称"}, {"FORMCLASS", "窗体名"}, {"MODNAME", "模块名"}, {"PARVALUE", "参数"},
-          {"PRI", "权限代码"}, {"LBL", "标签"}, {"FORMTYPE", "窗体类型"}}},
-        {MenuSetPage::Main, "tabMain", "程序主菜单", "T_L_MENU", "select * from T_L_MENU order by MENULEVEL,SEQ", "ID", false,
-         {{"ID", "ID"}, {"CODE", "代码"}, {"NAME", "名称"}, {"SEQ", "顺序"}, {"PARENT", "父菜单"}, {"HIDE", "隐藏"},
-          {"MENULEVEL", "层级"}, {"ACTNAME", "事件名"}}},
-        {MenuSetPage::HeadBar, "tabHeadBar", "顶部快捷栏菜单", "T_L_HEADBAR", "select * from T_L_HEADBAR order by SEQ", "ID",
-         false, barColumns},
-        {MenuSetPage::LeftBar, "tabLeftBar", "左侧快捷栏菜单", "T_L_LEFTBAR", "select * from T_L_LEFTBAR order by SEQ", "ID",
-         false, barColumns},
-        {MenuSetPage::DdMod, "tabDD_MOD", "DD_MOD模块编辑", "T_DD_MOD_TABLE", "select * from T_DD_MOD_TABLE", "MOD", true,
-         Plain({"MOD", "BASE", "KIND", "CHILD", "LBL", "ISTABLE", "ISTREE", "SEQ", "ORDERBY", "TREEMOD", "TREEMODFIELD",
-                "ISSYS", "ISNOTIMPORT", "ISNOTEXPORT", "VIW", "EDITFORM", "FINDVIEW", "ISNOTSTYLESET", "ISNOTINSERT",
-                "ISNOTEDIT", "ISNOTDELETE", "OPELIST1", "OPELIST2", "RPTSQL", "NOCHART"})},
-        {MenuSetPage::DdCol, "tabDD_COL", "DD_COL字段编辑", "T_DD_COL_TABLE", "select * from T_DD_COL_TABLE", "ID", true,
-         Plain({"ID", "MOD", "COL", "LBL", "TYPE", "KIND", "ISPK", "FKMOD", "FKKEYFIELD", "ISCMB", "ISVM", "ISSYS",
-                "ISNOTNULL", "ISNOTREPEAT", "DEFVAL", "ISCELLMERGE", "READONLY", "SUMTYPE", "SEQ", "HIDE", "FINDFIELD",
-                "HINT", "ISNOTIMPORT", "P1", "P2", "P3"})},
-        {MenuSetPage::DdEdit, "tabDD_EDIT", "BASEEDIT编辑界面设计", "T_DD_BASEEDIT", "select * from T_DD_BASEEDIT", "ID", true,
-         Plain({"ID", "MOD", "COL", "LBL", "HINT", "SEQ", "CONTROL", "DISABLE", "COLNUMBER", "X", "Y", "W", "H", "VALUE",
+        {MenuSetPage::Action,
+         "tabAction",
+         "事件设计器",
+         "T_L_ACTION",
+         "select * from T_L_ACTION",
+         "ID",
+         false,
+         {{"ID", "ID"},
+          {"NAME", "名称"},
+          {"FORMCLASS", "窗体名"},
+          {"MODNAME", "模块名"},
+          {"PARVALUE", "参数"},
+          {"PRI", "权限代码"},
+          {"LBL", "标签"},
+          {"FORMTYPE", "窗体类型"}}},
+        {MenuSetPage::Main,
+         "tabMain",
+         "程序主菜单",
+         "T_L_MENU",
+         "select * from T_L_MENU order by MENULEVEL,SEQ",
+         "ID",
+         false,
+         {{"ID", "ID"},
+          {"CODE", "代码"},
+          {"NAME", "名称"},
+          {"SEQ", "顺序"},
+          {"PARENT", "父菜单"},
+          {"HIDE", "隐藏"},
+          {"MENULEVEL", "层级"},
+          {"ACTNAME", "事件名"}}},
+        {MenuSetPage::HeadBar, "tabHeadBar", "顶部快捷栏菜单", "T_L_HEADBAR", "select * from T_L_HEADBAR order by SEQ",
+         "ID", false, barColumns},
+        {MenuSetPage::LeftBar, "tabLeftBar", "左侧快捷栏菜单", "T_L_LEFTBAR", "select * from T_L_LEFTBAR order by SEQ",
+         "ID", false, barColumns},
+        {MenuSetPage::DdMod, "tabDD_MOD", "DD_MOD模块编辑", "T_DD_MOD_TABLE", "select * from T_DD_MOD_TABLE", "MOD",
+         true, Plain({"MOD",      "BASE",     "KIND",     "CHILD",         "LBL",         "ISTABLE",     "ISTREE",
+                      "SEQ",      "ORDERBY",  "TREEMOD",  "TREEMODFIELD",  "ISSYS",       "ISNOTIMPORT", "ISNOTEXPORT",
+                      "VIW",      "EDITFORM", "FINDVIEW", "ISNOTSTYLESET", "ISNOTINSERT", "ISNOTEDIT",   "ISNOTDELETE",
+                      "OPELIST1", "OPELIST2", "RPTSQL",   "NOCHART"})},
+        {MenuSetPage::DdCol, "tabDD_COL", "DD_COL字段编辑", "T_DD_COL_TABLE", "select * from T_DD_COL_TABLE", "ID",
+         true, Plain({"ID",     "MOD",         "COL",      "LBL",     "TYPE",  "KIND",      "ISPK",
+                      "FKMOD",  "FKKEYFIELD",  "ISCMB",    "ISVM",    "ISSYS", "ISNOTNULL", "ISNOTREPEAT",
+                      "DEFVAL", "ISCELLMERGE", "READONLY", "SUMTYPE", "SEQ",   "HIDE",      "FINDFIELD",
+                      "HINT",   "ISNOTIMPORT", "P1",       "P2",      "P3"})},
+        {MenuSetPage::DdEdit, "tabDD_EDIT", "BASEEDIT编辑界面设计", "T_DD_BASEEDIT", "select * from T_DD_BASEEDIT",
+         "ID", true,
+         Plain({"ID", "MOD", "COL", "LBL", "HINT", "SEQ", "CONTROL", "DISABLE", "COLNUMBER", "X", "Y", "W", "H",
+                "VALUE", "PROPERTY"})},
+        {MenuSetPage::ListFind, "tabLISTFIND", "LISTFIND查询条件", "T_DD_LISTFIND", "select * from T_DD_LISTFIND", "ID",
+         true,
+         Plain({"ID", "MOD", "COL", "LBL", "TYPE", "SEQ", "CONTROL", "CONDITION", "WIDTH", "SHOWINFASTFIND",
                 "PROPERTY"})},
-        {MenuSetPage::ListFind, "tabLISTFIND", "LISTFIND查询条件", "T_DD_LISTFIND", "select * from T_DD_LISTFIND", "ID", true,
-         Plain({"ID", "MOD", "COL", "LBL", "TYPE", "SEQ", "CONTROL", "CONDITION", "WIDTH", "SHOWINFASTFIND", "PROPERTY"})},
         {MenuSetPage::DdStyle, "tabDD_STYLE", "DD_STYLE样式编辑", "T_L_STYLE", "select * from T_L_STYLE", "ID", true,
          Plain({"ID", "MOD", "COL", "LBL", "WIDTH", "HIDE", "SEQ", "FIX", "FINDFIELD"})},
     };
@@ -117,7 +146,7 @@ QString ScriptType(const QString &type)
     return {};
 }
 
-}  // namespace
+}   // namespace
 
 const QList<MenuSetPageInfo> &MenuSetPages()
 {
@@ -193,7 +222,8 @@ QString ActionSaveSql(const PanelValues &values, const QString &id)
     if (id.isEmpty())
         return QStringLiteral("insert into T_L_ACTION( %1 ) values(%2)")
             .arg(columns.join(QStringLiteral(", ")), QuotedList(columns, values));
-    return QStringLiteral("update T_L_ACTION set %1 where ID=%2").arg(QuotedAssignments(columns, values), QuotedStr(id));
+    return QStringLiteral("update T_L_ACTION set %1 where ID=%2")
+        .arg(QuotedAssignments(columns, values), QuotedStr(id));
 }
 
 QString ActionTargetQuery(const QString &actionName)
@@ -260,8 +290,8 @@ QString DeleteSql(MenuSetPage page, const DataSet &rows)
     const MenuSetPageInfo &info = PageInfo(page);
     const QString sql = QStringLiteral("delete from ") + info.table + QStringLiteral(" where ");
     if (page == MenuSetPage::DdCol)
-        return sql + QStringLiteral("MOD=") + QuotedStr(current.Text(row, QStringLiteral("MOD"))) + QStringLiteral(" AND COL=")
-               + QuotedStr(current.Text(row, QStringLiteral("COL")));
+        return sql + QStringLiteral("MOD=") + QuotedStr(current.Text(row, QStringLiteral("MOD")))
+               + QStringLiteral(" AND COL=") + QuotedStr(current.Text(row, QStringLiteral("COL")));
     return sql + info.keyField + QLatin1Char('=') + QuotedStr(current.Text(row, info.keyField));
 }
 
@@ -275,7 +305,8 @@ QString NewIdSql(MenuSetPage page)
 
 QString ScriptColumnsQuery(const QString &module)
 {
-    return QStringLiteral("select * from T_DD_COL_TABLE where MOD=") + QuotedStr(module) + QStringLiteral(" order by seq");
+    return QStringLiteral("select * from T_DD_COL_TABLE where MOD=") + QuotedStr(module)
+           + QStringLiteral(" order by seq");
 }
 
 QList<ScriptColumn> ScriptColumnsFrom(const DataSet &rows)
@@ -303,9 +334,10 @@ QString CreationScript(const QString &module, const QList<ScriptColumn> &columns
         definitions << definition;
     }
     const QString name = BracketedName(module);
-    QString script = QStringLiteral("if exists (select * from dbo.sysobjects where id = object_id(N") + QuotedStr(module)
-                     + QStringLiteral(") and OBJECTPROPERTY(id, N'IsUserTable') = 1) drop table ") + name
-                     + QStringLiteral("  CREATE TABLE ") + name + QStringLiteral(" (") + definitions.join(QLatin1Char(','));
+    QString script = QStringLiteral("if exists (select * from dbo.sysobjects where id = object_id(N")
+                     + QuotedStr(module) + QStringLiteral(") and OBJECTPROPERTY(id, N'IsUserTable') = 1) drop table ")
+                     + name + QStringLiteral("  CREATE TABLE ") + name + QStringLiteral(" (")
+                     + definitions.join(QLatin1Char(','));
     if (!keys.isEmpty())
         script += QStringLiteral(",CONSTRAINT ") + BracketedName(QStringLiteral("PK_") + module)
                   + QStringLiteral(" PRIMARY KEY  CLUSTERED (") + keys.join(QLatin1Char(',')) + QLatin1Char(')');

@@ -73,8 +73,8 @@ bool SaveMenuRow(DBPkg &work, const PanelValues &values, const QString &id, QStr
 // Saves a quick-bar row (HeadBar or LeftBar) through the scratch object: a
 // new row (empty id) gets a record ID; PIC takes the PNG bytes, empty when
 // there are none. False with the reason, also when the row has gone.
-bool SaveBarRow(DBPkg &scratch, MenuSetPage page, const PanelValues &values, const QByteArray &png,
-                const QString &id, QString &error);
+bool SaveBarRow(DBPkg &scratch, MenuSetPage page, const PanelValues &values, const QByteArray &png, const QString &id,
+                QString &error);
 
 // Appends a row to a dictionary page's data, with a record ID when the
 // page is keyed by ID.

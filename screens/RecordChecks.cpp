@@ -50,13 +50,14 @@ bool Fail(QWidget *form, const QString &column, const QString &message)
     return false;
 }
 
-}  // namespace
+}   // namespace
 
 QString NotNullRefusal(const QString &type, const QString &referredModule, const QString &label, const QVariant &value)
 {
     const QString kind = type.trimmed().toUpper();
     if (kind == QLatin1String("INT") && As(FieldType::Integer, value).toInt() == 0)
-        return Quoted(label, referredModule.trimmed().isEmpty() ? QStringLiteral("不允许为0！") : QStringLiteral("不允许为空！"));
+        return Quoted(label, referredModule.trimmed().isEmpty() ? QStringLiteral("不允许为0！")
+                                                                : QStringLiteral("不允许为空！"));
     if (kind == QLatin1String("FLOAT") && As(FieldType::Float, value).toDouble() <= 0)
         return Quoted(label, QStringLiteral("不允许小于等于0！"));
     if (kind == QLatin1String("DT") && !As(FieldType::DateTime, value).toDateTime().isValid())
@@ -71,12 +72,13 @@ QString RepeatRefusal(const QString &label)
     return Quoted(label, QStringLiteral("不允许重复！"));
 }
 
-QString RepeatQuery(const QString &table, const QString &column, const QString &value, const QString &excludedId, bool isNew)
+QString RepeatQuery(const QString &table, const QString &column, const QString &value, const QString &excludedId,
+                    bool isNew)
 {
     if (!IsPlainName(table) || !IsPlainName(column))
         return {};
-    QString sql = QStringLiteral("select 1 from [") + table + QStringLiteral("] where [") + column + QStringLiteral("]=")
-                  + QuotedStr(value);
+    QString sql = QStringLiteral("select 1 from [") + table + QStringLiteral("] where [") + column
+                  + QStringLiteral("]=") + QuotedStr(value);
     if (!isNew)
         sql += QStringLiteral(" and ID<>") + QuotedStr(excludedId);
     return sql;
@@ -86,7 +88,8 @@ namespace {
 
 // The first refusal of the dictionary rows that ask for it, focused and in
 // LastErrMsg; true when none refuses.
-bool NoRefusal(DBPkg *data, QWidget *form, const QString &flag, const std::function<QString(const DictRows &, int)> &refusalOf)
+bool NoRefusal(DBPkg *data, QWidget *form, const QString &flag,
+               const std::function<QString(const DictRows &, int)> &refusalOf)
 {
     const DictRows rows(*data->pDD->GetDS());
     for (int row = 0; row < rows.Count(); ++row) {
@@ -100,7 +103,8 @@ bool NoRefusal(DBPkg *data, QWidget *form, const QString &flag, const std::funct
 }
 
 // The repeat check of unique columns with the values given per column.
-bool NoRepeat(DBPkg *data, bool isNew, QWidget *form, const std::function<std::optional<QString>(const QString &)> &valueOf)
+bool NoRepeat(DBPkg *data, bool isNew, QWidget *form,
+              const std::function<std::optional<QString>(const QString &)> &valueOf)
 {
     if (!Ready(data)) {
         LastErrMsg = QStringLiteral("数据集错误！");
@@ -131,9 +135,10 @@ std::optional<QString> ControlText(QWidget *form, const QString &column)
     return edit ? std::optional<QString>(edit->text()) : std::nullopt;
 }
 
-}  // namespace
+}   // namespace
 
-QString NotNullControlRefusal(const QString &type, const QString &referredModule, const QString &label, const QString &text)
+QString NotNullControlRefusal(const QString &type, const QString &referredModule, const QString &label,
+                              const QString &text)
 {
     const QString kind = type.trimmed().toUpper();
     if (kind == QLatin1String("INT") && text.trimmed().toInt() == 0)
@@ -147,7 +152,8 @@ bool CheckNotNullFields(DBPkg *data, QWidget *form)
 {
     return !Ready(data) || NoRefusal(data, form, QStringLiteral("ISNOTNULL"), [data](const DictRows &rows, int row) {
         return NotNullRefusal(rows.Text(row, QStringLiteral("TYPE")), rows.Text(row, QStringLiteral("FKMOD")),
-                              rows.Text(row, QStringLiteral("LBL")), RecordValue(data, rows.Text(row, QStringLiteral("COL"))));
+                              rows.Text(row, QStringLiteral("LBL")),
+                              RecordValue(data, rows.Text(row, QStringLiteral("COL"))));
     });
 }
 
@@ -160,7 +166,8 @@ bool CheckNotNullControls(DBPkg *data, QWidget *form)
 {
     return !Ready(data) || NoRefusal(data, form, QStringLiteral("ISNOTNULL"), [form](const DictRows &rows, int row) {
         const std::optional<QString> text = ControlText(form, rows.Text(row, QStringLiteral("COL")));
-        return text ? NotNullControlRefusal(rows.Text(row, QStringLiteral("TYPE")), rows.Text(row, QStringLiteral("FKMOD")),
+        return text ? NotNullControlRefusal(rows.Text(row, QStringLiteral("TYPE")),
+                                            rows.Text(row, QStringLiteral("FKMOD")),
                                             rows.Text(row, QStringLiteral("LBL")), *text)
                     : QString();
     });
@@ -175,7 +182,8 @@ QWidget *FindControlByField(QWidget *form, const QString &column)
 {
     const QString wanted = column.trimmed().toUpper();
     for (QWidget *widget : form->findChildren<QWidget *>())
-        if (const DataAware *editor = DataAware::Of(widget); editor && editor->DataField().trimmed().toUpper() == wanted)
+        if (const DataAware *editor = DataAware::Of(widget);
+            editor && editor->DataField().trimmed().toUpper() == wanted)
             return widget;
     return nullptr;
 }
@@ -195,7 +203,8 @@ bool CanDeleteRecord(const QString &module, const QString &id)
         return false;
     }
     const QString view = QStringLiteral("VIW_DELETE_") + name;
-    if (!WorkDB->DBSQL(QStringLiteral("select [name] from [sysobjects] where [type] = 'v' and NAME=") + QuotedStr(view), LastErrMsg))
+    if (!WorkDB->DBSQL(QStringLiteral("select [name] from [sysobjects] where [type] = 'v' and NAME=") + QuotedStr(view),
+                       LastErrMsg))
         return false;
     const QString sql = WorkDB->GetDS()->IsEmpty()
                             ? QStringLiteral("EXEC PRO_CHECK_DEL ") + QuotedStr(name) + QLatin1Char(',') + QuotedStr(id)
@@ -208,7 +217,8 @@ void FocusColumnControls(QWidget *form, const QString &column)
     const QString wanted = column.trimmed().toUpper();
     for (QWidget *control : form->findChildren<QWidget *>()) {
         const QString name = control->objectName();
-        if (name.left(3).toUpper() != QLatin1String("LBL") && name.mid(3).trimmed().toUpper() == wanted && control->isEnabled())
+        if (name.left(3).toUpper() != QLatin1String("LBL") && name.mid(3).trimmed().toUpper() == wanted
+            && control->isEnabled())
             control->setFocus();
     }
 }

@@ -13,7 +13,8 @@ class QWidget;
 QString NotNullRefusal(const QString &type, const QString &referredModule, const QString &label, const QVariant &value);
 // The same for the text a line edit shows: "INT" not a number other than
 // 0, "DT" or a text type empty; "FLOAT" and others are not checked.
-QString NotNullControlRefusal(const QString &type, const QString &referredModule, const QString &label, const QString &text);
+QString NotNullControlRefusal(const QString &type, const QString &referredModule, const QString &label,
+                              const QString &text);
 // The refusal of a unique column whose value exists.
 QString RepeatRefusal(const QString &label);
 

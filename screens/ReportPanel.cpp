@@ -2,10 +2,10 @@
 
 #include "core/data/DBPkg.h"
 #include "core/data/DataUtils.h"
-#include "core/data/Utils.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "core/data/ShopAccess.h"
+#include "core/data/Utils.h"
 #include "core/shell/Forms.h"
 #include "platform/base/LogFile.h"
 #include "platform/sqlengine/SqlNames.h"
@@ -86,14 +86,15 @@ QString ReportModuleText(const QString &column)
     return row->FindField(column) < 0 ? QString() : row->FieldByName(column).AsString();
 }
 
-}  // namespace
+}   // namespace
 
 ReportModule ReadReportModule(const QString &module)
 {
     if (!LocateModule(module))
         return {};
     return {ReportModuleText(QStringLiteral("RPTSQL")), ReportModuleText(QStringLiteral("LBL")),
-            ReportModuleText(QStringLiteral("CHILD")).trimmed(), ReportModuleText(QStringLiteral("PRINTMOD")).trimmed()};
+            ReportModuleText(QStringLiteral("CHILD")).trimmed(),
+            ReportModuleText(QStringLiteral("PRINTMOD")).trimmed()};
 }
 
 QList<ReportFindValue> ReportFindValues(const QWidget *panel, bool detail)

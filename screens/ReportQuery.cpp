@@ -29,7 +29,7 @@ QString Literal(const ReportFindValue &find)
     return {};
 }
 
-}  // namespace
+}   // namespace
 
 ReportQuery MakeReportQuery(const QString &rptSql, const QList<ReportFindValue> &finds)
 {
@@ -48,8 +48,9 @@ ReportQuery MakeReportQuery(const QString &rptSql, const QList<ReportFindValue> 
 
 QString ShiftClosedQuery(const QDateTime &billTime, const QString &shopId)
 {
-    return QStringLiteral("select 1 from T_L_JBSUM where enddate>=") + QuotedStr(billTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
-           + QStringLiteral(" and T_L_SHOP_ID=") + QuotedStr(shopId);
+    return QStringLiteral("select 1 from T_L_JBSUM where enddate>=")
+           + QuotedStr(billTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))) + QStringLiteral(" and T_L_SHOP_ID=")
+           + QuotedStr(shopId);
 }
 
 QString CancelBillStatement(const QString &module, const QString &billId)
@@ -61,20 +62,23 @@ QString CancelBillStatement(const QString &module, const QString &billId)
 
 QString CancelBillQuestion()
 {
-    return QStringLiteral("确定要执行单据删除操作？\r\n\r\n此操作会撤销单据生成之时的所有操作，可能带来的影响包括：\r\n\r\n"
-                          "1.会员余额变化，甚至可能为负值。\r\n2.交易金额发生变化，现金收款之类的。\r\n"
-                          "3.会员积分变化，甚至可能变为负值。\r\n4.其它未提及的影响……");
+    return QStringLiteral(
+        "确定要执行单据删除操作？\r\n\r\n此操作会撤销单据生成之时的所有操作，可能带来的影响包括：\r\n\r\n"
+        "1.会员余额变化，甚至可能为负值。\r\n2.交易金额发生变化，现金收款之类的。\r\n"
+        "3.会员积分变化，甚至可能变为负值。\r\n4.其它未提及的影响……");
 }
 
 QString CancelBillLogText(const QString &billCode, const QString &remark)
 {
-    return QStringLiteral("用户撤销了单据，单据编号为【") + billCode + QStringLiteral("】，原因是【") + remark + QStringLiteral("】");
+    return QStringLiteral("用户撤销了单据，单据编号为【") + billCode + QStringLiteral("】，原因是【") + remark
+           + QStringLiteral("】");
 }
 
 QString ReportSetSaveBatch(const QString &module, const QString &rptSql, DataSet *findRows)
 {
-    QString batch = QStringLiteral("UPDATE T_DD_MOD_TABLE SET RPTSQL=") + QuotedStr(rptSql) + QStringLiteral(" WHERE MOD=")
-                    + QuotedStr(module) + QStringLiteral("\ndelete from T_DD_LISTFIND where MOD=") + QuotedStr(module);
+    QString batch = QStringLiteral("UPDATE T_DD_MOD_TABLE SET RPTSQL=") + QuotedStr(rptSql)
+                    + QStringLiteral(" WHERE MOD=") + QuotedStr(module)
+                    + QStringLiteral("\ndelete from T_DD_LISTFIND where MOD=") + QuotedStr(module);
     QStringList columns;
     for (int i = 0; i < findRows->FieldCount(); ++i)
         columns << QLatin1Char('[') + findRows->FieldAt(i).FieldName() + QLatin1Char(']');
@@ -84,8 +88,8 @@ QString ReportSetSaveBatch(const QString &module, const QString &rptSql, DataSet
             const Field field = findRows->FieldAt(i);
             values << DBPkg::GetValueByType(field.DataType(), field.Value());
         }
-        batch += QStringLiteral("\ninsert into T_DD_LISTFIND(") + columns.join(QLatin1Char(',')) + QStringLiteral(") values(")
-                 + values.join(QLatin1Char(',')) + QLatin1Char(')');
+        batch += QStringLiteral("\ninsert into T_DD_LISTFIND(") + columns.join(QLatin1Char(','))
+                 + QStringLiteral(") values(") + values.join(QLatin1Char(',')) + QLatin1Char(')');
     }
     return batch;
 }

@@ -9,7 +9,7 @@ struct ReportFindValue {
     enum Kind { Text, Key, Date, DateTime, Other };
     QString name;
     Kind kind = Text;
-    QString text;      // the typed text, or the key chosen in a lookup
+    QString text;   // the typed text, or the key chosen in a lookup
     QDateTime value;   // invalid: no date
 };
 

@@ -25,7 +25,7 @@ std::optional<FieldType> TypeOf(const QString &dictType)
     return std::nullopt;
 }
 
-}  // namespace
+}   // namespace
 
 QStringList AddLookupFields(DBPkg *lookupData, DataSet &target, const DictRows &referring, int row)
 {
@@ -36,7 +36,8 @@ QStringList AddLookupFields(DBPkg *lookupData, DataSet &target, const DictRows &
     if (key.isEmpty())
         key = QStringLiteral("ID");
     const QString field = referring.Text(row, QStringLiteral("COL"));
-    const bool visible = referring.Int(row, QStringLiteral("ISSYS")) == 0 && referring.Int(row, QStringLiteral("HIDE")) == 0;
+    const bool visible = referring.Int(row, QStringLiteral("ISSYS")) == 0
+                         && referring.Int(row, QStringLiteral("HIDE")) == 0;
     const DictRows lookup(*lookupData->pDD->GetDS());
     std::vector<LookupFieldDef> defs;
     std::vector<int> nameFields;
@@ -46,7 +47,8 @@ QStringList AddLookupFields(DBPkg *lookupData, DataSet &target, const DictRows &
         if (kind <= 0 || !type || *type == FieldType::Blob)
             continue;
         LookupFieldDef def;
-        def.name = field + QLatin1Char('_') + lookup.Text(r, QStringLiteral("MOD")) + QLatin1Char('_') + lookup.Text(r, QStringLiteral("COL"));
+        def.name = field + QLatin1Char('_') + lookup.Text(r, QStringLiteral("MOD")) + QLatin1Char('_')
+                   + lookup.Text(r, QStringLiteral("COL"));
         def.keyField = field;
         def.lookupRows = lookupData->GetDS();
         def.lookupKeyField = key;
@@ -85,9 +87,11 @@ QStringList BuildSelectionFields(DBPkg *data, bool addSelection)
         const QString module = dict.Upper(row, QStringLiteral("FKMOD"));
         fields.push_back({name, *fieldType, *fieldType == FieldType::String ? DictTextSize(type) : 0, false,
                           dict.Text(row, QStringLiteral("LBL"))});
-        if (dict.Int(row, QStringLiteral("ISSYS")) == 0 && dict.Int(row, QStringLiteral("HIDE")) == 0 && module.isEmpty())
+        if (dict.Int(row, QStringLiteral("ISSYS")) == 0 && dict.Int(row, QStringLiteral("HIDE")) == 0
+            && module.isEmpty())
             shown << name;
-        const bool keyed = *fieldType == FieldType::String || dict.Upper(row, QStringLiteral("TYPE")) == QLatin1String("INT");
+        const bool keyed = *fieldType == FieldType::String
+                           || dict.Upper(row, QStringLiteral("TYPE")) == QLatin1String("INT");
         if (!module.isEmpty() && keyed)
             shown << AddLookupFields(BuildLookupData(module), target, dict, row);
     }

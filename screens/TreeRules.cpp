@@ -11,7 +11,7 @@ const QString kView = QStringLiteral("view");
 const QString kEdit = QStringLiteral("edit");
 const QString kNew = QStringLiteral("new");
 
-}  // namespace
+}   // namespace
 
 TreeCommands TreeCommandsFor(bool open, bool hasRows, const QString &state)
 {

@@ -8,10 +8,10 @@
 // What the tree form lets the operator do in a state ("view", "new" or
 // "edit") on a data set that is open or not and has rows or not.
 struct TreeCommands {
-    bool browse = false;      // new, refresh and the tree itself
-    bool editRow = false;     // edit and delete
+    bool browse = false;   // new, refresh and the tree itself
+    bool editRow = false;   // edit and delete
     bool saveOrCancel = false;
-    bool editable = false;    // the data-aware editors
+    bool editable = false;   // the data-aware editors
 };
 TreeCommands TreeCommandsFor(bool open, bool hasRows, const QString &state);
 

@@ -11,7 +11,7 @@ namespace {
 const QString kCodeMark = QStringLiteral("{券号}");
 const QString kValidityMark = QStringLiteral("{有效期}");
 
-}  // namespace
+}   // namespace
 
 QString CouponSmsText(const QString &typed, const QString &code, const QString &validity)
 {
@@ -59,7 +59,7 @@ std::optional<QString> ReservedCode(const CouponRunSteps &steps, const QString &
     return code;
 }
 
-}  // namespace
+}   // namespace
 
 CouponRunResult RunCouponSend(const CouponRunSteps &steps, const CouponSend &send,
                               const QList<SmsRecipient> &recipients, const std::function<void()> &advanced)

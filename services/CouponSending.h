@@ -24,7 +24,7 @@ QString DropCouponSql(const QString &code);
 struct CouponSend {
     QString typeId;
     QString validity;   // VIW_T_L_COUPON_TYPE's TIMELIMIT text
-    QString typed;      // the text box as typed, placeholders and all (it is what the log keeps)
+    QString typed;   // the text box as typed, placeholders and all (it is what the log keeps)
 };
 
 // The run's steps, replaceable so tests reach a fake gateway without pauses.
@@ -47,8 +47,8 @@ struct CouponRunResult : SmsRunResult {
 // Every recipient in turn: a member refused by the type's limits, or a
 // recipient left without a code or a reservation, counts in neither total.
 // The batch sender's stop rule holds ("101", "102", "109", three "error").
-CouponRunResult RunCouponSend(const CouponRunSteps &steps, const CouponSend &send, const QList<SmsRecipient> &recipients,
-                           const std::function<void()> &advanced = {});
+CouponRunResult RunCouponSend(const CouponRunSteps &steps, const CouponSend &send,
+                              const QList<SmsRecipient> &recipients, const std::function<void()> &advanced = {});
 
 // The steps through WorkDB and the SMS gateway with this account; the pause
 // is SmsPacing's.

@@ -108,8 +108,8 @@ bool TPavlenPay::Read(bool sent, const QByteArray &answer, const QString &tradeN
         // The trade record has to name the trade and its amount once, readably.
         const std::optional<AnswerFields> record = XmlAnswerFields(data.toUtf8());
         const std::optional<QString> named = record ? record->Single(QStringLiteral("out_trade_no")) : std::nullopt;
-        const std::optional<qint64> money =
-            FenOfText(record ? record->Single(QStringLiteral("trade_money")).value_or(QString()) : QString());
+        const std::optional<qint64> money = FenOfText(
+            record ? record->Single(QStringLiteral("trade_money")).value_or(QString()) : QString());
         if (!named || !money) {
             LastErrMsg = kPavlenUnreadable;
             return false;
@@ -142,7 +142,9 @@ bool TPavlenPay::SaveDataToDB(const QString &answer)
         }
         fees << literal;
     }
-    const auto text = [&record](const char *name) { return QuotedStr(record->Get(QLatin1String(name)).value_or(QString())); };
+    const auto text = [&record](const char *name) {
+        return QuotedStr(record->Get(QLatin1String(name)).value_or(QString()));
+    };
     return PayRows::Insert(QStringLiteral("T_L_PAVLENPAY"),
                            {QStringLiteral("ID"),
                             QStringLiteral("openid"),

@@ -102,5 +102,6 @@ QString CancelStatement(const PaymentReport &report, const QString &rowId, const
 
 QString CancelLogText(const PaymentReport &report, const QString &billCode, const QString &remark)
 {
-    return QStringLiteral("用户申请%1退款并撤销了单据，单据编号为【%2】，原因是【%3】").arg(report.service, billCode, remark);
+    return QStringLiteral("用户申请%1退款并撤销了单据，单据编号为【%2】，原因是【%3】")
+        .arg(report.service, billCode, remark);
 }

@@ -27,8 +27,7 @@ inline const QString Gone = QStringLiteral("该笔交易不存在或者已被退
 inline const QString RefundFailed = QStringLiteral("操作失败，原因：");
 inline const QString Cancelled = QStringLiteral("单据撤销成功！");
 inline const QString CancelFailed = QStringLiteral("单据撤销失败，请联系管理员！");
-inline const QString CancelKeptBill =
-    QStringLiteral("该笔交易已退款，但单据尚未撤销。\r\n是否撤销单据？");
+inline const QString CancelKeptBill = QStringLiteral("该笔交易已退款，但单据尚未撤销。\r\n是否撤销单据？");
 }
 
 QString DeletePrivilege(const PaymentReport &report);

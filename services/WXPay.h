@@ -43,8 +43,7 @@ public:
     // Inserts the T_L_WXPAY row of the answer XML; false with LastErrMsg.
     bool SaveDataToDB(const QString &answer);
 
-    using SignFunction = bool (*)(const QString &option, const QString &text, QString &signature,
-                                  QString &errorText);
+    using SignFunction = bool (*)(const QString &option, const QString &text, QString &signature, QString &errorText);
 
     QString AppID;
     QString MchID;

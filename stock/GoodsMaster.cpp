@@ -66,7 +66,7 @@ QString ValueText(const Field &field)
     }
 }
 
-}  // namespace
+}   // namespace
 
 bool LoadShopGrid(DataSet &grid, const ShopGrid &shape, const QString &ownerId, bool isNew, QString &errorText)
 {

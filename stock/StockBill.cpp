@@ -75,7 +75,8 @@ QList<StockBillKind> MakeKinds()
 {
     QList<StockBillKind> kinds{Receipt(), Issue(), Transfer(), Adjustment()};
     for (StockBillKind &kind : kinds)
-        kind.defaultType = kind.modName == QLatin1String("T_B_I_CHANGE") ? kind.typeItems.last() : kind.typeItems.first();
+        kind.defaultType = kind.modName == QLatin1String("T_B_I_CHANGE") ? kind.typeItems.last()
+                                                                         : kind.typeItems.first();
     return kinds;
 }
 
@@ -91,7 +92,7 @@ QString Number(const std::optional<Currency> &value)
 
 QString MasterInsert(const StockBillKind &kind, const BillMaster &master)
 {
-    QStringList columns{QStringLiteral("BILLID"), QStringLiteral("BILLCODE"), QStringLiteral("BILLDATE"),
+    QStringList columns{QStringLiteral("BILLID"),     QStringLiteral("BILLCODE"),   QStringLiteral("BILLDATE"),
                         QStringLiteral("CREATEDATE"), QStringLiteral("CREATEUSER"), kind.shopColumn};
     QStringList values{Text(master.billId),
                        Text(master.code.trimmed()),
@@ -116,7 +117,7 @@ QString LineInsert(const StockBillKind &kind, const QString &billId, const BillL
              FenLineAmount(line.qty, line.price.value_or(Currency())).ToText());
 }
 
-}  // namespace
+}   // namespace
 
 const QList<StockBillKind> &StockBillKinds()
 {
@@ -149,7 +150,8 @@ Refusal CheckNull(const StockBillKind &kind, const BillHeader &header, int lineC
         return {QStringLiteral("单据日期不能为空！"), QStringLiteral("edtBILLDATE")};
     const QString shopControl = QStringLiteral("edt") + kind.shopColumn;
     if (header.shop.trimmed().isEmpty())
-        return {kind.IsTransfer() ? QStringLiteral("调出门店不能为空！") : QStringLiteral("门店不能为空！"), shopControl};
+        return {kind.IsTransfer() ? QStringLiteral("调出门店不能为空！") : QStringLiteral("门店不能为空！"),
+                shopControl};
     if (kind.IsTransfer()) {
         const QString inControl = QStringLiteral("edt") + kind.inShopColumn;
         if (header.inShop.trimmed().isEmpty())
@@ -188,8 +190,7 @@ QString ServiceQuery(const QString &goods)
     return QStringLiteral("select 1 from T_L_GOODS where isnull(SERVICE,0)=1 and ID=") + QuotedStr(goods);
 }
 
-QString SaveStockBillSql(const StockBillKind &kind, const BillMaster &master, const QList<BillLine> &lines,
-                         bool typed)
+QString SaveStockBillSql(const StockBillKind &kind, const BillMaster &master, const QList<BillLine> &lines, bool typed)
 {
     QString text = MasterInsert(kind, master);
     for (const BillLine &line : lines)

@@ -13,24 +13,24 @@
 // editor shows and decides, the save call, the import's titles.
 
 struct StockBillKind {
-    QString modName;        // the bill table; its lines are modName + "D"
-    QString title;          // caption and title
+    QString modName;   // the bill table; its lines are modName + "D"
+    QString title;   // caption and title
     QString numberLabel;
     QString typeColumn;
     QString typeLabel;
     QStringList typeItems;
     QString defaultType;
-    QString shopColumn;     // the bill's shop, a transfer's out shop
+    QString shopColumn;   // the bill's shop, a transfer's out shop
     QString shopLabel;
     QString inShopColumn;   // a transfer's in shop, else empty
     QString inShopLabel;
     QString goodsGroupTitle;
     bool showsSellingPrice = false;
-    bool linesAtSellingPrice = false;  // the purchase price only for "采购退货"
+    bool linesAtSellingPrice = false;   // the purchase price only for "采购退货"
     bool checksStock = false;
     QString saveCaption;
     QString successText;
-    bool importPriceZero = false;  // without a "单价" column: 0, else left empty
+    bool importPriceZero = false;   // without a "单价" column: 0, else left empty
 
     bool IsTransfer() const { return !inShopColumn.isEmpty(); }
 };
@@ -56,8 +56,8 @@ struct BillHeader {
     QString inShop;
 };
 struct Refusal {
-    QString text;     // empty: accepted
-    QString control;  // the control to focus
+    QString text;   // empty: accepted
+    QString control;   // the control to focus
     bool Ok() const { return text.isEmpty(); }
 };
 Refusal CheckNull(const StockBillKind &kind, const BillHeader &header, int lineCount);
@@ -89,8 +89,7 @@ struct BillMaster {
 
 // The one call that saves the bill: the table, BILLID, whether the number
 // was typed, and the master and line inserts as one quoted text.
-QString SaveStockBillSql(const StockBillKind &kind, const BillMaster &master, const QList<BillLine> &lines,
-                         bool typed);
+QString SaveStockBillSql(const StockBillKind &kind, const BillMaster &master, const QList<BillLine> &lines, bool typed);
 // The goods list of the editor.
 QString BillGoodsSql(const QString &shop, const QString &text);
 // The cancellation: the stock moved back, the bill, its lines and every

@@ -1,9 +1,9 @@
 #include "admin/forms/BackupRun.h"
 
+#include "admin/DataMaintenance.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "platform/ui/MessageBoxes.h"
-#include "admin/DataMaintenance.h"
 
 bool RunBackupShowingResult(const QString &path)
 {

@@ -36,7 +36,8 @@ QString CompanyValue(const QStringList &names)
         quoted << QuotedStr(name);
     QString error;
     if (!WorkDB
-        || !WorkDB->DBSQL(QStringLiteral("select NAME, VALUE from T_F_CORP where NAME in (%1)").arg(quoted.join(u',')), error))
+        || !WorkDB->DBSQL(QStringLiteral("select NAME, VALUE from T_F_CORP where NAME in (%1)").arg(quoted.join(u',')),
+                          error))
         return {};
     DataSet *rows = WorkDB->GetDS();
     for (const QString &name : names) {
@@ -55,7 +56,7 @@ QString AboutValue(const char *key, const QString &fallback)
     return value.isEmpty() ? fallback : value;
 }
 
-}  // namespace
+}   // namespace
 
 TfrmF_About::TfrmF_About(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_About"), parent)
 {
@@ -68,8 +69,10 @@ TfrmF_About::TfrmF_About(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("fr
         layout->addWidget(banner);
     }
     auto *values = new QFormLayout;
-    values->addRow(QStringLiteral("公司名称："),
-                   ValueLabel(this, "lblCorpName", AboutValue("CorpName", CompanyValue({QStringLiteral("Name"), QStringLiteral("CORPNAME")}))));
+    values->addRow(
+        QStringLiteral("公司名称："),
+        ValueLabel(this, "lblCorpName",
+                   AboutValue("CorpName", CompanyValue({QStringLiteral("Name"), QStringLiteral("CORPNAME")}))));
     values->addRow(QStringLiteral("产品名称："),
                    ValueLabel(this, "lblProductName",
                               AboutValue("ProductName", MainWindow() ? MainWindow()->windowTitle() : QString())));

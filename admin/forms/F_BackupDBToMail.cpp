@@ -1,5 +1,7 @@
 #include "admin/forms/F_BackupDBToMail.h"
 
+#include "admin/MailBackup.h"
+#include "admin/MailSettings.h"
 #include "core/data/Config.h"
 #include "core/data/DBPkg.h"
 #include "core/shell/MainTimers.h"
@@ -7,8 +9,6 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/MessageBus.h"
-#include "admin/MailBackup.h"
-#include "admin/MailSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,5 +1,6 @@
 #include "admin/forms/F_CallBackupToMail.h"
 
+#include "admin/MailBackup.h"
 #include "core/data/Config.h"
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
@@ -7,7 +8,6 @@
 #include "platform/base/ProgramFolder.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
-#include "admin/MailBackup.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

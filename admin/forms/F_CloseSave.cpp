@@ -1,9 +1,9 @@
 #include "admin/forms/F_CloseSave.h"
 
-#include "platform/base/ProgramFolder.h"
-#include "platform/ui/FormRegistry.h"
 #include "admin/DataMaintenance.h"
 #include "admin/forms/BackupRun.h"
+#include "platform/base/ProgramFolder.h"
+#include "platform/ui/FormRegistry.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -11,9 +11,12 @@
 TESSVIK_REGISTER_FORM(TfrmF_DataBackup);
 
 TfrmF_DataBackup::TfrmF_DataBackup(QWidget *parent)
-    : TfrmDataFileForm({QStringLiteral("frmF_DataBackup"), QStringLiteral("备份数据"), QStringLiteral("备份路径："),
-                        QStringLiteral("    将当前的数据库复制一份存放于另一个目录，这样确保在当前数据意外丢失或者损坏的情况下可以通过备份文件来恢复数据，但是恢复的数据可能并不是最新的数据，而是最后备份时候的数据。")},
-                       parent)
+    : TfrmDataFileForm(
+        {QStringLiteral("frmF_DataBackup"), QStringLiteral("备份数据"), QStringLiteral("备份路径："),
+         QStringLiteral("    "
+                        "将当前的数据库复制一份存放于另一个目录，这样确保在当前数据意外丢失或者损坏的情况下可以通过备份"
+                        "文件来恢复数据，但是恢复的数据可能并不是最新的数据，而是最后备份时候的数据。")},
+        parent)
 {
 }
 

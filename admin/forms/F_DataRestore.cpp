@@ -1,5 +1,6 @@
 #include "admin/forms/F_DataRestore.h"
 
+#include "admin/DataMaintenance.h"
 #include "core/data/DBConnection.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
@@ -8,7 +9,6 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/MessageBus.h"
-#include "admin/DataMaintenance.h"
 #include "screens/Wait.h"
 
 #include <QDir>
@@ -19,7 +19,8 @@
 TESSVIK_REGISTER_FORM(TfrmF_DataRestore);
 
 TfrmF_DataRestore::TfrmF_DataRestore(QWidget *parent)
-    : TfrmDataFileForm({QStringLiteral("frmF_DataRestore"), QStringLiteral("恢复数据"), QStringLiteral("恢复文件路径："),
+    : TfrmDataFileForm({QStringLiteral("frmF_DataRestore"), QStringLiteral("恢复数据"),
+                        QStringLiteral("恢复文件路径："),
                         QStringLiteral("    将先前备份的数据替换掉现在的数据库，一般发生在当前数据库发生异常的情况。")},
                        parent)
 {

@@ -1,5 +1,6 @@
 #include "admin/forms/F_OPT.h"
 
+#include "admin/ColorBox.h"
 #include "core/data/DBPkg.h"
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
@@ -8,7 +9,6 @@
 #include "platform/ui/FormLook.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ScreenFit.h"
-#include "admin/ColorBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -145,7 +145,7 @@ bool HasOptionColumns(DataSet *rows)
     return rows->FindField(QStringLiteral("NAME")) >= 0 && rows->FindField(QStringLiteral("VALUE")) >= 0;
 }
 
-}  // namespace
+}   // namespace
 
 TfrmF_OPT::TfrmF_OPT(const QString &componentName, QWidget *parent) : TfrmBaseFormStyle(componentName, parent)
 {
@@ -191,7 +191,7 @@ bool TfrmF_OPT::CheckNull()
     return true;
 }
 
-void TfrmF_OPT::SetNotNull() {}
+void TfrmF_OPT::SetNotNull() { }
 
 QString TfrmF_OPT::OptionValue(const QWidget *control) const
 {

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/ui/BaseForm.h"
 #include "admin/OptionValues.h"
+#include "platform/ui/BaseForm.h"
 
 #include <QString>
 

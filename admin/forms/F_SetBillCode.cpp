@@ -25,8 +25,7 @@ TESSVIK_REGISTER_FORM(TfrmF_SetBillCode);
 
 namespace {
 
-template <typename T>
-T *Named(T *widget, const char *name)
+template <typename T> T *Named(T *widget, const char *name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
@@ -36,12 +35,14 @@ BillCodeFormat FormatOfRow(DataSet *rows)
 {
     if (rows->IsEmpty())
         return {};
-    return {rows->FieldByName(QStringLiteral("HEAD")).AsString(), rows->FieldByName(QStringLiteral("DAYSEQ")).AsInteger() != 0,
+    return {rows->FieldByName(QStringLiteral("HEAD")).AsString(),
+            rows->FieldByName(QStringLiteral("DAYSEQ")).AsInteger() != 0,
             rows->FieldByName(QStringLiteral("SPACEBAR")).AsInteger() == 1,
-            rows->FieldByName(QStringLiteral("SEQNUM")).AsInteger(), rows->FieldByName(QStringLiteral("BUTTOM")).AsString()};
+            rows->FieldByName(QStringLiteral("SEQNUM")).AsInteger(),
+            rows->FieldByName(QStringLiteral("BUTTOM")).AsString()};
 }
 
-}  // namespace
+}   // namespace
 
 TfrmF_SetBillCode::TfrmF_SetBillCode(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_SetBillCode"), parent)
 {
@@ -161,7 +162,9 @@ bool TfrmF_SetBillCode::SaveFormat(const QString &module, const BillCodeFormat &
         rows->Append();
     else
         rows->Edit();
-    const auto set = [rows](const char *field, const QVariant &value) { rows->FieldByName(QString::fromLatin1(field)).SetValue(value); };
+    const auto set = [rows](const char *field, const QVariant &value) {
+        rows->FieldByName(QString::fromLatin1(field)).SetValue(value);
+    };
     set("HEAD", format.head);
     set("BUTTOM", format.suffix);
     set("MOD", module);

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/ui/BaseForm.h"
 #include "admin/SettingsRules.h"
+#include "platform/ui/BaseForm.h"
 
 class DBPkg;
 class KeyedComboBox;

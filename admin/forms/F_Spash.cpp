@@ -16,7 +16,7 @@ namespace {
 
 const int kFadeMs = 2500;
 
-}  // namespace
+}   // namespace
 
 TfrmF_Spash::TfrmF_Spash(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_Spash"), parent)
 {

@@ -1,5 +1,8 @@
 #include "admin/forms/F_SysSet.h"
 
+#include "admin/ColorBox.h"
+#include "admin/SettingsRules.h"
+#include "admin/forms/SmsAccountCheck.h"
 #include "core/data/Config.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Dictionary.h"
@@ -9,9 +12,6 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/MessageBus.h"
-#include "admin/ColorBox.h"
-#include "admin/SettingsRules.h"
-#include "admin/forms/SmsAccountCheck.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,14 +32,22 @@ TESSVIK_REGISTER_FORM(TfrmF_SysSet);
 namespace {
 
 const char *const kPrintViews[][2] = {
-    {"VIW_PRINT_CHARGEJC", "计次充值小票"},     {"VIW_PRINT_GOODSCOST", "商品消费小票"},
-    {"VIW_PRINT_CHARGE", "储值充值小票"},       {"VIW_PRINT_FASTCOST", "快速消费小票"},
-    {"VIW_PRINT_JFDH", "积分兑换小票"},         {"VIW_PRINT_JCCOST", "计次消费小票"},
-    {"VIW_PRINT_CHANGECARD", "换卡小票"},       {"VIW_PRINT_BACK", "退卡小票"},
-    {"VIW_PRINT_JB", "交班小票"},               {"VIW_PRINT_T_B_P_BILL", "商品入库单"},
-    {"VIW_PRINT_T_B_S_BILL", "商品出库单"},     {"VIW_PRINT_T_B_I_MOVE", "商品调拨单"},
-    {"VIW_PRINT_T_B_I_CHANGE", "库存调整单"},   {"VIW_PRINT_JSCOST", "计时消费小票"},
-    {"VIW_PRINT_CHARGEJC_TC", "套餐充值小票"},  {"VIW_PRINT_CHARGEJF", "积分充值小票"},
+    {"VIW_PRINT_CHARGEJC", "计次充值小票"},
+    {"VIW_PRINT_GOODSCOST", "商品消费小票"},
+    {"VIW_PRINT_CHARGE", "储值充值小票"},
+    {"VIW_PRINT_FASTCOST", "快速消费小票"},
+    {"VIW_PRINT_JFDH", "积分兑换小票"},
+    {"VIW_PRINT_JCCOST", "计次消费小票"},
+    {"VIW_PRINT_CHANGECARD", "换卡小票"},
+    {"VIW_PRINT_BACK", "退卡小票"},
+    {"VIW_PRINT_JB", "交班小票"},
+    {"VIW_PRINT_T_B_P_BILL", "商品入库单"},
+    {"VIW_PRINT_T_B_S_BILL", "商品出库单"},
+    {"VIW_PRINT_T_B_I_MOVE", "商品调拨单"},
+    {"VIW_PRINT_T_B_I_CHANGE", "库存调整单"},
+    {"VIW_PRINT_JSCOST", "计时消费小票"},
+    {"VIW_PRINT_CHARGEJC_TC", "套餐充值小票"},
+    {"VIW_PRINT_CHARGEJF", "积分充值小票"},
 };
 
 const char *const kPasswordChecks[][2] = {
@@ -53,7 +61,7 @@ const int kNumberMax = 99999999;
 // Lays controls out in rows of a page or group.
 class Rows {
 public:
-    explicit Rows(QWidget *host) : host_(host), layout_(new QVBoxLayout(host)) {}
+    explicit Rows(QWidget *host) : host_(host), layout_(new QVBoxLayout(host)) { }
     ~Rows() { layout_->addStretch(); }
     Rows(const Rows &) = delete;
     Rows &operator=(const Rows &) = delete;
@@ -70,8 +78,7 @@ public:
     }
     void Add(QWidget *w) { layout_->addWidget(w); }
 
-    template <typename T>
-    T *Make(const QString &name)
+    template <typename T> T *Make(const QString &name)
     {
         auto *w = new T(host_);
         w->setObjectName(name);
@@ -117,7 +124,8 @@ public:
         const QString option = box->objectName().mid(3);
         if (after.isEmpty())
             return Row({Label(QStringLiteral("lbl") + option, caption), box});
-        return Row({Label(QStringLiteral("lbl") + option, caption), box, Label(QStringLiteral("lbl") + option + "2", after)});
+        return Row(
+            {Label(QStringLiteral("lbl") + option, caption), box, Label(QStringLiteral("lbl") + option + "2", after)});
     }
 
 private:
@@ -148,7 +156,7 @@ void ShowBoth(QWidget *form, const QString &option, bool visible)
             w->setVisible(visible);
 }
 
-}  // namespace
+}   // namespace
 
 TfrmF_SysSet::TfrmF_SysSet(QWidget *parent) : TfrmF_OPT(QStringLiteral("frmF_SysSet"), parent)
 {
@@ -173,7 +181,8 @@ void TfrmF_SysSet::BuildOptionsTab()
     {
         Rows g(AddGroup(page, QStringLiteral("grpProgram"), QStringLiteral("程序设置")));
         g.CheckRow(QStringLiteral("MinHide"), QStringLiteral("系统最小化时隐藏到托盘"))
-            .CheckRow(QStringLiteral("RestoreNeedPass"), QStringLiteral("从托盘恢复时需要录入登录用户密码（管理员密码也行）"))
+            .CheckRow(QStringLiteral("RestoreNeedPass"),
+                      QStringLiteral("从托盘恢复时需要录入登录用户密码（管理员密码也行）"))
             .Row({g.Check(QStringLiteral("ColorIsNotNull"), QStringLiteral("必填数据项颜色标识")),
                   g.Label(QStringLiteral("lblNotNullColor"), QStringLiteral("必填项数据颜色：")),
                   g.Make<ColorBox>(QStringLiteral("clrNotNullColor"))})
@@ -192,24 +201,28 @@ void TfrmF_SysSet::BuildOptionsTab()
         .Labelled(QStringLiteral("结账时默认结算方式："),
                   g.List(QStringLiteral("PAYWAY"), {QStringLiteral(" "), QStringLiteral("余额"), QStringLiteral("现金"),
                                                     QStringLiteral("银行卡"), QStringLiteral("其它")}))
-        .Row({g.Label(QStringLiteral("lblClearJF1"), QStringLiteral("自动清除")), g.Number(QStringLiteral("CLEARSPECIALJFDAY")),
+        .Row({g.Label(QStringLiteral("lblClearJF1"), QStringLiteral("自动清除")),
+              g.Number(QStringLiteral("CLEARSPECIALJFDAY")),
               g.Label(QStringLiteral("lblClearJF2"), QStringLiteral("天前积分"))})
         .Row({g.Check(QStringLiteral("FastZK"), QStringLiteral("快速消费启用折扣")),
               g.Check(QStringLiteral("JFUpgrade"), QStringLiteral("开启积分自动升级功能"))})
         .Row({g.Check(QStringLiteral("MobileRepeat"), QStringLiteral("会员档案手机号码不允许重复")),
               g.Check(QStringLiteral("CanTouZhi"), QStringLiteral("允许会员卡透支使用"))})
         .Row({g.Check(QStringLiteral("JFJS"), QStringLiteral("启用推荐人积分功能")),
-              g.Label(QStringLiteral("lblTJJF"), QStringLiteral("每推荐一位会员，送推荐人")), g.Number(QStringLiteral("TJJF")),
-              g.Label(QStringLiteral("lblTJJF2"), QStringLiteral("积分"))})
-        .Row({g.Label(QStringLiteral("lblCOSTPERJF"), QStringLiteral("会员（被推荐）每消费")), g.Amount(QStringLiteral("COSTPERJF")),
+              g.Label(QStringLiteral("lblTJJF"), QStringLiteral("每推荐一位会员，送推荐人")),
+              g.Number(QStringLiteral("TJJF")), g.Label(QStringLiteral("lblTJJF2"), QStringLiteral("积分"))})
+        .Row({g.Label(QStringLiteral("lblCOSTPERJF"), QStringLiteral("会员（被推荐）每消费")),
+              g.Amount(QStringLiteral("COSTPERJF")),
               g.Label(QStringLiteral("lblCOSTPERJF2"), QStringLiteral("元，推荐人可获积分1分"))})
-        .Row({g.Check(QStringLiteral("SALECARD"), QStringLiteral("售卡缴纳金额")), g.Amount(QStringLiteral("SALECARDAMT"))})
+        .Row({g.Check(QStringLiteral("SALECARD"), QStringLiteral("售卡缴纳金额")),
+              g.Amount(QStringLiteral("SALECARDAMT"))})
         .Row({g.Check(QStringLiteral("GOODSCODE"), QStringLiteral("商品档案自动编号")),
               g.Check(QStringLiteral("COSTNOTEXIT"), QStringLiteral("商品消费界面消费后界面不退出"))})
         .Row({g.Check(QStringLiteral("ZERONOCOST"), QStringLiteral("会员卡余额为0不允许消费")),
               g.Check(QStringLiteral("MUTIGOODS"), QStringLiteral("商品消费明细行同商品不合并"))})
         .Labelled(QStringLiteral("消费小数点设置："),
-                  g.List(QStringLiteral("COSTDECIMAL"), {QString(), QStringLiteral("抹零到元"), QStringLiteral("四舍五入到元")}))
+                  g.List(QStringLiteral("COSTDECIMAL"),
+                         {QString(), QStringLiteral("抹零到元"), QStringLiteral("四舍五入到元")}))
         .CheckRow(QStringLiteral("CHARGEFUZHI"), QStringLiteral("储值充值允许负值（退款的情况，业务员将无效）"))
         .Row({g.Check(QStringLiteral("JCCHARGEJF"), QStringLiteral("计次充值积分")),
               g.Check(QStringLiteral("JCTCCHARGEJF"), QStringLiteral("计次套餐充值积分"))});
@@ -229,7 +242,8 @@ void TfrmF_SysSet::BuildPhoneTab()
                      {QStringLiteral("所有通话录音"), QStringLiteral("所有去电录音"), QStringLiteral("所有来电录音")})})
         .Labelled(QStringLiteral("通话时长小于"), g.Number(QStringLiteral("PhoneCallTime")),
                   QStringLiteral("秒不记入通话记录（0表示都计入通话记录）"))
-        .Labelled(QStringLiteral("通话时长小于"), g.Number(QStringLiteral("RecordEffCallTime")), QStringLiteral("秒不记录录音"))
+        .Labelled(QStringLiteral("通话时长小于"), g.Number(QStringLiteral("RecordEffCallTime")),
+                  QStringLiteral("秒不记录录音"))
         .Labelled(QStringLiteral("并等待"), g.Number(QStringLiteral("DailWait")), QStringLiteral("毫秒后拨号"));
 }
 
@@ -283,7 +297,8 @@ void TfrmF_SysSet::BuildSimpleTabs()
     }
     {
         Rows g(AddPage(pgc1, QStringLiteral("tab7"), QStringLiteral("库存设置")));
-        g.Labelled(QStringLiteral("当单件商品库存低于"), g.Number(QStringLiteral("WarnQty")), QStringLiteral("出现在库存预警报表"))
+        g.Labelled(QStringLiteral("当单件商品库存低于"), g.Number(QStringLiteral("WarnQty")),
+                   QStringLiteral("出现在库存预警报表"))
             .CheckRow(QStringLiteral("ZEROOUT"), QStringLiteral("库存为0不允许出库"));
     }
     Rows g(AddPage(pgc1, QStringLiteral("tab8"), QStringLiteral("提醒设置")));
@@ -338,9 +353,9 @@ void TfrmF_SysSet::showEvent(QShowEvent *event)
 
 void TfrmF_SysSet::FormShow()
 {
-    const bool clearPoints =
-        ReadIniString(QStringLiteral("Config.ini"), QStringLiteral("Login"), QStringLiteral("CLEARSPECIALJFDAY"), {})
-        == QLatin1String("1");
+    const bool clearPoints = ReadIniString(QStringLiteral("Config.ini"), QStringLiteral("Login"),
+                                           QStringLiteral("CLEARSPECIALJFDAY"), {})
+                             == QLatin1String("1");
     for (const char *name : {"lblClearJF1", "edtCLEARSPECIALJFDAY", "lblClearJF2"})
         findChild<QWidget *>(QString::fromLatin1(name))->setVisible(clearPoints);
     if (AppInfo.GetInteger(QStringLiteral("OnlyIC")) == 1) {

@@ -1,9 +1,9 @@
 #include "admin/forms/SmsAccountCheck.h"
 
-#include "core/data/SmsGateway.h"
-#include "platform/ui/MessageBoxes.h"
 #include "admin/SettingsRules.h"
 #include "admin/forms/F_OPT.h"
+#include "core/data/SmsGateway.h"
+#include "platform/ui/MessageBoxes.h"
 
 #include <QLineEdit>
 

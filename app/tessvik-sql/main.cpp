@@ -68,7 +68,7 @@ void print(QTextStream &out, const QList<ResultSet> &sets)
     }
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -83,13 +83,14 @@ int main(int argc, char **argv)
                                         QStringLiteral("DATA_FOLDER"));
     const QCommandLineOption databaseOption(QStringLiteral("D"), QStringLiteral("Database (default master)."),
                                             QStringLiteral("DATABASE"));
-    const QCommandLineOption queryOption(QStringLiteral("Q"), QStringLiteral("The T-SQL batch (default: standard input)."),
-                                         QStringLiteral("T-SQL"));
+    const QCommandLineOption queryOption(
+        QStringLiteral("Q"), QStringLiteral("The T-SQL batch (default: standard input)."), QStringLiteral("T-SQL"));
     parser.addOptions({dataOption, databaseOption, queryOption});
     if (!parser.parse(app.arguments()) || !parser.positionalArguments().isEmpty()) {
         const QString reason = parser.errorText().isEmpty()
-            ? QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().join(QLatin1Char(' ')))
-            : parser.errorText();
+                                   ? QStringLiteral("Unexpected argument: %1")
+                                         .arg(parser.positionalArguments().join(QLatin1Char(' ')))
+                                   : parser.errorText();
         std::fprintf(stderr, "%s\n\n%s", qPrintable(reason), qPrintable(parser.helpText()));
         return 2;
     }
@@ -107,7 +108,8 @@ int main(int argc, char **argv)
         if (!database.isEmpty() && database.compare(QLatin1String("master"), Qt::CaseInsensitive) != 0
             && database.compare(QLatin1String(DirectoryDatabase::kName), Qt::CaseInsensitive) != 0)
             ShopDatabase::RegisterRoutines(RoutineCatalog::global(), database);
-        const QString dataFolder = parser.isSet(dataOption) ? parser.value(dataOption) : ProgramPath(QStringLiteral("Data"));
+        const QString dataFolder = parser.isSet(dataOption) ? parser.value(dataOption)
+                                                            : ProgramPath(QStringLiteral("Data"));
         const SqlServer server(dataFolder);
         const QString batch = parser.isSet(queryOption) ? parser.value(queryOption) : QTextStream(stdin).readAll();
         auto connection = server.connect(database);

@@ -21,8 +21,8 @@ const QString kInstanceKey = QStringLiteral("DB539ED0-ECE2-4AD3-AF9A-E317FDF99DE
 void LoadChineseControlTexts(QApplication &app)
 {
     auto *translator = new QTranslator(&app);
-    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(translator);
 }
 
@@ -37,7 +37,7 @@ void RegisterDatabaseRoutinesOnce()
 
 }
 
-TessvikApplication::TessvikApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+TessvikApplication::TessvikApplication(int &argc, char **argv) : QApplication(argc, argv) { }
 
 bool TessvikApplication::notify(QObject *receiver, QEvent *event)
 {
@@ -74,8 +74,9 @@ std::unique_ptr<RunningProgram> StartProgram(QApplication &app)
     RegisterDatabaseRoutinesOnce();
 
     program->mainWindow = new TfrmF_Main;
-    QObject::connect(program->mainWindow, &TfrmF_Main::terminateRequested, &app, [] { QCoreApplication::exit(0); },
-                     Qt::QueuedConnection);
+    QObject::connect(
+        program->mainWindow, &TfrmF_Main::terminateRequested, &app, [] { QCoreApplication::exit(0); },
+        Qt::QueuedConnection);
     SetMainWindow(program->mainWindow);
     program->mainWindow->showMaximized();
     return program;

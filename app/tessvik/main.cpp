@@ -4,10 +4,9 @@
 
 namespace {
 
-const char kUsage[] =
-    "Usage: tessvik\n"
-    "  Starts the program on the folder it is installed in (Config.ini, Data/).\n"
-    "  --help, --version\n";
+const char kUsage[] = "Usage: tessvik\n"
+                      "  Starts the program on the folder it is installed in (Config.ini, Data/).\n"
+                      "  --help, --version\n";
 
 // Before the application exists: these must answer without a display.
 std::optional<int> AnswerOptions(int argc, char **argv)

@@ -63,9 +63,9 @@ QString BenchTablesScript()
                                     "CREATE TABLE T_BIG (ID NVARCHAR(36) PRIMARY KEY, TXT NTEXT, PHOTO IMAGE);");
     for (const auto &[table, rows] : {std::pair{"T_BENCH", kRows}, std::pair{"T_BENCH_LARGE", kLargeRows}})
         script += QStringLiteral("CREATE TABLE ") + QLatin1String(table) + QString::fromUtf8(kBenchColumns)
-            + QString::fromUtf8(kBenchRows)
-                  .replace(QLatin1String("ROWS"), QString::number(rows))
-                  .replace(QLatin1String("TABLE_NAME"), QLatin1String(table));
+                  + QString::fromUtf8(kBenchRows)
+                        .replace(QLatin1String("ROWS"), QString::number(rows))
+                        .replace(QLatin1String("TABLE_NAME"), QLatin1String(table));
     return script;
 }
 
@@ -142,7 +142,8 @@ void Query(benchmark::State &state, const QString &sql, int expectedRows)
 // refused (wrong password), as a guessing peer would be.
 void BM_Login(benchmark::State &state)
 {
-    const QString url = QStringLiteral("http://127.0.0.1:%1%2").arg(TheBench().server->Port()).arg(ServerProtocol::kLoginPath);
+    const QString url =
+        QStringLiteral("http://127.0.0.1:%1%2").arg(TheBench().server->Port()).arg(ServerProtocol::kLoginPath);
     const QByteArray body = ServerProtocol::PackFields(
         {ShopDatabase::kName, state.range(0) ? QByteArray("no-such-code") : QByteArray("001"), "wrong"});
     HttpClient client;
@@ -203,11 +204,13 @@ void RunLoadClient(int port, int index, const QDeadlineTimer &deadline, LoadClie
         if (call % 2 == 0) {
             QByteArray packet;
             result = proxy.GetData_D(ShopDatabase::kName,
-                                     QStringLiteral("select * from T_BENCH where ID='%1'").arg(1 + (call * 37 + index) % kRows, 8, 10, QLatin1Char('0')),
+                                     QStringLiteral("select * from T_BENCH where ID='%1'")
+                                         .arg(1 + (call * 37 + index) % kRows, 8, 10, QLatin1Char('0')),
                                      packet, answer, NewRequestId());
         } else {
-            result = proxy.Execsql_D(ShopDatabase::kName, QStringLiteral("update T_LOAD set N=N+1 where ID='%1'").arg(id),
-                                     answer, NewRequestId());
+            result = proxy.Execsql_D(ShopDatabase::kName,
+                                     QStringLiteral("update T_LOAD set N=N+1 where ID='%1'").arg(id), answer,
+                                     NewRequestId());
             client.updates += result.isEmpty() ? 1 : 0;
         }
         client.latenciesMs.push_back(double(timer.nsecsElapsed()) / 1e6);
@@ -239,8 +242,8 @@ void BM_LoadRun(benchmark::State &state)
         for (int i = 0; i < kLoadThreads; ++i) {
             all.insert(all.end(), clients[i].latenciesMs.begin(), clients[i].latenciesMs.end());
             failures += clients[i].failures;
-            const ResultSet row =
-                bench.direct.Direct().query(QStringLiteral("select N from T_LOAD where ID='LOAD%1'").arg(i));
+            const ResultSet row = bench.direct.Direct().query(
+                QStringLiteral("select N from T_LOAD where ID='LOAD%1'").arg(i));
             mismatched += row.rows.value(0).value(0).toInt() == clients[i].updates ? 0 : 1;
         }
         std::sort(all.begin(), all.end());

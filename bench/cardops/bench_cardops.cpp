@@ -18,14 +18,13 @@ namespace {
 constexpr int kMembers = 100000;
 
 struct Bench : BenchDatabase {
-    Bench() : BenchDatabase(FillSql(), SQLITE_OPEN_READWRITE) {}
+    Bench() : BenchDatabase(FillSql(), SQLITE_OPEN_READWRITE) { }
 
     static QString FillSql()
     {
-        return QStringLiteral(
-            "WITH RECURSIVE m(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM m WHERE i < %1) "
-            "INSERT INTO T_L_CLIENT(ID, CODE, NAME, T_L_SHOP_ID, AMT, JF) "
-            "SELECT printf('M%06d', i), printf('C%06d', i), '会员' || i, '-1', 100000, 0 FROM m;")
+        return QStringLiteral("WITH RECURSIVE m(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM m WHERE i < %1) "
+                              "INSERT INTO T_L_CLIENT(ID, CODE, NAME, T_L_SHOP_ID, AMT, JF) "
+                              "SELECT printf('M%06d', i), printf('C%06d', i), '会员' || i, '-1', 100000, 0 FROM m;")
             .arg(kMembers);
     }
 };
@@ -78,7 +77,7 @@ enum TransferStep { Repeat, ReadMember, ChangeBalance, InsertRecord };
 
 class RawTransfer {
 public:
-    explicit RawTransfer(sqlite3 *db) : steps_(db, kTransferSteps) {}
+    explicit RawTransfer(sqlite3 *db) : steps_(db, kTransferSteps) { }
 
     void Run(const QByteArray &id, const QByteArray &giver, const QByteArray &receiver)
     {
@@ -121,7 +120,7 @@ void BM_TransferRaw(benchmark::State &state)
     CountSaved(state, SavedTransfers('R') - before, state.iterations());
 }
 
-}  // namespace
+}   // namespace
 
 BENCHMARK(BM_TransferDoSQL)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TransferRaw)->Unit(benchmark::kMicrosecond);

@@ -52,29 +52,32 @@ struct Bench : BenchDatabase {
     static QString FillSql()
     {
         return QStringLiteral(
-            "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 20) "
-            "INSERT INTO T_L_SHOP(ID, CODE, NAME) SELECT printf('S%02d', i), printf('%03d', i + 1), '分店' || i FROM s;"
-            "WITH RECURSIVE t(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM t WHERE i < 10) "
-            "INSERT INTO T_L_GOODSTYPE(ID, CODE, NAME) SELECT printf('T%02d', i), printf('%02d', i), '类' || i FROM t;"
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-            "INSERT INTO T_L_GOODS(ID, CODE, NAME, BARCODE, SHOPPRI, SPRICE, DISCRATE, BTEJIA, TEJIA, "
-            "T_L_GOODSTYPE_ID) "
-            "SELECT printf('G%06d', i), printf('%06d', i), (CASE i % 3 WHEN 0 THEN '可乐' WHEN 1 THEN '雪碧' "
-            "ELSE '矿泉水' END) || i, printf('69%08d', i), i % 2, i % 100, 1, i % 7 = 0, i % 90, "
-            "printf('T%02d', i % 10 + 1) FROM n;"
-            "WITH RECURSIVE s(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM s WHERE k < 20) "
-            "INSERT INTO T_L_GOODS_SHOP(T_L_GOODS_ID, T_L_SHOP_ID, SHOW, SPRICE, SHOWSPRICE) "
-            "SELECT G.ID, printf('S%02d', k), (G.rowid + k) % 3 = 0, 5, k % 2 FROM T_L_GOODS G, s WHERE G.SHOPPRI = 1;"
-            "WITH RECURSIVE l(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM l WHERE i < 10) "
-            "INSERT INTO T_L_CLIENTLEVEL(ID, NAME, DISCRATE) SELECT printf('L%02d', i), '级' || i, 0.9 FROM l;"
-            "INSERT INTO T_L_CLIENTLEVEL_DETAIL(T_L_CLIENTLEVEL_ID, T_L_SHOP_ID, DISCRATE) "
-            "SELECT L.ID, S.ID, 0.85 FROM T_L_CLIENTLEVEL L, T_L_SHOP S WHERE S.ID LIKE 'S%';"
-            "INSERT INTO T_L_CLIENTLEVEL_GOODSTYPE(T_L_CLIENTLEVEL_ID, T_L_GOODSTYPE_ID, DISCRATE) "
-            "SELECT L.ID, 'T01', 0.7 FROM T_L_CLIENTLEVEL L;"
-            "WITH RECURSIVE m(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM m WHERE i < 10000) "
-            "INSERT INTO T_L_CLIENT(ID, CODE, NAME, T_L_CLIENTLEVEL_ID) "
-            "SELECT printf('M%05d', i), printf('C%05d', i), '会员' || i, printf('L%02d', i % 10 + 1) FROM m;")
-            + HistorySql();
+                   "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 20) "
+                   "INSERT INTO T_L_SHOP(ID, CODE, NAME) SELECT printf('S%02d', i), printf('%03d', i + 1), '分店' || i "
+                   "FROM s;"
+                   "WITH RECURSIVE t(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM t WHERE i < 10) "
+                   "INSERT INTO T_L_GOODSTYPE(ID, CODE, NAME) SELECT printf('T%02d', i), printf('%02d', i), '类' || i "
+                   "FROM t;"
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                   "INSERT INTO T_L_GOODS(ID, CODE, NAME, BARCODE, SHOPPRI, SPRICE, DISCRATE, BTEJIA, TEJIA, "
+                   "T_L_GOODSTYPE_ID) "
+                   "SELECT printf('G%06d', i), printf('%06d', i), (CASE i % 3 WHEN 0 THEN '可乐' WHEN 1 THEN '雪碧' "
+                   "ELSE '矿泉水' END) || i, printf('69%08d', i), i % 2, i % 100, 1, i % 7 = 0, i % 90, "
+                   "printf('T%02d', i % 10 + 1) FROM n;"
+                   "WITH RECURSIVE s(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM s WHERE k < 20) "
+                   "INSERT INTO T_L_GOODS_SHOP(T_L_GOODS_ID, T_L_SHOP_ID, SHOW, SPRICE, SHOWSPRICE) "
+                   "SELECT G.ID, printf('S%02d', k), (G.rowid + k) % 3 = 0, 5, k % 2 FROM T_L_GOODS G, s WHERE "
+                   "G.SHOPPRI = 1;"
+                   "WITH RECURSIVE l(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM l WHERE i < 10) "
+                   "INSERT INTO T_L_CLIENTLEVEL(ID, NAME, DISCRATE) SELECT printf('L%02d', i), '级' || i, 0.9 FROM l;"
+                   "INSERT INTO T_L_CLIENTLEVEL_DETAIL(T_L_CLIENTLEVEL_ID, T_L_SHOP_ID, DISCRATE) "
+                   "SELECT L.ID, S.ID, 0.85 FROM T_L_CLIENTLEVEL L, T_L_SHOP S WHERE S.ID LIKE 'S%';"
+                   "INSERT INTO T_L_CLIENTLEVEL_GOODSTYPE(T_L_CLIENTLEVEL_ID, T_L_GOODSTYPE_ID, DISCRATE) "
+                   "SELECT L.ID, 'T01', 0.7 FROM T_L_CLIENTLEVEL L;"
+                   "WITH RECURSIVE m(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM m WHERE i < 10000) "
+                   "INSERT INTO T_L_CLIENT(ID, CODE, NAME, T_L_CLIENTLEVEL_ID) "
+                   "SELECT printf('M%05d', i), printf('C%05d', i), '会员' || i, printf('L%02d', i % 10 + 1) FROM m;")
+               + HistorySql();
     }
 
     // A year: 109,500 goods sales of five lines with their tender and points
@@ -276,9 +279,10 @@ QString GoodsSaleCall()
     QString error;
     lines.DBSQL(QStringLiteral("select * from T_L_COSTD where 1=2"), error);
     for (int g = 1; g <= 5; ++g)
-        AddSaleGoods(*lines.GetDS(), NewRecordId(), QStringLiteral("G%1").arg(g, 6, 10, QLatin1Char('0')),
-                     {Currency::FromFen(g * 100), Currency::FromUnits(Currency::UnitsPerWhole), Currency::FromFen(g * 100)},
-                     false);
+        AddSaleGoods(
+            *lines.GetDS(), NewRecordId(), QStringLiteral("G%1").arg(g, 6, 10, QLatin1Char('0')),
+            {Currency::FromFen(g * 100), Currency::FromUnits(Currency::UnitsPerWhole), Currency::FromFen(g * 100)},
+            false);
     GoodsCostCall call;
     call.billId = NewRecordId();
     call.memberId = QStringLiteral("M00042");

@@ -8,11 +8,11 @@
 #include "bench/BenchLoops.h"
 #include "bench/RawSteps.h"
 #include "bench/ShopDatabaseCopy.h"
+#include "commission/Commission.h"
+#include "commission/CommissionPickers.h"
 #include "core/data/ChangeSave.h"
 #include "core/data/RecordIds.h"
 #include "platform/base/Pinyin.h"
-#include "commission/Commission.h"
-#include "commission/CommissionPickers.h"
 
 #include <QSet>
 

@@ -16,13 +16,20 @@ constexpr int MemberRows = 100000;
 FieldDefs MemberFields()
 {
     return {
-        {"ID", FieldType::String, 36, true},  {"CODE", FieldType::String, 20},
-        {"NAME", FieldType::String, 20},      {"MOBILE", FieldType::String, 20},
-        {"T_L_SHOP_ID", FieldType::String, 36}, {"T_L_CLIENTLEVEL_ID", FieldType::String, 36},
-        {"AMT", FieldType::Currency},         {"JF", FieldType::Float},
-        {"TIMES", FieldType::Integer},        {"BIRTHDAY", FieldType::Date},
-        {"CREATEDATE", FieldType::DateTime},  {"ISSTOP", FieldType::Boolean},
-        {"REMARK", FieldType::Memo},          {"PHOTO", FieldType::Blob},
+        {"ID", FieldType::String, 36, true},
+        {"CODE", FieldType::String, 20},
+        {"NAME", FieldType::String, 20},
+        {"MOBILE", FieldType::String, 20},
+        {"T_L_SHOP_ID", FieldType::String, 36},
+        {"T_L_CLIENTLEVEL_ID", FieldType::String, 36},
+        {"AMT", FieldType::Currency},
+        {"JF", FieldType::Float},
+        {"TIMES", FieldType::Integer},
+        {"BIRTHDAY", FieldType::Date},
+        {"CREATEDATE", FieldType::DateTime},
+        {"ISSTOP", FieldType::Boolean},
+        {"REMARK", FieldType::Memo},
+        {"PHOTO", FieldType::Blob},
     };
 }
 
@@ -48,8 +55,8 @@ std::vector<Record> MemberRecords()
     std::vector<Record> rows;
     rows.reserve(MemberRows);
     for (int i = 0; i < MemberRows; ++i) {
-        const QString name = QString(surnames[random.bounded(surnames.size())])
-                             + given[random.bounded(given.size())] + given[random.bounded(given.size())];
+        const QString name = QString(surnames[random.bounded(surnames.size())]) + given[random.bounded(given.size())]
+                             + given[random.bounded(given.size())];
         rows.push_back({
             RecordId(random),
             QStringLiteral("%1").arg(i + 1, 8, 10, QLatin1Char('0')),
@@ -163,7 +170,7 @@ void BM_ZlibBaseline(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * MemberRows);
 }
 
-} // namespace
+}   // namespace
 
 BENCHMARK(BM_Serialise)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compress)->Unit(benchmark::kMillisecond);
@@ -176,7 +183,7 @@ BENCHMARK(BM_ZlibBaseline)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    Members(); // built once, outside the timed loops
+    Members();   // built once, outside the timed loops
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

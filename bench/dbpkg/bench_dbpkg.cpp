@@ -68,7 +68,7 @@ INSERT INTO T_BENCH_SAVE SELECT * FROM T_BENCH_CLIENT ORDER BY ID LIMIT 1000;
 QByteArray MemberTablesScript()
 {
     return QByteArray("CREATE TABLE T_BENCH_CLIENT ") + kMemberColumns + "CREATE TABLE T_BENCH_SAVE " + kMemberColumns
-        + kMemberRows;
+           + kMemberRows;
 }
 
 void Check(int sqliteResult, sqlite3 *db, const char *what)
@@ -106,11 +106,10 @@ struct Bench {
         pkg.SetConn(MainConn);
 
         // Raw SQLite with the engine's settings: WAL, full sync.
-        Check(sqlite3_open_v2(rawFile.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                              nullptr),
+        Check(sqlite3_open_v2(rawFile.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr),
               raw, "open");
-        Check(sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr),
-              raw, "pragma");
+        Check(sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr), raw,
+              "pragma");
         Check(sqlite3_exec(raw, MemberTablesScript().constData(), nullptr, nullptr, nullptr), raw, "fill");
     }
     ~Bench() { sqlite3_close_v2(raw); }
@@ -348,9 +347,8 @@ QList<QByteArray> SaveStatements()
 {
     QList<QByteArray> statements;
     ModifySaveRows();
-    MainConn->SetStatementObserver([&statements](const QString &sql, const QStringList &) {
-        statements.append(sql.toUtf8());
-    });
+    MainConn->SetStatementObserver(
+        [&statements](const QString &sql, const QStringList &) { statements.append(sql.toUtf8()); });
     DBPkgSave();
     MainConn->SetStatementObserver(nullptr);
     if (statements.size() != kSaveRows)
@@ -381,7 +379,7 @@ void BM_RawSave(benchmark::State &state)
     int round = 0;
     for (auto _ : state)
         RawSave(rounds[round++ % 2]);
-    state.counters["rows"] = kSaveRows;  // each statement checked to change one row
+    state.counters["rows"] = kSaveRows;   // each statement checked to change one row
 }
 
 void BM_DBPkgSaveData(benchmark::State &state)

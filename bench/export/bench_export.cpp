@@ -24,12 +24,11 @@
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
-
 namespace {
 
 constexpr int kRows = 100000;
 constexpr int kColumns = 14;
-constexpr int kTextColumns = 9;  // then four numbers and a date
+constexpr int kTextColumns = 9;   // then four numbers and a date
 
 // The cells once, as a grid would give them.
 class BenchTable : public TableSource {
@@ -50,7 +49,9 @@ public:
     int ColumnCount() const override { return kColumns; }
     TableColumn Column(int column) const override
     {
-        const CellKind kind = column < kTextColumns ? CellKind::Text : column < kColumns - 1 ? CellKind::Number : CellKind::Date;
+        const CellKind kind = column < kTextColumns   ? CellKind::Text
+                              : column < kColumns - 1 ? CellKind::Number
+                                                      : CellKind::Date;
         return {QStringLiteral("列%1").arg(column), kind, true};
     }
     int RowCount() const override { return kRows; }
@@ -115,7 +116,7 @@ void BM_DirectXlsxWriter(benchmark::State &state)
             for (int c = kTextColumns; c < kColumns - 1; ++c)
                 worksheet_write_number(sheet, r + 1, c, table.Value(r, c).toDouble(), nullptr);
             const QDateTime moment = table.Value(r, kColumns - 1).toDateTime();
-            lxw_datetime when{moment.date().year(), moment.date().month(), moment.date().day(),
+            lxw_datetime when{moment.date().year(), moment.date().month(),  moment.date().day(),
                               moment.time().hour(), moment.time().minute(), double(moment.time().second())};
             worksheet_write_datetime(sheet, r + 1, kColumns - 1, &when, date);
         }
@@ -146,7 +147,9 @@ void BM_XlsxWay1(benchmark::State &state)
 
 void BM_XlsxWay3(benchmark::State &state)
 {
-    RunWay(state, [](const QString &path) { return WriteXlsxSheets(Table(), path, QStringLiteral("S"), kXlsxRowsPerSheet, {}); });
+    RunWay(state, [](const QString &path) {
+        return WriteXlsxSheets(Table(), path, QStringLiteral("S"), kXlsxRowsPerSheet, {});
+    });
 }
 
 // A copy of the shipped database with 100,000 reservations.
@@ -155,7 +158,8 @@ ShippedBenchDatabase &Database()
     static ShippedBenchDatabase database(QStringLiteral(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
         "INSERT INTO T_L_RESERVE(ID, NAME, MOBILE, RESERVEDATE, T_L_SHOP_ID, REMARK, CREATEDATE, CREATEUSER) "
-        "SELECT printf('R%08d', i), '预约人' || i, printf('139%08d', i), datetime('2026-01-01', '+' || i || ' minutes'), "
+        "SELECT printf('R%08d', i), '预约人' || i, printf('139%08d', i), datetime('2026-01-01', '+' || i || ' "
+        "minutes'), "
         "'-1', '到店', datetime('2025-12-01'), '-1' FROM n"));
     return database;
 }
@@ -192,7 +196,7 @@ void BM_OpenTheList(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-}  // namespace
+}   // namespace
 
 BENCHMARK(BM_DirectXlsxWriter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XlsxWay1)->Unit(benchmark::kMillisecond);

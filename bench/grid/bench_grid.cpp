@@ -25,7 +25,6 @@
 
 #include <functional>
 
-
 namespace {
 
 constexpr int kMembers = 100000;
@@ -49,8 +48,10 @@ std::unique_ptr<DataSet> Shops()
 {
     std::vector<Record> rows;
     for (int shop = 0; shop < kShops; ++shop)
-        rows.push_back({ShopId(shop), QStringLiteral("%1").arg(shop, 4, 10, QLatin1Char('0')), QStringLiteral("第%1分店").arg(shop)});
-    return Table({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::String}}, std::move(rows));
+        rows.push_back({ShopId(shop), QStringLiteral("%1").arg(shop, 4, 10, QLatin1Char('0')),
+                        QStringLiteral("第%1分店").arg(shop)});
+    return Table({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::String}},
+                 std::move(rows));
 }
 
 std::unique_ptr<DataSet> Members()
@@ -64,8 +65,9 @@ std::unique_ptr<DataSet> Members()
         QString name;
         for (int c = 0; c < 3; ++c)
             name += names[random.bounded(names.size())];
-        rows.push_back({QStringLiteral("M%1").arg(i, 9, 10, QLatin1Char('0')), QStringLiteral("%1").arg(i + 1, 8, 10, QLatin1Char('0')),
-                        name, QStringLiteral("139%1").arg(random.bounded(100000000), 8, 10, QLatin1Char('0')),
+        rows.push_back({QStringLiteral("M%1").arg(i, 9, 10, QLatin1Char('0')),
+                        QStringLiteral("%1").arg(i + 1, 8, 10, QLatin1Char('0')), name,
+                        QStringLiteral("139%1").arg(random.bounded(100000000), 8, 10, QLatin1Char('0')),
                         ShopId(random.bounded(kShops)), QVariant::fromValue(Currency::FromFen(random.bounded(500000))),
                         double(random.bounded(20000)), i % 30 == 0 ? 1 : 0, first.addSecs(qint64(i) * 120)});
     }
@@ -98,9 +100,9 @@ std::unique_ptr<DataSet> Dictionary(const QString &module, const QList<QVariantL
 
 struct Fixture {
     std::unique_ptr<DataSet> shops = Shops();
-    std::unique_ptr<DataSet> shopDict = Dictionary("T_L_SHOP", {{"ID", "ID", "STR", "", 1, 1, 0},
-                                                                {"CODE", "编号", "STR", "", 1, 0, 0},
-                                                                {"NAME", "门店", "STR", "", 2, 0, 0}});
+    std::unique_ptr<DataSet> shopDict = Dictionary(
+        "T_L_SHOP",
+        {{"ID", "ID", "STR", "", 1, 1, 0}, {"CODE", "编号", "STR", "", 1, 0, 0}, {"NAME", "门店", "STR", "", 2, 0, 0}});
     std::unique_ptr<DataSet> memberDict = Dictionary("T_L_CLIENT", {{"ID", "ID", "STR", "", 1, 1, 0},
                                                                     {"CODE", "卡号", "STR", "", 1, 0, 0},
                                                                     {"NAME", "姓名", "STR", "", 2, 0, 0},
@@ -118,10 +120,14 @@ struct Fixture {
     {
         std::vector<Record> rows;
         int seq = 0;
-        for (const char *key : {"CODE", "NAME", "MOBILE", "T_L_SHOP_ID_T_L_SHOP_NAME", "AMT", "JF", "ISSTOP", "CREATEDATE"})
+        for (const char *key :
+             {"CODE", "NAME", "MOBILE", "T_L_SHOP_ID_T_L_SHOP_NAME", "AMT", "JF", "ISSTOP", "CREATEDATE"})
             rows.push_back({QString::fromLatin1(key), QString::fromLatin1(key), 100, 0, seq++});
-        styles = Table({{"COL", FieldType::String}, {"LBL", FieldType::String}, {"WIDTH", FieldType::Integer},
-                        {"HIDE", FieldType::Integer}, {"SEQ", FieldType::Integer}},
+        styles = Table({{"COL", FieldType::String},
+                        {"LBL", FieldType::String},
+                        {"WIDTH", FieldType::Integer},
+                        {"HIDE", FieldType::Integer},
+                        {"SEQ", FieldType::Integer}},
                        std::move(rows));
     }
 
@@ -169,7 +175,8 @@ void BM_RawPassOfShownFields(benchmark::State &state)
         qsizetype characters = 0;
         for (int row = 0; row < data.members->RecordCount(); ++row)
             for (int field : fields)
-                characters += ValueText(data.members->Fields()[size_t(field)].type, data.members->ValueAt(row, field)).size();
+                characters += ValueText(data.members->Fields()[size_t(field)].type, data.members->ValueAt(row, field))
+                                  .size();
         benchmark::DoNotOptimize(characters);
     }
     state.SetItemsProcessed(state.iterations() * kMembers);
@@ -194,7 +201,8 @@ void WarmUpWidgets(QImage &screen)
 {
     DataSet empty;
     QString error;
-    empty.Load({{"CODE", FieldType::String}, {"AMT", FieldType::Float}}, {{QStringLiteral("王李张刘陈杨黄赵吴周伟芳娜敏静丽强磊军洋第分店"), 2.0}}, error);
+    empty.Load({{"CODE", FieldType::String}, {"AMT", FieldType::Float}},
+               {{QStringLiteral("王李张刘陈杨黄赵吴周伟芳娜敏静丽强磊军洋第分店"), 2.0}}, error);
     DataSetModel model(empty);
     GridView view;
     view.resize(screen.size());
@@ -391,7 +399,7 @@ void BM_DetailPageThroughExpandedRaw(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kPages);
 }
 
-}  // namespace
+}   // namespace
 
 BENCHMARK(BM_GridMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RawPassOfShownFields)->Unit(benchmark::kMillisecond);

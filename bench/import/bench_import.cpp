@@ -30,9 +30,11 @@ constexpr int kLargeRows = 100000;
 QString WriteMembersWorkbook(const QString &path, int rows)
 {
     const QJsonArray titles{"卡号", "卡面号", "姓名", "级别", "登记店面", "手机", "生日", "可用储值"};
-    const QJsonArray row{"B{n}", "F{n}", "会员{n}", "普通卡", "总店", "138{n}", QJsonObject{{"date", "1990-05-17T00:00:00"}}, 12.5};
-    const QJsonObject book{{"sheets", QJsonArray{QJsonObject{
-                                          {"name", "会员"}, {"rows", QJsonArray{titles}}, {"repeat", QJsonArray{rows, row}}}}}};
+    const QJsonArray row{
+        "B{n}", "F{n}", "会员{n}", "普通卡", "总店", "138{n}", QJsonObject{{"date", "1990-05-17T00:00:00"}}, 12.5};
+    const QJsonObject book{
+        {"sheets",
+         QJsonArray{QJsonObject{{"name", "会员"}, {"rows", QJsonArray{titles}}, {"repeat", QJsonArray{rows, row}}}}}};
     return WriteXlsxWithOpenpyxl(path, book);
 }
 
@@ -54,7 +56,8 @@ qint64 UnpackedBytes(const QString &path)
 }
 
 struct ImportBench {
-    ShippedBenchDatabase db{QStringLiteral("INSERT INTO T_L_CLIENTLEVEL(ID, CODE, NAME) VALUES('lv1', '01', '普通卡')")};
+    ShippedBenchDatabase db{
+        QStringLiteral("INSERT INTO T_L_CLIENTLEVEL(ID, CODE, NAME) VALUES('lv1', '01', '普通卡')")};
     QString path = db.home.filePath(QStringLiteral("members.xlsx"));
     QString error;
 
@@ -95,8 +98,9 @@ void BM_ReadAndRawInserts(benchmark::State &state)
             QStringList values{QuotedStr(QString::number(row))};
             for (int column = 1; column <= 3; ++column)
                 values << QuotedStr(sheet.CellText(row, column));
-            statements.doSQL(QStringLiteral("insert into T_L_CLIENT (ID,CODE,CARDBACKNO,NAME) values(%1)").arg(values.join(',')),
-                             error);
+            statements.doSQL(
+                QStringLiteral("insert into T_L_CLIENT (ID,CODE,CARDBACKNO,NAME) values(%1)").arg(values.join(',')),
+                error);
         }
         b.RemoveImported(state);
     }
@@ -148,7 +152,7 @@ void BM_ReadLargeWorkbookMemory(benchmark::State &state)
     state.counters["peak_per_xml_byte"] = unpacked > 0 ? double(peak) / double(unpacked) : 0;
 }
 
-}  // namespace
+}   // namespace
 
 BENCHMARK(BM_ReadAndRawInserts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond);

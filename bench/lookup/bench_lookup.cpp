@@ -19,9 +19,10 @@ const QString kQuery = QStringLiteral("select * from T_L_SHOP where 1=1  order b
 
 struct Bench {
     ShippedBenchDatabase database{
-        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                       "INSERT INTO T_L_SHOP(ID, CODE, NAME, ADDRESS, TEL) SELECT printf('S%06d', i), printf('%06d', i), "
-                       "'第' || i || '分店', '东城路' || i || '号', printf('0571-%08d', i) FROM n")
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO T_L_SHOP(ID, CODE, NAME, ADDRESS, TEL) SELECT printf('S%06d', i), printf('%06d', i), "
+            "'第' || i || '分店', '东城路' || i || '号', printf('0571-%08d', i) FROM n")
             .arg(kShops)};
 };
 
@@ -49,12 +50,12 @@ void BM_OpenFindList(benchmark::State &state)
         form.setAttribute(Qt::WA_DeleteOnClose, false);
         form.show();
         QApplication::processEvents();
-        if (form.pData->GetDS()->RecNo() != kShops + 1)  // the shipped shop comes first
+        if (form.pData->GetDS()->RecNo() != kShops + 1)   // the shipped shop comes first
             state.SkipWithError("the last shop is not current");
     }
 }
 
-}  // namespace
+}   // namespace
 
 BENCHMARK(BM_RawDBSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenFindList)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 // statements the forms send (BACKUP DATABASE, the restore batch on master)
 // against SQLite's online backup API on the same files, whose raw side runs
 // the same integrity_check on the copy it makes or reads.
+#include "admin/DataMaintenance.h"
 #include "bench/RawSteps.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "core/data/DBConnection.h"
@@ -9,7 +10,6 @@
 #include "platform/sqlengine/Maintenance.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
-#include "admin/DataMaintenance.h"
 
 #include <QFile>
 #include <QTemporaryDir>

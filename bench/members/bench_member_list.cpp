@@ -149,8 +149,12 @@ void BM_ClearPoints(benchmark::State &state)
     for (auto _ : state) {
         const int round = NextBenchId();
         for (int i = 1; i <= kCleared; ++i) {
-            const ClearJFCall call{QStringLiteral("P%1-%2").arg(round).arg(i), QString::fromUtf8(MemberId(i)),
-                                   QStringLiteral("S1"), QStringLiteral("-1"), 0, round % 7};
+            const ClearJFCall call{QStringLiteral("P%1-%2").arg(round).arg(i),
+                                   QString::fromUtf8(MemberId(i)),
+                                   QStringLiteral("S1"),
+                                   QStringLiteral("-1"),
+                                   0,
+                                   round % 7};
             QString error;
             if (!WorkDB->doSQL(SaveClearJFSql(call), error))
                 state.SkipWithError(qPrintable(error));

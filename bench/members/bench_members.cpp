@@ -74,7 +74,8 @@ void Identify(benchmark::State &state, const QString &text)
         if (MatchingMembers(text) != 1)
             state.SkipWithError("not one member");
         const CheckAnswer answer = RunCheck(CheckCardSql(text, QStringLiteral("GOODSCOST"), false));
-        LoadOrSkip(member, QStringLiteral("select * from VIW_T_L_CLIENT where ID=") + QuotedStr(answer.clientId), state);
+        LoadOrSkip(member, QStringLiteral("select * from VIW_T_L_CLIENT where ID=") + QuotedStr(answer.clientId),
+                   state);
         benchmark::DoNotOptimize(member.GetDS()->RecordCount());
     }
 }

@@ -53,11 +53,11 @@ QString ReportSql()
     if (!module.DBSQL(QStringLiteral("select RPTSQL from T_DD_MOD_TABLE where MOD='RPT_ALIPAY_DETAIL'"), error))
         qFatal("no report module: %s", qPrintable(error));
     const QString rptSql = module.GetDS()->FieldAt(0).AsString();
-    const ReportQuery query =
-        MakeReportQuery(rptSql, {{QStringLiteral("CREATEDATE_B"), ReportFindValue::Date, {}, {}},
-                                 {QStringLiteral("CREATEDATE_E"), ReportFindValue::Date, {}, {}},
-                                 {QStringLiteral("T_L_SHOP_ID"), ReportFindValue::Key, {}, {}},
-                                 {QStringLiteral("out_trade_no"), ReportFindValue::Text, {}, {}}});
+    const ReportQuery query = MakeReportQuery(rptSql,
+                                              {{QStringLiteral("CREATEDATE_B"), ReportFindValue::Date, {}, {}},
+                                               {QStringLiteral("CREATEDATE_E"), ReportFindValue::Date, {}, {}},
+                                               {QStringLiteral("T_L_SHOP_ID"), ReportFindValue::Key, {}, {}},
+                                               {QStringLiteral("out_trade_no"), ReportFindValue::Text, {}, {}}});
     if (!query.Ok())
         qFatal("report query: %s", qPrintable(query.error));
     return query.sql;

@@ -52,9 +52,13 @@ ReportTemplate BillTemplate()
 
 QStringList RowTexts(int i)
 {
-    return {QStringLiteral("C%1").arg(i, 7, 10, QLatin1Char('0')), QStringLiteral("商品名称%1").arg(i % 97),
-            QStringLiteral("%1×%2").arg(i % 12 + 1).arg(i % 7 + 1), QStringLiteral("件"),
-            QString::number(i % 9 + 1), QStringLiteral("%1.50").arg(i % 50), QStringLiteral("%1.25").arg(i % 300),
+    return {QStringLiteral("C%1").arg(i, 7, 10, QLatin1Char('0')),
+            QStringLiteral("商品名称%1").arg(i % 97),
+            QStringLiteral("%1×%2").arg(i % 12 + 1).arg(i % 7 + 1),
+            QStringLiteral("件"),
+            QString::number(i % 9 + 1),
+            QStringLiteral("%1.50").arg(i % 50),
+            QStringLiteral("%1.25").arg(i % 300),
             QStringLiteral("备注 %1").arg(i)};
 }
 
@@ -141,7 +145,7 @@ void BM_PrintToPdf(benchmark::State &state)
 // detail lines below it, 30 to a page.
 class RawPage {
 public:
-    explicit RawPage(const ReportTemplate &tmpl) : header_(tmpl.Lines[0]), detail_(tmpl.Lines[1]) {}
+    explicit RawPage(const ReportTemplate &tmpl) : header_(tmpl.Lines[0]), detail_(tmpl.Lines[1]) { }
 
     void Draw(QPainter &painter, const std::vector<QStringList> &rows, int first, int last) const
     {

@@ -55,7 +55,8 @@ struct Fixture {
         for (int i = 0; i < Rows; ++i) {
             Record row;
             for (int c = 0; c < CellsPerRow; ++c)
-                row.push_back(c % 2 ? QStringLiteral("会员%1{%2}").arg(i).arg(c) : QStringLiteral("C%1-%2").arg(i).arg(c));
+                row.push_back(c % 2 ? QStringLiteral("会员%1{%2}").arg(i).arg(c)
+                                    : QStringLiteral("C%1-%2").arg(i).arg(c));
             rows.push_back(row);
         }
         QString error;

@@ -14,8 +14,10 @@
 namespace {
 
 constexpr int kMembers = 100000;
-const QString kReport = QStringLiteral("select ID, CODE, NAME, MOBILE, T_L_SHOP_ID from T_L_CLIENT where NAME like {NAME}");
-const QString kFilled = QStringLiteral("select ID, CODE, NAME, MOBILE, T_L_SHOP_ID from T_L_CLIENT where NAME like '会员%'");
+const QString kReport = QStringLiteral(
+    "select ID, CODE, NAME, MOBILE, T_L_SHOP_ID from T_L_CLIENT where NAME like {NAME}");
+const QString kFilled = QStringLiteral(
+    "select ID, CODE, NAME, MOBILE, T_L_SHOP_ID from T_L_CLIENT where NAME like '会员%'");
 
 ShippedBenchDatabase &database()
 {
@@ -24,7 +26,8 @@ ShippedBenchDatabase &database()
                        "INSERT INTO T_L_CLIENT(ID, CODE, NAME, MOBILE, T_L_SHOP_ID) SELECT printf('C%06d', i), "
                        "printf('%06d', i), '会员' || i, printf('138%08d', i), '-1' FROM n;"
                        "INSERT INTO T_DD_MOD_TABLE(MOD, LBL, RPTSQL) VALUES('RPT_BENCH', '会员报表', '%2');"
-                       "INSERT INTO T_DD_LISTFIND(MOD, COL, LBL, CONTROL, WIDTH, SEQ) VALUES('RPT_BENCH', 'NAME', '姓名', 'EDIT', 100, 10)")
+                       "INSERT INTO T_DD_LISTFIND(MOD, COL, LBL, CONTROL, WIDTH, SEQ) VALUES('RPT_BENCH', 'NAME', "
+                       "'姓名', 'EDIT', 100, 10)")
             .arg(kMembers)
             .arg(QString(kReport).replace(QLatin1Char('\''), QStringLiteral("''"))));
     return db;
@@ -53,7 +56,7 @@ void BM_ReportFind(benchmark::State &state)
     }
 }
 
-}  // namespace
+}   // namespace
 
 BENCHMARK(BM_RawDBSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportFind)->Unit(benchmark::kMillisecond);

@@ -45,7 +45,7 @@ ReportTemplate GroupedTemplate()
     tmpl.Lines.push_back(Line(tmpl, Band::GroupHeader, {QStringLiteral("[KEY]"), QStringLiteral("会员消费明细")}));
     tmpl.Lines.push_back(Line(tmpl, Band::TableHeader, captions));
     tmpl.Lines.push_back(Line(tmpl, Band::Detail, placeholders));
-    const QStringList sums = {QStringLiteral("合计"), {}, {}, {}, QStringLiteral("[求和(D.QTY)]"), {},
+    const QStringList sums = {QStringLiteral("合计"),         {}, {}, {}, QStringLiteral("[求和(D.QTY)]"), {},
                               QStringLiteral("[求和(D.AMT)]")};
     tmpl.Lines.push_back(Line(tmpl, Band::GroupFooter, sums));
     tmpl.Lines.push_back(Line(tmpl, Band::Summary, sums));
@@ -54,8 +54,8 @@ ReportTemplate GroupedTemplate()
     tmpl.SetCellContain({0, 0}, PrintProperty::DetailField, QStringLiteral("KEY"), QStringLiteral("[KEY]"), {});
     for (int line : {3, 4})
         for (int c : {4, 6})
-            tmpl.SetCellContain({line, c}, PrintProperty::Calculation,
-                                QStringLiteral("求和(D.%1)").arg(Fields()[c]), sums[c], {});
+            tmpl.SetCellContain({line, c}, PrintProperty::Calculation, QStringLiteral("求和(D.%1)").arg(Fields()[c]),
+                                sums[c], {});
     tmpl.MeasureAllCells();
     return tmpl;
 }
@@ -83,9 +83,14 @@ struct Fixture {
     {
         qputenv("TESSVIK_HOME", home.path().toLocal8Bit());
         QString error;
-        detail.Load({{"KEY", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::String},
-                     {"GOODS", FieldType::String}, {"QTY", FieldType::Integer}, {"PRICE", FieldType::Currency},
-                     {"AMT", FieldType::Currency}, {"MEMO", FieldType::String}},
+        detail.Load({{"KEY", FieldType::String},
+                     {"CODE", FieldType::String},
+                     {"NAME", FieldType::String},
+                     {"GOODS", FieldType::String},
+                     {"QTY", FieldType::Integer},
+                     {"PRICE", FieldType::Currency},
+                     {"AMT", FieldType::Currency},
+                     {"MEMO", FieldType::String}},
                     rows, error);
         QByteArray bytes;
         WriteTemplate(tmpl, bytes, error);

@@ -75,7 +75,8 @@ void RawSelectAll(benchmark::State &state)
 void FrontSelectAll(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(bench().front->query(QStringLiteral("set nocount on select ID, NAME, QTY, PRICE from T_ITEM")));
+        benchmark::DoNotOptimize(
+            bench().front->query(QStringLiteral("set nocount on select ID, NAME, QTY, PRICE from T_ITEM")));
 }
 
 void RawSelectByKey(benchmark::State &state)
@@ -86,8 +87,8 @@ void RawSelectByKey(benchmark::State &state)
 void FrontSelectByKey(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            bench().front->query(QStringLiteral("select ID, NAME, QTY, PRICE from T_ITEM with (nolock) where ID='04711'")));
+        benchmark::DoNotOptimize(bench().front->query(
+            QStringLiteral("select ID, NAME, QTY, PRICE from T_ITEM with (nolock) where ID='04711'")));
 }
 
 // Every key a different text, as the program writes keys into its SQL.
@@ -96,7 +97,8 @@ void RawSelectByKeyDistinctTexts(benchmark::State &state)
     int i = 0;
     for (auto _ : state) {
         const QByteArray sql = QStringLiteral("SELECT ID, NAME, QTY, PRICE FROM T_ITEM WHERE ID = '%1'")
-                                   .arg(i++ % kRows + 1, 5, 10, QLatin1Char('0')).toUtf8();
+                                   .arg(i++ % kRows + 1, 5, 10, QLatin1Char('0'))
+                                   .toUtf8();
         sqlite3_stmt *stmt = PrepareRaw(bench().raw, sql.constData());
         benchmark::DoNotOptimize(rawRows(stmt));
         sqlite3_finalize(stmt);
@@ -107,8 +109,9 @@ void FrontSelectByKeyDistinctTexts(benchmark::State &state)
 {
     int i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(bench().front->query(
-            QStringLiteral("select ID, NAME, QTY, PRICE from T_ITEM where ID='%1'").arg(i++ % kRows + 1, 5, 10, QLatin1Char('0'))));
+        benchmark::DoNotOptimize(
+            bench().front->query(QStringLiteral("select ID, NAME, QTY, PRICE from T_ITEM where ID='%1'")
+                                     .arg(i++ % kRows + 1, 5, 10, QLatin1Char('0'))));
 }
 
 void clearLog()
@@ -144,7 +147,7 @@ void FrontInsertBatch(benchmark::State &state)
 QString groupsAtTheLimit(qint64 groups)
 {
     const QString group = QString(kMostNestedParentheses, QLatin1Char('(')) + QStringLiteral("QTY")
-        + QString(kMostNestedParentheses, QLatin1Char(')'));
+                          + QString(kMostNestedParentheses, QLatin1Char(')'));
     QStringList all;
     for (qint64 g = 0; g < groups; ++g)
         all.append(group);
@@ -164,7 +167,7 @@ void RefuseDeepNesting(benchmark::State &state)
 {
     const qint64 depth = state.range(0);
     const QString tsql = QStringLiteral("select ") + QString(depth, QLatin1Char('(')) + QStringLiteral("1")
-        + QString(depth, QLatin1Char(')'));
+                         + QString(depth, QLatin1Char(')'));
     const TranslationContext context{QStringLiteral("BENCH"), nullptr};
     for (auto _ : state) {
         try {
@@ -183,9 +186,17 @@ BENCHMARK(RawSelectByKeyDistinctTexts)->Iterations(10000)->Unit(benchmark::kMicr
 BENCHMARK(FrontSelectByKeyDistinctTexts)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RawInsertBatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(FrontInsertBatch)->Unit(benchmark::kMillisecond);
-BENCHMARK(TranslateNestedAtTheLimit)->RangeMultiplier(4)->Range(4, 1024)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
-BENCHMARK(RefuseDeepNesting)->RangeMultiplier(4)->Range(1024, 262144)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TranslateNestedAtTheLimit)
+    ->RangeMultiplier(4)
+    ->Range(4, 1024)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(RefuseDeepNesting)
+    ->RangeMultiplier(4)
+    ->Range(1024, 262144)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}   // namespace
 
 BENCHMARK_MAIN();

@@ -55,8 +55,8 @@ const char *const kAggregates[] = {
 };
 
 // The shift's six detail tabs, as their views give them.
-const char *const kTabs[] = {"VIW_T_L_CLIENT", "RPT_T_L_CHARGE", "RPT_T_L_COST", "T_L_CHANGERECORD", "T_L_BACK",
-                             "VIW_CASH_DETAIL"};
+const char *const kTabs[] = {"VIW_T_L_CLIENT",   "RPT_T_L_CHARGE", "RPT_T_L_COST",
+                             "T_L_CHANGERECORD", "T_L_BACK",       "VIW_CASH_DETAIL"};
 
 struct Scope {
     const char *begin;
@@ -76,7 +76,7 @@ QString Condition(const Scope &scope)
 }
 
 struct Bench : BenchDatabase {
-    Bench() : BenchDatabase(QString::fromUtf8(kFill)) {}
+    Bench() : BenchDatabase(QString::fromUtf8(kFill)) { }
 };
 
 Bench &Db()
@@ -210,7 +210,7 @@ void BM_ShiftWithTabsRaw(benchmark::State &state)
     StepAll(state, sqls, kShift);
 }
 
-}  // namespace
+}   // namespace
 
 BENCHMARK(BM_SummaryYear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SummaryYearRaw)->Unit(benchmark::kMillisecond);

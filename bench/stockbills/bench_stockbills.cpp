@@ -17,8 +17,8 @@
 #include "core/data/Globals.h"
 #include "core/data/RecordIds.h"
 #include "platform/sqlengine/SqlConnection.h"
-#include "stock/StockBill.h"
 #include "platform/ui/GridDetailLevel.h"
+#include "stock/StockBill.h"
 #include "stock/forms/F_BillList.h"
 
 #include <sqlite3.h>
@@ -65,8 +65,8 @@ QList<BillLine> IssueLines()
 {
     QList<BillLine> lines;
     for (int i = 0; i < kLines; ++i)
-        lines << BillLine{NewRecordId(), QString::fromUtf8(GoodsId(i)),
-                          Currency::FromUnits(20000), Currency::FromFen(300)};
+        lines << BillLine{NewRecordId(), QString::fromUtf8(GoodsId(i)), Currency::FromUnits(20000),
+                          Currency::FromFen(300)};
     return lines;
 }
 
@@ -174,7 +174,8 @@ const char *const kGoodsSelect =
 void BM_BillGoodsOfAShopSelect(benchmark::State &state)
 {
     bench();
-    TimeDbPkgQuery(state, QString::fromUtf8(kGoodsSelect).replace(QStringLiteral("ifnull("), QStringLiteral("isnull(")));
+    TimeDbPkgQuery(state,
+                   QString::fromUtf8(kGoodsSelect).replace(QStringLiteral("ifnull("), QStringLiteral("isnull(")));
 }
 
 void BM_BillGoodsOfAShopRaw(benchmark::State &state)
@@ -201,13 +202,14 @@ void BM_OpenBillListRaw(benchmark::State &state)
     lines.SetConn(MainConn);
     QString error;
     for (auto _ : state) {
-        bills.DBSQL(QStringLiteral("select * from VIW_T_B_S_BILL where 1=1 order by BILLDATE desc, BILLCODE desc"), error);
+        bills.DBSQL(QStringLiteral("select * from VIW_T_B_S_BILL where 1=1 order by BILLDATE desc, BILLCODE desc"),
+                    error);
         lines.DBSQL(QStringLiteral("select * from T_B_S_BILLD"), error);
         benchmark::DoNotOptimize(lines.GetDS()->RecordCount());
     }
 }
 
-}  // namespace
+}   // namespace
 
 BENCHMARK(BM_SaveIssueOf500Lines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveIssueOf500LinesRaw)->Unit(benchmark::kMillisecond);

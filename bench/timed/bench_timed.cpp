@@ -300,14 +300,15 @@ void BM_CouponList(benchmark::State &state)
 void BM_RawCouponTypeView(benchmark::State &state)
 {
     bench();
-    TimeRawSelect(state, bench().raw,
-                  "SELECT T.ID, T.NAME, T.AMT, T.AMTLIMIT, CASE T.TIMELIMIT WHEN 1 THEN '永久有效' WHEN 2 THEN "
-                  "substr(T.BEGINDATE, 1, 10) || '至' || substr(T.ENDDATE, 1, 10) ELSE '从下发之日起' || T.INCDAY || "
-                  "'天内有效' END AS TIMELIMIT, T.QTY, (SELECT count(*) FROM T_L_COUPON C WHERE C.T_L_COUPON_TYPE_ID = "
-                  "T.ID AND C.ISSEND = 1) AS SENDCOUNT, (SELECT count(*) FROM T_L_COUPON C WHERE C.T_L_COUPON_TYPE_ID = "
-                  "T.ID AND C.ISSEND = 1 AND C.ISUSED = 1) AS USECOUNT, T.DAYGETLIMIT, T.DAYUSELIMIT, T.GETLIMIT, "
-                  "T.ISSTOP, T.MSG, T.BEGINDATE, T.ENDDATE, T.INCDAY, T.CREATEUSER, T.CREATEDATE "
-                  "FROM T_L_COUPON_TYPE T ORDER BY T.CREATEDATE DESC");
+    TimeRawSelect(
+        state, bench().raw,
+        "SELECT T.ID, T.NAME, T.AMT, T.AMTLIMIT, CASE T.TIMELIMIT WHEN 1 THEN '永久有效' WHEN 2 THEN "
+        "substr(T.BEGINDATE, 1, 10) || '至' || substr(T.ENDDATE, 1, 10) ELSE '从下发之日起' || T.INCDAY || "
+        "'天内有效' END AS TIMELIMIT, T.QTY, (SELECT count(*) FROM T_L_COUPON C WHERE C.T_L_COUPON_TYPE_ID = "
+        "T.ID AND C.ISSEND = 1) AS SENDCOUNT, (SELECT count(*) FROM T_L_COUPON C WHERE C.T_L_COUPON_TYPE_ID = "
+        "T.ID AND C.ISSEND = 1 AND C.ISUSED = 1) AS USECOUNT, T.DAYGETLIMIT, T.DAYUSELIMIT, T.GETLIMIT, "
+        "T.ISSTOP, T.MSG, T.BEGINDATE, T.ENDDATE, T.INCDAY, T.CREATEUSER, T.CREATEDATE "
+        "FROM T_L_COUPON_TYPE T ORDER BY T.CREATEDATE DESC");
 }
 
 }   // namespace

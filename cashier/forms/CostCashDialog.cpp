@@ -467,8 +467,7 @@ bool TCostCashDialog::CouponAccepted()
     if (!edtECOUPONCODE || edtECOUPONCODE->text().trimmed().isEmpty()
         || !ObjectExists(QStringLiteral("FUN_CHECKCOUPON")))
         return true;
-    const CouponVerdict verdict = CheckCoupon(edtECOUPONCODE->text(), model.ClientId(),
-                                              model.Due());
+    const CouponVerdict verdict = CheckCoupon(edtECOUPONCODE->text(), model.ClientId(), model.Due());
     if (verdict.failed)
         ShowError(verdict.text);
     else if (!verdict.text.isEmpty())
@@ -479,8 +478,7 @@ bool TCostCashDialog::CouponAccepted()
 // The typed password is checked by the database against the member's, never compared here.
 bool TCostCashDialog::PasswordAccepted()
 {
-    if (!model.PasswordShown()
-        || ClientPasswordMatches(model.ClientId(), edtPassword->text()))
+    if (!model.PasswordShown() || ClientPasswordMatches(model.ClientId(), edtPassword->text()))
         return true;
     ShowWarning(OlderCheckoutText::WrongPassword);
     edtPassword->setFocus();

@@ -113,9 +113,9 @@ void CountMemberFrame::btnReadCardClick()
 void CountMemberFrame::btnYEWUYUANClick()
 {
     const QPoint corner = btnYEWUYUAN->mapToGlobal(QPoint(0, btnYEWUYUAN->height()));
-    const std::optional<LookupPick> pick =
-        OpenLookup(QStringLiteral("TfrmBEFindList_Muti"), {QStringLiteral("T_L_YEWUYUAN"), corner,
-                                                           setup_.lookupStartsAtCurrent ? salesman_ : QString()});
+    const std::optional<LookupPick> pick = OpenLookup(
+        QStringLiteral("TfrmBEFindList_Muti"),
+        {QStringLiteral("T_L_YEWUYUAN"), corner, setup_.lookupStartsAtCurrent ? salesman_ : QString()});
     if (!pick)
         return;
     if (pick->cleared) {

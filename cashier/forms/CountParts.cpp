@@ -132,8 +132,7 @@ void SendCountReceipt(const QString &id, const QString &weChatType, ReceiptPrint
     printer.PrintAfterSave(id);
     SendNotifySms(id, printer.View());
     PushWeChatMessage(weChatType, QStringLiteral("select * from [") + printer.View()
-                                              + QStringLiteral("] where ISNULL(OPENID,'')<>'' and ID=")
-                                              + QuotedStr(id));
+                                      + QStringLiteral("] where ISNULL(OPENID,'')<>'' and ID=") + QuotedStr(id));
 }
 
 QPushButton *LayOutCountForm(TfrmBaseFormStyle *form, CountMemberFrame *member, QWidget *group)

@@ -85,7 +85,8 @@ void TfrmF_AddJCDate::btnOKClick()
     if (!AskOkCancel(CountBalanceText::ExtendQuestion, QStringLiteral("提示"), BoxIcon::Warning))
         return;
     QString error;
-    switch (UpdateOneRow(*WorkDB, ExtendCountBalanceStatement(SelID, endDate.EndDate()), CountBalanceQuery(SelID), error)) {
+    switch (
+        UpdateOneRow(*WorkDB, ExtendCountBalanceStatement(SelID, endDate.EndDate()), CountBalanceQuery(SelID), error)) {
     case RowUpdate::Failed:
         LogDataError(QStringLiteral("计次余额延期失败：") + error);
         ShowError(MSG_READFAIL);

@@ -427,8 +427,8 @@ void TfrmF_Cost::btnSanKeClick()
 bool TfrmF_Cost::PickSalesmen(const QString &selected, QString &ids, QString &names, bool &cleared)
 {
     const QPoint at = btnSelYeWuYuan->mapToGlobal(QPoint(0, btnSelYeWuYuan->height()));
-    const std::optional<LookupPick> pick =
-        OpenLookup(QStringLiteral("TfrmBEFindList_Muti"), {QStringLiteral("T_L_YEWUYUAN"), at, selected});
+    const std::optional<LookupPick> pick = OpenLookup(QStringLiteral("TfrmBEFindList_Muti"),
+                                                      {QStringLiteral("T_L_YEWUYUAN"), at, selected});
     if (!pick)
         return false;
     cleared = pick->cleared;

@@ -47,8 +47,7 @@ bool ReadUsableBalance(DBPkg &balance, const QString &member, const QString &goo
 
 }   // namespace
 
-TfrmF_CostJC::TfrmF_CostJC(QWidget *parent)
-    : TCountMemberForm(QStringLiteral("frmF_CostJC"), parent)
+TfrmF_CostJC::TfrmF_CostJC(QWidget *parent) : TCountMemberForm(QStringLiteral("frmF_CostJC"), parent)
 {
     setObjectName(QStringLiteral("frmF_CostJC"));
     setWindowTitle(QStringLiteral("计次会员消费"));

@@ -28,9 +28,9 @@ struct Column {
     const char *field;
     const char *caption;
 };
-constexpr Column kColumns[] = {{"CODE", "卡号"},   {"NAME", "姓名"},           {"MOBILE", "手机"},
-                               {"DISC", "描述"},   {"T_L_EMPLOY_NAME", "创建人"}, {"CREATEDATE", "创建日期"},
-                               {"OPE", "删除"}};
+constexpr Column kColumns[] = {
+    {"CODE", "卡号"},           {"NAME", "姓名"}, {"MOBILE", "手机"}, {"DISC", "描述"}, {"T_L_EMPLOY_NAME", "创建人"},
+    {"CREATEDATE", "创建日期"}, {"OPE", "删除"}};
 constexpr int kDeleteColumn = int(std::size(kColumns)) - 1;
 const QDateTime kNoDate(QDate(2000, 1, 1), QTime(0, 0));
 
@@ -66,7 +66,7 @@ QDateTime Moment(const QDateTimeEdit *box)
     return box->dateTime() > kNoDate ? box->dateTime() : QDateTime();
 }
 
-}  // namespace
+}   // namespace
 
 TfrmF_HangupList::TfrmF_HangupList(QWidget *parent)
     : TfrmBaseFormStyle(QStringLiteral("frmF_HangupList"), parent), pData(new DBPkg)
@@ -141,7 +141,8 @@ void TfrmF_HangupList::ShowRows()
     int row = 0;
     for (rows->First(); !rows->Eof(); rows->Next(), ++row) {
         for (int c = 0; c < kDeleteColumn; ++c)
-            grdData->setItem(row, c, new QTableWidgetItem(rows->FieldByName(QLatin1String(kColumns[c].field)).AsString()));
+            grdData->setItem(row, c,
+                             new QTableWidgetItem(rows->FieldByName(QLatin1String(kColumns[c].field)).AsString()));
         grdData->setItem(row, kDeleteColumn, new QTableWidgetItem(remove, QString()));
         auto *number = new QTableWidgetItem(QString::number(row + 1));
         number->setTextAlignment(Qt::AlignCenter);

@@ -235,8 +235,7 @@ void TfrmF_JSCost::btnInClick()
     if (!member)
         return;
     QString error;
-    if (!WorkDB->doSQL(CheckInSql(CurrentOperatorId(), *member, item,
-                                  AppInfo.GetString(QStringLiteral("T_L_SHOP_ID"))),
+    if (!WorkDB->doSQL(CheckInSql(CurrentOperatorId(), *member, item, AppInfo.GetString(QStringLiteral("T_L_SHOP_ID"))),
                        error)) {
         ShowError(DeskText::CheckInFailed + error, QStringLiteral("错误"));
         return;
@@ -288,8 +287,7 @@ void TfrmF_JSCost::btnOutClick()
 bool TfrmF_JSCost::RunCheckout(const DeskRow &row)
 {
     CheckoutRequest request = CheckoutRequest::OfMember(
-        [this](const QString &column) { return MemberColumn(*pClient, column); }, windowTitle(), kCallType,
-        row.cost);
+        [this](const QString &column) { return MemberColumn(*pClient, column); }, windowTitle(), kCallType, row.cost);
     request.clientId = row.clientId;
     return OpenCheckout(request).has_value();
 }

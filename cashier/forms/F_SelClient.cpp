@@ -23,9 +23,13 @@ struct ClientColumn {
     const char *field;
     const char *caption;
 };
-constexpr ClientColumn kClientColumns[] = {{"T_L_CLIENTLEVEL_NAME", "级别"}, {"CODE", "卡号"},  {"NAME", "姓名"},
-                               {"CARDBACKNO", "卡面号"},         {"MOBILE", "手机"}, {"AMT", "余额"},
-                               {"JF", "积分"}};
+constexpr ClientColumn kClientColumns[] = {{"T_L_CLIENTLEVEL_NAME", "级别"},
+                                           {"CODE", "卡号"},
+                                           {"NAME", "姓名"},
+                                           {"CARDBACKNO", "卡面号"},
+                                           {"MOBILE", "手机"},
+                                           {"AMT", "余额"},
+                                           {"JF", "积分"}};
 
 }
 

@@ -46,7 +46,7 @@ qint64 Whole(const WholeNumberEdit *box)
     return qBound<qlonglong>(0, box->Value(), kMostDigits);
 }
 
-}  // namespace
+}   // namespace
 
 TfrmF_T_L_COUPON_TYPE::TfrmF_T_L_COUPON_TYPE(QWidget *parent)
     : TfrmBaseFormStyle(QStringLiteral("frmF_T_L_COUPON_TYPE"), parent)
@@ -140,15 +140,16 @@ void TfrmF_T_L_COUPON_TYPE::BuildControls()
 void TfrmF_T_L_COUPON_TYPE::LoadType()
 {
     QString error;
-    if (!WorkDB->DBSQL(CouponTypeQuery(SelID), error)
-        || WorkDB->GetDS()->IsEmpty()) {
+    if (!WorkDB->DBSQL(CouponTypeQuery(SelID), error) || WorkDB->GetDS()->IsEmpty()) {
         rdb1->setChecked(true);
         return;
     }
     DataSet &rows = *WorkDB->GetDS();
     rows.First();
     edtNAME->setText(rows.FieldByName(QStringLiteral("NAME")).AsString());
-    const auto whole = [&rows](const char *column) { return qlonglong(rows.FieldByName(QLatin1String(column)).AsFloat()); };
+    const auto whole = [&rows](const char *column) {
+        return qlonglong(rows.FieldByName(QLatin1String(column)).AsFloat());
+    };
     edtAMT->SetValue(whole("AMT"));
     edtQTY->SetValue(whole("QTY"));
     edtDAYGETLIMIT->SetValue(whole("DAYGETLIMIT"));
@@ -234,7 +235,8 @@ bool TfrmF_T_L_COUPON_TYPE::BelowSent(const CouponTypeValues &values)
     rows->First();
     const qint64 sent = rows->Eof() ? 0 : rows->Value(0).toLongLong();
     return values.quantity < sent
-           && Refused(CouponTypeText::BelowSent + QString::number(sent) + QStringLiteral("！"), QStringLiteral("edtQTY"));
+           && Refused(CouponTypeText::BelowSent + QString::number(sent) + QStringLiteral("！"),
+                      QStringLiteral("edtQTY"));
 }
 
 // An edited type that is not there (deleted meanwhile, or SelID names no
@@ -243,7 +245,8 @@ RowUpdate TfrmF_T_L_COUPON_TYPE::Store(const CouponTypeValues &values, QString &
 {
     if (!SelID.isEmpty())
         return UpdateOneRow(*WorkDB, CouponTypeUpdateSql(values, SelID), CouponTypeQuery(SelID), error);
-    return WorkDB->doSQL(CouponTypeInsertSql(values, CurrentOperatorId()), error) ? RowUpdate::Saved : RowUpdate::Failed;
+    return WorkDB->doSQL(CouponTypeInsertSql(values, CurrentOperatorId()), error) ? RowUpdate::Saved
+                                                                                  : RowUpdate::Failed;
 }
 
 void TfrmF_T_L_COUPON_TYPE::btnOKClick()

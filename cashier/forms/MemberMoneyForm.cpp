@@ -102,9 +102,9 @@ void TMemberMoneyForm::LoadMember(const QString &id)
 void TMemberMoneyForm::btnSelYeWuYuanClick(bool startFromChosen)
 {
     const QPoint below = btnSelYeWuYuan->mapToGlobal(QPoint(0, btnSelYeWuYuan->height()));
-    const std::optional<LookupPick> pick =
-        OpenLookup(QStringLiteral("TfrmBEFindList_Muti"),
-                   {QStringLiteral("T_L_YEWUYUAN"), below, startFromChosen ? T_L_YEWUYUAN_ID : QString()});
+    const std::optional<LookupPick> pick = OpenLookup(
+        QStringLiteral("TfrmBEFindList_Muti"),
+        {QStringLiteral("T_L_YEWUYUAN"), below, startFromChosen ? T_L_YEWUYUAN_ID : QString()});
     if (!pick)
         return;
     T_L_YEWUYUAN_ID = pick->cleared ? QString() : pick->id;

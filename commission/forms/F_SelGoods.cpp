@@ -1,5 +1,7 @@
 #include "commission/forms/F_SelGoods.h"
 
+#include "commission/Commission.h"
+#include "commission/forms/CommissionParts.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "platform/base/LogFile.h"
@@ -11,8 +13,6 @@
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/TreeList.h"
 #include "screens/Binding.h"
-#include "commission/Commission.h"
-#include "commission/forms/CommissionParts.h"
 
 #include <QEvent>
 #include <QGroupBox>

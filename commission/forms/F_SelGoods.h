@@ -1,7 +1,7 @@
 #pragma once
+#include "commission/CommissionPickers.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/BaseForm.h"
-#include "commission/CommissionPickers.h"
 
 #include <memory>
 

@@ -1,5 +1,6 @@
 #include "commission/forms/F_SetTiCheng.h"
 
+#include "commission/forms/CommissionParts.h"
 #include "core/data/ChangeSave.h"
 #include "core/data/DBPkg.h"
 #include "core/data/DataUtils.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageBoxes.h"
 #include "screens/DictGrid.h"
-#include "commission/forms/CommissionParts.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/ui/BaseForm.h"
 #include "commission/Commission.h"
+#include "platform/ui/BaseForm.h"
 
 #include <QStringList>
 

@@ -1,5 +1,8 @@
 #include "commission/forms/ItemPicker.h"
 
+#include "commission/Commission.h"
+#include "commission/CommissionPickers.h"
+#include "commission/forms/CommissionParts.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "platform/dataset/DataSetModel.h"
@@ -7,9 +10,6 @@
 #include "platform/ui/FormLook.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageBoxes.h"
-#include "commission/Commission.h"
-#include "commission/CommissionPickers.h"
-#include "commission/forms/CommissionParts.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

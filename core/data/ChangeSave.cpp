@@ -24,7 +24,9 @@ QList<ChangeLogTarget> ChangedLogs(const QList<ChangeLogTarget> &logs)
 void SaveDirect(DBConnection *connection, const QList<ChangeLogTarget> &logs, const QString &batch)
 {
     SqlConnection &db = connection->Direct();
-    const auto observe = [connection](const QString &sql, const QStringList &blobs) { connection->Observe(sql, blobs); };
+    const auto observe = [connection](const QString &sql, const QStringList &blobs) {
+        connection->Observe(sql, blobs);
+    };
     SqlTransaction transaction(db);
     for (const ChangeLogTarget &log : logs)
         WriteDelta(db, log.data->qry->GetDelta(), log.table, log.keyField, observe);
@@ -52,7 +54,7 @@ bool SaveThroughServer(DBConnection *connection, const QList<ChangeLogTarget> &l
     return saved;
 }
 
-}  // namespace
+}   // namespace
 
 bool SaveChangesWithBatch(DBConnection *connection, const QList<ChangeLogTarget> &logs, const QString &batch,
                           QString &errorText, ErrorKind *kind)

@@ -28,7 +28,7 @@ QString DirectoryUrl(const QString &host, const QString &port, const QString &ca
     }
 }
 
-}  // namespace
+}   // namespace
 
 CloudDirectoryClient::CloudDirectoryClient(const QString &host, const QString &port, const QString &caFile)
     : client_(DirectoryOptions(caFile)), url_(DirectoryUrl(host, port, caFile))
@@ -40,8 +40,7 @@ bool CloudDirectoryClient::Reach() const
     return !url_.isEmpty() && client_.Get(url_).Ok();
 }
 
-bool CloudDirectoryClient::AccountRow(const QString &account, const QString &dbType, DataSet &row,
-                                      QString &error) const
+bool CloudDirectoryClient::AccountRow(const QString &account, const QString &dbType, DataSet &row, QString &error) const
 {
     if (url_.isEmpty()) {
         error = QStringLiteral("No valid directory address");

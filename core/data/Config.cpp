@@ -14,8 +14,7 @@ QString ReadIniString(const QString &fileName, const QString &section, const QSt
     return IniFile(ProgramPath(fileName)).ReadString(section, ident, defaultValue);
 }
 
-bool WriteIniString(const QString &fileName, const QString &section, const QString &ident,
-                    const QString &value)
+bool WriteIniString(const QString &fileName, const QString &section, const QString &ident, const QString &value)
 {
     return IniFile(ProgramPath(fileName)).WriteString(section, ident, value);
 }
@@ -39,8 +38,10 @@ void LoadConfig()
     for (const char *key : {"CorpName", "WebAddr", "ProductName", "Link"})
         AppInfo.Insert(QLatin1String(key), text("Corp", key));
     AppInfo.Insert(QStringLiteral("SkinName"), text("Version", "SkinName"));
-    AppInfo.Insert(QStringLiteral("bAccess"), ini.ReadInteger(QStringLiteral("Version"), QStringLiteral("bAccess"), 0) == 1);
-    AppInfo.Insert(QStringLiteral("bSingle"), ini.ReadInteger(QStringLiteral("Version"), QStringLiteral("bSingle"), defaultSingle));
+    AppInfo.Insert(QStringLiteral("bAccess"),
+                   ini.ReadInteger(QStringLiteral("Version"), QStringLiteral("bAccess"), 0) == 1);
+    AppInfo.Insert(QStringLiteral("bSingle"),
+                   ini.ReadInteger(QStringLiteral("Version"), QStringLiteral("bSingle"), defaultSingle));
     AppInfo.Insert(QStringLiteral("bYun"), ini.ReadInteger(QStringLiteral("Version"), QStringLiteral("bYun"), 0));
     AppInfo.Insert(QStringLiteral("ServerIP"), text("Login", "ServerIP", QStringLiteral("127.0.0.1")));
 }

@@ -6,8 +6,7 @@ QString ReadIniString(const QString &fileName, const QString &section, const QSt
                       const QString &defaultValue);
 // Writes one key of an ini file in the program folder; false when the file
 // cannot be written.
-bool WriteIniString(const QString &fileName, const QString &section, const QString &ident,
-                    const QString &value);
+bool WriteIniString(const QString &fileName, const QString &section, const QString &ident, const QString &value);
 
 // Reads Config.ini of the program folder into AppInfo (DBUserName,
 // DBPassword, CorpName, WebAddr, ProductName, Link, SkinName, bAccess,

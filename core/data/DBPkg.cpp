@@ -47,8 +47,14 @@ QString NumberLiteral(const QVariant &value)
 bool IsNumber(const QVariant &value)
 {
     switch (value.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Double: case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
         return true;
     default:
         return value.metaType() == QMetaType::fromType<Currency>();
@@ -200,8 +206,11 @@ QString DBPkg::GetValueByType(FieldType type, const QVariant &value)
     if (IsNull(value))
         return QStringLiteral("NULL");
     switch (type) {
-    case FieldType::SmallInt: case FieldType::Integer: case FieldType::LargeInt:
-    case FieldType::Float: case FieldType::Currency:
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::Float:
+    case FieldType::Currency:
         return NumberLiteral(value);
     case FieldType::Boolean:
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");

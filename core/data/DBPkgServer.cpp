@@ -15,7 +15,7 @@ namespace {
 // Raised when a packet the server returned cannot be loaded.
 class PacketError : public SqlError {
 public:
-    explicit PacketError(const QString &message) : SqlError(message, ErrorKind::Damaged) {}
+    explicit PacketError(const QString &message) : SqlError(message, ErrorKind::Damaged) { }
 };
 
 QString MessageOf(const std::exception &e)
@@ -145,8 +145,8 @@ bool DBPkg::doSQL_M(const QString &sql, QString &errorText)
         if (errorText.trimmed().isEmpty())
             return true;
         // The statement's literals may hold passwords: only its shape is logged.
-        LogDataError(QLatin1Char('[') + ActiveWindowCaption() + QStringLiteral("][sql:")
-                                     + SqlWithoutLiterals(sql) + QStringLiteral("][") + errorText + QLatin1Char(']'));
+        LogDataError(QLatin1Char('[') + ActiveWindowCaption() + QStringLiteral("][sql:") + SqlWithoutLiterals(sql)
+                     + QStringLiteral("][") + errorText + QLatin1Char(']'));
         return Refused(errorText, failureKind_);
     });
 }

@@ -22,13 +22,14 @@ QString ObjectQuery(const QString &objectName)
 
 void WriteOperLog(int logType, const QString &description)
 {
-    const QString sql = QStringLiteral("insert into T_L_LOG(ID,LOGTYPE,T_L_EMPLOY_ID,CREATEDATE,DESCRIPTION) VALUES(newid(),")
+    const QString sql = QStringLiteral(
+                            "insert into T_L_LOG(ID,LOGTYPE,T_L_EMPLOY_ID,CREATEDATE,DESCRIPTION) VALUES(newid(),")
                         + QString::number(logType) + QLatin1Char(',') + QuotedStr(CurrentOperatorId())
                         + QStringLiteral(",getdate(),") + QuotedStr(description) + QLatin1Char(')');
     QString error;
     if (!AuxDB || !AuxDB->doSQL(sql, error))
         LogDataError(QStringLiteral("操作日志写入失败：") + description
-                                                          + (error.isEmpty() ? QString() : QStringLiteral(" ") + error));
+                     + (error.isEmpty() ? QString() : QStringLiteral(" ") + error));
 }
 
 bool ObjectExists(const QString &objectName)

@@ -103,7 +103,7 @@ QString LookupOrder(const QString &module, const QStringList &tableColumns)
     return CheckedOrderClause(module, text, tableColumns).value_or(QString());
 }
 
-}  // namespace
+}   // namespace
 
 DBPkg *DictCache::Find(const QString &module) const
 {
@@ -156,29 +156,32 @@ DBPkg *GetColumnDict(const QString &module)
     return CachedRows(ColDictCache, module, [](const QString &name) {
         const QString table = ColumnDictTable();
         return table.isEmpty() ? QString()
-                               : QStringLiteral("select * from ") + table + QStringLiteral(" where [MOD]=") + QuotedStr(name)
-                                     + QStringLiteral(" order by SEQ");
+                               : QStringLiteral("select * from ") + table + QStringLiteral(" where [MOD]=")
+                                     + QuotedStr(name) + QStringLiteral(" order by SEQ");
     });
 }
 
 DBPkg *GetFindDict(const QString &module)
 {
     return CachedRows(FindDictCache, module, [](const QString &name) {
-        return QStringLiteral("select * from T_DD_LISTFIND where [MOD]=") + ModuleLiteral(name) + QStringLiteral(" order by SEQ");
+        return QStringLiteral("select * from T_DD_LISTFIND where [MOD]=") + ModuleLiteral(name)
+               + QStringLiteral(" order by SEQ");
     });
 }
 
 DBPkg *GetEditLayout(const QString &module)
 {
     return CachedRows(EditLayoutCache, module, [](const QString &name) {
-        return QStringLiteral("select * from T_DD_BASEEDIT where [MOD]=") + ModuleLiteral(name) + QStringLiteral(" order by y,x");
+        return QStringLiteral("select * from T_DD_BASEEDIT where [MOD]=") + ModuleLiteral(name)
+               + QStringLiteral(" order by y,x");
     });
 }
 
 DBPkg *GetGridStyles(const QString &module)
 {
     return CachedRows(GridStyleCache, module, [](const QString &name) {
-        return QStringLiteral("select * from T_L_STYLE where [MOD]=") + ModuleLiteral(name) + QStringLiteral(" order by SEQ");
+        return QStringLiteral("select * from T_L_STYLE where [MOD]=") + ModuleLiteral(name)
+               + QStringLiteral(" order by SEQ");
     });
 }
 
@@ -194,8 +197,9 @@ DBPkg *BuildLookupData(const QString &module, QObject *)
     if (dictTable.isEmpty())
         return nullptr;
     auto dictionary = NewDictPkg();
-    if (!dictionary->DBSQL(QStringLiteral("select MOD,COL,LBL,TYPE,ISCMB from ") + dictTable + QStringLiteral(" where [MOD]=")
-                               + QuotedStr(name) + QStringLiteral(" and isnull(ISCMB,0)<>0 order by SEQ"),
+    if (!dictionary->DBSQL(QStringLiteral("select MOD,COL,LBL,TYPE,ISCMB from ") + dictTable
+                               + QStringLiteral(" where [MOD]=") + QuotedStr(name)
+                               + QStringLiteral(" and isnull(ISCMB,0)<>0 order by SEQ"),
                            LastErrMsg))
         return nullptr;
     QString unknown;
@@ -250,7 +254,8 @@ void RefreshDictCaches()
 
 std::optional<QList<SortColumn>> ParseOrderBy(const QString &text)
 {
-    static const QRegularExpression lead(QStringLiteral("^\\s*order\\s+by\\s+"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression lead(QStringLiteral("^\\s*order\\s+by\\s+"),
+                                         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression item(QStringLiteral("^(?:\\[([A-Za-z_][A-Za-z0-9_ ]*)\\]|([A-Za-z_][A-Za-z0-9_]*))"
                                                         "(?:\\s+(asc|desc))?$"),
                                          QRegularExpression::CaseInsensitiveOption);
@@ -273,7 +278,8 @@ QString OrderByClause(const QList<SortColumn> &columns)
 {
     QStringList items;
     for (const SortColumn &column : columns)
-        items << QLatin1Char('[') + column.Column + QLatin1Char(']') + (column.Descending ? QStringLiteral(" desc") : QString());
+        items << QLatin1Char('[') + column.Column + QLatin1Char(']')
+                     + (column.Descending ? QStringLiteral(" desc") : QString());
     return items.isEmpty() ? QString() : QStringLiteral(" order by ") + items.join(QLatin1Char(','));
 }
 

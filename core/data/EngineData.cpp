@@ -23,7 +23,8 @@ namespace {
 FieldType FieldTypeOf(const ResultColumn &column)
 {
     switch (column.type) {
-    case ColumnType::Memo: return FieldType::Memo;
+    case ColumnType::Memo:
+        return FieldType::Memo;
     case ColumnType::Integer: {
         const QString declared = column.declaredType.trimmed().toUpper();
         if (declared.startsWith(QLatin1String("SMALLINT")) || declared.startsWith(QLatin1String("TINYINT")))
@@ -32,14 +33,22 @@ FieldType FieldTypeOf(const ResultColumn &column)
             return FieldType::Integer;
         return FieldType::LargeInt;   // BIGINT, and expressions such as count(*)
     }
-    case ColumnType::Float: return FieldType::Float;
-    case ColumnType::Money: return FieldType::Currency;
-    case ColumnType::Bit: return FieldType::Boolean;
-    case ColumnType::Date: return FieldType::Date;
-    case ColumnType::Time: return FieldType::Time;
-    case ColumnType::DateTime: return FieldType::DateTime;
-    case ColumnType::Blob: return FieldType::Blob;
-    case ColumnType::Text: break;
+    case ColumnType::Float:
+        return FieldType::Float;
+    case ColumnType::Money:
+        return FieldType::Currency;
+    case ColumnType::Bit:
+        return FieldType::Boolean;
+    case ColumnType::Date:
+        return FieldType::Date;
+    case ColumnType::Time:
+        return FieldType::Time;
+    case ColumnType::DateTime:
+        return FieldType::DateTime;
+    case ColumnType::Blob:
+        return FieldType::Blob;
+    case ColumnType::Text:
+        break;
     }
     return FieldType::String;
 }
@@ -151,7 +160,8 @@ bool FitsInteger(FieldType type, qint64 n)
 {
     if (type == FieldType::SmallInt)
         return n >= -32768 && n <= 32767;
-    return type == FieldType::LargeInt || (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max());
+    return type == FieldType::LargeInt
+           || (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max());
 }
 
 // A value of the engine's row packed for a field, for the storage classes a
@@ -291,7 +301,7 @@ private:
 // Writes a result packet straight from the rows the engine steps.
 class PacketFiller : public PackedRowSink {
 public:
-    explicit PacketFiller(PacketForm form) : form_(form) {}
+    explicit PacketFiller(PacketForm form) : form_(form) { }
 
     QByteArray Packet()
     {
@@ -349,16 +359,14 @@ public:
             keyLiteral_ = DBPkg::vartosql(row.values[size_t(keyIndex_)]);
             return {QStringLiteral("Delete ") + table_ + QStringLiteral(" where ") + keyField_ + QLatin1Char('=')
                         + keyLiteral_,
-                    {}, true};
+                    {},
+                    true};
         }
         return {};
     }
 
 private:
-    void ResetBlobs()
-    {
-        blobs_.clear();
-    }
+    void ResetBlobs() { blobs_.clear(); }
 
     // The placeholder of the next blob ("" once two are taken).
     QString TakeBlobSlot(const QVariant &value)
@@ -437,8 +445,8 @@ private:
 
 QSet<QString> TableColumns(SqlConnection &db, const QString &table)
 {
-    const ResultSet columns =
-        db.query(QStringLiteral("select name from [syscolumns] where id=object_id(") + QuotedStr(table) + QLatin1Char(')'));
+    const ResultSet columns = db.query(QStringLiteral("select name from [syscolumns] where id=object_id(")
+                                       + QuotedStr(table) + QLatin1Char(')'));
     QSet<QString> names;
     for (const QVariantList &row : columns.rows)
         names.insert(row.value(0).toString().trimmed().toUpper());
@@ -512,7 +520,7 @@ SaveStatementBuilder CheckedBuilder(const Delta &delta, const QString &table, co
     return builder;
 }
 
-}  // namespace
+}   // namespace
 
 void WriteDelta(SqlConnection &db, const Delta &delta, const QString &table, const QString &keyField,
                 const StatementObserver &observe)

@@ -10,10 +10,10 @@ extern Pkg AppInfo;
 extern Pkg AccOpt;
 
 // Typed reads of the AppInfo keys tested most; the keys keep their texts.
-bool IsStandalone();          // bSingle = 1
-bool IsCloud();               // bYun = 1
-QString CurrentOperatorId();  // UserID ("-1": the administrator)
-QString CurrentOperatorCode(); // CODE, as typed at the login
+bool IsStandalone();   // bSingle = 1
+bool IsCloud();   // bYun = 1
+QString CurrentOperatorId();   // UserID ("-1": the administrator)
+QString CurrentOperatorCode();   // CODE, as typed at the login
 
 // The text of the last failed data call.
 extern QString LastErrMsg;

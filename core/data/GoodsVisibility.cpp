@@ -11,7 +11,7 @@ QString GoodsShopClause(const QString &shopCondition)
            + shopCondition + QStringLiteral(" AND ISNULL(SHOW,0)=1))) ");
 }
 
-}  // namespace
+}   // namespace
 
 QString GoodsVisibleInShop(const QString &shopId)
 {

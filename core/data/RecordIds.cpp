@@ -65,7 +65,8 @@ bool ReadCodeFormat(const QString &table, CodeFormat &format, QString &errorText
 
 QString PeriodPrefix(const CodeFormat &format, const QDate &date)
 {
-    QString prefix = format.head + date.toString(format.daySeq != 0 ? QStringLiteral("yyyyMM") : QStringLiteral("yyyyMMdd"));
+    QString prefix = format.head
+                     + date.toString(format.daySeq != 0 ? QStringLiteral("yyyyMM") : QStringLiteral("yyyyMMdd"));
     if (format.spaceBar == 1)
         prefix += QLatin1Char('-');
     return prefix;
@@ -92,8 +93,8 @@ bool LowestFreeCode(const QString &prefix, const CodeFormat &format, const QSet<
         limit *= 10;
     const qint64 last = qMin(limit - 1, qint64(existing.size()) + 1);
     for (qint64 n = 1; n <= last; ++n) {
-        const QString candidate =
-            prefix + QStringLiteral("%1").arg(n, format.seqNum, 10, QLatin1Char('0')) + format.buttom;
+        const QString candidate = prefix + QStringLiteral("%1").arg(n, format.seqNum, 10, QLatin1Char('0'))
+                                  + format.buttom;
         if (!existing.contains(candidate.toCaseFolded())) {
             code = candidate;
             return true;
@@ -102,8 +103,7 @@ bool LowestFreeCode(const QString &prefix, const CodeFormat &format, const QSet<
     return false;
 }
 
-bool MakeUniqueCode(const QString &table, const QString &column, QString &code, const QDate &date,
-                    QString &errorText)
+bool MakeUniqueCode(const QString &table, const QString &column, QString &code, const QDate &date, QString &errorText)
 {
     if (!IsPlainName(table)) {
         errorText = QStringLiteral("无效的表名：") + table;
@@ -116,7 +116,7 @@ bool MakeUniqueCode(const QString &table, const QString &column, QString &code, 
     // number; more than 18 digits would overflow.
     if (format.seqNum < 1 || format.seqNum > 18) {
         errorText = table + QStringLiteral("的编号设置没有有效的流水号位数（") + QString::number(format.seqNum)
-            + QStringLiteral("位），无法生成编号");
+                    + QStringLiteral("位），无法生成编号");
         return false;
     }
     QSet<QString> existing;
@@ -154,13 +154,13 @@ QString FormatTimeOrderedGuid(const QString &guidText, const QString &prefix, co
         return QString();
     const auto at = [&guidText](int position, int length) { return guidText.mid(position - 1, length); };
     return prefix + at(26, 8) + separator + at(34, 4) + separator + at(16, 4) + separator + at(2, 4) + separator
-        + at(6, 4) + at(11, 4) + at(21, 4) + suffix;
+           + at(6, 4) + at(11, 4) + at(21, 4) + suffix;
 }
 
 QString TradeNoAt(const QDateTime &localTime, int randomValue)
 {
     return localTime.toString(QStringLiteral("yyyyMMddHHmmsszzz"))
-        + QStringLiteral("%1").arg(randomValue, 2, 10, QLatin1Char('0'));
+           + QStringLiteral("%1").arg(randomValue, 2, 10, QLatin1Char('0'));
 }
 
 QString NewTradeNo()

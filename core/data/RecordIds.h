@@ -23,8 +23,8 @@ QString RecordIdAt(const QDateTime &localTime, const QByteArray &guidBytes);
 // (the time stamp) comes first:
 // prefix + T[0..8) sep T[8..12) sep R sep P Q S + suffix
 // for {PPPPPPPP-QQQQ-RRRR-SSSS-TTTTTTTTTTTT}.
-QString FormatTimeOrderedGuid(const QString &guidText, const QString &prefix,
-                              const QString &suffix, const QString &separator);
+QString FormatTimeOrderedGuid(const QString &guidText, const QString &prefix, const QString &suffix,
+                              const QString &separator);
 
 // A 19-digit trade number: local yyyyMMddHHmmsszzz and two digits from the
 // system's cryptographic source.
@@ -37,8 +37,6 @@ QString TradeNoAt(const QDateTime &localTime, int randomValue);
 // False with the reason when the settings or the numbers cannot be read,
 // when the settings have no running number, or when every number of the
 // period is taken; the number is then left unchanged.
-bool MakeBillCode(const QString &tableName, QString &billCode, const QDate &date,
-                  QString &errorText);
+bool MakeBillCode(const QString &tableName, QString &billCode, const QDate &date, QString &errorText);
 // The same for new goods, unique in the table's CODE column.
-bool MakeItemCode(const QString &tableName, QString &itemCode, const QDate &date,
-                  QString &errorText);
+bool MakeItemCode(const QString &tableName, QString &itemCode, const QDate &date, QString &errorText);

@@ -91,7 +91,8 @@ QString ServerBaseUrl(const QString &host, const QString &port, const QString &c
     return scheme + hostPart + QLatin1Char(':') + QString::number(number);
 }
 
-ServerLink::ServerLink(HttpClient client, QString baseUrl) : client_(std::move(client)), baseUrl_(std::move(baseUrl)) {}
+ServerLink::ServerLink(HttpClient client, QString baseUrl)
+    : client_(std::move(client)), baseUrl_(std::move(baseUrl)) { }
 
 HttpOptions ServerLink::Options(const ServerLinkParams &params)
 {
@@ -129,10 +130,9 @@ std::unique_ptr<ServerLink> ServerLink::Connect(const ServerLinkParams &params)
 QList<QByteArray> ServerLink::Call(const QString &method, const QList<QByteArray> &inputs, const QByteArray &requestId,
                                    qsizetype answerFields) const
 {
-    const HttpResponse response =
-        Post(QString::fromLatin1(ServerProtocol::kMethodPath) + method, inputs,
-             {{QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token_},
-              {QByteArray(ServerProtocol::kRequestIdHeader), requestId}});
+    const HttpResponse response = Post(QString::fromLatin1(ServerProtocol::kMethodPath) + method, inputs,
+                                       {{QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token_},
+                                        {QByteArray(ServerProtocol::kRequestIdHeader), requestId}});
     if (!response.Ok())
         throw ServerLinkError(FailureKind(response), FailureText(response));
     QList<QByteArray> answer;
@@ -151,6 +151,6 @@ void ServerLink::Logout() const
 
 HttpResponse ServerLink::Post(const QString &path, const QList<QByteArray> &fields, const HttpHeaders &headers) const
 {
-    return client_.Post(baseUrl_ + path, ServerProtocol::PackFields(fields),
-                        QByteArray(ServerProtocol::kContentType), headers);
+    return client_.Post(baseUrl_ + path, ServerProtocol::PackFields(fields), QByteArray(ServerProtocol::kContentType),
+                        headers);
 }

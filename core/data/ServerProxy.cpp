@@ -17,8 +17,8 @@ const DBConnection *theProxyConnection = nullptr;
 QString ServerProxy::GetData_D(const QString &DBName, const QString &Cmdstr, QByteArray &OutDelta, QString &Rcmdstr,
                                const QByteArray &requestId)
 {
-    const QList<QByteArray> answer =
-        connection_.Server().Call(QStringLiteral("GetData_D"), {DBName.toUtf8(), Cmdstr.toUtf8()}, requestId, 3);
+    const QList<QByteArray> answer = connection_.Server().Call(QStringLiteral("GetData_D"),
+                                                               {DBName.toUtf8(), Cmdstr.toUtf8()}, requestId, 3);
     Rcmdstr = QString::fromUtf8(answer[1]);
     OutDelta = answer[2];
     return QString::fromUtf8(answer[0]);
@@ -27,8 +27,8 @@ QString ServerProxy::GetData_D(const QString &DBName, const QString &Cmdstr, QBy
 QString ServerProxy::Execsql_D(const QString &DBName, const QString &Cmdstr, QString &Rcmdstr,
                                const QByteArray &requestId)
 {
-    const QList<QByteArray> answer =
-        connection_.Server().Call(QStringLiteral("Execsql_D"), {DBName.toUtf8(), Cmdstr.toUtf8()}, requestId, 2);
+    const QList<QByteArray> answer = connection_.Server().Call(QStringLiteral("Execsql_D"),
+                                                               {DBName.toUtf8(), Cmdstr.toUtf8()}, requestId, 2);
     Rcmdstr = QString::fromUtf8(answer[1]);
     return QString::fromUtf8(answer[0]);
 }

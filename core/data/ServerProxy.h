@@ -11,7 +11,7 @@ class DBConnection;
 // call: the server runs a repeated id once and answers it again.
 class ServerProxy {
 public:
-    explicit ServerProxy(DBConnection &connection) : connection_(connection) {}
+    explicit ServerProxy(DBConnection &connection) : connection_(connection) { }
 
     QString GetData_D(const QString &DBName, const QString &Cmdstr, QByteArray &OutDelta, QString &Rcmdstr,
                       const QByteArray &requestId);

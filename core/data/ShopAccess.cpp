@@ -22,7 +22,8 @@ QString GetShopPri()
     if (userId == QLatin1String("-1") || !ObjectExists(QStringLiteral("FUN_GETSHOPPRI")))
         return {};
     QString error;
-    if (!WorkDB->DBSQL(QStringLiteral("SELECT * FROM DBO.[FUN_GETSHOPPRI](") + QuotedStr(userId) + QLatin1Char(')'), error)) {
+    if (!WorkDB->DBSQL(QStringLiteral("SELECT * FROM DBO.[FUN_GETSHOPPRI](") + QuotedStr(userId) + QLatin1Char(')'),
+                       error)) {
         LogDataError(QStringLiteral("门店权限读取失败：") + error);
         return kNoShop;
     }

@@ -58,8 +58,8 @@ QString SmsBalanceAddress()
     return ReadIniString(kConfigFile, QStringLiteral("MsgCongfig"), QStringLiteral("YECX"), {});
 }
 
-QString SmsSendUrl(const QString &address, const SmsAccount &account, const QString &mobile,
-                   const QString &content, const QString &time)
+QString SmsSendUrl(const QString &address, const SmsAccount &account, const QString &mobile, const QString &content,
+                   const QString &time)
 {
     QString url = address + AccountQuery(account);
     if (!time.isEmpty())
@@ -72,8 +72,7 @@ QString SmsBalanceUrl(const QString &address, const SmsAccount &account)
     return address + AccountQuery(account);
 }
 
-QString SendSmsRequest(const SmsAccount &account, const QString &mobile, const QString &content,
-                       const QString &time)
+QString SendSmsRequest(const SmsAccount &account, const QString &mobile, const QString &content, const QString &time)
 {
     const QString address = SmsSendAddress();
     return GatewayGet(address, SmsSendUrl(address, account, mobile, content, time));
@@ -105,10 +104,10 @@ QString SmsLogSql(const SmsLogRow &row, const QString &userId)
     const bool sent = IsSmsSent(row.Reply);
     return QStringLiteral("insert into T_L_SMSLOG(NAME,CREATEDATE,MOBILE,CONTENT,CODE,DISCRIBE,BSEND,CREATEUSER) "
                           "values (")
-        + QuotedStr(row.Name) + QStringLiteral(",getdate(),") + QuotedStr(row.Mobile) + QLatin1Char(',')
-        + QuotedStr(row.Content) + QLatin1Char(',') + QuotedStr(row.Reply) + QLatin1Char(',')
-        + (sent ? QStringLiteral("'已发送',1,") : QuotedStr(SmsResultText(row.Reply)) + QStringLiteral(",0,"))
-        + QuotedStr(userId) + QLatin1Char(')');
+           + QuotedStr(row.Name) + QStringLiteral(",getdate(),") + QuotedStr(row.Mobile) + QLatin1Char(',')
+           + QuotedStr(row.Content) + QLatin1Char(',') + QuotedStr(row.Reply) + QLatin1Char(',')
+           + (sent ? QStringLiteral("'已发送',1,") : QuotedStr(SmsResultText(row.Reply)) + QStringLiteral(",0,"))
+           + QuotedStr(userId) + QLatin1Char(')');
 }
 
 void WriteSmsLog(const SmsLogRow &row)

@@ -10,8 +10,8 @@
 
 // The installation's provider account as the gateway sees it.
 struct SmsAccount {
-    QString UserName;        // as stored: not trimmed
-    QString PasswordDigest;  // 32 upper-case hexadecimal digits
+    QString UserName;   // as stored: not trimmed
+    QString PasswordDigest;   // 32 upper-case hexadecimal digits
 };
 
 // A stored "MD5:" + 32 hexadecimal digits is the digest already (what the
@@ -31,8 +31,8 @@ QString SmsBalanceAddress();
 
 // address + "?uid=" ... : the name, the time, the number and the text are
 // GBK percent-encoded with blanks as "+"; "&time=" only when time is given.
-QString SmsSendUrl(const QString &address, const SmsAccount &account, const QString &mobile,
-                   const QString &content, const QString &time = {});
+QString SmsSendUrl(const QString &address, const SmsAccount &account, const QString &mobile, const QString &content,
+                   const QString &time = {});
 QString SmsBalanceUrl(const QString &address, const SmsAccount &account);
 
 // One request to the send address; the reply text, "error" when the request
@@ -45,7 +45,7 @@ bool IsSmsSent(const QString &reply);
 enum class SmsBalanceState { Valid, WrongAccount, NetworkFailure };
 struct SmsBalance {
     SmsBalanceState State = SmsBalanceState::NetworkFailure;
-    QString Count;  // messages left, for a valid account
+    QString Count;   // messages left, for a valid account
 };
 // "100" + the count from the sixth character, "101" a wrong account,
 // anything else a network failure.

@@ -11,13 +11,15 @@ QString SqlWithoutLiterals(const QString &sql)
         QStringList parts;
         for (const SqlToken &token : TokenizeSql(sql)) {
             switch (token.kind) {
-            case SqlToken::String: case SqlToken::Number:
+            case SqlToken::String:
+            case SqlToken::Number:
                 parts << QStringLiteral("?");
                 break;
             case SqlToken::Name:
                 // "x" may be a string literal in the older dialect.
-                parts << (sql.at(token.position) == QLatin1Char('"') ? QStringLiteral("?")
-                                                                      : QLatin1Char('[') + token.text + QLatin1Char(']'));
+                parts << (sql.at(token.position) == QLatin1Char('"')
+                              ? QStringLiteral("?")
+                              : QLatin1Char('[') + token.text + QLatin1Char(']'));
                 break;
             default:
                 parts << token.text;

@@ -70,12 +70,16 @@ QString FileProblem(const QString &file, bool catalogue)
     case DatabaseFileState::Usable:
         return {};
     case DatabaseFileState::Missing:
-        return catalogue ? QString() : QStringLiteral("找不到数据库文件“%1”！\n请从备份恢复该文件后重新登录。").arg(Shown(file));
+        return catalogue ? QString()
+                         : QStringLiteral("找不到数据库文件“%1”！\n请从备份恢复该文件后重新登录。").arg(Shown(file));
     case DatabaseFileState::NotWritable:
         return QStringLiteral("数据库文件“%1”无法读写！\n请确认程序对该文件有读写权限后重新登录。").arg(Shown(file));
     case DatabaseFileState::Damaged:
-        return catalogue ? QStringLiteral("数据库目录文件“%1”已损坏！\n请删除该文件后重新登录，程序会重新附加数据库文件。").arg(Shown(file))
-                         : QStringLiteral("数据库文件“%1”已损坏，无法打开！\n请从备份恢复该文件后重新登录。").arg(Shown(file));
+        return catalogue
+                   ? QStringLiteral("数据库目录文件“%1”已损坏！\n请删除该文件后重新登录，程序会重新附加数据库文件。")
+                         .arg(Shown(file))
+                   : QStringLiteral("数据库文件“%1”已损坏，无法打开！\n请从备份恢复该文件后重新登录。")
+                         .arg(Shown(file));
     }
     return {};
 }
@@ -84,7 +88,8 @@ QString FileProblem(const QString &file, bool catalogue)
 QString StartupProblem(const QString &databaseName)
 {
     if (!DataFolderUsable())
-        return QStringLiteral("数据文件夹“%1”无法写入！\n请确认程序对该文件夹有读写权限后重新登录。").arg(Shown(DataFolder()));
+        return QStringLiteral("数据文件夹“%1”无法写入！\n请确认程序对该文件夹有读写权限后重新登录。")
+            .arg(Shown(DataFolder()));
     const SqlServer engine(DataFolder());
     const QString catalogue = engine.masterFile();
     if (QFileInfo(catalogue).size() > 0) {
@@ -176,7 +181,8 @@ bool StartDatabaseService()
 bool ConnectStandalone(const QString &databaseName)
 {
     if (IsServiceMissing(QString(), kDatabaseServiceName)) {
-        NotifyUser(NoticeKind::Error, QStringLiteral("尚未安装数据库引擎程序MSDE/SQL SERVER，请先安装！"), QStringLiteral("错误"));
+        NotifyUser(NoticeKind::Error, QStringLiteral("尚未安装数据库引擎程序MSDE/SQL SERVER，请先安装！"),
+                   QStringLiteral("错误"));
         return false;
     }
     if (!IsServiceRunning(QString(), kDatabaseServiceName))

@@ -53,7 +53,7 @@ QString PercentEscape(unsigned char value)
 bool IsUnreserved(unsigned char value)
 {
     return (value >= '0' && value <= '9') || (value >= 'A' && value <= 'Z') || (value >= 'a' && value <= 'z')
-        || value == '-' || value == '.' || value == '_';
+           || value == '-' || value == '.' || value == '_';
 }
 
 // "]]>" inside a value ends the section; split it over two sections.
@@ -67,8 +67,8 @@ QString CdataSection(const QString &text)
 bool IsCdataName(const QString &name)
 {
     return name.compare(QLatin1String("attach"), Qt::CaseInsensitive) == 0
-        || name.compare(QLatin1String("sign"), Qt::CaseInsensitive) == 0
-        || name.compare(QLatin1String("body"), Qt::CaseInsensitive) == 0;
+           || name.compare(QLatin1String("sign"), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String("body"), Qt::CaseInsensitive) == 0;
 }
 
 // Escapes what a URL cannot carry as it is (blanks, quotes, non-ASCII);
@@ -83,7 +83,7 @@ QString EscapeUrlText(const QString &text)
 QString WeChatNoticeAddress(DataSet &function, DataSet &bill, const QString &accountId)
 {
     QString address = EscapeUrlText(function.FieldByName(QStringLiteral("ADDRESS")).AsString())
-        + QStringLiteral("account=") + EncodeText(accountId);
+                      + QStringLiteral("account=") + EncodeText(accountId);
     for (int i = 0; i < function.FieldCount(); ++i) {
         if (!function.Fields()[size_t(i)].name.contains(QLatin1String("PARAM")))
             continue;
@@ -91,7 +91,7 @@ QString WeChatNoticeAddress(DataSet &function, DataSet &bill, const QString &acc
         if (billColumn.isEmpty() || bill.FindField(billColumn) < 0)
             continue;
         address += QLatin1Char('&') + EncodeText(billColumn) + QLatin1Char('=')
-            + EncodeText(bill.FieldByName(billColumn).AsString());
+                   + EncodeText(bill.FieldByName(billColumn).AsString());
     }
     return address;
 }
@@ -112,8 +112,8 @@ QString HttpGetForm(const QString &url, const QStringList &lines, HttpOptions op
     QString target = url;
     if (!lines.isEmpty())
         target += (url.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + JoinParams(lines);
-    const HttpResponse response = HttpClient(options).Get(
-        target, {{"Content-Type", "application/x-www-form-urlencoded"}});
+    const HttpResponse response = HttpClient(options).Get(target,
+                                                          {{"Content-Type", "application/x-www-form-urlencoded"}});
     return response.Ok() ? DecodeBody(response, false) : QStringLiteral("error");
 }
 
@@ -166,7 +166,7 @@ QString ParamsToXml(const QStringList &lines)
         const NameValue item = SplitLine(line);
         const QString content = IsCdataName(item.name) ? CdataSection(item.value) : item.value.toHtmlEscaped();
         xml += QLatin1Char('<') + item.name + QLatin1Char('>') + content + QStringLiteral("</") + item.name
-            + QLatin1Char('>');
+               + QLatin1Char('>');
     }
     return xml + QStringLiteral("</xml>");
 }
@@ -179,22 +179,38 @@ QString SmsResultText(const QString &code)
     if (!isNumber || code != code.trimmed())
         return {};
     switch (number) {
-    case 100: return QStringLiteral("发送成功");
-    case 101: return QStringLiteral("验证失败");
-    case 102: return QStringLiteral("短信不足");
-    case 103: return QStringLiteral("操作失败");
-    case 104: return QStringLiteral("非法字符");
-    case 105: return QStringLiteral("内容过多");
-    case 106: return QStringLiteral("号码过多");
-    case 107: return QStringLiteral("频率过快");
-    case 108: return QStringLiteral("号码内容空");
-    case 109: return QStringLiteral("账号冻结");
-    case 110: return QStringLiteral("禁止频繁单条发送");
-    case 111: return QStringLiteral("系统暂定发送");
-    case 112: return QStringLiteral("号码不正确");
-    case 120: return QStringLiteral("系统升级");
-    case -1: return QStringLiteral("网络故障");
-    default: return {};
+    case 100:
+        return QStringLiteral("发送成功");
+    case 101:
+        return QStringLiteral("验证失败");
+    case 102:
+        return QStringLiteral("短信不足");
+    case 103:
+        return QStringLiteral("操作失败");
+    case 104:
+        return QStringLiteral("非法字符");
+    case 105:
+        return QStringLiteral("内容过多");
+    case 106:
+        return QStringLiteral("号码过多");
+    case 107:
+        return QStringLiteral("频率过快");
+    case 108:
+        return QStringLiteral("号码内容空");
+    case 109:
+        return QStringLiteral("账号冻结");
+    case 110:
+        return QStringLiteral("禁止频繁单条发送");
+    case 111:
+        return QStringLiteral("系统暂定发送");
+    case 112:
+        return QStringLiteral("号码不正确");
+    case 120:
+        return QStringLiteral("系统升级");
+    case -1:
+        return QStringLiteral("网络故障");
+    default:
+        return {};
     }
 }
 

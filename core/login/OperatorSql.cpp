@@ -50,8 +50,7 @@ QString SavePrivilegesSql(const QString &userId, const QStringList &granted, con
            + QuotedStr(granted.join(QLatin1Char(','))) + QLatin1Char(',') + QuotedStr(revoked.join(QLatin1Char(',')));
 }
 
-QString CloudLoginLogSql(const QString &ip, const QString &computerName, const QString &dbType,
-                         const QString &account)
+QString CloudLoginLogSql(const QString &ip, const QString &computerName, const QString &dbType, const QString &account)
 {
     return QStringLiteral("insert into [PV_YUNINFO].DBO.T_L_LOG(IP,COMPNAME,DBTYPE,ACCOUNTID,REMARK) VALUES (")
            + QuotedStr(ip) + QLatin1Char(',') + QuotedStr(computerName) + QLatin1Char(',') + QuotedStr(dbType)

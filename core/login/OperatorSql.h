@@ -29,5 +29,4 @@ QString PrivilegeTreeQuery(const QString &userId);
 QString SavePrivilegesSql(const QString &userId, const QStringList &granted, const QStringList &revoked);
 
 // The cloud login's row in the directory's log, sent through the account's session.
-QString CloudLoginLogSql(const QString &ip, const QString &computerName, const QString &dbType,
-                         const QString &account);
+QString CloudLoginLogSql(const QString &ip, const QString &computerName, const QString &dbType, const QString &account);

@@ -83,8 +83,7 @@ bool ModalAccepted()
     return Param.GetInteger(QStringLiteral("ModalResult")) == mrOk;
 }
 
-void OpenFormInTab(const QString &className, const QString &suffix, QWidget *mainWindow,
-                   QTabWidget *pgcMain)
+void OpenFormInTab(const QString &className, const QString &suffix, QWidget *mainWindow, QTabWidget *pgcMain)
 {
     QWidget *page = nullptr;
     try {
@@ -102,7 +101,8 @@ void OpenFormInTab(const QString &className, const QString &suffix, QWidget *mai
         layout->addWidget(form);
         if (auto *base = qobject_cast<TfrmBaseFormStyle *>(form))
             base->Tag = mainWindow ? 1 : 0;
-        pgcMain->setCurrentIndex(pgcMain->addTab(page, QStringLiteral("【") + form->windowTitle() + QStringLiteral("】")));
+        pgcMain->setCurrentIndex(
+            pgcMain->addTab(page, QStringLiteral("【") + form->windowTitle() + QStringLiteral("】")));
         page = nullptr;
         form->show();
     } catch (const std::exception &e) {

@@ -22,8 +22,7 @@ bool ModalAccepted();
 
 // Shows the form as a page of the main window's page control, one page per
 // class and suffix; errors are shown in the "错误" box.
-void OpenFormInTab(const QString &className, const QString &suffix, QWidget *mainWindow,
-                   QTabWidget *pgcMain);
+void OpenFormInTab(const QString &className, const QString &suffix, QWidget *mainWindow, QTabWidget *pgcMain);
 
 // Removes the pages opened by OpenFormInTab whose form has closed; the
 // main window's answer to MAINCMD_CLOSETAB.

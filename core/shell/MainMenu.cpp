@@ -109,10 +109,11 @@ const ChainStep kReLogin{QStringLiteral("TfrmF_ReLogin"), {}, {}};
 // Card input, the suspended sales of that card, then goods consumption.
 MenuPlan SuspendedSales()
 {
-    return Chain({{QStringLiteral("TfrmF_CardInput"), {{QStringLiteral("ModalType"), QStringLiteral("GOODSCOST")}}, {}},
-                  {QStringLiteral("TfrmF_HangupList"), {}, {}},
-                  {QStringLiteral("TfrmF_Cost"), {}, {{QStringLiteral("CostClientID"), QStringLiteral("T_L_CLIENT_ID")}}}},
-                 false);
+    return Chain(
+        {{QStringLiteral("TfrmF_CardInput"), {{QStringLiteral("ModalType"), QStringLiteral("GOODSCOST")}}, {}},
+         {QStringLiteral("TfrmF_HangupList"), {}, {}},
+         {QStringLiteral("TfrmF_Cost"), {}, {{QStringLiteral("CostClientID"), QStringLiteral("T_L_CLIENT_ID")}}}},
+        false);
 }
 
 MenuPlan ShiftHandover()
@@ -295,7 +296,8 @@ QString CloudAccountQuery(const QString &accountId)
 
 bool CloudAccountHidesMenus(const DataSet &accountRow)
 {
-    return accountRow.Active() && accountRow.RecordCount() > 0 && Text(accountRow, 0, "HideMenu") == QStringLiteral("1");
+    return accountRow.Active() && accountRow.RecordCount() > 0
+           && Text(accountRow, 0, "HideMenu") == QStringLiteral("1");
 }
 
 QVector<ItemVisibility> CloudFixedItemVisibility(const PrivilegeTest &hasPrivilege)

@@ -44,21 +44,21 @@ std::vector<MenuNode> BuildMenuTree(const QVector<MenuRow> &rows);
 // What a click on an item does, decided before anything opens.
 enum class MenuActionKind {
     Nothing,
-    Refuse,            // a warning with message
+    Refuse,   // a warning with message
     CloseMain,
     OpenHelp,
     SysInit,
     HangUp,
-    OpenModal,         // formClass modally
-    OpenTab,           // formClass in a tab with tabSuffix
-    ModalChain,        // the forms of chain in turn, each only after OK on the one before
+    OpenModal,   // formClass modally
+    OpenTab,   // formClass in a tab with tabSuffix
+    ModalChain,   // the forms of chain in turn, each only after OK on the one before
 };
 
 // One form of a chain of modal forms.
 struct ChainStep {
     QString formClass;
     QList<QPair<QString, QVariant>> params;   // Param keys set before it opens
-    QList<QPair<QString, QString>> copies;    // Param keys (to, from) copied before it opens
+    QList<QPair<QString, QString>> copies;   // Param keys (to, from) copied before it opens
 };
 
 struct MenuPlan {
@@ -82,7 +82,7 @@ MenuPlan PlanMenuClick(const MenuRow &row, const PrivilegeTest &hasPrivilege);
 
 // The fixed buttons of the quick bar and the items of the navigation bar.
 struct FixedItem {
-    QString name;        // component name
+    QString name;   // component name
     QString caption;
     QString privilege;   // empty: no test
 };

@@ -71,8 +71,8 @@ QTime ParseBackupHour(const QString &text)
         if (time.isValid())
             return time;
     }
-    for (const char *format : {"yyyy-MM-dd H:mm:ss", "yyyy-MM-dd H:mm:ss.zzz", "yyyy/M/d H:mm:ss", "yyyy-MM-dd H:mm",
-                               "yyyy/M/d H:mm"}) {
+    for (const char *format :
+         {"yyyy-MM-dd H:mm:ss", "yyyy-MM-dd H:mm:ss.zzz", "yyyy/M/d H:mm:ss", "yyyy-MM-dd H:mm", "yyyy/M/d H:mm"}) {
         const QDateTime moment = QDateTime::fromString(trimmed, QLatin1String(format));
         if (moment.isValid())
             return moment.time();
@@ -105,8 +105,8 @@ QStringList ReminderQueries(const QString &shopId)
             QStringLiteral("select * from VIW_T_L_RESERVE_TODAY")};
 }
 
-bool ReminderDue(const QString &notHintDay, const QDate &today, const Pkg &accountOptions,
-                 const QString &shopId, const std::function<bool(const QString &sql)> &returnsRows)
+bool ReminderDue(const QString &notHintDay, const QDate &today, const Pkg &accountOptions, const QString &shopId,
+                 const std::function<bool(const QString &sql)> &returnsRows)
 {
     if (notHintDay.trimmed() == HintDayText(today) || !Flag(accountOptions, "PopHint"))
         return false;

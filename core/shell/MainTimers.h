@@ -39,8 +39,8 @@ QStringList ReminderQueries(const QString &shopId);
 // Whether the reminder form is to open: not when NotHintDay holds today,
 // not unless PopHint is 1, then when one query gives rows (asked in order,
 // stopping at the first that does).
-bool ReminderDue(const QString &notHintDay, const QDate &today, const Pkg &accountOptions,
-                 const QString &shopId, const std::function<bool(const QString &sql)> &returnsRows);
+bool ReminderDue(const QString &notHintDay, const QDate &today, const Pkg &accountOptions, const QString &shopId,
+                 const std::function<bool(const QString &sql)> &returnsRows);
 
 // The operator's notice for an update information file (a "Version=<n>"
 // line) naming the files of AppInfo UpdateFile: empty unless the version

@@ -37,8 +37,7 @@ QBarSet *SetOf(const DataSet &rows, const QString &fieldName, double &maximum)
 
 }
 
-void FillChart(QChartView *view, const DataSet *rows, const QStringList &seriesFields,
-               const QString &categoryField)
+void FillChart(QChartView *view, const DataSet *rows, const QStringList &seriesFields, const QString &categoryField)
 {
     QChart *chart = view->chart();
     view->setUpdatesEnabled(false);
@@ -77,6 +76,7 @@ WelcomeChartSource MembersChart()
 WelcomeChartSource IncomeChart()
 {
     return {QStringLiteral("EXEC PRO_GETMAINCHART1"),
-            {QStringLiteral("现金收入"), QStringLiteral("储值消费"), QStringLiteral("积分抵现"), QStringLiteral("银行卡收入"),
-             QStringLiteral("其它收入"), QStringLiteral("微信收入"), QStringLiteral("支付宝收入")}};
+            {QStringLiteral("现金收入"), QStringLiteral("储值消费"), QStringLiteral("积分抵现"),
+             QStringLiteral("银行卡收入"), QStringLiteral("其它收入"), QStringLiteral("微信收入"),
+             QStringLiteral("支付宝收入")}};
 }

@@ -16,5 +16,4 @@ class QChartView;
 // One welcome chart: a bar series per field, in order, over the categories
 // of categoryField, one category per row. A closed data set or a missing
 // field leaves that part empty.
-void FillChart(QChartView *view, const DataSet *rows, const QStringList &seriesFields,
-               const QString &categoryField);
+void FillChart(QChartView *view, const DataSet *rows, const QStringList &seriesFields, const QString &categoryField);

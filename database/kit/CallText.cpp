@@ -69,7 +69,7 @@ QString CallText::Sql() const
     }
     arguments += named;
     return QStringLiteral("exec ") + QLatin1String(signature_.name) + QLatin1Char(' ')
-        + arguments.join(QLatin1Char(','));
+           + arguments.join(QLatin1Char(','));
 }
 
 }   // namespace Procedure

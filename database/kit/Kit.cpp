@@ -89,8 +89,7 @@ Currency StoredOrZero(const QVariant &value)
     return amount;
 }
 
-void CallNested(RoutineCall &outer, const Signature &signature, const QVariantMap &arguments,
-                const ProcedureBody &body)
+void CallNested(RoutineCall &outer, const Signature &signature, const QVariantMap &arguments, const ProcedureBody &body)
 {
     const QList<RoutineParameter> parameters = EngineParameters(signature);
     QVariantList values;

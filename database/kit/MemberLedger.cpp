@@ -24,9 +24,9 @@ Currency GuardedChange(RoutineCall &call, const QString &member, const QString &
     if (value < Currency() && !mayGoNegative)
         call.refuse(belowZero);
     const qint64 written =
-        db.execute(QStringLiteral("update T_L_CLIENT set %1=:value where ID=:id and %2=:old").arg(column, stored),
-                   {{QStringLiteral("value"), value.ToText()}, {QStringLiteral("id"), member},
-                    {QStringLiteral("old"), old}})
+        db.execute(
+              QStringLiteral("update T_L_CLIENT set %1=:value where ID=:id and %2=:old").arg(column, stored),
+              {{QStringLiteral("value"), value.ToText()}, {QStringLiteral("id"), member}, {QStringLiteral("old"), old}})
             .rowsAffected;
     if (written != 1)
         call.refuse(ConsumptionText::MemberChanged);
@@ -43,8 +43,9 @@ Currency ChangeMemberBalance(RoutineCall &call, const QString &member, Currency 
 void RecordPoints(RoutineCall &call, const PointsChange &change)
 {
     call.connection().execute(
-        QStringLiteral("insert into T_L_JF(ID, T_L_CLIENT_ID, T_L_SHOP_ID, SOURCEID, JFTYPE, JF, CREATEDATE, CREATEUSER) "
-                       "values(:id, :member, :shop, :source, :type, :change, getdate(), :user)"),
+        QStringLiteral(
+            "insert into T_L_JF(ID, T_L_CLIENT_ID, T_L_SHOP_ID, SOURCEID, JFTYPE, JF, CREATEDATE, CREATEUSER) "
+            "values(:id, :member, :shop, :source, :type, :change, getdate(), :user)"),
         {{QStringLiteral("id"), change.ledgerId},
          {QStringLiteral("member"), change.member},
          {QStringLiteral("shop"), call.text(QStringLiteral("@T_L_SHOP_ID"))},
@@ -92,8 +93,8 @@ CountBalance StoredCounts(RoutineCall &call, const QString &member, const QStrin
     return {row.value(0), row.value(1).toLongLong(), row.value(2)};
 }
 
-void WriteCounts(RoutineCall &call, const QString &member, const QString &goods, const CountBalance &read,
-                 qint64 times, const QVariant &endDate, const QString &changed)
+void WriteCounts(RoutineCall &call, const QString &member, const QString &goods, const CountBalance &read, qint64 times,
+                 const QVariant &endDate, const QString &changed)
 {
     SqlConnection &db = call.connection();
     if (read.rowId.isNull()) {
@@ -116,23 +117,24 @@ void WriteCounts(RoutineCall &call, const QString &member, const QString &goods,
         call.refuse(changed);
 }
 
-void WriteCounts(RoutineCall &call, const QString &member, const QString &goods, const CountBalance &read,
-                 qint64 times, const QString &changed)
+void WriteCounts(RoutineCall &call, const QString &member, const QString &goods, const CountBalance &read, qint64 times,
+                 const QString &changed)
 {
     WriteCounts(call, member, goods, read, times, read.endDate, changed);
 }
 
 void TakeCounts(RoutineCall &call, const QString &member, const QString &goods, qint64 counts)
 {
-    const qint64 taken =
-        call.connection()
-            .execute(QStringLiteral("update T_L_JC_LAST set TIMES=TIMES-:counts where ID=(select min(ID) from "
-                                    "VIW_T_L_JC_LAST_USE where T_L_CLIENT_ID=:member and T_L_GOODS_JC_ID=:goods and "
-                                    "TIMES>=:counts) and TIMES>=:counts"),
-                     {{QStringLiteral("counts"), counts},
-                      {QStringLiteral("member"), member},
-                      {QStringLiteral("goods"), goods}})
-            .rowsAffected;
+    const qint64 taken = call.connection()
+                             .execute(
+                                 QStringLiteral(
+                                     "update T_L_JC_LAST set TIMES=TIMES-:counts where ID=(select min(ID) from "
+                                     "VIW_T_L_JC_LAST_USE where T_L_CLIENT_ID=:member and T_L_GOODS_JC_ID=:goods and "
+                                     "TIMES>=:counts) and TIMES>=:counts"),
+                                 {{QStringLiteral("counts"), counts},
+                                  {QStringLiteral("member"), member},
+                                  {QStringLiteral("goods"), goods}})
+                             .rowsAffected;
     if (taken != 1)
         call.refuse(ConsumptionText::CountsShort);
 }
@@ -150,7 +152,7 @@ bool TakeBackCounts(RoutineCall &call, const QVariant &balanceId, qint64 counts,
                .execute(QStringLiteral("update T_L_JC_LAST set %1 where ID=:balance and TIMES>=:counts").arg(set),
                         values)
                .rowsAffected
-        == 1;
+           == 1;
 }
 
 }   // namespace Procedure

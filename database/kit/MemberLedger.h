@@ -43,10 +43,10 @@ struct CountBalance {
 CountBalance StoredCounts(RoutineCall &call, const QString &member, const QString &goods);
 // Sets the balance read to `times` (a row made when there was none), with
 // `endDate` when `setEndDate`; refuses with `changed` when it moved since.
-void WriteCounts(RoutineCall &call, const QString &member, const QString &goods, const CountBalance &read,
-                 qint64 times, const QString &changed);
-void WriteCounts(RoutineCall &call, const QString &member, const QString &goods, const CountBalance &read,
-                 qint64 times, const QVariant &endDate, const QString &changed);
+void WriteCounts(RoutineCall &call, const QString &member, const QString &goods, const CountBalance &read, qint64 times,
+                 const QString &changed);
+void WriteCounts(RoutineCall &call, const QString &member, const QString &goods, const CountBalance &read, qint64 times,
+                 const QVariant &endDate, const QString &changed);
 // Takes the counts from one usable (unexpired) balance that holds enough.
 void TakeCounts(RoutineCall &call, const QString &member, const QString &goods, qint64 counts);
 // A cancelled top-up's counts off the balance it credited, never below 0,

@@ -33,16 +33,29 @@ struct Signature {
 namespace Params {
 using enum Arg;
 using enum Group;
-inline constexpr Parameter kChargeAmt[] = {
-    {"@ID"}, {"@T_L_CLIENT_ID"}, {"@T_L_SHOP_ID"}, {"@USERID"}, {"@CHARGEAMT", Money}, {"@GIFTAMT", Money},
-    {"@PAYAMT", Money}, {"@REMARK"}, {"@ACTUALAMT", Money}, {"@CASHCOST", Money}, {"@BANKCOST", Money},
-    {"@BANKNO"}, {"@OTHERCOST", Money}, {"@OTHERREMARK"}, {"@ZHAOLING", Money}, {"@TRADENO", Text, TradeNo},
-    {"@ALIPAYCOST", Money, TradeNo}, {"@WXPAYCOST", Money, TradeNo}, {"@T_L_YEWUYUAN_ID", Text, Salesmen},
-    {"@PAVLENCOST", Money, Pavlen}};
+inline constexpr Parameter kChargeAmt[] = {{"@ID"},
+                                           {"@T_L_CLIENT_ID"},
+                                           {"@T_L_SHOP_ID"},
+                                           {"@USERID"},
+                                           {"@CHARGEAMT", Money},
+                                           {"@GIFTAMT", Money},
+                                           {"@PAYAMT", Money},
+                                           {"@REMARK"},
+                                           {"@ACTUALAMT", Money},
+                                           {"@CASHCOST", Money},
+                                           {"@BANKCOST", Money},
+                                           {"@BANKNO"},
+                                           {"@OTHERCOST", Money},
+                                           {"@OTHERREMARK"},
+                                           {"@ZHAOLING", Money},
+                                           {"@TRADENO", Text, TradeNo},
+                                           {"@ALIPAYCOST", Money, TradeNo},
+                                           {"@WXPAYCOST", Money, TradeNo},
+                                           {"@T_L_YEWUYUAN_ID", Text, Salesmen},
+                                           {"@PAVLENCOST", Money, Pavlen}};
 
 // Parameter lists made of shared runs.
-template <std::size_t... N>
-constexpr std::array<Parameter, (N + ...)> Join(const Parameter (&...runs)[N])
+template <std::size_t... N> constexpr std::array<Parameter, (N + ...)> Join(const Parameter (&...runs)[N])
 {
     std::array<Parameter, (N + ...)> joined{};
     std::size_t next = 0;
@@ -52,63 +65,111 @@ constexpr std::array<Parameter, (N + ...)> Join(const Parameter (&...runs)[N])
 
 inline constexpr Parameter kBillHead[] = {{"@ID"}, {"@T_L_CLIENT_ID"}, {"@T_L_SHOP_ID"}, {"@USERID"}};
 // The consumption's values after the salesmen (and the goods consumption's batch).
-inline constexpr Parameter kCostValues[] = {
-    {"@COSTAMT", Money}, {"@REMARK"}, {"@ACTUALAMT", Money}, {"@CARDCOST", Money}, {"@JFCOST", Money},
-    {"@COSTJF", Whole}, {"@CASHCOST", Money}, {"@BANKCOST", Money}, {"@BANKNO"}, {"@OTHERCOST", Money},
-    {"@OTHERREMARK"}, {"@ZHAOLING", Money}, {"@TRADENO", Text, TradeNo}, {"@ALIPAYCOST", Money, TradeNo},
-    {"@WXPAYCOST", Money, TradeNo}, {"@COUPONCODE", Text, Coupon}, {"@COUPONCOST", Money, Coupon},
-    {"@PAVLENCOST", Money, Pavlen}};
+inline constexpr Parameter kCostValues[] = {{"@COSTAMT", Money},
+                                            {"@REMARK"},
+                                            {"@ACTUALAMT", Money},
+                                            {"@CARDCOST", Money},
+                                            {"@JFCOST", Money},
+                                            {"@COSTJF", Whole},
+                                            {"@CASHCOST", Money},
+                                            {"@BANKCOST", Money},
+                                            {"@BANKNO"},
+                                            {"@OTHERCOST", Money},
+                                            {"@OTHERREMARK"},
+                                            {"@ZHAOLING", Money},
+                                            {"@TRADENO", Text, TradeNo},
+                                            {"@ALIPAYCOST", Money, TradeNo},
+                                            {"@WXPAYCOST", Money, TradeNo},
+                                            {"@COUPONCODE", Text, Coupon},
+                                            {"@COUPONCOST", Money, Coupon},
+                                            {"@PAVLENCOST", Money, Pavlen}};
 inline constexpr Parameter kSalesmen[] = {{"@T_L_YEWUYUAN_ID"}};
 inline constexpr Parameter kDetail[] = {{"@DETAILSQL", Batch}};
 inline constexpr auto kCostAmt = Join(kBillHead, kSalesmen, kCostValues);
 inline constexpr auto kCostGoodsAmt = Join(kBillHead, kSalesmen, kDetail, kCostValues);
 
-inline constexpr Parameter kCostJs[] = {
-    {"@ID"}, {"@COSTJSID"}, {"@T_L_CLIENT_ID"}, {"@T_L_SHOP_ID"}, {"@USERID"}, {"@T_L_YEWUYUAN_ID"},
-    {"@COST", Money}, {"@NOWDATE", Moment}, {"@ACTUALAMT", Money}, {"@CARDCOST", Money}, {"@JFCOST", Money},
-    {"@COSTJF", Whole}, {"@CASHCOST", Money}, {"@BANKCOST", Money}, {"@BANKNO"}, {"@OTHERCOST", Money},
-    {"@OTHERREMARK"}, {"@ZHAOLING", Money}, {"@TRADENO", Text, TradeNo}, {"@ALIPAYCOST", Money, TradeNo},
-    {"@WXPAYCOST", Money, TradeNo}, {"@COUPONCODE", Text, Coupon}, {"@COUPONCOST", Money, Coupon},
-    {"@PAVLENCOST", Money, Pavlen}};
+inline constexpr Parameter kCostJs[] = {{"@ID"},
+                                        {"@COSTJSID"},
+                                        {"@T_L_CLIENT_ID"},
+                                        {"@T_L_SHOP_ID"},
+                                        {"@USERID"},
+                                        {"@T_L_YEWUYUAN_ID"},
+                                        {"@COST", Money},
+                                        {"@NOWDATE", Moment},
+                                        {"@ACTUALAMT", Money},
+                                        {"@CARDCOST", Money},
+                                        {"@JFCOST", Money},
+                                        {"@COSTJF", Whole},
+                                        {"@CASHCOST", Money},
+                                        {"@BANKCOST", Money},
+                                        {"@BANKNO"},
+                                        {"@OTHERCOST", Money},
+                                        {"@OTHERREMARK"},
+                                        {"@ZHAOLING", Money},
+                                        {"@TRADENO", Text, TradeNo},
+                                        {"@ALIPAYCOST", Money, TradeNo},
+                                        {"@WXPAYCOST", Money, TradeNo},
+                                        {"@COUPONCODE", Text, Coupon},
+                                        {"@COUPONCOST", Money, Coupon},
+                                        {"@PAVLENCOST", Money, Pavlen}};
 
 // The count top-ups' checkout, after their own values.
-inline constexpr Parameter kCountCheckout[] = {
-    {"@ACTUALAMT", Money}, {"@CARDCOST", Money}, {"@JFCOST", Money}, {"@CASHCOST", Money}, {"@BANKCOST", Money},
-    {"@BANKNO"}, {"@OTHERCOST", Money}, {"@OTHERREMARK"}, {"@ZHAOLING", Money}, {"@TRADENO", Text, TradeNo},
-    {"@ALIPAYCOST", Money, TradeNo}, {"@WXPAYCOST", Money, TradeNo}, {"@T_L_YEWUYUAN_ID", Text, Salesmen},
-    {"@PAVLENCOST", Money, Pavlen}, {"@ENDDATE", Text, EndDate}, {"@COSTJF", Whole, PointsSpent},
-    {"@COUPONCODE", Text, Coupon}, {"@COUPONCOST", Money, Coupon}};
+inline constexpr Parameter kCountCheckout[] = {{"@ACTUALAMT", Money},
+                                               {"@CARDCOST", Money},
+                                               {"@JFCOST", Money},
+                                               {"@CASHCOST", Money},
+                                               {"@BANKCOST", Money},
+                                               {"@BANKNO"},
+                                               {"@OTHERCOST", Money},
+                                               {"@OTHERREMARK"},
+                                               {"@ZHAOLING", Money},
+                                               {"@TRADENO", Text, TradeNo},
+                                               {"@ALIPAYCOST", Money, TradeNo},
+                                               {"@WXPAYCOST", Money, TradeNo},
+                                               {"@T_L_YEWUYUAN_ID", Text, Salesmen},
+                                               {"@PAVLENCOST", Money, Pavlen},
+                                               {"@ENDDATE", Text, EndDate},
+                                               {"@COSTJF", Whole, PointsSpent},
+                                               {"@COUPONCODE", Text, Coupon},
+                                               {"@COUPONCOST", Money, Coupon}};
 inline constexpr Parameter kCountRule[] = {{"@T_L_GOODS_JC_ID"}, {"@T_L_GOODS_JC_DETAIL_ID"}, {"@AMT", Money},
-                                           {"@QTY", Whole},     {"@TIMES", Whole},           {"@REMARK"}};
+                                           {"@QTY", Whole},      {"@TIMES", Whole},           {"@REMARK"}};
 inline constexpr Parameter kCountPackage[] = {{"@T_L_GOODS_JC_TC_ID"}, {"@AMT", Money}, {"@REMARK"}};
 inline constexpr auto kChargeJc = Join(kBillHead, kCountRule, kCountCheckout);
 inline constexpr auto kChargeJcPackage = Join(kBillHead, kCountPackage, kCountCheckout);
-inline constexpr Parameter kCostJc[] = {{"@ID"},   {"@T_L_CLIENT_ID"},   {"@T_L_SHOP_ID"},  {"@USERID"},
-                                        {"@T_L_YEWUYUAN_ID"}, {"@T_L_GOODS_JC_ID"}, {"@TIMES", Whole}, {"@REMARK"}};
+inline constexpr Parameter kCostJc[] = {{"@ID"},           {"@T_L_CLIENT_ID"},   {"@T_L_SHOP_ID"},
+                                        {"@USERID"},       {"@T_L_YEWUYUAN_ID"}, {"@T_L_GOODS_JC_ID"},
+                                        {"@TIMES", Whole}, {"@REMARK"}};
 
-inline constexpr Parameter kChangeAmt[] = {{"@ID"},          {"@T_L_CLIENT_ID"}, {"@T_L_SHOP_ID"},
-                                           {"@USERID"},      {"@OLDAMT", Money}, {"@NEWAMT", Money},
-                                           {"@AMT", Money},  {"@REMARK"}};
-inline constexpr Parameter kChangeJf[] = {{"@ID"},         {"@T_L_CLIENT_ID"}, {"@T_L_SHOP_ID"},
-                                          {"@USERID"},     {"@OLDJF", Whole},  {"@JF", Whole},
-                                          {"@NEWJF", Whole}, {"@REMARK"}};
-inline constexpr Parameter kMoveAmt[] = {{"@ID"},     {"@T_L_CLIENT_ID"},  {"@T_L_SHOP_ID"}, {"@USERID"},
+inline constexpr Parameter kChangeAmt[] = {{"@ID"},         {"@T_L_CLIENT_ID"}, {"@T_L_SHOP_ID"},
+                                           {"@USERID"},     {"@OLDAMT", Money}, {"@NEWAMT", Money},
+                                           {"@AMT", Money}, {"@REMARK"}};
+inline constexpr Parameter kChangeJf[] = {{"@ID"},           {"@T_L_CLIENT_ID"}, {"@T_L_SHOP_ID"},  {"@USERID"},
+                                          {"@OLDJF", Whole}, {"@JF", Whole},     {"@NEWJF", Whole}, {"@REMARK"}};
+inline constexpr Parameter kMoveAmt[] = {{"@ID"},         {"@T_L_CLIENT_ID"},  {"@T_L_SHOP_ID"}, {"@USERID"},
                                          {"@AMT", Money}, {"@T_L_CLIENT_ID2"}, {"@REMARK"}};
-inline constexpr Parameter kMoveJf[] = {{"@ID"},     {"@T_L_CLIENT_ID"},  {"@T_L_SHOP_ID"}, {"@USERID"},
+inline constexpr Parameter kMoveJf[] = {{"@ID"},        {"@T_L_CLIENT_ID"},  {"@T_L_SHOP_ID"}, {"@USERID"},
                                         {"@JF", Whole}, {"@T_L_CLIENT_ID2"}, {"@REMARK"}};
-inline constexpr Parameter kReturnCard[] = {{"@ID"},     {"@T_L_CLIENT_ID"},  {"@T_L_SHOP_ID"}, {"@USERID"},
-                                            {"@AMT", Money}, {"@YAJIN", Whole}, {"@REMARK"}};
-inline constexpr Parameter kChangeRecord[] = {
-    {"@ID"},          {"@T_L_CLIENT_ID"}, {"@T_L_SHOP_ID"}, {"@USERID"},           {"@OLDCODE"},
-    {"@NEWCODE"},     {"@AMT", Whole},    {"@REMARK"},      {"@LIMIT", Whole, Blacklist}, {"@CARDBACKNO", Text, CardFace}};
-inline constexpr Parameter kChangeJc[] = {{"@ID"},          {"@T_L_GOODS_JC_ID"}, {"@T_L_CLIENT_ID"},
-                                          {"@T_L_SHOP_ID"}, {"@USERID"},          {"@OLDTIMES", Whole},
-                                          {"@NEWTIMES", Whole}, {"@TIMES", Whole}, {"@REMARK"}};
+inline constexpr Parameter kReturnCard[] = {{"@ID"},         {"@T_L_CLIENT_ID"}, {"@T_L_SHOP_ID"}, {"@USERID"},
+                                            {"@AMT", Money}, {"@YAJIN", Whole},  {"@REMARK"}};
+inline constexpr Parameter kChangeRecord[] = {{"@ID"},
+                                              {"@T_L_CLIENT_ID"},
+                                              {"@T_L_SHOP_ID"},
+                                              {"@USERID"},
+                                              {"@OLDCODE"},
+                                              {"@NEWCODE"},
+                                              {"@AMT", Whole},
+                                              {"@REMARK"},
+                                              {"@LIMIT", Whole, Blacklist},
+                                              {"@CARDBACKNO", Text, CardFace}};
+inline constexpr Parameter kChangeJc[] = {{"@ID"},     {"@T_L_GOODS_JC_ID"}, {"@T_L_CLIENT_ID"},   {"@T_L_SHOP_ID"},
+                                          {"@USERID"}, {"@OLDTIMES", Whole}, {"@NEWTIMES", Whole}, {"@TIMES", Whole},
+                                          {"@REMARK"}};
 inline constexpr Parameter kChangeShop[] = {{"@ID"},        {"@T_L_CLIENT_ID"}, {"@T_L_SHOP_ID"}, {"@USERID"},
                                             {"@OLDSHOPID"}, {"@NEWSHOPID"},     {"@REMARK"}};
-inline constexpr Parameter kClearJf[] = {{"@ID"},         {"@T_L_CLIENT_ID"}, {"@T_L_SHOP_ID"}, {"@USERID"},
-                                         {"@OLDJF", Whole}, {"@NEWJF", Whole}, {"@JF", Whole},  {"@REMARK"}};
-inline constexpr Parameter kJfdh[] = {{"@ID"},        {"@T_L_CLIENT_ID"}, {"@T_L_SHOP_ID"}, {"@USERID"},
+inline constexpr Parameter kClearJf[] = {{"@ID"},           {"@T_L_CLIENT_ID"}, {"@T_L_SHOP_ID"}, {"@USERID"},
+                                         {"@OLDJF", Whole}, {"@NEWJF", Whole},  {"@JF", Whole},   {"@REMARK"}};
+inline constexpr Parameter kJfdh[] = {{"@ID"},         {"@T_L_CLIENT_ID"}, {"@T_L_SHOP_ID"}, {"@USERID"},
                                       {"@SQL", Batch}, {"@JF", Whole},     {"@REMARK"}};
 inline constexpr Parameter kMemberOnly[] = {{"@T_L_CLIENT_ID"}};
 inline constexpr Parameter kMemberAmount[] = {{"@T_L_CLIENT_ID"}, {"@AMT", Money}};

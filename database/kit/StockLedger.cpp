@@ -34,15 +34,16 @@ Currency ChangeStock(RoutineCall &call, const StockMove &move)
     const Currency qty = StoredOrZero(old) + move.qty;
     if (move.qty < Currency() && qty < Currency() && AccountOptionIsOn(db, QStringLiteral("ZEROOUT")))
         call.refuse(StockText::Short);
-    const qint64 written =
-        db.execute(QStringLiteral("update T_L_STOCK set QTY=:qty where T_L_SHOP_ID=:shop and T_L_GOODS_ID=:goods "
-                                  "and %1=:old")
-                       .arg(kStoredQty),
-                   {{QStringLiteral("qty"), qty.ToText()},
-                    {QStringLiteral("shop"), move.shop},
-                    {QStringLiteral("goods"), move.goods},
-                    {QStringLiteral("old"), old}})
-            .rowsAffected;
+    const qint64 written = db.execute(
+                                 QStringLiteral(
+                                     "update T_L_STOCK set QTY=:qty where T_L_SHOP_ID=:shop and T_L_GOODS_ID=:goods "
+                                     "and %1=:old")
+                                     .arg(kStoredQty),
+                                 {{QStringLiteral("qty"), qty.ToText()},
+                                  {QStringLiteral("shop"), move.shop},
+                                  {QStringLiteral("goods"), move.goods},
+                                  {QStringLiteral("old"), old}})
+                               .rowsAffected;
     if (written != 1)
         call.refuse(StockText::Changed);
     return qty;

@@ -55,12 +55,12 @@ void CheckTradeNo(RoutineCall &call, const Checkout &checkout, const QString &bi
         return;
     }
     for (const ScanTender &scan : kScanTenders) {
-        const auto rows =
-            call.connection()
-                .query(QStringLiteral("select %1, isnull(IsReturn,0) from %2 where out_trade_no=:trade")
-                           .arg(StoredNumber(QLatin1String(scan.amountColumn)), QLatin1String(scan.table)),
-                       {{QStringLiteral("trade"), checkout.tradeNo}})
-                .rows;
+        const auto rows = call.connection()
+                              .query(
+                                  QStringLiteral("select %1, isnull(IsReturn,0) from %2 where out_trade_no=:trade")
+                                      .arg(StoredNumber(QLatin1String(scan.amountColumn)), QLatin1String(scan.table)),
+                                  {{QStringLiteral("trade"), checkout.tradeNo}})
+                              .rows;
         if (rows.isEmpty())
             continue;
         if (rows[0].value(1).toInt() != 0)
@@ -82,7 +82,9 @@ void CheckPointsTender(RoutineCall &call, const Checkout &checkout)
     const bool pointsPay = checkout.pointsMoney != Currency();
     if (pointsPay && perYuan <= 0)
         call.refuse(ConsumptionText::PointsMismatch);
-    const qint64 expected = pointsPay ? (Currency::FromFen(checkout.pointsMoney.ToFen()) * perYuan).ToWhole(Rounding::Up) : 0;
+    const qint64 expected = pointsPay
+                                ? (Currency::FromFen(checkout.pointsMoney.ToFen()) * perYuan).ToWhole(Rounding::Up)
+                                : 0;
     if (checkout.pointsMoney < Currency() || checkout.pointsSpent != expected)
         call.refuse(ConsumptionText::PointsMismatch);
 }

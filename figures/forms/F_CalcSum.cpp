@@ -6,6 +6,7 @@
 #include "core/data/Privileges.h"
 #include "core/data/RecordIds.h"
 #include "core/data/Utils.h"
+#include "figures/CalcSum.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/NumericEdit.h"
 #include "report/ReceiptPrint.h"
 #include "screens/DictGrid.h"
-#include "figures/CalcSum.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -62,7 +62,7 @@ QDateTime FocusedTime(DBPkg *data, const QString &field)
     return data->GetDS()->FieldByName(field).AsDateTime();
 }
 
-}  // namespace
+}   // namespace
 
 TfrmF_CalcSum::TfrmF_CalcSum(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_CalcSum"), parent)
 {
@@ -81,8 +81,8 @@ TfrmF_CalcSum::TfrmF_CalcSum(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral
     DBPkg **details[] = {&pClient, &pCharge, &pCost, &pChangeCard, &pBack, &pCash};
     for (int i = 0; i < ShiftDetailTabs().size(); ++i) {
         const ShiftDetailTab &tab = ShiftDetailTabs().at(i);
-        pgcMain->addTab(GridPage(QStringLiteral("grd") + QString::fromLatin1(tab.module), QString::fromLatin1(tab.module),
-                                 *details[i]),
+        pgcMain->addTab(GridPage(QStringLiteral("grd") + QString::fromLatin1(tab.module),
+                                 QString::fromLatin1(tab.module), *details[i]),
                         QString::fromUtf8(tab.caption));
     }
     auto *header = new QHBoxLayout;
@@ -105,7 +105,8 @@ TfrmF_CalcSum::TfrmF_CalcSum(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral
     ReadProcedureFigures();
     pgcMain->setCurrentIndex(0);
     ShowFigures();
-    qobject_cast<MoneyEdit *>(edits_.value(QStringLiteral("UPLOAD")))->SetValue(figures_.value(QStringLiteral("ALLAMT")));
+    qobject_cast<MoneyEdit *>(edits_.value(QStringLiteral("UPLOAD")))
+        ->SetValue(figures_.value(QStringLiteral("ALLAMT")));
 }
 
 TfrmF_CalcSum::~TfrmF_CalcSum() = default;
@@ -114,7 +115,8 @@ QWidget *TfrmF_CalcSum::BuildFiguresPage()
 {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("tabFigures"));
-    QGroupBox *groups[] = {new QGroupBox(QStringLiteral("当班营业额"), page), new QGroupBox(QStringLiteral("其它营业额"), page)};
+    QGroupBox *groups[] = {new QGroupBox(QStringLiteral("当班营业额"), page),
+                           new QGroupBox(QStringLiteral("其它营业额"), page)};
     QFormLayout *forms[] = {new QFormLayout(groups[0]), new QFormLayout(groups[1])};
     for (const HandoverFigure &figure : HandoverFigures()) {
         QLineEdit *edit = figure.source == FigureSource::Entered ? EnteredAmountEdit(page) : new QLineEdit(page);
@@ -168,7 +170,8 @@ void TfrmF_CalcSum::ReadShift()
     QString error;
     if (WorkDB->DBSQL(LatestHandoverQuery(UserId()), error) && !WorkDB->GetDS()->IsEmpty()) {
         StartTime = ShiftTimeText(WorkDB->GetDS()->FieldByName(QStringLiteral("ENDDATE")).AsDateTime());
-        figures_.insert(QStringLiteral("LASTAMT"), WorkDB->GetDS()->FieldByName(QStringLiteral("NEWLAST")).AsCurrency());
+        figures_.insert(QStringLiteral("LASTAMT"),
+                        WorkDB->GetDS()->FieldByName(QStringLiteral("NEWLAST")).AsCurrency());
     }
     if (WorkDB->DBSQL(QStringLiteral("select getdate()"), error) && !WorkDB->GetDS()->IsEmpty())
         EndTime = ShiftTimeText(WorkDB->GetDS()->FieldAt(0).AsDateTime());
@@ -204,7 +207,8 @@ void TfrmF_CalcSum::ShowFigures()
     ComputeTotals(figures_);
     for (const HandoverFigure &figure : HandoverFigures())
         if (figure.source != FigureSource::Entered)
-            edits_.value(QLatin1String(figure.name))->setText(FigureText(figure, figures_.value(QLatin1String(figure.name))));
+            edits_.value(QLatin1String(figure.name))
+                ->setText(FigureText(figure, figures_.value(QLatin1String(figure.name))));
 }
 
 void TfrmF_CalcSum::FigureEdited()
@@ -234,9 +238,9 @@ void TfrmF_CalcSum::btnOKClick()
         return;
     const QString id = NewRecordId();
     QString error;
-    if (!WorkDB->doSQL(JbSumCall({id, AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")), UserId(), StartTime, EndTime},
-                                 figures_),
-                       error)) {
+    if (!WorkDB->doSQL(
+            JbSumCall({id, AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")), UserId(), StartTime, EndTime}, figures_),
+            error)) {
         // The procedure refuses when the business changed since the form opened.
         if (WorkDB->LastErrorKind() == ErrorKind::ProcedureRefusal)
             ShowWarning(CalcSumText::BusinessAfter);

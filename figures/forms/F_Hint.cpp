@@ -5,6 +5,7 @@
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
+#include "figures/Hints.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/IconColumn.h"
 #include "platform/ui/MessageBus.h"
 #include "screens/DictGrid.h"
-#include "figures/Hints.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -37,10 +37,12 @@ std::function<QDate()> &Today()
 void ShowActionIcons(GridView *grid, const QStyle *style)
 {
     const Qt::Alignment top = Qt::AlignHCenter | Qt::AlignTop;
-    ShowIconColumn(grid, QStringLiteral("DAIL"),
-                   [style](const QString &) { return style->standardIcon(QStyle::SP_DialogYesButton); }, top);
-    ShowIconColumn(grid, QStringLiteral("SMS"),
-                   [style](const QString &) { return style->standardIcon(QStyle::SP_FileDialogDetailedView); }, top);
+    ShowIconColumn(
+        grid, QStringLiteral("DAIL"),
+        [style](const QString &) { return style->standardIcon(QStyle::SP_DialogYesButton); }, top);
+    ShowIconColumn(
+        grid, QStringLiteral("SMS"),
+        [style](const QString &) { return style->standardIcon(QStyle::SP_FileDialogDetailedView); }, top);
 }
 
 QString RowText(GridView *grid, int row, const QString &field)
@@ -50,7 +52,7 @@ QString RowText(GridView *grid, int row, const QString &field)
     return column < 0 || row < 0 || row >= rows->RecordCount() ? QString() : rows->ValueAt(row, column).toString();
 }
 
-}  // namespace
+}   // namespace
 
 void TfrmF_Hint::SetToday(std::function<QDate()> today)
 {
@@ -76,13 +78,14 @@ TfrmF_Hint::TfrmF_Hint(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF
     }
     for (GridView *grid : {grids_[0], grids_[1]}) {
         ShowActionIcons(grid, style());
-        connect(grid->Table(), &QTableView::clicked, this, [this, grid](const QModelIndex &index) { CellClicked(grid, index); });
+        connect(grid->Table(), &QTableView::clicked, this,
+                [this, grid](const QModelIndex &index) { CellClicked(grid, index); });
     }
 
     chkNotHint = new QCheckBox(QStringLiteral("今日不再提醒"), this);
     chkNotHint->setObjectName(QStringLiteral("chkNotHint"));
-    chkNotHint->setChecked(
-        QuietToday(ReadIniString(kConfig, QStringLiteral("Version"), QStringLiteral("NotHintDay"), QString()), Today()()));
+    chkNotHint->setChecked(QuietToday(
+        ReadIniString(kConfig, QStringLiteral("Version"), QStringLiteral("NotHintDay"), QString()), Today()()));
     auto *chkAutoWidth = new QCheckBox(QStringLiteral("自动列宽"), this);
     chkAutoWidth->setObjectName(QStringLiteral("chkAutoWidth"));
     connect(chkAutoWidth, &QCheckBox::clicked, this, &TfrmF_Hint::FitColumns);

@@ -96,7 +96,7 @@ QLabel *ValueLabel(QWidget *card, const QString &name, const QRect &geometry)
     return label;
 }
 
-}  // namespace
+}   // namespace
 
 void TfrmF_Sum::SetClock(std::function<QDateTime()> clock)
 {
@@ -222,8 +222,9 @@ QWidget *TfrmF_Sum::BuildCard()
 
 void TfrmF_Sum::SetPeriod()
 {
-    const int choice = int(std::find_if(periods_.cbegin(), periods_.cend(), [](QRadioButton *r) { return r->isChecked(); })
-                           - periods_.cbegin());
+    const int choice = int(
+        std::find_if(periods_.cbegin(), periods_.cend(), [](QRadioButton *r) { return r->isChecked(); })
+        - periods_.cbegin());
     const bool range = choice == int(SumPeriod::Range);
     dtBegin->setEnabled(range);
     dtEnd->setEnabled(range);

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/ui/BaseForm.h"
 #include "figures/SumCard.h"
+#include "platform/ui/BaseForm.h"
 
 #include <QMap>
 

@@ -24,20 +24,18 @@
 
 namespace {
 
-
 // The panel's boxes in two columns, placed so the layout's labels fit left of them.
-const char *const kPanelColumns[] = {"CODE", "NAME", "T_L_CLIENTTYPE_NAME", "T_L_CLIENTLEVEL_NAME",
-                                     "JF",   "AMT",  "ENDDATE",             "T_L_SHOP_NAME"};
+const char *const kPanelColumns[] = {"CODE", "NAME",    "T_L_CLIENTTYPE_NAME", "T_L_CLIENTLEVEL_NAME", "JF",
+                                     "AMT",  "ENDDATE", "T_L_SHOP_NAME"};
 constexpr int kBoxWidth = 150;
 constexpr int kBoxHeight = 22;
 constexpr int kRowHeight = 28;
 constexpr int kLabelSpace = 75;
 
-}  // namespace
+}   // namespace
 
 TfrmCardOperation::TfrmCardOperation(const QString &formClass, QWidget *parent)
-    : TfrmBaseFormStyle(QLatin1String("frm") + formClass.mid(4), parent),
-      operation_(CardOperationOf(formClass)),
+    : TfrmBaseFormStyle(QLatin1String("frm") + formClass.mid(4), parent), operation_(CardOperationOf(formClass)),
       foundModalType_(CardBusiness())
 {
     setWindowTitle(operation_.caption);

@@ -29,8 +29,7 @@ public:
     std::unique_ptr<ReceiptPrinter> printer;
 
 protected:
-    template <typename Box>
-    Box *Named(const QString &name, QWidget *owner)
+    template <typename Box> Box *Named(const QString &name, QWidget *owner)
     {
         auto *box = new Box(owner);
         box->setObjectName(name);
@@ -42,8 +41,8 @@ protected:
     // and the remark; the boxes are named edtNOW, edtCHANGE and edtLAST with
     // the suffix, and after = current + change whichever of the two is typed.
     template <typename Box>
-    QLineEdit *AdjustmentRows(QFormLayout *rows, const QString &suffix, const QString &what,
-                              const QString &changeWhat, Box *&current, Box *&change, Box *&after)
+    QLineEdit *AdjustmentRows(QFormLayout *rows, const QString &suffix, const QString &what, const QString &changeWhat,
+                              Box *&current, Box *&change, Box *&after)
     {
         current = Named<Box>(QStringLiteral("edtNOW") + suffix, this);
         current->setReadOnly(true);
@@ -76,7 +75,7 @@ protected:
     // The identification dialog; true when it gave a member.
     bool IdentifyMember();
     // The form's own values from the member just loaded.
-    virtual void TakePresets() {}
+    virtual void TakePresets() { }
     virtual void ReadCardClick();
     // At creation: the handed-over member, else the identification dialog.
     virtual void FindFirstMember();

@@ -6,7 +6,7 @@
 #include <QFormLayout>
 #include <QLabel>
 
-TfrmCardTransfer::TfrmCardTransfer(const QString &formClass, QWidget *parent) : TfrmCardOperation(formClass, parent) {}
+TfrmCardTransfer::TfrmCardTransfer(const QString &formClass, QWidget *parent) : TfrmCardOperation(formClass, parent) { }
 
 void TfrmCardTransfer::BuildRows(QLineEdit *amountBox, const QString &amountLabel)
 {

@@ -4,7 +4,6 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/NumericEdit.h"
 
-
 TESSVIK_REGISTER_FORM(TfrmF_AmtChange);
 
 TfrmF_AmtChange::TfrmF_AmtChange(QWidget *parent) : TfrmCardOperation(QStringLiteral("TfrmF_AmtChange"), parent)
@@ -17,7 +16,8 @@ TfrmF_AmtChange::TfrmF_AmtChange(QWidget *parent) : TfrmCardOperation(QStringLit
 
 void TfrmF_AmtChange::TakePresets()
 {
-    PresetAdjustment(edtNOWAMT, edtCHANGEAMT, edtLASTAMT, pClient->GetDS()->FieldByName(QStringLiteral("AMT")).AsCurrency());
+    PresetAdjustment(edtNOWAMT, edtCHANGEAMT, edtLASTAMT,
+                     pClient->GetDS()->FieldByName(QStringLiteral("AMT")).AsCurrency());
 }
 
 QString TfrmF_AmtChange::MemberRefusal()

@@ -20,12 +20,16 @@ TESSVIK_REGISTER_FORM(TfrmF_ChangeCard);
 
 namespace {
 
-const std::pair<const char *, const char *> kMemberBoxes[] = {
-    {"edtName", "姓  名："},          {"edtMOBILE", "手  机："},         {"edtT_L_CLIENTTYPE_NAME", "类  别："},
-    {"edtT_L_CLIENTLEVEL_NAME", "级  别："}, {"edtENDDATE", "到期日期："}, {"edtT_L_SHOP_NAME", "门  店："},
-    {"edtAMT", "余  额："},           {"edtJF", "积  分："}};
+const std::pair<const char *, const char *> kMemberBoxes[] = {{"edtName", "姓  名："},
+                                                              {"edtMOBILE", "手  机："},
+                                                              {"edtT_L_CLIENTTYPE_NAME", "类  别："},
+                                                              {"edtT_L_CLIENTLEVEL_NAME", "级  别："},
+                                                              {"edtENDDATE", "到期日期："},
+                                                              {"edtT_L_SHOP_NAME", "门  店："},
+                                                              {"edtAMT", "余  额："},
+                                                              {"edtJF", "积  分："}};
 
-}  // namespace
+}   // namespace
 
 TfrmF_ChangeCard::TfrmF_ChangeCard(QWidget *parent) : TfrmCardOperation(QStringLiteral("TfrmF_ChangeCard"), parent)
 {
@@ -152,8 +156,8 @@ bool TfrmF_ChangeCard::NumbersFree()
 
 QString TfrmF_ChangeCard::Statement(const QString &newId)
 {
-    const Replacement replacement{edtO->text(),      edtN->text(),       edtA->Value(), edtREMARK->text(),
-                                  chkLIMIT->isChecked(), edtCARDBACKNO->text()};
+    const Replacement replacement{edtO->text(),      edtN->text(),          edtA->Value(),
+                                  edtREMARK->text(), chkLIMIT->isChecked(), edtCARDBACKNO->text()};
     return ChangeRecordSql(Head(newId), replacement,
                            ColumnExists(QStringLiteral("PRO_SAVECHANGERECORD"), QStringLiteral("@CARDBACKNO")));
 }

@@ -37,8 +37,7 @@ namespace {
 const QString kView = QStringLiteral("VIW_T_L_CLIENT_JFCLEAR");
 const QString kSel = QStringLiteral("SEL");
 
-template <typename Editor>
-Editor *Named(QWidget *parent, const QString &name)
+template <typename Editor> Editor *Named(QWidget *parent, const QString &name)
 {
     auto *editor = new Editor(parent);
     editor->setObjectName(name);
@@ -50,7 +49,7 @@ QString Bound(const WholeNumberEdit *box)
     return box->IsBlank() ? QString() : QString::number(box->Value());
 }
 
-}  // namespace
+}   // namespace
 
 TfrmF_ClearJF::TfrmF_ClearJF(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_ClearJF"), parent)
 {
@@ -85,7 +84,8 @@ void TfrmF_ClearJF::MoveTickColumnFirst()
 void TfrmF_ClearJF::BuildControls()
 {
     auto *split = Named<QSplitter>(this, QStringLiteral("splTree"));
-    pnlTree = new TreeSelPanel(split, {{"SEL", QStringLiteral("选中")}, {"CODE", QStringLiteral("编号")}, {"NAME", QStringLiteral("名称")}});
+    pnlTree = new TreeSelPanel(
+        split, {{"SEL", QStringLiteral("选中")}, {"CODE", QStringLiteral("编号")}, {"NAME", QStringLiteral("名称")}});
     auto *right = new QWidget(split);
     grdData = Named<GridView>(right, QStringLiteral("grdData"));
     grdData->Table()->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -117,8 +117,11 @@ QWidget *TfrmF_ClearJF::BuildFindPanel()
     edtEND = Named<WholeNumberEdit>(panel, QStringLiteral("edtEND"));
     edtBEGIN->clear();
     edtEND->clear();
-    for (const auto &[caption, box] : {std::pair<const char *, QWidget *>{"卡号：", edtCODE}, {"姓名：", edtName},
-                                       {"手机：", edtMOBILE}, {"积分：", edtBEGIN}, {"至", edtEND}}) {
+    for (const auto &[caption, box] : {std::pair<const char *, QWidget *>{"卡号：", edtCODE},
+                                       {"姓名：", edtName},
+                                       {"手机：", edtMOBILE},
+                                       {"积分：", edtBEGIN},
+                                       {"至", edtEND}}) {
         grid->addWidget(new QLabel(QString::fromUtf8(caption), panel));
         grid->addWidget(box);
     }
@@ -204,17 +207,20 @@ void TfrmF_ClearJF::btnOKClick()
         ShowWarning(QStringLiteral("请选择待处理会员！"));
         return;
     }
-    if (!AskOkCancel(QStringLiteral("确定将选中会员积分置为") + edtJF->text() + QStringLiteral("？"), QStringLiteral("提示"),
-                     BoxIcon::Warning, true))
+    if (!AskOkCancel(QStringLiteral("确定将选中会员积分置为") + edtJF->text() + QStringLiteral("？"),
+                     QStringLiteral("提示"), BoxIcon::Warning, true))
         return;
     prgBar->setMaximum(int(ticked.size()));
     prgBar->setValue(0);
     DataSet *rows = pData->GetDS();
-    const auto value = [rows](int row, const char *field) { return rows->ValueAt(row, rows->FindField(QString::fromUtf8(field))); };
+    const auto value = [rows](int row, const char *field) {
+        return rows->ValueAt(row, rows->FindField(QString::fromUtf8(field)));
+    };
     QStringList failed;
     for (int row : ticked) {
-        const ClearJFCall call{NewRecordId(), value(row, "ID").toString(), AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")),
-                               CurrentOperatorId(), value(row, "JF").toDouble(), edtJF->value()};
+        const ClearJFCall call{
+            NewRecordId(),       value(row, "ID").toString(), AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")),
+            CurrentOperatorId(), value(row, "JF").toDouble(), edtJF->value()};
         QString error;
         if (!WorkDB->doSQL(SaveClearJFSql(call), error))
             failed << value(row, "CODE").toString();

@@ -60,7 +60,7 @@ StopTexts TextsOf(bool stop)
                 : StopTexts{QStringLiteral("T_L_CLIENT_START"), QStringLiteral("启用")};
 }
 
-}  // namespace
+}   // namespace
 
 TfrmF_ClientList::TfrmF_ClientList(QWidget *parent) : TfrmBaseList(parent)
 {
@@ -136,7 +136,8 @@ void TfrmF_ClientList::MakeMenu()
     AddFilterItems(menu, SavedSearchesSql(CurrentOperatorId()), QStringLiteral("NAME"), QStringLiteral("QUERYSQL"));
 }
 
-void TfrmF_ClientList::AddFilterItems(QMenu *menu, const QString &sql, const QString &nameField, const QString &criteriaField)
+void TfrmF_ClientList::AddFilterItems(QMenu *menu, const QString &sql, const QString &nameField,
+                                      const QString &criteriaField)
 {
     QString error;
     if (!WorkDB->DBSQL(sql, error))

@@ -26,7 +26,7 @@ bool CountGoodsHaveShops()
     return false;
 }
 
-}  // namespace
+}   // namespace
 
 TfrmF_JCChange::TfrmF_JCChange(QWidget *parent) : TfrmCardOperation(QStringLiteral("TfrmF_JCChange"), parent)
 {
@@ -34,8 +34,8 @@ TfrmF_JCChange::TfrmF_JCChange(QWidget *parent) : TfrmCardOperation(QStringLiter
     QFormLayout *rows = Group(QStringLiteral("grpChange"), QStringLiteral("调整设置"));
     cbxGoods = Named<KeyedComboBox>(QStringLiteral("cbxGoods"), this);
     rows->addRow(QStringLiteral("计次商品："), cbxGoods);
-    edtREMARK = AdjustmentRows(rows, QStringLiteral("TIMES"), QStringLiteral("次数"), QStringLiteral("次数"), edtNOWTIMES,
-                               edtCHANGETIMES, edtLASTTIMES);
+    edtREMARK = AdjustmentRows(rows, QStringLiteral("TIMES"), QStringLiteral("次数"), QStringLiteral("次数"),
+                               edtNOWTIMES, edtCHANGETIMES, edtLASTTIMES);
     connect(cbxGoods, &QComboBox::currentIndexChanged, this, &TfrmF_JCChange::SetTimes);
     Start();
     LoadCbx();

@@ -6,7 +6,6 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/NumericEdit.h"
 
-
 TESSVIK_REGISTER_FORM(TfrmF_JFChange);
 
 TfrmF_JFChange::TfrmF_JFChange(QWidget *parent) : TfrmCardOperation(QStringLiteral("TfrmF_JFChange"), parent)

@@ -66,8 +66,7 @@ GridView *OverrideGrid(QWidget *parent, const QString &name, DBPkg *list, const 
     return grid;
 }
 
-template <typename Editor>
-Editor *Named(QWidget *parent, const QString &name)
+template <typename Editor> Editor *Named(QWidget *parent, const QString &name)
 {
     auto *editor = new Editor(parent);
     editor->setObjectName(name);
@@ -106,7 +105,8 @@ QStringList ListedIds(DBPkg *list, const QString &field)
 
 // Warns about a refused override and focuses the box to correct; true when
 // it can be added.
-bool OverrideAccepted(OverrideRefusal refusal, const QString &noPick, const QString &listed, QWidget *picker, QWidget *rate)
+bool OverrideAccepted(OverrideRefusal refusal, const QString &noPick, const QString &listed, QWidget *picker,
+                      QWidget *rate)
 {
     switch (refusal) {
     case OverrideRefusal::None:
@@ -136,7 +136,7 @@ void AppendOverride(DBPkg *list, const QList<std::pair<QString, QVariant>> &valu
     rows->Post();
 }
 
-}  // namespace
+}   // namespace
 
 TfrmF_T_L_CLENTLEVEL::TfrmF_T_L_CLENTLEVEL(QWidget *parent)
     : TfrmBaseEdit(QStringLiteral("frmF_T_L_CLENTLEVEL"), QStringLiteral("T_L_CLIENTLEVEL"), parent)
@@ -312,7 +312,7 @@ void TfrmF_T_L_CLENTLEVEL::btnAddClick()
 {
     const double rate = Rate(edtDISCRATES);
     if (!OverrideAccepted(CheckOverride(edtT_L_SHOP->PickedId(), rate, ListedIds(pSet, QStringLiteral("T_L_SHOP_ID"))),
-                  QStringLiteral("请选择门店！"), QStringLiteral("请门店已存在！"), edtT_L_SHOP, edtDISCRATES))
+                          QStringLiteral("请选择门店！"), QStringLiteral("请门店已存在！"), edtT_L_SHOP, edtDISCRATES))
         return;
     AppendOverride(pSet, {{QStringLiteral("ID"), NewRecordId()},
                           {QStringLiteral("NAME"), edtT_L_SHOP->text()},
@@ -327,9 +327,9 @@ void TfrmF_T_L_CLENTLEVEL::btnAdd_GClick()
 {
     const double rate = Rate(edtDISCRATES_G);
     if (!OverrideAccepted(CheckOverride(edtT_L_GOODSTYPE->PickedId(), rate,
-                                ListedIds(pSetGoodsType, QStringLiteral("T_L_GOODSTYPE_ID"))),
-                  QStringLiteral("请选择商品类别！"), QStringLiteral("请商品类别已存在！"), edtT_L_GOODSTYPE,
-                  edtDISCRATES_G))
+                                        ListedIds(pSetGoodsType, QStringLiteral("T_L_GOODSTYPE_ID"))),
+                          QStringLiteral("请选择商品类别！"), QStringLiteral("请商品类别已存在！"), edtT_L_GOODSTYPE,
+                          edtDISCRATES_G))
         return;
     AppendOverride(pSetGoodsType, {{QStringLiteral("ID"), NewRecordId()},
                                    {QStringLiteral("NAME"), edtT_L_GOODSTYPE->text()},

@@ -21,8 +21,8 @@ public:
 
 protected:
     void MakeControl() override;
-    void MakeLabel() override {}
-    void SetPosition() override {}
+    void MakeLabel() override { }
+    void SetPosition() override { }
     void SetPageChangeNotify() override;
     bool SaveRecordData(QString &errorText, ErrorKind &kind) override;
     void showEvent(QShowEvent *event) override;

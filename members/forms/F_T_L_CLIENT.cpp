@@ -64,7 +64,7 @@ GridView *ReadOnlyGrid(QWidget *owner, const QString &name)
     return grid;
 }
 
-}  // namespace
+}   // namespace
 
 TfrmF_T_L_CLIENT::TfrmF_T_L_CLIENT(QWidget *parent) : TfrmBaseEdit(QStringLiteral("frmF_T_L_CLIENT"), kModule, parent)
 {
@@ -177,7 +177,8 @@ void TfrmF_T_L_CLIENT::BuildPages()
                     {"grdJF", "RPT_T_L_JF", " 积分记录 ", &TfrmF_T_L_CLIENT::pJF},
                     {"grdJFDH", "RPT_T_L_JFDH", " 积分兑换 ", &TfrmF_T_L_CLIENT::pJFDH}};
     for (const auto &journal : journals) {
-        QWidget *page = GridPage(QString::fromLatin1(journal.grid), QString::fromLatin1(journal.view), this->*journal.data);
+        QWidget *page = GridPage(QString::fromLatin1(journal.grid), QString::fromLatin1(journal.view),
+                                 this->*journal.data);
         pgc1->addTab(page, QString::fromUtf8(journal.caption));
         history_ << HistoryTab{this->*journal.data, QString::fromLatin1(journal.view), page};
     }
@@ -416,12 +417,14 @@ void TfrmF_T_L_CLIENT::dsAfterScroll()
     pD1->DBSQL(ConsumptionDetailSql(QStringLiteral("VIW_GOODSCOST_DETAIL"), consumption), LastErrMsg);
     pD2->DBSQL(ConsumptionDetailSql(QStringLiteral("VIW_JCCOST_UNION"), consumption), LastErrMsg);
     pD3->DBSQL(ConsumptionDetailSql(QStringLiteral("VIW_JSCOST_UNION"), consumption), LastErrMsg);
-    pgcDetail->setCurrentIndex(DetailTabToShow(pD1->IsNotNull(), pD2->IsNotNull(), pD3->IsNotNull(), pgcDetail->currentIndex()));
+    pgcDetail->setCurrentIndex(
+        DetailTabToShow(pD1->IsNotNull(), pD2->IsNotNull(), pD3->IsNotNull(), pgcDetail->currentIndex()));
 }
 
 GridView *TfrmF_T_L_CLIENT::ActiveDetailGrid(QString &module) const
 {
-    static const QString modules[] = {QStringLiteral("RPT_GOODSCOST_DETAL_CLIENT"), QStringLiteral("RPT_JCCOST_DETAL_CLIENT"),
+    static const QString modules[] = {QStringLiteral("RPT_GOODSCOST_DETAL_CLIENT"),
+                                      QStringLiteral("RPT_JCCOST_DETAL_CLIENT"),
                                       QStringLiteral("RPT_JSCOST_DETAL_CLIENT")};
     module = modules[pgcDetail->currentIndex()];
     return pgcDetail->currentWidget()->findChild<GridView *>();

@@ -69,7 +69,7 @@ std::optional<QString> DecodedText(QByteArray bytes)
 
 }
 
-IniFile::IniFile(QString path) : path_(std::move(path)) {}
+IniFile::IniFile(QString path) : path_(std::move(path)) { }
 
 QStringList IniFile::ReadLines() const
 {

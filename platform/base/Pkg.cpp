@@ -25,10 +25,18 @@ QString TrimControls(const QString &text)
 bool IsNumberType(const QVariant &value)
 {
     switch (value.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
-    case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
-    case QMetaType::Long: case QMetaType::ULong: case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Double:
     case QMetaType::Float:
         return true;
     default:
@@ -38,8 +46,7 @@ bool IsNumberType(const QVariant &value)
 
 bool IsIntegerType(const QVariant &value)
 {
-    return IsNumberType(value) && value.typeId() != QMetaType::Double
-        && value.typeId() != QMetaType::Float;
+    return IsNumberType(value) && value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float;
 }
 
 // A whole integer text: optional sign and decimal digits, or hexadecimal
@@ -187,8 +194,8 @@ bool Pkg::GetBool(const QString &name) const
     double number = 0;
     if (TryStrToFloat(trimmed, number))
         return number != 0;
-    throw PkgConversionError(QStringLiteral("Could not convert variant of type (String) into type (Boolean): %1")
-                                 .arg(text).toStdString());
+    throw PkgConversionError(
+        QStringLiteral("Could not convert variant of type (String) into type (Boolean): %1").arg(text).toStdString());
 }
 
 void Pkg::GetIndexV(int index, QString &name, QString &value) const

@@ -14,7 +14,7 @@ bool IsBytesType(FieldType type)
     return type == FieldType::String || type == FieldType::Memo || type == FieldType::Blob;
 }
 
-} // namespace
+}   // namespace
 
 bool IsTextType(FieldType type)
 {

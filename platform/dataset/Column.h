@@ -34,7 +34,7 @@ QVariant UnpackValue(FieldType type, const PackedValue &value);
 // QVariant only when read.
 class Column {
 public:
-    explicit Column(FieldType type) : type_(type) {}
+    explicit Column(FieldType type) : type_(type) { }
 
     FieldType Type() const { return type_; }
     size_t Size() const { return nulls_.size(); }
@@ -58,8 +58,8 @@ private:
 
     FieldType type_;
     std::vector<bool> nulls_;
-    std::vector<qint64> words_; // numbers; for texts and blobs the end of each row's bytes in arena_
-    std::vector<qint32> ms_;    // DateTime only
+    std::vector<qint64> words_;   // numbers; for texts and blobs the end of each row's bytes in arena_
+    std::vector<qint32> ms_;   // DateTime only
     std::vector<char> arena_;
 };
 

@@ -41,11 +41,11 @@ bool AllDigits(QStringView text)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 Currency Currency::FromDouble(double value, bool *ok)
 {
-    const double scaled = std::nearbyint(value * UnitsPerWhole); // default mode: half-even
+    const double scaled = std::nearbyint(value * UnitsPerWhole);   // default mode: half-even
     const bool valid = std::isfinite(scaled) && std::fabs(scaled) < 9.2e18;
     if (ok)
         *ok = valid;
@@ -63,7 +63,7 @@ bool Currency::Parse(const QString &text, Currency &out)
     const QStringView fraction = dot < 0 ? QStringView() : t.mid(dot + 1);
     if ((whole.isEmpty() && fraction.isEmpty()) || !AllDigits(whole) || !AllDigits(fraction))
         return false;
-    if (whole.size() > 14) // keeps whole * 10000 far inside 64 bits
+    if (whole.size() > 14)   // keeps whole * 10000 far inside 64 bits
         return false;
     qint64 units = whole.isEmpty() ? 0 : whole.toLongLong() * UnitsPerWhole;
     const QStringView kept = fraction.left(4);
@@ -105,8 +105,8 @@ qint64 Currency::ToWhole(Rounding rounding) const
 
 Currency Currency::Times(Currency factor, Rounding rounding, Currency step) const
 {
-    const __int128 steps =
-        DivideRounded(__int128(units_) * factor.units_, __int128(UnitsPerWhole) * step.units_, rounding);
+    const __int128 steps = DivideRounded(__int128(units_) * factor.units_, __int128(UnitsPerWhole) * step.units_,
+                                         rounding);
     const __int128 limit = std::numeric_limits<qint64>::max() / step.units_;
     return Currency(qint64(std::clamp(steps, -limit, limit)) * step.units_);
 }

@@ -62,7 +62,7 @@ public:
     constexpr auto operator<=>(const Currency &) const = default;
 
 private:
-    constexpr explicit Currency(qint64 units) : units_(units) {}
+    constexpr explicit Currency(qint64 units) : units_(units) { }
     qint64 units_ = 0;
 };
 

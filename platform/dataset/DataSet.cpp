@@ -7,12 +7,12 @@
 #include <algorithm>
 
 struct DataSet::Row {
-    qint64 loaded = -1;               // place in the loaded columns; -1 for a new row
+    qint64 loaded = -1;   // place in the loaded columns; -1 for a new row
     std::unique_ptr<Record> values;   // set once the row is edited or inserted
-    std::unique_ptr<Record> original; // the base values of a modified row
+    std::unique_ptr<Record> original;   // the base values of a modified row
     UpdateStatus status = UpdateStatus::Unmodified;
     bool deleted = false;
-    quint64 change = 0; // place in the change log; 0 when not in it
+    quint64 change = 0;   // place in the change log; 0 when not in it
 };
 
 namespace {
@@ -28,7 +28,8 @@ bool ColumnsOfRows(const FieldDefs &fields, const std::vector<Record> &rows, Col
     for (size_t r = 0; r < rows.size(); ++r) {
         const Record &record = rows[r];
         if (record.size() != fields.size()) {
-            error = QStringLiteral("Row %1 has %2 values for %3 fields").arg(r + 1).arg(record.size()).arg(fields.size());
+            error =
+                QStringLiteral("Row %1 has %2 values for %3 fields").arg(r + 1).arg(record.size()).arg(fields.size());
             return false;
         }
         for (size_t f = 0; f < fields.size(); ++f)
@@ -58,7 +59,7 @@ bool ColumnsFit(const FieldDefs &fields, const Columns &columns, QString &error)
     return fit;
 }
 
-} // namespace
+}   // namespace
 
 // ---- Field
 
@@ -72,8 +73,7 @@ QVariant Field::Value() const
     return dataSet_->Value(index_);
 }
 
-template <typename T>
-T Field::Converted(FieldType type) const
+template <typename T> T Field::Converted(FieldType type) const
 {
     const QVariant value = Value();
     if (!value.isValid())
@@ -131,7 +131,7 @@ void Field::SetValue(const QVariant &value)
 
 // ---- DataSet: content
 
-DataSet::DataSet(QObject *parent) : QObject(parent) {}
+DataSet::DataSet(QObject *parent) : QObject(parent) { }
 
 DataSet::~DataSet() = default;
 
@@ -372,9 +372,9 @@ void DataSet::AddRow(bool atEnd)
     row->values = std::make_unique<Record>(fields_.size());
     row->status = UpdateStatus::Inserted;
     Row *added = row.get();
-    auto before = position < RecordCount()
-                      ? std::find_if(rows_.begin(), rows_.end(), [&](const auto &r) { return r.get() == view_[size_t(position)]; })
-                      : rows_.end();
+    auto before = position < RecordCount() ? std::find_if(
+                      rows_.begin(), rows_.end(), [&](const auto &r) { return r.get() == view_[size_t(position)]; })
+                                           : rows_.end();
     emit AboutToInsertRow(position);
     rows_.insert(before, std::move(row));
     view_.insert(view_.begin() + position, added);
@@ -649,7 +649,7 @@ bool DataSet::Locate(const QString &fieldNames, const QVariantList &values, Qt::
         const int field = FieldByName(names[i].trimmed()).Index();
         QVariant value;
         if (!ToFieldValue(fields_[size_t(field)].type, values[i], value))
-            return false; // no row can hold a value its field cannot take
+            return false;   // no row can hold a value its field cannot take
         fields.push_back(field);
         typed.push_back(value);
     }

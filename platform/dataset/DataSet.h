@@ -31,7 +31,7 @@ struct LookupFieldDef {
 // A handle on one field of a data set; reads and writes the current record.
 class Field {
 public:
-    Field(DataSet &dataSet, int index) : dataSet_(&dataSet), index_(index) {}
+    Field(DataSet &dataSet, int index) : dataSet_(&dataSet), index_(index) { }
 
     int Index() const { return index_; }
     const FieldDef &Def() const;
@@ -57,8 +57,7 @@ public:
     void Clear() { SetValue(QVariant()); }
 
 private:
-    template <typename T>
-    T Converted(FieldType type) const;
+    template <typename T> T Converted(FieldType type) const;
 
     DataSet *dataSet_;
     int index_;
@@ -110,12 +109,12 @@ public:
     void Prior();
     bool Eof() const { return eof_; }
     bool Bof() const { return bof_; }
-    int RecNo() const { return cursor_ + 1; } // 1-based; 0 when empty
+    int RecNo() const { return cursor_ + 1; }   // 1-based; 0 when empty
     void SetRecNo(int recNo);
 
-    void Edit(); // on an empty data set this inserts, as the original does
-    void Insert(); // a new row before the current one
-    void Append(); // a new row at the end
+    void Edit();   // on an empty data set this inserts, as the original does
+    void Insert();   // a new row before the current one
+    void Append();   // a new row at the end
     void Post();
     void Cancel();
     void Delete();
@@ -178,7 +177,7 @@ signals:
     void AboutToRemoveRow(int row);
     void RowRemoved(int row);
     void RowChanged(int row);
-    void CurrentChanged(int row); // -1 when there is no current row
+    void CurrentChanged(int row);   // -1 when there is no current row
     // After Append or Insert made the new row current, in the insert state.
     void RowAppended();
     // After a field of the current row was given a value.
@@ -203,12 +202,12 @@ private:
     void CheckRequired(const Row &row) const;
     bool RowMatches(const Row &row, const std::vector<int> &fields, const QVariantList &values,
                     Qt::CaseSensitivity textCase) const;
-    void Rebuild(); // view_ from rows_, filter and cursor reset, with reset signals
+    void Rebuild();   // view_ from rows_, filter and cursor reset, with reset signals
     void RebuildView();
     void BindFilter();
 
     FieldDefs fields_;
-    Columns columns_; // the values as loaded; a row changed since lives in its Row
+    Columns columns_;   // the values as loaded; a row changed since lives in its Row
     FieldDefs definedFields_;
     std::vector<LookupFieldDef> lookupFields_;
     std::vector<std::unique_ptr<LookupIndex>> lookupIndexes_;

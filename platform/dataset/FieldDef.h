@@ -9,7 +9,7 @@
 // fit its field, an operation in the wrong state, a required field left empty.
 class DataSetError : public std::runtime_error {
 public:
-    explicit DataSetError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit DataSetError(const QString &message) : std::runtime_error(message.toStdString()) { }
     QString Message() const { return QString::fromStdString(what()); }
 };
 
@@ -43,9 +43,9 @@ struct FieldDef {
 
     QString name;
     FieldType type = FieldType::String;
-    int size = 0; // characters of a String field; informative only
+    int size = 0;   // characters of a String field; informative only
     bool required = false;
-    QString displayLabel; // grid caption; the name when empty
+    QString displayLabel;   // grid caption; the name when empty
 
     QString Caption() const { return displayLabel.isEmpty() ? name : displayLabel; }
 };

@@ -40,8 +40,7 @@ bool IsCurrencyVariant(const QVariant &value)
 bool ToWholeNumber(const QVariant &value, qint64 &out)
 {
     if (IsIntegerVariant(value)) {
-        if (TypeId(value) == QMetaType::ULongLong
-            && value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+        if (TypeId(value) == QMetaType::ULongLong && value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
             return false;
         out = value.toLongLong();
         return true;
@@ -266,13 +265,12 @@ bool ToBlob(const QVariant &value, QVariant &out)
     return true;
 }
 
-template <typename T>
-int Order(const T &a, const T &b)
+template <typename T> int Order(const T &a, const T &b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-} // namespace
+}   // namespace
 
 namespace {
 
@@ -295,12 +293,12 @@ int StorageTypeId(FieldType type)
         return QMetaType::Bool;
     case FieldType::Blob:
         return QMetaType::QByteArray;
-    default: // range or validity to check
+    default:   // range or validity to check
         return QMetaType::UnknownType;
     }
 }
 
-} // namespace
+}   // namespace
 
 bool ToFieldValue(FieldType type, const QVariant &value, QVariant &out)
 {
@@ -345,8 +343,8 @@ QVariant ToFieldValueOrThrow(const FieldDef &field, const QVariant &value)
 {
     QVariant out;
     if (!ToFieldValue(field.type, value, out))
-        throw DataSetError(QStringLiteral("'%1' is not a valid value for field '%2'")
-                               .arg(value.toString(), field.name));
+        throw DataSetError(
+            QStringLiteral("'%1' is not a valid value for field '%2'").arg(value.toString(), field.name));
     return out;
 }
 

@@ -115,11 +115,7 @@ private:
         return at;
     }
 
-    template <typename T>
-    void Fixed(T v)
-    {
-        qToLittleEndian(v, Room(sizeof v));
-    }
+    template <typename T> void Fixed(T v) { qToLittleEndian(v, Room(sizeof v)); }
 
     void Bytes(QByteArrayView bytes)
     {
@@ -168,7 +164,7 @@ private:
     }
 
     const FieldDefs &fields_;
-    QByteArray out_;      // written up to used_
+    QByteArray out_;   // written up to used_
     qsizetype used_ = 0;
     QStringEncoder encoder_{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
 };
@@ -176,7 +172,7 @@ private:
 // Reads with a bound check on every step; the first failure sticks.
 class PacketReader {
 public:
-    explicit PacketReader(const QByteArray &in) : in_(in) {}
+    explicit PacketReader(const QByteArray &in) : in_(in) { }
 
     bool Header(quint8 expectedKind, FieldDefs &fields)
     {
@@ -269,8 +265,7 @@ public:
 private:
     qsizetype Remaining() const { return in_.size() - pos_; }
 
-    template <typename T>
-    bool Fixed(T &v)
+    template <typename T> bool Fixed(T &v)
     {
         if (Remaining() < qsizetype(sizeof v))
             return Fail(QStringLiteral("packet truncated"));
@@ -415,7 +410,7 @@ bool ReadDeltaRow(PacketReader &reader, const FieldDefs &fields, DeltaRowKind pr
     return reader.Values(fields, isModified, row.values, &row.assigned);
 }
 
-} // namespace
+}   // namespace
 
 QByteArray WriteDataPacket(const DataSet &dataSet)
 {

@@ -36,7 +36,7 @@ bool RunStream(z_stream &stream, const QByteArray &in, QByteArray &result, qsize
             return false;
         result.append(buffer, produced);
         if (status == Z_OK && produced == 0 && stream.avail_in == 0)
-            return false; // input ended before the stream did
+            return false;   // input ended before the stream did
     } while (status != Z_STREAM_END);
     return stream.avail_in == 0;
 }
@@ -105,7 +105,7 @@ bool DeflatePiece(QByteArrayView dictionary, QByteArrayView piece, bool last, De
     return ok;
 }
 
-} // namespace
+}   // namespace
 
 bool CompressPacket(const QByteArray &in, QByteArray &out)
 {
@@ -145,8 +145,8 @@ struct PacketDeflater::Impl {
     void Dispatch(qsizetype k)
     {
         const QByteArray &piece = input[size_t(k)];
-        const QByteArrayView dictionary =
-            k == 0 ? QByteArrayView() : QByteArrayView(input[size_t(k - 1)]).last(DictionaryBytes);
+        const QByteArrayView dictionary = k == 0 ? QByteArrayView()
+                                                 : QByteArrayView(input[size_t(k - 1)]).last(DictionaryBytes);
         const bool last = dispatching && k + 1 == qsizetype(input.size());
         while (qsizetype(deflated.size()) <= k)
             deflated.emplace_back();
@@ -217,7 +217,7 @@ struct PacketDeflater::Impl {
     std::mutex mutex;
     std::condition_variable ready;
     std::deque<std::function<void()>> tasks;   // under mutex
-    bool ending = false;                       // under mutex
+    bool ending = false;   // under mutex
     std::atomic<bool> failed{false};
     std::vector<std::thread> helpers;
 };

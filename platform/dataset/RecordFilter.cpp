@@ -22,12 +22,12 @@ bool IsNameChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
-} // namespace
+}   // namespace
 
 // Recursive descent over the tokens of one filter text.
 class FilterParser {
 public:
-    FilterParser(const QString &text, RecordFilter &filter) : text_(text), filter_(filter) {}
+    FilterParser(const QString &text, RecordFilter &filter) : text_(text), filter_(filter) { }
 
     bool Run(QString &error)
     {
@@ -233,8 +233,8 @@ private:
 
     int ParseCondition()
     {
-        if (token_.kind != TokenKind::Name || IsKeyword("and") || IsKeyword("or") || IsKeyword("in")
-            || IsKeyword("is") || IsKeyword("null")) {
+        if (token_.kind != TokenKind::Name || IsKeyword("and") || IsKeyword("or") || IsKeyword("in") || IsKeyword("is")
+            || IsKeyword("null")) {
             error_ = QStringLiteral("field name expected");
             return -1;
         }
@@ -255,9 +255,8 @@ private:
     {
         using Op = RecordFilter::Op;
         static const std::pair<const char *, Op> ops[] = {
-            {"=", Op::Equal},         {"<>", Op::NotEqual},     {"!=", Op::NotEqual},
-            {"<", Op::Less},          {">", Op::Greater},       {"<=", Op::LessEqual},
-            {">=", Op::GreaterEqual},
+            {"=", Op::Equal},   {"<>", Op::NotEqual},  {"!=", Op::NotEqual},     {"<", Op::Less},
+            {">", Op::Greater}, {"<=", Op::LessEqual}, {">=", Op::GreaterEqual},
         };
         for (const auto &[symbol, value] : ops) {
             if (IsSymbol(symbol)) {
@@ -392,9 +391,8 @@ bool RecordFilter::Evaluate(int index, const ValueOf &valueOf) const
     if (!value.isValid())
         return false;
     if (node.kind == Kind::In) {
-        return std::any_of(node.literals.begin(), node.literals.end(), [&](const QVariant &literal) {
-            return CompareValues(node.fieldType, value, literal) == 0;
-        });
+        return std::any_of(node.literals.begin(), node.literals.end(),
+                           [&](const QVariant &literal) { return CompareValues(node.fieldType, value, literal) == 0; });
     }
     const int order = CompareValues(node.fieldType, value, node.literals.front());
     switch (node.op) {

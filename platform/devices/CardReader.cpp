@@ -63,7 +63,7 @@ bool IsHexText(const QByteArray &text)
     return true;
 }
 
-SimulatedCardReader::SimulatedCardReader(QString folder) : folder_(std::move(folder)) {}
+SimulatedCardReader::SimulatedCardReader(QString folder) : folder_(std::move(folder)) { }
 
 QString SimulatedCardReader::Folder() const
 {
@@ -98,7 +98,7 @@ QStringList SimulatedCardReader::CardBlocks(const QString &serial)
         return BlankCard(serial);
     QStringList lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (!lines.isEmpty())
-        lines.removeFirst();  // the serial
+        lines.removeFirst();   // the serial
     for (QString &line : lines)
         line = line.trimmed();
     while (lines.size() < kBlockCount)
@@ -188,7 +188,7 @@ int SimulatedCardReader::ReadHex(int handle, int block, ReadBuffer &buffer)
         return kFailed;
     const QByteArray text = CardBlocks(selected_).at(block).toLatin1();
     if (text.size() != kBlockChars || !IsHexText(text))
-        return kFailed;  // a damaged card file
+        return kFailed;   // a damaged card file
     std::copy(text.begin(), text.end(), buffer.begin());
     buffer[kBlockChars] = '\0';
     return 0;

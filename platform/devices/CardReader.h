@@ -11,9 +11,9 @@
 // 16 bytes). Every call but Init answers a status, 0 meaning success.
 class CardReaderDevice {
 public:
-    using Key = std::array<char, 12>;         // 12 hexadecimal characters
+    using Key = std::array<char, 12>;   // 12 hexadecimal characters
     using BlockText = std::array<char, 32>;   // one block as hexadecimal characters
-    using ReadBuffer = std::array<char, 33>;  // the block and a terminating zero
+    using ReadBuffer = std::array<char, 33>;   // the block and a terminating zero
 
     virtual ~CardReaderDevice() = default;
     // The reader's handle; above 0 means opened.

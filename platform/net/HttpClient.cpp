@@ -60,7 +60,6 @@ HttpError ErrorKind(CURLcode code)
     }
 }
 
-
 void ApplyOptions(CURL *handle, const HttpOptions &options, const QByteArray &caFile)
 {
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -112,8 +111,7 @@ QByteArray HttpResponse::Charset() const
     return {};
 }
 
-HttpClient::HttpClient(HttpOptions options)
-    : options_(std::move(options))
+HttpClient::HttpClient(HttpOptions options) : options_(std::move(options))
 {
     EnsureCurlInitialised();
 }
@@ -131,8 +129,7 @@ HttpResponse HttpClient::Post(const QString &url, const QByteArray &body, const 
     return Perform(url, &body, all);
 }
 
-HttpResponse HttpClient::Perform(const QString &url, const QByteArray *postBody,
-                                 const HttpHeaders &headers) const
+HttpResponse HttpClient::Perform(const QString &url, const QByteArray *postBody, const HttpHeaders &headers) const
 {
     CurlEasy curl(curl_easy_init());
     if (!curl)
@@ -158,7 +155,8 @@ HttpResponse HttpClient::Perform(const QString &url, const QByteArray *postBody,
 
     const CURLcode code = curl_easy_perform(handle);
     if (sink.overflowed)
-        return Failure(HttpError::TooLarge, QStringLiteral("the answer is larger than %1 bytes").arg(options_.maxBodyBytes));
+        return Failure(HttpError::TooLarge,
+                       QStringLiteral("the answer is larger than %1 bytes").arg(options_.maxBodyBytes));
     if (code != CURLE_OK)
         return Failure(ErrorKind(code), QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code)));
     ReadAnswer(handle, response);

@@ -12,11 +12,11 @@
 struct HttpOptions {
     bool followRedirects = true;
     int maxRedirects = 5;
-    QByteArray userAgent;                                // empty: no User-Agent header
+    QByteArray userAgent;   // empty: no User-Agent header
     std::chrono::milliseconds connectTimeout{10'000};
-    std::chrono::milliseconds timeout{30'000};           // the whole exchange
-    qsizetype maxBodyBytes = qsizetype(64) * 1024 * 1024; // a runaway peer cannot fill memory
-    QString caFile;                                      // PEM file; empty: the system's store
+    std::chrono::milliseconds timeout{30'000};   // the whole exchange
+    qsizetype maxBodyBytes = qsizetype(64) * 1024 * 1024;   // a runaway peer cannot fill memory
+    QString caFile;   // PEM file; empty: the system's store
 };
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
@@ -25,18 +25,18 @@ enum class HttpError {
     None,
     Connection,   // no connection to the host (refused, unknown name, reset)
     Timeout,
-    Certificate,  // the peer's certificate does not verify
-    TooLarge,     // the body passed maxBodyBytes
-    Status,       // the server answered with a status outside 200-299
+    Certificate,   // the peer's certificate does not verify
+    TooLarge,   // the body passed maxBodyBytes
+    Status,   // the server answered with a status outside 200-299
     Other,
 };
 
 struct HttpResponse {
     HttpError error = HttpError::None;
-    QString errorText;     // for the log; never holds the URL, which may carry secrets
-    int status = 0;        // 0 when no answer came
+    QString errorText;   // for the log; never holds the URL, which may carry secrets
+    int status = 0;   // 0 when no answer came
     QByteArray contentType;
-    QByteArray body;       // also kept for a status error, for callers that read error pages
+    QByteArray body;   // also kept for a status error, for callers that read error pages
 
     bool Ok() const { return error == HttpError::None; }
     // The charset parameter of the content type, lower-cased; empty when none.

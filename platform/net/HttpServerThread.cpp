@@ -8,7 +8,7 @@ constexpr std::chrono::milliseconds kPoll(1);
 
 }
 
-HttpServerThread::HttpServerThread(httplib::Server &server) : server_(server) {}
+HttpServerThread::HttpServerThread(httplib::Server &server) : server_(server) { }
 
 HttpServerThread::~HttpServerThread()
 {

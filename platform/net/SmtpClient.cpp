@@ -15,7 +15,7 @@
 namespace {
 
 constexpr const char *kCharset = "gb2312";
-constexpr qsizetype kEncodedWordCharacters = 20;  // 40 bytes at most: a word stays under 75 characters
+constexpr qsizetype kEncodedWordCharacters = 20;   // 40 bytes at most: a word stays under 75 characters
 
 QByteArray Base64Lines(const QByteArray &bytes)
 {
@@ -39,13 +39,15 @@ QByteArray RfcDate(const QDateTime &now)
 {
     const QLocale c = QLocale::c();
     const int offset = now.offsetFromUtc() / 60;
-    const QString zone = QString::asprintf("%c%02d%02d", offset < 0 ? '-' : '+', std::abs(offset) / 60, std::abs(offset) % 60);
+    const QString zone = QString::asprintf("%c%02d%02d", offset < 0 ? '-' : '+', std::abs(offset) / 60,
+                                           std::abs(offset) % 60);
     return (c.toString(now, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss ")) + zone).toLatin1();
 }
 
 QString CheckedAddress(const QString &address)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*$"));
+    static const QRegularExpression plain(
+        QStringLiteral("^[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*$"));
     if (!plain.match(address).hasMatch())
         throw SmtpError(QStringLiteral("\"%1\" is not a mail address.").arg(address.left(100)));
     return address;
@@ -62,8 +64,8 @@ QByteArray AttachmentPart(const QString &file)
     });
     const QByteArray quotedName = "\"" + (plainName ? name.toLatin1() : EncodedWords(name)) + "\"";
     return "Content-Type: application/octet-stream; name=" + quotedName
-        + "\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=" + quotedName
-        + "\r\n\r\n" + Base64Lines(attached.readAll());
+           + "\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=" + quotedName
+           + "\r\n\r\n" + Base64Lines(attached.readAll());
 }
 
 struct ReadSource {
@@ -89,7 +91,7 @@ QByteArray SmtpUrl(const QString &server)
     return "smtp://" + host.toLatin1() + (host.contains(QLatin1Char(':')) ? "" : ":25");
 }
 
-}  // namespace
+}   // namespace
 
 QStringList MailAddresses(const QString &list)
 {
@@ -110,11 +112,13 @@ QByteArray ComposeMail(const MailMessage &message, const QDateTime &now)
     const QStringList to = MailAddresses(message.to);
     const QByteArray boundary = "=_tessvik_" + QUuid::createUuid().toByteArray(QUuid::Id128);
     QByteArray mail = "Date: " + RfcDate(now) + "\r\nFrom: " + from.toLatin1() + "\r\nTo: "
-        + to.join(QStringLiteral(", ")).toLatin1() + "\r\nSubject: " + EncodedWords(message.subject)
-        + "\r\nMessage-ID: <" + QUuid::createUuid().toByteArray(QUuid::Id128) + "@" + from.section(QLatin1Char('@'), 1).toLatin1()
-        + ">\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
+                      + to.join(QStringLiteral(", ")).toLatin1() + "\r\nSubject: " + EncodedWords(message.subject)
+                      + "\r\nMessage-ID: <" + QUuid::createUuid().toByteArray(QUuid::Id128) + "@"
+                      + from.section(QLatin1Char('@'), 1).toLatin1()
+                      + ">\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"" + boundary
+                      + "\"\r\n\r\n";
     mail += "--" + boundary + "\r\nContent-Type: text/plain; charset=\"" + kCharset
-        + "\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" + Base64Lines(ToAnsi(message.body));
+            + "\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" + Base64Lines(ToAnsi(message.body));
     if (!message.attachment.isEmpty())
         mail += "--" + boundary + "\r\n" + AttachmentPart(message.attachment);
     return mail + "--" + boundary + "--\r\n";

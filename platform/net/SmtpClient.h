@@ -13,23 +13,23 @@ struct SmtpSettings {
     QString server;
     QString user;
     QString password;
-    QString caFile;  // PEM file to trust instead of the system's store (tests, private servers)
+    QString caFile;   // PEM file to trust instead of the system's store (tests, private servers)
     std::chrono::milliseconds connectTimeout{10000};
     std::chrono::milliseconds timeout{120000};
 };
 
 struct MailMessage {
     QString from;
-    QString to;         // one or more addresses separated by ";" or ","
+    QString to;   // one or more addresses separated by ";" or ","
     QString subject;
     QString body;
-    QString attachment; // a file to attach whole; empty for none
+    QString attachment;   // a file to attach whole; empty for none
 };
 
 // A send that failed; text() never holds the password.
 class SmtpError : public std::runtime_error {
 public:
-    explicit SmtpError(const QString &text) : std::runtime_error(text.toStdString()), text_(text) {}
+    explicit SmtpError(const QString &text) : std::runtime_error(text.toStdString()), text_(text) { }
     QString text() const { return text_; }
 
 private:

@@ -13,10 +13,19 @@ constexpr quint32 kDifatSector = 0xFFFFFFFC;
 constexpr int kHeaderDifat = 109;
 constexpr int kEntriesPerSector = kSector / 4;
 
-void Put16(QByteArray &out, int at, quint16 value) { qToLittleEndian(value, out.data() + at); }
-void Put32(QByteArray &out, int at, quint32 value) { qToLittleEndian(value, out.data() + at); }
+void Put16(QByteArray &out, int at, quint16 value)
+{
+    qToLittleEndian(value, out.data() + at);
+}
+void Put32(QByteArray &out, int at, quint32 value)
+{
+    qToLittleEndian(value, out.data() + at);
+}
 
-int SectorsFor(qint64 bytes) { return int((bytes + kSector - 1) / kSector); }
+int SectorsFor(qint64 bytes)
+{
+    return int((bytes + kSector - 1) / kSector);
+}
 
 QByteArray DirectoryEntry(const QString &name, quint8 type, quint32 child, quint32 start, quint32 size)
 {
@@ -26,7 +35,7 @@ QByteArray DirectoryEntry(const QString &name, quint8 type, quint32 child, quint
         Put16(entry, 2 * i, shortName.at(i).unicode());
     Put16(entry, 64, quint16(2 * (shortName.size() + 1)));
     entry[66] = char(type);
-    entry[67] = 1;  // black
+    entry[67] = 1;   // black
     Put32(entry, 68, kFree);
     Put32(entry, 72, kFree);
     Put32(entry, 76, child);
@@ -44,7 +53,7 @@ QByteArray UnusedEntry()
     return entry;
 }
 
-}  // namespace
+}   // namespace
 
 QByteArray CompoundFileWithStream(const QString &streamName, QByteArray stream)
 {
@@ -54,9 +63,11 @@ QByteArray CompoundFileWithStream(const QString &streamName, QByteArray stream)
     const int dirSectors = 1;
     int fatSectors = 0;
     int difatSectors = 0;
-    for (;;) {  // the FAT lists its own sectors and the DIFAT's, so grow until it fits
+    for (;;) {   // the FAT lists its own sectors and the DIFAT's, so grow until it fits
         const int needed = SectorsFor(qint64(streamSectors + dirSectors + fatSectors + difatSectors) * 4);
-        const int difat = needed > kHeaderDifat ? (needed - kHeaderDifat + kEntriesPerSector - 2) / (kEntriesPerSector - 1) : 0;
+        const int difat = needed > kHeaderDifat
+                              ? (needed - kHeaderDifat + kEntriesPerSector - 2) / (kEntriesPerSector - 1)
+                              : 0;
         if (needed == fatSectors && difat == difatSectors)
             break;
         fatSectors = needed;

@@ -27,7 +27,7 @@ QString ReservePart(const QString &path, mode_t &mode)
                 continue;
             return {};
         }
-        struct stat made {};
+        struct stat made { };
         ::fstat(fd, &made);
         ::close(fd);
         mode = made.st_mode & 07777;
@@ -39,12 +39,13 @@ QString ReservePart(const QString &path, mode_t &mode)
 // A replaced file keeps its mode; a new one has that of a new file.
 bool TakeMode(const QString &part, const QString &path, mode_t newFileMode)
 {
-    struct stat existing {};
-    const mode_t mode = ::stat(QFile::encodeName(path).constData(), &existing) == 0 ? existing.st_mode & 07777 : newFileMode;
+    struct stat existing { };
+    const mode_t mode = ::stat(QFile::encodeName(path).constData(), &existing) == 0 ? existing.st_mode & 07777
+                                                                                    : newFileMode;
     return ::chmod(QFile::encodeName(part).constData(), mode) == 0;
 }
 
-}  // namespace
+}   // namespace
 
 ExportResult WriteAside(const QString &path, const std::function<ExportResult(const QString &partPath)> &write)
 {
@@ -71,7 +72,7 @@ bool IsUnwritable(QChar c)
            || c.unicode() == 0xFFFF;
 }
 
-}  // namespace
+}   // namespace
 
 QString CleanCellText(const QString &text)
 {

@@ -26,7 +26,8 @@ QString WithFailedRows(const QString &done, const QStringList &failures)
 {
     if (failures.isEmpty())
         return done;
-    QString text = done + QStringLiteral("\n以下行未导入：\n") + failures.mid(0, kShownFailures).join(QLatin1Char('\n'));
+    QString text = done + QStringLiteral("\n以下行未导入：\n")
+                   + failures.mid(0, kShownFailures).join(QLatin1Char('\n'));
     if (failures.size() > kShownFailures)
         text += QStringLiteral("\n……共") + QString::number(failures.size()) + QStringLiteral("行未导入");
     return text;

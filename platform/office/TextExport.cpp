@@ -37,7 +37,7 @@ QString OneLine(const QString &text)
     return line;
 }
 
-}  // namespace
+}   // namespace
 
 ExportResult WriteTxt(const TableSource &table, const QString &path)
 {

@@ -33,7 +33,7 @@ const WorkbookCell &EmptyCell()
     return empty;
 }
 
-}  // namespace
+}   // namespace
 
 WorkbookCell WorkbookCell::OfText(const QString &value)
 {
@@ -125,7 +125,8 @@ void WorkbookSheet::Finish()
     for (auto row = rows_.begin(); row != rows_.end(); ++row) {
         if (kept != rows_.begin() && std::prev(kept)->number == row->number) {
             auto &cells = std::prev(kept)->cells;
-            cells.insert(cells.end(), std::make_move_iterator(row->cells.begin()), std::make_move_iterator(row->cells.end()));
+            cells.insert(cells.end(), std::make_move_iterator(row->cells.begin()),
+                         std::make_move_iterator(row->cells.end()));
             row->cells = {};
         } else {
             if (kept != row)

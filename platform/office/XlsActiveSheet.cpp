@@ -139,9 +139,9 @@ private:
             return Chain(fat_, Get32(entry, 116), RegularSector(), size);
         const std::optional<QByteArray> miniFatBytes = Chain(fat_, Get32(60), RegularSector());
         const qint64 miniStreamSize = Get32(root, 120);
-        const std::optional<QByteArray> miniStream =
-            miniStreamSize <= file_.size() ? Chain(fat_, Get32(root, 116), RegularSector(), miniStreamSize)
-                                           : std::nullopt;
+        const std::optional<QByteArray> miniStream = miniStreamSize <= file_.size() ? Chain(
+                                                         fat_, Get32(root, 116), RegularSector(), miniStreamSize)
+                                                                                    : std::nullopt;
         if (!miniFatBytes || !miniStream)
             return std::nullopt;
         std::vector<quint32> miniFat;
@@ -182,7 +182,7 @@ std::optional<int> WindowTab(const QByteArray &stream)
 
 int XlsActiveSheet(const QByteArray &file)
 {
-    const std::optional<QByteArray> stream =
-        CompoundReader(file).Stream({QStringLiteral("Workbook"), QStringLiteral("Book")});
+    const std::optional<QByteArray> stream = CompoundReader(file).Stream(
+        {QStringLiteral("Workbook"), QStringLiteral("Book")});
     return stream ? WindowTab(*stream).value_or(0) : 0;
 }

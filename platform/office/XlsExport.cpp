@@ -67,7 +67,7 @@ QByteArray Bof(quint16 kind)
 QByteArray Font()
 {
     QByteArray d;
-    Append16(d, 200);      // 10 pt
+    Append16(d, 200);   // 10 pt
     Append16(d, 0);
     Append16(d, 0x7FFF);
     Append16(d, 400);
@@ -250,7 +250,7 @@ QByteArray WorkbookStream(const TableSource &table, const QList<int> &columns)
     return stream;
 }
 
-}  // namespace
+}   // namespace
 
 ExportResult WriteXls(const TableSource &table, const QString &path)
 {

@@ -61,7 +61,8 @@ WorkbookCell FreexlCell(const FreeXL_CellValue &value)
     case FREEXL_CELL_DATETIME:
     case FREEXL_CELL_TIME: {
         const QDateTime date = FreexlDate(value);
-        return date.isValid() ? WorkbookCell::OfDate(date) : WorkbookCell::OfText(QString::fromUtf8(value.value.text_value));
+        return date.isValid() ? WorkbookCell::OfDate(date)
+                              : WorkbookCell::OfText(QString::fromUtf8(value.value.text_value));
     }
     default:
         return {};
@@ -102,7 +103,7 @@ bool ReadSheet(const void *handle, unsigned short index, WorkbookSheet &sheet, q
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 std::optional<Workbook> ReadXlsWorkbook(const QString &path, QString &error)
 {

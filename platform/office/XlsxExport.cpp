@@ -165,7 +165,7 @@ QString SheetName(const QString &prefix, int number)
     return name.left(31 - suffix.size()) + suffix;
 }
 
-}  // namespace
+}   // namespace
 
 ExportResult WriteXlsxFast(const TableSource &table, const QString &path)
 {
@@ -177,8 +177,8 @@ ExportResult WriteXlsxStyled(const TableSource &table, const QString &path)
     return SingleSheet(table, path, true);
 }
 
-ExportResult WriteXlsxSheets(const TableSource &table, const QString &path, const QString &sheetPrefix, int rowsPerSheet,
-                             const ExportProgress &progress)
+ExportResult WriteXlsxSheets(const TableSource &table, const QString &path, const QString &sheetPrefix,
+                             int rowsPerSheet, const ExportProgress &progress)
 {
     const int perSheet = std::clamp(rowsPerSheet, 1, kXlsxRowsPerSheet);
     XlsxWorkbook book(path, true);

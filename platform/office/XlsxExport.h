@@ -16,5 +16,5 @@ ExportResult WriteXlsxStyled(const TableSource &table, const QString &path);
 // and date columns as text under the format "@", pictures "二进制数据";
 // after rowsPerSheet rows (at most one sheet's) a new sheet prefix + N.
 // progress is asked before each row.
-ExportResult WriteXlsxSheets(const TableSource &table, const QString &path, const QString &sheetPrefix, int rowsPerSheet,
-                             const ExportProgress &progress);
+ExportResult WriteXlsxSheets(const TableSource &table, const QString &path, const QString &sheetPrefix,
+                             int rowsPerSheet, const ExportProgress &progress);

@@ -271,7 +271,7 @@ qint64 TextCost(const QString &text)
 QString StringItemText(PartReader &part)
 {
     QString text;
-    int depth = 0;         // below the item
+    int depth = 0;   // below the item
     int takenDepth = -1;   // of the <t> whose text counts
     bool inRun = false;
     while (part.Next()) {
@@ -393,7 +393,7 @@ struct RawCell {
 
 class XlsxReader {
 public:
-    explicit XlsxReader(const QString &path) : package_(path) {}
+    explicit XlsxReader(const QString &path) : package_(path) { }
 
     Workbook Read()
     {
@@ -465,7 +465,8 @@ private:
     void AllowMemoryFor(const std::vector<SheetEntry> &sheets, const QHash<QString, std::string> &targets)
     {
         qint64 declared = 0;
-        for (const char *name : {"xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/sharedStrings.xml", "xl/styles.xml"})
+        for (const char *name :
+             {"xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/sharedStrings.xml", "xl/styles.xml"})
             if (package_.Has(name))
                 declared += qint64(package_.DeclaredSize(name));
         for (const SheetEntry &entry : sheets) {
@@ -639,8 +640,8 @@ private:
         bool ok = false;
         const double number = QStringView(value).trimmed().toDouble(&ok);
         if (!ok || !std::isfinite(number))
-            Fail(QStringLiteral("第") + QString::number(address.row) + QStringLiteral("行第") +
-                 QString::number(address.column) + QStringLiteral("列的数值无效"));
+            Fail(QStringLiteral("第") + QString::number(address.row) + QStringLiteral("行第")
+                 + QString::number(address.column) + QStringLiteral("列的数值无效"));
         return number;
     }
 
@@ -654,7 +655,7 @@ private:
     qint64 memoryLeft_ = 0;
 };
 
-}  // namespace
+}   // namespace
 
 std::optional<Workbook> ReadXlsxWorkbook(const QString &path, QString &error)
 {

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kHeaderBytes = 100;
 
-}  // namespace
+}   // namespace
 
 DatabaseFileHead ReadDatabaseFileHead(const QString &file)
 {
@@ -23,7 +23,8 @@ DatabaseFileHead ReadDatabaseFileHead(const QString &file)
         return head;
     }
     sqlite3_file *handle = nullptr;
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &handle) == SQLITE_OK && handle && handle->pMethods) {
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &handle) == SQLITE_OK && handle
+        && handle->pMethods) {
         head.opened = true;
         head.writable = sqlite3_db_readonly(db, "main") == 0;
         sqlite3_int64 size = 0;

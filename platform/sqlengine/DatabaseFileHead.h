@@ -8,9 +8,9 @@
 // included: another process would then take the database for unused,
 // checkpoint it and delete the -wal our connections still write into.
 struct DatabaseFileHead {
-    bool opened = false;    // false when missing or not readable
+    bool opened = false;   // false when missing or not readable
     bool writable = false;
-    QByteArray header;      // the first 100 bytes, fewer when the file is shorter
+    QByteArray header;   // the first 100 bytes, fewer when the file is shorter
     qint64 size = 0;
 };
 

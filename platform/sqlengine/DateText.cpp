@@ -1,6 +1,5 @@
 #include "platform/sqlengine/DateText.h"
 
-
 namespace {
 
 QChar charAt(const QString &s, int i)
@@ -95,15 +94,15 @@ bool isStoredForm(const QString &s)
            && QTime::isValid(number(s, 11, 2), number(s, 14, 2), number(s, 17, 2));
 }
 
-}  // namespace
+}   // namespace
 
 std::optional<QDateTime> ParseSqlDateTime(const QString &raw)
 {
     const QString s = raw.trimmed();
     QDate date;
     int rest = 0;
-    if (digitsAt(s, 0, 4) && (charAt(s, 4) == QLatin1Char('-') || charAt(s, 4) == QLatin1Char('/'))
-        && digitsAt(s, 5, 2) && charAt(s, 7) == charAt(s, 4) && digitsAt(s, 8, 2)) {
+    if (digitsAt(s, 0, 4) && (charAt(s, 4) == QLatin1Char('-') || charAt(s, 4) == QLatin1Char('/')) && digitsAt(s, 5, 2)
+        && charAt(s, 7) == charAt(s, 4) && digitsAt(s, 8, 2)) {
         date = QDate(number(s, 0, 4), number(s, 5, 2), number(s, 8, 2));
         rest = 10;
     } else if (digitsAt(s, 0, 8)) {

@@ -15,12 +15,12 @@
 // ISO "T" form; nothing for any other text.
 std::optional<QDateTime> ParseSqlDateTime(const QString &text);
 
-QString FormatSqlDateTime(const QDateTime &value);  // "YYYY-MM-DD hh:mm:ss.zzz"
-QString FormatStoredDateTime(const QDateTime &value);  // "YYYY-MM-DD hh:mm:ss"
+QString FormatSqlDateTime(const QDateTime &value);   // "YYYY-MM-DD hh:mm:ss.zzz"
+QString FormatStoredDateTime(const QDateTime &value);   // "YYYY-MM-DD hh:mm:ss"
 // The stored form of a text that reads as a date and time; a literal
 // compared with a value is brought to it only when it has a time part, so
 // that a bare date still meets DATE columns.
 std::optional<QString> StoredDateTime(const QString &text);
 std::optional<QString> StoredDateTimeLiteral(const QString &text);
-QString FormatSqlDate(const QDate &value);          // "YYYY-MM-DD"
-QString FormatSqlTime(const QTime &value);          // "hh:mm:ss.zzz"
+QString FormatSqlDate(const QDate &value);   // "YYYY-MM-DD"
+QString FormatSqlTime(const QTime &value);   // "hh:mm:ss.zzz"

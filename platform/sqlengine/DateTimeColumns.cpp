@@ -40,10 +40,10 @@ QList<QPair<QString, QString>> TextPairs(sqlite3 *db, const char *sql)
 QMap<QString, QStringList> DateTimeColumns(sqlite3 *db)
 {
     QMap<QString, QStringList> columns;
-    const auto rows = TextPairs(
-        db, "SELECT m.name, c.name FROM main.sqlite_schema m, pragma_table_info(m.name, 'main') c"
-            " WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite!_%' ESCAPE '!'"
-            " AND upper(trim(c.type)) IN ('DATETIME', 'SMALLDATETIME') ORDER BY m.name, c.cid");
+    const auto rows = TextPairs(db,
+                                "SELECT m.name, c.name FROM main.sqlite_schema m, pragma_table_info(m.name, 'main') c"
+                                " WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite!_%' ESCAPE '!'"
+                                " AND upper(trim(c.type)) IN ('DATETIME', 'SMALLDATETIME') ORDER BY m.name, c.cid");
     for (const auto &[table, column] : rows)
         columns[table].append(column);
     return columns;
@@ -60,8 +60,10 @@ QString TriggerSql(const QString &name, const QString &event, const QString &tab
         differs << QStringLiteral("NEW.") + Quoted(column) + QStringLiteral(" IS NOT ") + stored;
         assignments << Quoted(column) + QStringLiteral(" = ") + stored;
     }
-    return QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW WHEN %4 BEGIN UPDATE %3 SET %5 WHERE rowid = NEW.rowid; END")
-        .arg(Quoted(name), event, Quoted(table), differs.join(QStringLiteral(" OR ")), assignments.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW WHEN %4 BEGIN UPDATE %3 SET %5 WHERE rowid = "
+                          "NEW.rowid; END")
+        .arg(Quoted(name), event, Quoted(table), differs.join(QStringLiteral(" OR ")),
+             assignments.join(QStringLiteral(", ")));
 }
 
 void Execute(sqlite3 *db, const QString &sql)
@@ -84,7 +86,8 @@ QStringList NeededChanges(sqlite3 *db)
             quotedColumns << Quoted(column);
         const QList<QPair<QString, QString>> triggers{
             {QStringLiteral("tsql_datetime_insert_") + it.key(), QStringLiteral("INSERT")},
-            {QStringLiteral("tsql_datetime_update_") + it.key(), QStringLiteral("UPDATE OF ") + quotedColumns.join(',')},
+            {QStringLiteral("tsql_datetime_update_") + it.key(),
+             QStringLiteral("UPDATE OF ") + quotedColumns.join(',')},
         };
         for (const auto &[name, event] : triggers) {
             const QString wanted = TriggerSql(name, event, it.key(), it.value());
@@ -98,7 +101,7 @@ QStringList NeededChanges(sqlite3 *db)
     return changes;
 }
 
-}  // namespace
+}   // namespace
 
 void KeepDateTimeColumnsStored(sqlite3 *db)
 {

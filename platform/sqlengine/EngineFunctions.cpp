@@ -32,8 +32,8 @@ QDateTime dateArg(Args argv, int i)
     const QString text = textArg(argv, i);
     const std::optional<QDateTime> parsed = ParseSqlDateTime(text);
     if (!parsed)
-        throw SqlError(QStringLiteral("Conversion failed when converting date and/or time from character string '%1'.")
-                           .arg(text));
+        throw SqlError(
+            QStringLiteral("Conversion failed when converting date and/or time from character string '%1'.").arg(text));
     return *parsed;
 }
 
@@ -86,8 +86,7 @@ template <typename Part> void datePartFunction(sqlite3_context *context, int arg
 
 // Runs a function body; NULL in any argument gives NULL, an SqlError
 // becomes the statement's error.
-template <typename Body>
-void guarded(sqlite3_context *context, int argc, Args argv, bool nullInNullOut, Body body)
+template <typename Body> void guarded(sqlite3_context *context, int argc, Args argv, bool nullInNullOut, Body body)
 {
     if (nullInNullOut && anyNull(argc, argv)) {
         sqlite3_result_null(context);
@@ -103,7 +102,7 @@ void guarded(sqlite3_context *context, int argc, Args argv, bool nullInNullOut, 
 // Day number counted from a Sunday, for week boundaries.
 qint64 weekNumber(const QDate &date)
 {
-    const qint64 days = QDate(1900, 1, 7).daysTo(date);  // 1900-01-07 was a Sunday
+    const qint64 days = QDate(1900, 1, 7).daysTo(date);   // 1900-01-07 was a Sunday
     return days >= 0 ? days / 7 : (days - 6) / 7;
 }
 
@@ -185,14 +184,14 @@ QDateTime dateAdd(const QString &part, qint64 n, const QDateTime &d)
         return d.addSecs(n);
     if (p == QLatin1String("millisecond"))
         return d.addMSecs(n);
-    return d.addDays(n);  // day, dayofyear, weekday
+    return d.addDays(n);   // day, dayofyear, weekday
 }
 
 qint64 datePart(const QString &part, const QDateTime &d)
 {
     const QString p = canonicalPart(part);
     const QDate date = d.date();
-    const int sundayBased = date.dayOfWeek() % 7;  // Sunday 0 .. Saturday 6
+    const int sundayBased = date.dayOfWeek() % 7;   // Sunday 0 .. Saturday 6
     if (p == QLatin1String("year"))
         return date.year();
     if (p == QLatin1String("quarter"))
@@ -219,23 +218,36 @@ qint64 datePart(const QString &part, const QDateTime &d)
 QString dateByStyle(const QDateTime &d, int style)
 {
     switch (style) {
-    case 101: return d.toString(QStringLiteral("MM/dd/yyyy"));
-    case 102: return d.toString(QStringLiteral("yyyy.MM.dd"));
-    case 103: return d.toString(QStringLiteral("dd/MM/yyyy"));
-    case 104: return d.toString(QStringLiteral("dd.MM.yyyy"));
+    case 101:
+        return d.toString(QStringLiteral("MM/dd/yyyy"));
+    case 102:
+        return d.toString(QStringLiteral("yyyy.MM.dd"));
+    case 103:
+        return d.toString(QStringLiteral("dd/MM/yyyy"));
+    case 104:
+        return d.toString(QStringLiteral("dd.MM.yyyy"));
     case 8:
-    case 108: return d.toString(QStringLiteral("hh:mm:ss"));
-    case 110: return d.toString(QStringLiteral("MM-dd-yyyy"));
-    case 111: return d.toString(QStringLiteral("yyyy/MM/dd"));
-    case 112: return d.toString(QStringLiteral("yyyyMMdd"));
+    case 108:
+        return d.toString(QStringLiteral("hh:mm:ss"));
+    case 110:
+        return d.toString(QStringLiteral("MM-dd-yyyy"));
+    case 111:
+        return d.toString(QStringLiteral("yyyy/MM/dd"));
+    case 112:
+        return d.toString(QStringLiteral("yyyyMMdd"));
     case 20:
-    case 120: return d.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    case 120:
+        return d.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     case 21:
-    case 121: return d.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
-    case 23: return d.toString(QStringLiteral("yyyy-MM-dd"));
-    case 126: return d.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz"));
+    case 121:
+        return d.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    case 23:
+        return d.toString(QStringLiteral("yyyy-MM-dd"));
+    case 126:
+        return d.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz"));
     default:
-        throw SqlError(QStringLiteral("%1 is not a valid style number when converting to a character string.").arg(style));
+        throw SqlError(
+            QStringLiteral("%1 is not a valid style number when converting to a character string.").arg(style));
     }
 }
 
@@ -366,8 +378,7 @@ const FunctionEntry kFunctions[] = {
      }},
     {"newid", 0, false,
      [](sqlite3_context *c, int n, Args v) {
-         guarded(c, n, v, false,
-                 [] { return QVariant(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()); });
+         guarded(c, n, v, false, [] { return QVariant(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()); });
      }},
     {"len", 1, true,
      [](sqlite3_context *c, int n, Args v) {
@@ -408,8 +419,7 @@ const FunctionEntry kFunctions[] = {
      }},
     {"tsql_datediff", 3, false,
      [](sqlite3_context *c, int n, Args v) {
-         guarded(c, n, v, true,
-                 [&] { return QVariant(dateDiff(textArg(v, 0), dateArg(v, 1), dateArg(v, 2))); });
+         guarded(c, n, v, true, [&] { return QVariant(dateDiff(textArg(v, 0), dateArg(v, 1), dateArg(v, 2))); });
      }},
     {"tsql_dateadd", 3, false,
      [](sqlite3_context *c, int n, Args v) {
@@ -449,7 +459,7 @@ const FunctionEntry kFunctions[] = {
      }},
 };
 
-}  // namespace
+}   // namespace
 
 void RegisterEngineFunctions(sqlite3 *db)
 {

@@ -6,10 +6,9 @@
 
 // A cache by text that, when full, drops the entry used least recently.
 // A pointer from find() stays valid only until the next insert().
-template <typename Value>
-class LruCache {
+template <typename Value> class LruCache {
 public:
-    explicit LruCache(int capacity) : capacity_(capacity) {}
+    explicit LruCache(int capacity) : capacity_(capacity) { }
 
     Value *find(const QString &key)
     {
@@ -44,6 +43,6 @@ private:
         typename std::list<QString>::iterator use;
     };
     qsizetype capacity_;
-    std::list<QString> uses_;  // most recently used first
+    std::list<QString> uses_;   // most recently used first
     QHash<QString, Entry> entries_;
 };

@@ -10,9 +10,9 @@
 #include <QtEndian>
 
 #include <cstdio>
-#include <utility>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -23,7 +23,7 @@ constexpr quint32 kBackupApplicationId = 0x5453564B;
 
 class TokenCursor {
 public:
-    explicit TokenCursor(const QString &tsql) : tokens_(TokenizeSql(tsql)) {}
+    explicit TokenCursor(const QString &tsql) : tokens_(TokenizeSql(tsql)) { }
 
     bool atEnd() const { return at_ >= tokens_.size(); }
     bool nextIsWord(const char *word) const { return !atEnd() && tokens_[at_].isWord(word); }
@@ -104,7 +104,8 @@ void parseMove(TokenCursor &cursor, MaintenanceStatement &restore)
 {
     const QString logical = cursor.expect(SqlToken::String, "a quoted logical name");
     cursor.expectWord("TO");
-    const QString target = cursor.expect(SqlToken::String, "a quoted file name").replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString target = cursor.expect(SqlToken::String, "a quoted file name")
+                               .replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (logical.compare(QLatin1String(kBackupDataLogicalName), Qt::CaseInsensitive) == 0)
         restore.dataMove = target;
     else if (logical.compare(QLatin1String(kBackupLogLogicalName), Qt::CaseInsensitive) == 0)
@@ -234,7 +235,7 @@ bool startsWithMaintenanceWord(QStringView text)
 struct SqliteHandle {
     sqlite3 *db = nullptr;
     SqliteHandle() = default;
-    SqliteHandle(SqliteHandle &&other) noexcept : db(std::exchange(other.db, nullptr)) {}
+    SqliteHandle(SqliteHandle &&other) noexcept : db(std::exchange(other.db, nullptr)) { }
     SqliteHandle &operator=(SqliteHandle &&) = delete;
     ~SqliteHandle() { sqlite3_close_v2(db); }
     [[noreturn]] void fail(const QString &what) const { throw SqliteError(db, ErrorKind::Failure, what); }
@@ -274,7 +275,7 @@ SqliteHandle openCheckedBackup(const QString &backup)
         throw SqlError(QStringLiteral("Cannot open backup device \"%1\".").arg(backup));
     const QByteArray &header = head.header;
     const bool selfContained = header.size() == 100 && header.startsWith(QByteArray("SQLite format 3", 16))
-        && header[18] == 1 && header[19] == 1;
+                               && header[18] == 1 && header[19] == 1;
     if (!selfContained || qFromBigEndian<quint32>(header.constData() + 68) != kBackupApplicationId
         || QFileInfo::exists(backup + QStringLiteral("-journal")) || QFileInfo::exists(backup + QStringLiteral("-wal")))
         throw SqlError(refusal, ErrorKind::Damaged);
@@ -316,7 +317,7 @@ void writeTemporaryCopy(sqlite3 *source, const QString &temporary)
         throw SqlError(what + QStringLiteral(": the copy failed its check."), ErrorKind::Damaged);
 }
 
-}  // namespace
+}   // namespace
 
 std::optional<MaintenanceStatement> ParseMaintenanceStatement(const QString &tsql)
 {

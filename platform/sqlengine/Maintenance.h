@@ -19,9 +19,9 @@
 struct MaintenanceStatement {
     enum Kind { Backup, FileListOnly, Restore };
     Kind kind = Backup;
-    QString database;  // Backup, Restore
-    QString disk;      // the backup file, "\" turned into "/"
-    QString dataMove;  // Restore: the MOVE targets, "\" turned into "/"
+    QString database;   // Backup, Restore
+    QString disk;   // the backup file, "\" turned into "/"
+    QString dataMove;   // Restore: the MOVE targets, "\" turned into "/"
     QString logMove;
 };
 

@@ -14,7 +14,7 @@ namespace {
 constexpr int kIterations = 100000;
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
-constexpr int kMostIterations = 10000000;  // a stored value may not make a check run for minutes
+constexpr int kMostIterations = 10000000;   // a stored value may not make a check run for minutes
 const QLatin1String kScheme("pbkdf2-sha256");
 
 QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
@@ -22,14 +22,14 @@ QByteArray derive(const QString &password, const QByteArray &salt, int iteration
     const QByteArray secret = password.toUtf8();
     QByteArray key(kHashBytes, Qt::Uninitialized);
     const int ok = PKCS5_PBKDF2_HMAC(secret.constData(), secret.size(),
-                                     reinterpret_cast<const unsigned char *>(salt.constData()), salt.size(),
-                                     iterations, EVP_sha256(), key.size(), reinterpret_cast<unsigned char *>(key.data()));
+                                     reinterpret_cast<const unsigned char *>(salt.constData()), salt.size(), iterations,
+                                     EVP_sha256(), key.size(), reinterpret_cast<unsigned char *>(key.data()));
     if (ok != 1)
         throw SqlError(QStringLiteral("The password hash could not be computed"));
     return key;
 }
 
-}  // namespace
+}   // namespace
 
 QString MakePasswordHash(const QString &password)
 {

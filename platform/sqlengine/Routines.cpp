@@ -7,7 +7,7 @@ namespace {
 // Hands the rows on to the caller's sink and notes whether it took them.
 class ForwardingSink : public RowSink {
 public:
-    explicit ForwardingSink(RowSink &target) : target_(target) {}
+    explicit ForwardingSink(RowSink &target) : target_(target) { }
 
     bool takesUndeclaredColumns() const override { return target_.takesUndeclaredColumns(); }
     void begin(const QList<ResultColumn> &columns) override
@@ -23,10 +23,10 @@ private:
     bool taken_ = false;
 };
 
-}  // namespace
+}   // namespace
 
-RoutineCall::RoutineCall(SqlConnection &connection, const QList<RoutineParameter> &parameters,
-                         QVariantList arguments, RowSink **firstResult)
+RoutineCall::RoutineCall(SqlConnection &connection, const QList<RoutineParameter> &parameters, QVariantList arguments,
+                         RowSink **firstResult)
     : connection_(connection), parameters_(parameters), arguments_(std::move(arguments)), firstResult_(firstResult)
 {
 }
@@ -110,8 +110,7 @@ void RoutineSet::addProcedure(const QString &name, QList<RoutineParameter> param
     add(std::move(r));
 }
 
-void RoutineSet::addScalarFunction(const QString &name, QList<RoutineParameter> parameters,
-                                   ScalarFunctionBody body)
+void RoutineSet::addScalarFunction(const QString &name, QList<RoutineParameter> parameters, ScalarFunctionBody body)
 {
     Routine r;
     r.kind = Routine::ScalarFunction;
@@ -121,8 +120,8 @@ void RoutineSet::addScalarFunction(const QString &name, QList<RoutineParameter> 
     add(std::move(r));
 }
 
-void RoutineSet::addTableFunction(const QString &name, QList<RoutineParameter> parameters,
-                                  QList<ResultColumn> columns, TableFunctionBody body)
+void RoutineSet::addTableFunction(const QString &name, QList<RoutineParameter> parameters, QList<ResultColumn> columns,
+                                  TableFunctionBody body)
 {
     Routine r;
     r.kind = Routine::TableFunction;

@@ -37,7 +37,7 @@ public:
     RoutineCall(SqlConnection &connection, const QList<RoutineParameter> &parameters, QVariantList arguments,
                 RowSink **firstResult = nullptr);
 
-    QVariant arg(const QString &name) const;  // "@X" or "X", any letter case; null when unknown
+    QVariant arg(const QString &name) const;   // "@X" or "X", any letter case; null when unknown
     QVariant arg(int index) const;
     QString text(const QString &name) const { return arg(name).toString(); }
     SqlConnection &connection() const { return connection_; }
@@ -78,7 +78,7 @@ struct Routine {
     Kind kind = Procedure;
     QString name;
     QList<RoutineParameter> parameters;
-    QList<ResultColumn> columns;  // table functions: the result columns
+    QList<ResultColumn> columns;   // table functions: the result columns
     ProcedureBody procedure;
     ScalarFunctionBody scalar;
     TableFunctionBody table;
@@ -90,7 +90,7 @@ struct Routine {
     // any statement it runs that would change something fails.
     bool readOnly = false;
 
-    QString catalogueType() const;  // sysobjects.xtype: "P", "FN" or "TF"
+    QString catalogueType() const;   // sysobjects.xtype: "P", "FN" or "TF"
 };
 
 // A column the schema scripts add to a table made before it, with its
@@ -137,8 +137,8 @@ class RoutineCatalog {
 public:
     static RoutineCatalog &global();
 
-    RoutineSet &database(const QString &name);      // made on first use
-    const RoutineSet *find(const QString &name) const;  // null when none registered
+    RoutineSet &database(const QString &name);   // made on first use
+    const RoutineSet *find(const QString &name) const;   // null when none registered
 
 private:
     mutable std::mutex mutex_;

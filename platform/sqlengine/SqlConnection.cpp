@@ -35,7 +35,7 @@ const RoutineSet &systemRoutines()
                         {QStringLiteral("@filename2"), QStringLiteral("NVARCHAR(260)"), true, QVariant()}},
                        [](RoutineCall &call) {
                            call.connection().server().attachDatabase(call.text(QStringLiteral("@dbname")),
-                                                                    call.text(QStringLiteral("@filename1")));
+                                                                     call.text(QStringLiteral("@filename1")));
                        });
         return s;
     }();
@@ -129,7 +129,7 @@ QString quoteName(const QString &name)
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
-}  // namespace
+}   // namespace
 
 ColumnType ExpressionColumnType(const QVariantList &values)
 {
@@ -217,7 +217,7 @@ struct SqlConnection::PreparedSlot {
     sqlite3_stmt *statement = nullptr;
     bool busy = false;
     QList<ResultColumn> columns;
-    int reprepared = 0;  // SQLite's count of its own new preparations, when columns were read
+    int reprepared = 0;   // SQLite's count of its own new preparations, when columns were read
 
     ~PreparedSlot() { sqlite3_finalize(statement); }
 };
@@ -228,11 +228,8 @@ struct SqlConnection::ScalarBinding {
 };
 
 SqlConnection::SqlConnection(SqlServer server, QString database, const QString &file)
-    : server_(std::move(server)),
-      database_(std::move(database)),
-      plansByText_(kMostCachedPlans),
-      plansByShape_(kMostCachedPlans),
-      statements_(kMostCachedStatements)
+    : server_(std::move(server)), database_(std::move(database)), plansByText_(kMostCachedPlans),
+      plansByShape_(kMostCachedPlans), statements_(kMostCachedStatements)
 {
     const QByteArray path = file.toUtf8();
     const int rc = sqlite3_open_v2(path.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -299,7 +296,8 @@ int SqlConnection::authorize(void *self, int action, const char *object, const c
         return SQLITE_DENY;
     }
     const QString table = QString::fromUtf8(object);
-    if (const QString refusal = connection->guardRefusal(action, table, QString::fromUtf8(detail)); !refusal.isEmpty()) {
+    if (const QString refusal = connection->guardRefusal(action, table, QString::fromUtf8(detail));
+        !refusal.isEmpty()) {
         connection->refusal_ = refusal;
         return SQLITE_DENY;
     }
@@ -308,9 +306,9 @@ int SqlConnection::authorize(void *self, int action, const char *object, const c
     const QString schemaName = QString::fromUtf8(schema ? schema : "main");
     const bool masterFile = connection->catalogueSchemas_.contains(schemaName, Qt::CaseInsensitive);
     const bool ownCatalogue = schemaName == QLatin1String("temp")
-        && (table.compare(QLatin1String("sysobjects"), Qt::CaseInsensitive) == 0
-            || table.compare(QLatin1String("syscolumns"), Qt::CaseInsensitive) == 0
-            || table.compare(QLatin1String("own_sysdatabases"), Qt::CaseInsensitive) == 0);
+                              && (table.compare(QLatin1String("sysobjects"), Qt::CaseInsensitive) == 0
+                                  || table.compare(QLatin1String("syscolumns"), Qt::CaseInsensitive) == 0
+                                  || table.compare(QLatin1String("own_sysdatabases"), Qt::CaseInsensitive) == 0);
     if (!masterFile && !ownCatalogue)
         return SQLITE_OK;
     connection->refusal_ = QStringLiteral("The catalogue table %1 cannot be changed by a statement.").arg(table);
@@ -339,7 +337,8 @@ QString SqlConnection::guardRefusal(int action, const QString &table, const QStr
         if (wholeTable)
             break;
         if (columns && guarded(*columns, column))
-            return QStringLiteral("The column %1 of %2 is written only by the database's procedures.").arg(column, table);
+            return QStringLiteral("The column %1 of %2 is written only by the database's procedures.")
+                .arg(column, table);
         return QString();
     default:
         return QString();
@@ -410,7 +409,7 @@ void SqlConnection::configure()
     sqlite3_set_authorizer(db_, &SqlConnection::authorize, this);
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    nativeStep("PRAGMA journal_mode=WAL");  // also proves the file is a database
+    nativeStep("PRAGMA journal_mode=WAL");   // also proves the file is a database
     nativeStep("PRAGMA synchronous=FULL");
     // A value replaced in the same statement (a merchant key sealed by its
     // trigger) leaves no copy in the freed space of the page, whatever the
@@ -603,8 +602,8 @@ BatchResult SqlConnection::execute(const QString &tsql, const SqlParameters &par
 void SqlConnection::runProcedureAlone(const PlannedStatement &statement, BatchResult &result)
 {
     if (ownDatabaseOnly_)
-        throw SqlError(QStringLiteral("%1 cannot run on a connection that serves only '%2'.")
-                           .arg(statement.procedure, database_));
+        throw SqlError(
+            QStringLiteral("%1 cannot run on a connection that serves only '%2'.").arg(statement.procedure, database_));
     if (inTransaction())
         throw SqlError(QStringLiteral("%1 cannot run inside a transaction").arg(statement.procedure),
                        ErrorKind::Transaction);
@@ -625,7 +624,8 @@ BatchResult SqlConnection::runMaintenance(const MaintenanceStatement &statement)
     case MaintenanceStatement::Backup:
         if (statement.database.compare(database_, Qt::CaseInsensitive) != 0
             || database_.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0)
-            throw SqlError(QStringLiteral("Database '%1' can be backed up only on a connection to it.").arg(statement.database));
+            throw SqlError(
+                QStringLiteral("Database '%1' can be backed up only on a connection to it.").arg(statement.database));
         WriteBackupFile(db_, statement.disk);
         break;
     case MaintenanceStatement::FileListOnly:
@@ -642,8 +642,8 @@ BatchResult SqlConnection::runMaintenance(const MaintenanceStatement &statement)
 QString SqlConnection::restoreTarget(const MaintenanceStatement &restore) const
 {
     const QString live = restore.database.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0
-        ? QString()
-        : server_.databaseFile(restore.database);
+                             ? QString()
+                             : server_.databaseFile(restore.database);
     if (live.isEmpty())
         throw SqlError(QStringLiteral("Database '%1' cannot be restored: it is not a database of this server.")
                            .arg(restore.database));
@@ -651,8 +651,8 @@ QString SqlConnection::restoreTarget(const MaintenanceStatement &restore) const
     const auto namesLiveFile = [&](const QString &target, const char *extension) {
         const QFileInfo info(target);
         return info.isAbsolute() && QFileInfo(info.absolutePath()).canonicalFilePath() == liveInfo.absolutePath()
-            && info.completeBaseName() == liveInfo.completeBaseName()
-            && info.suffix().compare(QLatin1String(extension), Qt::CaseInsensitive) == 0;
+               && info.completeBaseName() == liveInfo.completeBaseName()
+               && info.suffix().compare(QLatin1String(extension), Qt::CaseInsensitive) == 0;
     };
     if (!namesLiveFile(restore.dataMove, "mdf") || !namesLiveFile(restore.logMove, "ldf"))
         throw SqlError(QStringLiteral("The MOVE targets must be the files of '%1' in the data folder: \"%2\".")
@@ -696,8 +696,7 @@ void SqlConnection::refuseOtherDatabase(const QString &name) const
                        .arg(name, database_));
 }
 
-void SqlConnection::runPlan(const BoundPlan &bound, const SqlParameters &parameters, BatchResult &result,
-                            RowSink *sink)
+void SqlConnection::runPlan(const BoundPlan &bound, const SqlParameters &parameters, BatchResult &result, RowSink *sink)
 {
     for (const PlannedStatement &statement : bound.plan.statements)
         runStatement(statement, parameters, bound.literals, result, sink);
@@ -709,7 +708,7 @@ void SqlConnection::runStatement(const PlannedStatement &statement, const SqlPar
     if (statement.kind == PlannedStatement::Exec) {
         runExec(statement, result, sink);
         if (!result.resultSets.isEmpty())
-            sink = nullptr; // only the batch's first result set is offered
+            sink = nullptr;   // only the batch's first result set is offered
         return;
     }
     if (statement.needsCatalogue)
@@ -778,8 +777,8 @@ QVariantList SqlConnection::bindArguments(const Routine &routine, const QList<Ex
                 if (parameters[p].name.compare(arguments[i].name, Qt::CaseInsensitive) == 0)
                     slot = p;
             if (slot < 0)
-                throw SqlError(QStringLiteral("%1 is not a parameter for procedure %2.")
-                                   .arg(arguments[i].name, routine.name));
+                throw SqlError(
+                    QStringLiteral("%1 is not a parameter for procedure %2.").arg(arguments[i].name, routine.name));
         } else if (namedSeen) {
             throw SqlError(QStringLiteral("Must pass parameter number %1 and subsequent parameters as '@name = value'.")
                                .arg(i + 1));
@@ -803,7 +802,7 @@ std::shared_ptr<SqlConnection::PreparedSlot> SqlConnection::prepared(const QStri
     // The authorizer judges a statement once, when it is prepared: what the
     // engine's own work or a procedure may run is kept apart from the
     // statements' own.
-    const QString sql = engineWork_                          ? QStringLiteral("/*engine*/") + text
+    const QString sql = engineWork_                        ? QStringLiteral("/*engine*/") + text
                         : writeGuard_ && routineDepth_ > 0 ? QStringLiteral("/*routine*/") + text
                                                            : text;
     if (const auto *known = statements_.find(sql); known && !(*known)->busy)
@@ -982,10 +981,13 @@ void SqlConnection::refreshCatalogue()
     for (int r = 0; r < all.size(); ++r) {
         const qint64 id = kRoutineIdBase + r;
         runSql(QStringLiteral("INSERT INTO temp.sysobjects(id, name, xtype, type) VALUES(:id, :name, :t, :t)"),
-               {{QStringLiteral("id"), id}, {QStringLiteral("name"), all[r].name}, {QStringLiteral("t"), all[r].catalogueType()}},
+               {{QStringLiteral("id"), id},
+                {QStringLiteral("name"), all[r].name},
+                {QStringLiteral("t"), all[r].catalogueType()}},
                &producedRows);
         for (int p = 0; p < all[r].parameters.size(); ++p)
-            runSql(QStringLiteral("INSERT INTO temp.syscolumns(id, name, colid, typename) VALUES(:id, :name, :colid, :type)"),
+            runSql(QStringLiteral(
+                       "INSERT INTO temp.syscolumns(id, name, colid, typename) VALUES(:id, :name, :colid, :type)"),
                    {{QStringLiteral("id"), id},
                     {QStringLiteral("name"), all[r].parameters[p].name},
                     {QStringLiteral("colid"), p + 1},

@@ -47,7 +47,7 @@ public:
 
 private:
     friend class SqlConnection;
-    SqlRow(sqlite3_stmt *statement, const QList<ResultColumn> &columns) : statement_(statement), columns_(columns) {}
+    SqlRow(sqlite3_stmt *statement, const QList<ResultColumn> &columns) : statement_(statement), columns_(columns) { }
 
     sqlite3_stmt *statement_;
     const QList<ResultColumn> &columns_;
@@ -187,8 +187,7 @@ private:
     void refuseWriteInReadOnlyRoutine(sqlite3_stmt *stmt) const;
     // Streams the rows into `sink` (and sets it to null) when it can take them.
     ResultSet runSql(const QString &sql, const SqlParameters &parameters, bool *producedRows,
-                     const QVariantList &literals = {}, const QList<int> &literalOrder = {},
-                     RowSink **sink = nullptr);
+                     const QVariantList &literals = {}, const QList<int> &literalOrder = {}, RowSink **sink = nullptr);
     std::shared_ptr<PreparedSlot> prepared(const QString &sql);
     void fillTableFunction(const TableFunctionUse &use);
     void refreshCatalogue();
@@ -223,13 +222,13 @@ private:
     int activeStatements_ = 0;
     bool ownDatabaseOnly_ = false;
     bool maintenanceAllowed_ = false;
-    bool engineWork_ = false;      // the engine itself attaches or fills its catalogue
+    bool engineWork_ = false;   // the engine itself attaches or fills its catalogue
     const Routine *readOnlyRoutine_ = nullptr;   // the read-only procedure running, outermost
     std::unique_ptr<WriteGuard> writeGuard_;
     RoutineAdmission admission_;
-    int routineDepth_ = 0;         // procedures running, nested
-    QStringList catalogueSchemas_; // schemas whose file is master.mdf
-    QString refusal_;              // why the authorizer denied the last statement
+    int routineDepth_ = 0;   // procedures running, nested
+    QStringList catalogueSchemas_;   // schemas whose file is master.mdf
+    QString refusal_;   // why the authorizer denied the last statement
 };
 
 // An explicit transaction on a connection: begun by the constructor

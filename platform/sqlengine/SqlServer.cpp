@@ -71,10 +71,11 @@ private:
 // symbolic one resolved).
 bool SameFile(const QString &a, const QString &b)
 {
-    struct stat first {};
-    struct stat second {};
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0
-           && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    struct stat first { };
+    struct stat second { };
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0
+           && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+           && first.st_ino == second.st_ino;
 }
 
 bool validDatabaseName(const QString &name)
@@ -88,7 +89,7 @@ bool validDatabaseName(const QString &name)
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 ConnectionParams ConnectionParams::fromNamed(const QMap<QString, QString> &named)
 {
@@ -119,8 +120,12 @@ QString SqlServer::masterFile() const
 
 bool SqlServer::isLocalHost(const QString &host)
 {
-    static const QStringList local{QString(), QStringLiteral("."), QStringLiteral("(local)"),
-                                   QStringLiteral("localhost"), QStringLiteral("127.0.0.1"), QStringLiteral("::1")};
+    static const QStringList local{QString(),
+                                   QStringLiteral("."),
+                                   QStringLiteral("(local)"),
+                                   QStringLiteral("localhost"),
+                                   QStringLiteral("127.0.0.1"),
+                                   QStringLiteral("::1")};
     return local.contains(host.trimmed().toLower());
 }
 
@@ -147,8 +152,9 @@ std::unique_ptr<RawDatabase> openMaster(const QString &dataFolder, const QString
     auto master = std::make_unique<RawDatabase>(masterFile, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     master->exec("PRAGMA synchronous=FULL", QStringLiteral("The server catalogue is damaged"));
     // Written only the first time, so that connecting takes no write lock.
-    if (!master->rows("SELECT 1 FROM sqlite_schema WHERE name = 'sysdatabases'", {},
-                      QStringLiteral("The server catalogue is damaged"))
+    if (!master
+             ->rows("SELECT 1 FROM sqlite_schema WHERE name = 'sysdatabases'", {},
+                    QStringLiteral("The server catalogue is damaged"))
              .isEmpty())
         return master;
     master->exec("PRAGMA journal_mode=WAL", QStringLiteral("The server catalogue is damaged"));
@@ -161,7 +167,7 @@ std::unique_ptr<RawDatabase> openMaster(const QString &dataFolder, const QString
     return master;
 }
 
-}  // namespace
+}   // namespace
 
 std::unique_ptr<SqlConnection> SqlServer::connect(const ConnectionParams &params) const
 {
@@ -176,7 +182,8 @@ std::unique_ptr<SqlConnection> SqlServer::connect(const QString &database) const
     openMaster(dataFolder_, masterFile());
     const QString file = databaseFile(name);
     if (file.isEmpty())
-        throw SqlError(QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(name));
+        throw SqlError(
+            QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(name));
     if (databaseFileState(file) == DatabaseFileState::Damaged)
         throw SqlError(QStringLiteral("Cannot open database \"%1\": the file \"%2\" is damaged.").arg(name, file),
                        ErrorKind::Damaged);
@@ -208,15 +215,16 @@ DatabaseFileState SqlServer::databaseFileState(const QString &file)
 QStringList SqlServer::databases() const
 {
     QStringList names;
-    for (const QVariantList &row : openMaster(dataFolder_, masterFile())->rows("SELECT name FROM sysdatabases ORDER BY dbid"))
+    for (const QVariantList &row :
+         openMaster(dataFolder_, masterFile())->rows("SELECT name FROM sysdatabases ORDER BY dbid"))
         names.append(row.value(0).toString());
     return names;
 }
 
 QString SqlServer::databaseFile(const QString &name) const
 {
-    const QList<QVariantList> rows =
-        openMaster(dataFolder_, masterFile())->rows("SELECT filename FROM sysdatabases WHERE name = ?1", {name});
+    const QList<QVariantList> rows = openMaster(dataFolder_, masterFile())
+                                         ->rows("SELECT filename FROM sysdatabases WHERE name = ?1", {name});
     if (rows.isEmpty())
         return {};
     if (name.compare(kMaster, Qt::CaseInsensitive) == 0)
@@ -243,17 +251,19 @@ QString SqlServer::resolveDatabaseFile(const QString &file) const
     const QString path = resolveInDataFolder(file);
     if (SameFile(path, masterFile()))
         throw SqlError(QStringLiteral("The file \"%1\" is the server catalogue, not a database to attach.").arg(file));
-    static const QStringList engineFileEndings{QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+    static const QStringList engineFileEndings{QStringLiteral("-wal"), QStringLiteral("-shm"),
+                                               QStringLiteral("-journal")};
     for (const QString &ending : engineFileEndings)
         if (path.endsWith(ending, Qt::CaseInsensitive))
-            throw SqlError(QStringLiteral("The file \"%1\" is a journal file of the engine, not a database.").arg(file));
+            throw SqlError(
+                QStringLiteral("The file \"%1\" is a journal file of the engine, not a database.").arg(file));
     return path;
 }
 
 QString SqlServer::attachedNameOf(const QString &path) const
 {
-    const QList<QVariantList> rows =
-        openMaster(dataFolder_, masterFile())->rows("SELECT name, filename FROM sysdatabases WHERE dbid <> 1");
+    const QList<QVariantList> rows = openMaster(dataFolder_, masterFile())
+                                         ->rows("SELECT name, filename FROM sysdatabases WHERE dbid <> 1");
     for (const QVariantList &row : rows) {
         const QFileInfo attached(QDir(dataFolder_).absoluteFilePath(row.value(1).toString()));
         if (attached.exists() && SameFile(attached.filePath(), path))
@@ -274,8 +284,8 @@ void SqlServer::attachDatabase(const QString &name, const QString &file) const
         throw SqlError(QStringLiteral("The file \"%1\" is already attached as database '%2'.").arg(file, attached));
     {
         RawDatabase candidate(path, SQLITE_OPEN_READONLY);
-        const QList<QVariantList> check =
-            candidate.rows("PRAGMA quick_check", {}, QStringLiteral("The file \"%1\" is not a usable database").arg(file));
+        const QList<QVariantList> check = candidate.rows(
+            "PRAGMA quick_check", {}, QStringLiteral("The file \"%1\" is not a usable database").arg(file));
         if (check.isEmpty() || check[0].value(0).toString() != QLatin1String("ok"))
             throw SqlError(
                 QStringLiteral("The file \"%1\" is damaged: %2").arg(file, check.value(0).value(0).toString()),

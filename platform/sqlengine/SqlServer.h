@@ -14,7 +14,7 @@ enum class DatabaseFileState {
     Usable,
     Missing,
     NotWritable,
-    Damaged,  // not a database, a broken header, or shorter than its header says
+    Damaged,   // not a database, a broken header, or shorter than its header says
 };
 
 // The connection parameters of the standalone connect: host, user,
@@ -24,7 +24,7 @@ struct ConnectionParams {
     QString host;
     QString user;
     QString password;
-    QString database;  // empty means "master"
+    QString database;   // empty means "master"
 
     // From named parameters, names in any letter case: "HostName",
     // "User_Name" or "UserName", "Password", "Database" / "DataBase".

@@ -32,8 +32,8 @@ enum class ColumnType { Text, Memo, Integer, Float, Money, Bit, Date, Time, Date
 ColumnType ColumnTypeFromDeclared(const QString &declaredType);
 
 struct ResultColumn {
-    QString name;          // empty for an expression without an alias, as SQL Server gives it
-    QString declaredType;  // as declared in the table; empty for an expression
+    QString name;   // empty for an expression without an alias, as SQL Server gives it
+    QString declaredType;   // as declared in the table; empty for an expression
     ColumnType type = ColumnType::Text;
 };
 
@@ -45,7 +45,7 @@ struct ResultSet {
     QList<ResultColumn> columns;
     QList<QVariantList> rows;
 
-    int columnIndex(const QString &name) const;  // case-insensitive; -1 when absent
+    int columnIndex(const QString &name) const;   // case-insensitive; -1 when absent
     QVariant value(int row, const QString &column) const;
 };
 

@@ -43,7 +43,7 @@ bool isFraction(const QVariant &value)
     return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
 }
 
-}  // namespace
+}   // namespace
 
 QVariant ValueFromSqlite(sqlite3_value *value)
 {

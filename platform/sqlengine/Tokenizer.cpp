@@ -49,7 +49,7 @@ const QString &SymbolText(QStringView text, int position)
 // only when asked for.
 class Scanner {
 public:
-    explicit Scanner(const QString &text) : s_(text) {}
+    explicit Scanner(const QString &text) : s_(text) { }
 
     QList<SqlSpan> run()
     {
@@ -159,7 +159,9 @@ private:
         while (pos_ < s_.size() && (s_[pos_].isDigit() || s_[pos_] == QLatin1Char('.')))
             ++pos_;
         if ((at(pos_) == QLatin1Char('e') || at(pos_) == QLatin1Char('E'))
-            && (at(pos_ + 1).isDigit() || ((at(pos_ + 1) == QLatin1Char('+') || at(pos_ + 1) == QLatin1Char('-')) && at(pos_ + 2).isDigit()))) {
+            && (at(pos_ + 1).isDigit()
+                || ((at(pos_ + 1) == QLatin1Char('+') || at(pos_ + 1) == QLatin1Char('-'))
+                    && at(pos_ + 2).isDigit()))) {
             pos_ += 2;
             while (pos_ < s_.size() && s_[pos_].isDigit())
                 ++pos_;
@@ -170,7 +172,7 @@ private:
     int pos_ = 0;
 };
 
-}  // namespace
+}   // namespace
 
 bool SqlToken::isWord(const char *upperWord) const
 {
@@ -193,7 +195,8 @@ QString SqlSpanText(const QString &text, const SqlSpan &span)
     switch (span.kind) {
     case SqlToken::String:
     case SqlToken::Name: {
-        const QChar open = whole.front().toUpper() == QLatin1Char('N') && span.kind == SqlToken::String ? whole[1] : whole[0];
+        const QChar open = whole.front().toUpper() == QLatin1Char('N') && span.kind == SqlToken::String ? whole[1]
+                                                                                                        : whole[0];
         const QChar close = open == QLatin1Char('[') ? QLatin1Char(']') : open;
         const qsizetype first = whole.indexOf(open) + 1;
         const QStringView inner = whole.sliced(first, whole.size() - first - 1);

@@ -7,11 +7,11 @@
 struct SqlToken {
     enum Kind { Word, Name, String, Number, Variable, Parameter, Symbol };
     Kind kind = Symbol;
-    QString text;          // content: unescaped for Name and String, "@x" / ":x" kept whole
-    int position = 0;      // offset in the source text, for error messages
-    int literal = -1;      // a literal the translation binds: its index among the batch's literals
+    QString text;   // content: unescaped for Name and String, "@x" / ":x" kept whole
+    int position = 0;   // offset in the source text, for error messages
+    int literal = -1;   // a literal the translation binds: its index among the batch's literals
 
-    bool isWord(const char *upperWord) const;  // a Word equal to upperWord, any letter case
+    bool isWord(const char *upperWord) const;   // a Word equal to upperWord, any letter case
     bool isSymbol(const char *symbol) const;
 };
 

@@ -24,12 +24,12 @@ constexpr qsizetype kMostBoundLiterals = 10000;
 const QSet<QString> &statementStarts()
 {
     static const QSet<QString> words{
-        QStringLiteral("SELECT"),  QStringLiteral("INSERT"),  QStringLiteral("UPDATE"),   QStringLiteral("DELETE"),
-        QStringLiteral("EXEC"),    QStringLiteral("EXECUTE"), QStringLiteral("SET"),      QStringLiteral("IF"),
-        QStringLiteral("BEGIN"),   QStringLiteral("COMMIT"),  QStringLiteral("ROLLBACK"), QStringLiteral("DECLARE"),
-        QStringLiteral("CREATE"),  QStringLiteral("DROP"),    QStringLiteral("ALTER"),    QStringLiteral("TRUNCATE"),
-        QStringLiteral("BACKUP"),  QStringLiteral("RESTORE"), QStringLiteral("PRINT"),    QStringLiteral("RETURN"),
-        QStringLiteral("USE"),     QStringLiteral("WHILE"),   QStringLiteral("GOTO"),     QStringLiteral("RAISERROR"),
+        QStringLiteral("SELECT"), QStringLiteral("INSERT"),  QStringLiteral("UPDATE"),   QStringLiteral("DELETE"),
+        QStringLiteral("EXEC"),   QStringLiteral("EXECUTE"), QStringLiteral("SET"),      QStringLiteral("IF"),
+        QStringLiteral("BEGIN"),  QStringLiteral("COMMIT"),  QStringLiteral("ROLLBACK"), QStringLiteral("DECLARE"),
+        QStringLiteral("CREATE"), QStringLiteral("DROP"),    QStringLiteral("ALTER"),    QStringLiteral("TRUNCATE"),
+        QStringLiteral("BACKUP"), QStringLiteral("RESTORE"), QStringLiteral("PRINT"),    QStringLiteral("RETURN"),
+        QStringLiteral("USE"),    QStringLiteral("WHILE"),   QStringLiteral("GOTO"),     QStringLiteral("RAISERROR"),
         QStringLiteral("GO")};
     return words;
 }
@@ -38,13 +38,13 @@ const QSet<QString> &statementStarts()
 const QSet<QString> &keywordsBeforeParenthesis()
 {
     static const QSet<QString> words{
-        QStringLiteral("IN"),    QStringLiteral("EXISTS"), QStringLiteral("VALUES"), QStringLiteral("ON"),
-        QStringLiteral("AS"),    QStringLiteral("AND"),    QStringLiteral("OR"),     QStringLiteral("NOT"),
-        QStringLiteral("WHEN"),  QStringLiteral("THEN"),   QStringLiteral("ELSE"),   QStringLiteral("CASE"),
-        QStringLiteral("WHERE"), QStringLiteral("FROM"),   QStringLiteral("JOIN"),   QStringLiteral("SELECT"),
-        QStringLiteral("ALL"),   QStringLiteral("ANY"),    QStringLiteral("SOME"),   QStringLiteral("UNION"),
-        QStringLiteral("BY"),    QStringLiteral("IS"),     QStringLiteral("LIKE"),   QStringLiteral("BETWEEN"),
-        QStringLiteral("HAVING"), QStringLiteral("DISTINCT"), QStringLiteral("SET"), QStringLiteral("INTO")};
+        QStringLiteral("IN"),     QStringLiteral("EXISTS"),   QStringLiteral("VALUES"), QStringLiteral("ON"),
+        QStringLiteral("AS"),     QStringLiteral("AND"),      QStringLiteral("OR"),     QStringLiteral("NOT"),
+        QStringLiteral("WHEN"),   QStringLiteral("THEN"),     QStringLiteral("ELSE"),   QStringLiteral("CASE"),
+        QStringLiteral("WHERE"),  QStringLiteral("FROM"),     QStringLiteral("JOIN"),   QStringLiteral("SELECT"),
+        QStringLiteral("ALL"),    QStringLiteral("ANY"),      QStringLiteral("SOME"),   QStringLiteral("UNION"),
+        QStringLiteral("BY"),     QStringLiteral("IS"),       QStringLiteral("LIKE"),   QStringLiteral("BETWEEN"),
+        QStringLiteral("HAVING"), QStringLiteral("DISTINCT"), QStringLiteral("SET"),    QStringLiteral("INTO")};
     return words;
 }
 
@@ -52,9 +52,9 @@ const QSet<QString> &keywordsBeforeParenthesis()
 const QSet<QString> &clauseWords()
 {
     static const QSet<QString> words{
-        QStringLiteral("WHERE"), QStringLiteral("JOIN"),  QStringLiteral("INNER"), QStringLiteral("LEFT"),
-        QStringLiteral("RIGHT"), QStringLiteral("FULL"),  QStringLiteral("CROSS"), QStringLiteral("OUTER"),
-        QStringLiteral("ON"),    QStringLiteral("ORDER"), QStringLiteral("GROUP"), QStringLiteral("HAVING"),
+        QStringLiteral("WHERE"), QStringLiteral("JOIN"),  QStringLiteral("INNER"),  QStringLiteral("LEFT"),
+        QStringLiteral("RIGHT"), QStringLiteral("FULL"),  QStringLiteral("CROSS"),  QStringLiteral("OUTER"),
+        QStringLiteral("ON"),    QStringLiteral("ORDER"), QStringLiteral("GROUP"),  QStringLiteral("HAVING"),
         QStringLiteral("UNION"), QStringLiteral("WITH"),  QStringLiteral("EXCEPT"), QStringLiteral("INTERSECT")};
     return words;
 }
@@ -63,9 +63,9 @@ const QSet<QString> &clauseWords()
 const QSet<QString> &sameFunctions()
 {
     static const QSet<QString> names{
-        QStringLiteral("COUNT"),  QStringLiteral("SUM"),    QStringLiteral("AVG"),   QStringLiteral("MIN"),
-        QStringLiteral("MAX"),    QStringLiteral("ABS"),    QStringLiteral("ROUND"), QStringLiteral("COALESCE"),
-        QStringLiteral("UPPER"),  QStringLiteral("LOWER"),  QStringLiteral("LTRIM"), QStringLiteral("RTRIM"),
+        QStringLiteral("COUNT"), QStringLiteral("SUM"), QStringLiteral("AVG"), QStringLiteral("MIN"),
+        QStringLiteral("MAX"), QStringLiteral("ABS"), QStringLiteral("ROUND"), QStringLiteral("COALESCE"),
+        QStringLiteral("UPPER"), QStringLiteral("LOWER"), QStringLiteral("LTRIM"), QStringLiteral("RTRIM"),
         QStringLiteral("REPLACE"), QStringLiteral("NULLIF"),
         // the engine's own functions with T-SQL names (EngineFunctions.cpp)
         QStringLiteral("GETDATE"), QStringLiteral("NEWID"), QStringLiteral("LEN"), QStringLiteral("YEAR"),
@@ -76,8 +76,8 @@ const QSet<QString> &sameFunctions()
 
 const QSet<QString> &textFunctions()
 {
-    static const QSet<QString> names{QStringLiteral("LEFT"),  QStringLiteral("RIGHT"), QStringLiteral("SUBSTRING"),
-                                     QStringLiteral("UPPER"), QStringLiteral("LOWER"), QStringLiteral("LTRIM"),
+    static const QSet<QString> names{QStringLiteral("LEFT"),  QStringLiteral("RIGHT"),   QStringLiteral("SUBSTRING"),
+                                     QStringLiteral("UPPER"), QStringLiteral("LOWER"),   QStringLiteral("LTRIM"),
                                      QStringLiteral("RTRIM"), QStringLiteral("REPLACE"), QStringLiteral("NEWID")};
     return names;
 }
@@ -85,31 +85,35 @@ const QSet<QString> &textFunctions()
 const QSet<QString> &dateParts()
 {
     static const QSet<QString> parts{
-        QStringLiteral("YEAR"),  QStringLiteral("YY"),     QStringLiteral("YYYY"),   QStringLiteral("QUARTER"),
-        QStringLiteral("QQ"),    QStringLiteral("Q"),      QStringLiteral("MONTH"),  QStringLiteral("MM"),
-        QStringLiteral("M"),     QStringLiteral("DAYOFYEAR"), QStringLiteral("DY"),  QStringLiteral("Y"),
-        QStringLiteral("DAY"),   QStringLiteral("DD"),     QStringLiteral("D"),      QStringLiteral("WEEK"),
-        QStringLiteral("WK"),    QStringLiteral("WW"),     QStringLiteral("HOUR"),   QStringLiteral("HH"),
-        QStringLiteral("MINUTE"), QStringLiteral("MI"),    QStringLiteral("N"),      QStringLiteral("SECOND"),
-        QStringLiteral("SS"),    QStringLiteral("S"),      QStringLiteral("MILLISECOND"), QStringLiteral("MS"),
-        QStringLiteral("WEEKDAY"), QStringLiteral("DW")};
+        QStringLiteral("YEAR"),      QStringLiteral("YY"),      QStringLiteral("YYYY"),
+        QStringLiteral("QUARTER"),   QStringLiteral("QQ"),      QStringLiteral("Q"),
+        QStringLiteral("MONTH"),     QStringLiteral("MM"),      QStringLiteral("M"),
+        QStringLiteral("DAYOFYEAR"), QStringLiteral("DY"),      QStringLiteral("Y"),
+        QStringLiteral("DAY"),       QStringLiteral("DD"),      QStringLiteral("D"),
+        QStringLiteral("WEEK"),      QStringLiteral("WK"),      QStringLiteral("WW"),
+        QStringLiteral("HOUR"),      QStringLiteral("HH"),      QStringLiteral("MINUTE"),
+        QStringLiteral("MI"),        QStringLiteral("N"),       QStringLiteral("SECOND"),
+        QStringLiteral("SS"),        QStringLiteral("S"),       QStringLiteral("MILLISECOND"),
+        QStringLiteral("MS"),        QStringLiteral("WEEKDAY"), QStringLiteral("DW")};
     return parts;
 }
 
 bool isCharType(const QString &upperType)
 {
     return upperType.contains(QLatin1String("CHAR")) || upperType.startsWith(QLatin1String("TEXT"))
-        || upperType.startsWith(QLatin1String("NTEXT"));
+           || upperType.startsWith(QLatin1String("NTEXT"));
 }
 
 bool isKnownConvertType(const QString &upperType)
 {
     static const QSet<QString> bases{
-        QStringLiteral("CHAR"),    QStringLiteral("VARCHAR"),  QStringLiteral("NCHAR"),    QStringLiteral("NVARCHAR"),
-        QStringLiteral("TEXT"),    QStringLiteral("NTEXT"),    QStringLiteral("INT"),      QStringLiteral("BIGINT"),
-        QStringLiteral("SMALLINT"), QStringLiteral("TINYINT"), QStringLiteral("DECIMAL"),  QStringLiteral("NUMERIC"),
-        QStringLiteral("FLOAT"),   QStringLiteral("REAL"),     QStringLiteral("MONEY"),    QStringLiteral("BIT"),
-        QStringLiteral("DATETIME"), QStringLiteral("SMALLDATETIME"), QStringLiteral("DATE"), QStringLiteral("TIME")};
+        QStringLiteral("CHAR"),     QStringLiteral("VARCHAR"),  QStringLiteral("NCHAR"),
+        QStringLiteral("NVARCHAR"), QStringLiteral("TEXT"),     QStringLiteral("NTEXT"),
+        QStringLiteral("INT"),      QStringLiteral("BIGINT"),   QStringLiteral("SMALLINT"),
+        QStringLiteral("TINYINT"),  QStringLiteral("DECIMAL"),  QStringLiteral("NUMERIC"),
+        QStringLiteral("FLOAT"),    QStringLiteral("REAL"),     QStringLiteral("MONEY"),
+        QStringLiteral("BIT"),      QStringLiteral("DATETIME"), QStringLiteral("SMALLDATETIME"),
+        QStringLiteral("DATE"),     QStringLiteral("TIME")};
     return bases.contains(upperType.section(QLatin1Char('('), 0, 0));
 }
 
@@ -276,7 +280,8 @@ private:
         switch (tok.kind) {
         case SqlToken::String:
             e.add(isCompared(i, end) ? comparedLiteral(tok)
-                                     : tok.literal >= 0 ? boundLiteral(tok) : quoteString(tok.text));
+                  : tok.literal >= 0 ? boundLiteral(tok)
+                                     : quoteString(tok.text));
             lastTexty_ = true;
             return i + 1;
         case SqlToken::Number:
@@ -432,7 +437,7 @@ private:
                 lastTexty_ = false;
                 return k + 1;
             }
-            if (at(k, end, ".")) {  // db..object
+            if (at(k, end, ".")) {   // db..object
                 parts.append(QString());
                 bracketed.append(false);
                 continue;
@@ -547,8 +552,7 @@ private:
         if (routine && routine->kind == Routine::ScalarFunction) {
             text = plainCall(routine->name, args);
             out_.callsRoutines = true;
-        }
-        else if (fn == QLatin1String("ISNULL"))
+        } else if (fn == QLatin1String("ISNULL"))
             text = plainCall(QStringLiteral("ifnull"), expectArguments(fn, args, 2, 2));
         else if (fn == QLatin1String("LEFT") || fn == QLatin1String("RIGHT"))
             text = plainCall(QStringLiteral("tsql_") + fn.toLower(), expectArguments(fn, args, 2, 2));
@@ -603,7 +607,7 @@ private:
         for (int a = 1; a < args.size(); ++a)
             parts.append(translateArgument(args[a]));
         return QStringLiteral("tsql_") + fn.toLower() + QLatin1Char('(') + parts.join(QStringLiteral(", "))
-            + QLatin1Char(')');
+               + QLatin1Char(')');
     }
 
     QString typeText(int begin, int end) const
@@ -637,7 +641,7 @@ private:
         if (as < 0)
             throw SqlError(QStringLiteral("CAST needs AS and a type"), ErrorKind::Syntax);
         return QStringLiteral("tsql_convert(") + quoteString(typeText(as + 1, close)) + QStringLiteral(", ")
-            + translateArgument({open + 1, as}) + QLatin1Char(')');
+               + translateArgument({open + 1, as}) + QLatin1Char(')');
     }
 
     QString objectIdCall(const QList<std::pair<int, int>> &args)
@@ -645,11 +649,10 @@ private:
         expectArguments(QStringLiteral("OBJECT_ID"), args, 1, 1);
         out_.needsCatalogue = true;
         return QStringLiteral("(SELECT id FROM temp.sysobjects WHERE name = tsql_objectname(")
-            + translateArgument(args[0]) + QStringLiteral("))");
+               + translateArgument(args[0]) + QStringLiteral("))");
     }
 
-    int tableFunction(const Routine &routine, const QList<std::pair<int, int>> &args, int close, int end,
-                      Emitter &e)
+    int tableFunction(const Routine &routine, const QList<std::pair<int, int>> &args, int close, int end, Emitter &e)
     {
         if (!routine.inlineSelect.isEmpty()) {
             e.add(QLatin1Char('(') + inlineSelect(routine, args) + QLatin1Char(')'));
@@ -664,8 +667,9 @@ private:
         }
         const int next = close + 1;
         const bool hasAlias = next < end
-            && (t_[next].kind == SqlToken::Name || t_[next].isWord("AS")
-                || (t_[next].kind == SqlToken::Word && !clauseWords().contains(t_[next].text.toUpper())));
+                              && (t_[next].kind == SqlToken::Name || t_[next].isWord("AS")
+                                  || (t_[next].kind == SqlToken::Word
+                                      && !clauseWords().contains(t_[next].text.toUpper())));
         if (!hasAlias)
             e.add(QStringLiteral("AS ") + quoteName(routine.name));
         lastTexty_ = false;
@@ -730,7 +734,7 @@ QList<Tokens> splitStatements(const Tokens &tokens)
     QList<Tokens> statements;
     Tokens current;
     int depth = 0;
-    bool dataStarted = false;  // INSERT has reached its VALUES / SELECT; UPDATE its SET
+    bool dataStarted = false;   // INSERT has reached its VALUES / SELECT; UPDATE its SET
     auto finish = [&] {
         if (!current.isEmpty())
             statements.append(current);
@@ -755,11 +759,11 @@ QList<Tokens> splitStatements(const Tokens &tokens)
             const bool first = statementStarts().contains(word);
             const SqlToken &head = current.front();
             const SqlToken &previous = current.back();
-            const bool continues =
-                (word == QLatin1String("SELECT")
-                 && ((head.isWord("INSERT") && !dataStarted) || previous.isWord("UNION") || previous.isWord("ALL")
-                     || previous.isWord("EXCEPT") || previous.isWord("INTERSECT")))
-                || (word == QLatin1String("SET") && head.isWord("UPDATE") && !dataStarted);
+            const bool continues = (word == QLatin1String("SELECT")
+                                    && ((head.isWord("INSERT") && !dataStarted) || previous.isWord("UNION")
+                                        || previous.isWord("ALL") || previous.isWord("EXCEPT")
+                                        || previous.isWord("INTERSECT")))
+                                   || (word == QLatin1String("SET") && head.isWord("UPDATE") && !dataStarted);
             if (continues)
                 dataStarted = true;
             else if (first)
@@ -825,13 +829,13 @@ void planExec(const Tokens &tokens, const TranslationContext &context, PlannedSt
             ++end;
         const QString what = QStringLiteral("argument %1 of %2").arg(out.arguments.size() + 1).arg(out.procedure);
         if (end == i + 1 && isNameToken(tokens[i]) && !tokens[i].isWord("NULL"))
-            argument.value = tokens[i].text;  // a bare name passes as text, as in T-SQL
+            argument.value = tokens[i].text;   // a bare name passes as text, as in T-SQL
         else
             argument.value = LiteralValue(tokens, i, end, what);
         out.arguments.append(argument);
         i = end;
         if (i < tokens.size()) {
-            ++i;  // the comma
+            ++i;   // the comma
             if (i >= tokens.size())
                 throw SqlError(QStringLiteral("A trailing comma ends the arguments of %1").arg(out.procedure),
                                ErrorKind::Syntax);
@@ -894,7 +898,7 @@ QStringView spanText(const QString &tsql, const SqlSpan &span)
 bool isWordSpan(const QString &tsql, const SqlSpan &span, const char *upperWord)
 {
     return span.kind == SqlToken::Word
-        && spanText(tsql, span).compare(QLatin1String(upperWord), Qt::CaseInsensitive) == 0;
+           && spanText(tsql, span).compare(QLatin1String(upperWord), Qt::CaseInsensitive) == 0;
 }
 
 bool isNameSpan(const SqlSpan &span)
@@ -930,7 +934,7 @@ Binding batchBinding(const QString &tsql, const QList<SqlSpan> &spans)
             continue;
         select = select || isWordSpan(tsql, span, "SELECT");
         writes = writes || isWordSpan(tsql, span, "INSERT") || isWordSpan(tsql, span, "UPDATE")
-            || isWordSpan(tsql, span, "DELETE");
+                 || isWordSpan(tsql, span, "DELETE");
         exec = exec || isWordSpan(tsql, span, "EXEC") || isWordSpan(tsql, span, "EXECUTE");
         top = top || isWordSpan(tsql, span, "TOP");
     }
@@ -962,18 +966,17 @@ bool isComparedSpan(const QString &tsql, const QList<SqlSpan> &spans, int i)
     if (i + 1 < spans.size() && isComparisonSpan(tsql, spans[i + 1]))
         return true;
     return i > 2 && isWordSpan(tsql, spans[i - 1], "AND") && spans[i - 2].kind == SqlToken::String
-        && isWordSpan(tsql, spans[i - 3], "BETWEEN");
+           && isWordSpan(tsql, spans[i - 3], "BETWEEN");
 }
 
 // A literal that is a whole argument of an inline table function, whose
 // call's "(" is at open.
-bool isInlineArgumentSpan(const QString &tsql, const QList<SqlSpan> &spans, int i, int open,
-                          const RoutineSet *routines)
+bool isInlineArgumentSpan(const QString &tsql, const QList<SqlSpan> &spans, int i, int open, const RoutineSet *routines)
 {
     if (!routines || open < 1 || i + 1 >= spans.size() || !isNameSpan(spans[open - 1]))
         return false;
     const bool argumentAlone = (isSymbolSpan(tsql, spans[i - 1], "(") || isSymbolSpan(tsql, spans[i - 1], ","))
-        && (isSymbolSpan(tsql, spans[i + 1], ")") || isSymbolSpan(tsql, spans[i + 1], ","));
+                               && (isSymbolSpan(tsql, spans[i + 1], ")") || isSymbolSpan(tsql, spans[i + 1], ","));
     if (!argumentAlone)
         return false;
     const Routine *routine = routines->find(SqlSpanText(tsql, spans[open - 1]));
@@ -998,7 +1001,8 @@ QVariant bindableValue(const QString &tsql, const SqlSpan &span)
 
 bool isHexSpan(const QString &tsql, const SqlSpan &span)
 {
-    return span.end - span.start > 1 && (tsql[span.start + 1] == QLatin1Char('x') || tsql[span.start + 1] == QLatin1Char('X'));
+    return span.end - span.start > 1
+           && (tsql[span.start + 1] == QLatin1Char('x') || tsql[span.start + 1] == QLatin1Char('X'));
 }
 
 // For each span of a batch whether it is a literal to bind.
@@ -1017,7 +1021,7 @@ QList<bool> boundSpans(const QString &tsql, const QList<SqlSpan> &spans, const R
         if (spans[i].kind != SqlToken::String && !bindableValue(tsql, spans[i]).isValid())
             continue;
         bound[i] = binding == Binding::EveryLiteral || isComparedSpan(tsql, spans, i)
-            || isInlineArgumentSpan(tsql, spans, i, open.isEmpty() ? -1 : open.last(), routines);
+                   || isInlineArgumentSpan(tsql, spans, i, open.isEmpty() ? -1 : open.last(), routines);
     }
     return bound;
 }
@@ -1044,7 +1048,7 @@ Tokens tokensOf(const QString &tsql, bool marked, const RoutineSet *routines)
     return tokens;
 }
 
-}  // namespace
+}   // namespace
 
 bool BatchPlan::writes() const
 {

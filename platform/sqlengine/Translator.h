@@ -29,15 +29,15 @@ struct TableFunctionUse {
 struct PlannedStatement {
     enum Kind { NoOp, Query, Exec };
     Kind kind = NoOp;
-    QString sql;                 // Query: the SQLite text
+    QString sql;   // Query: the SQLite text
     bool writes = false;   // INSERT, UPDATE, DELETE or EXEC (but of a read-only procedure)
-    bool needsCatalogue = false; // reads sysobjects / syscolumns / object_id()
-    QStringList databases;       // other databases it reads ("master" for sysdatabases)
+    bool needsCatalogue = false;   // reads sysobjects / syscolumns / object_id()
+    QStringList databases;   // other databases it reads ("master" for sysdatabases)
     QList<TableFunctionUse> tableFunctions;
-    QString procedure;           // Exec: the procedure name
+    QString procedure;   // Exec: the procedure name
     QList<ExecArgument> arguments;
-    bool callsRoutines = false;  // calls a scalar function of the database (C++)
-    QList<int> literals;         // sql's parameter @L<i> takes the batch's literal literals[i]
+    bool callsRoutines = false;   // calls a scalar function of the database (C++)
+    QList<int> literals;   // sql's parameter @L<i> takes the batch's literal literals[i]
 
     // Whether SQLite undoes the statement by itself when it fails: it fills
     // no table-function table, refreshes no catalogue and calls no C++ code
@@ -47,7 +47,7 @@ struct PlannedStatement {
 
 struct BatchPlan {
     QList<PlannedStatement> statements;
-    bool sharesShape = false;  // every literal is bound: serves every text of the same shape
+    bool sharesShape = false;   // every literal is bound: serves every text of the same shape
     bool writes() const;
 };
 
@@ -70,8 +70,8 @@ inline constexpr char16_t kLiteralMark = u'L';
 inline constexpr char16_t kComparedLiteralMark = u'C';
 
 struct ShapedBatch {
-    QString shapeKey;       // empty when nothing is bound
-    QVariantList literals;  // the values of the bound literals, in text order
+    QString shapeKey;   // empty when nothing is bound
+    QVariantList literals;   // the values of the bound literals, in text order
 };
 ShapedBatch ShapeBatch(const QString &tsql, const RoutineSet *routines = nullptr);
 
@@ -79,7 +79,7 @@ ShapedBatch ShapeBatch(const QString &tsql, const RoutineSet *routines = nullptr
 // naming it are shortened) and the routines callable from it.
 struct TranslationContext {
     QString database;
-    const RoutineSet *routines = nullptr;  // may be null
+    const RoutineSet *routines = nullptr;   // may be null
     // The catalogue of databases is the connection's own row of it
     // (temp.own_sysdatabases) on a connection that serves only its database.
     bool ownDatabaseOnly = false;

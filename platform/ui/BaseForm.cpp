@@ -5,18 +5,17 @@
 #include <QCloseEvent>
 #include <QFont>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QShortcut>
 
-TfrmBaseFormStyle::TfrmBaseFormStyle(const QString &componentName, QWidget *parent)
-    : QDialog(parent)
+TfrmBaseFormStyle::TfrmBaseFormStyle(const QString &componentName, QWidget *parent) : QDialog(parent)
 {
     setObjectName(componentName);
     setAttribute(Qt::WA_DeleteOnClose);
     QFont font = this->font();
-    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"),
-                      QStringLiteral("Noto Serif CJK SC")});
+    font.setFamilies(
+        {QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC")});
     font.setPointSize(9);
     setFont(font);
     ParamSelf.Insert(QStringLiteral("SelfName"), componentName);

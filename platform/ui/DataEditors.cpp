@@ -109,7 +109,7 @@ void DbLineEdit::FinishEdit()
     editing_ = false;
     const bool taken = TryWriteValue(TypedValue());
     if (!taken)
-        TryWriteValue(before_);  // a number typed halfway may have been written
+        TryWriteValue(before_);   // a number typed halfway may have been written
     Refresh();
     if (!taken && NumericField())
         ShowWarning(QStringLiteral("请输入正确的数字！"));
@@ -117,7 +117,7 @@ void DbLineEdit::FinishEdit()
 
 void DbLineEdit::ShowValue(const QVariant &value)
 {
-    editing_ = false;  // a value from elsewhere (another record) ends the edit
+    editing_ = false;   // a value from elsewhere (another record) ends the edit
     // QVariant cannot write an exact amount as text by itself.
     setText(value.userType() == qMetaTypeId<Currency>() ? value.value<Currency>().ToText() : value.toString());
 }
@@ -138,9 +138,8 @@ DbDateEdit::DbDateEdit(bool withTime, QWidget *parent, DataFieldRule rule)
 
 DbComboBox::DbComboBox(QWidget *parent, DataFieldRule rule) : KeyedComboBox(parent), DataAware(*this, rule)
 {
-    connect(this, &QComboBox::activated, this, [this] {
-        WriteValue(currentData().isValid() ? QVariant(SelectedKey()) : QVariant(currentText()));
-    });
+    connect(this, &QComboBox::activated, this,
+            [this] { WriteValue(currentData().isValid() ? QVariant(SelectedKey()) : QVariant(currentText())); });
 }
 
 void DbComboBox::ShowValue(const QVariant &value)

@@ -19,7 +19,7 @@ enum class DataFieldRule { KeepGiven, FromName };
 // state; the form posts.
 class DataAware {
 public:
-    DataAware(QWidget &widget, DataFieldRule rule) : widget_(widget), rule_(rule) {}
+    DataAware(QWidget &widget, DataFieldRule rule) : widget_(widget), rule_(rule) { }
     virtual ~DataAware() = default;
     DataAware(const DataAware &) = delete;
     DataAware &operator=(const DataAware &) = delete;
@@ -53,7 +53,6 @@ protected:
     void Refresh();
 
 private:
-
     QWidget &widget_;
     DataFieldRule rule_;
     QPointer<DataSet> data_;
@@ -82,7 +81,7 @@ private:
     void FinishEdit();
 
     bool editing_ = false;
-    QVariant before_;  // the field's value when the edit began
+    QVariant before_;   // the field's value when the edit began
 };
 
 class DbMemo : public QPlainTextEdit, public DataAware {
@@ -154,7 +153,7 @@ class DbLink : public QLabel, public DataAware {
     Q_OBJECT
 public:
     explicit DbLink(QWidget *parent = nullptr, DataFieldRule rule = DataFieldRule::FromName);
-    void SetReadOnly(bool) override {}
+    void SetReadOnly(bool) override { }
 
 protected:
     void ShowValue(const QVariant &value) override { setText(value.toString()); }

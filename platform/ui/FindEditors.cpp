@@ -12,10 +12,11 @@ QHBoxLayout *TightRow(QWidget *owner)
     return row;
 }
 
-}  // namespace
+}   // namespace
 
 NullableDateEdit::NullableDateEdit(bool withTime, QWidget *parent)
-    : QWidget(parent), text_(new QLineEdit(this)), clear_(new QToolButton(this)), today_(new QToolButton(this)), withTime_(withTime)
+    : QWidget(parent), text_(new QLineEdit(this)), clear_(new QToolButton(this)), today_(new QToolButton(this)),
+      withTime_(withTime)
 {
     clear_->setText(QStringLiteral("清除"));
     clear_->setObjectName(QStringLiteral("btnClear"));

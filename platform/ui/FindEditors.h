@@ -64,7 +64,7 @@ private:
 class KeyedComboBox : public QComboBox {
     Q_OBJECT
 public:
-    explicit KeyedComboBox(QWidget *parent = nullptr) : QComboBox(parent) {}
+    explicit KeyedComboBox(QWidget *parent = nullptr) : QComboBox(parent) { }
     void AddKeyed(const QString &text, const QString &key) { addItem(text, key); }
     // The key of the selected item; empty when nothing is selected.
     QString SelectedKey() const;
@@ -78,5 +78,8 @@ public:
 class FindCheckBox : public QCheckBox {
     Q_OBJECT
 public:
-    explicit FindCheckBox(const QString &text, QWidget *parent = nullptr) : QCheckBox(text, parent) { setTristate(false); }
+    explicit FindCheckBox(const QString &text, QWidget *parent = nullptr) : QCheckBox(text, parent)
+    {
+        setTristate(false);
+    }
 };

@@ -40,6 +40,6 @@ struct Registrar {
 
 }
 
-#define TESSVIK_REGISTER_FORM(Class)                                                   \
-    static const FormRegistry::Registrar Class##_registrar(                            \
+#define TESSVIK_REGISTER_FORM(Class)                                                                                   \
+    static const FormRegistry::Registrar Class##_registrar(                                                            \
         QStringLiteral(#Class), [](QWidget *owner) -> QDialog * { return new Class(owner); })

@@ -15,13 +15,13 @@ enum class SummaryKind { None = 0, Sum = 1, Average = 2, Count = 3 };
 struct GridColumn {
     QString fieldName;
     QString caption;
-    QString headerKey; // the key a lookup column's style is stored under
+    QString headerKey;   // the key a lookup column's style is stored under
     int width = 100;
     bool visible = false;
     bool readOnly = false;
     ColumnEditor editor = ColumnEditor::Text;
     SummaryKind summary = SummaryKind::None;
-    QString footerFormat; // "记录数：0" for a count; else the value alone
+    QString footerFormat;   // "记录数：0" for a count; else the value alone
     DataSet *lookupRows = nullptr;
     QString lookupKeyField;
     QString lookupListField;

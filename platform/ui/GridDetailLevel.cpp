@@ -20,7 +20,7 @@ constexpr int kIndent = 24;
 // Paints a master row's cells in its own height, above its detail block.
 class MasterCellDelegate : public QStyledItemDelegate {
 public:
-    MasterCellDelegate(QAbstractItemDelegate *cells, QObject *parent) : QStyledItemDelegate(parent), cells_(cells) {}
+    MasterCellDelegate(QAbstractItemDelegate *cells, QObject *parent) : QStyledItemDelegate(parent), cells_(cells) { }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -32,7 +32,10 @@ public:
     {
         return cells_->createEditor(parent, option, index);
     }
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override { cells_->setEditorData(editor, index); }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        cells_->setEditorData(editor, index);
+    }
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
         cells_->setModelData(editor, model, index);
@@ -47,7 +50,7 @@ QString KeyOf(const QVariant &value)
     return value.toString().trimmed().toUpper();
 }
 
-}  // namespace
+}   // namespace
 
 // One grid under a master row, over a copy of that row's detail rows.
 struct GridDetailLevel::Block {

@@ -22,7 +22,7 @@ constexpr double kMarginMm = 12.7;
 constexpr double kBandMm = 6.35;
 constexpr double kPointSize = 9;
 constexpr double kLeastPointSize = 6;   // the smallest print still read with ease
-constexpr double kCellPaddingPt = 2;    // left and right of a cell's text
+constexpr double kCellPaddingPt = 2;   // left and right of a cell's text
 
 QFont PrintFont(double pointSize = kPointSize)
 {
@@ -60,7 +60,7 @@ QList<double> ShareWidth(const QList<double> &needed, const QList<bool> &figures
         else
             texts << i;
     }
-    if (left <= 0)  // the figures alone are wider than the page
+    if (left <= 0)   // the figures alone are wider than the page
         return widths;
     std::sort(texts.begin(), texts.end(), [&needed](int a, int b) { return needed[a] < needed[b]; });
     for (int k = 0; k < texts.size(); ++k) {
@@ -82,23 +82,22 @@ QAction *PreviewPrintAction(QPrintPreviewDialog &dialog)
     return nullptr;
 }
 
-}  // namespace
+}   // namespace
 
 struct GridPrinter::Pages {
-    QList<int> columns;      // shown columns in shown order
-    QList<double> widths;    // fitted to the page width
+    QList<int> columns;   // shown columns in shown order
+    QList<double> widths;   // fitted to the page width
     QFont font;
     double rowHeight = 0;
-    QRectF body;             // below the header band, above the footer band
+    QRectF body;   // below the header band, above the footer band
     int rowsPerPage = 1;
     bool hasFooter = false;
     int count = 1;
 };
 
 GridPrinter::GridPrinter(GridView &grid)
-    : grid_(grid),
-      layout_(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
-              QPageLayout::Millimeter)
+    : grid_(grid), layout_(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                           QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter)
 {
 }
 
@@ -220,14 +219,17 @@ void GridPrinter::Paint(QPagedPaintDevice &device, QPainter &painter, int from, 
         const QRectF header(pages.body.left(), 0, pages.body.width(), pages.body.top());
         painter.drawText(header, Qt::AlignCenter, title_);
         double top = pages.body.top();
-        cells(top, [&](int column) { return grid_.Column(column).caption; }, true);
+        cells(
+            top, [&](int column) { return grid_.Column(column).caption; }, true);
         const int first = (page - 1) * pages.rowsPerPage;
         for (int row = first; row < std::min(rows, first + pages.rowsPerPage); ++row) {
             top += pages.rowHeight;
-            cells(top, [&](int column) { return grid_.DisplayText(row, column); }, false);
+            cells(
+                top, [&](int column) { return grid_.DisplayText(row, column); }, false);
         }
         if (pages.hasFooter && page == pages.count)
-            cells(top + pages.rowHeight, [&](int column) { return grid_.FooterText(column); }, false);
+            cells(
+                top + pages.rowHeight, [&](int column) { return grid_.FooterText(column); }, false);
         const QRectF footer(pages.body.left(), pages.body.bottom(), pages.body.width(), pages.body.top());
         painter.drawText(footer, Qt::AlignCenter, QStringLiteral("第 %1 页，共 %2 页").arg(page).arg(pages.count));
     }

@@ -44,13 +44,13 @@ double NumberOf(const QVariant &value)
     return value.toDouble();
 }
 
-}  // namespace
+}   // namespace
 
 // The grid's columns over the data set's model: each column reads its
 // field's cells (found by name again after every reload).
 class GridModel : public QAbstractTableModel {
 public:
-    explicit GridModel(QObject *parent) : QAbstractTableModel(parent) {}
+    explicit GridModel(QObject *parent) : QAbstractTableModel(parent) { }
 
     void SetSource(DataSetModel *source)
     {
@@ -70,10 +70,11 @@ public:
             connect(source_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
                     [this](const QModelIndex &, int first, int last) { beginRemoveRows({}, first, last); });
             connect(source_, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
-            connect(source_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
-                if (columnCount() > 0)
-                    emit dataChanged(index(from.row(), 0), index(to.row(), columnCount() - 1));
-            });
+            connect(source_, &QAbstractItemModel::dataChanged, this,
+                    [this](const QModelIndex &from, const QModelIndex &to) {
+                        if (columnCount() > 0)
+                            emit dataChanged(index(from.row(), 0), index(to.row(), columnCount() - 1));
+                    });
         }
         MapFields();
         endResetModel();
@@ -87,7 +88,8 @@ public:
         for (const GridColumn &column : columns_) {
             std::unique_ptr<LookupIndex> lookup;
             if (column.lookupRows) {
-                lookup = std::make_unique<LookupIndex>(column.lookupRows, column.lookupKeyField, column.lookupListField);
+                lookup = std::make_unique<LookupIndex>(column.lookupRows, column.lookupKeyField,
+                                                       column.lookupListField);
                 connect(lookup.get(), &LookupIndex::Changed, this, [this] {
                     if (rowCount() > 0 && columnCount() > 0)
                         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
@@ -107,7 +109,10 @@ public:
     {
         return parent.isValid() || !source_ ? 0 : source_->rowCount();
     }
-    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(columns_.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(columns_.size());
+    }
 
     QVariant Value(int row, int column) const
     {
@@ -216,7 +221,7 @@ namespace {
 // writing the chosen row's key.
 class LookupDelegate : public QStyledItemDelegate {
 public:
-    LookupDelegate(GridModel &model, QObject *parent) : QStyledItemDelegate(parent), model_(model) {}
+    LookupDelegate(GridModel &model, QObject *parent) : QStyledItemDelegate(parent), model_(model) { }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -288,11 +293,12 @@ protected:
         const int rows = model() ? model()->rowCount() : 0;
         QFont bold = font();
         bold.setBold(true);
-        return {QFontMetrics(bold).horizontalAdvance(QString::number(qMax(rows, 10))) + 12, QHeaderView::sizeHint().height()};
+        return {QFontMetrics(bold).horizontalAdvance(QString::number(qMax(rows, 10))) + 12,
+                QHeaderView::sizeHint().height()};
     }
 };
 
-}  // namespace
+}   // namespace
 
 GridView::GridView(QWidget *parent) : QWidget(parent), model_(std::make_unique<GridModel>(nullptr))
 {
@@ -341,9 +347,8 @@ GridView::GridView(QWidget *parent) : QWidget(parent), model_(std::make_unique<G
     connect(model_.get(), &QAbstractItemModel::rowsInserted, this, &GridView::ApplyRowFilter);
     connect(model_.get(), &QAbstractItemModel::rowsRemoved, this, &GridView::ApplyRowFilter);
     connect(model_.get(), &QAbstractItemModel::dataChanged, this, &GridView::ApplyRowFilter);
-    connect(model_.get(), &QAbstractItemModel::modelReset, table_->verticalHeader(), [this] {
-        table_->verticalHeader()->updateGeometry();
-    });
+    connect(model_.get(), &QAbstractItemModel::modelReset, table_->verticalHeader(),
+            [this] { table_->verticalHeader()->updateGeometry(); });
 }
 
 GridView::~GridView()

@@ -31,7 +31,7 @@ private:
     Qt::Alignment alignment_;
 };
 
-}  // namespace
+}   // namespace
 
 void ShowIconColumn(GridView *grid, const QString &field, std::function<QIcon(const QString &value)> icon,
                     Qt::Alignment alignment)

@@ -11,8 +11,8 @@ void ShowWarning(const QString &message, const QString &caption = QStringLiteral
 
 enum class BoxIcon { Warning, Question, Information };
 // The OK/Cancel question; true for OK. OK is the default button unless cancelIsDefault.
-bool AskOkCancel(const QString &message, const QString &caption = QStringLiteral("提示"), BoxIcon icon = BoxIcon::Warning,
-                 bool cancelIsDefault = false);
+bool AskOkCancel(const QString &message, const QString &caption = QStringLiteral("提示"),
+                 BoxIcon icon = BoxIcon::Warning, bool cancelIsDefault = false);
 // The Yes/No question; true for Yes. Yes is the default button unless noIsDefault.
 bool AskYesNo(const QString &message, const QString &caption = QStringLiteral("提示"), BoxIcon icon = BoxIcon::Question,
               bool noIsDefault = false);

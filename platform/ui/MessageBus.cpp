@@ -10,8 +10,8 @@ void MessageBus::setHandler(Handler handler)
 
 void MessageBus::post(int msg, qintptr wParam, qintptr lParam)
 {
-    QMetaObject::invokeMethod(this, [this, msg, wParam, lParam] { send(msg, wParam, lParam); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, msg, wParam, lParam] { send(msg, wParam, lParam); }, Qt::QueuedConnection);
 }
 
 qintptr MessageBus::send(int msg, qintptr wParam, qintptr lParam)

@@ -8,7 +8,8 @@ TMycxDBLookupEdit::TMycxDBLookupEdit(QWidget *parent, DataFieldRule rule)
     : QComboBox(parent), DataAware(*this, rule), FBtnControl(new QPushButton(QStringLiteral("…"), this))
 {
     // No arrow: the button is the only way to choose.
-    setStyleSheet(QStringLiteral("QComboBox::drop-down { width: 0px; border: 0px; } QComboBox::down-arrow { image: none; }"));
+    setStyleSheet(
+        QStringLiteral("QComboBox::drop-down { width: 0px; border: 0px; } QComboBox::down-arrow { image: none; }"));
     FBtnControl->setObjectName(QStringLiteral("btnLookup"));
     QFont bold = FBtnControl->font();
     bold.setBold(true);

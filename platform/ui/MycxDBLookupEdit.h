@@ -27,7 +27,7 @@ public:
     void SetReadOnly(bool readOnly) override { readOnly_ = readOnly; }
     bool IsReadOnly() const { return readOnly_; }
 
-    void showPopup() override {}
+    void showPopup() override { }
 
 signals:
     void ButtonClicked(TMycxDBLookupEdit *sender);

@@ -22,7 +22,7 @@ std::unique_ptr<PrintService> &Installed()
 
 class PrinterJob : public PrintJob {
 public:
-    explicit PrinterJob(PageRange range) : range_(range), printer_(QPrinter::HighResolution) {}
+    explicit PrinterJob(PageRange range) : range_(range), printer_(QPrinter::HighResolution) { }
     QPrinter &Printer() { return printer_; }
     QPagedPaintDevice &Device() override { return printer_; }
     QPainter &Painter() override { return painter_; }
@@ -43,7 +43,7 @@ private:
 // file has its name, so a job never replaces an earlier one.
 class PdfJob : public PrintJob {
 public:
-    PdfJob(const QString &fileName, PageRange range) : file_(fileName), range_(range), writer_(&file_) {}
+    PdfJob(const QString &fileName, PageRange range) : file_(fileName), range_(range), writer_(&file_) { }
     bool Open() { return file_.open(QIODevice::WriteOnly | QIODevice::NewOnly); }
     QPdfWriter &Writer() { return writer_; }
     QPagedPaintDevice &Device() override { return writer_; }
@@ -95,7 +95,8 @@ std::unique_ptr<PdfJob> CreatePdfJob(const QString &folder, PageRange range)
     // Another process may take a number between the look and the creation.
     constexpr int kAttempts = 100;
     for (int number = NextJobNumber(dir), attempt = 0; attempt < kAttempts; ++number, ++attempt) {
-        auto job = std::make_unique<PdfJob>(dir.filePath(QStringLiteral("%1.pdf").arg(number, 4, 10, QLatin1Char('0'))), range);
+        auto job = std::make_unique<PdfJob>(dir.filePath(QStringLiteral("%1.pdf").arg(number, 4, 10, QLatin1Char('0'))),
+                                            range);
         if (job->Open())
             return job;
     }
@@ -165,7 +166,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 // Tracks the job being printed, so that a stop button can abort it.
 class TrackedJob : public PrintJob {

@@ -37,10 +37,10 @@ private:
 };
 
 struct PrintRequest {
-    QString Title;  // the document name the spooler shows
+    QString Title;   // the document name the spooler shows
     int MinPage = 1;
     int MaxPage = 1;
-    bool AskRange = false;  // show the print dialog with the page range
+    bool AskRange = false;   // show the print dialog with the page range
     // Sets paper and orientation on the job's device before painting starts.
     std::function<void(QPagedPaintDevice &)> Setup;
     QWidget *Parent = nullptr;
@@ -76,7 +76,7 @@ struct PdfDialogAnswer {
 
 class PdfPrintService : public PrintService {
 public:
-    explicit PdfPrintService(QString folder) : folder_(std::move(folder)) {}
+    explicit PdfPrintService(QString folder) : folder_(std::move(folder)) { }
     bool PrinterPresent() const override { return present_; }
     void SetPrinterPresent(bool present) { present_ = present; }
     void SetDialogAnswer(PdfDialogAnswer answer) { answer_ = answer; }

@@ -73,7 +73,7 @@ bool SingleInstance::CheckPreviousInstance()
         if (AskFirstToRaise())
             return true;
         if (deadline.hasExpired())
-            return true;    // the first instance holds the lock but does not answer yet
+            return true;   // the first instance holds the lock but does not answer yet
         QThread::msleep(100);
     }
 }

@@ -18,7 +18,8 @@ TFrmBandPrintProperty::TFrmBandPrintProperty(QWidget *parent) : QDialog(parent)
     VarRadioButton->setObjectName(QStringLiteral("VarRadioButton"));
     BandRadioButton = new QRadioButton(QStringLiteral("行的属性对行及变量均有效"), this);
     BandRadioButton->setObjectName(QStringLiteral("BandRadioButton"));
-    CbIsFixRowHeight = NamedCheck(this, QStringLiteral("CbIsFixRowHeight"), QStringLiteral("行高不根据单元格内容自动调节"));
+    CbIsFixRowHeight = NamedCheck(this, QStringLiteral("CbIsFixRowHeight"),
+                                  QStringLiteral("行高不根据单元格内容自动调节"));
     QPushButton *ok = DialogButton(this, QStringLiteral("btnOK"), QStringLiteral("确定"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     auto *layout = new QVBoxLayout(this);

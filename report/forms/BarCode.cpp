@@ -17,7 +17,8 @@ TBarCodeFrm::TBarCodeFrm(QWidget *parent) : QDialog(parent)
     SetUpDesignDialog(this, QStringLiteral("条形码设置"));
     edtBarCodeStepHE = new QLineEdit(this);
     edtBarCodeStepHE->setObjectName(QStringLiteral("edtBarCodeStepHE"));
-    edtBarCodeStepHE->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), this));
+    edtBarCodeStepHE->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), this));
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("步长"), this));
     row->addWidget(edtBarCodeStepHE);

@@ -82,6 +82,6 @@ void TPropertyForm::PickColor(uint32_t &color)
 
 AllCellProperties TPropertyForm::Values() const
 {
-    return {ReadBorders(lines_, widths_), ReadDiagonals(diagonals_), font_, text_, back_,
-            cbHorzAlign->currentIndex(), cbVertAlign->currentIndex()};
+    return {ReadBorders(lines_, widths_), ReadDiagonals(diagonals_),  font_, text_, back_,
+            cbHorzAlign->currentIndex(),  cbVertAlign->currentIndex()};
 }

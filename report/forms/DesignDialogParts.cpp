@@ -48,8 +48,8 @@ QCheckBox *NamedCheck(QWidget *owner, const QString &name, const QString &text, 
     return check;
 }
 
-QGroupBox *RadioGroup(QWidget *owner, const QString &name, const QString &title, const QStringList &items,
-                      int columns, QButtonGroup *&buttons)
+QGroupBox *RadioGroup(QWidget *owner, const QString &name, const QString &title, const QStringList &items, int columns,
+                      QButtonGroup *&buttons)
 {
     auto *group = new QGroupBox(title, owner);
     group->setObjectName(name);
@@ -149,11 +149,11 @@ AlignRadios AddAlignGroups(QWidget *owner, QVBoxLayout *layout)
 {
     AlignRadios radios;
     layout->addWidget(RadioGroup(owner, QStringLiteral("RdAlign"), QStringLiteral("水平对齐"),
-                                 {QStringLiteral("水平居左"), QStringLiteral("水平居中"), QStringLiteral("水平居右")}, 3,
-                                 radios.Horz));
+                                 {QStringLiteral("水平居左"), QStringLiteral("水平居中"), QStringLiteral("水平居右")},
+                                 3, radios.Horz));
     layout->addWidget(RadioGroup(owner, QStringLiteral("Rdsplace"), QStringLiteral("垂直对齐"),
-                                 {QStringLiteral("垂直靠上"), QStringLiteral("垂直居中"), QStringLiteral("垂直靠下")}, 3,
-                                 radios.Vert));
+                                 {QStringLiteral("垂直靠上"), QStringLiteral("垂直居中"), QStringLiteral("垂直靠下")},
+                                 3, radios.Vert));
     return radios;
 }
 

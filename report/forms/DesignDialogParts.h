@@ -25,8 +25,8 @@ QLayout *OkCancelRow(QDialog *dialog);
 QSpinBox *NamedSpin(QWidget *owner, const QString &name, int minimum, int maximum, int value);
 QCheckBox *NamedCheck(QWidget *owner, const QString &name, const QString &text, bool ticked = false);
 // A group of radio buttons laid out in columns; the group's id is the index.
-QGroupBox *RadioGroup(QWidget *owner, const QString &name, const QString &title, const QStringList &items,
-                      int columns, QButtonGroup *&buttons);
+QGroupBox *RadioGroup(QWidget *owner, const QString &name, const QString &title, const QStringList &items, int columns,
+                      QButtonGroup *&buttons);
 // The index checked, 0 when none is.
 int CheckedIndex(const QButtonGroup *buttons);
 void CheckIndex(QButtonGroup *buttons, int index);

@@ -21,7 +21,8 @@ TESSVIK_REGISTER_FORM(TfrmF_PrintSetEdit);
 TfrmF_PrintSetEdit::TfrmF_PrintSetEdit(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_PrintSetEdit"), parent)
 {
     PrintSetID = Param.GetString(QStringLiteral("PrintSetID"));
-    setWindowTitle(QStringLiteral("打印样式") + (PrintSetID.isEmpty() ? QStringLiteral("-新增") : QStringLiteral("-编辑")));
+    setWindowTitle(QStringLiteral("打印样式")
+                   + (PrintSetID.isEmpty() ? QStringLiteral("-新增") : QStringLiteral("-编辑")));
     cbxMod = new QComboBox(this);
     cbxMod->setObjectName(QStringLiteral("cbxMod"));
     edtName = new QLineEdit(this);

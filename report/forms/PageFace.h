@@ -7,7 +7,7 @@ class QCheckBox;
 class QSpinBox;
 
 struct PageFace {
-    WinRect Margins;  // millimetres
+    WinRect Margins;   // millimetres
     bool IsNewTable = true;
     int DataLine = 1;
     int TablePerPage = 1;

@@ -32,7 +32,8 @@ TQvReportPreviewForm::TQvReportPreviewForm(TQuorvelReportStyle &report, QWidget 
     btnLast_ = add(QStringLiteral("btnLast"), QStringLiteral("尾页"), &TQvReportPreviewForm::Last);
     pageLabel_ = new QLabel(this);
     pageLabel_->setObjectName(QStringLiteral("PageLabel"));
-    pageLabel_->setMinimumWidth(pageLabel_->fontMetrics().horizontalAdvance(QStringLiteral("第 9999 页 ,  共 9999 页")));
+    pageLabel_->setMinimumWidth(
+        pageLabel_->fontMetrics().horizontalAdvance(QStringLiteral("第 9999 页 ,  共 9999 页")));
     bar->addWidget(pageLabel_);
     add(QStringLiteral("btnEnlarge"), QStringLiteral("放大"), &TQvReportPreviewForm::Enlarge);
     add(QStringLiteral("btnReduce"), QStringLiteral("缩小"), &TQvReportPreviewForm::Reduce);
@@ -152,9 +153,15 @@ void TQvReportPreviewForm::Last()
     SetNavigation(pageCount_ > 1, false);
 }
 
-void TQvReportPreviewForm::Enlarge() { ChangeZoom(10); }
+void TQvReportPreviewForm::Enlarge()
+{
+    ChangeZoom(10);
+}
 
-void TQvReportPreviewForm::Reduce() { ChangeZoom(-10); }
+void TQvReportPreviewForm::Reduce()
+{
+    ChangeZoom(-10);
+}
 
 void TQvReportPreviewForm::ChangeZoom(int step)
 {

@@ -16,8 +16,7 @@ TSysVarSetFrm::TSysVarSetFrm(QWidget *parent) : TFrmAddParent(parent)
     ItemGroup()->addWidget(CBEndPrint);
 }
 
-void TSysVarSetFrm::IsSysProPerAddItem(bool system, const QStringList &varItems, const QString &cellText,
-                                       bool lastPage)
+void TSysVarSetFrm::IsSysProPerAddItem(bool system, const QStringList &varItems, const QString &cellText, bool lastPage)
 {
     IsSysProper = system;
     if (!system)

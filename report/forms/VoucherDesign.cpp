@@ -23,7 +23,6 @@
 #include "report/forms/SysVarSet.h"
 
 #include <QButtonGroup>
-#include <QShowEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -40,6 +39,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSettings>
+#include <QShowEvent>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QToolBar>
@@ -209,28 +209,28 @@ void TVoucherDesignfrm::BuildToolBars()
     AddCommand(ToolBarReportSet, QStringLiteral("Tbprint"), QStringLiteral("打印"), &TVoucherDesignfrm::PrintClick);
 
     AddCommands(ToolBarList, {
-        {"TbInserLine", u"插入行", &TVoucherDesignfrm::InsertLineClick},
-        {"TbAppendLine", u"添加行", &TVoucherDesignfrm::AppendLineClick},
-        {"TbDeleteLine", u"删除行", &TVoucherDesignfrm::DeleteLineClick},
-        {"SpAppendCell", u"添加单元格", &TVoucherDesignfrm::AppendCellClick},
-        {"SBInsertCell", u"插入单元格", &TVoucherDesignfrm::InsertCellClick},
-        {"SBDeleteCell", u"删除单元格", &TVoucherDesignfrm::DeleteCellClick},
-        {"SBVAsunder", u"横向拆分单元格", &TVoucherDesignfrm::SplitAcrossClick},
-        {"SBHasunder", u"纵向拆分单元格", &TVoucherDesignfrm::SplitDownClick},
-        {"SBUnionCell", u"合并单元格", &TVoucherDesignfrm::CombineClick},
-        {"SBCell", u"单元格边框设置", &TVoucherDesignfrm::BordersClick},
-        {"SBDiganoal", u"单元格斜线设置", &TVoucherDesignfrm::DiagonalsClick},
-        {"SBFont", u"字体设置", &TVoucherDesignfrm::FontClick},
-        {"SBCellColor", u"单元格颜色设置", &TVoucherDesignfrm::ColorClick},
-        {"SPSnap", u"单元格字体对齐设置", &TVoucherDesignfrm::AlignClick},
-        {"SBAllSet", u"单元格综合属性设置", &TVoucherDesignfrm::AllPropertiesClick},
-        {"SBAddVar", u"设置单元格变量", &TVoucherDesignfrm::VariableClick},
-        {"SBAddSys", u"单元格系统属性", &TVoucherDesignfrm::SystemVariableClick},
-        {"SBAddField", u"设置数据项", &TVoucherDesignfrm::DataItemClick},
-        {"SBCaculate", u"设置单元格计算公式", &TVoucherDesignfrm::CalculationClick},
-        {"BarCodeSpeedButton", u"打印出条码", &TVoucherDesignfrm::BarCodeClick},
-        {"BitmapSpeedButton", u"加载图片", &TVoucherDesignfrm::PictureClick},
-    });
+                                 {"TbInserLine", u"插入行", &TVoucherDesignfrm::InsertLineClick},
+                                 {"TbAppendLine", u"添加行", &TVoucherDesignfrm::AppendLineClick},
+                                 {"TbDeleteLine", u"删除行", &TVoucherDesignfrm::DeleteLineClick},
+                                 {"SpAppendCell", u"添加单元格", &TVoucherDesignfrm::AppendCellClick},
+                                 {"SBInsertCell", u"插入单元格", &TVoucherDesignfrm::InsertCellClick},
+                                 {"SBDeleteCell", u"删除单元格", &TVoucherDesignfrm::DeleteCellClick},
+                                 {"SBVAsunder", u"横向拆分单元格", &TVoucherDesignfrm::SplitAcrossClick},
+                                 {"SBHasunder", u"纵向拆分单元格", &TVoucherDesignfrm::SplitDownClick},
+                                 {"SBUnionCell", u"合并单元格", &TVoucherDesignfrm::CombineClick},
+                                 {"SBCell", u"单元格边框设置", &TVoucherDesignfrm::BordersClick},
+                                 {"SBDiganoal", u"单元格斜线设置", &TVoucherDesignfrm::DiagonalsClick},
+                                 {"SBFont", u"字体设置", &TVoucherDesignfrm::FontClick},
+                                 {"SBCellColor", u"单元格颜色设置", &TVoucherDesignfrm::ColorClick},
+                                 {"SPSnap", u"单元格字体对齐设置", &TVoucherDesignfrm::AlignClick},
+                                 {"SBAllSet", u"单元格综合属性设置", &TVoucherDesignfrm::AllPropertiesClick},
+                                 {"SBAddVar", u"设置单元格变量", &TVoucherDesignfrm::VariableClick},
+                                 {"SBAddSys", u"单元格系统属性", &TVoucherDesignfrm::SystemVariableClick},
+                                 {"SBAddField", u"设置数据项", &TVoucherDesignfrm::DataItemClick},
+                                 {"SBCaculate", u"设置单元格计算公式", &TVoucherDesignfrm::CalculationClick},
+                                 {"BarCodeSpeedButton", u"打印出条码", &TVoucherDesignfrm::BarCodeClick},
+                                 {"BitmapSpeedButton", u"加载图片", &TVoucherDesignfrm::PictureClick},
+                             });
 }
 
 void TVoucherDesignfrm::BuildMenus()
@@ -249,7 +249,8 @@ void TVoucherDesignfrm::BuildMenus()
     QMenu *table = menuBar_->addMenu(QStringLiteral("表格"));
     AddCellOperations(table, "MIHasunder");
     table->addSeparator();
-    AddCommand(table, QStringLiteral("FMDataItem"), QStringLiteral("设置单元格数据项"), &TVoucherDesignfrm::DataItemClick);
+    AddCommand(table, QStringLiteral("FMDataItem"), QStringLiteral("设置单元格数据项"),
+               &TVoucherDesignfrm::DataItemClick);
     AddCommand(table, {}, QStringLiteral("设置单元格变量"), &TVoucherDesignfrm::VariableClick);
     AddCommand(table, {}, QStringLiteral("设置单元格系统变量"), &TVoucherDesignfrm::SystemVariableClick);
     AddCommand(table, QStringLiteral("MICalculate"), QStringLiteral("设置单元格计算公式"),
@@ -286,23 +287,23 @@ void TVoucherDesignfrm::BuildPopup()
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     AddCellOperations(PopupMenu1, "PMHasunder");
     AddCommands(PopupMenu1, {
-        {"PMShareAlike", u"平均分配列", &TVoucherDesignfrm::EqualWidthsClick},
-        {"PMCopyLine", u"复制行", &TVoucherDesignfrm::CopyClick},
-        {"PMCopyCell", u"复制单元格", &TVoucherDesignfrm::CopyClick},
-        {"PMPasteLine", u"粘贴行", &TVoucherDesignfrm::PasteLineClick},
-        {"PMPasteCell", u"粘贴单元格", &TVoucherDesignfrm::PasteCellClick},
-        {nullptr, u"边框线", &TVoucherDesignfrm::BordersClick},
-        {nullptr, u"斜线", &TVoucherDesignfrm::DiagonalsClick},
-        {nullptr, u"字体", &TVoucherDesignfrm::FontClick},
-        {nullptr, u"颜色", &TVoucherDesignfrm::ColorClick},
-        {nullptr, u"对齐", &TVoucherDesignfrm::AlignClick},
-        {nullptr, u"综合属性", &TVoucherDesignfrm::AllPropertiesClick},
-        {nullptr, u"设置单元格变量", &TVoucherDesignfrm::VariableClick},
-        {nullptr, u"设置单元格系统变量", &TVoucherDesignfrm::SystemVariableClick},
-        {"PMDataItem", u"设置单元格数据项", &TVoucherDesignfrm::DataItemClick},
-        {"PMCalCulate", u"设置单元格计算公式", &TVoucherDesignfrm::CalculationClick},
-        {"PMLineProperty", u"设置行属性", &TVoucherDesignfrm::LinePropertyClick},
-    });
+                                {"PMShareAlike", u"平均分配列", &TVoucherDesignfrm::EqualWidthsClick},
+                                {"PMCopyLine", u"复制行", &TVoucherDesignfrm::CopyClick},
+                                {"PMCopyCell", u"复制单元格", &TVoucherDesignfrm::CopyClick},
+                                {"PMPasteLine", u"粘贴行", &TVoucherDesignfrm::PasteLineClick},
+                                {"PMPasteCell", u"粘贴单元格", &TVoucherDesignfrm::PasteCellClick},
+                                {nullptr, u"边框线", &TVoucherDesignfrm::BordersClick},
+                                {nullptr, u"斜线", &TVoucherDesignfrm::DiagonalsClick},
+                                {nullptr, u"字体", &TVoucherDesignfrm::FontClick},
+                                {nullptr, u"颜色", &TVoucherDesignfrm::ColorClick},
+                                {nullptr, u"对齐", &TVoucherDesignfrm::AlignClick},
+                                {nullptr, u"综合属性", &TVoucherDesignfrm::AllPropertiesClick},
+                                {nullptr, u"设置单元格变量", &TVoucherDesignfrm::VariableClick},
+                                {nullptr, u"设置单元格系统变量", &TVoucherDesignfrm::SystemVariableClick},
+                                {"PMDataItem", u"设置单元格数据项", &TVoucherDesignfrm::DataItemClick},
+                                {"PMCalCulate", u"设置单元格计算公式", &TVoucherDesignfrm::CalculationClick},
+                                {"PMLineProperty", u"设置行属性", &TVoucherDesignfrm::LinePropertyClick},
+                            });
 }
 
 void TVoucherDesignfrm::BuildPropertyBar()
@@ -355,8 +356,8 @@ void TVoucherDesignfrm::BuildPropertyBar()
                     {ContentKind::Master, "MasterRadioButton", u"主表数据项"},
                     {ContentKind::Text, "NullRadioButton", u"文本"}};
     for (const auto &c : contents) {
-        QRadioButton *radio =
-            Radio(content, contentKind_, static_cast<int>(c.kind), c.name, QString::fromUtf16(c.text));
+        QRadioButton *radio = Radio(content, contentKind_, static_cast<int>(c.kind), c.name,
+                                    QString::fromUtf16(c.text));
         radio->setEnabled(c.kind == ContentKind::Text);
         contentRow->addWidget(radio);
     }
@@ -366,7 +367,8 @@ void TVoucherDesignfrm::BuildPropertyBar()
     auto *display = new QGroupBox(QStringLiteral("显示属性"), pnlArrBar);
     auto *displayRow = new QHBoxLayout(display);
     displayKind_ = new QButtonGroup(this);
-    displayRow->addWidget(Radio(display, displayKind_, int(DisplayKind::Text), "TextRadioButton", QStringLiteral("文本")));
+    displayRow->addWidget(
+        Radio(display, displayKind_, int(DisplayKind::Text), "TextRadioButton", QStringLiteral("文本")));
     displayRow->addWidget(Radio(display, displayKind_, int(DisplayKind::Money), "MoneyRB", QStringLiteral("货币类型")));
     displayRow->addWidget(
         Radio(display, displayKind_, int(DisplayKind::MoneyTitle), "MoneyTitleRB", QStringLiteral("货币类型标题")));
@@ -488,7 +490,8 @@ bool TVoucherDesignfrm::eventFilter(QObject *watched, QEvent *event)
 void TVoucherDesignfrm::reject()
 {
     if (QuorvelReport1->Template().Editing
-        && !AskYesNo(QStringLiteral("报表格式已更改,是否放弃保存关闭?"), QStringLiteral("提示"), BoxIcon::Question, true))
+        && !AskYesNo(QStringLiteral("报表格式已更改,是否放弃保存关闭?"), QStringLiteral("提示"), BoxIcon::Question,
+                     true))
         return;
     QDialog::reject();
 }
@@ -802,7 +805,9 @@ void TVoucherDesignfrm::AlignClick()
     TFontAlignFrm dialog(this);
     dialog.Align().Set(cell.HorzAlign, cell.VertAlign);
     if (dialog.exec() == QDialog::Accepted)
-        Edit([&](TemplateEditor &editor) { editor.SetCellAlign(dialog.Align().HorzIndex(), dialog.Align().VertIndex()); });
+        Edit([&](TemplateEditor &editor) {
+            editor.SetCellAlign(dialog.Align().HorzIndex(), dialog.Align().VertIndex());
+        });
 }
 
 void TVoucherDesignfrm::AllPropertiesClick()
@@ -850,11 +855,10 @@ void TVoucherDesignfrm::OpenVariableDialog(bool system)
         editor.SetCellAlign(dialog.Align().HorzIndex(), dialog.Align().VertIndex());
         if (dialog.ItemText().isEmpty() || index < 0)
             return;
-        const CellContent content =
-            system ? VariableContent(QString::fromUtf16(kSystemItems[index].Name), dialog.ItemText(), dialog.LastPage(),
-                                     dialog.Format())
-                   : VariableContent(tmpl.VarList[index].Name, tmpl.VarList[index].Display, dialog.LastPage(),
-                                     dialog.Format());
+        const CellContent content = system ? VariableContent(QString::fromUtf16(kSystemItems[index].Name),
+                                                             dialog.ItemText(), dialog.LastPage(), dialog.Format())
+                                           : VariableContent(tmpl.VarList[index].Name, tmpl.VarList[index].Display,
+                                                             dialog.LastPage(), dialog.Format());
         tmpl.SetCellContain(sel.CurrentCell, content.PrintProperty, content.Contain, content.Text, content.Format);
     });
 }
@@ -954,8 +958,8 @@ void TVoucherDesignfrm::PictureClick()
     dialog.setObjectName(QStringLiteral("OpenPictureDialog1"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("图片 (*.bmp *.ico *.jpg *.jpeg *.png *.gif)"),
-                           QStringLiteral("All Files (*.*)")});
+    dialog.setNameFilters(
+        {QStringLiteral("图片 (*.bmp *.ico *.jpg *.jpeg *.png *.gif)"), QStringLiteral("All Files (*.*)")});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     QString error;
@@ -1036,8 +1040,8 @@ void TVoucherDesignfrm::PageSetupClick()
         return;
     const ReportPageSettings &page = QuorvelReport1->Template().Page;
     TPageFaceFrm dialog(this);
-    dialog.SetValues({QuorvelReport1->GetMargin(), page.IsNewTable, std::max(1, page.DataLine),
-                      std::max(1, page.TablePerPage)});
+    dialog.SetValues(
+        {QuorvelReport1->GetMargin(), page.IsNewTable, std::max(1, page.DataLine), std::max(1, page.TablePerPage)});
     if (dialog.exec() != QDialog::Accepted)
         return;
     const PageFace face = dialog.Values();

@@ -41,7 +41,7 @@ protected:
 private:
     using Command = void (TVoucherDesignfrm::*)();
     struct CommandItem {
-        const char *name;  // objectName, or none
+        const char *name;   // objectName, or none
         const char16_t *text;
         Command command;
     };

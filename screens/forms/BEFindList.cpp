@@ -60,14 +60,15 @@ QList<FindValue> FindValues(const QWidget *panel, const QStringList &columns)
         if (auto *text = qobject_cast<QLineEdit *>(child))
             values.append({column, FindValue::Kind::Text, text->text()});
         else if (auto *button = qobject_cast<ButtonEdit *>(child))
-            values.append({column, FindValue::Kind::Key, button->text().trimmed().isEmpty() ? QString() : button->PickedId()});
+            values.append(
+                {column, FindValue::Kind::Key, button->text().trimmed().isEmpty() ? QString() : button->PickedId()});
         else if (auto *date = qobject_cast<NullableDateEdit *>(child))
             values.append({column, FindValue::Kind::Date, date->Value().date().toString(QStringLiteral("yyyy-MM-dd"))});
     }
     return values;
 }
 
-}  // namespace
+}   // namespace
 
 TLookupListForm::TLookupListForm(const QString &componentName, bool selection, QWidget *parent)
     : TfrmBaseFormStyle(componentName, parent), selection_(selection)
@@ -184,7 +185,8 @@ void TLookupListForm::RunOwnQuery(bool firstQuery)
 {
     LookupSource source;
     ReadModuleRow(source);
-    const QList<FindValue> finds = firstQuery || !pnlTop->isVisible() ? QList<FindValue>() : FindValues(pnlTop, findColumns_);
+    const QList<FindValue> finds = firstQuery || !pnlTop->isVisible() ? QList<FindValue>()
+                                                                      : FindValues(pnlTop, findColumns_);
     QString reason;
     const auto sql = ListLookupQuery(source, CurrentLookupOperator(), finds, selection_, reason);
     if (!sql) {

@@ -33,7 +33,7 @@ protected:
 
     virtual void btnOKClick() = 0;
     // Enter in the grid (the single pick accepts).
-    virtual void GridEnter() {}
+    virtual void GridEnter() { }
     // The data has rows (else the warning "没有数据可供选择！").
     bool HasRows();
     // True when the clear box is ticked: bClear is then set and the dialog accepted.

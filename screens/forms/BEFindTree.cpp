@@ -29,7 +29,7 @@ QString OrderOfModule(const QString &module)
     return ModDictDB->GetDS()->FieldByName(QStringLiteral("ORDERBY")).AsString();
 }
 
-}  // namespace
+}   // namespace
 
 TfrmBEFindTree::TfrmBEFindTree(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmBEFindTree"), parent)
 {
@@ -83,7 +83,8 @@ void TfrmBEFindTree::FormCreate()
     if (sql && pData->DBSQL(*sql, LastErrMsg) && rows->FindField(QStringLiteral("ID")) >= 0)
         rows->Locate(QStringLiteral("ID"), {LookupRequest::FromParam(Param).selectedId});
     const int current = rows->Active() ? rows->RecNo() - 1 : -1;
-    lstTree->SetDataSet(rows, {{QStringLiteral("CODE"), QStringLiteral("编号")}, {QStringLiteral("NAME"), QStringLiteral("名称")}});
+    lstTree->SetDataSet(
+        rows, {{QStringLiteral("CODE"), QStringLiteral("编号")}, {QStringLiteral("NAME"), QStringLiteral("名称")}});
     lstTree->expandAll();
     if (current >= 0)
         lstTree->FocusRow(current);

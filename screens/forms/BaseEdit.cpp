@@ -6,10 +6,10 @@
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "core/data/OperatorLogin.h"
-#include "core/login/OperatorSql.h"
 #include "core/data/Privileges.h"
 #include "core/data/RecordIds.h"
 #include "core/data/Utils.h"
+#include "core/login/OperatorSql.h"
 #include "core/shell/Forms.h"
 #include "platform/base/LogFile.h"
 #include "platform/ui/DataEditors.h"
@@ -66,7 +66,7 @@ QString EditModuleText(const QString &column)
     return modules->FindField(column) >= 0 ? modules->FieldByName(column).AsString() : QString();
 }
 
-}  // namespace
+}   // namespace
 
 std::function<QString()> TfrmBaseEdit::ReadCardNo = ::ReadCardNo;
 
@@ -80,7 +80,7 @@ QDateTime TfrmBaseEdit::Now()
     return Clock()();
 }
 
-TfrmBaseEdit::TfrmBaseEdit(QWidget *parent) : TfrmBaseEdit(QStringLiteral("frmBaseEdit"), QString(), parent) {}
+TfrmBaseEdit::TfrmBaseEdit(QWidget *parent) : TfrmBaseEdit(QStringLiteral("frmBaseEdit"), QString(), parent) { }
 
 TfrmBaseEdit::TfrmBaseEdit(const QString &componentName, const QString &module, QWidget *parent)
     : TfrmBaseFormStyle(componentName, parent), fixedModule_(module)
@@ -157,7 +157,8 @@ void TfrmBaseEdit::FormCreate()
     if (pData->pDD)
         MarkRequiredControls(this, pData->pDD->GetDS());
     if (LocateModule(ModName))
-        setWindowTitle(EditModuleText(QStringLiteral("LBL")) + (bEdit ? QStringLiteral("--编辑") : QStringLiteral("--新增")));
+        setWindowTitle(EditModuleText(QStringLiteral("LBL"))
+                       + (bEdit ? QStringLiteral("--编辑") : QStringLiteral("--新增")));
     LoadRecord();
     SetSensitive();
     connect(pData->GetDS(), &DataSet::FieldChanged, this, [this](int field) { dsDataChange(pData->GetDS(), field); });
@@ -283,8 +284,12 @@ bool TfrmBaseEdit::CheckSame()
     DataSet *rows = pData->GetDS();
     if (!columns || !columns->Active() || columns->FindField(QStringLiteral("P1")) < 0)
         return true;
-    const auto label = [columns](int row) { return columns->ValueAt(row, columns->FindField(QStringLiteral("LBL"))).toString(); };
-    const auto column = [columns](int row) { return columns->ValueAt(row, columns->FindField(QStringLiteral("COL"))).toString().trimmed(); };
+    const auto label = [columns](int row) {
+        return columns->ValueAt(row, columns->FindField(QStringLiteral("LBL"))).toString();
+    };
+    const auto column = [columns](int row) {
+        return columns->ValueAt(row, columns->FindField(QStringLiteral("COL"))).toString().trimmed();
+    };
     for (int row = 0; row < columns->RecordCount(); ++row) {
         const QString paired = columns->ValueAt(row, columns->FindField(QStringLiteral("P1"))).toString().trimmed();
         if (paired.isEmpty() || paired.compare(column(row), Qt::CaseInsensitive) == 0 || rows->FindField(paired) < 0
@@ -295,7 +300,8 @@ bool TfrmBaseEdit::CheckSame()
             if (column(other).compare(paired, Qt::CaseInsensitive) == 0)
                 pairedRow = other;
         const QString refusal = pairedRow < 0 ? QString()
-                                              : SameValueRefusal(label(row), label(pairedRow), rows->FieldByName(column(row)).Value(),
+                                              : SameValueRefusal(label(row), label(pairedRow),
+                                                                 rows->FieldByName(column(row)).Value(),
                                                                  rows->FieldByName(paired).Value());
         if (!refusal.isEmpty()) {
             LastErrMsg = refusal;
@@ -382,7 +388,8 @@ void TfrmBaseEdit::LogSave()
     DataSet *rows = pData->GetDS();
     const QString text = QStringLiteral("用户进行了[") + windowTitle() + QStringLiteral("]操作");
     WriteOperLog(3, rows->FindField(QStringLiteral("NAME")) >= 0
-                        ? text + QStringLiteral("，操作的数据为：[") + FieldText(rows, QStringLiteral("NAME")) + QLatin1Char(']')
+                        ? text + QStringLiteral("，操作的数据为：[") + FieldText(rows, QStringLiteral("NAME"))
+                              + QLatin1Char(']')
                         : text);
 }
 
@@ -418,7 +425,8 @@ void TfrmBaseEdit::mnuCopySaveNewClick()
     for (int row = 0; layout && row < layout->RecordCount(); ++row) {
         const QString column = layout->ValueAt(row, layout->FindField(QStringLiteral("COL"))).toString().trimmed();
         const int property = layout->FindField(QStringLiteral("PROPERTY"));
-        const bool notCopy = property >= 0 && layout->ValueAt(row, property).toString().toUpper().contains(QLatin1String("NOTCOPY"));
+        const bool notCopy = property >= 0
+                             && layout->ValueAt(row, property).toString().toUpper().contains(QLatin1String("NOTCOPY"));
         const int field = rows->FindField(column);
         if (!notCopy && field >= 0 && rows->Value(field).isNull() && cdsCopy.contains(column.toUpper()))
             SetFieldValue(rows, column, cdsCopy.value(column.toUpper()));
@@ -442,7 +450,8 @@ void TfrmBaseEdit::ContinueWithNewRecord()
 
 void TfrmBaseEdit::SetSaveEnabled(bool enabled)
 {
-    for (QObject *command : {static_cast<QObject *>(btnOK), static_cast<QObject *>(mnuSaveNew), static_cast<QObject *>(mnuCopySaveNew)})
+    for (QObject *command :
+         {static_cast<QObject *>(btnOK), static_cast<QObject *>(mnuSaveNew), static_cast<QObject *>(mnuCopySaveNew)})
         command->setProperty("enabled", enabled);
     mnuSaveNew->setVisible(true);
     mnuCopySaveNew->setVisible(true);
@@ -499,9 +508,11 @@ void TfrmBaseEdit::SetArea()
     FillComboItems(QStringLiteral("select * from T_L_PROVINCE"), QStringLiteral("proName"), province);
     connect(province, &QComboBox::currentTextChanged, this, [city](const QString &text) {
         if (!text.isEmpty())
-            FillComboItems(QStringLiteral("select cityName from T_L_CITY where proID in (select proID from T_L_PROVINCE where proName=")
-                               + QuotedStr(text) + QLatin1Char(')'),
-                           QStringLiteral("cityName"), city);
+            FillComboItems(
+                QStringLiteral(
+                    "select cityName from T_L_CITY where proID in (select proID from T_L_PROVINCE where proName=")
+                    + QuotedStr(text) + QLatin1Char(')'),
+                QStringLiteral("cityName"), city);
     });
 }
 
@@ -554,7 +565,8 @@ void TfrmBaseEdit::btnICClick()
 void TfrmBaseEdit::dsDataChange(QObject *sender, int field)
 {
     auto *rows = static_cast<DataSet *>(sender);
-    if (!IsMemberModule() || bEdit || rows->Fields()[field].name.compare(QStringLiteral("T_L_CLIENTLEVEL_ID"), Qt::CaseInsensitive) != 0
+    if (!IsMemberModule() || bEdit
+        || rows->Fields()[field].name.compare(QStringLiteral("T_L_CLIENTLEVEL_ID"), Qt::CaseInsensitive) != 0
         || rows->FindField(QStringLiteral("ENDDATE")) < 0)
         return;
     const QString level = rows->Value(field).toString();

@@ -53,12 +53,12 @@ protected:
     virtual void MakeControl();
     virtual bool CheckSaveSelf();
     virtual bool CheckSame();
-    virtual void SetValueSelf() {}
+    virtual void SetValueSelf() { }
     virtual void SetPosition();
     virtual void MakeLabel();
     virtual void cdsAfterInsert(DataSet *dataSet);
     virtual void dsDataChange(QObject *sender, int field);
-    virtual void SetPageChangeNotify() {}
+    virtual void SetPageChangeNotify() { }
     // Loads the record (or the empty result and a new row) into pData.
     virtual void LoadRecord();
     // Writes the checked and stamped record; an editor with detail rows

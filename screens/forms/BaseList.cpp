@@ -44,7 +44,8 @@ namespace {
 QString OperationImage(const QString &image)
 {
     const QString name = image.trimmed();
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.startsWith(QLatin1Char('.')))
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
+        || name.startsWith(QLatin1Char('.')))
         return {};
     const QString path = ProgramPath(QStringLiteral("Ico/") + name + QStringLiteral(".png"));
     return QFileInfo::exists(path) ? path : QString();
@@ -57,7 +58,7 @@ QString ListModuleText(const QString &column)
 }
 
 // The find row's COL of a control's column, or empty when it has none.
-}  // namespace
+}   // namespace
 
 TfrmBaseList::TfrmBaseList(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmBaseList"), parent)
 {
@@ -113,15 +114,18 @@ void TfrmBaseList::BuildControls()
     add(QStringLiteral("btnExport"), QStringLiteral("导出[&D]"), &TfrmBaseList::btnExportClick);
     QToolButton *btnStyle = add(QStringLiteral("btnStyle"), QStringLiteral("样式[&S]"), nullptr);
     auto *styleMenu = new QMenu(btnStyle);
-    const auto item = [this](QMenu *menu, const QString &name, const QString &caption, const std::function<void()> &run) {
+    const auto item = [this](QMenu *menu, const QString &name, const QString &caption,
+                             const std::function<void()> &run) {
         QAction *action = menu->addAction(caption);
         action->setObjectName(name);
         connect(action, &QAction::triggered, this, run);
     };
-    item(styleMenu, QStringLiteral("btnSaveStyle"), QStringLiteral("保存当前样式"), [this] { SaveModuleGridStyle(grdData, ModName); });
+    item(styleMenu, QStringLiteral("btnSaveStyle"), QStringLiteral("保存当前样式"),
+         [this] { SaveModuleGridStyle(grdData, ModName); });
     item(styleMenu, QStringLiteral("btnSetNowColStyle"), QStringLiteral("设置当前列样式"),
          [this] { EditFocusedColumnStyle(grdData, ModName); });
-    item(styleMenu, QStringLiteral("btnSetStyleAll"), QStringLiteral("样式设计"), [this] { DesignGridStyles(grdData, ModName); });
+    item(styleMenu, QStringLiteral("btnSetStyleAll"), QStringLiteral("样式设计"),
+         [this] { DesignGridStyles(grdData, ModName); });
     btnStyle->setMenu(styleMenu);
     btnStyle->setPopupMode(QToolButton::InstantPopup);
     QToolButton *btnPrint = add(QStringLiteral("btnPrint"), QStringLiteral("打印[&P]"), nullptr);
@@ -131,7 +135,8 @@ void TfrmBaseList::BuildControls()
     };
     item(printMenu, QStringLiteral("btnPrintPreview"), QStringLiteral("打印预览[&Y]"), print(GridPrintAction::Preview));
     item(printMenu, QStringLiteral("btnPrintAll"), QStringLiteral("直接打印[&P]"), print(GridPrintAction::Print));
-    item(printMenu, QStringLiteral("btnPrintDesign"), QStringLiteral("打印设计[&D]"), print(GridPrintAction::PageSetup));
+    item(printMenu, QStringLiteral("btnPrintDesign"), QStringLiteral("打印设计[&D]"),
+         print(GridPrintAction::PageSetup));
     btnPrint->setMenu(printMenu);
     btnPrint->setPopupMode(QToolButton::InstantPopup);
     barList->addSeparator();
@@ -147,13 +152,16 @@ void TfrmBaseList::BuildControls()
 
     splTree = new QSplitter(this);
     splTree->setObjectName(QStringLiteral("splTree"));
-    pnlTree = new TreeSelPanel(splTree, {{"SEL", QStringLiteral("选中")}, {"CODE", QStringLiteral("编号")}, {"NAME", QStringLiteral("名称")}});
+    pnlTree = new TreeSelPanel(
+        splTree, {{"SEL", QStringLiteral("选中")}, {"CODE", QStringLiteral("编号")}, {"NAME", QStringLiteral("名称")}});
     TreeList *lstTree = pnlTree->Tree();
     lstTree->setContextMenuPolicy(Qt::ActionsContextMenu);
-    for (const auto &[name, caption, expand] : {std::tuple{"btnExpand", "全部展开[&E]", true}, {"btnCollasp", "全部收缩[&C]", false}}) {
+    for (const auto &[name, caption, expand] :
+         {std::tuple{"btnExpand", "全部展开[&E]", true}, {"btnCollasp", "全部收缩[&C]", false}}) {
         auto *action = new QAction(QString::fromUtf8(caption), lstTree);
         action->setObjectName(QString::fromUtf8(name));
-        connect(action, &QAction::triggered, this, [lstTree, expand = expand] { expand ? lstTree->expandAll() : lstTree->collapseAll(); });
+        connect(action, &QAction::triggered, this,
+                [lstTree, expand = expand] { expand ? lstTree->expandAll() : lstTree->collapseAll(); });
         lstTree->addAction(action);
     }
     pnlTree->resize(201, pnlTree->height());
@@ -286,9 +294,10 @@ ListQuerySource TfrmBaseList::QuerySource()
     if (DBPkg *goods = source.module == QLatin1String("T_L_GOODS") ? GetColumnDict(source.module) : nullptr) {
         DataSet *rows = goods->GetDS();
         for (int r = 0; r < rows->RecordCount(); ++r)
-            source.goodsHaveShopPri = source.goodsHaveShopPri
-                                      || rows->ValueAt(r, rows->FindField(QStringLiteral("COL"))).toString().trimmed().toUpper()
-                                             == QLatin1String("SHOPPRI");
+            source.goodsHaveShopPri =
+                source.goodsHaveShopPri
+                || rows->ValueAt(r, rows->FindField(QStringLiteral("COL"))).toString().trimmed().toUpper()
+                       == QLatin1String("SHOPPRI");
     }
     return source;
 }
@@ -379,7 +388,9 @@ void TfrmBaseList::btnDeleteClick()
             if (CanDeleteRecord(ModName, CurrentId()))
                 ids << CurrentId();
         }
-        if (AskYesNo(QStringLiteral("经系统分析发现其中%1条可以删除，其余选中数据有引用，不能删除，确定执行删除操作？").arg(ids.size()), QStringLiteral("提示"), BoxIcon::Warning)
+        if (AskYesNo(QStringLiteral("经系统分析发现其中%1条可以删除，其余选中数据有引用，不能删除，确定执行删除操作？")
+                         .arg(ids.size()),
+                     QStringLiteral("提示"), BoxIcon::Warning)
             && !ids.isEmpty())
             DeleteIds(ids);
         return;
@@ -434,8 +445,9 @@ void TfrmBaseList::btnOpeClick(QToolButton *button, Pkg &ope)
         return;
     Param.Insert(QStringLiteral("SelID"), CurrentId());
     DataSet *rows = pData->GetDS();
-    Param.Insert(QStringLiteral("SelName"),
-                 rows->FindField(QStringLiteral("NAME")) >= 0 ? rows->FieldByName(QStringLiteral("NAME")).AsString() : QString());
+    Param.Insert(QStringLiteral("SelName"), rows->FindField(QStringLiteral("NAME")) >= 0
+                                                ? rows->FieldByName(QStringLiteral("NAME")).AsString()
+                                                : QString());
     const QString form = button->toolTip();
     // Without a privilege of its own the operation needs its form's.
     const QString priName = ope.GetString(QStringLiteral("PriName")).trimmed();
@@ -460,7 +472,8 @@ void TfrmBaseList::mnuPasteClick()
     const QString id = CurrentId();
     if (copied.isEmpty() || id.isEmpty() || copied == id || !AllowedOrWarned(QStringLiteral("TfrmUserPri")))
         return;
-    if (!AskYesNo(QStringLiteral("确定要将粘贴来自【") + Param.GetString(QStringLiteral("CopyUserName")) + QStringLiteral("】的权限？"),
+    if (!AskYesNo(QStringLiteral("确定要将粘贴来自【") + Param.GetString(QStringLiteral("CopyUserName"))
+                      + QStringLiteral("】的权限？"),
                   QStringLiteral("提示"), BoxIcon::Warning))
         return;
     QString error;

@@ -33,7 +33,7 @@ QString Named(const char *name, bool detail)
     return QString::fromLatin1(name) + (detail ? QStringLiteral("D") : QString());
 }
 
-}  // namespace
+}   // namespace
 
 TfrmF_BaseReportSum::TfrmF_BaseReportSum(QWidget *parent)
     : TfrmBaseFormStyle(QStringLiteral("frmF_BaseReportSum"), parent)

@@ -77,7 +77,7 @@ private:
     QWidget *window_;
 };
 
-}  // namespace
+}   // namespace
 
 TfrmBaseTree::TfrmBaseTree(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmBaseTree"), parent)
 {
@@ -187,7 +187,8 @@ void TfrmBaseTree::FormCreate()
         pData->DBSQL(*sql, LastErrMsg);
     else
         LogDataError(QStringLiteral("树形窗口不查询：") + reason);
-    lstTree->SetDataSet(rows, {{QStringLiteral("CODE"), QStringLiteral("编号")}, {QStringLiteral("NAME"), QStringLiteral("名称")}});
+    lstTree->SetDataSet(
+        rows, {{QStringLiteral("CODE"), QStringLiteral("编号")}, {QStringLiteral("NAME"), QStringLiteral("名称")}});
     SetControlState();
     lstTree->ExpandAll();
     scroll_ = connect(rows, &DataSet::CurrentChanged, this, &TfrmBaseTree::qryAfterScroll);
@@ -214,8 +215,8 @@ void TfrmBaseTree::qryAfterScroll()
         return;
     for (int row = 0; row < rows->RecordCount(); ++row)
         if (Text(rows, row, kId) == parent)
-            return edtFATHERID->SetPicked(parent, ParentText(Text(rows, row, QStringLiteral("CODE")),
-                                                             Text(rows, row, QStringLiteral("NAME"))));
+            return edtFATHERID->SetPicked(
+                parent, ParentText(Text(rows, row, QStringLiteral("CODE")), Text(rows, row, QStringLiteral("NAME"))));
 }
 
 void TfrmBaseTree::EnterState(const QString &next)
@@ -255,7 +256,8 @@ void TfrmBaseTree::SetDisableControl()
         auto *control = findChild<QWidget *>(QStringLiteral("edt") + column);
         if (!control || rows->FindField(column) < 0)
             continue;
-        control->setEnabled(!IsColumnLocked(Text(columns, row, QStringLiteral("P3")), rows->FieldByName(column).Value(), state));
+        control->setEnabled(
+            !IsColumnLocked(Text(columns, row, QStringLiteral("P3")), rows->FieldByName(column).Value(), state));
     }
 }
 
@@ -302,7 +304,8 @@ bool TfrmBaseTree::CheckParent()
     DataSet *rows = pData->GetDS();
     if (state != kEdit || rows->FindField(kParent) < 0)
         return true;
-    LastErrMsg = ParentRefusal(ParentsOf(rows), rows->FieldByName(kId).AsString(), rows->FieldByName(kParent).AsString());
+    LastErrMsg = ParentRefusal(ParentsOf(rows), rows->FieldByName(kId).AsString(),
+                               rows->FieldByName(kParent).AsString());
     if (LastErrMsg.isEmpty())
         return true;
     SetFieldValue(rows, kParent, QVariant());

@@ -89,7 +89,7 @@ QString PresetPath()
     return {};
 }
 
-}  // namespace
+}   // namespace
 
 TfrmF_ExcelImport::TfrmF_ExcelImport(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_ExcelImport"), parent)
 {
@@ -291,7 +291,8 @@ void TfrmF_ExcelImport::btnOkClick()
 {
     if (!ChecksPassed())
         return;
-    if (!AskYesNo(QStringLiteral("确认资料无误并且开始导入数据？（同时请确认无其他员工导入数据或者操作客户档案，否则可能出错！）"),
+    if (!AskYesNo(QStringLiteral(
+                      "确认资料无误并且开始导入数据？（同时请确认无其他员工导入数据或者操作客户档案，否则可能出错！）"),
                   QStringLiteral("提示"), BoxIcon::Question, true))
         return;
     RunImport();
@@ -302,8 +303,8 @@ bool TfrmF_ExcelImport::ChecksPassed()
     QStringList matches;
     for (int i = 0; i < lstMatch->count(); ++i)
         matches << lstMatch->item(i)->text();
-    const MatchRefusal refusal =
-        CheckMatches(fields_, columns_, matches, workbook_ ? WorkbookTitles(workbook_->ActiveSheet()) : QStringList());
+    const MatchRefusal refusal = CheckMatches(fields_, columns_, matches,
+                                              workbook_ ? WorkbookTitles(workbook_->ActiveSheet()) : QStringList());
     if (refusal.message.isEmpty())
         return true;
     ShowError(refusal.message);
@@ -315,7 +316,11 @@ bool TfrmF_ExcelImport::ChecksPassed()
 
 void TfrmF_ExcelImport::RunImport()
 {
-    ImportRun run{ModName, columns_, {}, &workbook_->ActiveSheet(), CurrentOperatorId(),
+    ImportRun run{ModName,
+                  columns_,
+                  {},
+                  &workbook_->ActiveSheet(),
+                  CurrentOperatorId(),
                   AppInfo.GetString(QStringLiteral("T_L_SHOP_ID"))};
     for (int i = 0; i < lstMatch->count(); ++i)
         run.Matches << lstMatch->item(i)->text();
@@ -342,8 +347,8 @@ void TfrmF_ExcelImport::RunImport()
     RefreshLookupData(ModName);
     if (ModName.compare(QLatin1String("T_L_CLIENT"), Qt::CaseInsensitive) == 0)
         RefreshLookupData(QStringLiteral("VIW_T_L_CLIENT_SEL"));
-    ShowInfo(QStringLiteral("成功导入数据") + QString::number(outcome.Imported) + QStringLiteral("条！日志位于") +
-             ProgramPath(kImportFailureFile) + QStringLiteral("！"));
+    ShowInfo(QStringLiteral("成功导入数据") + QString::number(outcome.Imported) + QStringLiteral("条！日志位于")
+             + ProgramPath(kImportFailureFile) + QStringLiteral("！"));
     SetModalResult(mrOk);
 }
 
@@ -351,8 +356,8 @@ void TfrmF_ExcelImport::btnBrowseClick()
 {
     const QString current = edtFileName->text();
     const QString start = QFileInfo(current).isFile() ? current : QString();
-    const QString chosen =
-        QFileDialog::getOpenFileName(this, QString(), start, QStringLiteral("EXCEL文件(*.xls;*.xlsx) (*.xls *.xlsx)"));
+    const QString chosen = QFileDialog::getOpenFileName(this, QString(), start,
+                                                        QStringLiteral("EXCEL文件(*.xls;*.xlsx) (*.xls *.xlsx)"));
     if (!chosen.isEmpty())
         edtFileName->setText(chosen);
 }

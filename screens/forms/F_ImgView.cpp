@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kMaxZoom = 2000;
 
-}  // namespace
+}   // namespace
 
 TfrmF_ImgView::TfrmF_ImgView(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_ImgView"), parent)
 {
@@ -97,8 +97,8 @@ void TfrmF_ImgView::ShowPicture()
         size = area;
     else if (mode_ == FitMode::Proportional || (mode_ == FitMode::Fit && larger))
         size = picture.size().scaled(area, Qt::KeepAspectRatio);
-    imgPIC->setPixmap(QPixmap::fromImage(picture.scaled(size.expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio,
-                                                        Qt::SmoothTransformation)));
+    imgPIC->setPixmap(QPixmap::fromImage(
+        picture.scaled(size.expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     imgPIC->resize(size.expandedTo(QSize(1, 1)));
 }
 

@@ -27,10 +27,11 @@ double NumberIn(const Pkg &package, const QString &key)
 bool Flag(const QString &key)
 {
     const QVariant value = Param.GetValue(key);
-    return value.isValid() && (value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || value.toInt() != 0);
+    return value.isValid()
+           && (value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || value.toInt() != 0);
 }
 
-}  // namespace
+}   // namespace
 
 TfrmF_Input::TfrmF_Input(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_Input"), parent)
 {

@@ -17,13 +17,13 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -121,7 +121,7 @@ QByteArray PngBytes(const QImage &image)
     return bytes;
 }
 
-}  // namespace
+}   // namespace
 
 TfrmF_MenuSet::TfrmF_MenuSet(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_MenuSet"), parent)
 {
@@ -132,7 +132,8 @@ TfrmF_MenuSet::TfrmF_MenuSet(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral
     scratch_->SetConn(MainConn);
 
     auto *top = new QHBoxLayout;
-    top->addWidget(Button(this, QStringLiteral("btnRefresh"), QStringLiteral("刷新缓存"), [this] { btnRefreshClick(); }));
+    top->addWidget(
+        Button(this, QStringLiteral("btnRefresh"), QStringLiteral("刷新缓存"), [this] { btnRefreshClick(); }));
     top->addWidget(Button(this, QStringLiteral("btnRefreshAll"), QStringLiteral("刷新所有数据"),
                           [this] { btnRefreshAllClick(); }));
     top->addStretch();
@@ -243,9 +244,11 @@ QWidget *TfrmF_MenuSet::BuildDictButtons(Page &page)
     const MenuSetPage kind = page.kind;
     row->addWidget(Button(bar, SaveButtonName(kind), QStringLiteral("保存"), [this, kind] { SaveDict(kind); }));
     if (!NewIdSql(kind).isEmpty())
-        row->addWidget(Button(bar, NewIdButtonName(kind), QStringLiteral("生成新ID"), [this, kind] { MakeNewIds(kind); }));
+        row->addWidget(
+            Button(bar, NewIdButtonName(kind), QStringLiteral("生成新ID"), [this, kind] { MakeNewIds(kind); }));
     if (kind == MenuSetPage::DdCol) {
-        row->addWidget(Button(bar, QStringLiteral("btnSQL"), QStringLiteral("生成创建脚本"), [this] { btnSQLClick(); }));
+        row->addWidget(
+            Button(bar, QStringLiteral("btnSQL"), QStringLiteral("生成创建脚本"), [this] { btnSQLClick(); }));
         mmo1 = new QPlainTextEdit(bar);
         mmo1->setObjectName(QStringLiteral("mmo1"));
         mmo1->setReadOnly(true);

@@ -27,7 +27,8 @@ TESSVIK_REGISTER_FORM(TfrmF_ReportSet);
 
 namespace {
 
-const char *const kFindColumns[] = {"MOD", "COL", "LBL", "TYPE", "SEQ", "CONTROL", "CONDITION", "WIDTH", "SHOWINFASTFIND"};
+const char *const kFindColumns[] = {"MOD",     "COL",       "LBL",   "TYPE",          "SEQ",
+                                    "CONTROL", "CONDITION", "WIDTH", "SHOWINFASTFIND"};
 
 GridLayout FindLayout()
 {
@@ -51,7 +52,7 @@ QPushButton *Button(QWidget *owner, const char *name, const QString &text)
     return button;
 }
 
-}  // namespace
+}   // namespace
 
 TfrmF_ReportSet::TfrmF_ReportSet(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_ReportSet"), parent)
 {
@@ -128,7 +129,8 @@ void TfrmF_ReportSet::showEvent(QShowEvent *event)
         return;
     checked_ = true;
     if (!AllowedOrWarned(QStringLiteral("TfrmF_ReportSet")))
-        QMetaObject::invokeMethod(this, [this] { SetModalResult(mrCancel); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { SetModalResult(mrCancel); }, Qt::QueuedConnection);
 }
 
 void TfrmF_ReportSet::btnFindClick()

@@ -27,6 +27,6 @@ private:
     GridView *grdFind;
     QPlainTextEdit *mmo1;
     QPlainTextEdit *mmo2;
-    QString foundModule_;  // the module whose rows the grid holds
+    QString foundModule_;   // the module whose rows the grid holds
     bool checked_ = false;
 };

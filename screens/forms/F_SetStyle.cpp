@@ -37,7 +37,7 @@ int IntOf(const QVariant &value)
     return value.toString().trimmed().toInt();
 }
 
-}  // namespace
+}   // namespace
 
 TfrmF_SetStyle::TfrmF_SetStyle(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_SetStyle"), parent)
 {
@@ -76,16 +76,19 @@ TfrmF_SetStyle::TfrmF_SetStyle(QWidget *parent) : TfrmBaseFormStyle(QStringLiter
 bool TfrmF_SetStyle::LoadPage(StylePage &page)
 {
     QString error;
-    if (!WorkDB->DBSQL(QStringLiteral("select * from T_L_STYLE where mod=") + QuotedStr(page.module) + QStringLiteral(" order by seq"),
+    if (!WorkDB->DBSQL(QStringLiteral("select * from T_L_STYLE where mod=") + QuotedStr(page.module)
+                           + QStringLiteral(" order by seq"),
                        error))
         return false;
-    FieldDefs fields{{QStringLiteral("COL"), FieldType::String},  {QStringLiteral("LBL"), FieldType::String},
+    FieldDefs fields{{QStringLiteral("COL"), FieldType::String},    {QStringLiteral("LBL"), FieldType::String},
                      {QStringLiteral("NEWLBL"), FieldType::String}, {QStringLiteral("WIDTH"), FieldType::Integer},
-                     {QStringLiteral("SEQ"), FieldType::Integer},  {QStringLiteral("HIDE"), FieldType::Integer}};
+                     {QStringLiteral("SEQ"), FieldType::Integer},   {QStringLiteral("HIDE"), FieldType::Integer}};
     std::vector<Record> rows;
     DataSet *stored = WorkDB->GetDS();
     for (stored->First(); !stored->Eof(); stored->Next()) {
-        const auto value = [stored](const char *name) { return stored->FieldByName(QString::fromLatin1(name)).Value(); };
+        const auto value = [stored](const char *name) {
+            return stored->FieldByName(QString::fromLatin1(name)).Value();
+        };
         rows.push_back({value("COL"), value("LBL"), value("LBL"), IntOf(value("WIDTH")), IntOf(value("SEQ")),
                         IntOf(value("HIDE")) != 0 ? 1 : 0});
     }
@@ -102,16 +105,21 @@ QString TfrmF_SetStyle::PageUpdates(StylePage &page) const
     if (col < 0)
         return sql;
     for (int row = 0; row < page.edited.RecordCount(); ++row) {
-        const auto edited = [&](const char *name) { return page.edited.ValueAt(row, page.edited.FindField(QString::fromLatin1(name))); };
+        const auto edited = [&](const char *name) {
+            return page.edited.ValueAt(row, page.edited.FindField(QString::fromLatin1(name)));
+        };
         if (!page.stored.Locate(QStringLiteral("COL"), {edited("COL")}, Qt::CaseInsensitive))
             continue;
-        const auto stored = [&](const char *name) { return page.stored.FieldByName(QString::fromLatin1(name)).Value(); };
+        const auto stored = [&](const char *name) {
+            return page.stored.FieldByName(QString::fromLatin1(name)).Value();
+        };
         const bool changed = edited("NEWLBL").toString() != stored("LBL").toString()
-                             || IntOf(edited("HIDE")) != IntOf(stored("HIDE")) || IntOf(edited("WIDTH")) != IntOf(stored("WIDTH"))
+                             || IntOf(edited("HIDE")) != IntOf(stored("HIDE"))
+                             || IntOf(edited("WIDTH")) != IntOf(stored("WIDTH"))
                              || IntOf(edited("SEQ")) != IntOf(stored("SEQ"));
         if (changed)
-            sql += StyleRowUpdate(page.module, edited("COL").toString(), edited("NEWLBL").toString(), IntOf(edited("HIDE")) != 0,
-                                  IntOf(edited("WIDTH")), IntOf(edited("SEQ")));
+            sql += StyleRowUpdate(page.module, edited("COL").toString(), edited("NEWLBL").toString(),
+                                  IntOf(edited("HIDE")) != 0, IntOf(edited("WIDTH")), IntOf(edited("SEQ")));
     }
     return sql;
 }

@@ -39,7 +39,7 @@ QPointer<TfrmF_Wait> &frmWait()
     return window;
 }
 
-}  // namespace
+}   // namespace
 
 void ShowWait(const QString &message)
 {

@@ -60,7 +60,7 @@ void ExportTable(const TableSource &table, const QString &suggestedName, QWidget
         ShowError(QStringLiteral("资料导出失败，请检查相关软件是否安装或文件冲突！"));
 }
 
-}  // namespace
+}   // namespace
 
 void ExportGridToFile(GridView *view, const QString &suggestedName)
 {

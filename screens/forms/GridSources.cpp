@@ -17,7 +17,7 @@ QVariant PlainCellValue(const QVariant &value)
                : value;
 }
 
-}  // namespace
+}   // namespace
 
 CellKind KindOfField(const DataSet *data, const QString &field)
 {

@@ -37,7 +37,7 @@ QLineEdit *DigitsEdit(QWidget *owner, const QString &name)
     return edit;
 }
 
-}  // namespace
+}   // namespace
 
 TfrmSetStyle::TfrmSetStyle(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmSetStyle"), parent)
 {
@@ -110,8 +110,8 @@ void TfrmSetStyle::btnOKClick()
 
 void TfrmSetStyle::SaveShow()
 {
-    if (!WorkDB->DBSQL(QStringLiteral("select 1 from T_L_STYLE where mod=") + QuotedStr(ModName) + QStringLiteral(" and col=")
-                           + QuotedStr(edtCOL->text()),
+    if (!WorkDB->DBSQL(QStringLiteral("select 1 from T_L_STYLE where mod=") + QuotedStr(ModName)
+                           + QStringLiteral(" and col=") + QuotedStr(edtCOL->text()),
                        LastErrMsg)) {
         ShowError(QStringLiteral("读取数据失败！"));
         return;

@@ -125,8 +125,7 @@ void FindMembers(DBPkg *data, const QString &view, const MemberFilter &filter)
     data->DBSQL(*sql, error);
 }
 
-QWidget *BuildSmsMemberPage(GridView *&grid, const std::function<void()> &find,
-                            const std::function<void(int)> &tickAll)
+QWidget *BuildSmsMemberPage(GridView *&grid, const std::function<void()> &find, const std::function<void(int)> &tickAll)
 {
     auto *tab = new QWidget;
     tab->setObjectName(QStringLiteral("tabMember"));

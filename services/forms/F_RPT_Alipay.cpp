@@ -4,4 +4,4 @@
 
 TESSVIK_REGISTER_FORM(TfrmF_RPT_Alipay);
 
-TfrmF_RPT_Alipay::TfrmF_RPT_Alipay(QWidget *parent) : TPaymentReport(AlipayReport(), parent) {}
+TfrmF_RPT_Alipay::TfrmF_RPT_Alipay(QWidget *parent) : TPaymentReport(AlipayReport(), parent) { }

@@ -4,4 +4,4 @@
 
 TESSVIK_REGISTER_FORM(TfrmF_RPT_PavlenPay);
 
-TfrmF_RPT_PavlenPay::TfrmF_RPT_PavlenPay(QWidget *parent) : TPaymentReport(PavlenPayReport(), parent) {}
+TfrmF_RPT_PavlenPay::TfrmF_RPT_PavlenPay(QWidget *parent) : TPaymentReport(PavlenPayReport(), parent) { }

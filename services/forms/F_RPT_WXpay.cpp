@@ -4,4 +4,4 @@
 
 TESSVIK_REGISTER_FORM(TfrmF_RPT_WXpay);
 
-TfrmF_RPT_WXpay::TfrmF_RPT_WXpay(QWidget *parent) : TPaymentReport(WXPayReport(), parent) {}
+TfrmF_RPT_WXpay::TfrmF_RPT_WXpay(QWidget *parent) : TPaymentReport(WXPayReport(), parent) { }

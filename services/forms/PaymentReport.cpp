@@ -103,8 +103,8 @@ void TPaymentReport::CancelKeptBill(const QString &rowId)
         ShowWarning(PaymentReportText::Gone, QStringLiteral("提示"));
         return;
     }
-    if (!CancelWouldGoAhead(rowId) || !AskOkCancel(PaymentReportText::CancelKeptBill, QStringLiteral("提示"),
-                                                   BoxIcon::Warning, true))
+    if (!CancelWouldGoAhead(rowId)
+        || !AskOkCancel(PaymentReportText::CancelKeptBill, QStringLiteral("提示"), BoxIcon::Warning, true))
         return;
     AskRemark();
     CancelBill(rowId);

@@ -30,7 +30,7 @@ namespace {
 constexpr int kMemberPauseMs = 300;
 constexpr int kNumberPauseMs = 500;
 
-}  // namespace
+}   // namespace
 
 TfrmF_SendCoupon::TfrmF_SendCoupon(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_SendCoupon"), parent)
 {
@@ -71,11 +71,12 @@ void TfrmF_SendCoupon::BuildControls()
     pgcSend = new QTabWidget(this);
     pgcSend->setObjectName(QStringLiteral("pgcSend"));
     pgcSend->addTab(BuildNumbersTab(), QStringLiteral("导入发送"));
-    pgcSend->addTab(BuildSmsMemberPage(grdData, [this] { FindMembers(pData, ModName, ReadMemberFilter(this)); },
-                                       [this](int value) {
-                                           if (pData->GetDS()->Active())
-                                               SetAllSel(pData->GetDS(), value);
-                                       }),
+    pgcSend->addTab(BuildSmsMemberPage(
+                        grdData, [this] { FindMembers(pData, ModName, ReadMemberFilter(this)); },
+                        [this](int value) {
+                            if (pData->GetDS()->Active())
+                                SetAllSel(pData->GetDS(), value);
+                        }),
                     QStringLiteral("会员发送"));
 
     const SendBar bar = BuildSendBar(this, [this] { btnOKClick(); });
@@ -151,7 +152,7 @@ bool TfrmF_SendCoupon::CheckBeforeSend(QList<SmsRecipient> &recipients)
         return refuse(QStringLiteral("短信内容中没有券号信息！"));
     const bool numbersTab = pgcSend->currentIndex() == 0;
     recipients = numbersTab ? (mmoNum->toPlainText().isEmpty() ? QList<SmsRecipient>()
-                                                                 : TypedSmsRecipients(mmoNum->toPlainText()))
+                                                               : TypedSmsRecipients(mmoNum->toPlainText()))
                             : TickedSmsMembers(pData->GetDS());
     if (recipients.isEmpty())
         return refuse(numbersTab ? QStringLiteral("没有待发送号码！") : QStringLiteral("没有待发送会员信息！"));
@@ -159,9 +160,10 @@ bool TfrmF_SendCoupon::CheckBeforeSend(QList<SmsRecipient> &recipients)
         return refuse(QStringLiteral("请先设置短信账户！"));
     if (mmoSMS->toPlainText().trimmed().isEmpty())
         return refuse(QStringLiteral("请输入短信内容！"));
-    return AskOkCancel(QStringLiteral("即将发送券名称为[") + cbxCoupon->currentText() + QStringLiteral("]，发送模式为：[")
-                           + pgcSend->tabText(pgcSend->currentIndex()) + QStringLiteral("]，发送条数为：")
-                           + QString::number(recipients.size()) + QStringLiteral("，确认发送？"),
+    return AskOkCancel(QStringLiteral("即将发送券名称为[") + cbxCoupon->currentText()
+                           + QStringLiteral("]，发送模式为：[") + pgcSend->tabText(pgcSend->currentIndex())
+                           + QStringLiteral("]，发送条数为：") + QString::number(recipients.size())
+                           + QStringLiteral("，确认发送？"),
                        QStringLiteral("提示"), BoxIcon::Warning, true);
 }
 
@@ -190,7 +192,6 @@ void TfrmF_SendCoupon::RunSend(const QList<SmsRecipient> &recipients)
     if (AskYesNo(SmsRunSummary(result), QStringLiteral("提示"), BoxIcon::Information))
         ShowFormModal(QStringLiteral("TfrmF_SmsLog"));
 }
-
 
 void TfrmF_SendCoupon::done(int result)
 {

@@ -1,8 +1,8 @@
 #include "services/forms/SmsLogin.h"
 
+#include "admin/forms/SmsAccountCheck.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBus.h"
-#include "admin/forms/SmsAccountCheck.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

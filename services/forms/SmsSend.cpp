@@ -116,10 +116,12 @@ QWidget *TfrmF_SmsSend::BuildNumbersTab()
 
 QWidget *TfrmF_SmsSend::BuildMembersTab()
 {
-    return BuildSmsMemberPage(grdData, [this] { btnFindClick(); }, [this](int value) {
-        if (pData->GetDS()->Active())
-            SetAllSel(pData->GetDS(), value);
-    });
+    return BuildSmsMemberPage(
+        grdData, [this] { btnFindClick(); },
+        [this](int value) {
+            if (pData->GetDS()->Active())
+                SetAllSel(pData->GetDS(), value);
+        });
 }
 
 QWidget *TfrmF_SmsSend::BuildTextPanel()

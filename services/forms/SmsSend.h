@@ -26,7 +26,6 @@ public:
     void done(int result) override;
 
 protected:
-
 private:
     void BuildControls();
     QWidget *BuildNumbersTab();

@@ -38,7 +38,7 @@ bool IsExistingFile(const QString &name)
     return !name.trimmed().isEmpty() && file.exists() && file.isFile();
 }
 
-}  // namespace
+}   // namespace
 
 TfrmF_BillDetailImport::TfrmF_BillDetailImport(QWidget *parent)
     : TfrmBaseFormStyle(QStringLiteral("frmF_BillDetailImport"), parent)
@@ -58,7 +58,8 @@ TfrmF_BillDetailImport::TfrmF_BillDetailImport(QWidget *parent)
     edtFileName = new QLineEdit(this);
     edtFileName->setObjectName(QStringLiteral("edtFileName"));
     edtFileName->setGeometry(8, 212, 410, 22);
-    QAction *ellipsis = edtFileName->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+    QAction *ellipsis = edtFileName->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon),
+                                               QLineEdit::TrailingPosition);
     QPushButton *btnSEL = DialogButton(this, QStringLiteral("btnSEL"), QStringLiteral("选择文件"));
     btnSEL->setGeometry(426, 211, 86, 25);
     QPushButton *btnOK = DialogButton(this, QStringLiteral("btnOK"), QStringLiteral("确定(&0)"));

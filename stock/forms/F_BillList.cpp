@@ -61,7 +61,7 @@ GridLayout DetailLayout(const QString &module)
     return layout;
 }
 
-}  // namespace
+}   // namespace
 
 TfrmF_BillList::TfrmF_BillList(QWidget *parent)
     : TfrmBaseFormStyle(QStringLiteral("frmF_BillList"), parent), pData(NewMainPkg(this)), pDetail(NewMainPkg(this))
@@ -142,10 +142,11 @@ void TfrmF_BillList::MakeToolBar()
     bar->addAction(action(bar, "btnDelete", QStringLiteral("撤销[&C]"), &TfrmF_BillList::btnDeleteClick));
     bar->addAction(action(bar, "btnRefresh", QStringLiteral("刷新[&R]"), &TfrmF_BillList::btnRefreshClick));
     bar->addAction(action(bar, "btnExport", QStringLiteral("导出[&D]"), &TfrmF_BillList::btnExportClick));
-    dropDown(QStringLiteral("样式[&S]"), "btnStyle",
-             {action(this, "btnSaveStyle", QStringLiteral("保存当前样式"), &TfrmF_BillList::btnSaveStyleClick),
-              action(this, "btnSetNowColStyle", QStringLiteral("设置当前列样式"), &TfrmF_BillList::btnSetNowColStyleClick),
-              action(this, "btnSetStyleAll", QStringLiteral("样式设计"), &TfrmF_BillList::btnSetStyleAllClick)});
+    dropDown(
+        QStringLiteral("样式[&S]"), "btnStyle",
+        {action(this, "btnSaveStyle", QStringLiteral("保存当前样式"), &TfrmF_BillList::btnSaveStyleClick),
+         action(this, "btnSetNowColStyle", QStringLiteral("设置当前列样式"), &TfrmF_BillList::btnSetNowColStyleClick),
+         action(this, "btnSetStyleAll", QStringLiteral("样式设计"), &TfrmF_BillList::btnSetStyleAllClick)});
     dropDown(QStringLiteral("打印单据[&P]"), "btnPrint",
              {action(this, "btnPrintPreview", QStringLiteral("打印预览[&Y]"), &TfrmF_BillList::btnPrintPreviewClick),
               action(this, "btnPrintAll", QStringLiteral("直接打印[&P]"), &TfrmF_BillList::btnPrintAllClick)});
@@ -244,7 +245,8 @@ void TfrmF_BillList::btnDeleteClick()
     if (!AllowedOrWarned(ModName + QStringLiteral("_DELETE")))
         return;
     const QString billId = FocusedBillId();
-    if (billId.isEmpty() || !AskYesNo(QStringLiteral("确定要执行单据撤销操作？"), QStringLiteral("提示"), BoxIcon::Warning, true))
+    if (billId.isEmpty()
+        || !AskYesNo(QStringLiteral("确定要执行单据撤销操作？"), QStringLiteral("提示"), BoxIcon::Warning, true))
         return;
     QString error;
     if (!WorkDB->doSQL(CancelBillSql(ModName, billId), error))

@@ -5,5 +5,7 @@
 class TfrmT_B_I_CHANGE : public TfrmStockBillEditor {
     Q_OBJECT
 public:
-    explicit TfrmT_B_I_CHANGE(QWidget *parent = nullptr) : TfrmStockBillEditor(QStringLiteral("T_B_I_CHANGE"), parent) {}
+    explicit TfrmT_B_I_CHANGE(QWidget *parent = nullptr) : TfrmStockBillEditor(QStringLiteral("T_B_I_CHANGE"), parent)
+    {
+    }
 };

@@ -5,5 +5,5 @@
 class TfrmT_B_I_MOVE : public TfrmStockBillEditor {
     Q_OBJECT
 public:
-    explicit TfrmT_B_I_MOVE(QWidget *parent = nullptr) : TfrmStockBillEditor(QStringLiteral("T_B_I_MOVE"), parent) {}
+    explicit TfrmT_B_I_MOVE(QWidget *parent = nullptr) : TfrmStockBillEditor(QStringLiteral("T_B_I_MOVE"), parent) { }
 };

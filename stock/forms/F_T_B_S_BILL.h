@@ -5,5 +5,5 @@
 class TfrmT_B_S_BILL : public TfrmStockBillEditor {
     Q_OBJECT
 public:
-    explicit TfrmT_B_S_BILL(QWidget *parent = nullptr) : TfrmStockBillEditor(QStringLiteral("T_B_S_BILL"), parent) {}
+    explicit TfrmT_B_S_BILL(QWidget *parent = nullptr) : TfrmStockBillEditor(QStringLiteral("T_B_S_BILL"), parent) { }
 };

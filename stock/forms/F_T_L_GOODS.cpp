@@ -35,7 +35,7 @@ GridLayout ShopGridLayout()
         {100, 150, 80, 100, 100});
 }
 
-}  // namespace
+}   // namespace
 
 TfrmF_T_L_GOODS::TfrmF_T_L_GOODS(QWidget *parent) : TfrmBaseEdit(parent), cdsShop(std::make_unique<DataSet>())
 {

@@ -35,7 +35,7 @@ void AddPeriodRow(QGridLayout *grid, int row, QWidget *parent, const QString &ca
     grid->addWidget(new QLabel(QStringLiteral("元"), parent), row, 5);
 }
 
-}  // namespace
+}   // namespace
 
 TfrmF_T_L_GOODS_JS::TfrmF_T_L_GOODS_JS(QWidget *parent) : TfrmFixedEdit(parent)
 {

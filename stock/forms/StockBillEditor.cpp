@@ -68,7 +68,7 @@ GridLayout GoodsLayout(const StockBillKind &kind)
     return ColumnsOf(columns, {70, 140, 70, 70, 70, 70});
 }
 
-}  // namespace
+}   // namespace
 
 TfrmStockBillEditor::TfrmStockBillEditor(const QString &modName, QWidget *parent)
     : TfrmBaseFormStyle(QStringLiteral("frm") + modName, parent), kind_(*FindStockBillKind(modName)), ModName(modName),
@@ -161,10 +161,11 @@ void TfrmStockBillEditor::MakeHeader(QWidget *panel)
     created->setEnabled(false);
     auto *remark = new DbLineEdit(panel);
     remark->setObjectName(QStringLiteral("edtREMARK"));
-    QList<std::pair<QString, QWidget *>> cells{{kind_.numberLabel, edtBILLCODE},
-                                               {QStringLiteral("单据日期："), edtBILLDATE},
-                                               {kind_.typeLabel, cbxType},
-                                               {kind_.shopLabel, ShopEdit(panel, kind_.shopColumn, QStringLiteral("T_L_SHOP"))}};
+    QList<std::pair<QString, QWidget *>> cells{
+        {kind_.numberLabel, edtBILLCODE},
+        {QStringLiteral("单据日期："), edtBILLDATE},
+        {kind_.typeLabel, cbxType},
+        {kind_.shopLabel, ShopEdit(panel, kind_.shopColumn, QStringLiteral("T_L_SHOP"))}};
     if (kind_.IsTransfer())
         cells << std::pair{kind_.inShopLabel, ShopEdit(panel, kind_.inShopColumn, QStringLiteral("T_L_SHOP"))};
     cells << std::pair{QStringLiteral("操作人员："), creator} << std::pair{QStringLiteral("操作时间："), created};
@@ -256,7 +257,8 @@ void TfrmStockBillEditor::NewBill()
     btnFindClick();
     connect(pDetail->GetDS(), &DataSet::FieldChanged, this, &TfrmStockBillEditor::dsDataChange);
     connect(master, &DataSet::FieldChanged, this, &TfrmStockBillEditor::dsMDataChange);
-    if (!ObjectExists(QStringLiteral("FUN_GETSHOPPRI")) && AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")) != QLatin1String("-1"))
+    if (!ObjectExists(QStringLiteral("FUN_GETSHOPPRI"))
+        && AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")) != QLatin1String("-1"))
         findChild<QWidget *>(QStringLiteral("edt") + kind_.shopColumn)->setEnabled(false);
 }
 
@@ -281,13 +283,14 @@ void TfrmStockBillEditor::cbxButtonClick(TMycxDBLookupEdit *edit)
     if (edit->IsReadOnly() || !edit->isEnabled() || !LocateModule(module))
         return;
     DataSet *modules = ModDictDB->GetDS();
-    const bool tree = modules->FieldByName(QStringLiteral("BASE")).AsString().trimmed().toUpper() == QLatin1String("TREE");
+    const bool tree = modules->FieldByName(QStringLiteral("BASE")).AsString().trimmed().toUpper()
+                      == QLatin1String("TREE");
     const QPoint corner = edit->mapToGlobal(QPoint(0, 0));
     const LookupRequest request{module, QPoint(corner.x(), corner.y() + edit->height()),
                                 FieldText(pMain->GetDS(), edit->DataField()), QString(),
                                 kind_.IsTransfer() && edit->objectName() == QStringLiteral("edt") + kind_.inShopColumn};
-    const std::optional<LookupPick> pick =
-        OpenLookup(tree ? QStringLiteral("TfrmBEFindTree") : QStringLiteral("TfrmBEFindList"), request);
+    const std::optional<LookupPick> pick = OpenLookup(
+        tree ? QStringLiteral("TfrmBEFindTree") : QStringLiteral("TfrmBEFindList"), request);
     if (!pick)
         return;
     SetFieldValue(pMain->GetDS(), edit->DataField(), pick->cleared ? QVariant() : QVariant(pick->id));
@@ -308,7 +311,8 @@ void TfrmStockBillEditor::grdGoodsDblClick()
     const QString id = goods->FieldByName(QStringLiteral("ID")).AsString();
     if (lines->Locate(QStringLiteral("T_L_GOODS_ID"), {id}, Qt::CaseInsensitive)) {
         lines->Edit();
-        lines->FieldByName(kQty).SetValue(lines->FieldByName(kQty).AsCurrency() + Currency::FromUnits(Currency::UnitsPerWhole));
+        lines->FieldByName(kQty).SetValue(lines->FieldByName(kQty).AsCurrency()
+                                          + Currency::FromUnits(Currency::UnitsPerWhole));
         lines->Post();
         return;
     }
@@ -399,7 +403,8 @@ bool TfrmStockBillEditor::CheckZeroOut()
         DataSet *stock = WorkDB->GetDS();
         if (!read || stock->IsEmpty() || qty > stock->FieldByName(QStringLiteral("QTY")).AsCurrency()) {
             pDetail->GetDS()->Locate(QStringLiteral("T_L_GOODS_ID"), {goods}, Qt::CaseInsensitive);
-            LastErrMsg = read ? QStringLiteral("库存不足，不允许出库！") : QStringLiteral("库存查询失败，不允许出库！") + error;
+            LastErrMsg = read ? QStringLiteral("库存不足，不允许出库！")
+                              : QStringLiteral("库存查询失败，不允许出库！") + error;
             return false;
         }
     }
@@ -414,8 +419,8 @@ bool TfrmStockBillEditor::CheckBillCode()
     if (code == proposedCode_)
         return true;
     QString error;
-    return WorkDB->DBSQL(QStringLiteral("select 1 from ") + ModName + QStringLiteral(" where BILLCODE=") + QuotedStr(code),
-                         error)
+    return WorkDB->DBSQL(
+               QStringLiteral("select 1 from ") + ModName + QStringLiteral(" where BILLCODE=") + QuotedStr(code), error)
            && WorkDB->GetDS()->IsEmpty();
 }
 
@@ -437,7 +442,8 @@ bool TfrmStockBillEditor::SaveBill()
         return false;
     }
     QString success = kind_.successText;
-    if (pSave->DBSQL(QStringLiteral("select BILLCODE from ") + ModName + QStringLiteral(" where BILLID=") + QuotedStr(bill.billId),
+    if (pSave->DBSQL(QStringLiteral("select BILLCODE from ") + ModName + QStringLiteral(" where BILLID=")
+                         + QuotedStr(bill.billId),
                      error)
         && !pSave->GetDS()->IsEmpty()) {
         const QString stored = pSave->GetDS()->FieldByName(QStringLiteral("BILLCODE")).AsString();
@@ -454,10 +460,9 @@ void TfrmStockBillEditor::btnSaveClick()
     pMain->GetDS()->CheckBrowseMode();
     pDetail->GetDS()->CheckBrowseMode();
     DataSet *master = pMain->GetDS();
-    const BillHeader header{FieldText(master, QStringLiteral("BILLCODE")),
-                            !master->FieldByName(QStringLiteral("BILLDATE")).IsNull(),
-                            FieldText(master, kind_.shopColumn),
-                            kind_.IsTransfer() ? FieldText(master, kind_.inShopColumn) : QString()};
+    const BillHeader header{
+        FieldText(master, QStringLiteral("BILLCODE")), !master->FieldByName(QStringLiteral("BILLDATE")).IsNull(),
+        FieldText(master, kind_.shopColumn), kind_.IsTransfer() ? FieldText(master, kind_.inShopColumn) : QString()};
     const Refusal refusal = CheckNull(kind_, header, pDetail->GetDS()->Active() ? pDetail->GetDS()->RecordCount() : 0);
     if (!refusal.Ok())
         return Refuse(refusal);

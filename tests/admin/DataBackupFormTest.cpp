@@ -86,9 +86,10 @@ TEST_F(DataBackupFormTest, AFailedBackupSaysSoAndStaysOpen)
         Click(form, "btnOK");
         open = form->isVisible();
     });
-    EXPECT_EQ(messages, QStringList{QStringLiteral("备份失败，请检查文件夹是否存在或者用户对文件夹有完全的读写权限！")});
+    EXPECT_EQ(messages,
+              QStringList{QStringLiteral("备份失败，请检查文件夹是否存在或者用户对文件夹有完全的读写权限！")});
     EXPECT_TRUE(open);
     EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("no such folder/x.bak"))));
 }
 
-}  // namespace
+}   // namespace

@@ -40,15 +40,15 @@ TEST(DataMaintenance, StatementsQuotePathsAndNames)
     ASSERT_TRUE(backup);
     EXPECT_EQ(backup->disk, path);
     EXPECT_EQ(ParseMaintenanceStatement(FileListStatement(path))->disk, path);
-    const auto restore = ParseMaintenanceStatement(
-        RestoreStatement(path, QStringLiteral("tessvik_data"), QStringLiteral("tessvik_log"), QStringLiteral("/opt/o'k/")));
+    const auto restore = ParseMaintenanceStatement(RestoreStatement(
+        path, QStringLiteral("tessvik_data"), QStringLiteral("tessvik_log"), QStringLiteral("/opt/o'k/")));
     ASSERT_TRUE(restore);
     EXPECT_EQ(restore->disk, path);
     EXPECT_EQ(restore->database, QStringLiteral("PV_TESSVIK"));
     EXPECT_EQ(restore->dataMove, QStringLiteral("/opt/o'k/Data/PV_TESSVIK.MDF"));
     EXPECT_EQ(restore->logMove, QStringLiteral("/opt/o'k/Data/PV_TESSVIK.LDF"));
-    EXPECT_THROW(ParseMaintenanceStatement(RestoreStatement(path, QStringLiteral("x' , MOVE 'y"), QStringLiteral("tessvik_log"),
-                                                            QStringLiteral("/opt/"))),
+    EXPECT_THROW(ParseMaintenanceStatement(RestoreStatement(path, QStringLiteral("x' , MOVE 'y"),
+                                                            QStringLiteral("tessvik_log"), QStringLiteral("/opt/"))),
                  std::exception);
 }
 
@@ -115,7 +115,7 @@ TEST_F(ZipExtractTest, DamagedArchivesFailAndLeaveNoFile)
     const QByteArray bytes = file.readAll();
     file.close();
     QByteArray flipped = bytes;
-    flipped[60] = char(flipped[60] ^ 0x55);  // inside the compressed data
+    flipped[60] = char(flipped[60] ^ 0x55);   // inside the compressed data
     const QByteArray cases[] = {bytes.left(bytes.size() / 2), flipped, QByteArray("not a zip at all"), QByteArray()};
     for (const QByteArray &content : cases) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -160,4 +160,4 @@ TEST_F(ZipExtractTest, TwinsAndEntriesOverTheCapAreRefusedAndWriteNothing)
         << "an entry of exactly the cap is taken";
 }
 
-}  // namespace
+}   // namespace

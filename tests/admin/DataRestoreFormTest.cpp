@@ -1,21 +1,21 @@
 // The restore form on a fresh shipped database: a backup (or its zip) comes
 // back and the program is told to end; damaged files change nothing and
 // leave the connection on the shop database.
+#include "ZerosZip.h"
+#include "admin/DataMaintenance.h"
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/MessageBus.h"
-#include "admin/DataMaintenance.h"
+#include "screens/ScreensDatabaseTest.h"
+#include "screens/Wait.h"
 #include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
-#include "screens/ScreensDatabaseTest.h"
-#include "ZerosZip.h"
-#include "screens/Wait.h"
 
 #include <QDialog>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTimer>
@@ -32,7 +32,8 @@ protected:
     {
         ShopDatabaseTest::SetUp();
         MainConn->Direct().execute(BackupStatement(home.file(QStringLiteral("b.bak"))));
-        MainConn->Direct().execute(QStringLiteral("insert into T_L_CLIENT(ID, NAME) values('after', 'after the backup')"));
+        MainConn->Direct().execute(
+            QStringLiteral("insert into T_L_CLIENT(ID, NAME) values('after', 'after the backup')"));
     }
 
     // Picks `file` in the form, clicks OK and gives the message boxes' texts.
@@ -64,7 +65,8 @@ protected:
         const QString path = home.file(name);
         int error = 0;
         zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-        zip_file_add(archive, entry.constData(), zip_source_buffer(archive, content.constData(), zip_uint64_t(content.size()), 0),
+        zip_file_add(archive, entry.constData(),
+                     zip_source_buffer(archive, content.constData(), zip_uint64_t(content.size()), 0),
                      ZIP_FL_ENC_UTF_8);
         EXPECT_EQ(zip_close(archive), 0);
         return path;
@@ -91,7 +93,8 @@ TEST_F(DataRestoreFormTest, ABackupComesBackAndTheProgramIsToldToEnd)
 {
     EXPECT_EQ(Restore(home.file(QStringLiteral("b.bak"))),
               QStringList{QStringLiteral("恢复数据库成功！程序将会自动关闭，请手动重启程序")});
-    EXPECT_TRUE(WaitFor([this] { return terminated.count == 1; })) << home.readText(QStringLiteral("ErrorLog.txt")).toStdString();
+    EXPECT_TRUE(WaitFor([this] { return terminated.count == 1; }))
+        << home.readText(QStringLiteral("ErrorLog.txt")).toStdString();
     EXPECT_EQ(MainConn->Param(QStringLiteral("DataBase")), QStringLiteral("master"));
     MainConn->Close();
     MainConn->SetParam(QStringLiteral("DataBase"), QStringLiteral("PV_TESSVIK"));
@@ -116,7 +119,8 @@ TEST_F(DataRestoreFormTest, DamagedFilesChangeNothing)
     const QByteArray bytes = good.readAll();
     QByteArray flipped = bytes;
     flipped[4096] = char(0x7F);
-    const QString readFailed = QStringLiteral("读取数据失败，请联系管理员！（WIN7以上版本操作系统可能是由于权限不足导致）");
+    const QString readFailed = QStringLiteral(
+        "读取数据失败，请联系管理员！（WIN7以上版本操作系统可能是由于权限不足导致）");
     const struct {
         const char *what;
         QString file;
@@ -129,10 +133,11 @@ TEST_F(DataRestoreFormTest, DamagedFilesChangeNothing)
         {"another SQLite database", home.file(QStringLiteral("Data/PV_TESSVIK.mdf")), readFailed},
         {"a zip with ../", Zip(QStringLiteral("up.zip"), "../up.bak", home.file(QStringLiteral("b.bak"))), readFailed},
         {"a zip with an absolute entry",
-         Zip(QStringLiteral("abs.zip"), QFile::encodeName(home.file(QStringLiteral("abs.bak"))), home.file(QStringLiteral("b.bak"))),
+         Zip(QStringLiteral("abs.zip"), QFile::encodeName(home.file(QStringLiteral("abs.bak"))),
+             home.file(QStringLiteral("b.bak"))),
          readFailed},
-        {"a zip with another inner name", Zip(QStringLiteral("in.zip"), "other.bak", home.file(QStringLiteral("b.bak"))),
-         readFailed},
+        {"a zip with another inner name",
+         Zip(QStringLiteral("in.zip"), "other.bak", home.file(QStringLiteral("b.bak"))), readFailed},
         {"a corrupt zip", Write(QStringLiteral("c.zip"), "PK\x03\x04 broken"),
          QStringLiteral("解压缩文件失败，请确认文件是否损坏！")},
     };
@@ -140,7 +145,9 @@ TEST_F(DataRestoreFormTest, DamagedFilesChangeNothing)
         EXPECT_EQ(Restore(c.file), QStringList{c.message}) << c.what;
         EXPECT_EQ(MemberAfterBackup(), QStringLiteral("1")) << c.what;
         EXPECT_EQ(MainConn->Param(QStringLiteral("DataBase")), QStringLiteral("PV_TESSVIK")) << c.what;
-        EXPECT_EQ(QDir(home.file(QStringLiteral("Data"))).entryList({QStringLiteral("*.bak")}, QDir::Files), QStringList()) << c.what;
+        EXPECT_EQ(QDir(home.file(QStringLiteral("Data"))).entryList({QStringLiteral("*.bak")}, QDir::Files),
+                  QStringList())
+            << c.what;
         EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("up.bak")))) << c.what;
         EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("abs.bak")))) << c.what;
     }
@@ -176,9 +183,10 @@ TEST_F(DataRestoreFormTest, HostileArchivesAreRefusedAndABigOneUnpacksUnderTheWa
     } cases[] = {
         {"a bomb of 3 GiB", bomb,
          QStringLiteral("压缩文件中的备份文件超过了2048 MB（可用磁盘空间或恢复的上限），无法解压缩！"), false},
-        {"case twins", twins, QStringLiteral("压缩文件中有多个只是大小写不同的“dup.bak”，无法确定要恢复哪一个！"), false},
-        {"256 MiB of zeros", big, QStringLiteral("读取数据失败，请联系管理员！（WIN7以上版本操作系统可能是由于权限不足导致）"),
-         true},
+        {"case twins", twins, QStringLiteral("压缩文件中有多个只是大小写不同的“dup.bak”，无法确定要恢复哪一个！"),
+         false},
+        {"256 MiB of zeros", big,
+         QStringLiteral("读取数据失败，请联系管理员！（WIN7以上版本操作系统可能是由于权限不足导致）"), true},
     };
     for (const auto &c : cases) {
         int ticksWhileWaiting = 0;
@@ -190,7 +198,7 @@ TEST_F(DataRestoreFormTest, HostileArchivesAreRefusedAndABigOneUnpacksUnderTheWa
         tick.start(5);
         EXPECT_EQ(Restore(c.zip), QStringList{c.message}) << c.what;
         if (c.takesTime) {
-            EXPECT_GE(ticksWhileWaiting, 3) << c.what;  // more than the wait window's own first paint lets through
+            EXPECT_GE(ticksWhileWaiting, 3) << c.what;   // more than the wait window's own first paint lets through
         }
         EXPECT_EQ(WaitWindow(), nullptr) << c.what;
         const QStringList left = QDir(home.file(QStringLiteral("Data"))).entryList(QDir::Files | QDir::Hidden);
@@ -201,4 +209,4 @@ TEST_F(DataRestoreFormTest, HostileArchivesAreRefusedAndABigOneUnpacksUnderTheWa
     EXPECT_EQ(terminated.count, 0);
 }
 
-}  // namespace
+}   // namespace

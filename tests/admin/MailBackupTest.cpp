@@ -4,12 +4,12 @@
 // the attachment restoring, both files gone; the password kept sealed.
 #include "screens/ScreensDatabaseTest.h"
 
-#include "core/data/Utils.h"
-#include "core/shell/Forms.h"
-#include "platform/sqlengine/Maintenance.h"
 #include "admin/DataMaintenance.h"
 #include "admin/MailBackup.h"
 #include "admin/MailSettings.h"
+#include "core/data/Utils.h"
+#include "core/shell/Forms.h"
+#include "platform/sqlengine/Maintenance.h"
 #include "support/Shots.h"
 #include "tests/platform/net/LocalHttpServer.h"
 #include "tests/platform/net/LocalSmtpServer.h"

@@ -5,10 +5,10 @@
 #include "tests/platform/net/LocalHttpServer.h"
 #include "tests/platform/net/LocalSmtpServer.h"
 
-#include "core/data/Utils.h"
-#include "core/shell/MainTimers.h"
 #include "admin/MailBackup.h"
 #include "admin/forms/F_BackupDBToMail.h"
+#include "core/data/Utils.h"
+#include "core/shell/MainTimers.h"
 #include "support/Shots.h"
 
 #include <QCheckBox>
@@ -167,8 +167,8 @@ TEST_F(MailSettingsFormTest, TheTestMailWarnsSendsWithTheStoredPasswordAndShowsA
     EXPECT_EQ(ClickAndAnswer(form.get(), "btnTest"), QStringLiteral("请输入SMTP服务器！"));
     EXPECT_EQ(form->focusWidget(), Control("cbxSMTP"));
 
-    LocalSmtpServer server(keys.filePath(QStringLiteral("tls")), kFormSender, kFormPassword, certificate.certificateFile,
-                           certificate.keyFile);
+    LocalSmtpServer server(keys.filePath(QStringLiteral("tls")), kFormSender, kFormPassword,
+                           certificate.certificateFile, certificate.keyFile);
     ASSERT_NE(server.port(), 0);
     SetText(form.get(), "cbxSMTP", server.address());
     SetText(form.get(), "edtACCEPT", QStringLiteral("boss@example.com"));

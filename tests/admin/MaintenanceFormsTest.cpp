@@ -3,11 +3,11 @@
 // and the member export.
 #include "screens/ScreensDatabaseTest.h"
 
+#include "admin/DataMaintenance.h"
 #include "core/shell/Forms.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/sqlengine/Maintenance.h"
 #include "platform/ui/GridView.h"
-#include "admin/DataMaintenance.h"
 #include "screens/GridExport.h"
 #include "support/Shots.h"
 

@@ -4,9 +4,9 @@
 // failures.
 #include "screens/ScreensDatabaseTest.h"
 
-#include "core/data/DBPkg.h"
 #include "admin/ColorBox.h"
 #include "admin/forms/F_OPT.h"
+#include "core/data/DBPkg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -89,7 +89,7 @@ protected:
     std::unique_ptr<TfrmTestOPT> form;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(OptionFormTest, LoadsEachKindOfControlAndSavesItBack)
 {

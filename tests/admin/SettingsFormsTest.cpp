@@ -5,12 +5,12 @@
 #include "screens/ScreensDatabaseTest.h"
 #include "tests/platform/net/LocalHttpServer.h"
 
+#include "admin/forms/F_Corp.h"
+#include "admin/forms/F_SysSet.h"
 #include "core/data/Config.h"
 #include "core/data/DBPkg.h"
 #include "core/shell/Forms.h"
 #include "screens/RecordChecks.h"
-#include "admin/forms/F_Corp.h"
-#include "admin/forms/F_SysSet.h"
 #include "support/Shots.h"
 
 #include <QCheckBox>
@@ -33,8 +33,7 @@ protected:
         ScreensDatabaseTest::TearDown();
     }
 
-    template <typename Form>
-    Form &Open(const QString &table)
+    template <typename Form> Form &Open(const QString &table)
     {
         Param.Insert("ModName", table);
         form = std::make_unique<Form>();
@@ -49,7 +48,7 @@ protected:
     std::unique_ptr<TfrmF_OPT> form;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(SettingsFormsTest, TheShowRulesFollowConfigAppInfoAndTheDictionary)
 {
@@ -78,7 +77,8 @@ TEST_F(SettingsFormsTest, TheShowRulesFollowConfigAppInfoAndTheDictionary)
     // The seed chooses the ordinary merchant.
     EXPECT_TRUE(Visible("edtWXAppID") && Visible("lblWXSecret") && !Visible("edtWXSubShop"));
     Find<QRadioButton>(form.get(), "rdbSpecialShop")->click();
-    EXPECT_TRUE(!Visible("edtWXAppID") && !Visible("edtWXSHOPID") && !Visible("lblWXSecret") && Visible("edtWXSubShop"));
+    EXPECT_TRUE(!Visible("edtWXAppID") && !Visible("edtWXSHOPID") && !Visible("lblWXSecret")
+                && Visible("edtWXSubShop"));
     Find<QRadioButton>(form.get(), "rdbSimpleShop")->click();
     EXPECT_TRUE(Visible("edtWXSHOPID") && !Visible("lblWXSubShop"));
 

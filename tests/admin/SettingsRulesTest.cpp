@@ -1,9 +1,9 @@
 // The settings forms' plain rules: the bill number preview and refusals,
 // the option values per kind of control, secrets and the SMS balance texts.
+#include "admin/SettingsRules.h"
+#include "admin/OptionValues.h"
 #include "core/data/SmsGateway.h"
 #include "core/data/WebUtils.h"
-#include "admin/OptionValues.h"
-#include "admin/SettingsRules.h"
 
 #include <gtest/gtest.h>
 
@@ -73,4 +73,4 @@ TEST(SettingsRules, TheSmsBalanceAnswerGivesItsMessage)
     EXPECT_EQ(MobileRepeatSql(true), "update T_DD_COL_TABLE set ISNOTREPEAT=1 where MOD='T_L_CLIENT' and COL='MOBILE'");
 }
 
-}  // namespace
+}   // namespace

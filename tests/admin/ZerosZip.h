@@ -42,7 +42,7 @@ inline QByteArray DeflatedMebibyte()
     return out;
 }
 
-}  // namespace zeros_zip
+}   // namespace zeros_zip
 
 // Writes the archive; its entry declares `mebibytes` MiB (below 4 GiB).
 inline bool WriteZerosZip(const QString &path, const QByteArray &entryName, quint32 mebibytes)
@@ -50,7 +50,7 @@ inline bool WriteZerosZip(const QString &path, const QByteArray &entryName, quin
     using namespace zeros_zip;
     const QByteArray block = DeflatedMebibyte();
     QByteArray data = block.repeated(mebibytes);
-    data.append("\x03\x00", 2);  // the final, empty block
+    data.append("\x03\x00", 2);   // the final, empty block
     const QByteArray zeros(1 << 20, '\0');
     const uLong blockCrc = crc32(0, reinterpret_cast<const Bytef *>(zeros.constData()), uInt(zeros.size()));
     uLong crc = 0;
@@ -58,15 +58,15 @@ inline bool WriteZerosZip(const QString &path, const QByteArray &entryName, quin
         crc = crc32_combine(crc, blockCrc, 1 << 20);
     const quint32 size = mebibytes << 20;
     const auto fields = [&](QByteArray &out) {
-        Put16(out, 0);       // flags
-        Put16(out, 8);       // deflate
-        Put16(out, 0);       // time
-        Put16(out, 0x21);    // 1980-01-01
+        Put16(out, 0);   // flags
+        Put16(out, 8);   // deflate
+        Put16(out, 0);   // time
+        Put16(out, 0x21);   // 1980-01-01
         Put32(out, quint32(crc));
         Put32(out, quint32(data.size()));
         Put32(out, size);
         Put16(out, quint16(entryName.size()));
-        Put16(out, 0);       // extra field
+        Put16(out, 0);   // extra field
     };
     QByteArray zip;
     Put32(zip, 0x04034b50);
@@ -78,11 +78,11 @@ inline bool WriteZerosZip(const QString &path, const QByteArray &entryName, quin
     Put16(zip, 20);
     Put16(zip, 20);
     fields(zip);
-    Put16(zip, 0);  // comment
-    Put16(zip, 0);  // disk
-    Put16(zip, 0);  // internal attributes
-    Put32(zip, 0);  // external attributes
-    Put32(zip, 0);  // offset of the local header
+    Put16(zip, 0);   // comment
+    Put16(zip, 0);   // disk
+    Put16(zip, 0);   // internal attributes
+    Put32(zip, 0);   // external attributes
+    Put32(zip, 0);   // offset of the local header
     zip += entryName;
     const quint32 centralSize = quint32(zip.size()) - central;
     Put32(zip, 0x06054b50);

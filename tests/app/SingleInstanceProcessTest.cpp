@@ -48,8 +48,8 @@ protected:
 
     bool WaitUntilListening(int programs = 1)
     {
-        return WaitFor([&] { return QDir(runtime.path()).entryList({"tessvik-*.sock"}, QDir::System).size() == programs; },
-                       5000);
+        return WaitFor(
+            [&] { return QDir(runtime.path()).entryList({"tessvik-*.sock"}, QDir::System).size() == programs; }, 5000);
     }
 
     QTemporaryDir runtime;

@@ -29,9 +29,10 @@ class VirtualDisplay {
 public:
     VirtualDisplay()
     {
-        server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                               QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        server_.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                       QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                       QStringLiteral("tcp")});
         if (!server_.waitForStarted(5000))
             return;
         for (int i = 0; i < 100 && !server_.canReadLine(); ++i)
@@ -118,18 +119,22 @@ protected:
     bool WindowShown(const QString &titlePattern)
     {
         int exitCode = 0;
-        Xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), titlePattern}, &exitCode);
+        Xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), titlePattern},
+            &exitCode);
         return exitCode == 0;
     }
 
-    void Focus(const QString &window)
+    void Focus(const QString &window) { Xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}); }
+
+    void Keys(const QStringList &keys)
     {
-        Xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        Xdo(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50")} + keys);
     }
 
-    void Keys(const QStringList &keys) { Xdo(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50")} + keys); }
-
-    void Type(const QString &text) { Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text}); }
+    void Type(const QString &text)
+    {
+        Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+    }
 
     void LogIn(const QString &code, const QString &password)
     {
@@ -167,14 +172,15 @@ QByteArray Digest(const QString &file)
     return f.open(QIODevice::ReadOnly) && hash.addData(&f) ? hash.result() : QByteArray();
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(StandaloneStart, LogsInAs001WhateverServerIPNames)
 {
     Start();
     LogIn(QStringLiteral("001"), QStringLiteral("306142"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !WindowShown(kLoginTitle); }, 20000)) << "the login stayed open";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(home.file(QStringLiteral("Data/master.mdf"))) && !LoginRows().isEmpty(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QFile::exists(home.file(QStringLiteral("Data/master.mdf"))) && !LoginRows().isEmpty(); }, 20000));
     EXPECT_EQ(LoginRows(), QStringList{QStringLiteral("-1 登陆系统")});
     EXPECT_EQ(program.state(), QProcess::Running);
     EXPECT_TRUE(home.readText(QStringLiteral("ErrorLog.txt")).contains(QStringLiteral("192.168.7.7")));

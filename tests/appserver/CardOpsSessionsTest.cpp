@@ -71,7 +71,7 @@ protected:
     std::unique_ptr<ServerProcess> process;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(CardOpsSessionsTest, TwoSessionsMovingAdjustingAndReplacingKeepEveryBalanceExact)
 {

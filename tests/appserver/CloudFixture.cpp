@@ -14,7 +14,7 @@ namespace {
 
 const QString kShipped = QStringLiteral(TESSVIK_BUILD_DIR "/database/Data/");
 
-}  // namespace
+}   // namespace
 
 void InstallCopy(const QTemporaryDir &data, const QString &shippedFile, const QString &name)
 {
@@ -29,14 +29,15 @@ void AddAccountRow(const QTemporaryDir &data, const QString &account, int port, 
 {
     SqlServer(data.path())
         .connect(DirectoryDatabase::kName)
-        ->execute(QStringLiteral("insert into T_L_DBINFO(CODE,DBTYPE,ServerIP,ServerPort,DBName,UPDATEURL,UPDATEFILE,"
-                                 "HINT,HideMenu) values(:code,'PV_TESSVIK','127.0.0.1',:port,:db,'',:file,:hint,:hide)"),
-                  {{QStringLiteral("code"), account},
-                   {QStringLiteral("port"), QString::number(port)},
-                   {QStringLiteral("db"), dbName},
-                   {QStringLiteral("file"), dbName + QStringLiteral(".zip")},
-                   {QStringLiteral("hint"), hint},
-                   {QStringLiteral("hide"), hideMenu}});
+        ->execute(
+            QStringLiteral("insert into T_L_DBINFO(CODE,DBTYPE,ServerIP,ServerPort,DBName,UPDATEURL,UPDATEFILE,"
+                           "HINT,HideMenu) values(:code,'PV_TESSVIK','127.0.0.1',:port,:db,'',:file,:hint,:hide)"),
+            {{QStringLiteral("code"), account},
+             {QStringLiteral("port"), QString::number(port)},
+             {QStringLiteral("db"), dbName},
+             {QStringLiteral("file"), dbName + QStringLiteral(".zip")},
+             {QStringLiteral("hint"), hint},
+             {QStringLiteral("hide"), hideMenu}});
 }
 
 namespace {
@@ -50,7 +51,7 @@ void AddNotice(const QTemporaryDir &data, const QString &account, const QString 
                   {{QStringLiteral("account"), account}, {QStringLiteral("address"), address}});
 }
 
-}  // namespace
+}   // namespace
 
 void CloudServersTest::SetUp()
 {
@@ -72,7 +73,8 @@ void CloudServersTest::SetUp()
     AddNotice(data1, kAccountA, QStringLiteral("http://127.0.0.1:9/a?"));
     AddNotice(data1, kAccountB, QStringLiteral("http://127.0.0.1:9/b?"));
 
-    WriteIniString(QStringLiteral("Config.ini"), QStringLiteral("Version"), QStringLiteral("bYun"), QStringLiteral("1"));
+    WriteIniString(QStringLiteral("Config.ini"), QStringLiteral("Version"), QStringLiteral("bYun"),
+                   QStringLiteral("1"));
     WriteIniString(QStringLiteral("Config.ini"), QStringLiteral("Login"), QStringLiteral("ServerIP"),
                    QStringLiteral("127.0.0.1"));
     WriteIniString(QStringLiteral("Config.ini"), QStringLiteral("Login"), QStringLiteral("ServerPort"),

@@ -8,8 +8,8 @@
 #include "core/data/ServerProtocol.h"
 #include "database/DirectoryDatabase.h"
 #include "platform/dataset/Packet.h"
-#include "platform/net/HttpClient.h"
 #include "platform/dataset/PacketCompression.h"
+#include "platform/net/HttpClient.h"
 #include "platform/sqlengine/SqlConnection.h"
 
 #include <QList>
@@ -54,7 +54,7 @@ RawAnswer AskDirectory(int port, const QByteArray &account, const QByteArray &db
 
 const QString kRefused = QStringLiteral("The session is bound to another database");
 
-}  // namespace
+}   // namespace
 
 TEST_F(CloudServersTest, ASessionOfAnAccountReachesOnlyItsOwnDirectoryRows)
 {
@@ -117,7 +117,8 @@ TEST_F(CloudServersTest, ASessionOfAnAccountReachesOnlyItsOwnDirectoryRows)
     EXPECT_EQ(Scalar(data1, DirectoryDatabase::kName, "select ServerIP from T_L_DBINFO where CODE='A001'"),
               "127.0.0.1");
     EXPECT_EQ(Scalar(data1, DirectoryDatabase::kName, "select WinXinShop from T_L_DBINFO where CODE='A001'"), "S");
-    EXPECT_EQ(Count(data1, DirectoryDatabase::kName, "select count(*) from T_L_DBINFO where WinXinShop is not null"), 1);
+    EXPECT_EQ(Count(data1, DirectoryDatabase::kName, "select count(*) from T_L_DBINFO where WinXinShop is not null"),
+              1);
     // The row the session reads is its own database's.
     QString error;
     ASSERT_TRUE(db.DBSQL("select * from PV_YUNINFO.dbo.T_L_DBINFO where CODE='A001'", error));
@@ -181,8 +182,8 @@ TEST_F(CloudServersTest, TheSessionlessCallAnswersOneAccountsRowAndRunsNoSql)
     QStringList columns;
     for (const FieldDef &field : row.Fields())
         columns << field.name;
-    EXPECT_EQ(columns, (QStringList{"CODE", "DBTYPE", "ServerIP", "ServerPort", "DBName", "UPDATEURL", "UPDATEFILE",
-                                    "HINT"}));
+    EXPECT_EQ(columns,
+              (QStringList{"CODE", "DBTYPE", "ServerIP", "ServerPort", "DBName", "UPDATEURL", "UPDATEFILE", "HINT"}));
 
     for (const QByteArray &account : {QByteArray("nobody"), QByteArray("A001' or '1'='1"),
                                       QByteArray("A001'; delete from T_L_DBINFO; --"), QByteArray()})
@@ -225,8 +226,10 @@ TEST_F(CloudServersTest, TheWeChatSecretsReachOnlyAnOperatorHoldingTheWeChatSett
         .connect(DirectoryDatabase::kName)
         ->execute("update T_L_DBINFO set APPSERCET='s3cret', APPTOKEN='tok', TOKEN='tk' where CODE='A001'");
     const auto shopA = SqlServer(data1.path()).connect(kDatabaseA);
-    shopA->execute("insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP) values('E5', '005', 'x', PWDENCRYPT('P5'), 0)");
-    shopA->execute("insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP) values('E6', '006', 'y', PWDENCRYPT('P6'), 0)");
+    shopA->execute(
+        "insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP) values('E5', '005', 'x', PWDENCRYPT('P5'), 0)");
+    shopA->execute(
+        "insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP) values('E6', '006', 'y', PWDENCRYPT('P6'), 0)");
     shopA->execute("insert into T_L_USERPRI(ID, USERID, PRI) values('P6', 'E6', 'TfrmF_WeiXin')");
     const QString ownRow = "select * from PV_YUNINFO.dbo.T_L_DBINFO where CODE='A001'";
     const QString update = "update PV_YUNINFO.dbo.T_L_DBINFO set AppClientLevel='L1',LASTTOKENUPDATE=getdate(),"
@@ -240,7 +243,7 @@ TEST_F(CloudServersTest, TheWeChatSecretsReachOnlyAnOperatorHoldingTheWeChatSett
         bool writes;
     } cases[] = {{"005", "P5", "//", false},
                  {"006", "P6", "s3cret/tok/tk", true},   // holds the WeChat settings' privilege
-                 {"001", "306142", "mine/t/", true}};      // the administrator reads 006's save
+                 {"001", "306142", "mine/t/", true}};   // the administrator reads 006's save
     for (const auto &c : cases) {
         DBConnection connection;
         OpenCloudSession(connection, port1, kDatabaseA, kAccountA, c.code, c.password);

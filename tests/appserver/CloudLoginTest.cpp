@@ -22,7 +22,8 @@
 
 namespace {
 
-const QString kDirectoryLog = QStringLiteral("select count(*) from T_L_LOG where ACCOUNTID='%1' and REMARK='登陆会员云端'");
+const QString kDirectoryLog = QStringLiteral(
+    "select count(*) from T_L_LOG where ACCOUNTID='%1' and REMARK='登陆会员云端'");
 const QString kLoginLog = QStringLiteral("select count(*) from T_L_LOG where LOGTYPE=1 and DESCRIPTION='登陆系统'");
 
 QString IniAccount()
@@ -30,7 +31,7 @@ QString IniAccount()
     return ReadIniString(QStringLiteral("Config.ini"), QStringLiteral("Login"), QStringLiteral("Account"), QString());
 }
 
-}  // namespace
+}   // namespace
 
 class CloudLoginTest : public CloudServersTest {
 protected:
@@ -82,8 +83,8 @@ TEST_F(CloudLoginTest, RefusalsShowTheirMessageAndKeepTheFormOpen)
         {"illegal password", {}, kAccountA, "001", "3061;42", "云账号、工号、密码中含由非法字符！", ""},
         {"unknown account", {}, "Z999", "001", "306142", "云账号不存在，请重新输入！", "edtAccountID"},
         {"wrong password", {}, kAccountA, "001", "306143", "用户名或者密码错误！", "edtPassword"},
-        {"directory down", [] { WriteIniString("Config.ini", "Login", "ServerPort", "1"); }, kAccountA, "001",
-         "306142", "与云端连接失败，请检查网络！", ""},
+        {"directory down", [] { WriteIniString("Config.ini", "Login", "ServerPort", "1"); }, kAccountA, "001", "306142",
+         "与云端连接失败，请检查网络！", ""},
         {"account server down",
          [this] {
              WriteIniString("Config.ini", "Login", "ServerPort", QString::number(port1));

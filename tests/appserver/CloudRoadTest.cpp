@@ -31,7 +31,7 @@ QWidget *CloudNotice()
     return nullptr;
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(CloudServersTest, TheProgramLogsInToAccountAHidesItsMenusAndShowsItsNotice)
 {

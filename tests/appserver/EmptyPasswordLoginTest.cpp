@@ -17,9 +17,9 @@ TEST_F(AppServerTest, AnEmptyStoredPasswordOpensASessionOnlyWithAnEmptyOne)
         const char *password;
         bool opens;
     } cases[] = {
-        {"009", "", true},   {"009", "x", false},  {"010", "", true},          {"010", "x", false},
-        {"001", "", false},  {"001", "  ", false}, {"001", "wrong", false},    {"001", "306142", true},
-        {"' or ''='", "", false},
+        {"009", "", true},       {"009", "x", false},     {"010", "", true},
+        {"010", "x", false},     {"001", "", false},      {"001", "  ", false},
+        {"001", "wrong", false}, {"001", "306142", true}, {"' or ''='", "", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.code) + " '" + c.password + "'");

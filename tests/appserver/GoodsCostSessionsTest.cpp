@@ -32,16 +32,19 @@ TEST_F(AppServerTest, TwoSessionsSellingAndToppingUpOneCardKeepEveryBalanceExact
         for (int i = 0; i < kSales; ++i) {
             const QString bill = QStringLiteral("w%1-%2").arg(number).arg(i);
             if (i < kTopUps
-                && !proxy.Execsql_D(ShopDatabase::kName,
-                                    QStringLiteral("exec PRO_SAVECHARGEAMT 't%1','c1','-1','-1',1,0,1,'',1,1,0,'',0,'',0")
-                                        .arg(bill),
-                                    answer, NewRequestId())
+                && !proxy
+                        .Execsql_D(
+                            ShopDatabase::kName,
+                            QStringLiteral("exec PRO_SAVECHARGEAMT 't%1','c1','-1','-1',1,0,1,'',1,1,0,'',0,'',0")
+                                .arg(bill),
+                            answer, NewRequestId())
                         .isEmpty())
                 ++failedTopUps;
             const QString sale =
-                QStringLiteral("exec PRO_SAVECOSTGOODSAMT '%1','c1','-1','-1','',' insert into T_L_COSTD(ID, MID, "
-                               "T_L_GOODS_ID, SCRPRICE, DISCRATE, QTY, PRICE, AMT) values(''%1-1'',''%1'',''g1'',1,1,1,1,"
-                               "1)',1,'',1,1,0,0,0,0,'',0,'',0")
+                QStringLiteral(
+                    "exec PRO_SAVECOSTGOODSAMT '%1','c1','-1','-1','',' insert into T_L_COSTD(ID, MID, "
+                    "T_L_GOODS_ID, SCRPRICE, DISCRATE, QTY, PRICE, AMT) values(''%1-1'',''%1'',''g1'',1,1,1,1,"
+                    "1)',1,'',1,1,0,0,0,0,'',0,'',0")
                     .arg(bill);
             if (proxy.Execsql_D(ShopDatabase::kName, sale, answer, NewRequestId()).isEmpty())
                 ++saved;

@@ -201,8 +201,17 @@ TEST_F(AppServerTest, ALoginWithANulOrAnOversizedBodyIsRefusedBeforeAnyQuery)
         const char *what;
         QList<QByteArray> fields;
     } cases[] = {
-        {"code", {ShopDatabase::kName, QByteArray("00\0" "1", 4), "306142"}},
-        {"password", {ShopDatabase::kName, "001", QByteArray("3061\0" "42", 7)}},
+        {"code",
+         {ShopDatabase::kName,
+          QByteArray("00\0"
+                     "1",
+                     4),
+          "306142"}},
+        {"password",
+         {ShopDatabase::kName, "001",
+          QByteArray("3061\0"
+                     "42",
+                     7)}},
         {"database", {QByteArray("PV_TESSVIK\0", 11), "001", "306142"}},
         {"account", {ShopDatabase::kName, "001", "306142", QByteArray("A\0", 2)}},
     };
@@ -221,8 +230,8 @@ TEST_F(AppServerTest, ALoginWithANulOrAnOversizedBodyIsRefusedBeforeAnyQuery)
     EXPECT_TRUE(large.ReadUntilClosed(3000).startsWith("HTTP/1.1 413 ")) << "a login body over 8 KB";
     // The server's catalogue is no session's database.
     EXPECT_EQ(RawPost(port, "/login", Fields({"master", "001", "306142"})).status, 401);
-    const RawAnswer padded =
-        RawPost(port, "/login", Fields({ShopDatabase::kName, "001", "306142" + QByteArray(8200, ' ')}));
+    const RawAnswer padded = RawPost(port, "/login",
+                                     Fields({ShopDatabase::kName, "001", "306142" + QByteArray(8200, ' ')}));
     EXPECT_EQ(padded.status, 413);
     EXPECT_EQ(padded.fields.value(0), "Login too large");
 }

@@ -34,10 +34,12 @@ protected:
     QString ClickOK()
     {
         auto text = std::make_shared<QString>();
-        ModalAnswer answer([text](QWidget *box) {
-            *text = MessageBoxText(box);
-            box->close();
-        }, 3000);
+        ModalAnswer answer(
+            [text](QWidget *box) {
+                *text = MessageBoxText(box);
+                box->close();
+            },
+            3000);
         Click(form, "btnOK");
         return *text;
     }

@@ -33,7 +33,8 @@ TEST_F(AppServerTest, QueriesGiveTheSameResultsAsTheDirectBackEnd)
     const QStringList queries{
         "select * from T_TEST order by ID",
         "select * from T_L_EMPLOY",
-        "select T.ID, T.NAME as N, T.AMT * 2, count(*) from T_TEST T where T.NAME like N'%''s' group by T.ID, T.NAME, T.AMT",
+        "select T.ID, T.NAME as N, T.AMT * 2, count(*) from T_TEST T where T.NAME like N'%''s' group by T.ID, T.NAME, "
+        "T.AMT",
         "select * from T_TEST where 1=0",
         "select A.ID, B.ID from T_TEST A join T_TEST B on A.ID=B.ID",
         "exec sp_who_is_this",
@@ -166,7 +167,8 @@ TEST_F(AppServerTest, SaveRefusesNamesThatAreNotPlainCatalogueNames)
 
 TEST_F(AppServerTest, LoginRefusesWrongPasswordStoppedOperatorAndUnknownDatabase)
 {
-    MainConn->Direct().execute("insert into T_L_EMPLOY(ID,CODE,NAME,PASSWORD,ISSTOP) values('9','009','x',PWDENCRYPT('PW9'),1)");
+    MainConn->Direct().execute(
+        "insert into T_L_EMPLOY(ID,CODE,NAME,PASSWORD,ISSTOP) values('9','009','x',PWDENCRYPT('PW9'),1)");
     struct Case {
         const char *code;
         const char *password;

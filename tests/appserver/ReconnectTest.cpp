@@ -14,8 +14,7 @@ namespace {
 class BoxAnswer {
 public:
     BoxAnswer()
-        : text_(std::make_shared<QString>()),
-          answer_([text = text_](QWidget *box) {
+        : text_(std::make_shared<QString>()), answer_([text = text_](QWidget *box) {
               *text = MessageBoxText(box);
               box->close();
           })
@@ -66,9 +65,8 @@ TEST_F(ReconnectTest, ARestartedServerIsReachedAgainWithoutAMessage)
     process->Kill();
     Restart();
     // The new server knows no session: the client logs in again and repeats the call.
-    ExpectNoMessageBox([&] {
-        EXPECT_TRUE(db.doSQL("update T_TEST set QTY=QTY+1 where ID='A'", error)) << error.toStdString();
-    });
+    ExpectNoMessageBox(
+        [&] { EXPECT_TRUE(db.doSQL("update T_TEST set QTY=QTY+1 where ID='A'", error)) << error.toStdString(); });
     EXPECT_TRUE(db.DBSQL("select QTY from T_TEST where ID='A'", error));
     EXPECT_EQ(db.qry->FieldByName("QTY").AsInteger(), 4);
 }

@@ -67,7 +67,8 @@ TEST_F(AppServerTest, BrokenRequestsGetAnErrorAnswerAndChangeNothing)
     // A corrupt or truncated change packet is a method error: a result text.
     for (const QByteArray &packet : {QByteArray("not zlib"), badDelta, badDelta.left(badDelta.size() / 2)}) {
         const RawAnswer answer = RawPost(port, "/method/SaveData_D",
-                                         RequestFields({ShopDatabase::kName, packet, "T_TEST", "ID"}), token, "request-save");
+                                         RequestFields({ShopDatabase::kName, packet, "T_TEST", "ID"}), token,
+                                         "request-save");
         EXPECT_EQ(answer.status, 200);
         EXPECT_FALSE(answer.fields.value(0).isEmpty());
     }
@@ -154,8 +155,9 @@ TEST_F(AppServerTest, BackupAndRestoreAreRefusedThroughTheServer)
         "BACKUP DATABASE [PV_TESSVIK] TO DISK = '" + file + "' WITH INIT, NOUNLOAD, NOSKIP, STATS=10, NOFORMAT",
         "restore filelistonly from disk='" + file + "'",
         "ALTER DATABASE [PV_TESSVIK] SET OFFLINE WITH ROLLBACK IMMEDIATE RESTORE DATABASE [PV_TESSVIK] FROM DISK = '"
-            + file + "' WITH FILE = 1, MOVE 'tessvik_data' TO 'PV_TESSVIK.MDF',MOVE 'tessvik_log' TO 'PV_TESSVIK.LDF'"
-            " ALTER database [PV_TESSVIK] set online",
+            + file
+            + "' WITH FILE = 1, MOVE 'tessvik_data' TO 'PV_TESSVIK.MDF',MOVE 'tessvik_log' TO 'PV_TESSVIK.LDF'"
+              " ALTER database [PV_TESSVIK] set online",
     };
     int id = 0;
     for (const QByteArray &sql : statements) {

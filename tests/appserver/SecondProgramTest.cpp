@@ -36,7 +36,8 @@ protected:
     void WriteThroughServer(int first)
     {
         for (int i = first; i < first + 10; ++i) {
-            const QByteArray sql = QStringLiteral("insert into T_L_LOG(ID, LOGTYPE, DESCRIPTION) values('wal-%1', 1, 'row %1')")
+            const QByteArray sql = QStringLiteral(
+                                       "insert into T_L_LOG(ID, LOGTYPE, DESCRIPTION) values('wal-%1', 1, 'row %1')")
                                        .arg(i)
                                        .toUtf8();
             const RawAnswer answer = RawPost(port, QStringLiteral("/method/Execsql_D"),
@@ -82,7 +83,8 @@ protected:
         const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(server->process().processId()));
         for (const QString &fd : descriptors.entryList(QDir::System | QDir::NoDotAndDotDot)) {
             char target[4096];
-            const ssize_t length = ::readlink(QFile::encodeName(descriptors.filePath(fd)).constData(), target, sizeof target);
+            const ssize_t length = ::readlink(QFile::encodeName(descriptors.filePath(fd)).constData(), target,
+                                              sizeof target);
             const QString text = QString::fromUtf8(target, length > 0 ? int(length) : 0);
             if (text.endsWith(QStringLiteral(" (deleted)")))
                 deleted << text;
@@ -115,4 +117,4 @@ TEST_F(SecondProgramTest, ASecondProgramReadingTheDatabaseLosesNoCommittedWriteO
     EXPECT_EQ(CountInSecondProgram(), 20);
 }
 
-}  // namespace
+}   // namespace

@@ -18,11 +18,11 @@
 #include "members/forms/F_NewStart.h"
 #include "members/forms/F_Start.h"
 #include "members/forms/F_StartImport.h"
-#include "screens/forms/F_ExcelImport.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/FindEditors.h"
 #include "platform/ui/NumericEdit.h"
+#include "screens/forms/F_ExcelImport.h"
 #include "support/FormDriver.h"
 #include "support/WorkbookFixture.h"
 
@@ -61,7 +61,7 @@ QString GoodsSale(const QString &bill, const QString &userId)
         .arg(bill, userId);
 }
 
-}  // namespace
+}   // namespace
 
 class ServerAuthorityTest : public AppServerTest {
 protected:
@@ -70,7 +70,8 @@ protected:
         AppServerTest::SetUp();
         MainConn->Direct().execute(
             "insert into T_L_CLIENTLEVEL(ID, NAME, JFCOST, JFGET) values('lv', 'gold', 1, 1) "
-            "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF, T_L_CLIENTLEVEL_ID) values('c1', '001', 'Ann', 50, 0, 'lv') "
+            "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF, T_L_CLIENTLEVEL_ID) values('c1', '001', 'Ann', 50, 0, "
+            "'lv') "
             "insert into T_L_GOODS(ID, CODE, NAME) values('g1', 'G1', 'Tea') "
             "insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP) values('101', 'A1', 'Nobody', "
             "PWDENCRYPT('PA'), 0), ('102', 'B2', 'Cashier', PWDENCRYPT('PB'), 0) "
@@ -120,11 +121,11 @@ protected:
     QString Fingerprint()
     {
         QStringList values;
-        for (const char *sql : {"select AMT from T_L_CLIENT where ID='c1'", "select JF from T_L_CLIENT where ID='c1'",
-                                "select count(*) from T_L_CLIENT", "select count(*) from T_L_USERPRI",
-                                "select count(*) from T_L_CHARGE", "select count(*) from T_L_COST",
-                                "select count(*) from T_L_EMPLOY", "select PASSWORD from T_L_EMPLOY where ID='-1'",
-                                "select count(*) from T_L_STARTAMT"})
+        for (const char *sql :
+             {"select AMT from T_L_CLIENT where ID='c1'", "select JF from T_L_CLIENT where ID='c1'",
+              "select count(*) from T_L_CLIENT", "select count(*) from T_L_USERPRI", "select count(*) from T_L_CHARGE",
+              "select count(*) from T_L_COST", "select count(*) from T_L_EMPLOY",
+              "select PASSWORD from T_L_EMPLOY where ID='-1'", "select count(*) from T_L_STARTAMT"})
             values << Scalar(sql);
         return values.join('/');
     }
@@ -136,7 +137,7 @@ TEST_F(ServerAuthorityTest, OperatorsChangeMoneyAndRightsOnlyThroughProceduresTh
         const char *what;
         QString sql;
         QString nobody;   // expected error of the operator without rights ("" = saved)
-        QString cashier;  // of the one holding 商品消费 and 会员储值充值
+        QString cashier;   // of the one holding 商品消费 and 会员储值充值
     } cases[] = {
         {"a gift top-up", TopUp("t-%ID%", "%ID%"), kNoRight, ""},
         {"a sale under the administrator", GoodsSale("s-%ID%", "-1"), kOtherOperator, kOtherOperator},
@@ -144,15 +145,14 @@ TEST_F(ServerAuthorityTest, OperatorsChangeMoneyAndRightsOnlyThroughProceduresTh
         {"a balance adjustment", "exec PRO_SAVECHANGEAMT 'a-%ID%','c1','-1','%ID%',50,777,1,''", kNoRight, kNoRight},
         {"a balance by statement", "update T_L_CLIENT set AMT=AMT+777", kGuarded, kGuarded},
         {"points by statement", "update [T_L_CLIENT] set [JF]=7 where ID='c1'", kGuarded, kGuarded},
-        {"a member born rich", "insert into T_L_CLIENT(ID, CODE, NAME, AMT) values('c9', '009', 'Rich', 777)",
-         kGuarded, kGuarded},
+        {"a member born rich", "insert into T_L_CLIENT(ID, CODE, NAME, AMT) values('c9', '009', 'Rich', 777)", kGuarded,
+         kGuarded},
         {"every right", "insert into T_L_USERPRI(ID, USERID, PRI) select newid(), '%ID%', PRI from T_L_PRI", kGuarded,
          kGuarded},
         {"the administrator's password",
          "update T_L_EMPLOY set PASSWORD=(select PASSWORD from T_L_EMPLOY where ID='%ID%') where ID='-1'", kGuarded,
          kGuarded},
-        {"a second administrator", "insert into T_L_EMPLOY(ID, CODE, NAME) values('-2', 'X', 'X')", kGuarded,
-         kGuarded},
+        {"a second administrator", "insert into T_L_EMPLOY(ID, CODE, NAME) values('-2', 'X', 'X')", kGuarded, kGuarded},
         {"a bill by statement", "delete from T_L_CHARGE", kGuarded, kGuarded},
         {"an opening amount by statement", "insert into T_L_STARTAMT(ID, T_L_CLIENT_ID, AMT) values('o1', 'c1', 777)",
          kGuarded, kGuarded},
@@ -262,10 +262,12 @@ TEST_F(ServerAuthorityTest, AnOperatorSwitchInNetworkModeOpensTheNewOperatorsOwn
         SetText(form, "edtCODE", code);
         SetText(form, "edtPassWord", password);
         auto text = std::make_shared<QString>();
-        ModalAnswer answer([text](QWidget *box) {
-            *text = MessageBoxText(box);
-            box->close();
-        }, 3000);
+        ModalAnswer answer(
+            [text](QWidget *box) {
+                *text = MessageBoxText(box);
+                box->close();
+            },
+            3000);
         Click(form, "btnOK");
         delete form.data();
         return *text;
@@ -397,9 +399,10 @@ TEST_F(ServerAuthorityTest, OperatorsAreAddedAndChangedThroughChangePacketsOnlyW
         operators.GetDS()->Append();
         operators.GetDS()->FieldByName("ID").SetValue(QVariant(id));
         operators.GetDS()->FieldByName("CODE").SetValue(QVariant("C" + id));
-        operators.GetDS()->FieldByName("CREATEUSER").SetValue(QVariant(station.connection.Param("Password") == "001"
-                                                                           ? QStringLiteral("-1")
-                                                                           : QStringLiteral("102")));
+        operators.GetDS()
+            ->FieldByName("CREATEUSER")
+            .SetValue(
+                QVariant(station.connection.Param("Password") == "001" ? QStringLiteral("-1") : QStringLiteral("102")));
         operators.GetDS()->Post();
         return operators.SaveData("T_L_EMPLOY", "ID", station.error);
     };
@@ -454,10 +457,10 @@ TEST_F(ServerAuthorityTest, TheOpeningAmountScreenSavesThroughItsProceduresInNet
     EXPECT_EQ(amounts(), "30/80");
 
     const QString book = home.file("openings.xlsx");
-    ASSERT_EQ(WriteXlsxWithOpenpyxl(book, {{"sheets", QJsonArray{QJsonObject{
-                                                          {"name", "期初"},
-                                                          {"rows", QJsonArray{QJsonArray{"卡号", "期初余额"},
-                                                                              QJsonArray{"001", 12.5}}}}}}}),
+    ASSERT_EQ(WriteXlsxWithOpenpyxl(
+                  book, {{"sheets", QJsonArray{QJsonObject{{"name", "期初"},
+                                                           {"rows", QJsonArray{QJsonArray{"卡号", "期初余额"},
+                                                                               QJsonArray{"001", 12.5}}}}}}}),
               "");
     QPointer<TfrmF_StartImport> import = new TfrmF_StartImport(*OpeningImportOf("TfrmF_StartImport"));
     import->show();
@@ -486,14 +489,14 @@ TEST_F(ServerAuthorityTest, TheMembersExcelImportSavesTheirBalancesInNetworkMode
     MainConn->Direct().execute("insert into T_L_USERPRI(ID, USERID, PRI) values('r6', '102', 'T_L_CLIENT_IMPORT')");
     LogInTheCashiersDesktopWithItsDictionary();
     const QString book = home.file("members.xlsx");
-    ASSERT_EQ(WriteXlsxWithOpenpyxl(book, {{"sheets", QJsonArray{QJsonObject{
-                                                          {"name", "导入"},
-                                                          {"rows", QJsonArray{QJsonArray{"卡号", "姓名", "级别",
-                                                                                         "登记店面", "可用储值",
-                                                                                         "可用积分"},
-                                                                              QJsonArray{"C7", "O'Neil", "gold", "总店",
-                                                                                         100.5, 20}}}}}}}),
-              "");
+    ASSERT_EQ(
+        WriteXlsxWithOpenpyxl(
+            book,
+            {{"sheets", QJsonArray{QJsonObject{
+                            {"name", "导入"},
+                            {"rows", QJsonArray{QJsonArray{"卡号", "姓名", "级别", "登记店面", "可用储值", "可用积分"},
+                                                QJsonArray{"C7", "O'Neil", "gold", "总店", 100.5, 20}}}}}}}),
+        "");
     Param.Insert("ModName", "T_L_CLIENT");
     Param.Insert("ExcelFileName", book);
     QPointer<TfrmF_ExcelImport> wizard = new TfrmF_ExcelImport;

@@ -14,10 +14,10 @@
 #include <QTest>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <csignal>
 
 void AppServerTest::SetUp()
 {
@@ -25,8 +25,9 @@ void AppServerTest::SetUp()
     MainConn->Direct().executeNative(
         "CREATE TABLE T_TEST (ID NVARCHAR(50) COLLATE NOCASE PRIMARY KEY, NAME NVARCHAR(50) COLLATE NOCASE, "
         "AMT MONEY, QTY INT, FLAG BIT, DAY DATETIME, PIC IMAGE)");
-    MainConn->Direct().execute("insert into T_TEST(ID,NAME,AMT,QTY,FLAG,DAY) values('A',N'甲',12.5,3,1,'2024-02-29 13:45:00') "
-                               "insert into T_TEST(ID,NAME,AMT,QTY,FLAG) values('B',N'乙''s',0,0,0)");
+    MainConn->Direct().execute(
+        "insert into T_TEST(ID,NAME,AMT,QTY,FLAG,DAY) values('A',N'甲',12.5,3,1,'2024-02-29 13:45:00') "
+        "insert into T_TEST(ID,NAME,AMT,QTY,FLAG) values('B',N'乙''s',0,0,0)");
     StartServer(Config());
     SetNetworkParams(net);
     net.Open();
@@ -119,10 +120,12 @@ void ExpectCleanStopOnTerm(ServerProcess &server)
 void ExpectNoMessageBox(const std::function<void()> &action)
 {
     auto shown = std::make_shared<QString>();
-    ModalAnswer watch([shown](QWidget *box) {
-        *shown = MessageBoxText(box);
-        box->close();
-    }, 500);
+    ModalAnswer watch(
+        [shown](QWidget *box) {
+            *shown = MessageBoxText(box);
+            box->close();
+        },
+        500);
     // A box the action raised was modal inside it, and answered there.
     action();
     watch.Stop();

@@ -94,4 +94,3 @@ public:
 private:
     int fd_ = -1;
 };
-

@@ -98,9 +98,9 @@ TEST(ServerConfig, OptionsWinOverTheFileAndBadValuesAreRefused)
     EXPECT_FALSE(config.UsesTls());
 
     const QStringList data{"--data", folder.path()};
-    for (const QStringList &bad : {QStringList{"--port", "70000"} + data, QStringList{"--cert", "c.pem"} + data,
-                                   QStringList{"--data", folder.file("none")}, QStringList{"--what", "x"} + data,
-                                   QStringList{"--port"}}) {
+    for (const QStringList &bad :
+         {QStringList{"--port", "70000"} + data, QStringList{"--cert", "c.pem"} + data,
+          QStringList{"--data", folder.file("none")}, QStringList{"--what", "x"} + data, QStringList{"--port"}}) {
         ServerConfig refused;
         EXPECT_FALSE(ParseServerConfig(bad, refused, error)) << bad.join(' ').toStdString();
     }

@@ -89,7 +89,8 @@ TEST_F(BaseReportSumTCTest, AnEmptyDetailIgnoresTheDoubleClick)
 
 TEST_F(BaseReportSumTCTest, EveryShippedSummaryOpensFromItsMenuRowAndFindsOnBothPages)
 {
-    const QStringList rows = Column("select FormClass + '|' + Mod from T_L_MENU where FormClass like 'TfrmF_BaseReportSum%' order by SEQ");
+    const QStringList rows = Column(
+        "select FormClass + '|' + Mod from T_L_MENU where FormClass like 'TfrmF_BaseReportSum%' order by SEQ");
     ASSERT_EQ(rows.size(), 3);
     QStringList shown;
     ModalAnswers boxes([&shown](QWidget *w) {
@@ -113,4 +114,4 @@ TEST_F(BaseReportSumTCTest, EveryShippedSummaryOpensFromItsMenuRowAndFindsOnBoth
     EXPECT_TRUE(shown.isEmpty()) << shown.join(' ').toStdString();
 }
 
-}  // namespace
+}   // namespace

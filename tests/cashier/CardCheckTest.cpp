@@ -22,18 +22,19 @@ protected:
         ShopDatabaseTest::SetUp();
         const QString past = QDate::currentDate().addDays(-1).toString(Qt::ISODate);
         const QString today = QDate::currentDate().toString(Qt::ISODate);
-        MainConn->Direct().execute(QStringLiteral(
-            "insert into T_L_CLIENTLEVEL(ID, NAME, NOTCHARGE) values('NC', N'不充值', 1) "
-            "insert into T_L_CLIENT(ID, CODE, CARDBACKNO, NAME, MOBILE, ISSTOP, BBACK, ENDDATE, T_L_CLIENTLEVEL_ID) values"
-            "('ORD', 'C100', 'B100', N'普通', '13900000000', 0, 0, '%1', NULL),"
-            "('STOP', 'C200', 'B200', N'停用', '13900000002', 1, 0, NULL, NULL),"
-            "('BACK', 'C300', 'B300', N'退卡', '13900000003', 0, 1, NULL, NULL),"
-            "('OLD', 'C400', 'B400', N'过期', '13900000004', 0, 0, '%2', NULL),"
-            "('NOCH', 'C500', 'B500', N'不充值', '13900000005', 0, 0, NULL, 'NC'),"
-            "('TWIN1', 'C600', 'B600', N'双一', '13911112222', 0, 0, NULL, NULL),"
-            "('TWIN2', 'C700', 'B700', N'双二', '13911112222', 0, 0, NULL, NULL),"
-            "('MOB', 'C100X', 'B800', N'手机', 'C100', 0, 0, NULL, NULL)")
-                                       .arg(today, past));
+        MainConn->Direct().execute(
+            QStringLiteral("insert into T_L_CLIENTLEVEL(ID, NAME, NOTCHARGE) values('NC', N'不充值', 1) "
+                           "insert into T_L_CLIENT(ID, CODE, CARDBACKNO, NAME, MOBILE, ISSTOP, BBACK, ENDDATE, "
+                           "T_L_CLIENTLEVEL_ID) values"
+                           "('ORD', 'C100', 'B100', N'普通', '13900000000', 0, 0, '%1', NULL),"
+                           "('STOP', 'C200', 'B200', N'停用', '13900000002', 1, 0, NULL, NULL),"
+                           "('BACK', 'C300', 'B300', N'退卡', '13900000003', 0, 1, NULL, NULL),"
+                           "('OLD', 'C400', 'B400', N'过期', '13900000004', 0, 0, '%2', NULL),"
+                           "('NOCH', 'C500', 'B500', N'不充值', '13900000005', 0, 0, NULL, 'NC'),"
+                           "('TWIN1', 'C600', 'B600', N'双一', '13911112222', 0, 0, NULL, NULL),"
+                           "('TWIN2', 'C700', 'B700', N'双二', '13911112222', 0, 0, NULL, NULL),"
+                           "('MOB', 'C100X', 'B800', N'手机', 'C100', 0, 0, NULL, NULL)")
+                .arg(today, past));
         MainConn->Direct().execute(QStringLiteral("update T_L_CLIENT set ISSTOP=1 where ID='-1'"));
     }
 
@@ -48,9 +49,9 @@ protected:
     }
 };
 
-const QStringList kCodes = {"GOODSCOST", "FASTCOST", "CHARGE",   "JCCHARGE",      "JCCOST",   "JSCOST",
-                            "JFDH",      "BACKCARD", "AMTCHANGE", "JFCHANGE",     "CHANGESHOP", "CHANGEENDDATE",
-                            "MOVEAMT",   "JCCHANGE", "EDITCLIENT"};
+const QStringList kCodes = {"GOODSCOST",  "FASTCOST",      "CHARGE",   "JCCHARGE",  "JCCOST",
+                            "JSCOST",     "JFDH",          "BACKCARD", "AMTCHANGE", "JFCHANGE",
+                            "CHANGESHOP", "CHANGEENDDATE", "MOVEAMT",  "JCCHANGE",  "EDITCLIENT"};
 
 // The refusal the member gets for the code; empty accepts.
 QString Expected(const QString &member, const QString &code)
@@ -70,16 +71,17 @@ QString Expected(const QString &member, const QString &code)
     return {};
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(CardCheckTest, EveryMemberByEveryBusinessCodeByIdAndByCard)
 {
-    const QHash<QString, QString> cards = {{"ORD", "C100"}, {"STOP", "B200"},  {"BACK", "13900000003"},
-                                           {"OLD", " C400 "}, {"NOCH", "C500"}};
+    const QHash<QString, QString> cards = {
+        {"ORD", "C100"}, {"STOP", "B200"}, {"BACK", "13900000003"}, {"OLD", " C400 "}, {"NOCH", "C500"}};
     for (const QString &code : kCodes) {
         for (const QString member : {"ORD", "STOP", "BACK", "OLD", "NOCH", "-1"}) {
             const QString expected = Expected(member, code);
-            EXPECT_EQ(Check(CheckCardIdSql(member, code, false)), expected) << member.toStdString() << " " << code.toStdString();
+            EXPECT_EQ(Check(CheckCardIdSql(member, code, false)), expected)
+                << member.toStdString() << " " << code.toStdString();
             if (cards.contains(member)) {
                 EXPECT_EQ(Check(CheckCardSql(cards[member], code, false)), expected)
                     << member.toStdString() << " " << code.toStdString();
@@ -92,14 +94,14 @@ TEST_F(CardCheckTest, TheCardNumberComesBeforeTheFaceNumberAndTheMobileAndAmbigu
 {
     const ResultSet byCode = MainConn->Direct().query(CheckCardSql("C100", "CHARGE", false));
     ASSERT_EQ(byCode.rows.size(), 1);
-    EXPECT_EQ(byCode.value(0, "T_L_CLIENT_ID").toString(), "ORD");  // not MOB, whose mobile is C100
+    EXPECT_EQ(byCode.value(0, "T_L_CLIENT_ID").toString(), "ORD");   // not MOB, whose mobile is C100
     EXPECT_EQ(byCode.value(0, "NAME").toString(), QStringLiteral("普通"));
     EXPECT_EQ(Check(CheckCardSql("13911112222", "CHARGE", false)), MemberCheckText::Ambiguous);
     EXPECT_EQ(Check(CheckCardSql("nobody", "CHARGE", false)), "<none>");
     EXPECT_EQ(Check(CheckCardSql("   ", "CHARGE", false)), "<none>");
     EXPECT_EQ(Check(CheckCardSql("x' or '1'='1", "CHARGE", false)), "<none>");
     EXPECT_EQ(Check(CheckCardIdSql("nobody", "CHARGE", false)), "<none>");
-    EXPECT_EQ(MainConn->Direct().query(MatchingMembersSql(" C100 ")).rows.size(), 2);  // ORD's card, MOB's mobile
+    EXPECT_EQ(MainConn->Direct().query(MatchingMembersSql(" C100 ")).rows.size(), 2);   // ORD's card, MOB's mobile
 }
 
 TEST_F(CardCheckTest, CheckCardIdAnswersForTheCurrentBusinessCode)
@@ -124,11 +126,12 @@ TEST_F(CardCheckTest, OnlyTheCardDialogSendsCardInputAndOnlyWhenDeclared)
     struct RealRoutinesBack {
         ~RealRoutinesBack() { RegisterMemberRoutines(RoutineCatalog::global().database(ShopDatabase::kName)); }
     } realRoutinesBack;
-    RoutineCatalog::global().database(ShopDatabase::kName).addProcedure(
-        "PRO_CHECKCARD",
-        {{"@CODE", "NVARCHAR(50)"}, {"@MODALTYPE", "NVARCHAR(50)"}, {"@CARDINPUT", "INT", true, 0}},
-        [&](RoutineCall &call) { received = call.arg("@CARDINPUT"); });
-    MainConn->Close();  // a connection learns the routines when it opens
+    RoutineCatalog::global()
+        .database(ShopDatabase::kName)
+        .addProcedure("PRO_CHECKCARD",
+                      {{"@CODE", "NVARCHAR(50)"}, {"@MODALTYPE", "NVARCHAR(50)"}, {"@CARDINPUT", "INT", true, 0}},
+                      [&](RoutineCall &call) { received = call.arg("@CARDINPUT"); });
+    MainConn->Close();   // a connection learns the routines when it opens
     MainConn->Open();
     EXPECT_EQ(CheckCardSql("C100", "CHARGE", true), "EXEC PRO_CHECKCARD 'C100','CHARGE',1");
     EXPECT_EQ(CheckCardSql("C100", "CHARGE", false), "EXEC PRO_CHECKCARD 'C100','CHARGE'");
@@ -154,9 +157,9 @@ TEST_F(CardCheckTest, PasswordsAreStoredAsHashesAndCheckedByTheDatabase)
         const char *entry;
         bool matches;
     };
-    const Case cases[] = {{"OWN", "Secret", true},  {"OWN", "SECRET", true}, {"OWN", "secret  ", true},
-                          {"OWN", "Secre", false},  {"OWN", "", false},      {"NONE", "", true},
-                          {"NONE", "x", false},     {"nobody", "", false},   {"NEW", "8888", true}};
+    const Case cases[] = {{"OWN", "Secret", true}, {"OWN", "SECRET", true}, {"OWN", "secret  ", true},
+                          {"OWN", "Secre", false}, {"OWN", "", false},      {"NONE", "", true},
+                          {"NONE", "x", false},    {"nobody", "", false},   {"NEW", "8888", true}};
     for (const Case &c : cases)
         EXPECT_EQ(ClientPasswordMatches(c.member, c.entry), c.matches) << c.member << " '" << c.entry << "'";
 

@@ -1,8 +1,8 @@
 // The checkout's rules in exact money: opening, the tender switch, points,
 // change, the OK checks in their order, the password rule and the result keys.
-#include "cashier/CheckoutHandover.h"
 #include "cashier/CheckoutModel.h"
 #include "CheckoutInputs.h"
+#include "cashier/CheckoutHandover.h"
 #include "platform/base/Pkg.h"
 
 #include <QMap>
@@ -305,8 +305,8 @@ TEST(CheckoutModel, TheRequestTakesTheMembersColumnsAndGoesThroughParamWithoutAP
                                      {QStringLiteral("JF"), QStringLiteral("150.0")},
                                      {QStringLiteral("AMT"), QStringLiteral("0.57")}};
     const CheckoutRequest request = CheckoutRequest::OfMember(
-        [&row](const QString &column) { return row.value(column); }, QStringLiteral("商品消费"),
-        QStringLiteral("SPXF"), Money("86.5"));
+        [&row](const QString &column) { return row.value(column); }, QStringLiteral("商品消费"), QStringLiteral("SPXF"),
+        Money("86.5"));
     EXPECT_EQ(request.title, QStringLiteral("【业务：商品消费 | 会员：张三】"));
 
     Pkg param;

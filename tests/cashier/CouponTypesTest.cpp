@@ -40,20 +40,45 @@ TEST(CouponTypeChecks, RefuseInTheEditorsOrder)
         QString text, focus;
     };
     const QList<Case> cases{
-        {"blank name", [](auto &v) { v.name = QStringLiteral("  "); v.amount = 0; }, "请输入电子券名称！", "edtNAME"},
-        {"no amount", [](auto &v) { v.amount = 0; v.quantity = 0; }, "请输入电子券金额！", "edtAMT"},
-        {"no quantity", [](auto &v) { v.quantity = 0; v.validity = CouponValidity::None; }, "请输入预发数量！", "edtQTY"},
+        {"blank name",
+         [](auto &v) {
+             v.name = QStringLiteral("  ");
+             v.amount = 0;
+         },
+         "请输入电子券名称！", "edtNAME"},
+        {"no amount",
+         [](auto &v) {
+             v.amount = 0;
+             v.quantity = 0;
+         },
+         "请输入电子券金额！", "edtAMT"},
+        {"no quantity",
+         [](auto &v) {
+             v.quantity = 0;
+             v.validity = CouponValidity::None;
+         },
+         "请输入预发数量！", "edtQTY"},
         {"no validity", [](auto &v) { v.validity = CouponValidity::None; }, "请选择到期日期！", "rdb1"},
         {"range without start",
-         [](auto &v) { v.validity = CouponValidity::DateRange; v.end = QDate(2027, 1, 1); },
+         [](auto &v) {
+             v.validity = CouponValidity::DateRange;
+             v.end = QDate(2027, 1, 1);
+         },
          "请输入开始日期！", "edtBEGINDATE"},
         {"range without end",
-         [](auto &v) { v.validity = CouponValidity::DateRange; v.begin = QDate(2027, 1, 1); },
+         [](auto &v) {
+             v.validity = CouponValidity::DateRange;
+             v.begin = QDate(2027, 1, 1);
+         },
          "请输入结束日期！", "edtENDDATE"},
         {"no days", [](auto &v) { v.validity = CouponValidity::DaysFromIssue; }, "下发日期天数控制必须大于0！",
          "edtINCDAY"},
-        {"least spend 0 for 10", [](auto &v) { v.amountLimit = 0; v.message.clear(); }, "最低消费额必须大于券金额！",
-         "edtAMTLIMIT"},
+        {"least spend 0 for 10",
+         [](auto &v) {
+             v.amountLimit = 0;
+             v.message.clear();
+         },
+         "最低消费额必须大于券金额！", "edtAMTLIMIT"},
         {"blank text", [](auto &v) { v.message = QStringLiteral(" \n"); }, "请输入发送内容！", "mmoMSG"},
     };
     for (const Case &c : cases) {
@@ -74,7 +99,8 @@ protected:
     void Send(const char *type, int count)
     {
         for (int i = 0; i < count; ++i)
-            Exec(QStringLiteral("insert into T_L_COUPON(T_L_COUPON_TYPE_ID, CODE, ISSEND, ISUSED) values('%1', '%1-%2', 1, %3)")
+            Exec(QStringLiteral(
+                     "insert into T_L_COUPON(T_L_COUPON_TYPE_ID, CODE, ISSEND, ISUSED) values('%1', '%1-%2', 1, %3)")
                      .arg(QLatin1String(type))
                      .arg(i)
                      .arg(i == 0 ? 1 : 0));
@@ -125,17 +151,17 @@ TEST_F(CouponTypesTest, StatementsStoreWhatTheEditorShowsAndTheDatabaseKeepsItsB
     values.validity = CouponValidity::DaysFromIssue;
     values.days = 7;
     Exec(CouponTypeUpdateSql(values, id));
-    EXPECT_EQ(Scalar(QStringLiteral("select TIMELIMIT from VIW_T_L_COUPON_TYPE")), QStringLiteral("从下发之日起7天内有效"));
+    EXPECT_EQ(Scalar(QStringLiteral("select TIMELIMIT from VIW_T_L_COUPON_TYPE")),
+              QStringLiteral("从下发之日起7天内有效"));
 
     EXPECT_EQ(Scalar(CouponTypeNameQuery(values.name, QString())), QStringLiteral("1"));
     EXPECT_TRUE(Scalar(CouponTypeNameQuery(values.name, id)).isEmpty()) << "its own name while editing";
 
     QString error;
-    for (const QString &refused :
-         {CouponTypeInsertSql(values, QStringLiteral("u")),   // the name again
-          QStringLiteral("update T_L_COUPON_TYPE set AMTLIMIT=5"),
-          QStringLiteral("update T_L_COUPON_TYPE set TIMELIMIT=4"),
-          QStringLiteral("update T_L_COUPON_TYPE set INCDAY=0")}) {
+    for (const QString &refused : {CouponTypeInsertSql(values, QStringLiteral("u")),   // the name again
+                                   QStringLiteral("update T_L_COUPON_TYPE set AMTLIMIT=5"),
+                                   QStringLiteral("update T_L_COUPON_TYPE set TIMELIMIT=4"),
+                                   QStringLiteral("update T_L_COUPON_TYPE set INCDAY=0")}) {
         SCOPED_TRACE(refused.toStdString());
         EXPECT_FALSE(WorkDB->doSQL(refused, error));
     }
@@ -156,26 +182,25 @@ TEST_F(CouponTypesTest, EditorCreatesEditsAndRefuses)
     Exec(QStringLiteral("insert into T_L_COUPON_TYPE(ID, NAME, AMT, AMTLIMIT, QTY, MSG) values"
                         "('T1', N'已有券', 5, 5, 2, N'券号{券号}')"));
     Send("T1", 2);
-    EXPECT_EQ(RunEditor(QString(),
-                        [](QWidget *form) {
-                            EXPECT_TRUE(Find<QRadioButton>(form, "rdb1")->isChecked());
-                            EXPECT_FALSE(Find<NullableDateEdit>(form, "edtBEGINDATE")->isEnabled());
-                            SetText(form, "edtNAME", QStringLiteral("已有券"));
-                            SetText(form, "edtAMT", QStringLiteral("20"));
-                            SetText(form, "edtAMTLIMIT", QStringLiteral("100"));
-                            Click(form, "rdb3");
-                            EXPECT_TRUE(Find<WholeNumberEdit>(form, "edtINCDAY")->isEnabled());
-                            EXPECT_EQ(ClickAnswering(form, "btnOK", {QMessageBox::Ok}),
-                                      QStringList{"下发日期天数控制必须大于0！"});
-                            SetText(form, "edtINCDAY", QStringLiteral("30"));
-                            EXPECT_EQ(ClickAnswering(form, "btnOK", {QMessageBox::Ok}),
-                                      QStringList{"该电子券名称已存在！"});
-                            SetText(form, "edtNAME", QStringLiteral("二十元券"));
-                            Shot(form, "coupon-type-editor.png");
-                            EXPECT_EQ(ClickAnswering(form, "btnOK", {QMessageBox::Ok}),
-                                      QStringList{"电子券创建成功！"});
-                        }),
-              int(mrOk));
+    EXPECT_EQ(
+        RunEditor(QString(),
+                  [](QWidget *form) {
+                      EXPECT_TRUE(Find<QRadioButton>(form, "rdb1")->isChecked());
+                      EXPECT_FALSE(Find<NullableDateEdit>(form, "edtBEGINDATE")->isEnabled());
+                      SetText(form, "edtNAME", QStringLiteral("已有券"));
+                      SetText(form, "edtAMT", QStringLiteral("20"));
+                      SetText(form, "edtAMTLIMIT", QStringLiteral("100"));
+                      Click(form, "rdb3");
+                      EXPECT_TRUE(Find<WholeNumberEdit>(form, "edtINCDAY")->isEnabled());
+                      EXPECT_EQ(ClickAnswering(form, "btnOK", {QMessageBox::Ok}),
+                                QStringList{"下发日期天数控制必须大于0！"});
+                      SetText(form, "edtINCDAY", QStringLiteral("30"));
+                      EXPECT_EQ(ClickAnswering(form, "btnOK", {QMessageBox::Ok}), QStringList{"该电子券名称已存在！"});
+                      SetText(form, "edtNAME", QStringLiteral("二十元券"));
+                      Shot(form, "coupon-type-editor.png");
+                      EXPECT_EQ(ClickAnswering(form, "btnOK", {QMessageBox::Ok}), QStringList{"电子券创建成功！"});
+                  }),
+        int(mrOk));
     EXPECT_EQ(Column(QStringLiteral("select NAME+'|'+cast(AMT as varchar)+'|'+cast(INCDAY as varchar)+'|'"
                                     "+cast(QTY as varchar)+'|'+CREATEUSER from T_L_COUPON_TYPE where ID<>'T1'")),
               QStringList{QStringLiteral("二十元券|20|30|10000000|") + CurrentOperatorId()});
@@ -252,8 +277,9 @@ TEST_F(CouponTypesTest, ListShowsNewestFirstStopsDeletesAndChecksRights)
     EXPECT_EQ(Scalar(QStringLiteral("select ISSTOP from T_L_COUPON_TYPE where ID='OLD'")), QStringLiteral("1"));
 
     grid->Table()->setCurrentIndex(grid->Table()->model()->index(1, 1));
-    const QString question = QStringLiteral("删除此电子券后已发送的此电子券将作废，在电子券统计分析里也将无此电子券的相关记录，"
-                                            "确定要删除选择的电子券吗？");
+    const QString question = QStringLiteral(
+        "删除此电子券后已发送的此电子券将作废，在电子券统计分析里也将无此电子券的相关记录，"
+        "确定要删除选择的电子券吗？");
     EXPECT_EQ(ClickAnswering(form.get(), "btnDelete", {QMessageBox::Cancel}), QStringList{question});
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_COUPON")), 3);
     EXPECT_EQ(ClickAnswering(form.get(), "btnDelete", {QMessageBox::Ok, QMessageBox::Ok}),
@@ -269,4 +295,4 @@ TEST_F(CouponTypesTest, ListShowsNewestFirstStopsDeletesAndChecksRights)
             << command;
 }
 
-}  // namespace
+}   // namespace

@@ -9,8 +9,8 @@
 #include "platform/ui/MessageBus.h"
 #include "platform/ui/NumericEdit.h"
 #include "platform/ui/PrintService.h"
-#include "support/PdfText.h"
 #include "support/FormDriver.h"
+#include "support/PdfText.h"
 #include "support/ShopDatabaseFixture.h"
 #include "support/Shots.h"
 
@@ -147,7 +147,9 @@ TEST_F(GoodsCostFormsTest, ScansChangesQuantitiesAndSavesTheSaleOnceThenPrintsIt
               "G1 2 3 6 | G2 0.51 5 2.55 | ");
     EXPECT_EQ(Rows("select PAYTYPE, AMT from T_D_COSTCASH").toStdString(), "CARD 8.55 | ");
     EXPECT_EQ(Rows("select QTY from T_L_STOCK where T_L_GOODS_ID='G1'").toStdString(), "3 | ");
-    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_LOG where LOGTYPE=3 and DESCRIPTION='用户进行了[商品消费]操作，会员卡号为：[C1]'")), 1);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_LOG where LOGTYPE=3 and "
+                                   "DESCRIPTION='用户进行了[商品消费]操作，会员卡号为：[C1]'")),
+              1);
     const QStringList printed = QDir(receipts).entryList({QStringLiteral("*.pdf")}, QDir::Files);
     ASSERT_EQ(printed.size(), 1);
     const QString receipt = PdfText(QDir(receipts).filePath(printed.first()));
@@ -177,7 +179,8 @@ TEST_F(GoodsCostFormsTest, ACouponPayingPartOfASaleCarriesTheSalesId)
         ModalChain chain({[](QWidget *checkout) {
                               MouseClick(checkout, QStringLiteral("imgCOUPON"));
                               KeyIn(checkout, QStringLiteral("edtECOUPONCODE"), QStringLiteral("OK1"));
-                              QTest::keyClick(Find<QLineEdit>(checkout, QStringLiteral("edtECOUPONCODE")), Qt::Key_Return);
+                              QTest::keyClick(Find<QLineEdit>(checkout, QStringLiteral("edtECOUPONCODE")),
+                                              Qt::Key_Return);
                               KeyIn(checkout, QStringLiteral("edtECARD"), QStringLiteral("6"));
                               MouseClick(checkout, QStringLiteral("btnOk"));
                               if (checkout->isVisible())   // refused: the test fails instead of waiting
@@ -226,7 +229,8 @@ TEST_F(GoodsCostFormsTest, ClosingWithAPaidUnsavedSaleIsLogged)
         ClickAnswering(form, QStringLiteral("btnCancel"), {QMessageBox::Ok});
         EXPECT_FALSE(form->isVisible());
     });
-    EXPECT_TRUE(home.readText(QStringLiteral("ErrorLog.txt")).contains(QStringLiteral("商品消费已收款未保存（关闭窗口）")));
+    EXPECT_TRUE(
+        home.readText(QStringLiteral("ErrorLog.txt")).contains(QStringLiteral("商品消费已收款未保存（关闭窗口）")));
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_COST")), 0);
 }
 
@@ -311,7 +315,8 @@ TEST_F(GoodsCostFormsTest, TheBillsSalesmenArePickedFromTheEmployees)
         });
         Click(form, QStringLiteral("btnSelYeWuYuan"));
         EXPECT_TRUE(pick.answered());
-        EXPECT_EQ(Find<QLabel>(form, QStringLiteral("lblYEWUYUAN"))->text(), Scalar(QStringLiteral("select NAME from T_L_EMPLOY where ID='-1'")));
+        EXPECT_EQ(Find<QLabel>(form, QStringLiteral("lblYEWUYUAN"))->text(),
+                  Scalar(QStringLiteral("select NAME from T_L_EMPLOY where ID='-1'")));
         Scan(form, "690001");
         ModalChain sale({PayInCash, Press(QMessageBox::Ok)});
         Click(form, QStringLiteral("btnOK"));
@@ -408,7 +413,8 @@ TEST_F(GoodsCostFormsTest, AResumedSaleComesBackUnlessItIsSavedOrHeldAgain)
     } closings[] = {
         {"取消", [](QWidget *form) { MouseClick(form, QStringLiteral("btnCancel")); }},
         {"the window closed", [](QWidget *form) { form->close(); }},
-        {"Esc", [](QWidget *form) { QTest::keyClick(Find<QLineEdit>(form, QStringLiteral("edtGoods")), Qt::Key_Escape); }},
+        {"Esc",
+         [](QWidget *form) { QTest::keyClick(Find<QLineEdit>(form, QStringLiteral("edtGoods")), Qt::Key_Escape); }},
     };
     for (const auto &c : closings) {
         SCOPED_TRACE(c.name);
@@ -441,4 +447,4 @@ TEST_F(GoodsCostFormsTest, AResumedSaleComesBackUnlessItIsSavedOrHeldAgain)
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_COST")), 1);
 }
 
-}  // namespace
+}   // namespace

@@ -27,12 +27,12 @@ public:
     void SetUp() override
     {
         ShopDatabaseTest::SetUp();
-        MainConn->Direct().execute(QStringLiteral(
-            "insert into T_L_GOODS(ID, CODE, NAME) values('g1', 'G1', 'Tea') "
-            "insert into T_L_GOODS(ID, CODE, NAME) values('g2', 'G2', 'Cup') "
-            "insert into T_L_GOODS(ID, CODE, NAME, SERVICE) values('svc', 'S1', 'Wash', 1) "
-            "insert into T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) values('s1', 'g1', 5) "
-            "insert into T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) values('s1', 'g2', 1)"));
+        MainConn->Direct().execute(
+            QStringLiteral("insert into T_L_GOODS(ID, CODE, NAME) values('g1', 'G1', 'Tea') "
+                           "insert into T_L_GOODS(ID, CODE, NAME) values('g2', 'G2', 'Cup') "
+                           "insert into T_L_GOODS(ID, CODE, NAME, SERVICE) values('svc', 'S1', 'Wash', 1) "
+                           "insert into T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) values('s1', 'g1', 5) "
+                           "insert into T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) values('s1', 'g2', 1)"));
         data.SetConn(MainConn);
         QString error;
         ASSERT_TRUE(data.DBSQL(QStringLiteral("select * from T_L_COSTD where 1=2"), error)) << error.toStdString();
@@ -42,8 +42,8 @@ public:
 
     int Add(const char *goods, const char *scrprice = "10", const char *rate = "1", bool muti = false)
     {
-        return AddSaleGoods(Lines(), QStringLiteral("L%1").arg(++lineNo), QLatin1String(goods),
-                            Priced(scrprice, rate), muti);
+        return AddSaleGoods(Lines(), QStringLiteral("L%1").arg(++lineNo), QLatin1String(goods), Priced(scrprice, rate),
+                            muti);
     }
 
     // goods SCRPRICE DISCRATE QTY PRICE AMT per line.
@@ -161,7 +161,8 @@ TEST_F(GoodsCostTest, DetailBatchIsReadBackByTheProceduresGrammar)
     Lines().FieldByName(QStringLiteral("T_L_YEWUYUAN_NAME")).SetValue(QStringLiteral("O'Hara,Li"));
     Lines().Post();
     int id = 0;
-    const QString batch = MakeDetailSQL(QStringLiteral("b'1"), Lines(), [&id] { return QStringLiteral("n%1").arg(++id); });
+    const QString batch = MakeDetailSQL(QStringLiteral("b'1"), Lines(),
+                                        [&id] { return QStringLiteral("n%1").arg(++id); });
     EXPECT_EQ(batch.toStdString(),
               " insert into T_L_COSTD(ID, MID, T_L_GOODS_ID, SCRPRICE, DISCRATE, QTY, PRICE, AMT, "
               "T_L_YEWUYUAN_ID,T_L_YEWUYUAN_NAME) values('n1','b''1','g1',9.99,0.85,1,8.4915,8.49,'','')"
@@ -177,9 +178,16 @@ TEST_F(GoodsCostTest, DetailBatchIsReadBackByTheProceduresGrammar)
 
 TEST_F(GoodsCostTest, EachMissingGroupDropsExactlyItsArguments)
 {
-    GoodsCostCall call{QStringLiteral("b1"), QStringLiteral("c'1"), QStringLiteral("s1"), QStringLiteral("u1"),
-                       QStringLiteral("e1"), QStringLiteral(" insert x"), Money("20.5"), QStringLiteral("it's"),
-                       {}, {}};
+    GoodsCostCall call{QStringLiteral("b1"),
+                       QStringLiteral("c'1"),
+                       QStringLiteral("s1"),
+                       QStringLiteral("u1"),
+                       QStringLiteral("e1"),
+                       QStringLiteral(" insert x"),
+                       Money("20.5"),
+                       QStringLiteral("it's"),
+                       {},
+                       {}};
     call.checkout.actual = Money("20.5");
     call.checkout.cash = Money("30");
     call.checkout.change = Money("9.5");
@@ -237,9 +245,10 @@ TEST_F(GoodsCostTest, SuspendedSalesStatementsAndListQuery)
 // the same hold finds nothing; restoring puts it back as it was.
 TEST_F(GoodsCostTest, AResumedHoldIsGoneUntilItIsPutBackAsItWas)
 {
-    const QString holds = QStringLiteral("select H.ID+'|'+H.T_L_CLIENT_ID+'|'+H.T_L_SHOP_ID+'|'+H.CREATEUSER+'|'"
-                                         "+convert(varchar, H.CREATEDATE, 120)+'|'+D.T_L_GOODS_ID+'|'+cast(D.QTY as varchar) "
-                                         "from T_L_HANGUP H join T_L_HANGUPD D on D.MID=H.ID order by H.ID, D.ID");
+    const QString holds = QStringLiteral(
+        "select H.ID+'|'+H.T_L_CLIENT_ID+'|'+H.T_L_SHOP_ID+'|'+H.CREATEUSER+'|'"
+        "+convert(varchar, H.CREATEDATE, 120)+'|'+D.T_L_GOODS_ID+'|'+cast(D.QTY as varchar) "
+        "from T_L_HANGUP H join T_L_HANGUPD D on D.MID=H.ID order by H.ID, D.ID");
     MainConn->Direct().execute(QStringLiteral(
         "insert into T_L_HANGUP(ID, T_L_CLIENT_ID, T_L_SHOP_ID, CREATEUSER, CREATEDATE) values('h''1', 'c1', 's1', "
         "'u1', '2026-01-02 03:04:05') insert into T_L_HANGUPD(MID, T_L_GOODS_ID, QTY) values('h''1', 'g2', 2.5), "
@@ -263,4 +272,4 @@ TEST_F(GoodsCostTest, AResumedHoldIsGoneUntilItIsPutBackAsItWas)
     EXPECT_EQ(Column(holds), before);
 }
 
-}  // namespace
+}   // namespace

@@ -1,9 +1,9 @@
 // The card dialog offscreen on the shipped database: the choice among
 // members, the swipe rule on an injected clock, the IC read, the walk-in key.
 #include "cashier/MemberIdentification.h"
+#include "core/data/CardNumber.h"
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
-#include "core/data/CardNumber.h"
 #include "core/shell/CardInputHandover.h"
 #include "core/shell/Forms.h"
 #include "platform/sqlengine/SqlConnection.h"
@@ -13,8 +13,8 @@
 #include "support/SimulatedCardReaderHome.h"
 
 #include <QCheckBox>
-#include <QLabel>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -57,7 +57,7 @@ protected:
     qint64 now = 1000;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(CardInputTest, ACardThatIsAnotherMembersMobileAsksWhichAndChecksTheChosenById)
 {

@@ -2,16 +2,15 @@
 // database, the basket, the handed-over IDs, the batch edit, the check
 // before a save, the bill-rule batch and what the tables keep themselves.
 #include "commission/Commission.h"
+#include "commission/CommissionPickers.h"
 #include "core/data/DBConnection.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "screens/ScreensDatabaseTest.h"
-#include "commission/CommissionPickers.h"
 #include "tests/services/QueryIds.h"
 #include "tests/support/Money.h"
-
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kRows = 150000;  // about 30 MB
+constexpr int kRows = 150000;   // about 30 MB
 
 class BackupKillTest : public ::testing::Test {
 protected:
@@ -30,7 +30,7 @@ protected:
                                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
                                            "INSERT INTO T_BULK SELECT i, hex(randomblob(100)) FROM n;"
                                            "CREATE TABLE T_MARK(V TEXT); INSERT INTO T_MARK VALUES('live');")
-                               .arg(kRows));
+                                .arg(kRows));
     }
 
     QString backupStatement() const
@@ -152,4 +152,4 @@ TEST_F(BackupKillTest, AKilledRestoreLeavesTheOldOrTheNewDatabaseWhole)
     EXPECT_EQ(checkedMark(live), wholeMark(QStringLiteral("live")));
 }
 
-}  // namespace
+}   // namespace

@@ -63,8 +63,8 @@ protected:
     {
         const char *column = QLatin1String(table) == QLatin1String("T_L_ALIPAY") ? "total_amount" : "total_fee";
         Db().execute(QStringLiteral("insert into %1(ID, out_trade_no, %2) values('%3', '%4', %5)")
-                         .arg(QLatin1String(table), QLatin1String(column), QLatin1String(rowId),
-                              QLatin1String(tradeNo), QLatin1String(amount)));
+                         .arg(QLatin1String(table), QLatin1String(column), QLatin1String(rowId), QLatin1String(tradeNo),
+                              QLatin1String(amount)));
     }
 
     // The pay window's refund marking.
@@ -89,7 +89,8 @@ protected:
              QStringLiteral("select ID, JF from T_L_JF order by ID"),
              QStringLiteral("select T_L_GOODS_ID, QTY from T_L_STOCK order by T_L_GOODS_ID"),
              QStringLiteral("select ID, TIMES from T_L_JC_LAST order by ID"),
-             QStringLiteral("select CODE, isnull(ISUSED,0), isnull(USEDATE,'-'), isnull(USEBILLID,'-') from T_L_COUPON"),
+             QStringLiteral(
+                 "select CODE, isnull(ISUSED,0), isnull(USEDATE,'-'), isnull(USEBILLID,'-') from T_L_COUPON"),
              QStringLiteral("select ID, isnull(ENDDATE,'open') from T_L_COST_JS")});
     }
 
@@ -155,9 +156,11 @@ TEST_F(BillReversalTest, BalanceAndPointsMayGoBelowZeroAndAPaymentWithoutBillCan
     Paid("T_L_ALIPAY", "a1", "TZ", "100");
     Db().execute(QStringLiteral("exec PRO_SAVECHARGEAMT 'z1','c1','s1','-1',100,0,100,'',100,0,0,'',0,'',0,'TZ',100"));
     Paid("T_L_WXPAY", "w0", "TQ", "200");
-    Db().execute(QStringLiteral("exec PRO_SAVECOSTAMT 'q0','c1','s1','-1','',200,'',200,0,0,0,0,0,'',0,'',0,'TQ',0,200"));
+    Db().execute(
+        QStringLiteral("exec PRO_SAVECOSTAMT 'q0','c1','s1','-1','',200,'',200,0,0,0,0,0,'',0,'',0,'TQ',0,200"));
     // 130 of the 150 by card and all 120 points spent since; 13 points earned.
-    Db().execute(QStringLiteral("exec PRO_SAVECOSTAMT 'q1','c1','s1','-1','',131.2,'',131.2,130,1.2,120,0,0,'',0,'',0"));
+    Db().execute(
+        QStringLiteral("exec PRO_SAVECOSTAMT 'q1','c1','s1','-1','',131.2,'',131.2,130,1.2,120,0,0,'',0,'',0"));
     Refunded("T_L_ALIPAY", "a1");
     Db().execute(QStringLiteral("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'a1'"));
     Refunded("T_L_WXPAY", "w0");
@@ -189,20 +192,17 @@ TEST_F(BillReversalTest, WhatRefusesTheCancelRefusesItBeforeAnyChange)
     Db().execute(QStringLiteral("update T_L_JC_LAST set TIMES=4 where ID='b1'"));
     Refunded("T_L_ALIPAY", "spent");
 
-    ExpectEachRefused(Db(),
-                      {{"no such row", QStringLiteral("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'none'"),
-                        BillReversalText::NoPayment},
-                       {"a hostile key", QStringLiteral("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'x'' or ''1''=''1'"),
-                        BillReversalText::NoPayment},
-                       {"another service's row", QStringLiteral("exec PRO_DELETE_RPT_WXPAY_DETAIL 'kept'"),
-                        BillReversalText::NoPayment},
-                       {"not refunded", QStringLiteral("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'kept'"),
-                        BillReversalText::NotRefunded},
-                       {"another bill kind", QStringLiteral("exec PRO_DELETE_RPT_WXPAY_DETAIL 'other'"),
-                        BillReversalText::OtherKind},
-                       {"counts spent", QStringLiteral("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'spent'"),
-                        BillReversalText::CountsUsed}},
-                      [this] { return State(); });
+    ExpectEachRefused(
+        Db(),
+        {{"no such row", QStringLiteral("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'none'"), BillReversalText::NoPayment},
+         {"a hostile key", QStringLiteral("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'x'' or ''1''=''1'"),
+          BillReversalText::NoPayment},
+         {"another service's row", QStringLiteral("exec PRO_DELETE_RPT_WXPAY_DETAIL 'kept'"),
+          BillReversalText::NoPayment},
+         {"not refunded", QStringLiteral("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'kept'"), BillReversalText::NotRefunded},
+         {"another bill kind", QStringLiteral("exec PRO_DELETE_RPT_WXPAY_DETAIL 'other'"), BillReversalText::OtherKind},
+         {"counts spent", QStringLiteral("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'spent'"), BillReversalText::CountsUsed}},
+        [this] { return State(); });
 
     // The check the report asks before the refund gives the same answers.
     const struct {

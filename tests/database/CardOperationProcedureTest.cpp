@@ -192,8 +192,7 @@ TEST_F(CardOperationProcedureTest, APartialReturnKeepsTheBalanceClosedAndTheForf
     Db().execute(QStringLiteral("update T_L_CLIENT set AMT=0.26 where ID='c1'"));
     Db().execute(QStringLiteral("exec PRO_SAVERETURNCARD 'TK3','c1','-1','-1',0.20,0,'partial'"));
     EXPECT_EQ(Rows("select AMT, BBACK from T_L_CLIENT where ID='c1'").toStdString(), "0 1 | ");
-    EXPECT_EQ(Rows("select AMT, CLOSEDAMT, FORFEITAMT from T_L_BACK where ID='TK3'").toStdString(),
-              "0.2 0.26 0.06 | ");
+    EXPECT_EQ(Rows("select AMT, CLOSEDAMT, FORFEITAMT from T_L_BACK where ID='TK3'").toStdString(), "0.2 0.26 0.06 | ");
     EXPECT_EQ(Rows("select AMT from T_D_COSTCASH where BILLID='TK3'").toStdString(), "-0.2 | ");
 }
 
@@ -348,8 +347,10 @@ TEST_F(CardOperationProcedureTest, TwoConnectionsAdjustingAndReplacingAtOnceKeep
         const std::unique_ptr<SqlConnection> own = server.connect(QString::fromLatin1(ShopDatabase::kName));
         for (int i = 0; i < 30; ++i) {
             try {
-                const QString current =
-                    own->query(QStringLiteral("select AMT from T_L_CLIENT where ID='c1'")).rows.first().value(0).toString();
+                const QString current = own->query(QStringLiteral("select AMT from T_L_CLIENT where ID='c1'"))
+                                            .rows.first()
+                                            .value(0)
+                                            .toString();
                 const double change = workstation == 1 ? 1.25 : -0.75;
                 own->execute(QStringLiteral("exec PRO_SAVECHANGEAMT 'w%1-%2','c1','-1','-1',%3,%4,%5,''")
                                  .arg(workstation)

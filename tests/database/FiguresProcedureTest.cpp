@@ -79,8 +79,8 @@ protected:
 // PAVLENCOST.
 QString Handover(const char *id, const char *window, const char *figures)
 {
-    return QStringLiteral("exec PRO_JBSUM '%1','s1','u1',%2,%3").arg(QLatin1String(id), QLatin1String(window),
-                                                                      QLatin1String(figures));
+    return QStringLiteral("exec PRO_JBSUM '%1','s1','u1',%2,%3")
+        .arg(QLatin1String(id), QLatin1String(window), QLatin1String(figures));
 }
 
 // u1's shift after SaveOperations(): 500 + 70 + 10 - 55.5 = 524.5 cash.
@@ -100,15 +100,15 @@ TEST_F(FiguresProcedureTest, EachOperationFeedsItsFiguresAndTheCashAddsUp)
 
 TEST_F(FiguresProcedureTest, ShiftCountsFromItsStartUpToButNotIncludingItsEnd)
 {
-    Db().execute(QStringLiteral(
-        "insert into T_D_COSTCASH(ID, BILLID, CALLTYPE, PAYTYPE, AMT, CREATEDATE, CREATEUSER) values"
-        "('a', 'a', 'KSXF', 'CASH', 1, '2026-03-01 08:00:00', 'u1'),"
-        "('b', 'b', 'KSXF', 'CASH', 2, '2026-03-01 11:59:59', 'u1'),"
-        "('c', 'c', 'KSXF', 'CASH', 4, '2026-03-01 12:00:00', 'u1'),"
-        "('d', 'd', 'KSXF', 'CASH', 8, '2026-03-01 07:59:59', 'u1'),"
-        "('e', 'e', 'SPXF', 'CASH', 0.1, '2026-03-01 09:00:00', 'u1'),"
-        "('f', 'f', 'SPXF', 'CASH', 0.2, '2026-03-01 09:00:00', 'u1'),"
-        "('g', 'g', 'TCCZ', 'CASH', 16, '2026-03-01 10:00:00', 'u1')"));
+    Db().execute(
+        QStringLiteral("insert into T_D_COSTCASH(ID, BILLID, CALLTYPE, PAYTYPE, AMT, CREATEDATE, CREATEUSER) values"
+                       "('a', 'a', 'KSXF', 'CASH', 1, '2026-03-01 08:00:00', 'u1'),"
+                       "('b', 'b', 'KSXF', 'CASH', 2, '2026-03-01 11:59:59', 'u1'),"
+                       "('c', 'c', 'KSXF', 'CASH', 4, '2026-03-01 12:00:00', 'u1'),"
+                       "('d', 'd', 'KSXF', 'CASH', 8, '2026-03-01 07:59:59', 'u1'),"
+                       "('e', 'e', 'SPXF', 'CASH', 0.1, '2026-03-01 09:00:00', 'u1'),"
+                       "('f', 'f', 'SPXF', 'CASH', 0.2, '2026-03-01 09:00:00', 'u1'),"
+                       "('g', 'g', 'TCCZ', 'CASH', 16, '2026-03-01 10:00:00', 'u1')"));
     const struct {
         const char *window;
         const char *figures;
@@ -180,7 +180,8 @@ TEST_F(FiguresProcedureTest, SummarySplitsTheTillByKindAndTenderForEveryShopAndO
         {"'2000-01-01','2099-12-31 23:59:59','',''",
          "BACKCARD=1 CHANGECOUNT=1 COSTIN=79.99 CHANGEIN=10 CHARGEIN=500 BACKIN=-55.5 CashAll=534.49 BANKCOST1=10 "
          "ALIPAYCOST1=20 BANKCOSTALL=10 WXPAYCOSTALL=20 CASH2=79.99 LASTAMT2=30 ALLCOST2=109.99 ALLSALEAMT=109.99"},
-        {"'2000-01-01','2099-12-31 23:59:59','','u2'", "COSTIN=9.99 CashAll=9.99 CASH2=9.99 ALLCOST2=9.99 ALLSALEAMT=9.99"},
+        {"'2000-01-01','2099-12-31 23:59:59','','u2'",
+         "COSTIN=9.99 CashAll=9.99 CASH2=9.99 ALLCOST2=9.99 ALLSALEAMT=9.99"},
         {"'2000-01-01','2099-12-31 23:59:59','s9',''", ""},
     };
     for (const auto &c : cases)
@@ -234,9 +235,10 @@ TEST_F(FiguresProcedureTest, SummaryEndIncludesItsLastSecondAndEachKindKeepsItsC
     QStringList labels;
     for (int i = named.columns.size() - 6; i < named.columns.size(); ++i)
         labels << named.columns.at(i).name + QLatin1Char('=') + named.rows.first().value(i).toString();
-    EXPECT_EQ(labels.join(QLatin1Char(' ')).toStdString(),
-              "BEGINDATE=2026-02-28T00:00:00.000 ENDDATE=2026-02-28T23:59:59.000 T_L_SHOP_ID=s2 T_L_SHOP_NAME=乙店 USERID=u9 "
-              "USERNAME=");
+    EXPECT_EQ(
+        labels.join(QLatin1Char(' ')).toStdString(),
+        "BEGINDATE=2026-02-28T00:00:00.000 ENDDATE=2026-02-28T23:59:59.000 T_L_SHOP_ID=s2 T_L_SHOP_NAME=乙店 USERID=u9 "
+        "USERNAME=");
 }
 
 TEST_F(FiguresProcedureTest, StockWarningListsStockBelowTheOptionForTheShopOrEveryShop)
@@ -244,11 +246,13 @@ TEST_F(FiguresProcedureTest, StockWarningListsStockBelowTheOptionForTheShopOrEve
     Db().execute(QStringLiteral(
         "insert into T_L_GOODS(ID, CODE, NAME) values('g1', 'G1', 'soap'), ('g2', 'G2', 'comb'), ('g3', 'G3', 'cut') "
         "update T_L_GOODS set SERVICE=1 where ID='g3' "
-        "insert into T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) values('s1', 'g1', 2), ('s1', 'g2', 9), ('s2', 'g1', 4.9999),"
+        "insert into T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) values('s1', 'g1', 2), ('s1', 'g2', 9), ('s2', 'g1', "
+        "4.9999),"
         "('s2', 'g2', 5), ('s1', 'g3', 0)"));
     const auto warned = [&](const char *shop) {
         QStringList rows;
-        for (const QVariantList &row : Db().query(QStringLiteral("exec PRO_JXC_QTYWARN %1,NULL,NULL").arg(QLatin1String(shop))).rows)
+        for (const QVariantList &row :
+             Db().query(QStringLiteral("exec PRO_JXC_QTYWARN %1,NULL,NULL").arg(QLatin1String(shop))).rows)
             rows << row.value(0).toString() + QLatin1Char('/') + row.value(3).toString();
         return rows.join(QLatin1Char(' ')).toStdString();
     };
@@ -307,4 +311,4 @@ TEST(FiguresPlanTest, EveryStatementSearchesAnIndex)
                 << plan.toStdString();
 }
 
-}  // namespace
+}   // namespace

@@ -87,8 +87,9 @@ protected:
     {
         return RowsText(
             {QStringLiteral("select AMT, JF, COSTTIMES, COSTAMT from T_L_CLIENT where ID='c1'"),
-             "select ID, replace(BILLCODE, '" + Today() + "', 'D'), COSTTYPE, T_L_CLIENT_ID, AMT, ACTUALAMT, "
-             "CARDCOST, CASHCOST, JF, AFTERAMT, AFTERJF, T_L_YEWUYUAN_ID from T_L_COST order by ID",
+             "select ID, replace(BILLCODE, '" + Today()
+                 + "', 'D'), COSTTYPE, T_L_CLIENT_ID, AMT, ACTUALAMT, "
+                   "CARDCOST, CASHCOST, JF, AFTERAMT, AFTERJF, T_L_YEWUYUAN_ID from T_L_COST order by ID",
              QStringLiteral("select MID, T_L_GOODS_ID, QTY, PRICE, AMT, T_L_YEWUYUAN_ID, T_L_YEWUYUAN_NAME from "
                             "T_L_COSTD order by MID, T_L_GOODS_ID"),
              QStringLiteral("select BILLID, PAYTYPE, AMT, CALLTYPE from T_D_COSTCASH order by BILLID, PAYTYPE"),
@@ -119,8 +120,9 @@ TEST_F(GoodsCostProcedureTest, SavesBillLinesTendersBalancePointsStockAndNumber)
          "0 105 1 50.75 | b1 XFD-0001 SPXF c1 50.75 50.75 50 0.75 5 0 105 e1 | b1 g1 2 10 20   | "
          "b1 g2 1.5 20.5 30.75   | b1 CARD 50 SPXF | b1 CASH 0.75 SPXF | b1-JF 5 | g1 8 | g2 3.5 | "},
         // The walk-in customer: a service moves no stock, lines keep their salesmen.
-        {SaleCall("b2", "-1", "", Line("b2", "svc", "30,0.8,1,24,24", "'e1,e2','Al,Bo'")
-                  + Line("b2", "g1", "3.33,1,3,3.33,9.99", "'',''"),
+        {SaleCall("b2", "-1", "",
+                  Line("b2", "svc", "30,0.8,1,24,24", "'e1,e2','Al,Bo'")
+                      + Line("b2", "g1", "3.33,1,3,3.33,9.99", "'',''"),
                   "33.99", "33.99,0,0,0,40,0,'',0,'',6.01"),
          "50 100 0 0 | b2 XFD-0001 SPXF -1 33.99 33.99 0 33.99 0    | b2 g1 3 3.33 9.99   | "
          "b2 svc 1 24 24 e1,e2 Al,Bo | b2 CASH 33.99 SPXF | g1 7 | g2 5 | "},
@@ -143,10 +145,8 @@ TEST_F(GoodsCostProcedureTest, RefusesHostileBatchesAndFailedChecksLeavingEveryR
 {
     const QString good = Line("b1", "g1", "10,1,2,10,20");
     const auto sale = [](const QString &batch, const char *amount = "20") {
-        return SaleCall("b1", "c1", "", batch, amount, QStringLiteral("%1,0,0,0,%1,0,'',0,'',0")
-                                                           .arg(QLatin1String(amount))
-                                                           .toUtf8()
-                                                           .constData());
+        return SaleCall("b1", "c1", "", batch, amount,
+                        QStringLiteral("%1,0,0,0,%1,0,'',0,'',0").arg(QLatin1String(amount)).toUtf8().constData());
     };
     const struct {
         QString call;
@@ -207,13 +207,13 @@ TEST_F(GoodsCostProcedureTest, UnderZeroOutTheLinesOfOneGoodsAreAddedUpAgainstIt
     EXPECT_EQ(Refusal(SaleCall("b1", "c1", "", twoOfThree, "6", "6,0,0,0,6,0,'',0,'',0")).toStdString(),
               StockText::Short.toStdString());
     EXPECT_EQ(State().toStdString(), before.toStdString());
-    EXPECT_EQ(Refusal(SaleCall("b1", "c1", "", Line("b1", "g9", "1,1,1,1,1"), "1", "1,0,0,0,1,0,'',0,'',0"))
-                  .toStdString(),
-              StockText::NoGoods.toStdString());
+    EXPECT_EQ(
+        Refusal(SaleCall("b1", "c1", "", Line("b1", "g9", "1,1,1,1,1"), "1", "1,0,0,0,1,0,'',0,'',0")).toStdString(),
+        StockText::NoGoods.toStdString());
     Db().execute(QStringLiteral("insert into T_L_GOODS(ID, CODE, NAME) values('g3', 'G3', 'New')"));
-    EXPECT_EQ(Refusal(SaleCall("b1", "c1", "", Line("b1", "g3", "1,1,1,1,1"), "1", "1,0,0,0,1,0,'',0,'',0"))
-                  .toStdString(),
-              StockText::Short.toStdString());
+    EXPECT_EQ(
+        Refusal(SaleCall("b1", "c1", "", Line("b1", "g3", "1,1,1,1,1"), "1", "1,0,0,0,1,0,'',0,'',0")).toStdString(),
+        StockText::Short.toStdString());
     EXPECT_EQ(Refusal(SaleCall("b1", "c1", "", Line("b1", "svc", "1,1,9,1,9") + Line("b1", "g2", "1,1,5,1,5"), "14",
                                "14,0,0,0,14,0,'',0,'',0"))
                   .toStdString(),
@@ -223,8 +223,7 @@ TEST_F(GoodsCostProcedureTest, UnderZeroOutTheLinesOfOneGoodsAreAddedUpAgainstIt
 
 TEST_F(GoodsCostProcedureTest, ARepeatedCallSavesOnceAndAnotherAmountUnderItsIdIsRefused)
 {
-    const QString call =
-        SaleCall("b1", "c1", "", Line("b1", "g1", "10,1,2,10,20"), "20", "20,20,0,0,0,0,'',0,'',0");
+    const QString call = SaleCall("b1", "c1", "", Line("b1", "g1", "10,1,2,10,20"), "20", "20,20,0,0,0,0,'',0,'',0");
     Db().execute(call);
     const QString saved = State();
     Db().execute(call);
@@ -280,12 +279,12 @@ TEST_F(GoodsCostProcedureTest, StockCheckFindsNoDifferenceAfterSalesAndFindsOneM
 
 TEST_F(GoodsCostProcedureTest, ASuspendedSaleIsListedWithItsGoodsAndItsHeaderTakesItsLines)
 {
-    Db().execute(QStringLiteral(
-        "insert into T_L_HANGUP(ID, T_L_CLIENT_ID, T_L_SHOP_ID, CREATEUSER) values('h1','c1','s1','-1') "
-        "insert into T_L_HANGUPD(MID, T_L_GOODS_ID, QTY) values('h1','g1',2) "
-        "insert into T_L_HANGUPD(MID, T_L_GOODS_ID, QTY) values('h1','g2',1.5) "
-        "insert into T_L_HANGUP(ID, T_L_CLIENT_ID, T_L_SHOP_ID, CREATEUSER) values('h2','c1','s1','-1') "
-        "insert into T_L_HANGUPD(MID, T_L_GOODS_ID, QTY) values('h2','g1',1)"));
+    Db().execute(
+        QStringLiteral("insert into T_L_HANGUP(ID, T_L_CLIENT_ID, T_L_SHOP_ID, CREATEUSER) values('h1','c1','s1','-1') "
+                       "insert into T_L_HANGUPD(MID, T_L_GOODS_ID, QTY) values('h1','g1',2) "
+                       "insert into T_L_HANGUPD(MID, T_L_GOODS_ID, QTY) values('h1','g2',1.5) "
+                       "insert into T_L_HANGUP(ID, T_L_CLIENT_ID, T_L_SHOP_ID, CREATEUSER) values('h2','c1','s1','-1') "
+                       "insert into T_L_HANGUPD(MID, T_L_GOODS_ID, QTY) values('h2','g1',1)"));
     EXPECT_EQ(Scalar(QStringLiteral("select CODE + ' ' + NAME + ': ' + DISC from VIW_T_L_HANGUP where ID='h1'")),
               QStringLiteral("001 Ann: Tea x 2, Cup x 1.5"));
     EXPECT_FALSE(Scalar(QStringLiteral("select CREATEDATE from VIW_T_L_HANGUP where ID='h1'")).isEmpty());
@@ -320,8 +319,7 @@ protected:
                     own->execute(QStringLiteral("exec PRO_SAVECHARGEAMT 't%1','c1','s1','-1',2,0,2,'',2,2,0,'',0,'',0")
                                      .arg(bill));
                 try {
-                    own->execute(SaleCall(bill, "c1", "", Line(bill, "g1", "1,1,1,1,1"), "1",
-                                          "1,1,0,0,0,0,'',0,'',0"));
+                    own->execute(SaleCall(bill, "c1", "", Line(bill, "g1", "1,1,1,1,1"), "1", "1,1,0,0,0,0,'',0,'',0"));
                     ++saved;
                 } catch (const SqlError &) {
                 }
@@ -359,4 +357,4 @@ TEST_F(TwoWorkstationsTest, WithTooSmallABalanceTheRefusedSalesChangeNothing)
     EXPECT_TRUE(Db().execute(QStringLiteral("exec PRO_CHECKSTOCK")).resultSets.value(0).rows.isEmpty());
 }
 
-}  // namespace
+}   // namespace

@@ -41,7 +41,8 @@ void CopyFolder(const QString &from, const QString &to, const QString &leftOut)
     QDir().mkpath(to);
     for (const QString &name : QDir(from).entryList(QDir::Files)) {
         if (name != leftOut) {
-            ASSERT_TRUE(QFile::copy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name)) << name.toStdString();
+            ASSERT_TRUE(QFile::copy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name))
+                << name.toStdString();
         }
     }
 }
@@ -138,8 +139,9 @@ TEST_F(OlderDatabaseTest, OpenedByTheProgramItGainsTheColumnsKeepsItsRowsAndTheK
               "10.2 10.26 0.06 | ");
     MainConn->Direct().execute(QStringLiteral("exec PRO_SAVECLEARJF 'JF1','c1','-1','-1',40,0,-40,'clear'"));
     EXPECT_EQ(Rows(QStringLiteral("select JF, NEWJF from T_L_JF where ID='JF1'")), "-40 0 | ");
-    MainConn->Direct().execute(QStringLiteral("exec PRO_SAVECHARGEJC 'JC1','c2','-1','-1','J1','r1',100,1,10,'',100,0,0,"
-                                              "100,0,'',0,'',0,'',0,0,'',0,'2028-06-30'"));
+    MainConn->Direct().execute(
+        QStringLiteral("exec PRO_SAVECHARGEJC 'JC1','c2','-1','-1','J1','r1',100,1,10,'',100,0,0,"
+                       "100,0,'',0,'',0,'',0,0,'',0,'2028-06-30'"));
     EXPECT_EQ(Rows(QStringLiteral("select PREVKEPT, convert(varchar(10), PREVENDDATE, 120) from T_L_CHARGEJCD where "
                                   "MID='JC1'")),
               "1 2027-01-31 | ");

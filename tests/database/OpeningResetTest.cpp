@@ -64,7 +64,8 @@ QString AmountBatch(const char *value, const char *member = "'c1'")
 {
     const QString write = QLatin1String(value) == QLatin1String("0")
                               ? QStringLiteral("exec PRO_DELETESTARTAMT %1").arg(QLatin1String(member))
-                              : QStringLiteral("exec PRO_SAVESTARTAMT %1,%2").arg(QLatin1String(member), QLatin1String(value));
+                              : QStringLiteral("exec PRO_SAVESTARTAMT %1,%2")
+                                    .arg(QLatin1String(member), QLatin1String(value));
     return write + QStringLiteral(" exec PRO_RESETAMT %1").arg(QLatin1String(member));
 }
 

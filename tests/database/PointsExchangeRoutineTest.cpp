@@ -23,8 +23,8 @@ QString QuotedText(QString text)
 QString Line(const char *id, const char *mid, const char *goods, const char *dhjf, const char *qty, const char *jf)
 {
     return QStringLiteral(" insert into T_L_COSTJFD(ID, MID, T_L_GOODS_ID, DHJF, QTY, JF) values(%1,%2,%3,%4,%5,%6)")
-        .arg(QuotedText(QLatin1String(id)), QuotedText(QLatin1String(mid)), QuotedText(QLatin1String(goods)), QLatin1String(dhjf),
-             QLatin1String(qty), QLatin1String(jf));
+        .arg(QuotedText(QLatin1String(id)), QuotedText(QLatin1String(mid)), QuotedText(QLatin1String(goods)),
+             QLatin1String(dhjf), QLatin1String(qty), QLatin1String(jf));
 }
 
 QString Call(const char *id, const char *member, const QString &batch, const char *total)

@@ -32,12 +32,10 @@ QString Quoted(const QString &text)
 }
 
 // A goods consumption of `lines` paid "card,points money,points,cash,bank,bank number,other,other remark,change".
-QString GoodsCall(const char *bill, const char *member, const QString &lines, const char *amount,
-                  const char *tenders)
+QString GoodsCall(const char *bill, const char *member, const QString &lines, const char *amount, const char *tenders)
 {
     return QStringLiteral("exec PRO_SAVECOSTGOODSAMT '%1','%2','s1','-1','',%3,%4,'',%4,%5")
-        .arg(QLatin1String(bill), QLatin1String(member), Quoted(lines), QLatin1String(amount),
-             QLatin1String(tenders));
+        .arg(QLatin1String(bill), QLatin1String(member), Quoted(lines), QLatin1String(amount), QLatin1String(tenders));
 }
 
 class ProcedureKitTest : public ShopDatabaseTest {
@@ -219,8 +217,9 @@ TEST_F(ProcedureKitTest, LedgersNeverGoBelowZeroUnderParallelCallers)
         for (int i = 0; i < kSalesEach; ++i) {
             const QByteArray bill = QStringLiteral("P%1-%2").arg(workstation).arg(i).toUtf8();
             try {
-                own->execute(GoodsCall(bill.constData(), "M1", Line(bill.constData(), bill.constData(), "g1", "1, 1, 1, 1, 1"),
-                                       "1", "1,0,0,0,0,'',0,'',0"));
+                own->execute(GoodsCall(bill.constData(), "M1",
+                                       Line(bill.constData(), bill.constData(), "g1", "1, 1, 1, 1, 1"), "1",
+                                       "1,0,0,0,0,'',0,'',0"));
                 ++saved;
             } catch (const SqlError &) {
             }

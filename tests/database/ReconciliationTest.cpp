@@ -63,8 +63,9 @@ protected:
         };
         Currency balance;
         EXPECT_TRUE(Currency::Parse(QLatin1String(opening), balance));
-        return balance + sum("select cast(AMT as nvarchar(40)) from T_L_CHARGE where T_L_CLIENT_ID='{m}' and "
-                             "CHARGETYPE='CZCZ'")
+        return balance
+               + sum("select cast(AMT as nvarchar(40)) from T_L_CHARGE where T_L_CLIENT_ID='{m}' and "
+                     "CHARGETYPE='CZCZ'")
                - Sum(QStringLiteral("select cast(AMT as nvarchar(40)) from T_D_COSTCASH where PAYTYPE='CARD' and "
                                     "BILLID in %1")
                          .arg(Bills(member)))
@@ -78,8 +79,8 @@ protected:
     // The figure of the operator's shift as the handover computes it.
     static Currency Figure(const char *name)
     {
-        const ResultSet figures =
-            MainConn->Direct().query(QStringLiteral("exec PRO_GETCALCSUM '2000-01-01','2100-01-01','-1'"));
+        const ResultSet figures = MainConn->Direct().query(
+            QStringLiteral("exec PRO_GETCALCSUM '2000-01-01','2100-01-01','-1'"));
         Currency value;
         EXPECT_TRUE(Currency::Parse(figures.value(0, QLatin1String(name)).toString(), value)) << name;
         return value;
@@ -135,8 +136,8 @@ TEST_F(ReconciliationTest, AMixedDayReconcilesFromItsBillsToTheFen)
                                         "T_L_CLIENT_ID='%2'")
                              .arg(QLatin1String(m.openingJf), id)));
         EXPECT_EQ(
-            Stored(QStringLiteral("select cast(TIMES as nvarchar(40)) from T_L_JC_LAST where T_L_CLIENT_ID='%1'")
-                       .arg(id)),
+            Stored(
+                QStringLiteral("select cast(TIMES as nvarchar(40)) from T_L_JC_LAST where T_L_CLIENT_ID='%1'").arg(id)),
             Sum(QStringLiteral("select cast(D.TIMES as nvarchar(40)) from T_L_CHARGEJCD D join T_L_CHARGE B on "
                                "B.ID=D.MID where B.T_L_CLIENT_ID='%1'")
                     .arg(id))

@@ -288,4 +288,4 @@ TEST_F(ReportSumDataTest, EachReportWithAPeriodSearchesItsTablesByIndex)
             }
 }
 
-}  // namespace
+}   // namespace

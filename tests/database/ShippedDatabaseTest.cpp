@@ -32,7 +32,8 @@ protected:
         server.connect(QStringLiteral("master"))
             ->execute(QStringLiteral("exec sp_attach_db [PV_TESSVIK], @filename1 =N'%1'")
                           .arg(data.filePath(QStringLiteral("PV_TESSVIK.mdf"))));
-        db = server.connect({QStringLiteral("127.0.0.1"), QStringLiteral("sa"), QString(), QStringLiteral("PV_TESSVIK")});
+        db = server.connect(
+            {QStringLiteral("127.0.0.1"), QStringLiteral("sa"), QString(), QStringLiteral("PV_TESSVIK")});
     }
 
     int rows(const QString &tsql) { return int(db->query(tsql).rows.size()); }
@@ -44,12 +45,14 @@ protected:
 
 TEST_F(ShippedDatabaseTest, HoldsTheTablesViewsAndFunctionsOfTheShell)
 {
-    const char *const objects[] = {"T_L_EMPLOY", "T_L_SHOP", "T_L_SHOP_PRI", "T_L_PRI", "T_L_USERPRI", "T_L_LOG",
-                                   "VIW_T_L_LOG", "T_L_DBINFO", "T_F_ACCOPT", "T_F_CORP", "T_F_BILLCODE",
-                                   "FUN_GETSHOPPRI"};
+    const char *const objects[] = {"T_L_EMPLOY",  "T_L_SHOP", "T_L_SHOP_PRI", "T_L_PRI",
+                                   "T_L_USERPRI", "T_L_LOG",  "VIW_T_L_LOG",  "T_L_DBINFO",
+                                   "T_F_ACCOPT",  "T_F_CORP", "T_F_BILLCODE", "FUN_GETSHOPPRI"};
     for (const char *name : objects)
-        EXPECT_EQ(rows(QStringLiteral("select 1 from [sysobjects] where name='%1'").arg(QLatin1String(name))), 1) << name;
-    EXPECT_EQ(rows(QStringLiteral("select 1 from [syscolumns] where id=object_id('VIW_T_L_LOG') and name='EMPLOYNAME'")), 1);
+        EXPECT_EQ(rows(QStringLiteral("select 1 from [sysobjects] where name='%1'").arg(QLatin1String(name))), 1)
+            << name;
+    EXPECT_EQ(
+        rows(QStringLiteral("select 1 from [syscolumns] where id=object_id('VIW_T_L_LOG') and name='EMPLOYNAME'")), 1);
     EXPECT_EQ(rows(QStringLiteral("select * from T_L_DBINFO")), 1);
     EXPECT_EQ(db->query(QStringLiteral("select NAME from T_L_SHOP where ID='-1'")).rows.value(0).value(0).toString(),
               QStringLiteral("总店"));
@@ -57,8 +60,9 @@ TEST_F(ShippedDatabaseTest, HoldsTheTablesViewsAndFunctionsOfTheShell)
 
 TEST_F(ShippedDatabaseTest, ChecksTheInitialOperatorByItsHashedPassword)
 {
-    const QString login = QStringLiteral("select * from T_L_EMPLOY where CODE=:code and PWDCOMPARE(:password, PASSWORD)=1 "
-                                         "and ISNULL(ISSTOP,0)=0");
+    const QString login = QStringLiteral(
+        "select * from T_L_EMPLOY where CODE=:code and PWDCOMPARE(:password, PASSWORD)=1 "
+        "and ISNULL(ISSTOP,0)=0");
     auto check = [&](const QString &code, const QString &password) {
         return db->query(login, {{QStringLiteral("code"), code}, {QStringLiteral("password"), password}});
     };
@@ -115,9 +119,11 @@ TEST_F(ShippedDatabaseTest, ClearDataRemovesItsCategoriesAndKeepsTheSystemRows)
         "insert into T_L_USERPRI(ID, USERID, PRI) values('p2', 'e2', 'X') "
         "insert into T_L_RESERVE(ID, T_L_CLIENT_ID, NAME) values('r1', 'c1', 'member') "
         "insert into T_L_SMSLOG(NAME) values('member') "
-        "insert into T_L_LOG(ID, LOGTYPE, T_L_EMPLOY_ID, CREATEDATE, DESCRIPTION) values('l1', 1, '-1', getdate(), 'in')");
+        "insert into T_L_LOG(ID, LOGTYPE, T_L_EMPLOY_ID, CREATEDATE, DESCRIPTION) values('l1', 1, '-1', getdate(), "
+        "'in')");
     const QString counts = QStringLiteral(
-        "select (select count(*) from T_L_CLIENT), (select count(*) from T_L_RESERVE), (select count(*) from T_L_SMSLOG), "
+        "select (select count(*) from T_L_CLIENT), (select count(*) from T_L_RESERVE), (select count(*) from "
+        "T_L_SMSLOG), "
         "(select count(*) from T_L_SHOP), (select count(*) from T_L_EMPLOY), (select count(*) from T_L_SHOP_PRI), "
         "(select count(*) from T_L_USERPRI), (select count(*) from T_L_LOG), (select count(*) from T_F_ACCOPT), "
         "(select count(*) from T_L_MENU)");
@@ -129,10 +135,10 @@ TEST_F(ShippedDatabaseTest, ClearDataRemovesItsCategoriesAndKeepsTheSystemRows)
         return cells.join(QLatin1Char(' '));
     };
     db->execute(fill);
-    const QString settings = countsText().section(QLatin1Char(' '), 7);  // log, options and menus stay
+    const QString settings = countsText().section(QLatin1Char(' '), 7);   // log, options and menus stay
     const struct {
         const char *call;
-        QString after;  // member, reservation, SMS, shops, operators, shop grants, grants, then the settings
+        QString after;   // member, reservation, SMS, shops, operators, shop grants, grants, then the settings
     } cases[] = {
         {"exec PRO_CLEARDATA 1", QStringLiteral("0 0 0 2 2 2 2 ")},
         {"exec PRO_CLEARDATA", QStringLiteral("0 0 0 1 1 0 1 ")},
@@ -166,7 +172,8 @@ TEST_F(ShippedDatabaseTest, TheCancelledBillTabsComeInTheirOrder)
 {
     EXPECT_EQ(rows(QStringLiteral("select LBL, MMOD, MSQL from VIW_T_DD_CANCEL")), 0);
     db->execute(QStringLiteral(
-        "insert into T_DD_CANCEL(SORTNO, LBL, MMOD, MSQL) values(2, 'second', 'T_L_CLIENT', 'select * from T_L_CLIENT') "
+        "insert into T_DD_CANCEL(SORTNO, LBL, MMOD, MSQL) values(2, 'second', 'T_L_CLIENT', 'select * from "
+        "T_L_CLIENT') "
         "insert into T_DD_CANCEL(SORTNO, LBL, MMOD, MSQL) values(1, 'first', 'T_L_SHOP', 'select * from T_L_SHOP')"));
     const ResultSet tabs = db->query(QStringLiteral("select * from VIW_T_DD_CANCEL"));
     ASSERT_EQ(tabs.rows.size(), 2);
@@ -201,8 +208,8 @@ protected:
     void CheckModule(const QString &module, bool report)
     {
         SCOPED_TRACE(module.toStdString());
-        const ResultSet row =
-            db->query(QStringLiteral("select * from T_DD_MOD_TABLE where MOD=:m"), {{QStringLiteral("m"), module}});
+        const ResultSet row = db->query(QStringLiteral("select * from T_DD_MOD_TABLE where MOD=:m"),
+                                        {{QStringLiteral("m"), module}});
         ASSERT_EQ(row.rows.size(), 1) << "no module row";
         EXPECT_FALSE(Text(row, "LBL").isEmpty()) << "no caption";
         QString sql = Text(row, "RPTSQL");
@@ -213,9 +220,9 @@ protected:
             sql = QStringLiteral("select * from [%1]").arg(Text(row, "VIW").isEmpty() ? module : Text(row, "VIW"));
         }
         const QStringList returned = ColumnsOf(sql);
-        const ResultSet dictionary =
-            db->query(QStringLiteral("select COL from T_DD_COL_TABLE where MOD=:m and isnull(HIDE,0)=0"),
-                      {{QStringLiteral("m"), module}});
+        const ResultSet dictionary = db->query(
+            QStringLiteral("select COL from T_DD_COL_TABLE where MOD=:m and isnull(HIDE,0)=0"),
+            {{QStringLiteral("m"), module}});
         EXPECT_FALSE(dictionary.rows.isEmpty()) << "no columns";
         for (const QVariantList &column : dictionary.rows)
             EXPECT_TRUE(returned.contains(column.value(0).toString().trimmed().toUpper()))
@@ -251,7 +258,8 @@ TEST_F(ShippedDatabaseTest, EveryLookupListShowsSomeColumn)
 {
     const ResultSet blind = db->query(QStringLiteral(
         "select M.MOD from T_DD_MOD_TABLE M where isnull(M.ISTREE,0)=0 "
-        "and M.MOD in (select FKMOD from T_DD_COL_TABLE union select CONDITION from T_DD_LISTFIND where CONTROL='FKEDIT') "
+        "and M.MOD in (select FKMOD from T_DD_COL_TABLE union select CONDITION from T_DD_LISTFIND where "
+        "CONTROL='FKEDIT') "
         "and exists(select 1 from T_L_STYLE S where S.MOD=M.MOD) "
         "and not exists(select 1 from T_L_STYLE S where S.MOD=M.MOD and S.FINDFIELD=1 and isnull(S.HIDE,0)=0)"));
     QStringList modules;
@@ -265,9 +273,9 @@ TEST_F(ShippedDatabaseTest, EveryLookupListShowsSomeColumn)
 // offered there; never a number or the view's name.
 TEST_F(ShippedDatabaseTest, TheShippedTemplatesNameTheirModules)
 {
-    const ResultSet coded = db->query(QStringLiteral(
-        "select P.ID, P.CODE from T_F_PRINT P "
-        "where P.CODE<>isnull((select max(M.NAME) from T_F_PRINTMOD M where M.MOD=P.MOD), P.NAME)"));
+    const ResultSet coded = db->query(
+        QStringLiteral("select P.ID, P.CODE from T_F_PRINT P "
+                       "where P.CODE<>isnull((select max(M.NAME) from T_F_PRINTMOD M where M.MOD=P.MOD), P.NAME)"));
     QStringList rows;
     for (const QVariantList &row : coded.rows)
         rows << row.value(0).toString() + QLatin1Char('=') + row.value(1).toString();
@@ -288,7 +296,8 @@ protected:
     {
         db.reset();
         QProcess process;
-        process.start(buildFolder() + QStringLiteral("/bin/tessvik-sql"), QStringList{QStringLiteral("-d"), data.path()} + args);
+        process.start(buildFolder() + QStringLiteral("/bin/tessvik-sql"),
+                      QStringList{QStringLiteral("-d"), data.path()} + args);
         process.write(input);
         process.closeWriteChannel();
         EXPECT_TRUE(process.waitForFinished(kProcessWaitMs));
@@ -319,7 +328,9 @@ TEST_F(ToolTest, ReportsAnErrorOnStandardErrorWithExitStatusOne)
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_TRUE(bad.out.isEmpty());
     EXPECT_TRUE(bad.err.contains(QStringLiteral("Unclosed string"))) << bad.err.toStdString();
-    EXPECT_EQ(tool({QStringLiteral("-D"), QStringLiteral("NOSUCH"), QStringLiteral("-Q"), QStringLiteral("select 1")}).exitCode, 1);
+    EXPECT_EQ(tool({QStringLiteral("-D"), QStringLiteral("NOSUCH"), QStringLiteral("-Q"), QStringLiteral("select 1")})
+                  .exitCode,
+              1);
 }
 
 TEST_F(ToolTest, AnswersHelpAndVersionAndRefusesUnknownOptionsWithTheUsage)
@@ -347,4 +358,4 @@ TEST_F(ToolTest, RefusesDeepNestingWithoutCrashing)
     EXPECT_TRUE(run.err.contains(QStringLiteral("nested more than"))) << run.err.toStdString();
 }
 
-}  // namespace
+}   // namespace

@@ -37,7 +37,7 @@ QString MasterPart(const QString &table, const QString &type)
         return QStringLiteral("T_L_SHOP_ID_OUT,T_L_SHOP_ID_IN,MOVETYPE) values(%1,'s1','s2',N'") + type;
     const char *column = table == QLatin1String("T_B_P_BILL")   ? "INTYPE"
                          : table == QLatin1String("T_B_S_BILL") ? "OUTTYPE"
-                                                                 : "CHANGETYPE";
+                                                                : "CHANGETYPE";
     return QStringLiteral("T_L_SHOP_ID,%2) values(%1,'s1',N'").replace(QStringLiteral("%2"), QLatin1String(column))
            + type;
 }
@@ -46,11 +46,13 @@ QString BillText(const QString &table, const QString &billId, const QString &cod
                  const QList<LineValues> &lines)
 {
     QString text = QStringLiteral("insert into %1(BILLID,BILLCODE,BILLDATE,").arg(table)
-                   + MasterPart(table, type).arg(QuotedArg(billId) + QLatin1Char(',') + QuotedArg(code) + QStringLiteral(",'2026-12-14'"))
+                   + MasterPart(table, type)
+                         .arg(QuotedArg(billId) + QLatin1Char(',') + QuotedArg(code) + QStringLiteral(",'2026-12-14'"))
                    + QStringLiteral("')");
     int n = 0;
     for (const LineValues &line : lines)
-        text += QStringLiteral(" insert into %1D(ID,BILLID,T_L_GOODS_ID,QTY,PRICE,BILLAMT) values('%2-%3','%2','%4',%5,%6,0)")
+        text += QStringLiteral(
+                    " insert into %1D(ID,BILLID,T_L_GOODS_ID,QTY,PRICE,BILLAMT) values('%2-%3','%2','%4',%5,%6,0)")
                     .arg(table, billId)
                     .arg(++n)
                     .arg(QLatin1String(line.goods), QLatin1String(line.qty), QLatin1String(line.price));
@@ -59,13 +61,17 @@ QString BillText(const QString &table, const QString &billId, const QString &cod
 
 QString SaveCall(const QString &table, const QString &billId, const QString &text, int typed = 0)
 {
-    return QStringLiteral("exec PRO_SAVESTOCKBILL '%1',%2,%3,%4").arg(table, QuotedArg(billId)).arg(typed).arg(QuotedArg(text));
+    return QStringLiteral("exec PRO_SAVESTOCKBILL '%1',%2,%3,%4")
+        .arg(table, QuotedArg(billId))
+        .arg(typed)
+        .arg(QuotedArg(text));
 }
 
 QString CancelBatch(const QString &table, const QString &billId)
 {
-    return QStringLiteral("exec PRO_CANCELSTOCKBILL '%1',%2 delete from %1 where BILLID=%2 delete from %1D where BILLID "
-                          "NOT IN (select BILLID from %1)")
+    return QStringLiteral(
+               "exec PRO_CANCELSTOCKBILL '%1',%2 delete from %1 where BILLID=%2 delete from %1D where BILLID "
+               "NOT IN (select BILLID from %1)")
         .arg(table, QuotedArg(billId));
 }
 
@@ -140,7 +146,7 @@ TEST_F(StockBillProcedureTest, EachKindMovesTheStockByItsRule)
 {
     struct Case {
         const char *table, *type, *qty;
-        const char *s1, *s2;  // g1's stock in s1 and s2 afterwards, from 10 in s1
+        const char *s1, *s2;   // g1's stock in s1 and s2 afterwards, from 10 in s1
     };
     const Case cases[] = {
         {"T_B_P_BILL", "采购入库", "2.5", "12.5", "0"},   {"T_B_S_BILL", "批发出库", "3", "7", "0"},
@@ -153,8 +159,8 @@ TEST_F(StockBillProcedureTest, EachKindMovesTheStockByItsRule)
         Db().execute(QStringLiteral("delete from T_L_STOCK"));
         SetStock("s1", "g1", "10");
         const QString billId = QStringLiteral("b%1").arg(++n);
-        EXPECT_EQ(Save(QLatin1String(c.table), billId, QString::fromUtf8(c.type), {{"g1", c.qty, "2"}, {"svc", "1", "5"}},
-                       QStringLiteral("X%1").arg(n)),
+        EXPECT_EQ(Save(QLatin1String(c.table), billId, QString::fromUtf8(c.type),
+                       {{"g1", c.qty, "2"}, {"svc", "1", "5"}}, QStringLiteral("X%1").arg(n)),
                   QString())
             << c.table << " " << c.type;
         EXPECT_EQ(Stock("s1", "g1"), QLatin1String(c.s1)) << c.table << " " << c.type;
@@ -176,9 +182,11 @@ TEST_F(StockBillProcedureTest, StoresTheBillWithAmountsRecomputedExactly)
     EXPECT_EQ(Run(SaveCall(QStringLiteral("T_B_P_BILL"), QStringLiteral("B1"), text)), QString());
     EXPECT_EQ(Rows(QStringLiteral("select BILLCODE, BILLDATE, T_L_SHOP_ID, INTYPE from T_B_P_BILL")).toStdString(),
               "RK202612140001 2026-12-14T00:00:00.000 s1 采购入库");
-    EXPECT_EQ(Rows(QStringLiteral("select T_L_GOODS_ID, QTY, PRICE, BILLAMT from T_B_P_BILLD order by ID")).toStdString(),
-              "g1 3 0.1 0.3 | g2 1.5 0.01 0.02");
-    EXPECT_EQ(Rows(QStringLiteral("select SUMQTY, SUMAMT, T_L_SHOP_ID from VIW_T_B_P_BILL")).toStdString(), "4.5 0.32 s1");
+    EXPECT_EQ(
+        Rows(QStringLiteral("select T_L_GOODS_ID, QTY, PRICE, BILLAMT from T_B_P_BILLD order by ID")).toStdString(),
+        "g1 3 0.1 0.3 | g2 1.5 0.01 0.02");
+    EXPECT_EQ(Rows(QStringLiteral("select SUMQTY, SUMAMT, T_L_SHOP_ID from VIW_T_B_P_BILL")).toStdString(),
+              "4.5 0.32 s1");
     EXPECT_EQ(Count(QStringLiteral("select count(*) from VIW_PRINT_T_B_P_BILL where BILLID='B1'")), 2);
     EXPECT_EQ(Rows(QStringLiteral("select T_L_GOODS_NAME from VIW_PRINT_T_B_P_BILLD where BILLID='B1' order by ID")),
               QStringLiteral("红茶 | Cup 100%"));
@@ -199,7 +207,8 @@ TEST_F(StockBillProcedureTest, RefusesABadBillWholeAndLeavesEveryRow)
         {"T_B_P_BILL", master, StockBillText::NoLines},
         {"T_B_P_BILL", good + QStringLiteral(" delete from T_L_STOCK"), StockBillText::BadText},
         {"T_B_P_BILL", good + QStringLiteral("; delete from T_L_STOCK"), StockBillText::BadText},
-        {"T_B_P_BILL", good + QStringLiteral(" insert into T_L_STOCK(T_L_SHOP_ID,T_L_GOODS_ID,QTY) values('s1','g1',9)"),
+        {"T_B_P_BILL",
+         good + QStringLiteral(" insert into T_L_STOCK(T_L_SHOP_ID,T_L_GOODS_ID,QTY) values('s1','g1',9)"),
          StockBillText::BadText},
         {"T_B_P_BILL", QString(good).replace(QStringLiteral("T_B_P_BILLD"), QStringLiteral("T_B_S_BILLD")),
          StockBillText::BadText},
@@ -207,7 +216,8 @@ TEST_F(StockBillProcedureTest, RefusesABadBillWholeAndLeavesEveryRow)
          StockBillText::BadText},
         {"T_B_P_BILL", QString(good).replace(QStringLiteral(",1,2,0)"), QStringLiteral(",(select 5),2,0)")),
          StockBillText::BadText},
-        {"T_B_P_BILL", QString(good).replace(QStringLiteral("INTYPE"), QStringLiteral("ISSTOP")), StockBillText::BadText},
+        {"T_B_P_BILL", QString(good).replace(QStringLiteral("INTYPE"), QStringLiteral("ISSTOP")),
+         StockBillText::BadText},
         {"T_B_P_BILL", QString(good).replace(QStringLiteral("'B1-1','B1'"), QStringLiteral("'B1-1','B9'")),
          StockBillText::BadText},
         {"T_B_P_BILL", QString(good).replace(QStringLiteral(",1,2,0)"), QStringLiteral(",'1',2,0)")),
@@ -226,12 +236,12 @@ TEST_F(StockBillProcedureTest, RefusesABadBillWholeAndLeavesEveryRow)
              .replace(QStringLiteral("'s2'"), QStringLiteral("'S1'")),
          StockBillText::SameShops},
         {"T_B_I_CHANGE",
-         BillText(QStringLiteral("T_B_I_CHANGE"), QStringLiteral("B1"), QStringLiteral("TZ1"), QStringLiteral("其它调整"),
-                  {{"g1", "0", "2"}}),
+         BillText(QStringLiteral("T_B_I_CHANGE"), QStringLiteral("B1"), QStringLiteral("TZ1"),
+                  QStringLiteral("其它调整"), {{"g1", "0", "2"}}),
          StockBillText::QtyZero},
         {"T_B_I_CHANGE",
-         BillText(QStringLiteral("T_B_I_CHANGE"), QStringLiteral("B1"), QStringLiteral("TZ1"), QStringLiteral("盘亏调整"),
-                  {{"g1", "-1", "2"}}),
+         BillText(QStringLiteral("T_B_I_CHANGE"), QStringLiteral("B1"), QStringLiteral("TZ1"),
+                  QStringLiteral("盘亏调整"), {{"g1", "-1", "2"}}),
          StockBillText::QtyNotPositive},
         // A failing line insert (a repeated line ID) leaves no master either.
         {"T_B_P_BILL", good + good.mid(good.indexOf(QStringLiteral(" insert"))), QStringLiteral("UNIQUE")},
@@ -240,7 +250,8 @@ TEST_F(StockBillProcedureTest, RefusesABadBillWholeAndLeavesEveryRow)
     const QString before = BillsAndStock();
     for (const Case &c : cases) {
         const QString refusal = Run(SaveCall(QLatin1String(c.table), QStringLiteral("B1"), c.text));
-        EXPECT_TRUE(refusal.contains(c.refusal, Qt::CaseInsensitive)) << c.text.toStdString() << ": " << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(c.refusal, Qt::CaseInsensitive))
+            << c.text.toStdString() << ": " << refusal.toStdString();
         EXPECT_EQ(BillsAndStock(), before) << c.text.toStdString();
     }
 }
@@ -250,7 +261,8 @@ TEST_F(StockBillProcedureTest, ApostrophesInTextsAreStoredAsTyped)
     const QString text = BillText(QStringLiteral("T_B_P_BILL"), QStringLiteral("B1"), QStringLiteral("RK'1"),
                                   QStringLiteral("采购入库"), {{"g1", "1", "2"}})
                              .replace(QStringLiteral("INTYPE)"), QStringLiteral("INTYPE,REMARK)"))
-                             .replace(QStringLiteral("入库')"), QStringLiteral("入库',N'it''s; drop table T_L_STOCK --')"));
+                             .replace(QStringLiteral("入库')"),
+                                      QStringLiteral("入库',N'it''s; drop table T_L_STOCK --')"));
     EXPECT_EQ(Run(SaveCall(QStringLiteral("T_B_P_BILL"), QStringLiteral("B1"), text)), QString());
     EXPECT_EQ(Rows(QStringLiteral("select BILLCODE, REMARK from T_B_P_BILL")),
               QStringLiteral("RK'1 it's; drop table T_L_STOCK --"));
@@ -264,9 +276,9 @@ TEST_F(StockBillProcedureTest, ZeroOutRefusesAnIssueBeyondTheStockAddingLinesOfO
         bool saved;
     };
     const QList<Case> cases{
-        {"1", {{"g2", "1", "1"}}, false},                    // no stock row at all
-        {"1", {{"g1", "3", "1"}, {"g1", "3", "1"}}, false},  // each line within, both above
-        {"1", {{"g1", "5", "1"}, {"svc", "9", "1"}}, true},  // exactly the stock; a service is not tested
+        {"1", {{"g2", "1", "1"}}, false},   // no stock row at all
+        {"1", {{"g1", "3", "1"}, {"g1", "3", "1"}}, false},   // each line within, both above
+        {"1", {{"g1", "5", "1"}, {"svc", "9", "1"}}, true},   // exactly the stock; a service is not tested
         {"0", {{"g1", "7", "1"}, {"g2", "1", "1"}}, true},
     };
     int n = 0;
@@ -275,12 +287,12 @@ TEST_F(StockBillProcedureTest, ZeroOutRefusesAnIssueBeyondTheStockAddingLinesOfO
         SetStock("s1", "g1", "5");
         SetZeroOut(c.zeroOut);
         ++n;
-        const QString refusal =
-            Save(QStringLiteral("T_B_S_BILL"), QStringLiteral("S%1").arg(n), QStringLiteral("批发出库"), c.lines,
-                 QStringLiteral("CK%1").arg(n));
+        const QString refusal = Save(QStringLiteral("T_B_S_BILL"), QStringLiteral("S%1").arg(n),
+                                     QStringLiteral("批发出库"), c.lines, QStringLiteral("CK%1").arg(n));
         EXPECT_EQ(refusal.isEmpty(), c.saved) << n << ": " << refusal.toStdString();
         if (!c.saved) {
-            EXPECT_TRUE(refusal.startsWith(StockText::Short) && refusal.contains(QStringLiteral("G"))) << refusal.toStdString();
+            EXPECT_TRUE(refusal.startsWith(StockText::Short) && refusal.contains(QStringLiteral("G")))
+                << refusal.toStdString();
         }
     }
     EXPECT_EQ(Stock("s1", "g1"), QStringLiteral("-2"));
@@ -321,16 +333,19 @@ TEST_F(StockBillProcedureTest, CancellingMovesTheStockBackOrRefusesUnderZeroOut)
     ASSERT_EQ(Save(QStringLiteral("T_B_S_BILL"), QStringLiteral("S1"), QStringLiteral("批发出库"), {{"g1", "3", "1"}},
                    QStringLiteral("CK1")),
               QString());
-    Db().execute(QStringLiteral("insert into T_B_P_BILLD(ID, BILLID, T_L_GOODS_ID, QTY) values('orphan', 'gone', 'g1', 1)"));
+    Db().execute(
+        QStringLiteral("insert into T_B_P_BILLD(ID, BILLID, T_L_GOODS_ID, QTY) values('orphan', 'gone', 'g1', 1)"));
     SetZeroOut("1");
     const QString before = BillsAndStock();
-    EXPECT_TRUE(Run(CancelBatch(QStringLiteral("T_B_P_BILL"), QStringLiteral("B1"))).startsWith(StockBillText::CancelShort));
+    EXPECT_TRUE(
+        Run(CancelBatch(QStringLiteral("T_B_P_BILL"), QStringLiteral("B1"))).startsWith(StockBillText::CancelShort));
     EXPECT_EQ(BillsAndStock(), before);
     EXPECT_EQ(Run(CancelBatch(QStringLiteral("T_B_S_BILL"), QStringLiteral("S1"))), QString());
     EXPECT_EQ(Stock("s1", "g1"), QStringLiteral("5"));
     EXPECT_EQ(Run(CancelBatch(QStringLiteral("T_B_P_BILL"), QStringLiteral("B1"))), QString());
     EXPECT_EQ(Stock("s1", "g1"), QStringLiteral("0"));
-    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_B_P_BILL")) + Count(QStringLiteral("select count(*) from T_B_P_BILLD"))
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_B_P_BILL"))
+                  + Count(QStringLiteral("select count(*) from T_B_P_BILLD"))
                   + Count(QStringLiteral("select count(*) from T_B_S_BILLD")),
               0);
     EXPECT_EQ(Run(CancelBatch(QStringLiteral("T_B_P_BILL"), QStringLiteral("B1"))), QString()) << "already gone";
@@ -344,14 +359,14 @@ TEST_F(StockBillProcedureTest, GoodsOfABillAreTheShopsStockGoodsMatchedLiterally
         const char *shop, *text, *codes;
     };
     const Case cases[] = {
-        {"s1", "", "G1 G2 G_3"},  {"s2", "", "G1 G2 G_3 H1"}, {"-1", "", "G1 G2 G_3 H1"},
-        {"s1", "hc", "G1"},       {"s1", "690", "G1 G2"},    {"s1", "100%", "G2"},
-        {"s1", "%", "G2"},        {"s1", "_", "G_3"},        {"s1", "'", ""},
-        {"s1", "g", "G1 G2 G_3"},
+        {"s1", "", "G1 G2 G_3"}, {"s2", "", "G1 G2 G_3 H1"}, {"-1", "", "G1 G2 G_3 H1"}, {"s1", "hc", "G1"},
+        {"s1", "690", "G1 G2"},  {"s1", "100%", "G2"},       {"s1", "%", "G2"},          {"s1", "_", "G_3"},
+        {"s1", "'", ""},         {"s1", "g", "G1 G2 G_3"},
     };
     for (const Case &c : cases) {
-        const ResultSet rows = Db().query(QStringLiteral("exec PRO_GET_T_B_P_BILL_GOODS %1,%2")
-                                              .arg(QuotedArg(QLatin1String(c.shop)), QuotedArg(QString::fromUtf8(c.text))));
+        const ResultSet rows = Db().query(
+            QStringLiteral("exec PRO_GET_T_B_P_BILL_GOODS %1,%2")
+                .arg(QuotedArg(QLatin1String(c.shop)), QuotedArg(QString::fromUtf8(c.text))));
         QStringList codes;
         for (int row = 0; row < rows.rows.size(); ++row)
             codes << rows.value(row, QStringLiteral("CODE")).toString();
@@ -395,7 +410,7 @@ TEST_F(StockBillProcedureTest, TwoConnectionsNeverShareANumberNorIssueTheLastUni
     EXPECT_EQ(Stock("s1", "g1"), QStringLiteral("2"));
 }
 
-}  // namespace
+}   // namespace
 
 // The editor loads the list into its data set: a whole first price or stock
 // must not refuse a later one in fen, and empty ones read as 0.
@@ -460,8 +475,9 @@ TEST_F(StockBillProcedureTest, TheStreamedGoodsListEqualsTheLoadedResultByteForB
                                 "update T_L_GOODS set PPRICE=NULL, SPRICE=NULL, CPRICE=NULL where ID='g3'"));
     RoutineCatalog::global()
         .database(QString::fromLatin1(ShopDatabase::kName))
-        .addProcedure(QStringLiteral("PRO_TEST_AS_RESULT_SET"), {{QStringLiteral("@SQL"), QStringLiteral("NVARCHAR(MAX)")}},
-                      [](RoutineCall &call) { call.addResultSet(call.connection().query(call.text(QStringLiteral("@SQL")))); });
+        .addProcedure(
+            QStringLiteral("PRO_TEST_AS_RESULT_SET"), {{QStringLiteral("@SQL"), QStringLiteral("NVARCHAR(MAX)")}},
+            [](RoutineCall &call) { call.addResultSet(call.connection().query(call.text(QStringLiteral("@SQL")))); });
     for (const char *call : {"exec PRO_GET_T_B_P_BILL_GOODS 's1',''", "exec PRO_GET_T_B_P_BILL_GOODS 's2','g'",
                              "exec PRO_GET_T_B_P_BILL_GOODS 's1','none'"}) {
         const QString sql = NoCountQuery(QString::fromUtf8(call));

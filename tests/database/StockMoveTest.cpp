@@ -55,12 +55,9 @@ TEST_F(StockMoveTest, MovesExactlyAndRefusesAFallBelowZeroOnlyUnderZeroOut)
         QString expected;
     };
     const QList<Step> steps{
-        {"0", "3.3", QStringLiteral("3.3")},
-        {"0", "-0.1", QStringLiteral("3.2")},
-        {"1", "-3.2", QStringLiteral("0")},
-        {"1", "-0.0001", StockText::Short},
-        {"0", "-1.5", QStringLiteral("-1.5")},
-        {"1", "0.5", QStringLiteral("-1")},   // a receipt is never refused
+        {"0", "3.3", QStringLiteral("3.3")},   {"0", "-0.1", QStringLiteral("3.2")},
+        {"1", "-3.2", QStringLiteral("0")},    {"1", "-0.0001", StockText::Short},
+        {"0", "-1.5", QStringLiteral("-1.5")}, {"1", "0.5", QStringLiteral("-1")},   // a receipt is never refused
         {"1", "-1", StockText::Short},
     };
     for (const Step &step : steps) {
@@ -101,4 +98,4 @@ TEST_F(StockMoveTest, CheckListsAndRebuildsABalanceNoMovementExplains)
     EXPECT_TRUE(Db().execute(QStringLiteral("exec PRO_CHECKSTOCK")).resultSets.value(0).rows.isEmpty());
 }
 
-}  // namespace
+}   // namespace

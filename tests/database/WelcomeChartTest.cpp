@@ -42,7 +42,7 @@ protected:
             QStringList values;
             for (const QVariant &value : row)
                 values << (value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'f', 2)
-                                                                 : value.toString());
+                                                               : value.toString());
             rows << values.join(QLatin1Char(' '));
         }
         return rows;
@@ -104,7 +104,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(WelcomeChartTest, TodaysSalesShowByKindAndTenderAsTheHandoverSumsThem)
 {
@@ -140,7 +140,8 @@ TEST_F(WelcomeChartTest, ACancelledSaleLeavesTheChartsAndYesterdayKeepsItsValues
     // A sale of today paid by WeChat Pay, refunded and cancelled from its report.
     Run("insert into T_L_WXPAY(ID, out_trade_no, total_fee) values('wc', 'TWC', 50)");
     Run("exec PRO_SAVECOSTGOODSAMT 'k2','c1','s1','-1','',' insert into T_L_COSTD(ID, MID, T_L_GOODS_ID, SCRPRICE, "
-        "DISCRATE, QTY, PRICE, AMT) values(''L2'',''k2'',''g1'',10,1,5,10,50)',50,'',50,0,0,0,0,0,'',0,'',0,'TWC',0,50");
+        "DISCRATE, QTY, PRICE, AMT) "
+        "values(''L2'',''k2'',''g1'',10,1,5,10,50)',50,'',50,0,0,0,0,0,'',0,'',0,'TWC',0,50");
     EXPECT_NE(Chart("PRO_GETMAINCHART1"), takingsBefore);
     Run("update T_L_WXPAY set IsReturn=1, ReturnEmploy='-1' where ID='wc'");
     Run("exec PRO_DELETE_RPT_WXPAY_DETAIL 'wc'");

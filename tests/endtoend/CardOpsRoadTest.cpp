@@ -4,11 +4,11 @@
 // form an adjustment, a transfer, a points adjustment with its receipt, a
 // count adjustment, a shop change, a replacement reading the new card and a
 // return; the end date from the menu; what the database keeps after exit.
+#include "RoadSupport.h"
 #include "core/data/Globals.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/FindEditors.h"
 #include "support/PdfText.h"
-#include "RoadSupport.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -74,23 +74,28 @@ std::function<void(QWidget *)> OperateOnMember(QStringList &results, QStringList
             results << Operate(form, QString::fromLatin1(button), fill).value(1);
             shown << (box ? Shown(form, box) : QString());
         };
-        run("btnAmtChange", [](QWidget *f) { Type(f, QStringLiteral("edtCHANGEAMT"), QStringLiteral("50")); },
+        run(
+            "btnAmtChange", [](QWidget *f) { Type(f, QStringLiteral("edtCHANGEAMT"), QStringLiteral("50")); },
             "edtAMT");
-        run("btnMoveAmt",
+        run(
+            "btnMoveAmt",
             [](QWidget *f) {
                 SetText(f, QStringLiteral("edtIN"), QStringLiteral("C2"));
                 SetText(f, QStringLiteral("edtINAMT"), QStringLiteral("20"));
             },
             "edtAMT");
-        run("btnJFChange", [](QWidget *f) { Type(f, QStringLiteral("edtCHANGEJF"), QStringLiteral("-200")); },
-            "edtJF");
-        run("btnJCChange", [](QWidget *f) { Type(f, QStringLiteral("edtCHANGETIMES"), QStringLiteral("3")); },
-            nullptr);
-        run("btnChangeShop",
+        run(
+            "btnJFChange", [](QWidget *f) { Type(f, QStringLiteral("edtCHANGEJF"), QStringLiteral("-200")); }, "edtJF");
+        run(
+            "btnJCChange", [](QWidget *f) { Type(f, QStringLiteral("edtCHANGETIMES"), QStringLiteral("3")); }, nullptr);
+        run(
+            "btnChangeShop",
             [](QWidget *f) { Find<KeyedComboBox>(f, QStringLiteral("cbxNEW"))->SelectKey(QStringLiteral("s2")); },
             nullptr);
-        run("btnChangeCard", [](QWidget *f) { Click(f, QStringLiteral("btnReadCard")); }, "edtCODE");
-        run("btnBack", [](QWidget *) {}, "edtAMT");
+        run(
+            "btnChangeCard", [](QWidget *f) { Click(f, QStringLiteral("btnReadCard")); }, "edtCODE");
+        run(
+            "btnBack", [](QWidget *) {}, "edtAMT");
         form->close();
     };
 }
@@ -114,7 +119,7 @@ std::function<void(QWidget *)> ExtendByOneYear()
     };
 }
 
-}  // namespace
+}   // namespace
 
 TEST(CardOpsRoad, EveryCardOperationFromTheMemberFormAndTheEndDateFromTheMenu)
 {
@@ -141,8 +146,9 @@ TEST(CardOpsRoad, EveryCardOperationFromTheMemberFormAndTheEndDateFromTheMenu)
     const QDir pdf(run.home.file(QStringLiteral("pdf")));
     const QStringList receipts = pdf.entryList({QStringLiteral("*.pdf")}, QDir::Files);
     ASSERT_EQ(receipts.size(), 1);
-    const QString receipt = PdfText(pdf.filePath(receipts.first()));  // the shipped default template
-    EXPECT_TRUE(receipt.contains(QStringLiteral("张三")) && receipt.contains(QStringLiteral("300"))) << receipt.toStdString();
+    const QString receipt = PdfText(pdf.filePath(receipts.first()));   // the shipped default template
+    EXPECT_TRUE(receipt.contains(QStringLiteral("张三")) && receipt.contains(QStringLiteral("300")))
+        << receipt.toStdString();
 
     ASSERT_TRUE(run.Exit());
     qunsetenv("TESSVIK_PDF_PRINTER");
@@ -160,8 +166,9 @@ TEST(CardOpsRoad, EveryCardOperationFromTheMemberFormAndTheEndDateFromTheMenu)
     EXPECT_EQ(row("select ENDDATE from T_L_CLIENT where ID='M2'").left(10),
               QDate::currentDate().addMonths(12).toString(Qt::ISODate));
     // Six operations on the old card, the return on the new one.
-    EXPECT_EQ(row("select count(*) from T_L_LOG where LOGTYPE=3 and DESCRIPTION like N'%操作，会员卡号为：[2026000001]'"),
-              "6");
+    EXPECT_EQ(
+        row("select count(*) from T_L_LOG where LOGTYPE=3 and DESCRIPTION like N'%操作，会员卡号为：[2026000001]'"),
+        "6");
     EXPECT_EQ(row("select DESCRIPTION from T_L_LOG where LOGTYPE=3 and DESCRIPTION like N'%2026000077%'"),
               "用户进行了[会员退卡]操作，会员卡号为：[2026000077]");
 }

@@ -1,11 +1,11 @@
 // "制作电子券" from the menu after a list's 编辑 (closed with Esc) and after a
 // list's 新增 (saved) in the running program: each time the menu's editor
 // makes a new coupon type, whatever ID the list left behind.
+#include "RoadSupport.h"
 #include "core/data/DBPkg.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
 #include "platform/ui/GridView.h"
-#include "RoadSupport.h"
 
 #include <QTest>
 
@@ -15,7 +15,8 @@ namespace {
 
 void Prepare(const TempProgramFolder &home)
 {
-    RunTool(home, QStringLiteral("insert into T_L_GOODS(ID, CODE, NAME, SPRICE, DISCRATE) values('G1', '1001', N'可乐', 3, 1)"));
+    RunTool(home, QStringLiteral(
+                      "insert into T_L_GOODS(ID, CODE, NAME, SPRICE, DISCRATE) values('G1', '1001', N'可乐', 3, 1)"));
 }
 
 // Opens the list's editor with a real click and runs the step on it.
@@ -52,7 +53,7 @@ QString MakeCouponType(TfrmF_Main *window, const QString &name)
     return box;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(CouponTypeRoad, TheMenusEditorMakesANewTypeAfterAListsEditOrNew)
 {
@@ -86,5 +87,6 @@ TEST(CouponTypeRoad, TheMenusEditorMakesANewTypeAfterAListsEditOrNew)
     for (const QVariantList &row : db->query(QStringLiteral("select NAME from T_L_COUPON_TYPE order by NAME")).rows)
         names << row.value(0).toString();
     EXPECT_EQ(names, (QStringList{"二十元券", "十元券"}));
-    EXPECT_EQ(db->query(QStringLiteral("select count(*) from T_L_SHOP where CODE='002'")).rows.first().value(0).toInt(), 1);
+    EXPECT_EQ(db->query(QStringLiteral("select count(*) from T_L_SHOP where CODE='002'")).rows.first().value(0).toInt(),
+              1);
 }

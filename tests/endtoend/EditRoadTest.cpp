@@ -2,10 +2,10 @@
 // shipped database started like main(): a new shop saved, a repeated code
 // refused, a shop's phone edited, an employee whose shop is required and
 // then picked through its lookup; the stamps and the log row after exit.
+#include "RoadSupport.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/MycxDBLookupEdit.h"
-#include "RoadSupport.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -101,7 +101,7 @@ QString TextOnReopening(QWidget *list, const QString &name, const QString &contr
     return text;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(EditRoad, ShopsAndAnEmployeeEditedFromTheirLists)
 {
@@ -111,33 +111,41 @@ TEST(EditRoad, ShopsAndAnEmployeeEditedFromTheirLists)
 
     TfrmBaseList *shops = OpenListFromMenu(window, QStringLiteral("门店档案"));
     ASSERT_NE(shops, nullptr);
-    EXPECT_EQ(AnswerEdit(shops, QStringLiteral("btnNew"), {TypeAndSave({{"edtCODE", "002"}, {"edtNAME", "东城店"}}), Press(QMessageBox::Ok)}),
+    EXPECT_EQ(AnswerEdit(shops, QStringLiteral("btnNew"),
+                         {TypeAndSave({{"edtCODE", "002"}, {"edtNAME", "东城店"}}), Press(QMessageBox::Ok)}),
               (QStringList{"", "恭喜，数据保存成功"}));
-    EXPECT_EQ(AnswerEdit(shops, QStringLiteral("btnNew"), {TypeAndSave({{"edtCODE", "001"}, {"edtNAME", "重复店"}}), Press(QMessageBox::Ok)}),
+    EXPECT_EQ(AnswerEdit(shops, QStringLiteral("btnNew"),
+                         {TypeAndSave({{"edtCODE", "001"}, {"edtNAME", "重复店"}}), Press(QMessageBox::Ok)}),
               (QStringList{"", "“门店编号”不允许重复！"}));
     ASSERT_TRUE(SelectRow(shops, QStringLiteral("NAME"), QStringLiteral("东城店")));
-    EXPECT_EQ(AnswerEdit(shops, QStringLiteral("btnEdit"), {TypeAndSave({{"edtTEL", "0571-8888"}}), Press(QMessageBox::Ok)}),
-              (QStringList{"", "恭喜，数据保存成功"}));
+    EXPECT_EQ(
+        AnswerEdit(shops, QStringLiteral("btnEdit"), {TypeAndSave({{"edtTEL", "0571-8888"}}), Press(QMessageBox::Ok)}),
+        (QStringList{"", "恭喜，数据保存成功"}));
     EXPECT_EQ(TextOnReopening(shops, QStringLiteral("东城店"), QStringLiteral("edtTEL")), QStringLiteral("0571-8888"));
 
     TfrmBaseList *employees = OpenListFromMenu(window, QStringLiteral("员工档案"));
     ASSERT_NE(employees, nullptr);
     QStringList listed;
     EXPECT_EQ(AnswerEdit(employees, QStringLiteral("btnNew"),
-                     {NewEmployeeWithItsShopPicked(), Press(QMessageBox::Ok), PickFromLookup(QStringLiteral("东城店"), listed),
-                      Press(QMessageBox::Ok)}),
+                         {NewEmployeeWithItsShopPicked(), Press(QMessageBox::Ok),
+                          PickFromLookup(QStringLiteral("东城店"), listed), Press(QMessageBox::Ok)}),
               (QStringList{"", "“所属门店”不允许为空！", "", "恭喜，数据保存成功"}));
     EXPECT_EQ(listed, (QStringList{"总店", "东城店"}));
-    EXPECT_EQ(TextOnReopening(employees, QStringLiteral("小王"), QStringLiteral("edtT_L_SHOP_ID")), QStringLiteral("东城店"));
+    EXPECT_EQ(TextOnReopening(employees, QStringLiteral("小王"), QStringLiteral("edtT_L_SHOP_ID")),
+              QStringLiteral("东城店"));
 
     ASSERT_TRUE(run.Exit());
 
     const auto db = SqlServer(run.home.file(QStringLiteral("Data"))).connect(QStringLiteral("PV_TESSVIK"));
     const auto count = [&db](const QString &sql) { return db->query(sql).rows.first().value(0).toInt(); };
-    EXPECT_EQ(count("select count(*) from T_L_SHOP where CODE='002' and TEL='0571-8888' and CREATEUSER='-1' and CREATEDATE is not null"), 1);
-    EXPECT_EQ(count("select count(*) from T_L_SHOP"), 2);  // the refused one is not saved
+    EXPECT_EQ(count("select count(*) from T_L_SHOP where CODE='002' and TEL='0571-8888' and CREATEUSER='-1' and "
+                    "CREATEDATE is not null"),
+              1);
+    EXPECT_EQ(count("select count(*) from T_L_SHOP"), 2);   // the refused one is not saved
     EXPECT_EQ(count("select count(*) from T_L_EMPLOY e join T_L_SHOP s on s.ID=e.T_L_SHOP_ID "
                     "where e.CODE='101' and s.CODE='002' and e.CREATEUSER='-1' and e.CREATEDATE is not null"),
               1);
-    EXPECT_EQ(count("select count(*) from T_L_LOG where LOGTYPE=3 and DESCRIPTION=N'用户进行了[门店档案--新增]操作，操作的数据为：[东城店]'"), 1);
+    EXPECT_EQ(count("select count(*) from T_L_LOG where LOGTYPE=3 and "
+                    "DESCRIPTION=N'用户进行了[门店档案--新增]操作，操作的数据为：[东城店]'"),
+              1);
 }

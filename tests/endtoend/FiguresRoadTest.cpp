@@ -3,11 +3,11 @@
 // login that follows, the summary of the day and the reminders.
 #include "RoadSupport.h"
 
+#include "figures/forms/F_Sum.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
 #include "platform/ui/GridView.h"
-#include "figures/forms/F_Sum.h"
 
 #include <QLabel>
 #include <QLineEdit>

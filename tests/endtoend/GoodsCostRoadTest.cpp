@@ -3,11 +3,11 @@
 // the card number typed, both goods scanned, F10, the card's 50 and cash for
 // the rest; "查询会员信息" with the balance, points and the sale's goods, then
 // the tenders, the log line and the printed receipt.
+#include "RoadSupport.h"
 #include "core/data/Globals.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/GridView.h"
-#include "RoadSupport.h"
 #include "support/PdfText.h"
 
 #include <QDir>
@@ -21,12 +21,13 @@ namespace {
 
 void PrepareGoodsCostRoad(const TempProgramFolder &home)
 {
-    RunTool(home, QStringLiteral(
-                      "insert into T_L_CLIENTLEVEL(ID, CODE, NAME, DISCRATE, JFCOST, JFGET) values('LV1', '01', N'金卡', "
-                      "1, 10, 1) insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF, T_L_CLIENTLEVEL_ID) values('M1', "
-                      "'8001', N'张三', 50, 0, 'LV1') insert into T_L_GOODS(ID, CODE, NAME, BARCODE, SPRICE, DISCRATE) "
-                      "values('G1', '1001', N'可乐', '690001', 3.5, 1), ('G2', '1002', N'薯片', '690002', 60, 1) "
-                      "update T_F_ACCOPT set VALUE='1' where NAME='VIW_PRINT_GOODSCOST'"));
+    RunTool(home,
+            QStringLiteral(
+                "insert into T_L_CLIENTLEVEL(ID, CODE, NAME, DISCRATE, JFCOST, JFGET) values('LV1', '01', N'金卡', "
+                "1, 10, 1) insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF, T_L_CLIENTLEVEL_ID) values('M1', "
+                "'8001', N'张三', 50, 0, 'LV1') insert into T_L_GOODS(ID, CODE, NAME, BARCODE, SPRICE, DISCRATE) "
+                "values('G1', '1001', N'可乐', '690001', 3.5, 1), ('G2', '1002', N'薯片', '690002', 60, 1) "
+                "update T_F_ACCOPT set VALUE='1' where NAME='VIW_PRINT_GOODSCOST'"));
     QDir(home.path()).mkpath(QStringLiteral("pdf"));
     qputenv("TESSVIK_PDF_PRINTER", home.file(QStringLiteral("pdf")).toLocal8Bit());
 }
@@ -67,7 +68,8 @@ std::function<void(QWidget *)> SellBothGoods(QStringList &seen)
 std::function<void(QWidget *)> SeeMemberHistory(QStringList &seen)
 {
     return [&seen](QWidget *form) {
-        seen << Find<QLineEdit>(form, QStringLiteral("edtAMT"))->text() << Find<QLineEdit>(form, QStringLiteral("edtJF"))->text();
+        seen << Find<QLineEdit>(form, QStringLiteral("edtAMT"))->text()
+             << Find<QLineEdit>(form, QStringLiteral("edtJF"))->text();
         auto *pages = Find<QTabWidget>(form, QStringLiteral("pgc1"));
         for (int page = 0; page < pages->count(); ++page)
             if (pages->tabText(page) == QStringLiteral(" 消费记录 "))
@@ -84,7 +86,7 @@ std::function<void(QWidget *)> SeeMemberHistory(QStringList &seen)
     };
 }
 
-}  // namespace
+}   // namespace
 
 TEST(GoodsCostRoad, ACardAndCashSaleIsSavedLoggedAndPrinted)
 {
@@ -112,7 +114,8 @@ TEST(GoodsCostRoad, ACardAndCashSaleIsSavedLoggedAndPrinted)
     };
     EXPECT_EQ(rows("select AMT, JF from T_L_CLIENT where ID='M1'"), "0 6");
     EXPECT_EQ(rows("select PAYTYPE, AMT from T_D_COSTCASH order by PAYTYPE"), "CARD 50 | CASH 13.5");
-    EXPECT_EQ(rows("select count(*) from T_L_LOG where DESCRIPTION=N'用户进行了[商品消费]操作，会员卡号为：[8001]'"), "1");
+    EXPECT_EQ(rows("select count(*) from T_L_LOG where DESCRIPTION=N'用户进行了[商品消费]操作，会员卡号为：[8001]'"),
+              "1");
     const QDir pdf(run.home.file(QStringLiteral("pdf")));
     const QStringList printed = pdf.entryList({QStringLiteral("*.pdf")}, QDir::Files);
     ASSERT_EQ(printed.size(), 1);

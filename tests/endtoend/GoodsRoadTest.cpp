@@ -2,11 +2,11 @@
 // fresh shipped database with a second shop: the goods item offered in one
 // of the two shops at its own price, shown in the list, its shop rows and
 // log line stored, its values back on reopening.
+#include "RoadSupport.h"
 #include "core/data/DBPkg.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
 #include "platform/ui/GridView.h"
-#include "RoadSupport.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -52,7 +52,7 @@ QStringList Answer(QWidget *list, const QString &button, QList<std::function<voi
     return chain.Texts();
 }
 
-}  // namespace
+}   // namespace
 
 TEST(GoodsRoad, AGoodsItemForOneShopAndATimedItemFromTheMenu)
 {
@@ -98,9 +98,13 @@ TEST(GoodsRoad, AGoodsItemForOneShopAndATimedItemFromTheMenu)
 
     ASSERT_TRUE(run.Exit());
     const auto count = [&db](const QString &sql) { return db->query(sql).rows.first().value(0).toInt(); };
-    EXPECT_EQ(count("select count(*) from T_L_GOODS_SHOP S join T_L_GOODS G on G.ID=S.T_L_GOODS_ID where G.CODE='g1'"), 2);
-    EXPECT_EQ(count("select count(*) from T_L_GOODS_SHOP where T_L_SHOP_ID='s2' and SHOW=1 and SHOWSPRICE=1 and SPRICE=9.9"), 1);
-    EXPECT_EQ(count("select count(*) from T_L_LOG where LOGTYPE=3 and DESCRIPTION=N'用户进行了[商品档案--新增]操作，操作的数据为：[洗发]'"),
+    EXPECT_EQ(count("select count(*) from T_L_GOODS_SHOP S join T_L_GOODS G on G.ID=S.T_L_GOODS_ID where G.CODE='g1'"),
+              2);
+    EXPECT_EQ(
+        count("select count(*) from T_L_GOODS_SHOP where T_L_SHOP_ID='s2' and SHOW=1 and SHOWSPRICE=1 and SPRICE=9.9"),
+        1);
+    EXPECT_EQ(count("select count(*) from T_L_LOG where LOGTYPE=3 and "
+                    "DESCRIPTION=N'用户进行了[商品档案--新增]操作，操作的数据为：[洗发]'"),
               1);
     EXPECT_EQ(count("select count(*) from T_L_GOODS_JS where CODE='J1' and COST1=20"), 1);
 }

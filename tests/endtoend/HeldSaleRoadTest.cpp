@@ -2,9 +2,9 @@
 // from 挂单列表 with 编辑[O] and cancelled, it is in the list again with its
 // lines; while it is open another till (a second process on the same
 // database) does not see it; recalled again and paid, it is gone.
+#include "RoadSupport.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
-#include "RoadSupport.h"
 #include "support/Waits.h"
 
 #include <QLineEdit>
@@ -28,11 +28,12 @@ void Prepare(const TempProgramFolder &home)
 QStringList HoldsSeenElsewhere(const TempProgramFolder &home)
 {
     QProcess tool;
-    tool.start(QStringLiteral(TESSVIK_BUILD_DIR "/bin/tessvik-sql"),
-               {QStringLiteral("-d"), home.file(QStringLiteral("Data")), QStringLiteral("-D"), QStringLiteral("PV_TESSVIK"),
-                QStringLiteral("-Q"),
-                QStringLiteral("select H.ID+'|'+D.T_L_GOODS_ID+'|'+cast(D.QTY as varchar) as HELD from T_L_HANGUP H join "
-                               "T_L_HANGUPD D on D.MID=H.ID order by D.ID")});
+    tool.start(
+        QStringLiteral(TESSVIK_BUILD_DIR "/bin/tessvik-sql"),
+        {QStringLiteral("-d"), home.file(QStringLiteral("Data")), QStringLiteral("-D"), QStringLiteral("PV_TESSVIK"),
+         QStringLiteral("-Q"),
+         QStringLiteral("select H.ID+'|'+D.T_L_GOODS_ID+'|'+cast(D.QTY as varchar) as HELD from T_L_HANGUP H join "
+                        "T_L_HANGUPD D on D.MID=H.ID order by D.ID")});
     EXPECT_TRUE(tool.waitForFinished(kProcessWaitMs));
     QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (lines.value(0) == QStringLiteral("HELD"))
@@ -70,7 +71,7 @@ void FromHoldList(TfrmF_Main *window, QList<std::function<void(QWidget *)>> step
     EXPECT_TRUE(chain.Done());
 }
 
-}  // namespace
+}   // namespace
 
 TEST(HeldSaleRoad, ARecalledSaleCancelledIsHeldAgainAndOncePaidIsGone)
 {
@@ -101,7 +102,8 @@ TEST(HeldSaleRoad, ARecalledSaleCancelledIsHeldAgainAndOncePaidIsGone)
     QStringList whileOpen;
     FromHoldList(window, {TypeHeldSaleCard, HoldList(offered, true), [&](QWidget *form) {
                               whileOpen = HoldsSeenElsewhere(run.home);
-                              EXPECT_EQ(Find<QLineEdit>(form, QStringLiteral("edtCOSTAMT"))->text(), QStringLiteral("13"));
+                              EXPECT_EQ(Find<QLineEdit>(form, QStringLiteral("edtCOSTAMT"))->text(),
+                                        QStringLiteral("13"));
                               MouseClick(form, QStringLiteral("btnCancel"));
                           }});
     EXPECT_EQ(offered, 1);

@@ -2,6 +2,7 @@
 // started like main(): "EXCEL导入" from the menu, "会员档案", a workbook
 // written by openpyxl, "自动匹配", OK and the confirmation; the members then
 // stand in the base list opened by class name.
+#include "RoadSupport.h"
 #include "core/data/DBConnection.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Dictionary.h"
@@ -9,7 +10,6 @@
 #include "core/shell/Forms.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/FindEditors.h"
-#include "RoadSupport.h"
 #include "support/WorkbookFixture.h"
 
 #include <QJsonArray>
@@ -28,7 +28,8 @@ TEST(ImportRoad, MembersFromAWorkbookThroughTheMenuStandInTheMemberList)
     const QJsonArray rows{QJsonArray{"卡号", "姓名", "级别", "登记店面", "手机"},
                           QJsonArray{"M001", "张三", "普通卡", "总店", 13800138000.0},
                           QJsonArray{"M002", "O'Neil", "普通卡", "总店", ""}};
-    ASSERT_EQ(WriteXlsxWithOpenpyxl(path, {{"sheets", QJsonArray{QJsonObject{{"name", "会员"}, {"rows", rows}}}}}), QString());
+    ASSERT_EQ(WriteXlsxWithOpenpyxl(path, {{"sheets", QJsonArray{QJsonObject{{"name", "会员"}, {"rows", rows}}}}}),
+              QString());
 
     QStringList boxes;
     {
@@ -64,11 +65,12 @@ TEST(ImportRoad, MembersFromAWorkbookThroughTheMenuStandInTheMemberList)
     QStringList codes;
     DataSet *members = list->pData->GetDS();
     for (int r = 0; r < members->RecordCount(); ++r)
-        codes << members->ValueAt(r, members->FindField("CODE")).toString() + " " +
-                     members->ValueAt(r, members->FindField("NAME")).toString();
+        codes << members->ValueAt(r, members->FindField("CODE")).toString() + " "
+                     + members->ValueAt(r, members->FindField("NAME")).toString();
     EXPECT_EQ(codes, (QStringList{" 散客", "M001 张三", "M002 O'Neil"}));
 
     ASSERT_TRUE(run.Exit());
     const auto db = SqlServer(run.home.file("Data")).connect("PV_TESSVIK");
-    EXPECT_EQ(db->query("select MOBILE from T_L_CLIENT where CODE='M001'").rows.first().value(0).toString(), "13800138000");
+    EXPECT_EQ(db->query("select MOBILE from T_L_CLIENT where CODE='M001'").rows.first().value(0).toString(),
+              "13800138000");
 }

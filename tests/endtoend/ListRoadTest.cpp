@@ -2,13 +2,13 @@
 // main(): the shop list in a tab, find with Enter, a delete after the
 // question, the system shop refused, an xlsx export read back, the operator
 // list with its shop names, the reservations, and 退出 closing the tab.
+#include "RoadSupport.h"
 #include "app/tessvik/ProgramStart.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/shell/forms/F_Main.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/GridView.h"
-#include "RoadSupport.h"
 #include "screens/GridExport.h"
 #include "screens/forms/BaseList.h"
 #include "support/FormDriver.h"
@@ -49,13 +49,15 @@ std::function<void(QWidget *)> SaveAs(const QString &path)
     };
 }
 
-}  // namespace
+}   // namespace
 
 TEST(ListRoad, ShopAndOperatorListsFromTheMenu)
 {
     TempProgramFolder home;
     PrepareStandaloneFolder(home);
-    SqlServer(home.file("Data")).connect("PV_TESSVIK")->execute("insert into T_L_SHOP(ID, CODE, NAME) values('s9', '109', N'分店')");
+    SqlServer(home.file("Data"))
+        .connect("PV_TESSVIK")
+        ->execute("insert into T_L_SHOP(ID, CODE, NAME) values('s9', '109', N'分店')");
     QApplication::setQuitOnLastWindowClosed(false);
     ModalAnswer login([](QWidget *form) {
         SetText(form, "edtCODE", "001");
@@ -92,7 +94,13 @@ TEST(ListRoad, ShopAndOperatorListsFromTheMenu)
         Click(shops, "btnDelete");
         EXPECT_EQ(chain.Texts(), QStringList{"系统默认数据不允许删除！"});
     }
-    EXPECT_EQ(SqlServer(home.file("Data")).connect("PV_TESSVIK")->query("select count(*) from T_L_SHOP").rows.first().value(0).toInt(), 1);
+    EXPECT_EQ(SqlServer(home.file("Data"))
+                  .connect("PV_TESSVIK")
+                  ->query("select count(*) from T_L_SHOP")
+                  .rows.first()
+                  .value(0)
+                  .toInt(),
+              1);
 
     const QString exported = home.file("shops.xlsx");
     {
@@ -101,7 +109,8 @@ TEST(ListRoad, ShopAndOperatorListsFromTheMenu)
         EXPECT_EQ(chain.Texts().value(1), "恭喜，资料导出成功！");
     }
     QProcess read;
-    read.start("/usr/bin/python3", {QStringLiteral(TESSVIK_SOURCE_DIR "/tests/platform/office/read_xlsx.py"), exported});
+    read.start("/usr/bin/python3",
+               {QStringLiteral(TESSVIK_SOURCE_DIR "/tests/platform/office/read_xlsx.py"), exported});
     ASSERT_TRUE(read.waitForFinished(kProcessWaitMs));
     const QString book = QString::fromUtf8(read.readAllStandardOutput());
     EXPECT_TRUE(book.contains("门店名称")) << book.toStdString();

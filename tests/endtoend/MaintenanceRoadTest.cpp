@@ -3,12 +3,12 @@
 // exit dialog's "本地备份后退出系统" leaves a backup, whose restore from the
 // menu ends the program, and the next start sees the backup's data.
 #include "RoadSupport.h"
+#include "admin/MailBackup.h"
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
 #include "core/shell/MainTimers.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
-#include "admin/MailBackup.h"
 #include "support/FormDriver.h"
 #include "tests/platform/net/LocalHttpServer.h"
 #include "tests/platform/net/LocalSmtpServer.h"

@@ -1,13 +1,13 @@
 // The member list, the points clearing and the member levels from the
 // menu of the real program logged in as 001, on members made with the
 // command-line tool.
+#include "RoadSupport.h"
 #include "app/tessvik/ProgramStart.h"
 #include "core/data/DBPkg.h"
 #include "core/shell/forms/F_Main.h"
 #include "members/forms/F_T_L_CLENTLEVEL.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/FindEditors.h"
-#include "RoadSupport.h"
 #include "screens/forms/BaseList.h"
 #include "support/FormDriver.h"
 
@@ -47,13 +47,14 @@ void Focus(TfrmBaseList *list, const QString &id)
     list->pData->GetDS()->SetRecNo(int(Ids(list).indexOf(id)) + 1);
 }
 
-}  // namespace
+}   // namespace
 
 TEST(MemberListRoad, ListStopClearPointsAndALevelWithAShopOverride)
 {
     LoggedInProgram run([](const TempProgramFolder &home) {
-        RunTool(home, "insert into T_L_CLIENT(ID, CODE, NAME, MOBILE, JF, T_L_SHOP_ID, PASSWORD) values"
-                      "('M1', 'C1', N'甲', '13900000001', 50, '-1', ''), ('M2', 'C2', N'乙', '13900000002', 0, '-1', '')");
+        RunTool(home,
+                "insert into T_L_CLIENT(ID, CODE, NAME, MOBILE, JF, T_L_SHOP_ID, PASSWORD) values"
+                "('M1', 'C1', N'甲', '13900000001', 50, '-1', ''), ('M2', 'C2', N'乙', '13900000002', 0, '-1', '')");
     });
     ASSERT_TRUE(run.window);
     TfrmBaseList *list = OpenListFromMenu(run.window, "会员档案列表");
@@ -69,11 +70,13 @@ TEST(MemberListRoad, ListStopClearPointsAndALevelWithAShopOverride)
     name->clear();
     QTest::keyClick(name, Qt::Key_Return);
     Focus(list, "M1");
-    EXPECT_EQ(ClickAnswering(list, "btnStop", {QMessageBox::Ok, QMessageBox::Ok}).value(1), "卡号为[C1]的会员停用成功！");
+    EXPECT_EQ(ClickAnswering(list, "btnStop", {QMessageBox::Ok, QMessageBox::Ok}).value(1),
+              "卡号为[C1]的会员停用成功！");
     Filter(list, "已停用");
     EXPECT_EQ(Ids(list), QStringList{"M1"});
     Focus(list, "M1");
-    EXPECT_EQ(ClickAnswering(list, "btnUnlock", {QMessageBox::Ok, QMessageBox::Ok}).value(1), "卡号为[C1]的会员启用成功！");
+    EXPECT_EQ(ClickAnswering(list, "btnUnlock", {QMessageBox::Ok, QMessageBox::Ok}).value(1),
+              "卡号为[C1]的会员启用成功！");
 
     {
         ModalChain chain({[](QWidget *form) {

@@ -3,12 +3,12 @@
 // set with tessvik-sql, the member registered, his number written onto the
 // card, the member found by his mobile and by the card, edited, listed, and
 // the rows the database keeps after exit.
+#include "RoadSupport.h"
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/MycxDBLookupEdit.h"
-#include "RoadSupport.h"
 
 #include <QDate>
 #include <QDir>
@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString kCardNo = QStringLiteral("2026000001");  // ICLENGTH digits, as the card reads back
+const QString kCardNo = QStringLiteral("2026000001");   // ICLENGTH digits, as the card reads back
 const QString kMobile = QStringLiteral("13912345678");
 
 void PrepareMemberRoad(const TempProgramFolder &home)
@@ -82,7 +82,7 @@ std::function<void(QWidget *)> SeeMember(QStringList &seen, bool editPhone)
     };
 }
 
-}  // namespace
+}   // namespace
 
 TEST(MemberRoad, RegisteredWrittenOntoACardFoundByMobileAndCardEditedAndListed)
 {
@@ -90,14 +90,16 @@ TEST(MemberRoad, RegisteredWrittenOntoACardFoundByMobileAndCardEditedAndListed)
     TfrmF_Main *window = run.window;
     ASSERT_NE(window, nullptr) << "the login did not lead to the main window";
 
-    EXPECT_EQ(PickItem(window, QStringLiteral("新会员登记"), {RegisterMember(), PressButton(QStringLiteral("btnOK")), Press(QMessageBox::Ok)}),
+    EXPECT_EQ(PickItem(window, QStringLiteral("新会员登记"),
+                       {RegisterMember(), PressButton(QStringLiteral("btnOK")), Press(QMessageBox::Ok)}),
               (QStringList{"", "", QStringLiteral("恭喜，数据保存成功")}));
     QString written;
     PickItem(window, QStringLiteral("IC写卡[I]"), {WriteCard(written)});
     EXPECT_EQ(written, QStringLiteral("写卡成功！"));
 
     QStringList byMobile;
-    PickItem(window, QStringLiteral("查询会员信息"), {TypeAndPress(kMobile, QStringLiteral("btnOK")), SeeMember(byMobile, false)});
+    PickItem(window, QStringLiteral("查询会员信息"),
+             {TypeAndPress(kMobile, QStringLiteral("btnOK")), SeeMember(byMobile, false)});
     EXPECT_EQ(byMobile, (QStringList{kCardNo, QStringLiteral("张三"), QStringLiteral("金卡")}));
     QStringList byCard;
     EXPECT_EQ(PickItem(window, QStringLiteral("查询会员信息"),
@@ -119,19 +121,22 @@ TEST(MemberRoad, RegisteredWrittenOntoACardFoundByMobileAndCardEditedAndListed)
 
     const auto db = SqlServer(run.home.file(QStringLiteral("Data"))).connect(QStringLiteral("PV_TESSVIK"));
     const auto count = [&db](const QString &sql) { return db->query(sql).rows.first().value(0).toInt(); };
-    EXPECT_EQ(count(QStringLiteral("select count(*) from T_L_CLIENT where CODE='%1' and MOBILE='%2' and PHONE='0571-1234' "
-                                   "and T_L_SHOP_ID='-1' and T_L_CLIENTLEVEL_ID='LV1' and CREATEUSER='-1'")
-                        .arg(kCardNo, kMobile)),
-              1);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from T_L_CLIENT where CODE='%1' and MOBILE='%2' and PHONE='0571-1234' "
+                             "and T_L_SHOP_ID='-1' and T_L_CLIENTLEVEL_ID='LV1' and CREATEUSER='-1'")
+                  .arg(kCardNo, kMobile)),
+        1);
     const QDate endDate = QDate::currentDate().addMonths(12);
     EXPECT_EQ(count(QStringLiteral("select count(*) from T_L_CLIENT where CODE='%1' and ENDDATE>='%2' and ENDDATE<'%3'")
                         .arg(kCardNo, endDate.toString(Qt::ISODate), endDate.addDays(1).toString(Qt::ISODate))),
               1);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from T_L_CLIENT where CODE='%1' and PASSWORD like 'pbkdf2-sha256$%' "
-                                   "and PWDCOMPARE('1234', PASSWORD)=1")
-                        .arg(kCardNo)),
-              1);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from T_L_CLIENT where CODE='%1' and PASSWORD like 'pbkdf2-sha256$%' "
+                             "and PWDCOMPARE('1234', PASSWORD)=1")
+                  .arg(kCardNo)),
+        1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from T_L_LOG where LOGTYPE=3 and DESCRIPTION in "
-                                   "(N'用户进行了[会员档案--新增]操作，操作的数据为：[张三]', N'用户进行了[会员档案]操作，操作的数据为：[张三]')")),
+                                   "(N'用户进行了[会员档案--新增]操作，操作的数据为：[张三]', "
+                                   "N'用户进行了[会员档案]操作，操作的数据为：[张三]')")),
               2);
 }

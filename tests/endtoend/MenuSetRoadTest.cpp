@@ -37,7 +37,7 @@ void ExitConfirmed(std::unique_ptr<RunningProgram> &program)
     program.reset();
 }
 
-}  // namespace
+}   // namespace
 
 TEST(MenuSetRoad, AMenuItemAddedInTheEditorOpensItsFormAfterARestart)
 {
@@ -56,7 +56,8 @@ TEST(MenuSetRoad, AMenuItemAddedInTheEditorOpensItsFormAfterARestart)
 
     FillBoxes(editor, {{"edtNAME3", "ACT_SETPASS"}, {"edtFORMCLASS3", "TfrmSetPass"}, {"edtFORMTYPE3", "MODAL"}});
     Click(editor, QStringLiteral("btnNEW3"));
-    Find<QTabWidget>(editor, QStringLiteral("pgcMain"))->setCurrentWidget(Find<QWidget>(editor, QStringLiteral("tabMain")));
+    Find<QTabWidget>(editor, QStringLiteral("pgcMain"))
+        ->setCurrentWidget(Find<QWidget>(editor, QStringLiteral("tabMain")));
     FillBoxes(editor, {{"edtCODE", "MYPASS"},
                        {"edtNAME", "我的密码"},
                        {"edtSEQ", "105"},

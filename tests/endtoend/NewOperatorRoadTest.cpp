@@ -2,11 +2,11 @@
 // so none is stored), he switches in with an empty password, sets his own
 // with 修改密码 and from then on needs it; 001 is refused an empty or wrong
 // password all along. Typed and clicked as an operator does.
+#include "RoadSupport.h"
 #include "core/data/Globals.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
 #include "platform/ui/MycxDBLookupEdit.h"
-#include "RoadSupport.h"
 
 #include <QTest>
 
@@ -35,7 +35,8 @@ QStringList Switch(TfrmF_Main *window, const QList<std::pair<QString, QString>> 
     QStringList answers;
     ModalAnswer dialog([&](QWidget *form) {
         for (const auto &[code, password] : tries) {
-            answers << TypeAndConfirm(form, {{QStringLiteral("edtCODE"), code}, {QStringLiteral("edtPassWord"), password}});
+            answers << TypeAndConfirm(form,
+                                      {{QStringLiteral("edtCODE"), code}, {QStringLiteral("edtPassWord"), password}});
             if (!form->isVisible())
                 return;
         }
@@ -72,7 +73,7 @@ void NewEmployee(QWidget *form)
     MouseClick(form, QStringLiteral("btnOK"));
 }
 
-}  // namespace
+}   // namespace
 
 TEST(NewOperatorRoad, ANewOperatorSwitchesInWithAnEmptyPasswordAndSetsHisOwn)
 {

@@ -4,6 +4,7 @@
 // design it in the designer (lines, cells, bands, the company name, data
 // items and a sum), save and close, set the company name, preview and print
 // all; the PDF holds the company name, the detail values and their sum.
+#include "RoadSupport.h"
 #include "app/tessvik/ProgramStart.h"
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
@@ -15,18 +16,17 @@
 #include "report/QuorvelReport.h"
 #include "support/FormDriver.h"
 #include "support/PdfText.h"
-#include "RoadSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QComboBox>
-#include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -45,13 +45,13 @@ void PreparePrintTemplateFolder(const TempProgramFolder &home)
     PrepareStandaloneFolder(home);
     auto db = SqlServer(home.file(QStringLiteral("Data"))).connect(QStringLiteral("PV_TESSVIK"));
     db->executeNative(QString::fromUtf8(kSaleViews));
-    for (const char *sql : {"insert into T_X_SALE values('S1', 'NO-4711')",
-                            "insert into T_X_SALELINE values('L1', N'保养', 12.5)",
-                            "insert into T_X_SALELINE values('L2', N'打蜡', 7.25)",
-                            "insert into T_F_PRINTMOD(NAME, MOD) values(N'测试小票', 'VIW_PRINT_TEST')",
-                            "insert into T_DD_COL_TABLE(MOD, COL, LBL, ISSYS, SEQ) values('VIW_PRINT_TEST', 'BILLNO', N'单号', 0, 10)",
-                            "insert into T_DD_COL_TABLE(MOD, COL, LBL, ISSYS, SEQ) values('VIW_PRINT_TESTD', 'GOODS', N'商品', 0, 10)",
-                            "insert into T_DD_COL_TABLE(MOD, COL, LBL, ISSYS, SEQ) values('VIW_PRINT_TESTD', 'AMT', N'金额', 0, 20)"})
+    for (const char *sql :
+         {"insert into T_X_SALE values('S1', 'NO-4711')", "insert into T_X_SALELINE values('L1', N'保养', 12.5)",
+          "insert into T_X_SALELINE values('L2', N'打蜡', 7.25)",
+          "insert into T_F_PRINTMOD(NAME, MOD) values(N'测试小票', 'VIW_PRINT_TEST')",
+          "insert into T_DD_COL_TABLE(MOD, COL, LBL, ISSYS, SEQ) values('VIW_PRINT_TEST', 'BILLNO', N'单号', 0, 10)",
+          "insert into T_DD_COL_TABLE(MOD, COL, LBL, ISSYS, SEQ) values('VIW_PRINT_TESTD', 'GOODS', N'商品', 0, 10)",
+          "insert into T_DD_COL_TABLE(MOD, COL, LBL, ISSYS, SEQ) values('VIW_PRINT_TESTD', 'AMT', N'金额', 0, 20)"})
         db->execute(QString::fromUtf8(sql));
 }
 
@@ -130,7 +130,6 @@ void DesignSale(QWidget *designer, QStringList &messages)
     Command(designer, QStringLiteral("sbSave"), messages);
     designer->close();
 }
-
 
 }
 

@@ -3,6 +3,7 @@
 // its menus, status bar and welcome charts, the password change from the
 // menu, a form in a tab through the menu dispatch, closing with the
 // confirmation, and the login and exit rows of T_L_LOG.
+#include "RoadSupport.h"
 #include "app/tessvik/ProgramStart.h"
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
@@ -10,7 +11,6 @@
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/BaseForm.h"
 #include "platform/ui/FormRegistry.h"
-#include "RoadSupport.h"
 #include "support/Shots.h"
 
 #include <QAbstractButton>
@@ -47,9 +47,11 @@ TESSVIK_REGISTER_FORM(TfrmRoadProbe);
 void PrepareProgramFolder(const TempProgramFolder &home)
 {
     PrepareStandaloneFolder(home);
-    SqlServer(home.file(QStringLiteral("Data"))).connect(QStringLiteral("PV_TESSVIK"))->execute(QStringLiteral("insert into T_L_MENU(CODE, NAME, SEQ, PARENT, HIDE, MENULEVEL, TYPE, FormClass, Mod) "
-                                  "values('ROADPROBE', N'门店档案(测试)', 9990, 'MNU_SYS', 0, 2, 'MDILIST', "
-                                  "'TfrmRoadProbe', 'T_L_SHOP')"));
+    SqlServer(home.file(QStringLiteral("Data")))
+        .connect(QStringLiteral("PV_TESSVIK"))
+        ->execute(QStringLiteral("insert into T_L_MENU(CODE, NAME, SEQ, PARENT, HIDE, MENULEVEL, TYPE, FormClass, Mod) "
+                                 "values('ROADPROBE', N'门店档案(测试)', 9990, 'MNU_SYS', 0, 2, 'MDILIST', "
+                                 "'TfrmRoadProbe', 'T_L_SHOP')"));
 }
 
 QString Panel(QWidget *window, int index)
@@ -120,7 +122,9 @@ TEST(ProgramRoad, LoginWorkAndExit)
     EXPECT_EQ(question, QStringLiteral("退出保存提示"));
     EXPECT_FALSE(MainConn->Connected());
 
-    const ResultSet log = SqlServer(home.file(QStringLiteral("Data"))).connect(QStringLiteral("PV_TESSVIK"))->query(QStringLiteral("select LOGTYPE, DESCRIPTION from T_L_LOG order by CREATEDATE"));
+    const ResultSet log = SqlServer(home.file(QStringLiteral("Data")))
+                              .connect(QStringLiteral("PV_TESSVIK"))
+                              ->query(QStringLiteral("select LOGTYPE, DESCRIPTION from T_L_LOG order by CREATEDATE"));
     QStringList rows;
     for (const auto &row : log.rows)
         rows << row.value(0).toString() + QLatin1Char(' ') + row.value(1).toString();
@@ -146,7 +150,8 @@ TEST(ProgramRoad, ACancelledLoginEndsTheProgramWithoutAnExitEntry)
     EXPECT_TRUE(Find<QMenuBar>(window, QStringLiteral("barMain"))->actions().isEmpty());
     window->close();
 
-    const ResultSet log = SqlServer(home.file(QStringLiteral("Data"))).connect(QStringLiteral("PV_TESSVIK"))->query(
-        QStringLiteral("select count(*) from T_L_LOG"));
+    const ResultSet log = SqlServer(home.file(QStringLiteral("Data")))
+                              .connect(QStringLiteral("PV_TESSVIK"))
+                              ->query(QStringLiteral("select count(*) from T_L_LOG"));
     EXPECT_EQ(log.rows.first().value(0).toInt(), 0);
 }

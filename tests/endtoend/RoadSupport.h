@@ -29,8 +29,8 @@ inline void RunTool(const TempProgramFolder &home, const QString &sql)
 {
     QProcess tool;
     tool.start(QStringLiteral(TESSVIK_BUILD_DIR "/bin/tessvik-sql"),
-               {QStringLiteral("-d"), home.file(QStringLiteral("Data")), QStringLiteral("-D"), QStringLiteral("PV_TESSVIK"),
-                QStringLiteral("-Q"), sql});
+               {QStringLiteral("-d"), home.file(QStringLiteral("Data")), QStringLiteral("-D"),
+                QStringLiteral("PV_TESSVIK"), QStringLiteral("-Q"), sql});
     ASSERT_TRUE(tool.waitForFinished(kProcessWaitMs));
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
 }
@@ -137,8 +137,7 @@ inline QStringList PickItem(TfrmF_Main *window, const QString &text, QList<std::
 
 // Picks the main window's menu item with the text, as the operator does, and
 // gives the form of the class it shows in the current tab; null when there is none.
-template <typename Form>
-Form *OpenFromMenu(TfrmF_Main *window, const QString &text)
+template <typename Form> Form *OpenFromMenu(TfrmF_Main *window, const QString &text)
 {
     for (QAction *item : window->findChildren<QAction *>())
         if (item->text() == text) {
@@ -167,4 +166,3 @@ inline TfrmBaseList *OpenListFromMenu(TfrmF_Main *window, const QString &text)
 {
     return OpenFromMenu<TfrmBaseList>(window, text);
 }
-

@@ -2,8 +2,8 @@
 // settings untick the shortcut bar, which AccOpt shows at once and the
 // reopened form keeps; the company form keeps a typed full name; the About
 // box shows its labels.
-#include "core/data/Globals.h"
 #include "RoadSupport.h"
+#include "core/data/Globals.h"
 
 #include <QCheckBox>
 #include <QLabel>

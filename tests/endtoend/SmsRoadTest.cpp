@@ -3,6 +3,7 @@
 // saved consumption's notice reaches the main window as message 1324, which
 // sends it and logs it before the call returns; with the gateway gone the
 // next message is logged as "error".
+#include "RoadSupport.h"
 #include "app/tessvik/ProgramStart.h"
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
@@ -14,7 +15,6 @@
 #include "report/NotifySms.h"
 #include "support/FormDriver.h"
 #include "tests/platform/net/LocalHttpServer.h"
-#include "RoadSupport.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -42,11 +42,12 @@ void PrepareProgramFolder(const TempProgramFolder &home, const QString &gateway)
     config.write(("[MsgConfig]\nSendMsgURL=" + gateway + "\n").toUtf8());
     auto db = SqlServer(home.file(QStringLiteral("Data"))).connect(QStringLiteral("PV_TESSVIK"));
     db->executeNative(QString::fromUtf8(kSaleView));
-    for (const char *sql : {"update T_F_ACCOPT set VALUE='shop' where NAME='SmsUserName'",
-                            "update T_F_ACCOPT set VALUE='pw-4711' where NAME='SmsPassWord'",
-                            "update T_F_ACCOPT set VALUE='1' where NAME='SMSCOST'",
-                            "delete from T_L_SMSTEMPLATE where MOD='VIW_PRINT_GOODSCOST'",
-                            "insert into T_L_SMSTEMPLATE(MOD, CONTENT) values('VIW_PRINT_GOODSCOST', N'[CLIENTNAME]消费[AMT]元')"})
+    for (const char *sql :
+         {"update T_F_ACCOPT set VALUE='shop' where NAME='SmsUserName'",
+          "update T_F_ACCOPT set VALUE='pw-4711' where NAME='SmsPassWord'",
+          "update T_F_ACCOPT set VALUE='1' where NAME='SMSCOST'",
+          "delete from T_L_SMSTEMPLATE where MOD='VIW_PRINT_GOODSCOST'",
+          "insert into T_L_SMSTEMPLATE(MOD, CONTENT) values('VIW_PRINT_GOODSCOST', N'[CLIENTNAME]消费[AMT]元')"})
         db->execute(QString::fromUtf8(sql));
 }
 

@@ -1,13 +1,13 @@
 // Stock bills in the running program from the menu: a receipt typed in, an
 // issue beyond the stock refused under ZEROOUT, one filled from a workbook
 // saved, and the receipt's cancellation refused since its goods went out.
+#include "RoadSupport.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
 #include "platform/ui/GridDetailLevel.h"
 #include "platform/ui/GridView.h"
-#include "RoadSupport.h"
 #include "stock/forms/F_BillList.h"
 #include "stock/forms/StockBillEditor.h"
 #include "support/WorkbookFixture.h"
@@ -55,14 +55,15 @@ QStringList NewBill(QWidget *list, const std::function<void(QWidget *)> &fill)
     return chain.Texts();
 }
 
-}  // namespace
+}   // namespace
 
 TEST(StockBillRoad, AReceiptAnIssueFromAWorkbookAndARefusedCancellation)
 {
     LoggedInProgram run;
     ASSERT_NE(run.window, nullptr) << "the login did not lead to the main window";
     const auto db = SqlServer(run.home.file(QStringLiteral("Data"))).connect(QStringLiteral("PV_TESSVIK"));
-    db->execute(QStringLiteral("insert into T_L_GOODS(ID, CODE, NAME, PPRICE, SPRICE) values('g1', 'G1', N'红茶', 2, 3)"));
+    db->execute(
+        QStringLiteral("insert into T_L_GOODS(ID, CODE, NAME, PPRICE, SPRICE) values('g1', 'G1', N'红茶', 2, 3)"));
 
     auto *receipts = OpenFromMenu<TfrmF_BillList>(run.window, QStringLiteral("入库单"));
     ASSERT_NE(receipts, nullptr);
@@ -79,18 +80,17 @@ TEST(StockBillRoad, AReceiptAnIssueFromAWorkbookAndARefusedCancellation)
     EXPECT_EQ(NewBill(issues, [](QWidget *editor) { EnterLine(editor, "6"); }),
               (QStringList{"", "库存不足，不允许出库！"}));
     const QString book = run.home.file(QStringLiteral("issue.xlsx"));
-    ASSERT_EQ(WriteXlsxWithOpenpyxl(book, QJsonObject{{"sheets", QJsonArray{QJsonObject{
-                                                          {"name", "S"},
-                                                          {"rows", QJsonArray{QJsonArray{"编号", "数量"},
-                                                                              QJsonArray{"G1", 3}}}}}}}),
+    ASSERT_EQ(WriteXlsxWithOpenpyxl(
+                  book, QJsonObject{{"sheets", QJsonArray{QJsonObject{{"name", "S"},
+                                                                      {"rows", QJsonArray{QJsonArray{"编号", "数量"},
+                                                                                          QJsonArray{"G1", 3}}}}}}}),
               QString());
     // The editor imports the workbook, then saves.
     QPointer<QWidget> editor;
     ModalChain imported({[&editor](QWidget *opened) {
                              editor = opened;
-                             QTimer::singleShot(0, opened, [opened] {
-                                 static_cast<TfrmStockBillEditor *>(opened)->mnuImportClick();
-                             });
+                             QTimer::singleShot(
+                                 0, opened, [opened] { static_cast<TfrmStockBillEditor *>(opened)->mnuImportClick(); });
                          },
                          [&book](QWidget *dialog) {
                              SetText(dialog, QStringLiteral("edtFileName"), book);
@@ -103,7 +103,10 @@ TEST(StockBillRoad, AReceiptAnIssueFromAWorkbookAndARefusedCancellation)
                          Press(QMessageBox::Ok)});
     Click(issues, QStringLiteral("btnNew"));
     EXPECT_EQ(imported.Texts(), (QStringList{"", "", "导入操作完成！", "保存出库单成功！"}));
-    EXPECT_EQ(db->query(QStringLiteral("select QTY from VIW_JXC_SUM where T_L_GOODS_ID='g1'")).rows.value(0).value(0).toString(),
+    EXPECT_EQ(db->query(QStringLiteral("select QTY from VIW_JXC_SUM where T_L_GOODS_ID='g1'"))
+                  .rows.value(0)
+                  .value(0)
+                  .toString(),
               QStringLiteral("2"));
 
     ModalChain cancel({Press(QMessageBox::Yes), Press(QMessageBox::Ok)});

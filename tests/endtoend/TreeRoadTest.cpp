@@ -2,12 +2,12 @@
 // started like main(): "商品类别" from the menu gets a node and a child picked
 // under it, both saved, and they stand in the tree again once the window is
 // closed and opened anew, and in the database after exit.
+#include "RoadSupport.h"
 #include "core/data/DBPkg.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/FindEditors.h"
 #include "platform/ui/TreeList.h"
 #include "screens/forms/BaseTree.h"
-#include "RoadSupport.h"
 
 #include <QCheckBox>
 
@@ -43,7 +43,7 @@ QStringList Codes(TfrmBaseTree *tree)
     return codes;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(TreeRoad, GoodsCategoriesMadeFromTheMenuStandAfterReopening)
 {
@@ -54,7 +54,8 @@ TEST(TreeRoad, GoodsCategoriesMadeFromTheMenuStandAfterReopening)
     QPointer<TfrmBaseTree> tree = OpenFromMenu<TfrmBaseTree>(window, QStringLiteral("商品类别"));
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(AddNode(tree, QStringLiteral("01"), QStringLiteral("食品")), QStringList{"数据保存成功！"});
-    EXPECT_EQ(AddNode(tree, QStringLiteral("0101"), QStringLiteral("饮料"), QStringLiteral("01")), QStringList{"数据保存成功！"});
+    EXPECT_EQ(AddNode(tree, QStringLiteral("0101"), QStringLiteral("饮料"), QStringLiteral("01")),
+              QStringList{"数据保存成功！"});
     Click(tree, QStringLiteral("btnClose"));
     ASSERT_TRUE(WaitFor([&] { return !tree; })) << "the closed window stays";
 

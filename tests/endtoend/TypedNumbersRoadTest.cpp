@@ -1,8 +1,8 @@
 // Numbers typed key by key into the edit forms of the running program: a
 // goods item's prices and a member level's discount, saved with 确定 while
 // the box still has the focus, stored as typed.
-#include "platform/sqlengine/SqlServer.h"
 #include "RoadSupport.h"
+#include "platform/sqlengine/SqlServer.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -36,7 +36,7 @@ QStringList SavedWith(TfrmBaseList *list, const std::function<void(QWidget *)> &
     return chain.Texts();
 }
 
-}  // namespace
+}   // namespace
 
 TEST(TypedNumbersRoad, PricesAndADiscountAreStoredAsTyped)
 {

@@ -2,19 +2,19 @@
 // figures, handing over, business after opening, two forms of one operator,
 // and cancelling the latest handover.
 #include "core/data/DBPkg.h"
-#include "platform/ui/GridView.h"
-#include "screens/ScreensDatabaseTest.h"
 #include "figures/CalcSum.h"
 #include "figures/forms/F_CalcSum.h"
+#include "platform/ui/GridView.h"
 #include "platform/ui/PrintService.h"
+#include "screens/ScreensDatabaseTest.h"
 #include "support/PdfText.h"
 #include "support/Shots.h"
 #include "support/TempProgramFolder.h"
 
 #include <QDir>
 #include <QLabel>
-#include <QPointer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -128,8 +128,8 @@ TEST_F(CalcSumFormTest, BusinessAfterOpeningOrAnotherFormsHandoverBlocksUntilReo
         const QStringList texts = ClickAnswering(second, "btnOK", {QMessageBox::Ok, QMessageBox::Ok});
         EXPECT_EQ(texts.last(), CalcSumText::BusinessAfter) << laterFirst;
         EXPECT_EQ(Count("select count(*) from T_L_JBSUM"), laterFirst ? 2 : 1);
-        ASSERT_TRUE(WaitFor([&, now = QTime::currentTime()] { return QTime::currentTime().second() != now.second(); },
-                            3000));
+        ASSERT_TRUE(
+            WaitFor([&, now = QTime::currentTime()] { return QTime::currentTime().second() != now.second(); }, 3000));
     }
 }
 
@@ -189,9 +189,10 @@ TEST_F(CalcSumFormTest, ReprintPreviewsTheFocusedHandoverWithTheShippedReceipt)
     InstallPrintService(nullptr);
     ASSERT_EQ(printed.size(), 1);
     const QString receipt = PdfText(pdfs.filePath(printed.first()));
-    for (const char *shown : {"交班小票", "张三", "甲店", "￥1,234.50", "￥234.50", "2000-01-01 00:00:00", "2026-03-01 12:00:00"})
+    for (const char *shown :
+         {"交班小票", "张三", "甲店", "￥1,234.50", "￥234.50", "2000-01-01 00:00:00", "2026-03-01 12:00:00"})
         EXPECT_TRUE(receipt.contains(QString::fromUtf8(shown).normalized(QString::NormalizationForm_KC)))
             << shown << " in " << receipt.toStdString();
 }
 
-}  // namespace
+}   // namespace

@@ -13,13 +13,13 @@ TEST(CalcSumTest, TotalsAddTheCashFiguresSignedAndLeaveWhatIsNotHandedOver)
         const char *last, *cost, *back, *other, *upload;
         const char *all, *left;
     } cases[] = {
-        {"100", "50.1", "-20.05", "0", "130.05", "130.05", "0"},    // everything handed over
-        {"0", "0.1", "0", "0.2", "0", "0.1", "0.3"},                  // no float drift
-        {"10", "0", "-30", "-5", "0", "-20", "-25"},                  // the till short
+        {"100", "50.1", "-20.05", "0", "130.05", "130.05", "0"},   // everything handed over
+        {"0", "0.1", "0", "0.2", "0", "0.1", "0.3"},   // no float drift
+        {"10", "0", "-30", "-5", "0", "-20", "-25"},   // the till short
         {"0", "1234567.89", "0", "0", "1000000", "1234567.89", "234567.89"},
     };
     for (const auto &c : cases) {
-        Figures figures{{"LASTAMT", Money(c.last)},  {"COSTIN", Money(c.cost)},     {"BACKIN", Money(c.back)},
+        Figures figures{{"LASTAMT", Money(c.last)},  {"COSTIN", Money(c.cost)},   {"BACKIN", Money(c.back)},
                         {"OTHERIN", Money(c.other)}, {"UPLOAD", Money(c.upload)}, {"CHARGEIN", Currency()}};
         ComputeTotals(figures);
         EXPECT_EQ(figures.value("ALLAMT"), Money(c.all)) << c.cost;
@@ -36,9 +36,10 @@ TEST(CalcSumTest, MoneyShowsYuanWithTwoDecimalsAndCountsWholeNumbers)
         const char *value;
         const char *text;
     } cases[] = {
-        {money, "1234.5", " ￥1,234.50"}, {money, "0", " ￥0.00"},         {money, "-55.5", " ￥-55.50"},
-        {money, "1234567.891", " ￥1,234,567.89"}, {count, "1234", " 1,234"}, {count, "2.5", " 3"},
-        {count, "-2.5", " -3"},          {count, "0", " 0"},
+        {money, "1234.5", " ￥1,234.50"}, {money, "0", " ￥0.00"},
+        {money, "-55.5", " ￥-55.50"},    {money, "1234567.891", " ￥1,234,567.89"},
+        {count, "1234", " 1,234"},        {count, "2.5", " 3"},
+        {count, "-2.5", " -3"},           {count, "0", " 0"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FigureText(c.figure, Money(c.value)).toStdString(), c.text) << c.value;
@@ -83,4 +84,4 @@ TEST(CalcSumTest, ShiftQueriesBoundTheOperatorsWindow)
               "select 1 from T_L_JBSUM where ENDDATE>='2026-01-02 03:04:05' and CREATEUSER='u' and ID<>'j1'");
 }
 
-}  // namespace
+}   // namespace

@@ -1,12 +1,12 @@
 // The reminders offscreen on a fresh shop database: the six lists, dialling
 // and texting a member from a row, and the quiet day in Config.ini.
 #include "core/data/Config.h"
+#include "figures/Hints.h"
+#include "figures/forms/F_Hint.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
 #include "screens/ScreensDatabaseTest.h"
-#include "figures/Hints.h"
-#include "figures/forms/F_Hint.h"
 #include "support/Shots.h"
 #include "support/TempProgramFolder.h"
 
@@ -99,7 +99,8 @@ TEST_F(HintFormTest, ListsEachReminderAndDialsOrTextsTheMemberOfARow)
     EXPECT_EQ(Find<QTabWidget>(form.get(), "pgcHint")->count(), 6);
     const int expected[] = {2, 1, 1, 1, 1, 1};
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(Find<GridView>(form.get(), QStringLiteral("grdHint%1").arg(i + 1))->Data()->RecordCount(), expected[i])
+        EXPECT_EQ(Find<GridView>(form.get(), QStringLiteral("grdHint%1").arg(i + 1))->Data()->RecordCount(),
+                  expected[i])
             << i;
     Shot(form.get(), "hint.png");
 
@@ -147,4 +148,4 @@ TEST_F(HintFormTest, QuietDayIsWrittenWhenTickedAndClearedOtherwise)
     EXPECT_EQ(ReadIniString("Config.ini", "Version", "NotHintDay", "x"), QString());
 }
 
-}  // namespace
+}   // namespace

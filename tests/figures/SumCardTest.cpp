@@ -87,4 +87,4 @@ TEST(SumCardTest, CellsTileTheCardAndLandOnTheSheetByTheirGeometry)
     EXPECT_EQ(CardValueText(count, Currency::FromUnits(12340000)).toStdString(), " 1,234");
 }
 
-}  // namespace
+}   // namespace

@@ -1,11 +1,11 @@
 // The business summary offscreen on a fresh shop database: the card after a
 // query, the checks, the shop lock, and the export read back by openpyxl.
 #include "database/FiguresRoutines.h"
+#include "figures/forms/F_Sum.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/ui/FindEditors.h"
-#include "screens/ScreensDatabaseTest.h"
-#include "figures/forms/F_Sum.h"
 #include "platform/ui/PrintService.h"
+#include "screens/ScreensDatabaseTest.h"
 #include "support/PdfText.h"
 #include "support/Shots.h"
 #include "support/TempProgramFolder.h"
@@ -81,7 +81,8 @@ TEST_F(SumFormTest, QueryFillsTheCardForThePeriodShopAndOperator)
     EXPECT_EQ(Find<QLabel>(form.get(), "lblBeginDate")->text(), QStringLiteral("2026-05-31 00:00:00"));
     EXPECT_EQ(Find<QLabel>(form.get(), "lblEndDate")->text(), QStringLiteral("2026-05-31 23:59:59"));
     EXPECT_EQ(Find<QLabel>(form.get(), "lblShopName")->text(), QStringLiteral("所有门店"));
-    EXPECT_EQ(ClickAnswering(form.get(), "btnExport", {QMessageBox::Ok}), QStringList{QStringLiteral("没有可预览数据！")});
+    EXPECT_EQ(ClickAnswering(form.get(), "btnExport", {QMessageBox::Ok}),
+              QStringList{QStringLiteral("没有可预览数据！")});
     Click(form.get(), "btnQuery");
     EXPECT_EQ(Cell(form.get(), "CASH1"), QStringLiteral(" ￥1,234.50"));   // the last second of the day counts
     EXPECT_EQ(Cell(form.get(), "BANKCOST1"), QStringLiteral(" ￥100.00"));
@@ -111,8 +112,10 @@ TEST_F(SumFormTest, AColumnTheProcedureDoesNotGiveKeepsItsCell)
     Click(form.get(), "btnQuery");
     RoutineSet &routines = RoutineCatalog::global().database(QStringLiteral("PV_TESSVIK"));
     routines.addProcedure(QStringLiteral("PRO_GETCALCSUM_BYALL"),
-                          {{"@BEGINDATE", "NVARCHAR(50)"}, {"@ENDDATE", "NVARCHAR(50)"},
-                           {"@T_L_SHOP_ID", "NVARCHAR(50)"}, {"@USERID", "NVARCHAR(50)"}},
+                          {{"@BEGINDATE", "NVARCHAR(50)"},
+                           {"@ENDDATE", "NVARCHAR(50)"},
+                           {"@T_L_SHOP_ID", "NVARCHAR(50)"},
+                           {"@USERID", "NVARCHAR(50)"}},
                           [](RoutineCall &call) {
                               ResultSet result;
                               result.columns << ResultColumn{"BANKCOST1", "MONEY", ColumnType::Money}
@@ -155,10 +158,11 @@ TEST_F(SumFormTest, ExportWritesTheCardWithTheLastQuerysLabels)
     TempProgramFolder folder;
     const QString path = folder.file("sum.xlsx");
     QString opened;
-    TfrmF_Sum::SetExportTarget([&] { return path; }, [&](const QString &file) {
-        opened = file;
-        return false;
-    });
+    TfrmF_Sum::SetExportTarget([&] { return path; },
+                               [&](const QString &file) {
+                                   opened = file;
+                                   return false;
+                               });
     auto form = Open();
     Click(form.get(), "btnQuery");
     Find<QRadioButton>(form.get(), "rbPeriod1")->setChecked(true);   // changed after the query
@@ -215,10 +219,10 @@ TEST_F(SumFormTest, PrintUsesTheShippedTemplateWithTheQuerysLabels)
     InstallPrintService(nullptr);
     ASSERT_EQ(printed.size(), 2) << "the preview's print and the direct one";
     for (const QString &receipt : printed)
-        for (const char *shown : {"综合统计报表", "所有门店", "所有操作员", "2026-05-31 00:00:00", "2026-05-31 23:59:59",
-                                  "现金收入合计", "￥1,234.50", "￥100.00"})
+        for (const char *shown : {"综合统计报表", "所有门店", "所有操作员", "2026-05-31 00:00:00",
+                                  "2026-05-31 23:59:59", "现金收入合计", "￥1,234.50", "￥100.00"})
             EXPECT_TRUE(receipt.contains(QString::fromUtf8(shown).normalized(QString::NormalizationForm_KC)))
                 << shown << " in " << receipt.toStdString();
 }
 
-}  // namespace
+}   // namespace

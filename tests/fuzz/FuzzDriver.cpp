@@ -76,7 +76,7 @@ private:
             if (!dictionary_.isEmpty())
                 input.insert(place(input), pick(dictionary_));
             break;
-        case 4: {  // a piece repeated many times: deep nesting, long chains
+        case 4: {   // a piece repeated many times: deep nesting, long chains
             const qsizetype at = place(input);
             const QByteArray piece = input.mid(at, 1 + qsizetype(random_.bounded(8)));
             input.insert(at, piece.repeated(1 + int(random_.bounded(2000))));
@@ -106,15 +106,18 @@ QList<QByteArray> corpusFiles(const QString &folder)
     return files;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
-    const QCommandLineOption seconds(QStringLiteral("seconds"), QStringLiteral("Time for all targets."), QStringLiteral("S"), QStringLiteral("45"));
-    const QCommandLineOption corpus(QStringLiteral("corpus"), QStringLiteral("Corpus folder, one folder per target."), QStringLiteral("FOLDER"));
-    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Random seed."), QStringLiteral("N"), QStringLiteral("14"));
+    const QCommandLineOption seconds(QStringLiteral("seconds"), QStringLiteral("Time for all targets."),
+                                     QStringLiteral("S"), QStringLiteral("45"));
+    const QCommandLineOption corpus(QStringLiteral("corpus"), QStringLiteral("Corpus folder, one folder per target."),
+                                    QStringLiteral("FOLDER"));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Random seed."), QStringLiteral("N"),
+                                  QStringLiteral("14"));
     parser.addOptions({seconds, corpus, seed});
     parser.process(app);
 

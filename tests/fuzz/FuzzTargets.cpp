@@ -4,7 +4,6 @@
 #include "core/data/SqlLogText.h"
 #include "database/GoodsCostRoutines.h"
 #include "platform/dataset/FenLineAmount.h"
-#include "tests/platform/dataset/Members.h"
 #include "platform/dataset/Packet.h"
 #include "platform/dataset/PacketCompression.h"
 #include "platform/dataset/RecordFilter.h"
@@ -15,6 +14,7 @@
 #include "services/Alipay.h"
 #include "services/PavlenPay.h"
 #include "services/WXPay.h"
+#include "tests/platform/dataset/Members.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,22 +36,37 @@ FuzzTarget TsqlTarget(const QString &scratchFolder)
     auto server = std::make_shared<SqlServer>(scratchFolder);
     server->createDatabase(QStringLiteral("SHOP"));
     std::shared_ptr<SqlConnection> db = server->connect(QStringLiteral("SHOP"));
-    db->executeNative(QStringLiteral("CREATE TABLE T_ITEM(ID NVARCHAR(50) PRIMARY KEY, NAME NVARCHAR(50), QTY INT, "
-                                     "RATE DECIMAL(18,6), BDATE DATETIME); INSERT INTO T_ITEM VALUES('1', 'Apple', 3, 1, NULL)"));
+    db->executeNative(
+        QStringLiteral("CREATE TABLE T_ITEM(ID NVARCHAR(50) PRIMARY KEY, NAME NVARCHAR(50), QTY INT, "
+                       "RATE DECIMAL(18,6), BDATE DATETIME); INSERT INTO T_ITEM VALUES('1', 'Apple', 3, 1, NULL)"));
     db->setOwnDatabaseOnly(true);
-    return {QStringLiteral("tsql"), AsIs,
+    return {QStringLiteral("tsql"),
+            AsIs,
             [server, db](const QByteArray &input) {
                 const QString text = QString::fromUtf8(input);
                 SqlWithoutLiterals(text);
                 try {
-                    SqlTransaction tx(*db);  // rolled back: the table stays small
+                    SqlTransaction tx(*db);   // rolled back: the table stays small
                     db->execute(text);
                 } catch (const SqlError &) {
                 }
             },
-            {"(", ")", "((((((((((", "))))))))))", "[", "]", "'", "N'", "\"", "0x41", "..", ".dbo.", "master..",
-             "sysdatabases", "select ", " from ", " where ", "union select ", "top (1) ", "cast(", " as ", "convert(",
-             "isnull(", "exec ", "@A=", ",", "/*", "*/", "--", ";", "+", QByteArray(1, '\0')}};
+            {"(",          ")",
+             "((((((((((", "))))))))))",
+             "[",          "]",
+             "'",          "N'",
+             "\"",         "0x41",
+             "..",         ".dbo.",
+             "master..",   "sysdatabases",
+             "select ",    " from ",
+             " where ",    "union select ",
+             "top (1) ",   "cast(",
+             " as ",       "convert(",
+             "isnull(",    "exec ",
+             "@A=",        ",",
+             "/*",         "*/",
+             "--",         ";",
+             "+",          QByteArray(1, '\0')}};
 }
 
 FuzzTarget PacketTarget()
@@ -66,7 +81,8 @@ FuzzTarget PacketTarget()
         CompressPacket(WriteDataPacket(ds), compressed);
         return files + QList<QByteArray>{WriteDataPacket(ds), WriteDeltaPacket(delta), compressed};
     };
-    return {QStringLiteral("packets"), seeds,
+    return {QStringLiteral("packets"),
+            seeds,
             [](const QByteArray &input) {
                 DataSet ds;
                 Delta delta;
@@ -88,7 +104,8 @@ FuzzTarget TemplateTarget()
         WriteTemplate(SampleTemplate(), bytes, error);
         return files + QList<QByteArray>{bytes};
     };
-    return {QStringLiteral("templates"), seeds,
+    return {QStringLiteral("templates"),
+            seeds,
             [](const QByteArray &input) {
                 ReportTemplate tmpl;
                 if (ReadTemplate(input, tmpl))
@@ -100,7 +117,8 @@ FuzzTarget TemplateTarget()
 
 FuzzTarget FilterTarget()
 {
-    return {QStringLiteral("filter"), AsIs,
+    return {QStringLiteral("filter"),
+            AsIs,
             [](const QByteArray &input) {
                 RecordFilter filter;
                 QString error;
@@ -108,8 +126,8 @@ FuzzTarget FilterTarget()
                     for (const Record &row : MemberRows())
                         filter.Matches([&row](int field) { return row[field]; });
             },
-            {"(", ")", "((((((((", "not ", " and ", " or ", " in(", "'", "''", "[", "]", " is null", " is not ",
-             "=", "<>", "AMT", "BIRTHDAY", "1e999", "-"}};
+            {"(", ")", "((((((((", "not ", " and ", " or ", " in(", "'", "''", "[", "]", " is null", " is not ", "=",
+             "<>", "AMT", "BIRTHDAY", "1e999", "-"}};
 }
 
 // The request bodies of the server: the login's and the methods' fields,
@@ -122,7 +140,8 @@ FuzzTarget RequestTarget()
             bodies.append(ServerProtocol::PackFields(file.split('\n')));
         return bodies;
     };
-    return {QStringLiteral("requests"), seeds,
+    return {QStringLiteral("requests"),
+            seeds,
             [](const QByteArray &input) {
                 for (const qsizetype count : {3, 4}) {
                     QList<QByteArray> fields;
@@ -138,10 +157,12 @@ FuzzTarget RequestTarget()
 // An .xlsx whose worksheet and shared strings are both the input.
 void WriteWorkbookAround(const QString &path, const QByteArray &part)
 {
-    static const QByteArray workbook =
-        "<workbook xmlns:r=\"r\"><workbookPr date1904=\"0\"/><sheets><sheet name=\"S\" r:id=\"rId1\"/></sheets></workbook>";
-    static const QByteArray rels = "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
-    static const QByteArray styles = "<styleSheet><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>";
+    static const QByteArray workbook = "<workbook xmlns:r=\"r\"><workbookPr date1904=\"0\"/><sheets><sheet name=\"S\" "
+                                       "r:id=\"rId1\"/></sheets></workbook>";
+    static const QByteArray rels =
+        "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
+    static const QByteArray styles =
+        "<styleSheet><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>";
     int error = 0;
     zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     const std::pair<const char *, const QByteArray *> parts[] = {{"xl/workbook.xml", &workbook},
@@ -168,7 +189,8 @@ FuzzTarget WorkbookTarget(const QString &scratchFolder)
             inputs << zipped.readAll();
         return inputs;
     };
-    return {QStringLiteral("workbooks"), seeds,
+    return {QStringLiteral("workbooks"),
+            seeds,
             [raw, wrapped](const QByteArray &input) {
                 QFile file(raw);
                 if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -198,37 +220,39 @@ FuzzTarget PayAnswerTarget()
         return true;
     };
     auto pavlen = std::make_shared<TPavlenPay>();
-    return {QStringLiteral("payanswers"), AsIs,
-            [alipay, wxpay, pavlen](const QByteArray &input) {
-                for (const TAlipay::Step step : {TAlipay::Pay, TAlipay::Query, TAlipay::Refund})
-                    alipay->Read(step, true, input, {QStringLiteral("T1"), QStringLiteral("A1"), Currency::FromFen(1250)});
-                for (const TWXPay::Step step : {TWXPay::Pay, TWXPay::Query, TWXPay::Refund})
-                    wxpay->Read(step, true, input, {QStringLiteral("T1"), QStringLiteral("W1"), 1250});
-                pavlen->Read(true, input, QStringLiteral("T1"), 1250);
-            },
-            {"{", "}", "[", "]", "\"", "\\u0000", "<xml>", "</xml>", "<![CDATA[", "]]>", "<!DOCTYPE x [<!ENTITY e \"a\">]>",
-             "&e;", "10000", "SUCCESS", "ResponseData", "_response"}};
+    return {
+        QStringLiteral("payanswers"),
+        AsIs,
+        [alipay, wxpay, pavlen](const QByteArray &input) {
+            for (const TAlipay::Step step : {TAlipay::Pay, TAlipay::Query, TAlipay::Refund})
+                alipay->Read(step, true, input, {QStringLiteral("T1"), QStringLiteral("A1"), Currency::FromFen(1250)});
+            for (const TWXPay::Step step : {TWXPay::Pay, TWXPay::Query, TWXPay::Refund})
+                wxpay->Read(step, true, input, {QStringLiteral("T1"), QStringLiteral("W1"), 1250});
+            pavlen->Read(true, input, QStringLiteral("T1"), 1250);
+        },
+        {"{", "}", "[", "]", "\"", "\\u0000", "<xml>", "</xml>", "<![CDATA[", "]]>", "<!DOCTYPE x [<!ENTITY e \"a\">]>",
+         "&e;", "10000", "SUCCESS", "ResponseData", "_response"}};
 }
 
 // The goods consumption's detail batch as the saving procedure reads it.
 FuzzTarget CostLinesTarget()
 {
-    return {QStringLiteral("costlines"), AsIs,
+    return {QStringLiteral("costlines"),
+            AsIs,
             [](const QByteArray &input) {
                 QList<CostLine> lines;
                 if (ParseCostLines(QString::fromUtf8(input), lines))
                     for (const CostLine &line : lines)
                         FenLineAmount(line.qty, line.price);
             },
-            {" insert into T_L_COSTD(", "ID, MID, T_L_GOODS_ID, SCRPRICE, DISCRATE, QTY, PRICE, AMT", ") values(",
-             "'", "''", ",", ")", "-", ".", "999999999999.9999", " T_L_YEWUYUAN_ID", ";", "--", "/*"}};
+            {" insert into T_L_COSTD(", "ID, MID, T_L_GOODS_ID, SCRPRICE, DISCRATE, QTY, PRICE, AMT", ") values(", "'",
+             "''", ",", ")", "-", ".", "999999999999.9999", " T_L_YEWUYUAN_ID", ";", "--", "/*"}};
 }
 
-}  // namespace
+}   // namespace
 
 QList<FuzzTarget> FuzzTargets(const QString &scratchFolder)
 {
-    return {TsqlTarget(scratchFolder), PacketTarget(),   TemplateTarget(),
-            FilterTarget(),            RequestTarget(),  WorkbookTarget(scratchFolder),
-            PayAnswerTarget(),         CostLinesTarget()};
+    return {TsqlTarget(scratchFolder),     PacketTarget(),    TemplateTarget(), FilterTarget(), RequestTarget(),
+            WorkbookTarget(scratchFolder), PayAnswerTarget(), CostLinesTarget()};
 }

@@ -9,10 +9,10 @@
 // error, never crash. `seeds` turns the target's corpus files into inputs
 // and adds samples made by the matching writer.
 struct FuzzTarget {
-    QString name;  // also the corpus folder
+    QString name;   // also the corpus folder
     std::function<QList<QByteArray>(const QList<QByteArray> &corpusFiles)> seeds;
     std::function<void(const QByteArray &input)> run;
-    QList<QByteArray> dictionary;  // pieces worth inserting: brackets, keywords, markers
+    QList<QByteArray> dictionary;   // pieces worth inserting: brackets, keywords, markers
 };
 
 // Every target; the engine target works in `scratchFolder`.

@@ -7,7 +7,10 @@
 // answers with the result the test gave.
 class AnsweringForm : public TfrmBaseFormStyle {
 public:
-    AnsweringForm(QWidget *parent, int answer) : TfrmBaseFormStyle(QStringLiteral("frmAnswering"), parent), answer_(answer) {}
+    AnsweringForm(QWidget *parent, int answer)
+        : TfrmBaseFormStyle(QStringLiteral("frmAnswering"), parent), answer_(answer)
+    {
+    }
 
 protected:
     void showEvent(QShowEvent *event) override

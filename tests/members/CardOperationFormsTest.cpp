@@ -1,6 +1,7 @@
 // The card-operation forms offscreen on the shipped database, with the card
 // dialog faked under its real class name: what each form sends, and that a
 // refusal anywhere sends nothing.
+#include "OperatorAtShop.h"
 #include "core/data/DBConnection.h"
 #include "core/data/DataUtils.h"
 #include "core/data/Dictionary.h"
@@ -12,9 +13,8 @@
 #include "platform/ui/FindEditors.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
-#include "support/FormSwap.h"
-#include "OperatorAtShop.h"
 #include "support/FormDriver.h"
+#include "support/FormSwap.h"
 #include "support/ShopDatabaseFixture.h"
 #include "support/Shots.h"
 
@@ -30,7 +30,7 @@ namespace {
 // The card dialog: gives the member the test names, or is cancelled.
 class FakeCardInput : public QDialog {
 public:
-    FakeCardInput(QWidget *owner, const QString &member) : QDialog(owner), member_(member) {}
+    FakeCardInput(QWidget *owner, const QString &member) : QDialog(owner), member_(member) { }
     int exec() override
     {
         Param.Insert(QStringLiteral("T_L_CLIENT_ID"), member_);
@@ -52,7 +52,8 @@ protected:
             "insert into T_L_CLIENT(ID, CODE, NAME, MOBILE, T_L_SHOP_ID, AMT, JF, YAJIN, CARDBACKNO) values "
             "('M1', 'C1', N'甲', '13900000001', '-1', 100.5, 500, 20, 'F1'), "
             "('M2', 'C2', N'乙', '13900000002', '-1', 10, 5, 30, 'F2') "
-            "insert into T_L_CLIENT(ID, CODE, NAME, T_L_SHOP_ID, AMT, JF, ISSTOP) values('M3', 'C3', N'丙', '-1', 1, 1, 1) "
+            "insert into T_L_CLIENT(ID, CODE, NAME, T_L_SHOP_ID, AMT, JF, ISSTOP) values('M3', 'C3', N'丙', '-1', 1, "
+            "1, 1) "
             "insert into T_L_GOODS_JC(ID, CODE, NAME) values('J1', 'j1', N'按摩'), ('J2', '', N'足疗') "
             "insert into T_L_GOODS_JC(ID, CODE, NAME, ISSTOP) values('J3', 'j3', N'停售', 1) "
             "insert into T_L_JC_LAST(ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES) values('B1', 'M1', 'J1', 5) "
@@ -258,7 +259,8 @@ TEST_F(CardOperationFormsTest, CountAdjustmentChangesTheChosenGoodsCount)
 // to every shop and those shown in one of the shops he may see.
 TEST_F(CardOperationFormsTest, CountGoodsFollowTheOperatorsShops)
 {
-    Run("insert into T_L_GOODS_JC(ID, CODE, NAME, SHOPPRI) values('J4', 'j4', N'东店专项', 1), ('J5', 'j5', N'他店专项', 1) "
+    Run("insert into T_L_GOODS_JC(ID, CODE, NAME, SHOPPRI) values('J4', 'j4', N'东店专项', 1), ('J5', 'j5', "
+        "N'他店专项', 1) "
         "insert into T_L_GOODS_JC_SHOP(T_L_GOODS_JC_ID, T_L_SHOP_ID, SHOW) values('J4', 's2', 1), ('J5', 's3', 1), "
         "('J5', 's2', 0)");
     RefreshDictCaches();
@@ -390,7 +392,10 @@ TEST_F(CardOperationFormsTest, ReplacementRefusesLostAndTakenNumbersAndMovesTheM
         });
     Open("TfrmF_ChangeCard", "", [&](QWidget *form) {
         Type(form, "edtO", "C1' or '1'='1");
-        ModalAnswer missing([](QWidget *box) { EXPECT_EQ(MessageBoxText(box), "卡号不存在！"); box->close(); });
+        ModalAnswer missing([](QWidget *box) {
+            EXPECT_EQ(MessageBoxText(box), "卡号不存在！");
+            box->close();
+        });
         emit Find<QLineEdit>(form, "edtO")->returnPressed();
         EXPECT_TRUE(missing.answered());
         EXPECT_TRUE(TextOf(form, "edtName").isEmpty());
@@ -408,7 +413,8 @@ TEST_F(CardOperationFormsTest, ReplacementRefusesLostAndTakenNumbersAndMovesTheM
     EXPECT_EQ(Rows("select CODE, isnull(CARDBACKNO, 'null') from T_L_CLIENT where ID='M1'"), "N1 null | ");
     EXPECT_EQ(Rows("select OLDCODE, OLDCARDBACKNO, \"LIMIT\", AMT from T_L_CHANGERECORD where ID<>'R0'"),
               "C1 F1 1 10 | ");
-    EXPECT_EQ(Value("select DESCRIPTION from T_L_LOG where LOGTYPE=3"), "用户进行了[会员挂失/换卡]操作，会员卡号为：[C1]");
+    EXPECT_EQ(Value("select DESCRIPTION from T_L_LOG where LOGTYPE=3"),
+              "用户进行了[会员挂失/换卡]操作，会员卡号为：[C1]");
 }
 
 // A database whose change records have no LIMIT column keeps no numbers out
@@ -509,7 +515,7 @@ TEST_F(CardOperationFormsTest, EndDateCountsFromTodayOrClearsTheDate)
     EXPECT_EQ(LogLines(), 0);
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -546,4 +552,4 @@ TEST_F(CardOperationFormsTest, Pictures)
         });
 }
 
-}  // namespace
+}   // namespace

@@ -1,9 +1,9 @@
 // The receipts of the replacement, the return and the points adjustment,
 // printed to PDF after the save from their shipped default templates and
 // read back with pdftotext.
-#include "support/FormSwap.h"
 #include "OperatorAtShop.h"
 #include "support/FormDriver.h"
+#include "support/FormSwap.h"
 #include "support/PdfText.h"
 #include "support/ShopDatabaseFixture.h"
 
@@ -23,9 +23,9 @@ protected:
     void SetUp() override
     {
         ShopDatabaseTest::SetUp();
-        MainConn->Direct().execute(QStringLiteral(
-            "insert into T_L_CLIENT(ID, CODE, NAME, MOBILE, T_L_SHOP_ID, AMT, JF, YAJIN) values "
-            "('M1', 'C1', N'王小明', '13900000001', '-1', 12.5, 500, 20)"));
+        MainConn->Direct().execute(
+            QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME, MOBILE, T_L_SHOP_ID, AMT, JF, YAJIN) values "
+                           "('M1', 'C1', N'王小明', '13900000001', '-1', 12.5, 500, 20)"));
         WorkAsAdministratorInHeadShop();
         auto service = std::make_unique<PdfPrintService>(home.file(QStringLiteral("pdf")));
         pdf = service.get();
@@ -81,12 +81,10 @@ TEST_F(CardOperationReceiptTest, EachReceiptNamesTheMemberAndTheNewValue)
         std::function<void(QWidget *)> fill;
         const char *value;
     } cases[] = {
-        {"TfrmF_JFChange", "VIW_PRINT_CHARGEJF", "M1", [](QWidget *f) { Type(f, "edtCHANGEJF", "-200"); },
-         "300"},
+        {"TfrmF_JFChange", "VIW_PRINT_CHARGEJF", "M1", [](QWidget *f) { Type(f, "edtCHANGEJF", "-200"); }, "300"},
         {"TfrmF_ChangeCard", "VIW_PRINT_CHANGECARD", "C1", [](QWidget *f) { SetText(f, "edtN", "NEWNO77"); },
          "NEWNO77"},
-        {"TfrmF_T_L_BACK", "VIW_PRINT_BACK", "M1", [](QWidget *f) { SetText(f, "edtBACK", "12.34"); },
-         "12.34"},
+        {"TfrmF_T_L_BACK", "VIW_PRINT_BACK", "M1", [](QWidget *f) { SetText(f, "edtBACK", "12.34"); }, "12.34"},
     };
     for (const auto &c : cases) {
         PrintsWith(c.view);
@@ -97,4 +95,4 @@ TEST_F(CardOperationReceiptTest, EachReceiptNamesTheMemberAndTheNewValue)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -49,14 +49,10 @@ TEST(CardOperationsEndDate, CountsFromTodayByKind)
         QDate today;
         QDate expected;
     } cases[] = {
-        {"永久", 3, leapDay, QDate()},
-        {"", 3, leapDay, QDate()},
-        {"年", 1, leapDay, QDate(2025, 2, 28)},
-        {"月", 1, QDate(2025, 1, 31), QDate(2025, 2, 28)},
-        {"周", 2, leapDay, QDate(2024, 3, 14)},
-        {"天", 0, leapDay, leapDay},
-        {"天", -1, leapDay, QDate(2024, 2, 28)},
-        {"指定时间", 5, leapDay, chosen},
+        {"永久", 3, leapDay, QDate()},           {"", 3, leapDay, QDate()},
+        {"年", 1, leapDay, QDate(2025, 2, 28)},  {"月", 1, QDate(2025, 1, 31), QDate(2025, 2, 28)},
+        {"周", 2, leapDay, QDate(2024, 3, 14)},  {"天", 0, leapDay, leapDay},
+        {"天", -1, leapDay, QDate(2024, 2, 28)}, {"指定时间", 5, leapDay, chosen},
     };
     for (const auto &c : cases)
         EXPECT_EQ(NewEndDate(QString::fromUtf8(c.kind), c.count, chosen, c.today), c.expected) << c.kind;
@@ -114,13 +110,22 @@ TEST(CardOperationsFrame, SendsOnlyAfterEveryCheckAndFinishesInOrder)
     } cases[] = {
         {"no member", [](RecordingSteps &s) { s.member = false; }, CardOperationOutcome::NoMember, {"warn 请先读卡！"}},
         {"input", [](RecordingSteps &s) { s.input = false; }, CardOperationOutcome::InputRefused, {"input"}},
-        {"refused member", [](RecordingSteps &s) { s.refusal = "该会员卡已挂失！"; },
-         CardOperationOutcome::MemberRefused, {"input", "check", "warn 该会员卡已挂失！"}},
-        {"cancel", [](RecordingSteps &s) { s.confirm = false; }, CardOperationOutcome::NotConfirmed,
+        {"refused member",
+         [](RecordingSteps &s) { s.refusal = "该会员卡已挂失！"; },
+         CardOperationOutcome::MemberRefused,
+         {"input", "check", "warn 该会员卡已挂失！"}},
+        {"cancel",
+         [](RecordingSteps &s) { s.confirm = false; },
+         CardOperationOutcome::NotConfirmed,
          {"input", "check", "confirm 确定执行余额调整操作？"}},
-        {"failed", [](RecordingSteps &s) { s.sent = false; }, CardOperationOutcome::Failed,
-         {"input", "check", "confirm 确定执行余额调整操作？", "send exec X N1", "fail 会员余额调整失败，请联系管理员！"}},
-        {"done", [](RecordingSteps &) {}, CardOperationOutcome::Done,
+        {"failed",
+         [](RecordingSteps &s) { s.sent = false; },
+         CardOperationOutcome::Failed,
+         {"input", "check", "confirm 确定执行余额调整操作？", "send exec X N1",
+          "fail 会员余额调整失败，请联系管理员！"}},
+        {"done",
+         [](RecordingSteps &) {},
+         CardOperationOutcome::Done,
          {"input", "check", "confirm 确定执行余额调整操作？", "send exec X N1", "inform 恭喜，会员余额调整成功！",
           "log 用户进行了[会员余额调整]操作，会员卡号为：[001]", "accept", "after N1"}},
     };
@@ -138,8 +143,8 @@ TEST(CardOperationsFrame, FollowsEachFormsRow)
 {
     RecordingSteps endDate;
     RunCardOperation(CardOperationOf(QStringLiteral("TfrmF_ChangeEndDate")), endDate, QStringLiteral("N1"));
-    EXPECT_EQ(endDate.calls, QStringList({"input", "check", "send exec X N1", "inform 恭喜，卡延期成功！", "accept",
-                                          "after N1"}));
+    EXPECT_EQ(endDate.calls,
+              QStringList({"input", "check", "send exec X N1", "inform 恭喜，卡延期成功！", "accept", "after N1"}));
     RecordingSteps replacement;
     RunCardOperation(CardOperationOf(QStringLiteral("TfrmF_ChangeCard")), replacement, QStringLiteral("N1"));
     EXPECT_FALSE(replacement.calls.contains(QStringLiteral("check")));
@@ -150,4 +155,4 @@ TEST(CardOperationsFrame, FollowsEachFormsRow)
     EXPECT_EQ(CardOperationOf(QStringLiteral("TfrmF_MoveJF")).businessCode, QStringLiteral("MOVEAMT"));
 }
 
-}  // namespace
+}   // namespace

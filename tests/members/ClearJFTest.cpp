@@ -35,7 +35,8 @@ protected:
     {
         QItemSelectionModel *selection = Find<GridView>(form.get(), "grdData")->Table()->selectionModel();
         for (int row : rows)
-            selection->select(selection->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            selection->select(selection->model()->index(row, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
         Click(form.get(), "mnuSel");
     }
 

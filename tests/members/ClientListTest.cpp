@@ -3,8 +3,8 @@
 // advanced search, and a failed query.
 #include "screens/ScreensDatabaseTest.h"
 
-#include "core/data/DBPkg.h"
 #include "AnsweringForm.h"
+#include "core/data/DBPkg.h"
 #include "members/MemberCriteria.h"
 #include "members/forms/F_ClientList.h"
 #include "platform/ui/GridView.h"
@@ -95,8 +95,11 @@ TEST_F(ClientListTest, TheBarAndTheFilterMenuHoldTheSharedFiltersAndOnlyTheOpera
 {
     Run("insert into T_L_CLIENTFILTER(ID, NAME, FILTERRSQL, seq) values('9', N'坏', ' and 1=1', 5)");
     Run("insert into T_L_SUPERFIND(ID, NAME, QUERYSQL, CREATEUSER) values"
-        "('F1', N'我的客户', '" + CriteriaToText({{"edtMOBILE", "1390000"}}) + "', '-1'), "
-        "('F2', N'别人的', '" + CriteriaToText({{"edtNAME", "x"}}) + "', 'E9')");
+        "('F1', N'我的客户', '"
+        + CriteriaToText({{"edtMOBILE", "1390000"}})
+        + "', '-1'), "
+          "('F2', N'别人的', '"
+        + CriteriaToText({{"edtNAME", "x"}}) + "', 'E9')");
     Open();
     QStringList bar;
     for (QAction *action : Find<QToolBar>(form.get(), "barList")->actions()) {
@@ -126,7 +129,8 @@ TEST_F(ClientListTest, TheBarAndTheFilterMenuHoldTheSharedFiltersAndOnlyTheOpera
 TEST_F(ClientListTest, FiltersSearchesAndTheFindPanelEachShowTheirMembers)
 {
     Run("insert into T_L_SUPERFIND(ID, NAME, QUERYSQL, CREATEUSER) values"
-        "('F1', N'我的客户', '" + CriteriaToText({{"edtMOBILE", "1390000000"}}) + "', '-1')");
+        "('F1', N'我的客户', '"
+        + CriteriaToText({{"edtMOBILE", "1390000000"}}) + "', '-1')");
     Open();
     EXPECT_EQ(Column("ID"), (QStringList{"-1", "M1", "M2", "M3", "M4"}));
     ClickFilter("已停用");
@@ -189,7 +193,8 @@ TEST_F(ClientListTest, StopAndRestartAskThenReportOnlyWhatReachedTheMember)
 
     Select({"M2"});
     Run("delete from T_L_CLIENT where ID='M2'");
-    EXPECT_EQ(Answer("btnStop", {QMessageBox::Ok, QMessageBox::Ok}).value(1), "卡号为[C2]的会员停用失败，请联系管理员！");
+    EXPECT_EQ(Answer("btnStop", {QMessageBox::Ok, QMessageBox::Ok}).value(1),
+              "卡号为[C2]的会员停用失败，请联系管理员！");
 
     Run("insert into T_L_EMPLOY(ID, CODE, NAME, T_L_SHOP_ID) values('E1', 'E1', N'店员', '-1')");
     AppInfo.Insert("UserID", "E1");

@@ -16,7 +16,7 @@ const MemberButton &Button(const QString &name)
     throw std::runtime_error(name.toStdString());
 }
 
-}  // namespace
+}   // namespace
 
 TEST(MemberButtonsTest, PrivilegeThenSwipeRuleOnBarOneThenTheMember)
 {
@@ -36,7 +36,7 @@ TEST(MemberButtonsTest, PrivilegeThenSwipeRuleOnBarOneThenTheMember)
         EXPECT_EQ(open.value, button.name == "btnChangeCard" ? "C1" : "M1") << name;
         EXPECT_FALSE(ButtonHint(button).contains('&'));
     }
-    EXPECT_EQ(Button("btnChangeEndDate").privilege, "TfrmF_ChangeEndDate");  // tested like the others
+    EXPECT_EQ(Button("btnChangeEndDate").privilege, "TfrmF_ChangeEndDate");   // tested like the others
     EXPECT_EQ(Button("btnJCChange").paramKey, Button("btnAmtChange").paramKey);
     EXPECT_EQ(Button("btnResetPass").privilege, "T_L_CLIENT_RESETPASS");
     EXPECT_EQ(ButtonHint(Button("btnFastCost")), "快速消费[F]");
@@ -51,7 +51,7 @@ TEST(MemberButtonsTest, TheDetailTabIsTheLastThatHoldsRows)
     EXPECT_EQ(DetailTabToShow(false, false, false, 1), 1);
 }
 
-class MemberHistoryTest : public ShopDatabaseTest {};
+class MemberHistoryTest : public ShopDatabaseTest { };
 
 TEST_F(MemberHistoryTest, EveryHistoryQueryFindsOnlyTheMembersRowsNewestFirst)
 {
@@ -59,14 +59,17 @@ TEST_F(MemberHistoryTest, EveryHistoryQueryFindsOnlyTheMembersRowsNewestFirst)
         "insert into T_L_CLIENT(ID, CODE, NAME) values('M1', 'C1', N'甲'), ('M2', 'C2', N'乙') "
         "insert into T_L_GOODS(ID, CODE, NAME) values('G1', 'g1', N'洗发') "
         "insert into T_L_GOODS_JC(ID, CODE, NAME) values('J1', 'j1', N'按摩') "
-        "insert into T_L_JC_LAST(ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES) values('L1', 'M1', 'J1', 5), ('L2', 'M2', 'J1', 1) "
+        "insert into T_L_JC_LAST(ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES) values('L1', 'M1', 'J1', 5), ('L2', 'M2', "
+        "'J1', 1) "
         "insert into T_L_COST(ID, T_L_CLIENT_ID, AMT, CREATEDATE) values('K1', 'M1', 10.5, '2026-01-01 10:00:00'), "
         "('K2', 'M1', 3, '2026-02-01 10:00:00'), ('K3', 'M2', 1, '2026-02-01 10:00:00') "
         "insert into T_L_COSTD(ID, MID, T_L_GOODS_ID, QTY, PRICE, AMT) values('D1', 'K1', 'G1', 1, 10.5, 10.5) "
         "insert into T_L_COSTJCD(ID, MID, T_L_GOODS_JC_ID, TIMES) values('D2', 'K2', 'J1', 1) "
         "insert into T_L_CHARGE(ID, T_L_CLIENT_ID, AMT, CREATEDATE) values('H1', 'M1', 100, '2026-01-02') "
-        "insert into T_L_JF(ID, T_L_CLIENT_ID, JF, CREATEDATE) values('F1', 'M1', 10, '2026-01-01'), ('F2', 'M1', -4, '2026-01-03') "
-        "insert into T_L_JFDH(ID, T_L_CLIENT_ID, T_L_GOODS_ID, JF, CREATEDATE) values('X1', 'M1', 'G1', 4, '2026-01-03')");
+        "insert into T_L_JF(ID, T_L_CLIENT_ID, JF, CREATEDATE) values('F1', 'M1', 10, '2026-01-01'), ('F2', 'M1', -4, "
+        "'2026-01-03') "
+        "insert into T_L_JFDH(ID, T_L_CLIENT_ID, T_L_GOODS_ID, JF, CREATEDATE) values('X1', 'M1', 'G1', 4, "
+        "'2026-01-03')");
     auto ids = [](const QString &sql, const QString &column = "ID") {
         QStringList values;
         const ResultSet rows = MainConn->Direct().query(sql);

@@ -1,20 +1,20 @@
 // The member form offscreen on the shipped database: its operation buttons
 // against fake forms registered under the real class names, the history
 // tabs, the save and its refusals, the password and the end dates.
+#include "members/MemberForm.h"
+#include "AnsweringForm.h"
 #include "core/data/DBConnection.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
-#include "members/MemberForm.h"
 #include "members/forms/F_T_L_CLIENT.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
 #include "screens/Binding.h"
-#include "AnsweringForm.h"
-#include "support/FormSwap.h"
 #include "support/FormDriver.h"
+#include "support/FormSwap.h"
 #include "support/ShopDatabaseFixture.h"
 #include "support/Shots.h"
 
@@ -39,7 +39,8 @@ protected:
     {
         ShopDatabaseTest::SetUp();
         Run("insert into T_L_CLIENTLEVEL(ID, CODE, NAME, ENDTYPE, ENDQTY) values('L1', '01', N'金卡', N'月', '3') "
-            "insert into T_L_CLIENT(ID, CODE, NAME, MOBILE, T_L_SHOP_ID, T_L_CLIENTLEVEL_ID, AMT, JF, ENDDATE, PASSWORD) "
+            "insert into T_L_CLIENT(ID, CODE, NAME, MOBILE, T_L_SHOP_ID, T_L_CLIENTLEVEL_ID, AMT, JF, ENDDATE, "
+            "PASSWORD) "
             "values('M1', 'C1', N'甲', '13900000001', '-1', 'L1', 100, 20, '2030-01-01', 'Pw1'), "
             "('M2', 'C2', N'乙', '13900000002', '-1', 'L1', 5, 0, NULL, '') "
             "insert into T_L_GOODS(ID, CODE, NAME) values('G1', 'g1', N'洗发') "
@@ -51,7 +52,8 @@ protected:
             "insert into T_L_COSTD(ID, MID, T_L_GOODS_ID, QTY, PRICE, AMT) values('D1', 'K1', 'G1', 1, 10.5, 10.5), "
             "('D2', 'K2', 'G1', 1, 10, 10) "
             "insert into T_L_COSTJSD(ID, MID, T_L_GOODS_ID, AMT) values('D3', 'K2', 'G1', 20) "
-            "insert into T_L_CHARGE(ID, BILLCODE, T_L_CLIENT_ID, AMT, CREATEDATE) values('H1', 'CZ01', 'M1', 100, '2026-01-02')");
+            "insert into T_L_CHARGE(ID, BILLCODE, T_L_CLIENT_ID, AMT, CREATEDATE) values('H1', 'CZ01', 'M1', 100, "
+            "'2026-01-02')");
         AppInfo.Insert("DD_MOD", "T_DD_MOD_TABLE");
         AppInfo.Insert("DD_COL", "T_DD_COL_TABLE");
         LoadModDict();
@@ -103,13 +105,13 @@ protected:
     int answer = 1;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(MemberFormTest, EachOperationGetsTheMemberUnderItsKeyAndAnAcceptedOneRereadsTheBalances)
 {
     Open("M1", [&](TfrmF_T_L_CLIENT *form) {
         EXPECT_EQ(form->windowTitle(), QStringLiteral("会员档案"));
-        EXPECT_TRUE(Find<QToolButton>(form, "btnJCChange")->isVisible());  // T_L_CHANGEJC exists
+        EXPECT_TRUE(Find<QToolButton>(form, "btnJCChange")->isVisible());   // T_L_CHANGEJC exists
         for (const MemberButton &button : MemberButtons()) {
             const std::string name = button.name.toStdString();
             const double before = Field(form->pData, "AMT").toDouble();
@@ -125,7 +127,7 @@ TEST_F(MemberFormTest, EachOperationGetsTheMemberUnderItsKeyAndAnAcceptedOneRere
         answer = 2;
         const QString shown = Field(form->pData, "AMT");
         Click(form, "btnCharge");
-        EXPECT_EQ(Field(form->pData, "AMT"), shown);  // not re-read after Cancel
+        EXPECT_EQ(Field(form->pData, "AMT"), shown);   // not re-read after Cancel
         FormRegistry::Unregister("TfrmF_Cost");
         EXPECT_EQ(ClickAndAnswer(form, "btnCost"), "Class TfrmF_Cost not found");
         EXPECT_TRUE(Param.GetString("CostClientID").isEmpty());
@@ -151,14 +153,15 @@ TEST_F(MemberFormTest, PrivilegesForEveryButtonAndTheSwipeRuleOnlyOnTheMoneyBar)
                 EXPECT_EQ(ClickAndAnswer(form, button.name), "系统设置只允许刷卡操作！") << button.name.toStdString();
             }
         }
-        EXPECT_EQ(opened.size(), 2);  // the two granted
+        EXPECT_EQ(opened.size(), 2);   // the two granted
         Click(form, "btnChangeShop");
     });
     for (const MemberButton &button : MemberButtons()) {
         const bool granted = button.name == "btnCharge" || button.name == "btnMoveAmt";
-        EXPECT_TRUE(refusals.contains(button.name + ":" + (granted ? "" : "您无权限打开此模块！"))) << button.name.toStdString();
+        EXPECT_TRUE(refusals.contains(button.name + ":" + (granted ? "" : "您无权限打开此模块！")))
+            << button.name.toStdString();
     }
-    EXPECT_TRUE(refusals.contains("btnChangeEndDate:您无权限打开此模块！"));  // tested like the others
+    EXPECT_TRUE(refusals.contains("btnChangeEndDate:您无权限打开此模块！"));   // tested like the others
     ASSERT_EQ(opened.size(), 3);
     EXPECT_EQ(opened.last().formClass, "TfrmF_ChangeShop");
 }
@@ -203,10 +206,12 @@ TEST_F(MemberFormTest, HistoryTabsLoadWhenShownFollowTheConsumptionAndAnotherCar
         EXPECT_FALSE(form->pCost->GetDS()->Active());
         pages->setCurrentIndex(1);
         ASSERT_EQ(Rows(form, "grdCost"), 2);
-        EXPECT_EQ(Field(form->pCost, "BILLCODE"), "XF02");  // newest first
-        EXPECT_EQ(Find<QTabWidget>(form, "pgcDetail")->currentIndex(), 2);  // timed lines win
+        EXPECT_EQ(Field(form->pCost, "BILLCODE"), "XF02");   // newest first
+        EXPECT_EQ(Find<QTabWidget>(form, "pgcDetail")->currentIndex(), 2);   // timed lines win
         EXPECT_EQ(Rows(form, "grdD1"), 1);
-        Find<GridView>(form, "grdCost")->Table()->setCurrentIndex(Find<GridView>(form, "grdCost")->Table()->model()->index(1, 0));
+        Find<GridView>(form, "grdCost")
+            ->Table()
+            ->setCurrentIndex(Find<GridView>(form, "grdCost")->Table()->model()->index(1, 0));
         EXPECT_EQ(Field(form->pCost, "BILLCODE"), "XF01");
         EXPECT_EQ(Find<QTabWidget>(form, "pgcDetail")->currentIndex(), 0);
         EXPECT_FALSE(form->pD3->IsNotNull());
@@ -221,7 +226,7 @@ TEST_F(MemberFormTest, HistoryTabsLoadWhenShownFollowTheConsumptionAndAnotherCar
         EXPECT_EQ(Find<QLineEdit>(form, "edtNAME")->text(), QStringLiteral("乙"));
         ASSERT_EQ(Rows(form, "grdCost"), 1);
         EXPECT_EQ(Field(form->pCost, "BILLCODE"), "XF03");
-        EXPECT_FALSE(form->pCharge->GetDS()->Active());  // the other member's top-ups are gone
+        EXPECT_FALSE(form->pCharge->GetDS()->Active());   // the other member's top-ups are gone
         pages->setCurrentIndex(2);
         EXPECT_EQ(Rows(form, "grdCharge"), 0);
     });
@@ -244,11 +249,12 @@ TEST_F(MemberFormTest, PendingEditsAreOfferedForSavingBeforeAnOperation)
             EXPECT_EQ(Find<QLineEdit>(form, "edtNAME")->text(), save ? QStringLiteral("甲一") : QStringLiteral("甲"));
             EXPECT_EQ(Field(form->pClient, "AMT").toDouble(), 101);
             EXPECT_EQ(Rows(form, "grdCharge"), 2);
-            Click(form, "btnCharge");  // nothing pending: no question
+            Click(form, "btnCharge");   // nothing pending: no question
             EXPECT_EQ(opened.size(), 1);
         });
         EXPECT_EQ(boxes, QStringList{QStringLiteral("会员资料已修改，是否先保存？")});
-        EXPECT_EQ(Scalar("select NAME from T_L_CLIENT where ID='M1'"), save ? QStringLiteral("甲一") : QStringLiteral("甲"));
+        EXPECT_EQ(Scalar("select NAME from T_L_CLIENT where ID='M1'"),
+                  save ? QStringLiteral("甲一") : QStringLiteral("甲"));
         Run("update T_L_CLIENT set AMT=100 where ID='M1' delete from T_L_CHARGE where ID<>'H1'");
         opened.clear();
     }
@@ -257,19 +263,23 @@ TEST_F(MemberFormTest, PendingEditsAreOfferedForSavingBeforeAnOperation)
 TEST_F(MemberFormTest, ASaveWritesOnlyWhatWasEditedAndTheBalancesCannotBeEdited)
 {
     QString box;
-    EXPECT_EQ(Open("M1", [&](TfrmF_T_L_CLIENT *form) {
-                  EXPECT_EQ(Find<QLineEdit>(form, "edtAMT")->text(), "100");
-                  for (const char *balance : {"edtAMT", "edtJF", "edtYAJIN", "edtENDDATE", "edtISSTOP", "edtBBACK"})
-                      EXPECT_FALSE(Find<QWidget>(form, balance)->isEnabled()) << balance;
-                  Run("update T_L_CLIENT set AMT=555, JF=7 where ID='M1'");  // another till meanwhile
-                  Type(form, "edtNAME", "甲乙");
-                  box = ClickAndAnswer(form, "btnOK");
-              }),
-              1);
+    EXPECT_EQ(
+        Open("M1",
+             [&](TfrmF_T_L_CLIENT *form) {
+                 EXPECT_EQ(Find<QLineEdit>(form, "edtAMT")->text(), "100");
+                 for (const char *balance : {"edtAMT", "edtJF", "edtYAJIN", "edtENDDATE", "edtISSTOP", "edtBBACK"})
+                     EXPECT_FALSE(Find<QWidget>(form, balance)->isEnabled()) << balance;
+                 Run("update T_L_CLIENT set AMT=555, JF=7 where ID='M1'");   // another till meanwhile
+                 Type(form, "edtNAME", "甲乙");
+                 box = ClickAndAnswer(form, "btnOK");
+             }),
+        1);
     EXPECT_EQ(box, QStringLiteral("恭喜，数据保存成功"));
     EXPECT_EQ(Scalar("select NAME from T_L_CLIENT where ID='M1'"), QStringLiteral("甲乙"));
     EXPECT_EQ(Count("select count(*) from T_L_CLIENT where ID='M1' and AMT=555 and JF=7"), 1);
-    EXPECT_EQ(Count("select count(*) from T_L_LOG where LOGTYPE=3 and DESCRIPTION=N'用户进行了[会员档案]操作，操作的数据为：[甲乙]'"), 1);
+    EXPECT_EQ(Count("select count(*) from T_L_LOG where LOGTYPE=3 and "
+                    "DESCRIPTION=N'用户进行了[会员档案]操作，操作的数据为：[甲乙]'"),
+              1);
     EXPECT_TRUE(Param.GetString("ClientSelID").isEmpty());
 }
 
@@ -285,16 +295,18 @@ TEST_F(MemberFormTest, ARefusedSaveKeepsTheFormOpenWithTheEditsAndLogsNothing)
                           {"edtCODE", "C2", "“卡号”不允许重复！"},
                           {"edtNAME", "", "“姓名”不允许为空！"},
                           {"edtNAME", "丙", "数据保存失败，请联系管理员"}};
-    MainConn->Direct().executeNative("CREATE TRIGGER T_REFUSE BEFORE UPDATE OF NAME ON T_L_CLIENT WHEN NEW.NAME = '丙' BEGIN "
-                                     "SELECT RAISE(ABORT, 'SQL State: 42000, SQL Error Code: 50000 不许'); END");
+    MainConn->Direct().executeNative(
+        "CREATE TRIGGER T_REFUSE BEFORE UPDATE OF NAME ON T_L_CLIENT WHEN NEW.NAME = '丙' BEGIN "
+        "SELECT RAISE(ABORT, 'SQL State: 42000, SQL Error Code: 50000 不许'); END");
     for (const Case &c : cases) {
         QString box;
-        EXPECT_EQ(Open("M1", [&](TfrmF_T_L_CLIENT *form) {
-                      Type(form, c.control, c.text);
-                      box = ClickAndAnswer(form, "btnOK");
-                      EXPECT_TRUE(form->isVisible());
-                      EXPECT_EQ(Find<QLineEdit>(form, c.control)->text(), QString::fromUtf8(c.text));
-                  }),
+        EXPECT_EQ(Open("M1",
+                       [&](TfrmF_T_L_CLIENT *form) {
+                           Type(form, c.control, c.text);
+                           box = ClickAndAnswer(form, "btnOK");
+                           EXPECT_TRUE(form->isVisible());
+                           EXPECT_EQ(Find<QLineEdit>(form, c.control)->text(), QString::fromUtf8(c.text));
+                       }),
                   2)
             << c.text;
         EXPECT_EQ(box, QString::fromUtf8(c.refusal));
@@ -311,7 +323,7 @@ TEST_F(MemberFormTest, ThePasswordIsStoredOnlyAsAHashWhateverTheFormSaves)
         Type(form, "edtPHONE", "0571-1");
         ClickAndAnswer(form, "btnOK");
     });
-    EXPECT_EQ(Scalar("select PASSWORD from T_L_CLIENT where ID='M1'"), hash);  // not written back
+    EXPECT_EQ(Scalar("select PASSWORD from T_L_CLIENT where ID='M1'"), hash);   // not written back
 
     // A layout that shows the password masks it; a new one typed there is hashed.
     Run("insert into T_DD_BASEEDIT(ID, MOD, COL, LBL, CONTROL, DISABLE, X, Y, W, H, SEQ) "
@@ -387,7 +399,7 @@ TEST_F(MemberFormTest, TheMobilesMenuMarksTheNumberLocalOrNotForTheNextSave)
     EXPECT_EQ(Count("select NOTLOCAL from T_L_CLIENT where ID='M1'"), 1);
     Open("M1", [](TfrmF_T_L_CLIENT *form) {
         Click(form, "mnuLocal");
-        form->close();  // not saved
+        form->close();   // not saved
     });
     EXPECT_EQ(Count("select NOTLOCAL from T_L_CLIENT where ID='M1'"), 1);
 }

@@ -30,7 +30,8 @@ protected:
             "insert into T_L_CLIENTLEVEL(ID, CODE, NAME, ENDTYPE) values('L1', '01', N'金卡', N'月') "
             "insert into T_L_CLIENTLEVEL_DETAIL(T_L_CLIENTLEVEL_ID, T_L_SHOP_ID, DISCRATE, JFCOST, JFGET) "
             "values('L1', '-1', 0.9, 10, 1), ('L1', 'S2', 0.8, 5, 1) "
-            "insert into T_L_CLIENTLEVEL_GOODSTYPE(T_L_CLIENTLEVEL_ID, T_L_GOODSTYPE_ID, DISCRATE) values('L1', 'GT1', 0.7)");
+            "insert into T_L_CLIENTLEVEL_GOODSTYPE(T_L_CLIENTLEVEL_ID, T_L_GOODSTYPE_ID, DISCRATE) values('L1', 'GT1', "
+            "0.7)");
     }
 
     // Opens the level (empty: a new one) and runs the steps in the form.
@@ -47,7 +48,10 @@ protected:
         EXPECT_TRUE(form.answered());
     }
 
-    static QStringList Boxes(QWidget *form, const QString &button) { return ClickAnsweringAll(form, button, {QMessageBox::Ok}); }
+    static QStringList Boxes(QWidget *form, const QString &button)
+    {
+        return ClickAnsweringAll(form, button, {QMessageBox::Ok});
+    }
 
     static QString Joined(const QString &sql)
     {
@@ -64,21 +68,23 @@ protected:
     // The level's stored overrides: "shop:rate:cost:get ...|type:rate ...".
     static QString Overrides(const QString &level)
     {
-        return Joined("select T_L_SHOP_ID, DISCRATE, JFCOST, JFGET from T_L_CLIENTLEVEL_DETAIL where T_L_CLIENTLEVEL_ID='"
-                      + level + "' order by T_L_SHOP_ID")
+        return Joined(
+                   "select T_L_SHOP_ID, DISCRATE, JFCOST, JFGET from T_L_CLIENTLEVEL_DETAIL where T_L_CLIENTLEVEL_ID='"
+                   + level + "' order by T_L_SHOP_ID")
                + "|"
-               + Joined("select T_L_GOODSTYPE_ID, DISCRATE from T_L_CLIENTLEVEL_GOODSTYPE where T_L_CLIENTLEVEL_ID='" + level
-                        + "'");
+               + Joined("select T_L_GOODSTYPE_ID, DISCRATE from T_L_CLIENTLEVEL_GOODSTYPE where T_L_CLIENTLEVEL_ID='"
+                        + level + "'");
     }
 };
 
 TEST(MemberLevelRules, OverridesChecksRoundingAndEndBoxes)
 {
-    EXPECT_EQ(LevelOverridesBatch("L'1", {true, true}, {{"S1", 0.85, 3, 1}}, {{"G1", 0.5}}),
-              "delete from T_L_CLIENTLEVEL_DETAIL where T_L_CLIENTLEVEL_ID='L''1' insert into "
-              "T_L_CLIENTLEVEL_DETAIL(T_L_CLIENTLEVEL_ID, T_L_SHOP_ID, DISCRATE, JFCOST, JFGET) values('L''1','S1',0.85,3,1) "
-              "delete from T_L_CLIENTLEVEL_GOODSTYPE where T_L_CLIENTLEVEL_ID='L''1' insert into "
-              "T_L_CLIENTLEVEL_GOODSTYPE(T_L_CLIENTLEVEL_ID, T_L_GOODSTYPE_ID, DISCRATE ) values('L''1','G1',0.5)");
+    EXPECT_EQ(
+        LevelOverridesBatch("L'1", {true, true}, {{"S1", 0.85, 3, 1}}, {{"G1", 0.5}}),
+        "delete from T_L_CLIENTLEVEL_DETAIL where T_L_CLIENTLEVEL_ID='L''1' insert into "
+        "T_L_CLIENTLEVEL_DETAIL(T_L_CLIENTLEVEL_ID, T_L_SHOP_ID, DISCRATE, JFCOST, JFGET) values('L''1','S1',0.85,3,1) "
+        "delete from T_L_CLIENTLEVEL_GOODSTYPE where T_L_CLIENTLEVEL_ID='L''1' insert into "
+        "T_L_CLIENTLEVEL_GOODSTYPE(T_L_CLIENTLEVEL_ID, T_L_GOODSTYPE_ID, DISCRATE ) values('L''1','G1',0.5)");
     EXPECT_EQ(LevelOverridesBatch("L1", {false, false}, {{"S1", 1, 0, 0}}, {}), "");
     EXPECT_EQ(CheckOverride("", 1, {}), OverrideRefusal::NoPick);
     EXPECT_EQ(CheckOverride("S1", 0, {}), OverrideRefusal::BadRate);
@@ -141,7 +147,8 @@ TEST_F(MemberLevelTest, RemovingEveryRowDeletesTheLevelsOverrides)
     Open("L1", [&](TfrmF_T_L_CLENTLEVEL *form) {
         EXPECT_EQ(form->pSet->GetDS()->RecordCount(), 2);
         EXPECT_EQ(Find<GridView>(form, "grdData")->DisplayText(1, 0), "二店");
-        for (auto [list, grid, tab] : {std::tuple{form->pSet, "grdData", 1}, {form->pSetGoodsType, "grdGoodsType", 2}}) {
+        for (auto [list, grid, tab] :
+             {std::tuple{form->pSet, "grdData", 1}, {form->pSetGoodsType, "grdGoodsType", 2}}) {
             Find<QTabWidget>(form, "pgcMain")->setCurrentIndex(tab);
             QTableView *table = Find<GridView>(form, grid)->Table();
             while (list->GetDS()->RecordCount() > 0) {

@@ -54,7 +54,7 @@ protected:
 struct OperatorCase {
     const char *who;
     MemberListOperator op;
-    QStringList list;     // find by "甲"
+    QStringList list;   // find by "甲"
     QStringList filter;   // the stopped members
     QStringList search;   // the stopped members
 };
@@ -74,8 +74,10 @@ TEST_F(MemberListQueryTest, EachOperatorGetsTheMembersOfHisShops)
     for (const OperatorCase &c : cases) {
         SCOPED_TRACE(c.who);
         EXPECT_EQ(Ids(ClientListQuery(FindByName("甲"), c.op)), c.list);
-        EXPECT_EQ(Ids(ClientFilterQuery("VIW_T_L_CLIENT", CatalogueColumns("VIW_T_L_CLIENT"), c.op, condition)), c.filter);
-        EXPECT_EQ(Ids(ClientSearchQuery("VIW_T_L_CLIENT", CatalogueColumns("VIW_T_L_CLIENT"), c.op, condition)), c.search);
+        EXPECT_EQ(Ids(ClientFilterQuery("VIW_T_L_CLIENT", CatalogueColumns("VIW_T_L_CLIENT"), c.op, condition)),
+                  c.filter);
+        EXPECT_EQ(Ids(ClientSearchQuery("VIW_T_L_CLIENT", CatalogueColumns("VIW_T_L_CLIENT"), c.op, condition)),
+                  c.search);
     }
 }
 
@@ -115,7 +117,8 @@ TEST_F(MemberListQueryTest, StopAndRestartTouchOnlyTheMemberAndQuoteItsId)
 
 TEST(MemberListSms, OnlyElevenCharacterNumbersEachWithAComma)
 {
-    EXPECT_EQ(SmsMobileList({"13900000001", "", "1390000000", "139000000012", "13900000002"}), "13900000001,13900000002,");
+    EXPECT_EQ(SmsMobileList({"13900000001", "", "1390000000", "139000000012", "13900000002"}),
+              "13900000001,13900000002,");
     EXPECT_EQ(SmsMobileList({"123", ""}), "");
     EXPECT_TRUE(IsSmsMobile("13900000001"));
     EXPECT_FALSE(IsSmsMobile("1390000000"));

@@ -8,8 +8,8 @@
 #include "platform/ui/FormRegistry.h"
 #include "screens/ScreensDatabaseTest.h"
 #include "support/Shots.h"
-#include "support/WorkbookFixture.h"
 #include "support/Waits.h"
+#include "support/WorkbookFixture.h"
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -221,7 +221,8 @@ TEST_F(OpeningImportTest, FilesThatCannotBeReadAreNamedAndAnXlsIsRead)
                                   "    for c, v in enumerate(row): sheet.write(r, c, v)\n"
                                   "book.save(sys.argv[1])\n",
                                   xls});
-    ASSERT_TRUE(python.waitForFinished(kProcessWaitMs) && python.exitCode() == 0) << python.readAllStandardError().toStdString();
+    ASSERT_TRUE(python.waitForFinished(kProcessWaitMs) && python.exitCode() == 0)
+        << python.readAllStandardError().toStdString();
     EXPECT_EQ(Import(kAmount, xls), QStringList{kDone});
     EXPECT_EQ(Amounts("M1"), "20/20");
     EXPECT_EQ(Amounts("M4"), "7.5/7.5");
@@ -261,7 +262,8 @@ TEST_F(OpeningImportTest, TheShippedSamplesPassTheirImportsChecks)
     const QString run = QDir(home.path()).filePath("run");
     QProcess layOut;
     layOut.start("bash", {QStringLiteral(TESSVIK_SOURCE_DIR "/scripts/lay-out-run-folder"), run});
-    ASSERT_TRUE(layOut.waitForFinished(kProcessWaitMs) && layOut.exitCode() == 0) << layOut.readAllStandardError().toStdString();
+    ASSERT_TRUE(layOut.waitForFinished(kProcessWaitMs) && layOut.exitCode() == 0)
+        << layOut.readAllStandardError().toStdString();
     for (const OpeningImportKind &kind : OpeningImportKinds())
         EXPECT_EQ(Import(kind.FormClass, run + "/导入样例/" + kind.Title + ".xlsx"), QStringList{kDone})
             << kind.Title.toStdString();
@@ -292,8 +294,7 @@ TEST(OpeningImportRun, AFailedLookupGivesNoBatch)
         const OpeningImportRun run = BuildOpeningImport(*OpeningImportOf(kAmount), sheet, lookups);
         const bool failed = test.membersFail || test.rowsFail;
         EXPECT_EQ(run.ReadFailed, failed);
-        EXPECT_EQ(run.Batch, failed ? QString()
-                                    : " exec PRO_SAVESTARTAMT 'M1',5 exec PRO_RESETAMT 'M1'");
+        EXPECT_EQ(run.Batch, failed ? QString() : " exec PRO_SAVESTARTAMT 'M1',5 exec PRO_RESETAMT 'M1'");
     }
 }
 

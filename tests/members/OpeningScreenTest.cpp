@@ -272,7 +272,8 @@ TEST_F(OpeningScreenTest, FiltersRowCommandsAndTheExportWorkOnTheFocusedRow)
                                       "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
                                       "print(json.dumps([[c for c in r] for r in ws.iter_rows(values_only=True)]))\n",
                                       path});
-    ASSERT_TRUE(python.waitForFinished(kProcessWaitMs) && python.exitCode() == 0) << python.readAllStandardError().toStdString();
+    ASSERT_TRUE(python.waitForFinished(kProcessWaitMs) && python.exitCode() == 0)
+        << python.readAllStandardError().toStdString();
     const QJsonArray rows = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0].toArray(), (QJsonArray{"会员", "期初金额"}));

@@ -1,8 +1,8 @@
 // PRO_SAVECLEARJF on the shipped database: the change from the stored
 // points, its ledger row, the refusals and a repeated ID.
+#include "database/PointsClearing.h"
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
-#include "database/PointsClearing.h"
 #include "members/PointsClearing.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlTypes.h"
@@ -37,7 +37,9 @@ protected:
     {
         QStringList values;
         for (const QVariant &value :
-             MainConn->Direct().query("select T_L_CLIENT_ID, JF, JFTYPE, REMARK, T_L_SHOP_ID, CREATEUSER from RPT_T_L_JF").rows.value(0))
+             MainConn->Direct()
+                 .query("select T_L_CLIENT_ID, JF, JFTYPE, REMARK, T_L_SHOP_ID, CREATEUSER from RPT_T_L_JF")
+                 .rows.value(0))
             values << value.toString();
         return values.join(':');
     }
@@ -47,7 +49,8 @@ TEST_F(PointsClearingTest, TheCallSendsOldNewAndChangeAsWholeNumbers)
 {
     EXPECT_EQ(SaveClearJFSql({"J'1", "M1", "S1", "U1", 120, 0}),
               "exec PRO_SAVECLEARJF 'J''1','M1','S1','U1',120,0,-120,'积分清零操作'");
-    EXPECT_EQ(SaveClearJFSql({"J2", "M1", "S1", "U1", 10.6, 30}), "exec PRO_SAVECLEARJF 'J2','M1','S1','U1',11,30,19,'积分清零操作'");
+    EXPECT_EQ(SaveClearJFSql({"J2", "M1", "S1", "U1", 10.6, 30}),
+              "exec PRO_SAVECLEARJF 'J2','M1','S1','U1',11,30,19,'积分清零操作'");
 }
 
 TEST_F(PointsClearingTest, TheChangeIsTakenFromTheStoredPointsAndRecordedOnce)

@@ -12,7 +12,7 @@
 
 namespace {
 
-}  // namespace
+}   // namespace
 
 TEST(WriteCardTest, WritesReadsAndRefusesWhatWouldNotReadBack)
 {
@@ -30,7 +30,7 @@ TEST(WriteCardTest, WritesReadsAndRefusesWhatWouldNotReadBack)
         SetText(form, "edtCardNo", "");
         Click(form, "btnRead");
         readBack = Find<QLineEdit>(form, "edtCardNo")->text();
-        SetText(form, "edtCardNo", "12345678901");  // longer than ICLENGTH
+        SetText(form, "edtCardNo", "12345678901");   // longer than ICLENGTH
         boxes << ClickAndAnswer(form, "btnWrite");
         SetText(form, "edtCardNo", "12 45");
         boxes << ClickAndAnswer(form, "btnWrite");
@@ -44,5 +44,5 @@ TEST(WriteCardTest, WritesReadsAndRefusesWhatWouldNotReadBack)
     EXPECT_TRUE(tool.answered());
     EXPECT_EQ(boxes, (QStringList{"请输入卡号！", "写卡成功！", "写卡失败！", "写卡失败！", "写卡失败！"}));
     EXPECT_EQ(readBack, "0000012345");
-    EXPECT_EQ(field.reader->Beeps(), 2);  // one write, one read
+    EXPECT_EQ(field.reader->Beeps(), 2);   // one write, one read
 }

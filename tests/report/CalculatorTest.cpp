@@ -37,19 +37,21 @@ struct ValueCase {
 
 struct FailureCase {
     const char *expression;
-    std::optional<int> reportedError;  // nothing: an arithmetic or domain error
+    std::optional<int> reportedError;   // nothing: an arithmetic or domain error
 };
 
 }
 
 TEST(Calculator, EvaluatesByTheGrammarsPrecedence)
 {
-    const ValueCase cases[] = {
-        {"1+2*3", 7}, {"2^3^2", 512}, {"(1+2)*3", 9}, {"7 MOD 3", 1}, {"-7 MOD 3", -1},
-        {"7.5 MOD 2", 0}, {"7 MOD 4 MOD 2", 1}, {"ROUND(2.5)", 2}, {"ROUND(3.5)", 4}, {"TRUNC(-2.7)", -2},
-        {"sqrt(4)", 2}, {".5+1", 1.5}, {"1E3", 1000}, {"2e-1 * 10", 2}, {"ABS(-3)+SQR(3)", 12},
-        {"LN(EXP(2))", 2}, {"10-4-3", 3}, {"12/4/3", 1}, {"-(2+3)", -5}, {"  1 +  1 ", 2},
-        {"COS(0)+SIN(0)+ATAN(0)", 1}, {"2^0.5*2^0.5", 2}};
+    const ValueCase cases[] = {{"1+2*3", 7},         {"2^3^2", 512},    {"(1+2)*3", 9},
+                               {"7 MOD 3", 1},       {"-7 MOD 3", -1},  {"7.5 MOD 2", 0},
+                               {"7 MOD 4 MOD 2", 1}, {"ROUND(2.5)", 2}, {"ROUND(3.5)", 4},
+                               {"TRUNC(-2.7)", -2},  {"sqrt(4)", 2},    {".5+1", 1.5},
+                               {"1E3", 1000},        {"2e-1 * 10", 2},  {"ABS(-3)+SQR(3)", 12},
+                               {"LN(EXP(2))", 2},    {"10-4-3", 3},     {"12/4/3", 1},
+                               {"-(2+3)", -5},       {"  1 +  1 ", 2},  {"COS(0)+SIN(0)+ATAN(0)", 1},
+                               {"2^0.5*2^0.5", 2}};
     for (const ValueCase &c : cases) {
         const Outcome outcome = Evaluate(QString::fromLatin1(c.expression));
         EXPECT_FALSE(outcome.failed) << c.expression;
@@ -61,10 +63,10 @@ TEST(Calculator, EvaluatesByTheGrammarsPrecedence)
 TEST(Calculator, FailsWithZeroAndReportsOnlySyntaxErrors)
 {
     const FailureCase cases[] = {
-        {"-2^2", {}}, {"7 MOD 0", {}}, {"1/0", {}}, {"SQRT(-1)", {}}, {"LN(0)", {}}, {"EXP(20000)", {}},
-        {"ROUND(2E9)", {}}, {"!", {}}, {"2*7 MOD 3", 4}, {"1.2.3", 4}, {".", 3}, {"1E12345", 4},
-        {"3 4", 4}, {"ABS 3", 5}, {"(1+2", 6}, {"", 3}, {"- -1", 3}, {"1E", 7}, {"2 # 3", 4},
-        {"1+", 3}, {"Price*2", 3}};
+        {"-2^2", {}},       {"7 MOD 0", {}}, {"1/0", {}},      {"SQRT(-1)", {}}, {"LN(0)", {}}, {"EXP(20000)", {}},
+        {"ROUND(2E9)", {}}, {"!", {}},       {"2*7 MOD 3", 4}, {"1.2.3", 4},     {".", 3},      {"1E12345", 4},
+        {"3 4", 4},         {"ABS 3", 5},    {"(1+2", 6},      {"", 3},          {"- -1", 3},   {"1E", 7},
+        {"2 # 3", 4},       {"1+", 3},       {"Price*2", 3}};
     for (const FailureCase &c : cases) {
         const Outcome outcome = Evaluate(QString::fromLatin1(c.expression));
         EXPECT_TRUE(outcome.failed) << c.expression;

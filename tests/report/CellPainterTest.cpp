@@ -43,8 +43,14 @@ QImage Paint(const ReportTemplate &tmpl, bool bPrint, std::optional<CellRef> onl
     return image;
 }
 
-QColor At(const QImage &image, int x, int y) { return image.pixelColor(x, y); }
-bool IsDark(QColor c) { return c.lightness() < 128; }
+QColor At(const QImage &image, int x, int y)
+{
+    return image.pixelColor(x, y);
+}
+bool IsDark(QColor c)
+{
+    return c.lightness() < 128;
+}
 
 // Dark pixels in columns [fromX, toX) of the rows [fromY, toY).
 int DarkPixels(const QImage &image, int fromX, int toX, int fromY, int toY)
@@ -69,7 +75,7 @@ int SilverPixelsInColumn(const QImage &image, int x, int fromY, int toY)
 TEST(CellPainter, DrawsBordersAndFillsOnlyColouredBackgrounds)
 {
     ReportTemplate tmpl = TwoCells();
-    tmpl.Cell({0, 1}).BkColor = 0x00FFFF;  // yellow as 0x00BBGGRR
+    tmpl.Cell({0, 1}).BkColor = 0x00FFFF;   // yellow as 0x00BBGGRR
     const QImage image = Paint(tmpl, true);
     EXPECT_EQ(At(image, 10, 40), QColor(Qt::black));
     EXPECT_EQ(At(image, 110, 40), QColor(Qt::black));
@@ -101,9 +107,9 @@ TEST(CellPainter, DesignModeShowsOneGuideLinePerMissingEdge)
     const QImage first = Paint(tmpl, false, CellRef{0, 0});
     EXPECT_GT(SilverPixelsInColumn(first, 10, 10, 70), 10);
     const QImage second = Paint(tmpl, false, CellRef{0, 1});
-    EXPECT_EQ(SilverPixelsInColumn(second, 110, 12, 68), 0);  // the first cell's right guide
+    EXPECT_EQ(SilverPixelsInColumn(second, 110, 12, 68), 0);   // the first cell's right guide
     EXPECT_GT(SilverPixelsInColumn(second, 210, 10, 70), 10);
-    EXPECT_NE(At(second, 160, 10), QColor(Qt::white));  // top guide: first line
+    EXPECT_NE(At(second, 160, 10), QColor(Qt::white));   // top guide: first line
     tmpl.Lines[0].Index = 1;
     EXPECT_EQ(At(Paint(tmpl, false, CellRef{0, 1}), 160, 10), QColor(Qt::white));
 }
@@ -158,7 +164,7 @@ TEST(CellPainter, BarCodeCellWithAForbiddenCharacterShowsItsText)
     const struct {
         const char *text;
         const char *shown;
-        bool widened;  // drawn 1 pixel further left and 4 further right
+        bool widened;   // drawn 1 pixel further left and 4 further right
     } cases[] = {{"A 1", "错码A 1", true}, {"<<以下空白>>", "<<以下空白>>", true}, {"[条码]", "[条码]", false}};
     for (const auto &c : cases) {
         codes.Cell({0, 0}).CellType = TCellType::IsBarCode;
@@ -183,7 +189,7 @@ TEST(CellPainter, MoneyCellPutsOneDigitPerColumn)
     const QImage image = Paint(tmpl, true, CellRef{0, 1});
     const int w = TextWidth(QStringLiteral("5"), tmpl.Cell({0, 1}).LogFont);
     const int right = 210;
-    EXPECT_EQ(At(image, right - 2 * w, 40), QColor(Qt::red));  // the decimal point
+    EXPECT_EQ(At(image, right - 2 * w, 40), QColor(Qt::red));   // the decimal point
     EXPECT_EQ(At(image, right - 5 * w, 40), QColor(0, 0x80, 0));
     EXPECT_EQ(At(image, right - 3 * w, 40), QColor(0xAB, 0xAB, 0x56));
     const auto digitInColumn = [&](const QImage &img, int i) {
@@ -249,8 +255,8 @@ TEST(CellPainter, PrintsATemplateOnAPdfPrinterWithItsPaper)
     EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
     {
         QPainter painter(&printer);
-        painter.setTransform(PageToDevice({tmpl.Page.PageWidth, tmpl.Page.PageHeight},
-                                          printer.pageRect(QPrinter::DevicePixel).size()));
+        painter.setTransform(
+            PageToDevice({tmpl.Page.PageWidth, tmpl.Page.PageHeight}, printer.pageRect(QPrinter::DevicePixel).size()));
         PaintCells(painter, tmpl, true);
     }
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));

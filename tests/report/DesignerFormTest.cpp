@@ -23,10 +23,10 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -80,8 +80,8 @@ struct Designer {
     }
     void Hover(CellRef cell)
     {
-        QMouseEvent move(QEvent::MouseMove, Centre(cell), Grid()->mapToGlobal(Centre(cell)), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, Centre(cell), Grid()->mapToGlobal(Centre(cell)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(Grid(), &move);
     }
     void Select(CellRef cell)
@@ -121,7 +121,8 @@ TEST(DesignerFormTest, CommandsFollowTheBandOfTheCurrentLine)
         const QString band = i < 16 ? QString::fromUtf16(kBandNames[i]) : QString();
         d.Tmpl().Lines[0].BandProPerty = band;
         d.Hover({0, 1});
-        const bool data = band == QStringLiteral("组首") || band == QStringLiteral("组尾") || band == QStringLiteral("内容");
+        const bool data = band == QStringLiteral("组首") || band == QStringLiteral("组尾")
+                          || band == QStringLiteral("内容");
         const bool calc = (data && band != QStringLiteral("组首")) || band == QStringLiteral("表尾")
                           || band == QStringLiteral("页尾") || band == QStringLiteral("总结");
         EXPECT_EQ(d.Enabled("SBAddField"), data) << band.toStdString();
@@ -140,7 +141,7 @@ TEST(DesignerFormTest, ThePropertyBarShowsTheCell)
 {
     Designer d;
     TReportCell &cell = d.Tmpl().Cell({0, 0});
-    cell.LogFont.Height = -19;  // 14 points
+    cell.LogFont.Height = -19;   // 14 points
     cell.LogFont.Weight = 700;
     cell.HorzAlign = 2;
     cell.VertAlign = 0;
@@ -317,8 +318,8 @@ TEST(DesignerFormTest, FormulaDialog)
         EXPECT_EQ(memo->toPlainText(), QStringLiteral("求和()"));
         EXPECT_EQ(memo->textCursor().position(), 3) << "the caret between the parentheses";
         Find<QListWidget>(w, QStringLiteral("LBField"))->setCurrentRow(0);
-        emit Find<QListWidget>(w, QStringLiteral("LBField"))->itemClicked(
-            Find<QListWidget>(w, QStringLiteral("LBField"))->item(0));
+        emit Find<QListWidget>(w, QStringLiteral("LBField"))
+            ->itemClicked(Find<QListWidget>(w, QStringLiteral("LBField"))->item(0));
         Click(w, QStringLiteral("BTC"));
         Click(w, QStringLiteral("BT2"));
         Click(w, QStringLiteral("BT2"));
@@ -339,7 +340,8 @@ TEST(DesignerFormTest, FormulaDialog)
             box->accept();
             return;
         }
-        EXPECT_EQ(Find<QPlainTextEdit>(w, QStringLiteral("MemoFul"))->toPlainText(), QStringLiteral("求和(主表|金额*2)"))
+        EXPECT_EQ(Find<QPlainTextEdit>(w, QStringLiteral("MemoFul"))->toPlainText(),
+                  QStringLiteral("求和(主表|金额*2)"))
             << "reopened, the formula shows field Displays";
         SetText(w, QStringLiteral("MemoFul"), QStringLiteral("(1+2"));
         Click(w, QStringLiteral("btnOK"));

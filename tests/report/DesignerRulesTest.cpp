@@ -24,9 +24,10 @@ TEST(DesignerRulesTest, ZoomAndFontSizeTexts)
         QString text;
         int zoom;
     };
-    for (const Case &c : {Case{QStringLiteral("75"), 75}, Case{QStringLiteral("200"), 200}, Case{QStringLiteral("1"), 1},
-                          Case{QStringLiteral("0"), 100}, Case{QStringLiteral("201"), 100},
-                          Case{QStringLiteral("-5"), 100}, Case{QStringLiteral("abc"), 100}, Case{QString(), 100}})
+    for (const Case &c :
+         {Case{QStringLiteral("75"), 75}, Case{QStringLiteral("200"), 200}, Case{QStringLiteral("1"), 1},
+          Case{QStringLiteral("0"), 100}, Case{QStringLiteral("201"), 100}, Case{QStringLiteral("-5"), 100},
+          Case{QStringLiteral("abc"), 100}, Case{QString(), 100}})
         EXPECT_EQ(ZoomFromText(c.text), c.zoom) << c.text.toStdString();
     EXPECT_EQ(FontSizeItems().size(), 16);
     EXPECT_EQ(FontSizeFromItem(QStringLiteral("72 初号")), 72);
@@ -41,7 +42,8 @@ TEST(DesignerRulesTest, VariableContentAndItsPreselection)
     const QStringList items = SystemItemTexts();
     for (int i = 0; i < 8; ++i)
         for (const bool lastPage : {false, true}) {
-            const CellContent content = VariableContent(QString::fromUtf16(kSystemItems[i].Name), items[i], lastPage, {});
+            const CellContent content = VariableContent(QString::fromUtf16(kSystemItems[i].Name), items[i], lastPage,
+                                                        {});
             EXPECT_EQ(content.PrintProperty, lastPage ? u'^' : u'`');
             EXPECT_EQ(content.Contain, QString::fromUtf16(kSystemItems[i].Name)) << "the same name either way";
             EXPECT_EQ(ItemIndexOfCellText(items, content.Text), i) << "reopening preselects the item";

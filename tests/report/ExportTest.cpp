@@ -119,8 +119,8 @@ TEST_F(ExportTest, WorksheetsAreTheLabelsOfThePagesByteForByte)
          "0402 0a00 0100 0000 0000 0200 7231"
          "0402 0a00 0200 0000 0000 0200 7232",
          true},
-        {"three pages, three blank rows after each", BandTemplate({{Band::Title, {"T"}}, {Band::Detail, {"D:NAME"}}}, 1),
-         3,
+        {"three pages, three blank rows after each",
+         BandTemplate({{Band::Title, {"T"}}, {Band::Detail, {"D:NAME"}}}, 1), 3,
          "0402 0900 0000 0000 0000 0100 54"
          "0402 0a00 0100 0000 0000 0200 7231"
          "0402 0a00 0500 0000 0000 0200 7232"
@@ -138,8 +138,9 @@ TEST_F(ExportTest, WorksheetsAreTheLabelsOfThePagesByteForByte)
         notices.clear();
         Lay(c.tmpl, c.rows);
         EXPECT_EQ(report.SaveToExcelFile(Out("sheet.xls")), c.complete);
-        EXPECT_EQ(QString::fromLatin1(Read("sheet.xls").toHex(' ')),
-                  QString::fromLatin1((Hex(kSheetStart) + Hex(QString::fromLatin1(c.labels)) + Hex(kSheetEnd)).toHex(' ')));
+        EXPECT_EQ(
+            QString::fromLatin1(Read("sheet.xls").toHex(' ')),
+            QString::fromLatin1((Hex(kSheetStart) + Hex(QString::fromLatin1(c.labels)) + Hex(kSheetEnd)).toHex(' ')));
         EXPECT_TRUE(TempIsEmpty());
         if (!c.complete) {
             ASSERT_EQ(notices.size(), 1);
@@ -188,7 +189,8 @@ TEST_F(ExportTest, RtfLinesOfPicturesAndMergedCellsHaveNoRuns)
 
     TReportCell merged = TextCell("hidden", 0, 0, 100);
     merged.OwnerCell = {0, 0};
-    const TReportLine mixed = LineOf({TextCell("a", 0, 0, 3), CellOfType(TCellType::IsMoney), merged, TextCell("b", 0, 0, 200)});
+    const TReportLine mixed = LineOf(
+        {TextCell("a", 0, 0, 3), CellOfType(TCellType::IsMoney), merged, TextCell("b", 0, 0, 200)});
     EXPECT_EQ(RtfParagraphLine(mixed), "\\pard\\plain\\tql\\tx65\\tql\\tx3020");
     EXPECT_EQ(RtfTextLine(mixed), "{\\plain\\tab\\plain\\f0\\fs18 a\\tab\\plain\\f0\\fs18 b{\\fs1\\par}}");
 }
@@ -201,8 +203,8 @@ TEST_F(ExportTest, AnRtfDocumentHasAPageBreakBeforeEveryPageButTheFirst)
                               "\\margr709\\margt567\\margb680{\\fonttbl{\\f0\\fnil\\fcharset134 "
                               + ToAnsi("宋体") + ";}}\r\n";
     const QByteArray tabs = RtfParagraphLine(report.Template().Lines[0]);
-    EXPECT_EQ(Read("doc.rtf"), header + tabs + "\r\n{\\plain\\tab\\plain\\f0\\fs18 r1{\\fs1\\par}}\r\n{\\page }\r\n" + tabs
-                                   + "\r\n{\\plain\\tab\\plain\\f0\\fs18 r2{\\fs1\\par}}\r\n}\r\n");
+    EXPECT_EQ(Read("doc.rtf"), header + tabs + "\r\n{\\plain\\tab\\plain\\f0\\fs18 r1{\\fs1\\par}}\r\n{\\page }\r\n"
+                                   + tabs + "\r\n{\\plain\\tab\\plain\\f0\\fs18 r2{\\fs1\\par}}\r\n}\r\n");
     EXPECT_TRUE(tabs.startsWith("\\pard\\plain\\tql\\tx"));
     EXPECT_TRUE(TempIsEmpty());
 }
@@ -291,13 +293,11 @@ TEST_F(ExportTest, LibreOfficeReadsTheTextsOfBothFormats)
     KeepShot(Out("report.rtf"));
     const auto convert = [&](const QString &file, const QString &target) {
         EXPECT_EQ(RunLibreOffice({"--convert-to", target, "--outdir", Out("converted"), Out(file)}), QString());
-        QFile converted(Out("converted/" + QFileInfo(file).completeBaseName() + '.'
-                            + target.section(u':', 0, 0)));
+        QFile converted(Out("converted/" + QFileInfo(file).completeBaseName() + '.' + target.section(u':', 0, 0)));
         EXPECT_TRUE(converted.open(QIODevice::ReadOnly)) << converted.fileName().toStdString();
         return QString::fromUtf8(converted.readAll()).remove(QChar(0xFEFF)).remove(u'\r');
     };
     EXPECT_EQ(convert("report.xls", "csv:Text - txt - csv (StarCalc):44,34,76,1"),
               "\"会员报表\",\"A{B}\"\n\"r1\",\"1\"\n\"r2\",\"2\"\n");
-    EXPECT_EQ(convert("report.rtf", "txt:Text (encoded):UTF8"),
-              "\t会员报表\tA{B}\n\tr1\t1\n\tr2\t2\n");
+    EXPECT_EQ(convert("report.rtf", "txt:Text (encoded):UTF8"), "\t会员报表\tA{B}\n\tr1\t1\n\tr2\t2\n");
 }

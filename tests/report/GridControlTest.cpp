@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QTextCursor>
 #include <QTest>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 

@@ -10,14 +10,17 @@
 
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 // Runtime templates built line by line: each line's first cell names it,
 // so a page dump reads as the bands laid out.
 
 struct BandLine {
     QString band;
-    QStringList cells;       // literal texts or "[...]" placeholders
+    QStringList cells;   // literal texts or "[...]" placeholders
     QString print = QStringLiteral("Band");
 };
 
@@ -29,7 +32,8 @@ inline void SetCell(ReportTemplate &tmpl, CellRef ref, const QString &content)
         tmpl.SetCellText(ref, content);
         return;
     }
-    tmpl.SetCellContain(ref, content[0].unicode(), content.mid(2), QLatin1Char('[') + content.mid(2) + QLatin1Char(']'), {});
+    tmpl.SetCellContain(ref, content[0].unicode(), content.mid(2), QLatin1Char('[') + content.mid(2) + QLatin1Char(']'),
+                        {});
 }
 
 inline ReportTemplate BandTemplate(const std::vector<BandLine> &lines, int dataLine, bool newTable = false)
@@ -62,8 +66,8 @@ inline QByteArray TemplateBytes(const ReportTemplate &tmpl)
 
 // Detail rows: NAME, AMT (currency), QTY (integer).
 inline void LoadRows(DataSet &ds, const std::vector<Record> &rows,
-                     FieldDefs fields = {{"NAME", FieldType::String}, {"AMT", FieldType::Currency},
-                                         {"QTY", FieldType::Integer}})
+                     FieldDefs fields = {
+                         {"NAME", FieldType::String}, {"AMT", FieldType::Currency}, {"QTY", FieldType::Integer}})
 {
     QString error;
     ASSERT_TRUE(ds.Load(std::move(fields), rows, error)) << error.toStdString();
@@ -96,7 +100,7 @@ inline QString DumpPages(const TQuorvelReportStyle &report, int cell = 0)
 // Keeps the notices of a test instead of showing boxes.
 class NoticeRecorder : public UserNotifier {
 public:
-    explicit NoticeRecorder(QStringList &notices) : notices_(notices) {}
+    explicit NoticeRecorder(QStringList &notices) : notices_(notices) { }
     void Notify(NoticeKind, const QString &message, const QString &) override { notices_ << message; }
     QString ActiveWindowCaption() const override { return {}; }
 

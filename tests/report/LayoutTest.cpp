@@ -41,7 +41,7 @@ protected:
 
 std::vector<BandLine> AllBands(const QString &print)
 {
-    return {{Band::Title, {"T"}, print},          {Band::PageHeader, {"PH"}, print},
+    return {{Band::Title, {"T"}, print},           {Band::PageHeader, {"PH"}, print},
             {Band::GroupHeader, {"GH"}, print},    {Band::TableHeader, {"TH"}, print},
             {Band::BroughtForward, {"BF"}, print}, {Band::Detail, {"D:NAME"}, print},
             {Band::CarriedForward, {"CF"}, print}, {Band::TableFooter, {"TF"}, print},
@@ -63,24 +63,38 @@ TEST_F(LayoutTest, BandsBreakTablesAndPagesAsTheirRulesSay)
         QString expected;
     };
     const std::vector<Case> cases = {
-        {"no detail line", {{Band::Title, {"T"}}, {Band::TableHeader, {"TH"}}, {Band::TableFooter, {"TF"}}}, 10,
-         false, 3, "T,TH,TF"},
+        {"no detail line",
+         {{Band::Title, {"T"}}, {Band::TableHeader, {"TH"}}, {Band::TableFooter, {"TF"}}},
+         10,
+         false,
+         3,
+         "T,TH,TF"},
         {"no records: the block once, the summary follows",
-         {{Band::TableHeader, {"TH"}}, {Band::Detail, {"D:NAME"}}, {Band::Summary, {"SUM"}}}, 10, false, 0,
+         {{Band::TableHeader, {"TH"}}, {Band::Detail, {"D:NAME"}}, {Band::Summary, {"SUM"}}},
+         10,
+         false,
+         0,
          "TH,,SUM"},
         {"padding after 3 of 10",
-         {{Band::Detail, {"D:NAME"}}, {Band::TableFooter, {"TF"}}}, 10, true, 3,
+         {{Band::Detail, {"D:NAME"}}, {Band::TableFooter, {"TF"}}},
+         10,
+         true,
+         3,
          "r1,r2,r3,<<以下空白>>,,,,,,,TF"},
         {"25 records, every line Band", AllBands(band), 10, false, 25,
-         "T,PH,GH,TH," + Rows(1, 10) + ",CF,TF,PF / PH,TH,BF," + Rows(11, 20) + ",CF,TF,PF / PH,TH,BF,"
-             + Rows(21, 25) + ",TF,GF,SUM,PF"},
+         "T,PH,GH,TH," + Rows(1, 10) + ",CF,TF,PF / PH,TH,BF," + Rows(11, 20) + ",CF,TF,PF / PH,TH,BF," + Rows(21, 25)
+             + ",TF,GF,SUM,PF"},
         {"25 records padded", AllBands(band), 10, true, 25,
-         "T,PH,GH,TH," + Rows(1, 10) + ",CF,TF,PF / PH,TH,BF," + Rows(11, 20) + ",CF,TF,PF / PH,TH,BF,"
-             + Rows(21, 25) + ",<<以下空白>>,,,,,TF,GF,SUM,PF"},
+         "T,PH,GH,TH," + Rows(1, 10) + ",CF,TF,PF / PH,TH,BF," + Rows(11, 20) + ",CF,TF,PF / PH,TH,BF," + Rows(21, 25)
+             + ",<<以下空白>>,,,,,TF,GF,SUM,PF"},
         {"25 records, every line Var", AllBands(var), 10, false, 25,
          "T,PH,GH,TH,BF," + Rows(1, 10) + ",CF,TF,GF,SUM,PF / T,PH,GH,TH,BF," + Rows(11, 20)
              + ",CF,TF,GF,SUM,PF / T,PH,GH,TH,BF," + Rows(21, 25) + ",CF,TF,GF,SUM,PF"},
-        {"DataLine 0 counts as 1", {{Band::Detail, {"D:NAME"}}, {Band::TableFooter, {"TF"}}}, 0, false, 2,
+        {"DataLine 0 counts as 1",
+         {{Band::Detail, {"D:NAME"}}, {Band::TableFooter, {"TF"}}},
+         0,
+         false,
+         2,
          "r1,TF / r2,TF"},
     };
     for (const Case &c : cases) {
@@ -115,10 +129,10 @@ TEST_F(LayoutTest, DetailGroupsPickTheirRowsWithoutTouchingTheFilter)
     QString error;
     ASSERT_TRUE(detail.SetFilter(QStringLiteral("AMT > 0"), error));
     detail.SetFiltered(true);
-    const QString dump = Lay(BandTemplate({{Band::GroupHeader, {"D:KEY"}}, {Band::Detail, {"D:QTY"}},
-                                           {Band::GroupFooter, {"&:求和(D.AMT)"}}},
-                                          10),
-                             false);
+    const QString dump = Lay(
+        BandTemplate(
+            {{Band::GroupHeader, {"D:KEY"}}, {Band::Detail, {"D:QTY"}}, {Band::GroupFooter, {"&:求和(D.AMT)"}}}, 10),
+        false);
     EXPECT_EQ(dump, "A'x,1,3,4.00 / B,2,2.00");
     EXPECT_EQ(detail.Filter(), "AMT > 0");
     EXPECT_TRUE(detail.Filtered());
@@ -129,8 +143,10 @@ TEST_F(LayoutTest, MasterGroupsEndWithTheSummaryOfTheLastGroup)
 {
     LoadRows(master, {{"m1", "0", 0}, {"m2", "0", 0}});
     LoadRows(detail, NumberedRows(2));
-    const auto lines = BandTemplate({{Band::GroupHeader, {"M:NAME"}}, {Band::Detail, {"D:NAME"}},
-                                     {Band::Summary, {"SUM"}}, {Band::PageFooter, {"PF"}}},
+    const auto lines = BandTemplate({{Band::GroupHeader, {"M:NAME"}},
+                                     {Band::Detail, {"D:NAME"}},
+                                     {Band::Summary, {"SUM"}},
+                                     {Band::PageFooter, {"PF"}}},
                                     10);
     EXPECT_EQ(Lay(lines), "m1,r1,r2 / m2,r1,r2,SUM,PF");
 
@@ -205,8 +221,8 @@ TEST_F(LayoutTest, PageAndTableTotalsAreThoseOfThisLayout)
 TEST_F(LayoutTest, AMissingFieldEndsTheLayoutWithNoPagesLeft)
 {
     LoadRows(detail, NumberedRows(30));
-    ASSERT_TRUE(report.LoadFromStream(TemplateBytes(BandTemplate(
-        {{Band::Detail, {"D:NAME"}}, {Band::TableFooter, {"&:求和(D.NOPE)"}}}, 10))));
+    ASSERT_TRUE(report.LoadFromStream(
+        TemplateBytes(BandTemplate({{Band::Detail, {"D:NAME"}}, {Band::TableFooter, {"&:求和(D.NOPE)"}}}, 10))));
     report.SetDataset(QStringLiteral("D"), &detail);
     report.PrintForQvReportPreview = true;
     EXPECT_FALSE(report.PreparePrint(false));
@@ -239,8 +255,9 @@ TEST(NumberFormatTest, PatternsOnTypedValues)
         const char *format;
         double value;
         const char *expected;
-    } numbers[] = {{"0.00", 1.005, "1.01"},     {"#,##0.00", 1234567.5, "1,234,567.50"}, {"0.##%", 0.125, "12.5%"},
-                   {"####0.00", -0.004, "0.00"}, {"\"¥\"0.0", -2.25, "-¥2.3"},           {"0;(0)", -3, "(3)"},
+    } numbers[] = {{"0.00", 1.005, "1.01"},      {"#,##0.00", 1234567.5, "1,234,567.50"},
+                   {"0.##%", 0.125, "12.5%"},    {"####0.00", -0.004, "0.00"},
+                   {"\"¥\"0.0", -2.25, "-¥2.3"}, {"0;(0)", -3, "(3)"},
                    {"#.##", 0.5, ".5"},          {"##0,.00", 1000, "1,000.00"}};
     for (const auto &n : numbers)
         EXPECT_EQ(FormatFloat(QString::fromUtf8(n.format), n.value), QString::fromUtf8(n.expected)) << n.format;
@@ -269,7 +286,9 @@ TEST_F(LayoutTest, APageBreakLineStopsWhereTheDataEnd)
 {
     LoadRows(detail, NumberedRows(25));
     report.allprint = false;
-    EXPECT_EQ(Lay(BandTemplate({{Band::TableHeader, {"TH"}}, {Band::Detail, {"D:NAME"}}, {Band::PageBreak, {"PB"}},
+    EXPECT_EQ(Lay(BandTemplate({{Band::TableHeader, {"TH"}},
+                                {Band::Detail, {"D:NAME"}},
+                                {Band::PageBreak, {"PB"}},
                                 {Band::TableFooter, {"TF"}}},
                                10)),
               "TH," + Rows(1, 10) + ",PB,TF / TH," + Rows(11, 20) + ",PB,TF / TH," + Rows(21, 25) + ",PB,TF");

@@ -10,12 +10,23 @@ TEST(MoneyToCapitals, WritesAmountsAsTheTableGives)
     const struct {
         long double amount;
         const char *text;
-    } cases[] = {
-        {0, "零"}, {0.05L, "伍分"}, {0.50L, "伍角整"}, {1.50L, "壹元伍角整"}, {10.01L, "壹拾元零壹分"},
-        {100, "壹佰元整"}, {100.05L, "壹佰元零伍分"}, {1005, "壹仟零伍元整"}, {10000, "壹万元整"},
-        {100010, "壹拾万零壹拾元整"}, {101000, "壹拾万零壹仟元整"}, {100000000, "壹亿元整"}, {-5, "负伍元整"},
-        {999999999999.99L, "玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"},
-        {1e12L, "超过仟亿的数据"}, {-1e12L, "超过仟亿的数据"}, {1e30L, "超过仟亿的数据"}};
+    } cases[] = {{0, "零"},
+                 {0.05L, "伍分"},
+                 {0.50L, "伍角整"},
+                 {1.50L, "壹元伍角整"},
+                 {10.01L, "壹拾元零壹分"},
+                 {100, "壹佰元整"},
+                 {100.05L, "壹佰元零伍分"},
+                 {1005, "壹仟零伍元整"},
+                 {10000, "壹万元整"},
+                 {100010, "壹拾万零壹拾元整"},
+                 {101000, "壹拾万零壹仟元整"},
+                 {100000000, "壹亿元整"},
+                 {-5, "负伍元整"},
+                 {999999999999.99L, "玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"},
+                 {1e12L, "超过仟亿的数据"},
+                 {-1e12L, "超过仟亿的数据"},
+                 {1e30L, "超过仟亿的数据"}};
     for (const auto &c : cases)
         EXPECT_EQ(MoneyToCapitals(c.amount), QString::fromUtf8(c.text)) << static_cast<double>(c.amount);
 }
@@ -25,8 +36,8 @@ TEST(AmountToFen, RoundsTheWrittenDecimalHalfToEven)
     const struct {
         double amount;
         int64_t fen;
-    } cases[] = {{1.005, 100}, {1.015, 102}, {0.125, 12}, {-0.125, -12}, {2.675, 268}, {1234.5, 123450},
-                 {-12.3, -1230}, {0.004, 0}, {0.005, 0}, {0.0051, 1}, {1e-20, 0}};
+    } cases[] = {{1.005, 100},   {1.015, 102}, {0.125, 12}, {-0.125, -12}, {2.675, 268}, {1234.5, 123450},
+                 {-12.3, -1230}, {0.004, 0},   {0.005, 0},  {0.0051, 1},   {1e-20, 0}};
     for (const auto &c : cases) {
         int64_t fen = -99;
         ASSERT_TRUE(AmountToFen(c.amount, fen)) << c.amount;
@@ -67,11 +78,11 @@ TEST(Code39, DrawsStartAndStopAroundTheUpperCasedCode)
 {
     const TCode39 code;
     const auto elements = code.Elements(QStringLiteral("123"), 10);
-    ASSERT_EQ(elements.size(), 50u);  // five characters of ten elements
+    ASSERT_EQ(elements.size(), 50u);   // five characters of ten elements
     EXPECT_EQ(elements.back().Left + elements.back().Width - 10, 70);
     EXPECT_TRUE(elements.front().Bar);
     EXPECT_EQ(elements.front().Left, 10);
-    EXPECT_FALSE(elements[9].Bar);  // the wide gap after a character
+    EXPECT_FALSE(elements[9].Bar);   // the wide gap after a character
     EXPECT_EQ(elements[9].Width, 2);
 
     const auto lower = code.Elements(QStringLiteral("ab-1"), 0);

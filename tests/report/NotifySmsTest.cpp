@@ -35,14 +35,15 @@ protected:
         ShopDatabaseTest::SetUp();
         MainConn->Direct().executeNative(QString::fromUtf8(kViews));
         MainConn->Direct().execute(QStringLiteral("update T_F_CORP set VALUE=N'岚禾小店' where NAME='CORPNAME'"));
-        for (const char *view : {"VIW_PRINT_GOODSCOST", "VIW_PRINT_CHARGE", "VIW_PRINT_CHANGECARD", "VIW_PRINT_BACK",
-                                 "VIW_PRINT_JB"})
+        for (const char *view :
+             {"VIW_PRINT_GOODSCOST", "VIW_PRINT_CHARGE", "VIW_PRINT_CHANGECARD", "VIW_PRINT_BACK", "VIW_PRINT_JB"})
             SetTemplate(QString::fromLatin1(view), QStringLiteral("[CLIENTNAME]"));
         AccOpt.Insert(QStringLiteral("SMSCOST"), 1);
         AccOpt.Insert(QStringLiteral("SMSCHARGE"), 0);
         MainBus().setHandler([this](int msg, qintptr, qintptr) -> qintptr {
             if (msg == WM_SENDSMS)
-                sent.push_back({Param.GetString(QStringLiteral("SMSNumber")), Param.GetString(QStringLiteral("SMSName")),
+                sent.push_back({Param.GetString(QStringLiteral("SMSNumber")),
+                                Param.GetString(QStringLiteral("SMSName")),
                                 Param.GetString(QStringLiteral("SMSContent"))});
             return 0;
         });
@@ -69,11 +70,20 @@ protected:
 TEST(NotifySmsSwitch, OnlyMoneyViewsHaveASwitch)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"VIW_PRINT_FASTCOST", "SMSCOST"},   {"viw_print_goodscost", "SMSCOST"}, {"VIW_PRINT_JCCOST", "SMSCOST"},
-        {"VIW_PRINT_JSCOST", "SMSCOST"},     {"VIW_PRINT_CHARGE", "SMSCHARGE"},  {"VIW_PRINT_CHARGEJC_TC", "SMSCHARGE"},
-        {"VIW_PRINT_CHARGEJC", "SMSCHARGE"}, {"VIW_PRINT_JFDH", "SMSJFDH"},      {"VIW_PRINT_CHANGECARD", ""},
-        {"VIW_PRINT_BACK", ""},              {"VIW_PRINT_JB", ""},               {"VIW_PRINT_CHARGEJF", ""},
-        {"VIW_PRINT_GOODSCOSTD", ""},        {"", ""},
+        {"VIW_PRINT_FASTCOST", "SMSCOST"},
+        {"viw_print_goodscost", "SMSCOST"},
+        {"VIW_PRINT_JCCOST", "SMSCOST"},
+        {"VIW_PRINT_JSCOST", "SMSCOST"},
+        {"VIW_PRINT_CHARGE", "SMSCHARGE"},
+        {"VIW_PRINT_CHARGEJC_TC", "SMSCHARGE"},
+        {"VIW_PRINT_CHARGEJC", "SMSCHARGE"},
+        {"VIW_PRINT_JFDH", "SMSJFDH"},
+        {"VIW_PRINT_CHANGECARD", ""},
+        {"VIW_PRINT_BACK", ""},
+        {"VIW_PRINT_JB", ""},
+        {"VIW_PRINT_CHARGEJF", ""},
+        {"VIW_PRINT_GOODSCOSTD", ""},
+        {"", ""},
     };
     for (const auto &[view, option] : cases)
         EXPECT_EQ(NotifySmsSwitch(QString::fromLatin1(view)), QString::fromLatin1(option)) << view;
@@ -81,8 +91,8 @@ TEST(NotifySmsSwitch, OnlyMoneyViewsHaveASwitch)
 
 TEST_F(NotifySmsTest, TheSwitchesDecideWhichOperationSends)
 {
-    for (const char *view : {"VIW_PRINT_GOODSCOST", "VIW_PRINT_CHARGE", "VIW_PRINT_CHANGECARD", "VIW_PRINT_BACK",
-                             "VIW_PRINT_JB"})
+    for (const char *view :
+         {"VIW_PRINT_GOODSCOST", "VIW_PRINT_CHARGE", "VIW_PRINT_CHANGECARD", "VIW_PRINT_BACK", "VIW_PRINT_JB"})
         SendNotifySms(QStringLiteral("S1"), QString::fromLatin1(view));
     ASSERT_EQ(sent.size(), 1u) << "the consumption only";
     EXPECT_EQ(sent[0].number, QStringLiteral("13800138000"));

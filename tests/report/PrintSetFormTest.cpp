@@ -90,8 +90,7 @@ protected:
     }
     // Opens the edit dialog with the button; the step fills it and gets the
     // text of the box its OK button shows.
-    void EditThrough(QWidget *form, const QString &button, const std::function<void(QWidget *)> &fill,
-                     QString &message)
+    void EditThrough(QWidget *form, const QString &button, const std::function<void(QWidget *)> &fill, QString &message)
     {
         ModalAnswer dialog([&](QWidget *modal) {
             fill(modal);
@@ -121,12 +120,15 @@ TEST_F(PrintSetFormTest, TheListIsSortedAndNewAndEditRefreshIt)
     Shot(form.get(), "print-set.png");
 
     QString message, caption;
-    EditThrough(form.get(), "btnNew", [&](QWidget *dialog) {
-        caption = dialog->windowTitle();
-        SetText(dialog, "cbxMod", "测试小票");
-        SetText(dialog, "edtName", "新样式");
-        Find<QCheckBox>(dialog, "chkBDEFAULT")->setChecked(true);
-    }, message);
+    EditThrough(
+        form.get(), "btnNew",
+        [&](QWidget *dialog) {
+            caption = dialog->windowTitle();
+            SetText(dialog, "cbxMod", "测试小票");
+            SetText(dialog, "edtName", "新样式");
+            Find<QCheckBox>(dialog, "chkBDEFAULT")->setChecked(true);
+        },
+        message);
     EXPECT_EQ(caption, "打印样式-新增");
     EXPECT_EQ(message, "保存成功！");
     EXPECT_EQ(Column(form.get(), 1), (QStringList{"a-row", "b-row", "交班统计", "新样式"}));
@@ -135,13 +137,16 @@ TEST_F(PrintSetFormTest, TheListIsSortedAndNewAndEditRefreshIt)
     Focus(form.get(), "新样式");
     bool modLocked = false;
     QString shownMod, shownName;
-    EditThrough(form.get(), "btnEdit", [&](QWidget *dialog) {
-        caption = dialog->windowTitle();
-        modLocked = !Find<QComboBox>(dialog, "cbxMod")->isEnabled();
-        shownMod = Find<QComboBox>(dialog, "cbxMod")->currentText();
-        shownName = Find<QLineEdit>(dialog, "edtName")->text();
-        SetText(dialog, "edtName", "改名");
-    }, message);
+    EditThrough(
+        form.get(), "btnEdit",
+        [&](QWidget *dialog) {
+            caption = dialog->windowTitle();
+            modLocked = !Find<QComboBox>(dialog, "cbxMod")->isEnabled();
+            shownMod = Find<QComboBox>(dialog, "cbxMod")->currentText();
+            shownName = Find<QLineEdit>(dialog, "edtName")->text();
+            SetText(dialog, "edtName", "改名");
+        },
+        message);
     EXPECT_EQ(caption, "打印样式-编辑");
     EXPECT_TRUE(modLocked);
     EXPECT_EQ(shownMod, "测试小票");
@@ -248,7 +253,11 @@ TEST_F(PrintSetFormTest, DesignHandsTheTemplateOverThroughTheRegistry)
     // The designer's saves, after the manager has let it go.
     EXPECT_TRUE(g_handOver->Save("first"));
     EXPECT_TRUE(g_handOver->Save("second"));
-    EXPECT_EQ(MainConn->Direct().query("select data from T_F_PRINT where ID='design-me'").rows.value(0).value(0).toByteArray(),
+    EXPECT_EQ(MainConn->Direct()
+                  .query("select data from T_F_PRINT where ID='design-me'")
+                  .rows.value(0)
+                  .value(0)
+                  .toByteArray(),
               QByteArray("second"));
     Run("delete from T_F_PRINT where ID='design-me'");
     EXPECT_FALSE(g_handOver->Save("third"));

@@ -30,9 +30,9 @@ void PrintStoreTest::SetUp()
     Run("insert into T_X_SALE values('S2', 'NO-002', 3)");
     for (int i = 1; i <= 7; ++i)
         Run(QStringLiteral("insert into T_X_SALELINE values('L%1', 'S1', '商品%1', %1)").arg(i));
-    const char *const columns[][4] = {{"VIW_PRINT_TEST", "ID", "ID", "1"},        {"VIW_PRINT_TEST", "BILLNO", "单号", "0"},
-                                      {"VIW_PRINT_TEST", "AMT", "金额", "0"},     {"VIW_PRINT_TESTD", "GOODS", "商品", "0"},
-                                      {"VIW_PRINT_TESTD", "ID", "ID", "1"},       {"VIW_PRINT_TESTD", "QTY", "数量", "0"}};
+    const char *const columns[][4] = {{"VIW_PRINT_TEST", "ID", "ID", "1"},    {"VIW_PRINT_TEST", "BILLNO", "单号", "0"},
+                                      {"VIW_PRINT_TEST", "AMT", "金额", "0"}, {"VIW_PRINT_TESTD", "GOODS", "商品", "0"},
+                                      {"VIW_PRINT_TESTD", "ID", "ID", "1"},   {"VIW_PRINT_TESTD", "QTY", "数量", "0"}};
     int seq = 0;
     for (const auto &column : columns)
         Run(QStringLiteral("insert into T_DD_COL_TABLE(MOD, COL, LBL, ISSYS, SEQ) values('%1', '%2', N'%3', %4, %5)")
@@ -74,7 +74,8 @@ QString PrintStoreTest::AddTemplate(const QString &mod, const QString &name, boo
 {
     const QString id = name;
     MainConn->Direct().execute(
-        QStringLiteral("insert into T_F_PRINT(ID, MOD, CODE, NAME, BDEFAULT, data) values('%1', '%2', '%2', '%3', %4, %5)")
+        QStringLiteral(
+            "insert into T_F_PRINT(ID, MOD, CODE, NAME, BDEFAULT, data) values('%1', '%2', '%2', '%3', %4, %5)")
             .arg(id, mod, name)
             .arg(isDefault ? 1 : 0)
             .arg(data.isNull() ? QStringLiteral("NULL") : QStringLiteral(":Bobvalue1")),

@@ -67,8 +67,9 @@ TEST_F(PrintStoreTest, AnEditKeepsModuleAndCodeAndQuotesStayIntact)
     PrintSetSave edited = EditRow("Q", "it's new", true);
     edited.ModValue = "VIW_PRINT_CHARGE";   // an edit never moves the row to another module
     ASSERT_TRUE(SavePrintSet(edited, error)) << error.toStdString();
-    EXPECT_EQ(Scalar("select MOD + '|' + CODE + '|' + NAME + '|' + cast(BDEFAULT as varchar) from T_F_PRINT where ID='Q'"),
-              "VIW_PRINT_TEST|客'户|it's new|1");
+    EXPECT_EQ(
+        Scalar("select MOD + '|' + CODE + '|' + NAME + '|' + cast(BDEFAULT as varchar) from T_F_PRINT where ID='Q'"),
+        "VIW_PRINT_TEST|客'户|it's new|1");
 }
 
 TEST_F(PrintStoreTest, AFailingBatchKeepsTheOldDefaultAndLogsNothing)
@@ -104,15 +105,21 @@ TEST_F(PrintStoreTest, AHostileModuleNameRunsNoSqlWithIt)
 {
     QStringList statements;
     MainConn->SetStatementObserver([&](const QString &sql, const QStringList &) { statements << sql; });
-    const QString hostile[] = {"VIW_PRINT_TEST;delete from T_F_PRINT", "VIW_PRINT_TEST delete from T_F_PRINT",
-                               "VIW_PRINT_TEST--", "VIW_PRINT_TEST]", "[VIW_PRINT_TEST]", "VIW_NOT_THERE",
-                               "T_F_PRINT where 1=0", ""};
+    const QString hostile[] = {"VIW_PRINT_TEST;delete from T_F_PRINT",
+                               "VIW_PRINT_TEST delete from T_F_PRINT",
+                               "VIW_PRINT_TEST--",
+                               "VIW_PRINT_TEST]",
+                               "[VIW_PRINT_TEST]",
+                               "VIW_NOT_THERE",
+                               "T_F_PRINT where 1=0",
+                               ""};
     for (const QString &mod : hostile) {
         statements.clear();
         EXPECT_TRUE(SampleMasterSql(mod).isEmpty()) << mod.toStdString();
         EXPECT_TRUE(SampleDetailSql(mod).isEmpty()) << mod.toStdString();
         for (const QString &sql : statements)
-            EXPECT_TRUE(sql.contains("select 1 from [sysobjects] where name='" + mod + "' and xtype in ('U','V')")) << sql.toStdString();
+            EXPECT_TRUE(sql.contains("select 1 from [sysobjects] where name='" + mod + "' and xtype in ('U','V')"))
+                << sql.toStdString();
     }
     MainConn->SetStatementObserver(nullptr);
     EXPECT_EQ(Count("select count(*) from T_F_PRINT"), 1);

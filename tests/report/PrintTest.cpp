@@ -12,8 +12,8 @@
 
 #include <QDir>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -35,7 +35,8 @@ protected:
         InstallPrintService(std::move(service));
         InstallUserNotifier(std::make_unique<NoticeRecorder>(notices));
         LoadRows(detail, NumberedRows(25));
-        Load(BandTemplate({{Band::Title, {"会员报表 Title"}}, {Band::Detail, {"D:NAME", "D:AMT"}},
+        Load(BandTemplate({{Band::Title, {"会员报表 Title"}},
+                           {Band::Detail, {"D:NAME", "D:AMT"}},
                            {Band::TableFooter, {"`:PAGECOUNT"}}},
                           10));
         report.DataSource = &detail;
@@ -68,7 +69,8 @@ TEST_F(PrintTest, PrintedPagesHoldTheTextsOfTheLaidOutPages)
     report.Print(false);
     ASSERT_EQ(Pdfs().size(), 1);
     EXPECT_EQ(PdfPages(PdfPath(0)), 3);
-    const QString text = ToolText(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), PdfPath(0), QStringLiteral("-")});
+    const QString text = ToolText(QStringLiteral("pdftotext"),
+                                  {QStringLiteral("-layout"), PdfPath(0), QStringLiteral("-")});
     const QStringList pages = text.split(u'\f');
     ASSERT_GE(pages.size(), 3);
     EXPECT_TRUE(pages[0].contains(QStringLiteral("会员报表 Title")));
@@ -87,7 +89,8 @@ TEST_F(PrintTest, TheDialogChoosesTheRangeOrCancelsTheJob)
     report.Print(true);
     ASSERT_EQ(Pdfs().size(), 1);
     EXPECT_EQ(PdfPages(PdfPath(0)), 2);
-    EXPECT_TRUE(ToolText(QStringLiteral("pdftotext"), {PdfPath(0), QStringLiteral("-")}).contains(QStringLiteral("r11")));
+    EXPECT_TRUE(
+        ToolText(QStringLiteral("pdftotext"), {PdfPath(0), QStringLiteral("-")}).contains(QStringLiteral("r11")));
 
     pdf->SetDialogAnswer({true, {}});
     report.PrintBill();
@@ -189,7 +192,9 @@ protected:
 private:
     class Counting : public PrintJob {
     public:
-        Counting(CountingPdfService &service, std::unique_ptr<PrintJob> job) : service_(service), job_(std::move(job)) {}
+        Counting(CountingPdfService &service, std::unique_ptr<PrintJob> job) : service_(service), job_(std::move(job))
+        {
+        }
         QPagedPaintDevice &Device() override { return job_->Device(); }
         QPainter &Painter() override { return job_->Painter(); }
         PageRange Range() const override { return job_->Range(); }

@@ -77,8 +77,9 @@ protected:
     void AddDefaultTemplate(const QString &view, const QByteArray &data)
     {
         MainConn->Direct().execute(
-            QStringLiteral("insert into T_F_PRINT(ID, MOD, CODE, NAME, BDEFAULT, data) values('%1', '%1', '%1', '%1', 1, "
-                           ":Bobvalue1)")
+            QStringLiteral(
+                "insert into T_F_PRINT(ID, MOD, CODE, NAME, BDEFAULT, data) values('%1', '%1', '%1', '%1', 1, "
+                ":Bobvalue1)")
                 .arg(view),
             SqlParameters{{QStringLiteral("Bobvalue1"), data}});
     }
@@ -116,8 +117,13 @@ TEST_F(ReceiptPrintTest, TheOptionsDecideWhetherAndHowOftenTheReceiptIsPrinted)
         int printed;
     };
     const Case cases[] = {
-        {1, 2, 0, 2}, {1, 2, 1, 2}, {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), 1},
-        {1, 0, 0, 0}, {1, QVariant(), 0, 0}, {0, 2, 0, 0}, {QVariant(), 2, 0, 0},
+        {1, 2, 0, 2},
+        {1, 2, 1, 2},
+        {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), 1},
+        {1, 0, 0, 0},
+        {1, QVariant(), 0, 0},
+        {0, 2, 0, 0},
+        {QVariant(), 2, 0, 0},
     };
     int run = 0;
     for (const Case &c : cases) {
@@ -129,7 +135,8 @@ TEST_F(ReceiptPrintTest, TheOptionsDecideWhetherAndHowOftenTheReceiptIsPrinted)
         ASSERT_EQ(texts.size(), c.printed);
         EXPECT_EQ(pdf->DialogsShown(), c.dialog.toInt() == 1 ? c.printed : 0) << "one dialog before each copy";
         for (const QString &text : texts) {
-            EXPECT_TRUE(text.contains(QStringLiteral("张三")) && text.contains(QStringLiteral("岚禾小店"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("张三")) && text.contains(QStringLiteral("岚禾小店")))
+                << text.toStdString();
             EXPECT_TRUE(text.contains(QStringLiteral("GOODS-A")) && text.contains(QStringLiteral("GOODS-B")))
                 << "every copy is the whole receipt: " << text.toStdString();
             EXPECT_FALSE(text.contains(QStringLiteral("GOODS-C")));
@@ -307,13 +314,20 @@ TEST_F(ReceiptPrintTest, AFormsReceiptPrinterPrintsItsOwnViewAndRows)
 TEST(PrintSources, TheFormNameChoosesThePrintView)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"frmF_FastCost", "VIW_PRINT_FASTCOST"},   {"frmF_Cost", "VIW_PRINT_GOODSCOST"},
-        {"frmF_CostJC", "VIW_PRINT_JCCOST"},       {"frmF_JSCost", "VIW_PRINT_JSCOST"},
-        {"frmF_Charge", "VIW_PRINT_CHARGE"},       {"frmF_ChargeJC", "VIW_PRINT_CHARGEJC"},
-        {"frmF_JFDH", "VIW_PRINT_JFDH"},           {"frmF_ChangeCard", "VIW_PRINT_CHANGECARD"},
-        {"frmF_T_L_BACK", "VIW_PRINT_BACK"},       {"frmF_CalcSum", "VIW_PRINT_JB"},
-        {"frmF_BillList", "VIW_PRINT_T_B_P_BILL"}, {"frmF_JFChange", "VIW_PRINT_CHARGEJF"},
-        {"frmF_ChargeJC_TC", "VIW_PRINT_CHARGEJC_TC"}, {"frmF_cost", "T_B_P_BILL"},
+        {"frmF_FastCost", "VIW_PRINT_FASTCOST"},
+        {"frmF_Cost", "VIW_PRINT_GOODSCOST"},
+        {"frmF_CostJC", "VIW_PRINT_JCCOST"},
+        {"frmF_JSCost", "VIW_PRINT_JSCOST"},
+        {"frmF_Charge", "VIW_PRINT_CHARGE"},
+        {"frmF_ChargeJC", "VIW_PRINT_CHARGEJC"},
+        {"frmF_JFDH", "VIW_PRINT_JFDH"},
+        {"frmF_ChangeCard", "VIW_PRINT_CHANGECARD"},
+        {"frmF_T_L_BACK", "VIW_PRINT_BACK"},
+        {"frmF_CalcSum", "VIW_PRINT_JB"},
+        {"frmF_BillList", "VIW_PRINT_T_B_P_BILL"},
+        {"frmF_JFChange", "VIW_PRINT_CHARGEJF"},
+        {"frmF_ChargeJC_TC", "VIW_PRINT_CHARGEJC_TC"},
+        {"frmF_cost", "T_B_P_BILL"},
         {"frmF_T_B_P_BILL", "T_B_P_BILL"},
     };
     for (const auto &[form, view] : cases)

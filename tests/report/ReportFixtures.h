@@ -50,7 +50,7 @@ inline ReportTemplate SampleTemplate()
     tmpl.Lines[3].FixRowHeight = true;
     tmpl.SetCellText({0, 0}, QStringLiteral("会员消费明细 Report"));
     tmpl.Cell({0, 0}).LogFont.Weight = 700;
-    tmpl.Cell({0, 0}).LogFont.FaceName[31] = u'x';  // padding bytes are kept
+    tmpl.Cell({0, 0}).LogFont.FaceName[31] = u'x';   // padding bytes are kept
     tmpl.SetCellText({1, 0}, QStringLiteral("日期"));
     tmpl.SetCellText({2, 0}, QStringLiteral("时间"));
     tmpl.AddOwnedCell({1, 0}, {2, 0});

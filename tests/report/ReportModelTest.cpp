@@ -12,7 +12,10 @@
 
 namespace {
 
-int OneLine(const TReportCell &cell) { return TextLineHeight(cell.LogFont); }
+int OneLine(const TReportCell &cell)
+{
+    return TextLineHeight(cell.LogFont);
+}
 
 }
 
@@ -44,7 +47,7 @@ TEST(ReportModel, TextGrowsTheLineByWrappedLines)
 TEST(ReportModel, NarrowCellsAndFixedRowsIgnoreTheirText)
 {
     ReportTemplate tmpl = GridTemplate(2, 1);
-    tmpl.Cell({0, 0}).FLeftMargin = 30;  // as loaded from a file
+    tmpl.Cell({0, 0}).FLeftMargin = 30;   // as loaded from a file
     tmpl.SetCellWidth({0, 0}, 60);
     tmpl.SetBorderWidth({0, 0}, BorderSide::Top, 2);
     tmpl.SetCellText({0, 0}, QString(200, u'汉'));
@@ -104,7 +107,7 @@ TEST(ReportModel, MergingJoinsTextsAndSplittingLeavesThemInTheOwner)
         tmpl.SetCellText({line, 0}, QString::number(line));
     tmpl.AddOwnedCell({0, 0}, {1, 0});
     tmpl.AddOwnedCell({0, 0}, {2, 0});
-    tmpl.AddOwnedCell({0, 0}, {2, 0});  // already owned: nothing happens
+    tmpl.AddOwnedCell({0, 0}, {2, 0});   // already owned: nothing happens
     tmpl.UpdateLines();
     EXPECT_EQ(tmpl.Cell({0, 0}).CellText, QStringLiteral("012"));
     EXPECT_EQ(tmpl.Cell({0, 0}).OwnedCellCount(), 2);
@@ -154,7 +157,7 @@ TEST(ReportModel, CopiedLineKeepsMergesPointingAtTheRightLines)
     tmpl.SetCellText({1, 1}, QStringLiteral("x"));
     tmpl.AddOwnedCell({0, 0}, {1, 0});
     tmpl.Cell({1, 1}).Picture = BitmapBytes(1, 1, Qt::red);
-    tmpl.CopyLine(1, 0, true);  // a copy of the lower line goes on top
+    tmpl.CopyLine(1, 0, true);   // a copy of the lower line goes on top
     ASSERT_EQ(tmpl.Lines.size(), 3u);
     EXPECT_EQ(tmpl.Cell({1, 0}).OwnedCells, (std::vector<CellRef>{{0, 0}, {2, 0}}));
     EXPECT_EQ(tmpl.Cell({2, 0}).OwnerCell, (CellRef{1, 0}));
@@ -163,7 +166,7 @@ TEST(ReportModel, CopiedLineKeepsMergesPointingAtTheRightLines)
     EXPECT_TRUE(tmpl.Cell({0, 1}).Picture.isEmpty());
     EXPECT_EQ(tmpl.Lines[0].FMinHeight, 20);
 
-    tmpl.CopyLine(2, 3, false);  // without content, appended below
+    tmpl.CopyLine(2, 3, false);   // without content, appended below
     EXPECT_TRUE(tmpl.Cell({3, 1}).CellText.isEmpty());
     EXPECT_EQ(tmpl.Cell({3, 0}).OwnerCell, (CellRef{1, 0}));
 }
@@ -215,12 +218,12 @@ TEST(ReportRoutines, BitmapImageSizeStopsAtThePixels)
     EXPECT_EQ(BitmapImageSize("xx" + bmp, 2), bmp.size());
     EXPECT_EQ(BitmapImageSize(bmp.left(bmp.size() - 1)), 0);
     QByteArray pixelsPastData = bmp;
-    pixelsPastData[37] = '\x7F';  // size of the pixels
+    pixelsPastData[37] = '\x7F';   // size of the pixels
     EXPECT_EQ(BitmapImageSize(pixelsPastData), 0);
     QByteArray wide = bmp;
-    wide.replace(34, 4, QByteArray(4, '\0'));  // no pixel size: rows x height
+    wide.replace(34, 4, QByteArray(4, '\0'));   // no pixel size: rows x height
     EXPECT_EQ(BitmapImageSize(wide), bmp.size());
-    wide[18] = '\x7F';  // a width far past the data
+    wide[18] = '\x7F';   // a width far past the data
     EXPECT_EQ(BitmapImageSize(wide), 0);
 }
 

@@ -39,8 +39,8 @@ struct Editing {
     bool SelectionValid() const
     {
         const auto valid = [this](CellRef r) { return r.IsNone() || t.Contains(r); };
-        return std::all_of(s.Cells.begin(), s.Cells.end(), valid) && valid(s.CurrentCell)
-               && valid(s.LastSelectedCell) && valid(s.CopyCell);
+        return std::all_of(s.Cells.begin(), s.Cells.end(), valid) && valid(s.CurrentCell) && valid(s.LastSelectedCell)
+               && valid(s.CopyCell);
     }
     std::vector<int> Widths(const ReportTemplate &tmpl, int line) const
     {
@@ -283,24 +283,30 @@ TEST_F(TemplateEditingTest, SettersAndTheEditedMark)
         EXPECT_TRUE(applied(back.Cell({0, 0})) && applied(back.Cell({1, 1}))) << name;
         EXPECT_FALSE(applied(back.Cell({0, 1}))) << name << ": an unselected cell stays";
     };
-    check("align", [](TemplateEditor &ed) { ed.SetCellAlign(2, 0); },
-          [](const TReportCell &c) { return c.HorzAlign == 2 && c.VertAlign == 0; });
-    check("diagonal", [](TemplateEditor &ed) { ed.SetCellDiagonal(0x101); },
-          [](const TReportCell &c) { return c.Diagonal == 0x101; });
-    check("colour", [](TemplateEditor &ed) { ed.SetCellColor(0x0000FF, 0x00FF00); },
-          [](const TReportCell &c) { return c.TextColor == 0x0000FF && c.BkColor == 0x00FF00; });
+    check(
+        "align", [](TemplateEditor &ed) { ed.SetCellAlign(2, 0); },
+        [](const TReportCell &c) { return c.HorzAlign == 2 && c.VertAlign == 0; });
+    check(
+        "diagonal", [](TemplateEditor &ed) { ed.SetCellDiagonal(0x101); },
+        [](const TReportCell &c) { return c.Diagonal == 0x101; });
+    check(
+        "colour", [](TemplateEditor &ed) { ed.SetCellColor(0x0000FF, 0x00FF00); },
+        [](const TReportCell &c) { return c.TextColor == 0x0000FF && c.BkColor == 0x00FF00; });
     LogFontRecord bold = LogFontRecord::Default();
     bold.Weight = 700;
     bold.Height = -24;
-    check("font", [bold](TemplateEditor &ed) { ed.SetCellFont(bold); },
-          [bold](const TReportCell &c) { return c.LogFont == bold; });
+    check(
+        "font", [bold](TemplateEditor &ed) { ed.SetCellFont(bold); },
+        [bold](const TReportCell &c) { return c.LogFont == bold; });
     CellBorders borders;
     borders.Drawn = {false, true, false, true};
     borders.Width = {1, 0, 1, 1};
-    check("lines", [borders](TemplateEditor &ed) { ed.SetCellLines(borders); },
-          [](const TReportCell &c) { return !c.LeftLine && c.TopLine && c.TopLineWidth == 0; });
-    check("text", [](TemplateEditor &ed) { ed.SetCellText(QStringLiteral("合计")); },
-          [](const TReportCell &c) { return c.CellText == QStringLiteral("合计"); });
+    check(
+        "lines", [borders](TemplateEditor &ed) { ed.SetCellLines(borders); },
+        [](const TReportCell &c) { return !c.LeftLine && c.TopLine && c.TopLineWidth == 0; });
+    check(
+        "text", [](TemplateEditor &ed) { ed.SetCellText(QStringLiteral("合计")); },
+        [](const TReportCell &c) { return c.CellText == QStringLiteral("合计"); });
 }
 
 TEST_F(TemplateEditingTest, BarCodeAndPictures)
@@ -322,7 +328,8 @@ TEST_F(TemplateEditingTest, BarCodeAndPictures)
             // Qt reads GIF but does not write it: one red pixel.
             QFile gif(file);
             ASSERT_TRUE(gif.open(QIODevice::WriteOnly));
-            gif.write(QByteArray::fromHex("47494638396101000100800000ff000000000021f90401000000002c00000000010001000002024401003b"));
+            gif.write(QByteArray::fromHex(
+                "47494638396101000100800000ff000000000021f90401000000002c00000000010001000002024401003b"));
         } else {
             QImage image(p.size, QImage::Format_ARGB32);
             image.fill(QColor(255, 0, 0, 128));

@@ -19,10 +19,10 @@ namespace {
 // A template file made by hand, field by field, for one version word.
 class HandMadeFile {
 public:
-    std::function<void(HandMadeFile &)> damage;  // replaces the cell's owner reference when set
+    std::function<void(HandMadeFile &)> damage;   // replaces the cell's owner reference when set
     int32_t lineCount = 1;
     int32_t cellCount = 1;
-    std::optional<int32_t> cellTextLength;  // none: the true length
+    std::optional<int32_t> cellTextLength;   // none: the true length
     uint8_t cellType = 2;
     int32_t fieldCount = 1;
 
@@ -30,10 +30,10 @@ public:
     {
         bytes_.clear();
         U16(version);
-        for (int32_t v : {7, 9, 2100, 2970})  // scale, paper code, width, length
+        for (int32_t v : {7, 9, 2100, 2970})   // scale, paper code, width, length
             I32(v);
         if (version >= 0xAA56)
-            I32(2);  // landscape
+            I32(2);   // landscape
         for (int32_t v : {800, 1100, 70, 71, 72, 73, 18, 19, 20, 21})
             I32(v);
         Flag(false);
@@ -51,7 +51,7 @@ public:
         I32(0);
         if (version >= 0xAA5B)
             Flag(true);
-        for (int32_t v : {24, 0, 70, 70, 70, 700, 94})  // heights, top, rectangle
+        for (int32_t v : {24, 0, 70, 70, 70, 700, 94})   // heights, top, rectangle
             I32(v);
         Cell(version);
         I32(fieldCount);
@@ -76,8 +76,7 @@ public:
     }
 
 private:
-    template <typename T>
-    void Append(T v)
+    template <typename T> void Append(T v)
     {
         char b[sizeof v];
         qToLittleEndian(v, b);
@@ -92,7 +91,7 @@ private:
             Flag(true);
             I32(1);
         }
-        for (int32_t v : {0, 0, 0xFFFFFF, 1, 1})  // diagonal, colours, alignment
+        for (int32_t v : {0, 0, 0xFFFFFF, 1, 1})   // diagonal, colours, alignment
             I32(v);
         Text(QStringLiteral("0.00"));
         U16(u'D');
@@ -233,10 +232,20 @@ TEST(TemplateFormat, OldFileIsSavedAgainWithEveryField)
 TEST(TemplateFormat, DamagedFilesAreRefusedAndLeaveTheTemplateAsItWas)
 {
     const auto ownerAt = [](int32_t line, int32_t cell) {
-        return [=](HandMadeFile &f) { f.I32(line); f.I32(cell); f.I32(0); };
+        return [=](HandMadeFile &f) {
+            f.I32(line);
+            f.I32(cell);
+            f.I32(0);
+        };
     };
     const auto owned = [](int32_t count, int32_t line, int32_t cell) {
-        return [=](HandMadeFile &f) { f.I32(-1); f.I32(-1); f.I32(count); f.I32(line); f.I32(cell); };
+        return [=](HandMadeFile &f) {
+            f.I32(-1);
+            f.I32(-1);
+            f.I32(count);
+            f.I32(line);
+            f.I32(cell);
+        };
     };
     const struct {
         const char *name;
@@ -244,25 +253,110 @@ TEST(TemplateFormat, DamagedFilesAreRefusedAndLeaveTheTemplateAsItWas)
     } cases[] = {
         {"version word below", [] { return HandMadeFile().Build(0xAA54); }},
         {"version word above", [] { return HandMadeFile().Build(0xAA5E); }},
-        {"page file version word", [] { QByteArray b = HandMadeFile().Build(0xAA5D); b[0] = '\x5C'; return b; }},
+        {"page file version word",
+         [] {
+             QByteArray b = HandMadeFile().Build(0xAA5D);
+             b[0] = '\x5C';
+             return b;
+         }},
         {"empty", [] { return QByteArray(); }},
         {"one byte", [] { return QByteArray("\x5D"); }},
-        {"huge line count", [] { HandMadeFile f; f.lineCount = 0x7FFFFFFF; return f.Build(0xAA5D); }},
-        {"negative line count", [] { HandMadeFile f; f.lineCount = -1; return f.Build(0xAA5D); }},
-        {"negative cell count", [] { HandMadeFile f; f.cellCount = -5; return f.Build(0xAA5D); }},
-        {"cell count past the data", [] { HandMadeFile f; f.cellCount = 1000; return f.Build(0xAA5D); }},
-        {"text past the data", [] { HandMadeFile f; f.cellTextLength = 4000; return f.Build(0xAA5D); }},
-        {"text over 5000 bytes", [] { HandMadeFile f; f.cellTextLength = 5001; return f.Build(0xAA5D) + QByteArray(6000, 'a'); }},
-        {"negative text length", [] { HandMadeFile f; f.cellTextLength = -2; return f.Build(0xAA5D); }},
-        {"unknown cell type", [] { HandMadeFile f; f.cellType = 9; return f.Build(0xAA5D); }},
-        {"picture without bitmap", [] { HandMadeFile f; f.cellType = 0; return f.Build(0xAA5D); }},
-        {"owner line outside the page", [&] { HandMadeFile f; f.damage = ownerAt(1, 0); return f.Build(0xAA5D); }},
-        {"owner cell outside the line", [&] { HandMadeFile f; f.damage = ownerAt(0, 3); return f.Build(0xAA5D); }},
-        {"owned cell outside the page", [&] { HandMadeFile f; f.damage = owned(1, 5, 0); return f.Build(0xAA5D); }},
-        {"cell owning itself", [&] { HandMadeFile f; f.damage = owned(1, 0, 0); return f.Build(0xAA5D); }},
-        {"negative owned index", [&] { HandMadeFile f; f.damage = owned(1, -1, 0); return f.Build(0xAA5D); }},
-        {"owned count past the data", [&] { HandMadeFile f; f.damage = owned(100000, 0, 0); return f.Build(0xAA5D); }},
-        {"field count past the data", [] { HandMadeFile f; f.fieldCount = 50; return f.Build(0xAA5D); }},
+        {"huge line count",
+         [] {
+             HandMadeFile f;
+             f.lineCount = 0x7FFFFFFF;
+             return f.Build(0xAA5D);
+         }},
+        {"negative line count",
+         [] {
+             HandMadeFile f;
+             f.lineCount = -1;
+             return f.Build(0xAA5D);
+         }},
+        {"negative cell count",
+         [] {
+             HandMadeFile f;
+             f.cellCount = -5;
+             return f.Build(0xAA5D);
+         }},
+        {"cell count past the data",
+         [] {
+             HandMadeFile f;
+             f.cellCount = 1000;
+             return f.Build(0xAA5D);
+         }},
+        {"text past the data",
+         [] {
+             HandMadeFile f;
+             f.cellTextLength = 4000;
+             return f.Build(0xAA5D);
+         }},
+        {"text over 5000 bytes",
+         [] {
+             HandMadeFile f;
+             f.cellTextLength = 5001;
+             return f.Build(0xAA5D) + QByteArray(6000, 'a');
+         }},
+        {"negative text length",
+         [] {
+             HandMadeFile f;
+             f.cellTextLength = -2;
+             return f.Build(0xAA5D);
+         }},
+        {"unknown cell type",
+         [] {
+             HandMadeFile f;
+             f.cellType = 9;
+             return f.Build(0xAA5D);
+         }},
+        {"picture without bitmap",
+         [] {
+             HandMadeFile f;
+             f.cellType = 0;
+             return f.Build(0xAA5D);
+         }},
+        {"owner line outside the page",
+         [&] {
+             HandMadeFile f;
+             f.damage = ownerAt(1, 0);
+             return f.Build(0xAA5D);
+         }},
+        {"owner cell outside the line",
+         [&] {
+             HandMadeFile f;
+             f.damage = ownerAt(0, 3);
+             return f.Build(0xAA5D);
+         }},
+        {"owned cell outside the page",
+         [&] {
+             HandMadeFile f;
+             f.damage = owned(1, 5, 0);
+             return f.Build(0xAA5D);
+         }},
+        {"cell owning itself",
+         [&] {
+             HandMadeFile f;
+             f.damage = owned(1, 0, 0);
+             return f.Build(0xAA5D);
+         }},
+        {"negative owned index",
+         [&] {
+             HandMadeFile f;
+             f.damage = owned(1, -1, 0);
+             return f.Build(0xAA5D);
+         }},
+        {"owned count past the data",
+         [&] {
+             HandMadeFile f;
+             f.damage = owned(100000, 0, 0);
+             return f.Build(0xAA5D);
+         }},
+        {"field count past the data",
+         [] {
+             HandMadeFile f;
+             f.fieldCount = 50;
+             return f.Build(0xAA5D);
+         }},
     };
     const ReportTemplate before = SampleTemplate();
     for (const auto &c : cases) {
@@ -294,7 +388,7 @@ TEST(TemplateFormat, PictureCellKeepsItsBitmapAndTheFieldsAfterIt)
     ReportTemplate tmpl = GridTemplate(1, 2);
     tmpl.Cell({0, 0}).CellType = TCellType::IsBmp;
     tmpl.Cell({0, 0}).Picture = BitmapBytes(5, 3, Qt::blue);
-    tmpl.Cell({0, 1}).CellType = TCellType::IsBmp;  // no picture: stored as a blank one
+    tmpl.Cell({0, 1}).CellType = TCellType::IsBmp;   // no picture: stored as a blank one
     tmpl.SetCellText({0, 1}, QStringLiteral("after"));
     const auto bytes = SaveToStream(tmpl);
     ASSERT_TRUE(bytes.has_value());
@@ -308,7 +402,7 @@ TEST(TemplateFormat, PictureCellKeepsItsBitmapAndTheFieldsAfterIt)
 TEST(TemplateFormat, TextLongerThanTheFormatAllowsIsNotSaved)
 {
     ReportTemplate tmpl = GridTemplate(1, 1);
-    tmpl.Cell({0, 0}).CellText = QString(2501, u'汉');  // 5002 GBK bytes
+    tmpl.Cell({0, 0}).CellText = QString(2501, u'汉');   // 5002 GBK bytes
     tmpl.Editing = true;
     QByteArray bytes;
     QString error;
@@ -353,7 +447,7 @@ TEST(TemplateFormat, FilesAreWrittenWholeAndRefusedWithTheirName)
     EXPECT_FALSE(LoadFromFile(loaded, notTemplate + QStringLiteral(".missing")).Loaded);
     ASSERT_TRUE(text.open(QIODevice::ReadWrite));
     text.write(*SaveToStream(tmpl));
-    ASSERT_TRUE(text.resize(65 * 1024 * 1024));  // a template with 65 MB of trailing bytes
+    ASSERT_TRUE(text.resize(65 * 1024 * 1024));   // a template with 65 MB of trailing bytes
     text.close();
     EXPECT_FALSE(LoadFromFile(loaded, notTemplate).Loaded);
     EXPECT_EQ(loaded.Lines.size(), tmpl.Lines.size());

@@ -1,6 +1,7 @@
 // The base edit form on a fresh shop database: the shop module as an
 // operator edits it, the employee's shop picked through its lookup, and the
 // member rules on tables the tests add.
+#include "screens/forms/BaseEdit.h"
 #include "ScreensDatabaseTest.h"
 #include "core/data/CardNumber.h"
 #include "core/data/DBPkg.h"
@@ -9,16 +10,15 @@
 #include "platform/ui/DataEditors.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/MycxDBLookupEdit.h"
-#include "screens/forms/BaseEdit.h"
 #include "support/FormDriver.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -61,38 +61,38 @@ protected:
     static QString Save(QWidget *form, const QString &command = "btnOK")
     {
         auto text = std::make_shared<QString>();
-        ModalAnswer box([text](QWidget *w) {
-            *text = MessageBoxText(w);
-            static_cast<QDialog *>(w)->accept();
-        }, 2000);
+        ModalAnswer box(
+            [text](QWidget *w) {
+                *text = MessageBoxText(w);
+                static_cast<QDialog *>(w)->accept();
+            },
+            2000);
         Click(form, command);
         box.Stop();
         return *text;
     }
 
-    static DataSet *Record(QWidget *form)
-    {
-        return static_cast<TfrmBaseEdit *>(form)->pData->GetDS();
-    }
+    static DataSet *Record(QWidget *form) { return static_cast<TfrmBaseEdit *>(form)->pData->GetDS(); }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(BaseEditTest, ANewShopIsLaidOutStampedSavedAndLogged)
 {
-    EXPECT_EQ(Edit("T_L_SHOP", " ", [](QWidget *form) {
-                  EXPECT_EQ(form->windowTitle(), "门店档案--新增");
-                  EXPECT_EQ(Find<QWidget>(form, "edtCODE")->geometry(), QRect(100, 16, 380, 20));
-                  EXPECT_EQ(Find<QLabel>(form, "lblCODE")->geometry().right() + 1, 100);
-                  EXPECT_EQ(Find<QLabel>(form, "lblCODE")->width(), 60);
-                  EXPECT_EQ(Find<QLabel>(form, "lblCODE")->text(), "门店编号：");
-                  EXPECT_EQ(Find<QWidget>(form, "edtNAME")->geometry().top(), 46);
-                  EXPECT_EQ(Record(form)->FieldByName("ID").AsString().size(), 36);
-                  EXPECT_FALSE(Find<QPushButton>(form, "btnIC")->isVisible());
-                  Type(form, "edtCODE", "002");
-                  Type(form, "edtNAME", "东城店");
-                  EXPECT_EQ(Save(form), "恭喜，数据保存成功");
-              }),
+    EXPECT_EQ(Edit("T_L_SHOP", " ",
+                   [](QWidget *form) {
+                       EXPECT_EQ(form->windowTitle(), "门店档案--新增");
+                       EXPECT_EQ(Find<QWidget>(form, "edtCODE")->geometry(), QRect(100, 16, 380, 20));
+                       EXPECT_EQ(Find<QLabel>(form, "lblCODE")->geometry().right() + 1, 100);
+                       EXPECT_EQ(Find<QLabel>(form, "lblCODE")->width(), 60);
+                       EXPECT_EQ(Find<QLabel>(form, "lblCODE")->text(), "门店编号：");
+                       EXPECT_EQ(Find<QWidget>(form, "edtNAME")->geometry().top(), 46);
+                       EXPECT_EQ(Record(form)->FieldByName("ID").AsString().size(), 36);
+                       EXPECT_FALSE(Find<QPushButton>(form, "btnIC")->isVisible());
+                       Type(form, "edtCODE", "002");
+                       Type(form, "edtNAME", "东城店");
+                       EXPECT_EQ(Save(form), "恭喜，数据保存成功");
+                   }),
               1);
     const QString id = Param.GetString("SelID");
     EXPECT_EQ(Scalar("select NAME from T_L_SHOP where ID='" + id + "' and CODE='002'"), "东城店");
@@ -107,20 +107,21 @@ TEST_F(BaseEditTest, RefusalsShowTheCheckTextsAndKeepTheFormOpen)
 {
     Run("update T_DD_COL_TABLE set P1='ADDRESS' where MOD='T_L_SHOP' and COL='TEL'");
     RefreshDictCaches();
-    EXPECT_EQ(Edit("T_L_SHOP", "", [](QWidget *form) {
-                  Type(form, "edtCODE", "001");
-                  Type(form, "edtNAME", "重复店");
-                  EXPECT_EQ(Save(form), "“门店编号”不允许重复！");
-                  EXPECT_TRUE(form->isVisible());
-                  EXPECT_EQ(form->focusWidget(), Find<QWidget>(form, "edtCODE"));
-                  Type(form, "edtCODE", "009");
-                  EXPECT_EQ(Save(form), "电话和地址不允许相同！");  // both empty
-                  EXPECT_EQ(form->focusWidget(), Find<QWidget>(form, "edtTEL"));
-                  Type(form, "edtTEL", "123");
-                  Type(form, "edtNAME", "");
-                  EXPECT_NE(Save(form), "恭喜，数据保存成功");
-                  EXPECT_TRUE(form->isVisible());
-              }),
+    EXPECT_EQ(Edit("T_L_SHOP", "",
+                   [](QWidget *form) {
+                       Type(form, "edtCODE", "001");
+                       Type(form, "edtNAME", "重复店");
+                       EXPECT_EQ(Save(form), "“门店编号”不允许重复！");
+                       EXPECT_TRUE(form->isVisible());
+                       EXPECT_EQ(form->focusWidget(), Find<QWidget>(form, "edtCODE"));
+                       Type(form, "edtCODE", "009");
+                       EXPECT_EQ(Save(form), "电话和地址不允许相同！");   // both empty
+                       EXPECT_EQ(form->focusWidget(), Find<QWidget>(form, "edtTEL"));
+                       Type(form, "edtTEL", "123");
+                       Type(form, "edtNAME", "");
+                       EXPECT_NE(Save(form), "恭喜，数据保存成功");
+                       EXPECT_TRUE(form->isVisible());
+                   }),
               2);
     EXPECT_EQ(Count("select count(*) from T_L_SHOP"), 1);
 }
@@ -145,11 +146,13 @@ TEST_F(BaseEditTest, EditingKeepsTheStampsAndAMissingRecordCannotBeSaved)
         *warning = MessageBoxText(w);
         static_cast<QDialog *>(w)->accept();
     });
-    ModalAnswer form([](QWidget *w) {
-        EXPECT_FALSE(Find<QToolButton>(w, "btnOK")->isEnabled());
-        EXPECT_FALSE(w->findChild<QAction *>("mnuSaveNew")->isEnabled());
-        Click(w, "btnCancel");
-    }, 8000);
+    ModalAnswer form(
+        [](QWidget *w) {
+            EXPECT_FALSE(Find<QToolButton>(w, "btnOK")->isEnabled());
+            EXPECT_FALSE(w->findChild<QAction *>("mnuSaveNew")->isEnabled());
+            Click(w, "btnCancel");
+        },
+        8000);
     ShowFormModal("TfrmBaseEdit");
     EXPECT_EQ(*warning, "该记录已不存在，无法保存！");
     EXPECT_EQ(Param.GetInteger("ModalResult"), 2);
@@ -161,27 +164,28 @@ TEST_F(BaseEditTest, SaveThenNewAndCopyNewLogEverySaveAndAnswerOne)
     Run("update T_DD_COL_TABLE set DEFVAL='默认地址' where MOD='T_L_SHOP' and COL='ADDRESS'");
     RefreshDictCaches();
     auto ids = std::make_shared<QStringList>();
-    EXPECT_EQ(Edit("T_L_SHOP", "", [ids](QWidget *form) {
-                  EXPECT_EQ(Find<QLineEdit>(form, "edtADDRESS")->text(), "默认地址");
-                  Type(form, "edtCODE", "002");
-                  Type(form, "edtNAME", "甲店");
-                  EXPECT_EQ(Save(form, "mnuSaveNew"), "");
-                  *ids << Param.GetString("SelID");
-                  EXPECT_EQ(Find<QLineEdit>(form, "edtCODE")->text(), "");
-                  Type(form, "edtCODE", "003");
-                  Type(form, "edtNAME", "乙店");
-                  Type(form, "edtADDRESS", "乙地址");
-                  Type(form, "edtTEL", "555");
-                  SetText(form, "edtREMARK", "备注乙");
-                  EXPECT_EQ(Save(form, "mnuCopySaveNew"), "");
-                  *ids << Param.GetString("SelID");
-                  EXPECT_EQ(Find<QLineEdit>(form, "edtNAME")->text(), "乙店");  // copied
-                  EXPECT_EQ(Find<QLineEdit>(form, "edtADDRESS")->text(), "默认地址");  // the default wins
-                  EXPECT_EQ(Find<QLineEdit>(form, "edtTEL")->text(), "");  // NOTCOPY
-                  EXPECT_NE(Record(form)->FieldByName("ID").AsString(), ids->last());
-                  EXPECT_EQ(form->windowTitle(), "门店档案--新增");
-              }),
-              1);  // cancelled after two saves
+    EXPECT_EQ(Edit("T_L_SHOP", "",
+                   [ids](QWidget *form) {
+                       EXPECT_EQ(Find<QLineEdit>(form, "edtADDRESS")->text(), "默认地址");
+                       Type(form, "edtCODE", "002");
+                       Type(form, "edtNAME", "甲店");
+                       EXPECT_EQ(Save(form, "mnuSaveNew"), "");
+                       *ids << Param.GetString("SelID");
+                       EXPECT_EQ(Find<QLineEdit>(form, "edtCODE")->text(), "");
+                       Type(form, "edtCODE", "003");
+                       Type(form, "edtNAME", "乙店");
+                       Type(form, "edtADDRESS", "乙地址");
+                       Type(form, "edtTEL", "555");
+                       SetText(form, "edtREMARK", "备注乙");
+                       EXPECT_EQ(Save(form, "mnuCopySaveNew"), "");
+                       *ids << Param.GetString("SelID");
+                       EXPECT_EQ(Find<QLineEdit>(form, "edtNAME")->text(), "乙店");   // copied
+                       EXPECT_EQ(Find<QLineEdit>(form, "edtADDRESS")->text(), "默认地址");   // the default wins
+                       EXPECT_EQ(Find<QLineEdit>(form, "edtTEL")->text(), "");   // NOTCOPY
+                       EXPECT_NE(Record(form)->FieldByName("ID").AsString(), ids->last());
+                       EXPECT_EQ(form->windowTitle(), "门店档案--新增");
+                   }),
+              1);   // cancelled after two saves
     ASSERT_EQ(ids->size(), 2);
     EXPECT_NE(ids->at(0), ids->at(1));
     EXPECT_EQ(Scalar("select NAME from T_L_SHOP where ID='" + ids->at(0) + "'"), "甲店");
@@ -231,7 +235,8 @@ TEST_F(BaseEditTest, AnOperatorsPasswordIsNeverShownAndStoredOnlyAsAHash)
     });
     const QString stored = Scalar("select PASSWORD from T_L_EMPLOY where ID='" + id + "'");
     EXPECT_TRUE(stored.startsWith("pbkdf2-sha256$")) << stored.toStdString();
-    EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where ID='" + id + "' and " + PasswordMatchesSql("n3w-Secret")), 1);
+    EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where ID='" + id + "' and " + PasswordMatchesSql("n3w-Secret")),
+              1);
 }
 
 namespace {
@@ -267,7 +272,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(MemberEditTest, LostCardsAreRefusedAndAFailingQueryRefusesToo)
 {
@@ -279,7 +284,8 @@ TEST_F(MemberEditTest, LostCardsAreRefusedAndAFailingQueryRefusesToo)
     // Without the LIMIT column the check is skipped (the receipt view over the table goes first).
     MainConn->Direct().executeNative("DROP VIEW VIW_PRINT_CHANGECARD");
     MainConn->Direct().executeNative("DROP TABLE T_L_CHANGERECORD");
-    MainConn->Direct().executeNative("CREATE TABLE T_L_CHANGERECORD (ID NVARCHAR(50), OLDCODE NVARCHAR(50), OLDCARDBACKNO NVARCHAR(50))");
+    MainConn->Direct().executeNative(
+        "CREATE TABLE T_L_CHANGERECORD (ID NVARCHAR(50), OLDCODE NVARCHAR(50), OLDCARDBACKNO NVARCHAR(50))");
     Run("insert into T_L_CHANGERECORD values('r1', 'C1', 'B1')");
     EXPECT_TRUE(form->CheckSave()) << LastErrMsg.toStdString();
     MainConn->Direct().executeNative("ALTER TABLE T_L_CHANGERECORD ADD COLUMN \"LIMIT\" INT");
@@ -319,7 +325,7 @@ TEST_F(MemberEditTest, TheEndDateFollowsTheLevelOnlyAfterLoadingAndOnlyForANewMe
 {
     auto fresh = Open("");
     DataSet *rows = fresh->pData->GetDS();
-    EXPECT_EQ(rows->FieldByName("T_L_CLIENTLEVEL_ID").AsString(), "L1");  // the default
+    EXPECT_EQ(rows->FieldByName("T_L_CLIENTLEVEL_ID").AsString(), "L1");   // the default
     EXPECT_TRUE(rows->FieldByName("ENDDATE").IsNull());
     Set(*fresh, "T_L_CLIENTLEVEL_ID", "L1");
     EXPECT_EQ(rows->FieldByName("ENDDATE").AsDateTime().date(), QDate(2026, 8, 31));
@@ -379,7 +385,7 @@ protected:
     void SetPageChangeNotify() override { steps << "SetPageChangeNotify"; }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(BaseEditTest, ADerivedEditorsStepsRunInTheirPlaces)
 {
@@ -387,7 +393,7 @@ TEST_F(BaseEditTest, ADerivedEditorsStepsRunInTheirPlaces)
     Param.Insert("SelID", "");
     RecordingEdit form;
     form.setAttribute(Qt::WA_DeleteOnClose, false);
-    EXPECT_TRUE(form.steps.isEmpty());  // nothing runs in the constructor
+    EXPECT_TRUE(form.steps.isEmpty());   // nothing runs in the constructor
     form.FormCreate();
     EXPECT_EQ(form.steps, (QStringList{"MakeControl", "SetPosition", "MakeLabel", "cdsAfterInsert"}));
     form.steps.clear();
@@ -398,7 +404,7 @@ TEST_F(BaseEditTest, ADerivedEditorsStepsRunInTheirPlaces)
     form.steps.clear();
     form.show();
     EXPECT_EQ(Save(&form, "mnuSaveNew"), "");
-    form.steps.removeAll("dsDataChange");  // the stamps change fields too
+    form.steps.removeAll("dsDataChange");   // the stamps change fields too
     EXPECT_EQ(form.steps.mid(0, 3), (QStringList{"CheckSaveSelf", "CheckSame", "SetValueSelf"}));
     EXPECT_TRUE(form.steps.contains("cdsAfterInsert"));
     EXPECT_EQ(form.steps.last(), "SetPageChangeNotify");
@@ -418,7 +424,8 @@ TEST_F(BaseEditTest, TheLayoutBuilderMakesEditorsByKind)
         "('e6', 'T_L_SHOP', 'REMARK', N'备注', NULL, 'DBCHECKBOX', 0, 2, 3, 1, 1, NULL, NULL), "
         "('e7', 'T_L_SHOP', 'CREATEUSER', N'人', NULL, 'NOSUCH', 0, 1, 4, 1, 1, NULL, NULL)");
     Run("update T_L_SHOP set ADDRESS=N'东路' where ID='-1'");
-    Run("insert into T_L_SHOP(ID, CODE, NAME, ADDRESS) values('s2', '002', N'乙', N'东路'), ('s3', '003', N'丙', N'西路'), "
+    Run("insert into T_L_SHOP(ID, CODE, NAME, ADDRESS) values('s2', '002', N'乙', N'东路'), ('s3', '003', N'丙', "
+        "N'西路'), "
         "('s4', '004', N'丁', '')");
     RefreshDictCaches();
     Edit("T_L_SHOP", "-1", [](QWidget *form) {
@@ -430,9 +437,9 @@ TEST_F(BaseEditTest, TheLayoutBuilderMakesEditorsByKind)
         EXPECT_TRUE(name->isReadOnly());
         EXPECT_EQ(name->geometry(), QRect(100, 16, 150, 20));
         EXPECT_EQ(code->geometry(), QRect(330, 16, 150, 20));
-        EXPECT_EQ(name->nextInFocusChain(), code);  // tab order by Y, then X
+        EXPECT_EQ(name->nextInFocusChain(), code);   // tab order by Y, then X
         auto *address = Find<QComboBox>(form, "edtADDRESS");
-        EXPECT_EQ(address->count(), 2);  // each distinct non-empty value once
+        EXPECT_EQ(address->count(), 2);   // each distinct non-empty value once
         EXPECT_FALSE(address->isEditable());
         auto *tel = Find<QComboBox>(form, "edtTEL");
         EXPECT_EQ(tel->itemText(1), "乙");
@@ -466,7 +473,7 @@ QImage Composed(QWidget *form, QWidget *dialog)
     return canvas;
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(BaseEditTest, Screenshots)
 {
@@ -501,8 +508,9 @@ TEST_F(BaseEditTest, Screenshots)
 
 TEST_F(BaseEditTest, ARefusalOfTheDatabaseIsShownWithoutItsPrefixOnlyForOk)
 {
-    MainConn->Direct().executeNative("CREATE TRIGGER T_REFUSE BEFORE INSERT ON T_L_SHOP BEGIN "
-                                     "SELECT RAISE(ABORT, 'SQL State: 42000, SQL Error Code: 50000 门店数已达上限'); END");
+    MainConn->Direct().executeNative(
+        "CREATE TRIGGER T_REFUSE BEFORE INSERT ON T_L_SHOP BEGIN "
+        "SELECT RAISE(ABORT, 'SQL State: 42000, SQL Error Code: 50000 门店数已达上限'); END");
     Edit("T_L_SHOP", "", [](QWidget *form) {
         Type(form, "edtCODE", "002");
         Type(form, "edtNAME", "东城店");

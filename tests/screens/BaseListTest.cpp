@@ -10,16 +10,16 @@
 #include "platform/ui/PrintService.h"
 #include "platform/ui/TreeList.h"
 #include "screens/forms/BaseList.h"
+#include "support/FormDriver.h"
 #include "support/PdfText.h"
 #include "support/Shots.h"
-#include "support/FormDriver.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
-#include <QImage>
 #include <QGroupBox>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -69,7 +69,7 @@ protected:
     std::unique_ptr<TfrmBaseList> form;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(BaseListTest, TheShopListShowsItsControlsAndFindsWithEnter)
 {
@@ -78,9 +78,9 @@ TEST_F(BaseListTest, TheShopListShowsItsControlsAndFindsWithEnter)
     EXPECT_EQ(list.windowTitle(), "门店档案");
     EXPECT_FALSE(Find<QWidget>(&list, "pnlTree")->isVisible());
     const QList<std::pair<const char *, const char *>> buttons{
-        {"btnNew", "新增[&A]"},     {"btnEdit", "编辑[&E]"},   {"btnDelete", "删除[&D]"}, {"btnRefresh", "刷新[&R]"},
-        {"btnImport", "导入[&I]"},  {"btnExport", "导出[&D]"}, {"btnStyle", "样式[&S]"},  {"btnPrint", "打印[&P]"},
-        {"btnClose", "退出[&Q]"}};
+        {"btnNew", "新增[&A]"},     {"btnEdit", "编辑[&E]"},   {"btnDelete", "删除[&D]"},
+        {"btnRefresh", "刷新[&R]"}, {"btnImport", "导入[&I]"}, {"btnExport", "导出[&D]"},
+        {"btnStyle", "样式[&S]"},   {"btnPrint", "打印[&P]"},  {"btnClose", "退出[&Q]"}};
     for (const auto &[name, caption] : buttons) {
         EXPECT_EQ(Find<QAbstractButton>(&list, name)->text(), QString::fromUtf8(caption)) << name;
         EXPECT_EQ(Find<QAbstractButton>(&list, name)->toolTip(), QString::fromUtf8(caption).remove('&')) << name;
@@ -123,7 +123,8 @@ TEST_F(BaseListTest, DeletingTwoRowsOfWhichOneIsReferencedDeletesTheFreeOneWithI
     Open("T_L_SHOP");
     SelectRows({1, 2});
     const QStringList texts = ClickAnsweringAll(form.get(), "btnDelete", {QMessageBox::Yes, QMessageBox::Ok});
-    EXPECT_EQ(texts, (QStringList{"经系统分析发现其中1条可以删除，其余选中数据有引用，不能删除，确定执行删除操作？", "数据删除成功！"}));
+    EXPECT_EQ(texts, (QStringList{"经系统分析发现其中1条可以删除，其余选中数据有引用，不能删除，确定执行删除操作？",
+                                  "数据删除成功！"}));
     EXPECT_EQ(Column("ID"), (QStringList{"-1", "s1"}));
     EXPECT_EQ(Count("select count(*) from T_SHOP_NOTE"), 1);
 
@@ -237,7 +238,8 @@ TEST_F(BaseListTest, EditOpensTheEditFormAndImportTheWizardOnTheListsModule)
 
 TEST_F(BaseListTest, PastingPrivilegesCopiesThemOnlyOntoAnotherOperator)
 {
-    Run("insert into T_L_EMPLOY(ID, CODE, NAME, T_L_SHOP_ID) values('e1', '201', N'甲', '-1'), ('e2', '202', N'乙', '-1')");
+    Run("insert into T_L_EMPLOY(ID, CODE, NAME, T_L_SHOP_ID) values('e1', '201', N'甲', '-1'), ('e2', '202', N'乙', "
+        "'-1')");
     Run("insert into T_L_USERPRI(ID, USERID, PRI) values('p1', 'e1', 'T_L_SHOP'), ('p2', 'e2', 'T_L_CLIENT')");
     Open("T_L_EMPLOY");
     const auto rowOf = [&](const QString &id) { return int(Column("ID").indexOf(id)); };
@@ -253,13 +255,17 @@ TEST_F(BaseListTest, PastingPrivilegesCopiesThemOnlyOntoAnotherOperator)
 
 TEST_F(BaseListTest, TreeTicksFilterTheSubtreeOrTheNodeAlone)
 {
-    MainConn->Direct().executeNative("create table T_X_TYPE(ID nvarchar(50), CODE nvarchar(50), NAME nvarchar(50), PID nvarchar(50))");
-    MainConn->Direct().executeNative("create table T_X_ITEM(ID nvarchar(50), CODE nvarchar(50), NAME nvarchar(50), TYPEID nvarchar(50))");
+    MainConn->Direct().executeNative(
+        "create table T_X_TYPE(ID nvarchar(50), CODE nvarchar(50), NAME nvarchar(50), PID nvarchar(50))");
+    MainConn->Direct().executeNative(
+        "create table T_X_ITEM(ID nvarchar(50), CODE nvarchar(50), NAME nvarchar(50), TYPEID nvarchar(50))");
     Run("insert into T_X_TYPE values('t1', '01', N'根', '-1'), ('t2', '0101', N'子', 't1'), ('t3', '02', N'另', '-1')");
     Run("insert into T_X_ITEM values('i1', '1', 'a', 't1'), ('i2', '2', 'b', 't2'), ('i3', '3', 'c', 't3')");
-    Run("insert into T_DD_MOD_TABLE(MOD, LBL, ORDERBY, TREEMOD, TREEMODFIELD) values('T_X_ITEM', N'项目', 'order by CODE', "
+    Run("insert into T_DD_MOD_TABLE(MOD, LBL, ORDERBY, TREEMOD, TREEMODFIELD) values('T_X_ITEM', N'项目', 'order by "
+        "CODE', "
         "'T_X_TYPE', 'TYPEID'), ('T_X_TYPE', N'类别', 'order by CODE', '', '')");
-    Run("insert into T_DD_COL_TABLE(MOD, COL, LBL, TYPE, ISSYS, SEQ) values('T_X_ITEM', 'CODE', N'编号', 'STR(50)', 0, 1), "
+    Run("insert into T_DD_COL_TABLE(MOD, COL, LBL, TYPE, ISSYS, SEQ) values('T_X_ITEM', 'CODE', N'编号', 'STR(50)', 0, "
+        "1), "
         "('T_X_ITEM', 'NAME', N'名称', 'STR(50)', 0, 2)");
     Run("insert into T_L_STYLE(MOD, COL, LBL, WIDTH, HIDE, SEQ) values('T_X_ITEM', 'CODE', N'编号', 100, 0, 1), "
         "('T_X_ITEM', 'NAME', N'名称', 100, 0, 2)");
@@ -271,8 +277,8 @@ TEST_F(BaseListTest, TreeTicksFilterTheSubtreeOrTheNodeAlone)
     TreeList *tree = Find<TreeList>(&list, "lstTree");
     const auto tick = [&](int row, bool on) {
         QAbstractItemModel *model = tree->model();
-        for (const QModelIndex &index : model->match(model->index(0, 1), Qt::DisplayRole, QStringList{"01", "0101", "02"}[row], 1,
-                                                     Qt::MatchRecursive))
+        for (const QModelIndex &index : model->match(model->index(0, 1), Qt::DisplayRole,
+                                                     QStringList{"01", "0101", "02"}[row], 1, Qt::MatchRecursive))
             model->setData(index.siblingAtColumn(0), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
     };
     const auto lists = [&](const QStringList &ids) { return WaitFor([&] { return Column("ID") == ids; }, 3000); };

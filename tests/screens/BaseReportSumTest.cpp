@@ -369,4 +369,4 @@ TEST_F(BaseReportSumTest, ARefusedCancellationChangesNothing)
     EXPECT_EQ(Ids(form->pDataD), (QStringList{"k1", "k2", "k3"}));
 }
 
-}  // namespace
+}   // namespace

@@ -8,13 +8,13 @@
 #include "support/Shots.h"
 
 #include "core/data/DBPkg.h"
+#include "core/shell/Forms.h"
 #include "database/ShopDatabase.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlTypes.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/PrintService.h"
-#include "core/shell/Forms.h"
 #include "screens/forms/BaseReport.h"
 #include "support/FormDriver.h"
 
@@ -38,8 +38,8 @@ void RegisterCancelRoutineOnce()
     RoutineSet &routines = RoutineCatalog::global().database(ShopDatabase::kName);
     if (routines.find(QStringLiteral("PRO_DELETE_RPT_CLIENT")))
         return;
-    routines.addProcedure(QStringLiteral("PRO_DELETE_RPT_CLIENT"), {{QStringLiteral("@ID"), QStringLiteral("NVARCHAR(50)")}},
-                          [](RoutineCall &call) {
+    routines.addProcedure(QStringLiteral("PRO_DELETE_RPT_CLIENT"),
+                          {{QStringLiteral("@ID"), QStringLiteral("NVARCHAR(50)")}}, [](RoutineCall &call) {
                               call.connection().execute(QStringLiteral("delete from T_L_CLIENT where ID=:id"),
                                                         {{QStringLiteral("id"), call.arg(0)}});
                           });
@@ -52,12 +52,16 @@ protected:
         RegisterCancelRoutineOnce();
         ScreensDatabaseTest::SetUp();
         Run("insert into T_L_CLIENT(ID, CODE, NAME, T_L_SHOP_ID, CREATEDATE) values"
-            "('c1', 'B001', 'O''Brien', 's1', '2019-05-07 09:00:00'), ('c2', 'B002', 'Smith', 's1', '2019-05-09 09:00:00')");
-        Run("insert into T_DD_LISTFIND(MOD, COL, LBL, CONTROL, WIDTH, SEQ) values('RPT_CLIENT', 'NAME', N'姓名', 'EDIT', 100, 10)");
+            "('c1', 'B001', 'O''Brien', 's1', '2019-05-07 09:00:00'), ('c2', 'B002', 'Smith', 's1', '2019-05-09 "
+            "09:00:00')");
+        Run("insert into T_DD_LISTFIND(MOD, COL, LBL, CONTROL, WIDTH, SEQ) values('RPT_CLIENT', 'NAME', N'姓名', "
+            "'EDIT', 100, 10)");
         for (const auto &[column, label] : {std::pair{"BILLCODE", "编号"}, {"NAME", "姓名"}, {"CREATEDATE", "日期"}}) {
-            Run(QString("insert into T_DD_COL_TABLE(MOD, COL, LBL, TYPE, SEQ) values('RPT_CLIENT', '%1', N'%2', 'STR(50)', 10)")
+            Run(QString("insert into T_DD_COL_TABLE(MOD, COL, LBL, TYPE, SEQ) values('RPT_CLIENT', '%1', N'%2', "
+                        "'STR(50)', 10)")
                     .arg(column, label));
-            Run(QString("insert into T_L_STYLE(MOD, COL, LBL, WIDTH, HIDE, SEQ) values('RPT_CLIENT', '%1', N'%2', 150, 0, 10)")
+            Run(QString("insert into T_L_STYLE(MOD, COL, LBL, WIDTH, HIDE, SEQ) values('RPT_CLIENT', '%1', N'%2', 150, "
+                        "0, 10)")
                     .arg(column, label));
         }
     }
@@ -99,9 +103,10 @@ protected:
     }
     void AddReceiptTemplate()
     {
-        MainConn->Direct().execute("insert into T_F_PRINT(ID, MOD, CODE, NAME, BDEFAULT, data) values('p1', "
-                                   "'VIW_PRINT_RPTCLIENT', 'p1', 'p1', 1, :Bobvalue1)",
-                                   SqlParameters{{"Bobvalue1", TemplateBytes(BandTemplate({{Band::Title, {"M:NAME"}}}, 10))}});
+        MainConn->Direct().execute(
+            "insert into T_F_PRINT(ID, MOD, CODE, NAME, BDEFAULT, data) values('p1', "
+            "'VIW_PRINT_RPTCLIENT', 'p1', 'p1', 1, :Bobvalue1)",
+            SqlParameters{{"Bobvalue1", TemplateBytes(BandTemplate({{Band::Title, {"M:NAME"}}}, 10))}});
     }
     QStringList PdfTexts() const { return PdfTextsIn(pdf->Folder()); }
 
@@ -134,7 +139,8 @@ TEST_F(BaseReportTest, FindsQuoteTheTypedTexts)
     AddModule(kModule, kClients);
     Open(kModule);
     EXPECT_EQ(Rows(), -1);
-    for (const auto &[text, rows] : {std::pair{"O'Brien", 1}, {"x' or '1'='1", 0}, {"'; delete from T_L_CLIENT; --", 0}, {"", 2}}) {
+    for (const auto &[text, rows] :
+         {std::pair{"O'Brien", 1}, {"x' or '1'='1", 0}, {"'; delete from T_L_CLIENT; --", 0}, {"", 2}}) {
         SetText(form.get(), "edtNAME", text);
         Click(form.get(), "btnFind");
         EXPECT_EQ(Rows(), rows) << text;
@@ -171,12 +177,15 @@ TEST_F(BaseReportTest, ACancellationGoesOnWithAnEmptyRemarkAndIsLogged)
     Click(form.get(), "btnFind");
     form->pData->GetDS()->Locate("ID", {"c2"});
     // OK to the question, the remark dialog closed without OK, OK to the success.
-    const QStringList texts = ClickAnsweringAll(form.get(), "btnDelete", {QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::Ok});
+    const QStringList texts = ClickAnsweringAll(form.get(), "btnDelete",
+                                                {QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::Ok});
     ASSERT_EQ(texts.size(), 3);
     EXPECT_TRUE(texts[0].startsWith("确定要执行单据删除操作？"));
     EXPECT_EQ(texts[2], "单据撤销成功！");
     EXPECT_EQ(Count("select count(*) from T_L_CLIENT where ID='c2'"), 0);
-    EXPECT_EQ(Count("select count(*) from T_L_LOG where LOGTYPE=3 and DESCRIPTION=N'用户撤销了单据，单据编号为【B002】，原因是【】'"), 1);
+    EXPECT_EQ(Count("select count(*) from T_L_LOG where LOGTYPE=3 and "
+                    "DESCRIPTION=N'用户撤销了单据，单据编号为【B002】，原因是【】'"),
+              1);
     EXPECT_EQ(Rows(), 1);
 }
 
@@ -226,7 +235,8 @@ TEST_F(BaseReportTest, AReprintWithoutDefaultTemplateOrViewPrintsNothing)
 {
     UseReceiptPrinter();
     AddModule(kModule, kClients, "VIW_PRINT_RPTCLIENT");
-    AddModule("RPT_NOVIEW", "select ID, NAME from T_L_CLIENT where ID in ('c1','c2')", "VIW_NO_SUCH; drop table T_L_CLIENT");
+    AddModule("RPT_NOVIEW", "select ID, NAME from T_L_CLIENT where ID in ('c1','c2')",
+              "VIW_NO_SUCH; drop table T_L_CLIENT");
     for (const QString &module : {kModule, QStringLiteral("RPT_NOVIEW")}) {
         Open(module);
         Click(form.get(), "btnFind");
@@ -269,4 +279,4 @@ TEST_F(BaseReportTest, TheReportSettingsSaveTheQueryAndTheFindRowsTogether)
     EXPECT_EQ(Count("select count(*) from T_DD_LISTFIND where MOD='RPT_CLIENT' and COL='NAME'"), 1);
 }
 
-}  // namespace
+}   // namespace

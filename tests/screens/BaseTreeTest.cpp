@@ -2,11 +2,11 @@
 // and moved through the parent pick, the loops refused, the code fixed once
 // saved, deletes by the delete rule and its question, a failed save, the
 // privileges and a hostile module name.
+#include "screens/forms/BaseTree.h"
 #include "ScreensDatabaseTest.h"
 #include "core/data/DBPkg.h"
 #include "platform/ui/FindEditors.h"
 #include "platform/ui/TreeList.h"
-#include "screens/forms/BaseTree.h"
 #include "support/FormDriver.h"
 #include "support/Shots.h"
 
@@ -89,7 +89,7 @@ protected:
     std::unique_ptr<TfrmBaseTree> form;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(BaseTreeTest, TheGoodsCategoriesOpenWithTheirToolbarInTheViewState)
 {
@@ -98,7 +98,7 @@ TEST_F(BaseTreeTest, TheGoodsCategoriesOpenWithTheirToolbarInTheViewState)
     EXPECT_EQ(tree.state, "view");
     EXPECT_EQ(Find<QWidget>(&tree, "pnlRight")->width(), 191);
     const QList<std::pair<const char *, const char *>> buttons{
-        {"btnNew", "新增[&A]"},  {"btnEdit", "编辑[&E]"},    {"btnSave", "保存[&S]"},   {"btnCancel", "取消[&C]"},
+        {"btnNew", "新增[&A]"},    {"btnEdit", "编辑[&E]"},    {"btnSave", "保存[&S]"},   {"btnCancel", "取消[&C]"},
         {"btnDelete", "删除[&D]"}, {"btnRefresh", "刷新[&R]"}, {"btnExport", "导出[&E]"}, {"btnClose", "退出[&E]"}};
     for (const auto &[name, caption] : buttons)
         EXPECT_EQ(Find<QToolButton>(&tree, name)->text(), QString::fromUtf8(caption)) << name;
@@ -118,7 +118,8 @@ TEST_F(BaseTreeTest, ANodeAndAChildAreSavedStampedAndShownWithTheirParent)
     EXPECT_EQ(form->state, "view");
     EXPECT_EQ(ParentOf("01"), "");
     EXPECT_EQ(Scalar("select CREATEUSER from T_L_GOODSTYPE where CODE='01'"), "-1");
-    const QDateTime created = QDateTime::fromString(Scalar("select CREATEDATE from T_L_GOODSTYPE where CODE='01'"), Qt::ISODate);
+    const QDateTime created = QDateTime::fromString(Scalar("select CREATEDATE from T_L_GOODSTYPE where CODE='01'"),
+                                                    Qt::ISODate);
     EXPECT_EQ(created, QDate::currentDate().startOfDay());
 
     EXPECT_EQ(AddNode("0101", "饮料", "01"), QStringList{"数据保存成功！"});
@@ -148,7 +149,8 @@ TEST_F(BaseTreeTest, ANodeUnderItselfOrItsDescendantIsRefusedAndItsParentCleared
     Run("insert into T_L_GOODSTYPE(ID, PID, CODE, NAME) values('a', NULL, '01', N'食品'), ('b', 'a', '0101', N'饮料'), "
         "('c', 'b', '010101', N'果汁')");
     Open();
-    for (const auto &[parent, refusal] : {std::pair{"01", "所属类别不能为自己！"}, std::pair{"010101", "所属类别不能为自己的下级！"}}) {
+    for (const auto &[parent, refusal] :
+         {std::pair{"01", "所属类别不能为自己！"}, std::pair{"010101", "所属类别不能为自己的下级！"}}) {
         Select("01");
         Click(form.get(), "btnEdit");
         PickParent(parent);
@@ -205,7 +207,8 @@ TEST_F(BaseTreeTest, AParentIsNotDeletedAndALeafOnlyAfterOk)
     EXPECT_EQ(ClickAnswering("btnDelete", {QMessageBox::Cancel}), QStringList{"确定要执行删除操作？"});
     EXPECT_EQ(Count("select count(*) from T_L_GOODSTYPE"), 2);
     ModalAnswer question([](QWidget *box) {
-        EXPECT_EQ(static_cast<QMessageBox *>(box)->defaultButton(), static_cast<QMessageBox *>(box)->button(QMessageBox::Cancel));
+        EXPECT_EQ(static_cast<QMessageBox *>(box)->defaultButton(),
+                  static_cast<QMessageBox *>(box)->button(QMessageBox::Cancel));
         static_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
     });
     Click(form.get(), "btnDelete");

@@ -1,11 +1,11 @@
 // Binding by control name, required colours, keyed lists, the tree helpers
 // and the pickers, offscreen.
+#include "screens/Binding.h"
 #include "ScreensDatabaseTest.h"
 #include "platform/ui/BaseForm.h"
 #include "platform/ui/DataEditors.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/TreeList.h"
-#include "screens/Binding.h"
 #include "support/FormDriver.h"
 
 #include <QMessageBox>
@@ -32,7 +32,7 @@ Editor *Named(QWidget *form, const QString &name, DataFieldRule rule = DataField
     return editor;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(Binding, TagTenIsLeftAloneAndEachEditorKeepsItsFieldRule)
 {
@@ -100,9 +100,17 @@ TEST(Binding, RequiredControlsTakeTheColourWithRedInTheLowestByte)
 TEST(Binding, SubtreeIdsAndTicksFollowTheTree)
 {
     // A with children B and C, C with child D; E stands alone; F names an unknown parent.
-    auto data = Loaded({{"ID", FieldType::String}, {"PID", FieldType::String}, {"SEL", FieldType::Integer}, {"NAME", FieldType::String}},
-                       {{"A", "-1", 0, "a"}, {"E", "", 0, "e"}, {"B", "A", 0, "b"}, {"C", "A", 0, "c"},
-                        {"D", "C", 0, "d"}, {"F", "Z", 0, "f"}, {"G", QVariant(), 0, "g"}});
+    auto data = Loaded({{"ID", FieldType::String},
+                        {"PID", FieldType::String},
+                        {"SEL", FieldType::Integer},
+                        {"NAME", FieldType::String}},
+                       {{"A", "-1", 0, "a"},
+                        {"E", "", 0, "e"},
+                        {"B", "A", 0, "b"},
+                        {"C", "A", 0, "c"},
+                        {"D", "C", 0, "d"},
+                        {"F", "Z", 0, "f"},
+                        {"G", QVariant(), 0, "g"}});
     TreeList tree;
     tree.SetDataSet(data.get(), {{"NAME", "名称"}, {"SEL", "选择"}});
     tree.expandAll();
@@ -118,7 +126,7 @@ TEST(Binding, SubtreeIdsAndTicksFollowTheTree)
     EXPECT_EQ(data->RecNo(), 5);
     EXPECT_EQ(GetSubtreeIds(&tree), "'D'");
 
-    tree.FocusRow(3);  // C
+    tree.FocusRow(3);   // C
     data->Edit();
     data->FieldByName("SEL").SetValue(1);
     EXPECT_TRUE(PropagateTreeSel(&tree));

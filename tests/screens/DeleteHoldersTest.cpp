@@ -39,22 +39,41 @@ struct DeletableModule {
 
 const DeletableModule kModules[] = {
     {"T_L_SHOP", false, "CODE, NAME", "'S-H', N'分店'", "'S-F', N'空店'", {}},
-    {"T_L_EMPLOY", false, "CODE, NAME", "'E-H', N'店员'", "'E-F', N'新人'",
+    {"T_L_EMPLOY",
+     false,
+     "CODE, NAME",
+     "'E-H', N'店员'",
+     "'E-F', N'新人'",
      {{"T_L_SHOP_PRI", "T_L_EMPLOY_ID"}, {"T_L_USERPRI", "USERID"}}},
     {"T_L_CLIENT", false, "CODE, NAME", "'C-H', N'会员'", "'C-F', N'新会员'", {}},
-    {"T_L_CLIENTLEVEL", false, "CODE, NAME", "'L-H', N'金卡'", "'L-F', N'银卡'",
+    {"T_L_CLIENTLEVEL",
+     false,
+     "CODE, NAME",
+     "'L-H', N'金卡'",
+     "'L-F', N'银卡'",
      {{"T_L_CLIENTLEVEL_DETAIL", "T_L_CLIENTLEVEL_ID"}, {"T_L_CLIENTLEVEL_GOODSTYPE", "T_L_CLIENTLEVEL_ID"}}},
     {"T_L_CLIENTTYPE", true, "CODE, NAME", "'91', N'老客'", "'92', N'新客'", {}},
     {"T_L_GOODS", false, "CODE, NAME", "'G-H', N'茶'", "'G-F', N'水'", {{"T_L_GOODS_SHOP", "T_L_GOODS_ID"}}},
-    {"T_L_GOODS_JC", false, "CODE, NAME", "'J-H', N'洗车'", "'J-F', N'按摩'",
+    {"T_L_GOODS_JC",
+     false,
+     "CODE, NAME",
+     "'J-H', N'洗车'",
+     "'J-F', N'按摩'",
      {{"T_L_GOODS_JC_DETAIL", "MID"}, {"T_L_GOODS_JC_SHOP", "T_L_GOODS_JC_ID"}}},
-    {"T_L_GOODS_JC_TC", false, "CODE, NAME", "'P-H', N'套餐'", "'P-F', N'空套餐'",
-     {{"T_L_GOODS_JC_TC_DETAIL", "MID"}}},
+    {"T_L_GOODS_JC_TC", false, "CODE, NAME", "'P-H', N'套餐'", "'P-F', N'空套餐'", {{"T_L_GOODS_JC_TC_DETAIL", "MID"}}},
     {"T_L_GOODS_JS", false, "CODE, NAME", "'T-H', N'台球'", "'T-F', N'桌游'", {}},
     {"T_L_GOODSTYPE", true, "CODE, NAME", "'93', N'饮料'", "'94', N'零食'", {}},
-    {"T_L_TICHENG", false, "CODE, NAME", "'K-H', N'模版'", "'K-F', N'空模版'",
-     {{"T_L_TICHENG_BILL", "T_L_TICHENG_ID"}, {"T_L_TICHENG_1", "T_L_TICHENG_ID"}, {"T_L_TICHENG_2", "T_L_TICHENG_ID"},
-      {"T_L_TICHENG_3", "T_L_TICHENG_ID"}, {"T_L_TICHENG_4", "T_L_TICHENG_ID"}, {"T_L_TICHENG_5", "T_L_TICHENG_ID"}}},
+    {"T_L_TICHENG",
+     false,
+     "CODE, NAME",
+     "'K-H', N'模版'",
+     "'K-F', N'空模版'",
+     {{"T_L_TICHENG_BILL", "T_L_TICHENG_ID"},
+      {"T_L_TICHENG_1", "T_L_TICHENG_ID"},
+      {"T_L_TICHENG_2", "T_L_TICHENG_ID"},
+      {"T_L_TICHENG_3", "T_L_TICHENG_ID"},
+      {"T_L_TICHENG_4", "T_L_TICHENG_ID"},
+      {"T_L_TICHENG_5", "T_L_TICHENG_ID"}}},
     {"T_L_RESERVE", false, "NAME, MOBILE", "N'预约', '1'", "N'空预约', '2'", {}},
 };
 
@@ -197,7 +216,7 @@ protected:
     std::unique_ptr<TfrmBaseTree> tree;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(DeleteHoldersTest, EveryStoredHolderRefusesTheDeleteAndAFreeRecordGoesWithItsDetails)
 {
@@ -209,29 +228,35 @@ TEST_F(DeleteHoldersTest, EveryStoredHolderRefusesTheDeleteAndAFreeRecordGoesWit
         for (const TableColumn &holder : holders) {
             SCOPED_TRACE((holder.table + QLatin1Char('.') + holder.name).toStdString());
             AddRow(holder, HeldId(m), holder.table == QLatin1String(m.module));
-            EXPECT_EQ(Delete(HeldId(m), {QMessageBox::Ok}).join(QLatin1Char('|')).toStdString(), kRefused.toStdString());
+            EXPECT_EQ(Delete(HeldId(m), {QMessageBox::Ok}).join(QLatin1Char('|')).toStdString(),
+                      kRefused.toStdString());
             Run(QStringLiteral("delete from [%1] where [%2]='%3'").arg(holder.table, holder.name, HeldId(m)));
         }
-        EXPECT_EQ(Count(QStringLiteral("select count(*) from %1 where ID='%2'").arg(QLatin1String(m.module), HeldId(m))), 1);
+        EXPECT_EQ(
+            Count(QStringLiteral("select count(*) from %1 where ID='%2'").arg(QLatin1String(m.module), HeldId(m))), 1);
 
         for (const TableColumn &detail : m.details)
             AddRow(detail, FreeId(m));
         const QStringList texts = m.tree ? Delete(FreeId(m), {QMessageBox::Ok})
                                          : Delete(FreeId(m), {QMessageBox::Yes, QMessageBox::Ok});
-        EXPECT_EQ(texts.value(0), m.tree ? QStringLiteral("确定要执行删除操作？") : QStringLiteral("确定要删除此条数据？"));
-        EXPECT_EQ(Count(QStringLiteral("select count(*) from %1 where ID='%2'").arg(QLatin1String(m.module), FreeId(m))), 0);
+        EXPECT_EQ(texts.value(0),
+                  m.tree ? QStringLiteral("确定要执行删除操作？") : QStringLiteral("确定要删除此条数据？"));
+        EXPECT_EQ(
+            Count(QStringLiteral("select count(*) from %1 where ID='%2'").arg(QLatin1String(m.module), FreeId(m))), 0);
         for (const TableColumn &detail : m.details)
-            EXPECT_EQ(Count(QStringLiteral("select count(*) from %1 where %2='%3'").arg(detail.table, detail.name, FreeId(m))),
-                      0)
+            EXPECT_EQ(
+                Count(
+                    QStringLiteral("select count(*) from %1 where %2='%3'").arg(detail.table, detail.name, FreeId(m))),
+                0)
                 << detail.table.toStdString();
     }
 }
 
 TEST_F(DeleteHoldersTest, AnOlderDatabaseGetsTheDeclarationAndTheMembersViewOnItsFirstCheck)
 {
-    MainConn->Direct().executeNative(QStringLiteral(
-        "DROP TABLE T_DD_HOLDER; DROP VIEW VIW_DELETE_T_L_CLIENT; "
-        "CREATE VIEW VIW_DELETE_T_L_CLIENT AS SELECT ID FROM T_L_CLIENT WHERE ifnull(AMT, 0) <> 0"));
+    MainConn->Direct().executeNative(
+        QStringLiteral("DROP TABLE T_DD_HOLDER; DROP VIEW VIW_DELETE_T_L_CLIENT; "
+                       "CREATE VIEW VIW_DELETE_T_L_CLIENT AS SELECT ID FROM T_L_CLIENT WHERE ifnull(AMT, 0) <> 0"));
     Run("insert into T_L_CLIENT(ID, CODE, NAME) values('m1', '001', N'甲') "
         "insert into T_L_GOODS(ID, CODE, NAME) values('g1', 'G1', N'茶') "
         "insert into T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) values('-1', 'g1', 5) "

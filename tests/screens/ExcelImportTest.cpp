@@ -1,12 +1,12 @@
 // The workbook import: the conversion of cells, the fields and matches, the
 // checks before the run, and the wizard driven on members and reservations
 // of a fresh shop database with workbooks written by openpyxl.
+#include "screens/ExcelImport.h"
 #include "ScreensDatabaseTest.h"
 #include "core/data/DBPkg.h"
 #include "platform/base/ProgramFolder.h"
 #include "platform/office/Workbook.h"
 #include "platform/ui/FindEditors.h"
-#include "screens/ExcelImport.h"
 #include "screens/forms/F_ExcelImport.h"
 #include "support/FormDriver.h"
 #include "support/Shots.h"
@@ -219,8 +219,7 @@ TEST_F(ExcelImportTest, MembersImportRowByRowWithTheirFailuresLogged)
     const QJsonObject birthday{{"date", "1990-05-17T00:00:00"}};
     const QString path = Workbook(
         "members.xlsx",
-        {kMemberTitles,
-         QJsonArray{"c001", "重复的", "普通卡", "总店", "B1", birthday, 1, 1},
+        {kMemberTitles, QJsonArray{"c001", "重复的", "普通卡", "总店", "B1", birthday, 1, 1},
          QJsonArray{"C002", "O'Neil", "普通卡", "分店", "B2", birthday, 100.5, 20},
          QJsonArray{"C003", "", "普通卡", "总店", "B3", birthday, 0, 0},
          QJsonArray{"C003", "王五", "普通卡", "总店", "B4", "不是日期", 0, 0},
@@ -246,15 +245,15 @@ TEST_F(ExcelImportTest, MembersImportRowByRowWithTheirFailuresLogged)
     EXPECT_EQ(boxes[1], "成功导入数据4条！日志位于" + ProgramPath("导入失败行.txt") + "！");
     EXPECT_FALSE(form && form->isVisible());
 
-    EXPECT_EQ(FailureLines().join("|").toStdString(),
-              QStringList({"与档案现有数据重复，行号：2", "必填项数据为空，行号：4", "与档案现有数据重复，行号：6",
-                           "行号：7，列：G（可用储值），内容：1000000000000000，原因：数值超出范围",
-                           "与档案现有数据重复，行号：8",
-                           "行号：10，列：C（级别），内容：白金卡，原因：没有找到对应的档案",
-                           "行号：11，列：G（可用储值），内容：1,234.50，原因：不是数字",
-                           "行号：13，列：H（可用积分），内容：abc，原因：不是数字"})
-                  .join("|")
-                  .toStdString());
+    EXPECT_EQ(
+        FailureLines().join("|").toStdString(),
+        QStringList({"与档案现有数据重复，行号：2", "必填项数据为空，行号：4", "与档案现有数据重复，行号：6",
+                     "行号：7，列：G（可用储值），内容：1000000000000000，原因：数值超出范围",
+                     "与档案现有数据重复，行号：8", "行号：10，列：C（级别），内容：白金卡，原因：没有找到对应的档案",
+                     "行号：11，列：G（可用储值），内容：1,234.50，原因：不是数字",
+                     "行号：13，列：H（可用积分），内容：abc，原因：不是数字"})
+            .join("|")
+            .toStdString());
     EXPECT_EQ(Count(kImportedMembers), 4);
     EXPECT_EQ(Member("C002", "NAME"), "O'Neil");
     EXPECT_EQ(Member("C002", "T_L_CLIENTLEVEL_ID"), "lv1");
@@ -336,9 +335,10 @@ TEST_F(ExcelImportTest, TheSheetActiveWhenSavedIsImportedFromLibreOfficeXls)
 TEST_F(ExcelImportTest, ReservationsResolveShopsByNameAndKeepTheirTimes)
 {
     const QString path = Workbook(
-        "reserve.xlsx", {QJsonArray{"预约人", "联系电话", "预约时间", "预约门店", "会员", "预约内容"},
-                         QJsonArray{"D'Arcy", 13900001111.0, QJsonObject{{"date", "2026-12-24T18:30:00"}}, "分店", "老会员", "a'b"},
-                         QJsonArray{"李四", "", QJsonObject{{"date", "2026-12-25T00:00:00"}}, "没有的店", "", ""}});
+        "reserve.xlsx",
+        {QJsonArray{"预约人", "联系电话", "预约时间", "预约门店", "会员", "预约内容"},
+         QJsonArray{"D'Arcy", 13900001111.0, QJsonObject{{"date", "2026-12-24T18:30:00"}}, "分店", "老会员", "a'b"},
+         QJsonArray{"李四", "", QJsonObject{{"date", "2026-12-25T00:00:00"}}, "没有的店", "", ""}});
     Open("T_L_RESERVE", path);
     const QStringList boxes = MatchAndRun({QMessageBox::Yes, QMessageBox::Ok});
     ASSERT_EQ(boxes.size(), 2);
@@ -361,7 +361,8 @@ TEST_F(ExcelImportTest, TheWizardRefusesBeforeWritingAnything)
     broken.close();
 
     Open("T_L_CLIENT", home.file("missing.xlsx"));
-    EXPECT_EQ(ClickAnsweringAll(form.data(), "btnNext", {QMessageBox::Ok}), QStringList{"选定的EXCEL文件不存在，请重新选择！"});
+    EXPECT_EQ(ClickAnsweringAll(form.data(), "btnNext", {QMessageBox::Ok}),
+              QStringList{"选定的EXCEL文件不存在，请重新选择！"});
     SetText(form.data(), "edtFileName", broken.fileName());
     EXPECT_EQ(ClickAnsweringAll(form.data(), "btnNext", {QMessageBox::Ok}),
               QStringList{"读取EXCEL文件失败：broken.xlsx，不是有效的xlsx文件（压缩包损坏）"});
@@ -441,6 +442,6 @@ TEST_F(ExcelImportTest, OnlyImportableModulesAreListedAndDropsTakeWorkbooksOnly)
     EXPECT_EQ(opened.url.toLocalFile(), ProgramPath("导入样例") + "/");
 }
 
-}  // namespace
+}   // namespace
 
 #include "ExcelImportTest.moc"

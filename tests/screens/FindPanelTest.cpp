@@ -1,15 +1,15 @@
 // Find panels built from find rows in memory: the names the query builders
 // read, the detail panel's suffixes, the drop-down items and the flow.
+#include "screens/FindPanel.h"
+#include "core/data/Globals.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/FindEditors.h"
-#include "core/data/Globals.h"
-#include "screens/FindPanel.h"
 #include "support/FormDriver.h"
 
-#include <QLayout>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -27,8 +27,10 @@ struct Panel {
         button->setObjectName(tag ? QStringLiteral("btnFindD") : QStringLiteral("btnFind"));
         button->resize(75, 25);
     }
-    template <typename T = QWidget>
-    T *Find(const QString &name) const { return box->findChild<T *>(name); }   // null when absent
+    template <typename T = QWidget> T *Find(const QString &name) const
+    {
+        return box->findChild<T *>(name);
+    }   // null when absent
     QWidget parent;
     QGroupBox *box;
 };
@@ -47,7 +49,7 @@ std::unique_ptr<DataSet> FindRows(const QList<QVariantList> &rows)
     return data;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(FindPanel, RowsGiveTheNamedControls)
 {

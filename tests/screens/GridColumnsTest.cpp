@@ -1,8 +1,8 @@
 // Grid columns built from column dictionary rows in memory and dressed by
 // style rows: hidden until styled, lookup columns for references, styles
 // that move shown columns before hidden ones.
-#include "platform/dataset/DataSet.h"
 #include "screens/GridColumns.h"
+#include "platform/dataset/DataSet.h"
 
 #include <gtest/gtest.h>
 
@@ -58,16 +58,17 @@ QStringList Shown(const GridLayout &layout)
     return names;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(GridColumns, DictionaryRowsGiveHiddenTypedColumnsAndTheSelectionColumn)
 {
     Modules modules;
     auto dict = Rows(kDictColumns, {Col("M", "ID", "ID", "STR(50)", "", 1, 1), Col("M", "CODE", "编号"),
                                     Col("M", "STOP", "停用", "BOOL"), Col("M", "AMT", "金额", "FLOAT", "", 0, 0, 1, 1),
-                                    Col("M", "QTY", "数量", "INT", "", 0, 0, 0, 3), Col("M", "WEB", "网址", "STR", "", 0, 0, 1, 0, "url")});
+                                    Col("M", "QTY", "数量", "INT", "", 0, 0, 0, 3),
+                                    Col("M", "WEB", "网址", "STR", "", 0, 0, 1, 0, "url")});
     const GridLayout layout = BuildColumnLayout(*dict, modules.Referred(), true);
-    ASSERT_EQ(layout.columns.size(), 6);  // ID is a system row
+    ASSERT_EQ(layout.columns.size(), 6);   // ID is a system row
     struct Case {
         QString field;
         ColumnEditor editor;
@@ -123,8 +124,9 @@ TEST(GridColumns, AReferenceGivesOneHiddenLookupColumnPerReferredNameRow)
 TEST(GridColumns, AParentColumnReadsTheModulesOwnRowsWithoutDisturbingTheWalk)
 {
     Modules modules;
-    auto dict = Rows(kDictColumns, {Col("T_TREE", "CODE", "编号", "STR", "", 1), Col("T_TREE", "PID", "上级", "STR", "T_TREE"),
-                                    Col("T_TREE", "NAME", "名称", "STR", "", 2)});
+    auto dict = Rows(kDictColumns,
+                     {Col("T_TREE", "CODE", "编号", "STR", "", 1), Col("T_TREE", "PID", "上级", "STR", "T_TREE"),
+                      Col("T_TREE", "NAME", "名称", "STR", "", 2)});
     dict->SetRecNo(2);
     const GridLayout layout = BuildColumnLayout(*dict, modules.Referred(), false);
     QStringList keys;
@@ -139,7 +141,7 @@ TEST(GridColumns, StylesShowColumnsInOrderAndPutHiddenOnesAfter)
     Modules modules;
     auto dict = Rows(kDictColumns, {Col("M", "A", "a"), Col("M", "B", "b"), Col("M", "C", "c")});
     GridLayout layout = BuildColumnLayout(*dict, modules.Referred(), false);
-    EXPECT_TRUE(Shown(layout).isEmpty());  // no style rows: nothing shown
+    EXPECT_TRUE(Shown(layout).isEmpty());   // no style rows: nothing shown
     auto styles = Styles({{"B", "乙", 80, 0, 1}, {"A", "甲", 70, 1, 1}, {"C", "丙", 90, 0, 0}, {"Z", "无", 10, 0, 1}});
     ApplyStyleRows(layout, *styles, false, false);
     EXPECT_EQ(Shown(layout), (QStringList{"B", "C"}));
@@ -152,7 +154,7 @@ TEST(GridColumns, StylesShowColumnsInOrderAndPutHiddenOnesAfter)
 
     GridLayout lookupOnly = BuildColumnLayout(*dict, modules.Referred(), true);
     ApplyStyleRows(lookupOnly, *styles, true, true);
-    EXPECT_EQ(Shown(lookupOnly), (QStringList{"B", "SEL"}));  // C has FINDFIELD 0
+    EXPECT_EQ(Shown(lookupOnly), (QStringList{"B", "SEL"}));   // C has FINDFIELD 0
     EXPECT_EQ(lookupOnly.columns.last().width, 60);
 }
 

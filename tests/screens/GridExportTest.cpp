@@ -1,21 +1,21 @@
 // The grid export as the operator runs it: Qt's save dialog with the seven
 // types, the overwrite question, the progress window and its stop
 // question, the boxes after the export, and the files read back.
+#include "screens/GridExport.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/TreeList.h"
-#include "screens/GridExport.h"
-#include "support/Shots.h"
 #include "support/FormDriver.h"
+#include "support/Shots.h"
 #include "support/Waits.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QJsonArray>
-#include <QLineEdit>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -80,8 +80,12 @@ protected:
         shop.lookupKeyField = "ID";
         shop.lookupListField = "NAME";
         GridLayout layout;
-        layout.columns = {Column("CODE", "编号"), Column("NAME", "名称"), Column("ISSTOP", "停用", true, ColumnEditor::CheckBox),
-                          shop, Column("PIC", "照片"), Column("SECRET", "内部", false)};
+        layout.columns = {Column("CODE", "编号"),
+                          Column("NAME", "名称"),
+                          Column("ISSTOP", "停用", true, ColumnEditor::CheckBox),
+                          shop,
+                          Column("PIC", "照片"),
+                          Column("SECRET", "内部", false)};
         layout.order = {0, 1, 2, 3, 4, 5};
         grid.SetLayout(layout);
     }
@@ -112,7 +116,7 @@ protected:
     GridView grid;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(GridExportTest, TheWayThatSplitsSheetsWritesEveryColumnWithShownLookupTexts)
 {
@@ -188,7 +192,7 @@ TEST_F(GridExportTest, StoppingFromTheProgressWindowLeavesTheOldFileAndShowsNoth
     EXPECT_TRUE(clicked);
     EXPECT_TRUE(chain.Done());
     EXPECT_EQ(chain.Texts().value(2), "真的要终止数据的导出吗？");
-    EXPECT_EQ(chain.Texts().size(), 3);  // no box after the stop
+    EXPECT_EQ(chain.Texts().size(), 3);   // no box after the stop
     EXPECT_EQ(Contents(File("grid.xlsx")), "old");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"grid.xlsx"});
 }
@@ -201,12 +205,12 @@ TEST_F(GridExportTest, ANewFileTakesTheUmaskAndAReplacedOneKeepsItsMode)
     const struct {
         const char *name;
         int filter;
-        mode_t existing;  // 0: no file before
+        mode_t existing;   // 0: no file before
         mode_t expected;
     } cases[] = {
-        {"fast.xlsx", 0, 0, 0644},     {"styled.xlsx", 1, 0, 0644},  {"sheets.xlsx", 2, 0, 0644},
-        {"old.xls", 3, 0, 0644},       {"plain.txt", 4, 0, 0644},    {"data.xml", 5, 0, 0644},
-        {"page.htm", 6, 0, 0644},      {"kept.xlsx", 0, 0640, 0640}, {"shared.xls", 3, 0664, 0664},
+        {"fast.xlsx", 0, 0, 0644},      {"styled.xlsx", 1, 0, 0644},  {"sheets.xlsx", 2, 0, 0644},
+        {"old.xls", 3, 0, 0644},        {"plain.txt", 4, 0, 0644},    {"data.xml", 5, 0, 0644},
+        {"page.htm", 6, 0, 0644},       {"kept.xlsx", 0, 0640, 0640}, {"shared.xls", 3, 0664, 0664},
         {"private.txt", 4, 0600, 0600},
     };
     for (const auto &c : cases) {
@@ -222,7 +226,7 @@ TEST_F(GridExportTest, ANewFileTakesTheUmaskAndAReplacedOneKeepsItsMode)
         ModalChain chain(answers);
         ExportGridToFile(&grid, "x");
         EXPECT_TRUE(chain.Done()) << c.name;
-        struct stat written {};
+        struct stat written { };
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &written), 0) << c.name;
         EXPECT_EQ(written.st_mode & 07777, c.expected) << c.name;
         EXPECT_GT(written.st_size, 3) << c.name;
@@ -234,7 +238,9 @@ TEST(TreeExport, WritesTheRowsInTreeOrder)
 {
     DataSet data;
     QString error;
-    ASSERT_TRUE(data.Load({{"ID", FieldType::String}, {"CODE", FieldType::String}, {"NAME", FieldType::String},
+    ASSERT_TRUE(data.Load({{"ID", FieldType::String},
+                           {"CODE", FieldType::String},
+                           {"NAME", FieldType::String},
                            {"PID", FieldType::String}},
                           {{"2", "02", "子", "1"}, {"1", "01", "根", "-1"}, {"3", "03", "另", "-1"}}, error));
     TreeList tree;
@@ -243,5 +249,6 @@ TEST(TreeExport, WritesTheRowsInTreeOrder)
     ModalChain chain({SaveAs(dir.filePath("tree.txt"), 4), Press(QMessageBox::Ok)});
     ExportTreeToFile(&tree, "类别");
     EXPECT_TRUE(chain.Done());
-    EXPECT_EQ(QString::fromUtf8(Contents(dir.filePath("tree.txt")).mid(3)), "编号\t名称\r\n01\t根\r\n02\t子\r\n03\t另\r\n");
+    EXPECT_EQ(QString::fromUtf8(Contents(dir.filePath("tree.txt")).mid(3)),
+              "编号\t名称\r\n01\t根\r\n02\t子\r\n03\t另\r\n");
 }

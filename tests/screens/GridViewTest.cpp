@@ -1,10 +1,10 @@
 // The grid over a data set, offscreen: lookup texts that follow a refresh
 // of the lookup data, check boxes, footers after edits and column moves,
 // row numbers and the cursor, and the links one click may open.
+#include "platform/ui/GridView.h"
 #include "ScreensDatabaseTest.h"
 #include "core/data/DBPkg.h"
 #include "platform/dataset/DataSetModel.h"
-#include "platform/ui/GridView.h"
 #include "platform/ui/SafeLink.h"
 #include "screens/DictGrid.h"
 
@@ -18,7 +18,8 @@ namespace {
 
 using GridViewTest = ScreensDatabaseTest;
 
-GridColumn Plain(const QString &field, SummaryKind summary = SummaryKind::None, ColumnEditor editor = ColumnEditor::Text)
+GridColumn Plain(const QString &field, SummaryKind summary = SummaryKind::None,
+                 ColumnEditor editor = ColumnEditor::Text)
 {
     GridColumn column;
     column.fieldName = field;
@@ -40,7 +41,7 @@ GridLayout Layout(const QList<GridColumn> &columns)
     return layout;
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(GridViewTest, ALookupColumnShowsTheRenamedShopAfterTheLookupDataIsRefreshed)
 {
@@ -103,7 +104,7 @@ TEST(GridView, FootersFollowEditsAndMovesAndCheckBoxesReadOneAsTicked)
     EXPECT_EQ(view.Footer()->CellLeft(2), view.Footer()->CellLeft(0) - header->sectionSize(2));
     EXPECT_EQ(view.Layout().columns[1].width, 150);
     header->hideSection(1);
-    EXPECT_EQ(view.Layout().columns[1].width, 150);  // a hidden column keeps its width
+    EXPECT_EQ(view.Layout().columns[1].width, 150);   // a hidden column keeps its width
     EXPECT_FALSE(view.Layout().columns[1].visible);
 }
 

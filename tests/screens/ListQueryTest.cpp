@@ -9,8 +9,8 @@
 
 namespace {
 
-const QStringList kReserveColumns{"ID", "T_L_CLIENT_ID", "NAME", "MOBILE", "RESERVEDATE", "T_L_SHOP_ID", "REMARK",
-                                  "CREATEDATE", "CREATEUSER"};
+const QStringList kReserveColumns{"ID",          "T_L_CLIENT_ID", "NAME",       "MOBILE",    "RESERVEDATE",
+                                  "T_L_SHOP_ID", "REMARK",        "CREATEDATE", "CREATEUSER"};
 
 ListQuerySource Reserve()
 {
@@ -30,11 +30,11 @@ ListFindValue Find(const QString &column, ListFindValue::Kind kind, const QStrin
 struct QueryCase {
     const char *name;
     std::function<void(ListQuerySource &)> change;
-    QString expected;  // the whole text, or the error's start when refused
+    QString expected;   // the whole text, or the error's start when refused
     bool refused = false;
 };
 
-}  // namespace
+}   // namespace
 
 TEST(ListQuery, CaseTable)
 {
@@ -110,9 +110,10 @@ TEST(ListQuery, CaseTable)
              s.userId = QStringLiteral("7");
              s.shopPri = QStringLiteral("('a')");
          },
-         QStringLiteral("select * from [T_L_GOODS] where 1=1  and (ISNULL(SHOPPRI,0)=0 OR (ISNULL(SHOPPRI,0)=1 AND ID "
-                        "IN(SELECT T_L_GOODS_ID FROM T_L_GOODS_SHOP WHERE T_L_SHOP_ID in ('a') AND ISNULL(SHOW,0)=1)))  "
-                        "order by [CODE]")},
+         QStringLiteral(
+             "select * from [T_L_GOODS] where 1=1  and (ISNULL(SHOPPRI,0)=0 OR (ISNULL(SHOPPRI,0)=1 AND ID "
+             "IN(SELECT T_L_GOODS_ID FROM T_L_GOODS_SHOP WHERE T_L_SHOP_ID in ('a') AND ISNULL(SHOW,0)=1)))  "
+             "order by [CODE]")},
         {"goods: empty ShopPri restricts nothing",
          [](ListQuerySource &s) {
              s.module = s.view = QStringLiteral("T_L_GOODS");
@@ -166,7 +167,8 @@ TEST(ListQuery, TreeQueryAndBatches)
     EXPECT_FALSE(MakeTreeQuery("T_X", {"ID"}, "order by NAME").Ok());
 
     EXPECT_EQ(DeleteRowsBatch("T_B_BILL", "T_B_BILLDETAIL", {"1", "2"}),
-              QStringLiteral("delete from [T_B_BILL] where ID in ('1','2') delete from [T_B_BILLDETAIL] where MID in ('1','2')"));
+              QStringLiteral(
+                  "delete from [T_B_BILL] where ID in ('1','2') delete from [T_B_BILLDETAIL] where MID in ('1','2')"));
     EXPECT_TRUE(DeleteRowsBatch("T_B_BILL", "X;drop", {"1"}).isEmpty());
     EXPECT_TRUE(DeleteRowsBatch("T_B_BILL", "", {}).isEmpty());
 
@@ -195,7 +197,8 @@ protected:
 
 TEST_F(ListQueryOnDatabase, FindValuesShopsAndTheWholeEndDay)
 {
-    Run("insert into T_L_SHOP(ID, CODE, NAME) values('s1', '100%', 'A_B'), ('s2', '1000', 'AXB'), ('s3', '1''[0]', 'Q')");
+    Run("insert into T_L_SHOP(ID, CODE, NAME) values('s1', '100%', 'A_B'), ('s2', '1000', 'AXB'), ('s3', '1''[0]', "
+        "'Q')");
     Run("insert into T_L_RESERVE(ID, NAME, RESERVEDATE, T_L_SHOP_ID) values"
         "('r1', 'late', '2026-03-31 23:59:00', 's1'), ('r2', 'next', '2026-04-01 00:00:00', 's1'),"
         "('r3', 'first', '2026-03-01 00:00:00', 's2'), ('r4', 'before', '2026-02-28 12:00:00', 's2')");

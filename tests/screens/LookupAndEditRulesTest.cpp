@@ -11,13 +11,14 @@ namespace {
 
 LookupSource Goods()
 {
-    return {"T_L_GOODS", "T_L_GOODS", {"ID", "CODE", "NAME", "SHOPPRI", "T_L_SHOP_ID"}, "order by CODE", "", true, true};
+    return {"T_L_GOODS", "T_L_GOODS", {"ID", "CODE", "NAME", "SHOPPRI", "T_L_SHOP_ID"}, "order by CODE", "",
+            true,        true};
 }
 
 const LookupOperator kClerk{false, "e1", "('s1','s2')", false};
 const LookupOperator kAdmin{true, "-1", "", false};
 
-}  // namespace
+}   // namespace
 
 TEST(LookupPlacement, BelowAboveAndPushedInside)
 {
@@ -27,9 +28,9 @@ TEST(LookupPlacement, BelowAboveAndPushedInside)
     } cases[] = {
         {100, 200, {200, 100}},
         {700, 200, {200, 700 - 358 - 20}},   // near the bottom: above, by height + 20
-        {100, 1800, {1920 - 560, 100}},      // at the right edge: pushed left
-        {100, -30, {0, 100}},                // negative left: 0
-        {1080 - 40 - 358, 10, {10, 682}},    // just fits above the task bar
+        {100, 1800, {1920 - 560, 100}},   // at the right edge: pushed left
+        {100, -30, {0, 100}},   // negative left: 0
+        {1080 - 40 - 358, 10, {10, 682}},   // just fits above the task bar
         {1080 - 40 - 357, 10, {10, 683 - 378}},
     };
     for (const Case &c : cases)
@@ -59,7 +60,8 @@ TEST(LookupQueries, ClausesByModuleAndOperator)
 
     // Both pickers apply the same clauses, the shop restriction included.
     const QString single = *ListLookupQuery(Goods(), kClerk, {}, false, reason);
-    EXPECT_EQ(single, "select * from T_L_GOODS where 1=1 " + goodsClause + " and [T_L_SHOP_ID] in('s1','s2') order by [CODE]");
+    EXPECT_EQ(single,
+              "select * from T_L_GOODS where 1=1 " + goodsClause + " and [T_L_SHOP_ID] in('s1','s2') order by [CODE]");
     EXPECT_EQ(*ListLookupQuery(Goods(), kClerk, {}, true, reason), "select 0 AS SEL,* from T_L_GOODS" + single.mid(23));
     LookupOperator notFilter = kClerk;
     notFilter.notFilter = true;
@@ -150,7 +152,7 @@ TEST(EditRules, DefaultValuesByType)
         {"DT", "TIME", true, QVariant(now)},
         {"DT", "2020-01-02", true, QVariant(QDateTime(QDate(2020, 1, 2), QTime(0, 0)))},
         {"STR(50)", "总店", true, QVariant("总店")},
-        {"STR(50)", "总店", false, std::nullopt},  // a filled text stays
+        {"STR(50)", "总店", false, std::nullopt},   // a filled text stays
         {"STR(50)", "param:ModName", true, QVariant("param:ModName")},
         {"STR(50)", "APPINFO:UserID", true, QVariant("app:UserID")},
         {"STR(50)", "AccOpt:ICLENGTH", true, QVariant("opt:ICLENGTH")},
@@ -172,7 +174,7 @@ TEST(EditRules, EndDatesSameValuesAndTheLostCardQuery)
         QVariant qty;
         std::optional<QVariant> expected;
     } cases[] = {
-        {"月", 1, QVariant(QDate(2026, 2, 28))},  // a month end stays in its month
+        {"月", 1, QVariant(QDate(2026, 2, 28))},   // a month end stays in its month
         {"月", "3", QVariant(QDate(2026, 4, 30))},
         {"年", 2, QVariant(QDate(2028, 1, 31))},
         {"周", 1, QVariant(QDate(2026, 2, 7))},
@@ -195,7 +197,8 @@ using LookupQueriesOnDatabase = ScreensDatabaseTest;
 
 TEST_F(LookupQueriesOnDatabase, RunOnTheShippedDatabaseWithLiteralWildcards)
 {
-    Run("insert into T_L_SHOP(ID, CODE, NAME) values('s2', '002', N'东城_店'), ('s3', '003', N'东城x店'), ('s4', '004', N'50%店')");
+    Run("insert into T_L_SHOP(ID, CODE, NAME) values('s2', '002', N'东城_店'), ('s3', '003', N'东城x店'), ('s4', "
+        "'004', N'50%店')");
     LookupSource shops{"T_L_SHOP", "T_L_SHOP", CatalogueColumns("T_L_SHOP"), "order by CODE", "", true, false};
     ASSERT_FALSE(shops.viewColumns.isEmpty());
     QString reason;

@@ -12,11 +12,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QHeaderView>
-#include <QMouseEvent>
 #include <QCheckBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -61,10 +61,7 @@ protected:
         ScreensDatabaseTest::TearDown();
     }
 
-    static DataSet *Rows(QWidget *form)
-    {
-        return Find<GridView>(form, "grdData")->Data();
-    }
+    static DataSet *Rows(QWidget *form) { return Find<GridView>(form, "grdData")->Data(); }
 
     static QStringList Names(QWidget *form)
     {
@@ -79,28 +76,33 @@ protected:
     static QString ClickOk(QWidget *form)
     {
         auto text = std::make_shared<QString>();
-        ModalAnswer box([text](QWidget *w) {
-            *text = MessageBoxText(w);
-            static_cast<QDialog *>(w)->accept();
-        }, 1000);
+        ModalAnswer box(
+            [text](QWidget *w) {
+                *text = MessageBoxText(w);
+                static_cast<QDialog *>(w)->accept();
+            },
+            1000);
         Click(form, "btnOK");
         box.Stop();
         return *text;
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(LookupDialogsTest, SinglePickGivesTheChosenRowAndStartsOnSelId)
 {
-    EXPECT_EQ(Open("TfrmBEFindList", "T_L_SHOP", [](QWidget *form) {
-                  EXPECT_EQ(form->size(), QSize(560, 358));
-                  EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
-                  EXPECT_EQ(Names(form), (QStringList{"总店", "东城店", "西城店"}));
-                  EXPECT_EQ(Rows(form)->FieldByName("ID").AsString(), "s2");
-                  EXPECT_FALSE(Find<QWidget>(form, "btnNew")->isVisible());
-                  EXPECT_EQ(ClickOk(form), "");
-              }, "s2"),
+    EXPECT_EQ(Open(
+                  "TfrmBEFindList", "T_L_SHOP",
+                  [](QWidget *form) {
+                      EXPECT_EQ(form->size(), QSize(560, 358));
+                      EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
+                      EXPECT_EQ(Names(form), (QStringList{"总店", "东城店", "西城店"}));
+                      EXPECT_EQ(Rows(form)->FieldByName("ID").AsString(), "s2");
+                      EXPECT_FALSE(Find<QWidget>(form, "btnNew")->isVisible());
+                      EXPECT_EQ(ClickOk(form), "");
+                  },
+                  "s2"),
               1);
     EXPECT_EQ(Param.GetString("SelID"), "s2");
     EXPECT_EQ(Param.GetString("SelName"), "东城店");
@@ -164,7 +166,7 @@ TEST_F(LookupDialogsTest, AnOperatorSeesItsShopsUnlessNotFilterForThatOneCall)
     Open("TfrmBEFindList", "T_L_SHOP", [](QWidget *form) {
         EXPECT_EQ(Names(form), QStringList{"西城店"});
         EXPECT_TRUE(Find<QCheckBox>(form, "chkClear")->isVisible());
-        Click(form, "btnFind");  // a find keeps the restriction
+        Click(form, "btnFind");   // a find keeps the restriction
         EXPECT_EQ(Names(form), QStringList{"西城店"});
     });
     // An AddSQL lasts one call too and is still restricted to the shops.
@@ -177,19 +179,21 @@ TEST_F(LookupDialogsTest, AnOperatorSeesItsShopsUnlessNotFilterForThatOneCall)
 TEST_F(LookupDialogsTest, ClearOnAnEmptyDialogAndTheWarningWithoutIt)
 {
     Param.Insert("AddSQL", "select * from T_L_SHOP where 1=2");
-    EXPECT_EQ(Open("TfrmBEFindList", "T_L_SHOP", [](QWidget *form) {
-                  EXPECT_EQ(ClickOk(form), "没有数据可供选择！");
-                  EXPECT_TRUE(form->isVisible());
-                  Find<QCheckBox>(form, "chkClear")->setChecked(true);
-                  EXPECT_EQ(ClickOk(form), "");
-              }),
+    EXPECT_EQ(Open("TfrmBEFindList", "T_L_SHOP",
+                   [](QWidget *form) {
+                       EXPECT_EQ(ClickOk(form), "没有数据可供选择！");
+                       EXPECT_TRUE(form->isVisible());
+                       Find<QCheckBox>(form, "chkClear")->setChecked(true);
+                       EXPECT_EQ(ClickOk(form), "");
+                   }),
               1);
     EXPECT_TRUE(Param.GetBool("bClear"));
     // A module the catalogue does not know queries nothing.
-    EXPECT_EQ(Open("TfrmBEFindList", "T_L_SHOP;drop table T_L_SHOP", [](QWidget *form) {
-                  EXPECT_FALSE(Rows(form)->Active());
-                  EXPECT_EQ(ClickOk(form), "没有数据可供选择！");
-              }),
+    EXPECT_EQ(Open("TfrmBEFindList", "T_L_SHOP;drop table T_L_SHOP",
+                   [](QWidget *form) {
+                       EXPECT_FALSE(Rows(form)->Active());
+                       EXPECT_EQ(ClickOk(form), "没有数据可供选择！");
+                   }),
               2);
     EXPECT_EQ(Count("select count(*) from T_L_SHOP"), 3);
 }
@@ -197,10 +201,11 @@ TEST_F(LookupDialogsTest, ClearOnAnEmptyDialogAndTheWarningWithoutIt)
 TEST_F(LookupDialogsTest, MultiplePickJoinsTheTickedRows)
 {
     Run("update T_L_SHOP set NAME=N'一二三四五六七八九十一二三四' where ID in ('s2', 's3')");
-    EXPECT_EQ(Open("TfrmBEFindList_Muti", "T_L_SHOP", [](QWidget *form) {
-                  form->findChild<QAction *>("mnuAllSel")->trigger();
-                  EXPECT_EQ(ClickOk(form), "");
-              }),
+    EXPECT_EQ(Open("TfrmBEFindList_Muti", "T_L_SHOP",
+                   [](QWidget *form) {
+                       form->findChild<QAction *>("mnuAllSel")->trigger();
+                       EXPECT_EQ(ClickOk(form), "");
+                   }),
               1);
     EXPECT_EQ(Param.GetString("SelID"), "-1,s2,s3");
     EXPECT_EQ(Param.GetString("SelName"), "总店,一二三四五六七八九十一二三四,一二三四五六七八九十一二……");
@@ -222,11 +227,14 @@ TEST_F(LookupDialogsTest, TreePickGivesTheQuotedSubtree)
     Run("insert into T_X_AREA values('a', '-1', '1', N'华东'), ('b', 'a', '11', N'上海'), ('c', 'a', '12', N'杭州'), "
         "('d', '-1', '2', N'华北')");
     Param.Insert("HideClear", 1);
-    EXPECT_EQ(Open("TfrmBEFindTree", "T_X_AREA", [](QWidget *form) {
-                  EXPECT_EQ(form->size(), QSize(392, 266));
-                  EXPECT_EQ(Find<TreeList>(form, "lstTree")->Data()->FieldByName("ID").AsString(), "a");
-                  Click(form, "btnOK");
-              }, "a"),
+    EXPECT_EQ(Open(
+                  "TfrmBEFindTree", "T_X_AREA",
+                  [](QWidget *form) {
+                      EXPECT_EQ(form->size(), QSize(392, 266));
+                      EXPECT_EQ(Find<TreeList>(form, "lstTree")->Data()->FieldByName("ID").AsString(), "a");
+                      Click(form, "btnOK");
+                  },
+                  "a"),
               1);
     EXPECT_EQ(Param.GetString("SelID"), "a");
     EXPECT_EQ(Param.GetString("SelName"), "华东");
@@ -238,7 +246,8 @@ TEST(LookupEdit, ShowsTheNameOfTheKeyWithASquareButtonAndTakesNoTyping)
 {
     DataSet shops;
     QString error;
-    ASSERT_TRUE(shops.Load({{"ID", FieldType::String}, {"NAME", FieldType::String}}, {{"-1", "总店"}, {"s2", "东城店"}}, error));
+    ASSERT_TRUE(shops.Load({{"ID", FieldType::String}, {"NAME", FieldType::String}}, {{"-1", "总店"}, {"s2", "东城店"}},
+                           error));
     DataSet employee;
     ASSERT_TRUE(employee.Load({{"T_L_SHOP_ID", FieldType::String}}, {{"S2"}}, error));
     TMycxDBLookupEdit edit;
@@ -292,20 +301,22 @@ TEST_F(LookupDialogsTest, F5SavesOnlyTheLookupsColumnsAndPanelsMoveTheDialog)
         EXPECT_EQ(form->pos(), before + QPoint(30, 20));
 
         Rows(form)->Locate("ID", {"s3"});
-        QTest::keyClick(grid->Table(), Qt::Key_Return);  // Enter accepts
+        QTest::keyClick(grid->Table(), Qt::Key_Return);   // Enter accepts
     });
     EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
     EXPECT_EQ(Param.GetString("SelID"), "s3");
     EXPECT_EQ(Count("select SEQ from T_L_STYLE where MOD='T_L_SHOP' and COL='NAME'"), 20);
     EXPECT_EQ(Count("select SEQ from T_L_STYLE where MOD='T_L_SHOP' and COL='CODE'"), 30);
-    EXPECT_EQ(Count("select count(*) from T_L_STYLE where MOD='T_L_SHOP' and COL in ('CODE', 'NAME') and FINDFIELD=1"), 2);
+    EXPECT_EQ(Count("select count(*) from T_L_STYLE where MOD='T_L_SHOP' and COL in ('CODE', 'NAME') and FINDFIELD=1"),
+              2);
     EXPECT_EQ(Count("select count(*) from T_L_STYLE where MOD='T_L_SHOP' and HIDE=0"), 6);
     EXPECT_EQ(Count("select SEQ from T_L_STYLE where MOD='T_L_SHOP' and COL='ADDRESS'"), 40);
 }
 
 TEST(LookupStyles, TheShownColumnsShareTheirOwnOrder)
 {
-    EXPECT_EQ(LookupStyleBatch("T_L_SHOP", {{"NAME", 120}, {"NOSTYLE", 50}, {"CODE", 80}}, {{"CODE", 20}, {"NAME", 30}, {"TEL", 25}}),
+    EXPECT_EQ(LookupStyleBatch("T_L_SHOP", {{"NAME", 120}, {"NOSTYLE", 50}, {"CODE", 80}},
+                               {{"CODE", 20}, {"NAME", 30}, {"TEL", 25}}),
               " update T_L_STYLE set WIDTH=120,SEQ=20 where MOD='T_L_SHOP' and COL='NAME'"
               " update T_L_STYLE set WIDTH=80,SEQ=30 where MOD='T_L_SHOP' and COL='CODE'");
     EXPECT_EQ(LookupStyleBatch("T_L_SHOP", {{"X", 1}}, {{"CODE", 20}}), "");

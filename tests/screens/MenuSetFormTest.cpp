@@ -34,8 +34,10 @@ protected:
         Run("insert into T_L_ACTION(NAME, FORMCLASS, FORMTYPE) values('A2', 'TfrmF_A2', 'MDI')");
         Run("insert into T_L_HEADBAR(CODE, NAME, SEQ, HIDE) values('H1', 'h1', 1, 0)");
         Run("insert into T_L_LEFTBAR(CODE, NAME, SEQ, HIDE) values('L1', 'l1', 1, 0)");
-        Run("insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ) values('S1', 'T_L_SHOP', 'NAME', 'n', 80, 0, 1)");
-        Run("insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ) values('S2', 'T_L_EMPLOY', 'NAME', 'n', 80, 0, 1)");
+        Run("insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ) values('S1', 'T_L_SHOP', 'NAME', 'n', 80, 0, "
+            "1)");
+        Run("insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ) values('S2', 'T_L_EMPLOY', 'NAME', 'n', 80, 0, "
+            "1)");
         form = FindFormClass("TfrmF_MenuSet").create(nullptr);
         form->resize(1100, 600);
         form->show();
@@ -92,7 +94,7 @@ protected:
     QPointer<QDialog> form;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(MenuSetFormTest, NinePagesWithTheActionsFirstAndPanelsFollowingTheRow)
 {
@@ -100,8 +102,9 @@ TEST_F(MenuSetFormTest, NinePagesWithTheActionsFirstAndPanelsFollowingTheRow)
     QStringList captions;
     for (int i = 0; i < pages->count(); ++i)
         captions << pages->tabText(i);
-    EXPECT_EQ(captions, (QStringList{"事件设计器", "程序主菜单", "顶部快捷栏菜单", "左侧快捷栏菜单", "DD_MOD模块编辑",
-                                     "DD_COL字段编辑", "BASEEDIT编辑界面设计", "LISTFIND查询条件", "DD_STYLE样式编辑"}));
+    EXPECT_EQ(captions,
+              (QStringList{"事件设计器", "程序主菜单", "顶部快捷栏菜单", "左侧快捷栏菜单", "DD_MOD模块编辑",
+                           "DD_COL字段编辑", "BASEEDIT编辑界面设计", "LISTFIND查询条件", "DD_STYLE样式编辑"}));
     EXPECT_EQ(pages->currentIndex(), 0);
     EXPECT_EQ(Grid("grdAction")->Table()->verticalHeader()->width(), 40);
 
@@ -143,9 +146,13 @@ TEST_F(MenuSetFormTest, AMenuRowKeepsItsApostrophesAndANonNumberIsRefusedBeforeA
 TEST_F(MenuSetFormTest, AMenuRowNamingAnActionOpensItsFormFromTheBuiltMenu)
 {
     ShowPage("tabAction");
-    for (const auto &[box, text] : QList<std::pair<QString, QString>>{
-             {"edtNAME3", "PASS"}, {"edtFORMCLASS3", "TfrmSetPass"}, {"edtMODNAME3", ""}, {"edtPARVALUE3", ""},
-             {"edtPRI3", ""}, {"edtLBL3", "改密"}, {"edtFORMTYPE3", "MODAL"}})
+    for (const auto &[box, text] : QList<std::pair<QString, QString>>{{"edtNAME3", "PASS"},
+                                                                      {"edtFORMCLASS3", "TfrmSetPass"},
+                                                                      {"edtMODNAME3", ""},
+                                                                      {"edtPARVALUE3", ""},
+                                                                      {"edtPRI3", ""},
+                                                                      {"edtLBL3", "改密"},
+                                                                      {"edtFORMTYPE3", "MODAL"}})
         SetText(form, box, text);
     Click(form, "btnNEW3");
     EXPECT_EQ(Count("select count(*) from T_L_ACTION where NAME='PASS' and FORMCLASS='TfrmSetPass'"), 1);

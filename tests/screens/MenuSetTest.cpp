@@ -1,8 +1,8 @@
 // The menu editor's decisions and statements without a window: the creation
 // script, the panel checks, and the saves and deletes on the shipped database.
+#include "screens/MenuSet.h"
 #include "ScreensDatabaseTest.h"
 #include "core/data/DBPkg.h"
-#include "screens/MenuSet.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -20,7 +20,7 @@ QString Script(const QString &quotedModule, const QString &bracketedModule, cons
     return kDrop.arg(quotedModule, bracketedModule) + body + QLatin1Char(')');
 }
 
-}  // namespace
+}   // namespace
 
 TEST(MenuSetScript, EachTypeGivesItsColumn)
 {
@@ -57,7 +57,8 @@ TEST(MenuSetScript, KeysFollowTheColumnOrder)
 TEST(MenuSetScript, NoColumnsNoScriptAndNamesStayNames)
 {
     EXPECT_EQ(CreationScript("T_X", {}), QString());
-    EXPECT_EQ(CreationScript("O'Brien]x", {{"a]b", "INT", false}}), Script("O''Brien]x", "O'Brien]]x", " [a]]b] [int] "));
+    EXPECT_EQ(CreationScript("O'Brien]x", {{"a]b", "INT", false}}),
+              Script("O''Brien]x", "O'Brien]]x", " [a]]b] [int] "));
 }
 
 using MenuSetDatabaseTest = ScreensDatabaseTest;
@@ -85,7 +86,8 @@ TEST(MenuSetPanel, NumbersMustBeWhole)
     for (const auto &[column, text] : bad) {
         PanelValues values = good;
         values.insert(column, text);
-        EXPECT_FALSE(PanelRefusal(MenuSetPage::Main, values).isEmpty()) << column.toStdString() << " " << text.toStdString();
+        EXPECT_FALSE(PanelRefusal(MenuSetPage::Main, values).isEmpty())
+            << column.toStdString() << " " << text.toStdString();
     }
     EXPECT_EQ(PanelRefusal(MenuSetPage::Main, {{"CODE", "X"}, {"SEQ", "x"}, {"MENULEVEL", "2"}, {"HIDE", "0"}}),
               "“顺序”请填写整数！");
@@ -103,9 +105,10 @@ TEST(MenuSetPanel, BoxNamesCarryThePageDigit)
 
 TEST_F(MenuSetDatabaseTest, MenuRowsKeepApostrophesAndTakeTheNamedActionsForm)
 {
-    Run("insert into T_L_ACTION(NAME, FORMCLASS, MODNAME, FORMTYPE) values('ACT_PASS', 'TfrmSetPass', 'M''1', 'MODAL')");
+    Run("insert into T_L_ACTION(NAME, FORMCLASS, MODNAME, FORMTYPE) values('ACT_PASS', 'TfrmSetPass', 'M''1', "
+        "'MODAL')");
     QString error;
-    PanelValues row{{"CODE", "X'1"}, {"NAME", "It's"}, {"SEQ", "5"}, {"PARENT", "MNU_SYS"},
+    PanelValues row{{"CODE", "X'1"}, {"NAME", "It's"},   {"SEQ", "5"},   {"PARENT", "MNU_SYS"},
                     {"HIDE", "0"},   {"MENULEVEL", "2"}, {"ACTNAME", ""}};
     ASSERT_TRUE(SaveMenuRow(*WorkDB, row, {}, error)) << error.toStdString();
     EXPECT_EQ(Scalar("select NAME + '|' + isnull(FormClass, '') from T_L_MENU where CODE='X''1'"), "It's|");
@@ -114,18 +117,20 @@ TEST_F(MenuSetDatabaseTest, MenuRowsKeepApostrophesAndTakeTheNamedActionsForm)
 
     row.insert("ACTNAME", "ACT_PASS");
     ASSERT_TRUE(SaveMenuRow(*WorkDB, row, id, error)) << error.toStdString();
-    EXPECT_EQ(Scalar("select TYPE + '|' + FormClass + '|' + Mod from T_L_MENU where ID='" + id + "'"), "MODAL|TfrmSetPass|M'1");
+    EXPECT_EQ(Scalar("select TYPE + '|' + FormClass + '|' + Mod from T_L_MENU where ID='" + id + "'"),
+              "MODAL|TfrmSetPass|M'1");
 
     // An action name that names nothing leaves the form columns alone.
     row.insert("ACTNAME", "NONE");
     row.insert("SEQ", "7");
     ASSERT_TRUE(SaveMenuRow(*WorkDB, row, id, error)) << error.toStdString();
-    EXPECT_EQ(Scalar("select cast(SEQ as varchar(10)) + '|' + FormClass from T_L_MENU where ID='" + id + "'"), "7|TfrmSetPass");
+    EXPECT_EQ(Scalar("select cast(SEQ as varchar(10)) + '|' + FormClass from T_L_MENU where ID='" + id + "'"),
+              "7|TfrmSetPass");
 }
 
 TEST_F(MenuSetDatabaseTest, ActionRowsAreQuotedAndGetTheirIdFromTheDatabase)
 {
-    const PanelValues row{{"NAME", "a'b"}, {"FORMCLASS", "F"}, {"MODNAME", ""}, {"PARVALUE", "x=1"},
+    const PanelValues row{{"NAME", "a'b"}, {"FORMCLASS", "F"}, {"MODNAME", ""},      {"PARVALUE", "x=1"},
                           {"PRI", ""},     {"LBL", "l"},       {"FORMTYPE", "MODAL"}};
     QString error;
     ASSERT_TRUE(WorkDB->doSQL(ActionSaveSql(row, {}), error)) << error.toStdString();
@@ -147,7 +152,8 @@ TEST_F(MenuSetDatabaseTest, BarRowsStoreThePngOrNothing)
     QString error;
     const PanelValues row{{"CODE", "B1"}, {"NAME", "n'1"}, {"SEQ", "1"}, {"HIDE", "0"}, {"ACTNAME", "A"}};
     ASSERT_TRUE(SaveBarRow(scratch, MenuSetPage::LeftBar, row, png, {}, error)) << error.toStdString();
-    ASSERT_TRUE(SaveBarRow(scratch, MenuSetPage::LeftBar, {{"CODE", "B2"}, {"SEQ", "2"}, {"HIDE", "1"}}, {}, {}, error));
+    ASSERT_TRUE(
+        SaveBarRow(scratch, MenuSetPage::LeftBar, {{"CODE", "B2"}, {"SEQ", "2"}, {"HIDE", "1"}}, {}, {}, error));
     ASSERT_TRUE(scratch.DBSQL("select * from T_L_LEFTBAR order by SEQ", error));
     DataSet &rows = *scratch.GetDS();
     ASSERT_EQ(rows.RecordCount(), 2);
@@ -159,8 +165,8 @@ TEST_F(MenuSetDatabaseTest, BarRowsStoreThePngOrNothing)
     EXPECT_TRUE(rows.FieldByName("PIC").AsBytes().isEmpty());
     EXPECT_EQ(Count("select count(*) from T_L_HEADBAR"), 0);
 
-    ASSERT_TRUE(SaveBarRow(scratch, MenuSetPage::LeftBar, {{"CODE", "B1"}, {"NAME", "m"}, {"SEQ", "3"}, {"HIDE", "0"}}, {},
-                           id, error));
+    ASSERT_TRUE(SaveBarRow(scratch, MenuSetPage::LeftBar, {{"CODE", "B1"}, {"NAME", "m"}, {"SEQ", "3"}, {"HIDE", "0"}},
+                           {}, id, error));
     ASSERT_TRUE(scratch.DBSQL("select NAME, PIC from T_L_LEFTBAR where ID='" + id + "'", error));
     EXPECT_EQ(scratch.GetDS()->FieldByName("NAME").AsString(), "m");
     EXPECT_TRUE(scratch.GetDS()->FieldByName("PIC").AsBytes().isEmpty());

@@ -19,13 +19,14 @@ FindGroupSize Labelled(int labelWidth, int editorWidth, int labelHeight = 12, in
     return {false, {{true, QSize(labelWidth, labelHeight)}, {false, QSize(editorWidth, editorHeight)}}};
 }
 
-}  // namespace
+}   // namespace
 
 TEST(FindPanelLayout, ThreeEditRowsWrapBeforeTheButton)
 {
-    const FindPanelPlacement p = PlaceFindGroups({Labelled(40, 120), Labelled(40, 120), Labelled(40, 120)}, 500, QSize(75, 25), true);
+    const FindPanelPlacement p = PlaceFindGroups({Labelled(40, 120), Labelled(40, 120), Labelled(40, 120)}, 500,
+                                                 QSize(75, 25), true);
     EXPECT_EQ(p.positions[0][0], QPoint(10, 15));
-    EXPECT_EQ(p.positions[0][1], QPoint(50, 11));  // centred on its label: 15 - (21 - 12) / 2
+    EXPECT_EQ(p.positions[0][1], QPoint(50, 11));   // centred on its label: 15 - (21 - 12) / 2
     EXPECT_EQ(p.positions[1][0].x(), 180);
     EXPECT_EQ(p.positions[2][0], QPoint(10, 40));
     EXPECT_EQ(p.lastRow, 1);
@@ -44,14 +45,14 @@ TEST(FindPanelLayout, HeightsOfEmptyPanelsAndAnOversizedFirstGroup)
     EXPECT_FALSE(hiddenRows.visible);
 
     const FindPanelPlacement wide = PlaceFindGroups({Labelled(100, 400)}, 500, QSize(75, 25), true);
-    EXPECT_EQ(wide.positions[0][0], QPoint(10, 40));  // row 0 stays empty
+    EXPECT_EQ(wide.positions[0][0], QPoint(10, 40));   // row 0 stays empty
     EXPECT_EQ(wide.height, 70);
 }
 
 TEST(FindPanelLayout, ARangeKeepsItsTopsAndACheckBoxNeedsNoTrailingGap)
 {
-    const FindGroupSize range{false,
-                              {{true, QSize(60, 12)}, {false, QSize(100, 21)}, {true, QSize(28, 14)}, {false, QSize(100, 21)}}};
+    const FindGroupSize range{
+        false, {{true, QSize(60, 12)}, {false, QSize(100, 21)}, {true, QSize(28, 14)}, {false, QSize(100, 21)}}};
     const FindPanelPlacement p = PlaceFindGroups({range}, 800, QSize(75, 25), true);
     EXPECT_EQ(p.positions[0], (QList<QPoint>{{10, 15}, {70, 11}, {170, 15}, {198, 11}}));
 
@@ -85,8 +86,8 @@ TEST(RecordChecks, RequiredValuesAreRefusedByType)
         {"IMG", "", QVariant(), ""},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(NotNullRefusal(c.type, c.fkmod, "列", c.value), c.refusal) << c.type.toStdString() << " "
-                                                                            << c.value.toString().toStdString();
+        EXPECT_EQ(NotNullRefusal(c.type, c.fkmod, "列", c.value), c.refusal)
+            << c.type.toStdString() << " " << c.value.toString().toStdString();
     EXPECT_EQ(RepeatRefusal("编号"), "“编号”不允许重复！");
 }
 
@@ -95,18 +96,24 @@ TEST(RecordChecks, RequiredControlTextsAreRefusedByType)
     struct Case {
         QString type, fkmod, text, refusal;
     };
-    const QList<Case> cases{{"INT", "", "0", "“列”不允许为0！"},     {"INT", "T_L_SHOP", "x", "“列”不允许为空！"},
-                            {"INT", "", " 12 ", ""},             {"DT", "", "", "“列”不允许为空！"},
-                            {"DT", "", "2024/1/2", ""},          {"STR(20)", "", "", "“列”不允许为空！"},
-                            {"FLOAT", "", "0", ""},              {"BOOL", "", "", ""}};
+    const QList<Case> cases{{"INT", "", "0", "“列”不允许为0！"},
+                            {"INT", "T_L_SHOP", "x", "“列”不允许为空！"},
+                            {"INT", "", " 12 ", ""},
+                            {"DT", "", "", "“列”不允许为空！"},
+                            {"DT", "", "2024/1/2", ""},
+                            {"STR(20)", "", "", "“列”不允许为空！"},
+                            {"FLOAT", "", "0", ""},
+                            {"BOOL", "", "", ""}};
     for (const Case &c : cases)
-        EXPECT_EQ(NotNullControlRefusal(c.type, c.fkmod, "列", c.text), c.refusal) << c.type.toStdString() << " " << c.text.toStdString();
+        EXPECT_EQ(NotNullControlRefusal(c.type, c.fkmod, "列", c.text), c.refusal)
+            << c.type.toStdString() << " " << c.text.toStdString();
 }
 
 TEST(RecordChecks, RepeatQueriesQuoteValuesAndRefuseNamesThatAreNotPlain)
 {
     EXPECT_EQ(RepeatQuery("T_L_SHOP", "CODE", "O'Neil", "", true), "select 1 from [T_L_SHOP] where [CODE]='O''Neil'");
-    EXPECT_EQ(RepeatQuery("T_L_SHOP", "CODE", "A", "X'1", false), "select 1 from [T_L_SHOP] where [CODE]='A' and ID<>'X''1'");
+    EXPECT_EQ(RepeatQuery("T_L_SHOP", "CODE", "A", "X'1", false),
+              "select 1 from [T_L_SHOP] where [CODE]='A' and ID<>'X''1'");
     EXPECT_TRUE(RepeatQuery("T_L_SHOP", "CODE]=1 or 1=1 --", "A", "", true).isEmpty());
     EXPECT_TRUE(RepeatQuery("T_L_SHOP;drop", "CODE", "A", "", true).isEmpty());
     EXPECT_TRUE(RepeatQuery("", "CODE", "A", "", true).isEmpty());
@@ -117,13 +124,18 @@ TEST(StyleDialog, EntriesNeedALabelAWidthAndAnOrder)
     struct Case {
         QString label, width, order, refusal;
     };
-    const QList<Case> cases{{"", "80", "1", "请输入标签！"},   {"名称", "", "1", "请输入宽度！"},
-                            {"名称", "0", "1", "请输入宽度！"}, {"名称", "8x", "1", "请输入宽度！"},
-                            {"名称", "80", "0", ""},          {"名称", "80", "", "请输入顺序！"},
-                            {"名称", "80", "00", "请输入顺序！"}, {"名称", "80", "a", "请输入顺序！"},
+    const QList<Case> cases{{"", "80", "1", "请输入标签！"},
+                            {"名称", "", "1", "请输入宽度！"},
+                            {"名称", "0", "1", "请输入宽度！"},
+                            {"名称", "8x", "1", "请输入宽度！"},
+                            {"名称", "80", "0", ""},
+                            {"名称", "80", "", "请输入顺序！"},
+                            {"名称", "80", "00", "请输入顺序！"},
+                            {"名称", "80", "a", "请输入顺序！"},
                             {"名称", "80", "12", ""}};
     for (const Case &c : cases)
-        EXPECT_EQ(StyleEntryRefusal(c.label, c.width, c.order), c.refusal) << c.width.toStdString() << "/" << c.order.toStdString();
+        EXPECT_EQ(StyleEntryRefusal(c.label, c.width, c.order), c.refusal)
+            << c.width.toStdString() << "/" << c.order.toStdString();
 }
 
 TEST(StyleDialog, ALookupColumnWritesOnlyItsStyleRowWithARecordId)

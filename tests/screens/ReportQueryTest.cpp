@@ -34,8 +34,9 @@ TEST(ReportQuery, FillsEachKindOfControl)
 TEST(ReportQuery, RefusesAPlaceholderLeftOver)
 {
     // A check box gives nothing, so its placeholder stays and the query is refused.
-    const ReportQuery query = MakeReportQuery("select * from T where A={NAME} and B={ISVIP}",
-                                              {{"NAME", ReportFindValue::Text, "x", {}}, {"ISVIP", ReportFindValue::Other, "1", {}}});
+    const ReportQuery query = MakeReportQuery(
+        "select * from T where A={NAME} and B={ISVIP}",
+        {{"NAME", ReportFindValue::Text, "x", {}}, {"ISVIP", ReportFindValue::Other, "1", {}}});
     EXPECT_FALSE(query.Ok());
     EXPECT_TRUE(query.error.contains("{ISVIP}"));
     EXPECT_FALSE(MakeReportQuery("select * from T where A={NOCONTROL}", {}).Ok());
@@ -50,13 +51,13 @@ TEST(ReportQuery, CancelStatementsQuoteValuesAndRefuseNames)
     EXPECT_EQ(ShiftClosedQuery(kMay8, "s'1"),
               "select 1 from T_L_JBSUM where enddate>='2019-05-08 10:00:00' and T_L_SHOP_ID='s''1'");
     EXPECT_EQ(CancelBillQuestion().split("\r\n"),
-              QStringList({"确定要执行单据删除操作？", "", "此操作会撤销单据生成之时的所有操作，可能带来的影响包括：", "",
-                           "1.会员余额变化，甚至可能为负值。", "2.交易金额发生变化，现金收款之类的。",
+              QStringList({"确定要执行单据删除操作？", "", "此操作会撤销单据生成之时的所有操作，可能带来的影响包括：",
+                           "", "1.会员余额变化，甚至可能为负值。", "2.交易金额发生变化，现金收款之类的。",
                            "3.会员积分变化，甚至可能变为负值。", "4.其它未提及的影响……"}));
     EXPECT_EQ(CancelBillLogText("XS1", "错单"), "用户撤销了单据，单据编号为【XS1】，原因是【错单】");
 }
 
-class ReportQueryDatabaseTest : public ScreensDatabaseTest {};
+class ReportQueryDatabaseTest : public ScreensDatabaseTest { };
 
 TEST_F(ReportQueryDatabaseTest, HostileFindTextsOnlyFind)
 {
@@ -68,8 +69,8 @@ TEST_F(ReportQueryDatabaseTest, HostileFindTextsOnlyFind)
         int rows;
     } cases[] = {{"O'Brien", 1}, {"x' or '1'='1", 0}, {"'; delete from T_L_CLIENT; --", 0}, {"%", 1}};
     for (const Case &c : cases) {
-        const ReportQuery query = MakeReportQuery(
-            rptSql, {{"NAME", ReportFindValue::Text, c.name, {}}, {"CREATEDATE_E", ReportFindValue::DateTime, {}, kMay8}});
+        const ReportQuery query = MakeReportQuery(rptSql, {{"NAME", ReportFindValue::Text, c.name, {}},
+                                                           {"CREATEDATE_E", ReportFindValue::DateTime, {}, kMay8}});
         ASSERT_TRUE(query.Ok());
         QString error;
         ASSERT_TRUE(WorkDB->DBSQL(query.sql, error)) << error.toStdString();
@@ -78,4 +79,4 @@ TEST_F(ReportQueryDatabaseTest, HostileFindTextsOnlyFind)
     EXPECT_EQ(Count("select count(*) from T_L_CLIENT where ID in ('c1','c2')"), 2);
 }
 
-}  // namespace
+}   // namespace

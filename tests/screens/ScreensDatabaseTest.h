@@ -14,8 +14,7 @@
 #include <memory>
 
 // A module's window (Param ModName), shown at 1000 × 600 once exposed.
-template <typename Form>
-std::unique_ptr<Form> OpenModuleForm(const QString &module)
+template <typename Form> std::unique_ptr<Form> OpenModuleForm(const QString &module)
 {
     Param.Insert(QStringLiteral("ModName"), module);
     auto form = std::make_unique<Form>();
@@ -27,7 +26,8 @@ std::unique_ptr<Form> OpenModuleForm(const QString &module)
 
 // Clicks the control and gives the texts of the windows it shows, each
 // answered with the next button, every one of which must be used.
-inline QStringList ClickAnsweringAll(const QObject *form, const QString &control, const QList<QMessageBox::StandardButton> &answers)
+inline QStringList ClickAnsweringAll(const QObject *form, const QString &control,
+                                     const QList<QMessageBox::StandardButton> &answers)
 {
     bool done = false;
     const QStringList texts = ClickAnswering(form, control, answers, &done);

@@ -1,9 +1,9 @@
 // Styles, unique checks and the delete rule on the shipped database.
 #include "ScreensDatabaseTest.h"
 #include "core/data/DBPkg.h"
+#include "platform/ui/DataEditors.h"
 #include "screens/GridColumns.h"
 #include "screens/GridStyles.h"
-#include "platform/ui/DataEditors.h"
 #include "screens/RecordChecks.h"
 
 #include <gtest/gtest.h>
@@ -30,14 +30,15 @@ protected:
         data->SetConn(MainConn);
         data->SetDD(GetColumnDict(module));
         QString error;
-        EXPECT_TRUE(data->DBSQL(QStringLiteral("select * from %1 where ID='%2'").arg(module, id), error)) << error.toStdString();
+        EXPECT_TRUE(data->DBSQL(QStringLiteral("select * from %1 where ID='%2'").arg(module, id), error))
+            << error.toStdString();
         return data;
     }
 
     QStringList statements;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(ShippedChecksTest, SavedStylesWriteEveryColumnAndKeepTheLookupFlags)
 {
@@ -106,7 +107,7 @@ TEST_F(ShippedChecksTest, ControlChecksReadTheLineEditsBoundToTheColumns)
     EXPECT_TRUE(CheckUniqueControls(shop.get(), false, &form)) << LastErrMsg.toStdString();
     EXPECT_FALSE(CheckUniqueControls(shop.get(), true, &form));
     EXPECT_EQ(LastErrMsg, "“门店编号”不允许重复！");
-    EXPECT_TRUE(CheckNotNullControls(shop.get(), &form));  // NAME is in a memo: not checked
+    EXPECT_TRUE(CheckNotNullControls(shop.get(), &form));   // NAME is in a memo: not checked
     code->clear();
     EXPECT_FALSE(CheckNotNullControls(shop.get(), &form));
     EXPECT_EQ(LastErrMsg, "“门店编号”不允许为空！");
@@ -117,13 +118,16 @@ TEST_F(ShippedChecksTest, AHostileColumnNameIsRefusedBeforeAnySql)
     auto dict = std::make_unique<DBPkg>();
     dict->SetConn(MainConn);
     QString error;
-    ASSERT_TRUE(dict->GetDS()->Load({{"MOD", FieldType::String}, {"COL", FieldType::String}, {"LBL", FieldType::String},
+    ASSERT_TRUE(dict->GetDS()->Load({{"MOD", FieldType::String},
+                                     {"COL", FieldType::String},
+                                     {"LBL", FieldType::String},
                                      {"ISNOTREPEAT", FieldType::Integer}},
                                     {{"T_L_SHOP", "CODE]='' or 1=1 --", "编号", 1}}, error));
     DBPkg data;
     data.SetConn(MainConn);
     data.SetDD(dict.get());
-    ASSERT_TRUE(data.GetDS()->Load({{"ID", FieldType::String}, {"CODE]='' or 1=1 --", FieldType::String}}, {{"1", "x"}}, error));
+    ASSERT_TRUE(data.GetDS()->Load({{"ID", FieldType::String}, {"CODE]='' or 1=1 --", FieldType::String}}, {{"1", "x"}},
+                                   error));
     statements.clear();
     EXPECT_FALSE(CheckUniqueFields(&data, true, nullptr));
     EXPECT_EQ(LastErrMsg, "查询数据错误，请联系管理员！");
@@ -143,7 +147,7 @@ TEST_F(ShippedChecksTest, TheDeleteRule)
     Run("insert into T_L_SHOP(ID, CODE, NAME) values('S1', '002', N'分店')");
     Run("insert into T_L_SHOP(ID, CODE, NAME) values('S2', '003', N'空店')");
     Run("insert into T_L_EMPLOY(ID, CODE, NAME, T_L_SHOP_ID) values('E1', '101', N'店员', 'S1')");
-    EXPECT_FALSE(CanDeleteRecord("T_L_SHOP", "S1"));  // an operator belongs to it
+    EXPECT_FALSE(CanDeleteRecord("T_L_SHOP", "S1"));   // an operator belongs to it
     EXPECT_TRUE(CanDeleteRecord("t_l_shop", "S2")) << LastErrMsg.toStdString();
     EXPECT_TRUE(CanDeleteRecord("T_L_EMPLOY", "E1"));
 
@@ -165,7 +169,7 @@ TEST_F(ShippedChecksTest, TheDeleteCheckFollowsParentsAndSkipsTheDetailRowsOfThe
     Run("insert into T_DD_COL_TABLE(MOD, COL, FKMOD) values('T_GONE', 'T_X_ID', 'T_X')");
     Run("insert into T_X values('A', NULL, 'a'), ('B', 'A', 'b'), ('C', NULL, 'c')");
     Run("insert into T_XD values('1', 'C', NULL), ('2', NULL, 'b')");
-    EXPECT_FALSE(CanDeleteRecord("T_X", "A"));  // B names it as parent
-    EXPECT_FALSE(CanDeleteRecord("T_X", "B"));  // a detail row holds its CODE
+    EXPECT_FALSE(CanDeleteRecord("T_X", "A"));   // B names it as parent
+    EXPECT_FALSE(CanDeleteRecord("T_X", "B"));   // a detail row holds its CODE
     EXPECT_TRUE(CanDeleteRecord("T_X", "C")) << LastErrMsg.toStdString();
 }

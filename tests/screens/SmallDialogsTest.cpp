@@ -22,9 +22,9 @@ namespace {
 
 struct InputCase {
     QVariant number, integer, must, text;
-    QString typed;    // typed into the text entry (text mode)
-    double value;     // put into the number entry (number mode)
-    QString refusal;  // the warning, empty when accepted
+    QString typed;   // typed into the text entry (text mode)
+    double value;   // put into the number entry (number mode)
+    QString refusal;   // the warning, empty when accepted
     QVariant result;
 };
 
@@ -61,7 +61,7 @@ QString RunInput(const InputCase &c)
     return *warning;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(SmallDialogs, TheInputBoxAnswersByModeAndRefusesMissingEntries)
 {

@@ -33,7 +33,7 @@ protected:
     QStringList statements;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(StyleDialogsTest, OneColumnTakesOrderZeroRefusesAnEmptyOrderAndTheGridShowsTheNewCaption)
 {

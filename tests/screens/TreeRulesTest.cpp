@@ -13,8 +13,8 @@ TEST(TreeRules, CommandsFollowTheStateAndTheData)
         bool browse, editRow, saveOrCancel;
     };
     const Case cases[] = {
-        {true, true, "view", true, true, false},   {true, false, "view", true, false, false},
-        {true, true, "new", false, false, true},   {true, true, "edit", false, false, true},
+        {true, true, "view", true, true, false},     {true, false, "view", true, false, false},
+        {true, true, "new", false, false, true},     {true, true, "edit", false, false, true},
         {false, false, "view", false, false, false}, {false, false, "new", false, false, false},
     };
     for (const Case &c : cases) {
@@ -38,7 +38,7 @@ TEST(TreeRules, AParentMayNotBeTheRowOrBelowIt)
         {"b", "d", ""},
         {"c", "a", ""},
         {"b", "unknown", ""},
-        {"b", "x", ""},  // a loop elsewhere ends the walk
+        {"b", "x", ""},   // a loop elsewhere ends the walk
         {"a", "a", "所属类别不能为自己！"},
         {"a", "b", "所属类别不能为自己的下级！"},
         {"a", "c", "所属类别不能为自己的下级！"},
@@ -60,13 +60,17 @@ TEST(TreeRules, AMarkedColumnIsFixedOnlyWhileEditingARowThatHasAValue)
         bool locked;
     };
     const Case cases[] = {
-        {"DISABLEHAVEVALUE", "01", "edit", true},  {"disablehavevalue ", "01", "edit", true},
-        {"DISABLEHAVEVALUE", "01", "new", false},  {"DISABLEHAVEVALUE", "01", "view", false},
-        {"DISABLEHAVEVALUE", "", "edit", false},   {"DISABLEHAVEVALUE", QVariant(), "edit", false},
+        {"DISABLEHAVEVALUE", "01", "edit", true},
+        {"disablehavevalue ", "01", "edit", true},
+        {"DISABLEHAVEVALUE", "01", "new", false},
+        {"DISABLEHAVEVALUE", "01", "view", false},
+        {"DISABLEHAVEVALUE", "", "edit", false},
+        {"DISABLEHAVEVALUE", QVariant(), "edit", false},
         {"", "01", "edit", false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(IsColumnLocked(c.p3, c.value, c.state), c.locked) << c.p3 << c.value.toString().toStdString() << c.state;
+        EXPECT_EQ(IsColumnLocked(c.p3, c.value, c.state), c.locked)
+            << c.p3 << c.value.toString().toStdString() << c.state;
 }
 
 TEST(TreeRules, TheDeleteQuotesTheIdAndRefusesAHostileModule)

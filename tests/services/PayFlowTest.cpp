@@ -257,9 +257,10 @@ void PayFlowTest::ExpectAskedAgain(PayService service, const QString &payPath, c
         EXPECT_EQ(JournalState(tradeNo), QStringLiteral("paid")) << flow->Text().toStdString();
         const QString amountColumn = service == PayService::Alipay ? QStringLiteral("total_amount")
                                                                    : QStringLiteral("total_fee");
-        EXPECT_EQ(Scalar(QStringLiteral("select %1 from %2 where out_trade_no='%3'")
-                             .arg(amountColumn, Table(service), tradeNo)),
-                  QStringLiteral("12.5"));
+        EXPECT_EQ(
+            Scalar(
+                QStringLiteral("select %1 from %2 where out_trade_no='%3'").arg(amountColumn, Table(service), tradeNo)),
+            QStringLiteral("12.5"));
     }
 }
 

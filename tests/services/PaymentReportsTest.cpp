@@ -94,10 +94,7 @@ protected:
         ASSERT_TRUE(form->pData->GetDS()->Locate(QStringLiteral("ID"), {rowId}));
     }
 
-    QString Focused(const char *column)
-    {
-        return form->pData->GetDS()->FieldByName(QLatin1String(column)).AsString();
-    }
+    QString Focused(const char *column) { return form->pData->GetDS()->FieldByName(QLatin1String(column)).AsString(); }
 
     // The member, the stock and the bills.
     QString Sale()

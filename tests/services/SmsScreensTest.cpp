@@ -554,13 +554,10 @@ TEST_F(SmsScreensTest, CouponGrantsFollowTheTypesLimitsAndCodesAreNew)
         CouponGrant grant;
     } cases[] = {
         {"FREE", "M1", CouponGrant::Allowed},   // a stopped type may still be sent
-        {"NONE", "M1", CouponGrant::UnknownType},
-        {"FULL", "M1", CouponGrant::AllSent},
-        {"ONE", "M1", CouponGrant::MemberLimit},
-        {"ONE", "M2", CouponGrant::Allowed},
+        {"NONE", "M1", CouponGrant::UnknownType},       {"FULL", "M1", CouponGrant::AllSent},
+        {"ONE", "M1", CouponGrant::MemberLimit},        {"ONE", "M2", CouponGrant::Allowed},
         {"DAY", "M1", CouponGrant::DayLimit},   // a reserved coupon counts
-        {"OVER", "M1", CouponGrant::OutOfDate},
-        {"DAY", "M2", CouponGrant::Allowed},
+        {"OVER", "M1", CouponGrant::OutOfDate},         {"DAY", "M2", CouponGrant::Allowed},
         {"FREE", "x' or '1'='1", CouponGrant::Allowed},
     };
     for (const auto &c : cases)
@@ -655,8 +652,8 @@ TEST_F(SmsScreensTest, TwoConnectionsNeverClaimMoreCouponsThanTheTypeAllows)
         const std::unique_ptr<SqlConnection> own = server.connect(QString::fromLatin1(ShopDatabase::kName));
         for (int i = 0; i < 25; ++i) {
             try {
-                own->execute(ClaimCouponSql(QStringLiteral("T"), QString(),
-                                            QStringLiteral("w%1-%2").arg(workstation).arg(i)));
+                own->execute(
+                    ClaimCouponSql(QStringLiteral("T"), QString(), QStringLiteral("w%1-%2").arg(workstation).arg(i)));
                 ++claimed;
             } catch (const SqlError &) {
             }

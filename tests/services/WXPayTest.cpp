@@ -28,8 +28,11 @@ QString PythonMd5(const QString &text)
 
 using Elements = QList<QPair<QString, QString>>;
 
-const Elements WellFormedPayAnswer{{"return_code", "SUCCESS"}, {"result_code", "SUCCESS"}, {"out_trade_no", "W0"},
-                                   {"transaction_id", "4200001"}, {"total_fee", "200"}};
+const Elements WellFormedPayAnswer{{"return_code", "SUCCESS"},
+                                   {"result_code", "SUCCESS"},
+                                   {"out_trade_no", "W0"},
+                                   {"transaction_id", "4200001"},
+                                   {"total_fee", "200"}};
 
 QByteArray UnsignedBody(const Elements &elements)
 {
@@ -46,7 +49,8 @@ QByteArray SignedBody(Elements elements)
     for (const auto &[name, value] : elements)
         lines << name + QLatin1Char('=') + value;
     lines.sort();
-    elements.append({QStringLiteral("sign"), PythonMd5(lines.join(QLatin1Char('&')) + QStringLiteral("&key=") + kWxKey)});
+    elements.append(
+        {QStringLiteral("sign"), PythonMd5(lines.join(QLatin1Char('&')) + QStringLiteral("&key=") + kWxKey)});
     return UnsignedBody(elements);
 }
 
@@ -125,8 +129,7 @@ TEST_F(WXPayTest, PayStepResults)
         {"missing element", Script::Body(SignedBody({{"return_code", "SUCCESS"}})), 8, networkError},
         {"not XML", Script::Body("{\"return_code\":\"SUCCESS\"}"), 8, networkError},
         {"an entity is not expanded",
-         Script::Body("<!DOCTYPE xml [<!ENTITY ok \"SUCCESS\">]><xml><return_code>&ok;</return_code></xml>"),
-         8,
+         Script::Body("<!DOCTYPE xml [<!ENTITY ok \"SUCCESS\">]><xml><return_code>&ok;</return_code></xml>"), 8,
          unreadable},
         {"another trade", Script::Override({{"out_trade_no", "W999"}}), 3,
          QStringLiteral("微信支付返回的交易与本次交易不符！")},

@@ -138,8 +138,9 @@ TEST_F(WeiXinFormTest, StandaloneOkSaysTheSettingsAreForTheCloudOnly)
         EXPECT_TRUE(form->isVisible());
     });
     EXPECT_NE(Param.GetInteger("ModalResult"), 1);
-    EXPECT_EQ(MainConn->Direct().query("select TOKEN from PV_YUNINFO.dbo.T_L_DBINFO where CODE='A01'").rows.value(0).value(0),
-              "tok");
+    EXPECT_EQ(
+        MainConn->Direct().query("select TOKEN from PV_YUNINFO.dbo.T_L_DBINFO where CODE='A01'").rows.value(0).value(0),
+        "tok");
 }
 
 TEST(WeiXinSettingsSql, TheServerRunsTheSaveOnlyOnTheSessionsOwnRow)

@@ -1,12 +1,12 @@
 // The windows a first day opens, on a screen of 1366 x 768: what must be
 // reachable lies inside the screen's free area.
+#include "admin/forms/F_SysSet.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
 #include "report/QuorvelReport.h"
 #include "report/forms/QvReportPreview.h"
 #include "report/forms/VoucherDesign.h"
-#include "admin/forms/F_SysSet.h"
 #include "support/FormDriver.h"
 #include "support/Shots.h"
 #include "tests/endtoend/RoadSupport.h"
@@ -49,7 +49,7 @@ QRect GlobalRect(const QWidget *widget)
                                          << rect.height();
 }
 
-}  // namespace
+}   // namespace
 
 TEST(SmallScreen, TheScreenIs1366By768)
 {
@@ -57,7 +57,7 @@ TEST(SmallScreen, TheScreenIs1366By768)
     EXPECT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1366, 768));
 }
 
-class SmallScreenSettings : public ShopDatabaseTest {};
+class SmallScreenSettings : public ShopDatabaseTest { };
 
 TEST_F(SmallScreenSettings, TheSettingsDialogKeepsOkAndCancelOnTheScreen)
 {
@@ -93,7 +93,8 @@ TEST(SmallScreenReport, ThePreviewShowsTheWholeWidthOfAnA4Page)
     DataSet rows;
     LoadRows(rows, NumberedRows(25));
     TQuorvelReportStyle report;
-    ASSERT_TRUE(report.LoadFromStream(TemplateBytes(BandTemplate({{Band::Title, {"会员报表"}}, {Band::Detail, {"D:NAME", "D:AMT"}}}, 10))));
+    ASSERT_TRUE(report.LoadFromStream(
+        TemplateBytes(BandTemplate({{Band::Title, {"会员报表"}}, {Band::Detail, {"D:NAME", "D:AMT"}}}, 10))));
     report.DataSource = &rows;
     bool answered = false;
     ModalAnswer preview([&](QWidget *modal) {

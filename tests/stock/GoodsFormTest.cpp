@@ -79,8 +79,8 @@ protected:
         QStringList rows;
         for (const QVariantList &row :
              MainConn->Direct()
-                 .query("select T_L_SHOP_ID, SHOW, SHOWSPRICE, SPRICE from T_L_GOODS_SHOP where T_L_GOODS_ID='" + goodsId
-                        + "' order by T_L_SHOP_ID")
+                 .query("select T_L_SHOP_ID, SHOW, SHOWSPRICE, SPRICE from T_L_GOODS_SHOP where T_L_GOODS_ID='"
+                        + goodsId + "' order by T_L_SHOP_ID")
                  .rows)
             rows << row.value(0).toString() + ":" + row.value(1).toString() + ":" + row.value(2).toString() + ":"
                         + row.value(3).toString();
@@ -97,32 +97,33 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(GoodsFormTest, ANewItemIsStoredWithOneRowPerShopAndAReopenedOneDropsTheRemovedShop)
 {
-    EXPECT_EQ(EditGoods("", [](QWidget *form) {
-                  EXPECT_EQ(form->windowTitle(), "商品档案--新增");
-                  auto *pages = Find<QTabWidget>(form, "pgcMain");
-                  EXPECT_EQ(pages->tabText(0), "基本信息");
-                  EXPECT_EQ(pages->tabText(1), "特殊设置");
-                  EXPECT_EQ(pages->currentIndex(), 0);
-                  EXPECT_TRUE(pages->isTabVisible(1));
-                  EXPECT_EQ(Find<QWidget>(form, "edtCODE")->parentWidget(), pages->widget(0));
-                  EXPECT_EQ(ShopColumn(form, "CODE"), (QStringList{"001", "101", "102"}));
-                  Type(form, "edtCODE", "g1");
-                  Type(form, "edtNAME", "洗发");
-                  Type(form, "edtSPRICE", "12.5");
-                  Click(form, "chkSHOPPRI");
-                  SetShop(form, "s1", "SHOW", 1);
-                  SetShop(form, "s1", "SHOWSPRICE", 1);
-                  SetShop(form, "s1", "SPRICE", "10.126");
-                  EXPECT_EQ(ShopColumn(form, "SPRICE"), (QStringList{"", "10.13", ""}));
-                  Shot(form, "goods-base.png");
-                  Find<QTabWidget>(form, "pgcMain")->setCurrentIndex(1);
-                  Shot(form, "goods-shops.png");
-                  EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，数据保存成功");
-              }),
+    EXPECT_EQ(EditGoods("",
+                        [](QWidget *form) {
+                            EXPECT_EQ(form->windowTitle(), "商品档案--新增");
+                            auto *pages = Find<QTabWidget>(form, "pgcMain");
+                            EXPECT_EQ(pages->tabText(0), "基本信息");
+                            EXPECT_EQ(pages->tabText(1), "特殊设置");
+                            EXPECT_EQ(pages->currentIndex(), 0);
+                            EXPECT_TRUE(pages->isTabVisible(1));
+                            EXPECT_EQ(Find<QWidget>(form, "edtCODE")->parentWidget(), pages->widget(0));
+                            EXPECT_EQ(ShopColumn(form, "CODE"), (QStringList{"001", "101", "102"}));
+                            Type(form, "edtCODE", "g1");
+                            Type(form, "edtNAME", "洗发");
+                            Type(form, "edtSPRICE", "12.5");
+                            Click(form, "chkSHOPPRI");
+                            SetShop(form, "s1", "SHOW", 1);
+                            SetShop(form, "s1", "SHOWSPRICE", 1);
+                            SetShop(form, "s1", "SPRICE", "10.126");
+                            EXPECT_EQ(ShopColumn(form, "SPRICE"), (QStringList{"", "10.13", ""}));
+                            Shot(form, "goods-base.png");
+                            Find<QTabWidget>(form, "pgcMain")->setCurrentIndex(1);
+                            Shot(form, "goods-shops.png");
+                            EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，数据保存成功");
+                        }),
               1);
     const QString id = Param.GetString("SelID");
     EXPECT_EQ(Scalar("select SHOPPRI from T_L_GOODS where ID='" + id + "'"), "1");
@@ -133,18 +134,19 @@ TEST_F(GoodsFormTest, ANewItemIsStoredWithOneRowPerShopAndAReopenedOneDropsTheRe
               1);
 
     Run("delete from T_L_SHOP where ID='s2'");
-    EXPECT_EQ(EditGoods(id, [](QWidget *form) {
-                  EXPECT_EQ(Text(form, "edtCODE"), "g1");
-                  EXPECT_TRUE(Find<QCheckBox>(form, "chkSHOPPRI")->isChecked());
-                  EXPECT_EQ(ShopColumn(form, "SHOW"), (QStringList{"0", "1"}));
-                  EXPECT_EQ(ShopColumn(form, "SPRICE"), (QStringList{"0", "10.13"}));
-                  Click(form, "btnSelAll");
-                  EXPECT_EQ(ShopColumn(form, "SHOW"), (QStringList{"1", "1"}));
-                  Click(form, "btnUnSel");
-                  EXPECT_EQ(ShopColumn(form, "SHOW"), (QStringList{"0", "0"}));
-                  Click(form, "btnSelAll");
-                  EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，数据保存成功");
-              }),
+    EXPECT_EQ(EditGoods(id,
+                        [](QWidget *form) {
+                            EXPECT_EQ(Text(form, "edtCODE"), "g1");
+                            EXPECT_TRUE(Find<QCheckBox>(form, "chkSHOPPRI")->isChecked());
+                            EXPECT_EQ(ShopColumn(form, "SHOW"), (QStringList{"0", "1"}));
+                            EXPECT_EQ(ShopColumn(form, "SPRICE"), (QStringList{"0", "10.13"}));
+                            Click(form, "btnSelAll");
+                            EXPECT_EQ(ShopColumn(form, "SHOW"), (QStringList{"1", "1"}));
+                            Click(form, "btnUnSel");
+                            EXPECT_EQ(ShopColumn(form, "SHOW"), (QStringList{"0", "0"}));
+                            Click(form, "btnSelAll");
+                            EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，数据保存成功");
+                        }),
               1);
     EXPECT_EQ(StoredShops(id), (QStringList{"-1:1:0:0", "s1:1:1:10.13"}));
 }
@@ -153,16 +155,19 @@ TEST_F(GoodsFormTest, AFailingShopBatchStoresNeitherRecordNorRowsAndKeepsTheForm
 {
     MainConn->Direct().executeNative("create trigger REFUSE_GOODS_SHOP before insert on T_L_GOODS_SHOP "
                                      "begin select raise(abort, 'shop rows refused'); end");
-    EXPECT_EQ(EditGoods("", [this](QWidget *form) {
-                  Type(form, "edtCODE", "g1");
-                  Type(form, "edtNAME", "洗发");
-                  EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "数据保存失败，请联系管理员");
-                  EXPECT_TRUE(form->isVisible());
-                  EXPECT_EQ(Text(form, "edtNAME"), "洗发");
-                  EXPECT_EQ(Count("select count(*) from T_L_GOODS") + Count("select count(*) from T_L_GOODS_SHOP"), 0);
-                  MainConn->Direct().executeNative("drop trigger REFUSE_GOODS_SHOP");
-                  EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，数据保存成功");
-              }),
+    EXPECT_EQ(EditGoods("",
+                        [this](QWidget *form) {
+                            Type(form, "edtCODE", "g1");
+                            Type(form, "edtNAME", "洗发");
+                            EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "数据保存失败，请联系管理员");
+                            EXPECT_TRUE(form->isVisible());
+                            EXPECT_EQ(Text(form, "edtNAME"), "洗发");
+                            EXPECT_EQ(Count("select count(*) from T_L_GOODS")
+                                          + Count("select count(*) from T_L_GOODS_SHOP"),
+                                      0);
+                            MainConn->Direct().executeNative("drop trigger REFUSE_GOODS_SHOP");
+                            EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，数据保存成功");
+                        }),
               1);
     EXPECT_EQ(Count("select count(*) from T_L_GOODS"), 1);
     EXPECT_EQ(Count("select count(*) from T_L_GOODS_SHOP"), 3);
@@ -174,11 +179,12 @@ TEST_F(GoodsFormTest, AFailedReadOfTheShopRowsLeavesTheStoredRowsAsTheyAre)
     // Reading every column of a shop row now fails; writing still works.
     MainConn->Direct().executeNative(
         "alter table T_L_GOODS_SHOP add column BROKEN integer as (abs(-9223372036854775807 - 1)) virtual");
-    EXPECT_EQ(EditGoods("g1", [](QWidget *form) {
-                  EXPECT_EQ(Shops(form)->RecordCount(), 0);
-                  Type(form, "edtNAME", "新品");
-                  EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，数据保存成功");
-              }),
+    EXPECT_EQ(EditGoods("g1",
+                        [](QWidget *form) {
+                            EXPECT_EQ(Shops(form)->RecordCount(), 0);
+                            Type(form, "edtNAME", "新品");
+                            EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，数据保存成功");
+                        }),
               1);
     EXPECT_EQ(Scalar("select NAME from T_L_GOODS where ID='g1'"), "新品");
     EXPECT_EQ(StoredShops("g1"), QStringList{"s1:1:1:5"});
@@ -248,13 +254,14 @@ TEST_F(GoodsFormTest, ThePrivilegesHideTheShopTabOrLockItsSettings)
             LogInAs(c.id, c.privileges);
         else
             AppInfo.Insert("UserID", "-1");
-        EXPECT_EQ(EditGoods("g1", [&c](QWidget *form) {
-                      auto *pages = Find<QTabWidget>(form, "pgcMain");
-                      EXPECT_EQ(pages->isTabVisible(1), c.tabShown) << c.who;
-                      EXPECT_EQ(Find<GridView>(form, "grdShop")->isEnabled(), c.mayChange) << c.who;
-                      EXPECT_EQ(Find<QGroupBox>(form, "grpShop")->isEnabled(), c.mayChange) << c.who;
-                      EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，数据保存成功");
-                  }),
+        EXPECT_EQ(EditGoods("g1",
+                            [&c](QWidget *form) {
+                                auto *pages = Find<QTabWidget>(form, "pgcMain");
+                                EXPECT_EQ(pages->isTabVisible(1), c.tabShown) << c.who;
+                                EXPECT_EQ(Find<GridView>(form, "grdShop")->isEnabled(), c.mayChange) << c.who;
+                                EXPECT_EQ(Find<QGroupBox>(form, "grpShop")->isEnabled(), c.mayChange) << c.who;
+                                EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，数据保存成功");
+                            }),
                   1);
         EXPECT_EQ(StoredShops("g1"), (QStringList{"-1:0:0:0", "s1:1:1:5", "s2:0:0:0"})) << c.who;
     }
@@ -268,32 +275,34 @@ TEST_F(GoodsFormTest, ThePrivilegesHideTheShopTabOrLockItsSettings)
 
 TEST_F(GoodsFormTest, TheTimedItemFormBindsItsFixedControlsByName)
 {
-    EXPECT_EQ(Edit("TfrmF_T_L_GOODS_JS", "T_L_GOODS_JS", "", [](QWidget *form) {
-                  EXPECT_EQ(form->windowTitle(), "计时项目--新增");
-                  EXPECT_EQ(Find<QGroupBox>(form, "grpCost")->title(), "计费方式");
-                  for (const char *name : {"cbxUNIT1", "cbxUNIT2"}) {
-                      auto *units = Find<QComboBox>(form, name);
-                      EXPECT_EQ(units->count(), 3);
-                      EXPECT_EQ((QStringList{units->itemText(0), units->itemText(1), units->itemText(2)}),
-                                (QStringList{"分钟", "小时", "天"}));
-                      EXPECT_FALSE(units->isEditable());
-                  }
-                  EXPECT_EQ(Find<QComboBox>(form, "cbxUNIT2")->currentIndex(), -1);
-                  Type(form, "edtCODE", "J1");
-                  Type(form, "edtNAME", "台球");
-                  Type(form, "edtLEN1", "30");
-                  auto *first = Find<QComboBox>(form, "cbxUNIT1");
-                  first->setCurrentIndex(1);
-                  emit first->activated(1);
-                  Type(form, "edtCOST1", "20.005");
-                  Type(form, "edtTOPAMT", "99.999");
-                  Click(form, "chkISSTOP");
-                  Shot(form, "goods-timed.png");
-                  EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，数据保存成功");
-              }),
+    EXPECT_EQ(Edit("TfrmF_T_L_GOODS_JS", "T_L_GOODS_JS", "",
+                   [](QWidget *form) {
+                       EXPECT_EQ(form->windowTitle(), "计时项目--新增");
+                       EXPECT_EQ(Find<QGroupBox>(form, "grpCost")->title(), "计费方式");
+                       for (const char *name : {"cbxUNIT1", "cbxUNIT2"}) {
+                           auto *units = Find<QComboBox>(form, name);
+                           EXPECT_EQ(units->count(), 3);
+                           EXPECT_EQ((QStringList{units->itemText(0), units->itemText(1), units->itemText(2)}),
+                                     (QStringList{"分钟", "小时", "天"}));
+                           EXPECT_FALSE(units->isEditable());
+                       }
+                       EXPECT_EQ(Find<QComboBox>(form, "cbxUNIT2")->currentIndex(), -1);
+                       Type(form, "edtCODE", "J1");
+                       Type(form, "edtNAME", "台球");
+                       Type(form, "edtLEN1", "30");
+                       auto *first = Find<QComboBox>(form, "cbxUNIT1");
+                       first->setCurrentIndex(1);
+                       emit first->activated(1);
+                       Type(form, "edtCOST1", "20.005");
+                       Type(form, "edtTOPAMT", "99.999");
+                       Click(form, "chkISSTOP");
+                       Shot(form, "goods-timed.png");
+                       EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，数据保存成功");
+                   }),
               1);
-    EXPECT_EQ(Scalar("select CODE + ',' + NAME + ',' + cast(LEN1 as nvarchar(9)) + ',' + UNIT1 + ',' + "
-                     "cast(COST1 as nvarchar(20)) + ',' + cast(TOPAMT as nvarchar(20)) + ',' + cast(ISSTOP as nvarchar(9)) "
-                     "from T_L_GOODS_JS"),
-              "J1,台球,30,小时,20.01,100,1");
+    EXPECT_EQ(
+        Scalar("select CODE + ',' + NAME + ',' + cast(LEN1 as nvarchar(9)) + ',' + UNIT1 + ',' + "
+               "cast(COST1 as nvarchar(20)) + ',' + cast(TOPAMT as nvarchar(20)) + ',' + cast(ISSTOP as nvarchar(9)) "
+               "from T_L_GOODS_JS"),
+        "J1,台球,30,小时,20.01,100,1");
 }

@@ -1,11 +1,11 @@
 // The goods' shop rows without widgets, the shared save of a record with its
 // detail batch, and the goods visibility clause on the shipped database.
+#include "stock/GoodsMaster.h"
 #include "core/data/ChangeSave.h"
 #include "core/data/DBPkg.h"
 #include "core/data/GoodsVisibility.h"
 #include "screens/ScreensDatabaseTest.h"
 #include "screens/forms/BaseList.h"
-#include "stock/GoodsMaster.h"
 
 #include <QSet>
 
@@ -46,7 +46,7 @@ QString Row(DataSet &grid, int row)
     return values.join(QLatin1Char('|'));
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(GoodsMasterTest, OneRowPerExistingShopWithTheStoredValuesAndTheRemovedShopDropped)
 {
@@ -66,9 +66,10 @@ TEST_F(GoodsMasterTest, OneRowPerExistingShopWithTheStoredValuesAndTheRemovedSho
     grid.FieldByName("SPRICE").SetValue(QVariant("7.456"));
     grid.Post();
     Run(GoodsShopBatch("G'1", grid));
-    EXPECT_EQ(Column("select T_L_SHOP_ID + ':' + cast(SHOW as nvarchar(5)) + ':' + cast(SHOWSPRICE as nvarchar(5)) + "
-                     "':' + cast(SPRICE as nvarchar(20)) from T_L_GOODS_SHOP where T_L_GOODS_ID='G''1' order by T_L_SHOP_ID"),
-              (QStringList{"-1:0:0:0", "s1:0:0:7.46", "s2:1:1:9.5"}));
+    EXPECT_EQ(
+        Column("select T_L_SHOP_ID + ':' + cast(SHOW as nvarchar(5)) + ':' + cast(SHOWSPRICE as nvarchar(5)) + "
+               "':' + cast(SPRICE as nvarchar(20)) from T_L_GOODS_SHOP where T_L_GOODS_ID='G''1' order by T_L_SHOP_ID"),
+        (QStringList{"-1:0:0:0", "s1:0:0:7.46", "s2:1:1:9.5"}));
 
     DataSet fresh;
     ASSERT_TRUE(LoadGoodsShops(fresh, "G'1", true, error));
@@ -117,7 +118,8 @@ TEST_F(GoodsMasterTest, AChangeOfARowRemovedMeanwhileFailsTheWholeSave)
     Run("delete from T_L_GOODS where ID='g1'");
     QString error;
     EXPECT_FALSE(SaveChangesWithBatch(MainConn, {{&goods, "T_L_GOODS"}},
-                                      "insert into T_L_GOODS_SHOP(T_L_GOODS_ID, T_L_SHOP_ID) values('g1', 's1')", error));
+                                      "insert into T_L_GOODS_SHOP(T_L_GOODS_ID, T_L_SHOP_ID) values('g1', 's1')",
+                                      error));
     EXPECT_EQ(Count("select count(*) from T_L_GOODS_SHOP"), 0);
 }
 
@@ -127,9 +129,11 @@ TEST_F(GoodsMasterTest, TheVisibilityClauseOverEveryKindOfGoodsAndViewer)
     const QStringList codes = {"0-1", "0-0", "0--", "N-1", "N-0", "N--", "1-1", "1-0", "1--"};
     for (const QString &code : codes) {
         const QString shopPri = code[0] == 'N' ? "NULL" : QString(code[0]);
-        Run("insert into T_L_GOODS(ID, CODE, NAME, SHOPPRI) values('" + code + "', '" + code + "', N'品', " + shopPri + ")");
+        Run("insert into T_L_GOODS(ID, CODE, NAME, SHOPPRI) values('" + code + "', '" + code + "', N'品', " + shopPri
+            + ")");
         if (code[2] != '-')
-            Run("insert into T_L_GOODS_SHOP(T_L_GOODS_ID, T_L_SHOP_ID, SHOW) values('" + code + "', 's1', " + code[2] + ")");
+            Run("insert into T_L_GOODS_SHOP(T_L_GOODS_ID, T_L_SHOP_ID, SHOW) values('" + code + "', 's1', " + code[2]
+                + ")");
     }
     const QStringList open = {"0-1", "0-0", "0--", "N-1", "N-0", "N--"};
     const struct {
@@ -168,7 +172,8 @@ TEST_F(GoodsMasterTest, TheGoodsListOfAShopOperatorShowsExactlyTheVisibleGoods)
 {
     Run("insert into T_L_GOODS(ID, CODE, NAME, SHOPPRI) values('a', 'a', N'全店', 0), ('b', 'b', N'本店', 1), "
         "('c', 'c', N'别店', 1), ('d', 'd', N'隐藏', 1)");
-    Run("insert into T_L_GOODS_SHOP(T_L_GOODS_ID, T_L_SHOP_ID, SHOW) values('b', 's1', 1), ('c', 's2', 1), ('d', 's1', 0)");
+    Run("insert into T_L_GOODS_SHOP(T_L_GOODS_ID, T_L_SHOP_ID, SHOW) values('b', 's1', 1), ('c', 's2', 1), ('d', 's1', "
+        "0)");
     Run("insert into T_L_EMPLOY(ID, CODE, NAME, T_L_SHOP_ID) values('7', '7', N'店员', 's1')");
     AppInfo.Insert("UserID", "7");
     AppInfo.Insert("ShopPri", "('s1')");

@@ -30,7 +30,8 @@ protected:
     void SetUp() override
     {
         ScreensDatabaseTest::SetUp();
-        Run(QStringLiteral("insert into T_L_SHOP(ID, CODE, NAME) values('s1', '101', N'甲店'), ('s2', '102', N'乙店')"));
+        Run(QStringLiteral(
+            "insert into T_L_SHOP(ID, CODE, NAME) values('s1', '101', N'甲店'), ('s2', '102', N'乙店')"));
         Run(QStringLiteral(
             "insert into T_L_GOODS(ID, CODE, NAME, PPRICE, SPRICE, CPRICE) values('g1', 'G1', N'红茶', 2, 3, 0) "
             "insert into T_L_GOODS(ID, CODE, NAME, PPRICE, SPRICE, CPRICE) values('g2', 'G2', N'绿茶', 5, 8, 4) "
@@ -90,7 +91,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(StockBillFormTest, DoubleClicksAddLinesWithExactAmountsAndOnlyQuantityAndPriceEdit)
 {
@@ -139,8 +140,8 @@ TEST_F(StockBillFormTest, RefusesInOrderAndSavesOnceUnderAFreeNumber)
 {
     AccOpt.Insert("ZEROOUT", 1);
     auto form = Open<TfrmT_B_I_MOVE>();
-    Pick(form.get(), "g2");  // no stock at all in s1
-    EXPECT_EQ(Lines(form.get()).toStdString(), "g2 1 4 4");  // the cost price
+    Pick(form.get(), "g2");   // no stock at all in s1
+    EXPECT_EQ(Lines(form.get()).toStdString(), "g2 1 4 4");   // the cost price
     EXPECT_EQ(SaveTexts(form.get()), QStringLiteral("调入门店不能为空！"));
     SetMaster(form.get(), "T_L_SHOP_ID_IN", "s1");
     EXPECT_EQ(SaveTexts(form.get()), QStringLiteral("调入调出门店不能相同！"));
@@ -211,17 +212,22 @@ TEST_F(StockBillFormTest, ImportsTheLinesOfAWorkbook)
          {titles, QJsonArray{"G1", 2, 1.5}, QJsonArray{"NOPE", 1, 1}, QJsonArray{"G2", "abc", 1},
           QJsonArray{"G2", 0, 1}, QJsonArray{"G1", 1, "x"}, QJsonArray{"G1", 3, QJsonValue()},
           QJsonArray{"G2", QJsonValue(), 1}, QJsonArray{"G1", "1,5", 1}},
-         "g1 2 1.5 3 | g1 3 0 0", "g1 2 1.5 3 | g1 3 0 0",
+         "g1 2 1.5 3 | g1 3 0 0",
+         "g1 2 1.5 3 | g1 3 0 0",
          QStringLiteral("\n以下行未导入：\n行号：4，列：B（数量），内容：abc，原因：不是数字\n"
                         "行号：6，列：C（单价），内容：x，原因：不是数字\n"
                         "行号：9，列：B（数量），内容：1,5，原因：不是数字")},
-        {"names.xlsx", {QJsonArray{"名称", "数量"}, QJsonArray{"绿茶", 1}, QJsonArray{"红茶", 2.5}},
-         "g1 2.5  0", "g1 2.5 0 0", {}},
+        {"names.xlsx",
+         {QJsonArray{"名称", "数量"}, QJsonArray{"绿茶", 1}, QJsonArray{"红茶", 2.5}},
+         "g1 2.5  0",
+         "g1 2.5 0 0",
+         {}},
         {"titles.xlsx", {titles}, "", "", {}},
     };
     for (const Case &c : cases) {
         const QString file = home.file(QLatin1String(c.name));
-        ASSERT_EQ(WriteXlsxWithOpenpyxl(file, QJsonObject{{"sheets", QJsonArray{QJsonObject{{"name", "S"}, {"rows", c.rows}}}}}),
+        ASSERT_EQ(WriteXlsxWithOpenpyxl(
+                      file, QJsonObject{{"sheets", QJsonArray{QJsonObject{{"name", "S"}, {"rows", c.rows}}}}}),
                   QString());
         for (bool issue : {true, false}) {
             std::unique_ptr<TfrmStockBillEditor> form;
@@ -232,7 +238,7 @@ TEST_F(StockBillFormTest, ImportsTheLinesOfAWorkbook)
             Pick(form.get(), "g2");
             QList<bool> saveEnabled;
             QObject::connect(Find<QProgressBar>(form.get(), "proMain"), &QProgressBar::valueChanged, form.get(),
-                    [&] { saveEnabled << Find<QPushButton>(form.get(), "btnSave")->isEnabled(); });
+                             [&] { saveEnabled << Find<QPushButton>(form.get(), "btnSave")->isEnabled(); });
             ModalChain chain({[&](QWidget *dialog) {
                                   SetText(dialog, "edtFileName", file);
                                   Shot(dialog, "stockbill-import.png");
@@ -256,11 +262,12 @@ TEST_F(StockBillFormTest, AnUnreadableOrUntitledWorkbookLeavesTheLines)
     file.write("PK\x03\x04 not a workbook");
     file.close();
     const QString untitled = home.file(QStringLiteral("untitled.xlsx"));
-    ASSERT_EQ(WriteXlsxWithOpenpyxl(untitled, QJsonObject{{"sheets", QJsonArray{QJsonObject{
-                                                             {"name", "S"},
-                                                             {"rows", QJsonArray{QJsonArray{"编号", "数量 "},
-                                                                                 QJsonArray{"G1", 1}}}}}}}),
-              QString());
+    ASSERT_EQ(
+        WriteXlsxWithOpenpyxl(
+            untitled, QJsonObject{{"sheets", QJsonArray{QJsonObject{{"name", "S"},
+                                                                    {"rows", QJsonArray{QJsonArray{"编号", "数量 "},
+                                                                                        QJsonArray{"G1", 1}}}}}}}),
+        QString());
     const std::pair<QString, QString> cases[] = {
         {damaged, QStringLiteral("damaged.xlsx")},
         {untitled, QStringLiteral("标题栏信息不正确，请参考程序目录下“导入样例”文件夹中的样例！")},
@@ -313,11 +320,12 @@ TEST_F(StockBillFormTest, ImportsAnXlsWorkbookMadeByLibreOffice)
     if (!LibreOfficeInstalled())
         GTEST_SKIP() << "LibreOffice is not installed";
     const QString xlsx = home.file(QStringLiteral("lines.xlsx"));
-    ASSERT_EQ(WriteXlsxWithOpenpyxl(xlsx, QJsonObject{{"sheets", QJsonArray{QJsonObject{
-                                                          {"name", "S"},
-                                                          {"rows", QJsonArray{QJsonArray{"条码", "编号", "数量", "单价"},
-                                                                              QJsonArray{"", "G1", 2, 1.25},
-                                                                              QJsonArray{"6902", "G2", 1, 4}}}}}}}),
+    ASSERT_EQ(WriteXlsxWithOpenpyxl(
+                  xlsx, QJsonObject{{"sheets", QJsonArray{QJsonObject{
+                                                   {"name", "S"},
+                                                   {"rows", QJsonArray{QJsonArray{"条码", "编号", "数量", "单价"},
+                                                                       QJsonArray{"", "G1", 2, 1.25},
+                                                                       QJsonArray{"6902", "G2", 1, 4}}}}}}}),
               QString());
     Run("update T_L_GOODS set BARCODE='6902' where ID='g2'");
     ASSERT_EQ(RunLibreOffice({"--convert-to", "xls", "--outdir", home.path(), xlsx}), QString());

@@ -1,12 +1,12 @@
 // The stock bills' decisions without windows: the kinds, the new line's
 // price, the save checks, amounts, the import's titles, and the save call
 // the database reads back.
+#include "stock/StockBill.h"
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
 #include "database/StockBillRoutines.h"
 #include "platform/dataset/FenLineAmount.h"
 #include "platform/sqlengine/SqlConnection.h"
-#include "stock/StockBill.h"
 #include "support/ShopDatabaseFixture.h"
 #include "tests/support/Money.h"
 
@@ -62,8 +62,9 @@ TEST(StockBillKinds, PriceANewLineByKindAndTheTypeShownNow)
         const char *table, *type, *cprice, *price;
     };
     const Case cases[] = {
-        {"T_B_P_BILL", "采购入库", "4", "2"},  {"T_B_S_BILL", "采购退货", "4", "2"}, {"T_B_S_BILL", "批发出库", "4", "3"},
-        {"T_B_I_MOVE", "缺货调拨", "4", "4"},  {"T_B_I_MOVE", "缺货调拨", "0", "2"}, {"T_B_I_CHANGE", "盘盈调整", "4", "2"},
+        {"T_B_P_BILL", "采购入库", "4", "2"}, {"T_B_S_BILL", "采购退货", "4", "2"},
+        {"T_B_S_BILL", "批发出库", "4", "3"}, {"T_B_I_MOVE", "缺货调拨", "4", "4"},
+        {"T_B_I_MOVE", "缺货调拨", "0", "2"}, {"T_B_I_CHANGE", "盘盈调整", "4", "2"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(NewLinePrice(Kind(c.table), QString::fromUtf8(c.type), {Money("2"), Money("3"), Money(c.cprice)}),
@@ -102,8 +103,8 @@ TEST(StockBillKinds, AmountsAreExactAndQuantitiesAddUpPerGoods)
     EXPECT_EQ(FenLineAmount(Money("3"), Money("0.1")).ToText(), QStringLiteral("0.3"));
     EXPECT_EQ(FenLineAmount(Money("0.5"), Money("0.05")).ToText(), QStringLiteral("0.02"));
     EXPECT_EQ(FenLineAmount(Money("0.7"), Money("0.05")).ToText(), QStringLiteral("0.04"));
-    const QList<std::pair<QString, Currency>> totals =
-        QuantityPerGoods({{"1", "g1", Money("3"), {}}, {"2", "g2", Money("1"), {}}, {"3", "G1", Money("2.5"), {}}});
+    const QList<std::pair<QString, Currency>> totals = QuantityPerGoods(
+        {{"1", "g1", Money("3"), {}}, {"2", "g2", Money("1"), {}}, {"3", "G1", Money("2.5"), {}}});
     ASSERT_EQ(totals.size(), 2);
     EXPECT_EQ(totals[0].second, Money("5.5"));
     EXPECT_EQ(totals[1].second, Money("1"));
@@ -141,16 +142,22 @@ TEST(StockBillImport, ScansTheTitlesExactlyWithTheRightmostWinning)
               QStringLiteral("select ID from T_L_GOODS where CODE='a''b'"));
 }
 
-class StockBillSqlTest : public ShopDatabaseTest {};
+class StockBillSqlTest : public ShopDatabaseTest { };
 
 // What the editor sends is what the procedure reads: texts with
 // apostrophes, an empty price, the in shop of a transfer.
 TEST_F(StockBillSqlTest, TheSaveCallIsReadBackByTheDatabase)
 {
     MainConn->Direct().execute(QStringLiteral("insert into T_L_GOODS(ID, CODE, NAME) values('g1', 'G1', 'Tea')"));
-    const BillMaster master{QStringLiteral("B'1"), QStringLiteral("DB'1"), QDate(2026, 12, 14),
-                            QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7)), QStringLiteral("-1"), QStringLiteral("s1"),
-                            QStringLiteral("s2"), QStringLiteral("缺货调拨"), QStringLiteral("for Ann's shop")};
+    const BillMaster master{QStringLiteral("B'1"),
+                            QStringLiteral("DB'1"),
+                            QDate(2026, 12, 14),
+                            QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7)),
+                            QStringLiteral("-1"),
+                            QStringLiteral("s1"),
+                            QStringLiteral("s2"),
+                            QStringLiteral("缺货调拨"),
+                            QStringLiteral("for Ann's shop")};
     const QList<BillLine> lines{{QStringLiteral("L1"), QStringLiteral("g1"), Money("3"), Money("0.1")},
                                 {QStringLiteral("L2"), QStringLiteral("g1"), Money("1"), std::nullopt}};
     MainConn->Direct().execute(SaveStockBillSql(Kind("T_B_I_MOVE"), master, lines, true));
@@ -165,4 +172,4 @@ TEST_F(StockBillSqlTest, TheSaveCallIsReadBackByTheDatabase)
     EXPECT_EQ(Scalar(QStringLiteral("select QTY from VIW_JXC_SUM where T_L_SHOP_ID='s2'")), QStringLiteral("0"));
 }
 
-}  // namespace
+}   // namespace

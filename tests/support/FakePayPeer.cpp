@@ -81,8 +81,7 @@ QList<QPair<QString, QString>> Overridden(QList<QPair<QString, QString>> members
 }
 
 // The members as the script shapes them: replaced, left out, added.
-QList<QPair<QString, QString>> Shaped(const QList<QPair<QString, QString>> &members,
-                                      const FakePayPeer::Script &script)
+QList<QPair<QString, QString>> Shaped(const QList<QPair<QString, QString>> &members, const FakePayPeer::Script &script)
 {
     QList<QPair<QString, QString>> shaped;
     for (const auto &member : Overridden(members, script.override))

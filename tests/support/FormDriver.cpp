@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
-#include <QLineEdit>
 #include <QDialog>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -41,8 +41,7 @@ void Poll(std::function<void(QWidget *)> action, std::shared_ptr<ModalAnswer::St
 
 }
 
-ModalAnswer::ModalAnswer(std::function<void(QWidget *)> action, int timeoutMs)
-    : state_(std::make_shared<State>())
+ModalAnswer::ModalAnswer(std::function<void(QWidget *)> action, int timeoutMs) : state_(std::make_shared<State>())
 {
     state_->test = ::testing::UnitTest::GetInstance()->current_test_info();
     const QDeadlineTimer deadline(timeoutMs);

@@ -23,13 +23,11 @@ class TestInfo;
 // the name instead of crashing on a null pointer.
 class MissingControl : public std::runtime_error {
 public:
-    explicit MissingControl(const QString &name)
-        : std::runtime_error("no control named " + name.toStdString()) {}
+    explicit MissingControl(const QString &name) : std::runtime_error("no control named " + name.toStdString()) { }
 };
 
 // The child of form with the objectName and type; raises MissingControl.
-template <typename T = QWidget>
-T *Find(const QObject *form, const QString &name)
+template <typename T = QWidget> T *Find(const QObject *form, const QString &name)
 {
     T *child = form ? form->findChild<T *>(name) : nullptr;
     if (!child)
@@ -72,7 +70,7 @@ public:
     struct State {
         bool answered = false;
         bool stopped = false;
-        const ::testing::TestInfo *test = nullptr;  // the test that waits; the answer ends with it
+        const ::testing::TestInfo *test = nullptr;   // the test that waits; the answer ends with it
     };
 
 private:
@@ -132,7 +130,7 @@ private:
     QList<std::function<void(QWidget *)>> steps_;
     QStringList texts_;
     std::unique_ptr<ModalAnswer> answer_;
-    QObject guard_;  // drops the pending step when the chain goes
+    QObject guard_;   // drops the pending step when the chain goes
 };
 
 // Presses the button of a message box (closes any other window).

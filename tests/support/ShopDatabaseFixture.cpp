@@ -5,7 +5,6 @@
 #include "database/ShopDatabase.h"
 #include "platform/sqlengine/SqlConnection.h"
 
-
 namespace {
 
 void RegisterShopRoutinesOnce()
@@ -22,8 +21,9 @@ void RegisterShopRoutinesOnce()
 void InstallShippedDatabase(const QString &programFolder)
 {
     RegisterShopRoutinesOnce();
-    ASSERT_TRUE(ShopDatabase::AttachCopy(QStringLiteral(TESSVIK_BUILD_DIR "/database/Data/") + ShopDatabase::kShippedFile,
-                                         programFolder + QStringLiteral("/Data")));
+    ASSERT_TRUE(
+        ShopDatabase::AttachCopy(QStringLiteral(TESSVIK_BUILD_DIR "/database/Data/") + ShopDatabase::kShippedFile,
+                                 programFolder + QStringLiteral("/Data")));
 }
 
 void ClearProcessPackages()

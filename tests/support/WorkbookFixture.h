@@ -1,8 +1,8 @@
 #pragma once
 // Workbooks written by a tool we did not write: openpyxl, from a JSON
 // description (see write_xlsx.py beside this file).
-#include "tests/support/LibreOffice.h"
 #include "Waits.h"
+#include "tests/support/LibreOffice.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -18,7 +18,7 @@ namespace {
 // dialogs open in an empty folder instead.
 class FileDialogsStartInEmptyFolder : public ::testing::EmptyTestEventListener {
 public:
-    explicit FileDialogsStartInEmptyFolder(QString folder) : folder_(std::move(folder)) {}
+    explicit FileDialogsStartInEmptyFolder(QString folder) : folder_(std::move(folder)) { }
     void OnTestStart(const ::testing::TestInfo &) override { QFileDialog().setDirectory(folder_); }
 
 private:

@@ -28,9 +28,10 @@ TfrmF_DBPass::TfrmF_DBPass(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
     auto *note = new QGroupBox(QStringLiteral("说明"), this);
-    auto *noteText = new QLabel(QStringLiteral("    单机版用户需要连接数据库，安装好数据后需要输入用户账户sa的密码，sa的密码是"
-                                               "安装MSDE/SQL SERVER的自行设置的，安装时选择混合模式时输入的密码。"),
-                                note);
+    auto *noteText = new QLabel(
+        QStringLiteral("    单机版用户需要连接数据库，安装好数据后需要输入用户账户sa的密码，sa的密码是"
+                       "安装MSDE/SQL SERVER的自行设置的，安装时选择混合模式时输入的密码。"),
+        note);
     noteText->setWordWrap(true);
     (new QVBoxLayout(note))->addWidget(noteText);
 

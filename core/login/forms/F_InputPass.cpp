@@ -15,8 +15,8 @@ TfrmF_InputPass::TfrmF_InputPass(QWidget *parent) : TfrmBaseFormStyle(QStringLit
 {
     setWindowTitle(QStringLiteral("密码验证……"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    const PasswordPromptControls controls =
-        MakePasswordPrompt(this, QStringLiteral("请输入当前用户密码或者管理员密码"), QStringLiteral(" 解锁 "));
+    const PasswordPromptControls controls = MakePasswordPrompt(this, QStringLiteral("请输入当前用户密码或者管理员密码"),
+                                                               QStringLiteral(" 解锁 "));
     edtPass = controls.edtPass;
     connect(controls.btnOK, &QPushButton::clicked, this, &TfrmF_InputPass::btnOKClick);
     ApplyFormLook(this);
@@ -31,8 +31,8 @@ void TfrmF_InputPass::done(int result)
 
 void TfrmF_InputPass::btnOKClick()
 {
-    const std::optional<bool> matched = EmployeePasswordMatches(
-        {CurrentOperatorId(), QStringLiteral("-1")}, edtPass->text());
+    const std::optional<bool> matched = EmployeePasswordMatches({CurrentOperatorId(), QStringLiteral("-1")},
+                                                                edtPass->text());
     if (!matched)
         return;
     if (!*matched) {

@@ -72,7 +72,7 @@ QToolButton *AddPicture(QGridLayout *grid, QWidget *form, QStyle::StandardPixmap
     return picture;
 }
 
-}  // namespace
+}   // namespace
 
 TfrmF_Login::TfrmF_Login(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_Login"), parent)
 {
@@ -227,7 +227,8 @@ bool TfrmF_Login::LoadDB()
     MainConn->Tag = 0;
     MainConn->SetParam(QStringLiteral("HostName"), ServerIP);
     MainConn->SetParam(QStringLiteral("Port"), ServerPort);
-    MainConn->SetParam(QStringLiteral("ServerCA"), ReadIniString(kConfig, kLogin, QStringLiteral("ServerCA"), QString()));
+    MainConn->SetParam(QStringLiteral("ServerCA"),
+                       ReadIniString(kConfig, kLogin, QStringLiteral("ServerCA"), QString()));
     MainConn->SetParam(QStringLiteral("User_Name"), DBName.toUpper());
     MainConn->SetParam(QStringLiteral("Database"), DBName.toUpper());
     MainConn->SetParam(QStringLiteral("Account"), edtAccountID->text());

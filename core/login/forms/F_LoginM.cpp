@@ -57,7 +57,8 @@ TfrmF_LoginM::TfrmF_LoginM(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("
     ApplyFormLook(this);
     SetDialogBorder(this);
     DBType = kDatabaseName;
-    edtServerIP->setText(ReadIniString(kServerConfig, kServerSection, QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1")));
+    edtServerIP->setText(
+        ReadIniString(kServerConfig, kServerSection, QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1")));
     edtCODE->setFocus();
 }
 
@@ -68,9 +69,10 @@ bool TfrmF_LoginM::LoadDB()
         MainConn->Close();
         MainConn->Tag = 0;
         MainConn->SetParam(QStringLiteral("HostName"), edtServerIP->text().trimmed());
-        MainConn->SetParam(QStringLiteral("Port"),
-                           ReadIniString(kServerConfig, kServerSection, QStringLiteral("ServerPort"), QStringLiteral("210")));
-        MainConn->SetParam(QStringLiteral("ServerCA"), ReadIniString(kServerConfig, kServerSection, QStringLiteral("ServerCA"), QString()));
+        MainConn->SetParam(QStringLiteral("Port"), ReadIniString(kServerConfig, kServerSection,
+                                                                 QStringLiteral("ServerPort"), QStringLiteral("210")));
+        MainConn->SetParam(QStringLiteral("ServerCA"),
+                           ReadIniString(kServerConfig, kServerSection, QStringLiteral("ServerCA"), QString()));
         MainConn->SetParam(QStringLiteral("User_Name"), DBType);
         MainConn->SetParam(QStringLiteral("Database"), DBType);
     }
@@ -81,7 +83,8 @@ bool TfrmF_LoginM::LoadDB()
 
 bool TfrmF_LoginM::CheckInput()
 {
-    return !RefuseBlank(edtServerIP, QStringLiteral("服务器不能为空，请输入！")) && CheckLoginInput(edtCODE, edtPassWord);
+    return !RefuseBlank(edtServerIP, QStringLiteral("服务器不能为空，请输入！"))
+           && CheckLoginInput(edtCODE, edtPassWord);
 }
 
 void TfrmF_LoginM::btnOKClick()

@@ -33,9 +33,8 @@ TfrmF_LoginS::TfrmF_LoginS(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("
     ApplyFormLook(this);
     SetDialogBorder(this);
     DBType = kDatabaseName;
-    AppInfo.Insert(QStringLiteral("DBPassword"),
-                   ReadIniString(QStringLiteral("Config.ini"), QStringLiteral("DBLogin"), QStringLiteral("Password"),
-                                 kDefaultDBPassword));
+    AppInfo.Insert(QStringLiteral("DBPassword"), ReadIniString(QStringLiteral("Config.ini"), QStringLiteral("DBLogin"),
+                                                               QStringLiteral("Password"), kDefaultDBPassword));
 }
 
 bool TfrmF_LoginS::LoadDB()

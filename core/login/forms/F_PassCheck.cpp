@@ -13,8 +13,8 @@ TESSVIK_REGISTER_FORM(TfrmF_PassCheck);
 TfrmF_PassCheck::TfrmF_PassCheck(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_PassCheck"), parent)
 {
     setWindowTitle(QStringLiteral("管理员密码验证"));
-    const PasswordPromptControls controls =
-        MakePasswordPrompt(this, QStringLiteral("请输入管理员密码"), QStringLiteral("验证"));
+    const PasswordPromptControls controls = MakePasswordPrompt(this, QStringLiteral("请输入管理员密码"),
+                                                               QStringLiteral("验证"));
     edtPass = controls.edtPass;
     connect(controls.btnOK, &QPushButton::clicked, this, &TfrmF_PassCheck::btnOKClick);
     ApplyFormLook(this);

@@ -46,7 +46,8 @@ TfrmF_SHOPPRI::TfrmF_SHOPPRI(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral
     EmployID = Param.GetString(QStringLiteral("SelID"));
     grdShop = new QTableWidget(0, 3, this);
     grdShop->setObjectName(QStringLiteral("grdShop"));
-    grdShop->setHorizontalHeaderLabels({QStringLiteral("选择"), QStringLiteral("门店编号"), QStringLiteral("门店名称")});
+    grdShop->setHorizontalHeaderLabels(
+        {QStringLiteral("选择"), QStringLiteral("门店编号"), QStringLiteral("门店名称")});
     grdShop->horizontalHeader()->setStretchLastSection(true);
     grdShop->verticalHeader()->hide();
     auto *buttons = new QHBoxLayout;

@@ -36,9 +36,8 @@ PasswordPromptControls MakePasswordPrompt(QWidget *form, const QString &prompt, 
     layout->addWidget(edtPass);
     layout->addLayout(row);
 
-    QObject::connect(chkShowPass, &QCheckBox::toggled, edtPass, [edtPass](bool shown) {
-        edtPass->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
-    });
+    QObject::connect(chkShowPass, &QCheckBox::toggled, edtPass,
+                     [edtPass](bool shown) { edtPass->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password); });
     return {edtPass, btnOK};
 }
 

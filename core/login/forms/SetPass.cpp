@@ -65,8 +65,7 @@ TfrmSetPass::TfrmSetPass(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("fr
 
 bool TfrmSetPass::CheckInput()
 {
-    const std::optional<bool> oldMatches =
-        EmployeePasswordMatches({CurrentOperatorId()}, edtPass->text().trimmed());
+    const std::optional<bool> oldMatches = EmployeePasswordMatches({CurrentOperatorId()}, edtPass->text().trimmed());
     if (!oldMatches)
         return false;
     if (!*oldMatches) {

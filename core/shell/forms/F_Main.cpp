@@ -32,8 +32,8 @@
 #include <QChartView>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDir>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -80,7 +80,8 @@ bool UserHas(const QString &code)
 QFont NavigationFont(int points)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")});
+    font.setFamilies(
+        {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")});
     font.setPointSize(points);
     return font;
 }
@@ -301,7 +302,8 @@ void TfrmF_Main::showEvent(QShowEvent *event)
 
 bool TfrmF_Main::FormShow()
 {
-    if (QFile::exists(ProgramPath(QStringLiteral("splash.jpg"))) && FormRegistry::IsRegistered(QStringLiteral("TfrmF_Spash")))
+    if (QFile::exists(ProgramPath(QStringLiteral("splash.jpg")))
+        && FormRegistry::IsRegistered(QStringLiteral("TfrmF_Spash")))
         OpenModal(QStringLiteral("TfrmF_Spash"));
     QString login = QStringLiteral("TfrmF_LoginM");
     if (IsCloud())
@@ -360,7 +362,8 @@ void TfrmF_Main::SetSelfInfo()
 {
     AppInfo.Insert(QStringLiteral("DD_MOD"), QStringLiteral("T_DD_MOD_TABLE"));
     AppInfo.Insert(QStringLiteral("DD_COL"), QStringLiteral("T_DD_COL_TABLE"));
-    const bool onlyIC = ReadIniString(kConfig, QStringLiteral("Login"), QStringLiteral("OnlyIC"), QString()) == QStringLiteral("1");
+    const bool onlyIC = ReadIniString(kConfig, QStringLiteral("Login"), QStringLiteral("OnlyIC"), QString())
+                        == QStringLiteral("1");
     AppInfo.Insert(QStringLiteral("OnlyIC"), onlyIC ? 1 : 0);
 }
 
@@ -382,7 +385,8 @@ void TfrmF_Main::SetStatusBar()
     statusPanels[0]->setText(server);
     statusPanels[1]->setText(QStringLiteral("登陆店面：") + AppInfo.GetString(QStringLiteral("T_L_SHOP_NAME")));
     statusPanels[2]->setText(QStringLiteral("登录用户：") + AppInfo.GetString(QStringLiteral("UserName")));
-    statusPanels[3]->setText(QStringLiteral("登录时间：") + DateToStr(now.date()) + QLatin1Char(' ') + TimeToStr(now.time()));
+    statusPanels[3]->setText(QStringLiteral("登录时间：") + DateToStr(now.date()) + QLatin1Char(' ')
+                             + TimeToStr(now.time()));
     statusPanels[4]->setText(AppInfo.GetString(QStringLiteral("Link")));
     AppInfo.Insert(QStringLiteral("bSense"), UserHas(QStringLiteral("SENSE")));
 }
@@ -414,7 +418,8 @@ void TfrmF_Main::CheckUpdate()
     const QString url = AppInfo.GetString(QStringLiteral("UpdateURL")).trimmed();
     if (url.isEmpty())
         return;
-    const QStringList files = AppInfo.GetString(QStringLiteral("UpdateFile")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QStringList files = AppInfo.GetString(QStringLiteral("UpdateFile"))
+                                  .split(QLatin1Char(';'), Qt::SkipEmptyParts);
     const QString notice = UpdateNotice(HttpGet(url, true), QCoreApplication::applicationVersion(), files);
     if (!notice.isEmpty())
         ShowInfo(notice, QStringLiteral("提示"));
@@ -671,7 +676,8 @@ void TfrmF_Main::RegisterHotKeys()
 {
     hotKeys = std::make_unique<AppHotKeys>();
     if (IsOne(AccOpt, "FormTop")) {
-        const QString name = ReadIniString(kConfig, QStringLiteral("Login"), QStringLiteral("Key1"), QStringLiteral("F8"));
+        const QString name = ReadIniString(kConfig, QStringLiteral("Login"), QStringLiteral("Key1"),
+                                           QStringLiteral("F8"));
         AppInfo.Insert(QStringLiteral("HotKeyStr1"), name);
         ShortCut1 = AppHotKeys::KeyOfName(name);
         bHotKey = hotKeys->Register(ShortCut1, [this] { WMHotKey(ShortCut1); });
@@ -780,12 +786,14 @@ void TfrmF_Main::tmrCallBackupToMailTimer()
 void TfrmF_Main::tmrHintTimer()
 {
     tmrHint->stop();
-    const QString notHintDay = ReadIniString(kConfig, QStringLiteral("Version"), QStringLiteral("NotHintDay"), QString());
+    const QString notHintDay = ReadIniString(kConfig, QStringLiteral("Version"), QStringLiteral("NotHintDay"),
+                                             QString());
     const auto returnsRows = [](const QString &sql) {
         QString error;
         return WorkDB->DBSQL(sql, error) && !WorkDB->GetDS()->IsEmpty();
     };
-    if (ReminderDue(notHintDay, TimerClockNow().date(), AccOpt, AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")), returnsRows))
+    if (ReminderDue(notHintDay, TimerClockNow().date(), AccOpt, AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")),
+                    returnsRows))
         OpenModal(QStringLiteral("TfrmF_Hint"));
 }
 

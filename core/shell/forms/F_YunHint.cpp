@@ -41,7 +41,8 @@ TfrmF_YunHint::TfrmF_YunHint(QWidget *owner) : TfrmBaseFormStyle(QStringLiteral(
         lblLink->setText(Link(url, url));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lblLink);
-    PlaceAtBottomRight(this, QSize(hint.GetInteger(QStringLiteral("Width")), hint.GetInteger(QStringLiteral("Height"))));
+    PlaceAtBottomRight(this,
+                       QSize(hint.GetInteger(QStringLiteral("Width")), hint.GetInteger(QStringLiteral("Height"))));
 }
 
 void TfrmF_YunHint::showEvent(QShowEvent *event)

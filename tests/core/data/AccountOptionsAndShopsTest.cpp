@@ -39,7 +39,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(AccountOptionsTest, LoadsTheShippedDefaults)
 {
@@ -86,7 +86,8 @@ TEST_F(ShopAccessTest, AnOperatorSeesTheOwnShopAndTheGrantedOnes)
     Run(QStringLiteral("insert into T_L_SHOP_PRI(T_L_SHOP_ID, T_L_EMPLOY_ID) values('s''3', 'e1')"));
     AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("e1"));
     const QString shops = GetShopPri();
-    EXPECT_TRUE(shops == QStringLiteral("('s2','s''3')") || shops == QStringLiteral("('s''3','s2')")) << shops.toStdString();
+    EXPECT_TRUE(shops == QStringLiteral("('s2','s''3')") || shops == QStringLiteral("('s''3','s2')"))
+        << shops.toStdString();
 
     AppInfo.Insert(QStringLiteral("ShopPri"), shops);
     DBPkg data;

@@ -27,7 +27,8 @@ protected:
                    const QString &buttom = QString())
     {
         Run("delete from T_F_BILLCODE where [MOD]=" + QuotedStr(mod));
-        Run(QStringLiteral("insert into T_F_BILLCODE ([MOD],HEAD,BUTTOM,DAYSEQ,SPACEBAR,SEQNUM) values(%1,%2,%3,%4,%5,%6)")
+        Run(QStringLiteral(
+                "insert into T_F_BILLCODE ([MOD],HEAD,BUTTOM,DAYSEQ,SPACEBAR,SEQNUM) values(%1,%2,%3,%4,%5,%6)")
                 .arg(QuotedStr(mod), QuotedStr(head), QuotedStr(buttom))
                 .arg(daySeq)
                 .arg(spaceBar)
@@ -118,9 +119,8 @@ TEST_F(BillCodeTest, RefusesRatherThanGiveANumberThatExists)
     EXPECT_EQ(NextBill(kDay.addDays(1)), "CG201905091");
 
     SetFormat("T_TEST_BILL", "RK", 0, 1, 3);
-    MainConn->Direct().executeNative(
-        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 998) "
-        "insert into T_TEST_BILL select 'R' || i, printf('RK20190508-%03d', i) from n");
+    MainConn->Direct().executeNative("with recursive n(i) as (select 1 union all select i + 1 from n where i < 998) "
+                                     "insert into T_TEST_BILL select 'R' || i, printf('RK20190508-%03d', i) from n");
     EXPECT_EQ(NextBill(kDay), "RK20190508-999");
     ExpectRefused("T_TEST_BILL");
 
@@ -136,8 +136,7 @@ TEST_F(BillCodeTest, UnreadableOrHostileTablesAreRefused)
     SetFormat("T_TEST_BILL", "CG", 0, 0, 3);
     AddBill("CG20190508001");
     for (const QString &hostile : {QStringLiteral("T_TEST_BILL; delete from T_TEST_BILL"),
-                                   QStringLiteral("T_TEST_BILL' or '1'='1"),
-                                   QStringLiteral("T_TEST_BILL--")})
+                                   QStringLiteral("T_TEST_BILL' or '1'='1"), QStringLiteral("T_TEST_BILL--")})
         ExpectRefused(hostile);
     EXPECT_EQ(Count("select count(*) from T_TEST_BILL"), 1);
     EXPECT_EQ(Count("select count(*) from T_F_BILLCODE where [MOD] in ('T_NO_SUCH_TABLE', 'T_TEST_BILL')"), 2);

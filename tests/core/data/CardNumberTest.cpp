@@ -60,19 +60,19 @@ TEST_F(CardNumberTest, AWrittenNumberReadsBackWithItsZerosAndEachCallBeepsOnce)
     ASSERT_TRUE(WriteCardNo(QStringLiteral("12345")));
     EXPECT_EQ(reader->CardBlocks(QStringLiteral("0C0FFEE0")).at(62),
               QString(27, QLatin1Char('0')) + QStringLiteral("12345"));
-    EXPECT_EQ(reader->Journal(), (QStringList{QStringLiteral("rf_load_key_hex mode=0 sector=15"),
-                                              QStringLiteral("rf_card mode=1"),
-                                              QStringLiteral("rf_authentication mode=0 sector=15"),
-                                              QStringLiteral("rf_write_hex block=62"), QStringLiteral("rf_beep 5")}));
+    EXPECT_EQ(reader->Journal(),
+              (QStringList{QStringLiteral("rf_load_key_hex mode=0 sector=15"), QStringLiteral("rf_card mode=1"),
+                           QStringLiteral("rf_authentication mode=0 sector=15"),
+                           QStringLiteral("rf_write_hex block=62"), QStringLiteral("rf_beep 5")}));
     reader->ClearJournal();
     EXPECT_EQ(ReadCardNo(), QStringLiteral("0000012345"));
-    EXPECT_EQ(reader->Journal(), (QStringList{QStringLiteral("rf_load_key_hex mode=0 sector=15"),
-                                              QStringLiteral("rf_card mode=1"),
-                                              QStringLiteral("rf_authentication mode=0 sector=15"),
-                                              QStringLiteral("rf_read_hex block=62"), QStringLiteral("rf_beep 5")}));
+    EXPECT_EQ(reader->Journal(),
+              (QStringList{QStringLiteral("rf_load_key_hex mode=0 sector=15"), QStringLiteral("rf_card mode=1"),
+                           QStringLiteral("rf_authentication mode=0 sector=15"), QStringLiteral("rf_read_hex block=62"),
+                           QStringLiteral("rf_beep 5")}));
     EXPECT_EQ(reader->Beeps(), 2);
 
-    AccOpt.Insert(QStringLiteral("ICLENGTH"), 4);  // read at every call
+    AccOpt.Insert(QStringLiteral("ICLENGTH"), 4);   // read at every call
     EXPECT_EQ(ReadCardNo(), QStringLiteral("2345"));
 }
 
@@ -100,7 +100,7 @@ TEST_F(CardNumberTest, TheKeyComesFromTheOptionThenConfigIniThenTheTransportKey)
     EXPECT_EQ(CardKey(), QByteArray(kTransportKey));
     PutBlock(QStringLiteral("00000000000000000000000000000042"));
     SetSectorKey(QStringLiteral("A0A1A2A3A4A5"));
-    EXPECT_TRUE(ReadCardNo().isEmpty());  // the transport key no longer opens it
+    EXPECT_TRUE(ReadCardNo().isEmpty());   // the transport key no longer opens it
 
     ASSERT_TRUE(WriteIniString(QStringLiteral("Config.ini"), QStringLiteral("Login"), QStringLiteral("ICPass"),
                                QStringLiteral("A0A1A2A3A4A5")));
@@ -111,7 +111,7 @@ TEST_F(CardNumberTest, TheKeyComesFromTheOptionThenConfigIniThenTheTransportKey)
     EXPECT_EQ(CardKey(), QByteArray("B0B1B2B3B4B5"));
     EXPECT_TRUE(ReadCardNo().isEmpty());
 
-    AccOpt.Insert(QStringLiteral("ICPass"), QStringLiteral("A0A1A2A3A4A5FF"));  // not 12 digits: refused
+    AccOpt.Insert(QStringLiteral("ICPass"), QStringLiteral("A0A1A2A3A4A5FF"));   // not 12 digits: refused
     EXPECT_TRUE(ReadCardNo().isEmpty());
     EXPECT_FALSE(WriteCardNo(QStringLiteral("1")));
 }

@@ -1,5 +1,5 @@
-#include "core/data/DBConnection.h"
 #include "core/data/DBPkg.h"
+#include "core/data/DBConnection.h"
 #include "core/data/DataUtils.h"
 #include "core/data/EngineData.h"
 #include "core/data/Globals.h"
@@ -43,7 +43,8 @@ protected:
         });
     }
 
-    void Open(const QString &sql = "select T.*, S.NAME as SHOPNAME from T_TEST T left join T_L_SHOP S on S.ID='-1' order by T.ID")
+    void Open(const QString &sql =
+                  "select T.*, S.NAME as SHOPNAME from T_TEST T left join T_L_SHOP S on S.ID='-1' order by T.ID")
     {
         QString error;
         ASSERT_TRUE(db.DBSQL(sql, error)) << error.toStdString();
@@ -213,7 +214,8 @@ TEST_F(DBPkgTest, ColumnsOfTheSameNamesButOtherKindsGetTheirOwnFields)
 // keeps the result there was, with none of the new rows.
 TEST_F(DBPkgTest, AProcedureFailingAfterItsRowsStreamedKeepsTheResult)
 {
-    RoutineCatalog::global().database(MainConn->Direct().databaseName())
+    RoutineCatalog::global()
+        .database(MainConn->Direct().databaseName())
         .addProcedure("PRO_TEST_ROWS_THEN_REFUSE", {{"@REFUSE", "INT"}}, [](RoutineCall &call) {
             call.addSelect("select ID, NAME from T_TEST where ID='A'");
             if (call.arg(0).toInt() == 1)
@@ -294,7 +296,8 @@ TEST_F(DBPkgTest, OnlyTwoBlobsOfARowAreWritten)
     QString error;
     ASSERT_TRUE(db.SaveData("T_TEST", "ID", error)) << error.toStdString();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0], (Sent{" Insert into T_TEST(ID,PIC,PIC2) values('P',:Bobvalue1,:Bobvalue2)", {"Bobvalue1", "Bobvalue2"}}));
+    EXPECT_EQ(sent[0],
+              (Sent{" Insert into T_TEST(ID,PIC,PIC2) values('P',:Bobvalue1,:Bobvalue2)", {"Bobvalue1", "Bobvalue2"}}));
     EXPECT_EQ(Scalar("select PIC2 from T_TEST where ID='P'"), "PIC2");
 }
 
@@ -372,7 +375,10 @@ TEST_F(DBPkgTest, SavingToAnUnknownTableFails)
 
 TEST(DBPkgLiterals, KeyAndFieldValuesBecomeQuotedLiterals)
 {
-    const struct { QVariant value; const char *literal; } keys[] = {
+    const struct {
+        QVariant value;
+        const char *literal;
+    } keys[] = {
         {QVariant(), "NULL"},
         {12, "'12'"},
         {12.5, "'12.5'"},
@@ -384,7 +390,11 @@ TEST(DBPkgLiterals, KeyAndFieldValuesBecomeQuotedLiterals)
     for (const auto &k : keys)
         EXPECT_EQ(DBPkg::vartosql(k.value), k.literal) << k.literal;
 
-    const struct { FieldType type; QVariant value; const char *literal; } fields[] = {
+    const struct {
+        FieldType type;
+        QVariant value;
+        const char *literal;
+    } fields[] = {
         {FieldType::String, QString("  x'y  "), "'x''y'"},
         {FieldType::Integer, 42, "'42'"},
         {FieldType::Float, 0.1, "'0.1'"},
@@ -411,7 +421,8 @@ TEST_F(DBPkgTest, SchemaProbesAndTheOperationLog)
 
     AppInfo.Insert("UserID", "-1");
     WriteOperLog(3, "改了'价格'");
-    EXPECT_EQ(Count("select count(*) from T_L_LOG where LOGTYPE=3 and DESCRIPTION='改了''价格''' and T_L_EMPLOY_ID='-1'"), 1);
+    EXPECT_EQ(
+        Count("select count(*) from T_L_LOG where LOGTYPE=3 and DESCRIPTION='改了''价格''' and T_L_EMPLOY_ID='-1'"), 1);
     MainConn->Close();
     WriteOperLog(1, "登陆系统");
     EXPECT_TRUE(home.readText("ErrorLog.txt").contains("登陆系统"));
@@ -419,16 +430,16 @@ TEST_F(DBPkgTest, SchemaProbesAndTheOperationLog)
 
 TEST_F(DBPkgTest, HasPrivilegeFollowsTheCatalogueAndRefusesOnFailure)
 {
-    MainConn->Direct().execute(
-        "insert into T_L_PRI(PRI,NAME,GRADE,CODE,SEQ) values('TEST_PRI_CODE','测试',1,'99',1) "
-        "insert into T_L_USERPRI(ID,USERID,PRI) values('u1','7','TEST_PRI_CODE')");
-    const struct { const char *user; const char *code; bool granted; } cases[] = {
-        {"-1", "TEST_PRI_CODE", true},
-        {"-2", "TEST_PRI_CODE", true},
-        {"7", "TEST_PRI_CODE", true},
-        {"8", "TEST_PRI_CODE", false},
-        {"8", "NOT_LISTED", true},
-        {"8", "x' or '1'='1", true},   // not listed: quoting keeps it a plain code
+    MainConn->Direct().execute("insert into T_L_PRI(PRI,NAME,GRADE,CODE,SEQ) values('TEST_PRI_CODE','测试',1,'99',1) "
+                               "insert into T_L_USERPRI(ID,USERID,PRI) values('u1','7','TEST_PRI_CODE')");
+    const struct {
+        const char *user;
+        const char *code;
+        bool granted;
+    } cases[] = {
+        {"-1", "TEST_PRI_CODE", true},   {"-2", "TEST_PRI_CODE", true},
+        {"7", "TEST_PRI_CODE", true},    {"8", "TEST_PRI_CODE", false},
+        {"8", "NOT_LISTED", true},       {"8", "x' or '1'='1", true},   // not listed: quoting keeps it a plain code
         {"abc", "TEST_PRI_CODE", false},
     };
     for (const auto &c : cases)

@@ -1,9 +1,9 @@
 // The dictionary caches on the shipped database: hits that ignore case and
 // blanks, failures that are not cached, lookup data built only from names
 // the catalogue knows, and sort clauses parsed into columns.
+#include "core/data/Dictionary.h"
 #include "core/data/DBConnection.h"
 #include "core/data/DBPkg.h"
-#include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/FormDriver.h"
@@ -33,8 +33,10 @@ protected:
     void MakeModule(const QString &module, int codeLookup, int nameLookup, const QString &orderBy = QString())
     {
         MainConn->Direct().executeNative(
-            QStringLiteral("create table %1 (ID NVARCHAR(50) PRIMARY KEY, CODE NVARCHAR(50), NAME NVARCHAR(50))").arg(module));
-        MainConn->Direct().executeNative(QStringLiteral("insert into %1 values('1','B','b'),('2','A','a')").arg(module));
+            QStringLiteral("create table %1 (ID NVARCHAR(50) PRIMARY KEY, CODE NVARCHAR(50), NAME NVARCHAR(50))")
+                .arg(module));
+        MainConn->Direct().executeNative(
+            QStringLiteral("insert into %1 values('1','B','b'),('2','A','a')").arg(module));
         Run(QStringLiteral("insert into T_DD_MOD_TABLE(MOD, LBL, ORDERBY) values('%1', 'x', %2)")
                 .arg(module, orderBy.isNull() ? QStringLiteral("NULL") : QuotedLiteral(orderBy)));
         AddColumn(module, QStringLiteral("ID"), 1, 10);
@@ -45,13 +47,17 @@ protected:
 
     void AddColumn(const QString &module, const QString &column, int lookup, int seq)
     {
-        Run(QStringLiteral("insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, ISCMB, SEQ) values(newid(), '%1', %2, 'x', %3, %4)")
+        Run(QStringLiteral(
+                "insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, ISCMB, SEQ) values(newid(), '%1', %2, 'x', %3, %4)")
                 .arg(module, QuotedLiteral(column))
                 .arg(lookup)
                 .arg(seq));
     }
 
-    static QString QuotedLiteral(QString text) { return QLatin1Char('\'') + text.replace('\'', QStringLiteral("''")) + '\''; }
+    static QString QuotedLiteral(QString text)
+    {
+        return QLatin1Char('\'') + text.replace('\'', QStringLiteral("''")) + '\'';
+    }
 
     static QStringList Column(DBPkg *data, const QString &field)
     {
@@ -65,7 +71,7 @@ protected:
     QStringList statements;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(DictionaryTest, CacheHitsIgnoreCaseAndBlanksAndQueryOnce)
 {
@@ -82,8 +88,10 @@ TEST_F(DictionaryTest, CacheHitsIgnoreCaseAndBlanksAndQueryOnce)
     EXPECT_EQ(GetGridStyles(QStringLiteral("T_L_EMPLOY ")), styles);
     EXPECT_FALSE(Column(styles, QStringLiteral("COL")).contains(QStringLiteral("PASSWORD")));
     ASSERT_NE(GetEditLayout(QStringLiteral("T_L_EMPLOY")), nullptr);
-    EXPECT_FALSE(Column(GetEditLayout(QStringLiteral("t_l_employ")), QStringLiteral("COL")).contains(QStringLiteral("PASSWORD")));
-    EXPECT_EQ(Column(GetFindDict(QStringLiteral("T_L_EMPLOY")), QStringLiteral("COL")), (QStringList{"CODE", "NAME", "MOBILE"}));
+    EXPECT_FALSE(Column(GetEditLayout(QStringLiteral("t_l_employ")), QStringLiteral("COL"))
+                     .contains(QStringLiteral("PASSWORD")));
+    EXPECT_EQ(Column(GetFindDict(QStringLiteral("T_L_EMPLOY")), QStringLiteral("COL")),
+              (QStringList{"CODE", "NAME", "MOBILE"}));
 }
 
 TEST_F(DictionaryTest, AFailedDictionaryQueryIsNotCachedAndIsTriedAgain)
@@ -127,9 +135,11 @@ TEST_F(DictionaryTest, AccessModeQuotesTheModuleWithDoubleQuotesInThreeQueries)
     AppInfo.Insert(QStringLiteral("bAccess"), true);
     ASSERT_NE(GetFindDict(QStringLiteral("T_L_CLIENT")), nullptr);
     ASSERT_NE(GetColumnDict(QStringLiteral("T_L_CLIENT")), nullptr);
-    EXPECT_TRUE(statements.filter(QStringLiteral("T_DD_LISTFIND where [MOD]=\"T_L_CLIENT\"")).size() == 1) << statements.join('\n').toStdString();
+    EXPECT_TRUE(statements.filter(QStringLiteral("T_DD_LISTFIND where [MOD]=\"T_L_CLIENT\"")).size() == 1)
+        << statements.join('\n').toStdString();
     EXPECT_TRUE(statements.filter(QStringLiteral("T_DD_COL_TABLE where [MOD]='T_L_CLIENT'")).size() == 1);
-    EXPECT_EQ(Column(GetFindDict(QStringLiteral("T_L_CLIENT")), QStringLiteral("COL")), (QStringList{"CODE", "NAME", "MOBILE", "CARDBACKNO"}));
+    EXPECT_EQ(Column(GetFindDict(QStringLiteral("T_L_CLIENT")), QStringLiteral("COL")),
+              (QStringList{"CODE", "NAME", "MOBILE", "CARDBACKNO"}));
 }
 
 TEST_F(DictionaryTest, LookupDataHoldsTheLookupColumnsInTheModulesOrder)
@@ -163,7 +173,8 @@ TEST_F(DictionaryTest, AFailedLookupQueryIsReportedAndNotCachedAsEmpty)
     });
     EXPECT_EQ(GetLookupData(QStringLiteral("T_X_FAILING")), nullptr);
     EXPECT_TRUE(answer.answered());
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("打开外键失败：select [ID],[CODE],[NAME] from [T_X_FAILING]"))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("打开外键失败：select [ID],[CODE],[NAME] from [T_X_FAILING]")))
+        << shown.toStdString();
 
     failLookup = false;
     DBPkg *lookup = GetLookupData(QStringLiteral("T_X_FAILING"));
@@ -273,8 +284,11 @@ TEST(ParseOrderBy, ReadsColumnsAndDirections)
 
 TEST(ParseOrderBy, RefusesAnythingButColumnNames)
 {
-    const char *const refused[] = {"order by", "order by CODE;delete from T_L_SHOP", "CODE,", "A.CODE",
-                                   "CODE desc nulls", "(select 1)", "[CODE]] --", "order by CODE'", "newid()", "CODE -- x"};
+    const char *const refused[] = {"order by",        "order by CODE;delete from T_L_SHOP",
+                                   "CODE,",           "A.CODE",
+                                   "CODE desc nulls", "(select 1)",
+                                   "[CODE]] --",      "order by CODE'",
+                                   "newid()",         "CODE -- x"};
     for (const char *text : refused)
         EXPECT_FALSE(ParseOrderBy(QString::fromUtf8(text)).has_value()) << text;
 }

@@ -39,7 +39,8 @@ TEST(RecordId, TimeStampLeadsAndGuidGroupsFollow)
         {Local(2000, 1, 2, 23, 59, 59, 999), "00013B9A-C9F4-0607-0001-020304050809"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(RecordIdAt(c.time, CountingBytes()).toStdString(), c.id.toStdString()) << c.time.toString(Qt::ISODateWithMs).toStdString();
+        EXPECT_EQ(RecordIdAt(c.time, CountingBytes()).toStdString(), c.id.toStdString())
+            << c.time.toString(Qt::ISODateWithMs).toStdString();
 }
 
 TEST(RecordId, NeedsSixteenGuidBytes)

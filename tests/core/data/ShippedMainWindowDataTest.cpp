@@ -52,13 +52,13 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(ShippedMainWindowDataTest, TheMenuIsATreeOfPlainCodesWithWhatEachItemOpens)
 {
-    const ResultSet menu = Query(QStringLiteral(
-        "select *,case when code in (select PARENT from T_L_MENU where isnull(PARENT,'')<>'') Then 1 else 0 end as HAVENEXT "
-        "from T_L_MENU where isnull(HIDE,0)=0 order by seq"));
+    const ResultSet menu = Query(QStringLiteral("select *,case when code in (select PARENT from T_L_MENU where "
+                                                "isnull(PARENT,'')<>'') Then 1 else 0 end as HAVENEXT "
+                                                "from T_L_MENU where isnull(HIDE,0)=0 order by seq"));
     ASSERT_GT(menu.rows.size(), 80);
     const QRegularExpression plainCode(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     QSet<QString> levelOne;
@@ -115,11 +115,12 @@ TEST_F(ShippedMainWindowDataTest, TheDictionaryNamesOnlyColumnsTheTablesHave)
     EXPECT_TRUE(columns.rows.isEmpty()) << Values(columns, QStringLiteral("COL")).join(',').toStdString();
     for (const char *table : {"T_DD_BASEEDIT", "T_DD_LISTFIND", "T_L_STYLE"}) {
         // A style row may name a lookup column by its header key: column_module_listcolumn.
-        const ResultSet rows = Query(QStringLiteral("select D.MOD, D.COL from %1 D where not exists (select 1 from T_DD_COL_TABLE C "
-                                                    "where C.MOD=D.MOD and C.COL=D.COL) and not exists (select 1 from "
-                                                    "T_DD_COL_TABLE C join T_DD_COL_TABLE R on R.MOD=C.FKMOD where C.MOD=D.MOD "
-                                                    "and upper(C.COL+'_'+C.FKMOD+'_'+R.COL)=upper(D.COL))")
-                                         .arg(QLatin1String(table)));
+        const ResultSet rows = Query(
+            QStringLiteral("select D.MOD, D.COL from %1 D where not exists (select 1 from T_DD_COL_TABLE C "
+                           "where C.MOD=D.MOD and C.COL=D.COL) and not exists (select 1 from "
+                           "T_DD_COL_TABLE C join T_DD_COL_TABLE R on R.MOD=C.FKMOD where C.MOD=D.MOD "
+                           "and upper(C.COL+'_'+C.FKMOD+'_'+R.COL)=upper(D.COL))")
+                .arg(QLatin1String(table)));
         EXPECT_TRUE(rows.rows.isEmpty()) << table;
     }
     // Every module the dictionary lists has its columns.
@@ -133,14 +134,16 @@ TEST_F(ShippedMainWindowDataTest, TheWelcomeChartsGiveTheLastWeekWithTheSeriesOf
     AddMember(QStringLiteral("m1"), {}, {});
     AddMember(QStringLiteral("m2"), {}, {});
     const ResultSet members = MainConn->Direct().execute(QStringLiteral("EXEC PRO_GETMAINCHART")).resultSets.value(0);
-    EXPECT_EQ(Names(members), (QStringList{"日期", "登记会员", "储值消费次数", "计次消费次数", "计时消费次数", "积分兑换次数"}));
+    EXPECT_EQ(Names(members),
+              (QStringList{"日期", "登记会员", "储值消费次数", "计次消费次数", "计时消费次数", "积分兑换次数"}));
     ASSERT_EQ(members.rows.size(), 7);
     EXPECT_EQ(members.rows.last().value(0).toString(), QDate::currentDate().toString(QStringLiteral("MM-dd")));
     EXPECT_EQ(members.rows.last().value(1).toInt(), 2);
     EXPECT_EQ(members.rows.first().value(1).toInt(), 0);
 
     const ResultSet income = MainConn->Direct().execute(QStringLiteral("EXEC PRO_GETMAINCHART1")).resultSets.value(0);
-    EXPECT_EQ(Names(income), (QStringList{"日期", "现金收入", "储值消费", "积分抵现", "银行卡收入", "其它收入", "微信收入", "支付宝收入"}));
+    EXPECT_EQ(Names(income), (QStringList{"日期", "现金收入", "储值消费", "积分抵现", "银行卡收入", "其它收入",
+                                          "微信收入", "支付宝收入"}));
     EXPECT_EQ(income.rows.size(), 7);
 }
 
@@ -152,8 +155,9 @@ TEST_F(ShippedMainWindowDataTest, BirthdayAndExpiryRemindersLookTheOptionsDaysAh
     AddMember(QStringLiteral("past"), today.addYears(-20).addDays(-1), today.addDays(-1));
     AddMember(QStringLiteral("none"), {}, {});
     auto reminded = [&](const char *procedure) {
-        return Values(MainConn->Direct().execute(QStringLiteral("exec ") + QLatin1String(procedure)).resultSets.value(0),
-                      QStringLiteral("ID"));
+        return Values(
+            MainConn->Direct().execute(QStringLiteral("exec ") + QLatin1String(procedure)).resultSets.value(0),
+            QStringLiteral("ID"));
     };
     EXPECT_EQ(reminded("PRO_HINT_GETBIRTHDAY"), QStringList{"today"});
     EXPECT_EQ(reminded("PRO_HINT_GETENDDATE"), QStringList{"today"});
@@ -163,20 +167,24 @@ TEST_F(ShippedMainWindowDataTest, BirthdayAndExpiryRemindersLookTheOptionsDaysAh
     EXPECT_EQ(reminded("PRO_HINT_GETENDDATE"), (QStringList{"soon", "today"}));
     SetOption(QStringLiteral("BeforeEnd"), QStringLiteral("x"));
     EXPECT_EQ(reminded("PRO_HINT_GETENDDATE"), QStringList{"today"});
-    const ResultSet birthdays = MainConn->Direct().execute(QStringLiteral("exec PRO_HINT_GETBIRTHDAY")).resultSets.value(0);
+    const ResultSet birthdays =
+        MainConn->Direct().execute(QStringLiteral("exec PRO_HINT_GETBIRTHDAY")).resultSets.value(0);
     for (const char *column : {"ID", "MOBILE", "DAIL", "SMS"})
         EXPECT_TRUE(Names(birthdays).contains(QLatin1String(column))) << column;
 }
 
 TEST_F(ShippedMainWindowDataTest, StockWarningAndTodaysReservationsAnswerTheReminderTest)
 {
-    const ResultSet stock = MainConn->Direct().execute(QStringLiteral("exec PRO_JXC_QTYWARN 'x''y',NULL,NULL")).resultSets.value(0);
+    const ResultSet stock =
+        MainConn->Direct().execute(QStringLiteral("exec PRO_JXC_QTYWARN 'x''y',NULL,NULL")).resultSets.value(0);
     EXPECT_TRUE(stock.rows.isEmpty());
     EXPECT_TRUE(Names(stock).contains(QStringLiteral("QTY")));
 
     EXPECT_TRUE(Query(QStringLiteral("select * from VIW_T_L_RESERVE_TODAY")).rows.isEmpty());
-    Run(QStringLiteral("insert into T_L_RESERVE(ID, NAME, RESERVEDATE) values('r1', N'今天', getdate()) "
-                       "insert into T_L_RESERVE(ID, NAME, RESERVEDATE) values('r2', N'明天', dateadd(d, 1, getdate())) "
-                       "insert into T_L_RESERVE(ID, NAME, RESERVEDATE) values('r3', N'昨天', dateadd(d, -1, getdate()))"));
-    EXPECT_EQ(Values(Query(QStringLiteral("select * from VIW_T_L_RESERVE_TODAY")), QStringLiteral("ID")), QStringList{"r1"});
+    Run(QStringLiteral(
+        "insert into T_L_RESERVE(ID, NAME, RESERVEDATE) values('r1', N'今天', getdate()) "
+        "insert into T_L_RESERVE(ID, NAME, RESERVEDATE) values('r2', N'明天', dateadd(d, 1, getdate())) "
+        "insert into T_L_RESERVE(ID, NAME, RESERVEDATE) values('r3', N'昨天', dateadd(d, -1, getdate()))"));
+    EXPECT_EQ(Values(Query(QStringLiteral("select * from VIW_T_L_RESERVE_TODAY")), QStringLiteral("ID")),
+              QStringList{"r1"});
 }

@@ -1,6 +1,6 @@
+#include "core/data/SmsGateway.h"
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
-#include "core/data/SmsGateway.h"
 #include "core/data/WebUtils.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/ShopDatabaseFixture.h"
@@ -94,8 +94,8 @@ protected:
     {
         QFile config(home.file(QStringLiteral("Config.ini")));
         ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        config.write(("[MsgConfig]\nSendMsgURL=" + sendAddress + "\n[MsgCongfig]\nYECX=" + balanceAddress + "\n")
-                         .toUtf8());
+        config.write(
+            ("[MsgConfig]\nSendMsgURL=" + sendAddress + "\n[MsgCongfig]\nYECX=" + balanceAddress + "\n").toUtf8());
     }
     void Reply(const std::string &text)
     {
@@ -119,7 +119,8 @@ protected:
     QStringList LogRows()
     {
         QStringList rows;
-        for (const auto &row : MainConn->Direct().query("select CODE, DISCRIBE, BSEND from T_L_SMSLOG order by ID").rows)
+        for (const auto &row :
+             MainConn->Direct().query("select CODE, DISCRIBE, BSEND from T_L_SMSLOG order by ID").rows)
             rows << row.value(0).toString() + u'|' + row.value(1).toString() + u'|' + row.value(2).toString();
         return rows;
     }
@@ -153,9 +154,10 @@ TEST(SmsRequest, TheSendUrlIsTheAddressAsWrittenWithEveryPartEncoded)
                          QString::fromUtf8("会员 a+b'c"), QStringLiteral("2026-01-02 08:00")),
               QStringLiteral("http://gw.test/tx/?uid=shop+01%26x&pwd=0123456789ABCDEF0123456789ABCDEF"
                              "&time=2026-01-02+08%3A00&mobile=138+0013%268%230&content=%BB%E1%D4%B1+a%2Bb%27c"));
-    EXPECT_EQ(SmsSendUrl(QStringLiteral("http://gw.test/tx/"), account, QStringLiteral("13800138000"), QStringLiteral("x")),
-              QStringLiteral("http://gw.test/tx/?uid=shop+01%26x&pwd=0123456789ABCDEF0123456789ABCDEF"
-                             "&mobile=13800138000&content=x"));
+    EXPECT_EQ(
+        SmsSendUrl(QStringLiteral("http://gw.test/tx/"), account, QStringLiteral("13800138000"), QStringLiteral("x")),
+        QStringLiteral("http://gw.test/tx/?uid=shop+01%26x&pwd=0123456789ABCDEF0123456789ABCDEF"
+                       "&mobile=13800138000&content=x"));
     EXPECT_EQ(SmsBalanceUrl(QStringLiteral("http://gw.test/mm/"), account),
               QStringLiteral("http://gw.test/mm/?uid=shop+01%26x&pwd=0123456789ABCDEF0123456789ABCDEF"));
 }
@@ -179,8 +181,8 @@ TEST(SmsRequest, TheBalanceReplyIsJudgedByItsFirstThreeCharacters)
         const char *count;
     };
     const Case cases[] = {
-        {"100||1234", SmsBalanceState::Valid, "1234"}, {"100", SmsBalanceState::Valid, ""},
-        {"101", SmsBalanceState::WrongAccount, ""},    {"1011", SmsBalanceState::WrongAccount, ""},
+        {"100||1234", SmsBalanceState::Valid, "1234"},  {"100", SmsBalanceState::Valid, ""},
+        {"101", SmsBalanceState::WrongAccount, ""},     {"1011", SmsBalanceState::WrongAccount, ""},
         {"error", SmsBalanceState::NetworkFailure, ""}, {"10", SmsBalanceState::NetworkFailure, ""},
         {"", SmsBalanceState::NetworkFailure, ""},
     };
@@ -215,8 +217,9 @@ TEST_F(SmsGatewayTest, OneRequestAndOneRowPerMessageWithTheReplyJudged)
     ASSERT_EQ(sent.size(), 4);
     EXPECT_EQ(sent[0], QStringLiteral("/tx/?uid=shop+01&pwd=") + kDigest
                            + QStringLiteral("&mobile=13800138000&content=%C4%FA%BA%C3+it%27s"));
-    const auto row = MainConn->Direct().query(
-        "select NAME, MOBILE, CONTENT, CREATEUSER, CREATEDATE from T_L_SMSLOG order by ID").rows.first();
+    const auto row = MainConn->Direct()
+                         .query("select NAME, MOBILE, CONTENT, CREATEUSER, CREATEDATE from T_L_SMSLOG order by ID")
+                         .rows.first();
     EXPECT_EQ(row.value(0).toString(), QString::fromUtf8("张三"));
     EXPECT_EQ(row.value(1).toString(), QStringLiteral("13800138000"));
     EXPECT_EQ(row.value(2).toString(), QString::fromUtf8("您好 it's"));

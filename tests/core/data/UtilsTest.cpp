@@ -1,6 +1,6 @@
+#include "core/data/Utils.h"
 #include "core/data/Config.h"
 #include "core/data/Globals.h"
-#include "core/data/Utils.h"
 #include "support/TempProgramFolder.h"
 
 #include <QRegularExpression>
@@ -9,20 +9,13 @@
 
 TEST(IsSafeSqlInput, DenyListIsMatchedWithExactCase)
 {
-    const struct { const char *text; bool safe; } cases[] = {
-        {"001", true},
-        {"ORDER BY", true},
-        {"order by", false},
-        {"door", false},
-        {"AND", true},
-        {"a;b", false},
-        {"O'Brien", true},
-        {"x''y", false},
-        {"1=1", false},
-        {"a--", false},
-        {"*", false},
-        {"306142", true},
-        {"张三", true},
+    const struct {
+        const char *text;
+        bool safe;
+    } cases[] = {
+        {"001", true},  {"ORDER BY", true}, {"order by", false}, {"door", false}, {"AND", true},
+        {"a;b", false}, {"O'Brien", true},  {"x''y", false},     {"1=1", false},  {"a--", false},
+        {"*", false},   {"306142", true},   {"张三", true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(IsSafeSqlInput(QString::fromUtf8(c.text)), c.safe) << c.text;
@@ -36,7 +29,8 @@ TEST(TrimUpper, UpperCasesOnlyAsciiLettersAndTrims)
 
 TEST(IsAdminUser, OnlyMinusOne)
 {
-    for (const auto &[id, admin] : std::vector<std::pair<QString, bool>>{{"-1", true}, {"-2", false}, {"", false}, {"1", false}}) {
+    for (const auto &[id, admin] :
+         std::vector<std::pair<QString, bool>>{{"-1", true}, {"-2", false}, {"", false}, {"1", false}}) {
         AppInfo.Insert("UserID", id);
         EXPECT_EQ(IsAdminUser(), admin) << id.toStdString();
     }
@@ -45,7 +39,8 @@ TEST(IsAdminUser, OnlyMinusOne)
 
 TEST(AppInfoAccessors, ReadTheStoredKeys)
 {
-    for (const auto &[value, on] : std::vector<std::pair<QString, bool>>{{"1", true}, {"0", false}, {"", false}, {"x", false}}) {
+    for (const auto &[value, on] :
+         std::vector<std::pair<QString, bool>>{{"1", true}, {"0", false}, {"", false}, {"x", false}}) {
         AppInfo.Insert("bSingle", value);
         AppInfo.Insert("bYun", value);
         EXPECT_EQ(IsStandalone(), on) << value.toStdString();

@@ -1,12 +1,12 @@
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
 #include "core/data/WebUtils.h"
-#include "tests/platform/net/LocalHttpServer.h"
 #include "platform/base/AnsiCodec.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
 #include "support/TempProgramFolder.h"
+#include "tests/platform/net/LocalHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +24,18 @@ QList<QVariantList> gNoticeRows;
 void RegisterNoticeFunctionOnce()
 {
     static const bool registered = [] {
-        const auto text = [](const char *name) { return ResultColumn{QString::fromLatin1(name), QStringLiteral("NVARCHAR(200)"), ColumnType::Text}; };
-        RoutineCatalog::global().database(kCloudDatabase).addTableFunction(
-            QStringLiteral("FUN_T_L_WEIXIN_MSG"), {{QStringLiteral("@ACCOUNTID"), QStringLiteral("NVARCHAR(50)")}},
-            {text("ADDRESS"), text("TYPE"), text("PARAM1"), text("PARAM2"), text("PARAM3"), text("PARAM4"),
-             text("Param9")},
-            [](RoutineCall &call) {
-                return call.text(QStringLiteral("@ACCOUNTID")) == kAccount ? gNoticeRows : QList<QVariantList>();
-            });
+        const auto text = [](const char *name) {
+            return ResultColumn{QString::fromLatin1(name), QStringLiteral("NVARCHAR(200)"), ColumnType::Text};
+        };
+        RoutineCatalog::global()
+            .database(kCloudDatabase)
+            .addTableFunction(
+                QStringLiteral("FUN_T_L_WEIXIN_MSG"), {{QStringLiteral("@ACCOUNTID"), QStringLiteral("NVARCHAR(50)")}},
+                {text("ADDRESS"), text("TYPE"), text("PARAM1"), text("PARAM2"), text("PARAM3"), text("PARAM4"),
+                 text("Param9")},
+                [](RoutineCall &call) {
+                    return call.text(QStringLiteral("@ACCOUNTID")) == kAccount ? gNoticeRows : QList<QVariantList>();
+                });
         return true;
     }();
     (void)registered;
@@ -79,7 +83,7 @@ protected:
     static QString BillQuery(const QString &id)
     {
         return QStringLiteral("select * from [VIW_PRINT_GOODSCOST] where ISNULL(OPENID,'')<>'' and ID=")
-            + QStringLiteral("'") + id + QStringLiteral("'");
+               + QStringLiteral("'") + id + QStringLiteral("'");
     }
 
     size_t RequestCount()

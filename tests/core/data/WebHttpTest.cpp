@@ -16,25 +16,21 @@ protected:
         routes.Get("/agent", [](const httplib::Request &req, httplib::Response &res) {
             res.set_content(req.get_header_value("User-Agent"), "text/plain");
         });
-        routes.Get("/redirect", [](const httplib::Request &, httplib::Response &res) {
-            res.set_redirect("/agent");
-        });
-        routes.Get("/utf8-unlabelled", [](const httplib::Request &, httplib::Response &res) {
-            res.set_content(kUtf8Text, "text/plain");
-        });
+        routes.Get("/redirect", [](const httplib::Request &, httplib::Response &res) { res.set_redirect("/agent"); });
+        routes.Get("/utf8-unlabelled",
+                   [](const httplib::Request &, httplib::Response &res) { res.set_content(kUtf8Text, "text/plain"); });
         routes.Get("/utf8", [](const httplib::Request &, httplib::Response &res) {
             res.set_content(kUtf8Text, "application/json; charset=utf-8");
         });
-        routes.Get("/gbk", [](const httplib::Request &, httplib::Response &res) {
-            res.set_content(kGbkText, "text/plain");
-        });
+        routes.Get("/gbk",
+                   [](const httplib::Request &, httplib::Response &res) { res.set_content(kGbkText, "text/plain"); });
         routes.Get("/fail", [](const httplib::Request &, httplib::Response &res) {
             res.status = 500;
             res.set_content("103", "text/plain");
         });
         routes.Get("/mm/", [](const httplib::Request &req, httplib::Response &res) {
             const std::string answer = req.get_param_value("uid") + "|" + req.get_param_value("pwd") + "|"
-                + std::to_string(req.params.size()) + "|" + req.get_header_value("Content-Type");
+                                       + std::to_string(req.params.size()) + "|" + req.get_header_value("Content-Type");
             res.set_content(answer, "text/plain");
         });
         server_.start();

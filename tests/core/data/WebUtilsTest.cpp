@@ -8,16 +8,36 @@
 
 namespace {
 
-QString U(const char *utf8) { return QString::fromUtf8(utf8); }
+QString U(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 TEST(SmsResultText, GivesTheTextOfEachCodeAndNothingForOthers)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"100", "发送成功"}, {"101", "验证失败"}, {"102", "短信不足"}, {"103", "操作失败"},
-        {"104", "非法字符"}, {"105", "内容过多"}, {"106", "号码过多"}, {"107", "频率过快"},
-        {"108", "号码内容空"}, {"109", "账号冻结"}, {"110", "禁止频繁单条发送"}, {"111", "系统暂定发送"},
-        {"112", "号码不正确"}, {"120", "系统升级"}, {"-1", "网络故障"},
-        {"113", ""}, {"0", ""}, {"abc", ""}, {"", ""}, {"100abc", ""}, {"100\r\n", ""}, {" 102", ""},
+        {"100", "发送成功"},
+        {"101", "验证失败"},
+        {"102", "短信不足"},
+        {"103", "操作失败"},
+        {"104", "非法字符"},
+        {"105", "内容过多"},
+        {"106", "号码过多"},
+        {"107", "频率过快"},
+        {"108", "号码内容空"},
+        {"109", "账号冻结"},
+        {"110", "禁止频繁单条发送"},
+        {"111", "系统暂定发送"},
+        {"112", "号码不正确"},
+        {"120", "系统升级"},
+        {"-1", "网络故障"},
+        {"113", ""},
+        {"0", ""},
+        {"abc", ""},
+        {"", ""},
+        {"100abc", ""},
+        {"100\r\n", ""},
+        {" 102", ""},
     };
     for (const auto &[code, text] : cases)
         EXPECT_EQ(SmsResultText(QString::fromLatin1(code)), U(text)) << code;
@@ -75,7 +95,7 @@ TEST(JoinParams, JoinsEncodedLinesSoThatValuesCannotAddParameters)
         {{}, ""},
         {{"uid=shop1"}, "uid=shop1"},
         {{"uid=shop1", "pwd=ABC"}, "uid=shop1&pwd=ABC"},
-        {{"body=a&pwd=x"}, "body=a%26pwd%3Dx"},            // only the first "=" splits
+        {{"body=a&pwd=x"}, "body=a%26pwd%3Dx"},   // only the first "=" splits
         {{U("msg=会员 卡")}, "msg=%BB%E1%D4%B1%20%BF%A8"},
         {{"flag"}, "flag"},
     };

@@ -230,10 +230,9 @@ TEST(DamagedStartup, EachShowsItsOwnMessageAndChangesNoFile)
          },
          "数据库目录文件“", "Data/master.mdf", false},
         {"Data is not a writable folder",
-         [&](const TempProgramFolder &home) { Replace(home.file("Data"), "not a folder"); },
-         "数据文件夹“", "Data", false},
-        {"missing database file",
-         [&](const TempProgramFolder &home) { QDir().mkpath(home.file("Data")); },
+         [&](const TempProgramFolder &home) { Replace(home.file("Data"), "not a folder"); }, "数据文件夹“", "Data",
+         false},
+        {"missing database file", [&](const TempProgramFolder &home) { QDir().mkpath(home.file("Data")); },
          "找不到数据库文件“", "Data/PV_TESSVIK.mdf", false},
         {"garbage Config.ini",
          [&](const TempProgramFolder &home) {
@@ -259,7 +258,8 @@ TEST(DamagedStartup, EachShowsItsOwnMessageAndChangesNoFile)
 
         const QString shown = QDir::toNativeSeparators(home.file(c.file));
         ASSERT_FALSE(script.messages().isEmpty()) << c.label;
-        EXPECT_TRUE(script.messages().first().startsWith(c.message + shown + "”")) << c.label << ": " << script.messages().first().toStdString();
+        EXPECT_TRUE(script.messages().first().startsWith(c.message + shown + "”"))
+            << c.label << ": " << script.messages().first().toStdString();
         EXPECT_EQ(script.messages().size(), 1) << c.label << ": " << script.messages().join('|').toStdString();
         EXPECT_TRUE(script.unexpected().isEmpty()) << c.label << ": " << script.unexpected().join('|').toStdString();
         EXPECT_EQ(Param.GetInteger("ModalResult"), c.logsIn ? 1 : 2) << c.label;

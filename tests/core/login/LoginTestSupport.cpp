@@ -86,10 +86,10 @@ std::unique_ptr<ModalScript> OpenModal(const QString &className, ModalScript::St
 void AddOperator(const QString &id, const QString &code, const QString &name, const QString &password, bool stopped,
                  const QString &shopId)
 {
-    MainConn->Direct().execute(QStringLiteral("insert into T_L_EMPLOY(ID,CODE,NAME,PASSWORD,ISSTOP,T_L_SHOP_ID) values(")
-                               + QuotedStr(id) + ',' + QuotedStr(code) + ',' + QuotedStr(name) + ','
-                               + PasswordHashSql(password) + ',' + (stopped ? "1" : "0") + ',' + QuotedStr(shopId)
-                               + ')');
+    MainConn->Direct().execute(
+        QStringLiteral("insert into T_L_EMPLOY(ID,CODE,NAME,PASSWORD,ISSTOP,T_L_SHOP_ID) values(") + QuotedStr(id) + ','
+        + QuotedStr(code) + ',' + QuotedStr(name) + ',' + PasswordHashSql(password) + ',' + (stopped ? "1" : "0") + ','
+        + QuotedStr(shopId) + ')');
 }
 
 QStringList LogRows(const QString &employeeId)

@@ -6,9 +6,9 @@
 #include <QStringList>
 
 #include <functional>
-#include <ostream>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
 
 class QWidget;
 

@@ -114,14 +114,15 @@ TEST_F(OperatorTest, AnEmptyStoredPasswordMatchesOnlyAnEmptyTypedOne)
         const char *typed;
         bool matches;
     } cases[] = {
-        {"NULL", "", true},      {"NULL", "  ", true},       {"NULL", "x", false},     {"''", "", true},
-        {"''", "x", false},      {"hash", "", false},        {"hash", "  ", false},    {"hash", "wrong", false},
-        {"hash", "306142", true},
+        {"NULL", "", true},    {"NULL", "  ", true},     {"NULL", "x", false},
+        {"''", "", true},      {"''", "x", false},       {"hash", "", false},
+        {"hash", "  ", false}, {"hash", "wrong", false}, {"hash", "306142", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.stored) + " typed '" + c.typed + "'");
         const QString typed = QString::fromUtf8(c.typed);
-        const QString stored = qstrcmp(c.stored, "hash") == 0 ? PasswordHashSql("306142") : QString::fromLatin1(c.stored);
+        const QString stored = qstrcmp(c.stored, "hash") == 0 ? PasswordHashSql("306142")
+                                                              : QString::fromLatin1(c.stored);
         store(stored);
         AppInfo.Insert("UserID", "E2");
         auto relogin = OpenModal("TfrmF_ReLogin", [&](QWidget *form) {
@@ -293,14 +294,15 @@ TEST_F(OperatorTest, ANewOperatorSetsHisOwnPasswordFromTheEmptyOne)
     const QString wrongOld = QString::fromUtf8("旧密码不正确，请重新输入！");
     const QString changed = QString::fromUtf8("密码修改成功，下次登录生效！");
     const auto change = [](const QString &oldPassword, const QString &newPassword) {
-        return OpenModal("TfrmSetPass", [&](QWidget *form) {
-                   KeyIn(form, "edtPass", oldPassword);
-                   KeyIn(form, "edtNewPass", newPassword);
-                   KeyIn(form, "edtRePass", newPassword);
-                   MouseClick(form, "btnOK");
-                   if (form->isVisible())
-                       form->close();
-               })
+        return OpenModal("TfrmSetPass",
+                         [&](QWidget *form) {
+                             KeyIn(form, "edtPass", oldPassword);
+                             KeyIn(form, "edtNewPass", newPassword);
+                             KeyIn(form, "edtRePass", newPassword);
+                             MouseClick(form, "btnOK");
+                             if (form->isVisible())
+                                 form->close();
+                         })
             ->messages();
     };
     for (const char *stored : {"NULL", "''"}) {
@@ -332,14 +334,17 @@ TEST_F(OperatorTest, PasswordChangeRefusesWhatTheLoginsRefuse)
                 form->close();
         });
     };
-    const QStringList denied = QStringLiteral(
-        "and,delete,or,exec,insert,select,union,update,count,*,join,>,<,'',--,goto,1=1,1=2,1<>1,left,right,mid,"
-        "substring,replace,;").split(',');
+    const QStringList denied =
+        QStringLiteral(
+            "and,delete,or,exec,insert,select,union,update,count,*,join,>,<,'',--,goto,1=1,1=2,1<>1,left,right,mid,"
+            "substring,replace,;")
+            .split(',');
     const QString stored = StoredPassword("E2");
     for (const QString &word : denied) {
         const QString password = "x" + word + "9";
         ASSERT_FALSE(IsSafeSqlInput(password)) << password.toStdString();
-        EXPECT_EQ(change(password)->messages(), QStringList{QString::fromUtf8("新密码中含由非法字符！")}) << password.toStdString();
+        EXPECT_EQ(change(password)->messages(), QStringList{QString::fromUtf8("新密码中含由非法字符！")})
+            << password.toStdString();
         EXPECT_EQ(StoredPassword("E2"), stored) << password.toStdString();
     }
     EXPECT_EQ(change("password1")->messages(), QStringList{QString::fromUtf8("新密码中含由非法字符！")});

@@ -1,8 +1,8 @@
 // The operator dialogs' SQL, run on the shop database with hostile values.
+#include "core/login/OperatorSql.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/data/Utils.h"
-#include "core/login/OperatorSql.h"
 #include "support/ShopDatabaseFixture.h"
 
 #include <gtest/gtest.h>

@@ -88,10 +88,10 @@ TEST_F(OperatorTest, HasPrivilegeGrantsAndRefuses)
         bool granted;
         bool queries;
     };
-    for (const Case &c : {Case{"-1", "P1", true, false}, Case{"-7", "P2", true, false},
-                          Case{"E2", "UNLISTED", true, true}, Case{"E2", "P1A", true, true},
-                          Case{"E2", "p1a", true, true}, Case{"E2", "P1B", false, true},
-                          Case{"E2", "A'B", false, true}, Case{"x' or '1'='1", "P1", false, true}}) {
+    for (const Case &c :
+         {Case{"-1", "P1", true, false}, Case{"-7", "P2", true, false}, Case{"E2", "UNLISTED", true, true},
+          Case{"E2", "P1A", true, true}, Case{"E2", "p1a", true, true}, Case{"E2", "P1B", false, true},
+          Case{"E2", "A'B", false, true}, Case{"x' or '1'='1", "P1", false, true}}) {
         statements = 0;
         EXPECT_EQ(HasPrivilege(c.user, c.code), c.granted) << c.user.toStdString() << " " << c.code.toStdString();
         EXPECT_EQ(statements > 0, c.queries) << c.code.toStdString();

@@ -1,5 +1,5 @@
-#include "core/data/Globals.h"
 #include "core/shell/Forms.h"
+#include "core/data/Globals.h"
 #include "platform/ui/BaseForm.h"
 #include "platform/ui/MessageBus.h"
 #include "support/FormDriver.h"
@@ -33,7 +33,7 @@ public:
 // Opens TfrmProbeDialog modally from inside its own modal loop.
 class TfrmOuterDialog : public TfrmBaseFormStyle {
 public:
-    explicit TfrmOuterDialog(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmOuterDialog"), parent) {}
+    explicit TfrmOuterDialog(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmOuterDialog"), parent) { }
 };
 
 class TfrmFailingForm : public TfrmBaseFormStyle {
@@ -63,7 +63,12 @@ TEST(ShowFormModal, LeavesTheModalResultOfHowTheDialogEnded)
         std::function<void(QWidget *)> end;
         int expected;
     } cases[] = {
-        {"Esc on a control", [](QWidget *w) { w->activateWindow(); PressEscapeOn(w); }, mrCancel},
+        {"Esc on a control",
+         [](QWidget *w) {
+             w->activateWindow();
+             PressEscapeOn(w);
+         },
+         mrCancel},
         {"close button", [](QWidget *w) { w->close(); }, mrCancel},
         {"accepted", [](QWidget *w) { static_cast<TfrmBaseFormStyle *>(w)->SetModalResult(mrOk); }, mrOk},
     };

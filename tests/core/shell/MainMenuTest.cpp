@@ -41,11 +41,8 @@ QString Shape(const std::vector<MenuNode> &nodes)
 TEST(MenuTree, LevelsNestUnderTheirParentsInSeqOrder)
 {
     const QVector<MenuRow> rows = {
-        Row("SYS", "系统", 1, "", true),
-        Row("SETUP", "设置", 2, "SYS", true),
-        Row("PASS", "修改密码", 2, "SYS"),
-        Row("SEP1", "-", 2, "SYS"),
-        Row("SHOP", "门店", 3, "setup"),   // parent named in another letter case
+        Row("SYS", "系统", 1, "", true), Row("SETUP", "设置", 2, "SYS", true), Row("PASS", "修改密码", 2, "SYS"),
+        Row("SEP1", "-", 2, "SYS"),      Row("SHOP", "门店", 3, "setup"),   // parent named in another letter case
         Row("EXIT", "退出", 1),
     };
     EXPECT_EQ(Shape(BuildMenuTree(rows)), QStringLiteral("SYS(SETUP(SHOP),PASS,-),EXIT"));
@@ -56,12 +53,8 @@ TEST(MenuTree, RowsWithoutAPlacedParentStayOut)
     // HIDDEN is filtered out by the query, so its child and grandchild have
     // no parent item; LATE's parent comes later at the same level.
     const QVector<MenuRow> rows = {
-        Row("TOP", "顶", 1, "", true),
-        Row("ORPHAN", "孤", 2, "HIDDEN", true),
-        Row("GRANDCHILD", "孙", 3, "ORPHAN"),
-        Row("LATE", "迟", 2, "SUB"),
-        Row("SUB", "子", 2, "TOP", true),
-        Row("DEEP", "深", 3, "SUB"),
+        Row("TOP", "顶", 1, "", true), Row("ORPHAN", "孤", 2, "HIDDEN", true), Row("GRANDCHILD", "孙", 3, "ORPHAN"),
+        Row("LATE", "迟", 2, "SUB"),   Row("SUB", "子", 2, "TOP", true),       Row("DEEP", "深", 3, "SUB"),
         Row("LEVEL4", "四", 4, "SUB"),
     };
     EXPECT_EQ(Shape(BuildMenuTree(rows)), QStringLiteral("TOP(SUB(DEEP))"));
@@ -91,7 +84,8 @@ struct DispatchCase {
 };
 
 const DispatchCase kDispatch[] = {
-    {"MDILIST", "T_L_SHOP", "t_l_shop", true, MenuActionKind::OpenTab, "TfrmBaseList", "T_L_SHOP", "T_L_SHOP", "", true},
+    {"MDILIST", "T_L_SHOP", "t_l_shop", true, MenuActionKind::OpenTab, "TfrmBaseList", "T_L_SHOP", "T_L_SHOP", "",
+     true},
     {"MDILIST", "T_L_SHOP", "T_L_SHOP", false, MenuActionKind::Refuse, "", "", nullptr, "您无权限打开此模块！", true},
     {"modal", "TfrmSetPass", "", true, MenuActionKind::OpenModal, "TfrmBaseList", "", "", "", true},
     {"MODAL", "TfrmSetPass", "", false, MenuActionKind::Refuse, "", "", nullptr, "您无权限打开此模块！", true},
@@ -159,9 +153,9 @@ TEST(FixedItems, TheNavigationBarHasItsElevenItemsInOrder)
     QStringList captions;
     for (const FixedItem &item : NavigationItems())
         captions << item.caption;
-    EXPECT_EQ(captions, (QStringList{"新会员登记", "会员档案列表", "查询会员信息", "会员快速消费", "商品消费",
-                                     "会员计次消费", "会员积分兑换", "会员储值充值", "会员计次充值", "计次套餐充值",
-                                     "交班结账"}));
+    EXPECT_EQ(captions,
+              (QStringList{"新会员登记", "会员档案列表", "查询会员信息", "会员快速消费", "商品消费", "会员计次消费",
+                           "会员积分兑换", "会员储值充值", "会员计次充值", "计次套餐充值", "交班结账"}));
     EXPECT_EQ(QuickBarItems().size(), 16);
     EXPECT_EQ(HintOfCaption(QStringLiteral("商品档案[&G]")), QStringLiteral("商品档案[G]"));
 }
@@ -212,14 +206,16 @@ TEST(FixedItems, PrivilegesRefusalsAndChains)
 
 TEST(CloudHiding, OnlyTheItemsOfTheOperatorsPrivilegesStayVisible)
 {
-    const auto has = [](const QString &code) { return code == QStringLiteral("T_L_GOODS") || code == QStringLiteral("SHOPS"); };
+    const auto has = [](const QString &code) {
+        return code == QStringLiteral("T_L_GOODS") || code == QStringLiteral("SHOPS");
+    };
     QHash<QString, bool> fixed;
     for (const ItemVisibility &item : CloudFixedItemVisibility(has))
         fixed.insert(item.name, item.visible);
     EXPECT_TRUE(fixed.value(QStringLiteral("btnGoodsList")));
     EXPECT_FALSE(fixed.value(QStringLiteral("btnYuYue"), true));
     EXPECT_FALSE(fixed.contains(QStringLiteral("btnJCChargeBatch")));   // never hidden by the account
-    EXPECT_FALSE(fixed.contains(QStringLiteral("btnSkin")));           // no privilege, no test
+    EXPECT_FALSE(fixed.contains(QStringLiteral("btnSkin")));   // no privilege, no test
 
     const QVector<MenuRow> rows = {
         {"SHOPS", "门店", "MNU_SYS", "MDILIST", "TfrmBaseList", "T_L_SHOP", 2, false},
@@ -240,8 +236,8 @@ TEST(CloudHiding, TheAccountCodeIsQuotedAndOnlyHideMenuOneHides)
 {
     EXPECT_EQ(CloudAccountQuery(QStringLiteral("a'b")),
               QStringLiteral("select * from PV_YUNINFO.dbo.T_L_DBINFO where CODE='a''b'"));
-    for (const auto &[value, hides] : {std::pair{"1", true}, std::pair{" 1 ", true}, std::pair{"0", false},
-                                       std::pair{"", false}}) {
+    for (const auto &[value, hides] :
+         {std::pair{"1", true}, std::pair{" 1 ", true}, std::pair{"0", false}, std::pair{"", false}}) {
         DataSet row;
         QString error;
         ASSERT_TRUE(row.Load({FieldDef(QStringLiteral("HideMenu"), FieldType::String, 10)},

@@ -36,7 +36,8 @@ namespace {
 
 class TfrmMainWindowProbe : public TfrmBaseFormStyle {
 public:
-    explicit TfrmMainWindowProbe(QWidget *parent = nullptr) : TfrmBaseFormStyle(QStringLiteral("frmMainWindowProbe"), parent)
+    explicit TfrmMainWindowProbe(QWidget *parent = nullptr)
+        : TfrmBaseFormStyle(QStringLiteral("frmMainWindowProbe"), parent)
     {
         setWindowTitle(QStringLiteral("测试页"));
         new QLineEdit(this);
@@ -54,13 +55,15 @@ void Press(QMessageBox *box, QMessageBox::StandardButton button)
 std::shared_ptr<QString> AnswerNext(QMessageBox::StandardButton button = QMessageBox::Ok, int timeoutMs = 10000)
 {
     auto text = std::make_shared<QString>();
-    ModalAnswer answer([text, button](QWidget *modal) {
-        *text = MessageBoxText(modal).isEmpty() ? modal->metaObject()->className() : MessageBoxText(modal);
-        if (auto *box = qobject_cast<QMessageBox *>(modal))
-            Press(box, box->button(button) ? button : QMessageBox::Ok);
-        else
-            modal->close();
-    }, timeoutMs);
+    ModalAnswer answer(
+        [text, button](QWidget *modal) {
+            *text = MessageBoxText(modal).isEmpty() ? modal->metaObject()->className() : MessageBoxText(modal);
+            if (auto *box = qobject_cast<QMessageBox *>(modal))
+                Press(box, box->button(button) ? button : QMessageBox::Ok);
+            else
+                modal->close();
+        },
+        timeoutMs);
     return text;
 }
 
@@ -88,11 +91,13 @@ protected:
         config.close();
         ShopDatabaseTest::SetUp();
         QApplication::setQuitOnLastWindowClosed(false);
-        Run(QStringLiteral("insert into T_L_MENU(CODE, NAME, SEQ, PARENT, HIDE, MENULEVEL, TYPE, FormClass, Mod) "
-                           "values('PROBE', N'测试页', 9990, 'MNU_SYS', 0, 2, 'MDILIST', 'TfrmMainWindowProbe', 'T_L_SHOP')"));
+        Run(QStringLiteral(
+            "insert into T_L_MENU(CODE, NAME, SEQ, PARENT, HIDE, MENULEVEL, TYPE, FormClass, Mod) "
+            "values('PROBE', N'测试页', 9990, 'MNU_SYS', 0, 2, 'MDILIST', 'TfrmMainWindowProbe', 'T_L_SHOP')"));
         Run(QStringLiteral("insert into T_L_MENU(CODE, NAME, SEQ, PARENT, HIDE, MENULEVEL, TYPE, FormClass, Mod) "
                            "values('MISSING', N'未注册', 9991, 'MNU_SYS', 0, 2, 'MODAL', 'TfrmNotThere', '')"));
-        Run(QStringLiteral("insert into T_L_PRI(PRI, NAME, GRADE, CODE, SEQ) values('PROBE', N'测试页', 2, '99', 9990)"));
+        Run(QStringLiteral(
+            "insert into T_L_PRI(PRI, NAME, GRADE, CODE, SEQ) values('PROBE', N'测试页', 2, '99', 9990)"));
         AppInfo.Insert(QStringLiteral("UserName"), QStringLiteral("系统管理员"));
         AppInfo.Insert(QStringLiteral("T_L_SHOP_ID"), QStringLiteral("-1"));
         AppInfo.Insert(QStringLiteral("T_L_SHOP_NAME"), QStringLiteral("总店"));
@@ -115,7 +120,7 @@ protected:
     }
 
     // Database changes the start-up is to see.
-    virtual void BeforeStart() {}
+    virtual void BeforeStart() { }
 
     void Run(const QString &sql)
     {
@@ -123,10 +128,7 @@ protected:
         ASSERT_TRUE(WorkDB->doSQL(sql, error)) << error.toStdString();
     }
 
-    QString Panel(int index)
-    {
-        return Find<QLabel>(window, QStringLiteral("stbMainPanel%1").arg(index))->text();
-    }
+    QString Panel(int index) { return Find<QLabel>(window, QStringLiteral("stbMainPanel%1").arg(index))->text(); }
 
     QAction *Item(const char *code) { return window->FindMenuItemByCode(QLatin1String(code)); }
     QTabWidget *Pages() { return Find<QTabWidget>(window, QStringLiteral("pgcMain")); }
@@ -275,7 +277,8 @@ TEST_F(MainWindowTest, AnUnreadableBackupHourIsLoggedOnceAndNeverRuns)
     auto *timer = Find<QTimer>(window, QStringLiteral("tmrCallBackupToMail"));
     const auto ticks = CountTicks(timer);
     timer->start(5);
-    EXPECT_TRUE(WaitFor([&] { return home.readText(QStringLiteral("ErrorLog.txt")).contains(QStringLiteral("今晚")); }));
+    EXPECT_TRUE(
+        WaitFor([&] { return home.readText(QStringLiteral("ErrorLog.txt")).contains(QStringLiteral("今晚")); }));
     // Several ticks after the first one logged the hour.
     const int logged = *ticks;
     EXPECT_TRUE(WaitFor([&] { return *ticks >= logged + 10; }));
@@ -352,7 +355,8 @@ TEST_F(MainWindowTest, ADueBackupOpensItsRunnerOncePerMinute)
     timer->stop();
     closer.stop();
     SetTimerClock(nullptr);
-    ASSERT_EQ(boxes.size(), 1) << home.readText(QStringLiteral("ErrorLog.txt")).toStdString() << AccOpt.ToStr().toStdString();
+    ASSERT_EQ(boxes.size(), 1) << home.readText(QStringLiteral("ErrorLog.txt")).toStdString()
+                               << AccOpt.ToStr().toStdString();
     EXPECT_TRUE(boxes[0].contains(QStringLiteral("TfrmF_CallBackupToMail"))) << boxes[0].toStdString();
 }
 
@@ -413,7 +417,9 @@ TEST_F(MainWindowTest, HelpWithoutItsFileSaysSoNamingIt)
     auto shown = AnswerNext();
     Item("HELP")->trigger();
     WaitForAnswer(shown);
-    EXPECT_EQ(*shown, QStringLiteral("找不到帮助文件“%1”！").arg(QDir::toNativeSeparators(home.file(QStringLiteral("帮助.chm")))));
+    EXPECT_EQ(
+        *shown,
+        QStringLiteral("找不到帮助文件“%1”！").arg(QDir::toNativeSeparators(home.file(QStringLiteral("帮助.chm")))));
 }
 
 TEST_F(MainWindowTest, HangingUpWithoutAPhoneBoxSaysSo)
@@ -434,7 +440,8 @@ TEST_F(ShowHideKeyTest, F8HidesAgainAfterAnyRestore)
 {
     const QList<std::pair<const char *, std::function<void(QWidget *)>>> restores{
         {"restored from the taskbar", [](QWidget *w) { w->showNormal(); }},
-        {"shown again from the tray", [](QWidget *w) {
+        {"shown again from the tray",
+         [](QWidget *w) {
              w->hide();
              w->showMaximized();
          }},

@@ -15,8 +15,11 @@ TEST(AppendLog, WritesOneStampedLinePerTextAndNothingForBlanks)
     AppendLog(QString::fromUtf8("导入失败行.txt"), "row 3");
     const QStringList lines = home.readText("ErrorLog.txt").split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(QRegularExpression(QString::fromUtf8("^\\[\\d{4}/\\d{1,2}/\\d{1,2} \\d{1,2}:\\d{2}:\\d{2}\\] 连接失败 'x'$"))
-                    .match(lines[0]).hasMatch()) << lines[0].toStdString();
+    EXPECT_TRUE(
+        QRegularExpression(QString::fromUtf8("^\\[\\d{4}/\\d{1,2}/\\d{1,2} \\d{1,2}:\\d{2}:\\d{2}\\] 连接失败 'x'$"))
+            .match(lines[0])
+            .hasMatch())
+        << lines[0].toStdString();
     EXPECT_TRUE(home.readText(QString::fromUtf8("导入失败行.txt")).endsWith("] row 3\n"));
 }
 
@@ -36,8 +39,11 @@ namespace {
 
 class RecordingNotifier : public UserNotifier {
 public:
-    explicit RecordingNotifier(QStringList &seen) : seen_(seen) {}
-    void Notify(NoticeKind, const QString &message, const QString &caption) override { seen_ << caption + "|" + message; }
+    explicit RecordingNotifier(QStringList &seen) : seen_(seen) { }
+    void Notify(NoticeKind, const QString &message, const QString &caption) override
+    {
+        seen_ << caption + "|" + message;
+    }
     QString ActiveWindowCaption() const override { return "会员管理"; }
 
 private:

@@ -67,9 +67,18 @@ TEST(Pkg, TypedGettersConvertAsTheOriginal)
 
 TEST(Pkg, GetBoolConvertsOrFails)
 {
-    const struct { QVariant stored; bool expected; } ok[] = {
-        {1, true}, {0, false}, {QString("1"), true}, {QString("0"), false},
-        {QString("TRUE"), true}, {QString("false"), false}, {2.5, true}, {QString("-3"), true},
+    const struct {
+        QVariant stored;
+        bool expected;
+    } ok[] = {
+        {1, true},
+        {0, false},
+        {QString("1"), true},
+        {QString("0"), false},
+        {QString("TRUE"), true},
+        {QString("false"), false},
+        {2.5, true},
+        {QString("-3"), true},
     };
     for (const auto &c : ok) {
         Pkg p;

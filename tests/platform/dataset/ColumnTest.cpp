@@ -201,7 +201,9 @@ TEST_F(WideResult, MergedChangesBecomeTheBaseAndTravelInPackets)
 TEST(ColumnTest, InvalidUtf8ReadsAsItWouldAsAText)
 {
     Column column(FieldType::String);
-    const QByteArray bytes("a\xff\xfe" "b", 4);
+    const QByteArray bytes("a\xff\xfe"
+                           "b",
+                           4);
     PackedValue packed;
     packed.bytes = bytes;
     column.Append(packed);
@@ -209,4 +211,4 @@ TEST(ColumnTest, InvalidUtf8ReadsAsItWouldAsAText)
     EXPECT_TRUE(column.Packed(0).bytes.isValidUtf8());
 }
 
-} // namespace
+}   // namespace

@@ -13,12 +13,23 @@ TEST(Currency, ParsesExactDecimalTexts)
         bool ok;
         qint64 units;
     } cases[] = {
-        {"12.5", true, 125000},     {"-0.0001", true, -1},   {"+3", true, 30000},
-        {" 7.25 ", true, 72500},    {".5", true, 5000},      {"5.", true, 50000},
-        {"0.00005", true, 0},       {"0.00015", true, 2},    {"0.000051", true, 1},
-        {"-0.00015", true, -2},     {"", false, 0},          {".", false, 0},
-        {"1,5", false, 0},          {"1e3", false, 0},       {"abc", false, 0},
-        {"--1", false, 0},          {"123456789012345", false, 0},
+        {"12.5", true, 125000},
+        {"-0.0001", true, -1},
+        {"+3", true, 30000},
+        {" 7.25 ", true, 72500},
+        {".5", true, 5000},
+        {"5.", true, 50000},
+        {"0.00005", true, 0},
+        {"0.00015", true, 2},
+        {"0.000051", true, 1},
+        {"-0.00015", true, -2},
+        {"", false, 0},
+        {".", false, 0},
+        {"1,5", false, 0},
+        {"1e3", false, 0},
+        {"abc", false, 0},
+        {"--1", false, 0},
+        {"123456789012345", false, 0},
     };
     for (const auto &c : cases) {
         Currency value = Currency::FromUnits(99);
@@ -41,8 +52,8 @@ TEST(Currency, TextAndRounding)
     EXPECT_EQ(Currency::FromUnits(125000).ToText(), "12.5");
     EXPECT_EQ(Currency::FromUnits(-1).ToText(), "-0.0001");
     EXPECT_EQ(Currency::FromFen(300).ToText(), "3");
-    EXPECT_EQ(Currency::FromUnits(150).ToFen(), 2);  // 0.015 -> 0.02 (half to even)
-    EXPECT_EQ(Currency::FromUnits(250).ToFen(), 2);  // 0.025 -> 0.02
+    EXPECT_EQ(Currency::FromUnits(150).ToFen(), 2);   // 0.015 -> 0.02 (half to even)
+    EXPECT_EQ(Currency::FromUnits(250).ToFen(), 2);   // 0.025 -> 0.02
     EXPECT_EQ(Currency::FromUnits(-250).ToFen(), -2);
     EXPECT_EQ(Currency::FromUnits(251).ToFen(), 3);
     EXPECT_EQ(Currency::FromDouble(0.1).Units(), 1000);
@@ -63,9 +74,8 @@ TEST(Currency, DividesAndRoundsAsNamed)
         qint64 down;
         qint64 up;
     } cases[] = {
-        {5, 2, 2, 2, 3},     {7, 2, 4, 3, 4},    {-5, 2, -2, -3, -2}, {-7, 2, -4, -4, -3},
-        {5, -2, -2, -3, -2}, {6, 3, 2, 2, 2},    {1, 3, 0, 0, 1},     {2, 3, 1, 0, 1},
-        {-1, 3, 0, -1, 0},   {0, 7, 0, 0, 0},
+        {5, 2, 2, 2, 3}, {7, 2, 4, 3, 4}, {-5, 2, -2, -3, -2}, {-7, 2, -4, -4, -3}, {5, -2, -2, -3, -2},
+        {6, 3, 2, 2, 2}, {1, 3, 0, 0, 1}, {2, 3, 1, 0, 1},     {-1, 3, 0, -1, 0},   {0, 7, 0, 0, 0},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(Currency::Divide(c.numerator, c.denominator, Rounding::HalfEven), c.halfEven) << c.numerator;

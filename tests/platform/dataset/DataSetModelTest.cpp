@@ -63,12 +63,12 @@ TEST(DataSetModel, EditingACellPostsTheRow)
     EXPECT_EQ(ds.ChangeCount(), 1);
 
     EXPECT_FALSE(model.setData(model.index(2, 3), "lots"));
-    EXPECT_FALSE(model.setData(model.index(2, 0), QVariant())); // ID is required
+    EXPECT_FALSE(model.setData(model.index(2, 0), QVariant()));   // ID is required
     EXPECT_EQ(ds.GetState(), DataSet::State::Browse);
     EXPECT_EQ(model.data(model.index(2, 0)).toString(), "M3");
     EXPECT_EQ(ds.ChangeCount(), 1);
 
-    ds.Edit(); // an edit the form started stays open
+    ds.Edit();   // an edit the form started stays open
     EXPECT_TRUE(model.setData(model.index(2, 1), "Ann"));
     EXPECT_EQ(ds.GetState(), DataSet::State::Edit);
 }

@@ -9,7 +9,7 @@ QString Text(DataSet &ds, const char *field)
     return ds.FieldByName(field).AsString();
 }
 
-} // namespace
+}   // namespace
 
 TEST(DataSet, CursorWalksTheRows)
 {
@@ -26,7 +26,7 @@ TEST(DataSet, CursorWalksTheRows)
     EXPECT_EQ(ds.RecNo(), 4);
     ds.Prior();
     EXPECT_EQ(Text(ds, "ID"), "M3");
-    ds.SetRecNo(9); // out of range: stays
+    ds.SetRecNo(9);   // out of range: stays
     EXPECT_EQ(ds.RecNo(), 3);
     ds.Last();
     EXPECT_TRUE(ds.Eof());
@@ -66,7 +66,7 @@ FieldDefs NamedFields(int count, const QStringList &extra = {})
     return fields;
 }
 
-} // namespace
+}   // namespace
 
 TEST(DataSet, LoadRefusesBadContentAndKeepsWhatItHad)
 {
@@ -111,8 +111,8 @@ TEST(DataSet, NamesSharingAHashAreNotRepeats)
         QString error;
         EXPECT_TRUE(ds.Load(NamedFields(count, {QStringLiteral("BB"), QStringLiteral("C#")}), {}, error))
             << count << ' ' << error.toStdString();
-        EXPECT_FALSE(ds.Load(NamedFields(count, {QStringLiteral("BB"), QStringLiteral("C#"), QStringLiteral("bb")}),
-                             {}, error))
+        EXPECT_FALSE(
+            ds.Load(NamedFields(count, {QStringLiteral("BB"), QStringLiteral("C#"), QStringLiteral("bb")}), {}, error))
             << count;
         EXPECT_EQ(error.toStdString(), "Duplicate field name 'bb'");
     }
@@ -135,7 +135,7 @@ TEST(DataSet, EditPostAndCancel)
 {
     DataSet ds;
     LoadMembers(ds);
-    EXPECT_THROW(ds.FieldByName("NAME").SetValue("x"), DataSetError); // not editing
+    EXPECT_THROW(ds.FieldByName("NAME").SetValue("x"), DataSetError);   // not editing
     ds.Edit();
     ds.FieldByName("NAME").SetValue("李四");
     ds.Cancel();
@@ -150,7 +150,7 @@ TEST(DataSet, EditPostAndCancel)
     EXPECT_EQ(ds.CurrentUpdateStatus(), DataSet::UpdateStatus::Modified);
     EXPECT_EQ(ds.ChangeCount(), 1);
 
-    ds.Edit(); // back to what was loaded: no longer a change
+    ds.Edit();   // back to what was loaded: no longer a change
     ds.FieldByName("AMT").SetValue(10.5);
     ds.Post();
     EXPECT_EQ(ds.CurrentUpdateStatus(), DataSet::UpdateStatus::Unmodified);
@@ -159,7 +159,7 @@ TEST(DataSet, EditPostAndCancel)
     ds.Edit();
     EXPECT_THROW(ds.FieldByName("AMT").SetValue("lots"), DataSetError);
     ds.FieldByName("ID").Clear();
-    EXPECT_THROW(ds.Post(), DataSetError); // ID is required
+    EXPECT_THROW(ds.Post(), DataSetError);   // ID is required
     EXPECT_EQ(ds.GetState(), DataSet::State::Edit);
     ds.Cancel();
     EXPECT_EQ(Text(ds, "ID"), "M1");
@@ -180,10 +180,10 @@ TEST(DataSet, InsertAppendAndCancel)
     ds.SetRecNo(2);
     ds.Insert();
     ds.FieldByName("ID").SetValue("N1");
-    ds.Next(); // moving posts
+    ds.Next();   // moving posts
     EXPECT_EQ(ds.GetState(), DataSet::State::Browse);
     ds.Append();
-    EXPECT_THROW(ds.Post(), DataSetError); // ID required
+    EXPECT_THROW(ds.Post(), DataSetError);   // ID required
     ds.FieldByName("ID").SetValue("N2");
     ds.Post();
     EXPECT_EQ(VisibleIds(ds), QStringList({"M1", "N1", "M2", "M3", "M4", "N2"}));
@@ -192,9 +192,9 @@ TEST(DataSet, InsertAppendAndCancel)
     DataSet empty;
     QString error;
     ASSERT_TRUE(empty.Load(MemberFields(), {}, error));
-    empty.Edit(); // an empty data set inserts
+    empty.Edit();   // an empty data set inserts
     EXPECT_EQ(empty.GetState(), DataSet::State::Insert);
-    EXPECT_THROW(empty.SetRecNo(1), DataSetError); // the posting move fails: ID required
+    EXPECT_THROW(empty.SetRecNo(1), DataSetError);   // the posting move fails: ID required
 }
 
 namespace {
@@ -240,7 +240,7 @@ void DeleteRow(DataSet &ds, const char *id)
     ds.Delete();
 }
 
-} // namespace
+}   // namespace
 
 TEST(DataSet, DeltaHoldsTheFourRowKindsInChangeOrder)
 {
@@ -251,19 +251,41 @@ TEST(DataSet, DeltaHoldsTheFourRowKindsInChangeOrder)
         std::vector<DeltaShape> expected;
     } cases[] = {
         {"modify", [](DataSet &ds) { EditRow(ds, "M2", "NAME", "Bob"); }, {{K::OldValues, "M2"}, {K::Modified, ""}}},
-        {"modify the key", [](DataSet &ds) { EditRow(ds, "M2", "ID", "M9"); },
+        {"modify the key",
+         [](DataSet &ds) { EditRow(ds, "M2", "ID", "M9"); },
          {{K::OldValues, "M2"}, {K::Modified, "M9"}}},
         {"insert", [](DataSet &ds) { AppendRow(ds, "N1"); }, {{K::Inserted, "N1"}}},
         {"delete", [](DataSet &ds) { DeleteRow(ds, "M3"); }, {{K::Deleted, "M3"}}},
-        {"insert then delete", [](DataSet &ds) { AppendRow(ds, "N1"); DeleteRow(ds, "N1"); }, {}},
+        {"insert then delete",
+         [](DataSet &ds) {
+             AppendRow(ds, "N1");
+             DeleteRow(ds, "N1");
+         },
+         {}},
         {"insert then modify",
-         [](DataSet &ds) { AppendRow(ds, "N1"); EditRow(ds, "N1", "ID", "N2"); }, {{K::Inserted, "N2"}}},
+         [](DataSet &ds) {
+             AppendRow(ds, "N1");
+             EditRow(ds, "N1", "ID", "N2");
+         },
+         {{K::Inserted, "N2"}}},
         {"modify then delete",
-         [](DataSet &ds) { EditRow(ds, "M1", "ID", "X"); DeleteRow(ds, "X"); }, {{K::Deleted, "M1"}}},
+         [](DataSet &ds) {
+             EditRow(ds, "M1", "ID", "X");
+             DeleteRow(ds, "X");
+         },
+         {{K::Deleted, "M1"}}},
         {"delete then insert the same key",
-         [](DataSet &ds) { DeleteRow(ds, "M4"); AppendRow(ds, "M4"); }, {{K::Deleted, "M4"}, {K::Inserted, "M4"}}},
+         [](DataSet &ds) {
+             DeleteRow(ds, "M4");
+             AppendRow(ds, "M4");
+         },
+         {{K::Deleted, "M4"}, {K::Inserted, "M4"}}},
         {"order of first change",
-         [](DataSet &ds) { EditRow(ds, "M3", "SHOP", "S9"); AppendRow(ds, "N1"); EditRow(ds, "M3", "SHOP", "S8"); },
+         [](DataSet &ds) {
+             EditRow(ds, "M3", "SHOP", "S9");
+             AppendRow(ds, "N1");
+             EditRow(ds, "M3", "SHOP", "S8");
+         },
          {{K::OldValues, "M3"}, {K::Modified, ""}, {K::Inserted, "N1"}}},
     };
     for (const auto &c : cases) {
@@ -281,8 +303,8 @@ TEST(DataSet, ModifiedRowFlagsOnlyTheChangedFields)
     ds.Edit();
     ds.FieldByName("NAME").SetValue("王五");
     ds.FieldByName("BIRTHDAY").Clear();
-    ds.FieldByName("SHOP").SetValue("S1"); // same value: not a change
-    EXPECT_THROW(ds.GetDelta(), DataSetError); // post first
+    ds.FieldByName("SHOP").SetValue("S1");   // same value: not a change
+    EXPECT_THROW(ds.GetDelta(), DataSetError);   // post first
     ds.Post();
     const Delta delta = ds.GetDelta();
     ASSERT_EQ(delta.rows.size(), 2u);
@@ -292,8 +314,8 @@ TEST(DataSet, ModifiedRowFlagsOnlyTheChangedFields)
     EXPECT_EQ(old.values[4].toDate(), QDate(1990, 5, 1));
     EXPECT_EQ(modified.assigned, std::vector<bool>({false, true, false, false, true}));
     EXPECT_EQ(modified.values[1].toString(), "王五");
-    EXPECT_FALSE(modified.values[4].isValid()); // assigned null
-    EXPECT_FALSE(modified.values[0].isValid()); // not assigned
+    EXPECT_FALSE(modified.values[4].isValid());   // assigned null
+    EXPECT_FALSE(modified.values[0].isValid());   // not assigned
     EXPECT_EQ(delta.fields.size(), MemberFields().size());
 }
 
@@ -311,7 +333,7 @@ TEST(DataSet, MergeMakesTheChangesTheBase)
     ASSERT_TRUE(ds.Locate("ID", {"M1"}));
     EXPECT_EQ(Text(ds, "NAME"), "A");
     EXPECT_EQ(ds.CurrentUpdateStatus(), DataSet::UpdateStatus::Unmodified);
-    ds.CancelUpdates(); // nothing left to undo
+    ds.CancelUpdates();   // nothing left to undo
     EXPECT_EQ(VisibleIds(ds), QStringList({"M1", "M3", "M4", "N1"}));
 }
 
@@ -338,7 +360,7 @@ TEST(DataSet, LocateFindsRowsIgnoringCaseWhenAsked)
     EXPECT_TRUE(ds.Locate("NAME", {"o'brien"}, Qt::CaseInsensitive));
     EXPECT_EQ(Text(ds, "ID"), "M2");
     EXPECT_FALSE(ds.Locate("NAME", {"lee"}));
-    EXPECT_EQ(Text(ds, "ID"), "M2"); // not found: cursor stays
+    EXPECT_EQ(Text(ds, "ID"), "M2");   // not found: cursor stays
     EXPECT_TRUE(ds.Locate("shop;AMT", {"S1", "-3.25"}));
     EXPECT_EQ(Text(ds, "ID"), "M3");
     EXPECT_TRUE(ds.Locate("NAME", {QVariant()}));

@@ -49,7 +49,8 @@ TEST(DefinedFields, LookupFieldsReadTheirRowsWhenReadAndIgnoreCase)
 {
     DataSet shops;
     QString error;
-    ASSERT_TRUE(shops.Load({{"ID", FieldType::String}, {"NAME", FieldType::String}}, {{"S1", "总店"}, {"S2", "分店"}}, error));
+    ASSERT_TRUE(
+        shops.Load({{"ID", FieldType::String}, {"NAME", FieldType::String}}, {{"S1", "总店"}, {"S2", "分店"}}, error));
     DataSet members;
     ASSERT_TRUE(members.Load({{"SHOP", FieldType::String}}, {{"s2"}, {QVariant()}, {"S9"}}, error));
     members.AddLookupField({"SHOP_NAME", "SHOP", &shops, "ID", "NAME", "门店"});

@@ -1,5 +1,5 @@
-#include "platform/dataset/Currency.h"
 #include "platform/dataset/FieldValue.h"
+#include "platform/dataset/Currency.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -12,7 +12,7 @@ TEST(FieldValue, ConvertsIncomingValuesToTheFieldType)
         const char *label;
         FieldType type;
         QVariant in;
-        QVariant expected; // invalid: refused
+        QVariant expected;   // invalid: refused
     } cases[] = {
         {"text from number", FieldType::String, 12.5, QString("12.5")},
         {"text from bytes", FieldType::Memo, QByteArray("备注"), QString("备注")},

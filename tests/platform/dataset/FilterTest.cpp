@@ -17,10 +17,10 @@ TEST(Filter, ShowsTheMatchingRows)
         {"not (SHOP = 'S1')", {"M2", "M4"}},
         {"NAME is null", {"M3"}},
         {"NAME is not null and AMT <> 0", {"M1", "M4"}},
-        {"NAME <> 'Lee'", {"M1", "M2"}}, // a null matches no comparison
+        {"NAME <> 'Lee'", {"M1", "M2"}},   // a null matches no comparison
         {"BIRTHDAY < '2000-01-01'", {"M1", "M4"}},
         {"[SHOP]='S1' and (AMT>0 or AMT<-3)", {"M1", "M3"}},
-        {"SHOP = 's1'", {}}, // values compare exactly
+        {"SHOP = 's1'", {}},   // values compare exactly
         {"NAME = '张三'", {"M1"}},
         {"NAME <> ''", {"M1", "M2", "M4"}},
         {"   ", {"M1", "M2", "M3", "M4"}},
@@ -30,7 +30,7 @@ TEST(Filter, ShowsTheMatchingRows)
         LoadMembers(ds);
         QString error;
         ASSERT_TRUE(ds.SetFilter(c.text, error)) << c.text << ": " << error.toStdString();
-        EXPECT_EQ(VisibleIds(ds).size(), 4) << c.text; // not yet switched on
+        EXPECT_EQ(VisibleIds(ds).size(), 4) << c.text;   // not yet switched on
         ds.SetFiltered(true);
         EXPECT_EQ(VisibleIds(ds), c.ids) << c.text;
         EXPECT_EQ(ds.Filter(), c.text);
@@ -121,7 +121,7 @@ TEST(Filter, ShopFilterStaysInForceForLaterLoads)
     ds.SetFiltered(true);
     EXPECT_EQ(VisibleIds(ds), QStringList({"M1", "M2", "M3"}));
 
-    LoadMembers(ds); // a refresh
+    LoadMembers(ds);   // a refresh
     EXPECT_EQ(VisibleIds(ds), QStringList({"M1", "M2", "M3"}));
 
     // Rows without the filtered column show nothing rather than everything.

@@ -9,10 +9,8 @@
 inline FieldDefs MemberFields()
 {
     return {
-        {"ID", FieldType::String, 36, true, "编号"},
-        {"NAME", FieldType::String, 20, false, "姓名"},
-        {"SHOP", FieldType::String, 10, false, {}},
-        {"AMT", FieldType::Currency, 0, false, "余额"},
+        {"ID", FieldType::String, 36, true, "编号"}, {"NAME", FieldType::String, 20, false, "姓名"},
+        {"SHOP", FieldType::String, 10, false, {}},  {"AMT", FieldType::Currency, 0, false, "余额"},
         {"BIRTHDAY", FieldType::Date, 0, false, {}},
     };
 }

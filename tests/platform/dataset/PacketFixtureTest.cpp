@@ -14,9 +14,17 @@ namespace {
 FieldDefs FixtureFields()
 {
     return {
-        {"S", FieldType::String, 20, true, "文本"}, {"SI", FieldType::SmallInt}, {"I", FieldType::Integer},
-        {"L", FieldType::LargeInt}, {"F", FieldType::Float}, {"C", FieldType::Currency}, {"B", FieldType::Boolean},
-        {"D", FieldType::Date}, {"T", FieldType::Time}, {"DT", FieldType::DateTime}, {"BL", FieldType::Blob},
+        {"S", FieldType::String, 20, true, "文本"},
+        {"SI", FieldType::SmallInt},
+        {"I", FieldType::Integer},
+        {"L", FieldType::LargeInt},
+        {"F", FieldType::Float},
+        {"C", FieldType::Currency},
+        {"B", FieldType::Boolean},
+        {"D", FieldType::Date},
+        {"T", FieldType::Time},
+        {"DT", FieldType::DateTime},
+        {"BL", FieldType::Blob},
         {"M", FieldType::Memo},
     };
 }
@@ -31,15 +39,15 @@ std::vector<Record> FixtureRows()
     const QByteArray binary("\x00\xff\x01'\"\r\n", 7);
     return {
         {QString::fromUtf8("张三\0O'Brien", 13), -32768, std::numeric_limits<int>::min(),
-         std::numeric_limits<qlonglong>::min(), 0.1, Money(std::numeric_limits<qint64>::min()), true, QDate(1, 1, 1), QTime(0, 0),
-         QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999)), binary, QString("line1\nline2")},
+         std::numeric_limits<qlonglong>::min(), 0.1, Money(std::numeric_limits<qint64>::min()), true, QDate(1, 1, 1),
+         QTime(0, 0), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999)), binary, QString("line1\nline2")},
         {"", 32767, std::numeric_limits<int>::max(), std::numeric_limits<qlonglong>::max(), -1e300,
          Money(std::numeric_limits<qint64>::max()), false, QDate(9999, 12, 31), QTime(23, 59, 59, 999),
          QDateTime(QDate(1900, 1, 1), QTime(0, 0)), QByteArray(""), ""},
         {"x", QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
          QVariant(), QVariant(), QVariant()},
-        {"gone", 1, 2, 3, 4.5, "6.78", false, QDate(2020, 1, 2), QTime(3, 4, 5), QDateTime(QDate(2020, 1, 2), QTime(3, 4)),
-         QByteArray("b"), "m"},
+        {"gone", 1, 2, 3, 4.5, "6.78", false, QDate(2020, 1, 2), QTime(3, 4, 5),
+         QDateTime(QDate(2020, 1, 2), QTime(3, 4)), QByteArray("b"), "m"},
     };
 }
 
@@ -110,4 +118,4 @@ TEST(PacketFixtureTest, DeltaPacketOfAnEarlierBuildReadsBackAndWritesTheSameByte
     EXPECT_EQ(WriteDeltaPacket(expected), packet);
 }
 
-} // namespace
+}   // namespace

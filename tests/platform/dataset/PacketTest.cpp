@@ -16,12 +16,18 @@ namespace {
 FieldDefs EveryType()
 {
     return {
-        {"S", FieldType::String, 20, true, "文本"}, {"SI", FieldType::SmallInt},
-        {"I", FieldType::Integer},                {"L", FieldType::LargeInt},
-        {"F", FieldType::Float},                  {"C", FieldType::Currency},
-        {"B", FieldType::Boolean},                {"D", FieldType::Date},
-        {"T", FieldType::Time},                   {"DT", FieldType::DateTime},
-        {"BL", FieldType::Blob},                  {"M", FieldType::Memo},
+        {"S", FieldType::String, 20, true, "文本"},
+        {"SI", FieldType::SmallInt},
+        {"I", FieldType::Integer},
+        {"L", FieldType::LargeInt},
+        {"F", FieldType::Float},
+        {"C", FieldType::Currency},
+        {"B", FieldType::Boolean},
+        {"D", FieldType::Date},
+        {"T", FieldType::Time},
+        {"DT", FieldType::DateTime},
+        {"BL", FieldType::Blob},
+        {"M", FieldType::Memo},
     };
 }
 
@@ -34,8 +40,8 @@ std::vector<Record> EveryTypeRows()
          binary, QString("line1\nline2")},
         {"", 32767, std::numeric_limits<int>::max(), std::numeric_limits<qlonglong>::max(), -1e300, "0.0001", false,
          QDate(9999, 12, 31), QTime(23, 59, 59, 999), QDateTime(QDate(1900, 1, 1), QTime(0, 0)), QByteArray(""), ""},
-        {"x", QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
-         QVariant(), QVariant()},
+        {"x", QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+         QVariant(), QVariant(), QVariant()},
     };
 }
 
@@ -60,10 +66,10 @@ bool RoundTrip(const DataSet &from, DataSet &to, QString &error)
 {
     QByteArray compressed, packet;
     return CompressPacket(WriteDataPacket(from), compressed) && DecompressPacket(compressed, packet)
-        && LoadDataPacket(packet, to, error);
+           && LoadDataPacket(packet, to, error);
 }
 
-} // namespace
+}   // namespace
 
 TEST(Packet, ResultRoundTripsEveryTypeNullsAndBlobs)
 {
@@ -75,7 +81,7 @@ TEST(Packet, ResultRoundTripsEveryTypeNullsAndBlobs)
     ExpectSameContent(source, copy);
     EXPECT_EQ(copy.ValueAt(0, 10).toByteArray().size(), 7);
     EXPECT_EQ(copy.ValueAt(2, 10).isValid(), false);
-    EXPECT_EQ(copy.ValueAt(1, 10).isValid(), true); // an empty blob is not null
+    EXPECT_EQ(copy.ValueAt(1, 10).isValid(), true);   // an empty blob is not null
     EXPECT_EQ(copy.ChangeCount(), 0);
 }
 
@@ -133,7 +139,7 @@ TEST(PacketCompression, ProducesAStandardZlibStream)
     QByteArray compressed;
     ASSERT_TRUE(CompressPacket(data, compressed));
     EXPECT_EQ(quint8(compressed[0]), 0x78);
-    EXPECT_EQ(quint8(compressed[1]), 0x9C); // default level
+    EXPECT_EQ(quint8(compressed[1]), 0x9C);   // default level
     QByteArray plain(data.size(), '\0');
     uLongf size = uLongf(plain.size());
     ASSERT_EQ(uncompress(reinterpret_cast<Bytef *>(plain.data()), &size,
@@ -147,7 +153,7 @@ TEST(PacketCompression, ProducesAStandardZlibStream)
 
     QByteArray empty;
     ASSERT_TRUE(CompressPacket(QByteArray(""), empty));
-    EXPECT_EQ(empty.size(), 8); // header, empty deflate block, checksum
+    EXPECT_EQ(empty.size(), 8);   // header, empty deflate block, checksum
     QByteArray emptyBack("old");
     ASSERT_TRUE(DecompressPacket(empty, emptyBack));
     EXPECT_TRUE(emptyBack.isEmpty());
@@ -196,17 +202,17 @@ TEST(PacketCompression, APacketDeflatedWhileWrittenIsTheSameStream)
         qsizetype held;
         qsizetype chunk;
     } cases[] = {
-        {100, 10, 7},                     // one pass
-        {512 * KB - 1, 10, 100 * KB},     // just below pieces
-        {512 * KB, 10, 100 * KB},         // the smallest size deflated in pieces
+        {100, 10, 7},   // one pass
+        {512 * KB - 1, 10, 100 * KB},   // just below pieces
+        {512 * KB, 10, 100 * KB},   // the smallest size deflated in pieces
         {2 * MB, 10, 256 * KB},
-        {5 * MB + 12345, 10, 300001},     // pieces deflated while written
-        {5 * MB + 12345, MB + 5, MB / 3}, // held bytes past the first piece
+        {5 * MB + 12345, 10, 300001},   // pieces deflated while written
+        {5 * MB + 12345, MB + 5, MB / 3},   // held bytes past the first piece
         // Pieces of 256 KB: the held bytes end where the 32 KB window the
         // second piece is primed with begins, and inside that window.
         {2 * MB + 256 * KB, 224 * KB, 64 * KB},
         {2 * MB + 256 * KB, 250 * KB, 100 * KB},
-        {4 * MB, 10, 256 * KB},           // whole pieces given one by one
+        {4 * MB, 10, 256 * KB},   // whole pieces given one by one
         {3 * MB, 0, 3 * MB},
     };
     for (const auto &c : cases) {
@@ -291,7 +297,7 @@ QByteArray Patched(int offset, quint32 value, int width)
     return p;
 }
 
-} // namespace
+}   // namespace
 
 TEST(Packet, CorruptPacketsFailAndTheDataSetKeepsItsRows)
 {
@@ -402,13 +408,13 @@ TEST(Packet, FlippingAnyByteNeverBreaksTheDataSet)
         DataSet ds;
         LoadMembers(ds);
         if (LoadDataPacket(broken, ds, error)) {
-            EXPECT_EQ(ds.FieldCount(), source.FieldCount()) << i; // a changed value, still well formed
+            EXPECT_EQ(ds.FieldCount(), source.FieldCount()) << i;   // a changed value, still well formed
         } else {
             ++refused;
             EXPECT_EQ(ds.RecordCount(), 4) << i;
         }
         Delta delta;
-        ReadDeltaPacket(broken, delta, error); // must not crash either
+        ReadDeltaPacket(broken, delta, error);   // must not crash either
     }
     EXPECT_GT(refused, packet.size() / 2);
 }

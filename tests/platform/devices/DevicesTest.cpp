@@ -2,13 +2,13 @@
 // device is attached, and the simulated reader once its folder exists.
 #include "platform/devices/CardReader.h"
 #include "platform/devices/PhoneBox.h"
-#include "support/TempProgramFolder.h"
 #include "support/SimulatedCardReaderHome.h"
+#include "support/TempProgramFolder.h"
 #include "support/Waits.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ TEST(CardReaderTest, NoFolderMeansNoReaderAndAFileIsNoFolder)
     InstallCardReader(std::make_unique<SimulatedCardReader>());
     EXPECT_FALSE(OpenReader());
     EXPECT_EQ(ReaderHandle(), 0);
-    CloseReader();  // nothing held, nothing released
+    CloseReader();   // nothing held, nothing released
 
     QFile file(home.file(QStringLiteral("CardReader")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -61,11 +61,11 @@ TEST_F(ReaderFixture, ABlankCardCarriesTheTransportKeyAndZeroBlocks)
 {
     ASSERT_TRUE(LoadCardKey(15, kTransportKey));
     EXPECT_EQ(ReadCardBlock(15, 62), QString(32, QLatin1Char('0')));
-    EXPECT_EQ(reader->Beeps(), 0);  // reading a block does not beep
-    EXPECT_EQ(reader->Journal(), (QStringList{QStringLiteral("rf_load_key_hex mode=0 sector=15"),
-                                              QStringLiteral("rf_card mode=1"),
-                                              QStringLiteral("rf_authentication mode=0 sector=15"),
-                                              QStringLiteral("rf_read_hex block=62")}));
+    EXPECT_EQ(reader->Beeps(), 0);   // reading a block does not beep
+    EXPECT_EQ(
+        reader->Journal(),
+        (QStringList{QStringLiteral("rf_load_key_hex mode=0 sector=15"), QStringLiteral("rf_card mode=1"),
+                     QStringLiteral("rf_authentication mode=0 sector=15"), QStringLiteral("rf_read_hex block=62")}));
 }
 
 TEST_F(ReaderFixture, WritesOnlyTheAuthenticatedSectorAndNeverATrailer)
@@ -83,8 +83,8 @@ TEST_F(ReaderFixture, WritesOnlyTheAuthenticatedSectorAndNeverATrailer)
 
 TEST_F(ReaderFixture, RefusesBadKeysAndDataBeforeAnyCopy)
 {
-    for (const QByteArray &key : {QByteArray("FFFFFFFFFFF"), QByteArray("FFFFFFFFFFFFF"), QByteArray("FFFFFFFFFFFG"),
-                                  QByteArray()})
+    for (const QByteArray &key :
+         {QByteArray("FFFFFFFFFFF"), QByteArray("FFFFFFFFFFFFF"), QByteArray("FFFFFFFFFFFG"), QByteArray()})
         EXPECT_FALSE(LoadCardKey(15, key)) << key.constData();
     ASSERT_TRUE(LoadCardKey(15, kTransportKey));
     EXPECT_FALSE(WriteCardBlock(15, 62, QByteArray(33, '1')));
@@ -125,7 +125,7 @@ TEST_F(ReaderFixture, EveryFaultGivesAnEmptyReadAndAFailedWrite)
     EXPECT_FALSE(WriteCardBlock(15, 62, "1"));
     EXPECT_EQ(reader->Beeps(), 0);
     reader->InjectFault(SimulatedCardReader::Fault::Throws);
-    CloseReader();  // a throwing release is swallowed
+    CloseReader();   // a throwing release is swallowed
 }
 
 TEST_F(ReaderFixture, ADamagedCardFileReadsNothing)
@@ -178,9 +178,11 @@ TEST(PhoneBoxTest, TheBoxAppearsAnswersLikeALineAndJournalsToItsFolder)
     box.SendCmd(PhoneCommand::TakeLine);
     box.SendCmd(PhoneCommand::HangUp);
     box.SendCmd(PhoneCommand::HangUp2);
-    box.SendCmd(PhoneCommand::TakeLine);  // not ringing: no answer
-    EXPECT_EQ(events.seen.mid(1), (QVector<QPair<int, int>>{{PhoneEvent::CallerId, 0}, {PhoneEvent::Ring, 0},
-                                                            {PhoneEvent::LineTaken, 0}, {PhoneEvent::HangUp, 0}}));
+    box.SendCmd(PhoneCommand::TakeLine);   // not ringing: no answer
+    EXPECT_EQ(
+        events.seen.mid(1),
+        (QVector<QPair<int, int>>{
+            {PhoneEvent::CallerId, 0}, {PhoneEvent::Ring, 0}, {PhoneEvent::LineTaken, 0}, {PhoneEvent::HangUp, 0}}));
     box.SetAnswersLikeLine(false);
     box.SendCmd(PhoneCommand::HangUp2);
     EXPECT_EQ(events.seen.size(), 5);
@@ -196,7 +198,7 @@ TEST(PhoneBoxTest, LinesAppendedToTheEventFileReachTheSink)
     QDir(home.path()).mkdir(QStringLiteral("PhoneBox"));
     QFile file(home.file(QStringLiteral("PhoneBox/events")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("11\n");  // before the box opened: not replayed
+    file.write("11\n");   // before the box opened: not replayed
     file.flush();
     SimulatedPhoneBox box;
     BoxEvents events;
@@ -274,6 +276,6 @@ TEST(PhoneBoxTest, ARecordingIsAToneAsLongAsTheRecordedTime)
     ASSERT_EQ(values.size(), 4) << python.readAllStandardError().toStdString();
     EXPECT_EQ(values[0], QStringLiteral("11025"));
     EXPECT_EQ(values[1], QStringLiteral("1"));
-    EXPECT_NEAR(values[2].toDouble() / 11025.0, 2.5, 0.1);  // the recorded time
-    EXPECT_GT(values[3].toInt(), 6000);  // a tone, not silence
+    EXPECT_NEAR(values[2].toDouble() / 11025.0, 2.5, 0.1);   // the recorded time
+    EXPECT_GT(values[3].toInt(), 6000);   // a tone, not silence
 }

@@ -1,5 +1,5 @@
-#include "LocalHttpServer.h"
 #include "platform/net/HttpClient.h"
+#include "LocalHttpServer.h"
 
 #include <QTemporaryDir>
 
@@ -19,15 +19,11 @@ protected:
     void SetUp() override
     {
         auto &routes = server_.server();
-        routes.Get("/hello", [](const httplib::Request &, httplib::Response &res) {
-            res.set_content("hello", "text/plain");
-        });
-        routes.Get("/redirect", [](const httplib::Request &, httplib::Response &res) {
-            res.set_redirect("/hello");
-        });
-        routes.Get("/to-file", [](const httplib::Request &, httplib::Response &res) {
-            res.set_redirect("file:///etc/hostname");
-        });
+        routes.Get("/hello",
+                   [](const httplib::Request &, httplib::Response &res) { res.set_content("hello", "text/plain"); });
+        routes.Get("/redirect", [](const httplib::Request &, httplib::Response &res) { res.set_redirect("/hello"); });
+        routes.Get("/to-file",
+                   [](const httplib::Request &, httplib::Response &res) { res.set_redirect("file:///etc/hostname"); });
         routes.Get("/slow", [](const httplib::Request &, httplib::Response &res) {
             std::this_thread::sleep_for(600ms);
             res.set_content("late", "text/plain");
@@ -43,8 +39,8 @@ protected:
             res.set_content(std::string(100'000, 'x'), "text/plain");
         });
         routes.Get("/headers", [](const httplib::Request &req, httplib::Response &res) {
-            res.set_content(req.get_header_value("User-Agent") + "|" + req.get_header_value("X-Trade")
-                                + "|" + req.get_header_value("X-Evil"),
+            res.set_content(req.get_header_value("User-Agent") + "|" + req.get_header_value("X-Trade") + "|"
+                                + req.get_header_value("X-Evil"),
                             "text/plain");
         });
         routes.Post("/echo", [](const httplib::Request &req, httplib::Response &res) {
@@ -119,8 +115,7 @@ TEST_F(HttpClientTest, SendsUserAgentAndHeadersWithoutLetALineBreakAddAHeader)
 {
     HttpOptions options;
     options.userAgent = "Mozilla/5.0";
-    const HttpResponse response =
-        HttpClient(options).Get(url("/headers"), {{"X-Trade", "T1\r\nX-Evil: 1"}});
+    const HttpResponse response = HttpClient(options).Get(url("/headers"), {{"X-Trade", "T1\r\nX-Evil: 1"}});
     ASSERT_TRUE(response.Ok());
     EXPECT_EQ(response.body, "Mozilla/5.0|T1  X-Evil: 1|");
 }
@@ -140,7 +135,7 @@ TEST(HttpClient, ReportsConnectionFailuresAndForbiddenProtocols)
         HttpError error;
     };
     const Case cases[] = {
-        {"http://127.0.0.1:1/", HttpError::Connection},       // nothing listens on port 1
+        {"http://127.0.0.1:1/", HttpError::Connection},   // nothing listens on port 1
         {"file:///etc/hostname", HttpError::Other},
         {"ftp://127.0.0.1/", HttpError::Other},
     };
@@ -160,17 +155,16 @@ TEST(HttpClient, VerifiesTheServerCertificate)
         HttpError error;
     };
     const Case cases[] = {
-        {"IP:127.0.0.1", false, HttpError::Certificate},    // self-signed, unknown to the system
-        {"DNS:localhost", true, HttpError::Certificate},    // trusted but for another name
+        {"IP:127.0.0.1", false, HttpError::Certificate},   // self-signed, unknown to the system
+        {"DNS:localhost", true, HttpError::Certificate},   // trusted but for another name
         {"IP:127.0.0.1", true, HttpError::None},
     };
     for (const Case &c : cases) {
         QTemporaryDir folder;
         const SelfSignedCertificate files = MakeSelfSignedCertificate(folder.path(), c.subjectAltName);
         LocalHttpServer server(files.certificateFile, files.keyFile);
-        server.server().Get("/hello", [](const httplib::Request &, httplib::Response &res) {
-            res.set_content("hello", "text/plain");
-        });
+        server.server().Get(
+            "/hello", [](const httplib::Request &, httplib::Response &res) { res.set_content("hello", "text/plain"); });
         server.start();
         HttpOptions options;
         if (c.trustIt)

@@ -58,8 +58,7 @@ QString LocalHttpServer::url(const QString &path) const
 
 namespace {
 
-template <typename T, void (*Free)(T *)>
-struct OpenSslDeleter {
+template <typename T, void (*Free)(T *)> struct OpenSslDeleter {
     void operator()(T *object) const { Free(object); }
 };
 using KeyPtr = std::unique_ptr<EVP_PKEY, OpenSslDeleter<EVP_PKEY, EVP_PKEY_free>>;
@@ -98,7 +97,8 @@ SelfSignedCertificate MakeSelfSignedCertificate(const QString &folder, const QSt
     X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
     X509_set_pubkey(cert, key.get());
     X509_NAME *name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("tessvik test"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("tessvik test"), -1,
+                               -1, 0);
     X509_set_issuer_name(cert, name);
     AddExtension(cert, NID_basic_constraints, "critical,CA:TRUE");
     AddExtension(cert, NID_subject_alt_name, subjectAltName.toLatin1().constData());

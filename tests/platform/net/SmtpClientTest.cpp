@@ -31,8 +31,12 @@ protected:
 
     SmtpSettings settings(const LocalSmtpServer &server) const
     {
-        return {server.address(), QStringLiteral("shop@example.com"), kPassword, certificate.certificateFile,
-                std::chrono::milliseconds(5000), std::chrono::milliseconds(20000)};
+        return {server.address(),
+                QStringLiteral("shop@example.com"),
+                kPassword,
+                certificate.certificateFile,
+                std::chrono::milliseconds(5000),
+                std::chrono::milliseconds(20000)};
     }
     MailMessage message() const
     {
@@ -68,11 +72,13 @@ TEST_F(SmtpClientTest, SendsOverStartTlsAndTheMailReadsBack)
     EXPECT_EQ(mail[QStringLiteral("from")].toString(), QStringLiteral("shop@example.com"));
     EXPECT_EQ(mail[QStringLiteral("to")].toString(), QStringLiteral("boss@example.com, keeper@example.org"));
     EXPECT_TRUE(mail[QStringLiteral("date")].toBool() && mail[QStringLiteral("id")].toBool());
-    EXPECT_EQ(mail[QStringLiteral("names")].toVariant().toStringList(), QStringList{QStringLiteral("20261214183000.zip")});
+    EXPECT_EQ(mail[QStringLiteral("names")].toVariant().toStringList(),
+              QStringList{QStringLiteral("20261214183000.zip")});
     QFile file(attachment);
     file.open(QIODevice::ReadOnly);
-    EXPECT_EQ(mail[QStringLiteral("md5")].toVariant().toStringList(),
-              QStringList{QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex())});
+    EXPECT_EQ(
+        mail[QStringLiteral("md5")].toVariant().toStringList(),
+        QStringList{QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex())});
     QFile envelope(out(QStringLiteral("mail-0.json")));
     envelope.open(QIODevice::ReadOnly);
     EXPECT_EQ(QJsonDocument::fromJson(envelope.readAll())[QStringLiteral("to")].toVariant().toStringList(),
@@ -82,7 +88,8 @@ TEST_F(SmtpClientTest, SendsOverStartTlsAndTheMailReadsBack)
 // Each failure sends no mail, and its text holds no password.
 TEST_F(SmtpClientTest, RefusesToSendWithoutVerifiedTls)
 {
-    const SelfSignedCertificate other = MakeSelfSignedCertificate(folder.filePath(QStringLiteral("out")), QStringLiteral("IP:127.0.0.1"));
+    const SelfSignedCertificate other = MakeSelfSignedCertificate(folder.filePath(QStringLiteral("out")),
+                                                                  QStringLiteral("IP:127.0.0.1"));
     const struct {
         const char *what;
         bool tls;
@@ -98,7 +105,8 @@ TEST_F(SmtpClientTest, RefusesToSendWithoutVerifiedTls)
     for (const auto &c : cases) {
         QFile::remove(out(QStringLiteral("events.txt")));
         LocalSmtpServer server(out(QString()), QStringLiteral("shop@example.com"), kPassword,
-                               c.tls ? certificate.certificateFile : QString(), c.tls ? certificate.keyFile : QString());
+                               c.tls ? certificate.certificateFile : QString(),
+                               c.tls ? certificate.keyFile : QString());
         ASSERT_NE(server.port(), 0) << c.what;
         SmtpSettings s = settings(server);
         s.caFile = c.caFile;
@@ -117,7 +125,8 @@ TEST_F(SmtpClientTest, RefusesToSendWithoutVerifiedTls)
 
 TEST(MailAddresses, RefusesLineBreaksAndNonAddresses)
 {
-    EXPECT_EQ(MailAddresses(QStringLiteral(" a@b.cn;c.d@e-f.com , ")), (QStringList{QStringLiteral("a@b.cn"), QStringLiteral("c.d@e-f.com")}));
+    EXPECT_EQ(MailAddresses(QStringLiteral(" a@b.cn;c.d@e-f.com , ")),
+              (QStringList{QStringLiteral("a@b.cn"), QStringLiteral("c.d@e-f.com")}));
     for (const char *bad : {"a@b.cn\r\nRCPT TO:<x@y.cn>", "a@b.cn\nBcc: x@y.cn", "not an address", "", " ; ",
                             "<a@b.cn>", "a@b.cn c@d.cn", "a@", "@b.cn"}) {
         EXPECT_THROW(MailAddresses(QString::fromLatin1(bad)), SmtpError) << bad;
@@ -130,4 +139,4 @@ TEST(MailAddresses, RefusesLineBreaksAndNonAddresses)
                  SmtpError);
 }
 
-}  // namespace
+}   // namespace

@@ -29,39 +29,53 @@ namespace {
 // a Boolean, a lookup (stored ID, shown name), a picture and a hidden one.
 class FixtureTable : public TableSource {
 public:
-    explicit FixtureTable(int rows) : rows_(rows) {}
+    explicit FixtureTable(int rows) : rows_(rows) { }
     int ColumnCount() const override { return 8; }
     TableColumn Column(int column) const override
     {
-        static const QList<TableColumn> columns{
-            {"编号", CellKind::Text, true},    {"名称", CellKind::Text, true},   {"金额", CellKind::Number, true},
-            {"日期", CellKind::Date, true},    {"停用", CellKind::Boolean, true}, {"门店", CellKind::Text, true},
-            {"照片", CellKind::Picture, true}, {"内部", CellKind::Text, false}};
+        static const QList<TableColumn> columns{{"编号", CellKind::Text, true},    {"名称", CellKind::Text, true},
+                                                {"金额", CellKind::Number, true},  {"日期", CellKind::Date, true},
+                                                {"停用", CellKind::Boolean, true}, {"门店", CellKind::Text, true},
+                                                {"照片", CellKind::Picture, true}, {"内部", CellKind::Text, false}};
         return columns[column];
     }
     int RowCount() const override { return rows_; }
     QVariant Value(int row, int column) const override
     {
         switch (column) {
-        case 0: return QStringLiteral("%1").arg(row + 1, 3, 10, QLatin1Char('0'));
-        case 1: return QStringLiteral("张三<&>\"%1").arg(row);
-        case 2: return 12.5 + row;
-        case 3: return QDateTime(QDate(2026, 3, 31), QTime(23, 59, 0));
-        case 4: return row % 2;
-        case 5: return QStringLiteral("s1");
-        case 6: return QByteArray("\x89PNG", 4);
-        default: return QStringLiteral("secret");
+        case 0:
+            return QStringLiteral("%1").arg(row + 1, 3, 10, QLatin1Char('0'));
+        case 1:
+            return QStringLiteral("张三<&>\"%1").arg(row);
+        case 2:
+            return 12.5 + row;
+        case 3:
+            return QDateTime(QDate(2026, 3, 31), QTime(23, 59, 0));
+        case 4:
+            return row % 2;
+        case 5:
+            return QStringLiteral("s1");
+        case 6:
+            return QByteArray("\x89PNG", 4);
+        default:
+            return QStringLiteral("secret");
         }
     }
     QString Text(int row, int column) const override
     {
         switch (column) {
-        case 2: return QString::number(12.5 + row);
-        case 3: return QStringLiteral("2026-03-31 23:59:00");
-        case 4: return row % 2 ? QStringLiteral("是") : QStringLiteral("否");
-        case 5: return QStringLiteral("总店");
-        case 6: return {};
-        default: return Value(row, column).toString();
+        case 2:
+            return QString::number(12.5 + row);
+        case 3:
+            return QStringLiteral("2026-03-31 23:59:00");
+        case 4:
+            return row % 2 ? QStringLiteral("是") : QStringLiteral("否");
+        case 5:
+            return QStringLiteral("总店");
+        case 6:
+            return {};
+        default:
+            return Value(row, column).toString();
         }
     }
 
@@ -152,7 +166,7 @@ XlsBook ReadXls(const QString &path)
     return book;
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(OfficeExport, XlsxFastAndStyledWriteTheShownColumnsTyped)
 {
@@ -198,9 +212,9 @@ TEST_F(OfficeExport, XlsxSheetsWriteEveryColumnAsTextWithAHeaderPerSheet)
     EXPECT_EQ(names, (QStringList{"门店档案1", "门店档案2", "门店档案3"}));
     EXPECT_EQ(rows, (QList<int>{6, 6, 3}));
     EXPECT_EQ(Texts(Row(book, 2, 0)), kShownHeader + QStringList{"内部"});
-    const QJsonArray row = Row(book, 1, 1);  // the sixth data row
-    EXPECT_EQ(Texts(row), (QStringList{"006", "张三<&>\"5", "17.5", "2026-03-31 23:59:00", "是", "总店", "二进制数据",
-                                       "secret"}));
+    const QJsonArray row = Row(book, 1, 1);   // the sixth data row
+    EXPECT_EQ(Texts(row),
+              (QStringList{"006", "张三<&>\"5", "17.5", "2026-03-31 23:59:00", "是", "总店", "二进制数据", "secret"}));
     const QJsonArray formats = sheets[0].toObject()["formats"].toArray();
     EXPECT_EQ(formats[0].toString(), "@");
     EXPECT_EQ(formats[3].toString(), "@");
@@ -227,9 +241,8 @@ TEST_F(OfficeExport, AStopLeavesNoFileAndAnExistingOneUnchanged)
         ++asked;
         return done < 6;
     };
-    const ExportResult stopped = WriteAside(path, [&](const QString &part) {
-        return WriteXlsxSheets(FixtureTable(12), part, "S", 5, stopAtSix);
-    });
+    const ExportResult stopped = WriteAside(
+        path, [&](const QString &part) { return WriteXlsxSheets(FixtureTable(12), part, "S", 5, stopAtSix); });
     EXPECT_EQ(stopped.kind, ExportResult::Stopped);
     EXPECT_EQ(asked, 7);
     QFile old(path);
@@ -318,14 +331,18 @@ TEST_F(OfficeExport, TxtXmlAndHtmlHoldTheShownCells)
 // longer than a sheet's limit.
 class HostileTable : public TableSource {
 public:
-    explicit HostileTable(int longText = 40000) : longText_(longText) {}
+    explicit HostileTable(int longText = 40000) : longText_(longText) { }
     int ColumnCount() const override { return 2; }
     TableColumn Column(int column) const override { return {column ? "长" : "控制", CellKind::Text, true}; }
     int RowCount() const override { return 1; }
     QVariant Value(int row, int column) const override { return Text(row, column); }
     QString Text(int, int column) const override
     {
-        return column ? QString(longText_, QLatin1Char('x')) : QStringLiteral("a\x01" "b\x0b" "c\uFFFE" "d");
+        return column ? QString(longText_, QLatin1Char('x'))
+                      : QStringLiteral("a\x01"
+                                       "b\x0b"
+                                       "c\uFFFE"
+                                       "d");
     }
 
 private:
@@ -370,9 +387,9 @@ TEST_F(OfficeExport, LibreOfficeReadsTheSameCellsFromEveryType)
     ASSERT_EQ(WriteHtml(table, File("w7.htm"), "t").kind, ExportResult::Done);
     const QString out = File("csv");
     const auto convert = [&](const QStringList &options, const QStringList &files) {
-        EXPECT_EQ(RunLibreOffice(options + QStringList{"--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76",
-                                                       "--outdir", out}
-                                 + files),
+        EXPECT_EQ(RunLibreOffice(
+                      options + QStringList{"--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", out}
+                      + files),
                   QString());
     };
     convert({}, {File("w1.xlsx"), File("w2.xlsx"), File("w3.xlsx"), File("w4.xls"), File("w6.xml")});

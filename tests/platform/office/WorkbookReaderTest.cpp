@@ -59,14 +59,15 @@ const std::string kRels = R"(<?xml version="1.0"?>
 
 std::string Sheet(const std::string &rows)
 {
-    return R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" + rows +
-           "</sheetData></worksheet>";
+    return R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" + rows
+           + "</sheetData></worksheet>";
 }
 
 std::map<std::string, std::string> Parts(const std::string &rows, const std::string &shared = {})
 {
-    std::map<std::string, std::string> parts{
-        {"xl/workbook.xml", kWorkbook}, {"xl/_rels/workbook.xml.rels", kRels}, {"xl/worksheets/sheet1.xml", Sheet(rows)}};
+    std::map<std::string, std::string> parts{{"xl/workbook.xml", kWorkbook},
+                                             {"xl/_rels/workbook.xml.rels", kRels},
+                                             {"xl/worksheets/sheet1.xml", Sheet(rows)}};
     if (!shared.empty())
         parts["xl/sharedStrings.xml"] = shared;
     return parts;
@@ -127,11 +128,13 @@ TEST_F(WorkbookReader, LibreOfficeXlsReadsAsItsXlsx)
 {
     if (!LibreOfficeInstalled())
         GTEST_SKIP() << "LibreOffice is not installed";
-    const QJsonObject book{{"sheets", QJsonArray{QJsonObject{
-                                          {"name", "预约"},
-                                          {"rows", QJsonArray{QJsonArray{"预约人", "预约时间", "人数"},
-                                                              QJsonArray{"李四", QJsonObject{{"date", "2026-12-24T18:00:00"}}, 3},
-                                                              QJsonArray{"D'Arcy", QJsonObject{{"date", "2026-12-25T00:00:00"}}, 0.25}}}}}}};
+    const QJsonObject book{
+        {"sheets",
+         QJsonArray{QJsonObject{
+             {"name", "预约"},
+             {"rows", QJsonArray{QJsonArray{"预约人", "预约时间", "人数"},
+                                 QJsonArray{"李四", QJsonObject{{"date", "2026-12-24T18:00:00"}}, 3},
+                                 QJsonArray{"D'Arcy", QJsonObject{{"date", "2026-12-25T00:00:00"}}, 0.25}}}}}}};
     ASSERT_EQ(WriteXlsxWithOpenpyxl(File("r.xlsx"), book), QString());
     ASSERT_EQ(ConvertWithLibreOffice({File("r.xlsx")}, QStringLiteral("xls")), QString());
     ASSERT_TRUE(QFile::exists(File("r.xls")));
@@ -185,11 +188,12 @@ TEST_F(WorkbookReader, StringsStylesAndAddressesAsExcelWritesThem)
     const std::string shared =
         R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t xml:space="preserve"> a_x000D_b </t></si>)"
         R"(<si><r><t>富</t></r><r><rPr/><t>文本</t></r><rPh><t>ふり</t></rPh></si></sst>)";
-    auto parts = Parts(R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="C1" t="s"><v>1</v></c></row>)"
-                       R"(<row r="3"><c t="inlineStr"><is><t>inline</t></is></c><c s="1"><v>45000.5</v></c>)"
-                       R"(<c s="2"><v>45000</v></c><c s="3"><v>0.75</v></c><c t="e"><v>#DIV/0!</v></c></row>)"
-                       R"(<row r="4"><c r="B4"><v>1E+20</v></c><c r="C4"><v>-0.1</v></c><c r="D4" t="b"><v>0</v></c></row>)",
-                       shared);
+    auto parts = Parts(
+        R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="C1" t="s"><v>1</v></c></row>)"
+        R"(<row r="3"><c t="inlineStr"><is><t>inline</t></is></c><c s="1"><v>45000.5</v></c>)"
+        R"(<c s="2"><v>45000</v></c><c s="3"><v>0.75</v></c><c t="e"><v>#DIV/0!</v></c></row>)"
+        R"(<row r="4"><c r="B4"><v>1E+20</v></c><c r="C4"><v>-0.1</v></c><c r="D4" t="b"><v>0</v></c></row>)",
+        shared);
     parts["xl/styles.xml"] =
         R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
         R"(<numFmts><numFmt numFmtId="164" formatCode="[$-804]yyyy&quot;年&quot;m&quot;月&quot;"/>)"
@@ -208,7 +212,8 @@ TEST_F(WorkbookReader, StringsStylesAndAddressesAsExcelWritesThem)
 TEST_F(WorkbookReader, The1904SystemCountsFromItsOwnDay)
 {
     auto parts = Parts(R"(<row r="1"><c r="A1" s="1"><v>0</v></c><c r="B1" s="1"><v>1</v></c></row>)");
-    parts["xl/workbook.xml"].replace(parts["xl/workbook.xml"].find("<sheets>"), 8, R"(<workbookPr date1904="1"/><sheets>)");
+    parts["xl/workbook.xml"].replace(parts["xl/workbook.xml"].find("<sheets>"), 8,
+                                     R"(<workbookPr date1904="1"/><sheets>)");
     parts["xl/styles.xml"] = R"(<styleSheet><cellXfs><xf numFmtId="0"/><xf numFmtId="14"/></cellXfs></styleSheet>)";
     QString error;
     const std::optional<Workbook> read = ReadWorkbook(Zip("d.xlsx", parts), error);
@@ -219,9 +224,10 @@ TEST_F(WorkbookReader, The1904SystemCountsFromItsOwnDay)
 TEST_F(WorkbookReader, DamagedAndHostileFilesGiveAReadErrorNamingTheFile)
 {
     const std::string bomb(129u << 20, ' ');
-    const std::string laughs = R"(<?xml version="1.0"?><!DOCTYPE lolz [<!ENTITY lol "lol">)"
-                               R"(<!ENTITY lol2 "&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;">]>)"
-                               R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>&lol2;</t></si></sst>)";
+    const std::string laughs =
+        R"(<?xml version="1.0"?><!DOCTYPE lolz [<!ENTITY lol "lol">)"
+        R"(<!ENTITY lol2 "&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;">]>)"
+        R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>&lol2;</t></si></sst>)";
     auto noWorkbook = Parts("");
     noWorkbook.erase("xl/workbook.xml");
     auto bombed = Parts("");
@@ -256,9 +262,11 @@ TEST_F(WorkbookReader, DamagedAndHostileFilesGiveAReadErrorNamingTheFile)
         {Zip("hugenumber.xlsx", Parts(R"(<row r="2"><c r="C2"><v>1e999</v></c></row>)")), "第2行第3列的数值无效"},
         {Zip("nan.xlsx", Parts(R"(<row r="1"><c r="A1"><v>abc</v></c></row>)")), "第1行第1列的数值无效"},
         {Zip("bomb.xlsx", bombed), "部件过大 xl/worksheets/sheet1.xml"},
-        {Zip("longtext.xlsx", Parts(R"(<row r="1"><c r="A1" t="str"><v>)" + std::string(40000, 'x') + "</v></c></row>")),
+        {Zip("longtext.xlsx",
+             Parts(R"(<row r="1"><c r="A1" t="str"><v>)" + std::string(40000, 'x') + "</v></c></row>")),
          "单元格文字过长"},
-        {Zip("nosheets.xlsx", {{"xl/workbook.xml", "<workbook><sheets/></workbook>"}, {"xl/_rels/workbook.xml.rels", kRels}}),
+        {Zip("nosheets.xlsx",
+             {{"xl/workbook.xml", "<workbook><sheets/></workbook>"}, {"xl/_rels/workbook.xml.rels", kRels}}),
          "没有工作表"},
         {Zip("nosheetpart.xlsx", {{"xl/workbook.xml", kWorkbook}, {"xl/_rels/workbook.xml.rels", kRels}}),
          "缺少部件 xl/worksheets/sheet1.xml"},
@@ -319,7 +327,8 @@ TEST_F(WorkbookReader, AWorkbookDeclaringTooMuchIsRefusedBeforeItsCellsAreRead)
     }
 
     // A far-reaching range in a small part is no reason to refuse.
-    auto sparse = Parts(R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="1048576"><c r="XFD1048576"><v>2</v></c></row>)");
+    auto sparse = Parts(
+        R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="1048576"><c r="XFD1048576"><v>2</v></c></row>)");
     sparse["xl/worksheets/sheet1.xml"].insert(sparse["xl/worksheets/sheet1.xml"].find("<sheetData>"),
                                               R"(<dimension ref="A1:XFD1048576"/>)");
     QString error;
@@ -372,4 +381,4 @@ TEST_F(WorkbookReader, ARepeatedAddressKeepsTheLastValueAndFarCellsCostNothing)
     EXPECT_EQ(sheet.CellText(1048576, 1), "end");
 }
 
-}  // namespace
+}   // namespace

@@ -1,8 +1,8 @@
 // The active sheet of an .xls read from WINDOW1 on compound files made here,
 // by our own writer and by hand (a mini stream), and on damaged ones: a file
 // without a readable record gives the first sheet and never hangs.
-#include "platform/office/CompoundFile.h"
 #include "platform/office/XlsActiveSheet.h"
+#include "platform/office/CompoundFile.h"
 
 #include <QtEndian>
 
@@ -64,7 +64,8 @@ QByteArray WithMiniStream(const QByteArray &stream)
     Put32(header, 68, 0xFFFFFFFE);
     for (int i = 0; i < 109; ++i)
         Put32(header, 76 + 4 * i, i == 0 ? 1 : 0xFFFFFFFF);
-    QByteArray directory = Entry("Root Entry", 5, 3, quint32(miniSectors * 64)) + Entry("Workbook", 2, 0, quint32(stream.size()));
+    QByteArray directory = Entry("Root Entry", 5, 3, quint32(miniSectors * 64))
+                           + Entry("Workbook", 2, 0, quint32(stream.size()));
     directory.resize(512, '\0');
     QByteArray fat(512, '\xFF');
     Put32(fat, 0, 0xFFFFFFFE);

@@ -38,8 +38,10 @@ TEST_F(AddedColumnsTest, AnOpeningAddsWhatItsTablesLackAndKeepsEveryRow)
 {
     const QString before = first(QStringLiteral("select ID, NAME, QTY, PRICE from T_ITEM order by ID"));
     const QList<AddedColumn> columns{
-        {QStringLiteral("T_ITEM"), QStringLiteral("LATER"), QStringLiteral("ALTER TABLE T_ITEM ADD COLUMN LATER DATETIME")},
-        {QStringLiteral("t_item"), QStringLiteral("kept"), QStringLiteral("ALTER TABLE T_ITEM ADD COLUMN KEPT INT DEFAULT 7")},
+        {QStringLiteral("T_ITEM"), QStringLiteral("LATER"),
+         QStringLiteral("ALTER TABLE T_ITEM ADD COLUMN LATER DATETIME")},
+        {QStringLiteral("t_item"), QStringLiteral("kept"),
+         QStringLiteral("ALTER TABLE T_ITEM ADD COLUMN KEPT INT DEFAULT 7")},
         {QStringLiteral("T_ITEM"), QStringLiteral("qty"), QStringLiteral("ALTER TABLE T_ITEM ADD COLUMN QTY INT")},
         {QStringLiteral("T_GONE"), QStringLiteral("X"), QStringLiteral("ALTER TABLE T_GONE ADD COLUMN X INT")}};
     Reopen(columns);
@@ -57,10 +59,11 @@ TEST_F(AddedColumnsTest, AnOpeningAddsWhatItsTablesLackAndKeepsEveryRow)
 TEST_F(AddedColumnsTest, AColumnThatCannotBeAddedAddsNoneAndRefusesTheConnection)
 {
     db.reset();
-    routines.database(QStringLiteral("SHOP")).setAddedColumns(
-        {{QStringLiteral("T_ITEM"), QStringLiteral("FIRST"), QStringLiteral("ALTER TABLE T_ITEM ADD COLUMN FIRST INT")},
-         {QStringLiteral("T_ITEM"), QStringLiteral("BAD"),
-          QStringLiteral("ALTER TABLE T_ITEM ADD COLUMN BAD INT PRIMARY KEY")}});
+    routines.database(QStringLiteral("SHOP"))
+        .setAddedColumns({{QStringLiteral("T_ITEM"), QStringLiteral("FIRST"),
+                           QStringLiteral("ALTER TABLE T_ITEM ADD COLUMN FIRST INT")},
+                          {QStringLiteral("T_ITEM"), QStringLiteral("BAD"),
+                           QStringLiteral("ALTER TABLE T_ITEM ADD COLUMN BAD INT PRIMARY KEY")}});
     try {
         server.connect(QStringLiteral("SHOP"));
         ADD_FAILURE() << "opened";

@@ -29,7 +29,7 @@ protected:
     QString restoreBatch(const QString &path, const QString &dataTarget = {}) const
     {
         const QString data = QDir::toNativeSeparators(folder.path()).replace(QLatin1Char('/'), QLatin1Char('\\'))
-            + QLatin1Char('\\');
+                             + QLatin1Char('\\');
         return QStringLiteral("ALTER DATABASE [SHOP] SET OFFLINE WITH ROLLBACK IMMEDIATE "
                               "RESTORE DATABASE [SHOP] FROM DISK = %1 WITH FILE = 1, NOUNLOAD,REPLACE, STATS = 10, "
                               "RECOVERY,MOVE 'tessvik_data' TO %2,MOVE 'tessvik_log' TO %3 "
@@ -89,33 +89,38 @@ TEST_F(BackupRestoreTest, RefusesWhatTheStandaloneFormsDoNotSend)
     };
     const Case cases[] = {
         {"server session: backup", plain.get(), backupStatement(QStringLiteral("SHOP"), backupFile()), "standalone"},
-        {"server session: file list", plain.get(), QStringLiteral("restore filelistonly from disk=") + quoted(backupFile()),
-         "standalone"},
+        {"server session: file list", plain.get(),
+         QStringLiteral("restore filelistonly from disk=") + quoted(backupFile()), "standalone"},
         {"own-database connection: restore", ownOnly.get(), restoreBatch(backupFile()), "standalone"},
         {"backup of another database", db.get(), backupStatement(QStringLiteral("master"), backupFile()),
          "only on a connection to it"},
         {"backup of master on master", master.get(), backupStatement(QStringLiteral("master"), backupFile()),
          "only on a connection to it"},
-        {"restore of master", master.get(), QString(restoreBatch(backupFile())).replace(QStringLiteral("[SHOP]"), QStringLiteral("[master]")),
+        {"restore of master", master.get(),
+         QString(restoreBatch(backupFile())).replace(QStringLiteral("[SHOP]"), QStringLiteral("[master]")),
          "not a database of this server"},
-        {"restore of an unknown database", master.get(), QString(restoreBatch(backupFile())).replace(QStringLiteral("[SHOP]"), QStringLiteral("[OTHER]")),
+        {"restore of an unknown database", master.get(),
+         QString(restoreBatch(backupFile())).replace(QStringLiteral("[SHOP]"), QStringLiteral("[OTHER]")),
          "not a database of this server"},
         {"MOVE outside the data folder", master.get(), restoreBatch(backupFile(), outside), "MOVE targets"},
         {"MOVE onto another file", master.get(),
          restoreBatch(backupFile(), folder.filePath(QStringLiteral("master.mdf"))), "MOVE targets"},
-        {"MOVE by a relative path", master.get(), restoreBatch(backupFile(), QStringLiteral("SHOP.mdf")), "MOVE targets"},
+        {"MOVE by a relative path", master.get(), restoreBatch(backupFile(), QStringLiteral("SHOP.mdf")),
+         "MOVE targets"},
         {"unknown logical name", master.get(),
          QString(restoreBatch(backupFile())).replace(QStringLiteral("'tessvik_log'"), QStringLiteral("'x'")),
          "not part of the backup"},
         {"two databases in one batch", master.get(),
-         QString(restoreBatch(backupFile())).replace(QStringLiteral("database [SHOP] set"), QStringLiteral("database [X] set")),
+         QString(restoreBatch(backupFile()))
+             .replace(QStringLiteral("database [SHOP] set"), QStringLiteral("database [X] set")),
          "more than one database"},
         {"restore without the ALTER wrapper", master.get(),
          restoreBatch(backupFile()).section(QStringLiteral("IMMEDIATE "), 1), "Incorrect syntax"},
-        {"unknown option", db.get(), backupStatement(QStringLiteral("SHOP"), backupFile()) + QStringLiteral(", DIFFERENTIAL"),
-         "Incorrect syntax"},
+        {"unknown option", db.get(),
+         backupStatement(QStringLiteral("SHOP"), backupFile()) + QStringLiteral(", DIFFERENTIAL"), "Incorrect syntax"},
         {"a second statement", db.get(),
-         backupStatement(QStringLiteral("SHOP"), backupFile()) + QStringLiteral(" delete from T_ITEM"), "Incorrect syntax"},
+         backupStatement(QStringLiteral("SHOP"), backupFile()) + QStringLiteral(" delete from T_ITEM"),
+         "Incorrect syntax"},
     };
     for (const Case &c : cases) {
         EXPECT_TRUE(errorOf(*c.connection, c.tsql).contains(QLatin1String(c.error)))
@@ -123,7 +128,8 @@ TEST_F(BackupRestoreTest, RefusesWhatTheStandaloneFormsDoNotSend)
         EXPECT_EQ(names(), before) << c.what;
     }
     SqlTransaction tx(*db);
-    EXPECT_TRUE(errorOf(*db, backupStatement(QStringLiteral("SHOP"), backupFile())).contains(QLatin1String("inside a transaction")));
+    EXPECT_TRUE(errorOf(*db, backupStatement(QStringLiteral("SHOP"), backupFile()))
+                    .contains(QLatin1String("inside a transaction")));
 }
 
 TEST_F(BackupRestoreTest, DamagedBackupsAreRefusedAndChangeNothing)
@@ -133,7 +139,7 @@ TEST_F(BackupRestoreTest, DamagedBackupsAreRefusedAndChangeNothing)
     ASSERT_TRUE(good.open(QIODevice::ReadOnly));
     const QByteArray bytes = good.readAll();
     QByteArray flippedPage = bytes;
-    flippedPage[4096] = char(0x7F);  // the type byte of the second page
+    flippedPage[4096] = char(0x7F);   // the type byte of the second page
     QByteArray flippedMark = bytes;
     flippedMark[70] = char(flippedMark[70] ^ 0x01);
     SqlServer other(folder.filePath(QStringLiteral("other")), &routines);
@@ -144,12 +150,9 @@ TEST_F(BackupRestoreTest, DamagedBackupsAreRefusedAndChangeNothing)
         const char *what;
         QByteArray content;
     } cases[] = {
-        {"truncated", bytes.left(bytes.size() / 2)},
-        {"a flipped byte in a page header", flippedPage},
-        {"a flipped byte in the backup mark", flippedMark},
-        {"empty", QByteArray()},
-        {"text", QByteArray("BACKUP of PV_TESSVIK\r\n")},
-        {"another SQLite database", plain.readAll()},
+        {"truncated", bytes.left(bytes.size() / 2)},        {"a flipped byte in a page header", flippedPage},
+        {"a flipped byte in the backup mark", flippedMark}, {"empty", QByteArray()},
+        {"text", QByteArray("BACKUP of PV_TESSVIK\r\n")},   {"another SQLite database", plain.readAll()},
     };
     db->execute(QStringLiteral("update T_ITEM set NAME='live'"));
     const QString damaged = folder.filePath(QStringLiteral("damaged.bak"));
@@ -158,13 +161,15 @@ TEST_F(BackupRestoreTest, DamagedBackupsAreRefusedAndChangeNothing)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(c.content);
         file.close();
-        EXPECT_TRUE(errorOf(*master, QStringLiteral("restore filelistonly from disk=") + quoted(damaged)).contains(damaged))
+        EXPECT_TRUE(
+            errorOf(*master, QStringLiteral("restore filelistonly from disk=") + quoted(damaged)).contains(damaged))
             << c.what;
         EXPECT_NE(errorOf(*master, restoreBatch(damaged)), QStringLiteral("(no error)")) << c.what;
         EXPECT_EQ(names(), QStringLiteral("live;live;live")) << c.what;
         EXPECT_EQ(first(QStringLiteral("select count(*) from sysdatabases")), QStringLiteral("2")) << c.what;
     }
-    EXPECT_TRUE(errorOf(*master, restoreBatch(folder.filePath(QStringLiteral("missing.bak")))).contains(QLatin1String("Cannot open")));
+    EXPECT_TRUE(errorOf(*master, restoreBatch(folder.filePath(QStringLiteral("missing.bak"))))
+                    .contains(QLatin1String("Cannot open")));
 }
 
 TEST_F(BackupRestoreTest, AFailedBackupLeavesTheTargetAsItWas)
@@ -175,7 +180,7 @@ TEST_F(BackupRestoreTest, AFailedBackupLeavesTheTargetAsItWas)
     const QString keep = folder.filePath(QStringLiteral("keep.bak"));
     const QString before = names();
     db->execute(backupStatement(QStringLiteral("SHOP"), keep));
-    QDir(folder.path()).mkdir(keep + QStringLiteral(".tmp"));  // the temporary name cannot be made
+    QDir(folder.path()).mkdir(keep + QStringLiteral(".tmp"));   // the temporary name cannot be made
     QDir(keep + QStringLiteral(".tmp")).mkdir(QStringLiteral("x"));
     db->execute(QStringLiteral("update T_ITEM set NAME='later'"));
     EXPECT_NE(errorOf(*db, backupStatement(QStringLiteral("SHOP"), keep)), QStringLiteral("(no error)"));
@@ -183,4 +188,4 @@ TEST_F(BackupRestoreTest, AFailedBackupLeavesTheTargetAsItWas)
     EXPECT_EQ(names(), before);
 }
 
-}  // namespace
+}   // namespace

@@ -10,11 +10,12 @@ namespace {
 
 TEST_F(EngineTest, GivesColumnsTypedByTheirDeclaredType)
 {
-    const ResultSet r = db->query(QStringLiteral("select ID, QTY, PRICE, RATE, BDATE, ISSTOP, PIC, NOTE, QTY*2 AS TWICE "
-                                                 "from T_ITEM where ID='2'"));
-    const QList<ColumnType> expected{ColumnType::Text, ColumnType::Integer, ColumnType::Money,
+    const ResultSet r = db->query(
+        QStringLiteral("select ID, QTY, PRICE, RATE, BDATE, ISSTOP, PIC, NOTE, QTY*2 AS TWICE "
+                       "from T_ITEM where ID='2'"));
+    const QList<ColumnType> expected{ColumnType::Text,  ColumnType::Integer,  ColumnType::Money,
                                      ColumnType::Float, ColumnType::DateTime, ColumnType::Bit,
-                                     ColumnType::Blob, ColumnType::Memo, ColumnType::Integer};
+                                     ColumnType::Blob,  ColumnType::Memo,     ColumnType::Integer};
     ASSERT_EQ(r.columns.size(), expected.size());
     for (int c = 0; c < expected.size(); ++c)
         EXPECT_EQ(r.columns[c].type, expected[c]) << r.columns[c].name.toStdString();
@@ -26,11 +27,13 @@ TEST_F(EngineTest, GivesColumnsTypedByTheirDeclaredType)
     EXPECT_TRUE(r.value(0, QStringLiteral("PIC")).isNull());
     EXPECT_TRUE(r.value(0, QStringLiteral("NOTE")).isNull());
 
-    const ResultSet unnamed = db->query(QStringLiteral("select getdate(), 1, QTY+1, 'a' AS [Some Name], NAME from T_ITEM where ID='1'"));
+    const ResultSet unnamed = db->query(
+        QStringLiteral("select getdate(), 1, QTY+1, 'a' AS [Some Name], NAME from T_ITEM where ID='1'"));
     QStringList names;
     for (const ResultColumn &column : unnamed.columns)
         names.append(column.name);
-    EXPECT_EQ(names, (QStringList{QString(), QString(), QString(), QStringLiteral("Some Name"), QStringLiteral("NAME")}));
+    EXPECT_EQ(names,
+              (QStringList{QString(), QString(), QString(), QStringLiteral("Some Name"), QStringLiteral("NAME")}));
     EXPECT_EQ(unnamed.columns[0].type, ColumnType::DateTime);
     EXPECT_EQ(unnamed.rows[0][0].typeId(), QMetaType::QDateTime);
 }
@@ -38,8 +41,9 @@ TEST_F(EngineTest, GivesColumnsTypedByTheirDeclaredType)
 TEST_F(EngineTest, BindsNamedBlobParametersAndCountsRowsAffected)
 {
     const QByteArray picture("\x00\x01\xFFpicture", 10);
-    const BatchResult update = db->execute(QStringLiteral(" update T_ITEM set PIC =:Bobvalue1 ,NOTE =:Bobvalue2  where ID = '1'"),
-                                           {{QStringLiteral("Bobvalue1"), picture}, {QStringLiteral("Bobvalue2"), QByteArray("memo")}});
+    const BatchResult update = db->execute(
+        QStringLiteral(" update T_ITEM set PIC =:Bobvalue1 ,NOTE =:Bobvalue2  where ID = '1'"),
+        {{QStringLiteral("Bobvalue1"), picture}, {QStringLiteral("Bobvalue2"), QByteArray("memo")}});
     EXPECT_EQ(update.rowsAffected, 1);
     EXPECT_EQ(db->query(QStringLiteral("select PIC from T_ITEM where ID='1'")).rows[0][0].toByteArray(), picture);
     EXPECT_EQ(db->execute(QStringLiteral("update T_ITEM set QTY=QTY where ID='none'")).rowsAffected, 0);
@@ -71,7 +75,7 @@ TEST_F(EngineTest, AnExplicitTransactionCommitsOrRollsBackAllItsStatements)
         SqlTransaction transaction(*db);
         db->execute(QStringLiteral("update T_ITEM set QTY=10 where ID='1'"));
         db->execute(QStringLiteral("update T_ITEM set QTY=20 where ID='2'"));
-    }  // not committed
+    }   // not committed
     EXPECT_EQ(first(QStringLiteral("select QTY from T_ITEM where ID in ('1','2') order by ID")), QStringLiteral("3;5"));
 
     SqlTransaction transaction(*db);
@@ -81,17 +85,20 @@ TEST_F(EngineTest, AnExplicitTransactionCommitsOrRollsBackAllItsStatements)
               QStringLiteral("(no error)"));
     EXPECT_TRUE(db->inTransaction());
     transaction.commit();
-    EXPECT_EQ(first(QStringLiteral("select QTY from T_ITEM where ID in ('1','2') order by ID")), QStringLiteral("10;5"));
+    EXPECT_EQ(first(QStringLiteral("select QTY from T_ITEM where ID in ('1','2') order by ID")),
+              QStringLiteral("10;5"));
     EXPECT_THROW(transaction.commit(), SqlError);
 }
 
 TEST_F(EngineTest, ReadsAndWritesAnotherAttachedDatabaseByThreePartNames)
 {
     server.createDatabase(QStringLiteral("OTHER"));
-    server.connect(QStringLiteral("other"))->executeNative(QStringLiteral("CREATE TABLE T_LOG(ID INT, TEXT NVARCHAR(20))"));
+    server.connect(QStringLiteral("other"))
+        ->executeNative(QStringLiteral("CREATE TABLE T_LOG(ID INT, TEXT NVARCHAR(20))"));
     db->execute(QStringLiteral("insert into [OTHER].DBO.T_LOG(ID, TEXT) VALUES (1, 'a')"));
     EXPECT_EQ(first(QStringLiteral("select TEXT from OTHER.dbo.T_LOG where ID=1")), QStringLiteral("a"));
-    EXPECT_EQ(server.databases(), (QStringList{QStringLiteral("master"), QStringLiteral("SHOP"), QStringLiteral("OTHER")}));
+    EXPECT_EQ(server.databases(),
+              (QStringList{QStringLiteral("master"), QStringLiteral("SHOP"), QStringLiteral("OTHER")}));
 }
 
 TEST_F(EngineTest, ConnectionsOnSeveralThreadsWriteWithoutLosingRows)
@@ -115,17 +122,18 @@ TEST_F(EngineTest, ConnectionsOnSeveralThreadsWriteWithoutLosingRows)
     for (std::thread &thread : threads)
         thread.join();
     EXPECT_EQ(failures, 0);
-    EXPECT_EQ(first(QStringLiteral("select count(*) from T_ITEM where ID like 't%'")), QString::number(kThreads * kRows));
+    EXPECT_EQ(first(QStringLiteral("select count(*) from T_ITEM where ID like 't%'")),
+              QString::number(kThreads * kRows));
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
 // Gives up after its first row, as a sink that runs out of room does.
 class FailingSink : public RowSink {
 public:
-    void begin(const QList<ResultColumn> &) override {}
+    void begin(const QList<ResultColumn> &) override { }
     void row(const SqlRow &) override { throw std::runtime_error("no room"); }
 };
 
@@ -140,6 +148,7 @@ TEST_F(EngineTest, ASinkThatFailsMidStreamLeavesNoReadSnapshotBehind)
     server.connect(QStringLiteral("SHOP"))->execute(QStringLiteral("update T_ITEM set NAME='Quince' where ID='1'"));
     EXPECT_EQ(first(QStringLiteral("select NAME from T_ITEM where ID='1'")), QStringLiteral("Quince"));
     db->execute(QStringLiteral("update T_ITEM set NAME='Apple' where ID='1'"));
-    EXPECT_EQ(render(server.connect(QStringLiteral("SHOP"))->query(QStringLiteral("select NAME from T_ITEM where ID='1'"))),
-              QStringLiteral("Apple"));
+    EXPECT_EQ(
+        render(server.connect(QStringLiteral("SHOP"))->query(QStringLiteral("select NAME from T_ITEM where ID='1'"))),
+        QStringLiteral("Apple"));
 }

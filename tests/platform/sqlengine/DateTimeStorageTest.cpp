@@ -18,7 +18,10 @@ protected:
 
     qint64 Count(const QString &where)
     {
-        return db->query(QStringLiteral("select count(*) from T_ITEM where ") + where).rows.value(0).value(0).toLongLong();
+        return db->query(QStringLiteral("select count(*) from T_ITEM where ") + where)
+            .rows.value(0)
+            .value(0)
+            .toLongLong();
     }
 
     // What the file says of its own schema, read past the engine.
@@ -36,7 +39,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(DateTimeStorageTest, ALiteralAndGetdateOfTheSameSecondCompareEqual)
 {
@@ -60,8 +63,9 @@ TEST_F(DateTimeStorageTest, ALiteralAndGetdateOfTheSameSecondCompareEqual)
         EXPECT_EQ(Count(QStringLiteral("BDATE between '%1' and '%1'").arg(form)), sameSecond) << form.toStdString();
     }
     // A statement of a shape shared with others binds its literals: the same holds.
-    EXPECT_EQ(db->execute(QStringLiteral("update T_ITEM set QTY=42 where BDATE<='%1' and ID<>'1'").arg(slashed)).rowsAffected,
-              sameSecond + 1);
+    EXPECT_EQ(
+        db->execute(QStringLiteral("update T_ITEM set QTY=42 where BDATE<='%1' and ID<>'1'").arg(slashed)).rowsAffected,
+        sameSecond + 1);
     // A bare date still meets a date as text, and other texts are left alone.
     EXPECT_EQ(Count(QStringLiteral("BDATE >= '%1'").arg(now.date().toString(Qt::ISODate))), sameSecond);
     EXPECT_EQ(Count(QStringLiteral("NAME = '12:30 pear'")), 0);

@@ -17,14 +17,15 @@ CREATE VIEW VIW_ITEM AS SELECT ID, NAME FROM T_ITEM;
 
 void registerRoutines(RoutineSet &set)
 {
-    set.addProcedure(QStringLiteral("PRO_ADDQTY"),
-                     {{QStringLiteral("@ID"), QStringLiteral("NVARCHAR(50)")}, {QStringLiteral("@N"), QStringLiteral("INT")}},
-                     [](RoutineCall &call) {
-                         const SqlParameters p{{QStringLiteral("id"), call.arg(QStringLiteral("@ID"))},
-                                               {QStringLiteral("n"), call.arg(QStringLiteral("@N"))}};
-                         call.connection().execute(QStringLiteral("update T_ITEM set QTY=QTY+:n where ID=:id"), p);
-                         call.addResultSet(call.connection().query(QStringLiteral("select QTY from T_ITEM where ID=:id"), p));
-                     });
+    set.addProcedure(
+        QStringLiteral("PRO_ADDQTY"),
+        {{QStringLiteral("@ID"), QStringLiteral("NVARCHAR(50)")}, {QStringLiteral("@N"), QStringLiteral("INT")}},
+        [](RoutineCall &call) {
+            const SqlParameters p{{QStringLiteral("id"), call.arg(QStringLiteral("@ID"))},
+                                  {QStringLiteral("n"), call.arg(QStringLiteral("@N"))}};
+            call.connection().execute(QStringLiteral("update T_ITEM set QTY=QTY+:n where ID=:id"), p);
+            call.addResultSet(call.connection().query(QStringLiteral("select QTY from T_ITEM where ID=:id"), p));
+        });
     set.addProcedure(QStringLiteral("PRO_REFUSE"), {{QStringLiteral("@MSG"), QStringLiteral("NVARCHAR(100)")}},
                      [](RoutineCall &call) { call.refuse(call.text(QStringLiteral("MSG"))); });
     set.addProcedure(QStringLiteral("PRO_HALF"), {{QStringLiteral("@ID"), QStringLiteral("NVARCHAR(50)")}},
@@ -38,7 +39,8 @@ void registerRoutines(RoutineSet &set)
                       {QStringLiteral("@B"), QStringLiteral("NVARCHAR(10)"), true, QStringLiteral("d")}},
                      [](RoutineCall &call) {
                          ResultSet r;
-                         r.columns = {{QStringLiteral("A"), QString(), ColumnType::Text}, {QStringLiteral("B"), QString(), ColumnType::Text}};
+                         r.columns = {{QStringLiteral("A"), QString(), ColumnType::Text},
+                                      {QStringLiteral("B"), QString(), ColumnType::Text}};
                          r.rows = {{call.arg(0), call.arg(1)}};
                          call.addResultSet(r);
                      });
@@ -100,7 +102,7 @@ QString cell(const QVariant &v)
     }
 }
 
-}  // namespace
+}   // namespace
 
 EngineTest::EngineTest() : server(folder.path(), &routines)
 {

@@ -35,10 +35,15 @@ protected:
     HostileInputTest()
     {
         server.createDatabase(QStringLiteral("OTHER"));
-        server.connect(QStringLiteral("OTHER"))->executeNative(QStringLiteral("CREATE TABLE T_SECRET(X TEXT); INSERT INTO T_SECRET VALUES('s')"));
+        server.connect(QStringLiteral("OTHER"))
+            ->executeNative(QStringLiteral("CREATE TABLE T_SECRET(X TEXT); INSERT INTO T_SECRET VALUES('s')"));
     }
 
-    QString catalogue() { return render(server.connect(QStringLiteral("master"))->query(QStringLiteral("select name, filename from sysdatabases order by dbid"))); }
+    QString catalogue()
+    {
+        return render(server.connect(QStringLiteral("master"))
+                          ->query(QStringLiteral("select name, filename from sysdatabases order by dbid")));
+    }
 
     static QString failureOn(SqlConnection &connection, const QString &tsql)
     {
@@ -119,8 +124,8 @@ TEST_F(HostileInputTest, ACatalogueRowOutsideTheDataFolderOrOnMasterIsNeverOpene
 TEST_F(HostileInputTest, AttachRefusesTheCatalogueJournalFilesAndAFileAttachedTwice)
 {
     const QString shopFile = QFileInfo(server.databaseFile(QStringLiteral("SHOP"))).fileName();
-    for (const QString &side : {QStringLiteral("X.mdf-wal"), QStringLiteral("X.mdf-shm"), QStringLiteral("X.mdf-journal"),
-                               QStringLiteral("X-WAL")})
+    for (const QString &side : {QStringLiteral("X.mdf-wal"), QStringLiteral("X.mdf-shm"),
+                                QStringLiteral("X.mdf-journal"), QStringLiteral("X-WAL")})
         QFile::copy(server.databaseFile(QStringLiteral("OTHER")), folder.filePath(side));
     const QString before = catalogue();
     const struct {
@@ -140,7 +145,8 @@ TEST_F(HostileInputTest, AttachRefusesTheCatalogueJournalFilesAndAFileAttachedTw
     auto master = server.connect(QStringLiteral("master"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
-        const QString error = failureOn(*master, QStringLiteral("exec sp_attach_db [NEWDB], @filename1=N'%1'").arg(c.file));
+        const QString error = failureOn(*master,
+                                        QStringLiteral("exec sp_attach_db [NEWDB], @filename1=N'%1'").arg(c.file));
         EXPECT_TRUE(error.contains(c.error)) << error.toStdString();
     }
     EXPECT_EQ(catalogue(), before);
@@ -161,26 +167,29 @@ TEST_F(HostileInputTest, AConnectionHeldToItsOwnDatabaseRefusesEveryOtherOne)
     db->setOwnDatabaseOnly(true);
     for (const QString &tsql : reachingOut) {
         SCOPED_TRACE(tsql.toStdString());
-        EXPECT_TRUE(failure(tsql).contains(QStringLiteral("cannot be reached from this connection, which serves only 'SHOP'")))
+        EXPECT_TRUE(
+            failure(tsql).contains(QStringLiteral("cannot be reached from this connection, which serves only 'SHOP'")))
             << failure(tsql).toStdString();
     }
-    EXPECT_TRUE(failure(QStringLiteral("exec sp_attach_db [X], @filename1=N'X.mdf'")).contains(QStringLiteral("serves only 'SHOP'")));
+    EXPECT_TRUE(failure(QStringLiteral("exec sp_attach_db [X], @filename1=N'X.mdf'"))
+                    .contains(QStringLiteral("serves only 'SHOP'")));
     // Its catalogue of databases holds only itself.
     EXPECT_EQ(first(QStringLiteral("select name from sysdatabases")), QStringLiteral("SHOP"));
     EXPECT_EQ(first(QStringLiteral("select count(*) from SHOP..T_ITEM")), QStringLiteral("3"));
     EXPECT_EQ(first(QStringLiteral("select count(*) from [shop].dbo.T_ITEM")), QStringLiteral("3"));
-    EXPECT_EQ(render(server.connect(QStringLiteral("OTHER"))->query(QStringLiteral("select X from T_SECRET"))), QStringLiteral("s"));
+    EXPECT_EQ(render(server.connect(QStringLiteral("OTHER"))->query(QStringLiteral("select X from T_SECRET"))),
+              QStringLiteral("s"));
 }
 
 TEST_F(HostileInputTest, NestingIsRefusedCleanlyJustPastTheLimit)
 {
     auto parenthesised = [](int depth) {
         return QStringLiteral("select ") + QString(depth, QLatin1Char('(')) + QStringLiteral("1")
-            + QString(depth, QLatin1Char(')')) + QStringLiteral(" as N");
+               + QString(depth, QLatin1Char(')')) + QStringLiteral(" as N");
     };
     auto calls = [](int depth) {
         return QStringLiteral("select ") + QStringLiteral("abs(").repeated(depth) + QStringLiteral("-1")
-            + QString(depth, QLatin1Char(')'));
+               + QString(depth, QLatin1Char(')'));
     };
     const QString refusal = QStringLiteral("Parentheses nested more than %1 deep").arg(kMostNestedParentheses);
     EXPECT_EQ(first(parenthesised(kMostNestedParentheses - 1)), QStringLiteral("1"));
@@ -191,8 +200,9 @@ TEST_F(HostileInputTest, NestingIsRefusedCleanlyJustPastTheLimit)
         parenthesised(50000),
         calls(kMostNestedParentheses + 1),
         calls(20000),
-        QStringLiteral("select * from T_ITEM where ID in ") + QStringLiteral("(select ID from T_ITEM where ID in ").repeated(40)
-            + QStringLiteral("('1')") + QString(40, QLatin1Char(')')),
+        QStringLiteral("select * from T_ITEM where ID in ")
+            + QStringLiteral("(select ID from T_ITEM where ID in ").repeated(40) + QStringLiteral("('1')")
+            + QString(40, QLatin1Char(')')),
         QStringLiteral("select ") + QString(100000, QLatin1Char('(')),
         QStringLiteral("insert into T_ITEM(ID) values") + QString(60000, QLatin1Char('(')) + QStringLiteral("'9'")
             + QString(60000, QLatin1Char(')')),
@@ -228,8 +238,9 @@ TEST_F(HostileInputTest, NulCharactersAndHexLiteralsAreRefusedWithTheEngineText)
     // Values bound as parameters carry a NUL whole.
     const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
     db->execute(QStringLiteral("update T_ITEM set NOTE=:n where ID='2'"), {{QStringLiteral("n"), withNul}});
-    EXPECT_EQ(db->query(QStringLiteral("select NOTE from T_ITEM where ID='2'")).rows.value(0).value(0).toString(), withNul);
+    EXPECT_EQ(db->query(QStringLiteral("select NOTE from T_ITEM where ID='2'")).rows.value(0).value(0).toString(),
+              withNul);
     EXPECT_EQ(first(QStringLiteral("select NAME from T_ITEM where ID='1'")), QStringLiteral("Apple"));
 }
 
-}  // namespace
+}   // namespace

@@ -15,7 +15,7 @@ namespace {
 
 class ServerTest : public ::testing::Test {
 protected:
-    ServerTest() : server(folder.path(), &routines) {}
+    ServerTest() : server(folder.path(), &routines) { }
 
     // A small database file in the data folder, not yet attached.
     QString makeDatabaseFile(const QString &name)
@@ -46,9 +46,10 @@ protected:
 TEST_F(ServerTest, AttachesAShippedFileAsTheStandaloneConnectDoes)
 {
     const QString file = makeDatabaseFile(QStringLiteral("PV_TEST"));
-    auto master = server.connect(ConnectionParams::fromNamed(
-        {{QStringLiteral("HOSTNAME"), QStringLiteral("127.0.0.1")}, {QStringLiteral("user_name"), QStringLiteral("sa")},
-         {QStringLiteral("PassWord"), QStringLiteral("secret")}, {QStringLiteral("DataBase"), QStringLiteral("master")}}));
+    auto master = server.connect(ConnectionParams::fromNamed({{QStringLiteral("HOSTNAME"), QStringLiteral("127.0.0.1")},
+                                                              {QStringLiteral("user_name"), QStringLiteral("sa")},
+                                                              {QStringLiteral("PassWord"), QStringLiteral("secret")},
+                                                              {QStringLiteral("DataBase"), QStringLiteral("master")}}));
     const QString probe = QStringLiteral("Select 1 From sysdatabases where name='PV_TEST'");
     EXPECT_TRUE(master->query(probe).rows.isEmpty());
     QString windowsPath = file;
@@ -77,9 +78,12 @@ TEST_F(ServerTest, RefusesBadFilesAndNamesWithAClearErrorAndChangesNothing)
     } cases[] = {
         {QStringLiteral("exec sp_attach_db [X], @filename1=N'MISSING.mdf'"), QStringLiteral("does not exist")},
         {QStringLiteral("exec sp_attach_db [X], @filename1=N'TEXT.mdf'"), QStringLiteral("not a usable database")},
-        {QStringLiteral("exec sp_attach_db [X], @filename1=N'%1'").arg(outside), QStringLiteral("is not in the data folder")},
-        {QStringLiteral("exec sp_attach_db [master], @filename1=N'GOOD.mdf'"), QStringLiteral("not a valid database name")},
-        {QStringLiteral("exec sp_attach_db [a'b], @filename1=N'GOOD.mdf'"), QStringLiteral("not a valid database name")},
+        {QStringLiteral("exec sp_attach_db [X], @filename1=N'%1'").arg(outside),
+         QStringLiteral("is not in the data folder")},
+        {QStringLiteral("exec sp_attach_db [master], @filename1=N'GOOD.mdf'"),
+         QStringLiteral("not a valid database name")},
+        {QStringLiteral("exec sp_attach_db [a'b], @filename1=N'GOOD.mdf'"),
+         QStringLiteral("not a valid database name")},
         {QStringLiteral("exec sp_attach_db [X]"), QStringLiteral("expects parameter '@filename1'")},
     };
     for (const auto &c : cases) {
@@ -89,7 +93,8 @@ TEST_F(ServerTest, RefusesBadFilesAndNamesWithAClearErrorAndChangesNothing)
     EXPECT_EQ(server.databases(), QStringList{QStringLiteral("master")});
 
     server.attachDatabase(QStringLiteral("GOOD"), QStringLiteral("GOOD.mdf"));
-    EXPECT_TRUE(attachError(QStringLiteral("exec sp_attach_db [good], @filename1=N'GOOD.mdf'")).contains(QStringLiteral("already exists")));
+    EXPECT_TRUE(attachError(QStringLiteral("exec sp_attach_db [good], @filename1=N'GOOD.mdf'"))
+                    .contains(QStringLiteral("already exists")));
 }
 
 // One file, one name: a second name for an attached file or for the
@@ -98,7 +103,7 @@ TEST_F(ServerTest, RefusesASecondNameOfTheSameFile)
 {
     makeDatabaseFile(QStringLiteral("GOOD"));
     server.attachDatabase(QStringLiteral("GOOD"), QStringLiteral("GOOD.mdf"));
-    server.databases();  // master.mdf made
+    server.databases();   // master.mdf made
     const auto path = [this](const char *name) { return QFile::encodeName(folder.filePath(QLatin1String(name))); };
     ASSERT_EQ(::link(path("GOOD.mdf"), path("HARD.mdf")), 0);
     ASSERT_EQ(::symlink(path("GOOD.mdf"), path("SOFT.mdf")), 0);
@@ -110,7 +115,8 @@ TEST_F(ServerTest, RefusesASecondNameOfTheSameFile)
     } cases[] = {
         {"HARD.mdf", QStringLiteral("The file \"HARD.mdf\" is already attached as database 'GOOD'.")},
         {"SOFT.mdf", QStringLiteral("The file \"SOFT.mdf\" is already attached as database 'GOOD'.")},
-        {"CATALOGUE.mdf", QStringLiteral("The file \"CATALOGUE.mdf\" is the server catalogue, not a database to attach.")},
+        {"CATALOGUE.mdf",
+         QStringLiteral("The file \"CATALOGUE.mdf\" is the server catalogue, not a database to attach.")},
         {"SOFTCATALOGUE.mdf",
          QStringLiteral("The file \"SOFTCATALOGUE.mdf\" is the server catalogue, not a database to attach.")},
     };
@@ -130,7 +136,7 @@ TEST_F(ServerTest, RefusesToConnectToWhatIsNotThereOrNotADatabase)
 
     QFile file(folder.filePath(QStringLiteral("GOOD.mdf")));
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    file.write(QByteArray(100, 'z'));  // the header is gone
+    file.write(QByteArray(100, 'z'));   // the header is gone
     file.close();
     try {
         server.connect(QStringLiteral("GOOD"));
@@ -164,7 +170,9 @@ TEST_F(ServerTest, TellsADamagedOrCutFileFromAUsableOne)
     const QByteArray bytes = original.readAll();
     original.close();
     ASSERT_GE(bytes.size(), 8192);
-    const auto patched = [&](qsizetype at, const QByteArray &with) { return QByteArray(bytes).replace(at, with.size(), with); };
+    const auto patched = [&](qsizetype at, const QByteArray &with) {
+        return QByteArray(bytes).replace(at, with.size(), with);
+    };
     const struct {
         const char *label;
         QByteArray content;
@@ -198,14 +206,14 @@ TEST(PasswordHash, MatchesOnlyTheRightPasswordAgainstAWellFormedHash)
 {
     const QString hash = MakePasswordHash(QStringLiteral("306142"));
     EXPECT_TRUE(hash.startsWith(QStringLiteral("pbkdf2-sha256$")));
-    EXPECT_NE(hash, MakePasswordHash(QStringLiteral("306142")));  // salted
+    EXPECT_NE(hash, MakePasswordHash(QStringLiteral("306142")));   // salted
     EXPECT_TRUE(CheckPassword(QStringLiteral("306142"), hash));
     const struct {
         QString password;
         QString stored;
     } refused[] = {
         {QStringLiteral("306143"), hash},
-        {QStringLiteral("306142"), QStringLiteral("306142")},  // clear text never matches
+        {QStringLiteral("306142"), QStringLiteral("306142")},   // clear text never matches
         {QString(), QString()},
         {QStringLiteral("x"), QStringLiteral("pbkdf2-sha256$999999999$AAAA$AAAA")},
         {QStringLiteral("x"), QStringLiteral("pbkdf2-sha256$abc$$")},
@@ -215,4 +223,4 @@ TEST(PasswordHash, MatchesOnlyTheRightPasswordAgainstAWellFormedHash)
         EXPECT_FALSE(CheckPassword(c.password, c.stored)) << c.stored.toStdString();
 }
 
-}  // namespace
+}   // namespace

@@ -28,7 +28,7 @@ struct LiteralCase {
     const char *shape;
     const char *first[2];
     const char *second[2];
-    bool shares;  // the second text runs on the translation of the first
+    bool shares;   // the second text runs on the translation of the first
 
     QString earlier() const { return filled(first); }
     QString later() const { return filled(second); }
@@ -47,8 +47,10 @@ protected:
                                [](RoutineCall &call) { return QVariant(call.arg(0).toLongLong() * 2); });
         server.createDatabase(QStringLiteral("COPY"));
         reference = server.connect(QStringLiteral("COPY"));
-        const QString table =
-            db->query(QStringLiteral("select sql from sqlite_master where name = 'T_ITEM'")).rows.value(0).value(0).toString();
+        const QString table = db->query(QStringLiteral("select sql from sqlite_master where name = 'T_ITEM'"))
+                                  .rows.value(0)
+                                  .value(0)
+                                  .toString();
         reference->executeNative(table);
         reference->executeNative(QStringLiteral("ATTACH DATABASE '%1' AS src; INSERT INTO T_ITEM "
                                                 "SELECT * FROM src.T_ITEM; DETACH DATABASE src")
@@ -90,11 +92,16 @@ TEST_F(SharedTranslationTest, BoundLiteralsGiveTheResultsOfLiteralsInTheText)
         {"update T_ITEM set NOTE = convert(varchar(%1), BDATE, %2) where ID = '1'", {"10", "120"}, {"7", "23"}, false},
         {"update T_ITEM set QTY = FUN_DOUBLE(%1) where QTY > %2", {"4", "'1'"}, {"3", "'0'"}, true},
         {"update T_ITEM set PRICE = %1 where ID = %2", {"1.1", "'1'"}, {"0.30000000000000004", "'1'"}, false},
-        {"update T_ITEM set QTY = %1 where ID = %2", {"9223372036854775807", "'3'"}, {"9223372036854775808", "'3'"}, false},
+        {"update T_ITEM set QTY = %1 where ID = %2",
+         {"9223372036854775807", "'3'"},
+         {"9223372036854775808", "'3'"},
+         false},
         {"insert into T_ITEM(ID, NAME, QTY) values(%1, N%2, %1)", {"'10'", "'ten'"}, {"'11'", "'elf'"}, true},
         {"delete T_ITEM where ID = %1 or NAME like %2", {"'10'", "'%x'"}, {"'11'", "'O''%'"}, true},
         {"set nocount on update T_ITEM set QTY = %1 where ID = %2 update T_ITEM set NOTE = %2 where ID = %1",
-         {"2", "'3'"}, {"3", "'2'"}, true},
+         {"2", "'3'"},
+         {"3", "'2'"},
+         true},
     };
     for (const LiteralCase &c : cases) {
         SCOPED_TRACE(c.later().toStdString());
@@ -111,9 +118,14 @@ TEST_F(SharedTranslationTest, BoundLiteralsGiveTheResultsOfLiteralsInTheText)
 TEST_F(SharedTranslationTest, QueriesBindOnlyComparedLiteralsAndInlineArguments)
 {
     const LiteralCase cases[] = {
-        {"select ID, NAME from T_ITEM where QTY > %1 and NAME <> %2 order by ID", {"0", "'pear'"}, {"4", "'APPLE'"}, true},
-        {"select ID from T_ITEM where BDATE between %1 and %2", {"'1990-05-20'", "'2000-01-01'"},
-         {"'1990-1-1'", "'2000-02-29 10:30'"}, true},
+        {"select ID, NAME from T_ITEM where QTY > %1 and NAME <> %2 order by ID",
+         {"0", "'pear'"},
+         {"4", "'APPLE'"},
+         true},
+        {"select ID from T_ITEM where BDATE between %1 and %2",
+         {"'1990-05-20'", "'2000-01-01'"},
+         {"'1990-1-1'", "'2000-02-29 10:30'"},
+         true},
         {"select ID, NAME from FUN_ITEMS_NAMED(%1, %2) order by ID", {"'Apple'", "1"}, {"'PEAR'", "5"}, true},
         {"select ID from FUN_ITEMS_NAMED(%1, -%2) where ID <> '9'", {"'Apple'", "1"}, {"'pear'", "1"}, true},
         {"select top 2 ID, NAME from T_ITEM where QTY >= %1 order by %2", {"0", "2"}, {"3", "2"}, true},
@@ -150,7 +162,8 @@ TEST_F(SharedTranslationTest, QueriesAndProcedureCallsKeepTheirLiteralsInTheText
     const ResultSet r = db->query(QStringLiteral("select 'x', 5"));
     EXPECT_EQ(r.columns[0].name, QString());
     EXPECT_EQ(r.columns[1].name, QString());
-    EXPECT_EQ(first(QStringLiteral("select ID, NAME from T_ITEM order by 2")), QStringLiteral("1|Apple;3|O'Brien;2|pear"));
+    EXPECT_EQ(first(QStringLiteral("select ID, NAME from T_ITEM order by 2")),
+              QStringLiteral("1|Apple;3|O'Brien;2|pear"));
 }
 
 TEST_F(SharedTranslationTest, AFailingStatementInsideATransactionUndoesOnlyItself)
@@ -158,9 +171,9 @@ TEST_F(SharedTranslationTest, AFailingStatementInsideATransactionUndoesOnlyItsel
     SqlTransaction transaction(*db);
     db->execute(QStringLiteral("update T_ITEM set NOTE = 'kept' where ID = '1' insert into T_ITEM(ID) values('30')"));
     const char *const failing[] = {
-        "update T_ITEM set ID = ID + '0' where QTY is not null",  // rows 1 and 2 change, then 3 breaks the key
-        "update T_ITEM set QTY = FUN_NOTZERO(QTY)",               // C++ refuses the third row
-        "exec PRO_HALF '1'",                                      // writes, then refuses
+        "update T_ITEM set ID = ID + '0' where QTY is not null",   // rows 1 and 2 change, then 3 breaks the key
+        "update T_ITEM set QTY = FUN_NOTZERO(QTY)",   // C++ refuses the third row
+        "exec PRO_HALF '1'",   // writes, then refuses
         "insert into T_ITEM(ID) values('8') insert into T_ITEM(ID) values('1')",
     };
     const QString before = first(QStringLiteral("select * from T_ITEM order by ID"));
@@ -221,14 +234,14 @@ TEST(LruCache, DropsTheEntryUsedLeastRecently)
     LruCache<int> cache(2);
     cache.insert(QStringLiteral("a"), 1);
     cache.insert(QStringLiteral("b"), 2);
-    ASSERT_NE(cache.find(QStringLiteral("a")), nullptr);  // b is now the oldest
+    ASSERT_NE(cache.find(QStringLiteral("a")), nullptr);   // b is now the oldest
     cache.insert(QStringLiteral("c"), 3);
     EXPECT_EQ(cache.find(QStringLiteral("b")), nullptr);
     EXPECT_EQ(*cache.find(QStringLiteral("a")), 1);
     EXPECT_EQ(*cache.find(QStringLiteral("c")), 3);
-    cache.insert(QStringLiteral("a"), 4);  // replaces, drops nothing
+    cache.insert(QStringLiteral("a"), 4);   // replaces, drops nothing
     EXPECT_EQ(*cache.find(QStringLiteral("a")), 4);
     EXPECT_EQ(*cache.find(QStringLiteral("c")), 3);
 }
 
-}  // namespace
+}   // namespace

@@ -5,7 +5,7 @@ namespace {
 // Keeps what the engine hands it, rendered as EngineTest::render does.
 class RecordingSink : public RowSink {
 public:
-    explicit RecordingSink(bool undeclared = false) : undeclared_(undeclared) {}
+    explicit RecordingSink(bool undeclared = false) : undeclared_(undeclared) { }
 
     bool takesUndeclaredColumns() const override { return undeclared_; }
     void begin(const QList<ResultColumn> &columns) override
@@ -83,14 +83,15 @@ protected:
     QString Quantities() { return first(QStringLiteral("select QTY from T_ITEM order by ID")); }
 };
 
-}  // namespace
+}   // namespace
 
 // A procedure's select goes to the caller's sink with the columns and values
 // the same select hands back as a result set.
 TEST_F(StreamedProcedureTest, AProceduresSelectReachesTheSinkAsItsResultSetWould)
 {
     const ResultSet asResult = db->query(QStringLiteral("exec PRO_ITEMS_AS_RESULT"));
-    ASSERT_EQ(render(asResult), QStringLiteral("1|Apple|2.5|1990-05-20 00:00:00.000;2|pear|1.25|2000-02-29 10:30:00.000"));
+    ASSERT_EQ(render(asResult),
+              QStringLiteral("1|Apple|2.5|1990-05-20 00:00:00.000;2|pear|1.25|2000-02-29 10:30:00.000"));
     EXPECT_EQ(render(db->query(QStringLiteral("exec PRO_ITEMS"))), render(asResult));
     for (const char *batch : {"exec PRO_ITEMS", "set nocount on exec PRO_ITEMS", "exec PRO_READ_ONLY_ITEMS"}) {
         RecordingSink sink;
@@ -110,14 +111,16 @@ TEST_F(StreamedProcedureTest, OnlyTheBatchsFirstResultSetIsStreamed)
 {
     struct Case {
         const char *batch;
-        const char *streamed;  // null: the sink gets nothing
+        const char *streamed;   // null: the sink gets nothing
         QStringList answered;
     };
     const Case cases[] = {
         {"exec PRO_TWO", "1;2;3", {"pear"}},
         {"exec PRO_SET_THEN_SELECT", nullptr, {"3", "1;2;3"}},
         {"select NAME from T_ITEM where ID='1' exec PRO_TWO", "Apple", {"1;2;3", "pear"}},
-        {"exec PRO_OPT 'a' exec PRO_ITEMS", nullptr, {"a|d", "1|Apple|2.5|1990-05-20 00:00:00.000;2|pear|1.25|2000-02-29 10:30:00.000"}},
+        {"exec PRO_OPT 'a' exec PRO_ITEMS",
+         nullptr,
+         {"a|d", "1|Apple|2.5|1990-05-20 00:00:00.000;2|pear|1.25|2000-02-29 10:30:00.000"}},
         {"exec PRO_ADDQTY '3', 0 exec PRO_TWO", nullptr, {"0", "1;2;3", "pear"}},
     };
     for (const Case &c : cases) {

@@ -14,7 +14,7 @@ struct Case {
 const Case kConstructs[] = {
     {"set nocount on select NAME from T_ITEM where ID='1'", "Apple"},
     {"SET NOCOUNT ON; SELECT NAME FROM T_ITEM WHERE ID='1';", "Apple"},
-    {"select NAME from T_ITEM where NAME='APPLE'", "Apple"},  // letter case ignored
+    {"select NAME from T_ITEM where NAME='APPLE'", "Apple"},   // letter case ignored
     {"select NAME from T_ITEM where NAME like 'PE%'", "pear"},
     {"select top 2 ID from T_ITEM order by ID desc", "3;2"},
     {"select TOP (1) ID from T_ITEM order by ID", "1"},
@@ -32,7 +32,8 @@ const Case kConstructs[] = {
      "2000-02-29|20000229"},
     {"select convert(int, '12'), convert(decimal(18,2), 2.346), cast('2024-01-02' as datetime)",
      "12|2.35|2024-01-02 00:00:00.000"},
-    {"select cast(QTY as varchar(30)) + 'x', cast(year(BDATE)as varchar(30))+right('2024-05-01',6) from T_ITEM where ID='1'",
+    {"select cast(QTY as varchar(30)) + 'x', cast(year(BDATE)as varchar(30))+right('2024-05-01',6) from T_ITEM where "
+     "ID='1'",
      "3x|1990-05-01"},
     {"select datediff(dd, cast(year(BDATE)as varchar(30))+right(convert(varchar(10),'2024-05-01',120),6), BDATE)"
      " from T_ITEM where ID='1'",
@@ -135,10 +136,10 @@ TEST_F(EngineTest, RefusesWhatItDoesNotHandleWithANamedError)
 
 TEST_F(EngineTest, SplitsABatchAtStatementKeywordsOutsideStringsAndParentheses)
 {
-    const BatchResult r = db->execute(QStringLiteral(
-        "select 'select 1' select ID from T_ITEM where ID in (select ID from T_ITEM where ID='2')\n"
-        "insert into T_ITEM(ID, NAME) select '4', NAME from T_ITEM where ID='1'\n"
-        "update T_ITEM set NAME='x' where ID='4' select NAME from T_ITEM where ID='4'"));
+    const BatchResult r = db->execute(
+        QStringLiteral("select 'select 1' select ID from T_ITEM where ID in (select ID from T_ITEM where ID='2')\n"
+                       "insert into T_ITEM(ID, NAME) select '4', NAME from T_ITEM where ID='1'\n"
+                       "update T_ITEM set NAME='x' where ID='4' select NAME from T_ITEM where ID='4'"));
     ASSERT_EQ(r.resultSets.size(), 3);
     EXPECT_EQ(render(r.resultSets[0]), QStringLiteral("select 1"));
     EXPECT_EQ(render(r.resultSets[1]), QStringLiteral("2"));
@@ -161,4 +162,4 @@ TEST(TsqlTranslation, GivesThisSqliteText)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -1,7 +1,7 @@
 // The data-aware editors typed into with real key events: what the field
 // holds, what the box shows after the edit, and what a number box refuses.
-#include "platform/dataset/DataSet.h"
 #include "platform/ui/DataEditors.h"
+#include "platform/dataset/DataSet.h"
 #include "support/FormDriver.h"
 
 #include <QTest>
@@ -17,16 +17,16 @@ public:
     EditorForm()
     {
         QString error;
-        const bool loaded = data.Load({{"NAME", FieldType::String, 20},
-                                       {"QTY", FieldType::Integer},
-                                       {"RATE", FieldType::Float},
-                                       {"PRICE", FieldType::Currency},
-                                       {"REMARK", FieldType::Memo},
-                                       {"BORN", FieldType::DateTime},
-                                       {"KIND", FieldType::String, 10},
-                                       {"STOP", FieldType::Integer}},
-                                      {{"甲", 3, 1.0, QVariant::fromValue(Currency::FromFen(1000)), "", QVariant(), "A", 0}},
-                                      error);
+        const bool loaded = data.Load(
+            {{"NAME", FieldType::String, 20},
+             {"QTY", FieldType::Integer},
+             {"RATE", FieldType::Float},
+             {"PRICE", FieldType::Currency},
+             {"REMARK", FieldType::Memo},
+             {"BORN", FieldType::DateTime},
+             {"KIND", FieldType::String, 10},
+             {"STOP", FieldType::Integer}},
+            {{"甲", 3, 1.0, QVariant::fromValue(Currency::FromFen(1000)), "", QVariant(), "A", 0}}, error);
         EXPECT_TRUE(loaded) << error.toStdString();
         auto *layout = new QVBoxLayout(&window);
         layout->addWidget(other);
@@ -35,11 +35,10 @@ public:
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
     }
 
-    template <typename Editor>
-    Editor *Add(const QString &field, Editor *editor)
+    template <typename Editor> Editor *Add(const QString &field, Editor *editor)
     {
         window.layout()->addWidget(editor);
-        editor->show();  // a hidden box takes no focus
+        editor->show();   // a hidden box takes no focus
         editor->SetDataSource(&data);
         editor->SetDataField(field);
         return editor;
@@ -49,7 +48,7 @@ public:
 
     DataSet data;
     QWidget window;
-    QLineEdit *other = new QLineEdit;  // where the focus goes when a box is left
+    QLineEdit *other = new QLineEdit;   // where the focus goes when a box is left
 };
 
 // Types the keys into the box over its whole text, as an operator would.
@@ -71,7 +70,7 @@ struct TypedNumber {
     const char *shown;
 };
 
-}  // namespace
+}   // namespace
 
 TEST(DataEditors, NumbersAreTakenAsTypedAndShownOnceTheEditCompletes)
 {

@@ -2,9 +2,9 @@
 // letter case, a grid only for expanded rows, the index and the expanded
 // rows following new loads, many rows expanded at once, and the grids
 // reused for other rows while scrolling.
+#include "platform/ui/GridDetailLevel.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetModel.h"
-#include "platform/ui/GridDetailLevel.h"
 #include "platform/ui/GridView.h"
 #include "support/Shots.h"
 
@@ -74,7 +74,7 @@ TEST_F(GridDetailLevelTest, ShowsEachExpandedRowsOwnLines)
     EXPECT_EQ(Goods(level.DetailGrid(0)), (QStringList{"tea", "lid"}));
     EXPECT_EQ(Goods(level.DetailGrid(2)), QStringList());
     const int expanded = grid.Table()->rowHeight(1);
-    EXPECT_GT(grid.Table()->rowHeight(0), grid.Table()->rowHeight(2));  // two lines, then none
+    EXPECT_GT(grid.Table()->rowHeight(0), grid.Table()->rowHeight(2));   // two lines, then none
     level.CollapseAll();
     for (int row = 0; row < 3; ++row) {
         EXPECT_EQ(level.DetailGrid(row), nullptr) << row;
@@ -166,4 +166,4 @@ TEST_F(ManyBillsTest, AReusedGridShowsTheLevelsColumns)
     EXPECT_EQ(Goods(again), (QStringList{"goods 0.0", "goods 0.1", "goods 0.2"}));
 }
 
-}  // namespace
+}   // namespace

@@ -1,9 +1,9 @@
 // The grid printer on the PDF printer: pages counted by pdfinfo, the title,
 // captions and page numbers of every page and the footer on the last one
 // read back by pdftotext.
+#include "platform/ui/GridPrinter.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetModel.h"
-#include "platform/ui/GridPrinter.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/PrintService.h"
 #include "support/PdfText.h"
@@ -27,7 +27,7 @@ GridColumn Shown(const QString &field, const QString &caption, SummaryKind summa
     return column;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(GridPrinter, TwoHundredRowsPrintWithCaptionsOnEveryPageAndTheFooterLast)
 {
@@ -41,7 +41,8 @@ TEST(GridPrinter, TwoHundredRowsPrintWithCaptionsOnEveryPageAndTheFooterLast)
         values.push_back({QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("会员%1").arg(i), i});
     DataSet data;
     QString error;
-    ASSERT_TRUE(data.Load({{"CODE", FieldType::String}, {"NAME", FieldType::String}, {"AMT", FieldType::Integer}}, values, error));
+    ASSERT_TRUE(data.Load({{"CODE", FieldType::String}, {"NAME", FieldType::String}, {"AMT", FieldType::Integer}},
+                          values, error));
     DataSetModel model(data);
     GridView grid;
     grid.SetModel(&model);
@@ -63,10 +64,11 @@ TEST(GridPrinter, TwoHundredRowsPrintWithCaptionsOnEveryPageAndTheFooterLast)
     const QString info = ToolText("pdfinfo", {file});
     EXPECT_TRUE(info.contains(QStringLiteral("Pages:")));
     EXPECT_EQ(info.mid(info.indexOf("Pages:") + 6).section('\n', 0, 0).trimmed().toInt(), pages);
-    EXPECT_TRUE(info.contains("595 x 842")) << info.toStdString();  // A4 in points
+    EXPECT_TRUE(info.contains("595 x 842")) << info.toStdString();   // A4 in points
     for (int page = 1; page <= pages; ++page) {
         SCOPED_TRACE(page);
-        const QString text = ToolText("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), file, "-"});
+        const QString text = ToolText("pdftotext",
+                                      {"-f", QString::number(page), "-l", QString::number(page), file, "-"});
         for (const char *caption : {"卡号", "姓名", "金额", "会员列表"})
             EXPECT_TRUE(text.contains(QString::fromUtf8(caption))) << caption;
         EXPECT_FALSE(text.contains("隐藏"));
@@ -76,9 +78,10 @@ TEST(GridPrinter, TwoHundredRowsPrintWithCaptionsOnEveryPageAndTheFooterLast)
     }
     const QString last = ToolText("pdftotext", {"-f", QString::number(pages), "-l", QString::number(pages), file, "-"});
     EXPECT_TRUE(last.contains("C200"));
-    EXPECT_TRUE(last.contains("20100"));  // the sum of 1..200
+    EXPECT_TRUE(last.contains("20100"));   // the sum of 1..200
     if (!ShotFolder().isEmpty())
-        ToolText("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", file, ShotFolder() + "/printed-page"});
+        ToolText("pdftoppm",
+                 {"-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", file, ShotFolder() + "/printed-page"});
     InstallPrintService(nullptr);
 }
 
@@ -108,7 +111,8 @@ TEST(GridPrinter, TwentyFiveColumnsPrintEveryAmountWhole)
     add("MOBILE", FieldType::String, "13800138000", "13912345678");
     add("ADDR", FieldType::String, address, "东城");
     for (int i = 0; i < 14; ++i)
-        add(QStringLiteral("AMT%1").arg(i), FieldType::Currency, QVariant::fromValue(Currency::FromFen(13050 + 100000 * i)),
+        add(QStringLiteral("AMT%1").arg(i), FieldType::Currency,
+            QVariant::fromValue(Currency::FromFen(13050 + 100000 * i)),
             QVariant::fromValue(Currency::FromFen(3375 + i)));
     for (int i = 0; i < 7; ++i)
         add(QStringLiteral("NOTE%1").arg(i), FieldType::String, QStringLiteral("备注文字%1").arg(i), "");

@@ -51,7 +51,7 @@ QByteArray ReadFile(const QString &name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-}  // namespace
+}   // namespace
 
 TEST(PdfPrinter, TheFolderIsTakenFromTheEnvironmentAtEveryJob)
 {
@@ -66,7 +66,8 @@ TEST(PdfPrinter, TheFolderIsTakenFromTheEnvironmentAtEveryJob)
     for (const char *folder : {"first", "second"}) {
         const QStringList files = JobFiles(home.file(QLatin1String(folder)));
         ASSERT_EQ(files, QStringList{QStringLiteral("0001.pdf")}) << folder;
-        EXPECT_TRUE(PdfText(home.file(QLatin1String(folder)) + "/0001.pdf").contains(QStringLiteral("job-%1").arg(QLatin1String(folder))));
+        EXPECT_TRUE(PdfText(home.file(QLatin1String(folder)) + "/0001.pdf")
+                        .contains(QStringLiteral("job-%1").arg(QLatin1String(folder))));
     }
 }
 

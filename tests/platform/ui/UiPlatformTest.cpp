@@ -17,7 +17,7 @@ namespace {
 
 class TfrmRegistryProbe : public TfrmBaseFormStyle {
 public:
-    explicit TfrmRegistryProbe(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmRegistryProbe"), parent) {}
+    explicit TfrmRegistryProbe(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmRegistryProbe"), parent) { }
 };
 
 }
@@ -59,7 +59,10 @@ TEST(MessageBus, PostIsQueuedAndSendIsDirect)
 
 TEST(MessageBoxes, ShowErrorRemovesTheFirstServerMarkerInAnyCase)
 {
-    const struct { const char *in; const char *out; } cases[] = {
+    const struct {
+        const char *in;
+        const char *out;
+    } cases[] = {
         {"sql state: 42000, sql error code: 50000 余额不足", " 余额不足"},
         {"SQL State: 42000, SQL Error Code: 50000 a SQL State: 42000, SQL Error Code: 50000 b",
          " a SQL State: 42000, SQL Error Code: 50000 b"},
