@@ -9,8 +9,10 @@
 
 namespace {
 
-std::unique_ptr<ServerProxy> theProxy;
-const DBConnection *theProxyConnection = nullptr;
+// One per thread: a second thread on its own connection (a second
+// workstation in one process) must not replace the client the first is using.
+thread_local std::unique_ptr<ServerProxy> theProxy;
+thread_local const DBConnection *theProxyConnection = nullptr;
 
 }
 

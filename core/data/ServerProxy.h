@@ -26,7 +26,8 @@ private:
 // A new request id: 32 hexadecimal digits of a random UUID.
 QByteArray NewRequestId();
 
-// The process-wide client on a connection, made on first use; FreeServerProxy
-// discards it so that the next call makes a new one (after a reconnection).
+// The process-wide client on a connection (one per thread), made on first
+// use; FreeServerProxy discards it so that the next call makes a new one
+// (after a reconnection).
 ServerProxy &TheServerProxy(DBConnection &connection);
 void FreeServerProxy();
