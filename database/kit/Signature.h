@@ -64,54 +64,34 @@ template <std::size_t... N> constexpr std::array<Parameter, (N + ...)> Join(cons
 }
 
 inline constexpr Parameter kBillHead[] = {{"@ID"}, {"@T_L_CLIENT_ID"}, {"@T_L_SHOP_ID"}, {"@USERID"}};
-// The consumption's values after the salesmen (and the goods consumption's batch).
-inline constexpr Parameter kCostValues[] = {{"@COSTAMT", Money},
-                                            {"@REMARK"},
-                                            {"@ACTUALAMT", Money},
-                                            {"@CARDCOST", Money},
-                                            {"@JFCOST", Money},
-                                            {"@COSTJF", Whole},
-                                            {"@CASHCOST", Money},
-                                            {"@BANKCOST", Money},
-                                            {"@BANKNO"},
-                                            {"@OTHERCOST", Money},
-                                            {"@OTHERREMARK"},
-                                            {"@ZHAOLING", Money},
-                                            {"@TRADENO", Text, TradeNo},
-                                            {"@ALIPAYCOST", Money, TradeNo},
-                                            {"@WXPAYCOST", Money, TradeNo},
-                                            {"@COUPONCODE", Text, Coupon},
-                                            {"@COUPONCOST", Money, Coupon},
-                                            {"@PAVLENCOST", Money, Pavlen}};
+// The consumption's values after the salesmen (and the goods consumption's
+// batch): its amount and remark, then the tenders the timed check-out shares.
+inline constexpr Parameter kCostRemark[] = {{"@COSTAMT", Money}, {"@REMARK"}};
+inline constexpr Parameter kCostTenders[] = {{"@ACTUALAMT", Money},
+                                             {"@CARDCOST", Money},
+                                             {"@JFCOST", Money},
+                                             {"@COSTJF", Whole},
+                                             {"@CASHCOST", Money},
+                                             {"@BANKCOST", Money},
+                                             {"@BANKNO"},
+                                             {"@OTHERCOST", Money},
+                                             {"@OTHERREMARK"},
+                                             {"@ZHAOLING", Money},
+                                             {"@TRADENO", Text, TradeNo},
+                                             {"@ALIPAYCOST", Money, TradeNo},
+                                             {"@WXPAYCOST", Money, TradeNo},
+                                             {"@COUPONCODE", Text, Coupon},
+                                             {"@COUPONCOST", Money, Coupon},
+                                             {"@PAVLENCOST", Money, Pavlen}};
 inline constexpr Parameter kSalesmen[] = {{"@T_L_YEWUYUAN_ID"}};
 inline constexpr Parameter kDetail[] = {{"@DETAILSQL", Batch}};
-inline constexpr auto kCostAmt = Join(kBillHead, kSalesmen, kCostValues);
-inline constexpr auto kCostGoodsAmt = Join(kBillHead, kSalesmen, kDetail, kCostValues);
+inline constexpr auto kCostAmt = Join(kBillHead, kSalesmen, kCostRemark, kCostTenders);
+inline constexpr auto kCostGoodsAmt = Join(kBillHead, kSalesmen, kDetail, kCostRemark, kCostTenders);
 
-inline constexpr Parameter kCostJs[] = {{"@ID"},
-                                        {"@COSTJSID"},
-                                        {"@T_L_CLIENT_ID"},
-                                        {"@T_L_SHOP_ID"},
-                                        {"@USERID"},
-                                        {"@T_L_YEWUYUAN_ID"},
-                                        {"@COST", Money},
-                                        {"@NOWDATE", Moment},
-                                        {"@ACTUALAMT", Money},
-                                        {"@CARDCOST", Money},
-                                        {"@JFCOST", Money},
-                                        {"@COSTJF", Whole},
-                                        {"@CASHCOST", Money},
-                                        {"@BANKCOST", Money},
-                                        {"@BANKNO"},
-                                        {"@OTHERCOST", Money},
-                                        {"@OTHERREMARK"},
-                                        {"@ZHAOLING", Money},
-                                        {"@TRADENO", Text, TradeNo},
-                                        {"@ALIPAYCOST", Money, TradeNo},
-                                        {"@WXPAYCOST", Money, TradeNo},
-                                        {"@COUPONCODE", Text, Coupon},
-                                        {"@COUPONCOST", Money, Coupon},
-                                        {"@PAVLENCOST", Money, Pavlen}};
+inline constexpr Parameter kCostJsHead[] = {{"@ID"},          {"@COSTJSID"},       {"@T_L_CLIENT_ID"},
+                                            {"@T_L_SHOP_ID"}, {"@USERID"},         {"@T_L_YEWUYUAN_ID"},
+                                            {"@COST", Money}, {"@NOWDATE", Moment}};
+inline constexpr auto kCostJs = Join(kCostJsHead, kCostTenders);
 
 // The count top-ups' checkout, after their own values.
 inline constexpr Parameter kCountCheckout[] = {{"@ACTUALAMT", Money},
