@@ -3,6 +3,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/data/Utils.h"
+#include "core/shell/SmsHandover.h"
 #include "platform/ui/MessageBus.h"
 #include "report/PrintStore.h"
 
@@ -84,8 +85,8 @@ void SendNotifySms(const QString &id, const QString &view)
         return;
     DataSet &row = *viewRow->GetDS();
     row.First();
-    Param.Insert(QStringLiteral("SMSNumber"), ColumnText(row, QStringLiteral("MOBILE")));
-    Param.Insert(QStringLiteral("SMSName"), ColumnText(row, QStringLiteral("CLIENTNAME")));
-    Param.Insert(QStringLiteral("SMSContent"), FillSmsText(text, row, LoadCorpVars()));
+    NoticeSms{ColumnText(row, QStringLiteral("MOBILE")), ColumnText(row, QStringLiteral("CLIENTNAME")),
+              FillSmsText(text, row, LoadCorpVars())}
+        .ToParam(Param);
     MainBus().send(WM_SENDSMS);
 }

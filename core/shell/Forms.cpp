@@ -83,6 +83,11 @@ bool ModalAccepted()
     return Param.GetInteger(QStringLiteral("ModalResult")) == mrOk;
 }
 
+bool ModalFormOpen()
+{
+    return Param.GetString(QStringLiteral("FormMode")) == QStringLiteral("Modal");
+}
+
 void OpenFormInTab(const QString &className, const QString &suffix, QWidget *mainWindow, QTabWidget *pgcMain)
 {
     QWidget *page = nullptr;

@@ -20,6 +20,9 @@ void ShowFormModal(const QString &className);
 // Whether the last modal form closed with OK (Param ModalResult 1).
 bool ModalAccepted();
 
+// Whether a modal form opened by ShowFormModal is open (Param FormMode).
+bool ModalFormOpen();
+
 // Shows the form as a page of the main window's page control, one page per
 // class and suffix; errors are shown in the "错误" box.
 void OpenFormInTab(const QString &className, const QString &suffix, QWidget *mainWindow, QTabWidget *pgcMain);

@@ -6,6 +6,8 @@
 #include "core/data/Utils.h"
 #include "core/shell/Forms.h"
 #include "core/shell/MainTimers.h"
+#include "core/shell/PhoneHandover.h"
+#include "core/shell/ShellHandover.h"
 #include "platform/base/LogFile.h"
 #include "platform/base/ProgramFolder.h"
 #include "platform/dataset/DataSet.h"
@@ -53,16 +55,6 @@ const QStringList kKeyNames = {
     QStringLiteral("MUTE"), QStringLiteral("VOL"),    QStringLiteral("设置"),     QStringLiteral("铃声"),
     QStringLiteral("*"),    QStringLiteral("#"),      QStringLiteral("A"),        QStringLiteral("B"),
     QStringLiteral("C"),    QStringLiteral("D"),      QStringLiteral("P"),        QStringLiteral("无效按键")};
-
-bool ParamOn(const char *key)
-{
-    return Param.GetBool(QLatin1String(key));
-}
-
-void SetParam(const char *key, const QVariant &value)
-{
-    Param.Insert(QLatin1String(key), value);
-}
 
 QString OptionText(const char *key)
 {
@@ -181,20 +173,15 @@ void MainPhone::DeviceClose()
 
 void MainPhone::Dev_OnAvailableChanged(int flag)
 {
-    SetParam("bIsAvailable", flag);
+    SetPhoneAvailability(flag);
     if (started_)
         windows_.availableChanged(flag == 1);
 }
 
 void MainPhone::ResetPhoneState()
 {
-    for (const char *key : {"bCallIn", "bCallOut", "bCallInStop", "bTalkBegin", "bRecord"})
-        SetParam(key, false);
+    ResetCallState();
     hangup_ = false;
-    SetParam("bDailNumber", true);
-    for (const char *key : {"EVT_HAND_HOOK_ON", "BMIANTI", "BKEYDOWN"})
-        SetParam(key, 0);
-    SetParam("CallClient", QString());
     callWindow_ = nullptr;
     outKey_.clear();
     callNumber_.clear();
@@ -238,7 +225,7 @@ void MainPhone::OnEvent(int event, int keyIndex)
         break;
     case PhoneEvent::HandsetLifted:
     case PhoneEvent::HandsetLifted2:
-        SetParam("EVT_HAND_HOOK_ON", 1);
+        MarkHandsetLifted();
         PickUp();
         break;
     case PhoneEvent::LineTaken:
@@ -246,7 +233,7 @@ void MainPhone::OnEvent(int event, int keyIndex)
         break;
     case PhoneEvent::HandsetDown:
     case PhoneEvent::HandsetDown2:
-        if (!ParamOn("BMIANTI"))
+        if (!CallFlagOn(CallFlag::HandsFree))
             Ph_OnHangup();
         break;
     case PhoneEvent::HangUp:
@@ -296,10 +283,10 @@ void MainPhone::Poll()
 
 void MainPhone::PickUp()
 {
-    const bool callIn = ParamOn("bCallIn");
-    if (!ParamOn("bCallOut") && !callIn)
+    const bool callIn = CallFlagOn(CallFlag::CallIn);
+    if (!CallFlagOn(CallFlag::CallOut) && !callIn)
         dialDue_ = Now().addMSecs(kDialTimeOutMs);
-    if (callIn && !ParamOn("bTalkBegin")) {
+    if (callIn && !CallFlagOn(CallFlag::TalkBegin)) {
         ringDue_ = {};
         Tk_OnTalkBegin();
     }
@@ -307,31 +294,31 @@ void MainPhone::PickUp()
 
 void MainPhone::KeyDown(int keyIndex)
 {
-    SetParam("BKEYDOWN", 1);
+    MarkKeyPressed();
     const QString name = kKeyNames.value(keyIndex);
     if (name.size() == 1 && name.at(0).isDigit())
         outKey_ += name;
-    else if (name == QStringLiteral("免提") && Param.GetInteger(QStringLiteral("EVT_HAND_HOOK_ON")) == 1)
-        SetParam("BMIANTI", !ParamOn("BMIANTI"));
+    else if (name == QStringLiteral("免提") && HandsetLifted())
+        SetCallFlag(CallFlag::HandsFree, !CallFlagOn(CallFlag::HandsFree));
 }
 
 void MainPhone::Ph_OnCallIn(const QString &number)
 {
-    if (!started_ || ParamOn("bCallIn") || number.size() <= 4)
+    if (!started_ || CallFlagOn(CallFlag::CallIn) || number.size() <= 4)
         return;
     callNumber_ = StripTrunkZero(number);
-    SetParam("bCallIn", true);
-    SetParam("CallInTime", Now());
-    SetParam("CallNumber", callNumber_);
+    SetCallFlag(CallFlag::CallIn, true);
+    StampCallMoment(CallMoment::CallIn, Now());
+    SetCallNumber(callNumber_);
     windows_.openToast();
 }
 
 void MainPhone::Ph_OnCallInStop()
 {
-    if (!started_ || !ParamOn("bCallIn") || ParamOn("bCallInStop"))
+    if (!started_ || !CallFlagOn(CallFlag::CallIn) || CallFlagOn(CallFlag::CallInStop))
         return;
-    SetParam("bCallInStop", true);
-    SetParam("CallInStopTime", Now());
+    SetCallFlag(CallFlag::CallInStop, true);
+    StampCallMoment(CallMoment::CallInStop, Now());
     windows_.closeToast();
     SendToCallWindow(WM_SETCALLWINDOW, 0, 0);
     MakePhoneData();
@@ -342,7 +329,7 @@ void MainPhone::Ph_OnHangup()
     if (!started_)
         return;
     hangup_ = true;
-    SetParam("HangupTime", Now());
+    StampCallMoment(CallMoment::Hangup, Now());
     SendToCallWindow(WM_SETCALLWINDOW, 0, 0);
     windows_.closeToast();
     StopRecord();
@@ -353,18 +340,18 @@ void MainPhone::HangUpCommand()
 {
     SendCmd(PhoneCommand::HangUp);
     SendCmd(PhoneCommand::HangUp2);
-    if (ParamOn("bCallIn") || ParamOn("bCallOut"))
+    if (CallRunning())
         Ph_OnHangup();
     ResetPhoneState();
 }
 
 void MainPhone::Tk_OnTalkBegin()
 {
-    if (!started_ || ParamOn("bTalkBegin"))
+    if (!started_ || CallFlagOn(CallFlag::TalkBegin))
         return;
-    if (ParamOn("bCallIn") || ParamOn("bCallOut")) {
-        SetParam("bTalkBegin", true);
-        SetParam("TalkBeginTime", Now());
+    if (CallRunning()) {
+        SetCallFlag(CallFlag::TalkBegin, true);
+        StampCallMoment(CallMoment::TalkBegin, Now());
         StartRecord();
         windows_.sendToToast(WM_SETCALLWINDOW, 0, 0);
         SendToCallWindow(WM_SETCALLWINDOW, 1, 1);
@@ -377,37 +364,38 @@ void MainPhone::Tk_OnTalkBegin()
     if (!outside.isEmpty() && outside == number.left(1))
         number.remove(0, 1);
     callNumber_ = StripTrunkZero(number);
-    SetParam("CallNumber", callNumber_);
-    SetParam("bCallOut", true);
-    SetParam("CallOutTime", Now());
+    SetCallNumber(callNumber_);
+    SetCallFlag(CallFlag::CallOut, true);
+    StampCallMoment(CallMoment::CallOut, Now());
     StartRecord();
     windows_.openToast();
 }
 
 void MainPhone::OutCall()
 {
-    const QString number = Param.GetString(QStringLiteral("CallNumber"));
+    const DialRequest request = DialRequest::FromParam(Param);
+    const QString &number = request.number;
     if (!started_ || number.size() <= 2)
         return;
-    if (Param.GetInteger(QStringLiteral("bIsAvailable")) != 1) {
-        Dev_OnAvailableChanged(Param.GetInteger(QStringLiteral("bIsAvailable")));
+    if (PhoneAvailability() != 1) {
+        Dev_OnAvailableChanged(PhoneAvailability());
         return;
     }
-    if (ParamOn("bCallIn") || ParamOn("bCallOut") || Param.GetInteger(QStringLiteral("BKEYDOWN")) == 1) {
+    if (CallRunning() || KeyPressed()) {
         // The request must not take over the running call's number and member.
-        SetParam("CallNumber", callNumber_);
-        SetParam("CallClient", callClient_);
-        SetParam("pnlCaption", QStringLiteral("设备忙！"));
+        DialRequest{callNumber_, callClient_}.ToParam(Param);
+        SetHintToastText(QStringLiteral("设备忙！"));
         windows_.showBusyHint();
         return;
     }
     dialDue_ = {};
-    const QString dialString = ParamOn("bDailNumber") ? GetDailNumber(number) : OptionText("OutNumber") + number;
+    const QString dialString = CallFlagOn(CallFlag::DialRules) ? GetDailNumber(number)
+                                                               : OptionText("OutNumber") + number;
     callNumber_ = number;
-    callClient_ = Param.GetString(QStringLiteral("CallClient"));
+    callClient_ = request.client.value_or(QString());
     DailNumber_TXJ(dialString);
-    SetParam("bCallOut", true);
-    SetParam("CallOutTime", Now());
+    SetCallFlag(CallFlag::CallOut, true);
+    StampCallMoment(CallMoment::CallOut, Now());
     windows_.openToast();
 }
 
@@ -448,19 +436,19 @@ void MainPhone::StartRecord()
     QDir().mkpath(RecordFolder());
     const QString type = OptionText("RecordType");
     QDateTime start;
-    if (ParamOn("bTalkBegin") && ParamOn("bCallIn")) {
+    if (CallFlagOn(CallFlag::TalkBegin) && CallFlagOn(CallFlag::CallIn)) {
         if (type != kAllCalls && type != kIncomingCalls)
             return;
-        start = Param.GetValue(QStringLiteral("TalkBeginTime")).toDateTime();
-    } else if (ParamOn("bCallOut")) {
+        start = CallMomentOf(CallMoment::TalkBegin);
+    } else if (CallFlagOn(CallFlag::CallOut)) {
         if (type != kAllCalls && type != kOutgoingCalls)
             return;
-        start = Param.GetValue(QStringLiteral("CallOutTime")).toDateTime();
+        start = CallMomentOf(CallMoment::CallOut);
     } else {
         return;
     }
     recordFile_ = FreeRecordName(start);
-    SetParam("bRecord", true);
+    SetCallFlag(CallFlag::Record, true);
     SendCmd(PhoneCommand::BeforeRecord);
     PhoneBox().PhoneStopPlay(playhand);
     SendCmd(PhoneCommand::BeforeRecord2);
@@ -471,7 +459,7 @@ void MainPhone::StartRecord()
 
 void MainPhone::StopRecord()
 {
-    if (!ParamOn("bRecord"))
+    if (!CallFlagOn(CallFlag::Record))
         return;
     SendCmd(PhoneCommand::BeforeStopRecord);
     PhoneBox().PhoneStopRecord(playhand);
@@ -480,21 +468,22 @@ void MainPhone::StopRecord()
 
 void MainPhone::MakePhoneData()
 {
-    const bool callIn = ParamOn("bCallIn");
-    const bool talked = ParamOn("bTalkBegin");
+    const bool callIn = CallFlagOn(CallFlag::CallIn);
+    const bool talked = CallFlagOn(CallFlag::TalkBegin);
     struct Kind {
-        QString type, beginKey, endKey;
+        QString type;
+        CallMoment begin, end;
     };
-    Kind kind;
-    if (callIn && ParamOn("bCallInStop"))
-        kind = {QStringLiteral("未接来电"), QStringLiteral("CallInTime"), QStringLiteral("CallInStopTime")};
+    Kind kind{{}, CallMoment::CallIn, CallMoment::Hangup};
+    if (callIn && CallFlagOn(CallFlag::CallInStop))
+        kind = {QStringLiteral("未接来电"), CallMoment::CallIn, CallMoment::CallInStop};
     else if (callIn && talked && hangup_)
-        kind = {QStringLiteral("已接来电"), QStringLiteral("TalkBeginTime"), QStringLiteral("HangupTime")};
-    else if (!callIn && ParamOn("bCallOut") && hangup_)
-        kind = {QStringLiteral("呼出通话"), QStringLiteral("CallOutTime"), QStringLiteral("HangupTime")};
+        kind = {QStringLiteral("已接来电"), CallMoment::TalkBegin, CallMoment::Hangup};
+    else if (!callIn && CallFlagOn(CallFlag::CallOut) && hangup_)
+        kind = {QStringLiteral("呼出通话"), CallMoment::CallOut, CallMoment::Hangup};
     if (!kind.type.isEmpty()) {
-        const QDateTime begin = Param.GetValue(kind.beginKey).toDateTime();
-        const QDateTime end = Param.GetValue(kind.endKey).toDateTime();
+        const QDateTime begin = CallMomentOf(kind.begin);
+        const QDateTime end = CallMomentOf(kind.end);
         const auto length = qint64(std::nearbyint(double(begin.msecsTo(end)) / 1000.0));   // halves to even
         if (length >= AccOpt.GetInteger(QStringLiteral("PhoneCallTime"))) {
             const bool missed = kind.type == QStringLiteral("未接来电");
@@ -529,7 +518,7 @@ void MainPhone::MakePhoneData()
                 LogDataError(QStringLiteral("通话记录保存失败：") + error);
             } else {
                 if (callWindow_) {
-                    SetParam("NewCallID", id);
+                    HandOverStoredCall(id);
                     SendToCallWindow(WM_CALLRECORDSTORED, 0, 0);
                 }
                 if (!callClient_.isEmpty()
@@ -545,7 +534,7 @@ void MainPhone::MakePhoneData()
 
 QString MainPhone::PlayRecord()
 {
-    const QString recordId = Param.GetString(QStringLiteral("RecordID"));
+    const QString recordId = RecordToPlay();
     if (recordId.isEmpty())
         return {};
     QString error;

@@ -30,9 +30,9 @@ inline constexpr char kPhoneMessageSlot[] = "PhoneMessage";
 inline constexpr int kRecordSampleRate = 11025;
 
 // The caller-ID box's driver of the main window: the events of the box, the
-// state of the one current call (in Param, but the call's own number,
-// member, remark and end flag stay here), dialling, recording and the call
-// record. Its timers run on TimerClockNow(): Poll() fires what is due.
+// state of the one current call (shared through PhoneHandover, but the
+// call's own number, member, remark and end flag stay here), dialling,
+// recording and the call record. Its timers run on TimerClockNow(): Poll() fires what is due.
 class MainPhone : public QObject {
     Q_OBJECT
 public:
@@ -45,7 +45,7 @@ public:
     void DeviceClose();
     void OnEvent(int event, int keyIndex);
     void OutCall();
-    // Opens the recording of Param RecordID with the desktop's player; the
+    // Opens the recording of RecordToPlay() with the desktop's player; the
     // text to show when the player could not be started, else empty.
     QString PlayRecord();
     void SetCallWindow(QObject *window);

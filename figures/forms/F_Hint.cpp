@@ -5,13 +5,14 @@
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
+#include "core/shell/PhoneHandover.h"
+#include "core/shell/SmsHandover.h"
 #include "figures/Hints.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/IconColumn.h"
-#include "platform/ui/MessageBus.h"
 #include "screens/DictGrid.h"
 
 #include <QCheckBox>
@@ -115,13 +116,10 @@ void TfrmF_Hint::CellClicked(GridView *grid, const QModelIndex &index)
     const QString mobile = RowText(grid, index.row(), QStringLiteral("MOBILE"));
     switch (ActionOfCell(grid->Column(index.column()).fieldName, mobile)) {
     case HintAction::Dial:
-        Param.Insert(QStringLiteral("CallNumber"), mobile);
-        Param.Insert(QStringLiteral("CallClient"), RowText(grid, index.row(), QStringLiteral("ID")));
-        MainBus().send(WM_DIALNUMBER);
+        RequestDial({mobile, RowText(grid, index.row(), QStringLiteral("ID"))});
         break;
     case HintAction::Text:
-        Param.Insert(QStringLiteral("SmsFlag"), 1);
-        Param.Insert(QStringLiteral("SmsMobile"), mobile);
+        SmsWindowRequest{mobile, true}.ToParam(Param);
         ShowFormModal(QStringLiteral("TfrmF_SmsSend"));
         break;
     case HintAction::None:

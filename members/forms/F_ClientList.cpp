@@ -7,6 +7,7 @@
 #include "core/data/ShopAccess.h"
 #include "core/data/Utils.h"
 #include "core/shell/Forms.h"
+#include "core/shell/SmsHandover.h"
 #include "members/MemberCriteria.h"
 #include "members/MemberList.h"
 #include "members/SavedSearches.h"
@@ -319,8 +320,7 @@ void TfrmF_ClientList::btnSMSClick()
         if (!IsSmsMobile(numbers))
             return;
     }
-    Param.Insert(QStringLiteral("SmsFlag"), 1);
-    Param.Insert(QStringLiteral("SmsMobile"), numbers);
+    SmsWindowRequest{numbers, true}.ToParam(Param);
     OpenModal(QStringLiteral("TfrmF_SmsSend"));
 }
 

@@ -4,6 +4,7 @@
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
+#include "core/shell/PhoneHandover.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/devices/PhoneBox.h"
@@ -48,8 +49,8 @@ TfrmF_CallHint::TfrmF_CallHint(QWidget *parent) : TfrmBaseFormStyle(QStringLiter
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    const bool callIn = Param.GetBool(QStringLiteral("bCallIn"));
-    const QString number = Param.GetString(QStringLiteral("CallNumber"));
+    const bool callIn = CallFlagOn(CallFlag::CallIn);
+    const QString number = CallNumber();
     ParamSelf.Insert(QStringLiteral("CallNumber"), number);
     setWindowTitle((callIn ? QStringLiteral("来电") : QStringLiteral("去电")) + QStringLiteral("【号码：") + number
                    + QStringLiteral("，时间：") + DateTimeToStr(QDateTime::currentDateTime()) + QStringLiteral("】"));
@@ -72,7 +73,7 @@ TfrmF_CallHint::TfrmF_CallHint(QWidget *parent) : TfrmBaseFormStyle(QStringLiter
     btnSeeDetail = DialogButton(this, QStringLiteral("btnSeeDetail"), QStringLiteral("查看会员详细信息"));
     btnHangUp = DialogButton(this, QStringLiteral("btnHangUp"), QStringLiteral("挂断呼出"));
     btnAccept = DialogButton(this, QStringLiteral("btnAccept"), QStringLiteral("接听"));
-    btnHangUp->setVisible(Param.GetBool(QStringLiteral("bCallOut")));
+    btnHangUp->setVisible(CallFlagOn(CallFlag::CallOut));
     btnAccept->setVisible(false);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(pnlClient);
@@ -107,7 +108,7 @@ void TfrmF_CallHint::PhoneMessage(int msg, int, int)
 void TfrmF_CallHint::btnSeeDetailClick()
 {
     close();
-    Param.Insert(QStringLiteral("CallNumber"), ParamSelf.GetString(QStringLiteral("CallNumber")));
+    SetCallNumber(ParamSelf.GetString(QStringLiteral("CallNumber")));
     ShowMDIForm(QStringLiteral("TfrmF_ComingCall"), false);
 }
 

@@ -3,6 +3,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
+#include "core/shell/SmsHandover.h"
 #include "platform/ui/BaseForm.h"
 #include "platform/ui/MessageBoxes.h"
 
@@ -39,7 +40,7 @@ QString RowValue(GridView *grid, int row, const QString &field)
 
 void OpenSmsWindow(const QString &mobiles)
 {
-    Param.Insert(QStringLiteral("SmsMobile"), mobiles);
+    SmsWindowRequest{mobiles}.ToParam(Param);
     try {
         ShowFormModal(QStringLiteral("TfrmF_SmsSend"));
     } catch (const std::exception &e) {

@@ -25,8 +25,7 @@ QString ClickedField(GridView *grid, const QModelIndex &index);
 // The text of the field in a row of the grid's data.
 QString RowValue(GridView *grid, int row, const QString &field);
 
-// Param SmsMobile := the numbers, then the batch SMS window; a missing
-// window is reported.
+// The batch SMS window with the numbers; a missing window is reported.
 void OpenSmsWindow(const QString &mobiles);
 
 // The member filter boxes of the quick dial and of batch SMS: labelled boxes

@@ -2,13 +2,13 @@
 
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "core/shell/PhoneHandover.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridPrinter.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageBoxes.h"
-#include "platform/ui/MessageBus.h"
 #include "screens/DictGrid.h"
 #include "screens/GridCommands.h"
 #include "screens/GridExport.h"
@@ -208,8 +208,7 @@ void TfrmF_CallRecord::grdDataClick(const QModelIndex &index)
     if (ClickedField(grdData, index).compare(QStringLiteral("RECORD"), Qt::CaseInsensitive) != 0
         || RowValue(grdData, index.row(), QStringLiteral("RECORD")) != QStringLiteral("1"))
         return;
-    Param.Insert(QStringLiteral("RecordID"), RowValue(grdData, index.row(), QStringLiteral("ID")));
-    MainBus().send(WM_PLAYRECORD);
+    RequestPlayRecord(RowValue(grdData, index.row(), QStringLiteral("ID")));
 }
 
 void TfrmF_CallRecord::btnCopyClick()
@@ -219,8 +218,7 @@ void TfrmF_CallRecord::btnCopyClick()
 
 void TfrmF_CallRecord::btnCallBackClick()
 {
-    Param.Insert(QStringLiteral("CallNumber"), CurrentValue(QStringLiteral("NUMBER")));
-    MainBus().send(WM_DIALNUMBER);
+    RequestDial({CurrentValue(QStringLiteral("NUMBER"))});
 }
 
 void TfrmF_CallRecord::btnSmsClick()

@@ -7,6 +7,7 @@
 #include "core/data/RecordIds.h"
 #include "core/data/Utils.h"
 #include "core/shell/MainPhone.h"
+#include "core/shell/PhoneHandover.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/base/LogFile.h"
 #include "platform/dataset/DataSet.h"
@@ -21,6 +22,7 @@
 #include "screens/DictGrid.h"
 #include "screens/EditLayout.h"
 #include "screens/RecordChecks.h"
+#include "services/CallWindowHandover.h"
 #include "services/forms/CallLists.h"
 
 #include <QCloseEvent>
@@ -59,7 +61,7 @@ bool PhoneHungUp()
 TfrmF_ComingCall::TfrmF_ComingCall(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_ComingCall"), parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    number = Param.GetString(QStringLiteral("CallNumber"));
+    number = CallNumber();
     MainBus().send(WM_SETCALLWINDOW, reinterpret_cast<qintptr>(static_cast<QObject *>(this)),
                    reinterpret_cast<qintptr>(static_cast<QObject *>(this)));
     BuildControls();
@@ -152,17 +154,15 @@ void TfrmF_ComingCall::BuildControls()
 
 void TfrmF_ComingCall::SetCallButtons()
 {
-    const bool talking = Param.GetBool(QStringLiteral("bTalkBegin"));
+    const bool talking = CallFlagOn(CallFlag::TalkBegin);
     btnAccept->setEnabled(!talking);
-    if (Param.GetBool(QStringLiteral("bCallIn"))) {
+    if (CallFlagOn(CallFlag::CallIn)) {
         setWindowTitle(QStringLiteral("来电【号码：") + number + QStringLiteral("，时间：")
-                       + DateTimeToStr(Param.GetValue(QStringLiteral("CallInTime")).toDateTime())
-                       + QStringLiteral("】"));
+                       + DateTimeToStr(CallMomentOf(CallMoment::CallIn)) + QStringLiteral("】"));
         btnHangup->setEnabled(talking);
     } else {
         setWindowTitle(QStringLiteral("去电【号码：") + number + QStringLiteral("，时间：")
-                       + DateTimeToStr(Param.GetValue(QStringLiteral("CallOutTime")).toDateTime())
-                       + QStringLiteral("】"));
+                       + DateTimeToStr(CallMomentOf(CallMoment::CallOut)) + QStringLiteral("】"));
         btnAccept->setVisible(false);
         btnHangup->setEnabled(!PhoneHungUp());
     }
@@ -248,7 +248,7 @@ void TfrmF_ComingCall::btnSaveClick()
     if (!bEdit) {
         SetFieldValue(rows, QStringLiteral("CREATEDATE"), QDateTime::currentDateTime());
         SetFieldValue(rows, QStringLiteral("CREATEUSER"), CurrentOperatorId());
-        Param.Insert(QStringLiteral("SelID"), rows->FieldByName(QStringLiteral("ID")).AsString());
+        HandBackNewMember(Param, rows->FieldByName(QStringLiteral("ID")).AsString());
     }
     rows->CheckBrowseMode();
     QString error;
@@ -270,7 +270,7 @@ void TfrmF_ComingCall::PhoneMessage(int msg, int, int lParam)
         btnAccept->setEnabled(false);
         btnHangup->setEnabled(lParam != 0);
     } else if (msg == kCallRecordStored) {
-        CallRecordID = Param.GetString(QStringLiteral("NewCallID"));
+        CallRecordID = StoredCallId();
     }
 }
 
@@ -285,14 +285,13 @@ void TfrmF_ComingCall::closeEvent(QCloseEvent *event)
 
 void TfrmF_ComingCall::FormClose()
 {
-    Param.Insert(QStringLiteral("CallNumber"), QString());
+    SetCallNumber(QString());
     const QString remark = mmoCallRemark->toPlainText();
     if (remark.trimmed().isEmpty())
         return;
     if (CallRecordID.isEmpty()) {
         // The record is stored when the call ends; the driver keeps the remark till then.
-        const bool callRunning = Param.GetBool(QStringLiteral("bCallIn")) || Param.GetBool(QStringLiteral("bCallOut"));
-        if (PhoneDriver() && callRunning)
+        if (PhoneDriver() && CallRunning())
             PhoneDriver()->KeepRemark(remark);
         return;
     }

@@ -1,11 +1,10 @@
 #include "services/forms/FastDail.h"
 
 #include "core/data/DBPkg.h"
-#include "core/data/Globals.h"
+#include "core/shell/PhoneHandover.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
-#include "platform/ui/MessageBus.h"
 #include "screens/DictGrid.h"
 #include "screens/TreeSelPanel.h"
 #include "services/CallQueries.h"
@@ -85,9 +84,7 @@ void TfrmF_FastDail::grdDataClick(const QModelIndex &index)
     const QString field = ClickedField(grdData, index).toUpper();
     const QString mobile = RowValue(grdData, index.row(), QStringLiteral("MOBILE"));
     if (field == QStringLiteral("DAIL")) {
-        Param.Insert(QStringLiteral("CallNumber"), mobile);
-        Param.Insert(QStringLiteral("CallClient"), RowValue(grdData, index.row(), QStringLiteral("ID")));
-        MainBus().send(WM_DIALNUMBER);
+        RequestDial({mobile, RowValue(grdData, index.row(), QStringLiteral("ID"))});
     } else if (field == QStringLiteral("SMS") && mobile.size() == 11) {
         OpenSmsWindow(mobile);
     }

@@ -4,6 +4,7 @@
 #include "core/data/Globals.h"
 #include "core/data/SmsGateway.h"
 #include "core/shell/Forms.h"
+#include "core/shell/SmsHandover.h"
 #include "platform/base/ProgramFolder.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/FormLook.h"
@@ -69,14 +70,14 @@ TfrmF_SmsSend::TfrmF_SmsSend(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral
     pData = CreateDictGrid(this, ModName, grdData);
     SetSelColumnEditable(grdData);
     LoadPhrases();
-    mmoMobile->setPlainText(SplitSmsMobiles(Param.GetString(QStringLiteral("SmsMobile"))).join(QLatin1Char('\n')));
+    mmoMobile->setPlainText(SplitSmsMobiles(SmsWindowRequest::FromParam(Param).mobiles).join(QLatin1Char('\n')));
     ApplyFormLook(this);
     CloseUnlessAllowed(this, kForm);
 }
 
 void TfrmF_SmsSend::done(int result)
 {
-    Param.Insert(QStringLiteral("SmsMobile"), QString());
+    ClearSmsWindowNumbers(Param);
     TfrmBaseFormStyle::done(result);
 }
 

@@ -1,6 +1,6 @@
 #include "core/shell/forms/F_FormHint.h"
 
-#include "core/data/Globals.h"
+#include "core/shell/ShellHandover.h"
 #include "platform/ui/FormRegistry.h"
 
 #include <QLabel>
@@ -15,7 +15,7 @@ TfrmF_FormHint::TfrmF_FormHint(QWidget *owner) : TfrmBaseFormStyle(QStringLitera
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
     setModal(false);
-    pnl1 = new QLabel(Param.GetString(QStringLiteral("pnlCaption")), this);
+    pnl1 = new QLabel(HintToastText(), this);
     pnl1->setObjectName(QStringLiteral("pnl1"));
     pnl1->setAlignment(Qt::AlignCenter);
     pnl1->setWordWrap(true);

@@ -18,6 +18,8 @@
 #include "core/shell/AppHotKeys.h"
 #include "core/shell/Forms.h"
 #include "core/shell/MainPhone.h"
+#include "core/shell/PhoneHandover.h"
+#include "core/shell/SmsHandover.h"
 #include "core/shell/WelcomeCharts.h"
 #include "platform/base/LogFile.h"
 #include "platform/base/ProgramFolder.h"
@@ -64,12 +66,6 @@ const QStringList kBackupItems = {QStringLiteral("btnTfrmF_DataBackup"), QString
 bool IsOne(const Pkg &package, const char *key)
 {
     return package.GetString(QLatin1String(key)).trimmed() == QStringLiteral("1");
-}
-
-bool ParamIsTrue(const char *key)
-{
-    const QVariant value = Param.GetValue(QLatin1String(key));
-    return value.isValid() && value.toBool();
 }
 
 bool UserHas(const QString &code)
@@ -433,8 +429,8 @@ void TfrmF_Main::DeviceOpen()
     phone = std::make_unique<MainPhone>(windows);
     phone->SetStarted(bShow);
     phone->DeviceOpen();
-    Param.Insert(QStringLiteral("bDeviceOpen"), true);
-    phone->Dev_OnAvailableChanged(Param.GetInteger(QStringLiteral("bIsAvailable")));
+    SetPhoneDeviceOpen(true);
+    phone->Dev_OnAvailableChanged(PhoneAvailability());
 }
 
 void TfrmF_Main::DeviceClose()
@@ -442,7 +438,7 @@ void TfrmF_Main::DeviceClose()
     // The flag is in the shared Param: it may be an earlier window's.
     if (phone)
         phone->DeviceClose();
-    Param.Insert(QStringLiteral("bDeviceOpen"), false);
+    SetPhoneDeviceOpen(false);
 }
 
 void TfrmF_Main::ShowPhoneGlyph(bool available)
@@ -554,7 +550,7 @@ void TfrmF_Main::ExecutePlan(const MenuPlan &plan)
         if (phone)
             phone->HangUpCommand();
         // Without a phone box nothing hangs up: say so rather than nothing.
-        if (!phone || Param.GetInteger(QStringLiteral("bIsAvailable")) != 1)
+        if (!phone || PhoneAvailability() != 1)
             ShowWarning(QStringLiteral("智能语音设备不可用！"), QStringLiteral("提示"));
         break;
     case MenuActionKind::OpenModal:
@@ -578,7 +574,7 @@ bool TfrmF_Main::OpenModal(const QString &className)
         ShowError(QString::fromStdString(e.what()), QStringLiteral("错误"));
         return false;
     }
-    return Param.GetInteger(QStringLiteral("ModalResult")) == mrOk;
+    return ModalAccepted();
 }
 
 bool TfrmF_Main::OpenChain(const QVector<ChainStep> &chain)
@@ -714,7 +710,7 @@ void TfrmF_Main::WMHotKey(int key)
     }
     if (key == ShortCut2) {
         showMaximized();
-        if (Param.GetString(QStringLiteral("FormMode")) != QStringLiteral("Modal"))
+        if (!ModalFormOpen())
             FixedItemClick(QStringLiteral("btnLGoodsCost1"));
     }
 }
@@ -856,8 +852,8 @@ qintptr TfrmF_Main::HandleMessage(int msg, qintptr wParam, qintptr lParam)
 
 void TfrmF_Main::SendSingleSMS()
 {
-    SendSingleSms(Param.GetString(QStringLiteral("SMSName")), Param.GetString(QStringLiteral("SMSNumber")),
-                  Param.GetString(QStringLiteral("SMSContent")));
+    const NoticeSms sms = NoticeSms::FromParam(Param);
+    SendSingleSms(sms.name, sms.number, sms.content);
 }
 
 // ---- closing
@@ -895,7 +891,7 @@ void TfrmF_Main::FormClose()
     tmrCallBackupToMail->stop();
     tmrHint->stop();
     tmrYunInfo->stop();
-    if (ParamIsTrue("bDeviceOpen"))
+    if (PhoneDeviceOpen())
         DeviceClose();
     if (bShow)
         WriteOperLog(2, QStringLiteral("退出系统"));

@@ -2,6 +2,7 @@
 
 #include "core/data/Config.h"
 #include "core/data/Globals.h"
+#include "core/shell/ShellHandover.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
 
@@ -53,7 +54,7 @@ TfrmF_SelSkin::TfrmF_SelSkin(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral
 void TfrmF_SelSkin::btnOKClick()
 {
     const QString name = cbxSkin->currentText();
-    Param.Insert(QStringLiteral("SkinName"), name);
+    HandBackChosenSkin(name);
     WriteIniString(QStringLiteral("Config.ini"), QStringLiteral("Version"), QStringLiteral("SkinName"), name);
     SetModalResult(mrOk);
 }
