@@ -124,12 +124,13 @@ QByteArray RtfParagraphLine(const TReportLine &line)
     return tabs;
 }
 
-QByteArray RtfTextLine(const TReportLine &line)
+QByteArray RtfTextLine(const TReportLine &line, std::span<const QByteArray> ansiTexts)
 {
     QByteArray text;
     text.reserve(32 + 48 * static_cast<qsizetype>(line.Cells.size()));
     text += "{\\plain";
-    for (const TReportCell &cell : line.Cells) {
+    for (size_t column = 0; column < line.Cells.size(); ++column) {
+        const TReportCell &cell = line.Cells[column];
         if (!IsExportedRtfCell(cell))
             continue;
         const LogFontRecord &font = cell.LogFont;
@@ -145,7 +146,7 @@ QByteArray RtfTextLine(const TReportLine &line)
         if (font.StrikeOut)
             text += "\\strike";
         text += ' ';
-        text += RtfEscape(ToAnsi(cell.CellText));
+        text += RtfEscape(ansiTexts[column]);
     }
     text += "{\\fs1\\par}}";
     return text;

@@ -121,13 +121,17 @@ bool TQuorvelReportStyle::SaveToWordFile(const QString &FileName)
         if (page > 1)
             text += QByteArrayLiteral("{\\page }") + newLine;
         ReportTemplate lines;
-        if (!ReadLaidOutPage(page, lines))
+        // The page file's GBK texts are escaped as they are.
+        std::vector<QByteArray> texts;
+        if (!ReadLaidOutPage(page, lines, &texts))
             continue;
+        std::span<const QByteArray> lineTexts(texts);
         for (const TReportLine &line : lines.Lines) {
             text += RtfParagraphLine(line);
             text += newLine;
-            text += RtfTextLine(line);
+            text += RtfTextLine(line, lineTexts.first(line.Cells.size()));
             text += newLine;
+            lineTexts = lineTexts.subspan(line.Cells.size());
         }
     }
     text += QByteArrayLiteral("}") + newLine;

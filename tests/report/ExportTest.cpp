@@ -94,6 +94,15 @@ TReportCell TextCell(const QString &text, int height = 0, int weight = 0, int le
     return cell;
 }
 
+// The GBK texts of a line's cells, as the export reads them from a page file.
+std::vector<QByteArray> AnsiTexts(const TReportLine &line)
+{
+    std::vector<QByteArray> texts;
+    for (const TReportCell &cell : line.Cells)
+        texts.push_back(ToAnsi(cell.CellText));
+    return texts;
+}
+
 TReportCell CellOfType(TCellType type)
 {
     TReportCell cell = TextCell(QStringLiteral("123"));
@@ -176,7 +185,7 @@ TEST_F(ExportTest, RtfLinesEscapeTextsAndCarryTheFont)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const TReportLine line = LineOf({c.cell});
-        EXPECT_EQ(RtfTextLine(line), QByteArray("{\\plain\\tab\\plain\\f0") + c.run + "{\\fs1\\par}}");
+        EXPECT_EQ(RtfTextLine(line, AnsiTexts(line)), QByteArray("{\\plain\\tab\\plain\\f0") + c.run + "{\\fs1\\par}}");
         EXPECT_EQ(RtfParagraphLine(line), "\\pard\\plain\\tql\\tx170");
     }
 }
@@ -185,14 +194,15 @@ TEST_F(ExportTest, RtfLinesOfPicturesAndMergedCellsHaveNoRuns)
 {
     const TReportLine pictures = LineOf({CellOfType(TCellType::IsBmp), CellOfType(TCellType::IsBarCode)});
     EXPECT_EQ(RtfParagraphLine(pictures), "");
-    EXPECT_EQ(RtfTextLine(pictures), "{\\plain{\\fs1\\par}}");
+    EXPECT_EQ(RtfTextLine(pictures, AnsiTexts(pictures)), "{\\plain{\\fs1\\par}}");
 
     TReportCell merged = TextCell("hidden", 0, 0, 100);
     merged.OwnerCell = {0, 0};
     const TReportLine mixed = LineOf(
         {TextCell("a", 0, 0, 3), CellOfType(TCellType::IsMoney), merged, TextCell("b", 0, 0, 200)});
     EXPECT_EQ(RtfParagraphLine(mixed), "\\pard\\plain\\tql\\tx65\\tql\\tx3020");
-    EXPECT_EQ(RtfTextLine(mixed), "{\\plain\\tab\\plain\\f0\\fs18 a\\tab\\plain\\f0\\fs18 b{\\fs1\\par}}");
+    EXPECT_EQ(RtfTextLine(mixed, AnsiTexts(mixed)),
+              "{\\plain\\tab\\plain\\f0\\fs18 a\\tab\\plain\\f0\\fs18 b{\\fs1\\par}}");
 }
 
 TEST_F(ExportTest, AnRtfDocumentHasAPageBreakBeforeEveryPageButTheFirst)
@@ -207,6 +217,20 @@ TEST_F(ExportTest, AnRtfDocumentHasAPageBreakBeforeEveryPageButTheFirst)
                                    + tabs + "\r\n{\\plain\\tab\\plain\\f0\\fs18 r2{\\fs1\\par}}\r\n}\r\n");
     EXPECT_TRUE(tabs.startsWith("\\pard\\plain\\tql\\tx"));
     EXPECT_TRUE(TempIsEmpty());
+}
+
+// The page file's GBK bytes go into the document as before they went through
+// UTF-16: double-byte characters escaped whole, even when their trail byte is
+// "\", "{" or "}".
+TEST_F(ExportTest, AnRtfDocumentEscapesTheTextsOfItsPages)
+{
+    Lay(BandTemplate({{Band::Title, {"甲{\\}", FromAnsi("\x81\x5c\x81\x7b\x81\x7d")}}, {Band::Detail, {"D:NAME"}}}, 10),
+        1);
+    ASSERT_TRUE(report.SaveToWordFile(Out("escaped.rtf"))) << report.ExportError().toStdString();
+    EXPECT_TRUE(Read("escaped.rtf")
+                    .contains("\r\n{\\plain\\tab\\plain\\f0\\fs18 \\'BC\\'D7\\{\\\\\\}"
+                              "\\tab\\plain\\f0\\fs18 \\'81\\'5C\\'81\\'7B\\'81\\'7D{\\fs1\\par}}\r\n"))
+        << Read("escaped.rtf").toStdString();
 }
 
 TEST_F(ExportTest, PicturesAreOnePerPageOfThePagesSize)
