@@ -18,14 +18,13 @@ void AppendBiffLabel(QByteArray &out, quint16 row, quint16 column, const QByteAr
 QByteArray BiffEof();
 
 QByteArray RtfHeader();
-// Double-byte characters as two \'hh escapes, "\", "{" and "}" escaped.
-QByteArray RtfEscape(const QByteArray &ansiText);
-// \fs of a LOGFONT height at 96 pixels per inch; \fs18 for height 0.
-QByteArray RtfFontSize(int fontHeight);
-// The two lines of a print line: tab stops, then the runs of its text cells.
-// ansiTexts are the GBK texts of all the line's cells, in order.
-QByteArray RtfParagraphLine(const TReportLine &line);
-QByteArray RtfTextLine(const TReportLine &line, std::span<const QByteArray> ansiTexts);
+// The two lines of a print line, appended without their line ends: tab
+// stops, then the runs of its text cells. ansiTexts are the GBK texts of
+// all the line's cells, in order; in the runs double-byte characters are two
+// \'hh escapes, "\", "{" and "}" are escaped, and the font size is \fs of
+// the LOGFONT height at 96 pixels per inch (\fs18 for height 0).
+void AppendRtfParagraphLine(QByteArray &out, const TReportLine &line);
+void AppendRtfTextLine(QByteArray &out, const TReportLine &line, std::span<const QByteArray> ansiTexts);
 
 // A cell merged into another is not exported.
 inline bool IsMergedAway(const TReportCell &cell)
