@@ -227,9 +227,8 @@ TEST_F(ExportTest, AnRtfDocumentHasAPageBreakBeforeEveryPageButTheFirst)
     EXPECT_TRUE(TempIsEmpty());
 }
 
-// The page file's GBK bytes go into the document as before they went through
-// UTF-16: double-byte characters escaped whole, even when their trail byte is
-// "\", "{" or "}".
+// A page file's GBK bytes are escaped in the document: double-byte
+// characters whole, even when their trail byte is "\", "{" or "}".
 TEST_F(ExportTest, AnRtfDocumentEscapesTheTextsOfItsPages)
 {
     Lay(BandTemplate({{Band::Title, {"甲{\\}", FromAnsi("\x81\x5c\x81\x7b\x81\x7d")}}, {Band::Detail, {"D:NAME"}}}, 10),
