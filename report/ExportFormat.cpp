@@ -4,9 +4,13 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <limits>
+#include <string_view>
 
 namespace {
 
@@ -34,12 +38,91 @@ bool IsExportedRtfCell(const TReportCell &cell)
     return cell.CellType == TCellType::IsText && !IsMergedAway(cell);
 }
 
-void AppendHexEscape(QByteArray &escaped, unsigned char byte)
+// Writes into room made at the end of a byte array, one resize for a whole
+// RTF line instead of an append for every piece; the room left unused is
+// cut off when the writer goes.
+class RoomWriter {
+public:
+    RoomWriter(QByteArray &out, qsizetype room) : out_(out)
+    {
+        const qsizetype used = out.size();
+        out.resize(used + room);
+        at_ = out.data() + used;
+    }
+    ~RoomWriter() { out_.resize(at_ - out_.constData()); }
+    RoomWriter(const RoomWriter &) = delete;
+    RoomWriter &operator=(const RoomWriter &) = delete;
+
+    void Put(char byte) { *at_++ = byte; }
+    void Put(std::string_view text) { at_ = std::copy(text.begin(), text.end(), at_); }
+    void PutNumber(int number) { at_ = std::to_chars(at_, at_ + kMaxNumberChars, number).ptr; }
+
+    static constexpr qsizetype kMaxNumberChars = std::numeric_limits<int>::digits10 + 2;
+
+private:
+    QByteArray &out_;
+    char *at_;
+};
+
+// The most a line's tab stops take: \pard\plain, then \tql\tx and a
+// number a cell.
+constexpr qsizetype kTabsStartBytes = 11;
+constexpr qsizetype kMaxTabBytes = 7 + RoomWriter::kMaxNumberChars;
+// The most a text line takes besides its runs: {\plain and {\fs1\par}}; and
+// a cell's run besides its text: \tab\plain\f0, \fs and a number, all four
+// styles and the space.
+constexpr qsizetype kTextLineFrameBytes = 7 + 11;
+constexpr qsizetype kMaxRunBytes = 16 + RoomWriter::kMaxNumberChars + 14 + 1;
+// An escaped byte takes at most four: \'hh.
+constexpr qsizetype kMaxEscapedBytesPerByte = 4;
+
+void PutHexEscape(RoomWriter &out, unsigned char byte)
 {
     static const char digits[] = "0123456789ABCDEF";
-    escaped += "\\'";
-    escaped += digits[byte >> 4];
-    escaped += digits[byte & 0x0F];
+    out.Put("\\'");
+    out.Put(digits[byte >> 4]);
+    out.Put(digits[byte & 0x0F]);
+}
+
+// Double-byte characters as two \'hh escapes, "\", "{" and "}" escaped.
+void PutEscaped(RoomWriter &out, QByteArrayView ansiText)
+{
+    for (qsizetype i = 0; i < ansiText.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(ansiText[i]);
+        if (byte >= 0x81 && byte <= 0xFE && i + 1 < ansiText.size()) {
+            PutHexEscape(out, byte);
+            PutHexEscape(out, static_cast<unsigned char>(ansiText[++i]));
+            continue;
+        }
+        if (byte == '\\' || byte == '{' || byte == '}')
+            out.Put('\\');
+        out.Put(static_cast<char>(byte));
+    }
+}
+
+// \fs of a LOGFONT height at 96 pixels per inch; \fs18 for height 0.
+void PutFontSize(RoomWriter &out, int fontHeight)
+{
+    const int tenths = std::abs(fontHeight) * 720 / kScreenPixelsPerInch;
+    out.Put("\\fs");
+    out.PutNumber(tenths == 0 ? 18 : tenths / 10 * 2);
+}
+
+void PutRun(RoomWriter &out, const LogFontRecord &font, QByteArrayView ansiText)
+{
+    out.Put("\\tab\\plain\\f0");
+    PutFontSize(out, font.Height);
+    // Bold from semi-bold on: weight 0 is the default font's normal.
+    if (font.Weight >= 600)
+        out.Put("\\b");
+    if (font.Italic)
+        out.Put("\\i");
+    if (font.Underline)
+        out.Put("\\ul");
+    if (font.StrikeOut)
+        out.Put("\\strike");
+    out.Put(' ');
+    PutEscaped(out, ansiText);
 }
 
 int TabPosition(const TReportCell &cell)
@@ -84,69 +167,32 @@ QByteArray RtfHeader()
            + ToAnsi(QStringLiteral("宋体")) + QByteArrayLiteral(";}}");
 }
 
-QByteArray RtfEscape(const QByteArray &ansiText)
+void AppendRtfParagraphLine(QByteArray &out, const TReportLine &line)
 {
-    QByteArray escaped;
-    escaped.reserve(ansiText.size() * 2);
-    for (qsizetype i = 0; i < ansiText.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(ansiText[i]);
-        if (byte >= 0x81 && byte <= 0xFE && i + 1 < ansiText.size()) {
-            AppendHexEscape(escaped, byte);
-            AppendHexEscape(escaped, static_cast<unsigned char>(ansiText[++i]));
-            continue;
-        }
-        if (byte == '\\' || byte == '{' || byte == '}')
-            escaped += '\\';
-        escaped += static_cast<char>(byte);
-    }
-    return escaped;
-}
-
-QByteArray RtfFontSize(int fontHeight)
-{
-    const int tenths = std::abs(fontHeight) * 720 / kScreenPixelsPerInch;
-    if (tenths == 0)
-        return QByteArrayLiteral("\\fs18");
-    return QByteArrayLiteral("\\fs") + QByteArray::number(tenths / 10 * 2);
-}
-
-QByteArray RtfParagraphLine(const TReportLine &line)
-{
-    QByteArray tabs;
+    const auto cells = static_cast<qsizetype>(line.Cells.size());
+    RoomWriter writer(out, kTabsStartBytes + cells * kMaxTabBytes);
+    bool started = false;
     for (const TReportCell &cell : line.Cells) {
         if (!IsExportedRtfCell(cell))
             continue;
-        if (tabs.isEmpty())
-            tabs = QByteArrayLiteral("\\pard\\plain");
-        tabs += "\\tql\\tx";
-        tabs += QByteArray::number(TabPosition(cell));
+        if (!started)
+            writer.Put("\\pard\\plain");
+        started = true;
+        writer.Put("\\tql\\tx");
+        writer.PutNumber(TabPosition(cell));
     }
-    return tabs;
 }
 
-QByteArray RtfTextLine(const TReportLine &line)
+void AppendRtfTextLine(QByteArray &out, const TReportLine &line, std::span<const QByteArray> ansiTexts)
 {
-    QByteArray text;
-    text.reserve(32 + 48 * static_cast<qsizetype>(line.Cells.size()));
-    text += "{\\plain";
-    for (const TReportCell &cell : line.Cells) {
-        if (!IsExportedRtfCell(cell))
-            continue;
-        const LogFontRecord &font = cell.LogFont;
-        text += "\\tab\\plain\\f0";
-        text += RtfFontSize(font.Height);
-        // Bold from semi-bold on: weight 0 is the default font's normal.
-        if (font.Weight >= 600)
-            text += "\\b";
-        if (font.Italic)
-            text += "\\i";
-        if (font.Underline)
-            text += "\\ul";
-        if (font.StrikeOut)
-            text += "\\strike";
-        text += ' ';
-        text += RtfEscape(ToAnsi(cell.CellText));
-    }
-    text += "{\\fs1\\par}}";
-    return text;
+    Q_ASSERT(ansiTexts.size() == line.Cells.size());
+    qsizetype room = kTextLineFrameBytes + static_cast<qsizetype>(line.Cells.size()) * kMaxRunBytes;
+    for (const QByteArray &text : ansiTexts)
+        room += text.size() * kMaxEscapedBytesPerByte;
+    RoomWriter writer(out, room);
+    writer.Put("{\\plain");
+    for (size_t column = 0; column < line.Cells.size(); ++column)
+        if (IsExportedRtfCell(line.Cells[column]))
+            PutRun(writer, line.Cells[column].LogFont, ansiTexts[column]);
+    writer.Put("{\\fs1\\par}}");
 }

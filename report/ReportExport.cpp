@@ -31,6 +31,16 @@ bool WriteAll(QIODevice &out, const QByteArray &bytes)
     return out.write(bytes) == bytes.size();
 }
 
+// Writes what is gathered once it is large, so the file is written as it grows.
+bool WriteWhenFull(QIODevice &out, QByteArray &bytes)
+{
+    if (bytes.size() < kFlushBytes)
+        return true;
+    const bool written = WriteAll(out, bytes);
+    bytes.resize(0);
+    return written;
+}
+
 QImage PagePicture(const ReportTemplate &page)
 {
     QImage image(page.Page.PageWidth, page.Page.PageHeight, QImage::Format_RGB32);
@@ -101,10 +111,7 @@ bool TQuorvelReportStyle::SaveToExcelFile(const QString &FileName)
             }
         if (Counts.PageNum >= 2)
             row += 3;
-        if (labels.size() >= kFlushBytes) {
-            written = written && WriteAll(file, labels);
-            labels.clear();
-        }
+        written = written && WriteWhenFull(file, labels);
     }
     written = written && WriteAll(file, labels + BiffEof());
     return FinishExport(ownPages, CommitFile(file, written, exportError_));
@@ -116,23 +123,29 @@ bool TQuorvelReportStyle::SaveToWordFile(const QString &FileName)
     if (!StartExport(ownPages))
         return false;
     const QByteArray newLine = QByteArrayLiteral("\r\n");
+    QSaveFile file(FileName);
+    bool written = file.open(QIODevice::WriteOnly);
     QByteArray text = RtfHeader() + newLine;
-    for (int page = 1; page <= ExportedPageCount(); ++page) {
+    for (int page = 1; written && page <= ExportedPageCount(); ++page) {
         if (page > 1)
             text += QByteArrayLiteral("{\\page }") + newLine;
         ReportTemplate lines;
-        if (!ReadLaidOutPage(page, lines))
+        // The page file's GBK texts are escaped as they are.
+        std::vector<QByteArray> texts;
+        if (!ReadLaidOutPage(page, lines, &texts))
             continue;
+        std::span<const QByteArray> lineTexts(texts);
         for (const TReportLine &line : lines.Lines) {
-            text += RtfParagraphLine(line);
+            AppendRtfParagraphLine(text, line);
             text += newLine;
-            text += RtfTextLine(line);
+            AppendRtfTextLine(text, line, lineTexts.first(line.Cells.size()));
             text += newLine;
+            lineTexts = lineTexts.subspan(line.Cells.size());
         }
+        written = WriteWhenFull(file, text);
     }
     text += QByteArrayLiteral("}") + newLine;
-    QSaveFile file(FileName);
-    const bool written = file.open(QIODevice::WriteOnly) && WriteAll(file, text);
+    written = written && WriteAll(file, text);
     return FinishExport(ownPages, CommitFile(file, written, exportError_));
 }
 

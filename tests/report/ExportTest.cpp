@@ -94,6 +94,24 @@ TReportCell TextCell(const QString &text, int height = 0, int weight = 0, int le
     return cell;
 }
 
+// The RTF lines of a print line, its texts given as GBK as a page file holds them.
+QByteArray ParagraphLine(const TReportLine &line)
+{
+    QByteArray out;
+    AppendRtfParagraphLine(out, line);
+    return out;
+}
+
+QByteArray TextLine(const TReportLine &line)
+{
+    std::vector<QByteArray> texts;
+    for (const TReportCell &cell : line.Cells)
+        texts.push_back(ToAnsi(cell.CellText));
+    QByteArray out;
+    AppendRtfTextLine(out, line, texts);
+    return out;
+}
+
 TReportCell CellOfType(TCellType type)
 {
     TReportCell cell = TextCell(QStringLiteral("123"));
@@ -176,23 +194,23 @@ TEST_F(ExportTest, RtfLinesEscapeTextsAndCarryTheFont)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const TReportLine line = LineOf({c.cell});
-        EXPECT_EQ(RtfTextLine(line), QByteArray("{\\plain\\tab\\plain\\f0") + c.run + "{\\fs1\\par}}");
-        EXPECT_EQ(RtfParagraphLine(line), "\\pard\\plain\\tql\\tx170");
+        EXPECT_EQ(TextLine(line), QByteArray("{\\plain\\tab\\plain\\f0") + c.run + "{\\fs1\\par}}");
+        EXPECT_EQ(ParagraphLine(line), "\\pard\\plain\\tql\\tx170");
     }
 }
 
 TEST_F(ExportTest, RtfLinesOfPicturesAndMergedCellsHaveNoRuns)
 {
     const TReportLine pictures = LineOf({CellOfType(TCellType::IsBmp), CellOfType(TCellType::IsBarCode)});
-    EXPECT_EQ(RtfParagraphLine(pictures), "");
-    EXPECT_EQ(RtfTextLine(pictures), "{\\plain{\\fs1\\par}}");
+    EXPECT_EQ(ParagraphLine(pictures), "");
+    EXPECT_EQ(TextLine(pictures), "{\\plain{\\fs1\\par}}");
 
     TReportCell merged = TextCell("hidden", 0, 0, 100);
     merged.OwnerCell = {0, 0};
     const TReportLine mixed = LineOf(
         {TextCell("a", 0, 0, 3), CellOfType(TCellType::IsMoney), merged, TextCell("b", 0, 0, 200)});
-    EXPECT_EQ(RtfParagraphLine(mixed), "\\pard\\plain\\tql\\tx65\\tql\\tx3020");
-    EXPECT_EQ(RtfTextLine(mixed), "{\\plain\\tab\\plain\\f0\\fs18 a\\tab\\plain\\f0\\fs18 b{\\fs1\\par}}");
+    EXPECT_EQ(ParagraphLine(mixed), "\\pard\\plain\\tql\\tx65\\tql\\tx3020");
+    EXPECT_EQ(TextLine(mixed), "{\\plain\\tab\\plain\\f0\\fs18 a\\tab\\plain\\f0\\fs18 b{\\fs1\\par}}");
 }
 
 TEST_F(ExportTest, AnRtfDocumentHasAPageBreakBeforeEveryPageButTheFirst)
@@ -202,11 +220,24 @@ TEST_F(ExportTest, AnRtfDocumentHasAPageBreakBeforeEveryPageButTheFirst)
     const QByteArray header = "{\\rtf1\\ansi\\ansicpg936\\deff0\\deftab720\\paperh15840\\paperw12240\\psz1\\margl567"
                               "\\margr709\\margt567\\margb680{\\fonttbl{\\f0\\fnil\\fcharset134 "
                               + ToAnsi("宋体") + ";}}\r\n";
-    const QByteArray tabs = RtfParagraphLine(report.Template().Lines[0]);
+    const QByteArray tabs = ParagraphLine(report.Template().Lines[0]);
     EXPECT_EQ(Read("doc.rtf"), header + tabs + "\r\n{\\plain\\tab\\plain\\f0\\fs18 r1{\\fs1\\par}}\r\n{\\page }\r\n"
                                    + tabs + "\r\n{\\plain\\tab\\plain\\f0\\fs18 r2{\\fs1\\par}}\r\n}\r\n");
     EXPECT_TRUE(tabs.startsWith("\\pard\\plain\\tql\\tx"));
     EXPECT_TRUE(TempIsEmpty());
+}
+
+// A page file's GBK bytes are escaped in the document: double-byte
+// characters whole, even when their trail byte is "\", "{" or "}".
+TEST_F(ExportTest, AnRtfDocumentEscapesTheTextsOfItsPages)
+{
+    Lay(BandTemplate({{Band::Title, {"甲{\\}", FromAnsi("\x81\x5c\x81\x7b\x81\x7d")}}, {Band::Detail, {"D:NAME"}}}, 10),
+        1);
+    ASSERT_TRUE(report.SaveToWordFile(Out("escaped.rtf"))) << report.ExportError().toStdString();
+    EXPECT_TRUE(Read("escaped.rtf")
+                    .contains("\r\n{\\plain\\tab\\plain\\f0\\fs18 \\'BC\\'D7\\{\\\\\\}"
+                              "\\tab\\plain\\f0\\fs18 \\'81\\'5C\\'81\\'7B\\'81\\'7D{\\fs1\\par}}\r\n"))
+        << Read("escaped.rtf").toStdString();
 }
 
 TEST_F(ExportTest, PicturesAreOnePerPageOfThePagesSize)
