@@ -2,6 +2,7 @@
 
 #include "cashier/CardCheck.h"
 #include "cashier/CountOperations.h"
+#include "cashier/SelGoodsHandover.h"
 #include "cashier/forms/CountMemberFrame.h"
 #include "cashier/forms/CountParts.h"
 #include "core/data/DBPkg.h"
@@ -130,11 +131,10 @@ void TfrmF_CostJC::ShowBalance()
 // A goods the member has no counts of leaves the choice as it was.
 void TfrmF_CostJC::btnPopClick()
 {
-    Param.Insert(QStringLiteral("T_L_CLIENT_ID_JC"), frame->MemberId());
-    ShowFormModal(QStringLiteral("TfrmF_SelGoods_JC"));
-    if (Param.GetInteger(QStringLiteral("ModalResult")) != 1)
+    const std::optional<QString> picked = PickCountGoods(frame->MemberId());
+    if (!picked)
         return;
-    const QString chosen = Param.GetString(QStringLiteral("T_L_GOODS_JC_ID")).toUpper();
+    const QString chosen = picked->toUpper();
     for (int item = 0; item < cbxGoods->count(); ++item)
         if (cbxGoods->itemData(item).toString().toUpper() == chosen) {
             cbxGoods->setCurrentIndex(item);

@@ -1,5 +1,6 @@
 #include "cashier/forms/F_CouponList.h"
 
+#include "cashier/CouponTypeHandover.h"
 #include "cashier/CouponTypes.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
@@ -99,7 +100,7 @@ void TfrmF_CouponList::OpenEditor(const QString &id)
 {
     if (!AllowedOrWarned(QStringLiteral("TfrmF_T_L_COUPON_TYPE")))
         return;
-    Param.Insert(QStringLiteral("SelID"), id);
+    CouponTypeRequest{id}.ToParam(Param);
     try {
         ShowFormModal(QStringLiteral("TfrmF_T_L_COUPON_TYPE"));
     } catch (const ClassNotFoundError &error) {

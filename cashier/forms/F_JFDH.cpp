@@ -2,6 +2,7 @@
 
 #include "cashier/CardCheck.h"
 #include "cashier/PointsExchange.h"
+#include "cashier/QueryGoodsHandover.h"
 #include "cashier/SaleNotices.h"
 #include "core/data/DBPkg.h"
 #include "core/data/DataUtils.h"
@@ -161,15 +162,10 @@ void TfrmF_JFDH::btnQueryClick()
 void TfrmF_JFDH::PickGoods(const QString &text)
 {
     const QPoint below = edtGoods->mapToGlobal(QPoint(0, edtGoods->height() + 3));
-    Param.Insert(QStringLiteral("Input"), text);
-    Param.Insert(QStringLiteral("SelFormTop"), below.y());
-    Param.Insert(QStringLiteral("SelFormLeft"), below.x());
-    Param.Insert(QStringLiteral("JFFILTER"), 1);
-    ShowFormModal(QStringLiteral("TfrmF_QueryGoods"));
-    Param.Insert(QStringLiteral("JFFILTER"), 0);
-    if (Param.GetInteger(QStringLiteral("ModalResult")) != mrOk)
+    const std::optional<QStringList> picked = OpenGoodsPicker({text, below, std::nullopt, true});
+    if (!picked)
         return;
-    for (const QString &id : Param.GetString(QStringLiteral("GoodsID")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+    for (const QString &id : *picked)
         AddGoods(id);
 }
 
