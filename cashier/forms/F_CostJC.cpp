@@ -10,7 +10,7 @@
 #include "core/data/Globals.h"
 #include "core/data/RecordIds.h"
 #include "core/data/Utils.h"
-#include "core/shell/Forms.h"
+#include "core/shell/InputClientPassHandover.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
@@ -203,12 +203,8 @@ bool TfrmF_CostJC::PasswordGiven()
 {
     if (AccOpt.GetInteger(QStringLiteral("JCCostPass")) != 1)
         return true;
-    Param.Insert(QStringLiteral("ClientCode"), frame->Value(QStringLiteral("CODE")));
-    Param.Insert(QStringLiteral("ClientName"), frame->Value(QStringLiteral("NAME")));
-    Param.Insert(QStringLiteral("ClientPassword"), QString());
-    Param.Insert(QStringLiteral("InputPassClientID"), frame->MemberId());
-    ShowFormModal(QStringLiteral("TfrmF_InputClientPass"));
-    return Param.GetInteger(QStringLiteral("ModalResult")) == 1;
+    return AskMemberPassword({frame->MemberId(), InputClientPassRequest::Card{frame->Value(QStringLiteral("CODE")),
+                                                                              frame->Value(QStringLiteral("NAME"))}});
 }
 
 void TfrmF_CostJC::Save()

@@ -5,6 +5,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
+#include "core/shell/SendCouponHandover.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
@@ -113,7 +114,7 @@ void TfrmF_CouponList::btnSendClick()
     if (!AllowedOrWarned(QStringLiteral("TfrmF_SendCoupon")))
         return;
     if (HasCurrent())
-        Param.Insert(QStringLiteral("CouponID"), Current("ID"));
+        SendCouponRequest{Current("ID")}.ToParam(Param);
     try {
         ShowFormModal(QStringLiteral("TfrmF_SendCoupon"));
     } catch (const ClassNotFoundError &error) {

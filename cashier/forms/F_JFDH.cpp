@@ -9,7 +9,7 @@
 #include "core/data/Globals.h"
 #include "core/data/RecordIds.h"
 #include "core/data/Utils.h"
-#include "core/shell/Forms.h"
+#include "core/shell/InputClientPassHandover.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormRegistry.h"
@@ -268,9 +268,8 @@ bool TfrmF_JFDH::PasswordAccepted()
 {
     if (AccOpt.GetInteger(QStringLiteral("JFDHPass")) != 1)
         return true;
-    Param.Insert(QStringLiteral("InputPassClientID"), MemberId());
-    ShowFormModal(QStringLiteral("TfrmF_InputClientPass"));
-    return Param.GetInteger(QStringLiteral("ModalResult")) == mrOk;
+    // The exchange names no card: the dialog shows the one an earlier window left.
+    return AskMemberPassword({MemberId(), std::nullopt});
 }
 
 void TfrmF_JFDH::Saved(const QString &id)
