@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 // A suspended sale is resumed only while bHangup says so: the sale clears
-// the flag as it closes and leaves HangupID behind.
+// the flag as it closes and leaves HangupID behind, and the list's pick
+// leaves the member the chain names.
 TEST(GoodsCostHandover, ASuspendedSaleIsResumedOnlyWhilePicked)
 {
     Pkg param;
-    SuspendedSalePick{QStringLiteral("H1")}.ToParam(param);
-    param.Insert(QStringLiteral("CostClientID"), QStringLiteral("M1"));
+    GoodsCostRequest{QStringLiteral("M1"), QStringLiteral("H1")}.ToParam(param);
     GoodsCostRequest request = GoodsCostRequest::FromParam(param);
     EXPECT_EQ(request.memberId, QStringLiteral("M1"));
     EXPECT_EQ(request.hangupId, QStringLiteral("H1"));
@@ -20,6 +20,12 @@ TEST(GoodsCostHandover, ASuspendedSaleIsResumedOnlyWhilePicked)
     request = GoodsCostRequest::FromParam(param);
     EXPECT_EQ(request.memberId, QString());
     EXPECT_EQ(request.hangupId, std::nullopt);
+
+    param.Insert(QStringLiteral("CostClientID"), QStringLiteral("M2"));
+    SuspendedSalePick{QStringLiteral("H2")}.ToParam(param);
+    request = GoodsCostRequest::FromParam(param);
+    EXPECT_EQ(request.memberId, QStringLiteral("M2"));
+    EXPECT_EQ(request.hangupId, QStringLiteral("H2"));
 }
 
 // The points exchange names no member: the prices of the member an earlier
