@@ -1,5 +1,6 @@
 #include "cashier/GoodsQuery.h"
 
+#include "cashier/QueryGoodsHandover.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/data/GoodsVisibility.h"
@@ -35,11 +36,12 @@ QString GoodsPickerSql(const GoodsQueryInput &input)
 
 GoodsQueryInput PickerInputFromParam()
 {
+    const QueryGoodsRequest request = QueryGoodsRequest::FromParam(Param);
     GoodsQueryInput input;
-    input.text = Param.GetString(QStringLiteral("Input"));
-    input.memberId = Param.GetString(QStringLiteral("ClientGoods"));
+    input.text = request.text;
+    input.memberId = request.memberId.value_or(QString());
     input.shopId = AppInfo.GetString(QStringLiteral("T_L_SHOP_ID"));
-    input.pointsOnly = Param.GetString(QStringLiteral("JFFILTER")).trimmed() == QLatin1String("1");
+    input.pointsOnly = request.pointsOnly;
     input.functions = ProbePriceFunctions();
     input.goodsHaveShopSwitch = GoodsHaveShopSwitch(input.shopId);
     return input;

@@ -8,15 +8,16 @@
 // visibility clause and the points filter.
 struct GoodsQueryInput {
     QString text;   // blank lists every goods
-    QString memberId;   // Param ClientGoods; empty for none
+    QString memberId;   // the picker request's member; empty for none
     QString shopId;   // AppInfo T_L_SHOP_ID
-    bool pointsOnly = false;   // Param JFFILTER 1
+    bool pointsOnly = false;   // the picker request's points filter
     bool goodsHaveShopSwitch = false;   // the column dictionary of T_L_GOODS has SHOPPRI
     PriceFunctions functions;
 };
 
 QString GoodsPickerSql(const GoodsQueryInput &input);
-// The input of the picker from Param, AppInfo and the database's probes.
+// The input of the picker from its request in Param, AppInfo and the
+// database's probes.
 GoodsQueryInput PickerInputFromParam();
 // Whether a shop operator's goods lists honour SHOPPRI (its column is in the
 // dictionary of T_L_GOODS); never for the head office "-1".

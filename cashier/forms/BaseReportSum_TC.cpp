@@ -1,5 +1,6 @@
 #include "cashier/forms/BaseReportSum_TC.h"
 
+#include "cashier/JCDetailHandover.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
@@ -24,7 +25,7 @@ void TfrmF_BaseReportSum_TC::grdDataDDblClick()
     DataSet *rows = pDataD->GetDS();
     if (!rows->Active() || rows->IsEmpty())
         return;
-    Param.Insert(QStringLiteral("MID"), FocusedReportText(pDataD, QStringLiteral("ID")));
+    JCDetailRequest{FocusedReportText(pDataD, QStringLiteral("ID"))}.ToParam(Param);
     try {
         ShowFormModal(QStringLiteral("TfrmF_JCDetail"));
     } catch (const std::exception &e) {

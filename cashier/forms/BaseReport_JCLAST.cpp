@@ -1,5 +1,6 @@
 #include "cashier/forms/BaseReport_JCLAST.h"
 
+#include "cashier/AddJCDateHandover.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
@@ -32,7 +33,7 @@ void TfrmBaseReport_JCLAST::btnAddDateClick()
     DataSet *rows = pData->GetDS();
     if (!rows->Active() || rows->IsEmpty())
         return;
-    Param.Insert(QStringLiteral("SelID"), rows->FieldByName(QStringLiteral("ID")).AsString());
+    AddJCDateRequest{rows->FieldByName(QStringLiteral("ID")).AsString()}.ToParam(Param);
     ShowFormModal(QStringLiteral("TfrmF_AddJCDate"));
     // Whatever the dialog answered, the rows show the balance as it is now.
     findChild<QToolButton *>(QStringLiteral("btnRefresh"))->click();

@@ -5,7 +5,7 @@
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
 #include "core/data/RecordIds.h"
-#include "core/shell/Forms.h"
+#include "core/shell/PayWindowHandover.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/MessageBoxes.h"
@@ -94,7 +94,7 @@ TCostCashDialog::TCostCashDialog(const QString &componentName, bool memberTender
 {
     setWindowTitle(QStringLiteral("结账"));
     TradeNo = NewTradeNo();
-    Param.Insert(QStringLiteral("TradeNo"), TradeNo);
+    HandBackTradeNo(Param, TradeNo);
     model.ResetKeys(Param);
     HandBackDue(Param, model.Due());
 
@@ -400,20 +400,18 @@ void TCostCashDialog::ScanEnter(ScanPage page)
     const QString code = c.input->text().trimmed();
     if (code.isEmpty())
         return ShowWarning(CheckoutText::ScanNoCode);
-    Param.Insert(QStringLiteral("Amt"), model.ScanAmount(page).ToText());
-    Param.Insert(QStringLiteral("UserKey"), code);
-    Param.Insert(QStringLiteral("TradeNo"), TradeNo);
-    Param.Insert(QStringLiteral("LastTradeNo"), TradeNo);
-    Param.Insert(QStringLiteral("bAlipayReturn"), false);
-    ShowFormModal(QLatin1String(LookOf(page).payWindow));
-    const bool paid = Param.GetInteger(QStringLiteral("ModalResult")) == mrOk;
+    PayWindowRequest payment;
+    payment.tradeNo = TradeNo;
+    payment.amt = model.ScanAmount(page);
+    payment.userKey = code;
+    payment.lastTradeNo = TradeNo;
+    const PayWindowOutcome outcome = OpenPayWindow(QLatin1String(LookOf(page).payWindow), payment);
     // The window hands back the number it used: a refused number is never paid again.
-    const QString used = Param.GetString(QStringLiteral("TradeNo"));
-    if (!used.isEmpty() && used != TradeNo) {
-        TradeNo = used;
+    if (!outcome.tradeNo.isEmpty() && outcome.tradeNo != TradeNo) {
+        TradeNo = outcome.tradeNo;
         SetTradeNo();
     }
-    if (paid)
+    if (outcome.done)
         return Accept(page);
     c.info->setText(OlderCheckoutText::PayFailed + LastErrMsg);
     c.query->show();
@@ -422,11 +420,7 @@ void TCostCashDialog::ScanEnter(ScanPage page)
 void TCostCashDialog::btnQueryResultClick(ScanPage page)
 {
     const ScanControls &c = Controls(page);
-    Param.Insert(QStringLiteral("PayService"), QLatin1String(LookOf(page).service));
-    Param.Insert(QStringLiteral("TradeNo"), TradeNo);
-    Param.Insert(QStringLiteral("Amt"), model.ScanAmount(page).ToText());
-    ShowFormModal(QStringLiteral("TfrmF_PayQuery"));
-    if (Param.GetInteger(QStringLiteral("ModalResult")) == mrOk)
+    if (OpenPayQuery({QLatin1String(LookOf(page).service), TradeNo, model.ScanAmount(page)}))
         return Accept(page);
     c.info->setText(page == ScanPage::Alipay ? OlderCheckoutText::QueryFailed + LastErrMsg : LastErrMsg);
 }

@@ -1,5 +1,6 @@
 #include "cashier/forms/F_AddJCDate.h"
 
+#include "cashier/AddJCDateHandover.h"
 #include "cashier/CountBalances.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
@@ -31,7 +32,7 @@ const QString kRight = QStringLiteral("TfrmF_AddJCDate");
 }   // namespace
 
 TfrmF_AddJCDate::TfrmF_AddJCDate(QWidget *parent)
-    : TfrmBaseFormStyle(QStringLiteral("frmF_AddJCDate"), parent), SelID(Param.GetString(QStringLiteral("SelID")))
+    : TfrmBaseFormStyle(QStringLiteral("frmF_AddJCDate"), parent), SelID(AddJCDateRequest::FromParam(Param).balanceId)
 {
     setWindowTitle(QStringLiteral("会员计次余额延期"));
     SetDialogBorder(this);

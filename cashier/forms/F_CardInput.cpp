@@ -2,11 +2,11 @@
 
 #include "cashier/CardCheck.h"
 #include "cashier/MemberIdentification.h"
+#include "cashier/SelClientHandover.h"
 #include "cashier/forms/WalkInTick.h"
 #include "core/data/CardNumber.h"
 #include "core/data/Globals.h"
 #include "core/shell/CardInputHandover.h"
-#include "core/shell/Forms.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
@@ -84,10 +84,8 @@ void TfrmF_CardInput::btnOKClick()
         return ShowError(MSG_READFAIL);
     if (matches < 2)
         return CheckCard();
-    Param.Insert(QStringLiteral("TmpCode"), edtCODE->text());
-    ShowFormModal(QStringLiteral("TfrmF_SelClient"));
-    if (Param.GetInteger(QStringLiteral("ModalResult")) == mrOk)
-        CheckCardID(Param.GetString(QStringLiteral("SelClientID")));
+    if (const std::optional<QString> member = ChooseMemberOfCode(edtCODE->text()))
+        CheckCardID(*member);
 }
 
 void TfrmF_CardInput::CheckCard()

@@ -1,6 +1,7 @@
 #include "cashier/forms/F_CheckClientPass.h"
 
 #include "cashier/CardCheck.h"
+#include "cashier/CheckoutHandover.h"
 #include "core/data/Globals.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
@@ -16,14 +17,16 @@
 TESSVIK_REGISTER_FORM(TfrmF_CheckClientPass);
 
 TfrmF_CheckClientPass::TfrmF_CheckClientPass(QWidget *parent)
-    : TfrmBaseFormStyle(QStringLiteral("frmF_CheckClientPass"), parent),
-      ClientID(Param.GetString(QStringLiteral("ClientID")))
+    : TfrmBaseFormStyle(QStringLiteral("frmF_CheckClientPass"), parent)
 {
     setWindowTitle(QStringLiteral("会员密码验证"));
     SetDialogBorder(this);
-    auto *lblCODE = new QLabel(Param.GetString(QStringLiteral("ClientCode")), this);
+    // The checkout's member, as the checkout was handed it.
+    const CheckoutRequest checkout = CheckoutRequest::FromParam(Param);
+    ClientID = checkout.clientId;
+    auto *lblCODE = new QLabel(checkout.clientCode, this);
     lblCODE->setObjectName(QStringLiteral("lblCODE"));
-    auto *lblNAME = new QLabel(Param.GetString(QStringLiteral("ClientName")), this);
+    auto *lblNAME = new QLabel(checkout.clientName, this);
     lblNAME->setObjectName(QStringLiteral("lblNAME"));
     edtPassword = new QLineEdit(this);
     edtPassword->setObjectName(QStringLiteral("edtPassword"));

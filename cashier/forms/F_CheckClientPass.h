@@ -3,7 +3,7 @@
 
 class QLineEdit;
 
-// "会员密码验证": the password of the member in Param ClientID, checked by
+// "会员密码验证": the password of the checkout's member (its CheckoutRequest), checked by
 // the database; ModalResult 1 when it matched.
 class TfrmF_CheckClientPass : public TfrmBaseFormStyle {
     Q_OBJECT

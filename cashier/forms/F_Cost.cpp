@@ -2,7 +2,10 @@
 
 #include "cashier/CardCheck.h"
 #include "cashier/CheckoutHandover.h"
+#include "cashier/EditPriceHandover.h"
+#include "cashier/GoodsCostHandover.h"
 #include "cashier/GoodsPricing.h"
+#include "cashier/QueryGoodsHandover.h"
 #include "cashier/forms/MemberPanel.h"
 #include "core/data/DBPkg.h"
 #include "core/data/DataUtils.h"
@@ -13,7 +16,6 @@
 #include "core/data/Utils.h"
 #include "core/data/WebUtils.h"
 #include "core/shell/CardInputHandover.h"
-#include "core/shell/Forms.h"
 #include "platform/base/LogFile.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/DialogButtons.h"
@@ -84,9 +86,9 @@ TfrmF_Cost::TfrmF_Cost(QWidget *parent)
     SetDialogBorder(this);
     edtCREATEDATE->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     SetCardBusiness(QStringLiteral("GOODSCOST"));
-    const QString preset = Param.GetString(QStringLiteral("CostClientID"));
-    if (!preset.isEmpty()) {
-        LoadClient(preset);
+    const GoodsCostRequest request = GoodsCostRequest::FromParam(Param);
+    if (!request.memberId.isEmpty()) {
+        LoadClient(request.memberId);
     } else if (const std::optional<QString> member = AskForMemberCard()) {
         LoadClient(*member);
     }
@@ -94,16 +96,15 @@ TfrmF_Cost::TfrmF_Cost(QWidget *parent)
     SetGridStyle();
     connect(pDataD->GetDS(), &DataSet::FieldChanged, this, &TfrmF_Cost::dsDataChange);
     btnHangup->setVisible(ObjectExists(QStringLiteral("T_L_HANGUP")));
-    if (Param.GetInteger(QStringLiteral("bHangup")) == 1)
-        LoadHangupData();
+    if (request.hangupId)
+        LoadHangupData(*request.hangupId);
     ApplyFormLook(this);
     edtGoods->setFocus();
 }
 
 TfrmF_Cost::~TfrmF_Cost()
 {
-    Param.Insert(QStringLiteral("CostClientID"), QString());
-    Param.Insert(QStringLiteral("bHangup"), 0);
+    ClearGoodsCostRequest(Param);
 }
 
 void TfrmF_Cost::BuildControls()
@@ -351,14 +352,10 @@ void TfrmF_Cost::btnFindClick()
         AddGoods(GoodsID);
     } else {
         const QPoint at = edtGoods->mapToGlobal(QPoint(0, edtGoods->height()));
-        Param.Insert(QStringLiteral("Input"), text);
-        Param.Insert(QStringLiteral("SelFormTop"), at.y() + 3);
-        Param.Insert(QStringLiteral("SelFormLeft"), at.x());
-        Param.Insert(QStringLiteral("ClientGoods"), ClientValue("ID"));
-        ShowFormModal(QStringLiteral("TfrmF_QueryGoods"));
-        if (Param.GetInteger(QStringLiteral("ModalResult")) != mrOk)
+        const std::optional<QStringList> picked = OpenGoodsPicker({text, at + QPoint(0, 3), ClientValue("ID")});
+        if (!picked)
             return;
-        StrLst = Param.GetString(QStringLiteral("GoodsID")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        StrLst = *picked;
         for (const QString &goods : StrLst)
             AddGoods(goods, Currency::FromUnits(Currency::UnitsPerWhole), true, ClientRate);
     }
@@ -388,17 +385,16 @@ void TfrmF_Cost::btnPriceClick()
     if (line < 0)
         return;
     DataSet *lines = pDataD->GetDS();
-    for (const char *field : {"SCRPRICE", "DISCRATE", "PRICE"})
-        Param.Insert(QLatin1String(field), QVariant::fromValue(lines->FieldByName(QLatin1String(field)).AsCurrency()));
-    ShowFormModal(QStringLiteral("TfrmF_EditPrice"));
-    if (Param.GetInteger(QStringLiteral("ModalResult")) != mrOk)
+    const auto price = [lines](const char *field) { return lines->FieldByName(QLatin1String(field)).AsCurrency(); };
+    const std::optional<EditPriceValues> edited = EditPrices({price("SCRPRICE"), price("DISCRATE"), price("PRICE")});
+    if (!edited)
         return;
     detached = true;
     lines->SetRecNo(line + 1);
     lines->Edit();
-    for (const char *field : {"SCRPRICE", "DISCRATE", "PRICE"})
-        lines->FieldByName(QLatin1String(field))
-            .SetValue(Currency::FromDouble(Param.GetString(QLatin1String(field)).toDouble()));
+    lines->FieldByName(QStringLiteral("SCRPRICE")).SetValue(edited->scrPrice);
+    lines->FieldByName(QStringLiteral("DISCRATE")).SetValue(edited->discRate);
+    lines->FieldByName(QStringLiteral("PRICE")).SetValue(edited->price);
     FollowLineChange(*lines, QStringLiteral("QTY"));
     lines->Post();
     detached = false;
@@ -489,10 +485,10 @@ void TfrmF_Cost::btnHangupClick()
 
 // The suspended sale is read and deleted in one batch, so that no other till
 // resumes it too; it is kept here until this sale is saved or held again.
-void TfrmF_Cost::LoadHangupData()
+void TfrmF_Cost::LoadHangupData(const QString &hangupId)
 {
     QString error;
-    if (!AuxDB->DBSQL(ResumeHangupSql(Param.GetString(QStringLiteral("HangupID"))), error))
+    if (!AuxDB->DBSQL(ResumeHangupSql(hangupId), error))
         return;
     recalled = SuspendedSaleFrom(*AuxDB->GetDS());
     if (!recalled)

@@ -61,7 +61,7 @@ private:
     // The picker's goods pass the member's rate (see PriceNewLine).
     void AddGoods(const QString &goodsId, Currency qty = Currency::FromUnits(Currency::UnitsPerWhole),
                   bool mergeable = true, std::optional<Currency> pickerRate = std::nullopt);
-    void LoadHangupData();
+    void LoadHangupData(const QString &hangupId);
     void PutBackRecalledSale();
     void CallSum();
     void SetGridStyle();

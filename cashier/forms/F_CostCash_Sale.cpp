@@ -4,6 +4,7 @@
 #include "core/data/Globals.h"
 #include "core/data/RecordIds.h"
 #include "core/shell/Forms.h"
+#include "core/shell/PayWindowHandover.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
@@ -400,7 +401,7 @@ bool TfrmF_CostCash_Sale::CouponAndPasswordAccepted()
     if (!model.NeedsPassword())
         return true;
     ShowFormModal(QStringLiteral("TfrmF_CheckClientPass"));
-    return Param.GetInteger(QStringLiteral("ModalResult")) == mrOk;
+    return ModalAccepted();
 }
 
 QLineEdit *TfrmF_CostCash_Sale::ScanBox(Tender tender) const
@@ -434,18 +435,18 @@ void TfrmF_CostCash_Sale::ScanEnter(Tender tender)
     if (!CouponAndPasswordAccepted())
         return;
     // The pay window first settles this checkout's earlier attempt, if it was left in doubt.
-    Param.Insert(QStringLiteral("LastTradeNo"), TradeNo);
+    PayWindowRequest payment;
+    payment.lastTradeNo = TradeNo;
     TradeNo = NewTradeNo();
-    Param.Insert(QStringLiteral("TradeNo"), TradeNo);
-    Param.Insert(QStringLiteral("Amt"), model.Amount(tender).ToText());
+    payment.tradeNo = TradeNo;
+    payment.amt = model.Amount(tender);
     if (tender == Tender::Pavlen)
-        Param.Insert(QStringLiteral("Title"), QStringLiteral("云POS支付"));
-    Param.Insert(QStringLiteral("UserKey"), scan->text());
-    Param.Insert(QStringLiteral("bAlipayReturn"), false);
-    ShowFormModal(QLatin1String(ScanOf(tender).payWindow));
-    if (Param.GetInteger(QStringLiteral("ModalResult")) == mrOk) {
+        payment.title = QStringLiteral("云POS支付");
+    payment.userKey = scan->text();
+    const PayWindowOutcome outcome = OpenPayWindow(QLatin1String(ScanOf(tender).payWindow), payment);
+    if (outcome.done) {
         // The window hands back the number it paid under.
-        model.WriteResult(Param, Param.GetString(QStringLiteral("TradeNo")));
+        model.WriteResult(Param, outcome.tradeNo);
         SetModalResult(mrOk);
         return;
     }

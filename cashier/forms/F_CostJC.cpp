@@ -2,6 +2,7 @@
 
 #include "cashier/CardCheck.h"
 #include "cashier/CountOperations.h"
+#include "cashier/SelGoodsHandover.h"
 #include "cashier/forms/CountMemberFrame.h"
 #include "cashier/forms/CountParts.h"
 #include "core/data/DBPkg.h"
@@ -9,7 +10,7 @@
 #include "core/data/Globals.h"
 #include "core/data/RecordIds.h"
 #include "core/data/Utils.h"
-#include "core/shell/Forms.h"
+#include "core/shell/InputClientPassHandover.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
@@ -130,11 +131,10 @@ void TfrmF_CostJC::ShowBalance()
 // A goods the member has no counts of leaves the choice as it was.
 void TfrmF_CostJC::btnPopClick()
 {
-    Param.Insert(QStringLiteral("T_L_CLIENT_ID_JC"), frame->MemberId());
-    ShowFormModal(QStringLiteral("TfrmF_SelGoods_JC"));
-    if (Param.GetInteger(QStringLiteral("ModalResult")) != 1)
+    const std::optional<QString> picked = PickCountGoods(frame->MemberId());
+    if (!picked)
         return;
-    const QString chosen = Param.GetString(QStringLiteral("T_L_GOODS_JC_ID")).toUpper();
+    const QString chosen = picked->toUpper();
     for (int item = 0; item < cbxGoods->count(); ++item)
         if (cbxGoods->itemData(item).toString().toUpper() == chosen) {
             cbxGoods->setCurrentIndex(item);
@@ -203,12 +203,8 @@ bool TfrmF_CostJC::PasswordGiven()
 {
     if (AccOpt.GetInteger(QStringLiteral("JCCostPass")) != 1)
         return true;
-    Param.Insert(QStringLiteral("ClientCode"), frame->Value(QStringLiteral("CODE")));
-    Param.Insert(QStringLiteral("ClientName"), frame->Value(QStringLiteral("NAME")));
-    Param.Insert(QStringLiteral("ClientPassword"), QString());
-    Param.Insert(QStringLiteral("InputPassClientID"), frame->MemberId());
-    ShowFormModal(QStringLiteral("TfrmF_InputClientPass"));
-    return Param.GetInteger(QStringLiteral("ModalResult")) == 1;
+    return AskMemberPassword({frame->MemberId(), InputClientPassRequest::Card{frame->Value(QStringLiteral("CODE")),
+                                                                              frame->Value(QStringLiteral("NAME"))}});
 }
 
 void TfrmF_CostJC::Save()

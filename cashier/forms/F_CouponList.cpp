@@ -1,9 +1,11 @@
 #include "cashier/forms/F_CouponList.h"
 
+#include "cashier/CouponTypeHandover.h"
 #include "cashier/CouponTypes.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
+#include "core/shell/SendCouponHandover.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
@@ -99,7 +101,7 @@ void TfrmF_CouponList::OpenEditor(const QString &id)
 {
     if (!AllowedOrWarned(QStringLiteral("TfrmF_T_L_COUPON_TYPE")))
         return;
-    Param.Insert(QStringLiteral("SelID"), id);
+    CouponTypeRequest{id}.ToParam(Param);
     try {
         ShowFormModal(QStringLiteral("TfrmF_T_L_COUPON_TYPE"));
     } catch (const ClassNotFoundError &error) {
@@ -112,7 +114,7 @@ void TfrmF_CouponList::btnSendClick()
     if (!AllowedOrWarned(QStringLiteral("TfrmF_SendCoupon")))
         return;
     if (HasCurrent())
-        Param.Insert(QStringLiteral("CouponID"), Current("ID"));
+        SendCouponRequest{Current("ID")}.ToParam(Param);
     try {
         ShowFormModal(QStringLiteral("TfrmF_SendCoupon"));
     } catch (const ClassNotFoundError &error) {

@@ -1,6 +1,6 @@
 #include "cashier/forms/F_EditPrice.h"
 
-#include "cashier/CheckoutModel.h"
+#include "cashier/EditPriceHandover.h"
 #include "cashier/ExactMoney.h"
 #include "core/data/Globals.h"
 #include "platform/ui/DialogButtons.h"
@@ -42,9 +42,10 @@ TfrmF_EditPrice::TfrmF_EditPrice(QWidget *parent) : TfrmBaseFormStyle(QStringLit
     layout->addLayout(ButtonRow({btnOK, btnCancel}));
     ApplyFormLook(this);
 
-    edtSCRPRICE->SetValue(PkgCurrency(Param, QStringLiteral("SCRPRICE")));
-    edtDISCRATE->setText(PkgCurrency(Param, QStringLiteral("DISCRATE")).ToText());
-    edtPRICE->setText(PkgCurrency(Param, QStringLiteral("PRICE")).ToText());
+    const EditPriceValues line = EditPriceValues::FromParam(Param);
+    edtSCRPRICE->SetValue(line.scrPrice);
+    edtDISCRATE->setText(line.discRate.ToText());
+    edtPRICE->setText(line.price.ToText());
     connect(edtSCRPRICE, &QLineEdit::textChanged, this, &TfrmF_EditPrice::ShowPrice);
     connect(edtDISCRATE, &QLineEdit::textChanged, this, &TfrmF_EditPrice::ShowPrice);
     connect(btnOK, &QPushButton::clicked, this, &TfrmF_EditPrice::btnOKClick);
@@ -69,8 +70,6 @@ void TfrmF_EditPrice::ShowPrice()
 
 void TfrmF_EditPrice::btnOKClick()
 {
-    Param.Insert(QStringLiteral("SCRPRICE"), QVariant::fromValue(edtSCRPRICE->Value()));
-    Param.Insert(QStringLiteral("DISCRATE"), QVariant::fromValue(Rate()));
-    Param.Insert(QStringLiteral("PRICE"), QVariant::fromValue(edtSCRPRICE->Value().Times(Rate())));
+    EditPriceValues{edtSCRPRICE->Value(), Rate(), edtSCRPRICE->Value().Times(Rate())}.ToParam(Param);
     SetModalResult(mrOk);
 }

@@ -1,8 +1,10 @@
 #include "cashier/forms/F_HangupList.h"
 
 #include "cashier/GoodsCost.h"
+#include "cashier/GoodsCostHandover.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "core/shell/CardInputHandover.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
@@ -125,8 +127,7 @@ TfrmF_HangupList::~TfrmF_HangupList()
 void TfrmF_HangupList::LoadData()
 {
     const HangupListQuery query{AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")), Moment(edtBeginDate),
-                                Moment(edtEndDate), chkALL->isChecked(),
-                                Param.GetString(QStringLiteral("T_L_CLIENT_ID"))};
+                                Moment(edtEndDate), chkALL->isChecked(), CardAnswer::FromParam(Param).memberId};
     QString error;
     if (!pData->DBSQL(HangupListSql(query), error))
         return ShowError(MSG_READFAIL);
@@ -163,10 +164,9 @@ void TfrmF_HangupList::btnCallClick()
     const int row = grdData->currentRow();
     if (pData->GetDS()->IsEmpty() || row < 0)
         return;
-    if (Param.GetString(QStringLiteral("T_L_CLIENT_ID")).toUpper() != RowValue(row, "T_L_CLIENT_ID").toUpper())
+    if (CardAnswer::FromParam(Param).memberId.toUpper() != RowValue(row, "T_L_CLIENT_ID").toUpper())
         return ShowWarning(QStringLiteral("所选挂单数据和扫描的会员信息不一致！"));
-    Param.Insert(QStringLiteral("bHangup"), 1);
-    Param.Insert(QStringLiteral("HangupID"), RowValue(row, "ID"));
+    SuspendedSalePick{RowValue(row, "ID")}.ToParam(Param);
     SetModalResult(mrOk);
 }
 

@@ -1,6 +1,7 @@
 #include "cashier/forms/F_JCDetail.h"
 
 #include "cashier/CountBalances.h"
+#include "cashier/JCDetailHandover.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "platform/base/LogFile.h"
@@ -41,7 +42,7 @@ TfrmF_JCDetail::TfrmF_JCDetail(QWidget *parent) : TfrmBaseFormStyle(QStringLiter
     ApplyFormLook(this);
     connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
     QString error;
-    if (!pData->DBSQL(PackageTopUpGoodsQuery(Param.GetString(QStringLiteral("MID"))), error)) {
+    if (!pData->DBSQL(PackageTopUpGoodsQuery(JCDetailRequest::FromParam(Param).billId), error)) {
         LogDataError(QStringLiteral("计次套餐商品明细读取失败：") + error);
         ShowError(MSG_READFAIL);
     }

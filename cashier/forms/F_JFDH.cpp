@@ -2,13 +2,14 @@
 
 #include "cashier/CardCheck.h"
 #include "cashier/PointsExchange.h"
+#include "cashier/QueryGoodsHandover.h"
 #include "cashier/SaleNotices.h"
 #include "core/data/DBPkg.h"
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
 #include "core/data/RecordIds.h"
 #include "core/data/Utils.h"
-#include "core/shell/Forms.h"
+#include "core/shell/InputClientPassHandover.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormRegistry.h"
@@ -161,15 +162,10 @@ void TfrmF_JFDH::btnQueryClick()
 void TfrmF_JFDH::PickGoods(const QString &text)
 {
     const QPoint below = edtGoods->mapToGlobal(QPoint(0, edtGoods->height() + 3));
-    Param.Insert(QStringLiteral("Input"), text);
-    Param.Insert(QStringLiteral("SelFormTop"), below.y());
-    Param.Insert(QStringLiteral("SelFormLeft"), below.x());
-    Param.Insert(QStringLiteral("JFFILTER"), 1);
-    ShowFormModal(QStringLiteral("TfrmF_QueryGoods"));
-    Param.Insert(QStringLiteral("JFFILTER"), 0);
-    if (Param.GetInteger(QStringLiteral("ModalResult")) != mrOk)
+    const std::optional<QStringList> picked = OpenGoodsPicker({text, below, std::nullopt, true});
+    if (!picked)
         return;
-    for (const QString &id : Param.GetString(QStringLiteral("GoodsID")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+    for (const QString &id : *picked)
         AddGoods(id);
 }
 
@@ -272,9 +268,8 @@ bool TfrmF_JFDH::PasswordAccepted()
 {
     if (AccOpt.GetInteger(QStringLiteral("JFDHPass")) != 1)
         return true;
-    Param.Insert(QStringLiteral("InputPassClientID"), MemberId());
-    ShowFormModal(QStringLiteral("TfrmF_InputClientPass"));
-    return Param.GetInteger(QStringLiteral("ModalResult")) == mrOk;
+    // The exchange names no card: the dialog shows the one an earlier window left.
+    return AskMemberPassword({MemberId(), std::nullopt});
 }
 
 void TfrmF_JFDH::Saved(const QString &id)

@@ -4,6 +4,7 @@
 #include "cashier/CheckoutHandover.h"
 #include "cashier/MoneyCalls.h"
 #include "cashier/SaleNotices.h"
+#include "cashier/SelGoodsHandover.h"
 #include "cashier/forms/MemberPanel.h"
 #include "core/data/DBPkg.h"
 #include "core/data/DataUtils.h"
@@ -226,17 +227,16 @@ void TfrmF_JSCost::tmrRefreshTimer()
 void TfrmF_JSCost::btnInClick()
 {
     const DialogOpen open(dialogs_);
-    ShowFormModal(QStringLiteral("TfrmF_SelGoods_JS"));
-    if (!ModalAccepted())
+    const std::optional<QString> item = PickTimedItem();
+    if (!item)
         return;
-    const QString item = Param.GetString(QStringLiteral("T_L_GOODS_JS_ID"));
     SetCardBusiness(kBusinessCode);
     const std::optional<QString> member = AskForMemberCard(AccOpt.GetInteger(QStringLiteral("JSCostPass")) == 1);
     if (!member)
         return;
     QString error;
-    if (!WorkDB->doSQL(CheckInSql(CurrentOperatorId(), *member, item, AppInfo.GetString(QStringLiteral("T_L_SHOP_ID"))),
-                       error)) {
+    if (!WorkDB->doSQL(
+            CheckInSql(CurrentOperatorId(), *member, *item, AppInfo.GetString(QStringLiteral("T_L_SHOP_ID"))), error)) {
         ShowError(DeskText::CheckInFailed + error, QStringLiteral("错误"));
         return;
     }

@@ -1,6 +1,7 @@
 #include "cashier/forms/F_QueryGoods.h"
 
 #include "cashier/GoodsQuery.h"
+#include "cashier/QueryGoodsHandover.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "platform/dataset/DataSet.h"
@@ -56,7 +57,8 @@ TfrmF_QueryGoods::TfrmF_QueryGoods(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("查询商品"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    move(Param.GetInteger(QStringLiteral("SelFormLeft")), Param.GetInteger(QStringLiteral("SelFormTop")));
+    const QueryGoodsRequest request = QueryGoodsRequest::FromParam(Param);
+    move(request.at);
     resize(720, 360);
     grdData = new QTableWidget(this);
     grdData->setObjectName(QStringLiteral("grdData"));
@@ -70,10 +72,9 @@ TfrmF_QueryGoods::TfrmF_QueryGoods(QWidget *parent)
     grdData->setColumnWidth(0, 28);
     grdData->horizontalHeader()->setStretchLastSection(true);
     grdData->installEventFilter(this);
-    const bool pointsOnly = Param.GetString(QStringLiteral("JFFILTER")).trimmed() == QLatin1String("1");
     for (const char *field : {"DISCRATE", "BTEJIA", "TEJIA"})
-        grdData->setColumnHidden(ColumnOf(field), pointsOnly);
-    grdData->setColumnHidden(ColumnOf("DHJF"), !pointsOnly);
+        grdData->setColumnHidden(ColumnOf(field), request.pointsOnly);
+    grdData->setColumnHidden(ColumnOf("DHJF"), !request.pointsOnly);
 
     pnlBottom = new QWidget(this);
     pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
@@ -184,7 +185,7 @@ void TfrmF_QueryGoods::btnOKClick()
         grdData->setCurrentCell(row, 1, QItemSelectionModel::NoUpdate);
         ids << grdData->item(row, 0)->data(Qt::UserRole).toString();
     }
-    Param.Insert(QStringLiteral("GoodsID"), ids.join(QLatin1Char(',')));
+    QueryGoodsPick{ids}.ToParam(Param);
     SetModalResult(mrOk);
 }
 

@@ -1,6 +1,7 @@
 #include "cashier/forms/F_SelClient.h"
 
 #include "cashier/CardCheck.h"
+#include "cashier/SelClientHandover.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "platform/dataset/DataSet.h"
@@ -71,7 +72,7 @@ TfrmF_SelClient::~TfrmF_SelClient()
 void TfrmF_SelClient::Load()
 {
     QString error;
-    if (!pData->DBSQL(MemberChoiceSql(Param.GetString(QStringLiteral("TmpCode"))), error))
+    if (!pData->DBSQL(MemberChoiceSql(SelClientRequest::FromParam(Param).code), error))
         return;
     DataSet *rows = pData->GetDS();
     grdData->setRowCount(rows->RecordCount());
@@ -92,6 +93,6 @@ void TfrmF_SelClient::btnOKClick()
     const int row = grdData->currentRow();
     if (grdData->rowCount() == 0 || row < 0)
         return ShowWarning(QStringLiteral("没有可选择会员！"));
-    Param.Insert(QStringLiteral("SelClientID"), grdData->item(row, 0)->data(Qt::UserRole).toString());
+    SelClientPick{grdData->item(row, 0)->data(Qt::UserRole).toString()}.ToParam(Param);
     SetModalResult(mrOk);
 }

@@ -1,5 +1,6 @@
 #include "cashier/forms/F_SelGoods_JC.h"
 
+#include "cashier/SelGoodsHandover.h"
 #include "cashier/forms/CountParts.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
@@ -58,7 +59,7 @@ void TfrmF_SelGoods_JC::btnFindClick()
 {
     QString error;
     if (!pData->DBSQL(QStringLiteral("exec PRO_GETGOODSJCTIMES ")
-                          + QuotedStr(Param.GetString(QStringLiteral("T_L_CLIENT_ID_JC"))) + QLatin1Char(',')
+                          + QuotedStr(CountGoodsRequest::FromParam(Param).memberId) + QLatin1Char(',')
                           + QuotedStr(edtCODE->text()) + QLatin1Char(',') + QuotedStr(edtNAME->text()),
                       error))
         pData->GetDS()->Close();
@@ -69,6 +70,6 @@ void TfrmF_SelGoods_JC::btnOKClick()
     DataSet *rows = pData->GetDS();
     if (!rows->Active() || rows->IsEmpty())
         return;
-    Param.Insert(QStringLiteral("T_L_GOODS_JC_ID"), rows->FieldByName(QStringLiteral("T_L_GOODS_JC_ID")).AsString());
+    CountGoodsPick{rows->FieldByName(QStringLiteral("T_L_GOODS_JC_ID")).AsString()}.ToParam(Param);
     SetModalResult(mrOk);
 }

@@ -1,5 +1,6 @@
 #include "cashier/forms/F_SelGoods_JS.h"
 
+#include "cashier/SelGoodsHandover.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "platform/dataset/DataSet.h"
@@ -64,6 +65,6 @@ void TfrmF_SelGoods_JS::btnOKClick()
         ShowWarning(QStringLiteral("没有待选择数据！"), QStringLiteral("提示"));
         return;
     }
-    Param.Insert(QStringLiteral("T_L_GOODS_JS_ID"), rows->FieldByName(QStringLiteral("ID")).AsString());
+    TimedItemPick{rows->FieldByName(QStringLiteral("ID")).AsString()}.ToParam(Param);
     SetModalResult(mrOk);
 }

@@ -1,5 +1,6 @@
 #include "cashier/forms/F_T_L_COUPON_TYPE.h"
 
+#include "cashier/CouponTypeHandover.h"
 #include "cashier/CouponTypes.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
@@ -55,7 +56,7 @@ TfrmF_T_L_COUPON_TYPE::TfrmF_T_L_COUPON_TYPE(QWidget *parent)
     SetDialogBorder(this);
     BuildControls();
     ApplyFormLook(this);
-    SelID = Param.GetString(QStringLiteral("SelID"));
+    SelID = CouponTypeRequest::FromParam(Param).typeId;
     if (SelID.isEmpty())
         rdb1->setChecked(true);
     else
@@ -271,6 +272,6 @@ void TfrmF_T_L_COUPON_TYPE::btnOKClick()
 
 void TfrmF_T_L_COUPON_TYPE::done(int result)
 {
-    Param.Insert(QStringLiteral("SelID"), QString());
+    CouponTypeRequest{}.ToParam(Param);
     TfrmBaseFormStyle::done(result);
 }

@@ -1,6 +1,7 @@
 #include "members/forms/F_InputClientPass.h"
 
 #include "core/data/Globals.h"
+#include "core/shell/InputClientPassHandover.h"
 #include "members/MemberPassword.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
@@ -16,11 +17,9 @@ TESSVIK_REGISTER_FORM(TfrmF_InputClientPass);
 
 namespace {
 
-const QString kInputPassClientKey = QStringLiteral("InputPassClientID");
-
-QLineEdit *ShownBox(QWidget *owner, const QString &name, const QString &paramKey)
+QLineEdit *ShownBox(QWidget *owner, const QString &name, const QString &text)
 {
-    auto *box = new QLineEdit(Param.GetString(paramKey), owner);
+    auto *box = new QLineEdit(text, owner);
     box->setObjectName(name);
     box->setReadOnly(true);
     return box;
@@ -29,8 +28,10 @@ QLineEdit *ShownBox(QWidget *owner, const QString &name, const QString &paramKey
 }   // namespace
 
 TfrmF_InputClientPass::TfrmF_InputClientPass(QWidget *parent)
-    : TfrmBaseFormStyle(QStringLiteral("frmF_InputClientPass"), parent), ClientID(Param.GetString(kInputPassClientKey))
+    : TfrmBaseFormStyle(QStringLiteral("frmF_InputClientPass"), parent)
 {
+    const InputClientPassRequest request = InputClientPassRequest::FromParam(Param);
+    ClientID = request.memberId;
     setWindowTitle(QStringLiteral("请输入会员卡密码"));
     edtPass = new QLineEdit(this);
     edtPass->setObjectName(QStringLiteral("edtPass"));
@@ -39,10 +40,8 @@ TfrmF_InputClientPass::TfrmF_InputClientPass(QWidget *parent)
     auto *btnOK = DialogButton(this, QStringLiteral("btnOK"), QStringLiteral("确定[&O]"));
     auto *btnCancel = DialogButton(this, QStringLiteral("btnCancel"), QStringLiteral("取消[&C]"));
     auto *fields = new QFormLayout;
-    fields->addRow(QStringLiteral("会员卡卡号："),
-                   ShownBox(this, QStringLiteral("edtCARDNO"), QStringLiteral("ClientCode")));
-    fields->addRow(QStringLiteral("会员卡姓名："),
-                   ShownBox(this, QStringLiteral("edtName"), QStringLiteral("ClientName")));
+    fields->addRow(QStringLiteral("会员卡卡号："), ShownBox(this, QStringLiteral("edtCARDNO"), request.card->code));
+    fields->addRow(QStringLiteral("会员卡姓名："), ShownBox(this, QStringLiteral("edtName"), request.card->name));
     fields->addRow(QStringLiteral("请输入会员卡密码："), edtPass);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
@@ -57,7 +56,7 @@ TfrmF_InputClientPass::TfrmF_InputClientPass(QWidget *parent)
 
 void TfrmF_InputClientPass::done(int result)
 {
-    Param.Insert(kInputPassClientKey, QString());
+    ClearPasswordMember(Param);
     TfrmBaseFormStyle::done(result);
 }
 

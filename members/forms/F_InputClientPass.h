@@ -3,9 +3,9 @@
 
 class QLineEdit;
 
-// "请输入会员卡密码": the member in Param InputPassClientID types the
+// "请输入会员卡密码": the member of its InputClientPassRequest types the
 // password, checked by the database; ModalResult 1 when it matched. The
-// key is emptied when the dialog closes.
+// member is emptied from Param when the dialog closes.
 class TfrmF_InputClientPass : public TfrmBaseFormStyle {
     Q_OBJECT
 public:

@@ -27,16 +27,13 @@ QString JournalText(const QString &journalId)
 }   // namespace
 
 TfrmF_PayQuery::TfrmF_PayQuery(QWidget *parent)
-    : TfrmBaseFormStyle(QStringLiteral("frmF_PayQuery"), parent),
-      service_(Param.GetString(QStringLiteral("PayService"))), tradeNo_(Param.GetString(QStringLiteral("TradeNo")))
+    : TfrmBaseFormStyle(QStringLiteral("frmF_PayQuery"), parent), request_(PayQueryRequest::FromParam(Param))
 {
     setWindowTitle(QStringLiteral("查询支付结果"));
-    if (!Currency::Parse(Param.GetString(QStringLiteral("Amt")), amt_))
-        amt_ = Currency::FromDouble(Param.GetFloat(QStringLiteral("Amt")));
     lblInfo = new QLabel(PayTexts::Querying, this);
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("订单号:") + tradeNo_, this));
+    layout->addWidget(new QLabel(QStringLiteral("订单号:") + request_.tradeNo, this));
     layout->addWidget(lblInfo);
     ApplyFormLook(this);
     setMinimumWidth(360);
@@ -54,8 +51,8 @@ void TfrmF_PayQuery::showEvent(QShowEvent *event)
 
 void TfrmF_PayQuery::Run()
 {
-    const std::optional<PayJournal::Payment> payment = PayJournal::PaymentOf(tradeNo_);
-    if (!payment || PayJournal::ServiceName(payment->order.service) != service_)
+    const std::optional<PayJournal::Payment> payment = PayJournal::PaymentOf(request_.tradeNo);
+    if (!payment || PayJournal::ServiceName(payment->order.service) != request_.service)
         return Finish(false, kNeverSent);
     if (payment->state != QLatin1String("open"))
         return Settle(*payment);
@@ -63,14 +60,14 @@ void TfrmF_PayQuery::Run()
     connect(flow, &PayFlow::Progress, lblInfo, &QLabel::setText);
     connect(flow, &PayFlow::Finished, this, [this, flow, payment] {
         flow->deleteLater();
-        Settle(PayJournal::PaymentOf(tradeNo_).value_or(*payment));
+        Settle(PayJournal::PaymentOf(request_.tradeNo).value_or(*payment));
     });
     flow->Start();
 }
 
 void TfrmF_PayQuery::Settle(const PayJournal::Payment &payment)
 {
-    if (payment.state == QLatin1String("paid") && payment.order.amount == amt_)
+    if (payment.state == QLatin1String("paid") && payment.order.amount == request_.amt)
         return Finish(true, {});
     if (payment.state == QLatin1String("paid"))
         return Finish(

@@ -1,11 +1,12 @@
 #pragma once
+#include "core/shell/PayWindowHandover.h"
 #include "platform/ui/BaseForm.h"
 #include "services/PayJournal.h"
 
 class QLabel;
 
-// "查询支付结果": what became of one payment (Param PayService, TradeNo,
-// Amt) by the journal; a payment left in doubt is asked at its service
+// "查询支付结果": what became of one payment (its PayQueryRequest) by the
+// journal; a payment left in doubt is asked at its service
 // once, and found paid gets its payment row. Closes itself with modal
 // result 1 (paid for that amount) or 2 with the reason in LastErrMsg.
 class TfrmF_PayQuery : public TfrmBaseFormStyle {
@@ -21,9 +22,7 @@ private:
     void Settle(const PayJournal::Payment &payment);
     void Finish(bool paid, const QString &text);
 
-    QString service_;
-    QString tradeNo_;
-    Currency amt_;
+    PayQueryRequest request_;
     bool shown_ = false;
     QLabel *lblInfo;
 };

@@ -1,6 +1,7 @@
 #include "services/forms/PayWindow.h"
 
 #include "core/data/Globals.h"
+#include "core/shell/PayWindowHandover.h"
 #include "platform/base/ProgramFolder.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/MessageBoxes.h"
@@ -40,12 +41,13 @@ TPayWindow::TPayWindow(const QString &componentName, const Look &look, QWidget *
 void TPayWindow::FormCreate()
 {
     ApplyFormLook(this);
-    refund_ = Param.GetBool(QStringLiteral("bAlipayReturn"));
-    Title = Param.GetString(QStringLiteral("Title"));
-    TradeNo = Param.GetString(QStringLiteral("TradeNo"));
-    UserKey = Param.GetString(QStringLiteral("UserKey"));
-    if (!Currency::Parse(Param.GetString(QStringLiteral("Amt")), Amt))
-        Amt = Currency::FromDouble(Param.GetFloat(QStringLiteral("Amt")));
+    const PayWindowRequest request = PayWindowRequest::FromParam(Param);
+    refund_ = request.refund;
+    Title = request.title.value_or(QString());
+    TradeNo = request.tradeNo;
+    UserKey = request.userKey;
+    Amt = request.amt;
+    lastTradeNo_ = request.lastTradeNo;
     auto *layout = new QVBoxLayout(this);
     lbl1 = Picture(this, QStringLiteral("lbl1"), look_.banner);
     layout->addWidget(lbl1);
@@ -122,7 +124,7 @@ PayOrder TPayWindow::OrderFromParam() const
 
 void TPayWindow::tmrCallTimer()
 {
-    const QString last = refund_ ? QString() : Param.GetString(QStringLiteral("LastTradeNo"));
+    const QString last = refund_ ? QString() : lastTradeNo_;
     const auto earlier = last.isEmpty() ? std::nullopt : PayJournal::PaymentOf(last);
     if (earlier)
         SettleEarlier(*earlier);
@@ -180,7 +182,7 @@ void TPayWindow::Finish(bool done, const QString &text, const QString &tradeNo)
 {
     // The number the payment went out under, paid or not, so an opener asks about the right one.
     if (!refund_ && !tradeNo.isEmpty())
-        Param.Insert(QStringLiteral("TradeNo"), tradeNo);
+        HandBackTradeNo(Param, tradeNo);
     LastErrMsg = text;
     (done ? imgR : imgW)->show();
     imgWait->hide();
@@ -188,7 +190,7 @@ void TPayWindow::Finish(bool done, const QString &text, const QString &tradeNo)
         movie_->stop();
     lblInfo->setText(!done ? LastErrMsg : refund_ ? look_.refunded : QStringLiteral("恭喜，支付成功！"));
     CurrentPayClock().After(kOutcomeMs, this, [this, done] {
-        Param.Insert(QStringLiteral("bAlipayReturn"), false);
+        ClearPayRefund(Param);
         SetBusy(false);
         SetModalResult(done ? mrOk : mrCancel);
     });

@@ -7,10 +7,10 @@ class QLabel;
 class QMovie;
 
 // The pay window the three services share: one payment or one refund per
-// opening (Param bAlipayReturn), run by a PayFlow after 500 ms; it cannot be
+// opening (its PayWindowRequest), run by a PayFlow after 500 ms; it cannot be
 // closed until the outcome has been shown for 2 seconds, then closes itself
-// with modal result 1 (paid, refunded) or 2, and clears bAlipayReturn. A
-// payment's trade number in use goes back in Param TradeNo, paid or not.
+// with modal result 1 (paid, refunded) or 2, and clears the refund flag. A
+// payment's trade number in use goes back to the opener, paid or not.
 class TPayWindow : public TfrmBaseFormStyle {
     Q_OBJECT
 public:
@@ -44,6 +44,7 @@ private:
 
     Look look_;
     bool refund_ = false;
+    QString lastTradeNo_;
     bool shown_ = false;
     PayFlow *flow_ = nullptr;
     QLabel *lbl1;

@@ -5,6 +5,7 @@
 #include "core/data/Globals.h"
 #include "core/data/Privileges.h"
 #include "core/shell/Forms.h"
+#include "core/shell/PayWindowHandover.h"
 #include "platform/base/LogFile.h"
 #include "platform/ui/MessageBoxes.h"
 
@@ -80,13 +81,13 @@ void TPaymentReport::AskRemark()
 
 bool TPaymentReport::Refund()
 {
-    Param.Insert(QStringLiteral("bAlipayReturn"), true);
-    Param.Insert(QStringLiteral("Title"), report_.refundTitle);
-    Param.Insert(QStringLiteral("TradeNo"), FocusedText(report_.tradeColumn));
-    Param.Insert(QStringLiteral("Amt"), FocusedText(report_.amountColumn));
+    PayWindowRequest refund;
+    refund.refund = true;
+    refund.title = report_.refundTitle;
+    refund.tradeNo = FocusedText(report_.tradeColumn);
+    Currency::Parse(FocusedText(report_.amountColumn).trimmed(), refund.amt);
     Param.Insert(report_.rowKey, FocusedText(QStringLiteral("ID")));
-    ShowFormModal(report_.payWindow);
-    if (Param.GetInteger(QStringLiteral("ModalResult")) == 1)
+    if (OpenPayWindow(report_.payWindow, refund).done)
         return true;
     ShowError(PaymentReportText::RefundFailed + LastErrMsg, QStringLiteral("错误"));
     return false;

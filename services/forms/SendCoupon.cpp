@@ -4,6 +4,7 @@
 #include "core/data/Globals.h"
 #include "core/data/SmsGateway.h"
 #include "core/shell/Forms.h"
+#include "core/shell/SendCouponHandover.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/FindEditors.h"
 #include "platform/ui/FormLook.h"
@@ -119,7 +120,7 @@ void TfrmF_SendCoupon::LoadTypes()
                                 rows->FieldByName(QStringLiteral("ID")).AsString());
     }
     connect(cbxCoupon, &QComboBox::currentIndexChanged, this, &TfrmF_SendCoupon::TypeChanged);
-    const QString wanted = Param.GetString(QStringLiteral("CouponID"));
+    const QString wanted = SendCouponRequest::FromParam(Param).couponTypeId;
     if (!wanted.isEmpty())
         SelectComboByKey(cbxCoupon, wanted);
     TypeChanged();
@@ -195,6 +196,6 @@ void TfrmF_SendCoupon::RunSend(const QList<SmsRecipient> &recipients)
 
 void TfrmF_SendCoupon::done(int result)
 {
-    Param.Insert(QStringLiteral("CouponID"), QString());
+    SendCouponRequest{}.ToParam(Param);
     TfrmBaseFormStyle::done(result);
 }
