@@ -14,6 +14,7 @@
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageBoxes.h"
 #include "screens/DictGrid.h"
+#include "screens/InputHandover.h"
 
 #include <QAction>
 #include <QApplication>
@@ -308,17 +309,13 @@ void TfrmF_SetTiCheng::btnBatchClick(int number)
         ShowWarning(QStringLiteral("请选中待处理数据！"));
         return;
     }
-    Param.Insert(QStringLiteral("Caption"), AmtInputCaption(table));
-    Param.Insert(QStringLiteral("Lbl"), AmtInputCaption(table));
-    Param.Insert(QStringLiteral("bNumber"), 1);
-    Param.Insert(QStringLiteral("bInteger"), 0);
-    Param.Insert(QStringLiteral("MustInput"), 0);
-    Param.Insert(QStringLiteral("Text"), rows.IsEmpty() ? QStringLiteral("0") : rows.FieldByName(kAmtField).AsString());
-    ShowFormModal(QStringLiteral("TfrmF_Input"));
-    if (Param.GetInteger(QStringLiteral("ModalResult")) != mrOk)
-        return;
+    InputRequest request;
+    request.caption = request.label = AmtInputCaption(table);
+    request.number = true;
+    request.text = rows.IsEmpty() ? QStringLiteral("0") : rows.FieldByName(kAmtField).AsString();
+    const std::optional<QString> answer = AskForInput(request);
     Currency value;
-    if (!Currency::Parse(Param.GetString(QStringLiteral("Text")).trimmed(), value))
+    if (!answer || !Currency::Parse(answer->trimmed(), value))
         return;
     const QString refusal = BatchAmtRefusal(table, value);
     if (!refusal.isEmpty()) {
