@@ -44,9 +44,7 @@ bool MayClear(const ButtonEdit *box)
 
 void PickFindKey(ButtonEdit *box)
 {
-    if (IsReceivingShop(box))
-        Param.Insert(QStringLiteral("NotFilter"), 1);
-    PickForButtonEdit(box, !MayClear(box));
+    PickForButtonEdit(box, !MayClear(box), IsReceivingShop(box));
 }
 
 QString PlaceholderName(const QObject *control, bool detail)

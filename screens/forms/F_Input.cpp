@@ -82,8 +82,8 @@ void TfrmF_Input::btnOkClick()
 {
     const InputRequest request = InputRequest::FromParam(Param);
     const bool number = request.number;
-    const InputAnswer answer =
-        AnswerInput(number, request.integer, request.mustInput, edtInput->text(), edtInput1->value());
+    const InputAnswer answer = AnswerInput(number, request.integer, request.mustInput, edtInput->text(),
+                                           edtInput1->value());
     if (!answer.refusal.isEmpty()) {
         ShowWarning(answer.refusal);
         (number ? static_cast<QWidget *>(edtInput1) : edtInput)->setFocus();
