@@ -1,5 +1,6 @@
 #include "commission/forms/F_SetTiCheng.h"
 
+#include "commission/SelGoodsHandover.h"
 #include "commission/forms/CommissionParts.h"
 #include "core/data/ChangeSave.h"
 #include "core/data/DBPkg.h"
@@ -7,7 +8,7 @@
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "core/data/RecordIds.h"
-#include "core/shell/Forms.h"
+#include "core/shell/ModuleFormHandover.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
@@ -113,7 +114,7 @@ TfrmF_SetTiCheng::TfrmF_SetTiCheng(QWidget *parent) : TfrmBaseFormStyle(QStringL
     layout->addWidget(pgcMain, 1);
     ApplyFormLook(this);
     pnlTop->setEnabled(false);
-    SelID = Param.GetString(QStringLiteral("SelID"));
+    SelID = RecordRequest::FromParam(Param).recordId;
     LoadTemplate();
     for (const CommissionTable &table : CommissionTables()) {
         LoadTable(table.number);
@@ -276,10 +277,10 @@ DataSet &TfrmF_SetTiCheng::Rows(int table) const
 void TfrmF_SetTiCheng::btnAddClick(int number)
 {
     const CommissionTable &table = TableOf(number);
-    ShowFormModal(table.picker);
-    if (Param.GetInteger(QStringLiteral("ModalResult")) != mrOk)
+    const std::optional<QStringList> picked = PickCommissionItems(table.picker);
+    if (!picked)
         return;
-    StrLst = SplitGoodsString(Param.GetString(QStringLiteral("GoodsString")));
+    StrLst = *picked;
     DataSet &rows = Rows(number);
     if (rows.Active())
         AddPickedItems(rows, table, SelID, StrLst, NewRecordId);

@@ -83,6 +83,11 @@ bool ModalAccepted()
     return Param.GetInteger(QStringLiteral("ModalResult")) == mrOk;
 }
 
+void AnswerModalAccepted()
+{
+    Param.Insert(QStringLiteral("ModalResult"), mrOk);
+}
+
 void OpenFormInTab(const QString &className, const QString &suffix, QWidget *mainWindow, QTabWidget *pgcMain)
 {
     QWidget *page = nullptr;

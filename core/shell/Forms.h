@@ -19,6 +19,9 @@ void ShowFormModal(const QString &className);
 
 // Whether the last modal form closed with OK (Param ModalResult 1).
 bool ModalAccepted();
+// Writes OK to ModalResult ahead of the form's close, for the window that
+// reports its outcome also when it was not opened by ShowFormModal.
+void AnswerModalAccepted();
 
 // Shows the form as a page of the main window's page control, one page per
 // class and suffix; errors are shown in the "错误" box.

@@ -1,6 +1,7 @@
 #include "core/login/forms/F_DBPass.h"
 
 #include "core/data/Globals.h"
+#include "core/login/DBPassHandover.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
 
@@ -58,6 +59,6 @@ TfrmF_DBPass::TfrmF_DBPass(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("
 
 void TfrmF_DBPass::btnOKClick()
 {
-    Param.Insert(QStringLiteral("InputDBPass"), edtPass->text());
+    DBPassAnswer{edtPass->text()}.ToParam(Param);
     SetModalResult(mrOk);
 }
