@@ -62,11 +62,14 @@ QString Quoted(const QVariant &id)
     return QLatin1Char('\'') + id.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }
 
-// Opens the lookup dialog for the module below the box and takes its pick.
-void PickInto(ButtonEdit *box, const QString &module, const QString &addSql)
+// Opens the lookup dialog for the module below the box and takes its pick;
+// whether the dialog was accepted.
+bool PickInto(ButtonEdit *box, const QString &module, const QString &addSql, std::optional<bool> hideClear = {},
+              bool everyShop = false)
 {
     const QPoint corner = box->mapToGlobal(QPoint(0, 0));
-    const LookupRequest request{module, QPoint(corner.x(), corner.y() + box->height()), box->PickedId(), addSql};
+    const LookupRequest request{
+        module, QPoint(corner.x(), corner.y() + box->height()), box->PickedId(), addSql, everyShop, hideClear};
     const bool tree = ModDictDB->GetDS()->FindField(QStringLiteral("ISTREE")) >= 0
                       && ModDictDB->GetDS()->FieldByName(QStringLiteral("ISTREE")).AsInteger() == 1;
     std::optional<LookupPick> pick;
@@ -74,14 +77,15 @@ void PickInto(ButtonEdit *box, const QString &module, const QString &addSql)
         pick = OpenLookup(tree ? QStringLiteral("TfrmBEFindTree") : QStringLiteral("TfrmBEFindList"), request);
     } catch (const ClassNotFoundError &e) {
         ShowError(QString::fromUtf8(e.what()));
-        return;
+        return false;
     }
     if (!pick)
-        return;
+        return false;
     if (pick->cleared)
         box->SetPicked({}, {});
     else
         box->SetPicked(pick->id, pick->name);
+    return true;
 }
 
 }   // namespace
@@ -260,13 +264,10 @@ QString GetSelectedIds(DataSet *data)
     return ids;
 }
 
-void PickForButtonEdit(ButtonEdit *box, bool hideClear)
+bool PickForButtonEdit(ButtonEdit *box, bool hideClear, bool everyShop)
 {
     const QString module = box->Module();
-    if (!LocateModule(module))
-        return;
-    Param.Insert(QStringLiteral("HideClear"), hideClear ? 1 : 0);
-    PickInto(box, module, QString());
+    return LocateModule(module) && PickInto(box, module, QString(), hideClear, everyShop);
 }
 
 void PickForFieldEdit(ButtonEdit *box)

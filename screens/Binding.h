@@ -59,7 +59,9 @@ QString GetSelectedIds(DataSet *data);
 
 // Opens the lookup dialog of the box's module (the tree dialog for a
 // module with ISTREE 1) and takes the picked ID and name, or clears the
-// box on Clear. Any earlier AddSQL is emptied first.
-void PickForButtonEdit(ButtonEdit *box, bool hideClear);
+// box on Clear; whether the box took a pick or a clear. Any earlier AddSQL
+// is emptied first; everyShop lists every shop to an operator restricted to
+// some.
+bool PickForButtonEdit(ButtonEdit *box, bool hideClear, bool everyShop = false);
 // The same for a box named after the module, passing the box's extra SQL.
 void PickForFieldEdit(ButtonEdit *box);

@@ -6,11 +6,13 @@
 #include "core/data/Privileges.h"
 #include "core/data/Utils.h"
 #include "core/shell/Forms.h"
+#include "core/shell/ModuleFormHandover.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageBoxes.h"
 #include "screens/GridColumns.h"
 #include "screens/GridStyles.h"
 #include "screens/LookupQueries.h"
+#include "screens/SetStyleHandover.h"
 
 #include <QObject>
 
@@ -100,7 +102,7 @@ void OpenStyleDialog(GridView *view, const QString &module, const QString &class
                      bool addSelection = false)
 {
     ShowFormModal(className);
-    if (Param.GetInteger(QStringLiteral("ModalResult")) != 1)
+    if (!ModalAccepted())
         return;
     ReloadGridStyles(module);
     ApplyGridStyle(view, module, lookupOnly, addSelection);
@@ -120,11 +122,9 @@ void OpenFocusedColumnStyle(GridView *view, const QString &module)
     if (focused < 0)
         return;
     const GridColumn &column = view->Column(focused);
-    Param.Insert(QStringLiteral("ModName"), module);
-    Param.Insert(QStringLiteral("SelectedFieldName"), column.StyleKey().trimmed());
-    Param.Insert(QStringLiteral("SelectedFKFieldName"),
-                 column.editor == ColumnEditor::Lookup ? column.fieldName : QString());
-    Param.Insert(QStringLiteral("grdAddress"), view->Handle());
+    StyleRequest{module, column.StyleKey().trimmed(),
+                 column.editor == ColumnEditor::Lookup ? column.fieldName : QString(), view->Handle()}
+        .ToParam(Param);
     OpenStyleDialog(view, module, QStringLiteral("TfrmSetStyle"));
 }
 
@@ -136,7 +136,7 @@ void DesignGridStyles(GridView *view, const QString &module, bool lookupOnly, bo
 
 void OpenStyleDesigner(GridView *view, const QString &module, bool lookupOnly, bool addSelection)
 {
-    Param.Insert(QStringLiteral("ModName"), module);
+    ModuleRequest{module}.ToParam(Param);
     OpenStyleDialog(view, module, QStringLiteral("TfrmF_SetStyle"), lookupOnly, addSelection);
 }
 

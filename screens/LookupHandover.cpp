@@ -14,6 +14,8 @@ const QString kLookupName = QStringLiteral("SelName");
 const QString kLookupCleared = QStringLiteral("bClear");
 const QString kLookupAddSql = QStringLiteral("AddSQL");
 const QString kLookupEveryShop = QStringLiteral("NotFilter");
+const QString kLookupHideClear = QStringLiteral("HideClear");
+const QString kLookupSubtree = QStringLiteral("SelIDs");
 
 }
 
@@ -27,18 +29,47 @@ void LookupRequest::ToParam(Pkg &param) const
     param.Insert(kLookupId, selectedId);
     if (everyShop)
         param.Insert(kLookupEveryShop, 1);
+    if (hideClear)
+        param.Insert(kLookupHideClear, *hideClear ? 1 : 0);
 }
 
 LookupRequest LookupRequest::FromParam(const Pkg &param)
 {
     return {param.GetString(kLookupModule).trimmed(),
-            QPoint(param.GetInteger(kLookupLeft), param.GetInteger(kLookupTop)), param.GetString(kLookupId),
-            param.GetString(kLookupAddSql), param.GetInteger(kLookupEveryShop) == 1};
+            QPoint(param.GetInteger(kLookupLeft), param.GetInteger(kLookupTop)),
+            param.GetString(kLookupId),
+            param.GetString(kLookupAddSql),
+            param.GetInteger(kLookupEveryShop) == 1,
+            param.GetInteger(kLookupHideClear) == 1};
+}
+
+void ResetLookupRequest(Pkg &param)
+{
+    param.Insert(kLookupAddSql, QString());
+    param.Insert(kLookupHideClear, 0);
+    param.Insert(kLookupEveryShop, 0);
 }
 
 LookupPick LookupPick::FromParam(const Pkg &param)
 {
     return {param.GetBool(kLookupCleared), param.GetString(kLookupId), param.GetString(kLookupName)};
+}
+
+void HandBackCleared(Pkg &param, bool cleared)
+{
+    param.Insert(kLookupCleared, cleared);
+}
+
+void HandBackRow(Pkg &param, const QString &id, const std::optional<QString> &name)
+{
+    param.Insert(kLookupId, id);
+    if (name)
+        param.Insert(kLookupName, *name);
+}
+
+void HandBackSubtree(Pkg &param, const QString &quotedIds)
+{
+    param.Insert(kLookupSubtree, quotedIds);
 }
 
 std::optional<LookupPick> OpenLookup(const QString &formClass, const LookupRequest &request)

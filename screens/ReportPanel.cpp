@@ -6,13 +6,13 @@
 #include "core/data/Globals.h"
 #include "core/data/ShopAccess.h"
 #include "core/data/Utils.h"
-#include "core/shell/Forms.h"
 #include "platform/base/LogFile.h"
 #include "platform/sqlengine/SqlNames.h"
 #include "platform/ui/FindEditors.h"
 #include "platform/ui/MessageBoxes.h"
 #include "report/ReceiptPrint.h"
 #include "screens/Binding.h"
+#include "screens/CancelBillRemarkHandover.h"
 #include "screens/GridCommands.h"
 
 #include <QAction>
@@ -44,9 +44,7 @@ bool MayClear(const ButtonEdit *box)
 
 void PickFindKey(ButtonEdit *box)
 {
-    if (IsReceivingShop(box))
-        Param.Insert(QStringLiteral("NotFilter"), 1);
-    PickForButtonEdit(box, !MayClear(box));
+    PickForButtonEdit(box, !MayClear(box), IsReceivingShop(box));
 }
 
 QString PlaceholderName(const QObject *control, bool detail)
@@ -191,12 +189,7 @@ bool CancelFocusedBill(DBPkg *rows, const QString &module)
         return false;
     if (!AskOkCancel(CancelBillQuestion(), QStringLiteral("提示"), BoxIcon::Warning, true))
         return false;
-    // The cancellation goes on however the remark dialog was closed.
-    try {
-        ShowFormModal(QStringLiteral("TfrmF_CancelBillRemark"));
-    } catch (const std::exception &e) {
-        LogError(QString::fromStdString(e.what()));
-    }
+    const QString remark = AskCancelRemark();
     QString error;
     const QString statement = CancelBillStatement(module, FocusedReportText(rows, QStringLiteral("ID")));
     if (statement.isEmpty() || !WorkDB->doSQL(statement, error)) {
@@ -204,8 +197,7 @@ bool CancelFocusedBill(DBPkg *rows, const QString &module)
         ShowError(QStringLiteral("单据撤销失败，请联系管理员！"), QStringLiteral("错误"));
         return false;
     }
-    WriteOperLog(3, CancelBillLogText(FocusedReportText(rows, QStringLiteral("BILLCODE")),
-                                      Param.GetString(QStringLiteral("CancelRemark"))));
+    WriteOperLog(3, CancelBillLogText(FocusedReportText(rows, QStringLiteral("BILLCODE")), remark));
     ShowInfo(QStringLiteral("单据撤销成功！"), QStringLiteral("提示"));
     return true;
 }

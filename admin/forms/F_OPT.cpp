@@ -4,6 +4,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
+#include "core/shell/ModuleFormHandover.h"
 #include "platform/base/LogFile.h"
 #include "platform/sqlengine/SqlNames.h"
 #include "platform/ui/FormLook.h"
@@ -149,7 +150,7 @@ bool HasOptionColumns(DataSet *rows)
 
 TfrmF_OPT::TfrmF_OPT(const QString &componentName, QWidget *parent) : TfrmBaseFormStyle(componentName, parent)
 {
-    TableName = Param.GetString(QStringLiteral("ModName")).trimmed();
+    TableName = ModuleRequest::FromParam(Param).module.trimmed();
     pData = new DBPkg(this);
     pData->SetConn(MainConn);
     SetDialogBorder(this);

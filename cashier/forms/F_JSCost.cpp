@@ -25,6 +25,7 @@
 #include "screens/DictGrid.h"
 #include "screens/GridCommands.h"
 #include "screens/GridExport.h"
+#include "screens/InputHandover.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -345,17 +346,15 @@ void TfrmF_JSCost::btnRemarkClick()
         return;
     const DialogOpen open(dialogs_);
     const QString id = Row("ID");
-    Param.Insert(QStringLiteral("Caption"), QStringLiteral("输入"));
-    Param.Insert(QStringLiteral("Lbl"), QStringLiteral("请输入备注"));
-    Param.Insert(QStringLiteral("bNumber"), false);
-    Param.Insert(QStringLiteral("bInteger"), false);
-    Param.Insert(QStringLiteral("MustInput"), false);
-    Param.Insert(QStringLiteral("Text"), Row("REMARK"));
-    ShowFormModal(QStringLiteral("TfrmF_Input"));
-    if (!ModalAccepted())
+    InputRequest request;
+    request.caption = QStringLiteral("输入");
+    request.label = QStringLiteral("请输入备注");
+    request.text = Row("REMARK");
+    const std::optional<QString> remark = AskForInput(request);
+    if (!remark)
         return;
     QString error;
-    if (!WorkDB->doSQL(RemarkSql(Param.GetString(QStringLiteral("Text")), id), error)) {
+    if (!WorkDB->doSQL(RemarkSql(*remark, id), error)) {
         ShowError(DeskText::RemarkFailed + error, QStringLiteral("错误"));
         return;
     }

@@ -1,6 +1,6 @@
 #include "commission/forms/F_SelGoods.h"
 
-#include "commission/Commission.h"
+#include "commission/SelGoodsHandover.h"
 #include "commission/forms/CommissionParts.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
@@ -288,6 +288,6 @@ void TfrmF_SelGoods::btnOKClick()
         ShowWarning(QStringLiteral("无待选商品！"));
         return;
     }
-    Param.Insert(QStringLiteral("GoodsString"), JoinGoodsString(basket_.Ids()));
+    PickedItems{basket_.Ids()}.ToParam(Param);
     SetModalResult(mrOk);
 }

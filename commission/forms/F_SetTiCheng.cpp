@@ -1,5 +1,6 @@
 #include "commission/forms/F_SetTiCheng.h"
 
+#include "commission/SelGoodsHandover.h"
 #include "commission/forms/CommissionParts.h"
 #include "core/data/ChangeSave.h"
 #include "core/data/DBPkg.h"
@@ -7,13 +8,14 @@
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "core/data/RecordIds.h"
-#include "core/shell/Forms.h"
+#include "core/shell/ModuleFormHandover.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageBoxes.h"
 #include "screens/DictGrid.h"
+#include "screens/InputHandover.h"
 
 #include <QAction>
 #include <QApplication>
@@ -112,7 +114,7 @@ TfrmF_SetTiCheng::TfrmF_SetTiCheng(QWidget *parent) : TfrmBaseFormStyle(QStringL
     layout->addWidget(pgcMain, 1);
     ApplyFormLook(this);
     pnlTop->setEnabled(false);
-    SelID = Param.GetString(QStringLiteral("SelID"));
+    SelID = RecordRequest::FromParam(Param).recordId;
     LoadTemplate();
     for (const CommissionTable &table : CommissionTables()) {
         LoadTable(table.number);
@@ -275,10 +277,10 @@ DataSet &TfrmF_SetTiCheng::Rows(int table) const
 void TfrmF_SetTiCheng::btnAddClick(int number)
 {
     const CommissionTable &table = TableOf(number);
-    ShowFormModal(table.picker);
-    if (Param.GetInteger(QStringLiteral("ModalResult")) != mrOk)
+    const std::optional<QStringList> picked = PickCommissionItems(table.picker);
+    if (!picked)
         return;
-    StrLst = SplitGoodsString(Param.GetString(QStringLiteral("GoodsString")));
+    StrLst = *picked;
     DataSet &rows = Rows(number);
     if (rows.Active())
         AddPickedItems(rows, table, SelID, StrLst, NewRecordId);
@@ -308,17 +310,13 @@ void TfrmF_SetTiCheng::btnBatchClick(int number)
         ShowWarning(QStringLiteral("请选中待处理数据！"));
         return;
     }
-    Param.Insert(QStringLiteral("Caption"), AmtInputCaption(table));
-    Param.Insert(QStringLiteral("Lbl"), AmtInputCaption(table));
-    Param.Insert(QStringLiteral("bNumber"), 1);
-    Param.Insert(QStringLiteral("bInteger"), 0);
-    Param.Insert(QStringLiteral("MustInput"), 0);
-    Param.Insert(QStringLiteral("Text"), rows.IsEmpty() ? QStringLiteral("0") : rows.FieldByName(kAmtField).AsString());
-    ShowFormModal(QStringLiteral("TfrmF_Input"));
-    if (Param.GetInteger(QStringLiteral("ModalResult")) != mrOk)
-        return;
+    InputRequest request;
+    request.caption = request.label = AmtInputCaption(table);
+    request.number = true;
+    request.text = rows.IsEmpty() ? QStringLiteral("0") : rows.FieldByName(kAmtField).AsString();
+    const std::optional<QString> answer = AskForInput(request);
     Currency value;
-    if (!Currency::Parse(Param.GetString(QStringLiteral("Text")).trimmed(), value))
+    if (!answer || !Currency::Parse(answer->trimmed(), value))
         return;
     const QString refusal = BatchAmtRefusal(table, value);
     if (!refusal.isEmpty()) {

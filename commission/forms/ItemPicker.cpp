@@ -1,7 +1,7 @@
 #include "commission/forms/ItemPicker.h"
 
-#include "commission/Commission.h"
 #include "commission/CommissionPickers.h"
+#include "commission/SelGoodsHandover.h"
 #include "commission/forms/CommissionParts.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
@@ -111,6 +111,6 @@ void ItemPicker::btnOKClick()
             ids << rows->ValueAt(row, id).toString();
         }
     }
-    Param.Insert(QStringLiteral("GoodsString"), JoinGoodsString(ids));
+    PickedItems{ids}.ToParam(Param);
     SetModalResult(mrOk);
 }

@@ -88,6 +88,11 @@ bool ModalFormOpen()
     return Param.GetString(QStringLiteral("FormMode")) == QStringLiteral("Modal");
 }
 
+void AnswerModalAccepted()
+{
+    Param.Insert(QStringLiteral("ModalResult"), mrOk);
+}
+
 void OpenFormInTab(const QString &className, const QString &suffix, QWidget *mainWindow, QTabWidget *pgcMain)
 {
     QWidget *page = nullptr;

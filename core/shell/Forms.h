@@ -19,6 +19,9 @@ void ShowFormModal(const QString &className);
 
 // Whether the last modal form closed with OK (Param ModalResult 1).
 bool ModalAccepted();
+// Writes OK to ModalResult ahead of the form's close, for the window that
+// reports its outcome also when it was not opened by ShowFormModal.
+void AnswerModalAccepted();
 
 // Whether a modal form opened by ShowFormModal is open (Param FormMode).
 bool ModalFormOpen();

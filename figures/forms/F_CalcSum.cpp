@@ -6,6 +6,7 @@
 #include "core/data/Privileges.h"
 #include "core/data/RecordIds.h"
 #include "core/data/Utils.h"
+#include "core/shell/Forms.h"
 #include "figures/CalcSum.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
@@ -250,7 +251,7 @@ void TfrmF_CalcSum::btnOKClick()
     }
     btnOK->setEnabled(false);
     ShowInfo(CalcSumText::Done);
-    Param.Insert(QStringLiteral("ModalResult"), 1);
+    AnswerModalAccepted();
     printer->PrintAfterSave(id);
     SetModalResult(mrOk);
 }

@@ -7,10 +7,13 @@
 #include "core/data/ShopAccess.h"
 #include "core/data/Utils.h"
 #include "core/shell/Forms.h"
+#include "core/shell/ModuleFormHandover.h"
 #include "core/shell/SmsHandover.h"
 #include "members/MemberCriteria.h"
+#include "members/MemberFormHandover.h"
 #include "members/MemberList.h"
 #include "members/SavedSearches.h"
+#include "members/SuperFindHandover.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageBoxes.h"
@@ -239,7 +242,7 @@ bool TfrmF_ClientList::OpenModal(const QString &className)
 
 void TfrmF_ClientList::OpenAndReload(const QString &className)
 {
-    if (OpenModal(className) && Param.GetInteger(QStringLiteral("ModalResult")) == mrOk)
+    if (OpenModal(className) && ModalAccepted())
         Reload();
 }
 
@@ -247,8 +250,7 @@ void TfrmF_ClientList::btnNewClick()
 {
     if (!AllowedOrWarned(ModName + QStringLiteral("_NEW")))
         return;
-    Param.Insert(QStringLiteral("ModName"), ModName);
-    Param.Insert(QStringLiteral("SelID"), QString());
+    RecordRequest{ModName, QString()}.ToParam(Param);
     OpenAndReload(QStringLiteral("TfrmBaseEdit"));
 }
 
@@ -256,8 +258,8 @@ void TfrmF_ClientList::btnEditClick()
 {
     if (!AllowedOrWarned(ModName + QStringLiteral("_EDIT")))
         return;
-    Param.Insert(QStringLiteral("ModName"), ModName);
-    Param.Insert(QStringLiteral("ClientSelID"), QString());
+    ModuleRequest{ModName}.ToParam(Param);
+    MemberFormRequest().ToParam(Param);
     if (!HasRows())
         return;
     const QString id = Field(QStringLiteral("ID"));
@@ -265,7 +267,7 @@ void TfrmF_ClientList::btnEditClick()
         ShowWarning(QStringLiteral("系统数据，不允许编辑！"));
         return;
     }
-    Param.Insert(QStringLiteral("ClientSelID"), id);
+    MemberFormRequest{id}.ToParam(Param);
     OpenAndReload(EditForm);
 }
 
@@ -342,6 +344,6 @@ void TfrmF_ClientList::mnuClick(const QString &criteria)
 
 void TfrmF_ClientList::btnSuperFindClick()
 {
-    if (OpenModal(QStringLiteral("TfrmF_SuperFind")) && Param.GetInteger(QStringLiteral("ModalResult")) == mrOk)
-        RunListQuery(ConditionQuery(Param.GetString(QStringLiteral("SuperSQL")), true));
+    if (OpenModal(QStringLiteral("TfrmF_SuperFind")) && ModalAccepted())
+        RunListQuery(ConditionQuery(SuperFindAnswer::FromParam(Param).criteria, true));
 }

@@ -2,6 +2,7 @@
 
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "members/NewStartHandover.h"
 #include "members/forms/F_StartPickBox.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FindEditors.h"
@@ -39,8 +40,9 @@ TfrmNewStartBase::TfrmNewStartBase(const QString &componentName, OpeningKind kin
     BuildControls();
     SetDialogBorder(this);
     ApplyFormLook(this);
-    if (Param.GetInteger(QStringLiteral("bEdit")) == 1)
-        TakeHandedOverRow();
+    const OpeningRequest request = OpeningRequest::FromParam(Param, OpeningTableOf(kind_));
+    if (request.edit)
+        TakeHandedOverRow(request);
 }
 
 void TfrmNewStartBase::BuildControls()
@@ -72,12 +74,11 @@ void TfrmNewStartBase::BuildControls()
     resize(340, sizeHint().height());
 }
 
-void TfrmNewStartBase::TakeHandedOverRow()
+void TfrmNewStartBase::TakeHandedOverRow(const OpeningRequest &request)
 {
-    edtClient->SetPicked(Param.GetString(QStringLiteral("T_L_CLIENT_ID")),
-                         Param.GetString(QStringLiteral("T_L_CLIENT_NAME")));
+    edtClient->SetPicked(request.memberId, request.memberName);
     edtClient->setEnabled(false);
-    const QString value = Param.GetString(OpeningTableOf(kind_).ParamKey);
+    const QString &value = request.value;
     if (edtAMT) {
         Currency amount;
         edtAMT->SetValue(Currency::Parse(value, amount) ? amount : Currency());
@@ -85,8 +86,7 @@ void TfrmNewStartBase::TakeHandedOverRow()
     }
     edtValue->setValue(value.toInt());
     if (edtGoods)
-        edtGoods->SetPicked(Param.GetString(QStringLiteral("T_L_GOODS_JC_ID")),
-                            Param.GetString(QStringLiteral("T_L_GOODS_JC_NAME")));
+        edtGoods->SetPicked(request.goodsId, request.goodsName);
 }
 
 bool TfrmNewStartBase::ChecksPassed()

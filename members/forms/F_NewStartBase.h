@@ -5,10 +5,12 @@
 class ButtonEdit;
 class MoneyEdit;
 class QSpinBox;
+struct OpeningRequest;
 
 // The three opening editors share one layout: the member, for counts the
-// count goods, the value and OK/Cancel. Param bEdit = 1 hands over a row
-// (member and value, for counts also the goods), whose member stays fixed.
+// count goods, the value and OK/Cancel. An OpeningRequest that edits hands
+// over a row (member and value, for counts also the goods), whose member
+// stays fixed.
 class TfrmNewStartBase : public TfrmBaseFormStyle {
     Q_OBJECT
 public:
@@ -16,7 +18,7 @@ public:
 
 private:
     void BuildControls();
-    void TakeHandedOverRow();
+    void TakeHandedOverRow(const OpeningRequest &request);
     bool ChecksPassed();
     QString SaveBatch() const;
     void btnOKClick();

@@ -1,6 +1,7 @@
 #include "members/forms/F_SaveFilter.h"
 
 #include "core/data/Globals.h"
+#include "members/SuperFindHandover.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
@@ -39,6 +40,6 @@ void TfrmF_SaveFilter::btnOKClick()
         edtName->setFocus();
         return;
     }
-    Param.Insert(QStringLiteral("FilterName"), edtName->text());
+    SaveFilterAnswer{edtName->text()}.ToParam(Param);
     SetModalResult(mrOk);
 }

@@ -4,6 +4,7 @@
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
+#include "members/NewStartHandover.h"
 #include "members/forms/F_StartPickBox.h"
 #include "platform/ui/FindEditors.h"
 #include "platform/ui/FormLook.h"
@@ -49,7 +50,7 @@ bool OpenModal(const QString &className)
         ShowError(QString::fromUtf8(error.what()));
         return false;
     }
-    return Param.GetInteger(QStringLiteral("ModalResult")) == mrOk;
+    return ModalAccepted();
 }
 
 }   // namespace
@@ -186,7 +187,7 @@ void TfrmF_Start::NewRow(Page &page)
 {
     if (!page.data)
         return;
-    Param.Insert(QStringLiteral("bEdit"), 0);
+    OpeningRequest().ToParam(Param, OpeningTableOf(page.kind));
     OpenEditor(page);
 }
 
@@ -195,16 +196,16 @@ void TfrmF_Start::EditRow(Page &page)
     if (!page.data || page.data->GetDS()->RecordCount() == 0)
         return;
     const OpeningTable &table = OpeningTableOf(page.kind);
-    const QString memberId = FocusedValue(page.data, QStringLiteral("T_L_CLIENT_ID"));
-    Param.Insert(QStringLiteral("bEdit"), 1);
-    Param.Insert(QStringLiteral("T_L_CLIENT_ID"), memberId);
-    Param.Insert(table.ParamKey, FocusedValue(page.data, table.ValueColumn));
-    Param.Insert(QStringLiteral("T_L_CLIENT_NAME"), NameOf(MemberNameSql(memberId)));
+    OpeningRequest request;
+    request.edit = true;
+    request.memberId = FocusedValue(page.data, QStringLiteral("T_L_CLIENT_ID"));
+    request.memberName = NameOf(MemberNameSql(request.memberId));
+    request.value = FocusedValue(page.data, table.ValueColumn);
     if (table.PerGoods) {
-        const QString goodsId = FocusedValue(page.data, QStringLiteral("T_L_GOODS_JC_ID"));
-        Param.Insert(QStringLiteral("T_L_GOODS_JC_ID"), goodsId);
-        Param.Insert(QStringLiteral("T_L_GOODS_JC_NAME"), NameOf(CountGoodsNameSql(goodsId)));
+        request.goodsId = FocusedValue(page.data, QStringLiteral("T_L_GOODS_JC_ID"));
+        request.goodsName = NameOf(CountGoodsNameSql(request.goodsId));
     }
+    request.ToParam(Param, table);
     OpenEditor(page);
 }
 

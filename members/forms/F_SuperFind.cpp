@@ -5,6 +5,7 @@
 #include "core/data/RecordIds.h"
 #include "core/shell/Forms.h"
 #include "members/SavedSearches.h"
+#include "members/SuperFindHandover.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FindEditors.h"
 #include "platform/ui/FormLook.h"
@@ -234,7 +235,7 @@ QString TfrmF_SuperFind::GetSQL() const
 
 void TfrmF_SuperFind::ReturnSearch(const QString &criteriaText)
 {
-    Param.Insert(QStringLiteral("SuperSQL"), criteriaText);
+    SuperFindAnswer{criteriaText}.ToParam(Param);
     SetModalResult(mrOk);
 }
 
@@ -246,11 +247,11 @@ void TfrmF_SuperFind::btnReadCardClick()
 void TfrmF_SuperFind::btnOKClick()
 {
     ShowFormModal(QStringLiteral("TfrmF_SaveFilter"));
-    if (Param.GetInteger(QStringLiteral("ModalResult")) != mrOk)
+    if (!ModalAccepted())
         return;
     const QString criteriaText = GetSQL();
     QString error;
-    if (!WorkDB->doSQL(InsertSavedSearchSql(NewRecordId(), Param.GetString(QStringLiteral("FilterName")), criteriaText,
+    if (!WorkDB->doSQL(InsertSavedSearchSql(NewRecordId(), SaveFilterAnswer::FromParam(Param).name, criteriaText,
                                             AppInfo.GetString(QStringLiteral("UserID"))),
                        error)) {
         ShowError(QStringLiteral("搜索器保存失败，请联系管理员！"), QStringLiteral("错误"));

@@ -10,6 +10,7 @@
 #include "core/shell/CardInputHandover.h"
 #include "core/shell/Forms.h"
 #include "members/MemberForm.h"
+#include "members/MemberFormHandover.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
@@ -82,7 +83,7 @@ TfrmF_T_L_CLIENT::TfrmF_T_L_CLIENT(QWidget *parent) : TfrmBaseEdit(QStringLitera
     connect(btnOK, &QToolButton::clicked, this, &TfrmF_T_L_CLIENT::btnOKClick);
     btnCancel->setText(QStringLiteral("取消(&C)"));
     SetDialogBorder(this);
-    const QString id = Param.GetString(QStringLiteral("ClientSelID"));
+    const QString id = MemberFormRequest::FromParam(Param).memberId;
     if (id.isEmpty())
         IdentifyMember();
     else
@@ -349,7 +350,7 @@ void TfrmF_T_L_CLIENT::OperationClick(const MemberButton &button)
         Param.Insert(plan.key, QString());
         return ShowError(QString::fromUtf8(error.what()));
     }
-    if (Param.GetInteger(QStringLiteral("ModalResult")) == mrOk)
+    if (ModalAccepted())
         RereadAfterOperation();
 }
 
@@ -463,5 +464,5 @@ bool TfrmF_T_L_CLIENT::eventFilter(QObject *watched, QEvent *event)
 void TfrmF_T_L_CLIENT::done(int result)
 {
     TfrmBaseEdit::done(result);
-    Param.Insert(QStringLiteral("ClientSelID"), QString());
+    MemberFormRequest().ToParam(Param);
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBoxes.h"
 #include "report/PrintDesigner.h"
+#include "report/PrintSetHandover.h"
 #include "report/PrintStore.h"
 #include "report/QuorvelReportStyle.h"
 
@@ -75,7 +76,7 @@ TfrmF_PrintSet::TfrmF_PrintSet(QWidget *parent)
     addButton("btnDesign", QStringLiteral("设计[&S]"), [this] {
         if (!HasFocusedRow())
             return;
-        Param.Insert(QStringLiteral("PrintID"), Focused(colID));
+        PrintDesignRequest{Focused(colID)}.ToParam(Param);
         PrintDesign(Focused(colID));
     });
     addButton("btnPreview", QStringLiteral("预览[&V]"), [this] { btnPreviewClick(); });
@@ -149,9 +150,9 @@ QString TfrmF_PrintSet::Focused(int column) const
 
 void TfrmF_PrintSet::OpenEdit(const QString &printSetId)
 {
-    Param.Insert(QStringLiteral("PrintSetID"), printSetId);
+    PrintSetRequest{printSetId}.ToParam(Param);
     ShowFormModal(QStringLiteral("TfrmF_PrintSetEdit"));
-    if (Param.GetInteger(QStringLiteral("ModalResult")) == mrOk)
+    if (ModalAccepted())
         LoadList();
 }
 

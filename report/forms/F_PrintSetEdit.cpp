@@ -6,6 +6,7 @@
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBoxes.h"
+#include "report/PrintSetHandover.h"
 #include "report/PrintStore.h"
 
 #include <QCheckBox>
@@ -20,7 +21,7 @@ TESSVIK_REGISTER_FORM(TfrmF_PrintSetEdit);
 
 TfrmF_PrintSetEdit::TfrmF_PrintSetEdit(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_PrintSetEdit"), parent)
 {
-    PrintSetID = Param.GetString(QStringLiteral("PrintSetID"));
+    PrintSetID = PrintSetRequest::FromParam(Param).printSetId;
     setWindowTitle(QStringLiteral("打印样式")
                    + (PrintSetID.isEmpty() ? QStringLiteral("-新增") : QStringLiteral("-编辑")));
     cbxMod = new QComboBox(this);

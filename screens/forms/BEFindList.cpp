@@ -142,7 +142,7 @@ void TLookupListForm::FormCreate()
     }
     const QString addSql = ParamSelf.GetString(QStringLiteral("AddSQL"));
     if (HasAddSql(addSql)) {
-        if (RunQuery(addSql) && Param.GetInteger(QStringLiteral("NotFilter")) != 1)
+        if (RunQuery(addSql) && !request.everyShop)
             ApplyShopFilter(pData, ModName.compare(QStringLiteral("T_L_SHOP"), Qt::CaseInsensitive) == 0
                                        ? QStringLiteral("ID")
                                        : QStringLiteral("T_L_SHOP_ID"));
@@ -158,7 +158,7 @@ void TLookupListForm::FormCreate()
     }
     BuildFindPanel(ModName, pnlTop, true);
     ApplyGridStyle(grdData, ModName, true, selection_);
-    chkClear->setVisible(Param.GetInteger(QStringLiteral("HideClear")) != 1);
+    chkClear->setVisible(!request.hideClear.value_or(false));
     for (QObject *child : pnlTop->children())
         if (auto *text = qobject_cast<QLineEdit *>(child))
             connect(text, &QLineEdit::returnPressed, this, &TLookupListForm::btnFindClick);
@@ -221,7 +221,7 @@ bool TLookupListForm::HasRows()
 
 bool TLookupListForm::AcceptedClear()
 {
-    Param.Insert(QStringLiteral("bClear"), chkClear->isChecked());
+    HandBackCleared(Param, chkClear->isChecked());
     if (chkClear->isChecked())
         SetModalResult(mrOk);
     return chkClear->isChecked();
@@ -257,7 +257,7 @@ bool TLookupListForm::eventFilter(QObject *watched, QEvent *event)
 void TLookupListForm::done(int result)
 {
     TfrmBaseFormStyle::done(result);
-    ResetLookupKeys();
+    ResetLookupRequest(Param);
 }
 
 TfrmBEFindList::TfrmBEFindList(QWidget *parent) : TLookupListForm(QStringLiteral("frmBEFindList"), false, parent)
@@ -271,8 +271,6 @@ void TfrmBEFindList::btnOKClick()
     if (AcceptedClear() || !HasRows())
         return;
     DataSet *rows = pData->GetDS();
-    Param.Insert(QStringLiteral("SelID"), rows->FieldByName(QStringLiteral("ID")).AsString());
-    if (rows->FindField(QStringLiteral("NAME")) >= 0)
-        Param.Insert(QStringLiteral("SelName"), rows->FieldByName(QStringLiteral("NAME")).AsString());
+    HandBackRow(Param, rows->FieldByName(QStringLiteral("ID")).AsString(), PickedName(*rows));
     SetModalResult(mrOk);
 }

@@ -5,6 +5,7 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
 #include "screens/Binding.h"
+#include "screens/LookupHandover.h"
 #include "screens/LookupQueries.h"
 
 #include <QCheckBox>
@@ -63,7 +64,6 @@ void TfrmBEFindList_Muti::btnOKClick()
             ids << (id >= 0 ? rows->ValueAt(row, id).toString() : QString());
             names << (name >= 0 ? rows->ValueAt(row, name).toString() : QString());
         }
-    Param.Insert(QStringLiteral("SelID"), ids.join(QLatin1Char(',')));
-    Param.Insert(QStringLiteral("SelName"), JoinedSelName(names));
+    HandBackRow(Param, ids.join(QLatin1Char(',')), JoinedSelName(names));
     SetModalResult(mrOk);
 }

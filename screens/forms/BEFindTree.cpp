@@ -92,21 +92,19 @@ void TfrmBEFindTree::FormCreate()
 
 void TfrmBEFindTree::btnOKClick()
 {
-    Param.Insert(QStringLiteral("bClear"), chkClear->isChecked());
+    HandBackCleared(Param, chkClear->isChecked());
     if (chkClear->isChecked())
         return SetModalResult(mrOk);
     DataSet *rows = pData->GetDS();
     if (!rows->Active() || rows->IsEmpty())
         return ShowWarning(QStringLiteral("没有数据可供选择！"));
-    Param.Insert(QStringLiteral("SelID"), rows->FieldByName(QStringLiteral("ID")).AsString());
-    if (rows->FindField(QStringLiteral("NAME")) >= 0)
-        Param.Insert(QStringLiteral("SelName"), rows->FieldByName(QStringLiteral("NAME")).AsString());
-    Param.Insert(QStringLiteral("SelIDs"), GetSubtreeIds(lstTree));
+    HandBackRow(Param, rows->FieldByName(QStringLiteral("ID")).AsString(), PickedName(*rows));
+    HandBackSubtree(Param, GetSubtreeIds(lstTree));
     SetModalResult(mrOk);
 }
 
 void TfrmBEFindTree::done(int result)
 {
     TfrmBaseFormStyle::done(result);
-    ResetLookupKeys();
+    ResetLookupRequest(Param);
 }

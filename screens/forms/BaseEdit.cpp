@@ -11,6 +11,7 @@
 #include "core/data/Utils.h"
 #include "core/login/OperatorSql.h"
 #include "core/shell/Forms.h"
+#include "core/shell/ModuleFormHandover.h"
 #include "platform/base/LogFile.h"
 #include "platform/ui/DataEditors.h"
 #include "platform/ui/DialogButtons.h"
@@ -140,8 +141,9 @@ void TfrmBaseEdit::FormCreate()
     if (created_)
         return;
     created_ = true;
-    ModName = fixedModule_.isEmpty() ? Param.GetString(QStringLiteral("ModName")).trimmed() : fixedModule_;
-    bEdit = !Param.GetString(QStringLiteral("SelID")).trimmed().isEmpty();
+    const RecordRequest request = RecordRequest::FromParam(Param);
+    ModName = fixedModule_.isEmpty() ? request.module.trimmed() : fixedModule_;
+    bEdit = !request.recordId.trimmed().isEmpty();
     pData = new DBPkg(this);
     pData->SetConn(MainConn);
     pData->SetDD(GetColumnDict(ModName));
@@ -219,7 +221,7 @@ void TfrmBaseEdit::LoadRecord()
     if (!known)
         LogDataError(QStringLiteral("编辑窗口不查询：") + ModName);
     const QString sql = QStringLiteral("select * from ") + ModName
-                        + (bEdit ? QStringLiteral(" where ID=") + QuotedStr(Param.GetString(QStringLiteral("SelID")))
+                        + (bEdit ? QStringLiteral(" where ID=") + QuotedStr(RecordRequest::FromParam(Param).recordId)
                                  : QStringLiteral(" where 1=2"));
     if (!known || !pData->DBSQL(sql, LastErrMsg)) {
         pnlClient->setEnabled(false);
@@ -349,7 +351,7 @@ void TfrmBaseEdit::SetValue()
     if (user >= 0 && (!bEdit || IsEmptyValue(rows->Value(user))))
         SetFieldValue(rows, QStringLiteral("CREATEUSER"), CurrentOperatorId());
     if (!bEdit)
-        Param.Insert(QStringLiteral("SelID"), FieldText(rows, QStringLiteral("ID")));
+        HandBackRecordId(Param, FieldText(rows, QStringLiteral("ID")));
     SetValueSelf();
 }
 

@@ -5,6 +5,7 @@
 #include "core/data/Globals.h"
 #include "core/data/Privileges.h"
 #include "core/shell/Forms.h"
+#include "core/shell/ModuleFormHandover.h"
 #include "platform/base/LogFile.h"
 #include "platform/base/ProgramFolder.h"
 #include "platform/ui/FindEditors.h"
@@ -14,8 +15,10 @@
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/TreeList.h"
+#include "screens/BaseListHandover.h"
 #include "screens/Binding.h"
 #include "screens/DictGrid.h"
+#include "screens/ExcelImportHandover.h"
 #include "screens/FindPanel.h"
 #include "screens/GridCommands.h"
 #include "screens/ListQuery.h"
@@ -63,7 +66,7 @@ QString ListModuleText(const QString &column)
 TfrmBaseList::TfrmBaseList(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmBaseList"), parent)
 {
     ApplyFormLook(this);
-    ModName = Param.GetString(QStringLiteral("ModName")).trimmed();
+    ModName = ModuleRequest::FromParam(Param).module.trimmed();
     ParamSelf.Insert(QStringLiteral("ModName"), ModName);
     View = ModName;
     if (LocateModule(ModName)) {
@@ -349,10 +352,8 @@ bool TfrmBaseList::OpenModal(const QString &className)
 
 void TfrmBaseList::OpenEditForm(const QString &selId)
 {
-    Param.Insert(QStringLiteral("ModName"), ModName);
-    Param.Insert(QStringLiteral("SelID"), selId);
-    if (OpenModal(EditForm.isEmpty() ? QStringLiteral("TfrmBaseEdit") : EditForm)
-        && Param.GetInteger(QStringLiteral("ModalResult")) == mrOk)
+    RecordRequest{ModName, selId}.ToParam(Param);
+    if (OpenModal(EditForm.isEmpty() ? QStringLiteral("TfrmBaseEdit") : EditForm) && ModalAccepted())
         pData->Refresh();
 }
 
@@ -429,8 +430,8 @@ void TfrmBaseList::btnImportClick()
 {
     if (!AllowedOrWarned(ModName + QStringLiteral("_IMPORT")))
         return;
-    Param.Insert(QStringLiteral("ModName"), ModName);
-    if (OpenModal(QStringLiteral("TfrmF_ExcelImport")) && Param.GetInteger(QStringLiteral("ModalResult")) == mrOk)
+    ExcelImportRequest{ModName, QString()}.ToParam(Param);
+    if (OpenModal(QStringLiteral("TfrmF_ExcelImport")) && ModalAccepted())
         pData->Refresh();
 }
 
@@ -443,11 +444,11 @@ void TfrmBaseList::btnOpeClick(QToolButton *button, Pkg &ope)
 {
     if (CurrentId().isEmpty())
         return;
-    Param.Insert(QStringLiteral("SelID"), CurrentId());
     DataSet *rows = pData->GetDS();
-    Param.Insert(QStringLiteral("SelName"), rows->FindField(QStringLiteral("NAME")) >= 0
-                                                ? rows->FieldByName(QStringLiteral("NAME")).AsString()
-                                                : QString());
+    RowRequest{CurrentId(), rows->FindField(QStringLiteral("NAME")) >= 0
+                                ? rows->FieldByName(QStringLiteral("NAME")).AsString()
+                                : QString()}
+        .ToParam(Param);
     const QString form = button->toolTip();
     // Without a privilege of its own the operation needs its form's.
     const QString priName = ope.GetString(QStringLiteral("PriName")).trimmed();
@@ -461,23 +462,21 @@ void TfrmBaseList::mnuCopyClick()
 {
     if (CurrentId().isEmpty())
         return;
-    Param.Insert(QStringLiteral("CopyUserID"), CurrentId());
-    Param.Insert(QStringLiteral("CopyUserName"), pData->GetDS()->FieldByName(QStringLiteral("NAME")).AsString());
+    CopiedOperator{CurrentId(), pData->GetDS()->FieldByName(QStringLiteral("NAME")).AsString()}.ToParam(Param);
     ShowInfo(QStringLiteral("权限复制成功！"));
 }
 
 void TfrmBaseList::mnuPasteClick()
 {
-    const QString copied = Param.GetString(QStringLiteral("CopyUserID"));
+    const CopiedOperator copied = CopiedOperator::FromParam(Param);
     const QString id = CurrentId();
-    if (copied.isEmpty() || id.isEmpty() || copied == id || !AllowedOrWarned(QStringLiteral("TfrmUserPri")))
+    if (copied.id.isEmpty() || id.isEmpty() || copied.id == id || !AllowedOrWarned(QStringLiteral("TfrmUserPri")))
         return;
-    if (!AskYesNo(QStringLiteral("确定要将粘贴来自【") + Param.GetString(QStringLiteral("CopyUserName"))
-                      + QStringLiteral("】的权限？"),
+    if (!AskYesNo(QStringLiteral("确定要将粘贴来自【") + copied.name + QStringLiteral("】的权限？"),
                   QStringLiteral("提示"), BoxIcon::Warning))
         return;
     QString error;
-    if (WorkDB->doSQL(PastePrivilegesSql(id, copied), error))
+    if (WorkDB->doSQL(PastePrivilegesSql(id, copied.id), error))
         ShowInfo(QStringLiteral("权限粘贴成功！"));
     else
         ShowError(QStringLiteral("权限粘贴失败：") + error);

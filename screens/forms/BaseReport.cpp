@@ -2,6 +2,7 @@
 
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "core/shell/ModuleFormHandover.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridPrinter.h"
@@ -27,7 +28,7 @@ TESSVIK_REGISTER_FORM(TfrmBaseReport);
 TfrmBaseReport::TfrmBaseReport(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmBaseReport"), parent)
 {
     ApplyFormLook(this);
-    ModName = Param.GetString(QStringLiteral("ModName")).trimmed();
+    ModName = ModuleRequest::FromParam(Param).module.trimmed();
     ParamSelf.Insert(QStringLiteral("ModName"), ModName);
     BuildControls();
     pData = CreateDictGrid(this, ModName, grdData);

@@ -3,6 +3,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
+#include "core/shell/ModuleFormHandover.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridPrinter.h"
@@ -39,7 +40,7 @@ TfrmF_BaseReportSum::TfrmF_BaseReportSum(QWidget *parent)
     : TfrmBaseFormStyle(QStringLiteral("frmF_BaseReportSum"), parent)
 {
     ApplyFormLook(this);
-    ModName = Param.GetString(QStringLiteral("ModName")).trimmed();
+    ModName = ModuleRequest::FromParam(Param).module.trimmed();
     ParamSelf.Insert(QStringLiteral("ModName"), ModName);
     const ReportModule summary = ReadReportModule(ModName);
     RptSQL = summary.rptSql;

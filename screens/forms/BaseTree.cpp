@@ -5,6 +5,7 @@
 #include "core/data/Globals.h"
 #include "core/data/Privileges.h"
 #include "core/data/RecordIds.h"
+#include "core/shell/ModuleFormHandover.h"
 #include "platform/base/LogFile.h"
 #include "platform/ui/DataEditors.h"
 #include "platform/ui/FindEditors.h"
@@ -163,7 +164,7 @@ void TfrmBaseTree::BuildControls()
 
 void TfrmBaseTree::FormCreate()
 {
-    ModName = Param.GetString(QStringLiteral("ModName")).trimmed();
+    ModName = ModuleRequest::FromParam(Param).module.trimmed();
     ParamSelf.Insert(QStringLiteral("ModName"), ModName);
     state = kView;
     edtFATHERID->SetModule(ModName);
@@ -285,9 +286,7 @@ void TfrmBaseTree::edtFATHERIDPropertiesButtonClick()
 {
     if (state == kView || !LocateModule(ModName))
         return;
-    Param.Insert(QStringLiteral("ModalResult"), 0);
-    PickForButtonEdit(edtFATHERID, false);
-    if (Param.GetInteger(QStringLiteral("ModalResult")) != 1)
+    if (!PickForButtonEdit(edtFATHERID, false))
         return;
     const QString parent = edtFATHERID->PickedId();
     SetFieldValue(pData->GetDS(), kParent, parent.isEmpty() ? QVariant() : QVariant(parent));

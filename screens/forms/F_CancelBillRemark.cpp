@@ -4,6 +4,7 @@
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
+#include "screens/CancelBillRemarkHandover.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -14,7 +15,7 @@ TESSVIK_REGISTER_FORM(TfrmF_CancelBillRemark);
 TfrmF_CancelBillRemark::TfrmF_CancelBillRemark(QWidget *parent)
     : TfrmBaseFormStyle(QStringLiteral("frmF_CancelBillRemark"), parent)
 {
-    Param.Insert(QStringLiteral("CancelRemark"), QString());
+    CancelRemark().ToParam(Param);
     setWindowTitle(QStringLiteral("撤销单据备注"));
     setFixedSize(436, 111);
     SetDialogBorder(this);
@@ -33,6 +34,6 @@ TfrmF_CancelBillRemark::TfrmF_CancelBillRemark(QWidget *parent)
 
 void TfrmF_CancelBillRemark::btnOKClick()
 {
-    Param.Insert(QStringLiteral("CancelRemark"), edtRemark->text());
+    CancelRemark{edtRemark->text()}.ToParam(Param);
     SetModalResult(mrOk);
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBoxes.h"
 #include "screens/Binding.h"
+#include "screens/ExcelImportHandover.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -79,16 +80,6 @@ bool IsWorkbookPath(const QString &path)
     return suffix == QLatin1String(".XLS") || suffix == QLatin1String(".XLSX");
 }
 
-QString PresetPath()
-{
-    for (const char *key : {"ExcelFileName", "ExcelName"}) {
-        const QString path = Param.GetString(QLatin1String(key));
-        if (!path.isEmpty() && path != QLatin1String("0"))
-            return path;
-    }
-    return {};
-}
-
 }   // namespace
 
 TfrmF_ExcelImport::TfrmF_ExcelImport(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_ExcelImport"), parent)
@@ -118,7 +109,7 @@ TfrmF_ExcelImport::TfrmF_ExcelImport(QWidget *parent) : TfrmBaseFormStyle(QStrin
     SetDialogBorder(this);
     ApplyFormLook(this);
     FillModules();
-    edtFileName->setText(PresetPath());
+    edtFileName->setText(ExcelImportRequest::FromParam(Param).workbook);
     ShowPage(First);
 }
 
@@ -199,7 +190,7 @@ void TfrmF_ExcelImport::FillModules()
         if (!HasPrivilege(CurrentOperatorId(), cbxModName->itemData(i).toString() + QStringLiteral("_IMPORT")))
             cbxModName->removeItem(i);
     cbxModName->setCurrentIndex(cbxModName->count() > 0 ? 0 : -1);
-    const QString wanted = Param.GetString(QStringLiteral("ModName"));
+    const QString wanted = ExcelImportRequest::FromParam(Param).module;
     if (!wanted.isEmpty())
         cbxModName->SelectKey(wanted);
 }
@@ -403,8 +394,6 @@ void TfrmF_ExcelImport::done(int result)
 {
     if (running_)
         return;
-    Param.Insert(QStringLiteral("ModName"), QString());
-    Param.Insert(QStringLiteral("ExcelName"), QString());
-    Param.Insert(QStringLiteral("ExcelFileName"), QString());
+    ClearExcelImportRequest(Param);
     TfrmBaseFormStyle::done(result);
 }

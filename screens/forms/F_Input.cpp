@@ -1,10 +1,12 @@
 #include "screens/forms/F_Input.h"
 
 #include "core/data/Globals.h"
+#include "platform/base/Pkg.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBoxes.h"
+#include "screens/InputHandover.h"
 #include "screens/SmallDialogRules.h"
 
 #include <QDoubleSpinBox>
@@ -17,18 +19,11 @@ TESSVIK_REGISTER_FORM(TfrmF_Input);
 namespace {
 
 // "Text" may hold a number or a text; a missing or wrong one reads as 0.
-double NumberIn(const Pkg &package, const QString &key)
+double NumberIn(const QVariant &text)
 {
     bool isNumber = false;
-    const double value = package.GetValue(key).toString().trimmed().toDouble(&isNumber);
+    const double value = text.toString().trimmed().toDouble(&isNumber);
     return isNumber ? value : 0;
-}
-
-bool Flag(const QString &key)
-{
-    const QVariant value = Param.GetValue(key);
-    return value.isValid()
-           && (value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || value.toInt() != 0);
 }
 
 }   // namespace
@@ -58,11 +53,6 @@ TfrmF_Input::TfrmF_Input(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("fr
     ApplyFormLook(this);
 }
 
-bool TfrmF_Input::IsNumber() const
-{
-    return Flag(QStringLiteral("bNumber"));
-}
-
 void TfrmF_Input::showEvent(QShowEvent *event)
 {
     TfrmBaseFormStyle::showEvent(event);
@@ -71,32 +61,34 @@ void TfrmF_Input::showEvent(QShowEvent *event)
 
 void TfrmF_Input::FormShow()
 {
-    setWindowTitle(Param.GetString(QStringLiteral("Caption")));
-    lblInput->setText(Param.GetString(QStringLiteral("Lbl")));
+    const InputRequest request = InputRequest::FromParam(Param);
+    setWindowTitle(request.caption);
+    lblInput->setText(request.label);
     lblInput->adjustSize();
-    if (!IsNumber()) {
-        edtInput->setText(Param.GetString(QStringLiteral("Text")));
+    if (!request.number) {
+        edtInput->setText(Pkg::ValueText(request.text));
         edtInput->setFocus();
         return;
     }
     edtInput->hide();
     // Shown as "#0.##": whole numbers only with bInteger.
-    edtInput1->setDecimals(Flag(QStringLiteral("bInteger")) ? 0 : 2);
-    edtInput1->setValue(NumberIn(Param, QStringLiteral("Text")));
+    edtInput1->setDecimals(request.integer ? 0 : 2);
+    edtInput1->setValue(NumberIn(request.text));
     edtInput1->show();
     edtInput1->setFocus();
 }
 
 void TfrmF_Input::btnOkClick()
 {
-    const bool number = IsNumber();
-    const InputAnswer answer = AnswerInput(number, Flag(QStringLiteral("bInteger")), Flag(QStringLiteral("MustInput")),
-                                           edtInput->text(), edtInput1->value());
+    const InputRequest request = InputRequest::FromParam(Param);
+    const bool number = request.number;
+    const InputAnswer answer = AnswerInput(number, request.integer, request.mustInput, edtInput->text(),
+                                           edtInput1->value());
     if (!answer.refusal.isEmpty()) {
         ShowWarning(answer.refusal);
         (number ? static_cast<QWidget *>(edtInput1) : edtInput)->setFocus();
         return;
     }
-    Param.Insert(QStringLiteral("Text"), answer.text);
+    HandBackInput(Param, answer.text);
     SetModalResult(mrOk);
 }

@@ -5,8 +5,8 @@ class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 
-// The input box: one text or number by Param Caption, Lbl, bNumber,
-// bInteger, MustInput and Text; the value comes back in Param Text.
+// The input box: one text or number as its InputRequest asks
+// (screens/InputHandover.h).
 class TfrmF_Input : public TfrmBaseFormStyle {
     Q_OBJECT
 public:
@@ -18,7 +18,6 @@ protected:
 private:
     void FormShow();
     void btnOkClick();
-    bool IsNumber() const;
 
     QLabel *lblInput;
     QLineEdit *edtInput;

@@ -4,6 +4,7 @@
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "core/data/Utils.h"
+#include "core/shell/ModuleFormHandover.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
@@ -43,7 +44,7 @@ TfrmF_SetStyle::TfrmF_SetStyle(QWidget *parent) : TfrmBaseFormStyle(QStringLiter
 {
     setWindowTitle(QStringLiteral("样式设计"));
     resize(640, 480);
-    ModName = Param.GetString(QStringLiteral("ModName"));
+    ModName = ModuleRequest::FromParam(Param).module;
     pgcStyle = new QTabWidget(this);
     pgcStyle->setObjectName(QStringLiteral("pgcStyle"));
     pDataM.module = ModName;

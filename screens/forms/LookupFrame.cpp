@@ -1,6 +1,7 @@
 #include "screens/forms/LookupFrame.h"
 
 #include "core/data/Globals.h"
+#include "platform/dataset/DataSet.h"
 #include "screens/LookupHandover.h"
 #include "screens/LookupQueries.h"
 
@@ -21,6 +22,13 @@ void SetupLookupWindow(QDialog *dialog, const QSize &size)
     const int taskbar = screen ? whole.height() - screen->availableGeometry().height() : 0;
     const QPoint corner = LookupRequest::FromParam(Param).at;
     dialog->move(PlaceLookupDialog(size, corner.y(), corner.x(), whole.size(), taskbar));
+}
+
+std::optional<QString> PickedName(DataSet &rows)
+{
+    if (rows.FindField(QStringLiteral("NAME")) < 0)
+        return std::nullopt;
+    return rows.FieldByName(QStringLiteral("NAME")).AsString();
 }
 
 PanelDrag::PanelDrag(QDialog *dialog, bool onlyWhenShown)
@@ -58,11 +66,4 @@ bool PanelDrag::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QObject::eventFilter(watched, event);
-}
-
-void ResetLookupKeys()
-{
-    Param.Insert(QStringLiteral("AddSQL"), QString());
-    Param.Insert(QStringLiteral("HideClear"), 0);
-    Param.Insert(QStringLiteral("NotFilter"), 0);
 }

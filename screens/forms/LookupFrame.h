@@ -2,13 +2,21 @@
 #include <QObject>
 #include <QPoint>
 #include <QSize>
+#include <QString>
 
+#include <optional>
+
+class DataSet;
 class QDialog;
 class QWidget;
 
 // The frame of the lookup dialogs: no caption, a thin border and a size
 // grip, placed under the asking control (Param SelFormTop, SelFormLeft).
 void SetupLookupWindow(QDialog *dialog, const QSize &size);
+
+// The current row's NAME handed back with its ID; none when the rows have no
+// NAME, so that an earlier name stays.
+std::optional<QString> PickedName(DataSet &rows);
 
 // Moves the dialog while the mouse drags one of its panels: by the window
 // system when it allows it, else by the mouse's deltas (as under Xvfb).
@@ -26,7 +34,3 @@ private:
     bool dragging_ = false;
     QPoint last_;
 };
-
-// Puts the lookup protocol's input keys back after a dialog: a later
-// caller's lookup starts with no AddSQL, HideClear or NotFilter of this one.
-void ResetLookupKeys();

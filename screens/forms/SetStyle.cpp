@@ -10,6 +10,7 @@
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageBoxes.h"
 #include "screens/GridStyles.h"
+#include "screens/SetStyleHandover.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -79,9 +80,10 @@ void TfrmSetStyle::InitShow()
 {
     ApplyFormLook(this);
     pnlStyle->setEnabled(false);
-    ModName = Param.GetString(QStringLiteral("ModName"));
-    SelectedFieldName = Param.GetString(QStringLiteral("SelectedFieldName"));
-    grd = GridView::FromHandle(Param.GetValue(QStringLiteral("grdAddress")).toLongLong());
+    const StyleRequest request = StyleRequest::FromParam(Param);
+    ModName = request.module;
+    SelectedFieldName = request.field;
+    grd = GridView::FromHandle(request.grid);
     if (!grd || SelectedFieldName.isEmpty())
         return;
     pnlStyle->setEnabled(true);
@@ -119,7 +121,7 @@ void TfrmSetStyle::SaveShow()
     const bool exists = !WorkDB->GetDS()->IsEmpty();
     const ColumnStyleEntry entry{ModName,
                                  edtCOL->text(),
-                                 Param.GetString(QStringLiteral("SelectedFKFieldName")),
+                                 StyleRequest::FromParam(Param).lookupField,
                                  edtLBL->text(),
                                  edtWIDTH->text().toInt(),
                                  edtSEQ->text().toInt(),

@@ -8,6 +8,7 @@
 #include "core/shell/PayWindowHandover.h"
 #include "platform/base/LogFile.h"
 #include "platform/ui/MessageBoxes.h"
+#include "screens/CancelBillRemarkHandover.h"
 
 #include <QToolButton>
 
@@ -51,9 +52,9 @@ void TPaymentReport::btnDeleteClick()
     if (!CancelWouldGoAhead(rowId)
         || !AskOkCancel(RefundQuestion(report_), QStringLiteral("提示"), BoxIcon::Warning, true))
         return;
-    AskRemark();
+    const QString remark = AskCancelRemark();
     if (Refund())
-        CancelBill(rowId);
+        CancelBill(rowId, remark);
 }
 
 // What would refuse the bill's cancel is asked before the money goes back.
@@ -67,16 +68,6 @@ bool TPaymentReport::CancelWouldGoAhead(const QString &rowId)
         return true;
     ShowWarning(refusal, QStringLiteral("提示"));
     return false;
-}
-
-// The cancel goes on however the reason dialog was closed.
-void TPaymentReport::AskRemark()
-{
-    try {
-        ShowFormModal(QStringLiteral("TfrmF_CancelBillRemark"));
-    } catch (const std::exception &e) {
-        LogError(QString::fromStdString(e.what()));
-    }
 }
 
 bool TPaymentReport::Refund()
@@ -107,16 +98,15 @@ void TPaymentReport::CancelKeptBill(const QString &rowId)
     if (!CancelWouldGoAhead(rowId)
         || !AskOkCancel(PaymentReportText::CancelKeptBill, QStringLiteral("提示"), BoxIcon::Warning, true))
         return;
-    AskRemark();
-    CancelBill(rowId);
+    CancelBill(rowId, AskCancelRemark());
 }
 
-void TPaymentReport::CancelBill(const QString &rowId)
+void TPaymentReport::CancelBill(const QString &rowId, const QString &remark)
 {
     const QString billCode = FocusedText(QStringLiteral("BILLCODE"));
     QString error;
     if (WorkDB->doSQL(CancelStatement(report_, rowId, CurrentOperatorId()), error)) {
-        WriteOperLog(3, CancelLogText(report_, billCode, Param.GetString(QStringLiteral("CancelRemark"))));
+        WriteOperLog(3, CancelLogText(report_, billCode, remark));
         ShowInfo(PaymentReportText::Cancelled, QStringLiteral("提示"));
     } else {
         LogDataError(QStringLiteral("单据撤销失败：") + error);

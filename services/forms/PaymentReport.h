@@ -17,10 +17,9 @@ protected:
 private:
     bool Query(const QString &sql, bool &found);
     bool CancelWouldGoAhead(const QString &rowId);
-    void AskRemark();
     bool Refund();
     void CancelKeptBill(const QString &rowId);
-    void CancelBill(const QString &rowId);
+    void CancelBill(const QString &rowId, const QString &remark);
 
     const PaymentReport &report_;
 };

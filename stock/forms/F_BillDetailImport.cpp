@@ -5,6 +5,7 @@
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBoxes.h"
+#include "stock/StockBillHandover.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -90,6 +91,6 @@ void TfrmF_BillDetailImport::btnOKClick()
         edtFileName->setFocus();
         return;
     }
-    Param.Insert(QStringLiteral("ImportFileName"), edtFileName->text());
+    BillDetailImportAnswer{edtFileName->text()}.ToParam(Param);
     SetModalResult(1);
 }

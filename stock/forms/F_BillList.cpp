@@ -5,6 +5,7 @@
 #include "core/data/Globals.h"
 #include "core/data/Privileges.h"
 #include "core/shell/Forms.h"
+#include "core/shell/ModuleFormHandover.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/FindEditors.h"
 #include "platform/ui/FormLook.h"
@@ -20,6 +21,7 @@
 #include "screens/GridCommands.h"
 #include "screens/ListQuery.h"
 #include "stock/StockBill.h"
+#include "stock/StockBillHandover.h"
 #include "stock/forms/EditorParts.h"
 
 #include <QHBoxLayout>
@@ -66,7 +68,7 @@ GridLayout DetailLayout(const QString &module)
 TfrmF_BillList::TfrmF_BillList(QWidget *parent)
     : TfrmBaseFormStyle(QStringLiteral("frmF_BillList"), parent), pData(NewMainPkg(this)), pDetail(NewMainPkg(this))
 {
-    ModName = Param.GetString(QStringLiteral("ModName")).trimmed().toUpper();
+    ModName = ModuleRequest::FromParam(Param).module.trimmed().toUpper();
     // The list's print view is "VIW_PRINT_" + the module.
     printer = std::make_unique<ReceiptPrinter>(*this, ModName);
     ParamSelf.Insert(QStringLiteral("ModName"), ModName);
@@ -230,10 +232,9 @@ void TfrmF_BillList::btnNewClick()
 {
     if (!AllowedOrWarned(ModName + QStringLiteral("_NEW")))
         return;
-    Param.Insert(QStringLiteral("InBillID"), QString());
-    Param.Insert(QStringLiteral("ModName"), ModName);
+    StockBillRequest{ModName, QString()}.ToParam(Param);
     ShowFormModal(QStringLiteral("Tfrm") + ModName);
-    if (Param.GetInteger(QStringLiteral("ModalResult")) != 1)
+    if (!ModalAccepted())
         return;
     pData->Refresh();
     LoadDetail();

@@ -3,6 +3,7 @@
 #include "core/data/ChangeSave.h"
 #include "core/data/RecordIds.h"
 #include "core/data/Utils.h"
+#include "core/shell/ModuleFormHandover.h"
 #include "platform/ui/DataEditors.h"
 #include "platform/ui/FormLook.h"
 #include "screens/Binding.h"
@@ -43,7 +44,7 @@ TfrmLinesEdit::TfrmLinesEdit(QWidget *parent) : TfrmFixedEdit(parent)
 
 void TfrmLinesEdit::LoadLines(const QString &table)
 {
-    const QString master = bEdit ? Param.GetString(QStringLiteral("SelID")) : QStringLiteral("-1");
+    const QString master = bEdit ? RecordRequest::FromParam(Param).recordId : QStringLiteral("-1");
     if (!pData1->DBSQL(QStringLiteral("select * from %1 where MID=").arg(table) + QuotedStr(master), LastErrMsg))
         pnlClient->setEnabled(false);
 }

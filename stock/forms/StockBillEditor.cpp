@@ -6,7 +6,6 @@
 #include "core/data/Globals.h"
 #include "core/data/RecordIds.h"
 #include "core/data/Utils.h"
-#include "core/shell/Forms.h"
 #include "database/kit/Texts.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/FenLineAmount.h"
@@ -21,6 +20,7 @@
 #include "screens/Binding.h"
 #include "screens/DictGrid.h"
 #include "screens/LookupHandover.h"
+#include "stock/StockBillHandover.h"
 #include "stock/forms/EditorParts.h"
 
 #include <QApplication>
@@ -476,14 +476,13 @@ void TfrmStockBillEditor::btnSaveClick()
 
 void TfrmStockBillEditor::mnuImportClick()
 {
-    ShowFormModal(QStringLiteral("TfrmF_BillDetailImport"));
-    const QString fileName = Param.GetString(QStringLiteral("ImportFileName")).trimmed();
-    if (Param.GetInteger(QStringLiteral("ModalResult")) != 1 || fileName.isEmpty())
+    const std::optional<QString> fileName = AskForBillDetailWorkbook();
+    if (!fileName)
         return;
     const QList<QWidget *> commands{btnSave, btnCancel, btnFind, grdGoods, grdDetail};
     for (QWidget *command : commands)
         command->setEnabled(false);
-    ImportRows(fileName);
+    ImportRows(*fileName);
     for (QWidget *command : commands)
         command->setEnabled(true);
 }

@@ -2,6 +2,7 @@
 // record checks, the style dialog's entry, the input box and the zoom steps.
 #include "screens/FindPanelLayout.h"
 #include "screens/GridStyles.h"
+#include "screens/InputHandover.h"
 #include "screens/LookupHandover.h"
 #include "screens/RecordChecks.h"
 #include "screens/SmallDialogRules.h"
@@ -216,4 +217,70 @@ TEST(LookupHandover, TheRequestWritesOnlyWhatItGives)
     const LookupPick pick = LookupPick::FromParam(param);
     EXPECT_TRUE(pick.cleared);
     EXPECT_EQ(pick.name, QStringLiteral("张三,李四"));
+}
+
+// HideClear too lasts until the dialog puts the request back; a row without
+// a NAME leaves the earlier name.
+TEST(LookupHandover, HideClearAndTheNameAreLeftWhenNotGiven)
+{
+    Pkg param;
+    LookupRequest{QStringLiteral("T_L_SHOP"), QPoint(), QString(), std::nullopt, false, true}.ToParam(param);
+    EXPECT_EQ(param.GetInteger("HideClear"), 1);
+    LookupRequest{QStringLiteral("T_L_SHOP"), QPoint(), QString()}.ToParam(param);
+    EXPECT_EQ(LookupRequest::FromParam(param).hideClear, true);
+    LookupRequest{QStringLiteral("T_L_SHOP"), QPoint(), QString(), std::nullopt, false, false}.ToParam(param);
+    EXPECT_EQ(param.GetInteger("HideClear"), 0);
+
+    param.Insert(QStringLiteral("AddSQL"), QStringLiteral("select 1"));
+    param.Insert(QStringLiteral("NotFilter"), 1);
+    param.Insert(QStringLiteral("HideClear"), 1);
+    ResetLookupRequest(param);
+    const LookupRequest reset = LookupRequest::FromParam(param);
+    EXPECT_EQ(reset.addSql, QString());
+    EXPECT_FALSE(reset.everyShop);
+    EXPECT_EQ(reset.hideClear, false);
+
+    HandBackRow(param, QStringLiteral("s1"), QStringLiteral("东城店"));
+    HandBackRow(param, QStringLiteral("s2"), std::nullopt);
+    const LookupPick pick = LookupPick::FromParam(param);
+    EXPECT_EQ(pick.id, QStringLiteral("s2"));
+    EXPECT_EQ(pick.name, QStringLiteral("东城店"));
+}
+
+// The input box's flags come as Booleans, numbers or text from its callers.
+TEST(InputHandover, FlagsReadAsTheCallersWriteThem)
+{
+    const struct {
+        QVariant written;
+        bool read;
+    } cases[] = {{QVariant(), false},
+                 {true, true},
+                 {false, false},
+                 {1, true},
+                 {0, false},
+                 {QStringLiteral("true"), true},
+                 {QStringLiteral("TRUE"), true},
+                 {QStringLiteral("2"), true},
+                 {QStringLiteral("no"), false}};
+    for (const auto &c : cases) {
+        Pkg param;
+        if (c.written.isValid())
+            for (const char *key : {"bNumber", "bInteger", "MustInput"})
+                param.Insert(QString::fromLatin1(key), c.written);
+        const InputRequest request = InputRequest::FromParam(param);
+        EXPECT_EQ(request.number, c.read) << c.written.toString().toStdString();
+        EXPECT_EQ(request.integer, c.read) << c.written.toString().toStdString();
+        EXPECT_EQ(request.mustInput, c.read) << c.written.toString().toStdString();
+    }
+    InputRequest request;
+    request.caption = QStringLiteral("输入");
+    request.text = 12.5;
+    request.number = true;
+    Pkg param;
+    request.ToParam(param);
+    const InputRequest read = InputRequest::FromParam(param);
+    EXPECT_EQ(read.caption, QStringLiteral("输入"));
+    EXPECT_EQ(read.text, QVariant(12.5));
+    EXPECT_TRUE(read.number);
+    EXPECT_FALSE(read.integer);
 }

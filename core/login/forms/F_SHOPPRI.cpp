@@ -5,6 +5,7 @@
 #include "core/data/Privileges.h"
 #include "core/data/Utils.h"
 #include "core/login/OperatorSql.h"
+#include "core/shell/ModuleFormHandover.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBoxes.h"
@@ -43,7 +44,7 @@ QTableWidgetItem *ReadOnlyCell(const QString &text)
 TfrmF_SHOPPRI::TfrmF_SHOPPRI(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_SHOPPRI"), parent)
 {
     setWindowTitle(QStringLiteral("用户门店权限设置"));
-    EmployID = Param.GetString(QStringLiteral("SelID"));
+    EmployID = RowRequest::FromParam(Param).id;
     grdShop = new QTableWidget(0, 3, this);
     grdShop->setObjectName(QStringLiteral("grdShop"));
     grdShop->setHorizontalHeaderLabels(

@@ -6,6 +6,7 @@
 #include "core/data/Privileges.h"
 #include "core/data/Utils.h"
 #include "core/login/OperatorSql.h"
+#include "core/shell/ModuleFormHandover.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBoxes.h"
@@ -49,7 +50,7 @@ TfrmUserPri::TfrmUserPri(QWidget *parent)
     : TfrmBaseFormStyle(QStringLiteral("frmUserPri"), parent), qryPri(std::make_unique<DBPkg>(this))
 {
     setWindowTitle(QStringLiteral("用户权限设置"));
-    UserID = Param.GetString(QStringLiteral("SelID"));
+    UserID = RowRequest::FromParam(Param).id;
     tvPri = new QTreeWidget(this);
     tvPri->setObjectName(QStringLiteral("tvPri"));
     tvPri->setHeaderHidden(true);
