@@ -42,6 +42,8 @@ QVariant RecordValue(DBPkg *data, const QString &column)
     return field < 0 || record->IsEmpty() ? QVariant() : record->Value(field);
 }
 
+// The edit forms show a refused save from LastErrMsg, whichever check
+// refused: these and the ones derived forms add.
 bool Fail(QWidget *form, const QString &column, const QString &message)
 {
     LastErrMsg = message;
@@ -107,7 +109,7 @@ bool NoRepeat(DBPkg *data, bool isNew, QWidget *form,
               const std::function<std::optional<QString>(const QString &)> &valueOf)
 {
     if (!Ready(data)) {
-        LastErrMsg = QStringLiteral("数据集错误！");
+        LastErrMsg = QStringLiteral("数据集错误！");   // shown from there, as Fail's
         return false;
     }
     const QString table = DictRows(*data->pDD->GetDS()).Text(0, QStringLiteral("MOD")).trimmed();
@@ -188,14 +190,19 @@ QWidget *FindControlByField(QWidget *form, const QString &column)
     return nullptr;
 }
 
+bool IsSystemRow(const QString &id)
+{
+    bool isNumber = false;
+    return id.trimmed().toLongLong(&isNumber) < 0 && isNumber;
+}
+
 bool CanDeleteRecord(const QString &module, const QString &id)
 {
     const QString name = module.trimmed();
     if (name.isEmpty() || id.isEmpty())
         return false;
-    bool isNumber = false;
-    if (id.trimmed().toLongLong(&isNumber) < 0 && isNumber) {
-        LastErrMsg = QStringLiteral("系统默认数据不允许删除！");
+    if (IsSystemRow(id)) {
+        LastErrMsg = kSystemRowRefusal;   // where every refusal of the checks is left
         return false;
     }
     if (!IsPlainName(name)) {

@@ -67,20 +67,20 @@ bool Complete(TAlipay::Step step, const QJsonObject &r)
 
 // Query: only a completed trade is paid; a waiting one is asked again, and
 // so is one in a state this program does not know.
-int QueryState(const QJsonObject &r, QString &lastErrMsg)
+int QueryState(const QJsonObject &r, QString &error)
 {
     const QString state = Member(r, QStringLiteral("trade_status"));
     if (state == QLatin1String("TRADE_SUCCESS") || state == QLatin1String("TRADE_FINISHED"))
         return 0;
     if (state == QLatin1String("WAIT_BUYER_PAY")) {
-        lastErrMsg = QStringLiteral("请求等待，原因：等待用户确认");
+        error = QStringLiteral("请求等待，原因：等待用户确认");
         return kOtherResults.badSignature;
     }
     if (state == QLatin1String("TRADE_CLOSED")) {
-        lastErrMsg = QStringLiteral("交易已关闭，支付未完成！");
+        error = QStringLiteral("交易已关闭，支付未完成！");
         return kOtherResults.otherCode;
     }
-    lastErrMsg = QStringLiteral("支付宝返回的交易状态无法识别：") + state;
+    error = QStringLiteral("支付宝返回的交易状态无法识别：") + state;
     return kOtherResults.noResponse;
 }
 
@@ -100,26 +100,26 @@ std::optional<QJsonObject> ResponseOf(TAlipay::Step step, const QByteArray &answ
 }
 
 // The result of an answer code other than "10000".
-int Refused(TAlipay::Step step, const QJsonObject &r, QString &lastErrMsg)
+int Refused(TAlipay::Step step, const QJsonObject &r, QString &error)
 {
     const Results &results = ResultsOf(step);
     const QString code = Member(r, QStringLiteral("code"));
     const QString subCode = Member(r, QStringLiteral("sub_code"));
     const QString subMsg = Member(r, QStringLiteral("sub_msg"));
-    lastErrMsg = subMsg.isEmpty() ? QStringLiteral("支付宝返回错误：") + code : subMsg;
+    error = subMsg.isEmpty() ? QStringLiteral("支付宝返回错误：") + code : subMsg;
     if (code == QLatin1String("40002"))
         return subCode == QLatin1String("isv.invalid-signature") ? results.badSignature : results.badParameters;
     if (step == TAlipay::Pay && code == QLatin1String("10003")) {
-        lastErrMsg = QStringLiteral("请求等待，原因：等待用户确认");
+        error = QStringLiteral("请求等待，原因：等待用户确认");
         return kWaiting;
     }
     // "20000": the service could not answer, so the trade's state is unknown.
     if (code == QLatin1String("20000")) {
-        lastErrMsg = QStringLiteral("支付状态未知，正在查询支付状态");
+        error = QStringLiteral("支付状态未知，正在查询支付状态");
         return step == TAlipay::Pay ? kUnknown : results.failed;
     }
     if (step == TAlipay::Pay && subCode == QLatin1String("ACQ.PAYMENT_AUTH_CODE_INVALID"))
-        lastErrMsg = QStringLiteral("获取顾客账户信息失败，请顾客刷新付款码后重新收款");
+        error = QStringLiteral("获取顾客账户信息失败，请顾客刷新付款码后重新收款");
     return results.otherCode;
 }
 
@@ -205,48 +205,49 @@ TAlipay::TAlipay()
 {
 }
 
-int TAlipay::CallAlipay(const QString &userKey, const QString &tradeNo, const QString &title, Currency amount)
+int TAlipay::CallAlipay(const QString &userKey, const QString &tradeNo, const QString &title, Currency amount,
+                        QString &error)
 {
-    return Run(Pay, Alipay::PayContent(userKey, tradeNo, title, amount), {tradeNo, {}, amount});
+    return Run(Pay, Alipay::PayContent(userKey, tradeNo, title, amount), {tradeNo, {}, amount}, error);
 }
 
-int TAlipay::CallQuery(const QString &tradeNo, std::optional<Currency> amount)
+int TAlipay::CallQuery(const QString &tradeNo, std::optional<Currency> amount, QString &error)
 {
-    return Run(Query, Alipay::QueryContent(tradeNo), {tradeNo, {}, amount});
+    return Run(Query, Alipay::QueryContent(tradeNo), {tradeNo, {}, amount}, error);
 }
 
-int TAlipay::CallReturn(const QString &alipayTradeNo, Currency refundAmount)
+int TAlipay::CallReturn(const QString &alipayTradeNo, Currency refundAmount, QString &error)
 {
-    return Run(Refund, Alipay::RefundContent(alipayTradeNo, refundAmount), {{}, alipayTradeNo, std::nullopt});
+    return Run(Refund, Alipay::RefundContent(alipayTradeNo, refundAmount), {{}, alipayTradeNo, std::nullopt}, error);
 }
 
-int TAlipay::Run(Step step, const QString &bizContent, const Expect &expect)
+int TAlipay::Run(Step step, const QString &bizContent, const Expect &expect, QString &error)
 {
     ResponseString.clear();
     PayRequest request;
-    if (!Prepare(step, bizContent, request))
+    if (!Prepare(step, bizContent, request, error))
         return ResultsOf(step).failed;
     QByteArray answer;
     QString networkError;
     const bool sent = SendPayRequest(request, answer, networkError);
-    return Read(step, sent, answer, expect);
+    return Read(step, sent, answer, expect, error);
 }
 
-bool TAlipay::Prepare(Step step, const QString &bizContent, PayRequest &request)
+bool TAlipay::Prepare(Step step, const QString &bizContent, PayRequest &request, QString &error)
 {
     if (AppID.isEmpty()) {
-        LastErrMsg = QStringLiteral("未设置支付宝APPID，请在系统设置中填写！");
+        error = QStringLiteral("未设置支付宝APPID，请在系统设置中填写！");
         return false;
     }
     if (!IsHttpsUrl(GatewayURL)) {
-        LastErrMsg = QStringLiteral("未设置支付宝网关地址（https），请在系统设置中填写！");
+        error = QStringLiteral("未设置支付宝网关地址（https），请在系统设置中填写！");
         return false;
     }
     QStringList lines = Alipay::RequestLines(
         AppID, Alipay::MethodName(step), bizContent,
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     QString signature;
-    if (!SignWithAppKey(Alipay::MakeString(lines), signature, LastErrMsg))
+    if (!SignWithAppKey(Alipay::MakeString(lines), signature, error))
         return false;
     lines << QStringLiteral("sign=") + signature;
     QStringList fields;
@@ -262,42 +263,42 @@ bool TAlipay::Prepare(Step step, const QString &bizContent, PayRequest &request)
     return true;
 }
 
-int TAlipay::Read(Step step, bool sent, const QByteArray &answer, const Expect &expect)
+int TAlipay::Read(Step step, bool sent, const QByteArray &answer, const Expect &expect, QString &error)
 {
     ResponseString.clear();
     if (!sent) {
-        LastErrMsg = kPayNetworkError;
+        error = kPayNetworkError;
         return ResultsOf(step).failed;
     }
     const std::optional<QJsonObject> r = ResponseOf(step, answer);
     if (!r) {
-        LastErrMsg = kUnreadable;
+        error = kUnreadable;
         return ResultsOf(step).noResponse;
     }
     if (Member(*r, QStringLiteral("code")) != QLatin1String("10000"))
-        return Refused(step, *r, LastErrMsg);
+        return Refused(step, *r, error);
     if (!Complete(step, *r)) {
-        LastErrMsg = kUnreadable;
+        error = kUnreadable;
         return ResultsOf(step).noResponse;
     }
     if (!NamesTheTrade(step, *r, expect)) {
-        LastErrMsg = kMismatch;
+        error = kMismatch;
         return ResultsOf(step).otherCode;
     }
-    const int state = step == Query ? QueryState(*r, LastErrMsg) : 0;
+    const int state = step == Query ? QueryState(*r, error) : 0;
     if (state == 0)
         ResponseString = QString::fromUtf8(QJsonDocument(*r).toJson(QJsonDocument::Compact));
     return state;
 }
 
-bool TAlipay::SaveDataToDB(const QString &answer)
+bool TAlipay::SaveDataToDB(const QString &answer, QString &error)
 {
     const QJsonObject r = QJsonDocument::fromJson(answer.toUtf8()).object();
     QStringList amounts;
     for (const char *name : {"total_amount", "receipt_amount", "buyer_pay_amount", "point_amount"}) {
         QString literal;
         if (!PayRows::Yuan(Optional(r, QLatin1String(name)), literal)) {
-            LastErrMsg = PayRows::kBadAmount;
+            error = PayRows::kBadAmount;
             return false;
         }
         amounts << literal;
@@ -322,5 +323,5 @@ bool TAlipay::SaveDataToDB(const QString &answer)
                             QStringLiteral("receipt_amount"), QStringLiteral("buyer_pay_amount"),
                             QStringLiteral("point_amount"), QStringLiteral("gmt_payment"), QStringLiteral("store_name"),
                             QStringLiteral("CREATEUSER"), QStringLiteral("T_L_SHOP_ID"), QStringLiteral("APPID")},
-                           values, LastErrMsg, RowAlongside);
+                           values, error, RowAlongside);
 }

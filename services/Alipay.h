@@ -10,7 +10,9 @@
 
 // The Alipay open-API calls of the pay window: pay by scanned code, query,
 // refund. Each Call* is Prepare (GUI thread: settings, signature in the
-// engine), SendPayRequest (any thread) and Read (no database).
+// engine), SendPayRequest (any thread) and Read (no database). A step that
+// fails puts its text in error; a result that brings no text of its own
+// leaves error as an earlier step left it.
 class TAlipay {
 public:
     enum Step { Pay, Query, Refund };
@@ -25,28 +27,28 @@ public:
     // AccOpt APAppID and AlipayURL, PayHttpOptions().
     TAlipay();
 
-    int CallAlipay(const QString &userKey, const QString &tradeNo, const QString &title, Currency amount);
-    int CallQuery(const QString &tradeNo, std::optional<Currency> amount = std::nullopt);
-    int CallReturn(const QString &alipayTradeNo, Currency refundAmount);
+    int CallAlipay(const QString &userKey, const QString &tradeNo, const QString &title, Currency amount,
+                   QString &error);
+    int CallQuery(const QString &tradeNo, std::optional<Currency> amount, QString &error);
+    int CallReturn(const QString &alipayTradeNo, Currency refundAmount, QString &error);
 
-    // The signed form post of a step; false with LastErrMsg when it cannot
-    // be made (no AppID, no gateway address, no key).
-    bool Prepare(Step step, const QString &bizContent, PayRequest &request);
+    // The signed form post of a step; false with error when it cannot be
+    // made (no AppID, no gateway address, no key).
+    bool Prepare(Step step, const QString &bizContent, PayRequest &request, QString &error);
     // The step result of an answer (sent false: no answer came).
-    int Read(Step step, bool sent, const QByteArray &answer, const Expect &expect);
-    // Inserts the T_L_ALIPAY row of R's JSON text; false with LastErrMsg.
-    bool SaveDataToDB(const QString &answer);
+    int Read(Step step, bool sent, const QByteArray &answer, const Expect &expect, QString &error);
+    // Inserts the T_L_ALIPAY row of R's JSON text; false with error.
+    bool SaveDataToDB(const QString &answer, QString &error);
 
     QString AppID;
     QString GatewayURL;
     HttpOptions Options;
-    QString LastErrMsg;
     QString ResponseString;
     // A statement run in the row insert's transaction (the journal's "paid").
     QString RowAlongside;
 
 private:
-    int Run(Step step, const QString &bizContent, const Expect &expect);
+    int Run(Step step, const QString &bizContent, const Expect &expect, QString &error);
 };
 
 namespace Alipay {

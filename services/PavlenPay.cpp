@@ -37,35 +37,36 @@ QString TPavlenPay::ReturnSql(Currency amount, const QString &shopId, const QStr
            + QLatin1Char(',') + QuotedStr(accountId) + QLatin1Char(',') + QuotedStr(tradeNo);
 }
 
-bool TPavlenPay::CallPavlenPay(const QString &title, Currency amount, const QString &userKey, const QString &tradeNo)
+bool TPavlenPay::CallPavlenPay(const QString &title, Currency amount, const QString &userKey, const QString &tradeNo,
+                               QString &error)
 {
     return Run(PaySql(title, amount, ShopID, userKey, AccountID, tradeNo), tradeNo,
-               amount.Units() / Currency::UnitsPerFen);
+               amount.Units() / Currency::UnitsPerFen, error);
 }
 
-bool TPavlenPay::CallReturn(Currency amount, const QString &tradeNo)
+bool TPavlenPay::CallReturn(Currency amount, const QString &tradeNo, QString &error)
 {
-    return Run(ReturnSql(amount, ShopID, AccountID, tradeNo), {}, std::nullopt);
+    return Run(ReturnSql(amount, ShopID, AccountID, tradeNo), {}, std::nullopt, error);
 }
 
-bool TPavlenPay::Run(const QString &procedureCall, const QString &tradeNo, std::optional<qint64> fen)
+bool TPavlenPay::Run(const QString &procedureCall, const QString &tradeNo, std::optional<qint64> fen, QString &error)
 {
     PayRequest request;
-    if (!Prepare(procedureCall, request))
+    if (!Prepare(procedureCall, request, error))
         return false;
     QByteArray answer;
     QString networkError;
     const bool sent = SendPayRequest(request, answer, networkError);
-    return Read(sent, answer, tradeNo, fen);
+    return Read(sent, answer, tradeNo, fen, error);
 }
 
-bool TPavlenPay::Prepare(const QString &procedureCall, PayRequest &request)
+bool TPavlenPay::Prepare(const QString &procedureCall, PayRequest &request, QString &error)
 {
     ResponseString.clear();
-    LastErrMsg = kDataFailure;
-    QString error;
-    if (!WorkDB->DBSQL(procedureCall, error)) {
-        LastErrMsg = EngineRefusal(error, WorkDB->LastErrorKind());
+    error = kDataFailure;
+    QString engineError;
+    if (!WorkDB->DBSQL(procedureCall, engineError)) {
+        error = EngineRefusal(engineError, WorkDB->LastErrorKind());
         return false;
     }
     const QString url = WorkDB->GetDS()->IsEmpty() ? QString()
@@ -73,7 +74,7 @@ bool TPavlenPay::Prepare(const QString &procedureCall, PayRequest &request)
     if (url.isEmpty())
         return false;
     if (!IsUrlUnder(url, PavlenURL)) {
-        LastErrMsg = QStringLiteral("支付地址不在设置的移动支付服务地址之下，已拒绝请求！");
+        error = QStringLiteral("支付地址不在设置的移动支付服务地址之下，已拒绝请求！");
         return false;
     }
     request.url = url;
@@ -81,26 +82,27 @@ bool TPavlenPay::Prepare(const QString &procedureCall, PayRequest &request)
     return true;
 }
 
-bool TPavlenPay::Read(bool sent, const QByteArray &answer, const QString &tradeNo, std::optional<qint64> fen)
+bool TPavlenPay::Read(bool sent, const QByteArray &answer, const QString &tradeNo, std::optional<qint64> fen,
+                      QString &error)
 {
     ResponseString.clear();
     InDoubt = true;
     if (!sent) {
-        LastErrMsg = kDataFailure;
+        error = kDataFailure;
         return false;
     }
     const QJsonDocument document = QJsonDocument::fromJson(answer);
     if (!document.isObject() || !document.object().contains(QStringLiteral("ErrCode")) || JsonNamesRepeat(answer)) {
-        LastErrMsg = kPavlenUnreadable;
+        error = kPavlenUnreadable;
         return false;
     }
     const QJsonObject object = document.object();
     const QString errCode = object.value(QStringLiteral("ErrCode")).toVariant().toString();
     if (errCode != QLatin1String("0")) {
         InDoubt = false;
-        LastErrMsg = object.value(QStringLiteral("ErrMsg")).toVariant().toString();
-        if (LastErrMsg.isEmpty())
-            LastErrMsg = QStringLiteral("移动支付返回错误：") + errCode;
+        error = object.value(QStringLiteral("ErrMsg")).toVariant().toString();
+        if (error.isEmpty())
+            error = QStringLiteral("移动支付返回错误：") + errCode;
         return false;
     }
     const QString data = object.value(QStringLiteral("ResponseData")).toVariant().toString();
@@ -111,12 +113,12 @@ bool TPavlenPay::Read(bool sent, const QByteArray &answer, const QString &tradeN
         const std::optional<qint64> money = FenOfText(
             record ? record->Single(QStringLiteral("trade_money")).value_or(QString()) : QString());
         if (!named || !money) {
-            LastErrMsg = kPavlenUnreadable;
+            error = kPavlenUnreadable;
             return false;
         }
         InDoubt = false;
         if (*named != tradeNo || (fen && *money != *fen)) {
-            LastErrMsg = QStringLiteral("移动支付返回的交易与本次交易不符！");
+            error = QStringLiteral("移动支付返回的交易与本次交易不符！");
             return false;
         }
     }
@@ -125,11 +127,11 @@ bool TPavlenPay::Read(bool sent, const QByteArray &answer, const QString &tradeN
     return true;
 }
 
-bool TPavlenPay::SaveDataToDB(const QString &answer)
+bool TPavlenPay::SaveDataToDB(const QString &answer, QString &error)
 {
     const std::optional<AnswerFields> record = XmlAnswerFields(answer.toUtf8());
     if (!record) {
-        LastErrMsg = kPavlenUnreadable;
+        error = kPavlenUnreadable;
         return false;
     }
     QStringList fees;
@@ -137,7 +139,7 @@ bool TPavlenPay::SaveDataToDB(const QString &answer)
         QString literal;
         const QString fen = record->Get(QLatin1String(name)).value_or(QStringLiteral("0"));
         if (!PayRows::FenAsYuan(fen.isEmpty() ? QStringLiteral("0") : fen, literal)) {
-            LastErrMsg = PayRows::kBadAmount;
+            error = PayRows::kBadAmount;
             return false;
         }
         fees << literal;
@@ -186,5 +188,5 @@ bool TPavlenPay::SaveDataToDB(const QString &answer)
                             QuotedStr(CurrentOperatorId()),
                             QStringLiteral("NULL"),
                             QuotedStr(AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")))},
-                           LastErrMsg, RowAlongside);
+                           error, RowAlongside);
 }

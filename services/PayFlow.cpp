@@ -67,12 +67,11 @@ std::chrono::milliseconds &AnswerTimeout()
 template <typename Client> class ServiceClient : public PayClient {
 public:
     explicit ServiceClient(const PayOrder &order) : order_(order) { }
-    bool SaveRow(const QString &alongside) override
+    bool SaveRow(const QString &alongside, QString &error) override
     {
         client_.RowAlongside = alongside;
-        return client_.SaveDataToDB(client_.ResponseString);
+        return client_.SaveDataToDB(client_.ResponseString, error);
     }
-    QString LastErrMsg() const override { return client_.LastErrMsg; }
 
 protected:
     PayOrder order_;
@@ -82,34 +81,35 @@ protected:
 class AlipayClient final : public ServiceClient<TAlipay> {
 public:
     using ServiceClient::ServiceClient;
-    bool Prepare(PayStep step, PayRequest &request) override
+    bool Prepare(PayStep step, PayRequest &request, QString &error) override
     {
         switch (step) {
         case PayStep::Pay:
-            return client_.Prepare(
-                TAlipay::Pay, Alipay::PayContent(order_.userKey, order_.tradeNo, order_.title, order_.amount), request);
+            return client_.Prepare(TAlipay::Pay,
+                                   Alipay::PayContent(order_.userKey, order_.tradeNo, order_.title, order_.amount),
+                                   request, error);
         case PayStep::Query:
-            return client_.Prepare(TAlipay::Query, Alipay::QueryContent(order_.tradeNo), request);
+            return client_.Prepare(TAlipay::Query, Alipay::QueryContent(order_.tradeNo), request, error);
         case PayStep::Refund:
             break;
         }
-        return client_.Prepare(TAlipay::Refund, Alipay::RefundContent(order_.tradeNo, order_.amount), request);
+        return client_.Prepare(TAlipay::Refund, Alipay::RefundContent(order_.tradeNo, order_.amount), request, error);
     }
-    PayAnswer Read(PayStep step, bool sent, const QByteArray &answer) override
+    PayAnswer Read(PayStep step, bool sent, const QByteArray &answer, QString &error) override
     {
         const TAlipay::Expect expect = step == PayStep::Refund ? TAlipay::Expect{{}, order_.tradeNo, std::nullopt}
                                                                : TAlipay::Expect{order_.tradeNo, {}, order_.amount};
-        return AlipayAnswer(step, client_.Read(static_cast<TAlipay::Step>(step), sent, answer, expect));
+        return AlipayAnswer(step, client_.Read(static_cast<TAlipay::Step>(step), sent, answer, expect, error));
     }
 };
 
 class WXPayClient final : public ServiceClient<TWXPay> {
 public:
     explicit WXPayClient(const PayOrder &order) : ServiceClient(order), fen_(WXPay::Fen(order.amount)) { }
-    bool Prepare(PayStep step, PayRequest &request) override
+    bool Prepare(PayStep step, PayRequest &request, QString &error) override
     {
         if (!fen_) {
-            client_.LastErrMsg = QStringLiteral("金额不正确！");
+            error = QStringLiteral("金额不正确！");
             return false;
         }
         const QString nonce = WXPay::Nonce();
@@ -117,21 +117,22 @@ public:
         case PayStep::Pay:
             return client_.Prepare(
                 TWXPay::Pay, WXPay::PayParameters(client_, order_.userKey, order_.tradeNo, *fen_, nonce, GetLocalIP()),
-                request);
+                request, error);
         case PayStep::Query:
-            return client_.Prepare(TWXPay::Query, WXPay::QueryParameters(client_, order_.tradeNo, nonce), request);
+            return client_.Prepare(TWXPay::Query, WXPay::QueryParameters(client_, order_.tradeNo, nonce), request,
+                                   error);
         case PayStep::Refund:
             break;
         }
         return client_.Prepare(TWXPay::Refund,
                                WXPay::RefundParameters(client_, order_.tradeNo, *fen_, nonce, CurrentOperatorCode()),
-                               request);
+                               request, error);
     }
-    PayAnswer Read(PayStep step, bool sent, const QByteArray &answer) override
+    PayAnswer Read(PayStep step, bool sent, const QByteArray &answer, QString &error) override
     {
         const TWXPay::Expect expect = step == PayStep::Refund ? TWXPay::Expect{{}, order_.tradeNo, fen_}
                                                               : TWXPay::Expect{order_.tradeNo, {}, fen_};
-        return WXPayAnswer(step, client_.Read(static_cast<TWXPay::Step>(step), sent, answer, expect));
+        return WXPayAnswer(step, client_.Read(static_cast<TWXPay::Step>(step), sent, answer, expect, error));
     }
 
 private:
@@ -141,13 +142,16 @@ private:
 class PavlenClient final : public ServiceClient<TPavlenPay> {
 public:
     using ServiceClient::ServiceClient;
-    bool Prepare(PayStep step, PayRequest &request) override { return client_.Prepare(ProcedureCall(step), request); }
-    PayAnswer Read(PayStep step, bool sent, const QByteArray &answer) override
+    bool Prepare(PayStep step, PayRequest &request, QString &error) override
+    {
+        return client_.Prepare(ProcedureCall(step), request, error);
+    }
+    PayAnswer Read(PayStep step, bool sent, const QByteArray &answer, QString &error) override
     {
         const bool refund = step == PayStep::Refund;
-        const bool read = client_.Read(sent, answer, refund ? QString() : order_.tradeNo,
-                                       refund ? std::nullopt
-                                              : std::optional<qint64>(order_.amount.Units() / Currency::UnitsPerFen));
+        const bool read = client_.Read(
+            sent, answer, refund ? QString() : order_.tradeNo,
+            refund ? std::nullopt : std::optional<qint64>(order_.amount.Units() / Currency::UnitsPerFen), error);
         return PavlenAnswer(read, client_.InDoubt);
     }
 
@@ -376,7 +380,7 @@ void PayFlow::Move(const PayMove &move)
         Succeed();
         return;
     case PayMove::Failed:
-        Fail(client_->LastErrMsg().isEmpty() ? PayTexts::Rejected : client_->LastErrMsg());
+        Fail(stepError_.isEmpty() ? PayTexts::Rejected : stepError_);
         return;
     case PayMove::Unknown:
         LeaveOpen();
@@ -408,7 +412,7 @@ void PayFlow::Send(PayStep step, bool repeatedQuery)
     if (!text.isEmpty())
         Show(text);
     PayRequest request;
-    if (!client_->Prepare(step, request)) {
+    if (!client_->Prepare(step, request, stepError_)) {
         // Nothing went out: a payment or refund not sent is refused; a query not sent tells nothing.
         Move(loop_.After(step, step == PayStep::Query ? PayAnswer::Doubt : PayAnswer::Refused,
                          clock_.NowMs() - startedMs_));
@@ -435,9 +439,9 @@ void PayFlow::Send(PayStep step, bool repeatedQuery)
 
 void PayFlow::Answered(PayStep step, bool sent, const QByteArray &answer)
 {
-    const PayAnswer meaning = client_->Read(step, sent, answer);
+    const PayAnswer meaning = client_->Read(step, sent, answer, stepError_);
     if (meaning == PayAnswer::Doubt || meaning == PayAnswer::Waiting)
-        PayJournal::NoteDoubt(order_, client_->LastErrMsg());
+        PayJournal::NoteDoubt(order_, stepError_);
     Move(loop_.After(step, meaning, clock_.NowMs() - startedMs_));
 }
 
@@ -448,12 +452,12 @@ void PayFlow::Succeed()
 {
     QString error;
     const bool written = order_.refund ? PayJournal::MarkRefunded(order_, error)
-                                       : client_->SaveRow(PayJournal::PaidSql(order_));
+                                       : client_->SaveRow(PayJournal::PaidSql(order_), error);
     if (written || PayJournal::State(order_.journalId) != QLatin1String("open")) {
         End(true);
         return;
     }
-    text_ = order_.refund ? PayTexts::NoMarking + error : PayTexts::NoRow + client_->LastErrMsg();
+    text_ = (order_.refund ? PayTexts::NoMarking : PayTexts::NoRow) + error;
     End(false);
 }
 

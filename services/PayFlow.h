@@ -101,13 +101,14 @@ struct PayOrder {
 
 // A step of one service: the request made on the GUI thread, the answer read
 // without the database, the payment row written with the journal's "paid".
+// A failure puts its text in error; an answer that brings no text of its own
+// leaves error as an earlier step left it.
 class PayClient {
 public:
     virtual ~PayClient() = default;
-    virtual bool Prepare(PayStep step, PayRequest &request) = 0;
-    virtual PayAnswer Read(PayStep step, bool sent, const QByteArray &answer) = 0;
-    virtual bool SaveRow(const QString &alongside) = 0;
-    virtual QString LastErrMsg() const = 0;
+    virtual bool Prepare(PayStep step, PayRequest &request, QString &error) = 0;
+    virtual PayAnswer Read(PayStep step, bool sent, const QByteArray &answer, QString &error) = 0;
+    virtual bool SaveRow(const QString &alongside, QString &error) = 0;
 };
 std::unique_ptr<PayClient> MakePayClient(const PayOrder &order);
 
@@ -155,6 +156,7 @@ private:
     qint64 startedMs_ = 0;
     bool running_ = false;
     QString shown_;   // the last progress text
+    QString stepError_;   // the text of the last step that said why it failed
     QString text_;
 };
 

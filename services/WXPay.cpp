@@ -75,7 +75,7 @@ QString Failure(const AnswerFields &answer, const QString &element)
 }
 
 // A query's trade state: 0 for paid, else the step result with its text.
-int QueryState(const AnswerFields &answer, QString &lastErrMsg)
+int QueryState(const AnswerFields &answer, QString &error)
 {
     static const QStringList unpaid{QStringLiteral("NOTPAY"), QStringLiteral("CLOSED"), QStringLiteral("REVOKED"),
                                     QStringLiteral("PAYERROR"), QStringLiteral("REFUND")};
@@ -83,46 +83,45 @@ int QueryState(const AnswerFields &answer, QString &lastErrMsg)
     if (state == QLatin1String("SUCCESS"))
         return kPaid;
     if (state == QLatin1String("USERPAYING")) {
-        lastErrMsg = QStringLiteral("请求等待，原因：等待用户确认");
+        error = QStringLiteral("请求等待，原因：等待用户确认");
         return 6;
     }
     if (unpaid.contains(state)) {
-        lastErrMsg = QStringLiteral("支付未完成，交易状态：") + state;
+        error = QStringLiteral("支付未完成，交易状态：") + state;
         return kUnknownReturn;
     }
-    lastErrMsg = QStringLiteral("微信支付返回的交易状态无法识别：") + state;
+    error = QStringLiteral("微信支付返回的交易状态无法识别：") + state;
     return kInDoubt;
 }
 
 // The result of a request the service took (result_code SUCCESS).
-int Accepted(TWXPay::Step step, const AnswerFields &answer, const TWXPay::Expect &expect, QString &lastErrMsg)
+int Accepted(TWXPay::Step step, const AnswerFields &answer, const TWXPay::Expect &expect, QString &error)
 {
     if (step == TWXPay::Query) {
-        const int state = QueryState(answer, lastErrMsg);
+        const int state = QueryState(answer, error);
         if (state != kPaid)
             return state;
     }
     if (!Complete(step, answer)) {
-        lastErrMsg = kUnreadable;
+        error = kUnreadable;
         return kInDoubt;
     }
     if (NamesTheTrade(step, answer, expect))
         return kPaid;
-    lastErrMsg = kMismatch;
+    error = kMismatch;
     return step == TWXPay::Refund ? 4 : 3;
 }
 
-int Refused(TWXPay::Step step, const AnswerFields &answer, QString &lastErrMsg)
+int Refused(TWXPay::Step step, const AnswerFields &answer, QString &error)
 {
     const QString code = Upper(answer, QStringLiteral("err_code"));
-    lastErrMsg = Failure(answer, QStringLiteral("err_code_des"));
+    error = Failure(answer, QStringLiteral("err_code_des"));
     if (code == QLatin1String("SYSTEMERROR"))
         return step == TWXPay::Pay ? 5 : step == TWXPay::Query ? 6 : 3;
     if (step == TWXPay::Pay && code == QLatin1String("BANKERROR"))
         return 5;
     if (step == TWXPay::Pay && code == QLatin1String("USERPAYING")) {
-        lastErrMsg = QStringLiteral("请求等待，原因：")
-                     + answer.Get(QStringLiteral("err_code_des")).value_or(QString());
+        error = QStringLiteral("请求等待，原因：") + answer.Get(QStringLiteral("err_code_des")).value_or(QString());
         return 6;
     }
     return step == TWXPay::Refund ? 4 : 3;
@@ -209,58 +208,58 @@ void TWXPay::SetVar()
     BaseURL = option("WXPayURL");
 }
 
-int TWXPay::CallWXPay(const QString &userKey, const QString &tradeNo, Currency amount)
+int TWXPay::CallWXPay(const QString &userKey, const QString &tradeNo, Currency amount, QString &error)
 {
     const std::optional<qint64> fen = WXPay::Fen(amount);
     if (!fen) {
-        LastErrMsg = QStringLiteral("金额不正确！");
+        error = QStringLiteral("金额不正确！");
         return kFailed;
     }
     return Run(Pay, WXPay::PayParameters(*this, userKey, tradeNo, *fen, WXPay::Nonce(), GetLocalIP()),
-               {tradeNo, {}, fen});
+               {tradeNo, {}, fen}, error);
 }
 
-int TWXPay::CallQuery(const QString &tradeNo, std::optional<Currency> amount)
+int TWXPay::CallQuery(const QString &tradeNo, std::optional<Currency> amount, QString &error)
 {
     const std::optional<qint64> fen = amount ? WXPay::Fen(*amount) : std::nullopt;
-    return Run(Query, WXPay::QueryParameters(*this, tradeNo, WXPay::Nonce()), {tradeNo, {}, fen});
+    return Run(Query, WXPay::QueryParameters(*this, tradeNo, WXPay::Nonce()), {tradeNo, {}, fen}, error);
 }
 
-int TWXPay::CallReturn(const QString &transactionId, Currency amount)
+int TWXPay::CallReturn(const QString &transactionId, Currency amount, QString &error)
 {
     const std::optional<qint64> fen = WXPay::Fen(amount);
     if (!fen) {
-        LastErrMsg = QStringLiteral("金额不正确！");
+        error = QStringLiteral("金额不正确！");
         return kFailed;
     }
     return Run(Refund, WXPay::RefundParameters(*this, transactionId, *fen, WXPay::Nonce(), CurrentOperatorCode()),
-               {{}, transactionId, fen});
+               {{}, transactionId, fen}, error);
 }
 
-int TWXPay::Run(Step step, const QStringList &parameters, const Expect &expect)
+int TWXPay::Run(Step step, const QStringList &parameters, const Expect &expect, QString &error)
 {
     ResponseString.clear();
     PayRequest request;
-    if (!Prepare(step, parameters, request))
+    if (!Prepare(step, parameters, request, error))
         return kFailed;
     QByteArray answer;
     QString networkError;
     const bool sent = SendPayRequest(request, answer, networkError);
-    return Read(step, sent, answer, expect);
+    return Read(step, sent, answer, expect, error);
 }
 
-bool TWXPay::Prepare(Step step, const QStringList &parameters, PayRequest &request)
+bool TWXPay::Prepare(Step step, const QStringList &parameters, PayRequest &request, QString &error)
 {
     if (AppID.isEmpty() || MchID.isEmpty()) {
-        LastErrMsg = QStringLiteral("未设置微信支付AppId或商户号，请在系统设置中填写！");
+        error = QStringLiteral("未设置微信支付AppId或商户号，请在系统设置中填写！");
         return false;
     }
     if (!IsHttpsUrl(BaseURL)) {
-        LastErrMsg = QStringLiteral("未设置微信支付接口地址（https），请在系统设置中填写！");
+        error = QStringLiteral("未设置微信支付接口地址（https），请在系统设置中填写！");
         return false;
     }
     QString sign;
-    if (!SignWithOption(KeyOption, WXPay::SignText(parameters), sign, LastErrMsg))
+    if (!SignWithOption(KeyOption, WXPay::SignText(parameters), sign, error))
         return false;
     request.url = JoinUrl(BaseURL, WXPay::Path(step));
     request.body = (ParamsToXml(Present(parameters) << QStringLiteral("sign=") + sign) + QLatin1Char('\n')).toUtf8();
@@ -269,39 +268,39 @@ bool TWXPay::Prepare(Step step, const QStringList &parameters, PayRequest &reque
     return true;
 }
 
-int TWXPay::Read(Step step, bool sent, const QByteArray &answer, const Expect &expect)
+int TWXPay::Read(Step step, bool sent, const QByteArray &answer, const Expect &expect, QString &error)
 {
     ResponseString.clear();
     const std::optional<AnswerFields> parsed = sent ? XmlAnswerFields(answer) : std::nullopt;
     if (!parsed || !parsed->Has(QStringLiteral("return_code"))) {
-        LastErrMsg = kPayNetworkError;
+        error = kPayNetworkError;
         return kFailed;
     }
     if (!parsed->repeated.isEmpty()) {
-        LastErrMsg = kUnreadable;
+        error = kUnreadable;
         return kInDoubt;
     }
     const QString returnCode = Upper(*parsed, QStringLiteral("return_code"));
     // The service signs no answer to a request it did not take.
     if (returnCode == QLatin1String("FAIL")) {
-        LastErrMsg = Failure(*parsed, QStringLiteral("return_msg"));
+        error = Failure(*parsed, QStringLiteral("return_msg"));
         return kFail;
     }
     if (returnCode != QLatin1String("SUCCESS")) {
-        LastErrMsg = kUnreadable;
+        error = kUnreadable;
         return kInDoubt;
     }
     if (!SignMatches(*parsed)) {
-        LastErrMsg = QStringLiteral("微信支付返回的数据签名不正确！");
+        error = QStringLiteral("微信支付返回的数据签名不正确！");
         return kInDoubt;
     }
     if (!parsed->Get(QStringLiteral("result_code"))) {
-        LastErrMsg = kPayNetworkError;
+        error = kPayNetworkError;
         return kFailed;
     }
     if (Upper(*parsed, QStringLiteral("result_code")) != QLatin1String("SUCCESS"))
-        return Refused(step, *parsed, LastErrMsg);
-    const int result = Accepted(step, *parsed, expect, LastErrMsg);
+        return Refused(step, *parsed, error);
+    const int result = Accepted(step, *parsed, expect, error);
     if (result == kPaid)
         ResponseString = QString::fromUtf8(answer);
     return result;
@@ -324,18 +323,18 @@ bool TWXPay::SignMatches(const AnswerFields &answer) const
            && expected.compare(sign->trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-bool TWXPay::SaveDataToDB(const QString &answerText)
+bool TWXPay::SaveDataToDB(const QString &answerText, QString &error)
 {
     const std::optional<AnswerFields> answer = XmlAnswerFields(answerText.toUtf8());
     if (!answer) {
-        LastErrMsg = kUnreadable;
+        error = kUnreadable;
         return false;
     }
     QStringList fees;
     for (const char *name : {"total_fee", "cash_fee", "coupon_fee"}) {
         QString literal;
         if (!PayRows::FenAsYuan(answer->Get(QLatin1String(name)), literal)) {
-            LastErrMsg = PayRows::kBadAmount;
+            error = PayRows::kBadAmount;
             return false;
         }
         fees << literal;
@@ -350,5 +349,5 @@ bool TWXPay::SaveDataToDB(const QString &answerText)
         {text("appid"), text("mch_id"), text("openid"), text("bank_type"), fees[0], fees[1], text("cash_fee_type"),
          fees[2], text("transaction_id"), text("out_trade_no"), text("time_end"), PayRows::Text(CurrentOperatorId()),
          PayRows::Text(AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")))},
-        LastErrMsg, RowAlongside);
+        error, RowAlongside);
 }

@@ -14,7 +14,8 @@ struct AnswerFields;
 // refund. Each Call* is Prepare (GUI thread: the MD5 sign in the engine),
 // SendPayRequest (any thread) and Read (GUI thread: the answer's sign is
 // checked in the engine too). The body is built in memory, never written to
-// a file.
+// a file. A step that fails puts its text in error; a result that brings no
+// text of its own leaves error as an earlier step left it.
 class TWXPay {
 public:
     enum Step { Pay, Query, Refund };
@@ -30,18 +31,18 @@ public:
     // The merchant settings of AccOpt by SpecialShop, the host WXPayURL.
     void SetVar();
 
-    int CallWXPay(const QString &userKey, const QString &tradeNo, Currency amount);
-    int CallQuery(const QString &tradeNo, std::optional<Currency> amount = std::nullopt);
-    int CallReturn(const QString &transactionId, Currency amount);
+    int CallWXPay(const QString &userKey, const QString &tradeNo, Currency amount, QString &error);
+    int CallQuery(const QString &tradeNo, std::optional<Currency> amount, QString &error);
+    int CallReturn(const QString &transactionId, Currency amount, QString &error);
 
     // The signed XML post of a step (parameters in body order, empty values
-    // left out); false with LastErrMsg when it cannot be made.
-    bool Prepare(Step step, const QStringList &parameters, PayRequest &request);
+    // left out); false with error when it cannot be made.
+    bool Prepare(Step step, const QStringList &parameters, PayRequest &request, QString &error);
     // The step result of an answer; one whose fields are missing, doubled or
     // unreadable, or whose sign is not the one Signer makes, is in doubt.
-    int Read(Step step, bool sent, const QByteArray &answer, const Expect &expect);
-    // Inserts the T_L_WXPAY row of the answer XML; false with LastErrMsg.
-    bool SaveDataToDB(const QString &answer);
+    int Read(Step step, bool sent, const QByteArray &answer, const Expect &expect, QString &error);
+    // Inserts the T_L_WXPAY row of the answer XML; false with error.
+    bool SaveDataToDB(const QString &answer, QString &error);
 
     using SignFunction = bool (*)(const QString &option, const QString &text, QString &signature, QString &errorText);
 
@@ -51,7 +52,6 @@ public:
     QString SubMchID;
     QString BaseURL;
     HttpOptions Options;
-    QString LastErrMsg;
     QString ResponseString;
     // A statement run in the row insert's transaction (the journal's "paid").
     QString RowAlongside;
@@ -62,7 +62,7 @@ public:
 
 private:
     bool SignMatches(const AnswerFields &answer) const;
-    int Run(Step step, const QStringList &parameters, const Expect &expect);
+    int Run(Step step, const QStringList &parameters, const Expect &expect, QString &error);
 };
 
 namespace WXPay {

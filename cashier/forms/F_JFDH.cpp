@@ -248,9 +248,11 @@ void TfrmF_JFDH::btnOKClick()
     if (!CheckCardId(MemberId(), LastErrMsg))
         return ShowWarning(LastErrMsg);
     if (AccOpt.GetInteger(QStringLiteral("ZEROOUT")) == 1) {
-        LastErrMsg = ExchangeStockRefusal(*lines, AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")), *WorkDB);
-        if (!LastErrMsg.isEmpty())
-            return ShowWarning(LastErrMsg);
+        const QString refusal = ExchangeStockRefusal(*lines, AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")), *WorkDB);
+        if (!refusal.isEmpty()) {
+            LastErrMsg = refusal;   // left where the card check above leaves its refusal
+            return ShowWarning(refusal);
+        }
     }
     if (!PasswordAccepted())
         return;

@@ -273,7 +273,7 @@ bool TfrmBaseEdit::CheckSave()
 {
     DataSet *rows = pData->GetDS();
     if (!rows->Active()) {
-        LastErrMsg = QStringLiteral("保存数据失败，原因是：数据集未打开！");
+        LastErrMsg = QStringLiteral("保存数据失败，原因是：数据集未打开！");   // the save shows it from there
         return false;
     }
     rows->CheckBrowseMode();
@@ -306,7 +306,7 @@ bool TfrmBaseEdit::CheckSame()
                                                                  rows->FieldByName(column(row)).Value(),
                                                                  rows->FieldByName(paired).Value());
         if (!refusal.isEmpty()) {
-            LastErrMsg = refusal;
+            LastErrMsg = refusal;   // the save shows it from there
             FocusColumnControls(this, column(row));
             return false;
         }
@@ -315,7 +315,8 @@ bool TfrmBaseEdit::CheckSame()
 }
 
 // False when the number is an old number of a loss record, or when that
-// cannot be told because the query fails.
+// cannot be told because the query fails; the refusal goes where CheckSave
+// leaves its own.
 bool TfrmBaseEdit::LostCardRefusal(const QString &column, const QString &refusal, bool &refused)
 {
     const QString number = FieldText(pData->GetDS(), column);

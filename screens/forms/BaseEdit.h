@@ -29,6 +29,8 @@ public:
 
     // The second phase of creation; runs once.
     void FormCreate();
+    // False with the refusal in LastErrMsg, where the save shows it from; a
+    // derived form's CheckSaveSelf leaves its refusal there too.
     bool CheckSave();
     void SetValue();
     void done(int result) override;

@@ -303,10 +303,11 @@ bool TfrmBaseTree::CheckParent()
     DataSet *rows = pData->GetDS();
     if (state != kEdit || rows->FindField(kParent) < 0)
         return true;
-    LastErrMsg = ParentRefusal(ParentsOf(rows), rows->FieldByName(kId).AsString(),
-                               rows->FieldByName(kParent).AsString());
-    if (LastErrMsg.isEmpty())
+    const QString refusal = ParentRefusal(ParentsOf(rows), rows->FieldByName(kId).AsString(),
+                                          rows->FieldByName(kParent).AsString());
+    if (refusal.isEmpty())
         return true;
+    LastErrMsg = refusal;   // the save shows it from there
     SetFieldValue(rows, kParent, QVariant());
     rows->Post();
     edtFATHERID->SetPicked({}, {});
@@ -317,7 +318,7 @@ bool TfrmBaseTree::CheckParent()
 bool TfrmBaseTree::CheckSave()
 {
     if (!pData->GetDS()->Active()) {
-        LastErrMsg = QStringLiteral("保存数据失败，原因是：数据集未打开！");
+        LastErrMsg = QStringLiteral("保存数据失败，原因是：数据集未打开！");   // the save shows it from there
         return false;
     }
     return CheckNotNullControls(pData, this) && CheckUniqueControls(pData, state == kNew, this) && CheckParent();

@@ -37,6 +37,7 @@ private:
     void SetControlState();
     void SetDisableControl();
     void qryAfterScroll();
+    // False with the refusal in LastErrMsg, beside those of the record checks.
     bool CheckSave();
     bool CheckParent();
     void DoSave();

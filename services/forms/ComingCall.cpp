@@ -231,6 +231,7 @@ bool TfrmF_ComingCall::CheckSave()
 {
     DataSet *rows = pData->GetDS();
     if (!rows->Active()) {
+        // Shown from LastErrMsg, as the refusals of the record checks after it.
         LastErrMsg = QStringLiteral("保存数据失败，原因是：数据集未打开！");
         return false;
     }

@@ -81,7 +81,7 @@ void TfrmF_PayQuery::Settle(const PayJournal::Payment &payment)
 
 void TfrmF_PayQuery::Finish(bool paid, const QString &text)
 {
-    LastErrMsg = text;
+    LastErrMsg = text;   // the opener shows the reason from there, as after a pay window
     SetBusy(false);
     SetModalResult(paid ? mrOk : mrCancel);
 }

@@ -183,12 +183,12 @@ void TPayWindow::Finish(bool done, const QString &text, const QString &tradeNo)
     // The number the payment went out under, paid or not, so an opener asks about the right one.
     if (!refund_ && !tradeNo.isEmpty())
         HandBackTradeNo(Param, tradeNo);
-    LastErrMsg = text;
+    LastErrMsg = text;   // the opener shows a failure's text again from there
     (done ? imgR : imgW)->show();
     imgWait->hide();
     if (movie_)
         movie_->stop();
-    lblInfo->setText(!done ? LastErrMsg : refund_ ? look_.refunded : QStringLiteral("恭喜，支付成功！"));
+    lblInfo->setText(!done ? text : refund_ ? look_.refunded : QStringLiteral("恭喜，支付成功！"));
     CurrentPayClock().After(kOutcomeMs, this, [this, done] {
         ClearPayRefund(Param);
         SetBusy(false);

@@ -143,8 +143,10 @@ void TfrmF_T_L_GOODS_JC::btnAddRuleClick()
 
 bool TfrmF_T_L_GOODS_JC::CheckSaveSelf()
 {
-    LastErrMsg = CountRuleRefusal(*pData1->GetDS());
-    return LastErrMsg.isEmpty();
+    const QString refusal = CountRuleRefusal(*pData1->GetDS());
+    if (!refusal.isEmpty())
+        LastErrMsg = refusal;   // the base editor's save shows it from there
+    return refusal.isEmpty();
 }
 
 // A shop grid that could not be read sends no batch, so the stored shop rows stay.

@@ -97,6 +97,8 @@ void TfrmF_T_L_GOODS_JC_TC::btnAddClick()
 
 bool TfrmF_T_L_GOODS_JC_TC::CheckSaveSelf()
 {
-    LastErrMsg = PackageLineRefusal(*pData1->GetDS());
-    return LastErrMsg.isEmpty();
+    const QString refusal = PackageLineRefusal(*pData1->GetDS());
+    if (!refusal.isEmpty())
+        LastErrMsg = refusal;   // the base editor's save shows it from there
+    return refusal.isEmpty();
 }

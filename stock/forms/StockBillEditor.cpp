@@ -390,10 +390,10 @@ void TfrmStockBillEditor::Refuse(const Refusal &refusal)
 
 // Under ZEROOUT each goods' lines together must be within the shop's
 // stock; a stock that cannot be read refuses; services are not tested.
-bool TfrmStockBillEditor::CheckZeroOut()
+Refusal TfrmStockBillEditor::CheckZeroOut()
 {
     if (AccOpt.GetInteger(QStringLiteral("ZEROOUT")) != 1)
-        return true;
+        return {};
     const QString shop = FieldText(pMain->GetDS(), kind_.shopColumn);
     for (const auto &[goods, qty] : QuantityPerGoods(Lines())) {
         QString error;
@@ -403,12 +403,13 @@ bool TfrmStockBillEditor::CheckZeroOut()
         DataSet *stock = WorkDB->GetDS();
         if (!read || stock->IsEmpty() || qty > stock->FieldByName(QStringLiteral("QTY")).AsCurrency()) {
             pDetail->GetDS()->Locate(QStringLiteral("T_L_GOODS_ID"), {goods}, Qt::CaseInsensitive);
-            LastErrMsg = read ? QStringLiteral("库存不足，不允许出库！")
-                              : QStringLiteral("库存查询失败，不允许出库！") + error;
-            return false;
+            const QString text = read ? QStringLiteral("库存不足，不允许出库！")
+                                      : QStringLiteral("库存查询失败，不允许出库！") + error;
+            LastErrMsg = text;   // left there too, as the record checks leave theirs
+            return {text, QString()};
         }
     }
-    return true;
+    return {};
 }
 
 // A typed number must be free; the proposal is renumbered by the save
@@ -466,8 +467,8 @@ void TfrmStockBillEditor::btnSaveClick()
     const Refusal refusal = CheckNull(kind_, header, pDetail->GetDS()->Active() ? pDetail->GetDS()->RecordCount() : 0);
     if (!refusal.Ok())
         return Refuse(refusal);
-    if (kind_.checksStock && !CheckZeroOut())
-        return Refuse({LastErrMsg, QString()});
+    if (const Refusal shortStock = kind_.checksStock ? CheckZeroOut() : Refusal(); !shortStock.Ok())
+        return Refuse(shortStock);
     if (!CheckBillCode())
         return Refuse({StockBillText::CodeTaken, QStringLiteral("edtBILLCODE")});
     if (SaveBill())

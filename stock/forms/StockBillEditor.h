@@ -53,7 +53,7 @@ private:
     void dsMDataChange(int field);
     void ClearDetail();
     QList<BillLine> Lines() const;
-    bool CheckZeroOut();
+    Refusal CheckZeroOut();
     bool CheckBillCode();
     bool SaveBill();
     void Refuse(const Refusal &refusal);

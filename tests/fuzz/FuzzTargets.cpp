@@ -220,18 +220,19 @@ FuzzTarget PayAnswerTarget()
         return true;
     };
     auto pavlen = std::make_shared<TPavlenPay>();
-    return {
-        QStringLiteral("payanswers"),
-        AsIs,
-        [alipay, wxpay, pavlen](const QByteArray &input) {
-            for (const TAlipay::Step step : {TAlipay::Pay, TAlipay::Query, TAlipay::Refund})
-                alipay->Read(step, true, input, {QStringLiteral("T1"), QStringLiteral("A1"), Currency::FromFen(1250)});
-            for (const TWXPay::Step step : {TWXPay::Pay, TWXPay::Query, TWXPay::Refund})
-                wxpay->Read(step, true, input, {QStringLiteral("T1"), QStringLiteral("W1"), 1250});
-            pavlen->Read(true, input, QStringLiteral("T1"), 1250);
-        },
-        {"{", "}", "[", "]", "\"", "\\u0000", "<xml>", "</xml>", "<![CDATA[", "]]>", "<!DOCTYPE x [<!ENTITY e \"a\">]>",
-         "&e;", "10000", "SUCCESS", "ResponseData", "_response"}};
+    return {QStringLiteral("payanswers"),
+            AsIs,
+            [alipay, wxpay, pavlen](const QByteArray &input) {
+                QString error;
+                for (const TAlipay::Step step : {TAlipay::Pay, TAlipay::Query, TAlipay::Refund})
+                    alipay->Read(step, true, input,
+                                 {QStringLiteral("T1"), QStringLiteral("A1"), Currency::FromFen(1250)}, error);
+                for (const TWXPay::Step step : {TWXPay::Pay, TWXPay::Query, TWXPay::Refund})
+                    wxpay->Read(step, true, input, {QStringLiteral("T1"), QStringLiteral("W1"), 1250}, error);
+                pavlen->Read(true, input, QStringLiteral("T1"), 1250, error);
+            },
+            {"{", "}", "[", "]", "\"", "\\u0000", "<xml>", "</xml>", "<![CDATA[", "]]>",
+             "<!DOCTYPE x [<!ENTITY e \"a\">]>", "&e;", "10000", "SUCCESS", "ResponseData", "_response"}};
 }
 
 // The goods consumption's detail batch as the saving procedure reads it.

@@ -30,10 +30,11 @@ TEST_F(AlipayTest, SendsTheSignedFieldsWithExactAmountsAndEscapedSubject)
                                                   {Yuan("0.1") + Yuan("0.2"), QStringLiteral("0.3")}};
     for (int i = 0; i < amounts.size(); ++i) {
         TAlipay alipay;
+        QString error;
         EXPECT_EQ(alipay.CallAlipay(QStringLiteral("28763443825664394"), TradeNo(i), QStringLiteral("会员消费"),
-                                    amounts[i].first),
+                                    amounts[i].first, error),
                   0)
-            << alipay.LastErrMsg.toStdString();
+            << error.toStdString();
         const FakePayPeer::Request seen = peer->Requests().last();
         EXPECT_TRUE(seen.signatureOk);
         EXPECT_EQ(seen.fields.value(QStringLiteral("app_id")), QStringLiteral("2016000000000001"));
@@ -53,8 +54,10 @@ TEST_F(AlipayTest, TheExchangeRunsOffTheGuiThread)
 {
     TAlipay alipay;
     PayRequest request;
-    ASSERT_TRUE(alipay.Prepare(
-        TAlipay::Pay, Alipay::PayContent(QStringLiteral("2876"), TradeNo(7), QStringLiteral("x"), Yuan("3")), request));
+    QString error;
+    ASSERT_TRUE(alipay.Prepare(TAlipay::Pay,
+                               Alipay::PayContent(QStringLiteral("2876"), TradeNo(7), QStringLiteral("x"), Yuan("3")),
+                               request, error));
     auto exchange = std::async(std::launch::async, [request] {
         QByteArray answer;
         QString error;
@@ -62,8 +65,7 @@ TEST_F(AlipayTest, TheExchangeRunsOffTheGuiThread)
         return std::make_pair(sent, answer);
     });
     const auto [sent, answer] = exchange.get();
-    EXPECT_EQ(alipay.Read(TAlipay::Pay, sent, answer, {TradeNo(7), {}, Yuan("3")}), 0)
-        << alipay.LastErrMsg.toStdString();
+    EXPECT_EQ(alipay.Read(TAlipay::Pay, sent, answer, {TradeNo(7), {}, Yuan("3")}, error), 0) << error.toStdString();
 }
 
 TEST_F(AlipayTest, PayStepResults)
@@ -101,15 +103,16 @@ TEST_F(AlipayTest, PayStepResults)
     };
     ExpectCodedStepResults<TAlipay>(
         *peer, cases,
-        [](TAlipay &alipay) {
-            return alipay.CallAlipay(QStringLiteral("2876"), TradeNo(0), QStringLiteral("x"), Yuan("2"));
+        [](TAlipay &alipay, QString &error) {
+            return alipay.CallAlipay(QStringLiteral("2876"), TradeNo(0), QStringLiteral("x"), Yuan("2"), error);
         },
         [](const TAlipay &alipay, const StepCase<int> &c) {
             EXPECT_EQ(alipay.ResponseString.isEmpty(), c.result != 0) << c.name;
         });
     peer->Next(FakePayPeer::Script::Redirect(peer->Url(QStringLiteral("/pay/orderquery"))));
     TAlipay redirected;
-    EXPECT_EQ(redirected.CallAlipay(QStringLiteral("2876"), TradeNo(0), QStringLiteral("x"), Yuan("2")), -8);
+    QString error;
+    EXPECT_EQ(redirected.CallAlipay(QStringLiteral("2876"), TradeNo(0), QStringLiteral("x"), Yuan("2"), error), -8);
     EXPECT_EQ(peer->Requests().last().path, QStringLiteral("/gateway.do")) << "a redirect is not followed";
 }
 
@@ -117,20 +120,21 @@ TEST_F(AlipayTest, QueryIsPaidOnlyForACompletedTradeAndRefundMarksTheLedger)
 {
     peer->Next(FakePayPeer::Script::Pending(2));
     TAlipay alipay;
-    ASSERT_EQ(alipay.CallAlipay(QStringLiteral("2876"), TradeNo(1), QStringLiteral("x"), Yuan("12.5")), -5);
-    EXPECT_EQ(alipay.CallQuery(TradeNo(1), Yuan("12.5")), 3);
-    EXPECT_EQ(alipay.LastErrMsg, QStringLiteral("请求等待，原因：等待用户确认"));
-    EXPECT_EQ(alipay.CallQuery(TradeNo(1), Yuan("12.5")), 0);
+    QString error;
+    ASSERT_EQ(alipay.CallAlipay(QStringLiteral("2876"), TradeNo(1), QStringLiteral("x"), Yuan("12.5"), error), -5);
+    EXPECT_EQ(alipay.CallQuery(TradeNo(1), Yuan("12.5"), error), 3);
+    EXPECT_EQ(error, QStringLiteral("请求等待，原因：等待用户确认"));
+    EXPECT_EQ(alipay.CallQuery(TradeNo(1), Yuan("12.5"), error), 0);
     EXPECT_EQ(QJsonDocument::fromJson(alipay.ResponseString.toUtf8()).object().value("trade_status").toString(),
               QStringLiteral("TRADE_SUCCESS"));
-    EXPECT_EQ(alipay.CallQuery(TradeNo(404)), 5);
+    EXPECT_EQ(alipay.CallQuery(TradeNo(404), std::nullopt, error), 5);
 
     peer->Book({QStringLiteral("alipay"), TradeNo(2), QStringLiteral("A2"), 100, FakePayPeer::State::Closed, 0});
-    EXPECT_EQ(alipay.CallQuery(TradeNo(2)), 5);
-    EXPECT_EQ(alipay.LastErrMsg, QStringLiteral("交易已关闭，支付未完成！"));
+    EXPECT_EQ(alipay.CallQuery(TradeNo(2), std::nullopt, error), 5);
+    EXPECT_EQ(error, QStringLiteral("交易已关闭，支付未完成！"));
 
     const QString alipayNo = peer->Ledger().first().tradeNo;
-    EXPECT_EQ(alipay.CallReturn(alipayNo, Yuan("12.5")), 0);
+    EXPECT_EQ(alipay.CallReturn(alipayNo, Yuan("12.5"), error), 0);
     EXPECT_EQ(peer->Ledger().first().state, FakePayPeer::State::Refunded);
     EXPECT_EQ(QJsonDocument::fromJson(peer->Requests().last().fields.value("biz_content").toUtf8())
                   .object()
@@ -138,7 +142,7 @@ TEST_F(AlipayTest, QueryIsPaidOnlyForACompletedTradeAndRefundMarksTheLedger)
                   .toString(),
               QStringLiteral("12.5"));
     peer->Next(FakePayPeer::Script::Override({{"trade_no", "someone else's"}}));
-    EXPECT_EQ(alipay.CallReturn(alipayNo, Yuan("12.5")), 5);
+    EXPECT_EQ(alipay.CallReturn(alipayNo, Yuan("12.5"), error), 5);
 }
 
 TEST_F(AlipayTest, RefusesBeforeSendingWithoutAppIdKeyOrATrustedHttpsPeer)
@@ -158,8 +162,8 @@ TEST_F(AlipayTest, RefusesBeforeSendingWithoutAppIdKeyOrATrustedHttpsPeer)
             {"no key", [this](TAlipay &) { SetOption(QStringLiteral("APPKey"), QString()); },
              QStringLiteral("未设置支付密钥，请在系统设置中填写！")},
         },
-        -8, [](TAlipay &alipay) {
-            return alipay.CallAlipay(QStringLiteral("2876"), TradeNo(3), QStringLiteral("x"), Yuan("1"));
+        -8, [](TAlipay &alipay, QString &error) {
+            return alipay.CallAlipay(QStringLiteral("2876"), TradeNo(3), QStringLiteral("x"), Yuan("1"), error);
         });
     EXPECT_TRUE(peer->Requests().isEmpty());
     EXPECT_TRUE(peer->Ledger().isEmpty());

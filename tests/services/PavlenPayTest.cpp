@@ -12,9 +12,10 @@ using PavlenPayTest = PayServiceTest;
 TEST_F(PavlenPayTest, FetchesTheSignedUrlTheDatabaseMakes)
 {
     TPavlenPay pavlen;
+    QString stepError;
     EXPECT_TRUE(pavlen.CallPavlenPay(QStringLiteral("Tom's 云POS支付"), Yuan("12.5"), QStringLiteral("1345"),
-                                     QStringLiteral("P1")))
-        << pavlen.LastErrMsg.toStdString();
+                                     QStringLiteral("P1"), stepError))
+        << stepError.toStdString();
     const FakePayPeer::Request seen = peer->Requests().last();
     EXPECT_TRUE(seen.signatureOk);
     EXPECT_EQ(seen.path, QStringLiteral("/pavlen/pay"));
@@ -26,15 +27,15 @@ TEST_F(PavlenPayTest, FetchesTheSignedUrlTheDatabaseMakes)
     EXPECT_TRUE(pavlen.ResponseString.contains(QStringLiteral("<trade_money><![CDATA[1250]]></trade_money>")));
 
     PayRequest query;
-    ASSERT_TRUE(pavlen.Prepare(QStringLiteral("EXEC PRO_MAKEPAYURL_QUERY 'S001','','P1'"), query));
+    ASSERT_TRUE(pavlen.Prepare(QStringLiteral("EXEC PRO_MAKEPAYURL_QUERY 'S001','','P1'"), query, stepError));
     QByteArray answer;
     QString error;
     EXPECT_TRUE(SendPayRequest(query, answer, error)) << error.toStdString();
-    EXPECT_TRUE(pavlen.Read(true, answer, QStringLiteral("P1"), 1250)) << pavlen.LastErrMsg.toStdString();
+    EXPECT_TRUE(pavlen.Read(true, answer, QStringLiteral("P1"), 1250, stepError)) << stepError.toStdString();
     EXPECT_EQ(peer->Requests().last().path, QStringLiteral("/pavlen/query"));
     EXPECT_TRUE(peer->Requests().last().signatureOk);
 
-    EXPECT_TRUE(pavlen.CallReturn(Yuan("12.5"), QStringLiteral("P1"))) << pavlen.LastErrMsg.toStdString();
+    EXPECT_TRUE(pavlen.CallReturn(Yuan("12.5"), QStringLiteral("P1"), stepError)) << stepError.toStdString();
     EXPECT_EQ(peer->Requests().last().path, QStringLiteral("/pavlen/refund"));
     EXPECT_TRUE(peer->Requests().last().signatureOk);
     EXPECT_EQ(peer->Ledger().first().state, FakePayPeer::State::Refunded);
@@ -56,8 +57,9 @@ TEST_F(PavlenPayTest, StepResults)
         {"dropped after booking", Script::Drop(), false, dataFailure},
         {"time-out", Script::Hold(), false, dataFailure},
     };
-    ExpectStepResults<TPavlenPay, bool>(*peer, cases, [](TPavlenPay &pavlen) {
-        return pavlen.CallPavlenPay(QStringLiteral("x"), Yuan("3"), QStringLiteral("1345"), QStringLiteral("P2"));
+    ExpectStepResults<TPavlenPay, bool>(*peer, cases, [](TPavlenPay &pavlen, QString &error) {
+        return pavlen.CallPavlenPay(QStringLiteral("x"), Yuan("3"), QStringLiteral("1345"), QStringLiteral("P2"),
+                                    error);
     });
 }
 
@@ -85,15 +87,17 @@ TEST_F(PavlenPayTest, TakesOnlyAnHttpsUrlUnderTheSetAddressFromATrustedPeer)
              },
              QStringLiteral("未设置支付密钥，请在系统设置中填写！")},
         },
-        false, [](TPavlenPay &pavlen) {
-            return pavlen.CallPavlenPay(QStringLiteral("x"), Yuan("1"), QStringLiteral("1345"), QStringLiteral("P3"));
+        false, [](TPavlenPay &pavlen, QString &error) {
+            return pavlen.CallPavlenPay(QStringLiteral("x"), Yuan("1"), QStringLiteral("1345"), QStringLiteral("P3"),
+                                        error);
         });
     SetOption(QStringLiteral("PavlenKey"), kPavlenKey);
     TPavlenPay untrusting;
     untrusting.Options.caFile.clear();
+    QString error;
     EXPECT_FALSE(
-        untrusting.CallPavlenPay(QStringLiteral("x"), Yuan("1"), QStringLiteral("1345"), QStringLiteral("P3")));
-    EXPECT_EQ(untrusting.LastErrMsg, QStringLiteral("数据处理失败，请联系管理员！"));
+        untrusting.CallPavlenPay(QStringLiteral("x"), Yuan("1"), QStringLiteral("1345"), QStringLiteral("P3"), error));
+    EXPECT_EQ(error, QStringLiteral("数据处理失败，请联系管理员！"));
     EXPECT_TRUE(peer->Requests().isEmpty());
     EXPECT_TRUE(peer->Ledger().isEmpty());
 }

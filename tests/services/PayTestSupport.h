@@ -59,9 +59,9 @@ template <typename Client> void ExpectRows(const QList<RowCase> &cases)
 {
     for (const RowCase &c : cases) {
         Client client;
-        client.LastErrMsg.clear();
-        EXPECT_EQ(client.SaveDataToDB(c.answer), c.saved) << c.name;
-        EXPECT_EQ(client.LastErrMsg.isEmpty(), c.saved) << c.name;
+        QString error;
+        EXPECT_EQ(client.SaveDataToDB(c.answer, error), c.saved) << c.name;
+        EXPECT_EQ(error.isEmpty(), c.saved) << c.name;
     }
 }
 
@@ -71,16 +71,17 @@ template <typename Client> struct RefusalCase {
     std::function<void(Client &)> change;
     QString text;
 };
-// Each case on a fresh client: call gives the refused result, LastErrMsg the text.
+// Each case on a fresh client: call gives the refused result and the text.
 template <typename Client, typename Result>
 void ExpectRefusals(const QList<RefusalCase<Client>> &cases, Result refused,
-                    const std::function<Result(Client &)> &call)
+                    const std::function<Result(Client &, QString &)> &call)
 {
     for (const RefusalCase<Client> &c : cases) {
         Client client;
         c.change(client);
-        EXPECT_EQ(call(client), refused) << c.name;
-        EXPECT_EQ(client.LastErrMsg, c.text) << c.name;
+        QString error;
+        EXPECT_EQ(call(client, error), refused) << c.name;
+        EXPECT_EQ(error, c.text) << c.name;
     }
 }
 
@@ -93,43 +94,43 @@ template <typename Result> struct StepCase {
     QString text;
 };
 // Each case on a fresh client (1 s time-out) after the peer is given the
-// case's answer; more checks what else the client holds.
+// case's answer, with the error text an earlier step left; more checks what
+// else the client and the text hold.
 template <typename Client, typename Result>
 void ExpectStepResults(FakePayPeer &peer, const QList<StepCase<Result>> &cases,
-                       const std::function<Result(Client &)> &call,
-                       const std::function<void(const Client &, const StepCase<Result> &)> &more = {})
+                       const std::function<Result(Client &, QString &)> &call,
+                       const std::function<void(const Client &, const StepCase<Result> &, const QString &)> &more = {},
+                       const QString &earlier = {})
 {
     for (const StepCase<Result> &c : cases) {
         peer.Next(c.script);
         Client client;
         client.Options.timeout = std::chrono::seconds(1);
-        EXPECT_EQ(call(client), c.result) << c.name;
+        QString error = earlier;
+        EXPECT_EQ(call(client, error), c.result) << c.name;
         if (!c.text.isEmpty()) {
-            EXPECT_EQ(client.LastErrMsg, c.text) << c.name;
+            EXPECT_EQ(error, c.text) << c.name;
         }
         if (more)
-            more(client, c);
+            more(client, c, error);
     }
 }
 // The same for steps coded 0 on success: a failed one also replaces the text
 // an earlier step left.
 template <typename Client>
 void ExpectCodedStepResults(FakePayPeer &peer, const QList<StepCase<int>> &cases,
-                            const std::function<int(Client &)> &call,
+                            const std::function<int(Client &, QString &)> &call,
                             const std::function<void(const Client &, const StepCase<int> &)> &more = {})
 {
     const QString earlier = QStringLiteral("an earlier step's text");
     ExpectStepResults<Client, int>(
-        peer, cases,
-        [&](Client &client) {
-            client.LastErrMsg = earlier;
-            return call(client);
-        },
-        [&](const Client &client, const StepCase<int> &c) {
+        peer, cases, call,
+        [&](const Client &client, const StepCase<int> &c, const QString &error) {
             if (c.result != 0) {
-                EXPECT_NE(client.LastErrMsg, earlier) << c.name;
+                EXPECT_NE(error, earlier) << c.name;
             }
             if (more)
                 more(client, c);
-        });
+        },
+        earlier);
 }

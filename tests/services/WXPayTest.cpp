@@ -66,9 +66,10 @@ TEST_F(WXPayTest, SendsTheSignedBodyFromMemoryWithAmountsInFen)
                                                   {Yuan("100"), QStringLiteral("10000")}};
     for (int i = 0; i < amounts.size(); ++i) {
         TWXPay pay;
+        QString error;
         const QString tradeNo = QStringLiteral("W%1").arg(i);
-        EXPECT_EQ(pay.CallWXPay(QStringLiteral("134567890123456789"), tradeNo, amounts[i].first), 0)
-            << pay.LastErrMsg.toStdString();
+        EXPECT_EQ(pay.CallWXPay(QStringLiteral("134567890123456789"), tradeNo, amounts[i].first, error), 0)
+            << error.toStdString();
         const FakePayPeer::Request seen = peer->Requests().last();
         EXPECT_TRUE(seen.signatureOk);
         EXPECT_EQ(seen.path, QStringLiteral("/pay/micropay"));
@@ -94,8 +95,8 @@ TEST_F(WXPayTest, ProviderModeLeavesAnEmptySubMerchantOut)
     SetOption(QStringLiteral("SpecialShop"), QStringLiteral("1"));
     peer->SetWxKey(kWxProviderKey);
     TWXPay pay;
-    EXPECT_EQ(pay.CallWXPay(QStringLiteral("1345"), QStringLiteral("W9"), Yuan("1")), 0)
-        << pay.LastErrMsg.toStdString();
+    QString error;
+    EXPECT_EQ(pay.CallWXPay(QStringLiteral("1345"), QStringLiteral("W9"), Yuan("1"), error), 0) << error.toStdString();
     const FakePayPeer::Request seen = peer->Requests().last();
     EXPECT_TRUE(seen.signatureOk);
     EXPECT_EQ(seen.fields.value(QStringLiteral("appid")), QStringLiteral("wxprovider0000001"));
@@ -103,7 +104,7 @@ TEST_F(WXPayTest, ProviderModeLeavesAnEmptySubMerchantOut)
     EXPECT_FALSE(seen.body.contains("sub_mch_id"));
     SetOption(QStringLiteral("WXSubShop"), QStringLiteral("1900000109"));
     pay.SetVar();
-    EXPECT_EQ(pay.CallQuery(QStringLiteral("W9")), 0);
+    EXPECT_EQ(pay.CallQuery(QStringLiteral("W9"), std::nullopt, error), 0);
     EXPECT_EQ(peer->Requests().last().fields.value(QStringLiteral("sub_mch_id")), QStringLiteral("1900000109"));
     EXPECT_TRUE(peer->Requests().last().signatureOk);
 }
@@ -138,33 +139,35 @@ TEST_F(WXPayTest, PayStepResults)
         {"dropped after booking", Script::Drop(), 8, networkError},
         {"time-out", Script::Hold(), 8, networkError},
     };
-    ExpectCodedStepResults<TWXPay>(*peer, cases, [](TWXPay &pay) {
-        return pay.CallWXPay(QStringLiteral("1345"), QStringLiteral("W0"), Yuan("2"));
+    ExpectCodedStepResults<TWXPay>(*peer, cases, [](TWXPay &pay, QString &error) {
+        return pay.CallWXPay(QStringLiteral("1345"), QStringLiteral("W0"), Yuan("2"), error);
     });
     peer->SetWxKey(QStringLiteral("not the shop's key"));
     TWXPay pay;
-    EXPECT_EQ(pay.CallWXPay(QStringLiteral("1345"), QStringLiteral("W0"), Yuan("2")), 2);
-    EXPECT_EQ(pay.LastErrMsg, QStringLiteral("请求失败，原因：签名错误"));
+    QString error;
+    EXPECT_EQ(pay.CallWXPay(QStringLiteral("1345"), QStringLiteral("W0"), Yuan("2"), error), 2);
+    EXPECT_EQ(error, QStringLiteral("请求失败，原因：签名错误"));
 }
 
 TEST_F(WXPayTest, QueryWaitsForTheUserAndRefundSendsTheWholeAmount)
 {
     peer->Next(FakePayPeer::Script::Pending(2));
     TWXPay pay;
-    ASSERT_EQ(pay.CallWXPay(QStringLiteral("1345"), QStringLiteral("W1"), Yuan("12.5")), 6);
-    EXPECT_EQ(pay.CallQuery(QStringLiteral("W1"), Yuan("12.5")), 6);
-    EXPECT_EQ(pay.LastErrMsg, QStringLiteral("请求等待，原因：等待用户确认"));
-    EXPECT_EQ(pay.CallQuery(QStringLiteral("W1"), Yuan("12.5")), 0);
+    QString error;
+    ASSERT_EQ(pay.CallWXPay(QStringLiteral("1345"), QStringLiteral("W1"), Yuan("12.5"), error), 6);
+    EXPECT_EQ(pay.CallQuery(QStringLiteral("W1"), Yuan("12.5"), error), 6);
+    EXPECT_EQ(error, QStringLiteral("请求等待，原因：等待用户确认"));
+    EXPECT_EQ(pay.CallQuery(QStringLiteral("W1"), Yuan("12.5"), error), 0);
     EXPECT_TRUE(pay.ResponseString.contains(QStringLiteral("<trade_state><![CDATA[SUCCESS]]>")));
     peer->Next(FakePayPeer::Script::Code("SYSTEMERROR"));
-    EXPECT_EQ(pay.CallQuery(QStringLiteral("W1")), 6);
+    EXPECT_EQ(pay.CallQuery(QStringLiteral("W1"), std::nullopt, error), 6);
     peer->Book(
         {QStringLiteral("wxpay"), QStringLiteral("W2"), QStringLiteral("4200W2"), 100, FakePayPeer::State::Closed, 0});
-    EXPECT_EQ(pay.CallQuery(QStringLiteral("W2")), 1);
-    EXPECT_EQ(pay.LastErrMsg, QStringLiteral("支付未完成，交易状态：CLOSED"));
+    EXPECT_EQ(pay.CallQuery(QStringLiteral("W2"), std::nullopt, error), 1);
+    EXPECT_EQ(error, QStringLiteral("支付未完成，交易状态：CLOSED"));
 
     const QString transactionId = peer->Ledger().first().tradeNo;
-    EXPECT_EQ(pay.CallReturn(transactionId, Yuan("12.5")), 0) << pay.LastErrMsg.toStdString();
+    EXPECT_EQ(pay.CallReturn(transactionId, Yuan("12.5"), error), 0) << error.toStdString();
     const FakePayPeer::Request refund = peer->Requests().last();
     EXPECT_EQ(refund.path, QStringLiteral("/secapi/pay/refund"));
     EXPECT_EQ(refund.fields.value(QStringLiteral("total_fee")), QStringLiteral("1250"));
@@ -173,9 +176,9 @@ TEST_F(WXPayTest, QueryWaitsForTheUserAndRefundSendsTheWholeAmount)
     EXPECT_EQ(refund.fields.value(QStringLiteral("op_user_id")), QStringLiteral("001"));
     EXPECT_EQ(peer->Ledger().first().state, FakePayPeer::State::Refunded);
     peer->Next(FakePayPeer::Script::Code("SYSTEMERROR"));
-    EXPECT_EQ(pay.CallReturn(transactionId, Yuan("12.5")), 3);
+    EXPECT_EQ(pay.CallReturn(transactionId, Yuan("12.5"), error), 3);
     peer->Next(FakePayPeer::Script::Code("NOTENOUGH"));
-    EXPECT_EQ(pay.CallReturn(transactionId, Yuan("12.5")), 4);
+    EXPECT_EQ(pay.CallReturn(transactionId, Yuan("12.5"), error), 4);
 }
 
 TEST_F(WXPayTest, RefusesBeforeSendingWithoutSettingsKeyOrATrustedHttpsPeer)
@@ -191,7 +194,9 @@ TEST_F(WXPayTest, RefusesBeforeSendingWithoutSettingsKeyOrATrustedHttpsPeer)
             {"no key", [this](TWXPay &) { SetOption(QStringLiteral("WXSecret"), QString()); },
              QStringLiteral("未设置支付密钥，请在系统设置中填写！")},
         },
-        8, [](TWXPay &pay) { return pay.CallWXPay(QStringLiteral("1345"), QStringLiteral("W3"), Yuan("1")); });
+        8, [](TWXPay &pay, QString &error) {
+            return pay.CallWXPay(QStringLiteral("1345"), QStringLiteral("W3"), Yuan("1"), error);
+        });
     EXPECT_TRUE(peer->Requests().isEmpty());
 }
 
