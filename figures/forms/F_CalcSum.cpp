@@ -14,6 +14,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/NumericEdit.h"
 #include "report/ReceiptPrint.h"
+#include "report/forms/ReportNotices.h"
 #include "screens/DictGrid.h"
 
 #include <QFormLayout>
@@ -251,7 +252,7 @@ void TfrmF_CalcSum::btnOKClick()
     btnOK->setEnabled(false);
     ShowInfo(CalcSumText::Done);
     Param.Insert(QStringLiteral("ModalResult"), 1);
-    printer->PrintAfterSave(id);
+    ShowReportOutcome(printer->PrintAfterSave(id));
     SetModalResult(mrOk);
 }
 
@@ -292,5 +293,5 @@ void TfrmF_CalcSum::btnPrintJBClick()
 {
     const QString id = FocusedText(pJB, QStringLiteral("ID"));
     if (!id.isEmpty())
-        printer->Preview(id);
+        ShowReportOutcome(printer->Preview(id));
 }

@@ -18,6 +18,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/MycxDBLookupEdit.h"
 #include "report/ReceiptPrint.h"
+#include "report/forms/ReportNotices.h"
 #include "screens/Binding.h"
 #include "screens/DictGrid.h"
 #include "screens/LookupHandover.h"
@@ -450,7 +451,7 @@ bool TfrmStockBillEditor::SaveBill()
         if (stored != bill.code.trimmed())
             success += QStringLiteral("单据编号已改为：") + stored;
     }
-    printer->PrintBillAfterSave(bill.billId);
+    ShowReportOutcome(printer->PrintBillAfterSave(bill.billId));
     ShowInfo(success);
     return true;
 }
