@@ -11,7 +11,7 @@ namespace {
 class ReceiptNotices : public SaleNotices {
 public:
     explicit ReceiptNotices(QObject &form) : printer_(form, QString()) { }
-    void PrintReceipt(const QString &billId) override { printer_.PrintAfterSave(billId); }
+    ReportOutcome PrintReceipt(const QString &billId) override { return printer_.PrintAfterSave(billId); }
     void SendSms(const QString &billId) override { SendNotifySms(billId, printer_.View()); }
     void PushCloudNotice(const QString &type, const QString &billId) override
     {

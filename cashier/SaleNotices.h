@@ -1,4 +1,6 @@
 #pragma once
+#include "report/ReportOutcome.h"
+
 #include <QString>
 
 #include <functional>
@@ -12,7 +14,8 @@ class QObject;
 class SaleNotices {
 public:
     virtual ~SaleNotices() = default;
-    virtual void PrintReceipt(const QString &billId) = 0;
+    // The report's messages for the form to show.
+    virtual ReportOutcome PrintReceipt(const QString &billId) = 0;
     virtual void SendSms(const QString &billId) = 0;
     // type: the business code of the cloud notice ("CZCZ", "KSXF").
     virtual void PushCloudNotice(const QString &type, const QString &billId) = 0;

@@ -18,9 +18,9 @@ struct PrintDesignHandOver {
     QByteArray Template;   // null: an empty template
     std::vector<TFieldVarItem> Fields;   // master, then detail fields
     std::vector<TFieldVarItem> Vars;   // the company values
-    // Stores designed bytes into the template's row; false (the message
-    // shown) keeps the design unsaved, so the designer stays Editing.
-    std::function<bool(const QByteArray &)> Save;
+    // Stores designed bytes into the template's row; the designer shows the
+    // messages, and a failed save keeps the design unsaved (still Editing).
+    std::function<ReportOutcome(const QByteArray &)> Save;
 };
 
 class IPrintTemplateDesigner {

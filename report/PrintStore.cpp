@@ -6,7 +6,6 @@
 #include "core/data/Globals.h"
 #include "core/data/Utils.h"
 #include "platform/base/LogFile.h"
-#include "platform/base/UserNotice.h"
 #include "report/PrintDesigner.h"
 #include "report/QuorvelReportStyle.h"
 
@@ -155,16 +154,16 @@ TemplateRead ReadTemplateData(DBPkg &db, const QString &sql, QByteArray &bytes)
     return TemplateRead::Bytes;
 }
 
-bool LoadDefaultTemplate(TQuorvelReportStyle &report, const QString &view)
+ReportOutcome LoadDefaultTemplate(TQuorvelReportStyle &report, const QString &view)
 {
     auto db = NewStorePkg();
     QByteArray bytes;
     if (ReadTemplateData(*db, DefaultTemplateSql(view), bytes) != TemplateRead::Bytes)
-        return false;
-    if (report.LoadFromStream(bytes))
-        return true;
-    LogError(QStringLiteral("打印样式不能读取：") + view);
-    return false;
+        return {false, {}};
+    ReportOutcome loaded = report.LoadFromStream(bytes);
+    if (!loaded.Done)
+        LogError(QStringLiteral("打印样式不能读取：") + view);
+    return loaded;
 }
 
 std::vector<TVarTableItem> LoadCorpVars()
@@ -210,7 +209,7 @@ void AddDesignVarList(std::vector<TFieldVarItem> &vars)
                         rows->FieldByName(QStringLiteral("NAME")).AsString().toUpper(), false});
 }
 
-bool StorePrintTemplate(const QString &printId, const QByteArray &bytes)
+ReportOutcome StorePrintTemplate(const QString &printId, const QByteArray &bytes)
 {
     auto pPrint = NewStorePkg();
     QString error;
@@ -223,11 +222,11 @@ bool StorePrintTemplate(const QString &printId, const QByteArray &bytes)
         row->Post();
         stored = pPrint->SaveData(QStringLiteral("T_F_PRINT"), QStringLiteral("ID"), error);
     }
-    if (stored)
-        NotifyUser(NoticeKind::Information, QStringLiteral("保存成功"), QStringLiteral("提示"));
-    else
-        NotifyUser(NoticeKind::Error, kSaveFailed, QStringLiteral("错误"));
-    return stored;
+    if (!stored)
+        return ReportOutcome::Failed(NoticeKind::Error, kSaveFailed, QStringLiteral("错误"));
+    ReportOutcome outcome;
+    outcome.Tell(NoticeKind::Information, QStringLiteral("保存成功"), QStringLiteral("提示"));
+    return outcome;
 }
 
 bool BuildDesignHandOver(const QString &id, const QString &mod, PrintDesignHandOver &handOver)

@@ -56,9 +56,10 @@ enum class TemplateRead { Bytes, NoData, NoRow, Failed };
 TemplateRead ReadTemplateData(DBPkg &db, const QString &sql, QByteArray &bytes);
 
 // The template choice of a printing form: the view's default template into
-// the report; false (and nothing loaded) when there is none or no data yet,
-// and when its data is refused (then with a line in ErrorLog.txt).
-bool LoadDefaultTemplate(TQuorvelReportStyle &report, const QString &view);
+// the report; fails (and nothing loaded) when there is none or no data yet,
+// and when its data is refused (then with the component's warning and a line
+// in ErrorLog.txt).
+ReportOutcome LoadDefaultTemplate(TQuorvelReportStyle &report, const QString &view);
 
 // T_F_CORP as report variables (names upper-cased); empty when it fails.
 std::vector<TVarTableItem> LoadCorpVars();
@@ -70,6 +71,6 @@ void AddDetailVarList(std::vector<TFieldVarItem> &fields, const QString &mod);
 void AddDesignVarList(std::vector<TFieldVarItem> &vars);
 
 // The store's save of a designed template: the bytes into data of row
-// printId. Shows "保存成功", or "数据保存失败，请联系管理员！" also when the
-// row is gone; true only when the row was stored.
-bool StorePrintTemplate(const QString &printId, const QByteArray &bytes);
+// printId. Done with "保存成功" only when the row was stored, else failed
+// with "数据保存失败，请联系管理员！" (also when the row is gone).
+ReportOutcome StorePrintTemplate(const QString &printId, const QByteArray &bytes);

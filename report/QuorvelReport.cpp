@@ -1,6 +1,5 @@
 #include "report/QuorvelReport.h"
 
-#include "platform/base/UserNotice.h"
 #include "platform/ui/PrintService.h"
 #include "report/CellPainter.h"
 #include "report/PageFile.h"
@@ -579,23 +578,21 @@ void TQuorvelReport::PlaceEditor()
 
 // ---- files and printing
 
-bool TQuorvelReport::LoadTempFile(const QString &fileName)
+ReportOutcome TQuorvelReport::LoadTempFile(const QString &fileName)
 {
     ReportTemplate page;
     const PageRead read = ReadPageFile(fileName, page);
-    if (read != PageRead::Read) {
-        NotifyUser(NoticeKind::Warning,
-                   read == PageRead::Missing ? QStringLiteral("打开临时文件错误!!! ") + fileName
-                                             : QStringLiteral("打开临时文件错误!!!"),
-                   QStringLiteral("提示"));
-        return false;
-    }
+    if (read != PageRead::Read)
+        return ReportOutcome::Failed(NoticeKind::Warning,
+                                     read == PageRead::Missing ? QStringLiteral("打开临时文件错误!!! ") + fileName
+                                                               : QStringLiteral("打开临时文件错误!!!"),
+                                     QStringLiteral("提示"));
     CloseEditor(false);
     page.HeldByControl = false;
     tmpl_ = std::move(page);
     tmpl_.UpdateLines();
     Reloaded();
-    return true;
+    return {};
 }
 
 void TQuorvelReport::Reloaded()
@@ -623,10 +620,11 @@ TemplateLoadResult TQuorvelReport::LoadFromFile(const QString &fileName)
     return result;
 }
 
-void TQuorvelReport::PrintIt()
+ReportOutcome TQuorvelReport::PrintIt()
 {
-    if (!PrinterReady())
-        return;
+    ReportOutcome outcome = PrinterReady();
+    if (!outcome.Done)
+        return outcome;
     PrintRequest request;
     request.Title = QStringLiteral("岚禾报表");
     request.AskRange = true;
@@ -635,10 +633,11 @@ void TQuorvelReport::PrintIt()
     request.Setup = [paper](QPagedPaintDevice &device) { ApplyPaperToPrinter(paper, device); };
     std::unique_ptr<PrintJob> job = Printing().Start(request);
     if (!job)
-        return;
+        return outcome;
     QPainter &painter = job->Painter();
     painter.setTransform(PageToDevice(QSize(tmpl_.Page.PageWidth, tmpl_.Page.PageHeight),
                                       QSizeF(job->Device().width(), job->Device().height())));
     PaintCells(painter, tmpl_, true);
     job->Finish();
+    return outcome;
 }

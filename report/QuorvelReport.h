@@ -37,13 +37,15 @@ public:
     void CalcWndSize();
     void UpdateLines();
 
-    // Loads a laid-out page; a file that is no page file shows
-    // "打开临时文件错误!!!" and keeps the page shown.
-    bool LoadTempFile(const QString &fileName);
-    // Template readers; a refused file keeps the template and selection.
+    // Loads a laid-out page; a file that is no page file fails with
+    // "打开临时文件错误!!!" and keeps the page shown. The form that drives
+    // the control shows the messages of these and of PrintIt.
+    ReportOutcome LoadTempFile(const QString &fileName);
+    // Template readers; a refused file keeps the template and selection. A
+    // loaded template's page size becomes ReportUnit()'s saved page size.
     TemplateLoadResult LoadFromStream(const QByteArray &bytes);
     TemplateLoadResult LoadFromFile(const QString &fileName);
-    void PrintIt();
+    ReportOutcome PrintIt();
 
     // Selection.
     CellRef CellFromPoint(QPoint pagePoint) const;

@@ -1,7 +1,6 @@
 #include "report/QuorvelReportStyle.h"
 
 #include "platform/base/LogFile.h"
-#include "platform/base/UserNotice.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/PrintService.h"
 #include "report/BandNames.h"
@@ -66,37 +65,34 @@ TQuorvelReportStyle::TQuorvelReportStyle(QObject *parent) : QObject(parent) { }
 
 TQuorvelReportStyle::~TQuorvelReportStyle() = default;
 
-bool TQuorvelReportStyle::LoadFromStream(const QByteArray &bytes)
+ReportOutcome TQuorvelReportStyle::LoadFromStream(const QByteArray &bytes)
 {
     ReportTemplate read;
-    if (!ReadTemplate(bytes, read)) {
-        NotifyUser(NoticeKind::Warning, QStringLiteral("从数据库中读取文件时错误!"), kHint);
-        return false;
-    }
+    if (!ReadTemplate(bytes, read))
+        return ReportOutcome::Failed(NoticeKind::Warning, QStringLiteral("从数据库中读取文件时错误!"), kHint);
     read.Page.SingleColor = read.Page.DoubleColor = kWhite;
     read.MeasureAllCells();
     tmpl_ = std::move(read);
-    return true;
+    return {};
 }
 
-void TQuorvelReportStyle::SetReportFile(const QString &fileName)
+ReportOutcome TQuorvelReportStyle::SetReportFile(const QString &fileName)
 {
     reportFile_ = fileName;
     if (QFile::exists(fileName))
-        loadfile(fileName);
+        return loadfile(fileName);
+    return {};
 }
 
-void TQuorvelReportStyle::loadfile(const QString &fileName)
+ReportOutcome TQuorvelReportStyle::loadfile(const QString &fileName)
 {
     reportFile_ = fileName;
     if (fileName.isEmpty())
-        return;
+        return {};
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        NotifyUser(NoticeKind::Warning, file.errorString(), kHint);
-        return;
-    }
-    LoadFromStream(file.readAll());
+    if (!file.open(QIODevice::ReadOnly))
+        return ReportOutcome::Failed(NoticeKind::Warning, file.errorString(), kHint);
+    return LoadFromStream(file.readAll());
 }
 
 void TQuorvelReportStyle::SetDataset(const QString &name, DataSet *dataSet)
@@ -148,16 +144,17 @@ bool TQuorvelReportStyle::ShowsTotals() const
     return false;
 }
 
-LayoutOutcome TQuorvelReportStyle::LayOut(bool isBill, PageFileSet *pages, LayoutCounts &counts)
+ReportOutcome TQuorvelReportStyle::LayOut(bool isBill, PageFileSet *pages, LayoutCounts &counts)
 {
     ReportLayout layout(tmpl_, Settings(isBill), pages);
     return layout.Run(counts);
 }
 
-bool TQuorvelReportStyle::PreparePrint(bool IsBill)
+ReportOutcome TQuorvelReportStyle::PreparePrint(bool IsBill)
 {
     DeletePages();
     pages_ = std::make_unique<PageFileSet>(Clock ? Clock() : QDateTime::currentDateTime());
+    ReportOutcome outcome;
     try {
         if (!pages_->IsValid())
             throw LayoutError(QStringLiteral("不能建立临时文件夹"));
@@ -165,26 +162,27 @@ bool TQuorvelReportStyle::PreparePrint(bool IsBill)
         if (ShowsTotals()) {
             // The totals the template shows are this layout's: count first.
             CursorKeeper keep({Registered(QStringLiteral("M")), Registered(QStringLiteral("D"))});
-            if (LayOut(IsBill, nullptr, counts) == LayoutOutcome::NoDetailData) {
+            outcome = LayOut(IsBill, nullptr, counts);
+            if (!outcome.Done) {
                 DeletePages();
-                return false;
+                return outcome;
             }
             counts.TableCount = counts.TableNum - 1;
             counts.PageCount = counts.PageNum;
         }
-        const bool done = LayOut(IsBill, pages_.get(), counts) == LayoutOutcome::Done;
+        outcome.Add(LayOut(IsBill, pages_.get(), counts));
         Counts = counts;
         Counts.TableCount = counts.TableNum - 1;
         Counts.PageCount = counts.PageNum;
-        if (!done)
+        if (!outcome.Done)
             DeletePages();
-        return done;
+        return outcome;
     } catch (const std::exception &error) {
         LogError(QStringLiteral("报表格式错误：") + QString::fromStdString(error.what()));
         DeletePages();
         PrintForQvReportPreview = false;
-        NotifyUser(NoticeKind::Information, QStringLiteral("报表格式错误"), kHint);
-        return false;
+        outcome.Add(ReportOutcome::Failed(NoticeKind::Information, QStringLiteral("报表格式错误"), kHint));
+        return outcome;
     }
 }
 
@@ -206,36 +204,43 @@ void TQuorvelReportStyle::RegisterSources()
         SetDataset(QStringLiteral("D"), DataSource);
 }
 
-void TQuorvelReportStyle::Print(bool xPrintDialog)
+ReportOutcome TQuorvelReportStyle::Print(bool xPrintDialog)
 {
-    if (!PrinterReady())
-        return;
+    ReportOutcome outcome = PrinterReady();
+    if (!outcome.Done)
+        return outcome;
     const bool previewPages = PrintForQvReportPreview;
     if (!previewPages) {
         RegisterSources();
-        if (!PreparePrint(false))
-            return;
+        outcome = PreparePrint(false);
+        if (!outcome.Done)
+            return outcome;
     }
-    PrintPages(xPrintDialog, QStringLiteral("会员报表"));
+    outcome.Add(PrintPages(xPrintDialog, QStringLiteral("会员报表")));
     if (!previewPages)
         DeletePages();
+    return outcome;
 }
 
-void TQuorvelReportStyle::PrintBill()
+ReportOutcome TQuorvelReportStyle::PrintBill()
 {
-    if (!PrinterReady())
-        return;
+    ReportOutcome outcome = PrinterReady();
+    if (!outcome.Done)
+        return outcome;
     RegisterSources();
-    if (!PreparePrint(true))
-        return;
-    PrintPages(true, QStringLiteral("岚禾报表"));
+    outcome = PreparePrint(true);
+    if (!outcome.Done)
+        return outcome;
+    outcome.Add(PrintPages(true, QStringLiteral("岚禾报表")));
     DeletePages();
+    return outcome;
 }
 
-void TQuorvelReportStyle::PrintPages(bool dialog, const QString &title)
+ReportOutcome TQuorvelReportStyle::PrintPages(bool dialog, const QString &title)
 {
+    ReportOutcome outcome;
     if (Counts.PageNum == 0)
-        return;
+        return outcome;
     PrintRequest request;
     request.Title = title;
     request.MinPage = 1;
@@ -246,20 +251,23 @@ void TQuorvelReportStyle::PrintPages(bool dialog, const QString &title)
     request.Setup = [paper](QPagedPaintDevice &device) { ApplyPaperToPrinter(paper, device); };
     std::unique_ptr<PrintJob> job = Printing().Start(request);
     if (!job)
-        return;
+        return outcome;
     const PageRange range = job->Range();
     const int first = std::max(1, range.From);
     for (int page = first; page <= std::min(range.To, Counts.PageNum); ++page) {
         if (page > first) {
             if (StopAsked(*job)) {
                 job->Abort();
-                return;
+                return outcome;
             }
             job->NewPage();
         }
-        PrintPage(*job, page);
+        ReportTemplate lines;
+        if (ReadLaidOutPage(page, lines, outcome))
+            PaintPageOn(*job, lines);
     }
     job->Finish();
+    return outcome;
 }
 
 bool TQuorvelReportStyle::StopAsked(const PrintJob &job) const
@@ -271,14 +279,8 @@ bool TQuorvelReportStyle::StopAsked(const PrintJob &job) const
     return job.StopRequested();
 }
 
-void TQuorvelReportStyle::PrintPage(PrintJob &job, int page)
-{
-    ReportTemplate lines;
-    if (ReadLaidOutPage(page, lines))
-        PaintPageOn(job, lines);
-}
-
-bool TQuorvelReportStyle::ReadLaidOutPage(int page, ReportTemplate &lines, std::vector<QByteArray> *ansiTexts)
+bool TQuorvelReportStyle::ReadLaidOutPage(int page, ReportTemplate &lines, ReportOutcome &outcome,
+                                          std::vector<QByteArray> *ansiTexts)
 {
     const QString path = PagePath(page);
     switch (ReadPageFile(path, lines, ansiTexts)) {
@@ -286,24 +288,25 @@ bool TQuorvelReportStyle::ReadLaidOutPage(int page, ReportTemplate &lines, std::
         return true;
     case PageRead::Missing:
         exportError_ = QStringLiteral("文件 \"%1 \" 不存在").arg(path);
-        NotifyUser(NoticeKind::Information, exportError_, QStringLiteral("报表信息"));
+        outcome.Tell(NoticeKind::Information, exportError_, QStringLiteral("报表信息"));
         return false;
     case PageRead::WrongMagic:
     case PageRead::Damaged:
         exportError_ = QStringLiteral("打开岚禾报表临时文件错误!");
-        NotifyUser(NoticeKind::Warning, exportError_, kHint);
+        outcome.Tell(NoticeKind::Warning, exportError_, kHint);
         return false;
     }
     return false;
 }
 
-void TQuorvelReportStyle::PrintQvReportPreview(bool bQvReportPreviewMode, QWidget *xPorgresFrm)
+ReportOutcome TQuorvelReportStyle::PrintQvReportPreview(bool bQvReportPreviewMode, QWidget *xPorgresFrm)
 {
     RegisterSources();
     PrintForQvReportPreview = true;
-    if (!PreparePrint(false)) {
+    const ReportOutcome outcome = PreparePrint(false);
+    if (!outcome.Done) {
         PrintForQvReportPreview = false;
-        return;
+        return outcome;
     }
     if (xPorgresFrm) {
         QApplication::processEvents();
@@ -317,6 +320,7 @@ void TQuorvelReportStyle::PrintQvReportPreview(bool bQvReportPreviewMode, QWidge
     }
     PrintForQvReportPreview = false;
     DeletePages();
+    return outcome;
 }
 
 bool TQuorvelReportStyle::Cancelprint()

@@ -11,6 +11,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 namespace {
 
 const std::pair<const char *, const char *> kFormViews[] = {
@@ -44,38 +46,43 @@ bool UsableView(const QString &view)
     return false;
 }
 
-// Template, company values and rows; false when any of them failed, so
+// Template, company values and rows; fails when any of them failed, so
 // nothing is printed with an earlier receipt's template or rows.
-bool PrepareReceipt(const QString &view, TQuorvelReportStyle &report, DBPkg &master, DBPkg &detail,
-                    const QString &masterSql, const QString &detailSql)
+ReportOutcome PrepareReceipt(const QString &view, TQuorvelReportStyle &report, DBPkg &master, DBPkg &detail,
+                             const QString &masterSql, const QString &detailSql)
 {
-    if (!UsableView(view) || !LoadDefaultTemplate(report, view))
-        return false;
+    if (!UsableView(view))
+        return {false, {}};
+    ReportOutcome outcome = LoadDefaultTemplate(report, view);
+    if (!outcome.Done)
+        return outcome;
     AddVarList(report);
     QString error;
     if (!master.DBSQL(masterSql, error) || !detail.DBSQL(detailSql, error))
-        return false;
+        return {false, {}};
     report.MasterSource = master.qry;
     report.DataSource = detail.qry;
     report.allprint = false;
-    return true;
+    return outcome;
 }
 
 // Without the all-rows flag a layout starts at the current rows: each copy
 // starts at the first again, so every copy is the whole receipt.
-void PrintFromFirstRows(TQuorvelReportStyle &report, DBPkg &master, DBPkg &detail, bool dialog)
+ReportOutcome PrintFromFirstRows(TQuorvelReportStyle &report, DBPkg &master, DBPkg &detail, bool dialog)
 {
     master.qry->First();
     detail.qry->First();
-    report.Print(dialog);
+    return report.Print(dialog);
 }
 
-void PrintCopies(const QString &view, TQuorvelReportStyle &report, DBPkg &master, DBPkg &detail)
+ReportOutcome PrintCopies(const QString &view, TQuorvelReportStyle &report, DBPkg &master, DBPkg &detail)
 {
     const int copies = AccOpt.GetInteger(view + QStringLiteral("TIMES"));
     const bool dialog = AccOpt.GetInteger(QStringLiteral("PrintDialog")) == 1;
+    ReportOutcome outcome;
     for (int copy = 0; copy < copies; ++copy)
-        PrintFromFirstRows(report, master, detail, dialog);
+        outcome.Add(PrintFromFirstRows(report, master, detail, dialog));
+    return outcome;
 }
 
 // The view's detail view by the row ID, else one row of the date.
@@ -84,6 +91,14 @@ QString DetailSqlOf(const QString &view, const QString &id)
     const QString detailView = view + QLatin1Char('D');
     return ObjectExists(detailView) ? RowsSql(detailView, QStringLiteral("ID"), id)
                                     : QStringLiteral("select GETDATE()");
+}
+
+// The step that prints a prepared receipt, run only when it was prepared.
+ReportOutcome IfPrepared(ReportOutcome prepared, const std::function<ReportOutcome()> &step)
+{
+    if (prepared.Done)
+        prepared.Add(step());
+    return prepared;
 }
 
 bool AutoPrintOn(const QString &view)
@@ -121,48 +136,56 @@ ReceiptPrinter::ReceiptPrinter(QObject &form, const QString &printMod)
 
 ReceiptPrinter::~ReceiptPrinter() = default;
 
-void PrintAfterSave(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master, DBPkg &detail)
+ReportOutcome PrintAfterSave(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
+                             DBPkg &detail)
 {
     if (!AutoPrintOn(view))
-        return;
-    if (PrepareReceipt(view, report, master, detail, RowsSql(view, QStringLiteral("ID"), id), DetailSqlOf(view, id)))
-        PrintCopies(view, report, master, detail);
+        return {};
+    return IfPrepared(
+        PrepareReceipt(view, report, master, detail, RowsSql(view, QStringLiteral("ID"), id), DetailSqlOf(view, id)),
+        [&] { return PrintCopies(view, report, master, detail); });
 }
 
-void ReprintReceipt(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master, DBPkg &detail)
+ReportOutcome ReprintReceipt(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
+                             DBPkg &detail)
 {
-    if (PrepareReceipt(view, report, master, detail, RowsSql(view, QStringLiteral("ID"), id), DetailSqlOf(view, id)))
-        PrintFromFirstRows(report, master, detail, AccOpt.GetInteger(QStringLiteral("PrintDialog")) == 1);
+    return IfPrepared(
+        PrepareReceipt(view, report, master, detail, RowsSql(view, QStringLiteral("ID"), id), DetailSqlOf(view, id)),
+        [&] {
+            return PrintFromFirstRows(report, master, detail, AccOpt.GetInteger(QStringLiteral("PrintDialog")) == 1);
+        });
 }
 
-void PreviewReceipt(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master, DBPkg &detail)
+ReportOutcome PreviewReceipt(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
+                             DBPkg &detail)
 {
-    if (PrepareReceipt(view, report, master, detail, RowsSql(view, QStringLiteral("ID"), id), DetailSqlOf(view, id)))
-        report.PrintQvReportPreview(true, nullptr);
+    return IfPrepared(
+        PrepareReceipt(view, report, master, detail, RowsSql(view, QStringLiteral("ID"), id), DetailSqlOf(view, id)),
+        [&] { return report.PrintQvReportPreview(true, nullptr); });
 }
 
-void PrintBillAfterSave(const QString &billId, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
-                        DBPkg &detail)
+ReportOutcome PrintBillAfterSave(const QString &billId, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
+                                 DBPkg &detail)
 {
     if (!AutoPrintOn(view))
-        return;
-    if (PrepareReceipt(view, report, master, detail, RowsSql(view, QStringLiteral("BILLID"), billId),
-                       RowsSql(view + QLatin1Char('D'), QStringLiteral("BILLID"), billId)))
-        PrintCopies(view, report, master, detail);
+        return {};
+    return IfPrepared(PrepareReceipt(view, report, master, detail, RowsSql(view, QStringLiteral("BILLID"), billId),
+                                     RowsSql(view + QLatin1Char('D'), QStringLiteral("BILLID"), billId)),
+                      [&] { return PrintCopies(view, report, master, detail); });
 }
 
-void PreviewBillPrint(const QString &billId, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
-                      DBPkg &detail)
+ReportOutcome PreviewBillPrint(const QString &billId, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
+                               DBPkg &detail)
 {
     const QString sql = RowsSql(view, QStringLiteral("BILLID"), billId);
-    if (PrepareReceipt(view, report, master, detail, sql, sql))
-        report.PrintQvReportPreview(true, nullptr);
+    return IfPrepared(PrepareReceipt(view, report, master, detail, sql, sql),
+                      [&] { return report.PrintQvReportPreview(true, nullptr); });
 }
 
-void PrintBillDirect(const QString &billId, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
-                     DBPkg &detail)
+ReportOutcome PrintBillDirect(const QString &billId, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
+                              DBPkg &detail)
 {
     const QString sql = RowsSql(view, QStringLiteral("BILLID"), billId);
-    if (PrepareReceipt(view, report, master, detail, sql, sql))
-        PrintFromFirstRows(report, master, detail, false);
+    return IfPrepared(PrepareReceipt(view, report, master, detail, sql, sql),
+                      [&] { return PrintFromFirstRows(report, master, detail, false); });
 }

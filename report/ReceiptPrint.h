@@ -1,4 +1,6 @@
 #pragma once
+#include "report/ReportOutcome.h"
+
 #include <QString>
 
 #include <memory>
@@ -10,7 +12,8 @@ class TQuorvelReportStyle;
 // Receipts after a saved operation: the print view of a form, and the
 // routines that print a saved row (by ID) or a stock bill (by BILLID) from
 // the view's default template with the company values as variables.
-// A failed query or a template that cannot be read prints nothing.
+// A failed query or a template that cannot be read prints nothing. Each
+// routine returns the report's messages for the form to show.
 
 // The print view of a printing form, by its object name; the caller's
 // PrintMod for the bill list ("VIW_PRINT_" + module) and for other forms.
@@ -24,22 +27,25 @@ void SetupPrintSources(QObject &form, std::unique_ptr<DBPkg> &master, std::uniqu
 // When AccOpt names the view 1: view + "TIMES" copies of the row ID, each
 // after the print dialog when AccOpt PrintDialog is 1. The detail is the
 // view + "D" when it exists, else one row of "select GETDATE()".
-void PrintAfterSave(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master, DBPkg &detail);
+ReportOutcome PrintAfterSave(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
+                             DBPkg &detail);
 // The reprint of a saved row from a report: one copy, after the print dialog
 // when AccOpt PrintDialog is 1, whatever AccOpt says of the view.
-void ReprintReceipt(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master, DBPkg &detail);
+ReportOutcome ReprintReceipt(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
+                             DBPkg &detail);
 // The receipt of a saved row (a handover) in the print preview, from which
 // the operator prints; the detail as for PrintAfterSave.
-void PreviewReceipt(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master, DBPkg &detail);
+ReportOutcome PreviewReceipt(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
+                             DBPkg &detail);
 // The same for a saved stock bill; its detail is always view + "D".
-void PrintBillAfterSave(const QString &billId, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
-                        DBPkg &detail);
+ReportOutcome PrintBillAfterSave(const QString &billId, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
+                                 DBPkg &detail);
 // From the bill list, without option gate: master and detail both from the
 // view; the preview, or one copy without dialog.
-void PreviewBillPrint(const QString &billId, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
-                      DBPkg &detail);
-void PrintBillDirect(const QString &billId, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
-                     DBPkg &detail);
+ReportOutcome PreviewBillPrint(const QString &billId, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
+                               DBPkg &detail);
+ReportOutcome PrintBillDirect(const QString &billId, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
+                              DBPkg &detail);
 
 // The receipts of one printing form: its print view, the master and detail
 // rows on MainConn and the report bound to them, used by the routines above.
@@ -54,15 +60,24 @@ public:
     const QString &View() const { return view_; }
     TQuorvelReportStyle &Report() { return *report_; }
 
-    void PrintAfterSave(const QString &id) { ::PrintAfterSave(id, view_, *report_, *master_, *detail_); }
-    void Reprint(const QString &id) { ReprintReceipt(id, view_, *report_, *master_, *detail_); }
-    void Preview(const QString &id) { PreviewReceipt(id, view_, *report_, *master_, *detail_); }
-    void PrintBillAfterSave(const QString &billId)
+    ReportOutcome PrintAfterSave(const QString &id)
     {
-        ::PrintBillAfterSave(billId, view_, *report_, *master_, *detail_);
+        return ::PrintAfterSave(id, view_, *report_, *master_, *detail_);
     }
-    void PreviewBill(const QString &billId) { PreviewBillPrint(billId, view_, *report_, *master_, *detail_); }
-    void PrintBillDirect(const QString &billId) { ::PrintBillDirect(billId, view_, *report_, *master_, *detail_); }
+    ReportOutcome Reprint(const QString &id) { return ReprintReceipt(id, view_, *report_, *master_, *detail_); }
+    ReportOutcome Preview(const QString &id) { return PreviewReceipt(id, view_, *report_, *master_, *detail_); }
+    ReportOutcome PrintBillAfterSave(const QString &billId)
+    {
+        return ::PrintBillAfterSave(billId, view_, *report_, *master_, *detail_);
+    }
+    ReportOutcome PreviewBill(const QString &billId)
+    {
+        return PreviewBillPrint(billId, view_, *report_, *master_, *detail_);
+    }
+    ReportOutcome PrintBillDirect(const QString &billId)
+    {
+        return ::PrintBillDirect(billId, view_, *report_, *master_, *detail_);
+    }
 
 private:
     std::unique_ptr<TQuorvelReportStyle> report_;

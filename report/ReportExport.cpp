@@ -1,6 +1,5 @@
 // The exports of TQuorvelReportStyle: worksheet, RTF and pictures.
 #include "platform/base/AnsiCodec.h"
-#include "platform/base/UserNotice.h"
 #include "report/CellPainter.h"
 #include "report/ExportFormat.h"
 #include "report/PageFile.h"
@@ -55,19 +54,19 @@ QImage PagePicture(const ReportTemplate &page)
 
 }
 
-bool TQuorvelReportStyle::StartExport(bool &ownPages)
+ReportOutcome TQuorvelReportStyle::StartExport(bool &ownPages)
 {
     exportError_.clear();
     ownPages = !PrintForQvReportPreview;
     if (!ownPages)
-        return true;
+        return {};
     RegisterSources();
-    if (!PreparePrint(false)) {
+    ReportOutcome outcome = PreparePrint(false);
+    if (outcome.Done)
+        PrintForQvReportPreview = false;
+    else
         exportError_ = QStringLiteral("报表格式错误");
-        return false;
-    }
-    PrintForQvReportPreview = false;
-    return true;
+    return outcome;
 }
 
 int TQuorvelReportStyle::ExportedPageCount() const
@@ -75,18 +74,20 @@ int TQuorvelReportStyle::ExportedPageCount() const
     return Counts.PageNum < 2 ? 1 : Counts.PageNum;
 }
 
-bool TQuorvelReportStyle::FinishExport(bool ownPages, bool written)
+ReportOutcome TQuorvelReportStyle::FinishExport(bool ownPages, bool written, ReportOutcome outcome)
 {
     if (ownPages)
         DeletePages();
-    return written && exportError_.isEmpty();
+    outcome.Done = written && exportError_.isEmpty();
+    return outcome;
 }
 
-bool TQuorvelReportStyle::SaveToExcelFile(const QString &FileName)
+ReportOutcome TQuorvelReportStyle::SaveToExcelFile(const QString &FileName)
 {
     bool ownPages = false;
-    if (!StartExport(ownPages))
-        return false;
+    ReportOutcome outcome = StartExport(ownPages);
+    if (!outcome.Done)
+        return outcome;
     QSaveFile file(FileName);
     bool written = file.open(QIODevice::WriteOnly) && WriteAll(file, BiffBof() + BiffCodePage());
     int row = 0;
@@ -96,11 +97,11 @@ bool TQuorvelReportStyle::SaveToExcelFile(const QString &FileName)
         // The page file's GBK texts go into the labels as they are.
         std::vector<QByteArray> texts;
         size_t text = 0;
-        if (ReadLaidOutPage(page, lines, &texts))
+        if (ReadLaidOutPage(page, lines, outcome, &texts))
             for (const TReportLine &line : lines.Lines) {
                 if (row > kLastWorksheetRow) {
                     exportError_ = QStringLiteral("报表超过65535行，不能导出到Excel文件！");
-                    NotifyUser(NoticeKind::Warning, exportError_, QStringLiteral("提示"));
+                    outcome.Tell(NoticeKind::Warning, exportError_, QStringLiteral("提示"));
                     written = false;
                     break;
                 }
@@ -114,14 +115,15 @@ bool TQuorvelReportStyle::SaveToExcelFile(const QString &FileName)
         written = written && WriteWhenFull(file, labels);
     }
     written = written && WriteAll(file, labels + BiffEof());
-    return FinishExport(ownPages, CommitFile(file, written, exportError_));
+    return FinishExport(ownPages, CommitFile(file, written, exportError_), outcome);
 }
 
-bool TQuorvelReportStyle::SaveToWordFile(const QString &FileName)
+ReportOutcome TQuorvelReportStyle::SaveToWordFile(const QString &FileName)
 {
     bool ownPages = false;
-    if (!StartExport(ownPages))
-        return false;
+    ReportOutcome outcome = StartExport(ownPages);
+    if (!outcome.Done)
+        return outcome;
     const QByteArray newLine = QByteArrayLiteral("\r\n");
     QSaveFile file(FileName);
     bool written = file.open(QIODevice::WriteOnly);
@@ -132,7 +134,7 @@ bool TQuorvelReportStyle::SaveToWordFile(const QString &FileName)
         ReportTemplate lines;
         // The page file's GBK texts are escaped as they are.
         std::vector<QByteArray> texts;
-        if (!ReadLaidOutPage(page, lines, &texts))
+        if (!ReadLaidOutPage(page, lines, outcome, &texts))
             continue;
         std::span<const QByteArray> lineTexts(texts);
         for (const TReportLine &line : lines.Lines) {
@@ -146,19 +148,20 @@ bool TQuorvelReportStyle::SaveToWordFile(const QString &FileName)
     }
     text += QByteArrayLiteral("}") + newLine;
     written = written && WriteAll(file, text);
-    return FinishExport(ownPages, CommitFile(file, written, exportError_));
+    return FinishExport(ownPages, CommitFile(file, written, exportError_), outcome);
 }
 
-bool TQuorvelReportStyle::SaveToBitmap(const QString &OutPath, int nPicType)
+ReportOutcome TQuorvelReportStyle::SaveToBitmap(const QString &OutPath, int nPicType)
 {
     bool ownPages = false;
-    if (!StartExport(ownPages))
-        return false;
+    ReportOutcome outcome = StartExport(ownPages);
+    if (!outcome.Done)
+        return outcome;
     const bool jpeg = nPicType == 1;
     bool written = true;
     for (int page = 1; page <= Counts.PageNum; ++page) {
         ReportTemplate lines;
-        if (!ReadLaidOutPage(page, lines))
+        if (!ReadLaidOutPage(page, lines, outcome))
             continue;
         const QImage picture = PagePicture(lines);
         QSaveFile file(OutPath + QString::number(page) + (jpeg ? QStringLiteral(".jpg") : QStringLiteral(".Bmp")));
@@ -167,5 +170,5 @@ bool TQuorvelReportStyle::SaveToBitmap(const QString &OutPath, int nPicType)
         written = CommitFile(file, saved, exportError_) && written;
         QCoreApplication::processEvents();
     }
-    return FinishExport(ownPages, written);
+    return FinishExport(ownPages, written, outcome);
 }

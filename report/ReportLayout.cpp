@@ -1,6 +1,5 @@
 #include "report/ReportLayout.h"
 
-#include "platform/base/UserNotice.h"
 #include "platform/dataset/DataSet.h"
 #include "report/BandNames.h"
 #include "report/PageFile.h"
@@ -41,26 +40,30 @@ ReportLayout::ReportLayout(const ReportTemplate &tmpl, LayoutSettings settings, 
     detail_.Attach(settings_.Detail);
 }
 
-LayoutOutcome ReportLayout::Run(LayoutCounts &counts)
+ReportOutcome ReportLayout::Run(LayoutCounts &counts)
 {
     counts_ = &counts;
     counts.TableNum = 1;
     counts.PageNum = 0;
     counts.RowCount = 0;
     CollectSumCells();
+    ReportOutcome outcome;
     for (DataSet *data : {settings_.Master, settings_.Detail})
         if (settings_.AllPrint && data && !data->Active())
-            NotifyUser(NoticeKind::Warning, QStringLiteral("DataSoure 或 MasterDataSource 没有设置"),
-                       QStringLiteral("提示"));
+            outcome.Tell(NoticeKind::Warning, QStringLiteral("DataSoure 或 MasterDataSource 没有设置"),
+                         QStringLiteral("提示"));
     master_.SelectAll(!settings_.AllPrint);
     detail_.SelectAll(!settings_.AllPrint);
     ChooseGrouping();
     CollectGroups();
     for (int g = 0; g < groupCount_; ++g)
-        if (LayGroup(g) == LayoutOutcome::NoDetailData)
-            return LayoutOutcome::NoDetailData;
+        if (!LayGroup(g)) {
+            outcome.Add(ReportOutcome::Failed(NoticeKind::Warning, QStringLiteral("数据集没有设置或没有打开！"),
+                                              QStringLiteral("提示")));
+            return outcome;
+        }
     FlushPage();
-    return LayoutOutcome::Done;
+    return outcome;
 }
 
 void ReportLayout::ChooseGrouping()
@@ -110,15 +113,13 @@ void ReportLayout::CollectGroups()
     groupCount_ = static_cast<int>(keys.size());
 }
 
-LayoutOutcome ReportLayout::LayGroup(int group)
+bool ReportLayout::LayGroup(int group)
 {
     group_ = group;
     groupHeaderPending_ = true;
     phase_ = Phase::GroupStart;
-    if (!detail_.Exists()) {
-        NotifyUser(NoticeKind::Warning, QStringLiteral("数据集没有设置或没有打开！"), QStringLiteral("提示"));
-        return LayoutOutcome::NoDetailData;
-    }
+    if (!detail_.Exists())
+        return false;
     // Every group's rows start at its first record (a linked detail data
     // set holds the rows of the master's current record).
     if (grouping_ == Grouping::Detail && group < static_cast<int>(groupRows_.size()))
@@ -140,7 +141,7 @@ LayoutOutcome ReportLayout::LayGroup(int group)
     }
     if (settings_.AllPrint && grouping_ == Grouping::Master)
         master_.Next();
-    return LayoutOutcome::Done;
+    return true;
 }
 
 void ReportLayout::LayLine(int &i)

@@ -54,8 +54,6 @@ struct LayoutCounts {
     int PageNum = 0, PageCount = 0;
 };
 
-enum class LayoutOutcome { Done, NoDetailData };
-
 // One layout of a template against its data into page files: the band
 // walk, table and page breaks, and the filling of every cell. Only one page
 // of print lines is held at a time. Without a page set the layout only
@@ -63,8 +61,9 @@ enum class LayoutOutcome { Done, NoDetailData };
 class ReportLayout {
 public:
     ReportLayout(const ReportTemplate &tmpl, LayoutSettings settings, PageFileSet *pages);
-    // Throws LayoutError for a cell that cannot be filled.
-    LayoutOutcome Run(LayoutCounts &counts);
+    // Fails with a warning when there is no detail data set; throws
+    // LayoutError for a cell that cannot be filled.
+    ReportOutcome Run(LayoutCounts &counts);
 
 private:
     enum class Phase { GroupStart, AlsoData, ReStart };
@@ -79,7 +78,8 @@ private:
     // The band walk.
     void ChooseGrouping();
     void CollectGroups();
-    LayoutOutcome LayGroup(int group);
+    // False when there is no detail data set.
+    bool LayGroup(int group);
     void LayLine(int &i);
     bool SkipRules(int i);
     bool HeaderPending(int i, bool &pending, const QString &band) const;

@@ -1,6 +1,5 @@
 #include "report/ReportModel.h"
 
-#include "platform/base/UserNotice.h"
 #include "platform/ui/PrintService.h"
 #include "report/TextMetrics.h"
 
@@ -88,13 +87,12 @@ ReportUnitState &ReportUnit()
     return state;
 }
 
-bool PrinterReady()
+ReportOutcome PrinterReady()
 {
     if (Printing().PrinterPresent())
-        return true;
+        return {};
     ReportUnit().NoPrinterInstalled = 1;
-    NotifyUser(NoticeKind::Warning, QStringLiteral("未安装打印机"), QStringLiteral("警告"));
-    return false;
+    return ReportOutcome::Failed(NoticeKind::Warning, QStringLiteral("未安装打印机"), QStringLiteral("警告"));
 }
 
 bool ReportTemplate::Contains(CellRef ref) const

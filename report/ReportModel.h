@@ -1,4 +1,6 @@
 #pragma once
+#include "report/ReportOutcome.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -173,8 +175,9 @@ struct ReportUnitState {
     int NoPrinterInstalled = 0;
 };
 ReportUnitState &ReportUnit();
-// False when no printer is installed: the unit marked and the user warned.
-bool PrinterReady();
+// Fails with the warning "未安装打印机" when no printer is installed; the
+// unit is marked.
+ReportOutcome PrinterReady();
 
 class ReportTemplate {
 public:

@@ -1,7 +1,5 @@
 #include "report/TemplateEditing.h"
 
-#include "platform/base/UserNotice.h"
-
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
@@ -176,13 +174,17 @@ void TemplateEditor::CopyLook(CellRef target, CellRef source)
 
 // ---- lines
 
-bool TemplateEditor::NewTable(int colNumber, int rowNumber)
+ReportOutcome TemplateEditor::NewTable(int colNumber, int rowNumber)
 {
-    if (!t_.Lines.empty()) {
-        NotifyUser(NoticeKind::Warning, QStringLiteral("关闭正在编辑的文件后，才能建立新表格。"),
-                   QStringLiteral("警告"));
-        return false;
-    }
+    if (!t_.Lines.empty())
+        return ReportOutcome::Failed(NoticeKind::Warning, QStringLiteral("关闭正在编辑的文件后，才能建立新表格。"),
+                                     QStringLiteral("警告"));
+    LayNewTable(colNumber, rowNumber);
+    return {};
+}
+
+void TemplateEditor::LayNewTable(int colNumber, int rowNumber)
+{
     const ReportPageSettings &page = t_.Page;
     TReportLine line = TReportLine::CreateLine(page.LeftMargin, colNumber,
                                                page.PageWidth - page.LeftMargin - page.RightMargin);
@@ -195,7 +197,6 @@ bool TemplateEditor::NewTable(int colNumber, int rowNumber)
     for (int i = 1; i < rowNumber; ++i)
         AddLine();
     Finish();
-    return true;
 }
 
 void TemplateEditor::AddLine()
@@ -203,7 +204,7 @@ void TemplateEditor::AddLine()
     if (!CanAdd())
         return;
     if (t_.Lines.empty()) {
-        NewTable(1, 1);
+        LayNewTable(1, 1);
         return;
     }
     const int last = LineCount(t_) - 1;
@@ -221,7 +222,7 @@ void TemplateEditor::InsertLine()
     if (!CanInsert())
         return;
     if (t_.Lines.empty()) {
-        NewTable(1, 1);
+        LayNewTable(1, 1);
         return;
     }
     const int at = s_.Cells.front().Line;

@@ -32,8 +32,8 @@ public:
     bool CanInsert() const { return !s_.Cells.empty(); }
     bool CanSplit() const;
 
-    // False (with the warning shown) when the template already has lines.
-    bool NewTable(int colNumber, int rowNumber);
+    // Fails with a warning when the template already has lines.
+    ReportOutcome NewTable(int colNumber, int rowNumber);
     void AddLine();
     void InsertLine();
     void PasteLine();
@@ -61,6 +61,7 @@ public:
     bool LoadBmp(CellRef cell, const QString &fileName, QString &error);
 
 private:
+    void LayNewTable(int colNumber, int rowNumber);
     bool ExactlyOneSelected() const { return s_.Cells.size() == 1; }
     void ForEachSelected(const std::function<void(CellRef)> &apply);
     void RemapRefs(const std::function<CellRef(CellRef)> &map);

@@ -110,23 +110,12 @@ template <class Item> void WriteList(TemplateWriter &writer, const std::vector<I
         TransferItem(writer, item, kTemplateVersion, fields);
 }
 
-// The page of a grid control's template is the one the designer shows; a
-// template read for printing or export leaves it alone.
-void TakeUnitState(const ReportTemplate &tmpl)
-{
-    if (!tmpl.HeldByControl)
-        return;
-    ReportUnit().SavedPageWidth = tmpl.Page.PageWidth;
-    ReportUnit().SavedPageHeight = tmpl.Page.PageHeight;
-}
-
 TemplateLoadResult Load(ReportTemplate &tmpl, const QByteArray &bytes, const QString &refusal)
 {
     if (!ReadTemplate(bytes, tmpl))
         return {false, refusal};
     tmpl.MeasureAllCells();
     tmpl.Editing = false;
-    TakeUnitState(tmpl);
     return {true, QString()};
 }
 

@@ -34,7 +34,8 @@ struct TemplateLoadResult {
 };
 
 // The grid control's readers: on success the template is measured and laid
-// out again and the unit-wide page size and scale are taken from it.
+// out again. They touch no unit-wide value: the grid control takes the page
+// size into ReportUnit() when it loads.
 TemplateLoadResult LoadFromStream(ReportTemplate &tmpl, const QByteArray &bytes);
 TemplateLoadResult LoadFromFile(ReportTemplate &tmpl, const QString &fileName);
 // The writers; both reset the zoom to 100. SaveToStream clears Editing in

@@ -202,18 +202,18 @@ bool CancelFocusedBill(DBPkg *rows, const QString &module)
     return true;
 }
 
-void ReprintFocusedRow(DBPkg *rows, ReceiptPrinter &printer)
+ReportOutcome ReprintFocusedRow(DBPkg *rows, ReceiptPrinter &printer)
 {
     const QString &printMod = printer.View();
     const QString id = FocusedReportText(rows, QStringLiteral("ID"));
     if (!HoldsRows(rows) || id.isEmpty())
-        return;
+        return {false, {}};
     // The print view is pasted into SQL: only a view of the catalogue.
     if (!IsPlainName(printMod) || !ObjectExists(printMod)) {
         LogError(QStringLiteral("补打小票的打印视图不存在：") + printMod.left(100));
-        return;
+        return {false, {}};
     }
-    printer.Reprint(id);
+    return printer.Reprint(id);
 }
 
 QToolButton *AddBarButton(QToolBar *bar, const QString &name, const QString &caption, const std::function<void()> &run)

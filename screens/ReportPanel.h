@@ -1,4 +1,5 @@
 #pragma once
+#include "report/ReportOutcome.h"
 #include "screens/ReportQuery.h"
 
 #include <QList>
@@ -55,8 +56,9 @@ bool HasCancelRoutine(const QString &module);
 // "CancelBill", the closed-shift check and the question; true when done.
 bool CancelFocusedBill(DBPkg *rows, const QString &module);
 
-// The focused row's receipt from the print view's default template.
-void ReprintFocusedRow(DBPkg *rows, ReceiptPrinter &printer);
+// The focused row's receipt from the print view's default template; the
+// report's messages for the form to show.
+ReportOutcome ReprintFocusedRow(DBPkg *rows, ReceiptPrinter &printer);
 
 // The report windows' tool bar: text buttons, each shown or hidden through
 // its action, some with a drop-down menu of named items.

@@ -118,7 +118,7 @@ void BM_PrintToPdf(benchmark::State &state)
         qFatal("rows not loaded: %s", qPrintable(error));
     TQuorvelReportStyle report;
     QByteArray bytes;
-    if (!WriteTemplate(f.tmpl, bytes, error) || !report.LoadFromStream(bytes))
+    if (!WriteTemplate(f.tmpl, bytes, error) || !report.LoadFromStream(bytes).Done)
         qFatal("template not loaded: %s", qPrintable(error));
     report.DataSource = &detail;
     const QString folder = f.home.filePath(QStringLiteral("printed"));
@@ -126,7 +126,7 @@ void BM_PrintToPdf(benchmark::State &state)
     qint64 printed = 0;
     for (auto _ : state) {
         PeakMemory memory;
-        report.Print(false);
+        benchmark::DoNotOptimize(report.Print(false));
         peak = std::max(peak, memory.GrowthMb());
         state.PauseTiming();
         printed = PrintedBytes(folder);

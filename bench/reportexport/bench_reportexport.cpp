@@ -63,9 +63,11 @@ struct Fixture {
         detail.Load(fields, rows, error);
         QByteArray bytes;
         WriteTemplate(DetailTemplate(), bytes, error);
-        report.LoadFromStream(bytes);
+        if (!report.LoadFromStream(bytes).Done)
+            qFatal("template not loaded");
         report.SetDataset(QStringLiteral("D"), &detail);
-        report.PreparePrint(false);
+        if (!report.PreparePrint(false).Done)
+            qFatal("report not laid out");
         // The exports then read these pages, as from an open preview.
         report.PrintForQvReportPreview = true;
         for (int p = 1; p <= report.Counts.PageNum; ++p) {

@@ -94,7 +94,8 @@ struct Fixture {
                     rows, error);
         QByteArray bytes;
         WriteTemplate(tmpl, bytes, error);
-        report.LoadFromStream(bytes);
+        if (!report.LoadFromStream(bytes).Done)
+            qFatal("template not loaded");
         report.SetDataset(QStringLiteral("D"), &detail);
     }
 };

@@ -16,6 +16,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "report/NotifySms.h"
 #include "report/ReceiptPrint.h"
+#include "report/forms/ReportNotices.h"
 
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/NumericEdit.h"
@@ -129,7 +130,7 @@ bool PendingCountSave::MayClose(const QString &caption) const
 
 void SendCountReceipt(const QString &id, const QString &weChatType, ReceiptPrinter &printer)
 {
-    printer.PrintAfterSave(id);
+    ShowReportOutcome(printer.PrintAfterSave(id));
     SendNotifySms(id, printer.View());
     PushWeChatMessage(weChatType, QStringLiteral("select * from [") + printer.View()
                                       + QStringLiteral("] where ISNULL(OPENID,'')<>'' and ID=") + QuotedStr(id));

@@ -26,6 +26,7 @@
 #include "platform/ui/NumericEdit.h"
 #include "report/NotifySms.h"
 #include "report/ReceiptPrint.h"
+#include "report/forms/ReportNotices.h"
 #include "screens/DictGrid.h"
 #include "screens/LookupHandover.h"
 
@@ -607,7 +608,7 @@ void TfrmF_Cost::AfterSave()
         btnOK->setEnabled(false);
         SetModalResult(mrOk);
     }
-    printer->PrintAfterSave(billId);
+    ShowReportOutcome(printer->PrintAfterSave(billId));
     SendNotifySms(billId, printer->View());
     PushWeChatMessage(QStringLiteral("SPXF"), GoodsCostNoticeSql(billId));
 }

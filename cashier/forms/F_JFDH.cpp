@@ -15,6 +15,7 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageBoxes.h"
+#include "report/forms/ReportNotices.h"
 #include "screens/DictGrid.h"
 
 #include <QDateTime>
@@ -282,7 +283,7 @@ void TfrmF_JFDH::Saved(const QString &id)
     SetModalResult(mrOk);
     btnOK->setEnabled(false);
     const std::unique_ptr<SaleNotices> notices = MakeSaleNotices(*this);
-    notices->PrintReceipt(id);
+    ShowReportOutcome(notices->PrintReceipt(id));
     notices->SendSms(id);
     notices->PushCloudNotice(QStringLiteral("JFDH"), id);
 }

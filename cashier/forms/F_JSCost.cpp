@@ -21,6 +21,7 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageBoxes.h"
+#include "report/forms/ReportNotices.h"
 #include "screens/Binding.h"
 #include "screens/DictGrid.h"
 #include "screens/GridCommands.h"
@@ -309,7 +310,7 @@ void TfrmF_JSCost::Save(const QString &sale, const DeskRow &row, const QString &
     WriteOperLog(3, QStringLiteral("用户进行了[") + windowTitle() + QStringLiteral("]操作，会员卡号为：[") + code
                         + QStringLiteral("]"));
     LoadList();
-    notices_->PrintReceipt(row.id);
+    ShowReportOutcome(notices_->PrintReceipt(row.id));
     notices_->SendSms(row.id);
     notices_->PushCloudNotice(kCallType, row.id);
 }

@@ -18,6 +18,7 @@
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/MessageBoxes.h"
+#include "report/forms/ReportNotices.h"
 #include "screens/LookupHandover.h"
 
 #include <QCloseEvent>
@@ -170,7 +171,7 @@ void TMemberMoneyForm::AfterSaved(const QString &billId)
                             + Member(QStringLiteral("CODE")) + QStringLiteral("]"));
     btnOK->setEnabled(false);
     SetModalResult(mrOk);
-    notices_->PrintReceipt(billId);
+    ShowReportOutcome(notices_->PrintReceipt(billId));
     notices_->SendSms(billId);
     notices_->PushCloudNotice(road_.callType, billId);
 }

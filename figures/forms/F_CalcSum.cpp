@@ -15,6 +15,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/NumericEdit.h"
 #include "report/ReceiptPrint.h"
+#include "report/forms/ReportNotices.h"
 #include "screens/DictGrid.h"
 
 #include <QFormLayout>
@@ -252,7 +253,7 @@ void TfrmF_CalcSum::btnOKClick()
     btnOK->setEnabled(false);
     ShowInfo(CalcSumText::Done);
     AnswerModalAccepted();
-    printer->PrintAfterSave(id);
+    ShowReportOutcome(printer->PrintAfterSave(id));
     SetModalResult(mrOk);
 }
 
@@ -293,5 +294,5 @@ void TfrmF_CalcSum::btnPrintJBClick()
 {
     const QString id = FocusedText(pJB, QStringLiteral("ID"));
     if (!id.isEmpty())
-        printer->Preview(id);
+        ShowReportOutcome(printer->Preview(id));
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "report/PrintStore.h"
 #include "report/QuorvelReportStyle.h"
+#include "report/forms/ReportNotices.h"
 #include "screens/Binding.h"
 
 #include <QDateTimeEdit>
@@ -299,19 +300,17 @@ void TfrmF_Sum::Print(bool preview)
         ShowWarning(preview ? SumText::NothingToPreview : SumText::NothingToPrint);
         return;
     }
+    const ReportOutcome loaded = LoadDefaultTemplate(*rptPrint, QStringLiteral("PRO_GETCALCSUM_BYALL"));
+    ShowReportOutcome(loaded);
     QString error;
-    if (!LoadDefaultTemplate(*rptPrint, QStringLiteral("PRO_GETCALCSUM_BYALL"))
-        || !pPrintD->DBSQL(QStringLiteral("select GETDATE()"), error))
+    if (!loaded.Done || !pPrintD->DBSQL(QStringLiteral("select GETDATE()"), error))
         return;
     AddVarList(*rptPrint);
     pData->qry->First();
     rptPrint->MasterSource = pData->qry;
     rptPrint->DataSource = pPrintD->qry;
     rptPrint->allprint = false;
-    if (preview)
-        rptPrint->PrintQvReportPreview(true, nullptr);
-    else
-        rptPrint->Print(false);
+    ShowReportOutcome(preview ? rptPrint->PrintQvReportPreview(true, nullptr) : rptPrint->Print(false));
 }
 
 void TfrmF_Sum::btnExportClick()

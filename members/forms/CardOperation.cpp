@@ -14,6 +14,7 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBoxes.h"
 #include "report/ReceiptPrint.h"
+#include "report/forms/ReportNotices.h"
 #include "screens/Binding.h"
 #include "screens/EditLayout.h"
 
@@ -229,7 +230,7 @@ void TfrmCardOperation::Accept()
 void TfrmCardOperation::AfterSave(const QString &newId)
 {
     if (printer)
-        printer->PrintAfterSave(newId);
+        ShowReportOutcome(printer->PrintAfterSave(newId));
 }
 
 void TfrmCardOperation::OkClick()

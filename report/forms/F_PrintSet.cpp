@@ -12,6 +12,7 @@
 #include "report/PrintSetHandover.h"
 #include "report/PrintStore.h"
 #include "report/QuorvelReportStyle.h"
+#include "report/forms/ReportNotices.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -204,11 +205,13 @@ void TfrmF_PrintSet::btnPreviewClick()
     case TemplateRead::Bytes:
         break;
     }
-    if (!rptPrint->LoadFromStream(bytes))
+    const ReportOutcome loaded = rptPrint->LoadFromStream(bytes);
+    ShowReportOutcome(loaded);
+    if (!loaded.Done)
         return;
     AddVarList(*rptPrint);
     rptPrint->allprint = false;
-    rptPrint->PrintQvReportPreview(true, nullptr);
+    ShowReportOutcome(rptPrint->PrintQvReportPreview(true, nullptr));
 }
 
 void TfrmF_PrintSet::PrintDesign(const QString &id)

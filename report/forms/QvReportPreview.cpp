@@ -3,6 +3,7 @@
 #include "platform/ui/ScreenFit.h"
 #include "report/QuorvelReport.h"
 #include "report/QuorvelReportStyle.h"
+#include "report/forms/ReportNotices.h"
 
 #include <QEvent>
 #include <QFile>
@@ -57,7 +58,7 @@ TQvReportPreviewForm::TQvReportPreviewForm(TQuorvelReportStyle &report, QWidget 
 
     UpdateIndicator();
     if (QFile::exists(report_.PagePath(1)))
-        grid_->LoadTempFile(report_.PagePath(1));
+        ShowReportOutcome(grid_->LoadTempFile(report_.PagePath(1)));
     Recentre();
     // The whole screen also where no window manager maximises the window.
     resize(RoomOnScreen(this));
@@ -121,7 +122,7 @@ void TQvReportPreviewForm::ShowPage(int page)
     const int scale = grid_->ReportScale();
     const QString path = report_.PagePath(page);
     if (QFile::exists(path))
-        grid_->LoadTempFile(path);
+        ShowReportOutcome(grid_->LoadTempFile(path));
     ApplyScale(scale);
     grid_->setEnabled(report_.EnableEdit);
     setUpdatesEnabled(true);
@@ -194,7 +195,7 @@ void TQvReportPreviewForm::PrintAll()
     for (QPushButton *button : {btnPrint_, btnPrintOne_})
         button->setEnabled(false);
     report_.PrintForQvReportPreview = true;
-    report_.Print(true);
+    ShowReportOutcome(report_.Print(true));
     for (QPushButton *button : {btnPrint_, btnPrintOne_})
         button->setEnabled(true);
 }
@@ -205,7 +206,7 @@ void TQvReportPreviewForm::PrintOne()
         zoomxxx_ = 100;
         ApplyScale(100);
     }
-    grid_->PrintIt();
+    ShowReportOutcome(grid_->PrintIt());
 }
 
 void TQvReportPreviewForm::Stop()

@@ -20,6 +20,7 @@
 #include "report/forms/HorizontalSplit.h"
 #include "report/forms/PageFace.h"
 #include "report/forms/PageSize.h"
+#include "report/forms/ReportNotices.h"
 #include "report/forms/SysVarSet.h"
 
 #include <QButtonGroup>
@@ -980,7 +981,11 @@ void TVoucherDesignfrm::SaveClick()
         ShowError(error);
         return;
     }
-    if (handOver_.Save && handOver_.Save(bytes))
+    if (!handOver_.Save)
+        return;
+    const ReportOutcome saved = handOver_.Save(bytes);
+    ShowReportOutcome(saved);
+    if (saved.Done)
         QuorvelReport1->Template().Editing = false;
 }
 
@@ -1082,8 +1087,8 @@ void TVoucherDesignfrm::PrinterSetupClick()
     PlaceGrid();
 }
 
-// PrintIt itself warns "未安装打印机" without a printer.
+// Without a printer PrintIt comes back with the warning "未安装打印机".
 void TVoucherDesignfrm::PrintClick()
 {
-    QuorvelReport1->PrintIt();
+    ShowReportOutcome(QuorvelReport1->PrintIt());
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageBus.h"
 #include "report/ReceiptPrint.h"
+#include "report/forms/ReportNotices.h"
 #include "screens/DictGrid.h"
 #include "screens/FindPanel.h"
 #include "screens/GridCommands.h"
@@ -148,7 +149,7 @@ QString TfrmBaseReport::FocusedText(const QString &field) const
 
 void TfrmBaseReport::btnPrintTicketClick()
 {
-    ReprintFocusedRow(pData, *printer);
+    ShowReportOutcome(ReprintFocusedRow(pData, *printer));
 }
 
 void TfrmBaseReport::closeEvent(QCloseEvent *event)

@@ -10,6 +10,7 @@
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageBus.h"
 #include "report/ReceiptPrint.h"
+#include "report/forms/ReportNotices.h"
 #include "screens/DictGrid.h"
 #include "screens/FindPanel.h"
 #include "screens/GridCommands.h"
@@ -232,7 +233,7 @@ void TfrmF_BaseReportSum::btnDeleteClick()
 
 void TfrmF_BaseReportSum::btnPrintTicketClick()
 {
-    ReprintFocusedRow(pDataD, *printer);
+    ShowReportOutcome(ReprintFocusedRow(pDataD, *printer));
 }
 
 void TfrmF_BaseReportSum::closeEvent(QCloseEvent *event)

@@ -14,6 +14,7 @@
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageBoxes.h"
 #include "report/ReceiptPrint.h"
+#include "report/forms/ReportNotices.h"
 #include "screens/Binding.h"
 #include "screens/DictGrid.h"
 #include "screens/FindPanel.h"
@@ -260,13 +261,13 @@ void TfrmF_BillList::btnDeleteClick()
 void TfrmF_BillList::btnPrintPreviewClick()
 {
     if (AllowedOrWarned(ModName + QStringLiteral("_PRINT")) && !FocusedBillId().isEmpty())
-        printer->PreviewBill(FocusedBillId());
+        ShowReportOutcome(printer->PreviewBill(FocusedBillId()));
 }
 
 void TfrmF_BillList::btnPrintAllClick()
 {
     if (AllowedOrWarned(ModName + QStringLiteral("_PRINT")) && !FocusedBillId().isEmpty())
-        printer->PrintBillDirect(FocusedBillId());
+        ShowReportOutcome(printer->PrintBillDirect(FocusedBillId()));
 }
 
 void TfrmF_BillList::btnExportClick()

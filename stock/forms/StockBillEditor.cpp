@@ -17,6 +17,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/MycxDBLookupEdit.h"
 #include "report/ReceiptPrint.h"
+#include "report/forms/ReportNotices.h"
 #include "screens/Binding.h"
 #include "screens/DictGrid.h"
 #include "screens/LookupHandover.h"
@@ -451,7 +452,7 @@ bool TfrmStockBillEditor::SaveBill()
         if (stored != bill.code.trimmed())
             success += QStringLiteral("单据编号已改为：") + stored;
     }
-    printer->PrintBillAfterSave(bill.billId);
+    ShowReportOutcome(printer->PrintBillAfterSave(bill.billId));
     ShowInfo(success);
     return true;
 }

@@ -34,7 +34,11 @@ namespace {
 class RecordedNotices : public SaleNotices {
 public:
     RecordedNotices(QStringList &events, QObject &form) : events_(events), form_(qobject_cast<QWidget *>(&form)) { }
-    void PrintReceipt(const QString &) override { Add(QStringLiteral("print")); }
+    ReportOutcome PrintReceipt(const QString &) override
+    {
+        Add(QStringLiteral("print"));
+        return {};
+    }
     void SendSms(const QString &) override { Add(QStringLiteral("sms")); }
     void PushCloudNotice(const QString &type, const QString &) override { Add(QStringLiteral("notice ") + type); }
 

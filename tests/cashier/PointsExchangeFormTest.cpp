@@ -28,7 +28,11 @@ namespace {
 class NoNotices : public SaleNotices {
 public:
     explicit NoNotices(QStringList &events) : events_(events) { }
-    void PrintReceipt(const QString &) override { events_ << QStringLiteral("print"); }
+    ReportOutcome PrintReceipt(const QString &) override
+    {
+        events_ << QStringLiteral("print");
+        return {};
+    }
     void SendSms(const QString &) override { events_ << QStringLiteral("sms"); }
     void PushCloudNotice(const QString &type, const QString &) override { events_ << QStringLiteral("notice ") + type; }
 

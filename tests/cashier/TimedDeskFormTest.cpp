@@ -23,7 +23,11 @@ namespace {
 class RecordedNotices : public SaleNotices {
 public:
     explicit RecordedNotices(QStringList &events) : events_(events) { }
-    void PrintReceipt(const QString &id) override { events_ << QStringLiteral("print ") + id; }
+    ReportOutcome PrintReceipt(const QString &id) override
+    {
+        events_ << QStringLiteral("print ") + id;
+        return {};
+    }
     void SendSms(const QString &id) override { events_ << QStringLiteral("sms ") + id; }
     void PushCloudNotice(const QString &type, const QString &id) override
     {

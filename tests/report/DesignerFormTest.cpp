@@ -65,7 +65,10 @@ struct Designer {
         handOver.Vars = {{QStringLiteral("公司名称"), QStringLiteral("CORPNAME"), false}};
         handOver.Save = [this](const QByteArray &bytes) {
             saved.push_back(bytes);
-            return storeAccepts;
+            return storeAccepts
+                       ? ReportOutcome{}
+                       : ReportOutcome::Failed(NoticeKind::Error, QStringLiteral("数据保存失败，请联系管理员！"),
+                                               QStringLiteral("错误"));
         };
         form.TakeHandOver(std::move(handOver));
         form.show();
@@ -225,7 +228,8 @@ TEST(DesignerFormTest, AStoreThatRefusesKeepsTheDesignEdited)
     d.storeAccepts = false;
     d.Select({0, 0});
     d.Run(QStringLiteral("TbAppendLine"));
-    d.Run(QStringLiteral("sbSave"));
+    EXPECT_EQ(d.Run(QStringLiteral("sbSave")), QStringList{QStringLiteral("数据保存失败，请联系管理员！")})
+        << "the designer shows the store's message";
     EXPECT_EQ(d.saved.size(), 1u);
     EXPECT_TRUE(d.Tmpl().Editing);
 }

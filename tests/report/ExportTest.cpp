@@ -43,11 +43,17 @@ protected:
 
     void Lay(const ReportTemplate &tmpl, int rows)
     {
-        ASSERT_TRUE(report.LoadFromStream(TemplateBytes(tmpl)));
+        ASSERT_TRUE(report.LoadFromStream(TemplateBytes(tmpl)).Done);
         LoadRows(detail, NumberedRows(rows));
         report.DataSource = &detail;
     }
     QString Out(const QString &name) const { return folder.file(name); }
+    // Whether an export was done; its messages are kept as a form shows them.
+    bool Exported(const ReportOutcome &outcome)
+    {
+        notices << NoticeTexts(outcome);
+        return outcome.Done;
+    }
     QByteArray Read(const QString &name) const
     {
         QFile file(Out(name));
@@ -155,7 +161,7 @@ TEST_F(ExportTest, WorksheetsAreTheLabelsOfThePagesByteForByte)
         SCOPED_TRACE(c.name);
         notices.clear();
         Lay(c.tmpl, c.rows);
-        EXPECT_EQ(report.SaveToExcelFile(Out("sheet.xls")), c.complete);
+        EXPECT_EQ(Exported(report.SaveToExcelFile(Out("sheet.xls"))), c.complete);
         EXPECT_EQ(
             QString::fromLatin1(Read("sheet.xls").toHex(' ')),
             QString::fromLatin1((Hex(kSheetStart) + Hex(QString::fromLatin1(c.labels)) + Hex(kSheetEnd)).toHex(' ')));
@@ -216,7 +222,7 @@ TEST_F(ExportTest, RtfLinesOfPicturesAndMergedCellsHaveNoRuns)
 TEST_F(ExportTest, AnRtfDocumentHasAPageBreakBeforeEveryPageButTheFirst)
 {
     Lay(BandTemplate({{Band::Detail, {"D:NAME"}}}, 1), 2);
-    ASSERT_TRUE(report.SaveToWordFile(Out("doc.rtf"))) << report.ExportError().toStdString();
+    ASSERT_TRUE(Exported(report.SaveToWordFile(Out("doc.rtf")))) << report.ExportError().toStdString();
     const QByteArray header = "{\\rtf1\\ansi\\ansicpg936\\deff0\\deftab720\\paperh15840\\paperw12240\\psz1\\margl567"
                               "\\margr709\\margt567\\margb680{\\fonttbl{\\f0\\fnil\\fcharset134 "
                               + ToAnsi("宋体") + ";}}\r\n";
@@ -244,8 +250,8 @@ TEST_F(ExportTest, PicturesAreOnePerPageOfThePagesSize)
 {
     Lay(BandTemplate({{Band::Title, {"会员报表"}}, {Band::Detail, {"D:NAME", "D:AMT"}}}, 10), 25);
     const QSize page(report.Template().Page.PageWidth, report.Template().Page.PageHeight);
-    ASSERT_TRUE(report.SaveToBitmap(Out("shot"), 1)) << report.ExportError().toStdString();
-    ASSERT_TRUE(report.SaveToBitmap(Out("pic"), 0)) << report.ExportError().toStdString();
+    ASSERT_TRUE(Exported(report.SaveToBitmap(Out("shot"), 1))) << report.ExportError().toStdString();
+    ASSERT_TRUE(Exported(report.SaveToBitmap(Out("pic"), 0))) << report.ExportError().toStdString();
     const QStringList files = QDir(folder.path()).entryList({"shot*", "pic*"}, QDir::Files, QDir::Name);
     EXPECT_EQ(files, (QStringList{"pic1.Bmp", "pic2.Bmp", "pic3.Bmp", "shot1.jpg", "shot2.jpg", "shot3.jpg"}));
     for (const QString &file : files) {
@@ -269,14 +275,14 @@ TEST_F(ExportTest, AnOpenPreviewKeepsItsPagesThroughTheExports)
     ModalAnswer answer([&](QWidget *modal) {
         for (int p = 1; p <= 3; ++p)
             pages << report.PagePath(p);
-        EXPECT_TRUE(report.SaveToBitmap(Out("open"), 0));
-        EXPECT_TRUE(report.SaveToExcelFile(Out("open.xls")));
-        EXPECT_TRUE(report.SaveToWordFile(Out("open.rtf")));
+        EXPECT_TRUE(Exported(report.SaveToBitmap(Out("open"), 0)));
+        EXPECT_TRUE(Exported(report.SaveToExcelFile(Out("open.xls"))));
+        EXPECT_TRUE(Exported(report.SaveToWordFile(Out("open.rtf"))));
         allThere = std::all_of(pages.begin(), pages.end(), [](const QString &path) { return QFile::exists(path); });
         EXPECT_EQ(report.PagePath(1), pages[0]) << "nothing laid out again";
         Click(modal, "btnClose");
     });
-    report.PrintQvReportPreview(true, nullptr);
+    EXPECT_TRUE(report.PrintQvReportPreview(true, nullptr).Notices.empty());
     ASSERT_TRUE(answer.answered());
     EXPECT_TRUE(allThere);
     EXPECT_EQ(QDir(folder.path()).entryList({"open*.Bmp"}, QDir::Files).size(), 3);
@@ -288,13 +294,13 @@ TEST_F(ExportTest, AFailedExportKeepsTheOldFile)
     Write("old.xls", "old sheet");
     Write("old.rtf", "old text");
     Lay(BandTemplate({{Band::Detail, {"D:NOSUCHFIELD"}}}, 10), 3);
-    EXPECT_FALSE(report.SaveToExcelFile(Out("old.xls")));
-    EXPECT_FALSE(report.SaveToWordFile(Out("old.rtf")));
+    EXPECT_FALSE(Exported(report.SaveToExcelFile(Out("old.xls"))));
+    EXPECT_FALSE(Exported(report.SaveToWordFile(Out("old.rtf"))));
     EXPECT_EQ(Read("old.xls"), "old sheet");
     EXPECT_EQ(Read("old.rtf"), "old text");
 
     Lay(BandTemplate({{Band::Detail, {"D:NAME"}}}, 10), 3);
-    EXPECT_FALSE(report.SaveToExcelFile(Out("no such folder/new.xls")));
+    EXPECT_FALSE(Exported(report.SaveToExcelFile(Out("no such folder/new.xls"))));
     EXPECT_FALSE(report.ExportError().isEmpty());
     EXPECT_TRUE(TempIsEmpty());
 }
@@ -305,7 +311,7 @@ TEST_F(ExportTest, AWorksheetPastItsLastRowIsRefused)
     // 62,000 rows and three blank rows after each of 1,550 pages.
     Lay(BandTemplate({{Band::Detail, {"D:NAME"}}}, 40), 62000);
     notices.clear();
-    EXPECT_FALSE(report.SaveToExcelFile(Out("big.xls")));
+    EXPECT_FALSE(Exported(report.SaveToExcelFile(Out("big.xls"))));
     EXPECT_EQ(notices, QStringList{report.ExportError()});
     EXPECT_TRUE(report.ExportError().contains("65535"));
     EXPECT_EQ(Read("big.xls"), "old sheet");
@@ -318,8 +324,8 @@ TEST_F(ExportTest, LibreOfficeReadsTheTextsOfBothFormats)
     if (!LibreOfficeInstalled())
         GTEST_SKIP() << "soffice is not installed: the LibreOffice read-back is skipped";
     Lay(BandTemplate({{Band::Title, {"会员报表", "A{B}"}}, {Band::Detail, {"D:NAME", "D:QTY"}}}, 10), 2);
-    ASSERT_TRUE(report.SaveToExcelFile(Out("report.xls")));
-    ASSERT_TRUE(report.SaveToWordFile(Out("report.rtf")));
+    ASSERT_TRUE(Exported(report.SaveToExcelFile(Out("report.xls"))));
+    ASSERT_TRUE(Exported(report.SaveToWordFile(Out("report.rtf"))));
     KeepShot(Out("report.xls"));
     KeepShot(Out("report.rtf"));
     const auto convert = [&](const QString &file, const QString &target) {

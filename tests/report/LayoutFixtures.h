@@ -97,7 +97,24 @@ inline QString DumpPages(const TQuorvelReportStyle &report, int cell = 0)
     return pages.join(QStringLiteral(" / "));
 }
 
-// Keeps the notices of a test instead of showing boxes.
+// The texts of an operation's messages, in order.
+inline QStringList NoticeTexts(const ReportOutcome &outcome)
+{
+    QStringList texts;
+    for (const ReportNotice &notice : outcome.Notices)
+        texts << notice.Text;
+    return texts;
+}
+
+inline void PrintTo(const ReportNotice &notice, std::ostream *os)
+{
+    *os << static_cast<int>(notice.Kind) << " \"" << notice.Text.toStdString() << "\" \""
+        << notice.Caption.toStdString() << '"';
+}
+
+// Keeps the notices of a test instead of showing boxes: with it installed,
+// a message the engine showed itself instead of returning it would be
+// counted twice.
 class NoticeRecorder : public UserNotifier {
 public:
     explicit NoticeRecorder(QStringList &notices) : notices_(notices) { }

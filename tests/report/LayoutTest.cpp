@@ -16,12 +16,14 @@ protected:
     // Lays `tmpl` out against the detail rows (and master rows when given).
     QString Lay(const ReportTemplate &tmpl, bool isBill = false, int cell = 0)
     {
-        EXPECT_TRUE(report.LoadFromStream(TemplateBytes(tmpl)));
+        EXPECT_TRUE(report.LoadFromStream(TemplateBytes(tmpl)).Done);
         report.SetDataset(QStringLiteral("D"), &detail);
         if (master.Active())
             report.SetDataset(QStringLiteral("M"), &master);
         report.Clock = [] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)); };
-        EXPECT_TRUE(report.PreparePrint(isBill)) << notices.join(u';').toStdString();
+        const ReportOutcome laid = report.PreparePrint(isBill);
+        notices << NoticeTexts(laid);
+        EXPECT_TRUE(laid.Done) << notices.join(u';').toStdString();
         return DumpPages(report, cell);
     }
 
@@ -221,14 +223,38 @@ TEST_F(LayoutTest, PageAndTableTotalsAreThoseOfThisLayout)
 TEST_F(LayoutTest, AMissingFieldEndsTheLayoutWithNoPagesLeft)
 {
     LoadRows(detail, NumberedRows(30));
-    ASSERT_TRUE(report.LoadFromStream(
-        TemplateBytes(BandTemplate({{Band::Detail, {"D:NAME"}}, {Band::TableFooter, {"&:求和(D.NOPE)"}}}, 10))));
+    const QByteArray bytes = TemplateBytes(
+        BandTemplate({{Band::Detail, {"D:NAME"}}, {Band::TableFooter, {"&:求和(D.NOPE)"}}}, 10));
+    ASSERT_TRUE(report.LoadFromStream(bytes).Done);
     report.SetDataset(QStringLiteral("D"), &detail);
     report.PrintForQvReportPreview = true;
-    EXPECT_FALSE(report.PreparePrint(false));
+    const ReportOutcome laid = report.PreparePrint(false);
+    notices << NoticeTexts(laid);
+    EXPECT_FALSE(laid.Done);
     EXPECT_EQ(notices, QStringList{"报表格式错误"});
+    EXPECT_EQ(laid.Notices.front(), (ReportNotice{NoticeKind::Information, "报表格式错误", "提示"}));
     EXPECT_FALSE(report.PrintForQvReportPreview);
     EXPECT_TRUE(QDir(folder.file("Temp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// The layout's warnings come back with its outcome, in the order they arose;
+// the component shows none of them itself.
+TEST_F(LayoutTest, WithoutDetailDataTheLayoutFailsWithItsWarnings)
+{
+    ASSERT_TRUE(report.LoadFromStream(TemplateBytes(BandTemplate({{Band::Detail, {"D:NAME"}}}, 10))).Done);
+    const ReportNotice noDetail{NoticeKind::Warning, "数据集没有设置或没有打开！", "提示"};
+    const ReportNotice closed{NoticeKind::Warning, "DataSoure 或 MasterDataSource 没有设置", "提示"};
+    const ReportOutcome unregistered = report.PreparePrint(false);
+    EXPECT_FALSE(unregistered.Done);
+    EXPECT_EQ(unregistered.Notices, std::vector<ReportNotice>{noDetail});
+    EXPECT_TRUE(report.PagePath(1).isEmpty());
+
+    report.SetDataset(QStringLiteral("D"), &detail);   // registered, never opened
+    const ReportOutcome notOpen = report.PreparePrint(false);
+    EXPECT_FALSE(notOpen.Done);
+    EXPECT_EQ(notOpen.Notices, (std::vector<ReportNotice>{closed, noDetail}));
+    EXPECT_TRUE(report.PagePath(1).isEmpty());
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u';').toStdString();
 }
 
 TEST_F(LayoutTest, TwoLayoutsInOneSecondKeepTheirOwnPages)
@@ -237,10 +263,10 @@ TEST_F(LayoutTest, TwoLayoutsInOneSecondKeepTheirOwnPages)
     const QByteArray bytes = TemplateBytes(BandTemplate({{Band::Detail, {"D:NAME"}}}, 10));
     TQuorvelReportStyle other;
     for (TQuorvelReportStyle *r : {&report, &other}) {
-        ASSERT_TRUE(r->LoadFromStream(bytes));
+        ASSERT_TRUE(r->LoadFromStream(bytes).Done);
         r->SetDataset(QStringLiteral("D"), &detail);
         r->Clock = [] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)); };
-        ASSERT_TRUE(r->PreparePrint(false));
+        ASSERT_TRUE(r->PreparePrint(false).Done);
     }
     EXPECT_NE(report.PagePath(1), other.PagePath(1));
     EXPECT_TRUE(report.PagePath(1).endsWith("/260304050607-1.Tmp"));

@@ -251,8 +251,8 @@ TEST_F(PrintSetFormTest, DesignHandsTheTemplateOverThroughTheRegistry)
     EXPECT_EQ(vars, (QStringList{"CORPNAME", "TEL", "ADDRESS"}));
 
     // The designer's saves, after the manager has let it go.
-    EXPECT_TRUE(g_handOver->Save("first"));
-    EXPECT_TRUE(g_handOver->Save("second"));
+    EXPECT_TRUE(g_handOver->Save("first").Done);
+    EXPECT_TRUE(g_handOver->Save("second").Done);
     EXPECT_EQ(MainConn->Direct()
                   .query("select data from T_F_PRINT where ID='design-me'")
                   .rows.value(0)
@@ -260,8 +260,9 @@ TEST_F(PrintSetFormTest, DesignHandsTheTemplateOverThroughTheRegistry)
                   .toByteArray(),
               QByteArray("second"));
     Run("delete from T_F_PRINT where ID='design-me'");
-    EXPECT_FALSE(g_handOver->Save("third"));
-    EXPECT_EQ(notices.last(), "数据保存失败，请联系管理员！");
+    const ReportOutcome vanished = g_handOver->Save("third");
+    EXPECT_FALSE(vanished.Done);
+    EXPECT_EQ(NoticeTexts(vanished).last(), "数据保存失败，请联系管理员！");
 }
 
 TEST_F(PrintSetFormTest, TheManagerOpensOnlyWithItsPrivilege)

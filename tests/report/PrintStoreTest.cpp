@@ -129,17 +129,22 @@ TEST_F(PrintStoreTest, TheTemplateChoiceTakesTheViewsDefaultWithData)
 {
     const QByteArray bytes = TemplateBytes(SaleTemplate());
     TQuorvelReportStyle report;
-    EXPECT_FALSE(LoadDefaultTemplate(report, "VIW_PRINT_TEST"));   // none
+    const auto load = [&](const char *view) {
+        const ReportOutcome loaded = LoadDefaultTemplate(report, view);
+        notices << NoticeTexts(loaded);
+        return loaded.Done;
+    };
+    EXPECT_FALSE(load("VIW_PRINT_TEST"));   // none
     AddTemplate("VIW_PRINT_TEST", "EMPTY", true);
-    EXPECT_FALSE(LoadDefaultTemplate(report, "VIW_PRINT_TEST"));   // no data yet
+    EXPECT_FALSE(load("VIW_PRINT_TEST"));   // no data yet
     EXPECT_TRUE(report.Template().Lines.empty());
     AddTemplate("VIW_PRINT_TEST", "NOTDEFAULT", false, bytes);
-    EXPECT_FALSE(LoadDefaultTemplate(report, "VIW_PRINT_TEST"));
+    EXPECT_FALSE(load("VIW_PRINT_TEST"));
     Run("update T_F_PRINT set BDEFAULT=0 where ID='EMPTY'");
     AddTemplate("VIW_PRINT_TEST", "DESIGNED", true, bytes);
-    EXPECT_TRUE(LoadDefaultTemplate(report, "VIW_PRINT_TEST"));
+    EXPECT_TRUE(load("VIW_PRINT_TEST"));
     EXPECT_EQ(report.Template().Lines.size(), 2u);
-    EXPECT_FALSE(LoadDefaultTemplate(report, "VIW_PRINT_TEST' or '1'='1"));
+    EXPECT_FALSE(load("VIW_PRINT_TEST' or '1'='1"));
     EXPECT_TRUE(notices.isEmpty());
 }
 
@@ -178,12 +183,21 @@ TEST_F(PrintStoreTest, FieldListsFollowTheColumnDictionaryWithoutSystemColumns)
 TEST_F(PrintStoreTest, TheStoresSaveReplacesTheBytesAndFailsForAVanishedRow)
 {
     const QString id = AddTemplate("VIW_PRINT_TEST", "T1", false);
-    ASSERT_TRUE(StorePrintTemplate(id, QByteArray("first\0bytes", 11)));
-    ASSERT_TRUE(StorePrintTemplate(id, QByteArray("second")));
+    const auto store = [&](const QByteArray &bytes) {
+        const ReportOutcome stored = StorePrintTemplate(id, bytes);
+        notices << NoticeTexts(stored);
+        return stored;
+    };
+    ASSERT_TRUE(store(QByteArray("first\0bytes", 11)).Done);
+    const ReportOutcome second = store(QByteArray("second"));
+    ASSERT_TRUE(second.Done);
+    EXPECT_EQ(second.Notices, (std::vector<ReportNotice>{{NoticeKind::Information, "保存成功", "提示"}}));
     EXPECT_EQ(MainConn->Direct().query("select data from T_F_PRINT where ID='T1'").rows.value(0).value(0).toByteArray(),
               QByteArray("second"));
     Run("delete from T_F_PRINT where ID='T1'");
-    EXPECT_FALSE(StorePrintTemplate(id, QByteArray("third")));
+    const ReportOutcome vanished = store(QByteArray("third"));
+    EXPECT_FALSE(vanished.Done);
+    EXPECT_EQ(vanished.Notices.front(), (ReportNotice{NoticeKind::Error, "数据保存失败，请联系管理员！", "错误"}));
     EXPECT_EQ(Count("select count(*) from T_F_PRINT where ID='T1'"), 0);
     EXPECT_EQ(notices, (QStringList{"保存成功", "保存成功", "数据保存失败，请联系管理员！"}));
 }

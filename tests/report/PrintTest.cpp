@@ -47,7 +47,7 @@ protected:
         InstallPrintService(nullptr);
     }
 
-    void Load(const ReportTemplate &tmpl) { ASSERT_TRUE(report.LoadFromStream(TemplateBytes(tmpl))); }
+    void Load(const ReportTemplate &tmpl) { ASSERT_TRUE(report.LoadFromStream(TemplateBytes(tmpl)).Done); }
     QStringList Pdfs() const { return QDir(pdf->Folder()).entryList({QStringLiteral("*.pdf")}, QDir::Files); }
     QString PdfPath(int i) const { return pdf->Folder() + u'/' + Pdfs().value(i); }
     bool TempIsEmpty() const
@@ -66,7 +66,7 @@ protected:
 
 TEST_F(PrintTest, PrintedPagesHoldTheTextsOfTheLaidOutPages)
 {
-    report.Print(false);
+    notices << NoticeTexts(report.Print(false));
     ASSERT_EQ(Pdfs().size(), 1);
     EXPECT_EQ(PdfPages(PdfPath(0)), 3);
     const QString text = ToolText(QStringLiteral("pdftotext"),
@@ -86,14 +86,14 @@ TEST_F(PrintTest, PrintedPagesHoldTheTextsOfTheLaidOutPages)
 TEST_F(PrintTest, TheDialogChoosesTheRangeOrCancelsTheJob)
 {
     pdf->SetDialogAnswer({false, PageRange{2, 3}});
-    report.Print(true);
+    EXPECT_TRUE(report.Print(true).Done);
     ASSERT_EQ(Pdfs().size(), 1);
     EXPECT_EQ(PdfPages(PdfPath(0)), 2);
     EXPECT_TRUE(
         ToolText(QStringLiteral("pdftotext"), {PdfPath(0), QStringLiteral("-")}).contains(QStringLiteral("r11")));
 
     pdf->SetDialogAnswer({true, {}});
-    report.PrintBill();
+    EXPECT_TRUE(report.PrintBill().Notices.empty());
     EXPECT_EQ(Pdfs().size(), 1) << "a cancelled dialog prints nothing";
     EXPECT_EQ(pdf->DialogsShown(), 2);
     EXPECT_TRUE(TempIsEmpty());
@@ -102,15 +102,17 @@ TEST_F(PrintTest, TheDialogChoosesTheRangeOrCancelsTheJob)
 TEST_F(PrintTest, NothingIsPrintedWithoutPrinterOrAfterALayoutError)
 {
     pdf->SetPrinterPresent(false);
-    report.Print(false);
+    const ReportOutcome noPrinter = report.Print(false);
+    notices << NoticeTexts(noPrinter);
+    EXPECT_FALSE(noPrinter.Done);
     EXPECT_EQ(notices, QStringList{"未安装打印机"});
+    EXPECT_EQ(noPrinter.Notices.front(), (ReportNotice{NoticeKind::Warning, "未安装打印机", "警告"}));
     EXPECT_EQ(ReportUnit().NoPrinterInstalled, 1);
 
     pdf->SetPrinterPresent(true);
     notices.clear();
     Load(BandTemplate({{Band::Detail, {"D:NAME"}}, {Band::TableFooter, {"D:MISSING"}}}, 10));
-    report.PrintBill();
-    report.Print(false);
+    notices << NoticeTexts(report.PrintBill()) << NoticeTexts(report.Print(false));
     EXPECT_EQ(notices, (QStringList{"报表格式错误", "报表格式错误"}));
     EXPECT_TRUE(Pdfs().isEmpty());
     EXPECT_TRUE(TempIsEmpty());
@@ -151,7 +153,7 @@ TEST_F(PrintTest, PreviewPagesThroughAndPrintsItsOwnPages)
         EXPECT_EQ(form->Grid()->ReportScale(), 100);
         button("btnClose")->click();
     });
-    report.PrintQvReportPreview(true, nullptr);
+    EXPECT_TRUE(report.PrintQvReportPreview(true, nullptr).Notices.empty());
     ASSERT_TRUE(answer.answered());
     EXPECT_EQ(firstIndicator, "第 1 页 ,  共 3 页");
     EXPECT_EQ(lastIndicator, "第 3 页 ,  共 3 页");
@@ -166,6 +168,25 @@ TEST_F(PrintTest, PreviewPagesThroughAndPrintsItsOwnPages)
     for (const QString &path : pagePaths)
         EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(report.PrintForQvReportPreview);
+}
+
+// The component and the grid control return their messages; the preview,
+// the form the operator clicks in, shows them.
+TEST_F(PrintTest, ThePreviewShowsWhatItsPrintsReport)
+{
+    QStringList shownWhileOpen;
+    ModalAnswer answer([&](QWidget *modal) {
+        pdf->SetPrinterPresent(false);
+        Find<QPushButton>(modal, "btnPrint")->click();
+        Find<QPushButton>(modal, "btnPrintOne")->click();
+        shownWhileOpen = notices;
+        static_cast<QDialog *>(modal)->reject();
+    });
+    EXPECT_TRUE(report.PrintQvReportPreview(true, nullptr).Notices.empty());
+    ASSERT_TRUE(answer.answered());
+    EXPECT_EQ(shownWhileOpen, (QStringList{"未安装打印机", "未安装打印机"}));
+    EXPECT_EQ(notices, shownWhileOpen);
+    EXPECT_TRUE(Pdfs().isEmpty());
 }
 
 namespace {
@@ -251,7 +272,7 @@ TEST_F(PrintTest, StopEndsALongPrintWithinAPage)
             form->reject();
         },
         600000);
-    report.PrintQvReportPreview(true, nullptr);
+    EXPECT_TRUE(report.PrintQvReportPreview(true, nullptr).Notices.empty());
     ASSERT_TRUE(answer.answered());
     EXPECT_EQ(pageCount, 3334);
     EXPECT_TRUE(counting.Last.Aborted);
@@ -277,7 +298,7 @@ TEST_F(PrintTest, APreviewOfOnePageHasNoPageButtons)
         modal->grab().save(QStringLiteral(TESSVIK_BUILD_DIR "/report-preview.png"));
         static_cast<QDialog *>(modal)->reject();
     });
-    report.PrintQvReportPreview(true, nullptr);
+    EXPECT_TRUE(report.PrintQvReportPreview(true, nullptr).Notices.empty());
     ASSERT_TRUE(answer.answered());
     EXPECT_FALSE(anyEnabled);
     EXPECT_EQ(indicator, "第 1 页 ,  共 1 页");

@@ -130,7 +130,8 @@ TEST_F(ReceiptPrintTest, TheOptionsDecideWhetherAndHowOftenTheReceiptIsPrinted)
         SCOPED_TRACE(++run);
         UsePrinter(QStringLiteral("pdf%1").arg(run));
         SetOptions(QStringLiteral("VIW_PRINT_RCPT"), c.gate, c.copies, c.dialog);
-        PrintAfterSave(QStringLiteral("S1"), QStringLiteral("VIW_PRINT_RCPT"), report, master, detail);
+        notices << NoticeTexts(
+            PrintAfterSave(QStringLiteral("S1"), QStringLiteral("VIW_PRINT_RCPT"), report, master, detail));
         const QStringList texts = PdfTexts();
         ASSERT_EQ(texts.size(), c.printed);
         EXPECT_EQ(pdf->DialogsShown(), c.dialog.toInt() == 1 ? c.printed : 0) << "one dialog before each copy";
@@ -159,7 +160,8 @@ TEST_F(ReceiptPrintTest, TheReceiptsTextReadsBackAsTheIdeographsPrinted)
             cell.LogFont.SetFace(QStringLiteral("DejaVu Sans"));
     AddDefaultTemplate(QStringLiteral("VIW_PRINT_RCPT"), TemplateBytes(tmpl));
     SetOptions(QStringLiteral("VIW_PRINT_RCPT"), 1, 1);
-    PrintAfterSave(QStringLiteral("S1"), QStringLiteral("VIW_PRINT_RCPT"), report, master, detail);
+    notices << NoticeTexts(
+        PrintAfterSave(QStringLiteral("S1"), QStringLiteral("VIW_PRINT_RCPT"), report, master, detail));
     const QStringList files = QDir(pdf->Folder()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
     ASSERT_EQ(files.size(), 1);
     QProcess extract;
@@ -176,7 +178,8 @@ TEST_F(ReceiptPrintTest, WithoutADetailViewTheDetailIsOneRowOfTheDate)
                        TemplateBytes(BandTemplate({{Band::Title, {"M:CLIENTNAME"}}, {Band::Detail, {"明细行"}}}, 10)));
     SetOptions(QStringLiteral("VIW_PRINT_SOLO"), 1, 1);
     MainConn->Direct().execute(QStringLiteral("insert into T_F_CORP(NAME, VALUE) values('shopTel', '0571-1234')"));
-    PrintAfterSave(QStringLiteral("S2"), QStringLiteral("VIW_PRINT_SOLO"), report, master, detail);
+    notices << NoticeTexts(
+        PrintAfterSave(QStringLiteral("S2"), QStringLiteral("VIW_PRINT_SOLO"), report, master, detail));
 
     EXPECT_EQ(detail.GetDS()->RecordCount(), 1);
     EXPECT_EQ(detail.GetDS()->FieldCount(), 1);
@@ -193,21 +196,28 @@ TEST_F(ReceiptPrintTest, WithoutADetailViewTheDetailIsOneRowOfTheDate)
 TEST_F(ReceiptPrintTest, ATemplateThatCannotBeReadPrintsNothing)
 {
     SetOptions(QStringLiteral("VIW_PRINT_RCPT"), 1, 1);
-    PrintAfterSave(QStringLiteral("S1"), QStringLiteral("VIW_PRINT_RCPT"), report, master, detail);
+    notices << NoticeTexts(
+        PrintAfterSave(QStringLiteral("S1"), QStringLiteral("VIW_PRINT_RCPT"), report, master, detail));
     ASSERT_EQ(PdfTexts().size(), 1);
 
     MainConn->Direct().execute(QStringLiteral("update T_F_PRINT set data=:Bobvalue1 where ID='VIW_PRINT_RCPT'"),
                                SqlParameters{{QStringLiteral("Bobvalue1"), QByteArray("not a template")}});
-    PrintAfterSave(QStringLiteral("S2"), QStringLiteral("VIW_PRINT_RCPT"), report, master, detail);
+    const ReportOutcome refused = PrintAfterSave(QStringLiteral("S2"), QStringLiteral("VIW_PRINT_RCPT"), report, master,
+                                                 detail);
+    notices << NoticeTexts(refused);
     EXPECT_EQ(notices, QStringList{QStringLiteral("从数据库中读取文件时错误!")});
+    EXPECT_FALSE(refused.Done);
+    EXPECT_EQ(refused.Notices.front().Kind, NoticeKind::Warning);
     EXPECT_EQ(PdfTexts().size(), 1) << "not with the previous template";
     EXPECT_EQ(ErrorLogLines().size(), 1);
 
     // No default template, or one without data: silently nothing.
     MainConn->Direct().execute(QStringLiteral("update T_F_PRINT set data=NULL where ID='VIW_PRINT_RCPT'"));
-    PrintAfterSave(QStringLiteral("S2"), QStringLiteral("VIW_PRINT_RCPT"), report, master, detail);
+    notices << NoticeTexts(
+        PrintAfterSave(QStringLiteral("S2"), QStringLiteral("VIW_PRINT_RCPT"), report, master, detail));
     MainConn->Direct().execute(QStringLiteral("update T_F_PRINT set BDEFAULT=0 where ID='VIW_PRINT_RCPT'"));
-    PrintAfterSave(QStringLiteral("S2"), QStringLiteral("VIW_PRINT_RCPT"), report, master, detail);
+    notices << NoticeTexts(
+        PrintAfterSave(QStringLiteral("S2"), QStringLiteral("VIW_PRINT_RCPT"), report, master, detail));
     EXPECT_EQ(PdfTexts().size(), 1);
     EXPECT_EQ(notices.size(), 1);
 }
@@ -224,11 +234,13 @@ TEST_F(ReceiptPrintTest, AFailingQueryAfterAnEarlierReceiptPrintsNothing)
     for (const char *view : {"from VIW_PRINT_RCPT where", "from VIW_PRINT_RCPTD where"}) {
         SCOPED_TRACE(view);
         failing.clear();
-        PrintAfterSave(QStringLiteral("S1"), QStringLiteral("VIW_PRINT_RCPT"), report, master, detail);
+        notices << NoticeTexts(
+            PrintAfterSave(QStringLiteral("S1"), QStringLiteral("VIW_PRINT_RCPT"), report, master, detail));
         const qsizetype printed = PdfTexts().size();
         const qsizetype logged = ErrorLogLines().size();
         failing = QString::fromLatin1(view);
-        PrintAfterSave(QStringLiteral("S2"), QStringLiteral("VIW_PRINT_RCPT"), report, master, detail);
+        notices << NoticeTexts(
+            PrintAfterSave(QStringLiteral("S2"), QStringLiteral("VIW_PRINT_RCPT"), report, master, detail));
         EXPECT_EQ(PdfTexts().size(), printed) << "not with the earlier receipt's rows";
         EXPECT_EQ(ErrorLogLines().size(), logged + 1);
     }
@@ -241,8 +253,8 @@ TEST_F(ReceiptPrintTest, AViewNameThatIsNoPlainNameRunsNoSql)
 {
     const QString hostile = QStringLiteral("VIW_PRINT_RCPT where 1=1 --");
     SetOptions(hostile, 1, 1);
-    PrintAfterSave(QStringLiteral("S1"), hostile, report, master, detail);
-    PrintBillDirect(QStringLiteral("B1"), hostile, report, master, detail);
+    notices << NoticeTexts(PrintAfterSave(QStringLiteral("S1"), hostile, report, master, detail));
+    notices << NoticeTexts(PrintBillDirect(QStringLiteral("B1"), hostile, report, master, detail));
     EXPECT_TRUE(PdfTexts().isEmpty());
     EXPECT_FALSE(master.GetDS()->Active());
     EXPECT_EQ(ErrorLogLines().size(), 2);
@@ -254,13 +266,15 @@ TEST_F(ReceiptPrintTest, BillsPrintByBillIdAndTheListPreviewsOrPrintsOneCopy)
 {
     AddDefaultTemplate(QStringLiteral("VIW_PRINT_STOCK"), TemplateBytes(ReceiptTemplate()));
     SetOptions(QStringLiteral("VIW_PRINT_STOCK"), 1, 1, 1);
-    PrintBillAfterSave(QStringLiteral("B1"), QStringLiteral("VIW_PRINT_STOCK"), report, master, detail);
+    notices << NoticeTexts(
+        PrintBillAfterSave(QStringLiteral("B1"), QStringLiteral("VIW_PRINT_STOCK"), report, master, detail));
     ASSERT_EQ(PdfTexts().size(), 1);
     EXPECT_EQ(pdf->DialogsShown(), 1);
     EXPECT_TRUE(PdfTexts()[0].contains(QStringLiteral("GOODS-A")) && PdfTexts()[0].contains(QStringLiteral("GOODS-B")));
 
     SetOptions(QStringLiteral("VIW_PRINT_STOCK"), 0, 0, 1);
-    PrintBillDirect(QStringLiteral("B2"), QStringLiteral("VIW_PRINT_STOCK"), report, master, detail);
+    notices << NoticeTexts(
+        PrintBillDirect(QStringLiteral("B2"), QStringLiteral("VIW_PRINT_STOCK"), report, master, detail));
     ASSERT_EQ(PdfTexts().size(), 2) << "the bill list prints without the option gate";
     EXPECT_EQ(pdf->DialogsShown(), 1) << "and without the dialog";
     EXPECT_TRUE(PdfTexts()[1].contains(QStringLiteral("李四")) && PdfTexts()[1].contains(QStringLiteral("GOODS-C")));
@@ -271,7 +285,8 @@ TEST_F(ReceiptPrintTest, BillsPrintByBillIdAndTheListPreviewsOrPrintsOneCopy)
         form->grab().save(QStringLiteral(TESSVIK_BUILD_DIR "/receipt-preview.png"));
         Click(form, QStringLiteral("btnClose"));
     });
-    PreviewBillPrint(QStringLiteral("B1"), QStringLiteral("VIW_PRINT_STOCK"), report, master, detail);
+    notices << NoticeTexts(
+        PreviewBillPrint(QStringLiteral("B1"), QStringLiteral("VIW_PRINT_STOCK"), report, master, detail));
     EXPECT_TRUE(preview.answered());
     EXPECT_EQ(title, QStringLiteral("打印预览"));
     EXPECT_EQ(master.GetDS()->RecordCount(), 2) << "master and detail both from the one view";
@@ -283,7 +298,8 @@ TEST_F(ReceiptPrintTest, WithoutPrinterTheComponentSaysSo)
 {
     pdf->SetPrinterPresent(false);
     SetOptions(QStringLiteral("VIW_PRINT_RCPT"), 1, 1);
-    PrintAfterSave(QStringLiteral("S1"), QStringLiteral("VIW_PRINT_RCPT"), report, master, detail);
+    notices << NoticeTexts(
+        PrintAfterSave(QStringLiteral("S1"), QStringLiteral("VIW_PRINT_RCPT"), report, master, detail));
     EXPECT_EQ(notices, QStringList{QStringLiteral("未安装打印机")});
     EXPECT_TRUE(PdfTexts().isEmpty());
 }
@@ -301,8 +317,8 @@ TEST_F(ReceiptPrintTest, AFormsReceiptPrinterPrintsItsOwnViewAndRows)
     ReceiptPrinter printer(form, QStringLiteral("VIW_PRINT_RCPT"));
     ASSERT_EQ(printer.View(), QStringLiteral("VIW_PRINT_RCPT"));
     SetOptions(QStringLiteral("VIW_PRINT_RCPT"), 1, 2);
-    printer.PrintAfterSave(QStringLiteral("S1"));
-    printer.PrintAfterSave(QStringLiteral("S2"));
+    notices << NoticeTexts(printer.PrintAfterSave(QStringLiteral("S1")));
+    notices << NoticeTexts(printer.PrintAfterSave(QStringLiteral("S2")));
     const QStringList texts = PdfTexts();
     ASSERT_EQ(texts.size(), 4);
     EXPECT_EQ(texts.filter(QStringLiteral("张三")).size(), 2);

@@ -84,7 +84,7 @@ protected:
 TEST_F(TemplateEditingTest, LineOperations)
 {
     Editing e(Empty());
-    ASSERT_TRUE(e.Ed().NewTable(3, 2));
+    ASSERT_TRUE(e.Ed().NewTable(3, 2).Done);
     const int width = static_cast<int>((e.t.Page.PageWidth - e.t.Page.LeftMargin - e.t.Page.RightMargin) / 3.0 + 0.5);
     ReportTemplate back = e.Reread();
     ASSERT_EQ(back.Lines.size(), 2u);
@@ -93,7 +93,9 @@ TEST_F(TemplateEditingTest, LineOperations)
         EXPECT_EQ(e.Widths(back, &line - back.Lines.data()), (std::vector<int>{width, width, width}));
     }
     const ReportTemplate before = e.t;
-    EXPECT_FALSE(e.Ed().NewTable(2, 2));
+    const ReportOutcome second = e.Ed().NewTable(2, 2);
+    notices << NoticeTexts(second);
+    EXPECT_FALSE(second.Done);
     EXPECT_EQ(notices, QStringList{QStringLiteral("关闭正在编辑的文件后，才能建立新表格。")});
     EXPECT_TRUE(e.t.Lines == before.Lines) << "a second table changes nothing";
 

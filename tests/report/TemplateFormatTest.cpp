@@ -3,6 +3,7 @@
 
 #include "platform/base/AnsiCodec.h"
 #include "report/PageFile.h"
+#include "report/QuorvelReport.h"
 #include "report/TemplateFormat.h"
 
 #include <QDir>
@@ -162,12 +163,15 @@ TEST(TemplateFormat, WrittenTemplateReadsBackEqual)
     EXPECT_EQ(read.Page.dmPaperWidtha, 1234);
     EXPECT_EQ(read.Cell({2, 0}).OwnerCell, (CellRef{1, 0}));
     EXPECT_EQ(read.Cell({1, 0}).OwnedCells, (std::vector<CellRef>{{2, 0}}));
+    TQuorvelReport grid;
+    ASSERT_TRUE(grid.LoadFromStream(*bytes).Loaded);
     EXPECT_EQ(ReportUnit().SavedPageWidth, read.Page.PageWidth);
     EXPECT_EQ(SaveToStream(original), bytes);
 }
 
-// Printing, exporting and reading page files must not move the page the
-// designer shows; only a grid control's template is that page.
+// Reading a template, for printing, exporting or for a control, and reading
+// page files must not move the page the designer shows; only a grid control
+// that loads a template takes its page.
 TEST(TemplateFormat, ReadingForPrintOrExportLeavesTheDesignersPageAlone)
 {
     const ReportUnitState before = ReportUnit();
@@ -186,8 +190,11 @@ TEST(TemplateFormat, ReadingForPrintOrExportLeavesTheDesignersPageAlone)
     EXPECT_EQ(page.Page.PageWidth, 800);
     EXPECT_EQ(ReportUnit().SavedPageWidth, 321);
     EXPECT_EQ(ReportUnit().SavedPageHeight, 654);
-
     Loaded(*bytes);
+    EXPECT_EQ(ReportUnit().SavedPageWidth, 321) << "a reader touches no unit-wide value";
+
+    TQuorvelReport grid;
+    ASSERT_TRUE(grid.LoadFromStream(*bytes).Loaded);
     EXPECT_EQ(ReportUnit().SavedPageWidth, 800);
     ReportUnit() = before;
 }

@@ -93,8 +93,9 @@ TEST(SmallScreenReport, ThePreviewShowsTheWholeWidthOfAnA4Page)
     DataSet rows;
     LoadRows(rows, NumberedRows(25));
     TQuorvelReportStyle report;
-    ASSERT_TRUE(report.LoadFromStream(
-        TemplateBytes(BandTemplate({{Band::Title, {"会员报表"}}, {Band::Detail, {"D:NAME", "D:AMT"}}}, 10))));
+    const QByteArray bytes = TemplateBytes(
+        BandTemplate({{Band::Title, {"会员报表"}}, {Band::Detail, {"D:NAME", "D:AMT"}}}, 10));
+    ASSERT_TRUE(report.LoadFromStream(bytes).Done);
     report.DataSource = &rows;
     bool answered = false;
     ModalAnswer preview([&](QWidget *modal) {
@@ -114,7 +115,7 @@ TEST(SmallScreenReport, ThePreviewShowsTheWholeWidthOfAnA4Page)
         EXPECT_TRUE(OnScreen(Find<QPushButton>(form, "btnClose")));
         Click(form, "btnClose");
     });
-    report.PrintQvReportPreview(true, nullptr);
+    EXPECT_TRUE(report.PrintQvReportPreview(true, nullptr).Notices.empty());
     EXPECT_TRUE(answered);
 }
 
