@@ -239,7 +239,7 @@ TEST_F(ExportTest, AnRtfDocumentEscapesTheTextsOfItsPages)
 {
     Lay(BandTemplate({{Band::Title, {"甲{\\}", FromAnsi("\x81\x5c\x81\x7b\x81\x7d")}}, {Band::Detail, {"D:NAME"}}}, 10),
         1);
-    ASSERT_TRUE(report.SaveToWordFile(Out("escaped.rtf"))) << report.ExportError().toStdString();
+    ASSERT_TRUE(Exported(report.SaveToWordFile(Out("escaped.rtf")))) << report.ExportError().toStdString();
     EXPECT_TRUE(Read("escaped.rtf")
                     .contains("\r\n{\\plain\\tab\\plain\\f0\\fs18 \\'BC\\'D7\\{\\\\\\}"
                               "\\tab\\plain\\f0\\fs18 \\'81\\'5C\\'81\\'7B\\'81\\'7D{\\fs1\\par}}\r\n"))
