@@ -1,7 +1,6 @@
 #include "platform/dataset/PacketCompression.h"
 
 #include <QIODevice>
-#include <QThread>
 
 #include <zlib.h>
 
@@ -82,7 +81,7 @@ bool InflateInto(const QByteArray &in, QByteArray &result, qsizetype limit)
 constexpr qsizetype PieceBytes = 256 * 1024;
 constexpr qsizetype PiecewiseFromBytes = 2 * PieceBytes;
 constexpr qsizetype DictionaryBytes = 32 * 1024;
-constexpr int MostDeflateThreads = 4;
+constexpr unsigned MostDeflateThreads = 4;
 
 struct DeflatedPiece {
     QByteArray bytes;
@@ -180,8 +179,7 @@ struct PacketDeflater::Impl {
             });
         }
         ready.notify_one();
-        // The cores this process may run on: more threads than those only take turns.
-        if (qsizetype(helpers.size()) + 1 < std::clamp(QThread::idealThreadCount(), 1, MostDeflateThreads))
+        if (helpers.size() + 1 < std::clamp(std::thread::hardware_concurrency(), 1u, MostDeflateThreads))
             helpers.emplace_back([this] { Work(false); });
     }
     // Runs tasks; a helper until told to end, the finishing thread until none is left.

@@ -14,9 +14,9 @@ constexpr qsizetype MaxPacketBytes = qsizetype(1) << 30;
 // A null input, or any failure, leaves `out` as it was and gives false.
 bool CompressPacket(const QByteArray &in, QByteArray &out);
 // Deflates a packet while it is still being written, large ones in pieces
-// on up to four threads (no more than the process's cores) as the pieces
-// fill: the same stream CompressPacket makes of the whole. The packet's
-// first heldBytes (a count known only at the end) are given last, to Finish.
+// on up to four threads as the pieces fill: the same stream CompressPacket
+// makes of the whole. The packet's first heldBytes (a count known only at
+// the end) are given last, to Finish.
 //
 //   PacketDeflater deflater(4);
 //   deflater.Append(rest); ...
