@@ -25,11 +25,12 @@ QString MessageOf(const std::exception &e)
 
 void LoadPacket(const QByteArray &compressed, DataSet &target)
 {
-    QByteArray packet;
+    thread_local PacketInflater inflater;
+    const QByteArray *packet = inflater.Inflate(compressed);
     QString error;
-    if (!DecompressPacket(compressed, packet))
+    if (!packet)
         throw PacketError(QStringLiteral("The data packet of the server is corrupt or truncated"));
-    if (!LoadDataPacket(packet, target, error))
+    if (!LoadDataPacket(*packet, target, error))
         throw PacketError(error);
 }
 

@@ -130,13 +130,13 @@ std::unique_ptr<ServerLink> ServerLink::Connect(const ServerLinkParams &params)
 QList<QByteArray> ServerLink::Call(const QString &method, const QList<QByteArray> &inputs, const QByteArray &requestId,
                                    qsizetype answerFields) const
 {
-    const HttpResponse response = Post(QString::fromLatin1(ServerProtocol::kMethodPath) + method, inputs,
-                                       {{QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token_},
-                                        {QByteArray(ServerProtocol::kRequestIdHeader), requestId}});
+    HttpResponse response = Post(QString::fromLatin1(ServerProtocol::kMethodPath) + method, inputs,
+                                 {{QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token_},
+                                  {QByteArray(ServerProtocol::kRequestIdHeader), requestId}});
     if (!response.Ok())
         throw ServerLinkError(FailureKind(response), FailureText(response));
     QList<QByteArray> answer;
-    if (!ServerProtocol::UnpackFields(response.body, answerFields, answer))
+    if (!ServerProtocol::UnpackFields(std::move(response.body), answerFields, answer))
         throw ServerLinkError(LinkFailure::None,
                               QStringLiteral("A malformed answer of the application server to ") + method,
                               ErrorKind::Damaged);

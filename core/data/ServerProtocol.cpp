@@ -6,7 +6,11 @@ namespace ServerProtocol {
 
 QByteArray PackFields(const QList<QByteArray> &fields)
 {
+    qsizetype total = 0;
+    for (const QByteArray &field : fields)
+        total += qsizetype(sizeof(quint32)) + field.size();
     QByteArray body;
+    body.reserve(total);
     for (const QByteArray &field : fields) {
         const quint32 size = qToLittleEndian(quint32(field.size()));
         body.append(reinterpret_cast<const char *>(&size), sizeof size);
@@ -15,7 +19,7 @@ QByteArray PackFields(const QList<QByteArray> &fields)
     return body;
 }
 
-bool UnpackFields(const QByteArray &body, qsizetype count, QList<QByteArray> &fields)
+bool UnpackFields(QByteArray body, qsizetype count, QList<QByteArray> &fields)
 {
     QList<QByteArray> read;
     qsizetype at = 0;
@@ -26,6 +30,13 @@ bool UnpackFields(const QByteArray &body, qsizetype count, QList<QByteArray> &fi
         at += sizeof(quint32);
         if (size > body.size() - at)
             return false;
+        if (at + size == body.size()) {
+            // The last field (a result's packet) keeps the body's bytes: a
+            // body of its own loses its front without a copy.
+            body.remove(0, at);
+            read.append(std::move(body));
+            break;
+        }
         read.append(body.mid(at, size));
         at += size;
     }

@@ -29,7 +29,8 @@ inline constexpr char kRequestIdHeader[] = "X-Request-Id";
 inline constexpr char kContentType[] = "application/octet-stream";
 
 QByteArray PackFields(const QList<QByteArray> &fields);
-// False unless the body holds exactly `count` whole fields.
-bool UnpackFields(const QByteArray &body, qsizetype count, QList<QByteArray> &fields);
+// False unless the body holds exactly `count` whole fields. A body moved in
+// gives its last field without a copy.
+bool UnpackFields(QByteArray body, qsizetype count, QList<QByteArray> &fields);
 
 }

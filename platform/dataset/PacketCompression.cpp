@@ -11,54 +11,66 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr int WorkingBufferBytes = 32 * 1024;
 
-// Feeds `in` through a deflate or inflate stream in 32 KB pieces.
+// Feeds `in` through a deflate or inflate stream into `result`, 32 KB at a
+// time straight into its place, reusing the room `result` already has; it
+// doubles when full. `result` holds the output, or anything on a failure.
 template <typename Step>
 bool RunStream(z_stream &stream, const QByteArray &in, QByteArray &result, qsizetype limit, Step step)
 {
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
     stream.avail_in = uInt(in.size());
-    char buffer[WorkingBufferBytes];
+    // One byte of room past the limit tells an output over it.
+    const qsizetype room = limit + 1;
+    result.resize(std::min(std::max(result.capacity(), qsizetype(WorkingBufferBytes)), room));
+    qsizetype used = 0;
     int status = Z_OK;
     do {
-        stream.next_out = reinterpret_cast<Bytef *>(buffer);
-        stream.avail_out = sizeof buffer;
+        if (used == result.size()) {
+            if (used == room)
+                return false;
+            result.resize(std::min(used * 2, room));
+        }
+        const qsizetype offered = std::min(qsizetype(WorkingBufferBytes), result.size() - used);
+        stream.next_out = reinterpret_cast<Bytef *>(result.data() + used);
+        stream.avail_out = uInt(offered);
         status = step(stream);
         if (status != Z_OK && status != Z_STREAM_END)
             return false;
-        const qsizetype produced = qsizetype(sizeof buffer - stream.avail_out);
-        if (result.size() + produced > limit)
-            return false;
-        result.append(buffer, produced);
+        const qsizetype produced = offered - qsizetype(stream.avail_out);
+        used += produced;
         if (status == Z_OK && produced == 0 && stream.avail_in == 0)
             return false;   // input ended before the stream did
     } while (status != Z_STREAM_END);
-    return stream.avail_in == 0;
+    result.resize(used);
+    return used < room && stream.avail_in == 0;
 }
 
-// One whole deflate or inflate pass; `out` changes only on success. Room
-// for `expected` bytes is made first.
+// One whole deflate or inflate pass into `result` (see RunStream).
 template <typename Init, typename Step, typename End>
-bool Transform(const QByteArray &in, QByteArray &out, qsizetype limit, qsizetype expected, Init init, Step step,
-               End end)
+bool Transform(const QByteArray &in, QByteArray &result, qsizetype limit, Init init, Step step, End end)
 {
     if (in.isNull() || in.size() > MaxPacketBytes)
         return false;
     z_stream stream{};
     if (init(stream) != Z_OK)
         return false;
-    QByteArray result;
-    result.reserve(expected);
     const bool ok = RunStream(stream, in, result, limit, step);
     end(stream);
-    if (ok)
-        out = std::move(result);
     return ok;
+}
+
+bool InflateInto(const QByteArray &in, QByteArray &result, qsizetype limit)
+{
+    return Transform(
+        in, result, limit, [](z_stream &s) { return inflateInit(&s); },
+        [](z_stream &s) { return inflate(&s, Z_NO_FLUSH); }, [](z_stream &s) { inflateEnd(&s); });
 }
 
 // Large packets are deflated in pieces on several threads, each piece primed
@@ -74,6 +86,7 @@ constexpr unsigned MostDeflateThreads = 4;
 struct DeflatedPiece {
     QByteArray bytes;
     uLong adler = 0;   // of the piece's input
+    qsizetype inputBytes = 0;
 };
 
 bool DeflatePiece(QByteArrayView dictionary, QByteArrayView piece, bool last, DeflatedPiece &deflated)
@@ -114,9 +127,13 @@ bool CompressPacket(const QByteArray &in, QByteArray &out)
         deflater.AppendLasting(in);
         return deflater.Finish({}, out);
     }
-    return Transform(
-        in, out, MaxPacketBytes, 0, [](z_stream &s) { return deflateInit(&s, Z_DEFAULT_COMPRESSION); },
-        [](z_stream &s) { return deflate(&s, Z_FINISH); }, [](z_stream &s) { deflateEnd(&s); });
+    QByteArray result;
+    if (!Transform(
+            in, result, MaxPacketBytes, [](z_stream &s) { return deflateInit(&s, Z_DEFAULT_COMPRESSION); },
+            [](z_stream &s) { return deflate(&s, Z_FINISH); }, [](z_stream &s) { deflateEnd(&s); }))
+        return false;
+    out = std::move(result);
+    return true;
 }
 
 struct PacketDeflater::Impl {
@@ -151,11 +168,14 @@ struct PacketDeflater::Impl {
         while (qsizetype(deflated.size()) <= k)
             deflated.emplace_back();
         DeflatedPiece &result = deflated[size_t(k)];
+        result.inputBytes = piece.size();
         {
             const std::lock_guard lock(mutex);
-            tasks.push_back([this, dictionary, &piece, last, &result] {
+            tasks.push_back([this, dictionary, &piece, last, &result, k] {
                 if (!DeflatePiece(dictionary, piece, last, result))
                     failed = true;
+                const std::lock_guard guard(mutex);
+                finished.push_back(k);
             });
         }
         ready.notify_one();
@@ -189,11 +209,48 @@ struct PacketDeflater::Impl {
         uLong adler = adler32(0, nullptr, 0);
         for (size_t k = 0; k < deflated.size(); ++k) {
             result.append(deflated[k].bytes);
-            adler = adler32_combine(adler, deflated[k].adler, z_off_t(input[k].size()));
+            adler = adler32_combine(adler, deflated[k].adler, z_off_t(deflated[k].inputBytes));
         }
         for (int shift = 24; shift >= 0; shift -= 8)
             result.append(char((adler >> shift) & 0xff));
         return result;
+    }
+    // An empty piece of PieceBytes' room: one whose input is no longer
+    // needed if there is one, so that a large packet reuses a few warm
+    // buffers instead of touching fresh pages for all of it.
+    QByteArray NewPiece()
+    {
+        std::vector<qsizetype> newly;
+        {
+            const std::lock_guard lock(mutex);
+            newly.swap(finished);
+        }
+        for (const qsizetype k : newly) {
+            done.resize(std::max(done.size(), size_t(k) + 2));
+            done[size_t(k)] = true;
+            // A piece's input is needed until it is deflated and the next
+            // piece, primed with its end, is too.
+            if (k > 0 && done[size_t(k) - 1])
+                Recycle(k - 1);
+            if (done[size_t(k) + 1])
+                Recycle(k);
+        }
+        if (spare.empty()) {
+            QByteArray piece;
+            piece.reserve(PieceBytes);
+            return piece;
+        }
+        QByteArray piece = std::move(spare.back());
+        spare.pop_back();
+        return piece;
+    }
+    void Recycle(qsizetype k)
+    {
+        QByteArray piece = std::exchange(input[size_t(k)], QByteArray());
+        if (piece.capacity() >= PieceBytes) {   // not the caller's lasting bytes
+            piece.resize(0);
+            spare.push_back(std::move(piece));
+        }
     }
     void Join()
     {
@@ -208,7 +265,9 @@ struct PacketDeflater::Impl {
     }
 
     const qsizetype held;
-    std::deque<QByteArray> input;   // PieceBytes each but the last
+    std::deque<QByteArray> input;   // PieceBytes each but the last; emptied once not needed
+    std::vector<bool> done;   // deflated, as far as the writer has taken from finished
+    std::vector<QByteArray> spare;   // emptied pieces' buffers
     std::deque<DeflatedPiece> deflated;
     qsizetype size = 0;
     const qsizetype firstFree;   // the first piece whose window holds no held byte
@@ -217,6 +276,7 @@ struct PacketDeflater::Impl {
     std::mutex mutex;
     std::condition_variable ready;
     std::deque<std::function<void()>> tasks;   // under mutex
+    std::vector<qsizetype> finished;   // under mutex: pieces deflated since the writer last looked
     bool ending = false;   // under mutex
     std::atomic<bool> failed{false};
     std::vector<std::thread> helpers;
@@ -233,10 +293,8 @@ void PacketDeflater::Append(QByteArrayView bytes)
 {
     Impl &d = *impl_;
     while (!bytes.isEmpty()) {
-        if (d.input.empty() || d.input.back().size() == PieceBytes) {
-            d.input.emplace_back();
-            d.input.back().reserve(PieceBytes);
-        }
+        if (d.input.empty() || d.input.back().size() == PieceBytes)
+            d.input.push_back(d.NewPiece());
         const qsizetype n = std::min(bytes.size(), PieceBytes - d.input.back().size());
         d.input.back().append(bytes.first(n));
         bytes = bytes.sliced(n);
@@ -284,9 +342,19 @@ bool DecompressPacket(const QByteArray &in, QByteArray &out, qsizetype limit)
 {
     // At least as large as the packet: room for that much at once spares
     // the copies of a growing buffer (pages not written take no memory).
-    return Transform(
-        in, out, limit, std::min(in.size(), limit), [](z_stream &s) { return inflateInit(&s); },
-        [](z_stream &s) { return inflate(&s, Z_NO_FLUSH); }, [](z_stream &s) { inflateEnd(&s); });
+    QByteArray result;
+    result.reserve(std::min(in.size(), limit));
+    if (!InflateInto(in, result, limit))
+        return false;
+    out = std::move(result);
+    return true;
+}
+
+const QByteArray *PacketInflater::Inflate(const QByteArray &in, qsizetype limit)
+{
+    if (buffer_.capacity() > KeptBytes)
+        buffer_ = QByteArray();
+    return InflateInto(in, buffer_, limit) ? &buffer_ : nullptr;
 }
 
 bool StreamToByteArray(QIODevice &stream, QByteArray &out)

@@ -43,6 +43,20 @@ private:
 // output past `limit`; it stops inflating there.
 bool DecompressPacket(const QByteArray &in, QByteArray &out, qsizetype limit = MaxPacketBytes);
 
+// Inflates packet after packet into one buffer it keeps: a large packet's
+// fresh pages cost more than inflating it, and a packet is only needed
+// while it is loaded. A buffer grown past KeptBytes is not kept.
+class PacketInflater {
+public:
+    static constexpr qsizetype KeptBytes = qsizetype(32) << 20;
+    // As DecompressPacket; the packet stays valid until the next call.
+    // Null on a failure.
+    const QByteArray *Inflate(const QByteArray &in, qsizetype limit = MaxPacketBytes);
+
+private:
+    QByteArray buffer_;
+};
+
 // The whole stream from position 0; false when it cannot be read.
 bool StreamToByteArray(QIODevice &stream, QByteArray &out);
 // Writes the bytes at the stream's position and rewinds it to 0.

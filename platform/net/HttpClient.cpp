@@ -2,15 +2,30 @@
 
 #include "platform/net/CurlHandles.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
 
 struct BodySink {
+    CURL *handle;
     QByteArray *body;
     qsizetype limit;
     bool overflowed = false;
 };
+
+// The most room taken at once on the answer's word; a larger body grows as it comes.
+constexpr qsizetype kMostAnnouncedRoom = qsizetype(64) * 1024 * 1024;
+
+// Room for the whole body as the answer announces it, so a large body is not
+// copied each time it outgrows its buffer.
+void ReserveAnnouncedBody(BodySink &sink)
+{
+    curl_off_t announced = -1;
+    if (curl_easy_getinfo(sink.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced > 0)
+        sink.body->reserve(
+            static_cast<qsizetype>(std::min<curl_off_t>(announced, std::min(sink.limit, kMostAnnouncedRoom))));
+}
 
 size_t WriteBody(char *data, size_t size, size_t count, void *context)
 {
@@ -20,6 +35,8 @@ size_t WriteBody(char *data, size_t size, size_t count, void *context)
         sink->overflowed = true;
         return 0;   // makes curl stop with a write error
     }
+    if (sink->body->isEmpty())
+        ReserveAnnouncedBody(*sink);
     sink->body->append(data, static_cast<qsizetype>(bytes));
     return bytes;
 }
@@ -139,7 +156,7 @@ HttpResponse HttpClient::Perform(const QString &url, const QByteArray *postBody,
     const QByteArray caFile = options_.caFile.toLocal8Bit();
     const CurlList headerList = MakeHeaderList(headers);
     HttpResponse response;
-    BodySink sink{&response.body, options_.maxBodyBytes};
+    BodySink sink{handle, &response.body, options_.maxBodyBytes};
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     ApplyOptions(handle, options_, caFile);

@@ -42,6 +42,15 @@ TEST(ServerProtocolFields, RoundTripAndRefuseBrokenBodies)
         EXPECT_EQ(read, QList<QByteArray>{"kept"});
     }
     EXPECT_FALSE(ServerProtocol::UnpackFields(body, 2, read));
+
+    // A body moved in gives up its bytes to the last field; one passed as it
+    // is stays whole. Last fields empty and not.
+    for (const QList<QByteArray> &moved : {fields, QList<QByteArray>{"packet", QByteArray()}}) {
+        QByteArray owned = ServerProtocol::PackFields(moved);
+        ASSERT_TRUE(ServerProtocol::UnpackFields(std::move(owned), moved.size(), read));
+        EXPECT_EQ(read, moved);
+    }
+    EXPECT_EQ(body, ServerProtocol::PackFields(fields));
 }
 
 TEST(AnswerStore, ARepeatWaitsForTheFirstRunAndGetsItsAnswer)

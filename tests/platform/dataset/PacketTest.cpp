@@ -259,6 +259,52 @@ TEST(PacketCompression, BrokenStreamsLeaveTheOutputAsItWas)
     EXPECT_EQ(out, "kept");
 }
 
+// The inflated size may reach the limit but not pass it, whatever room the
+// output has grown to on the way.
+TEST(PacketCompression, InflatingStopsPastTheLimit)
+{
+    for (const qsizetype size : {qsizetype(100), qsizetype(32 * 1024), qsizetype(100 * 1024 + 7)}) {
+        const QByteArray data = QByteArray("限 limit ").repeated(int(size / 10) + 1).left(size);
+        QByteArray compressed;
+        ASSERT_TRUE(CompressPacket(data, compressed));
+        QByteArray out("kept");
+        ASSERT_TRUE(DecompressPacket(compressed, out, size)) << size;
+        EXPECT_EQ(out, data) << size;
+        out = "kept";
+        EXPECT_FALSE(DecompressPacket(compressed, out, size - 1)) << size;
+        EXPECT_EQ(out, "kept") << size;
+        PacketInflater inflater;
+        EXPECT_EQ(inflater.Inflate(compressed, size - 1), nullptr) << size;
+        const QByteArray *inflated = inflater.Inflate(compressed, size);
+        ASSERT_NE(inflated, nullptr) << size;
+        EXPECT_EQ(*inflated, data) << size;
+    }
+}
+
+// One inflater for packet after packet: each comes out whole and alone, a
+// smaller one after a larger, and after a broken one.
+TEST(PacketCompression, AnInflaterGivesEachPacketAsItWas)
+{
+    QByteArray broken;
+    ASSERT_TRUE(CompressPacket(QByteArray("broken ").repeated(100), broken));
+    broken.chop(2);
+    const QByteArray packets[] = {
+        QByteArray("大 large ").repeated(300000),
+        QByteArray("small"),
+        QByteArray(""),
+        QByteArray("中 middle ").repeated(20000),
+    };
+    PacketInflater inflater;
+    for (const QByteArray &packet : packets) {
+        QByteArray compressed;
+        ASSERT_TRUE(CompressPacket(packet, compressed));
+        const QByteArray *inflated = inflater.Inflate(compressed);
+        ASSERT_NE(inflated, nullptr) << packet.size();
+        EXPECT_EQ(*inflated, packet) << packet.size();
+        EXPECT_EQ(inflater.Inflate(broken), nullptr) << packet.size();
+    }
+}
+
 TEST(PacketCompression, StreamCopies)
 {
     QBuffer buffer;
