@@ -46,59 +46,12 @@ bool UsableView(const QString &view)
     return false;
 }
 
-// Template, company values and rows; fails when any of them failed, so
-// nothing is printed with an earlier receipt's template or rows.
-ReportOutcome PrepareReceipt(const QString &view, TQuorvelReportStyle &report, DBPkg &master, DBPkg &detail,
-                             const QString &masterSql, const QString &detailSql)
-{
-    if (!UsableView(view))
-        return {false, {}};
-    ReportOutcome outcome = LoadDefaultTemplate(report, view);
-    if (!outcome.Done)
-        return outcome;
-    AddVarList(report);
-    QString error;
-    if (!master.DBSQL(masterSql, error) || !detail.DBSQL(detailSql, error))
-        return {false, {}};
-    report.MasterSource = master.qry;
-    report.DataSource = detail.qry;
-    report.allprint = false;
-    return outcome;
-}
-
-// Without the all-rows flag a layout starts at the current rows: each copy
-// starts at the first again, so every copy is the whole receipt.
-ReportOutcome PrintFromFirstRows(TQuorvelReportStyle &report, DBPkg &master, DBPkg &detail, bool dialog)
-{
-    master.qry->First();
-    detail.qry->First();
-    return report.Print(dialog);
-}
-
-ReportOutcome PrintCopies(const QString &view, TQuorvelReportStyle &report, DBPkg &master, DBPkg &detail)
-{
-    const int copies = AccOpt.GetInteger(view + QStringLiteral("TIMES"));
-    const bool dialog = AccOpt.GetInteger(QStringLiteral("PrintDialog")) == 1;
-    ReportOutcome outcome;
-    for (int copy = 0; copy < copies; ++copy)
-        outcome.Add(PrintFromFirstRows(report, master, detail, dialog));
-    return outcome;
-}
-
 // The view's detail view by the row ID, else one row of the date.
 QString DetailSqlOf(const QString &view, const QString &id)
 {
     const QString detailView = view + QLatin1Char('D');
     return ObjectExists(detailView) ? RowsSql(detailView, QStringLiteral("ID"), id)
                                     : QStringLiteral("select GETDATE()");
-}
-
-// The step that prints a prepared receipt, run only when it was prepared.
-ReportOutcome IfPrepared(ReportOutcome prepared, const std::function<ReportOutcome()> &step)
-{
-    if (prepared.Done)
-        prepared.Add(step());
-    return prepared;
 }
 
 bool AutoPrintOn(const QString &view)
@@ -118,74 +71,101 @@ QString PrintViewOfForm(const QString &formName, const QString &printMod)
     return printMod;
 }
 
-void SetupPrintSources(QObject &form, std::unique_ptr<DBPkg> &master, std::unique_ptr<DBPkg> &detail, QString &printMod,
-                       TQuorvelReportStyle &report)
-{
-    printMod = PrintViewOfForm(form.objectName(), printMod);
-    master = NewSource(form);
-    detail = NewSource(form);
-    report.MasterSource = master->qry;
-    report.DataSource = detail->qry;
-}
-
 ReceiptPrinter::ReceiptPrinter(QObject &form, const QString &printMod)
-    : report_(std::make_unique<TQuorvelReportStyle>()), view_(printMod)
+    : report_(std::make_unique<TQuorvelReportStyle>()), master_(NewSource(form)), detail_(NewSource(form)),
+      view_(PrintViewOfForm(form.objectName(), printMod))
 {
-    SetupPrintSources(form, master_, detail_, view_, *report_);
+    report_->MasterSource = master_->qry;
+    report_->DataSource = detail_->qry;
 }
 
 ReceiptPrinter::~ReceiptPrinter() = default;
 
-ReportOutcome PrintAfterSave(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
-                             DBPkg &detail)
+// Template, company values and rows; fails when any of them failed, so
+// nothing is printed with an earlier receipt's template or rows.
+ReportOutcome ReceiptPrinter::Prepare(const QString &masterSql, const QString &detailSql)
 {
-    if (!AutoPrintOn(view))
+    if (!UsableView(view_))
+        return {false, {}};
+    ReportOutcome outcome = LoadDefaultTemplate(*report_, view_);
+    if (!outcome.Done)
+        return outcome;
+    AddVarList(*report_);
+    QString error;
+    if (!master_->DBSQL(masterSql, error) || !detail_->DBSQL(detailSql, error))
+        return {false, {}};
+    report_->MasterSource = master_->qry;
+    report_->DataSource = detail_->qry;
+    report_->allprint = false;
+    return outcome;
+}
+
+// Without the all-rows flag a layout starts at the current rows: each copy
+// starts at the first again, so every copy is the whole receipt.
+ReportOutcome ReceiptPrinter::PrintFromFirstRows(bool dialog)
+{
+    master_->qry->First();
+    detail_->qry->First();
+    return report_->Print(dialog);
+}
+
+ReportOutcome ReceiptPrinter::PrintCopies()
+{
+    const int copies = AccOpt.GetInteger(view_ + QStringLiteral("TIMES"));
+    const bool dialog = AccOpt.GetInteger(QStringLiteral("PrintDialog")) == 1;
+    ReportOutcome outcome;
+    for (int copy = 0; copy < copies; ++copy)
+        outcome.Add(PrintFromFirstRows(dialog));
+    return outcome;
+}
+
+// The step that prints a prepared receipt, run only when it was prepared.
+ReportOutcome ReceiptPrinter::IfPrepared(const QString &masterSql, const QString &detailSql,
+                                         const std::function<ReportOutcome()> &step)
+{
+    ReportOutcome prepared = Prepare(masterSql, detailSql);
+    if (prepared.Done)
+        prepared.Add(step());
+    return prepared;
+}
+
+ReportOutcome ReceiptPrinter::PrintAfterSave(const QString &id)
+{
+    if (!AutoPrintOn(view_))
         return {};
-    return IfPrepared(
-        PrepareReceipt(view, report, master, detail, RowsSql(view, QStringLiteral("ID"), id), DetailSqlOf(view, id)),
-        [&] { return PrintCopies(view, report, master, detail); });
+    return IfPrepared(RowsSql(view_, QStringLiteral("ID"), id), DetailSqlOf(view_, id),
+                      [this] { return PrintCopies(); });
 }
 
-ReportOutcome ReprintReceipt(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
-                             DBPkg &detail)
+ReportOutcome ReceiptPrinter::Reprint(const QString &id)
 {
-    return IfPrepared(
-        PrepareReceipt(view, report, master, detail, RowsSql(view, QStringLiteral("ID"), id), DetailSqlOf(view, id)),
-        [&] {
-            return PrintFromFirstRows(report, master, detail, AccOpt.GetInteger(QStringLiteral("PrintDialog")) == 1);
-        });
+    return IfPrepared(RowsSql(view_, QStringLiteral("ID"), id), DetailSqlOf(view_, id),
+                      [this] { return PrintFromFirstRows(AccOpt.GetInteger(QStringLiteral("PrintDialog")) == 1); });
 }
 
-ReportOutcome PreviewReceipt(const QString &id, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
-                             DBPkg &detail)
+ReportOutcome ReceiptPrinter::Preview(const QString &id)
 {
-    return IfPrepared(
-        PrepareReceipt(view, report, master, detail, RowsSql(view, QStringLiteral("ID"), id), DetailSqlOf(view, id)),
-        [&] { return report.PrintQvReportPreview(true, nullptr); });
+    return IfPrepared(RowsSql(view_, QStringLiteral("ID"), id), DetailSqlOf(view_, id),
+                      [this] { return report_->PrintQvReportPreview(true, nullptr); });
 }
 
-ReportOutcome PrintBillAfterSave(const QString &billId, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
-                                 DBPkg &detail)
+ReportOutcome ReceiptPrinter::PrintBillAfterSave(const QString &billId)
 {
-    if (!AutoPrintOn(view))
+    if (!AutoPrintOn(view_))
         return {};
-    return IfPrepared(PrepareReceipt(view, report, master, detail, RowsSql(view, QStringLiteral("BILLID"), billId),
-                                     RowsSql(view + QLatin1Char('D'), QStringLiteral("BILLID"), billId)),
-                      [&] { return PrintCopies(view, report, master, detail); });
+    return IfPrepared(RowsSql(view_, QStringLiteral("BILLID"), billId),
+                      RowsSql(view_ + QLatin1Char('D'), QStringLiteral("BILLID"), billId),
+                      [this] { return PrintCopies(); });
 }
 
-ReportOutcome PreviewBillPrint(const QString &billId, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
-                               DBPkg &detail)
+ReportOutcome ReceiptPrinter::PreviewBill(const QString &billId)
 {
-    const QString sql = RowsSql(view, QStringLiteral("BILLID"), billId);
-    return IfPrepared(PrepareReceipt(view, report, master, detail, sql, sql),
-                      [&] { return report.PrintQvReportPreview(true, nullptr); });
+    const QString sql = RowsSql(view_, QStringLiteral("BILLID"), billId);
+    return IfPrepared(sql, sql, [this] { return report_->PrintQvReportPreview(true, nullptr); });
 }
 
-ReportOutcome PrintBillDirect(const QString &billId, const QString &view, TQuorvelReportStyle &report, DBPkg &master,
-                              DBPkg &detail)
+ReportOutcome ReceiptPrinter::PrintBillDirect(const QString &billId)
 {
-    const QString sql = RowsSql(view, QStringLiteral("BILLID"), billId);
-    return IfPrepared(PrepareReceipt(view, report, master, detail, sql, sql),
-                      [&] { return PrintFromFirstRows(report, master, detail, false); });
+    const QString sql = RowsSql(view_, QStringLiteral("BILLID"), billId);
+    return IfPrepared(sql, sql, [this] { return PrintFromFirstRows(false); });
 }

@@ -54,8 +54,6 @@ protected:
         MainConn->Direct().executeNative(QString::fromUtf8(kReceiptViews));
         MainConn->Direct().execute(QStringLiteral("update T_F_CORP set VALUE=N'岚禾小店' where NAME='CORPNAME'"));
         UsePrinter(QStringLiteral("pdf"));
-        master.SetConn(MainConn);
-        detail.SetConn(MainConn);
         AddDefaultTemplate(QStringLiteral("VIW_PRINT_RCPT"), TemplateBytes(ReceiptTemplate()));
     }
     void TearDown() override
@@ -104,8 +102,17 @@ protected:
 
     QStringList notices;
     PdfPrintService *pdf = nullptr;
-    TQuorvelReportStyle report;
-    DBPkg master, detail;
+    // One printer a view, kept for the whole test as a form keeps its own.
+    ReceiptPrinter &Printer(const QString &view)
+    {
+        std::unique_ptr<ReceiptPrinter> &printer = printers[view];
+        if (!printer)
+            printer = std::make_unique<ReceiptPrinter>(owner, view);
+        return *printer;
+    }
+
+    QObject owner;
+    std::map<QString, std::unique_ptr<ReceiptPrinter>> printers;
 };
 
 }
@@ -130,8 +137,7 @@ TEST_F(ReceiptPrintTest, TheOptionsDecideWhetherAndHowOftenTheReceiptIsPrinted)
         SCOPED_TRACE(++run);
         UsePrinter(QStringLiteral("pdf%1").arg(run));
         SetOptions(QStringLiteral("VIW_PRINT_RCPT"), c.gate, c.copies, c.dialog);
-        notices << NoticeTexts(
-            PrintAfterSave(QStringLiteral("S1"), QStringLiteral("VIW_PRINT_RCPT"), report, master, detail));
+        notices << NoticeTexts(Printer(QStringLiteral("VIW_PRINT_RCPT")).PrintAfterSave(QStringLiteral("S1")));
         const QStringList texts = PdfTexts();
         ASSERT_EQ(texts.size(), c.printed);
         EXPECT_EQ(pdf->DialogsShown(), c.dialog.toInt() == 1 ? c.printed : 0) << "one dialog before each copy";
@@ -143,7 +149,7 @@ TEST_F(ReceiptPrintTest, TheOptionsDecideWhetherAndHowOftenTheReceiptIsPrinted)
             EXPECT_FALSE(text.contains(QStringLiteral("GOODS-C")));
         }
     }
-    EXPECT_FALSE(report.allprint);
+    EXPECT_FALSE(Printer(QStringLiteral("VIW_PRINT_RCPT")).Report().allprint);
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u';').toStdString();
 }
 
@@ -160,8 +166,7 @@ TEST_F(ReceiptPrintTest, TheReceiptsTextReadsBackAsTheIdeographsPrinted)
             cell.LogFont.SetFace(QStringLiteral("DejaVu Sans"));
     AddDefaultTemplate(QStringLiteral("VIW_PRINT_RCPT"), TemplateBytes(tmpl));
     SetOptions(QStringLiteral("VIW_PRINT_RCPT"), 1, 1);
-    notices << NoticeTexts(
-        PrintAfterSave(QStringLiteral("S1"), QStringLiteral("VIW_PRINT_RCPT"), report, master, detail));
+    notices << NoticeTexts(Printer(QStringLiteral("VIW_PRINT_RCPT")).PrintAfterSave(QStringLiteral("S1")));
     const QStringList files = QDir(pdf->Folder()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
     ASSERT_EQ(files.size(), 1);
     QProcess extract;
@@ -178,17 +183,16 @@ TEST_F(ReceiptPrintTest, WithoutADetailViewTheDetailIsOneRowOfTheDate)
                        TemplateBytes(BandTemplate({{Band::Title, {"M:CLIENTNAME"}}, {Band::Detail, {"明细行"}}}, 10)));
     SetOptions(QStringLiteral("VIW_PRINT_SOLO"), 1, 1);
     MainConn->Direct().execute(QStringLiteral("insert into T_F_CORP(NAME, VALUE) values('shopTel', '0571-1234')"));
-    notices << NoticeTexts(
-        PrintAfterSave(QStringLiteral("S2"), QStringLiteral("VIW_PRINT_SOLO"), report, master, detail));
+    notices << NoticeTexts(Printer(QStringLiteral("VIW_PRINT_SOLO")).PrintAfterSave(QStringLiteral("S2")));
 
-    EXPECT_EQ(detail.GetDS()->RecordCount(), 1);
-    EXPECT_EQ(detail.GetDS()->FieldCount(), 1);
+    EXPECT_EQ(Printer(QStringLiteral("VIW_PRINT_SOLO")).Detail().GetDS()->RecordCount(), 1);
+    EXPECT_EQ(Printer(QStringLiteral("VIW_PRINT_SOLO")).Detail().GetDS()->FieldCount(), 1);
     const QStringList texts = PdfTexts();
     ASSERT_EQ(texts.size(), 1);
     EXPECT_TRUE(texts[0].contains(QStringLiteral("李四")));
     EXPECT_EQ(texts[0].count(QStringLiteral("明细行")), 1);
     bool found = false;
-    for (const TVarTableItem &item : report.VarList)
+    for (const TVarTableItem &item : Printer(QStringLiteral("VIW_PRINT_SOLO")).Report().VarList)
         found |= item.strVarName == QStringLiteral("SHOPTEL") && item.strVarValue == QStringLiteral("0571-1234");
     EXPECT_TRUE(found) << "company values arrive as upper-case variables";
 }
@@ -196,14 +200,12 @@ TEST_F(ReceiptPrintTest, WithoutADetailViewTheDetailIsOneRowOfTheDate)
 TEST_F(ReceiptPrintTest, ATemplateThatCannotBeReadPrintsNothing)
 {
     SetOptions(QStringLiteral("VIW_PRINT_RCPT"), 1, 1);
-    notices << NoticeTexts(
-        PrintAfterSave(QStringLiteral("S1"), QStringLiteral("VIW_PRINT_RCPT"), report, master, detail));
+    notices << NoticeTexts(Printer(QStringLiteral("VIW_PRINT_RCPT")).PrintAfterSave(QStringLiteral("S1")));
     ASSERT_EQ(PdfTexts().size(), 1);
 
     MainConn->Direct().execute(QStringLiteral("update T_F_PRINT set data=:Bobvalue1 where ID='VIW_PRINT_RCPT'"),
                                SqlParameters{{QStringLiteral("Bobvalue1"), QByteArray("not a template")}});
-    const ReportOutcome refused = PrintAfterSave(QStringLiteral("S2"), QStringLiteral("VIW_PRINT_RCPT"), report, master,
-                                                 detail);
+    const ReportOutcome refused = Printer(QStringLiteral("VIW_PRINT_RCPT")).PrintAfterSave(QStringLiteral("S2"));
     notices << NoticeTexts(refused);
     EXPECT_EQ(notices, QStringList{QStringLiteral("从数据库中读取文件时错误!")});
     EXPECT_FALSE(refused.Done);
@@ -213,11 +215,9 @@ TEST_F(ReceiptPrintTest, ATemplateThatCannotBeReadPrintsNothing)
 
     // No default template, or one without data: silently nothing.
     MainConn->Direct().execute(QStringLiteral("update T_F_PRINT set data=NULL where ID='VIW_PRINT_RCPT'"));
-    notices << NoticeTexts(
-        PrintAfterSave(QStringLiteral("S2"), QStringLiteral("VIW_PRINT_RCPT"), report, master, detail));
+    notices << NoticeTexts(Printer(QStringLiteral("VIW_PRINT_RCPT")).PrintAfterSave(QStringLiteral("S2")));
     MainConn->Direct().execute(QStringLiteral("update T_F_PRINT set BDEFAULT=0 where ID='VIW_PRINT_RCPT'"));
-    notices << NoticeTexts(
-        PrintAfterSave(QStringLiteral("S2"), QStringLiteral("VIW_PRINT_RCPT"), report, master, detail));
+    notices << NoticeTexts(Printer(QStringLiteral("VIW_PRINT_RCPT")).PrintAfterSave(QStringLiteral("S2")));
     EXPECT_EQ(PdfTexts().size(), 1);
     EXPECT_EQ(notices.size(), 1);
 }
@@ -234,13 +234,11 @@ TEST_F(ReceiptPrintTest, AFailingQueryAfterAnEarlierReceiptPrintsNothing)
     for (const char *view : {"from VIW_PRINT_RCPT where", "from VIW_PRINT_RCPTD where"}) {
         SCOPED_TRACE(view);
         failing.clear();
-        notices << NoticeTexts(
-            PrintAfterSave(QStringLiteral("S1"), QStringLiteral("VIW_PRINT_RCPT"), report, master, detail));
+        notices << NoticeTexts(Printer(QStringLiteral("VIW_PRINT_RCPT")).PrintAfterSave(QStringLiteral("S1")));
         const qsizetype printed = PdfTexts().size();
         const qsizetype logged = ErrorLogLines().size();
         failing = QString::fromLatin1(view);
-        notices << NoticeTexts(
-            PrintAfterSave(QStringLiteral("S2"), QStringLiteral("VIW_PRINT_RCPT"), report, master, detail));
+        notices << NoticeTexts(Printer(QStringLiteral("VIW_PRINT_RCPT")).PrintAfterSave(QStringLiteral("S2")));
         EXPECT_EQ(PdfTexts().size(), printed) << "not with the earlier receipt's rows";
         EXPECT_EQ(ErrorLogLines().size(), logged + 1);
     }
@@ -253,10 +251,10 @@ TEST_F(ReceiptPrintTest, AViewNameThatIsNoPlainNameRunsNoSql)
 {
     const QString hostile = QStringLiteral("VIW_PRINT_RCPT where 1=1 --");
     SetOptions(hostile, 1, 1);
-    notices << NoticeTexts(PrintAfterSave(QStringLiteral("S1"), hostile, report, master, detail));
-    notices << NoticeTexts(PrintBillDirect(QStringLiteral("B1"), hostile, report, master, detail));
+    notices << NoticeTexts(Printer(hostile).PrintAfterSave(QStringLiteral("S1")));
+    notices << NoticeTexts(Printer(hostile).PrintBillDirect(QStringLiteral("B1")));
     EXPECT_TRUE(PdfTexts().isEmpty());
-    EXPECT_FALSE(master.GetDS()->Active());
+    EXPECT_FALSE(Printer(hostile).Master().GetDS()->Active());
     EXPECT_EQ(ErrorLogLines().size(), 2);
     AccOpt.Insert(hostile, QVariant());
     AccOpt.Insert(hostile + QStringLiteral("TIMES"), QVariant());
@@ -266,15 +264,13 @@ TEST_F(ReceiptPrintTest, BillsPrintByBillIdAndTheListPreviewsOrPrintsOneCopy)
 {
     AddDefaultTemplate(QStringLiteral("VIW_PRINT_STOCK"), TemplateBytes(ReceiptTemplate()));
     SetOptions(QStringLiteral("VIW_PRINT_STOCK"), 1, 1, 1);
-    notices << NoticeTexts(
-        PrintBillAfterSave(QStringLiteral("B1"), QStringLiteral("VIW_PRINT_STOCK"), report, master, detail));
+    notices << NoticeTexts(Printer(QStringLiteral("VIW_PRINT_STOCK")).PrintBillAfterSave(QStringLiteral("B1")));
     ASSERT_EQ(PdfTexts().size(), 1);
     EXPECT_EQ(pdf->DialogsShown(), 1);
     EXPECT_TRUE(PdfTexts()[0].contains(QStringLiteral("GOODS-A")) && PdfTexts()[0].contains(QStringLiteral("GOODS-B")));
 
     SetOptions(QStringLiteral("VIW_PRINT_STOCK"), 0, 0, 1);
-    notices << NoticeTexts(
-        PrintBillDirect(QStringLiteral("B2"), QStringLiteral("VIW_PRINT_STOCK"), report, master, detail));
+    notices << NoticeTexts(Printer(QStringLiteral("VIW_PRINT_STOCK")).PrintBillDirect(QStringLiteral("B2")));
     ASSERT_EQ(PdfTexts().size(), 2) << "the bill list prints without the option gate";
     EXPECT_EQ(pdf->DialogsShown(), 1) << "and without the dialog";
     EXPECT_TRUE(PdfTexts()[1].contains(QStringLiteral("李四")) && PdfTexts()[1].contains(QStringLiteral("GOODS-C")));
@@ -285,12 +281,12 @@ TEST_F(ReceiptPrintTest, BillsPrintByBillIdAndTheListPreviewsOrPrintsOneCopy)
         form->grab().save(QStringLiteral(TESSVIK_BUILD_DIR "/receipt-preview.png"));
         Click(form, QStringLiteral("btnClose"));
     });
-    notices << NoticeTexts(
-        PreviewBillPrint(QStringLiteral("B1"), QStringLiteral("VIW_PRINT_STOCK"), report, master, detail));
+    notices << NoticeTexts(Printer(QStringLiteral("VIW_PRINT_STOCK")).PreviewBill(QStringLiteral("B1")));
     EXPECT_TRUE(preview.answered());
     EXPECT_EQ(title, QStringLiteral("打印预览"));
-    EXPECT_EQ(master.GetDS()->RecordCount(), 2) << "master and detail both from the one view";
-    EXPECT_EQ(detail.GetDS()->RecordCount(), 2);
+    EXPECT_EQ(Printer(QStringLiteral("VIW_PRINT_STOCK")).Master().GetDS()->RecordCount(), 2)
+        << "master and detail both from the one view";
+    EXPECT_EQ(Printer(QStringLiteral("VIW_PRINT_STOCK")).Detail().GetDS()->RecordCount(), 2);
     EXPECT_EQ(PdfTexts().size(), 2);
 }
 
@@ -298,8 +294,7 @@ TEST_F(ReceiptPrintTest, WithoutPrinterTheComponentSaysSo)
 {
     pdf->SetPrinterPresent(false);
     SetOptions(QStringLiteral("VIW_PRINT_RCPT"), 1, 1);
-    notices << NoticeTexts(
-        PrintAfterSave(QStringLiteral("S1"), QStringLiteral("VIW_PRINT_RCPT"), report, master, detail));
+    notices << NoticeTexts(Printer(QStringLiteral("VIW_PRINT_RCPT")).PrintAfterSave(QStringLiteral("S1")));
     EXPECT_EQ(notices, QStringList{QStringLiteral("未安装打印机")});
     EXPECT_TRUE(PdfTexts().isEmpty());
 }
@@ -352,14 +347,10 @@ TEST(PrintSources, TheFormNameChoosesThePrintView)
 
     QObject form;
     form.setObjectName(QStringLiteral("frmF_Charge"));
-    TQuorvelReportStyle rptPrint;
-    std::unique_ptr<DBPkg> pPrint, pPrintD;
-    QString printMod;
-    SetupPrintSources(form, pPrint, pPrintD, printMod, rptPrint);
-    EXPECT_EQ(printMod, QStringLiteral("VIW_PRINT_CHARGE"));
-    ASSERT_TRUE(pPrint && pPrintD);
-    EXPECT_EQ(rptPrint.MasterSource, pPrint->qry);
-    EXPECT_EQ(rptPrint.DataSource, pPrintD->qry);
-    EXPECT_EQ(pPrint->Form, &form);
-    EXPECT_EQ(pPrint->Conn, MainConn);
+    ReceiptPrinter printer(form, QString());
+    EXPECT_EQ(printer.View(), QStringLiteral("VIW_PRINT_CHARGE"));
+    EXPECT_EQ(printer.Report().MasterSource, printer.Master().qry);
+    EXPECT_EQ(printer.Report().DataSource, printer.Detail().qry);
+    EXPECT_EQ(printer.Master().Form, &form);
+    EXPECT_EQ(printer.Master().Conn, MainConn);
 }
