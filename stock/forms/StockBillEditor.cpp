@@ -466,8 +466,10 @@ void TfrmStockBillEditor::btnSaveClick()
         FieldText(master, QStringLiteral("BILLCODE")), !master->FieldByName(QStringLiteral("BILLDATE")).IsNull(),
         FieldText(master, kind_.shopColumn), kind_.IsTransfer() ? FieldText(master, kind_.inShopColumn) : QString()};
     const Refusal refusal = CheckNull(kind_, header, pDetail->GetDS()->Active() ? pDetail->GetDS()->RecordCount() : 0);
-    if (!refusal.Ok())
+    if (!refusal.Ok()) {
+        LastErrMsg = refusal.text;   // left there too, as the stock check leaves its own
         return Refuse(refusal);
+    }
     if (const Refusal shortStock = kind_.checksStock ? CheckZeroOut() : Refusal(); !shortStock.Ok())
         return Refuse(shortStock);
     if (!CheckBillCode())

@@ -1,6 +1,7 @@
 // The stock bill editors offscreen on a fresh shop database: lines, prices,
 // the save with its refusals and print, the import from workbooks.
 #include "core/data/DBPkg.h"
+#include "core/data/Globals.h"
 #include "core/shell/Forms.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageBoxes.h"
@@ -143,6 +144,7 @@ TEST_F(StockBillFormTest, RefusesInOrderAndSavesOnceUnderAFreeNumber)
     Pick(form.get(), "g2");   // no stock at all in s1
     EXPECT_EQ(Lines(form.get()).toStdString(), "g2 1 4 4");   // the cost price
     EXPECT_EQ(SaveTexts(form.get()), QStringLiteral("调入门店不能为空！"));
+    EXPECT_EQ(LastErrMsg, QStringLiteral("调入门店不能为空！"));
     SetMaster(form.get(), "T_L_SHOP_ID_IN", "s1");
     EXPECT_EQ(SaveTexts(form.get()), QStringLiteral("调入调出门店不能相同！"));
     SetMaster(form.get(), "T_L_SHOP_ID_IN", "s2");
