@@ -21,7 +21,8 @@ struct RecordRequest {
     static RecordRequest FromParam(const Pkg &param);
 };
 
-// The edit window hands the new record's ID back in SelID once it saved it.
+// The edit window, and the call window saving a new member as it does, hand
+// the new record's ID back in SelID once it is saved.
 void HandBackRecordId(Pkg &param, const QString &recordId);
 
 // A list's operation button opens its form for the list's current row: its

@@ -7,6 +7,7 @@
 #include "core/data/RecordIds.h"
 #include "core/data/Utils.h"
 #include "core/shell/MainPhone.h"
+#include "core/shell/ModuleFormHandover.h"
 #include "core/shell/PhoneHandover.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/base/LogFile.h"
@@ -22,7 +23,6 @@
 #include "screens/DictGrid.h"
 #include "screens/EditLayout.h"
 #include "screens/RecordChecks.h"
-#include "services/CallWindowHandover.h"
 #include "services/forms/CallLists.h"
 
 #include <QCloseEvent>
@@ -249,7 +249,7 @@ void TfrmF_ComingCall::btnSaveClick()
     if (!bEdit) {
         SetFieldValue(rows, QStringLiteral("CREATEDATE"), QDateTime::currentDateTime());
         SetFieldValue(rows, QStringLiteral("CREATEUSER"), CurrentOperatorId());
-        HandBackNewMember(Param, rows->FieldByName(QStringLiteral("ID")).AsString());
+        HandBackRecordId(Param, rows->FieldByName(QStringLiteral("ID")).AsString());
     }
     rows->CheckBrowseMode();
     QString error;

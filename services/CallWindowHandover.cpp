@@ -1,8 +1,0 @@
-#include "services/CallWindowHandover.h"
-
-#include "platform/base/Pkg.h"
-
-void HandBackNewMember(Pkg &param, const QString &memberId)
-{
-    param.Insert(QStringLiteral("SelID"), memberId);
-}
