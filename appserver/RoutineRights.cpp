@@ -5,11 +5,34 @@
 #include <algorithm>
 
 #include <QHash>
+#include <QStringList>
 
 namespace {
 
 // Held by the administrator alone (a negative operator ID).
 const QString kAdministratorOnly = QStringLiteral("*administrator*");
+
+// The forms that open the checkout, whose scans write the pay journal and
+// the payment rows; and those with the payment reports' refunds, which
+// write the journal too.
+const QString kCheckout = QStringLiteral("*checkout*");
+const QString kPayWindow = QStringLiteral("*pay window*");
+
+// A code above that stands for several, any one of which admits.
+const QHash<QString, QStringList> &RightGroups()
+{
+    static const QStringList checkout{QStringLiteral("TfrmF_FastCost"),       QStringLiteral("TfrmF_Cost"),
+                                      QStringLiteral("TfrmF_Charge"),         QStringLiteral("TfrmF_ChargeJC"),
+                                      QStringLiteral("TfrmF_ChargeJC_Batch"), QStringLiteral("TfrmF_JSCost")};
+    static const QHash<QString, QStringList> groups{
+        {kCheckout, checkout},
+        {kPayWindow,
+         checkout
+             + QStringList{QStringLiteral("RPT_ALIPAY_DETAIL_DELETE"), QStringLiteral("RPT_WXPAY_DETAIL_DELETE"),
+                           QStringLiteral("RPT_PAVLENPAY_DETAIL_DELETE")}},
+    };
+    return groups;
+}
 
 // Each saving procedure and the menu row (privilege code) of the form that
 // calls it. A code starting with "@" is the argument that names the module.
@@ -52,6 +75,23 @@ const QHash<QString, QString> &ProcedureRights()
         {QStringLiteral("PRO_DELETEEMPLOY"), QStringLiteral("T_L_EMPLOY_DELETE")},
         // Another operator's password; one's own needs the old one instead.
         {QStringLiteral("PRO_SETPASSWORD"), QStringLiteral("T_L_EMPLOY_EDIT")},
+        // The merchant keys sign only for the pay windows.
+        {QStringLiteral("FUN_PAYSIGN"), kPayWindow},
+        {QStringLiteral("PRO_MAKEPAYURL"), kCheckout},
+        {QStringLiteral("PRO_MAKEPAYURL_QUERY"), kPayWindow},
+        {QStringLiteral("PRO_MAKEPAYURL_RETURN"), QStringLiteral("RPT_PAVLENPAY_DETAIL_DELETE")},
+        {QStringLiteral("PRO_PAYJOURNAL_OPEN"), kCheckout},
+        {QStringLiteral("PRO_SAVEPAYROW_ALIPAY"), kCheckout},
+        {QStringLiteral("PRO_SAVEPAYROW_WXPAY"), kCheckout},
+        {QStringLiteral("PRO_SAVEPAYROW_PAVLEN"), kCheckout},
+        {QStringLiteral("PRO_PAYJOURNAL_FAILED"), kPayWindow},
+        {QStringLiteral("PRO_PAYJOURNAL_NOTE"), kPayWindow},
+        {QStringLiteral("PRO_REFUNDCLAIM_ALIPAY"), QStringLiteral("RPT_ALIPAY_DETAIL_DELETE")},
+        {QStringLiteral("PRO_REFUNDCLAIM_WXPAY"), QStringLiteral("RPT_WXPAY_DETAIL_DELETE")},
+        {QStringLiteral("PRO_REFUNDCLAIM_PAVLEN"), QStringLiteral("RPT_PAVLENPAY_DETAIL_DELETE")},
+        {QStringLiteral("PRO_REFUNDPAYROW_ALIPAY"), QStringLiteral("RPT_ALIPAY_DETAIL_DELETE")},
+        {QStringLiteral("PRO_REFUNDPAYROW_WXPAY"), QStringLiteral("RPT_WXPAY_DETAIL_DELETE")},
+        {QStringLiteral("PRO_REFUNDPAYROW_PAVLEN"), QStringLiteral("RPT_PAVLENPAY_DETAIL_DELETE")},
     };
     return rights;
 }
@@ -145,7 +185,10 @@ void Admit(const QString &operatorId, const Routine &routine, const RoutineCall 
         [](const RoutineParameter &p) { return p.name.compare(QLatin1String("@USERID"), Qt::CaseInsensitive) == 0; });
     if (hasUserId && userId.toString().trimmed() != operatorId)
         call.refuse(kOtherOperator);
-    if (!ChangesOwnPasswordKnowingIt(operatorId, routine, call) && !Holds(call.connection(), operatorId, code))
+    const QStringList codes = RightGroups().value(code, {code});
+    const bool holds = std::any_of(codes.cbegin(), codes.cend(),
+                                   [&](const QString &one) { return Holds(call.connection(), operatorId, one); });
+    if (!ChangesOwnPasswordKnowingIt(operatorId, routine, call) && !holds)
         call.refuse(kNoRight);
 }
 

@@ -153,6 +153,28 @@ inline constexpr Parameter kJfdh[] = {{"@ID"},         {"@T_L_CLIENT_ID"}, {"@T_
                                       {"@SQL", Batch}, {"@JF", Whole},     {"@REMARK"}};
 inline constexpr Parameter kMemberOnly[] = {{"@T_L_CLIENT_ID"}};
 inline constexpr Parameter kMemberAmount[] = {{"@T_L_CLIENT_ID"}, {"@AMT", Money}};
+// The pay windows' journal and payment rows. A payment row's amounts are
+// texts: a field the service left out is stored as NULL, not 0.
+inline constexpr Parameter kPayJournalOpen[] = {{"@ID"},    {"@SERVICE"},  {"@TRADENO"}, {"@AMT", Money},
+                                                {"@TITLE"}, {"@COMPUTER"}, {"@USERID"},  {"@T_L_SHOP_ID"}};
+inline constexpr Parameter kRefundClaim[] = {{"@ID"},    {"@PAYROWID"}, {"@TRADENO"}, {"@AMT", Money},
+                                             {"@TITLE"}, {"@COMPUTER"}, {"@USERID"},  {"@T_L_SHOP_ID"}};
+inline constexpr Parameter kPayJournalText[] = {{"@ID"}, {"@TEXT"}};
+inline constexpr Parameter kRefundPayRow[] = {{"@ID"}, {"@USERID"}};
+inline constexpr Parameter kSaveAlipayRow[] = {{"@JOURNALID"},    {"@USERID"},         {"@trade_no"},
+                                               {"@out_trade_no"}, {"@buyer_user_id"},  {"@buyer_logon_id"},
+                                               {"@total_amount"}, {"@receipt_amount"}, {"@buyer_pay_amount"},
+                                               {"@point_amount"}, {"@gmt_payment"},    {"@store_name"}};
+inline constexpr Parameter kSaveWXPayRow[] = {
+    {"@JOURNALID"},      {"@USERID"},       {"@appid"},    {"@mch_id"},        {"@openid"},
+    {"@bank_type"},      {"@total_fee"},    {"@cash_fee"}, {"@cash_fee_type"}, {"@coupon_fee"},
+    {"@transaction_id"}, {"@out_trade_no"}, {"@time_end"}};
+inline constexpr Parameter kSavePavlenRow[] = {
+    {"@JOURNALID"},  {"@USERID"},       {"@openid"},         {"@sub_openid"},
+    {"@trade_type"}, {"@is_subscribe"}, {"@transaction_id"}, {"@out_transaction_id"},
+    {"@sub_appid"},  {"@out_trade_no"}, {"@total_fee"},      {"@coupon_fee"},
+    {"@fee_type"},   {"@attach"},       {"@bank_type"},      {"@bank_billno"},
+    {"@time_end"}};
 }   // namespace Params
 
 inline constexpr Signature kSaveChargeAmt{"PRO_SAVECHARGEAMT", Params::kChargeAmt};
@@ -176,5 +198,18 @@ inline constexpr Signature kResetAmt{"PRO_RESETAMT", Params::kMemberOnly};
 inline constexpr Signature kResetJf{"PRO_RESETJF", Params::kMemberOnly};
 inline constexpr Signature kSaveStartAmt{"PRO_SAVESTARTAMT", Params::kMemberAmount};
 inline constexpr Signature kDeleteStartAmt{"PRO_DELETESTARTAMT", Params::kMemberOnly};
+
+inline constexpr Signature kPayJournalOpen{"PRO_PAYJOURNAL_OPEN", Params::kPayJournalOpen};
+inline constexpr Signature kPayJournalFailed{"PRO_PAYJOURNAL_FAILED", Params::kPayJournalText};
+inline constexpr Signature kPayJournalNote{"PRO_PAYJOURNAL_NOTE", Params::kPayJournalText};
+inline constexpr Signature kSaveAlipayRow{"PRO_SAVEPAYROW_ALIPAY", Params::kSaveAlipayRow};
+inline constexpr Signature kSaveWXPayRow{"PRO_SAVEPAYROW_WXPAY", Params::kSaveWXPayRow};
+inline constexpr Signature kSavePavlenRow{"PRO_SAVEPAYROW_PAVLEN", Params::kSavePavlenRow};
+inline constexpr Signature kAlipayRefundClaim{"PRO_REFUNDCLAIM_ALIPAY", Params::kRefundClaim};
+inline constexpr Signature kWXPayRefundClaim{"PRO_REFUNDCLAIM_WXPAY", Params::kRefundClaim};
+inline constexpr Signature kPavlenRefundClaim{"PRO_REFUNDCLAIM_PAVLEN", Params::kRefundClaim};
+inline constexpr Signature kRefundAlipayRow{"PRO_REFUNDPAYROW_ALIPAY", Params::kRefundPayRow};
+inline constexpr Signature kRefundWXPayRow{"PRO_REFUNDPAYROW_WXPAY", Params::kRefundPayRow};
+inline constexpr Signature kRefundPavlenRow{"PRO_REFUNDPAYROW_PAVLEN", Params::kRefundPayRow};
 
 }   // namespace Procedure

@@ -36,6 +36,20 @@ inline const QString OtherAmount = QStringLiteral("扫码支付金额与支付�
 inline const QString UsedByAnotherBill = QStringLiteral("该笔扫码支付已用于其他单据，不能保存！");
 }
 
+// The refusals of the pay windows' routines (journal and payment rows).
+namespace PayRowText {
+inline const QString BadAmount = QStringLiteral("支付结果中的金额不正确，未保存支付记录！");
+inline const QString BadTradeNo = QStringLiteral("交易号不正确，未保存支付记录！");
+inline const QString TradeTaken = QStringLiteral("该交易号已有支付记录，不能重复保存！");
+inline const QString NoJournal = QStringLiteral("交易日志中没有这笔交易，未保存支付记录！");
+inline const QString Settled = QStringLiteral("交易日志中这笔交易已处理完毕，未重复保存！");
+inline const QString OtherTrade = QStringLiteral("支付结果与交易日志不符，未保存支付记录！");
+inline const QString UnknownService = QStringLiteral("未知的支付服务！");
+inline const QString Gone = QStringLiteral("该笔交易不存在或者已被退款！");
+inline const QString Claimed = QStringLiteral("该笔交易已有退款申请在处理或已退款！");
+inline const QString JournalTaken = QStringLiteral("交易号重复，请重新收款！");
+}
+
 // The refusals of the card-operation procedures.
 namespace CardOperationText {
 inline const QString StaleCurrent = QStringLiteral("当前值已被其他操作修改，请重新读卡！");
