@@ -116,6 +116,23 @@ void ResetJF(RoutineCall &call)
 
 }   // namespace
 
+void OpenImportedBalances(RoutineCall &call, const QString &member, Currency amount, qint64 points)
+{
+    const QVariantMap arguments{{QStringLiteral("@T_L_CLIENT_ID"), member}};
+    if (amount != Currency()) {
+        CallNested(call, kSaveStartAmt,
+                   {{QStringLiteral("@T_L_CLIENT_ID"), member}, {QStringLiteral("@AMT"), amount.ToText()}},
+                   SaveStartAmt);
+        CallNested(call, kResetAmt, arguments, ResetAmt);
+    }
+    if (points != 0) {
+        call.connection().execute(
+            QStringLiteral("insert into T_L_STARTJF(ID, T_L_CLIENT_ID, JF) values(newid(), :id, :jf)"),
+            {{QStringLiteral("id"), member}, {QStringLiteral("jf"), points}});
+        CallNested(call, kResetJf, arguments, ResetJF);
+    }
+}
+
 void RegisterOpeningBalanceRoutines(RoutineSet &routines)
 {
     Register(routines, kResetAmt, ResetAmt);
