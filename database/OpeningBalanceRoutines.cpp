@@ -66,8 +66,7 @@ void ResetAmt(RoutineCall &call)
     const Currency change = now - StoredOrZero(opening.counted);
     if (change == Currency())
         return;
-    // Raising never overdraws; only a lowering may leave too little.
-    ChangeMemberBalance(call, member, change, change > Currency());
+    ChangeMemberBalance(call, member, change, false);
     RecordCounted(call, member, "STARTAMT", opening.counted, now.ToText());
 }
 
