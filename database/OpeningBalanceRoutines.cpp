@@ -66,8 +66,7 @@ void ResetAmt(RoutineCall &call)
     const Currency change = now - StoredOrZero(opening.counted);
     if (change == Currency())
         return;
-    // Raising never overdraws; only a lowering may leave too little.
-    ChangeMemberBalance(call, member, change, change > Currency());
+    ChangeMemberBalance(call, member, change, false);
     RecordCounted(call, member, "STARTAMT", opening.counted, now.ToText());
 }
 
@@ -115,6 +114,23 @@ void ResetJF(RoutineCall &call)
 }
 
 }   // namespace
+
+void OpenImportedBalances(RoutineCall &call, const QString &member, Currency amount, qint64 points)
+{
+    const QVariantMap arguments{{QStringLiteral("@T_L_CLIENT_ID"), member}};
+    if (amount != Currency()) {
+        CallNested(call, kSaveStartAmt,
+                   {{QStringLiteral("@T_L_CLIENT_ID"), member}, {QStringLiteral("@AMT"), amount.ToText()}},
+                   SaveStartAmt);
+        CallNested(call, kResetAmt, arguments, ResetAmt);
+    }
+    if (points != 0) {
+        call.connection().execute(
+            QStringLiteral("insert into T_L_STARTJF(ID, T_L_CLIENT_ID, JF) values(newid(), :id, :jf)"),
+            {{QStringLiteral("id"), member}, {QStringLiteral("jf"), points}});
+        CallNested(call, kResetJf, arguments, ResetJF);
+    }
+}
 
 void RegisterOpeningBalanceRoutines(RoutineSet &routines)
 {

@@ -1,6 +1,9 @@
 #pragma once
+#include "platform/dataset/Currency.h"
+
 #include <QString>
 
+class RoutineCall;
 class RoutineSet;
 
 // The refusals of the opening-balance resets.
@@ -19,3 +22,8 @@ inline const QString WalkIn = QStringLiteral("散客没有期初余额或积分�
 // resets: the callers follow them with PRO_RESETAMT where they want one. The
 // walk-in member and an unknown member are refused.
 void RegisterOpeningBalanceRoutines(RoutineSet &routines);
+
+// A new member's balances as the member's openings: the opening rows
+// written and counted by the resets' own bodies, so the balance moves
+// through the member ledger and the points with their ledger row.
+void OpenImportedBalances(RoutineCall &call, const QString &member, Currency amount, qint64 points);

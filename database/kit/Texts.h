@@ -21,6 +21,11 @@ inline const QString CouponTaken = QStringLiteral("该电子券已使用！");
 inline const QString IdTaken = QStringLiteral("此单号已用于另一笔业务，未保存！");
 inline const QString CountsChanged = QStringLiteral("计次余额已被其他操作修改，请重试！");
 inline const QString CountsShort = QStringLiteral("计次商品余额不足，请先充值！");
+inline const QString ChangeBelowZero = QStringLiteral("找零金额不能小于0！");
+inline const QString DueMismatch = QStringLiteral("实收金额与应收金额不符，请重新结账！");
+inline const QString RateChanged = QStringLiteral("会员折扣率已变更，请重新结账！");
+inline const QString CouponAboveValue = QStringLiteral("电子券支付金额不能大于电子券面值！");
+inline const QString CouponAboveDue = QStringLiteral("电子券支付金额不能大于应付金额！");
 }
 
 namespace StockText {
@@ -34,6 +39,7 @@ inline const QString NoPayment = QStringLiteral("扫码支付交易号没有对�
 inline const QString Refunded = QStringLiteral("该笔扫码支付已退款，不能保存！");
 inline const QString OtherAmount = QStringLiteral("扫码支付金额与支付记录不符，不能保存！");
 inline const QString UsedByAnotherBill = QStringLiteral("该笔扫码支付已用于其他单据，不能保存！");
+inline const QString TwoWallets = QStringLiteral("支付宝和微信不能同时支付，不能保存！");
 }
 
 // The refusals of the pay windows' routines (journal and payment rows).

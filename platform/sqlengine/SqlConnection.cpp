@@ -512,6 +512,11 @@ bool SqlConnection::inTransaction() const
     return sqlite3_get_autocommit(db_) == 0;
 }
 
+qint64 SqlConnection::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(db_);
+}
+
 void SqlConnection::executeNative(const QString &script)
 {
     const QScopedValueRollback engineWork(engineWork_, true);

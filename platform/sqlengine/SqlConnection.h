@@ -114,6 +114,9 @@ public:
     void executeNative(const QString &script);
 
     bool inTransaction() const;
+    // The rowid of the row the last insert statement of this connection made
+    // (a trigger's inserts not counted), 0 before any.
+    qint64 lastInsertRowId() const;
 
     // Restricts the connection to its own database: names of any other
     // database (three-part names, master's sysdatabases) and sp_attach_db are
