@@ -102,6 +102,7 @@ private:
     void FocusFirstEditor();
     void cbxButtonClick(TMycxDBLookupEdit *edit);
     void btnICClick();
+    bool CheckOperatorPassword();
     bool SaveOperatorPassword();
     bool IsMemberModule() const;
     bool UsesCardReader() const;
