@@ -32,7 +32,7 @@ insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNU
 insert into T_DD_BASEEDIT(ID, MOD, COL, LBL, CONTROL, DISABLE, X, Y, W, H, SEQ) values(newid(), N'T_L_EMPLOY', N'NAME', N'员工姓名', N'DBEDIT', 0, 1, 2, 2, 1, 20)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_L_EMPLOY', N'NAME', N'员工姓名', 100, 0, 30, 1)
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SEQ, HIDE) values(newid(), N'T_L_EMPLOY', N'PASSWORD', N'密码', N'STR(200)', '', 0, 1, 0, 0, 0, 40, 1)
-insert into T_DD_BASEEDIT(ID, MOD, COL, LBL, CONTROL, DISABLE, X, Y, W, H, SEQ) values(newid(), N'T_L_EMPLOY', N'PASSWORD', N'密码', N'DBEDIT', 0, 1, 3, 2, 1, 25)
+insert into T_DD_BASEEDIT(ID, MOD, COL, LBL, CONTROL, DISABLE, X, Y, W, H, SEQ, PROPERTY) values(newid(), N'T_L_EMPLOY', N'PASSWORD', N'密码', N'DBEDIT', 0, 1, 3, 2, 1, 25, N'NOTCOPY')
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SEQ, HIDE) values(newid(), N'T_L_EMPLOY', N'ISSTOP', N'停用', N'BOOL', '', 0, 0, 0, 0, 0, 50, 0)
 insert into T_DD_BASEEDIT(ID, MOD, COL, LBL, CONTROL, DISABLE, X, Y, W, H, SEQ) values(newid(), N'T_L_EMPLOY', N'ISSTOP', N'停用', N'DBCHECKBOX', 0, 1, 4, 2, 1, 30)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_L_EMPLOY', N'ISSTOP', N'停用', 50, 0, 50, 0)

@@ -285,6 +285,21 @@ TEST_F(BaseEditTest, AHolderOfTheEditRightGivesAndResetsOperatorsPasswords)
     Edit("T_L_EMPLOY", "", [](QWidget *form) { EXPECT_FALSE(Find<QLineEdit>(form, "edtPASSWORD")->isEnabled()); });
 }
 
+// 保存后复制新增 on an operator gives the new one his name and shop, never
+// the stored password of the one copied.
+TEST_F(BaseEditTest, AnOperatorCopiedAsANewOneGetsNoPassword)
+{
+    Run("insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP, T_L_SHOP_ID) "
+        "values('E7', '007', N'小七', PWDENCRYPT('QI7'), 0, '-1')");
+    Edit("T_L_EMPLOY", "E7", [](QWidget *form) {
+        EXPECT_EQ(Save(form, "mnuCopySaveNew"), "");
+        KeyIn(form, "edtCODE", "008");
+        EXPECT_EQ(Save(form), "恭喜，数据保存成功");
+    });
+    EXPECT_EQ(RowsText("select NAME, T_L_SHOP_ID, isnull(PASSWORD, 'none') from T_L_EMPLOY where CODE='008'"),
+              "小七 -1 none | ");
+}
+
 namespace {
 
 class MemberEditTest : public BaseEditTest {
