@@ -452,8 +452,10 @@ void TfrmBaseEdit::mnuCopySaveNewClick()
 void TfrmBaseEdit::ContinueWithNewRecord()
 {
     bEdit = false;
-    if (operatorPassword_)
+    if (operatorPassword_) {
         operatorPassword_->clear();
+        operatorPassword_->setEnabled(MaySetPassword(QString()));
+    }
     if (pData->DBSQL(QStringLiteral("select * from ") + ModName + QStringLiteral(" where 1=2"), LastErrMsg))
         pData->GetDS()->Append();
     else
@@ -488,7 +490,8 @@ void TfrmBaseEdit::SetSensitive()
 
 // An operator's password is never shown and is stored only as a hash; an
 // empty box leaves it as it is. Only holders of the operators' edit right may
-// set it, so the box is closed to others. Other passwords are masked.
+// set it, and the administrator's only he himself, so the box is closed to
+// others. Other passwords are masked.
 void TfrmBaseEdit::SetPassword()
 {
     auto *password = findChild<QLineEdit *>(QStringLiteral("edtPASSWORD"));
@@ -500,8 +503,14 @@ void TfrmBaseEdit::SetPassword()
     if (auto *aware = dynamic_cast<DataAware *>(password))
         aware->SetDataSource(nullptr);
     password->clear();
-    password->setEnabled(HasPrivilege(CurrentOperatorId(), QStringLiteral("T_L_EMPLOY_EDIT")));
+    password->setEnabled(MaySetPassword(RecordRequest::FromParam(Param).recordId));
     operatorPassword_ = password;
+}
+
+bool TfrmBaseEdit::MaySetPassword(const QString &operatorId)
+{
+    return HasPrivilege(CurrentOperatorId(), QStringLiteral("T_L_EMPLOY_EDIT"))
+           && (!IsAdministrator(operatorId) || IsAdministrator(CurrentOperatorId()));
 }
 
 bool TfrmBaseEdit::SaveOperatorPassword()

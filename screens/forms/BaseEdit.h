@@ -102,6 +102,7 @@ private:
     void FocusFirstEditor();
     void cbxButtonClick(TMycxDBLookupEdit *edit);
     void btnICClick();
+    static bool MaySetPassword(const QString &operatorId);
     bool CheckOperatorPassword();
     bool SaveOperatorPassword();
     bool IsMemberModule() const;

@@ -281,6 +281,13 @@ TEST_F(BaseEditTest, AHolderOfTheEditRightGivesAndResetsOperatorsPasswords)
         EXPECT_FALSE(logsIn(e.refuses));
     }
 
+    // The administrator's own is set only by himself.
+    Edit("T_L_EMPLOY", "-1", [](QWidget *form) {
+        EXPECT_FALSE(Find<QLineEdit>(form, "edtPASSWORD")->isEnabled());
+        EXPECT_EQ(Save(form, "mnuSaveNew"), "");
+        EXPECT_TRUE(Find<QLineEdit>(form, "edtPASSWORD")->isEnabled()) << "a new operator's";
+    });
+
     LogInAs("NW", {"T_L_EMPLOY", "T_L_EMPLOY_NEW"});
     Edit("T_L_EMPLOY", "", [](QWidget *form) { EXPECT_FALSE(Find<QLineEdit>(form, "edtPASSWORD")->isEnabled()); });
 }
