@@ -75,6 +75,32 @@ void AppServerTest::SetNetworkParams(DBConnection &connection, const QString &co
     connection.SetParam(QStringLiteral("OperatorPassword"), password);
 }
 
+void ServerProcessTest::SetUp()
+{
+    AppServerTest::SetUp();
+    net.Close();
+    StopServer();
+    process = std::make_unique<ServerProcess>(home.file(QStringLiteral("Data")), 0);
+    port = process->Start();
+    ASSERT_GT(port, 0);
+}
+
+void ServerProcessTest::TearDown()
+{
+    process.reset();
+    AppServerTest::TearDown();
+}
+
+void AppServerTest::LogInTheDesktop(const QString &code, const QString &password, const QString &operatorId)
+{
+    MainConn->Close();
+    SetNetworkParams(*MainConn, code, password);
+    MainConn->Open();
+    WorkDB->SetConn(MainConn);
+    AppInfo.Insert(QStringLiteral("UserID"), operatorId);
+    AppInfo.Insert(QStringLiteral("Password"), password);
+}
+
 int ServerProcess::Start()
 {
     process_.setProgram(QStringLiteral(TESSVIK_BUILD_DIR "/bin/tessvik-server"));
