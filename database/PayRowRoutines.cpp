@@ -75,10 +75,10 @@ std::optional<Currency> AnswerAmount(RoutineCall &call, const QString &name)
 // A journal's amount: above 0, whole fen.
 Currency JournalAmount(RoutineCall &call)
 {
-    const Currency amount = MoneyArg(call, "@AMT");
-    if (amount <= Currency() || amount.Units() % Currency::UnitsPerFen != 0)
+    const std::optional<Currency> amount = AnswerAmount(call, QStringLiteral("@AMT"));
+    if (!amount || *amount <= Currency())
         call.refuse(PayRowText::BadAmount);
-    return amount;
+    return *amount;
 }
 
 QString Now()
