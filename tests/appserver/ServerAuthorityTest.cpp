@@ -202,6 +202,8 @@ TEST_F(ServerAuthorityTest, OperatorsChangeMoneyAndRightsOnlyThroughProceduresTh
 
 TEST_F(ServerAuthorityTest, ChangePacketsWriteNeitherGuardedColumnsNorRowsUnderAnotherOperator)
 {
+    MainConn->Direct().execute("insert into T_L_USERPRI(ID, USERID, PRI) values('r7', '102', 'T_L_CLIENT_EDIT'), "
+                               "('r8', '102', 'T_L_SHOP_NEW')");
     auto cashier = LogIn("B2", "PB");
     DBPkg members;
     members.SetConn(&cashier->connection);
