@@ -297,7 +297,10 @@ Holder HolderOf(SqlConnection &db, const QString &operatorId)
 {
     Holder holder;
     holder.administrator = IsAdministrator(operatorId);
-    if (holder.administrator || operatorId.isEmpty())
+    if (holder.administrator || operatorId.isEmpty()
+        || !db.query(QStringLiteral("select 1 as HAS from sysobjects "
+                                    "where name='T_L_USERPRI'"))
+                .rows.size())
         return holder;
     const ResultSet rows = db.query(QStringLiteral("select distinct upper(P.PRI) from T_L_USERPRI U join T_L_PRI P "
                                                    "on upper(P.PRI)=upper(U.PRI) where U.USERID=:user"),
