@@ -12,12 +12,13 @@ using Kind = WriteRules::Kind;
 
 const Who kAnyone{kAnyOperator};
 
-// A dictionary module's table: its list's _NEW, _EDIT and _DELETE.
+// A dictionary module's table: its list's _NEW (or the Excel import's
+// _IMPORT, which inserts by statement), _EDIT and _DELETE.
 Rule Module(const QString &table, QMap<QString, Who> columns = {}, QStringList held = {})
 {
     return {table,
             Kind::Privilege,
-            {table + QStringLiteral("_NEW")},
+            {table + QStringLiteral("_NEW"), table + QStringLiteral("_IMPORT")},
             {table + QStringLiteral("_EDIT")},
             {table + QStringLiteral("_DELETE")},
             std::move(columns),
@@ -36,16 +37,10 @@ Rule Screen(const QString &table, const Who &all)
 }
 
 // Housekeeping any logged-in operator writes, only the statement kinds the
-// desktop uses (an update only of `columns` when given).
-Rule Housekeeping(const QString &table, bool insert, bool update, bool remove, const QStringList &columns = {})
+// desktop uses.
+Rule Housekeeping(const QString &table, bool insert, bool update, bool remove)
 {
-    Rule rule{table, Kind::AnyOperator, insert ? kAnyone : Who{}, update ? kAnyone : Who{}, remove ? kAnyone : Who{}};
-    if (!columns.isEmpty()) {
-        rule.update.clear();
-        for (const QString &column : columns)
-            rule.columns.insert(column.toUpper(), kAnyone);
-    }
-    return rule;
+    return {table, Kind::AnyOperator, insert ? kAnyone : Who{}, update ? kAnyone : Who{}, remove ? kAnyone : Who{}};
 }
 
 Rule ThroughRoutines(const QString &table)
@@ -95,7 +90,7 @@ QList<Rule> Declared()
         // box's last call by anyone, money held and the figures the bills
         // keep by procedures.
         Module(QStringLiteral("T_L_CLIENT"),
-               {{QStringLiteral("PASSWORD"), {QStringLiteral("TfrmF_ChangeClientPass")}},
+               {{QStringLiteral("PASSWORD"), {QStringLiteral("T_L_CLIENT_RESETPASS")}},
                 {QStringLiteral("ENDDATE"), {QStringLiteral("TfrmF_ChangeEndDate")}},
                 {QStringLiteral("ISSTOP"), {QStringLiteral("T_L_CLIENT_STOP"), QStringLiteral("T_L_CLIENT_START")}},
                 {QStringLiteral("BLINK"), kAnyone},
@@ -152,10 +147,12 @@ QList<Rule> Declared()
         Screen(QStringLiteral("T_L_SMSLOG"), kAnyone, {}, {QStringLiteral("TfrmF_SmsLog")}),
         Screen(QStringLiteral("T_L_CALLRECORD"), kAnyone, {}, {QStringLiteral("TfrmF_CallRecord_DELETE")},
                {{QStringLiteral("REMARK"), kAnyone}}),
-        // A check-in's start prices its check-out: insert, cancel one not
-        // settled (RowChecks), a remark.
-        Housekeeping(QStringLiteral("T_L_COST_JS"), true, true, true, {QStringLiteral("REMARK")}),
-        Housekeeping(QStringLiteral("T_F_PRINT"), true, true, true),
+        // A check-in's start prices its check-out: insert, a remark, and
+        // cancel one not settled (RowChecks) as the desk does, with its right.
+        Screen(QStringLiteral("T_L_COST_JS"), kAnyone, {}, {QStringLiteral("TfrmF_CostJS_DELETE")},
+               {{QStringLiteral("REMARK"), kAnyone}}),
+        // Every writer of a template is the template screen, which checks its right.
+        Screen(QStringLiteral("T_F_PRINT"), {QStringLiteral("TfrmF_PrintSet")}),
         Housekeeping(QStringLiteral("T_L_GOODS_SHOP"), true, false, true),
         Housekeeping(QStringLiteral("T_L_GOODS_JC_SHOP"), true, false, true),
         // The server's own.

@@ -319,7 +319,7 @@ QByteArray LargeChangePacket(qsizetype bytes)
 
 // Arg 0: Execsql_D inserting a text of that size; 1: SaveData_D of a row
 // with a blob of that size; 2: GetData_D with a literal of that size. The
-// server process writes print templates, which any operator may.
+// administrator's session writes print templates.
 void BM_LargeRequestMemory(benchmark::State &state)
 {
     static ServerChild child;

@@ -66,8 +66,9 @@ protected:
             "'2024-01-01 11:00:00') "
             "insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP) values('101', 'A1', 'Nobody', PWDENCRYPT('PA'), "
             "0), ('102', 'B2', 'Holder', PWDENCRYPT('PB'), 0), ('103', 'C3', 'Leaving', NULL, 0)");
-        for (const char *code : {"T_L_SHOP_DELETE", "T_L_CLIENTLEVEL_DELETE", "T_L_CLIENT_EDIT", "TfrmF_SysSet",
-                                 "TfrmF_Log", "T_L_EMPLOY_DELETE", "T_L_EMPLOY_EDIT", "RPT_ALIPAY_DETAIL_DELETE"})
+        for (const char *code :
+             {"T_L_SHOP_DELETE", "T_L_CLIENTLEVEL_DELETE", "T_L_CLIENT_EDIT", "TfrmF_SysSet", "TfrmF_Log",
+              "T_L_EMPLOY_DELETE", "T_L_EMPLOY_EDIT", "RPT_ALIPAY_DETAIL_DELETE", "TfrmF_CostJS_DELETE"})
             MainConn->Direct().execute(
                 QStringLiteral("insert into T_L_USERPRI(ID, USERID, PRI) values(newid(), '102', '%1')").arg(code));
     }
@@ -156,6 +157,7 @@ TEST_F(WriteRulesTest, StatementsWriteOnlyWhatTheRuleOfTheirTableAllowsTheOperat
          kProcedures},
         {"a member's end date", "update T_L_CLIENT set ENDDATE='2031-01-01' where ID='c1'", kNoRight, kNoRight, ""},
         {"clearing the log", "delete from T_L_LOG", kNoRight, "", ""},
+        {"a check-in cancelled", "delete from T_L_COST_JS where ID='j1'", kNoRight, "", ""},
         {"a member's name", "update T_L_CLIENT set NAME='Zoe' where ID='c1'", kNoRight, "", ""},
         {"a shop nothing holds", "delete from T_L_SHOP where ID='s1'", kNoRight, "", ""},
     };
@@ -170,10 +172,9 @@ TEST_F(WriteRulesTest, StatementsWriteOnlyWhatTheRuleOfTheirTableAllowsTheOperat
     Expect(
         [](Station &s) {
             return s.Exec("insert into T_L_LOG(ID, LOGTYPE, DESCRIPTION) values(newid(), 1, 'x') "
-                          "update T_L_COST_JS set REMARK='late' where ID='j1' "
-                          "delete from T_L_COST_JS where ID='j1' "
                           "insert into T_L_COST_JS(ID, T_L_CLIENT_ID, BEGINDATE, T_L_GOODS_JS_ID, T_L_SHOP_ID) "
-                          "values('j1', 'c1', getdate(), 'g', '-1')");
+                          "values(newid(), 'c1', getdate(), 'g', '-1') "
+                          "update T_L_COST_JS set REMARK='late' where ENDDATE is null");
         },
         "housekeeping", {{nobody, ""}, {holder, ""}});
     Expect(
