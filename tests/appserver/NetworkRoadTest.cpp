@@ -263,6 +263,28 @@ QList<Road> MemberRoads()
          {"T_L_CLIENT", "T_L_STARTAMT"},
          {},
          [](const Side &s) { return Exec(SaveOpeningAmountSql(s.member, Currency::FromFen(3000))); }},
+        {"opening_points",
+         "会员期初 积分",
+         {"TfrmF_Start"},
+         {"T_L_CLIENT", "T_L_STARTJF", "T_L_JF"},
+         {},
+         [](const Side &s) { return Exec(WholeOpeningBatch(OpeningKind::Points, s.member, QString(), 30)); }},
+        {"opening_counts",
+         "会员期初 计次",
+         {"TfrmF_Start"},
+         {"T_L_STARTJC"},
+         {},
+         [](const Side &s) { return Exec(WholeOpeningBatch(OpeningKind::Count, s.member, "jg1", 4)); }},
+        {"opening_counts_delete",
+         "会员期初 计次 删除",
+         {"TfrmF_Start"},
+         {"T_L_STARTJC"},
+         [](const Side &s) {
+             return QStringLiteral(
+                        "insert into T_L_STARTJC(T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES) values(%1, 'jg1', 3)")
+                 .arg(QuotedStr(s.member));
+         },
+         [](const Side &s) { return Exec(OpeningDeleteSql(OpeningKind::Count, s.member, "jg1")); }},
     };
 }
 
