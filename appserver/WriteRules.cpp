@@ -113,11 +113,13 @@ QList<Rule> Declared()
         {QStringLiteral("T_F_ACCOPT"), Kind::Privilege, {}, {}, {}, {}, {}, true},
         Screen(QStringLiteral("T_F_CORP"), {QStringLiteral("TfrmF_Corp")}),
         Screen(QStringLiteral("T_F_BILLCODE"), {QStringLiteral("TfrmF_SetBillCode")}),
-        Screen(QStringLiteral("T_DD_MOD_TABLE"), menuEditor),
+        // 报表设置 writes a report's query and its search fields.
+        Screen(QStringLiteral("T_DD_MOD_TABLE"), menuEditor, menuEditor, menuEditor,
+               {{QStringLiteral("RPTSQL"), {QStringLiteral("TfrmF_MenuSet"), QStringLiteral("TfrmF_ReportSet")}}}),
         Screen(QStringLiteral("T_DD_COL_TABLE"), menuEditor,
                {QStringLiteral("TfrmF_MenuSet"), QStringLiteral("TfrmF_SysSet")}, menuEditor, titles),
         Screen(QStringLiteral("T_DD_BASEEDIT"), menuEditor, menuEditor, menuEditor, titles),
-        Screen(QStringLiteral("T_DD_LISTFIND"), menuEditor),
+        Screen(QStringLiteral("T_DD_LISTFIND"), {QStringLiteral("TfrmF_ReportSet")}),
         Screen(QStringLiteral("T_L_MENU"), menuEditor),
         Screen(QStringLiteral("T_L_ACTION"), menuEditor),
         Screen(QStringLiteral("T_L_HEADBAR"), menuEditor),
@@ -144,7 +146,9 @@ QList<Rule> Declared()
         Housekeeping(QStringLiteral("T_L_SUPERFIND"), true, false, true),
         Housekeeping(QStringLiteral("T_L_HANGUP"), true, false, true),
         Housekeeping(QStringLiteral("T_L_HANGUPD"), true, false, false),
-        Screen(QStringLiteral("T_L_SMSLOG"), kAnyone, {}, {QStringLiteral("TfrmF_SmsLog")}),
+        // The SMS log's list opens from its menu row and after a run of 短信群发 or 发送电子券.
+        Screen(QStringLiteral("T_L_SMSLOG"), kAnyone, {},
+               {QStringLiteral("TfrmF_SmsLog"), QStringLiteral("TfrmF_SmsSend"), QStringLiteral("TfrmF_SendCoupon")}),
         Screen(QStringLiteral("T_L_CALLRECORD"), kAnyone, {}, {QStringLiteral("TfrmF_CallRecord_DELETE")},
                {{QStringLiteral("REMARK"), kAnyone}}),
         // A check-in's start prices its check-out: insert, a remark, and

@@ -662,14 +662,7 @@ QList<Road> SettingsRoads()
          {"T_F_ACCOPT"},
          {},
          [](const Side &s) {
-             return SavePacket(
-                 "T_F_ACCOPT", "select * from T_F_ACCOPT where NAME='FormTop'",
-                 [&s](DataSet &rows) {
-                     rows.Edit();
-                     rows.FieldByName("VALUE").SetValue(s.tag == "N" ? QStringLiteral("11") : QStringLiteral("12"));
-                     rows.Post();
-                 },
-                 "NAME");
+             return SaveOption("T_F_ACCOPT", "FormTop", s.tag == "N" ? QStringLiteral("11") : QStringLiteral("12"));
          }},
         {"menu_editor",
          "菜单控制器",
@@ -802,7 +795,7 @@ QList<Road> AllRoads()
     QList<Road> roads;
     for (const QList<Road> &group :
          {MemberRoads(), CashierRoads(), CardRoads(), MarketRoads(), GoodsRoads(), StockBillRoads(), PayRoads(),
-          HandoverRoads(), OperatorRoads(), SettingsRoads(), HousekeepingRoads()})
+          HandoverRoads(), OperatorRoads(), SettingsRoads(), SettingsBatchRoads(), HousekeepingRoads()})
         roads += group;
     return roads;
 }

@@ -3,6 +3,7 @@
 // desktop's way of sending its calls through the session.
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "core/data/Utils.h"
 #include "platform/dataset/Currency.h"
 #include "platform/dataset/DataSet.h"
 
@@ -69,6 +70,19 @@ inline QString SavePacket(const QString &table, const QString &select, const std
     return error.isEmpty() ? QStringLiteral("failed without a text") : error;
 }
 
+// An options screen's change packet of one row of its table, keyed by NAME.
+inline QString SaveOption(const QString &table, const QString &name, const QString &value)
+{
+    return SavePacket(
+        table, "select * from " + table + " where NAME=" + QuotedStr(name),
+        [&value](DataSet &rows) {
+            rows.Edit();
+            rows.FieldByName("VALUE").SetValue(value);
+            rows.Post();
+        },
+        "NAME");
+}
+
 // The first column of the first row, read through the session.
 inline QString Read(const QString &sql)
 {
@@ -92,5 +106,7 @@ inline void PrintTo(const Road &road, std::ostream *out)
 
 // The card operations' roads (their calls' builders have a header of their own).
 QList<Road> CardRoads();
+// The settings screens' batches and the logs' deletes.
+QList<Road> SettingsBatchRoads();
 
 }   // namespace network_roads
