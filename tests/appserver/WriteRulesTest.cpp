@@ -21,6 +21,7 @@ const QString kProcedures = QStringLiteral("written only by the database's proce
 const QString kSystemRow = QStringLiteral("系统默认数据不允许删除！");
 const QString kHeld = QStringLiteral("数据有已被使用，不能删除！");
 const QString kNoRule = QStringLiteral("has no write rule");
+const QString kUpdateOr = QStringLiteral("Not supported by the SQL engine: UPDATE OR");
 
 // An operator's workstation in network mode.
 struct Station {
@@ -59,7 +60,8 @@ protected:
         MainConn->Direct().executeNative("CREATE TABLE T_UNDECLARED (ID NVARCHAR(50) PRIMARY KEY)");
         MainConn->Direct().execute(
             "insert into T_L_CLIENTLEVEL(ID, NAME) values('lv', 'gold'), ('lv2', 'unused') "
-            "insert into T_L_CLIENT(ID, CODE, NAME, AMT, T_L_CLIENTLEVEL_ID) values('c1', '001', 'Ann', 50, 'lv') "
+            "insert into T_L_CLIENT(ID, CODE, NAME, AMT, T_L_CLIENTLEVEL_ID) values('c1', '001', 'Ann', 50, 'lv'), "
+            "('c2', '002', 'Bob', 0, 'lv') "
             "insert into T_L_SHOP(ID, CODE, NAME) values('s1', 'S1', 'Branch'), ('s2', 'S2', 'Kiosk') "
             "insert into T_L_COST_JS(ID, T_L_CLIENT_ID, BEGINDATE, T_L_GOODS_JS_ID, T_L_SHOP_ID, ENDDATE) values "
             "('j1', 'c1', '2024-01-01 10:00:00', 'g', '-1', NULL), ('j2', 'c1', '2024-01-01 10:00:00', 'g', '-1', "
@@ -159,6 +161,13 @@ TEST_F(WriteRulesTest, StatementsWriteOnlyWhatTheRuleOfTheirTableAllowsTheOperat
         {"clearing the log", "delete from T_L_LOG", kNoRight, "", ""},
         {"a check-in cancelled", "delete from T_L_COST_JS where ID='j1'", kNoRight, "", ""},
         {"a member's name", "update T_L_CLIENT set NAME='Zoe' where ID='c1'", kNoRight, "", ""},
+        // A conflict resolved by REPLACE deletes the other row unseen by the
+        // rules (and the delete rule): an editor would delete a member.
+        {"a member replaced by an edit", "update or replace T_L_CLIENT set ID='c1' where ID='c2'", kUpdateOr, kUpdateOr,
+         kUpdateOr},
+        {"a log line replaced", "update or replace T_L_LOG set ID=ID", kUpdateOr, kUpdateOr, kUpdateOr},
+        {"an edit ignoring conflicts", "update or ignore [T_L_CLIENT] set CODE='001' where ID='c2'", kUpdateOr,
+         kUpdateOr, kUpdateOr},
         {"a shop nothing holds", "delete from T_L_SHOP where ID='s1'", kNoRight, "", ""},
     };
     for (const auto &c : cases) {

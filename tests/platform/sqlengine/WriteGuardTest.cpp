@@ -48,6 +48,11 @@ TEST_F(WriteGuardTest, StatementsWriteNeitherGuardedTablesNorGuardedColumns)
         {"update T_LEDGER set AMT=0", "The table T_LEDGER is written only"},
         {"delete from T_LEDGER", "The table T_LEDGER is written only"},
         {"update T_ITEM set NAME='x' where ID='1' delete from T_LEDGER", "The table T_LEDGER is written only"},
+        // A conflict resolved by replacing deletes the other row unseen by the guard.
+        {"update or replace T_ITEM set ID='1' where ID='2'", "Not supported by the SQL engine: UPDATE OR"},
+        {"UPDATE/**/Or Replace [T_ITEM] set ID='1'", "Not supported by the SQL engine: UPDATE OR"},
+        {"insert or replace into T_ITEM(ID, NAME) values('1', 'x')", "syntax error"},
+        {"replace into T_ITEM(ID, NAME) values('1', 'x')", "Not supported by the SQL engine: REPLACE"},
     };
     for (const auto &c : refused) {
         SCOPED_TRACE(c.sql);
