@@ -59,6 +59,10 @@ const QHash<QString, QString> &ProcedureRights()
         {QStringLiteral("PRO_RESETAMT"), QStringLiteral("TfrmF_Start")},
         {QStringLiteral("PRO_RESETJF"), QStringLiteral("TfrmF_Start")},
         {QStringLiteral("PRO_SAVESTARTAMT"), QStringLiteral("TfrmF_Start")},
+        {QStringLiteral("PRO_SAVESTARTJF"), QStringLiteral("TfrmF_Start")},
+        {QStringLiteral("PRO_DELETESTARTJF"), QStringLiteral("TfrmF_Start")},
+        {QStringLiteral("PRO_SAVESTARTJC"), QStringLiteral("TfrmF_Start")},
+        {QStringLiteral("PRO_DELETESTARTJC"), QStringLiteral("TfrmF_Start")},
         {QStringLiteral("PRO_DELETESTARTAMT"), QStringLiteral("TfrmF_Start")},
         {QStringLiteral("PRO_CLAIMCOUPON"), QStringLiteral("TfrmF_SendCoupon")},
         {QStringLiteral("PRO_SETCOUPONSENT"), QStringLiteral("TfrmF_SendCoupon")},
@@ -113,40 +117,9 @@ bool ChangesOwnPasswordKnowingIt(const QString &operatorId, const Routine &routi
            && !call.arg(QStringLiteral("@OLDPASSWORD")).isNull();
 }
 
-// The privilege each kind of row of an operators' change log needs.
-QString EmployeeRowPrivilege(DeltaRowKind kind)
-{
-    switch (kind) {
-    case DeltaRowKind::Inserted:
-        return QStringLiteral("T_L_EMPLOY_NEW");
-    case DeltaRowKind::Deleted:
-        return QStringLiteral("T_L_EMPLOY_DELETE");
-    default:
-        return QStringLiteral("T_L_EMPLOY_EDIT");
-    }
-}
-
 }   // namespace
 
 namespace RoutineRights {
-
-const SqlConnection::WriteGuard &Guarded()
-{
-    static const SqlConnection::WriteGuard guard{
-        {QStringLiteral("T_L_JC_LAST"), QStringLiteral("T_L_COUPON"), QStringLiteral("T_L_COST"),
-         QStringLiteral("T_L_COSTD"), QStringLiteral("T_L_CHARGE"), QStringLiteral("T_L_CHARGEJCD"),
-         QStringLiteral("T_L_COSTJCD"), QStringLiteral("T_L_JFDH"), QStringLiteral("T_L_BACK"),
-         QStringLiteral("T_L_MOVEAMT"), QStringLiteral("T_L_MOVEJF"), QStringLiteral("T_L_CHANGEAMT"),
-         QStringLiteral("T_L_CHANGEJF"), QStringLiteral("T_L_STARTAMT"), QStringLiteral("T_D_COSTCASH"),
-         QStringLiteral("T_L_STOCK"), QStringLiteral("T_L_JF"), QStringLiteral("T_L_USERPRI"),
-         QStringLiteral("T_L_SHOP_PRI"), QStringLiteral("T_L_PRI"),
-         // Its PASSWORD, ISSTOP and ID say who may log in; a row added or
-         // deleted does too. The desktop saves operators by change packet.
-         QStringLiteral("T_L_EMPLOY")},
-        {{QStringLiteral("T_L_CLIENT"), {QStringLiteral("AMT"), QStringLiteral("JF")}}},
-    };
-    return guard;
-}
 
 QString PrivilegeOf(const Routine &routine, const RoutineCall &call)
 {
@@ -190,29 +163,6 @@ void Admit(const QString &operatorId, const Routine &routine, const RoutineCall 
                                    [&](const QString &one) { return Holds(call.connection(), operatorId, one); });
     if (!ChangesOwnPasswordKnowingIt(operatorId, routine, call) && !holds)
         call.refuse(kNoRight);
-}
-
-bool IsEmployeeTable(const QString &table)
-{
-    return table.trimmed().compare(QLatin1String("T_L_EMPLOY"), Qt::CaseInsensitive) == 0;
-}
-
-QString EmployeeSaveRefusal(SqlConnection &db, const QString &operatorId, const Delta &delta)
-{
-    const int id = delta.FieldIndex(QStringLiteral("ID"));
-    for (const DeltaRow &row : delta.rows) {
-        if (row.kind == DeltaRowKind::OldValues)
-            continue;
-        if (!Holds(db, operatorId, EmployeeRowPrivilege(row.kind)))
-            return kNoRight;
-        const bool writesId = id >= 0 && row.kind != DeltaRowKind::Deleted && row.assigned[size_t(id)];
-        // An operator's ID stays; a negative one is the administrator's kind.
-        if (writesId
-            && (row.kind == DeltaRowKind::Modified
-                || (IsAdministrator(row.values[size_t(id)].toString()) && !IsAdministrator(operatorId))))
-            return kNoRight;
-    }
-    return QString();
 }
 
 }   // namespace RoutineRights

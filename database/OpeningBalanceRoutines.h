@@ -21,6 +21,10 @@ inline const QString WalkIn = QStringLiteral("散客没有期初余额或积分�
 // kept, or a new one) and PRO_DELETESTARTAMT (member) removes it; neither
 // resets: the callers follow them with PRO_RESETAMT where they want one. The
 // walk-in member and an unknown member are refused.
+// PRO_SAVESTARTJF (member, JF) and PRO_SAVESTARTJC (member, count goods,
+// TIMES) write the opening points and counts the same way (an unknown count
+// goods refused), PRO_DELETESTARTJF (member) and PRO_DELETESTARTJC (member,
+// count goods) remove them; the editors follow the points' with PRO_RESETJF.
 void RegisterOpeningBalanceRoutines(RoutineSet &routines);
 
 // A new member's balances as the member's openings: the opening rows

@@ -10,7 +10,7 @@ class RoutineSet;
 // and never executed; the bill is written with recomputed amounts under a
 // free number, and the stock balances moved, all or nothing.
 // PRO_CANCELSTOCKBILL @TABLE, @BILLID: moves the stock of a saved bill back
-// and deletes it with its lines.
+// and deletes it with its lines, and every line left without a bill.
 // PRO_GET_T_B_P_BILL_GOODS @T_L_SHOP_ID, @TEXT: the stock goods a bill of
 // the shop may take, with the shop's balance as SUMQTY.
 void RegisterStockBillRoutines(RoutineSet &routines);

@@ -93,7 +93,8 @@ QString SaveStockBillSql(const StockBillKind &kind, const BillMaster &master, co
 // The goods list of the editor.
 QString BillGoodsSql(const QString &shop, const QString &text);
 // The cancellation: the stock moved back, the bill, its lines and every
-// line without a bill deleted, in one batch.
+// line without a bill deleted, by the cancelling procedure alone (the bill
+// tables are written only by procedures).
 QString CancelBillSql(const QString &modName, const QString &billId);
 
 // The import's title row, columns counted from 1 (0: none); a title is

@@ -175,6 +175,9 @@ inline constexpr Parameter kSavePavlenRow[] = {
     {"@sub_appid"},  {"@out_trade_no"}, {"@total_fee"},      {"@coupon_fee"},
     {"@fee_type"},   {"@attach"},       {"@bank_type"},      {"@bank_billno"},
     {"@time_end"}};
+inline constexpr Parameter kMemberPoints[] = {{"@T_L_CLIENT_ID"}, {"@JF", Whole}};
+inline constexpr Parameter kMemberCountGoods[] = {{"@T_L_CLIENT_ID"}, {"@T_L_GOODS_JC_ID"}};
+inline constexpr Parameter kMemberCountTimes[] = {{"@T_L_CLIENT_ID"}, {"@T_L_GOODS_JC_ID"}, {"@TIMES", Whole}};
 }   // namespace Params
 
 inline constexpr Signature kSaveChargeAmt{"PRO_SAVECHARGEAMT", Params::kChargeAmt};
@@ -194,6 +197,10 @@ inline constexpr Signature kSaveChangeJc{"PRO_SAVECHANGEJC", Params::kChangeJc};
 inline constexpr Signature kSaveChangeShop{"PRO_SAVECHANGESHOP", Params::kChangeShop};
 inline constexpr Signature kSaveClearJf{"PRO_SAVECLEARJF", Params::kClearJf};
 inline constexpr Signature kSaveJfdh{"PRO_SAVEJFDH", Params::kJfdh};
+inline constexpr Signature kSaveStartJf{"PRO_SAVESTARTJF", Params::kMemberPoints};
+inline constexpr Signature kDeleteStartJf{"PRO_DELETESTARTJF", Params::kMemberOnly};
+inline constexpr Signature kSaveStartJc{"PRO_SAVESTARTJC", Params::kMemberCountTimes};
+inline constexpr Signature kDeleteStartJc{"PRO_DELETESTARTJC", Params::kMemberCountGoods};
 inline constexpr Signature kResetAmt{"PRO_RESETAMT", Params::kMemberOnly};
 inline constexpr Signature kResetJf{"PRO_RESETJF", Params::kMemberOnly};
 inline constexpr Signature kSaveStartAmt{"PRO_SAVESTARTAMT", Params::kMemberAmount};

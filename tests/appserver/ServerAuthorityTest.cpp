@@ -16,6 +16,8 @@
 #include "database/ShopDatabase.h"
 #include "members/OpeningImport.h"
 #include "members/forms/F_NewStart.h"
+#include "members/forms/F_NewStart1.h"
+#include "members/forms/F_NewStart2.h"
 #include "members/forms/F_Start.h"
 #include "members/forms/F_StartImport.h"
 #include "platform/dataset/DataSet.h"
@@ -28,6 +30,7 @@
 
 #include <QJsonArray>
 #include <QPointer>
+#include <QSpinBox>
 #include <QTreeWidget>
 
 #include <memory>
@@ -145,8 +148,8 @@ TEST_F(ServerAuthorityTest, OperatorsChangeMoneyAndRightsOnlyThroughProceduresTh
         {"a balance adjustment", "exec PRO_SAVECHANGEAMT 'a-%ID%','c1','-1','%ID%',50,777,1,''", kNoRight, kNoRight},
         {"a balance by statement", "update T_L_CLIENT set AMT=AMT+777", kGuarded, kGuarded},
         {"points by statement", "update [T_L_CLIENT] set [JF]=7 where ID='c1'", kGuarded, kGuarded},
-        {"a member born rich", "insert into T_L_CLIENT(ID, CODE, NAME, AMT) values('c9', '009', 'Rich', 777)", kGuarded,
-         kGuarded},
+        {"a member born rich", "insert into T_L_CLIENT(ID, CODE, NAME, AMT) values('c9', '009', 'Rich', 777)", kNoRight,
+         kNoRight},
         {"every right", "insert into T_L_USERPRI(ID, USERID, PRI) select newid(), '%ID%', PRI from T_L_PRI", kGuarded,
          kGuarded},
         {"the administrator's password",
@@ -202,6 +205,8 @@ TEST_F(ServerAuthorityTest, OperatorsChangeMoneyAndRightsOnlyThroughProceduresTh
 
 TEST_F(ServerAuthorityTest, ChangePacketsWriteNeitherGuardedColumnsNorRowsUnderAnotherOperator)
 {
+    MainConn->Direct().execute("insert into T_L_USERPRI(ID, USERID, PRI) values('r7', '102', 'T_L_CLIENT_EDIT'), "
+                               "('r8', '102', 'T_L_SHOP_NEW')");
     auto cashier = LogIn("B2", "PB");
     DBPkg members;
     members.SetConn(&cashier->connection);
@@ -479,6 +484,82 @@ TEST_F(ServerAuthorityTest, TheOpeningAmountScreenSavesThroughItsProceduresInNet
     EXPECT_EQ(answered(screen, "mnuDeleteAmt"), "确定要执行删除操作？|操作成功！");
     delete screen.data();
     EXPECT_EQ(amounts(), "/70");
+}
+
+// 会员期初's points and counts in network mode: editor, import and list
+// delete write the openings through their procedures, for the holder of the
+// screen's privilege; points reset the member, counts do not.
+TEST_F(ServerAuthorityTest, ThePointsAndCountOpeningsSaveThroughTheirProceduresInNetworkMode)
+{
+    MainConn->Direct().execute("insert into T_L_USERPRI(ID, USERID, PRI) values('r5', '102', 'TfrmF_Start') "
+                               "insert into T_L_GOODS_JC(ID, CODE, NAME) values('jg', 'J1', N'洗车')");
+    LogInTheCashiersDesktopWithItsDictionary();
+    auto reader = LogIn("001", "306142");
+    const auto answered = [](QWidget *form, const QString &button) {
+        return ClickAnswering(form, button, {QMessageBox::Yes, QMessageBox::Ok}).join('|').toStdString();
+    };
+    const struct {
+        const char *kind, *suffix, *import;
+        std::function<TfrmNewStartBase *()> editor;
+        QJsonArray titles;
+        QJsonArray row;   // the import's row, its value 12
+        const char *state;   // the opening (empty without a row) / the points ("-" for counts)
+    } kinds[] = {
+        {"points", "JF", "TfrmF_StartImport_JF", [] { return new TfrmF_NewStart2; }, QJsonArray{"卡号", "期初积分"},
+         QJsonArray{"001", 12},
+         "select (select cast(JF as nvarchar(40)) from T_L_STARTJF where T_L_CLIENT_ID='c1') as S, "
+         "cast(JF as nvarchar(40)) as P from T_L_CLIENT where ID='c1'"},
+        {"counts", "JC", "TfrmF_StartImport_JC", [] { return new TfrmF_NewStart1; },
+         QJsonArray{"卡号", "计次商品", "期初次数"}, QJsonArray{"001", "洗车", 12},
+         "select (select cast(TIMES as nvarchar(40)) from T_L_STARTJC where T_L_CLIENT_ID='c1' and "
+         "T_L_GOODS_JC_ID='jg') as S, '-' as P"},
+    };
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.kind);
+        const auto state = [&] {
+            EXPECT_TRUE(reader->db.DBSQL(QString::fromLatin1(k.state), reader->error)) << reader->error.toStdString();
+            DataSet *row = reader->db.GetDS();
+            return (row->FieldByName("S").AsString() + "/" + row->FieldByName("P").AsString()).toStdString();
+        };
+        const bool points = QLatin1String(k.suffix) == QLatin1String("JF");
+        const auto saveInEditor = [&](int value) {
+            Param.Insert("bEdit", 0);
+            QPointer<TfrmNewStartBase> editor = k.editor();
+            editor->show();
+            Find<ButtonEdit>(editor, "edtClient")->SetPicked("c1", "Ann");
+            if (!points)
+                Find<ButtonEdit>(editor, "edtGoods")->SetPicked("jg", "洗车");
+            Find<QSpinBox>(editor, "edtValue")->setValue(value);
+            const std::string boxes = answered(editor, "btnOK");
+            delete editor.data();
+            return boxes;
+        };
+        EXPECT_EQ(saveInEditor(7), "操作成功！");
+        EXPECT_EQ(state(), points ? "7/7" : "7/-");
+
+        const QString book = home.file(QStringLiteral("openings-%1.xlsx").arg(k.suffix));
+        ASSERT_EQ(
+            WriteXlsxWithOpenpyxl(
+                book, {{"sheets", QJsonArray{QJsonObject{{"name", "期初"}, {"rows", QJsonArray{k.titles, k.row}}}}}}),
+            "");
+        QPointer<TfrmF_StartImport> import = new TfrmF_StartImport(*OpeningImportOf(k.import));
+        import->show();
+        SetText(import, "edtFileName", book);
+        EXPECT_EQ(answered(import, "btnOK"), "导入操作完成！");
+        delete import.data();
+        EXPECT_EQ(state(), points ? "12/12" : "12/-");
+
+        EXPECT_EQ(saveInEditor(0), "操作成功！");
+        EXPECT_EQ(state(), points ? "/0" : "/-");
+
+        // The list's delete takes the row away without a reset.
+        EXPECT_EQ(saveInEditor(5), "操作成功！");
+        QPointer<TfrmF_Start> screen = new TfrmF_Start;
+        screen->show();
+        EXPECT_EQ(answered(screen, QStringLiteral("mnuDelete") + k.suffix), "确定要执行删除操作？|操作成功！");
+        delete screen.data();
+        EXPECT_EQ(state(), points ? "/5" : "/-");
+    }
 }
 
 // The members' Excel import in network mode: the members are inserted by
