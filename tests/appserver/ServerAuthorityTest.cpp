@@ -38,15 +38,6 @@ const QString kNoRight = QStringLiteral("您无权限执行此操作！");
 const QString kOtherOperator = QStringLiteral("操作员与登录用户不符！");
 const QString kGuarded = QStringLiteral("written only by the database's procedures");
 
-// What an operator's workstation sends, and what comes back.
-struct Workstation {
-    DBConnection connection;
-    DBPkg db;
-    QString error;
-
-    bool Exec(const QString &sql) { return db.doSQL(sql, error); }
-};
-
 QString TopUp(const QString &bill, const QString &userId)
 {
     return QStringLiteral("exec PRO_SAVECHARGEAMT '%1','c1','-1','%2',1000001,1000000,1,'',1,1,0,'',0,'',0")
@@ -77,15 +68,6 @@ protected:
             "PWDENCRYPT('PA'), 0), ('102', 'B2', 'Cashier', PWDENCRYPT('PB'), 0) "
             "insert into T_L_USERPRI(ID, USERID, PRI) values('r1', '102', 'MNU_CASH'), ('r2', '102', 'TfrmF_Cost'), "
             "('r3', '102', 'TfrmF_Charge')");
-    }
-
-    std::unique_ptr<Workstation> LogIn(const QString &code, const QString &password)
-    {
-        auto station = std::make_unique<Workstation>();
-        SetNetworkParams(station->connection, code, password);
-        station->connection.Open();
-        station->db.SetConn(&station->connection);
-        return station;
     }
 
     // MainConn in network mode as that operator, as after the network login.

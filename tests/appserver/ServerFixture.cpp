@@ -1,6 +1,8 @@
 #include "ServerFixture.h"
 
 #include "core/data/Globals.h"
+#include "core/data/LinkErrors.h"
+#include "core/data/ServerLink.h"
 #include "core/data/ServerProtocol.h"
 #include "database/ShopDatabase.h"
 #include "platform/net/HttpClient.h"
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
+#include <QUuid>
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -73,6 +76,26 @@ void AppServerTest::SetNetworkParams(DBConnection &connection, const QString &co
     connection.SetParam(QStringLiteral("Database"), ShopDatabase::kName);
     connection.SetParam(QStringLiteral("Password"), code);
     connection.SetParam(QStringLiteral("OperatorPassword"), password);
+}
+
+std::unique_ptr<Workstation> AppServerTest::LogIn(const QString &code, const QString &password) const
+{
+    auto station = std::make_unique<Workstation>();
+    SetNetworkParams(station->connection, code, password);
+    station->connection.Open();
+    station->db.SetConn(&station->connection);
+    return station;
+}
+
+bool Workstation::Served() const
+{
+    try {
+        connection.Server().Call("Execsql_D", {ShopDatabase::kName, "select 1"},
+                                 QUuid::createUuid().toByteArray(QUuid::Id128), 2);
+        return true;
+    } catch (const ServerLinkError &) {
+        return false;
+    }
 }
 
 int ServerProcess::Start()
