@@ -34,6 +34,11 @@ inline constexpr char kContentType[] = "application/octet-stream";
 inline const QString kNoRight = QStringLiteral("您无权限执行此操作！");
 inline const QString kOtherOperator = QStringLiteral("操作员与登录用户不符！");
 
+// What a form shows for a failed call: the server's refusal when the call's
+// error text holds one (it tells the operator why), else the form's own
+// failure text.
+QString RefusalOr(const QString &failure, const QString &error);
+
 QByteArray PackFields(const QList<QByteArray> &fields);
 // False unless the body holds exactly `count` whole fields. A body moved in
 // gives its last field without a copy.

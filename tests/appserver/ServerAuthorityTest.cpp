@@ -461,6 +461,12 @@ TEST_F(ServerAuthorityTest, TheOpeningAmountScreenSavesThroughItsProceduresInNet
     EXPECT_EQ(answered(screen, "mnuDeleteAmt"), "确定要执行删除操作？|操作成功！");
     delete screen.data();
     EXPECT_EQ(amounts(), "/70");
+
+    // The right taken away while the screen is open: the operator reads the
+    // server's refusal, not the general failure.
+    EXPECT_TRUE(reader->Exec("exec PRO_SAVEUSERPRI '102','','TfrmF_Start'")) << reader->error.toStdString();
+    EXPECT_EQ(saveInEditor(40), "您无权限执行此操作！");
+    EXPECT_EQ(amounts(), "/70");
 }
 
 // The members' Excel import in network mode: the members are inserted by
