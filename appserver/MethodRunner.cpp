@@ -229,8 +229,8 @@ bool MethodRunner::Holds(const QString &database, const QString &operatorId, con
 QList<QByteArray> MethodRunner::GetData_D(const QString &database, QString sql, const QString &operatorId) const
 {
     try {
-        const RequestScope scope(SlotOf(database), operatorId);
-        const QByteArray packet = QueryPacket(scope.db(), NoCountQuery(std::move(sql)), PacketForm::Compressed);
+        const RequestScope request(SlotOf(database), operatorId);
+        const QByteArray packet = QueryPacket(request.db(), NoCountQuery(std::move(sql)), PacketForm::Compressed);
         if (packet.isNull())
             return Failure(QStringLiteral("The result could not be packed"), 3);
         return {QByteArray(), QByteArray(), packet};
