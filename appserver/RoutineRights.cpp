@@ -158,6 +158,20 @@ QString PasswordTarget(const RoutineCall &call)
     }
 }
 
+// The privileges of a call's entry, a stock bill's module read from the
+// call; empty when the routine has no entry.
+QStringList PrivilegesOf(const Routine &routine, const RoutineCall &call)
+{
+    QStringList rights = RoutineRights::EntryOf(routine.name).value_or(QStringList{});
+    for (QString &right : rights) {
+        if (!right.startsWith(kBillModule))
+            continue;
+        const QString module = StockBillModuleOf(call.text(kBillModule));
+        right = module.isEmpty() ? RoutineRights::kAdministratorOnly : module + right.mid(kBillModule.size());
+    }
+    return rights;
+}
+
 // The privilege each kind of row of an operators' change log needs.
 QString EmployeeRowPrivilege(DeltaRowKind kind)
 {
@@ -218,18 +232,6 @@ QStringList NamedCodes()
     }
     codes.removeDuplicates();
     return codes;
-}
-
-QStringList PrivilegesOf(const Routine &routine, const RoutineCall &call)
-{
-    QStringList rights = EntryOf(routine.name).value_or(QStringList{});
-    for (QString &right : rights) {
-        if (!right.startsWith(kBillModule))
-            continue;
-        const QString module = StockBillModuleOf(call.text(kBillModule));
-        right = module.isEmpty() ? kAdministratorOnly : module + right.mid(kBillModule.size());
-    }
-    return rights;
 }
 
 bool Holds(SqlConnection &db, const QString &operatorId, const QString &code)

@@ -10,8 +10,8 @@
 
 // What the server holds for the desktop's privileges: money, stock, bills
 // and rights are written only by the database's procedures (the write
-// guard), and a saving procedure runs only for an operator who holds the
-// privilege guarding its form, with the session's operator as its @USERID.
+// guard), and a procedure runs only for an operator its entry admits, with
+// the session's operator as the operator it writes under.
 namespace RoutineRights {
 
 // The tables and columns no statement or change packet of a session writes.
@@ -28,9 +28,6 @@ inline const QString kAdministratorOnly = QStringLiteral("*administrator*");
 std::optional<QStringList> EntryOf(const QString &routineName);
 // Every privilege code the table names (a stock bill's for each module).
 QStringList NamedCodes();
-// The privileges of a call's entry, the module read from the call; empty
-// when the routine has no entry.
-QStringList PrivilegesOf(const Routine &routine, const RoutineCall &call);
 
 // Whether the operator holds the privilege: the administrator (a negative
 // ID) holds all; a code not in T_L_PRI nobody else. A failed query
