@@ -4,6 +4,7 @@
 #include "core/data/DataUtils.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
+#include "core/data/ServerProtocol.h"
 #include "core/data/ShopAccess.h"
 #include "core/data/Utils.h"
 #include "platform/base/LogFile.h"
@@ -194,7 +195,8 @@ bool CancelFocusedBill(DBPkg *rows, const QString &module)
     const QString statement = CancelBillStatement(module, FocusedReportText(rows, QStringLiteral("ID")));
     if (statement.isEmpty() || !WorkDB->doSQL(statement, error)) {
         LogDataError(QStringLiteral("单据撤销失败：") + error);
-        ShowError(QStringLiteral("单据撤销失败，请联系管理员！"), QStringLiteral("错误"));
+        ShowError(ServerProtocol::RefusalOr(QStringLiteral("单据撤销失败，请联系管理员！"), error),
+                  QStringLiteral("错误"));
         return false;
     }
     WriteOperLog(3, CancelBillLogText(FocusedReportText(rows, QStringLiteral("BILLCODE")), remark));

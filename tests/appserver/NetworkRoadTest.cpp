@@ -103,9 +103,8 @@ QString AlipayPayment(const Side &s)
     QString error;
     if (PayJournal::Open(order, error) != PayJournal::Opened::Yes)
         return error.isEmpty() ? QStringLiteral("journal not opened") : error;
-    const QHash<QString, QString> fields{{"trade_no", "AX-" + s.id},
-                                         {"out_trade_no", order.tradeNo},
-                                         {"gmt_payment", "2024-05-01 10:00:00"}};
+    const QHash<QString, QString> fields{
+        {"trade_no", "AX-" + s.id}, {"out_trade_no", order.tradeNo}, {"gmt_payment", "2024-05-01 10:00:00"}};
     const QHash<QString, QString> amounts{{"total_amount", "5"}, {"receipt_amount", "5"}, {"buyer_pay_amount", "5"}};
     const QString call = PayRows::RowCall(Procedure::kSaveAlipayRow, order.journalId, amounts,
                                           [&](const QString &column) -> std::optional<QString> {

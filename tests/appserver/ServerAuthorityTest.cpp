@@ -4,6 +4,7 @@
 // holders of a form's privilege save through its procedure as before.
 #include "ServerFixture.h"
 
+#include "cashier/forms/F_ChargeJC_TC.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
@@ -37,18 +38,9 @@
 
 namespace {
 
-const QString kNoRight = QStringLiteral("您无权限执行此操作！");
+using ServerProtocol::kNoRight;   // "您无权限执行此操作！"
 const QString kOtherOperator = QStringLiteral("操作员与登录用户不符！");
 const QString kGuarded = QStringLiteral("written only by the database's procedures");
-
-// What an operator's workstation sends, and what comes back.
-struct Workstation {
-    DBConnection connection;
-    DBPkg db;
-    QString error;
-
-    bool Exec(const QString &sql) { return db.doSQL(sql, error); }
-};
 
 QString TopUp(const QString &bill, const QString &userId)
 {
@@ -80,15 +72,6 @@ protected:
             "PWDENCRYPT('PA'), 0), ('102', 'B2', 'Cashier', PWDENCRYPT('PB'), 0) "
             "insert into T_L_USERPRI(ID, USERID, PRI) values('r1', '102', 'MNU_CASH'), ('r2', '102', 'TfrmF_Cost'), "
             "('r3', '102', 'TfrmF_Charge')");
-    }
-
-    std::unique_ptr<Workstation> LogIn(const QString &code, const QString &password)
-    {
-        auto station = std::make_unique<Workstation>();
-        SetNetworkParams(station->connection, code, password);
-        station->connection.Open();
-        station->db.SetConn(&station->connection);
-        return station;
     }
 
     // MainConn in network mode as that operator, as after the network login.
@@ -484,6 +467,12 @@ TEST_F(ServerAuthorityTest, TheOpeningAmountScreenSavesThroughItsProceduresInNet
     EXPECT_EQ(answered(screen, "mnuDeleteAmt"), "确定要执行删除操作？|操作成功！");
     delete screen.data();
     EXPECT_EQ(amounts(), "/70");
+
+    // The right taken away while the screen is open: the operator reads the
+    // server's refusal, not the general failure.
+    EXPECT_TRUE(reader->Exec("exec PRO_SAVEUSERPRI '102','','TfrmF_Start'")) << reader->error.toStdString();
+    EXPECT_EQ(saveInEditor(40), "您无权限执行此操作！");
+    EXPECT_EQ(amounts(), "/70");
 }
 
 // 会员期初's points and counts in network mode: editor, import and list
@@ -595,4 +584,39 @@ TEST_F(ServerAuthorityTest, TheMembersExcelImportSavesTheirBalancesInNetworkMode
     EXPECT_EQ(Scalar("select AMT from T_L_CLIENT where CODE='C7'").toDouble(), 100.5);
     EXPECT_EQ(Scalar("select JF from T_L_CLIENT where CODE='C7'").toDouble(), 20);
     EXPECT_EQ(Scalar("select CREATEUSER from T_L_CLIENT where CODE='C7'"), "102");
+}
+
+// 套餐充值 from the member form's button, which 计次充值's right opens: the
+// holder of that right saves it through the server; once the right is
+// taken, the form shows the server's refusal instead of its general failure.
+TEST_F(ServerAuthorityTest, APackageTopUpSavesForTheHolderOfTheMemberFormsRightAndShowsTheServersRefusal)
+{
+    MainConn->Direct().execute(
+        "insert into T_L_USERPRI(ID, USERID, PRI) values('r7', '102', 'TfrmF_ChargeJC') "
+        "insert into T_L_GOODS_JC(ID, CODE, NAME) values('j1', 'XC', N'洗车') "
+        "insert into T_L_GOODS_JC_TC(ID, CODE, NAME, PRICE) values('p1', 'P1', N'套餐', 150) "
+        "insert into T_L_GOODS_JC_TC_DETAIL(ID, MID, T_L_GOODS_JC_ID, TIMES) values('d1', 'p1', 'j1', 5)");
+    for (const char *key : {"CHANGEAMT", "COSTDECIMAL", "CANJFDX", "JFDXNUM", "CanTouZhi", "TICHENG", "JCCostPass",
+                            "VIW_PRINT_CHARGEJC", "VIW_PRINT_JCCOST", "SMSCHARGE", "SMSCOST"})
+        AccOpt.Insert(QLatin1String(key), QString());
+    LogInTheCashiersDesktopWithItsDictionary();
+    // The box after the cash checkout.
+    const auto topUp = [] {
+        Param.Insert("ChargeJCClientBatchID", "c1");
+        QPointer<TfrmF_ChargeJC_TC> form = new TfrmF_ChargeJC_TC;
+        form->show();
+        ModalChain chain({[](QWidget *checkout) { Click(checkout, "btnOk"); }, Press(QMessageBox::Ok)});
+        Click(form, "btnOK");
+        EXPECT_TRUE(WaitFor([&chain] { return chain.Done(); }));
+        delete form.data();
+        return chain.Texts().value(1).toStdString();
+    };
+    EXPECT_EQ(topUp(), "恭喜，计次套餐充值成功！");
+    auto admin = LogIn("001", "306142");
+    EXPECT_TRUE(admin->Exec("exec PRO_SAVEUSERPRI '102','','TfrmF_ChargeJC'")) << admin->error.toStdString();
+    EXPECT_EQ(topUp(), "您无权限执行此操作！");
+
+    ConnectTheDesktopDirectly();
+    EXPECT_EQ(Scalar("select CREATEUSER from T_L_CHARGE where CHARGETYPE='TCCZ'"), "102");
+    EXPECT_EQ(Count("select count(*) from T_L_CHARGE"), 1);
 }

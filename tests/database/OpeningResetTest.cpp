@@ -34,11 +34,10 @@ protected:
     {
         QString text;
         const QVariantMap id{{QStringLiteral("id"), member}};
-        for (const char *sql :
-             {"select AMT, STARTAMT, JF, STARTJF from T_L_CLIENT where ID=:id",
-              "select 'amt', AMT from T_L_STARTAMT where T_L_CLIENT_ID=:id",
-              "select 'jf', JF from T_L_STARTJF where T_L_CLIENT_ID=:id",
-              "select JFTYPE, JF, SOURCEID from T_L_JF where T_L_CLIENT_ID=:id order by JF"})
+        for (const char *sql : {"select AMT, STARTAMT, JF, STARTJF from T_L_CLIENT where ID=:id",
+                                "select 'amt', AMT from T_L_STARTAMT where T_L_CLIENT_ID=:id",
+                                "select 'jf', JF from T_L_STARTJF where T_L_CLIENT_ID=:id",
+                                "select JFTYPE, JF, SOURCEID from T_L_JF where T_L_CLIENT_ID=:id order by JF"})
             for (const QVariantList &row : Db().query(QLatin1String(sql), id).rows) {
                 QStringList values;
                 for (const QVariant &value : row)
