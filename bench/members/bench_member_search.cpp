@@ -3,6 +3,7 @@
 // the criteria to the loaded data set, against the same rows selected by a
 // raw prepared SQLite statement with SQLite's own date functions (values
 // read as Qt values). Both must find the same members.
+#include "bench/BenchMain.h"
 #include "bench/RawSteps.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "core/data/DBPkg.h"
@@ -35,13 +36,17 @@ const char *const kRawSearch =
 // An empty password skips the hashing trigger.
 struct Bench : BenchDatabase {
     Bench()
-        : BenchDatabase(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-            "INSERT INTO T_L_CLIENT(ID, CODE, NAME, PASSWORD, T_L_SHOP_ID, BIRTHDAY, ENDDATE, LASTCOST, CREATEDATE) "
-            "SELECT printf('M%06d', i), printf('C%06d', i), '会员' || i, '', '-1', "
-            "date('1960-01-01', '+' || (i * 7 % 20011) || ' days'), date('2026-01-01', '+' || (i % 997) || ' days'), "
-            "CASE WHEN i % 3 = 0 THEN NULL ELSE datetime('2025-01-01 10:00:00', '+' || (i % 701) || ' days') END, "
-            "datetime('2024-01-01 09:30:00', '+' || (i % 365) || ' days') FROM n"))
+        : BenchDatabase(Sized(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {members}) "
+                "INSERT INTO T_L_CLIENT(ID, CODE, NAME, PASSWORD, T_L_SHOP_ID, BIRTHDAY, ENDDATE, LASTCOST, "
+                "CREATEDATE) "
+                "SELECT printf('M%06d', i), printf('C%06d', i), '会员' || i, '', '-1', "
+                "date('1960-01-01', '+' || (i * 7 % 20011) || ' days'), date('2026-01-01', '+' || (i % 997) || ' "
+                "days'), "
+                "CASE WHEN i % 3 = 0 THEN NULL ELSE datetime('2025-01-01 10:00:00', '+' || (i % 701) || ' days') END, "
+                "datetime('2024-01-01 09:30:00', '+' || (i % 365) || ' days') FROM n"),
+            {{"members", BenchRows(100000)}}))
     {
     }
 };
@@ -117,4 +122,4 @@ void BM_MemberSearchRaw(benchmark::State &state)
 
 BENCHMARK(BM_MemberSearch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberSearchRaw)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+TESSVIK_BENCHMARK_MAIN()
