@@ -444,10 +444,10 @@ private:
                 continue;
             const FieldDef &field = fields_[i];
             if (field.type != FieldType::Blob) {
-                Bind(ValueSlot(written_.size()), BoundValue(field.type, values[i], keepsNumbers_[i]));
+                Slot(kValueSlots + written_.size()) = BoundValue(field.type, values[i], keepsNumbers_[i]);
                 written_.push_back({i, -1});
             } else if (blobs < 2) {
-                Bind(BlobSlot(blobs), values[i].toByteArray());
+                Slot(kBlobSlots + size_t(blobs)) = values[i].toByteArray();
                 written_.push_back({i, blobs++});
             }
         }
@@ -460,7 +460,7 @@ private:
     // The text of the statement's shape, made again only when it changes.
     void Settle(DeltaRowKind kind)
     {
-        Bind(KeySlot(), key_);
+        Slot(kKeySlot) = key_;
         if (kind == kind_ && written_ == shape_ && !sql_.isEmpty())
             return;
         kind_ = kind;
@@ -468,23 +468,34 @@ private:
         sql_ = Text(false);
     }
 
-    // The parameters are made once; from row to row only their values change.
-    void Bind(const QString &slot, QVariant value)
+    // The parameters: the key, two blobs, then the values by their place.
+    static constexpr size_t kKeySlot = 0;
+    static constexpr size_t kBlobSlots = 1;
+    static constexpr size_t kValueSlots = 3;
+    static QString SlotName(size_t slot)
     {
-        auto at = parameters_.find(slot);
-        if (at == parameters_.end())
-            at = parameters_.insert(slot, QVariant());
-        *at = std::move(value);
+        if (slot == kKeySlot)
+            return QStringLiteral("SaveKey");
+        if (slot < kValueSlots)
+            return QStringLiteral("Bobvalue%1").arg(slot - kBlobSlots + 1);
+        return QStringLiteral("SaveValue%1").arg(slot - kValueSlots + 1);
     }
+    static QString BlobSlot(int place) { return SlotName(kBlobSlots + size_t(place)); }
 
-    const QString &ValueSlot(size_t place)
+    // A parameter's value. The parameters are made once and from row to row
+    // only their values change, through pointers into parameters_ (again
+    // after the engine kept a copy of it).
+    QVariant &Slot(size_t slot)
     {
-        while (valueSlots_.size() <= place)
-            valueSlots_.push_back(QStringLiteral("SaveValue%1").arg(valueSlots_.size() + 1));
-        return valueSlots_[place];
+        if (!slotValues_.empty() && !parameters_.isDetached()) {
+            parameters_.detach();
+            for (size_t s = 0; s < slotValues_.size(); ++s)
+                slotValues_[s] = &parameters_[SlotName(s)];
+        }
+        while (slotValues_.size() <= slot)
+            slotValues_.push_back(&parameters_[SlotName(slotValues_.size())]);
+        return *slotValues_[slot];
     }
-    static QString BlobSlot(int place) { return QStringLiteral("Bobvalue%1").arg(place + 1); }
-    static QString KeySlot() { return QStringLiteral("SaveKey"); }
 
     // A value's place in the text: its parameter, or its literal; a blob is
     // a parameter in both.
@@ -494,9 +505,12 @@ private:
         if (w.blob >= 0)
             return QLatin1Char(':') + BlobSlot(w.blob);
         return literals ? DBPkg::GetValueByType(fields_[w.field].type, (*values_)[w.field])
-                        : QLatin1Char(':') + valueSlots_[at];
+                        : QLatin1Char(':') + SlotName(kValueSlots + at);
     }
-    QString KeyPlace(bool literals) const { return literals ? DBPkg::SqlLiteral(key_) : QLatin1Char(':') + KeySlot(); }
+    QString KeyPlace(bool literals) const
+    {
+        return literals ? DBPkg::SqlLiteral(key_) : QLatin1Char(':') + SlotName(kKeySlot);
+    }
 
     QString Text(bool literals) const
     {
@@ -541,7 +555,7 @@ private:
     QVariant key_;
     std::vector<Written> written_;
     SqlParameters parameters_;
-    std::vector<QString> valueSlots_;
+    std::vector<QVariant *> slotValues_;   // into parameters_, by slot
     DeltaRowKind kind_ = DeltaRowKind::OldValues;
     std::vector<Written> shape_;
     QString sql_;
