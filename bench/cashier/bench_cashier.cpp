@@ -504,4 +504,4 @@ BENCHMARK(BM_PriceLookupProbedOnce)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PriceLookupRaw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScanGoods)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanGoodsRaw)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+TESSVIK_BENCHMARK_MAIN()

@@ -446,16 +446,18 @@ void RawSave(sqlite3_stmt *update, const RawRound &values)
 // rows (repeating one round would find them unchanged and write nothing).
 void BM_RawSave(benchmark::State &state)
 {
-    const RawRound rounds[] = {MakeRawRound(1), MakeRawRound(2)};
+    std::vector<RawRound> rounds;
+    for (int round : {1, 2})
+        rounds.push_back(MakeRawRound(round));
     sqlite3_stmt *update = nullptr;
     Check(sqlite3_prepare_v2(bench().raw, "UPDATE T_BENCH_SAVE SET NAME=?1, JF=?2, AMT=?3 WHERE ID=?4", -1, &update,
                              nullptr),
           bench().raw, "prepare");
     int last = 0;
     for (auto _ : state)
-        RawSave(update, rounds[last++ % 2]);
+        RawSave(update, rounds[size_t(last++ % 2)]);
     sqlite3_finalize(update);
-    const qint64 saved = RawRowsOfRound(rounds[(last - 1) % 2].round);
+    const qint64 saved = RawRowsOfRound(rounds[size_t((last - 1) % 2)].round);
     if (saved != kSaveRows)
         state.SkipWithError("the raw save did not change every row");
     state.counters["rows"] = double(saved);
