@@ -567,6 +567,8 @@ private:
 bool StoresNumbers(const QString &declaredType)
 {
     const QString type = declaredType.toUpper();
+    if (type.contains(QLatin1String("INT")))
+        return true;
     for (const char *text : {"CHAR", "CLOB", "TEXT", "BLOB"})
         if (type.contains(QLatin1String(text)))
             return false;
