@@ -736,12 +736,6 @@ void InOneTransaction(SqlConnection &db, const std::function<void()> &write, con
 
 }   // namespace
 
-void WriteDelta(SqlConnection &db, const Delta &delta, const QString &table, const QString &keyField,
-                const StatementObserver &observe)
-{
-    WriteStatements(db, delta, delta.fields, table, keyField, observe);
-}
-
 void WriteChanges(SqlConnection &db, const DataSet &rows, const QString &table, const QString &keyField,
                   const StatementObserver &observe)
 {
@@ -752,7 +746,7 @@ void ApplyDelta(SqlConnection &db, const Delta &delta, const QString &table, con
                 const StatementObserver &observe, const std::function<void()> &beforeCommit)
 {
     InOneTransaction(
-        db, [&] { WriteDelta(db, delta, table, keyField, observe); }, beforeCommit);
+        db, [&] { WriteStatements(db, delta, delta.fields, table, keyField, observe); }, beforeCommit);
 }
 
 void ApplyChanges(SqlConnection &db, const DataSet &rows, const QString &table, const QString &keyField,
