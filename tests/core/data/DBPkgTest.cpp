@@ -419,7 +419,9 @@ TEST_F(DBPkgTest, ARowThatNoLongerExistsFailsTheSave)
     db.qry->Delete();
     QString error;
     EXPECT_FALSE(db.SaveData("T_TEST", "ID", error));
-    EXPECT_TRUE(error.contains("update T_TEST")) << error.toStdString();
+    // The statement is named with its values, not the parameters it was sent with.
+    EXPECT_TRUE(error.contains("update T_TEST set NAME = 'late' where ID = 'A'")) << error.toStdString();
+    EXPECT_FALSE(error.contains(':')) << error.toStdString();
     EXPECT_EQ(Count("select count(*) from T_TEST where ID='B'"), 1);
 }
 
