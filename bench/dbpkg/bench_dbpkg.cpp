@@ -463,6 +463,48 @@ void BM_RawSave(benchmark::State &state)
     state.counters["rows"] = double(saved);
 }
 
+// The statement a save sends for these rows, with each row's values as it
+// binds them, made outside the timing.
+const QString kEngineUpdate = QStringLiteral(
+    " update T_BENCH_SAVE set NAME = :SaveValue1,JF = :SaveValue2,AMT = :SaveValue3 where ID = :SaveKey");
+
+std::vector<SqlParameters> EngineRound(const RawRound &values)
+{
+    std::vector<SqlParameters> rows;
+    for (qsizetype r = 0; r < values.ids.size(); ++r)
+        rows.push_back({{QStringLiteral("SaveValue1"), QString::fromUtf8(values.names[r])},
+                        {QStringLiteral("SaveValue2"), values.points},
+                        {QStringLiteral("SaveValue3"), values.money},
+                        {QStringLiteral("SaveKey"), QString::fromUtf8(values.ids[r])}});
+    return rows;
+}
+
+// The engine's share of a save: the same statements through the T-SQL
+// front (one text, the values bound by name, each row checked), in one
+// transaction, without the data set and the statements' building.
+void BM_EngineSave(benchmark::State &state)
+{
+    std::vector<std::vector<SqlParameters>> rounds;
+    for (int round : {-1, -2})
+        rounds.push_back(EngineRound(MakeRawRound(round)));
+    SqlConnection &db = MainConn->Direct();
+    int last = 0;
+    for (auto _ : state) {
+        SqlTransaction transaction(db);
+        for (const SqlParameters &row : rounds[size_t(last % 2)])
+            if (db.execute(kEngineUpdate, row).rowsAffected != 1)
+                throw std::runtime_error("the engine's update touched no row");
+        transaction.commit();
+        ++last;
+    }
+    const ResultSet saved = db.query(
+        QString::fromLatin1(kRowsOfRound).arg(SavedPoints(-1 - (last - 1) % 2)).arg(SavedMoney(-1 - (last - 1) % 2)));
+    const qint64 rows = saved.rows.value(0).value(0).toLongLong();
+    if (rows != kSaveRows)
+        state.SkipWithError("the engine did not change every row");
+    state.counters["rows"] = double(rows);
+}
+
 void BM_DBPkgSaveData(benchmark::State &state)
 {
     int round = 0;
@@ -486,6 +528,7 @@ BENCHMARK(BM_RawFlatSelect)->Apply(TenAndHundredThousandRows)->Unit(benchmark::k
 BENCHMARK(BM_RawSelect)->Apply(TenAndHundredThousandRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DBPkgDBSQL)->Apply(TenAndHundredThousandRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DBPkgSaveData)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
