@@ -6,7 +6,9 @@
 // memory) and a Qt-value baseline (peak memory reported), and SaveData of
 // 1,000 modified rows against the same changes written raw: one prepared
 // update with the values bound, in one transaction, each row checked (the
-// measure named for it: at most 1.42x the raw save).
+// measure named for it: at most 1.42x the raw save), and beside them the
+// engine's share alone: the save's statement through the T-SQL front with
+// its values made beforehand.
 #include "bench/BenchMain.h"
 #include "bench/PeakMemory.h"
 #include "bench/RawRows.h"
