@@ -36,6 +36,7 @@ const QHash<QString, QString> &ProcedureRights()
         {QStringLiteral("PRO_RESETAMT"), QStringLiteral("TfrmF_Start")},
         {QStringLiteral("PRO_RESETJF"), QStringLiteral("TfrmF_Start")},
         {QStringLiteral("PRO_SAVESTARTAMT"), QStringLiteral("TfrmF_Start")},
+        {QStringLiteral("PRO_CLEARSTARTAMT"), QStringLiteral("TfrmF_Start")},
         {QStringLiteral("PRO_DELETESTARTAMT"), QStringLiteral("TfrmF_Start")},
         {QStringLiteral("PRO_CLAIMCOUPON"), QStringLiteral("TfrmF_SendCoupon")},
         {QStringLiteral("PRO_SETCOUPONSENT"), QStringLiteral("TfrmF_SendCoupon")},

@@ -74,10 +74,10 @@ QString OpeningListSql(OpeningKind kind, const QString &memberId, const QString 
     return from + MemberClause(memberId) + (table.PerGoods ? GoodsClause(goodsId) : QString());
 }
 
-QString OpeningDeleteSql(OpeningKind kind, const QString &rowId, const QString &memberId)
+QString OpeningDeleteSql(OpeningKind kind, const QString &rowId)
 {
     if (OpeningTableOf(kind).ByRoutine)
-        return DeleteOpeningAmountSql(memberId);
+        return Procedure::CallText(Procedure::kDeleteStartAmt).Text("@ID", rowId).Sql();
     return QStringLiteral("delete from ") + OpeningTableOf(kind).Table + QStringLiteral(" where ID=")
            + QuotedStr(rowId);
 }
@@ -97,15 +97,11 @@ QString SaveOpeningAmountSql(const QString &memberId, Currency amount)
     return Procedure::CallText(Procedure::kSaveStartAmt).Text("@T_L_CLIENT_ID", memberId).Money("@AMT", amount).Sql();
 }
 
-QString DeleteOpeningAmountSql(const QString &memberId)
-{
-    return Procedure::CallText(Procedure::kDeleteStartAmt).Text("@T_L_CLIENT_ID", memberId).Sql();
-}
-
 QString AmountOpeningBatch(const QString &memberId, Currency amount)
 {
-    const QString write = amount == Currency() ? DeleteOpeningAmountSql(memberId)
-                                               : SaveOpeningAmountSql(memberId, amount);
+    const QString write = amount == Currency()
+                              ? Procedure::CallText(Procedure::kClearStartAmt).Text("@T_L_CLIENT_ID", memberId).Sql()
+                              : SaveOpeningAmountSql(memberId, amount);
     return write + ResetCallSql(OpeningTableOf(OpeningKind::Amount), memberId);
 }
 

@@ -15,7 +15,8 @@ struct OpeningTable {
     QString ParamKey;   // the editor's Param key of the value
     const Procedure::Signature *Reset = nullptr;   // none: counts reset nothing
     bool PerGoods = false;   // one row per member and count goods
-    // Written only through PRO_SAVESTARTAMT and PRO_DELETESTARTAMT: the
+    // Written only through PRO_SAVESTARTAMT, PRO_CLEARSTARTAMT and
+    // PRO_DELETESTARTAMT: the
     // application server runs no statement that writes the table.
     bool ByRoutine = false;
 };
@@ -25,16 +26,15 @@ QString ResetCallSql(const OpeningTable &table, const QString &memberId);
 
 // The screen's query of a tab; an empty ID adds no clause.
 QString OpeningListSql(OpeningKind kind, const QString &memberId, const QString &goodsId = {});
-// The list's delete of one row by its ID (of the member's row where the
-// table is written by routine); no reset follows it.
-QString OpeningDeleteSql(OpeningKind kind, const QString &rowId, const QString &memberId);
+// The list's delete of one row by its ID (through PRO_DELETESTARTAMT where
+// the table is written by routine); no reset follows it.
+QString OpeningDeleteSql(OpeningKind kind, const QString &rowId);
 // The names the editors show for a row handed over.
 QString MemberNameSql(const QString &memberId);
 QString CountGoodsNameSql(const QString &goodsId);
 
-// The routine calls that write and remove a member's opening amount.
+// The routine call that writes a member's opening amount (0 removes it).
 QString SaveOpeningAmountSql(const QString &memberId, Currency amount);
-QString DeleteOpeningAmountSql(const QString &memberId);
 
 // An editor's batch: the member's row (of those goods) is replaced by the
 // value, or only deleted for 0; amounts and points then reset the member.

@@ -153,6 +153,7 @@ inline constexpr Parameter kJfdh[] = {{"@ID"},         {"@T_L_CLIENT_ID"}, {"@T_
                                       {"@SQL", Batch}, {"@JF", Whole},     {"@REMARK"}};
 inline constexpr Parameter kMemberOnly[] = {{"@T_L_CLIENT_ID"}};
 inline constexpr Parameter kMemberAmount[] = {{"@T_L_CLIENT_ID"}, {"@AMT", Money}};
+inline constexpr Parameter kRowId[] = {{"@ID"}};
 }   // namespace Params
 
 inline constexpr Signature kSaveChargeAmt{"PRO_SAVECHARGEAMT", Params::kChargeAmt};
@@ -175,6 +176,7 @@ inline constexpr Signature kSaveJfdh{"PRO_SAVEJFDH", Params::kJfdh};
 inline constexpr Signature kResetAmt{"PRO_RESETAMT", Params::kMemberOnly};
 inline constexpr Signature kResetJf{"PRO_RESETJF", Params::kMemberOnly};
 inline constexpr Signature kSaveStartAmt{"PRO_SAVESTARTAMT", Params::kMemberAmount};
-inline constexpr Signature kDeleteStartAmt{"PRO_DELETESTARTAMT", Params::kMemberOnly};
+inline constexpr Signature kClearStartAmt{"PRO_CLEARSTARTAMT", Params::kMemberOnly};
+inline constexpr Signature kDeleteStartAmt{"PRO_DELETESTARTAMT", Params::kRowId};
 
 }   // namespace Procedure

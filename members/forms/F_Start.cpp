@@ -215,8 +215,7 @@ void TfrmF_Start::DeleteRow(Page &page)
         || !AskYesNo(QStringLiteral("确定要执行删除操作？"), QStringLiteral("提示"), BoxIcon::Warning))
         return;
     QString error;
-    const QString sql = OpeningDeleteSql(page.kind, FocusedValue(page.data, QStringLiteral("ID")),
-                                         FocusedValue(page.data, QStringLiteral("T_L_CLIENT_ID")));
+    const QString sql = OpeningDeleteSql(page.kind, FocusedValue(page.data, QStringLiteral("ID")));
     if (!WorkDB->doSQL(sql, error)) {
         ShowError(QStringLiteral("操作失败，请联系管理员！"));
         return;
