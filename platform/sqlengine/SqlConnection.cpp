@@ -286,7 +286,7 @@ void SqlConnection::cachedStep(const QString &sql)
 // Statements may read the catalogue (master.mdf and the connection's
 // sysobjects / syscolumns) but never change it; only the engine attaches.
 int SqlConnection::authorize(void *self, int action, const char *object, const char *detail, const char *schema,
-                             const char *)
+                             const char *trigger)
 {
     auto *connection = static_cast<SqlConnection *>(self);
     if (connection->engineWork_)
@@ -296,7 +296,13 @@ int SqlConnection::authorize(void *self, int action, const char *object, const c
         return SQLITE_DENY;
     }
     const QString table = QString::fromUtf8(object);
-    if (const QString refusal = connection->guardRefusal(action, table, QString::fromUtf8(detail));
+    // A trigger of the database writes what goes with the row its statement
+    // was admitted to write.
+    const bool byDatabaseTrigger = trigger
+                                   && connection->databaseTriggers_.contains(QString::fromUtf8(trigger),
+                                                                             Qt::CaseInsensitive);
+    if (const QString refusal = byDatabaseTrigger ? QString()
+                                                  : connection->guardRefusal(action, table, QString::fromUtf8(detail));
         !refusal.isEmpty()) {
         connection->refusal_ = refusal;
         return SQLITE_DENY;
@@ -376,6 +382,10 @@ void SqlConnection::runAsRoutine(const std::function<void()> &work)
 void SqlConnection::guardWrites(const WriteGuard &guard)
 {
     writeGuard_ = std::make_unique<WriteGuard>(guard);
+    bool listed = false;
+    for (const QVariantList &row :
+         runSql(QStringLiteral("SELECT name FROM main.sqlite_schema WHERE type='trigger'"), {}, &listed).rows)
+        databaseTriggers_ << row.value(0).toString();
     sqlite3_create_function_v2(
         db_, "engine_write_guarded", 0, SQLITE_UTF8, this,
         [](sqlite3_context *context, int, sqlite3_value **) {

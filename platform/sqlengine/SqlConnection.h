@@ -126,8 +126,10 @@ public:
     // What statements of a guarded connection may not write: the rows of
     // `tables`, and the `columns` of other tables (a row inserted with one
     // of them set, not null and not 0, is refused too). Only a registered
-    // procedure, while it runs, writes them. (The T-SQL front runs no
-    // CREATE, DROP or ALTER: no trigger can carry a write into a procedure's.)
+    // procedure, while it runs, and the database's own triggers (the rows
+    // that go with a deleted record) write them. (The T-SQL front runs no
+    // CREATE, DROP or ALTER: no trigger can carry a write into a procedure's,
+    // nor can a session add one.)
     struct WriteGuard {
         QStringList tables;
         QMap<QString, QStringList> columns;   // by table
@@ -225,6 +227,7 @@ private:
     bool engineWork_ = false;   // the engine itself attaches or fills its catalogue
     const Routine *readOnlyRoutine_ = nullptr;   // the read-only procedure running, outermost
     std::unique_ptr<WriteGuard> writeGuard_;
+    QStringList databaseTriggers_;   // the database's own, read when the guard is installed
     RoutineAdmission admission_;
     int routineDepth_ = 0;   // procedures running, nested
     QStringList catalogueSchemas_;   // schemas whose file is master.mdf
