@@ -100,7 +100,7 @@ const SqlConnection::WriteGuard &Guarded()
          QStringLiteral("T_L_MOVEAMT"), QStringLiteral("T_L_MOVEJF"), QStringLiteral("T_L_CHANGEAMT"),
          QStringLiteral("T_L_CHANGEJF"), QStringLiteral("T_L_STARTAMT"), QStringLiteral("T_D_COSTCASH"),
          QStringLiteral("T_L_STOCK"), QStringLiteral("T_L_JF"), QStringLiteral("T_L_USERPRI"),
-         QStringLiteral("T_L_SHOP_PRI"), QStringLiteral("T_L_PRI"),
+         QStringLiteral("T_L_SHOP_PRI"), QStringLiteral("T_L_PRI"), QStringLiteral("T_L_CANCELBILL"),
          // Its PASSWORD, ISSTOP and ID say who may log in; a row added or
          // deleted does too. The desktop saves operators by change packet.
          QStringLiteral("T_L_EMPLOY")},

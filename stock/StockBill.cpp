@@ -205,12 +205,12 @@ QString BillGoodsSql(const QString &shop, const QString &text)
     return QStringLiteral("exec PRO_GET_T_B_P_BILL_GOODS ") + QuotedStr(shop) + QLatin1Char(',') + QuotedStr(text);
 }
 
-QString CancelBillSql(const QString &modName, const QString &billId)
+QString CancelBillSql(const QString &modName, const QString &billId, const QString &operatorId)
 {
     const QString id = QuotedStr(billId);
-    return QStringLiteral("exec PRO_CANCELSTOCKBILL %1,%2 delete from %3 where BILLID=%2 delete from %3D where BILLID "
-                          "NOT IN (select BILLID from %3)")
-        .arg(QuotedStr(modName), id, modName);
+    return QStringLiteral("exec PRO_CANCELSTOCKBILL %1,%2,%4 delete from %3 where BILLID=%2 delete from %3D where "
+                          "BILLID NOT IN (select BILLID from %3)")
+        .arg(QuotedStr(modName), id, modName, QuotedStr(operatorId));
 }
 
 int ImportTitles::IdColumn() const

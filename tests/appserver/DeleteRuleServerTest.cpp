@@ -100,7 +100,8 @@ TEST_F(DeleteRuleServerTest, ARecordOnlyItsDetailRowsAndHistoryNameGoesWithThose
         SaveStockBillSql(receipt, bill, {{QStringLiteral("l1"), QStringLiteral("g2"), Money("3"), Money("1")}}, true),
         error))
         << error.toStdString();
-    ASSERT_TRUE(WorkDB->doSQL(CancelBillSql(QStringLiteral("T_B_P_BILL"), QStringLiteral("b1")), error))
+    ASSERT_TRUE(
+        WorkDB->doSQL(CancelBillSql(QStringLiteral("T_B_P_BILL"), QStringLiteral("b1"), QStringLiteral("102")), error))
         << error.toStdString();
     ASSERT_EQ(DirectCount("select count(*) from T_L_STOCK where T_L_GOODS_ID='g2' and QTY=0"), 1);
 
