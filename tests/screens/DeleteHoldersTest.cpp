@@ -333,3 +333,19 @@ TEST_F(DeleteHoldersTest, AnOlderDatabaseGetsTheDeclarationAndTheMembersViewOnIt
     EXPECT_EQ(RowsText("exec PRO_CHECK_DEL 'T_L_GOODS','g1'"), "T_L_STOCK T_L_GOODS_ID | ");
     EXPECT_EQ(RowsText("exec PRO_CHECK_DEL 'T_L_GOODS','g''2'"), "");
 }
+
+// A dictionary reference holds from a stored table's module, not from a
+// report's, even where a table bears the report's name.
+TEST_F(DeleteHoldersTest, AReportsReferenceHoldsNothing)
+{
+    MainConn->Direct().executeNative(
+        QStringLiteral("CREATE TABLE RPT_SHOPS_X (ID NVARCHAR(50), T_L_SHOP_ID NVARCHAR(50))"));
+    Run("insert into T_L_SHOP(ID, CODE, NAME) values('S1', '091', N'分店') "
+        "insert into RPT_SHOPS_X(ID, T_L_SHOP_ID) values('r1', 'S1') "
+        "insert into T_DD_MOD_TABLE(MOD, BASE, LBL, ISTABLE) values('RPT_SHOPS_X', 'Report', N'报表', 0) "
+        "insert into T_DD_COL_TABLE(MOD, COL, LBL, TYPE, FKMOD) values('RPT_SHOPS_X', 'T_L_SHOP_ID', N'门店', "
+        "'STR(50)', 'T_L_SHOP')");
+    EXPECT_EQ(RowsText("exec PRO_CHECK_DEL 'T_L_SHOP','S1'"), "");
+    Run("update T_DD_MOD_TABLE set BASE='List', ISTABLE=1 where MOD='RPT_SHOPS_X'");
+    EXPECT_EQ(RowsText("exec PRO_CHECK_DEL 'T_L_SHOP','S1'"), "RPT_SHOPS_X T_L_SHOP_ID | ");
+}
