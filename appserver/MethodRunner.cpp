@@ -1,6 +1,7 @@
 #include "appserver/MethodRunner.h"
 
 #include "appserver/RoutineRights.h"
+#include "appserver/WriteRules.h"
 #include "core/data/EngineData.h"
 #include "core/data/OperatorLogin.h"
 #include "core/data/Utils.h"
@@ -33,8 +34,10 @@ void PrepareDoneTable(SqlConnection &db)
 {
     db.executeNative(QStringLiteral("CREATE TABLE IF NOT EXISTS T_S_REQUESTDONE "
                                     "(ID NVARCHAR(200) PRIMARY KEY, DONEAT BIGINT NOT NULL)"));
-    db.execute(QStringLiteral("delete from T_S_REQUESTDONE where DONEAT < ")
-               + QString::number(QDateTime::currentSecsSinceEpoch() - 24 * 3600));
+    db.runAsRoutine([&db] {
+        db.execute(QStringLiteral("delete from T_S_REQUESTDONE where DONEAT < ")
+                   + QString::number(QDateTime::currentSecsSinceEpoch() - 24 * 3600));
+    });
 }
 
 bool IsDone(SqlConnection &db, const QString &requestKey)
@@ -42,10 +45,40 @@ bool IsDone(SqlConnection &db, const QString &requestKey)
     return !db.query(QStringLiteral("select 1 from T_S_REQUESTDONE where ID=") + QuotedStr(requestKey)).rows.isEmpty();
 }
 
+// Written by the server alone (WriteRules: T_S_REQUESTDONE).
 void MarkDone(SqlConnection &db, const QString &requestKey)
 {
-    db.execute(QStringLiteral("insert into T_S_REQUESTDONE(ID, DONEAT) values(") + QuotedStr(requestKey)
-               + QLatin1Char(',') + QString::number(QDateTime::currentSecsSinceEpoch()) + QLatin1Char(')'));
+    db.runAsRoutine([&] {
+        db.execute(QStringLiteral("insert into T_S_REQUESTDONE(ID, DONEAT) values(") + QuotedStr(requestKey)
+                   + QLatin1Char(',') + QString::number(QDateTime::currentSecsSinceEpoch()) + QLatin1Char(')'));
+    });
+}
+
+// The tables of the dictionary's modules, whose rows the delete rule keeps.
+QStringList DictionaryModules(SqlConnection &db)
+{
+    const ResultSet rows = db.query(
+        QStringLiteral("select M.MOD from T_DD_MOD_TABLE M where exists (select 1 from syscolumns C "
+                       "where C.id=object_id(M.MOD) and C.name='ID')"));
+    QStringList modules;
+    for (const QVariantList &row : rows.rows)
+        modules << row.value(0).toString().trimmed();
+    return modules;
+}
+
+// Whether a packet deletes a dictionary row the delete rule finds held (the
+// checked packets are saved past the engine's own check; a negative ID is
+// refused by the engine's check of shipped rows).
+bool DeletesHeldRow(SqlConnection &db, const QString &table, const Delta &delta)
+{
+    const int id = delta.FieldIndex(QStringLiteral("ID"));
+    return std::any_of(delta.rows.cbegin(), delta.rows.cend(), [&](const DeltaRow &row) {
+        return row.kind == DeltaRowKind::Deleted && id >= 0
+               && !WriteRules::IsAdministrator(row.values[size_t(id)].toString())
+               && !db.query(QStringLiteral("select 1 as HELD where dbo.FUN_ISHELD(:m, :id)=1"),
+                            {{QStringLiteral("m"), table}, {QStringLiteral("id"), row.values[size_t(id)]}})
+                       .rows.isEmpty();
+    });
 }
 
 // The change log of a compressed packet, or why it cannot be read. The
@@ -94,11 +127,22 @@ bool Answers(SqlConnection &db)
 // answers after a failure, is dropped and opened anew by the next call.
 class RequestScope {
 public:
+    // The operator's privileges are read once per request: the engine's
+    // guard answers from them while it prepares the request's statements.
     RequestScope(std::unique_ptr<SqlConnection> &slot, const QString &operatorId) : slot_(slot)
     {
-        if (!operatorId.isEmpty())
-            slot_->setRoutineAdmission([operatorId](const Routine &routine, const RoutineCall &call) {
-                RoutineRights::Admit(operatorId, routine, call);
+        if (operatorId.isEmpty()) {
+            slot_->setWriteRefusal(QString(), {});
+            return;
+        }
+        slot_->setRoutineAdmission([operatorId](const Routine &routine, const RoutineCall &call) {
+            RoutineRights::Admit(operatorId, routine, call);
+        });
+        holder_ = WriteRules::HolderOf(*slot_, operatorId);
+        slot_->setWriteRefusal(
+            operatorId + QLatin1Char('/') + holder_.Fingerprint(),
+            [holder = holder_](SqlConnection::WriteKind kind, const QString &table, const QString &column) {
+                return WriteRules::Refusal(holder, kind, table, column);
             });
     }
     ~RequestScope()
@@ -110,9 +154,11 @@ public:
     RequestScope(const RequestScope &) = delete;
     RequestScope &operator=(const RequestScope &) = delete;
     SqlConnection &db() const { return *slot_; }
+    const WriteRules::Holder &holder() const { return holder_; }
 
 private:
     std::unique_ptr<SqlConnection> &slot_;
+    WriteRules::Holder holder_;
 };
 
 // Whether a change log writes rows under another operator than the session's.
@@ -140,9 +186,11 @@ std::unique_ptr<SqlConnection> &MethodRunner::SlotOf(const QString &database) co
     std::unique_ptr<SqlConnection> made = server_.connect(database);
     if (database.compare(QLatin1String(DirectoryDatabase::kName), Qt::CaseInsensitive) != 0) {
         made->setOwnDatabaseOnly(true);
-        made->guardWrites(RoutineRights::Guarded());
+        PrepareDoneTable(*made);
+        made->guardWrites(WriteRules::RowChecks(DictionaryModules(*made)));
+    } else {
+        PrepareDoneTable(*made);
     }
-    PrepareDoneTable(*made);
     slot = std::move(made);
     return slot;
 }
@@ -252,11 +300,15 @@ QList<QByteArray> MethodRunner::SaveData_D(const QString &database, QByteArray p
         if (delta.IsEmpty() || IsDone(db, requestKey))
             return {QByteArray(), QByteArray()};
         const auto apply = [&] { ApplyDelta(db, delta, table, keyField, {}, [&] { MarkDone(db, requestKey); }); };
-        if (!RoutineRights::IsEmployeeTable(table)) {
+        const WriteRules::Rule *rule = WriteRules::Of(table);
+        if (!rule || !rule->byPacket) {
             apply();
             return {QByteArray(), QByteArray()};
         }
-        const QString refusal = RoutineRights::EmployeeSaveRefusal(db, operatorId, delta);
+        // Checked row by row here, then saved past the engine's guard.
+        QString refusal = WriteRules::PacketRefusal(request.holder(), table, delta);
+        if (refusal.isEmpty() && DeletesHeldRow(db, rule->table, delta))
+            refusal = WriteRules::kHeld;
         if (!refusal.isEmpty())
             return Failure(refusal, 2);
         db.runAsRoutine(apply);

@@ -5,11 +5,34 @@
 #include <algorithm>
 
 #include <QHash>
+#include <QStringList>
 
 namespace {
 
 // Held by the administrator alone (a negative operator ID).
 const QString kAdministratorOnly = QStringLiteral("*administrator*");
+
+// The forms that open the checkout, whose scans write the pay journal and
+// the payment rows; and those with the payment reports' refunds, which
+// write the journal too.
+const QString kCheckout = QStringLiteral("*checkout*");
+const QString kPayWindow = QStringLiteral("*pay window*");
+
+// A code above that stands for several, any one of which admits.
+const QHash<QString, QStringList> &RightGroups()
+{
+    static const QStringList checkout{QStringLiteral("TfrmF_FastCost"),       QStringLiteral("TfrmF_Cost"),
+                                      QStringLiteral("TfrmF_Charge"),         QStringLiteral("TfrmF_ChargeJC"),
+                                      QStringLiteral("TfrmF_ChargeJC_Batch"), QStringLiteral("TfrmF_JSCost")};
+    static const QHash<QString, QStringList> groups{
+        {kCheckout, checkout},
+        {kPayWindow,
+         checkout
+             + QStringList{QStringLiteral("RPT_ALIPAY_DETAIL_DELETE"), QStringLiteral("RPT_WXPAY_DETAIL_DELETE"),
+                           QStringLiteral("RPT_PAVLENPAY_DETAIL_DELETE")}},
+    };
+    return groups;
+}
 
 // Each saving procedure and the menu row (privilege code) of the form that
 // calls it. A code starting with "@" is the argument that names the module.
@@ -37,6 +60,10 @@ const QHash<QString, QString> &ProcedureRights()
         {QStringLiteral("PRO_RESETJF"), QStringLiteral("TfrmF_Start")},
         {QStringLiteral("PRO_SAVESTARTAMT"), QStringLiteral("TfrmF_Start")},
         {QStringLiteral("PRO_CLEARSTARTAMT"), QStringLiteral("TfrmF_Start")},
+        {QStringLiteral("PRO_SAVESTARTJF"), QStringLiteral("TfrmF_Start")},
+        {QStringLiteral("PRO_DELETESTARTJF"), QStringLiteral("TfrmF_Start")},
+        {QStringLiteral("PRO_SAVESTARTJC"), QStringLiteral("TfrmF_Start")},
+        {QStringLiteral("PRO_DELETESTARTJC"), QStringLiteral("TfrmF_Start")},
         {QStringLiteral("PRO_DELETESTARTAMT"), QStringLiteral("TfrmF_Start")},
         {QStringLiteral("PRO_CLAIMCOUPON"), QStringLiteral("TfrmF_SendCoupon")},
         {QStringLiteral("PRO_SETCOUPONSENT"), QStringLiteral("TfrmF_SendCoupon")},
@@ -53,6 +80,23 @@ const QHash<QString, QString> &ProcedureRights()
         {QStringLiteral("PRO_DELETEEMPLOY"), QStringLiteral("T_L_EMPLOY_DELETE")},
         // Another operator's password; one's own needs the old one instead.
         {QStringLiteral("PRO_SETPASSWORD"), QStringLiteral("T_L_EMPLOY_EDIT")},
+        // The merchant keys sign only for the pay windows.
+        {QStringLiteral("FUN_PAYSIGN"), kPayWindow},
+        {QStringLiteral("PRO_MAKEPAYURL"), kCheckout},
+        {QStringLiteral("PRO_MAKEPAYURL_QUERY"), kPayWindow},
+        {QStringLiteral("PRO_MAKEPAYURL_RETURN"), QStringLiteral("RPT_PAVLENPAY_DETAIL_DELETE")},
+        {QStringLiteral("PRO_PAYJOURNAL_OPEN"), kCheckout},
+        {QStringLiteral("PRO_SAVEPAYROW_ALIPAY"), kCheckout},
+        {QStringLiteral("PRO_SAVEPAYROW_WXPAY"), kCheckout},
+        {QStringLiteral("PRO_SAVEPAYROW_PAVLEN"), kCheckout},
+        {QStringLiteral("PRO_PAYJOURNAL_FAILED"), kPayWindow},
+        {QStringLiteral("PRO_PAYJOURNAL_NOTE"), kPayWindow},
+        {QStringLiteral("PRO_REFUNDCLAIM_ALIPAY"), QStringLiteral("RPT_ALIPAY_DETAIL_DELETE")},
+        {QStringLiteral("PRO_REFUNDCLAIM_WXPAY"), QStringLiteral("RPT_WXPAY_DETAIL_DELETE")},
+        {QStringLiteral("PRO_REFUNDCLAIM_PAVLEN"), QStringLiteral("RPT_PAVLENPAY_DETAIL_DELETE")},
+        {QStringLiteral("PRO_REFUNDPAYROW_ALIPAY"), QStringLiteral("RPT_ALIPAY_DETAIL_DELETE")},
+        {QStringLiteral("PRO_REFUNDPAYROW_WXPAY"), QStringLiteral("RPT_WXPAY_DETAIL_DELETE")},
+        {QStringLiteral("PRO_REFUNDPAYROW_PAVLEN"), QStringLiteral("RPT_PAVLENPAY_DETAIL_DELETE")},
     };
     return rights;
 }
@@ -74,40 +118,9 @@ bool ChangesOwnPasswordKnowingIt(const QString &operatorId, const Routine &routi
            && !call.arg(QStringLiteral("@OLDPASSWORD")).isNull();
 }
 
-// The privilege each kind of row of an operators' change log needs.
-QString EmployeeRowPrivilege(DeltaRowKind kind)
-{
-    switch (kind) {
-    case DeltaRowKind::Inserted:
-        return QStringLiteral("T_L_EMPLOY_NEW");
-    case DeltaRowKind::Deleted:
-        return QStringLiteral("T_L_EMPLOY_DELETE");
-    default:
-        return QStringLiteral("T_L_EMPLOY_EDIT");
-    }
-}
-
 }   // namespace
 
 namespace RoutineRights {
-
-const SqlConnection::WriteGuard &Guarded()
-{
-    static const SqlConnection::WriteGuard guard{
-        {QStringLiteral("T_L_JC_LAST"), QStringLiteral("T_L_COUPON"), QStringLiteral("T_L_COST"),
-         QStringLiteral("T_L_COSTD"), QStringLiteral("T_L_CHARGE"), QStringLiteral("T_L_CHARGEJCD"),
-         QStringLiteral("T_L_COSTJCD"), QStringLiteral("T_L_JFDH"), QStringLiteral("T_L_BACK"),
-         QStringLiteral("T_L_MOVEAMT"), QStringLiteral("T_L_MOVEJF"), QStringLiteral("T_L_CHANGEAMT"),
-         QStringLiteral("T_L_CHANGEJF"), QStringLiteral("T_L_STARTAMT"), QStringLiteral("T_D_COSTCASH"),
-         QStringLiteral("T_L_STOCK"), QStringLiteral("T_L_JF"), QStringLiteral("T_L_USERPRI"),
-         QStringLiteral("T_L_SHOP_PRI"), QStringLiteral("T_L_PRI"), QStringLiteral("T_L_CANCELBILL"),
-         // Its PASSWORD, ISSTOP and ID say who may log in; a row added or
-         // deleted does too. The desktop saves operators by change packet.
-         QStringLiteral("T_L_EMPLOY")},
-        {{QStringLiteral("T_L_CLIENT"), {QStringLiteral("AMT"), QStringLiteral("JF")}}},
-    };
-    return guard;
-}
 
 QString PrivilegeOf(const Routine &routine, const RoutineCall &call)
 {
@@ -146,31 +159,11 @@ void Admit(const QString &operatorId, const Routine &routine, const RoutineCall 
         [](const RoutineParameter &p) { return p.name.compare(QLatin1String("@USERID"), Qt::CaseInsensitive) == 0; });
     if (hasUserId && userId.toString().trimmed() != operatorId)
         call.refuse(kOtherOperator);
-    if (!ChangesOwnPasswordKnowingIt(operatorId, routine, call) && !Holds(call.connection(), operatorId, code))
+    const QStringList codes = RightGroups().value(code, {code});
+    const bool holds = std::any_of(codes.cbegin(), codes.cend(),
+                                   [&](const QString &one) { return Holds(call.connection(), operatorId, one); });
+    if (!ChangesOwnPasswordKnowingIt(operatorId, routine, call) && !holds)
         call.refuse(kNoRight);
-}
-
-bool IsEmployeeTable(const QString &table)
-{
-    return table.trimmed().compare(QLatin1String("T_L_EMPLOY"), Qt::CaseInsensitive) == 0;
-}
-
-QString EmployeeSaveRefusal(SqlConnection &db, const QString &operatorId, const Delta &delta)
-{
-    const int id = delta.FieldIndex(QStringLiteral("ID"));
-    for (const DeltaRow &row : delta.rows) {
-        if (row.kind == DeltaRowKind::OldValues)
-            continue;
-        if (!Holds(db, operatorId, EmployeeRowPrivilege(row.kind)))
-            return kNoRight;
-        const bool writesId = id >= 0 && row.kind != DeltaRowKind::Deleted && row.assigned[size_t(id)];
-        // An operator's ID stays; a negative one is the administrator's kind.
-        if (writesId
-            && (row.kind == DeltaRowKind::Modified
-                || (IsAdministrator(row.values[size_t(id)].toString()) && !IsAdministrator(operatorId))))
-            return kNoRight;
-    }
-    return QString();
 }
 
 }   // namespace RoutineRights

@@ -4,14 +4,9 @@
 
 #include <QString>
 
-// What the server holds for the desktop's privileges: money, stock, bills
-// and rights are written only by the database's procedures (the write
-// guard), and a saving procedure runs only for an operator who holds the
+// What the server holds for the desktop's privileges: a saving procedure runs only for an operator who holds the
 // privilege guarding its form, with the session's operator as its @USERID.
 namespace RoutineRights {
-
-// The tables and columns no statement or change packet of a session writes.
-const SqlConnection::WriteGuard &Guarded();
 
 // The privilege code guarding the form of a saving procedure, read from the
 // call where the form is a module (a stock bill's @TABLE); empty when the
@@ -27,14 +22,6 @@ bool Holds(SqlConnection &db, const QString &operatorId, const QString &code);
 // refuses it (RoutineCall::refuse): "操作员与登录用户不符！" when its
 // @USERID is another operator, "您无权限执行此操作！" without the privilege.
 void Admit(const QString &operatorId, const Routine &routine, const RoutineCall &call);
-
-// Operators are added, changed and deleted through change packets of
-// T_L_EMPLOY, which the server saves as a routine of its own once they pass
-// here: each row needs the privilege of its kind (T_L_EMPLOY_NEW, _EDIT,
-// _DELETE), an ID never changes and only the administrator adds an ID of
-// the administrator's kind (negative). The refusal text, empty when admitted.
-bool IsEmployeeTable(const QString &table);
-QString EmployeeSaveRefusal(SqlConnection &db, const QString &operatorId, const Delta &delta);
 
 // The texts of the refusals.
 inline const QString kOtherOperator = QStringLiteral("操作员与登录用户不符！");

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr qint64 kFen = Currency::UnitsPerFen;
-constexpr qint64 kYuan = Currency::UnitsPerWhole;
 
 // Two-decimal rounding, halves to even.
 Currency Fen(Currency value)
@@ -106,17 +105,6 @@ CheckoutInput CheckoutInput::FromParam()
             request.clientName,
             int(request.jf),
             request.amt};
-}
-
-Currency RoundDue(const QString &callType, const QString &costDecimal, Currency due)
-{
-    if (callType != QLatin1String("KSXF") && callType != QLatin1String("SPXF"))
-        return due;
-    if (costDecimal == QStringLiteral("抹零到元"))
-        return Currency::FromUnits(FloorDiv(due.Units(), kYuan) * kYuan);
-    if (costDecimal == QStringLiteral("四舍五入到元"))
-        return RoundToYuan(due);
-    return due;
 }
 
 CheckoutModel::CheckoutModel(const CheckoutInput &input, const CheckoutOptions &options)

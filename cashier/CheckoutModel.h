@@ -1,4 +1,5 @@
 #pragma once
+#include "database/kit/Due.h"
 #include "platform/dataset/Currency.h"
 
 #include <QString>
@@ -86,8 +87,8 @@ Procedure::CallText &WithCheckoutValues(Procedure::CallText &call, const Checkou
 Currency ChangeOf(Currency due, Currency paid);
 QString ChangeLabelOf(Currency due, Currency paid);
 
-// COSTDECIMAL's whole-yuan rounding for "KSXF" and "SPXF".
-Currency RoundDue(const QString &callType, const QString &costDecimal, Currency due);
+// COSTDECIMAL's whole-yuan rounding for "KSXF" and "SPXF", the procedures' own.
+using Procedure::RoundDue;
 
 class CheckoutModel {
 public:

@@ -50,7 +50,7 @@ std::optional<CouponTypeRefusal> CheckCouponType(const CouponTypeValues &v)
         return CouponTypeRefusal{QStringLiteral("请输入预发数量！"), QStringLiteral("edtQTY")};
     if (auto refusal = CheckValidity(v))
         return refusal;
-    if (v.amountLimit < v.amount)
+    if (v.amountLimit < Currency::Yuan * v.amount)
         return CouponTypeRefusal{QStringLiteral("最低消费额必须大于券金额！"), QStringLiteral("edtAMTLIMIT")};
     if (v.message.trimmed().isEmpty())
         return CouponTypeRefusal{QStringLiteral("请输入发送内容！"), QStringLiteral("mmoMSG")};
@@ -80,7 +80,7 @@ QString CouponTypeUpdateSql(const CouponTypeValues &v, const QString &id)
     return QStringLiteral("update T_L_COUPON_TYPE set NAME=") + QuotedStr(v.name) + QStringLiteral(",QTY=")
            + QString::number(v.quantity) + QStringLiteral(",DAYGETLIMIT=") + QString::number(v.dayGetLimit)
            + QStringLiteral(",DAYUSELIMIT=") + QString::number(v.dayUseLimit) + QStringLiteral(",AMTLIMIT=")
-           + QString::number(v.amountLimit) + QStringLiteral(",TIMELIMIT=") + QString::number(int(v.validity))
+           + v.amountLimit.ToText() + QStringLiteral(",TIMELIMIT=") + QString::number(int(v.validity))
            + QStringLiteral(",BEGINDATE=") + BeginOf(v) + QStringLiteral(",ENDDATE=") + EndOf(v)
            + QStringLiteral(",INCDAY=") + DaysOf(v) + QStringLiteral(",GETLIMIT=") + QString::number(v.getLimit)
            + QStringLiteral(",MSG=") + QuotedStr(v.message) + QStringLiteral(",AMT=") + QString::number(v.amount)
@@ -93,7 +93,7 @@ QString CouponTypeInsertSql(const CouponTypeValues &v, const QString &userId)
                              QString::number(v.quantity),
                              QString::number(v.dayGetLimit),
                              QString::number(v.dayUseLimit),
-                             QString::number(v.amountLimit),
+                             v.amountLimit.ToText(),
                              QString::number(int(v.validity)),
                              BeginOf(v),
                              EndOf(v),

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/dataset/Currency.h"
+
 #include <QDate>
 #include <QString>
 
@@ -27,7 +29,7 @@ struct CouponTypeValues {
     qint64 dayGetLimit = 0;
     qint64 dayUseLimit = 0;
     qint64 getLimit = 0;
-    qint64 amountLimit = 0;
+    Currency amountLimit;   // the least spend, which may have fen
     CouponValidity validity = CouponValidity::None;
     QDate begin;
     QDate end;

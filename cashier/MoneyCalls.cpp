@@ -1,9 +1,9 @@
 #include "cashier/MoneyCalls.h"
 
 #include "cashier/CheckoutModel.h"
-#include "cashier/ExactMoney.h"
 #include "core/data/DataUtils.h"
 #include "database/kit/CallText.h"
+#include "database/kit/Due.h"
 #include "platform/base/Pkg.h"
 
 namespace {
@@ -82,5 +82,5 @@ QString TimedCostCallSql(const TimedCostCall &call, const Pkg &checkout, const C
 
 Currency FastCostDue(Currency amount, Currency rate, bool fastZk)
 {
-    return fastZk ? Currency::FromFen(Multiply(amount, rate).ToFen()) : amount;
+    return Procedure::QuickCostDue(amount, rate, fastZk);
 }

@@ -8,7 +8,6 @@
 #include <QDate>
 #include <QDateTime>
 
-#include <cmath>
 #include <optional>
 
 namespace {
@@ -65,11 +64,6 @@ QList<ResultColumn> GoodsColumns()
             whole("SHOPPRI"), whole("SERVICE")};
 }
 
-double FourDecimals(double rate)
-{
-    return std::round(rate * 10000.0) / 10000.0;
-}
-
 QString MemberLevel(RoutineCall &call, const QString &memberId)
 {
     if (memberId == QLatin1String("-1"))
@@ -80,22 +74,26 @@ QString MemberLevel(RoutineCall &call, const QString &memberId)
     return level.rows.isEmpty() ? QString() : level.rows.first().value(0).toString();
 }
 
-// The level's shop row, else the level's own rate; 1 without a level.
-double LevelRate(RoutineCall &call, const QString &levelId, const QString &shopId)
+// The level's shop row, else the level's own rate, to four decimals; 1
+// without a level.
+Currency LevelRate(RoutineCall &call, const QString &levelId, const QString &shopId)
 {
     if (levelId.isEmpty())
-        return 1.0;
+        return Currency::Yuan;
     const ResultSet rate = call.connection().query(
-        QStringLiteral("select DISCRATE, 0 from T_L_CLIENTLEVEL_DETAIL where T_L_CLIENTLEVEL_ID=:level and "
+        QStringLiteral("select %1, 0 from T_L_CLIENTLEVEL_DETAIL where T_L_CLIENTLEVEL_ID=:level and "
                        "T_L_SHOP_ID=:shop and DISCRATE is not null "
-                       "union all select isnull(DISCRATE,1), 1 from T_L_CLIENTLEVEL where ID=:level order by 2"),
+                       "union all select %2, 1 from T_L_CLIENTLEVEL where ID=:level order by 2")
+            .arg(Procedure::StoredNumber(QStringLiteral("DISCRATE")),
+                 QStringLiteral("cast(isnull(DISCRATE,1) as nvarchar(40))")),
         {{QStringLiteral("level"), levelId}, {QStringLiteral("shop"), shopId}});
-    return rate.rows.isEmpty() ? 1.0 : FourDecimals(rate.rows.first().value(0).toDouble());
+    Currency value;
+    return !rate.rows.isEmpty() && Procedure::ReadStored(rate.rows.first().value(0), value) ? value : Currency::Yuan;
 }
 
 QVariant DiscountRate(RoutineCall &call)
 {
-    return LevelRate(call, MemberLevel(call, call.text(kMember)), call.text(kShop));
+    return MemberRate(call, call.text(kMember), call.text(kShop)).ToDouble();
 }
 
 QVariant PinyinOf(RoutineCall &call)
@@ -179,6 +177,11 @@ RoutineParameter Text(const char *name)
 }
 
 }   // namespace
+
+Currency MemberRate(RoutineCall &call, const QString &member, const QString &shop)
+{
+    return LevelRate(call, MemberLevel(call, member), shop);
+}
 
 QString CouponRefusal(RoutineCall &call, const QString &code, const QString &member, Currency amount)
 {

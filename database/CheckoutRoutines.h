@@ -27,3 +27,7 @@ void RegisterCheckoutRoutines(RoutineSet &routines);
 // FUN_CHECKCOUPON as a call: the refusal for the coupon, member and amount
 // (empty when the coupon may pay).
 QString CouponRefusal(RoutineCall &call, const QString &code, const QString &member, Currency amount);
+
+// FUN_GETDISCRATE as a call: the member's rate in the shop, exact to four
+// decimals (1 for the walk-in customer and a member without a level).
+Currency MemberRate(RoutineCall &call, const QString &member, const QString &shop);

@@ -2,6 +2,7 @@
 #include "database/BillCodeRoutines.h"
 #include "database/CheckoutRoutines.h"
 #include "database/MemberRoutines.h"
+#include "database/kit/Due.h"
 #include "database/kit/Kit.h"
 
 #include "platform/sqlengine/Routines.h"
@@ -42,14 +43,19 @@ struct Charge {
     Currency total;
     Currency gift;
     Currency paid;
+    QString salesmen;
     Checkout checkout;
 };
 
 Charge ChargeOf(RoutineCall &call)
 {
-    return {call.text(QStringLiteral("@ID")), call.text(QStringLiteral("@T_L_CLIENT_ID")),
-            MoneyArg(call, "@CHARGEAMT"),     MoneyArg(call, "@GIFTAMT"),
-            MoneyArg(call, "@PAYAMT"),        ReadCheckout(call)};
+    return {call.text(QStringLiteral("@ID")),
+            call.text(QStringLiteral("@T_L_CLIENT_ID")),
+            MoneyArg(call, "@CHARGEAMT"),
+            MoneyArg(call, "@GIFTAMT"),
+            MoneyArg(call, "@PAYAMT"),
+            call.text(QStringLiteral("@T_L_YEWUYUAN_ID")),
+            ReadCheckout(call)};
 }
 
 // What a top-up stores under its ID, for the repeat rule.
@@ -59,9 +65,9 @@ Record ChargeRecord(const Charge &charge)
             {{QStringLiteral("T_L_CHARGE"),
               QStringLiteral("ID"),
               {Text("T_L_CLIENT_ID"), Text("CHARGETYPE"), Number("AMT"), Number("GIVEAMT"), Number("ZHAOLING"),
-               Text("TRADENO")},
+               Text("TRADENO"), Text("T_L_YEWUYUAN_ID")},
               {{charge.member, kChargeCallType, Money(charge.total), Money(charge.gift), Money(charge.checkout.change),
-                charge.checkout.tradeNo}}},
+                charge.checkout.tradeNo, charge.salesmen}}},
              charge.checkout.Rows()}};
 }
 
@@ -73,8 +79,10 @@ void CheckChargeAmounts(RoutineCall &call, const Charge &charge)
     if (!AccountOptionIsOn(call.connection(), QStringLiteral("CHARGEFUZHI"))
         && (charge.total <= Currency() || charge.paid < Currency() || charge.gift < Currency()))
         call.refuse(ConsumptionText::BelowZeroCharge);
-    if ((charge.paid + charge.gift).ToFen() != charge.total.ToFen())
+    if (charge.paid + charge.gift != charge.total)
         call.refuse(ConsumptionText::TotalMismatch);
+    // The gift is free: the member pays the paid amount.
+    CheckDue(call, charge.checkout, charge.paid, ConsumptionText::DueMismatch);
     CheckCheckout(call, charge.checkout, kChargeCallType, charge.id);
 }
 
@@ -94,7 +102,7 @@ void InsertCharge(RoutineCall &call, const Charge &charge)
          {QStringLiteral("total"), charge.total.ToText()},
          {QStringLiteral("gift"), charge.gift.ToText()},
          {QStringLiteral("cash"), charge.checkout.NetCash().ToText()},
-         {QStringLiteral("salesmen"), call.text(QStringLiteral("@T_L_YEWUYUAN_ID"))},
+         {QStringLiteral("salesmen"), charge.salesmen},
          {QStringLiteral("tradeno"), charge.checkout.tradeNo},
          {QStringLiteral("change"), charge.checkout.change.ToText()},
          {QStringLiteral("bank"), charge.checkout.bank.ToText()},
@@ -119,13 +127,14 @@ struct Cost {
     QString id;
     QString member;
     Currency amount;
+    QString salesmen;
     Checkout checkout;
 };
 
 Cost CostOf(RoutineCall &call)
 {
     return {call.text(QStringLiteral("@ID")), call.text(QStringLiteral("@T_L_CLIENT_ID")), MoneyArg(call, "@COSTAMT"),
-            ReadCheckout(call)};
+            call.text(QStringLiteral("@T_L_YEWUYUAN_ID")), ReadCheckout(call)};
 }
 
 // What a consumption stores under its ID, for the repeat rule.
@@ -136,10 +145,24 @@ Record CostRecord(const Cost &cost, const QString &callType)
             {{QStringLiteral("T_L_COST"),
               QStringLiteral("ID"),
               {Text("T_L_CLIENT_ID"), Text("COSTTYPE"), Number("AMT"), Number("ACTUALAMT"), Number("ZHAOLING"),
-               Text("TRADENO"), Text("COUPONCODE")},
+               Text("TRADENO"), Text("COUPONCODE"), Text("T_L_YEWUYUAN_ID")},
               {{cost.member, callType, Money(cost.amount), Money(paid.amount), Money(paid.change), paid.tradeNo,
-                paid.couponCode}}},
+                paid.couponCode, cost.salesmen}}},
              paid.Rows()}};
+}
+
+// What the checkout offered for the bill: a quick consumption's amount at
+// the member's rate under FastZK (a rate changed since refuses the sale),
+// then COSTDECIMAL's rounding of a quick or goods consumption.
+void CheckCostDue(RoutineCall &call, const Cost &cost, const QString &callType)
+{
+    SqlConnection &db = call.connection();
+    const bool atRate = callType == kQuickCostCallType && AccountOptionIsOn(db, QStringLiteral("FastZK"));
+    const Currency rate = atRate ? MemberRate(call, cost.member, call.text(QStringLiteral("@T_L_SHOP_ID")))
+                                 : Currency::Yuan;
+    const Currency due = RoundDue(callType, AccountText(db, QStringLiteral("COSTDECIMAL")),
+                                  QuickCostDue(cost.amount, rate, atRate));
+    CheckDue(call, cost.checkout, due, atRate ? ConsumptionText::RateChanged : ConsumptionText::DueMismatch);
 }
 
 void CheckCostAmounts(RoutineCall &call, const Cost &cost, const QString &callType)
@@ -150,6 +173,7 @@ void CheckCostAmounts(RoutineCall &call, const Cost &cost, const QString &callTy
     if (IsWalkIn(cost.member)
         && (paid.card != Currency() || paid.pointsMoney != Currency() || paid.coupon != Currency()))
         call.refuse(ConsumptionText::WalkInTender);
+    CheckCostDue(call, cost, callType);
     CheckCheckout(call, paid, callType, cost.id);
 }
 
@@ -196,7 +220,7 @@ void InsertCost(RoutineCall &call, const Cost &cost, qint64 earned, const QStrin
          {QStringLiteral("points"), paid.pointsMoney.ToText()},
          {QStringLiteral("other"), paid.other.ToText()},
          {QStringLiteral("earned"), earned},
-         {QStringLiteral("salesmen"), call.text(QStringLiteral("@T_L_YEWUYUAN_ID"))},
+         {QStringLiteral("salesmen"), cost.salesmen},
          {QStringLiteral("tradeno"), paid.tradeNo},
          {QStringLiteral("change"), paid.change.ToText()},
          {QStringLiteral("costjf"), paid.pointsSpent},

@@ -37,6 +37,7 @@ struct CountCharge {
     QString callType;
     Currency due;
     QVariant endDate;   // null: no end date
+    QString salesmen;
     Checkout checkout;
     QList<CountLine> lines;
 };
@@ -55,8 +56,10 @@ QVariant EndDateArg(RoutineCall &call)
 
 CountCharge ChargeOf(RoutineCall &call, const QString &callType)
 {
-    return {Text(call, "@ID"), Text(call, "@T_L_CLIENT_ID"), callType, MoneyArg(call, "@AMT"),
-            EndDateArg(call),  ReadCheckout(call),           {}};
+    return {Text(call, "@ID"),  Text(call, "@T_L_CLIENT_ID"),
+            callType,           MoneyArg(call, "@AMT"),
+            EndDateArg(call),   call.text(QStringLiteral("@T_L_YEWUYUAN_ID")),
+            ReadCheckout(call), {}};
 }
 
 StoredColumn Number(const char *name)
@@ -74,18 +77,23 @@ Record ChargeRecord(const CountCharge &charge)
 {
     StoredRows lines{QStringLiteral("T_L_CHARGEJCD"),
                      QStringLiteral("MID"),
-                     {Text("T_L_GOODS_JC_ID"), Text("T_L_GOODS_JC_DETAIL_ID"), Text("T_L_GOODS_JC_TC_ID"),
-                      Number("QTY"), Number("TIMES")},
+                     {Text("T_L_GOODS_JC_ID"),
+                      Text("T_L_GOODS_JC_DETAIL_ID"),
+                      Text("T_L_GOODS_JC_TC_ID"),
+                      Number("QTY"),
+                      Number("TIMES"),
+                      {QStringLiteral("ENDDATE"), Value::Moment}},
                      {}};
     for (const CountLine &line : charge.lines)
-        lines.rows << QVariantList{line.goods, line.rule, line.package, line.units, line.counts};
+        lines.rows << QVariantList{line.goods, line.rule, line.package, line.units, line.counts, charge.endDate};
     const Checkout &paid = charge.checkout;
     return {charge.id,
             {{QStringLiteral("T_L_CHARGE"),
               QStringLiteral("ID"),
-              {Text("T_L_CLIENT_ID"), Text("CHARGETYPE"), Number("AMT"), Number("ZHAOLING"), Text("TRADENO")},
+              {Text("T_L_CLIENT_ID"), Text("CHARGETYPE"), Number("AMT"), Number("ZHAOLING"), Text("TRADENO"),
+               Text("T_L_YEWUYUAN_ID")},
               {{charge.member, charge.callType, QVariant::fromValue(charge.due), QVariant::fromValue(paid.change),
-                paid.tradeNo}}},
+                paid.tradeNo, charge.salesmen}}},
              paid.Rows(),
              lines}};
 }
@@ -150,6 +158,7 @@ void CheckChargeMoney(RoutineCall &call, const CountCharge &charge)
 {
     if (charge.due < Currency() || charge.checkout.amount < Currency())
         call.refuse(CountText::DueBelowZero);
+    CheckDue(call, charge.checkout, charge.due, ConsumptionText::DueMismatch);
     CheckCheckout(call, charge.checkout, charge.callType, charge.id);
 }
 
@@ -172,7 +181,7 @@ void InsertChargeBill(RoutineCall &call, const CountCharge &charge, const char *
          {QStringLiteral("bank"), paid.bank.ToText()},
          {QStringLiteral("remark"), call.text(QStringLiteral("@REMARK"))},
          {QStringLiteral("user"), call.text(QStringLiteral("@USERID"))},
-         {QStringLiteral("salesmen"), call.text(QStringLiteral("@T_L_YEWUYUAN_ID"))},
+         {QStringLiteral("salesmen"), charge.salesmen},
          {QStringLiteral("tradeno"), paid.tradeNo},
          {QStringLiteral("change"), paid.change.ToText()}});
 }
@@ -293,13 +302,13 @@ void InsertCostBill(RoutineCall &call, const QString &id, const QString &member,
 }
 
 // What a count consumption stores under its ID.
-Record CostRecord(const QString &id, const QString &member, const CountLine &line)
+Record CostRecord(const QString &id, const QString &member, const QString &salesmen, const CountLine &line)
 {
     return {id,
             {{QStringLiteral("T_L_COST"),
               QStringLiteral("ID"),
-              {Text("T_L_CLIENT_ID"), Text("COSTTYPE")},
-              {{member, kCountCostType}}},
+              {Text("T_L_CLIENT_ID"), Text("COSTTYPE"), Text("T_L_YEWUYUAN_ID")},
+              {{member, kCountCostType, salesmen}}},
              {QStringLiteral("T_L_COSTJCD"),
               QStringLiteral("MID"),
               {Text("T_L_GOODS_JC_ID"), Number("TIMES")},
@@ -311,7 +320,8 @@ void SaveCostJc(RoutineCall &call)
     const QString id = Text(call, "@ID");
     const QString member = Text(call, "@T_L_CLIENT_ID");
     const CountLine line{Text(call, "@T_L_GOODS_JC_ID"), {}, {}, 1, WholeArg(call, "@TIMES")};
-    if (AnswerRepeat(call, CostRecord(id, member, line), ConsumptionText::IdTaken))
+    if (AnswerRepeat(call, CostRecord(id, member, call.text(QStringLiteral("@T_L_YEWUYUAN_ID")), line),
+                     ConsumptionText::IdTaken))
         return;
     CheckMember(call, member, QStringLiteral("JCCOST"));
     CheckLine(call, line);

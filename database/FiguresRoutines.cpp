@@ -325,7 +325,7 @@ Handover HandoverOf(RoutineCall &call)
                       {}};
     for (const QString &name : kHandoverFigures) {
         Currency value;
-        if (!Currency::Parse(call.text(QLatin1Char('@') + name), value)
+        if (!Procedure::ParseExact(call.text(QLatin1Char('@') + name), Procedure::kMoneyDecimals, value)
             || (IsCountFigure(name) && WholeOf(value) != value))
             call.refuse(FiguresText::NotANumber);
         handover.figures.insert(name, value);

@@ -110,13 +110,23 @@ StoredRows LineRows(const QList<CostLine> &lines)
     StoredRows rows{QStringLiteral("T_L_COSTD"),
                     QStringLiteral("MID"),
                     {{QStringLiteral("T_L_GOODS_ID")},
+                     {QStringLiteral("SCRPRICE"), Value::Number},
+                     {QStringLiteral("DISCRATE"), Value::Number},
                      {QStringLiteral("QTY"), Value::Number},
                      {QStringLiteral("PRICE"), Value::Number},
-                     {QStringLiteral("AMT"), Value::Number}},
+                     {QStringLiteral("AMT"), Value::Number},
+                     {QStringLiteral("T_L_YEWUYUAN_ID")},
+                     {QStringLiteral("T_L_YEWUYUAN_NAME")}},
                     {}};
     for (const CostLine &line : lines)
-        rows.rows << QVariantList{line.goods, QVariant::fromValue(line.qty), QVariant::fromValue(line.price),
-                                  QVariant::fromValue(line.amt)};
+        rows.rows << QVariantList{line.goods,
+                                  QVariant::fromValue(line.scrPrice),
+                                  QVariant::fromValue(line.discRate),
+                                  QVariant::fromValue(line.qty),
+                                  QVariant::fromValue(line.price),
+                                  QVariant::fromValue(line.amt),
+                                  line.salesmenIds,
+                                  line.salesmenNames};
     return rows;
 }
 

@@ -1,34 +1,39 @@
 #include "database/MemberImportRoutines.h"
 
 #include "database/ConsumptionRoutines.h"
-#include "platform/dataset/Currency.h"
+#include "database/OpeningBalanceRoutines.h"
+#include "database/kit/Kit.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
 
+using namespace Procedure;
+
 namespace {
 
-QString ExactArg(RoutineCall &call, const char *name)
+// The member is the row the connection's last insert made (the import's own
+// insert just before the call), the newest member, and holds nothing yet.
+bool JustImported(RoutineCall &call, const QString &member)
 {
-    Currency amount;
-    if (!Currency::Parse(call.text(QLatin1String(name)).trimmed(), amount))
-        call.refuse(ConsumptionText::NotANumber);
-    return amount.ToText();
+    SqlConnection &db = call.connection();
+    const ResultSet row = db.query(
+        QStringLiteral("select ID, %1, %2 from T_L_CLIENT where rowid=:row and rowid=(select max(rowid) from "
+                       "T_L_CLIENT)")
+            .arg(StoredNumber(QStringLiteral("AMT")), StoredNumber(QStringLiteral("JF"))),
+        {{QStringLiteral("row"), db.lastInsertRowId()}});
+    return member != QLatin1String("-1") && !row.rows.isEmpty()
+           && row.rows.first().value(0).toString().compare(member, Qt::CaseInsensitive) == 0
+           && StoredOrZero(row.rows.first().value(1)) == Currency()
+           && StoredOrZero(row.rows.first().value(2)) == Currency();
 }
 
 void ImportClientAmt(RoutineCall &call)
 {
     const QString member = call.text(QStringLiteral("@T_L_CLIENT_ID"));
-    if (member == QLatin1String("-1"))
+    const Currency amount = MoneyArg(call, "@AMT");
+    const qint64 points = WholeArg(call, "@JF");
+    if (!JustImported(call, member))
         call.refuse(MemberImportText::NotNew);
-    const qint64 written = call.connection()
-                               .execute(QStringLiteral("update T_L_CLIENT set AMT=:amt, JF=:jf where ID=:id "
-                                                       "and isnull(AMT,0)=0 and isnull(JF,0)=0"),
-                                        {{QStringLiteral("amt"), ExactArg(call, "@AMT")},
-                                         {QStringLiteral("jf"), ExactArg(call, "@JF")},
-                                         {QStringLiteral("id"), member}})
-                               .rowsAffected;
-    if (written != 1)
-        call.refuse(MemberImportText::NotNew);
+    OpenImportedBalances(call, member, amount, points);
 }
 
 }   // namespace

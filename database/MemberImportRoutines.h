@@ -8,9 +8,11 @@ inline const QString NotNew = QStringLiteral("只能为刚导入、尚无储值�
 }
 
 // PRO_IMPORTCLIENTAMT (member, AMT, JF): the stored value and points the
-// Excel import read for a member it has just inserted, in the same batch, so
-// the balances are written by a routine and not by the statement. Only a
-// member whose balance and points are still 0 takes them; the walk-in
-// member, an unknown member, one holding either already and an amount that
-// is no number are refused.
+// Excel import read for a member it has just inserted, in the same batch
+// right before the call (the connection's last insert), so the balances are
+// written by a routine and not by the statement: as the member's openings,
+// through the member ledger with their records. Any other member (the
+// walk-in member, an unknown one, one made earlier or holding anything
+// already) is refused, as is an amount that is no number of two decimals or
+// points that are not whole.
 void RegisterMemberImportRoutines(RoutineSet &routines);

@@ -1,6 +1,7 @@
 #include "database/OpeningBalanceRoutines.h"
 
 #include "database/ConsumptionRoutines.h"
+#include "database/CountRoutines.h"
 #include "database/kit/Kit.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
@@ -66,8 +67,7 @@ void ResetAmt(RoutineCall &call)
     const Currency change = now - StoredOrZero(opening.counted);
     if (change == Currency())
         return;
-    // Raising never overdraws; only a lowering may leave too little.
-    ChangeMemberBalance(call, member, change, change > Currency());
+    ChangeMemberBalance(call, member, change, false);
     RecordCounted(call, member, "STARTAMT", opening.counted, now.ToText());
 }
 
@@ -122,7 +122,117 @@ void ResetJF(RoutineCall &call)
     RecordCounted(call, member, "STARTJF", opening.counted, now);
 }
 
+// A member's opening row of points, or of counts of one count goods (one by
+// the table's unique index), by its key columns.
+struct OpeningRow {
+    const char *table;
+    const char *column;
+    QList<std::pair<QString, QString>> keys;   // column, value
+
+    QString Where() const
+    {
+        QStringList clauses;
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            clauses << QStringLiteral("%1=:k%2").arg(keys[i].first).arg(i);
+        return clauses.join(QStringLiteral(" and "));
+    }
+    QVariantMap Values() const
+    {
+        QVariantMap values;
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            values.insert(QStringLiteral("k%1").arg(i), keys[i].second);
+        return values;
+    }
+};
+
+OpeningRow PointsRow(RoutineCall &call)
+{
+    return {"T_L_STARTJF", "JF", {{QStringLiteral("T_L_CLIENT_ID"), KnownMemberArg(call)}}};
+}
+
+OpeningRow CountRow(RoutineCall &call)
+{
+    return {"T_L_STARTJC",
+            "TIMES",
+            {{QStringLiteral("T_L_CLIENT_ID"), KnownMemberArg(call)},
+             {QStringLiteral("T_L_GOODS_JC_ID"), call.text(QStringLiteral("@T_L_GOODS_JC_ID"))}}};
+}
+
+// The value replaces the row's (its ID kept) or goes into a new row.
+void WriteOpening(RoutineCall &call, const OpeningRow &row, qint64 value)
+{
+    SqlConnection &db = call.connection();
+    QVariantMap values = row.Values();
+    values.insert(QStringLiteral("value"), value);
+    if (db.execute(QStringLiteral("update %1 set %2=:value where %3")
+                       .arg(QLatin1String(row.table), QLatin1String(row.column), row.Where()),
+                   values)
+            .rowsAffected
+        > 0)
+        return;
+    QStringList columns{QStringLiteral("ID")};
+    QStringList placeholders{QStringLiteral("newid()")};
+    for (qsizetype i = 0; i < row.keys.size(); ++i) {
+        columns << row.keys[i].first;
+        placeholders << QStringLiteral(":k%1").arg(i);
+    }
+    db.execute(QStringLiteral("insert into %1(%2, %3) values(%4, :value)")
+                   .arg(QLatin1String(row.table), columns.join(QLatin1Char(',')), QLatin1String(row.column),
+                        placeholders.join(QLatin1Char(','))),
+               values);
+}
+
+void RemoveOpening(RoutineCall &call, const OpeningRow &row)
+{
+    call.connection().execute(QStringLiteral("delete from %1 where %2").arg(QLatin1String(row.table), row.Where()),
+                              row.Values());
+}
+
+// The opening points and counts are written by these alone, as the amount.
+void SaveStartJf(RoutineCall &call)
+{
+    WriteOpening(call, PointsRow(call), WholeArg(call, "@JF"));
+}
+
+void DeleteStartJf(RoutineCall &call)
+{
+    RemoveOpening(call, PointsRow(call));
+}
+
+void SaveStartJc(RoutineCall &call)
+{
+    const OpeningRow row = CountRow(call);
+    if (call.connection()
+            .query(QStringLiteral("select 1 from T_L_GOODS_JC where ID=:id"),
+                   {{QStringLiteral("id"), row.keys[1].second}})
+            .rows.isEmpty())
+        call.refuse(CountText::UnknownGoods);
+    WriteOpening(call, row, WholeArg(call, "@TIMES"));
+}
+
+void DeleteStartJc(RoutineCall &call)
+{
+    RemoveOpening(call, CountRow(call));
+}
+
 }   // namespace
+
+void OpenImportedBalances(RoutineCall &call, const QString &member, Currency amount, qint64 points)
+{
+    const QVariantMap arguments{{QStringLiteral("@T_L_CLIENT_ID"), member}};
+    if (amount != Currency()) {
+        CallNested(call, kSaveStartAmt,
+                   {{QStringLiteral("@T_L_CLIENT_ID"), member}, {QStringLiteral("@AMT"), amount.ToText()}},
+                   SaveStartAmt);
+        CallNested(call, kResetAmt, arguments, ResetAmt);
+    }
+    if (points != 0) {
+        call.connection().execute(
+            QStringLiteral("insert into T_L_STARTJF(ID, T_L_CLIENT_ID, JF) values(newid(), :id, :jf)"),
+            {{QStringLiteral("id"), member}, {QStringLiteral("jf"), points}});
+        CallNested(call, kResetJf, arguments, ResetJF);
+    }
+}
 
 void RegisterOpeningBalanceRoutines(RoutineSet &routines)
 {
@@ -131,4 +241,8 @@ void RegisterOpeningBalanceRoutines(RoutineSet &routines)
     Register(routines, kSaveStartAmt, SaveStartAmt);
     Register(routines, kClearStartAmt, ClearStartAmt);
     Register(routines, kDeleteStartAmt, DeleteStartAmt);
+    Register(routines, kSaveStartJf, SaveStartJf);
+    Register(routines, kDeleteStartJf, DeleteStartJf);
+    Register(routines, kSaveStartJc, SaveStartJc);
+    Register(routines, kDeleteStartJc, DeleteStartJc);
 }

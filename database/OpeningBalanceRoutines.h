@@ -1,6 +1,9 @@
 #pragma once
+#include "platform/dataset/Currency.h"
+
 #include <QString>
 
+class RoutineCall;
 class RoutineSet;
 
 // The refusals of the opening-balance resets.
@@ -19,4 +22,13 @@ inline const QString WalkIn = QStringLiteral("散客没有期初余额或积分�
 // row, both refusing the walk-in member and an unknown member;
 // PRO_DELETESTARTAMT (row ID) removes one row, whatever member it names.
 // None resets: the callers follow them with PRO_RESETAMT where they want one.
+// PRO_SAVESTARTJF (member, JF) and PRO_SAVESTARTJC (member, count goods,
+// TIMES) write the opening points and counts the same way (an unknown count
+// goods refused), PRO_DELETESTARTJF (member) and PRO_DELETESTARTJC (member,
+// count goods) remove them; the editors follow the points' with PRO_RESETJF.
 void RegisterOpeningBalanceRoutines(RoutineSet &routines);
+
+// A new member's balances as the member's openings: the opening rows
+// written and counted by the resets' own bodies, so the balance moves
+// through the member ledger and the points with their ledger row.
+void OpenImportedBalances(RoutineCall &call, const QString &member, Currency amount, qint64 points);

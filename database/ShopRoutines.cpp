@@ -14,6 +14,7 @@
 #include "database/MemberRoutines.h"
 #include "database/OpeningBalanceRoutines.h"
 #include "database/OperatorRoutines.h"
+#include "database/PayRowRoutines.h"
 #include "database/PaymentRoutines.h"
 #include "database/PointsClearing.h"
 #include "database/PointsExchangeRoutines.h"
@@ -63,6 +64,7 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
     RegisterPointsClearingRoutines(routines);
     RegisterMaintenanceRoutines(routines);
     RegisterPaymentRoutines(routines);
+    RegisterPayRowRoutines(routines);
     RegisterCheckoutRoutines(routines);
     RegisterConsumptionRoutines(routines);
     RegisterOpeningBalanceRoutines(routines);

@@ -478,6 +478,8 @@ void CancelStockBill(RoutineCall &call)
     const SqlParameters key{{QStringLiteral("bill"), billId}};
     db.execute(QStringLiteral("delete from %1 where BILLID=:bill").arg(LinesTable(kind)), key);
     db.execute(QStringLiteral("delete from %1 where BILLID=:bill").arg(QLatin1String(kind.table)), key);
+    db.execute(QStringLiteral("delete from %1 where BILLID not in (select BILLID from %2)")
+                   .arg(LinesTable(kind), QLatin1String(kind.table)));
 }
 
 // Stock goods open in the shop (or shown there by their shop row), matched

@@ -274,6 +274,12 @@ const Criterion *FindCriterion(const QString &control)
     return nullptr;
 }
 
+bool IsAmountCriterion(const Criterion &criterion)
+{
+    return criterion.kind == CriterionKind::Number
+           && (criterion.column == QLatin1String("AMT") || criterion.column == QLatin1String("COSTAMT"));
+}
+
 bool IsFilledText(const QString &text)
 {
     return !text.trimmed().isEmpty();

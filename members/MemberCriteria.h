@@ -46,6 +46,8 @@ struct Criterion {
 // The 34 criteria in the order of the condition.
 const QList<Criterion> &MemberCriteriaTable();
 const Criterion *FindCriterion(const QString &control);
+// Whether a number criterion bounds an amount (whole yuan).
+bool IsAmountCriterion(const Criterion &criterion);
 
 // Control name to value: QString (Text, Key, Item), qlonglong (Number) or
 // QDate (Date); only filled criteria are present.

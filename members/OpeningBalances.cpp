@@ -15,34 +15,12 @@ QString GoodsClause(const QString &goodsId)
     return goodsId.isEmpty() ? QString() : QStringLiteral(" and T_L_GOODS_JC_ID=") + QuotedStr(goodsId);
 }
 
-// The member's row (of those goods) replaced by the value, or only deleted for 0.
-QString RowStatements(const OpeningTable &table, const QString &memberId, const QString &goodsId, const QString &value,
-                      bool zero)
-{
-    const QString m = QuotedStr(memberId);
-    QString batch = QStringLiteral("delete from ") + table.Table + QStringLiteral(" where T_L_CLIENT_ID=") + m;
-    if (table.PerGoods)
-        batch += QStringLiteral(" and T_L_GOODS_JC_ID=") + QuotedStr(goodsId);
-    if (!zero) {
-        const QString columns = table.PerGoods ? QStringLiteral("(T_L_CLIENT_ID, T_L_GOODS_JC_ID, ")
-                                               : QStringLiteral("(T_L_CLIENT_ID, ");
-        const QString keys = table.PerGoods ? m + QLatin1Char(',') + QuotedStr(goodsId) : m;
-        batch += QStringLiteral(" insert into ") + table.Table + columns + table.ValueColumn
-                 + QStringLiteral(") values (") + keys + QLatin1Char(',') + value + QLatin1Char(')');
-    }
-    return batch;
-}
-
 }   // namespace
 
 const OpeningTable &OpeningTableOf(OpeningKind kind)
 {
-    static const OpeningTable amount{QStringLiteral("T_L_STARTAMT"),
-                                     QStringLiteral("AMT"),
-                                     QStringLiteral("AMT"),
-                                     &Procedure::kResetAmt,
-                                     false,
-                                     true};
+    static const OpeningTable amount{QStringLiteral("T_L_STARTAMT"), QStringLiteral("AMT"), QStringLiteral("AMT"),
+                                     &Procedure::kResetAmt, false};
     static const OpeningTable count{QStringLiteral("T_L_STARTJC"), QStringLiteral("TIMES"), QStringLiteral("Times"),
                                     nullptr, true};
     static const OpeningTable points{QStringLiteral("T_L_STARTJF"), QStringLiteral("JF"), QStringLiteral("JF"),
@@ -74,12 +52,11 @@ QString OpeningListSql(OpeningKind kind, const QString &memberId, const QString 
     return from + MemberClause(memberId) + (table.PerGoods ? GoodsClause(goodsId) : QString());
 }
 
-QString OpeningDeleteSql(OpeningKind kind, const QString &rowId)
+QString OpeningDeleteSql(OpeningKind kind, const OpeningRowKey &row)
 {
-    if (OpeningTableOf(kind).ByRoutine)
-        return Procedure::CallText(Procedure::kDeleteStartAmt).Text("@ID", rowId).Sql();
-    return QStringLiteral("delete from ") + OpeningTableOf(kind).Table + QStringLiteral(" where ID=")
-           + QuotedStr(rowId);
+    if (kind == OpeningKind::Amount)
+        return Procedure::CallText(Procedure::kDeleteStartAmt).Text("@ID", row.id).Sql();
+    return DeleteWholeOpeningSql(kind, row.memberId, row.goodsId);
 }
 
 QString MemberNameSql(const QString &memberId)
@@ -97,16 +74,42 @@ QString SaveOpeningAmountSql(const QString &memberId, Currency amount)
     return Procedure::CallText(Procedure::kSaveStartAmt).Text("@T_L_CLIENT_ID", memberId).Money("@AMT", amount).Sql();
 }
 
+QString ClearOpeningAmountSql(const QString &memberId)
+{
+    return Procedure::CallText(Procedure::kClearStartAmt).Text("@T_L_CLIENT_ID", memberId).Sql();
+}
+
+QString SaveWholeOpeningSql(OpeningKind kind, const QString &memberId, const QString &goodsId, qlonglong value)
+{
+    if (kind == OpeningKind::Count)
+        return Procedure::CallText(Procedure::kSaveStartJc)
+            .Text("@T_L_CLIENT_ID", memberId)
+            .Text("@T_L_GOODS_JC_ID", goodsId)
+            .Whole("@TIMES", value)
+            .Sql();
+    return Procedure::CallText(Procedure::kSaveStartJf).Text("@T_L_CLIENT_ID", memberId).Whole("@JF", value).Sql();
+}
+
+QString DeleteWholeOpeningSql(OpeningKind kind, const QString &memberId, const QString &goodsId)
+{
+    if (kind == OpeningKind::Count)
+        return Procedure::CallText(Procedure::kDeleteStartJc)
+            .Text("@T_L_CLIENT_ID", memberId)
+            .Text("@T_L_GOODS_JC_ID", goodsId)
+            .Sql();
+    return Procedure::CallText(Procedure::kDeleteStartJf).Text("@T_L_CLIENT_ID", memberId).Sql();
+}
+
 QString AmountOpeningBatch(const QString &memberId, Currency amount)
 {
-    const QString write = amount == Currency()
-                              ? Procedure::CallText(Procedure::kClearStartAmt).Text("@T_L_CLIENT_ID", memberId).Sql()
-                              : SaveOpeningAmountSql(memberId, amount);
+    const QString write = amount == Currency() ? ClearOpeningAmountSql(memberId)
+                                               : SaveOpeningAmountSql(memberId, amount);
     return write + ResetCallSql(OpeningTableOf(OpeningKind::Amount), memberId);
 }
 
 QString WholeOpeningBatch(OpeningKind kind, const QString &memberId, const QString &goodsId, qlonglong value)
 {
-    const OpeningTable &table = OpeningTableOf(kind);
-    return RowStatements(table, memberId, goodsId, QString::number(value), value == 0) + ResetCallSql(table, memberId);
+    const QString write = value == 0 ? DeleteWholeOpeningSql(kind, memberId, goodsId)
+                                     : SaveWholeOpeningSql(kind, memberId, goodsId, value);
+    return write + ResetCallSql(OpeningTableOf(kind), memberId);
 }

@@ -15,10 +15,6 @@ struct OpeningTable {
     QString ParamKey;   // the editor's Param key of the value
     const Procedure::Signature *Reset = nullptr;   // none: counts reset nothing
     bool PerGoods = false;   // one row per member and count goods
-    // Written only through PRO_SAVESTARTAMT, PRO_CLEARSTARTAMT and
-    // PRO_DELETESTARTAMT: the
-    // application server runs no statement that writes the table.
-    bool ByRoutine = false;
 };
 const OpeningTable &OpeningTableOf(OpeningKind kind);
 // " exec" of the table's reset procedure for the member; empty without one.
@@ -26,15 +22,27 @@ QString ResetCallSql(const OpeningTable &table, const QString &memberId);
 
 // The screen's query of a tab; an empty ID adds no clause.
 QString OpeningListSql(OpeningKind kind, const QString &memberId, const QString &goodsId = {});
-// The list's delete of one row by its ID (through PRO_DELETESTARTAMT where
-// the table is written by routine); no reset follows it.
-QString OpeningDeleteSql(OpeningKind kind, const QString &rowId);
+// The list's focused row.
+struct OpeningRowKey {
+    QString id;
+    QString memberId;
+    QString goodsId;   // counts only
+};
+// The list's delete of one row: an amount by its ID, whatever member it
+// names; points and counts by its member (and count goods: one row each by
+// the tables' unique indexes). No reset follows it.
+QString OpeningDeleteSql(OpeningKind kind, const OpeningRowKey &row);
 // The names the editors show for a row handed over.
 QString MemberNameSql(const QString &memberId);
 QString CountGoodsNameSql(const QString &goodsId);
 
-// The routine call that writes a member's opening amount (0 removes it).
+// The routine calls that write and remove a member's opening: the tables
+// are written only by these procedures (the application server runs no
+// statement that writes them). Points take no goods.
 QString SaveOpeningAmountSql(const QString &memberId, Currency amount);
+QString ClearOpeningAmountSql(const QString &memberId);
+QString SaveWholeOpeningSql(OpeningKind kind, const QString &memberId, const QString &goodsId, qlonglong value);
+QString DeleteWholeOpeningSql(OpeningKind kind, const QString &memberId, const QString &goodsId);
 
 // An editor's batch: the member's row (of those goods) is replaced by the
 // value, or only deleted for 0; amounts and points then reset the member.

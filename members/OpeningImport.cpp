@@ -12,8 +12,6 @@ namespace {
 
 // Keys sent in one lookup query.
 constexpr int kKeysPerQuery = 400;
-// Rows in one insert statement.
-constexpr size_t kRowsPerInsert = 200;
 
 QString RightTrimmed(const QString &text)
 {
@@ -181,30 +179,6 @@ std::optional<std::vector<Opening>> Openings(const OpeningImportKind &kind, cons
     return openings;
 }
 
-QString UpdateStatement(const OpeningTable &table, const Opening &opening, const QString &existingId)
-{
-    return QStringLiteral(" update ") + table.Table + QStringLiteral(" set ") + table.ValueColumn + QLatin1Char('=')
-           + opening.value + QStringLiteral(" where ID=") + QuotedStr(existingId);
-}
-
-// One insert of several rows: the engine plans a statement once, not once per row.
-QString InsertStatement(const OpeningTable &table, const std::vector<const Opening *> &openings)
-{
-    QString statement = QStringLiteral(" insert into ") + table.Table
-                        + (table.PerGoods ? QStringLiteral("(ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, ")
-                                          : QStringLiteral("(ID, T_L_CLIENT_ID, "))
-                        + table.ValueColumn + QStringLiteral(") values");
-    for (const Opening *opening : openings) {
-        if (opening != openings.front())
-            statement += QLatin1Char(',');
-        statement += QStringLiteral("(newid(),") + QuotedStr(opening->memberId) + QLatin1Char(',');
-        if (table.PerGoods)
-            statement += QuotedStr(opening->goodsId) + QLatin1Char(',');
-        statement += opening->value + QLatin1Char(')');
-    }
-    return statement;
-}
-
 // The value as the import read it: an exact decimal.
 Currency AmountOf(const Opening &opening)
 {
@@ -213,37 +187,17 @@ Currency AmountOf(const Opening &opening)
     return amount;
 }
 
-// Existing rows are updated one by one, new ones inserted a chunk at a time;
-// each member's reset follows its opening's statement. A table written by
-// routine takes one call per opening instead, which keeps or adds the row.
-QString OpeningStatements(const OpeningTable &table, const std::vector<Opening> &openings, const IdsByKey &existing)
+// One call per opening, which keeps the member's row or adds one, each
+// followed by the member's reset.
+QString OpeningStatements(OpeningKind kind, const std::vector<Opening> &openings)
 {
     QString batch;
-    std::vector<const Opening *> inserts;
-    const auto flush = [&] {
-        if (inserts.empty())
-            return;
-        batch += InsertStatement(table, inserts);
-        for (const Opening *opening : inserts)
-            batch += ResetCallSql(table, opening->memberId);
-        inserts.clear();
-    };
     for (const Opening &opening : openings) {
-        if (table.ByRoutine) {
-            batch += QLatin1Char(' ') + SaveOpeningAmountSql(opening.memberId, AmountOf(opening))
-                     + ResetCallSql(table, opening.memberId);
-            continue;
-        }
-        const QString existingId = existing.value(OpeningRowKey(opening.memberId, opening.goodsId));
-        if (existingId.isEmpty()) {
-            inserts.push_back(&opening);
-            if (inserts.size() == kRowsPerInsert)
-                flush();
-            continue;
-        }
-        batch += UpdateStatement(table, opening, existingId) + ResetCallSql(table, opening.memberId);
+        const QString write = kind == OpeningKind::Amount ? SaveOpeningAmountSql(opening.memberId, AmountOf(opening))
+                                                          : SaveWholeOpeningSql(kind, opening.memberId, opening.goodsId,
+                                                                                opening.value.toLongLong());
+        batch += QLatin1Char(' ') + write + ResetCallSql(OpeningTableOf(kind), opening.memberId);
     }
-    flush();
     return batch;
 }
 
@@ -284,9 +238,8 @@ QString OpeningRowKey(const QString &memberId, const QString &goodsId)
     return CaseKey(memberId) + QLatin1Char('\t') + CaseKey(goodsId);
 }
 
-OpeningLookups DatabaseLookups(OpeningKind kind, DBPkg *data)
+OpeningLookups DatabaseLookups(DBPkg *data)
 {
-    const OpeningTable &table = OpeningTableOf(kind);
     OpeningLookups lookups;
     lookups.Members = [data](const QStringList &codes) {
         return IdsOfKeys(data, QStringLiteral("select ID, CODE from VIW_T_L_CLIENT_SEL where CODE"),
@@ -295,20 +248,6 @@ OpeningLookups DatabaseLookups(OpeningKind kind, DBPkg *data)
     lookups.CountGoods = [data](const QStringList &names) {
         return IdsOfKeys(data, QStringLiteral("select ID, NAME from T_L_GOODS_JC where NAME"), QStringLiteral("NAME"),
                          names);
-    };
-    lookups.OpeningRows = [data, table](const QStringList &memberIds) -> std::optional<IdsByKey> {
-        const QString goods = table.PerGoods ? QStringLiteral("T_L_GOODS_JC_ID") : QStringLiteral("''");
-        IdsByKey found;
-        const bool read = QueryByKeys(
-            data,
-            QStringLiteral("select ID, T_L_CLIENT_ID, ") + goods + QStringLiteral(" as GOODS from ") + table.Table
-                + QStringLiteral(" where T_L_CLIENT_ID"),
-            memberIds, [&found](DataSet *rows, int row) {
-                found.insert(OpeningRowKey(FieldText(rows, row, QStringLiteral("T_L_CLIENT_ID")),
-                                           FieldText(rows, row, QStringLiteral("GOODS"))),
-                             FieldText(rows, row, QStringLiteral("ID")));
-            });
-        return read ? std::optional(found) : std::nullopt;
     };
     return lookups;
 }
@@ -338,16 +277,11 @@ OpeningImportRun BuildOpeningImport(const OpeningImportKind &kind, const Workboo
         return run;
     const std::vector<FileRow> rows = ReadRows(kind, sheet, betweenRows, run.Failures);
     const std::optional<std::vector<Opening>> openings = Openings(kind, rows, lookups);
-    QStringList memberIds;
-    for (const Opening &opening : openings.value_or(std::vector<Opening>()))
-        memberIds << opening.memberId;
-    memberIds.removeDuplicates();
-    const std::optional<IdsByKey> existing = openings ? lookups.OpeningRows(memberIds) : std::nullopt;
-    if (!existing) {
+    if (!openings) {
         run.ReadFailed = true;
         return run;
     }
-    run.Batch = OpeningStatements(OpeningTableOf(kind.Kind), *openings, *existing);
+    run.Batch = OpeningStatements(kind.Kind, *openings);
     run.Openings = int(openings->size());
     return run;
 }

@@ -37,14 +37,12 @@ struct OpeningLookups {
     // them (trailing blanks already dropped).
     std::function<std::optional<IdsByKey>(const QStringList &codes)> Members;
     std::function<std::optional<IdsByKey>(const QStringList &names)> CountGoods;
-    // The existing opening rows of the members, by OpeningRowKey.
-    std::function<std::optional<IdsByKey>(const QStringList &memberIds)> OpeningRows;
 };
 QString OpeningRowKey(const QString &memberId, const QString &goodsId);
-// The lookups on the database through data (the view VIW_T_L_CLIENT_SEL,
-// T_L_GOODS_JC and the kind's table), a few hundred keys per query. Card
+// The lookups on the database through data (the view VIW_T_L_CLIENT_SEL and
+// T_L_GOODS_JC), a few hundred keys per query. Card
 // numbers and names match without regard to letter case, as the columns do.
-OpeningLookups DatabaseLookups(OpeningKind kind, DBPkg *data);
+OpeningLookups DatabaseLookups(DBPkg *data);
 
 // An amount cell read as exact money rounded half-even to the fen, a times
 // or points cell as a whole number; null for anything else, empty included.
@@ -58,8 +56,8 @@ struct OpeningImportRun {
     int Openings = 0;
     QStringList Failures;   // the rows whose value is no number (FailedCellText)
 };
-// The sheet's rows as one batch: per opening an update of the existing row
-// or an insert, then the kind's reset of the member. A row is skipped when
+// The sheet's rows as one batch: per opening the kind's saving procedure
+// (the member's row kept or a new one), then the kind's reset of the member. A row is skipped when
 // its member or goods is unknown; an empty value is 0, and a row whose value
 // is text that is no number (no whole number for times and points) fails
 // into Failures. A member (and goods) named again replaces the value of the

@@ -7,6 +7,7 @@
 #include "services/PaySign.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
@@ -294,34 +295,16 @@ int TAlipay::Read(Step step, bool sent, const QByteArray &answer, const Expect &
 bool TAlipay::SaveDataToDB(const QString &answer, QString &error)
 {
     const QJsonObject r = QJsonDocument::fromJson(answer.toUtf8()).object();
-    QStringList amounts;
+    QHash<QString, QString> amounts;
     for (const char *name : {"total_amount", "receipt_amount", "buyer_pay_amount", "point_amount"}) {
-        QString literal;
-        if (!PayRows::Yuan(Optional(r, QLatin1String(name)), literal)) {
+        QString amount;
+        if (!PayRows::Yuan(Optional(r, QLatin1String(name)), amount)) {
             error = PayRows::kBadAmount;
             return false;
         }
-        amounts << literal;
+        amounts.insert(QLatin1String(name), amount);
     }
-    const auto text = [&r](const char *name) { return PayRows::Text(Optional(r, QLatin1String(name))); };
-    const QStringList values{text("trade_no"),
-                             text("out_trade_no"),
-                             text("buyer_user_id"),
-                             text("buyer_logon_id"),
-                             amounts[0],
-                             amounts[1],
-                             amounts[2],
-                             amounts[3],
-                             text("gmt_payment"),
-                             text("store_name"),
-                             PayRows::Text(CurrentOperatorId()),
-                             PayRows::Text(AppInfo.GetString(QStringLiteral("T_L_SHOP_ID"))),
-                             PayRows::Text(AccOpt.GetString(QStringLiteral("APAppID")))};
-    return PayRows::Insert(QStringLiteral("T_L_ALIPAY"),
-                           {QStringLiteral("trade_no"), QStringLiteral("out_trade_no"), QStringLiteral("buyer_user_id"),
-                            QStringLiteral("buyer_logon_id"), QStringLiteral("total_amount"),
-                            QStringLiteral("receipt_amount"), QStringLiteral("buyer_pay_amount"),
-                            QStringLiteral("point_amount"), QStringLiteral("gmt_payment"), QStringLiteral("store_name"),
-                            QStringLiteral("CREATEUSER"), QStringLiteral("T_L_SHOP_ID"), QStringLiteral("APPID")},
-                           values, error, RowAlongside);
+    return PayRows::Save(PayRows::RowCall(Procedure::kSaveAlipayRow, JournalId, amounts,
+                                          [&](const QString &column) { return Optional(r, column); }),
+                         error);
 }

@@ -37,15 +37,15 @@ public:
     bool Prepare(Step step, const QString &bizContent, PayRequest &request, QString &error);
     // The step result of an answer (sent false: no answer came).
     int Read(Step step, bool sent, const QByteArray &answer, const Expect &expect, QString &error);
-    // Inserts the T_L_ALIPAY row of R's JSON text; false with error.
+    // Saves the T_L_ALIPAY row of R's JSON text through its routine; false with error.
     bool SaveDataToDB(const QString &answer, QString &error);
 
     QString AppID;
     QString GatewayURL;
     HttpOptions Options;
     QString ResponseString;
-    // A statement run in the row insert's transaction (the journal's "paid").
-    QString RowAlongside;
+    // The journal row the payment row settles as "paid".
+    QString JournalId;
 
 private:
     int Run(Step step, const QString &bizContent, const Expect &expect, QString &error);

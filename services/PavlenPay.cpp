@@ -134,59 +134,18 @@ bool TPavlenPay::SaveDataToDB(const QString &answer, QString &error)
         error = kPavlenUnreadable;
         return false;
     }
-    QStringList fees;
-    for (const char *name : {"trade_money", "coupon_fee"}) {
-        QString literal;
+    // The trade record's trade_money is the row's total_fee; a missing fee is 0.
+    QHash<QString, QString> fees;
+    for (const auto &[name, column] : {std::pair{"trade_money", "total_fee"}, std::pair{"coupon_fee", "coupon_fee"}}) {
+        QString amount;
         const QString fen = record->Get(QLatin1String(name)).value_or(QStringLiteral("0"));
-        if (!PayRows::FenAsYuan(fen.isEmpty() ? QStringLiteral("0") : fen, literal)) {
+        if (!PayRows::FenAsYuan(fen.isEmpty() ? QStringLiteral("0") : fen, amount)) {
             error = PayRows::kBadAmount;
             return false;
         }
-        fees << literal;
+        fees.insert(QLatin1String(column), amount);
     }
-    const auto text = [&record](const char *name) {
-        return QuotedStr(record->Get(QLatin1String(name)).value_or(QString()));
-    };
-    return PayRows::Insert(QStringLiteral("T_L_PAVLENPAY"),
-                           {QStringLiteral("ID"),
-                            QStringLiteral("openid"),
-                            QStringLiteral("sub_openid"),
-                            QStringLiteral("trade_type"),
-                            QStringLiteral("is_subscribe"),
-                            QStringLiteral("transaction_id"),
-                            QStringLiteral("out_transaction_id"),
-                            QStringLiteral("sub_appid"),
-                            QStringLiteral("out_trade_no"),
-                            QStringLiteral("total_fee"),
-                            QStringLiteral("coupon_fee"),
-                            QStringLiteral("fee_type"),
-                            QStringLiteral("attach"),
-                            QStringLiteral("bank_type"),
-                            QStringLiteral("bank_billno"),
-                            QStringLiteral("time_end"),
-                            QStringLiteral("CREATEDATE"),
-                            QStringLiteral("CREATEUSER"),
-                            QStringLiteral("RETURNDATE"),
-                            QStringLiteral("T_L_SHOP_ID")},
-                           {QStringLiteral("newid()"),
-                            text("openid"),
-                            text("sub_openid"),
-                            text("trade_type"),
-                            text("is_subscribe"),
-                            text("transaction_id"),
-                            text("out_transaction_id"),
-                            text("sub_appid"),
-                            text("out_trade_no"),
-                            fees[0],
-                            fees[1],
-                            text("fee_type"),
-                            text("attach"),
-                            text("bank_type"),
-                            text("bank_billno"),
-                            text("time_end"),
-                            QStringLiteral("GETDATE()"),
-                            QuotedStr(CurrentOperatorId()),
-                            QStringLiteral("NULL"),
-                            QuotedStr(AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")))},
-                           error, RowAlongside);
+    return PayRows::Save(PayRows::RowCall(Procedure::kSavePavlenRow, JournalId, fees,
+                                          [&](const QString &column) { return record->Get(column); }),
+                         error);
 }

@@ -27,7 +27,7 @@ public:
     // unreadable, names a member twice, or its trade record lacks a single
     // readable trade number or trade_money.
     bool Read(bool sent, const QByteArray &answer, const QString &tradeNo, std::optional<qint64> fen, QString &error);
-    // Inserts the T_L_PAVLENPAY row of the trade record XML; false with error.
+    // Saves the T_L_PAVLENPAY row of the trade record XML through its routine; false with error.
     bool SaveDataToDB(const QString &answer, QString &error);
 
     QString ShopID;
@@ -36,8 +36,8 @@ public:
     HttpOptions Options;
     QString ResponseString;
     bool InDoubt = false;
-    // A statement run in the row insert's transaction (the journal's "paid").
-    QString RowAlongside;
+    // The journal row the payment row settles as "paid".
+    QString JournalId;
 
     static QString PaySql(const QString &title, Currency amount, const QString &shopId, const QString &userKey,
                           const QString &accountId, const QString &tradeNo);

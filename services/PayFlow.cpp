@@ -67,9 +67,9 @@ std::chrono::milliseconds &AnswerTimeout()
 template <typename Client> class ServiceClient : public PayClient {
 public:
     explicit ServiceClient(const PayOrder &order) : order_(order) { }
-    bool SaveRow(const QString &alongside, QString &error) override
+    bool SaveRow(const QString &journalId, QString &error) override
     {
-        client_.RowAlongside = alongside;
+        client_.JournalId = journalId;
         return client_.SaveDataToDB(client_.ResponseString, error);
     }
 
@@ -452,7 +452,7 @@ void PayFlow::Succeed()
 {
     QString error;
     const bool written = order_.refund ? PayJournal::MarkRefunded(order_, error)
-                                       : client_->SaveRow(PayJournal::PaidSql(order_), error);
+                                       : client_->SaveRow(order_.journalId, error);
     if (written || PayJournal::State(order_.journalId) != QLatin1String("open")) {
         End(true);
         return;

@@ -100,7 +100,7 @@ struct PayOrder {
 };
 
 // A step of one service: the request made on the GUI thread, the answer read
-// without the database, the payment row written with the journal's "paid".
+// without the database, the payment row written with the journal row's "paid".
 // A failure puts its text in error; an answer that brings no text of its own
 // leaves error as an earlier step left it.
 class PayClient {
@@ -108,7 +108,7 @@ public:
     virtual ~PayClient() = default;
     virtual bool Prepare(PayStep step, PayRequest &request, QString &error) = 0;
     virtual PayAnswer Read(PayStep step, bool sent, const QByteArray &answer, QString &error) = 0;
-    virtual bool SaveRow(const QString &alongside, QString &error) = 0;
+    virtual bool SaveRow(const QString &journalId, QString &error) = 0;
 };
 std::unique_ptr<PayClient> MakePayClient(const PayOrder &order);
 

@@ -3,6 +3,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/data/Utils.h"
+#include "database/kit/CallText.h"
 #include "database/kit/Tenders.h"
 #include "services/PaySign.h"
 
@@ -22,11 +23,6 @@ bool Run(const QString &sql, QString &error)
     return WorkDB->doSQL(sql, error);
 }
 
-QString WhereJournal(const PayOrder &order)
-{
-    return QStringLiteral(" where ID=") + QuotedStr(order.journalId);
-}
-
 QString ClaimSql(const PayOrder &order)
 {
     return QStringLiteral(
@@ -42,9 +38,45 @@ QString TradeSql(const PayOrder &order)
            + QuotedStr(order.tradeNo);
 }
 
-QString AmountColumn(PayService service)
+// The routines of a service's refund.
+struct RefundRoutines {
+    const Procedure::Signature &claim;
+    const Procedure::Signature &marking;
+};
+
+RefundRoutines RefundRoutinesOf(PayService service)
 {
-    return service == PayService::Alipay ? QStringLiteral("total_amount") : QStringLiteral("total_fee");
+    switch (service) {
+    case PayService::Alipay:
+        return {Procedure::kAlipayRefundClaim, Procedure::kRefundAlipayRow};
+    case PayService::WXPay:
+        return {Procedure::kWXPayRefundClaim, Procedure::kRefundWXPayRow};
+    case PayService::Pavlen:
+        break;
+    }
+    return {Procedure::kPavlenRefundClaim, Procedure::kRefundPavlenRow};
+}
+
+// A payment's journal row, or a refund's claim on its payment row.
+QString OpenCall(const PayOrder &order, const QString &id)
+{
+    Procedure::CallText call(order.refund ? RefundRoutinesOf(order.service).claim : Procedure::kPayJournalOpen);
+    return call.Text("@ID", id)
+        .Text("@SERVICE", PayJournal::ServiceName(order.service))
+        .Text("@PAYROWID", order.payRowId)
+        .Text("@TRADENO", order.tradeNo)
+        .Money("@AMT", order.amount)
+        .Text("@TITLE", order.title)
+        .Text("@COMPUTER", PayJournal::Workstation())
+        .Text("@USERID", CurrentOperatorId())
+        .Text("@T_L_SHOP_ID", AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")))
+        .Sql();
+}
+
+void NoteInJournal(const Procedure::Signature &routine, const PayOrder &order, const QString &text)
+{
+    QString error;
+    Run(Procedure::CallText(routine).Text("@ID", order.journalId).Text("@TEXT", text).Sql(), error);
 }
 
 QString ServiceCaption(const QString &service)
@@ -104,21 +136,7 @@ PayJournal::Opened PayJournal::Open(PayOrder &order, QString &error)
     if (!order.refund && Found(TradeSql(order)))
         return Opened::TradeTaken;
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QString sql = QStringLiteral(
-                            "insert into T_L_PAYJOURNAL(ID, SERVICE, KIND, TRADENO, PAYROWID, AMT, TITLE, COMPUTER, "
-                            "CREATEUSER, T_L_SHOP_ID) values(")
-                        + QStringList{QuotedStr(id),
-                                      QuotedStr(ServiceName(order.service)),
-                                      QuotedStr(order.refund ? QStringLiteral("refund") : QStringLiteral("pay")),
-                                      QuotedStr(order.tradeNo),
-                                      order.refund ? QuotedStr(order.payRowId) : QStringLiteral("NULL"),
-                                      order.amount.ToText(),
-                                      QuotedStr(order.title),
-                                      QuotedStr(Workstation()),
-                                      QuotedStr(CurrentOperatorId()),
-                                      QuotedStr(AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")))}
-                              .join(QLatin1Char(','))
-                        + QLatin1Char(')');
+    const QString sql = OpenCall(order, id);
     QString engineError;
     if (Run(sql, engineError)) {
         order.journalId = id;
@@ -136,22 +154,13 @@ PayJournal::Opened PayJournal::Open(PayOrder &order, QString &error)
     return Opened::Error;
 }
 
-QString PayJournal::PaidSql(const PayOrder &order)
-{
-    return QStringLiteral("update T_L_PAYJOURNAL set STATE='paid',DONEDATE=GETDATE(),PAYROWID=(select ID from ")
-           + PaymentTable(order.service) + QStringLiteral(" where out_trade_no=") + QuotedStr(order.tradeNo)
-           + QLatin1Char(')') + WhereJournal(order) + QStringLiteral(" and STATE='open'");
-}
-
 bool PayJournal::MarkRefunded(const PayOrder &order, QString &error)
 {
-    const QString marking = QStringLiteral("UPDATE ") + PaymentTable(order.service)
-                            + QStringLiteral(" SET IsReturn=1,ReturnAmt=") + AmountColumn(order.service)
-                            + QStringLiteral(",ReturnEmploy=") + QuotedStr(CurrentOperatorId())
-                            + QStringLiteral(",RETURNDATE=GETDATE() WHERE ID=") + QuotedStr(order.payRowId);
-    const QString done = QStringLiteral("update T_L_PAYJOURNAL set STATE='refunded',DONEDATE=GETDATE()")
-                         + WhereJournal(order) + QStringLiteral(" and STATE='open'");
-    if (Run(marking + QLatin1Char(' ') + done, error))
+    if (Run(Procedure::CallText(RefundRoutinesOf(order.service).marking)
+                .Text("@ID", order.journalId)
+                .Text("@USERID", CurrentOperatorId())
+                .Sql(),
+            error))
         return true;
     error = EngineRefusal(error, WorkDB->LastErrorKind());
     return false;
@@ -159,17 +168,12 @@ bool PayJournal::MarkRefunded(const PayOrder &order, QString &error)
 
 void PayJournal::MarkFailed(const PayOrder &order, const QString &text)
 {
-    QString error;
-    Run(QStringLiteral("update T_L_PAYJOURNAL set STATE='failed',DONEDATE=GETDATE(),LASTERROR=")
-            + QuotedStr(text.left(400)) + WhereJournal(order) + QStringLiteral(" and STATE='open'"),
-        error);
+    NoteInJournal(Procedure::kPayJournalFailed, order, text);
 }
 
 void PayJournal::NoteDoubt(const PayOrder &order, const QString &text)
 {
-    QString error;
-    Run(QStringLiteral("update T_L_PAYJOURNAL set LASTERROR=") + QuotedStr(text.left(400)) + WhereJournal(order),
-        error);
+    NoteInJournal(Procedure::kPayJournalNote, order, text);
 }
 
 QString PayJournal::State(const QString &journalId)

@@ -9,7 +9,8 @@
 
 // T_L_PAYJOURNAL: one row per payment or refund, committed before its first
 // request; the row's state changes in the transaction that writes the
-// payment row or the refund marking.
+// payment row or the refund marking. Written only through the pay row
+// routines (database/PayRowRoutines.h).
 namespace PayJournal {
 
 QString ServiceName(PayService service);
@@ -22,9 +23,6 @@ enum class Opened { Yes, TradeTaken, Claimed, Error };
 // payment row); the reason in error when not opened.
 Opened Open(PayOrder &order, QString &error);
 
-// The statement that sets "paid" with the row of the trade, run in the
-// payment row insert's transaction.
-QString PaidSql(const PayOrder &order);
 // The refund marking of the payment row and "refunded", in one transaction.
 bool MarkRefunded(const PayOrder &order, QString &error);
 void MarkFailed(const PayOrder &order, const QString &text);

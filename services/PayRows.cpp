@@ -2,43 +2,57 @@
 
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
-#include "core/data/Utils.h"
+#include "database/kit/CallText.h"
 #include "platform/dataset/Currency.h"
 #include "services/PayAnswerFields.h"
+#include "services/PaySign.h"
 
-QString PayRows::Text(const std::optional<QString> &value)
-{
-    return value ? QuotedStr(*value) : QStringLiteral("NULL");
-}
+namespace {
 
-bool PayRows::Yuan(const std::optional<QString> &value, QString &literal)
+// The parameters of a row's routine before the answer's fields.
+constexpr std::size_t kHead = 2;
+
+}   // namespace
+
+bool PayRows::Yuan(const std::optional<QString> &value, QString &amount)
 {
-    literal = QStringLiteral("NULL");
+    amount.clear();
     if (!value)
         return true;
-    const std::optional<Currency> amount = YuanOfText(*value);
-    if (amount)
-        literal = amount->ToText();
-    return amount.has_value();
+    const std::optional<Currency> yuan = YuanOfText(*value);
+    if (yuan)
+        amount = yuan->ToText();
+    return yuan.has_value();
 }
 
-bool PayRows::FenAsYuan(const std::optional<QString> &value, QString &literal)
+bool PayRows::FenAsYuan(const std::optional<QString> &value, QString &amount)
 {
-    literal = QStringLiteral("NULL");
+    amount.clear();
     if (!value)
         return true;
     const std::optional<qint64> fen = FenOfText(*value);
     if (fen)
-        literal = Currency::FromFen(*fen).ToText();
+        amount = Currency::FromFen(*fen).ToText();
     return fen.has_value();
 }
 
-bool PayRows::Insert(const QString &table, const QStringList &columns, const QStringList &values, QString &errorText,
-                     const QString &alongside)
+QString PayRows::RowCall(const Procedure::Signature &signature, const QString &journalId,
+                         const QHash<QString, QString> &amounts,
+                         const std::function<std::optional<QString>(const QString &column)> &field)
 {
-    QString sql = QStringLiteral("insert into %1(%2) values(%3)")
-                      .arg(table, columns.join(QStringLiteral(", ")), values.join(QLatin1Char(',')));
-    if (!alongside.isEmpty())
-        sql += QLatin1Char(' ') + alongside;
-    return WorkDB->doSQL(sql, errorText);
+    Procedure::CallText call(signature);
+    call.Text("@JOURNALID", journalId).Text("@USERID", CurrentOperatorId());
+    for (const Procedure::Parameter &parameter : signature.parameters.subspan(kHead)) {
+        const QString column = QLatin1String(parameter.name).mid(1);
+        call.Text(parameter.name, amounts.contains(column) ? amounts.value(column) : field(column).value_or(QString()));
+    }
+    return call.Sql();
+}
+
+bool PayRows::Save(const QString &call, QString &errorText)
+{
+    if (WorkDB->doSQL(call, errorText))
+        return true;
+    errorText = EngineRefusal(errorText, WorkDB->LastErrorKind());
+    return false;
 }

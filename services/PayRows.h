@@ -1,27 +1,32 @@
 #pragma once
-#include <QString>
-#include <QStringList>
+#include "database/kit/Signature.h"
+#include "database/kit/Texts.h"
 
+#include <QHash>
+#include <QString>
+
+#include <functional>
 #include <optional>
 
-// SQL values of a payment row taken from a service's answer. Amounts are
-// exact: an answer value that is no amount writes no row.
+// A payment row taken from a service's answer, saved through its routine.
+// Amounts are exact: an answer value that is no amount writes no row.
 namespace PayRows {
 
-// The quoted text, or NULL when the answer lacks it.
-QString Text(const std::optional<QString> &value);
-// The amount in yuan as an exact number literal, NULL when missing; false
-// when the value is no amount.
-bool Yuan(const std::optional<QString> &value, QString &literal);
-// Whole fen (digits only) as yuan; NULL when missing; false when not whole fen.
-bool FenAsYuan(const std::optional<QString> &value, QString &literal);
+// The amount in yuan as exact text, empty when missing; false when the value
+// is no amount.
+bool Yuan(const std::optional<QString> &value, QString &amount);
+// Whole fen (digits only) as yuan; empty when missing; false when not whole fen.
+bool FenAsYuan(const std::optional<QString> &value, QString &amount);
 
-// "insert into <table>(<columns>) values(<values>)" through WorkDB, with the
-// statement alongside (if any) in the same transaction; false with the
-// reason (a second row for a trade number, for one) in errorText.
-bool Insert(const QString &table, const QStringList &columns, const QStringList &values, QString &errorText,
-            const QString &alongside = {});
+// The call of a payment row's routine: the journal row it settles, the
+// operator, and each answer field by its column name: the amounts as read
+// (Yuan, FenAsYuan), the others from the answer (empty when it lacks them).
+QString RowCall(const Procedure::Signature &signature, const QString &journalId, const QHash<QString, QString> &amounts,
+                const std::function<std::optional<QString>(const QString &column)> &field);
+// Runs it through WorkDB; false with the reason (a second row for a trade
+// number, for one) in errorText.
+bool Save(const QString &call, QString &errorText);
 
-inline const QString kBadAmount = QStringLiteral("支付结果中的金额不正确，未保存支付记录！");
+inline const QString kBadAmount = PayRowText::BadAmount;
 
 }   // namespace PayRows

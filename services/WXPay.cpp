@@ -7,6 +7,7 @@
 #include "services/PaySign.h"
 
 #include <QDateTime>
+#include <QHash>
 
 namespace {
 
@@ -330,24 +331,16 @@ bool TWXPay::SaveDataToDB(const QString &answerText, QString &error)
         error = kUnreadable;
         return false;
     }
-    QStringList fees;
+    QHash<QString, QString> fees;
     for (const char *name : {"total_fee", "cash_fee", "coupon_fee"}) {
-        QString literal;
-        if (!PayRows::FenAsYuan(answer->Get(QLatin1String(name)), literal)) {
+        QString amount;
+        if (!PayRows::FenAsYuan(answer->Get(QLatin1String(name)), amount)) {
             error = PayRows::kBadAmount;
             return false;
         }
-        fees << literal;
+        fees.insert(QLatin1String(name), amount);
     }
-    const auto text = [&answer](const char *name) { return PayRows::Text(answer->Get(QLatin1String(name))); };
-    return PayRows::Insert(
-        QStringLiteral("T_L_WXPAY"),
-        {QStringLiteral("appid"), QStringLiteral("mch_id"), QStringLiteral("openid"), QStringLiteral("bank_type"),
-         QStringLiteral("total_fee"), QStringLiteral("cash_fee"), QStringLiteral("cash_fee_type"),
-         QStringLiteral("coupon_fee"), QStringLiteral("transaction_id"), QStringLiteral("out_trade_no"),
-         QStringLiteral("time_end"), QStringLiteral("CREATEUSER"), QStringLiteral("T_L_SHOP_ID")},
-        {text("appid"), text("mch_id"), text("openid"), text("bank_type"), fees[0], fees[1], text("cash_fee_type"),
-         fees[2], text("transaction_id"), text("out_trade_no"), text("time_end"), PayRows::Text(CurrentOperatorId()),
-         PayRows::Text(AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")))},
-        error, RowAlongside);
+    return PayRows::Save(PayRows::RowCall(Procedure::kSaveWXPayRow, JournalId, fees,
+                                          [&](const QString &column) { return answer->Get(column); }),
+                         error);
 }

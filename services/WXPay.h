@@ -41,7 +41,7 @@ public:
     // The step result of an answer; one whose fields are missing, doubled or
     // unreadable, or whose sign is not the one Signer makes, is in doubt.
     int Read(Step step, bool sent, const QByteArray &answer, const Expect &expect, QString &error);
-    // Inserts the T_L_WXPAY row of the answer XML; false with error.
+    // Saves the T_L_WXPAY row of the answer XML through its routine; false with error.
     bool SaveDataToDB(const QString &answer, QString &error);
 
     using SignFunction = bool (*)(const QString &option, const QString &text, QString &signature, QString &errorText);
@@ -53,8 +53,8 @@ public:
     QString BaseURL;
     HttpOptions Options;
     QString ResponseString;
-    // A statement run in the row insert's transaction (the journal's "paid").
-    QString RowAlongside;
+    // The journal row the payment row settles as "paid".
+    QString JournalId;
     // Makes the sign of a text with the sealed key: the engine's
     // (SignWithOption, GUI thread); a fuzz target without a database puts
     // its own in.

@@ -207,10 +207,8 @@ QString BillGoodsSql(const QString &shop, const QString &text)
 
 QString CancelBillSql(const QString &modName, const QString &billId, const QString &operatorId)
 {
-    const QString id = QuotedStr(billId);
-    return QStringLiteral("exec PRO_CANCELSTOCKBILL %1,%2,%4 delete from %3 where BILLID=%2 delete from %3D where "
-                          "BILLID NOT IN (select BILLID from %3)")
-        .arg(QuotedStr(modName), id, modName, QuotedStr(operatorId));
+    return QStringLiteral("exec PRO_CANCELSTOCKBILL %1,%2,%3")
+        .arg(QuotedStr(modName), QuotedStr(billId), QuotedStr(operatorId));
 }
 
 int ImportTitles::IdColumn() const

@@ -8,6 +8,7 @@
 // operator code, which must take the same time. Last, the peak memory a
 // server process grows by for one request of about 60 MB, against its body.
 #include "appserver/AppServer.h"
+#include "appserver/WriteRules.h"
 #include "bench/PeakMemory.h"
 #include "core/data/DBConnection.h"
 #include "core/data/DBPkg.h"
@@ -59,8 +60,7 @@ INSERT INTO TABLE_NAME SELECT printf('%08d', i), printf('%010d', i), '会员' ||
 
 QString BenchTablesScript()
 {
-    QString script = QStringLiteral("CREATE TABLE T_LOAD (ID NVARCHAR(36) PRIMARY KEY, N INT);"
-                                    "CREATE TABLE T_BIG (ID NVARCHAR(36) PRIMARY KEY, TXT NTEXT, PHOTO IMAGE);");
+    QString script = QStringLiteral("CREATE TABLE T_LOAD (ID NVARCHAR(36) PRIMARY KEY, N INT);");
     for (const auto &[table, rows] : {std::pair{"T_BENCH", kRows}, std::pair{"T_BENCH_LARGE", kLargeRows}})
         script += QStringLiteral("CREATE TABLE ") + QLatin1String(table) + QString::fromUtf8(kBenchColumns)
                   + QString::fromUtf8(kBenchRows)
@@ -105,6 +105,10 @@ struct Bench {
         direct.SetParam(QStringLiteral("Database"), ShopDatabase::kName);
         direct.Open();
         direct.Direct().executeNative(BenchTablesScript());
+        const WriteRules::Who anyone{WriteRules::kAnyOperator};
+        for (const char *table : {"T_LOAD", "T_BENCH", "T_BENCH_LARGE"})
+            WriteRules::DeclareOwnTable(
+                {QString::fromLatin1(table), WriteRules::Kind::AnyOperator, anyone, anyone, anyone});
 
         ServerConfig config;
         config.dataFolder = data;
@@ -300,12 +304,12 @@ QByteArray LargeChangePacket(qsizetype bytes)
     DataSet rows;
     QString error;
     if (!rows.Load({FieldDef{QStringLiteral("ID"), FieldType::String, 36, false, QString()},
-                    FieldDef{QStringLiteral("PHOTO"), FieldType::Blob, 0, false, QString()}},
+                    FieldDef{QStringLiteral("data"), FieldType::Blob, 0, false, QString()}},
                    {}, error))
         Fail(error);
     rows.Append();
     rows.FieldByName(QStringLiteral("ID")).SetValue(QString::fromLatin1(NewRequestId()));
-    rows.FieldByName(QStringLiteral("PHOTO")).SetValue(blob);
+    rows.FieldByName(QStringLiteral("data")).SetValue(blob);
     rows.Post();
     QByteArray packet;
     if (!CompressPacket(WriteDeltaPacket(rows.GetDelta()), packet))
@@ -314,7 +318,8 @@ QByteArray LargeChangePacket(qsizetype bytes)
 }
 
 // Arg 0: Execsql_D inserting a text of that size; 1: SaveData_D of a row
-// with a blob of that size; 2: GetData_D with a literal of that size.
+// with a blob of that size; 2: GetData_D with a literal of that size. The
+// administrator's session writes print templates.
 void BM_LargeRequestMemory(benchmark::State &state)
 {
     static ServerChild child;
@@ -330,15 +335,15 @@ void BM_LargeRequestMemory(benchmark::State &state)
         QByteArray rows;
         if (state.range(0) == 0)
             result = proxy.Execsql_D(ShopDatabase::kName,
-                                     QStringLiteral("insert into T_BIG(ID, TXT) values('%1', '%2')")
+                                     QStringLiteral("insert into T_F_PRINT(ID, NAME) values('%1', '%2')")
                                          .arg(QString::fromLatin1(NewRequestId()), text),
                                      answer, NewRequestId());
         else if (state.range(0) == 1)
-            result = proxy.SaveData_D(ShopDatabase::kName, packet, QStringLiteral("T_BIG"), QStringLiteral("ID"),
+            result = proxy.SaveData_D(ShopDatabase::kName, packet, QStringLiteral("T_F_PRINT"), QStringLiteral("ID"),
                                       answer, NewRequestId());
         else
             result = proxy.GetData_D(ShopDatabase::kName,
-                                     QStringLiteral("select ID from T_BIG where TXT='%1'").arg(text), rows, answer,
+                                     QStringLiteral("select ID from T_F_PRINT where NAME='%1'").arg(text), rows, answer,
                                      NewRequestId());
         if (!result.isEmpty())
             state.SkipWithError(result.left(200).toUtf8().constData());

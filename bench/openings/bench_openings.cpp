@@ -65,8 +65,7 @@ void BM_OpeningImport(benchmark::State &state)
         const std::optional<Workbook> book = b.Read(state);
         if (!book)
             break;
-        const OpeningImportRun run = BuildOpeningImport(kind, book->ActiveSheet(),
-                                                        DatabaseLookups(kind.Kind, &lookups));
+        const OpeningImportRun run = BuildOpeningImport(kind, book->ActiveSheet(), DatabaseLookups(&lookups));
         QString error;
         if (run.Openings != kRows || !WorkDB->doSQL(run.Batch, error))
             state.SkipWithError(qPrintable(QStringLiteral("not every row was imported ") + error));

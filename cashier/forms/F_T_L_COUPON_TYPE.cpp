@@ -47,6 +47,11 @@ qint64 Whole(const WholeNumberEdit *box)
     return qBound<qlonglong>(0, box->Value(), kMostDigits);
 }
 
+Currency Amount(const MoneyEdit *box)
+{
+    return qBound(Currency(), box->Value(), Currency::Yuan * kMostDigits);
+}
+
 }   // namespace
 
 TfrmF_T_L_COUPON_TYPE::TfrmF_T_L_COUPON_TYPE(QWidget *parent)
@@ -69,14 +74,17 @@ void TfrmF_T_L_COUPON_TYPE::BuildControls()
     edtNAME = new QLineEdit(this);
     edtNAME->setObjectName(QStringLiteral("edtNAME"));
     edtAMT = NumberBox(this, "edtAMT");
+    edtAMT->SetUnit(WholeUnit::Yuan);
     edtQTY = NumberBox(this, "edtQTY");
     edtQTY->SetValue(10000000);
     edtQTY->hide();
     edtDAYGETLIMIT = NumberBox(this, "edtDAYGETLIMIT");
     edtDAYUSELIMIT = NumberBox(this, "edtDAYUSELIMIT");
     edtGETLIMIT = NumberBox(this, "edtGETLIMIT");
-    edtAMTLIMIT = NumberBox(this, "edtAMTLIMIT");
-    for (WholeNumberEdit *box : {edtDAYGETLIMIT, edtDAYUSELIMIT, edtGETLIMIT, edtAMTLIMIT})
+    edtAMTLIMIT = new MoneyEdit(this);
+    edtAMTLIMIT->setObjectName(QStringLiteral("edtAMTLIMIT"));
+    edtAMTLIMIT->SetValue(Currency());
+    for (WholeNumberEdit *box : {edtDAYGETLIMIT, edtDAYUSELIMIT, edtGETLIMIT})
         box->SetValue(0);
 
     auto *fields = new QGridLayout;
@@ -156,7 +164,7 @@ void TfrmF_T_L_COUPON_TYPE::LoadType()
     edtDAYGETLIMIT->SetValue(whole("DAYGETLIMIT"));
     edtDAYUSELIMIT->SetValue(whole("DAYUSELIMIT"));
     edtGETLIMIT->SetValue(whole("GETLIMIT"));
-    edtAMTLIMIT->SetValue(whole("AMTLIMIT"));
+    edtAMTLIMIT->SetValue(rows.FieldByName(QStringLiteral("AMTLIMIT")).AsCurrency());
     mmoMSG->setPlainText(rows.FieldByName(QStringLiteral("MSG")).AsString());
     switch (rows.FieldByName(QStringLiteral("TIMELIMIT")).AsInteger()) {
     case 2:
@@ -198,7 +206,7 @@ CouponTypeValues TfrmF_T_L_COUPON_TYPE::Values() const
     v.dayGetLimit = Whole(edtDAYGETLIMIT);
     v.dayUseLimit = Whole(edtDAYUSELIMIT);
     v.getLimit = Whole(edtGETLIMIT);
-    v.amountLimit = Whole(edtAMTLIMIT);
+    v.amountLimit = Amount(edtAMTLIMIT);
     v.validity = rdb1->isChecked()   ? CouponValidity::Permanent
                  : rdb2->isChecked() ? CouponValidity::DateRange
                  : rdb3->isChecked() ? CouponValidity::DaysFromIssue

@@ -5,6 +5,7 @@ class NullableDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
+class MoneyEdit;
 class WholeNumberEdit;
 struct CouponTypeValues;
 enum class RowUpdate;
@@ -37,7 +38,7 @@ private:
     WholeNumberEdit *edtDAYGETLIMIT;
     WholeNumberEdit *edtDAYUSELIMIT;
     WholeNumberEdit *edtGETLIMIT;
-    WholeNumberEdit *edtAMTLIMIT;
+    MoneyEdit *edtAMTLIMIT;
     QRadioButton *rdb1;
     QRadioButton *rdb2;
     QRadioButton *rdb3;

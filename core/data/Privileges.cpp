@@ -21,11 +21,16 @@ bool QueryHasRows(const QString &sql, bool &hasRows)
 
 }
 
-bool HasPrivilege(const QString &userId, const QString &code)
+bool IsAdministrator(const QString &userId)
 {
     bool isInteger = false;
     const int id = userId.trimmed().toInt(&isInteger);
-    if (isInteger && id < 0)
+    return isInteger && id < 0;
+}
+
+bool HasPrivilege(const QString &userId, const QString &code)
+{
+    if (IsAdministrator(userId))
         return true;
     bool listed = false;
     if (!QueryHasRows(QStringLiteral("select * from T_L_PRI where PRI=") + QuotedStr(code), listed))

@@ -6,3 +6,6 @@
 // T_L_PRI restricts nobody, otherwise a T_L_USERPRI row is needed. A query
 // that fails refuses and is written to ErrorLog.txt.
 bool HasPrivilege(const QString &userId, const QString &code);
+
+// Whether the operator ID is the administrator's (a negative number).
+bool IsAdministrator(const QString &userId);

@@ -43,19 +43,36 @@ void Register(RoutineSet &routines, const Signature &signature, ProcedureBody bo
     routines.addProcedure(QLatin1String(signature.name), EngineParameters(signature), std::move(body));
 }
 
+bool ParseExact(const QString &text, int decimals, Currency &out)
+{
+    const QString trimmed = text.trimmed();
+    const qsizetype dot = trimmed.indexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        qsizetype end = trimmed.size();
+        while (end > dot + 1 && trimmed.at(end - 1) == QLatin1Char('0'))
+            --end;
+        if (end - dot - 1 > decimals)
+            return false;
+    }
+    return Currency::Parse(trimmed, out);
+}
+
 Currency MoneyArg(const RoutineCall &call, const char *name)
 {
     const QString text = call.text(QLatin1String(name)).trimmed();
     Currency amount;
-    if (!text.isEmpty() && !Currency::Parse(text, amount))
+    if (!text.isEmpty() && !ParseExact(text, kMoneyDecimals, amount))
         call.refuse(ConsumptionText::NotANumber);
     return amount;
 }
 
 qint64 WholeArg(const RoutineCall &call, const char *name, const QString &notWhole)
 {
-    const Currency value = MoneyArg(call, name);
-    if (value.Units() % Currency::UnitsPerWhole != 0)
+    const QString text = call.text(QLatin1String(name)).trimmed();
+    Currency value;
+    if (!text.isEmpty() && !Currency::Parse(text, value))
+        call.refuse(ConsumptionText::NotANumber);
+    if (!text.isEmpty() && !ParseExact(text, 0, value))
         call.refuse(notWhole);
     return value.Units() / Currency::UnitsPerWhole;
 }
@@ -99,18 +116,21 @@ void CallNested(RoutineCall &outer, const Signature &signature, const QVariantMa
     body(nested);
 }
 
-bool AccountOptionIsOn(SqlConnection &db, const QString &name)
+QString AccountText(SqlConnection &db, const QString &name)
 {
     const ResultSet rows = db.query(QStringLiteral("select VALUE from T_F_ACCOPT where NAME=:name"),
                                     {{QStringLiteral("name"), name}});
-    return rows.rows.value(0).value(0).toString().trimmed() == QLatin1String("1");
+    return rows.rows.value(0).value(0).toString().trimmed();
+}
+
+bool AccountOptionIsOn(SqlConnection &db, const QString &name)
+{
+    return AccountText(db, name) == QLatin1String("1");
 }
 
 qint64 AccountNumber(SqlConnection &db, const QString &name)
 {
-    const ResultSet rows = db.query(QStringLiteral("select VALUE from T_F_ACCOPT where NAME=:name"),
-                                    {{QStringLiteral("name"), name}});
-    return rows.rows.value(0).value(0).toString().trimmed().toLongLong();
+    return AccountText(db, name).toLongLong();
 }
 
 }   // namespace Procedure

@@ -18,10 +18,18 @@ namespace Procedure {
 QList<RoutineParameter> EngineParameters(const Signature &signature);
 void Register(RoutineSet &routines, const Signature &signature, ProcedureBody body);
 
+// Money has at most two decimals (trailing zeros aside); nothing is rounded.
+inline constexpr int kMoneyDecimals = 2;
+// The exact value of a decimal text with at most `decimals` places; false
+// for any other text.
+bool ParseExact(const QString &text, int decimals, Currency &out);
+
 // One blank rule for every number: a blank or missing argument is 0; any
-// other text that is not an exact decimal is refused with NotANumber.
+// other text that is not an exact decimal of at most two places is refused
+// with NotANumber, never rounded.
 Currency MoneyArg(const RoutineCall &call, const char *name);
-// A whole number by the same rule; a fraction is refused with `notWhole`.
+// A whole number by the same rule; a fraction (even one past the fourth
+// place) is refused with `notWhole`.
 qint64 WholeArg(const RoutineCall &call, const char *name, const QString &notWhole);
 qint64 WholeArg(const RoutineCall &call, const char *name);
 // A moment as a date and time value or its text; none when it is neither.
@@ -39,6 +47,8 @@ Currency StoredOrZero(const QVariant &value);
 void CallNested(RoutineCall &outer, const Signature &signature, const QVariantMap &arguments,
                 const ProcedureBody &body);
 
+// An account option's value, trimmed (empty when it has no row).
+QString AccountText(SqlConnection &db, const QString &name);
 bool AccountOptionIsOn(SqlConnection &db, const QString &name);
 qint64 AccountNumber(SqlConnection &db, const QString &name);
 

@@ -10,6 +10,8 @@ namespace Procedure {
 namespace {
 
 // Read as its exact text, written back only while that text is unchanged.
+// Only a lowering can be refused: a raise of a value already below zero
+// (an overdraft, a refunded bill's points) brings it nearer to zero.
 Currency GuardedChange(RoutineCall &call, const QString &member, const QString &column, Currency change,
                        bool mayGoNegative, const QString &belowZero)
 {
@@ -21,7 +23,7 @@ Currency GuardedChange(RoutineCall &call, const QString &member, const QString &
         call.refuse(ConsumptionText::UnknownMember);
     const QVariant old = rows.rows.first().value(0);
     const Currency value = StoredOrZero(old) + change;
-    if (value < Currency() && !mayGoNegative)
+    if (change < Currency() && value < Currency() && !mayGoNegative)
         call.refuse(belowZero);
     const qint64 written =
         db.execute(

@@ -8,9 +8,10 @@ class RoutineCall;
 
 // The member ledger: the only writer of a member's balance (AMT), points (JF)
 // and count balances (T_L_JC_LAST). Each change reads the value inside the
-// caller's transaction, applies the signed change exactly, refuses a result
-// below zero unless the caller allows it, and writes back only where the
-// value is still the one read (the row count checked).
+// caller's transaction, applies the signed change exactly, refuses a
+// lowering that leaves it below zero unless the caller allows it (a raise
+// never), and writes back only where the value is still the one read (the
+// row count checked).
 namespace Procedure {
 
 // Gives the new balance.

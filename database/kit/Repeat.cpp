@@ -66,6 +66,29 @@ QList<QVariantList> SavedRows(SqlConnection &db, const StoredRows &part, const Q
         .rows;
 }
 
+// The tables of the member's bills, whose IDs are one key space: their till
+// rows (T_D_COSTCASH) and ledger rows find a bill by its ID alone.
+const QStringList kBillTables{
+    QStringLiteral("T_L_COST"),     QStringLiteral("T_L_CHARGE"),       QStringLiteral("T_L_JFDH"),
+    QStringLiteral("T_L_BACK"),     QStringLiteral("T_L_CHANGERECORD"), QStringLiteral("T_L_CHANGEAMT"),
+    QStringLiteral("T_L_CHANGEJF"), QStringLiteral("T_L_MOVEAMT"),      QStringLiteral("T_L_MOVEJF"),
+    QStringLiteral("T_L_CHANGEJC"), QStringLiteral("T_L_CHANGESHOP"),
+};
+
+// A new bill's ID already used by another bill table or by till rows.
+bool UsedByAnotherBill(SqlConnection &db, const QString &table, const QString &key)
+{
+    if (!kBillTables.contains(table, Qt::CaseInsensitive))
+        return false;
+    for (const QString &other : kBillTables)
+        if (other.compare(table, Qt::CaseInsensitive) != 0
+            && !db.query(QStringLiteral("select 1 from %1 where ID=:key").arg(other), {{QStringLiteral("key"), key}})
+                    .rows.isEmpty())
+            return true;
+    return !db.query(QStringLiteral("select 1 from T_D_COSTCASH where BILLID=:key"), {{QStringLiteral("key"), key}})
+                .rows.isEmpty();
+}
+
 }   // namespace
 
 bool AnswerRepeat(RoutineCall &call, const Record &record, const QString &taken)
@@ -74,8 +97,11 @@ bool AnswerRepeat(RoutineCall &call, const Record &record, const QString &taken)
     for (qsizetype i = 0; i < record.parts.size(); ++i) {
         const StoredRows &part = record.parts.at(i);
         const QList<QVariantList> saved = SavedRows(db, part, record.key);
-        if (i == 0 && saved.isEmpty())
+        if (i == 0 && saved.isEmpty()) {
+            if (UsedByAnotherBill(db, part.table, record.key))
+                call.refuse(taken);
             return false;
+        }
         if (ComparableRows(part, saved) != ComparableRows(part, part.rows))
             call.refuse(taken);
     }

@@ -39,7 +39,8 @@ struct Record {
 };
 
 // True for an identical repeat (the caller returns), false when nothing is
-// saved under the key; refuses with `taken` when something else is.
+// saved under the key; refuses with `taken` when something else is, also
+// another member bill (a bill ID is unique across the bill tables).
 bool AnswerRepeat(RoutineCall &call, const Record &record, const QString &taken);
 
 }   // namespace Procedure

@@ -154,6 +154,31 @@ inline constexpr Parameter kJfdh[] = {{"@ID"},         {"@T_L_CLIENT_ID"}, {"@T_
 inline constexpr Parameter kMemberOnly[] = {{"@T_L_CLIENT_ID"}};
 inline constexpr Parameter kMemberAmount[] = {{"@T_L_CLIENT_ID"}, {"@AMT", Money}};
 inline constexpr Parameter kRowId[] = {{"@ID"}};
+// The pay windows' journal and payment rows. A payment row's amounts are
+// texts: a field the service left out is stored as NULL, not 0.
+inline constexpr Parameter kPayJournalOpen[] = {{"@ID"},    {"@SERVICE"},  {"@TRADENO"}, {"@AMT", Money},
+                                                {"@TITLE"}, {"@COMPUTER"}, {"@USERID"},  {"@T_L_SHOP_ID"}};
+inline constexpr Parameter kRefundClaim[] = {{"@ID"},    {"@PAYROWID"}, {"@TRADENO"}, {"@AMT", Money},
+                                             {"@TITLE"}, {"@COMPUTER"}, {"@USERID"},  {"@T_L_SHOP_ID"}};
+inline constexpr Parameter kPayJournalText[] = {{"@ID"}, {"@TEXT"}};
+inline constexpr Parameter kRefundPayRow[] = {{"@ID"}, {"@USERID"}};
+inline constexpr Parameter kSaveAlipayRow[] = {{"@JOURNALID"},    {"@USERID"},         {"@trade_no"},
+                                               {"@out_trade_no"}, {"@buyer_user_id"},  {"@buyer_logon_id"},
+                                               {"@total_amount"}, {"@receipt_amount"}, {"@buyer_pay_amount"},
+                                               {"@point_amount"}, {"@gmt_payment"},    {"@store_name"}};
+inline constexpr Parameter kSaveWXPayRow[] = {
+    {"@JOURNALID"},      {"@USERID"},       {"@appid"},    {"@mch_id"},        {"@openid"},
+    {"@bank_type"},      {"@total_fee"},    {"@cash_fee"}, {"@cash_fee_type"}, {"@coupon_fee"},
+    {"@transaction_id"}, {"@out_trade_no"}, {"@time_end"}};
+inline constexpr Parameter kSavePavlenRow[] = {
+    {"@JOURNALID"},  {"@USERID"},       {"@openid"},         {"@sub_openid"},
+    {"@trade_type"}, {"@is_subscribe"}, {"@transaction_id"}, {"@out_transaction_id"},
+    {"@sub_appid"},  {"@out_trade_no"}, {"@total_fee"},      {"@coupon_fee"},
+    {"@fee_type"},   {"@attach"},       {"@bank_type"},      {"@bank_billno"},
+    {"@time_end"}};
+inline constexpr Parameter kMemberPoints[] = {{"@T_L_CLIENT_ID"}, {"@JF", Whole}};
+inline constexpr Parameter kMemberCountGoods[] = {{"@T_L_CLIENT_ID"}, {"@T_L_GOODS_JC_ID"}};
+inline constexpr Parameter kMemberCountTimes[] = {{"@T_L_CLIENT_ID"}, {"@T_L_GOODS_JC_ID"}, {"@TIMES", Whole}};
 }   // namespace Params
 
 inline constexpr Signature kSaveChargeAmt{"PRO_SAVECHARGEAMT", Params::kChargeAmt};
@@ -173,10 +198,27 @@ inline constexpr Signature kSaveChangeJc{"PRO_SAVECHANGEJC", Params::kChangeJc};
 inline constexpr Signature kSaveChangeShop{"PRO_SAVECHANGESHOP", Params::kChangeShop};
 inline constexpr Signature kSaveClearJf{"PRO_SAVECLEARJF", Params::kClearJf};
 inline constexpr Signature kSaveJfdh{"PRO_SAVEJFDH", Params::kJfdh};
+inline constexpr Signature kSaveStartJf{"PRO_SAVESTARTJF", Params::kMemberPoints};
+inline constexpr Signature kDeleteStartJf{"PRO_DELETESTARTJF", Params::kMemberOnly};
+inline constexpr Signature kSaveStartJc{"PRO_SAVESTARTJC", Params::kMemberCountTimes};
+inline constexpr Signature kDeleteStartJc{"PRO_DELETESTARTJC", Params::kMemberCountGoods};
 inline constexpr Signature kResetAmt{"PRO_RESETAMT", Params::kMemberOnly};
 inline constexpr Signature kResetJf{"PRO_RESETJF", Params::kMemberOnly};
 inline constexpr Signature kSaveStartAmt{"PRO_SAVESTARTAMT", Params::kMemberAmount};
 inline constexpr Signature kClearStartAmt{"PRO_CLEARSTARTAMT", Params::kMemberOnly};
 inline constexpr Signature kDeleteStartAmt{"PRO_DELETESTARTAMT", Params::kRowId};
+
+inline constexpr Signature kPayJournalOpen{"PRO_PAYJOURNAL_OPEN", Params::kPayJournalOpen};
+inline constexpr Signature kPayJournalFailed{"PRO_PAYJOURNAL_FAILED", Params::kPayJournalText};
+inline constexpr Signature kPayJournalNote{"PRO_PAYJOURNAL_NOTE", Params::kPayJournalText};
+inline constexpr Signature kSaveAlipayRow{"PRO_SAVEPAYROW_ALIPAY", Params::kSaveAlipayRow};
+inline constexpr Signature kSaveWXPayRow{"PRO_SAVEPAYROW_WXPAY", Params::kSaveWXPayRow};
+inline constexpr Signature kSavePavlenRow{"PRO_SAVEPAYROW_PAVLEN", Params::kSavePavlenRow};
+inline constexpr Signature kAlipayRefundClaim{"PRO_REFUNDCLAIM_ALIPAY", Params::kRefundClaim};
+inline constexpr Signature kWXPayRefundClaim{"PRO_REFUNDCLAIM_WXPAY", Params::kRefundClaim};
+inline constexpr Signature kPavlenRefundClaim{"PRO_REFUNDCLAIM_PAVLEN", Params::kRefundClaim};
+inline constexpr Signature kRefundAlipayRow{"PRO_REFUNDPAYROW_ALIPAY", Params::kRefundPayRow};
+inline constexpr Signature kRefundWXPayRow{"PRO_REFUNDPAYROW_WXPAY", Params::kRefundPayRow};
+inline constexpr Signature kRefundPavlenRow{"PRO_REFUNDPAYROW_PAVLEN", Params::kRefundPayRow};
 
 }   // namespace Procedure

@@ -13,16 +13,19 @@ namespace {
 
 const QString kRefundTopUp = QStringLiteral("CZCZ");
 
-// The payment table of each scanned tender.
+// The payment table of each scanned tender. Alipay and WeChat Pay may be
+// taken in personal mode, into the shop's own account outside the program,
+// and then come without a trade number; Pavlen always has its payment row.
 struct ScanTender {
     const char *table;
     const char *amountColumn;
     Currency Checkout::*amount;
+    bool personalMode;
 };
 constexpr ScanTender kScanTenders[] = {
-    {"T_L_ALIPAY", "total_amount", &Checkout::alipay},
-    {"T_L_WXPAY", "total_fee", &Checkout::wxpay},
-    {"T_L_PAVLENPAY", "total_fee", &Checkout::pavlen},
+    {"T_L_ALIPAY", "total_amount", &Checkout::alipay, true},
+    {"T_L_WXPAY", "total_fee", &Checkout::wxpay, true},
+    {"T_L_PAVLENPAY", "total_fee", &Checkout::pavlen, false},
 };
 
 bool CarriedByAnotherBill(RoutineCall &call, const QString &billId, const QString &tradeNo)
@@ -36,43 +39,67 @@ bool CarriedByAnotherBill(RoutineCall &call, const QString &billId, const QStrin
     return false;
 }
 
-bool HasScanTender(const Checkout &checkout)
+bool HoldsTrade(SqlConnection &db, const ScanTender &scan, const QString &tradeNo)
 {
-    for (const ScanTender &scan : kScanTenders)
-        if (checkout.*scan.amount != Currency())
-            return true;
-    return false;
+    return !db.query(QStringLiteral("select 1 from %1 where out_trade_no=:trade").arg(QLatin1String(scan.table)),
+                     {{QStringLiteral("trade"), tradeNo}})
+                .rows.isEmpty();
 }
 
-// A trade number names a payment row: paid, not refunded, of the bill's
-// tender of that service, carried by no other bill. A scanned tender
-// without one is refused: nothing shows the money came.
-void CheckTradeNo(RoutineCall &call, const Checkout &checkout, const QString &billId)
+// The scanned tender that carries the bill's trade number: the first one
+// paid whose service holds a payment of that number. None without a trade
+// number; a number that no paid tender's service holds is refused.
+const ScanTender *TradeCarrier(RoutineCall &call, const Checkout &checkout)
 {
-    if (checkout.tradeNo.trimmed().isEmpty()) {
-        if (HasScanTender(checkout))
-            call.refuse(PayWindowText::NoPayment);
-        return;
-    }
+    if (checkout.tradeNo.trimmed().isEmpty())
+        return nullptr;
+    bool heldElsewhere = false;
     for (const ScanTender &scan : kScanTenders) {
-        const auto rows = call.connection()
-                              .query(
-                                  QStringLiteral("select %1, isnull(IsReturn,0) from %2 where out_trade_no=:trade")
-                                      .arg(StoredNumber(QLatin1String(scan.amountColumn)), QLatin1String(scan.table)),
-                                  {{QStringLiteral("trade"), checkout.tradeNo}})
-                              .rows;
-        if (rows.isEmpty())
+        if (!HoldsTrade(call.connection(), scan, checkout.tradeNo))
             continue;
-        if (rows[0].value(1).toInt() != 0)
-            call.refuse(PayWindowText::Refunded);
-        Currency paid;
-        if (!ReadStored(rows[0].value(0), paid) || paid != checkout.*scan.amount)
-            call.refuse(PayWindowText::OtherAmount);
+        if (checkout.*scan.amount != Currency())
+            return &scan;
+        heldElsewhere = true;
+    }
+    call.refuse(heldElsewhere ? PayWindowText::OtherAmount : PayWindowText::NoPayment);
+}
+
+// At most one scanned tender carries the trade number, and its payment row
+// covers it for this bill alone; every other scanned tender is a personal
+// Alipay or WeChat Pay one. Alipay and WeChat Pay exclude each other, as at
+// the checkout.
+void CheckScannedTenders(RoutineCall &call, const Checkout &checkout, const QString &billId)
+{
+    if (checkout.alipay != Currency() && checkout.wxpay != Currency())
+        call.refuse(PayWindowText::TwoWallets);
+    const ScanTender *carrier = TradeCarrier(call, checkout);
+    if (carrier) {
+        const QString refusal = PaymentRowRefusal(call.connection(), QLatin1String(carrier->table), checkout.tradeNo,
+                                                  checkout.*carrier->amount);
+        if (!refusal.isEmpty())
+            call.refuse(refusal);
         if (CarriedByAnotherBill(call, billId, checkout.tradeNo))
             call.refuse(PayWindowText::UsedByAnotherBill);
-        return;
     }
-    call.refuse(PayWindowText::NoPayment);
+    for (const ScanTender &scan : kScanTenders)
+        if (&scan != carrier && checkout.*scan.amount != Currency() && !scan.personalMode)
+            call.refuse(PayWindowText::NoPayment);
+}
+
+// A coupon pays at most its type's value and at most what the checkout takes.
+void CheckCouponTender(RoutineCall &call, const Checkout &checkout)
+{
+    if (checkout.coupon == Currency())
+        return;
+    if (checkout.coupon > checkout.amount)
+        call.refuse(ConsumptionText::CouponAboveDue);
+    const ResultSet value = call.connection().query(
+        QStringLiteral("select %1 from T_L_COUPON C join T_L_COUPON_TYPE T on T.ID=C.T_L_COUPON_TYPE_ID where "
+                       "C.CODE=:code")
+            .arg(StoredNumber(QStringLiteral("T.AMT"))),
+        {{QStringLiteral("code"), checkout.couponCode}});
+    if (!value.rows.isEmpty() && checkout.coupon > StoredOrZero(value.rows.first().value(0)))
+        call.refuse(ConsumptionText::CouponAboveValue);
 }
 
 // Points pay JFDXNUM points a yuan, rounded up to whole points.
@@ -143,20 +170,51 @@ Checkout ReadCheckout(const RoutineCall &call)
     return checkout;
 }
 
+QString PaymentRowRefusal(SqlConnection &db, const QString &table, const QString &tradeNo, Currency amount)
+{
+    for (const ScanTender &scan : kScanTenders) {
+        if (table.compare(QLatin1String(scan.table), Qt::CaseInsensitive) != 0)
+            continue;
+        const auto rows = db.query(QStringLiteral("select %1, isnull(IsReturn,0), %2 from %3 where out_trade_no=:trade")
+                                       .arg(StoredNumber(QLatin1String(scan.amountColumn)),
+                                            StoredNumber(QStringLiteral("ReturnAmt")), QLatin1String(scan.table)),
+                                   {{QStringLiteral("trade"), tradeNo}})
+                              .rows;
+        if (rows.isEmpty())
+            return PayWindowText::NoPayment;
+        if (rows[0].value(1).toInt() != 0 || StoredOrZero(rows[0].value(2)) != Currency())
+            return PayWindowText::Refunded;
+        Currency paid;
+        if (!ReadStored(rows[0].value(0), paid) || paid < amount)
+            return PayWindowText::OtherAmount;
+        return {};
+    }
+    return PayWindowText::NoPayment;
+}
+
 void CheckCheckout(RoutineCall &call, const Checkout &checkout, const QString &callType, const QString &billId)
 {
+    if (checkout.change < Currency())
+        call.refuse(ConsumptionText::ChangeBelowZero);
+    CheckCouponTender(call, checkout);
     Currency sum;
     for (const Tender &tender : checkout.Tenders()) {
         if (tender.amount < Currency() && tender.kind != QLatin1String("CASH"))
             call.refuse(ConsumptionText::TenderMismatch);
         sum = sum + tender.amount;
     }
-    if (sum.ToFen() != checkout.amount.ToFen())
+    if (sum != checkout.amount)
         call.refuse(ConsumptionText::TenderMismatch);
     if (checkout.change > checkout.cash && !ChangeMayPassCash(call, callType))
         call.refuse(ConsumptionText::ChangeAboveCash);
     CheckPointsTender(call, checkout);
-    CheckTradeNo(call, checkout, billId);
+    CheckScannedTenders(call, checkout, billId);
+}
+
+void CheckDue(RoutineCall &call, const Checkout &checkout, Currency due, const QString &mismatch)
+{
+    if (checkout.amount != due && !AccountOptionIsOn(call.connection(), QStringLiteral("CHANGEAMT")))
+        call.refuse(mismatch);
 }
 
 void SaveTenderRows(RoutineCall &call, const QString &billId, const QString &callType, const QList<Tender> &tenders)

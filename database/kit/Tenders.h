@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class RoutineCall;
+class SqlConnection;
 
 // The one tender reader and checker of the saving procedures.
 namespace Procedure {
@@ -51,13 +52,26 @@ struct Checkout {
 
 Checkout ReadCheckout(const RoutineCall &call);
 
-// The checkout's rules: only cash (net of change) may be below 0; the
-// tenders add up to the checkout amount to the fen; the change is never above
-// the cash tender, except for a "CZCZ" refund top-up under CHARGEFUZHI; the
-// points tender takes JFDXNUM points a yuan, rounded up; a scanned tender
-// only with a paid, unrefunded payment row of its trade number and amount
-// that no other bill carries.
+// The checkout's rules: the change is never below 0; a coupon pays at most
+// its type's value and the checkout amount; only cash (net of change) may be
+// below 0; the tenders add up to the checkout amount; the change is never
+// above the cash tender, except for a "CZCZ" refund top-up under CHARGEFUZHI;
+// the points tender takes JFDXNUM points a yuan, rounded up. Scanned
+// tenders: Alipay and WeChat Pay never together; a trade number is carried
+// by the one scanned tender whose service holds its payment, which must
+// cover it (PaymentRowRefusal) and belong to no other bill; any other
+// scanned tender is a personal Alipay or WeChat Pay one (no trade number).
 void CheckCheckout(RoutineCall &call, const Checkout &checkout, const QString &callType, const QString &billId);
+
+// Whether the payment row of `tradeNo` in a payment table (T_L_ALIPAY,
+// T_L_WXPAY, T_L_PAVLENPAY) covers a tender of `amount`: empty when it is
+// there (the payment was made), not refunded and for at least the amount;
+// else the refusal.
+QString PaymentRowRefusal(SqlConnection &db, const QString &table, const QString &tradeNo, Currency amount);
+
+// Paid equals due: the checkout amount is the bill's due, unless CHANGEAMT
+// is 1 (the checkout's amount box is then the operator's to change).
+void CheckDue(RoutineCall &call, const Checkout &checkout, Currency due, const QString &mismatch);
 
 // One T_D_COSTCASH row per tender that is not 0, keyed by the bill and the kind.
 void SaveTenderRows(RoutineCall &call, const QString &billId, const QString &callType, const Checkout &checkout);

@@ -21,6 +21,11 @@ inline const QString CouponTaken = QStringLiteral("该电子券已使用！");
 inline const QString IdTaken = QStringLiteral("此单号已用于另一笔业务，未保存！");
 inline const QString CountsChanged = QStringLiteral("计次余额已被其他操作修改，请重试！");
 inline const QString CountsShort = QStringLiteral("计次商品余额不足，请先充值！");
+inline const QString ChangeBelowZero = QStringLiteral("找零金额不能小于0！");
+inline const QString DueMismatch = QStringLiteral("实收金额与应收金额不符，请重新结账！");
+inline const QString RateChanged = QStringLiteral("会员折扣率已变更，请重新结账！");
+inline const QString CouponAboveValue = QStringLiteral("电子券支付金额不能大于电子券面值！");
+inline const QString CouponAboveDue = QStringLiteral("电子券支付金额不能大于应付金额！");
 }
 
 namespace StockText {
@@ -34,6 +39,21 @@ inline const QString NoPayment = QStringLiteral("扫码支付交易号没有对�
 inline const QString Refunded = QStringLiteral("该笔扫码支付已退款，不能保存！");
 inline const QString OtherAmount = QStringLiteral("扫码支付金额与支付记录不符，不能保存！");
 inline const QString UsedByAnotherBill = QStringLiteral("该笔扫码支付已用于其他单据，不能保存！");
+inline const QString TwoWallets = QStringLiteral("支付宝和微信不能同时支付，不能保存！");
+}
+
+// The refusals of the pay windows' routines (journal and payment rows).
+namespace PayRowText {
+inline const QString BadAmount = QStringLiteral("支付结果中的金额不正确，未保存支付记录！");
+inline const QString BadTradeNo = QStringLiteral("交易号不正确，未保存支付记录！");
+inline const QString TradeTaken = QStringLiteral("该交易号已有支付记录，不能重复保存！");
+inline const QString NoJournal = QStringLiteral("交易日志中没有这笔交易，未保存支付记录！");
+inline const QString Settled = QStringLiteral("交易日志中这笔交易已处理完毕，未重复保存！");
+inline const QString OtherTrade = QStringLiteral("支付结果与交易日志不符，未保存支付记录！");
+inline const QString UnknownService = QStringLiteral("未知的支付服务！");
+inline const QString Gone = QStringLiteral("该笔交易不存在或者已被退款！");
+inline const QString Claimed = QStringLiteral("该笔交易已有退款申请在处理或已退款！");
+inline const QString JournalTaken = QStringLiteral("交易号重复，请重新收款！");
 }
 
 // The refusals of the card-operation procedures.

@@ -124,7 +124,7 @@ void TfrmF_StartImport::Run()
         ShowError(error);
         return;
     }
-    const OpeningImportRun run = BuildOpeningImport(kind_, book->ActiveSheet(), DatabaseLookups(kind_.Kind, pData),
+    const OpeningImportRun run = BuildOpeningImport(kind_, book->ActiveSheet(), DatabaseLookups(pData),
                                                     [] { QApplication::processEvents(); });
     if (!run.Refusal.isEmpty()) {
         ShowWarning(run.Refusal);

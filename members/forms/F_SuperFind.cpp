@@ -65,9 +65,13 @@ QWidget *CriterionBox(const Criterion &criterion, QWidget *owner)
         box = combo;
         break;
     }
-    case CriterionKind::Number:
-        box = new WholeNumberEdit(owner);
+    case CriterionKind::Number: {
+        auto *number = new WholeNumberEdit(owner);
+        if (IsAmountCriterion(criterion))
+            number->SetUnit(WholeUnit::Yuan);
+        box = number;
         break;
+    }
     case CriterionKind::Date:
         box = new NullableDateEdit(false, owner);
         break;

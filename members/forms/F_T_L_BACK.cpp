@@ -40,6 +40,7 @@ TfrmF_T_L_BACK::TfrmF_T_L_BACK(QWidget *parent) : TfrmCardOperation(QStringLiter
     chkYAJIN = new QCheckBox(QStringLiteral("退押金"), this);
     chkYAJIN->setObjectName(QStringLiteral("chkYAJIN"));
     edtYAJIN = Named<WholeNumberEdit>(QStringLiteral("edtYAJIN"), this);
+    edtYAJIN->SetUnit(WholeUnit::Yuan);
     auto *deposit = new QHBoxLayout;
     deposit->addWidget(edtYAJIN);
     deposit->addWidget(new QLabel(QStringLiteral("元"), this));

@@ -296,13 +296,7 @@ int SqlConnection::authorize(void *self, int action, const char *object, const c
         return SQLITE_DENY;
     }
     const QString table = QString::fromUtf8(object);
-    // A trigger of the database writes what goes with the row its statement
-    // was admitted to write.
-    const bool byDatabaseTrigger = trigger
-                                   && connection->databaseTriggers_.contains(QString::fromUtf8(trigger),
-                                                                             Qt::CaseInsensitive);
-    if (const QString refusal = byDatabaseTrigger ? QString()
-                                                  : connection->guardRefusal(action, table, QString::fromUtf8(detail));
+    if (const QString refusal = connection->guardRefusal(action, table, QString::fromUtf8(detail), schema, trigger);
         !refusal.isEmpty()) {
         connection->refusal_ = refusal;
         return SQLITE_DENY;
@@ -321,35 +315,33 @@ int SqlConnection::authorize(void *self, int action, const char *object, const c
     return SQLITE_DENY;
 }
 
-QString SqlConnection::guardRefusal(int action, const QString &table, const QString &column) const
+QString SqlConnection::guardRefusal(int action, const QString &table, const QString &column, const char *schema,
+                                    const char *trigger) const
 {
-    if (!writeGuarded())
+    // The database's own triggers write what follows from an allowed write
+    // (a member's password hashed, a shop's detail rows deleted); a temp
+    // trigger writes only what its statement may.
+    const bool byDatabaseTrigger = trigger
+                                   && databaseTriggers_.contains(QString::fromUtf8(trigger), Qt::CaseInsensitive);
+    if (!writeGuarded() || byDatabaseTrigger || qstrcmp(schema ? schema : "main", "main") != 0)
         return QString();
-    const auto guarded = [](const QStringList &names, const QString &name) {
-        return names.contains(name, Qt::CaseInsensitive);
-    };
-    const QStringList *columns = nullptr;
-    for (auto it = writeGuard_->columns.cbegin(); it != writeGuard_->columns.cend(); ++it)
-        if (it.key().compare(table, Qt::CaseInsensitive) == 0)
-            columns = &it.value();
-    const bool wholeTable = guarded(writeGuard_->tables, table);
+    WriteKind kind;
     switch (action) {
     case SQLITE_INSERT:
-    case SQLITE_DELETE:
-        if (wholeTable)
-            break;
-        return QString();
+        kind = WriteKind::Insert;
+        break;
     case SQLITE_UPDATE:
-        if (wholeTable)
-            break;
-        if (columns && guarded(*columns, column))
-            return QStringLiteral("The column %1 of %2 is written only by the database's procedures.")
-                .arg(column, table);
-        return QString();
+        kind = WriteKind::Update;
+        break;
+    case SQLITE_DELETE:
+        kind = WriteKind::Delete;
+        break;
     default:
         return QString();
     }
-    return QStringLiteral("The table %1 is written only by the database's procedures.").arg(table);
+    if (!writeRefusal_)
+        return QStringLiteral("The table %1 is not written by statements of this connection.").arg(table);
+    return writeRefusal_(kind, table, action == SQLITE_UPDATE ? column : QString());
 }
 
 void SqlConnection::setOwnDatabaseOnly(bool on)
@@ -379,9 +371,9 @@ void SqlConnection::runAsRoutine(const std::function<void()> &work)
     work();
 }
 
-void SqlConnection::guardWrites(const WriteGuard &guard)
+void SqlConnection::guardWrites(const QList<RowCheck> &rowChecks)
 {
-    writeGuard_ = std::make_unique<WriteGuard>(guard);
+    writeGuard_ = true;
     bool listed = false;
     for (const QVariantList &row :
          runSql(QStringLiteral("SELECT name FROM main.sqlite_schema WHERE type='trigger'"), {}, &listed).rows)
@@ -392,24 +384,57 @@ void SqlConnection::guardWrites(const WriteGuard &guard)
             sqlite3_result_int(context, static_cast<SqlConnection *>(sqlite3_user_data(context))->writeGuarded());
         },
         nullptr, nullptr, nullptr);
-    // The authorizer does not see the values of an insert: a trigger does.
-    for (auto it = guard.columns.cbegin(); it != guard.columns.cend(); ++it) {
-        bool producedRows = false;
-        if (runSql(QStringLiteral("SELECT 1 FROM main.sqlite_schema WHERE type='table' AND name=:t"),
-                   {{QStringLiteral("t"), it.key()}}, &producedRows)
-                .rows.isEmpty())
-            continue;
-        QStringList set;
-        for (const QString &column : it.value())
-            set << QStringLiteral("ifnull(NEW.%1,0)<>0").arg(quoteName(column));
-        QString message = QStringLiteral("The columns %1 of %2 are written only by the database's procedures.")
-                              .arg(it.value().join(QLatin1Char(',')), it.key());
-        message.replace(QLatin1Char('\''), QLatin1String("''"));
-        executeNative(QStringLiteral("CREATE TEMP TRIGGER %1 BEFORE INSERT ON main.%2 "
-                                     "WHEN engine_write_guarded() AND (%3) BEGIN SELECT RAISE(ABORT, '%4'); END")
-                          .arg(quoteName(QStringLiteral("guard_insert_") + it.key()), quoteName(it.key()),
-                               set.join(QStringLiteral(" OR ")), message));
+    // Any write but the engine's own: also inside procedures.
+    sqlite3_create_function_v2(
+        db_, "engine_session_write", 0, SQLITE_UTF8, this,
+        [](sqlite3_context *context, int, sqlite3_value **) {
+            sqlite3_result_int(context, !static_cast<SqlConnection *>(sqlite3_user_data(context))->engineWork_);
+        },
+        nullptr, nullptr, nullptr);
+    for (int i = 0; i < rowChecks.size(); ++i)
+        addRowCheck(rowChecks[i], i);
+}
+
+void SqlConnection::addRowCheck(const RowCheck &check, int number)
+{
+    bool producedRows = false;
+    const QScopedValueRollback engineWork(engineWork_, true);
+    const QString lookup = QStringLiteral(
+        "SELECT 1 FROM main.sqlite_schema WHERE type='table' AND name=:t AND (ifnull(:c,'')='' OR EXISTS "
+        "(SELECT 1 FROM pragma_table_info(:t, 'main') WHERE name=:c COLLATE NOCASE))");
+    if (runSql(lookup, {{QStringLiteral("t"), check.table}, {QStringLiteral("c"), check.column}}, &producedRows)
+            .rows.isEmpty())
+        return;
+    QString event;
+    switch (check.kind) {
+    case WriteKind::Insert:
+        event = QStringLiteral("INSERT");
+        break;
+    case WriteKind::Delete:
+        event = QStringLiteral("DELETE");
+        break;
+    case WriteKind::Update:
+        event = check.column.isEmpty() ? QStringLiteral("UPDATE")
+                                       : QStringLiteral("UPDATE OF ") + quoteName(check.column);
+        break;
     }
+    QString message = check.message;
+    message.replace(QLatin1Char('\''), QLatin1String("''"));
+    executeNative(
+        QStringLiteral("CREATE TEMP TRIGGER %1 BEFORE %2 ON main.%3 WHEN %4() AND (%5) "
+                       "BEGIN SELECT RAISE(ABORT, '%6'); END")
+            .arg(quoteName(QStringLiteral("guard_%1_%2").arg(number).arg(check.table)), event, quoteName(check.table),
+                 check.inRoutines ? QStringLiteral("engine_session_write") : QStringLiteral("engine_write_guarded"),
+                 check.condition, message));
+}
+
+void SqlConnection::setWriteRefusal(const QString &key, WriteRefusal refusal)
+{
+    writeRefusal_ = std::move(refusal);
+    if (key == writeKey_)
+        return;
+    writeKey_ = key;
+    statements_.clear();
 }
 
 void SqlConnection::configure()
@@ -522,6 +547,11 @@ bool SqlConnection::inTransaction() const
     return sqlite3_get_autocommit(db_) == 0;
 }
 
+qint64 SqlConnection::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(db_);
+}
+
 void SqlConnection::executeNative(const QString &script)
 {
     const QScopedValueRollback engineWork(engineWork_, true);
@@ -565,9 +595,11 @@ BatchResult SqlConnection::execute(const QString &tsql, const SqlParameters &par
         return result;
     }
     attachDatabases(plan);
-    if (activeStatements_ > 0 && !inTransaction()) {
+    if (activeStatements_ > 0 && (!inTransaction() || !plan.writes())) {
         // Called from a function while a statement runs: that statement's
-        // own transaction covers this work.
+        // own transaction covers this work, and a read (the delete rule's,
+        // from a trigger of a write) has nothing to undo; no savepoint opens
+        // while a write is under way.
         runPlan(bound, parameters, result, firstResult);
         return result;
     }

@@ -114,6 +114,9 @@ public:
     void executeNative(const QString &script);
 
     bool inTransaction() const;
+    // The rowid of the row the last insert statement of this connection made
+    // (a trigger's inserts not counted), 0 before any.
+    qint64 lastInsertRowId() const;
 
     // Restricts the connection to its own database: names of any other
     // database (three-part names, master's sysdatabases) and sp_attach_db are
@@ -123,20 +126,40 @@ public:
     void setOwnDatabaseOnly(bool on);
     bool ownDatabaseOnly() const { return ownDatabaseOnly_; }
 
-    // What statements of a guarded connection may not write: the rows of
-    // `tables`, and the `columns` of other tables (a row inserted with one
-    // of them set, not null and not 0, is refused too). Only a registered
-    // procedure, while it runs, and the database's own triggers (the rows
-    // that go with a deleted record) write them. (The T-SQL front runs no
+    // What the statements of a guarded connection may write. The authorizer
+    // judges a statement once, when it is prepared, by the tables and
+    // columns SQLite compiles (not by its text), so `refusal` answers from
+    // memory: why a statement may not write the table of the connection's
+    // own database (the column for an update), empty when it may. Writes of
+    // temp tables and of the database's own triggers (those of its file when
+    // the guard is installed: what goes with a deleted record) are not asked
+    // about; a temp trigger's are, as its statement's. Only a registered
+    // procedure, while it runs, writes past it. (The T-SQL front runs no
     // CREATE, DROP or ALTER: no trigger can carry a write into a procedure's,
     // nor can a session add one.)
-    struct WriteGuard {
-        QStringList tables;
-        QMap<QString, QStringList> columns;   // by table
+    enum class WriteKind { Insert, Update, Delete };
+    using WriteRefusal = std::function<QString(WriteKind kind, const QString &table, const QString &column)>;
+    // What the authorizer cannot see, the values: a temp trigger refuses the
+    // write of `kind` on `table` (an update only when it sets `column`) with
+    // `message` when `condition` (SQLite over NEW and OLD) holds, for the
+    // session's statements and, with `inRoutines`, inside procedures too.
+    // A check on a table or column the database lacks is left out.
+    struct RowCheck {
+        QString table;
+        WriteKind kind;
+        QString column;
+        QString condition;
+        QString message;
+        bool inRoutines = false;
     };
-    // Installs the guard, once; the application server does it for the
-    // connections of its sessions.
-    void guardWrites(const WriteGuard &guard);
+    // Installs the guard, once, with no writes allowed until setWriteRefusal;
+    // the application server does it for the connections of its sessions.
+    void guardWrites(const QList<RowCheck> &rowChecks);
+    // Decides for whom the statements run from now on (`key` names the
+    // decision: the operator and what he holds). Statements prepared under
+    // another key are prepared anew, so that none authorized for one
+    // operator runs for another.
+    void setWriteRefusal(const QString &key, WriteRefusal refusal);
     // Asked before a procedure that a statement (not another routine) runs:
     // raises SqlError to refuse it. The server sets it for each request.
     using RoutineAdmission = std::function<void(const Routine &, const RoutineCall &)>;
@@ -201,7 +224,9 @@ private:
     static int authorize(void *self, int action, const char *object, const char *detail, const char *schema,
                          const char *trigger);
     // Why a statement's write of a guarded table or column is refused; empty when it is not.
-    QString guardRefusal(int action, const QString &table, const QString &column) const;
+    QString guardRefusal(int action, const QString &table, const QString &column, const char *schema,
+                         const char *trigger) const;
+    void addRowCheck(const RowCheck &check, int number);
     bool writeGuarded() const { return writeGuard_ && routineDepth_ == 0 && !engineWork_; }
     [[noreturn]] void failPrepare();
     void refuseOtherDatabase(const QString &name) const;
@@ -226,7 +251,9 @@ private:
     bool maintenanceAllowed_ = false;
     bool engineWork_ = false;   // the engine itself attaches or fills its catalogue
     const Routine *readOnlyRoutine_ = nullptr;   // the read-only procedure running, outermost
-    std::unique_ptr<WriteGuard> writeGuard_;
+    bool writeGuard_ = false;
+    WriteRefusal writeRefusal_;
+    QString writeKey_;
     QStringList databaseTriggers_;   // the database's own, read when the guard is installed
     RoutineAdmission admission_;
     int routineDepth_ = 0;   // procedures running, nested

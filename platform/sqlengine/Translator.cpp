@@ -875,6 +875,10 @@ PlannedStatement planStatement(const Tokens &tokens, const TranslationContext &c
             refuse(QStringLiteral("UPDATE ... FROM"));
         if (tokens.size() > 1 && tokens[1].isWord("TOP"))
             refuse(QStringLiteral("UPDATE TOP"));
+        // Not T-SQL: OR REPLACE would delete a conflicting row unseen by the
+        // authorizer and by delete triggers.
+        if (tokens.size() > 1 && tokens[1].isWord("OR"))
+            refuse(QStringLiteral("UPDATE OR ..."));
         out.sql = translator.scope(0, tokens.size());
     } else if (head == QLatin1String("DELETE")) {
         out.writes = true;

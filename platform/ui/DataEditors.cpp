@@ -95,6 +95,8 @@ QVariant DbLineEdit::TypedValue() const
 
 void DbLineEdit::TakeKeystroke()
 {
+    if (!DataSource())
+        return;
     if (!editing_) {
         before_ = FieldValue();
         editing_ = true;

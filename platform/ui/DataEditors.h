@@ -65,7 +65,9 @@ private:
 // Keeps the text as typed. The field takes each keystroke's text as far as
 // it is a value (a number box emptied holds none); when the edit completes
 // (Enter, leaving the box) a number box refuses text that is no number with
-// "请输入正确的数字！" and the field gets back the value it had before.
+// "请输入正确的数字！" and the field gets back the value it had before. A box
+// without a data source (a form's own, such as an operator's password) keeps
+// what is typed.
 class DbLineEdit : public QLineEdit, public DataAware {
     Q_OBJECT
 public:

@@ -1,11 +1,50 @@
 #include "platform/ui/NumericEdit.h"
 
+#include "platform/ui/MessageBoxes.h"
+
+#include <QKeyEvent>
 #include <QRegularExpressionValidator>
+
+#include <algorithm>
 
 namespace {
 
 // Fifteen digits: every value stays exact as a double as well.
 constexpr int kMaxDigits = 15;
+
+// The points an operator types for a decimal, with a Chinese input method too.
+bool IsDecimalPoint(QChar c)
+{
+    return c == QLatin1Char('.') || c == QChar(u'。') || c == QChar(u'．') || c == QChar(u'｡');
+}
+
+bool HasDecimalPoint(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), IsDecimalPoint);
+}
+
+// What follows a refused decimal point: more of the same fraction.
+bool IsFraction(const QString &typed)
+{
+    return !typed.isEmpty()
+           && std::all_of(typed.cbegin(), typed.cend(), [](QChar c) { return c.isDigit() || IsDecimalPoint(c); });
+}
+
+// The box's pattern; tells whether the text it refused last had a decimal
+// point, which the box then refuses aloud.
+class WholeNumberValidator : public QRegularExpressionValidator {
+public:
+    using QRegularExpressionValidator::QRegularExpressionValidator;
+    State validate(QString &input, int &pos) const override
+    {
+        refusedDecimalPoint_ = HasDecimalPoint(input);
+        return refusedDecimalPoint_ ? Invalid : QRegularExpressionValidator::validate(input, pos);
+    }
+    bool RefusedDecimalPoint() const { return refusedDecimalPoint_; }
+
+private:
+    mutable bool refusedDecimalPoint_ = false;
+};
 
 }   // namespace
 
@@ -13,12 +52,48 @@ WholeNumberEdit::WholeNumberEdit(QWidget *parent) : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const QString digits = QStringLiteral("[0-9,]{0,%1}").arg(kMaxDigits + kMaxDigits / 3);
-    setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\s*(-?%1|\\(%1\\)?)\\s*").arg(digits)), this));
+    auto *validator = new WholeNumberValidator(
+        QRegularExpression(QStringLiteral("\\s*(-?%1|\\(%1\\)?)\\s*").arg(digits)), this);
+    setValidator(validator);
+    connect(this, &QLineEdit::inputRejected, this, [this, validator] {
+        if (validator->RefusedDecimalPoint())
+            RefuseDecimal();
+    });
     connect(this, &QLineEdit::editingFinished, this, [this] {
         if (!IsBlank())
             SetValue(Value());
     });
+}
+
+QString WholeNumberEdit::DecimalRefusal(WholeUnit unit)
+{
+    return unit == WholeUnit::Yuan ? QStringLiteral("只能输入整数元，不能输入小数！")
+                                   : QStringLiteral("只能输入整数，不能输入小数！");
+}
+
+// The warning waits for the keys already typed, so the fraction typed with
+// the point is refused with it; once the operator has read it, digits count again.
+void WholeNumberEdit::RefuseDecimal()
+{
+    if (refusingFraction_)
+        return;
+    refusingFraction_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            ShowWarning(DecimalRefusal(unit_));
+            refusingFraction_ = false;
+        },
+        Qt::QueuedConnection);
+}
+
+void WholeNumberEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (refusingFraction_ && IsFraction(event->text())) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 qlonglong WholeNumberEdit::Value() const

@@ -5,12 +5,19 @@
 
 #include <functional>
 
+// What a whole-number box counts; a box of yuan says so when it refuses a decimal.
+enum class WholeUnit { Number, Yuan };
+
 // A whole-number box that may stay blank; it shows its value as ",0;(,0)":
-// digits grouped by thousands, a negative value in brackets.
+// digits grouped by thousands, a negative value in brackets. A decimal point
+// typed, pasted or committed is refused with a warning, and so are the digits
+// typed with it before the warning shows (the fraction), so 5.5 never becomes 55.
 class WholeNumberEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit WholeNumberEdit(QWidget *parent = nullptr);
+    void SetUnit(WholeUnit unit) { unit_ = unit; }
+    WholeUnit Unit() const { return unit_; }
     bool IsBlank() const { return text().trimmed().isEmpty(); }
     // The value typed or shown; 0 when blank.
     qlonglong Value() const;
@@ -19,6 +26,17 @@ public:
     // The text of a value in the box's format, and the value of such a text.
     static QString Formatted(qlonglong value);
     static qlonglong Parsed(const QString &text);
+    // The warning of a refused decimal point.
+    static QString DecimalRefusal(WholeUnit unit);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void RefuseDecimal();
+
+    WholeUnit unit_ = WholeUnit::Number;
+    bool refusingFraction_ = false;
 };
 
 // An amount box that may stay blank, shown as "#,0.##": digits grouped by

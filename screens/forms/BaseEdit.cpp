@@ -277,7 +277,18 @@ bool TfrmBaseEdit::CheckSave()
         return false;
     }
     rows->CheckBrowseMode();
-    return CheckNotNullFields(pData, this) && CheckUniqueFields(pData, !bEdit, this) && CheckSaveSelf() && CheckSame();
+    return CheckNotNullFields(pData, this) && CheckUniqueFields(pData, !bEdit, this) && CheckSaveSelf() && CheckSame()
+           && CheckOperatorPassword();
+}
+
+// A password that could not be stored is refused before the record is saved.
+bool TfrmBaseEdit::CheckOperatorPassword()
+{
+    if (!operatorPassword_ || IsStorablePassword(operatorPassword_->text()))
+        return true;
+    LastErrMsg = QStringLiteral("密码中含有非法字符！");   // the save shows it from there
+    operatorPassword_->setFocus();
+    return false;
 }
 
 bool TfrmBaseEdit::CheckSame()
@@ -372,7 +383,8 @@ bool TfrmBaseEdit::SaveRecord(bool showProcedureError)
         return false;
     }
     if (!SaveOperatorPassword())
-        ShowError(QStringLiteral("密码保存失败，请联系管理员"), QStringLiteral("错误"));
+        ShowError(QStringLiteral("密码保存失败，请联系管理员！\n") + StripServerErrorPrefix(LastErrMsg).trimmed(),
+                  QStringLiteral("错误"));
     savedAny_ = true;
     RefreshAllLookupData();
     LogSave();
@@ -440,8 +452,10 @@ void TfrmBaseEdit::mnuCopySaveNewClick()
 void TfrmBaseEdit::ContinueWithNewRecord()
 {
     bEdit = false;
-    if (operatorPassword_)
+    if (operatorPassword_) {
         operatorPassword_->clear();
+        operatorPassword_->setEnabled(MaySetPassword(QString()));
+    }
     if (pData->DBSQL(QStringLiteral("select * from ") + ModName + QStringLiteral(" where 1=2"), LastErrMsg))
         pData->GetDS()->Append();
     else
@@ -474,8 +488,10 @@ void TfrmBaseEdit::SetSensitive()
     price->setEnabled(false);
 }
 
-// An operator's password is never shown and is stored only as a hash;
-// other passwords are masked.
+// An operator's password is never shown and is stored only as a hash; an
+// empty box leaves it as it is. Only holders of the operators' edit right may
+// set it, and the administrator's only he himself, so the box is closed to
+// others. Other passwords are masked.
 void TfrmBaseEdit::SetPassword()
 {
     auto *password = findChild<QLineEdit *>(QStringLiteral("edtPASSWORD"));
@@ -487,17 +503,20 @@ void TfrmBaseEdit::SetPassword()
     if (auto *aware = dynamic_cast<DataAware *>(password))
         aware->SetDataSource(nullptr);
     password->clear();
+    password->setEnabled(MaySetPassword(RecordRequest::FromParam(Param).recordId));
     operatorPassword_ = password;
+}
+
+bool TfrmBaseEdit::MaySetPassword(const QString &operatorId)
+{
+    return HasPrivilege(CurrentOperatorId(), QStringLiteral("T_L_EMPLOY_EDIT"))
+           && (!IsAdministrator(operatorId) || IsAdministrator(CurrentOperatorId()));
 }
 
 bool TfrmBaseEdit::SaveOperatorPassword()
 {
     if (!operatorPassword_ || operatorPassword_->text().isEmpty())
         return true;
-    if (!IsStorablePassword(operatorPassword_->text())) {
-        LogDataError(QStringLiteral("密码含有不允许的字符，未保存"));
-        return false;
-    }
     return WorkDB->doSQL(PasswordChangeSql(FieldText(pData->GetDS(), QStringLiteral("ID")), operatorPassword_->text()),
                          LastErrMsg);
 }

@@ -102,6 +102,8 @@ private:
     void FocusFirstEditor();
     void cbxButtonClick(TMycxDBLookupEdit *edit);
     void btnICClick();
+    static bool MaySetPassword(const QString &operatorId);
+    bool CheckOperatorPassword();
     bool SaveOperatorPassword();
     bool IsMemberModule() const;
     bool UsesCardReader() const;

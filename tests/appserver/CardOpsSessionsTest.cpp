@@ -14,26 +14,15 @@
 
 namespace {
 
-class CardOpsSessionsTest : public AppServerTest {
+class CardOpsSessionsTest : public ServerProcessTest {
 protected:
     void SetUp() override
     {
-        AppServerTest::SetUp();
-        net.Close();
-        StopServer();
-        process = std::make_unique<ServerProcess>(home.file("Data"), 0);
-        port = process->Start();
-        ASSERT_GT(port, 0);
+        ServerProcessTest::SetUp();
         MainConn->Direct().execute(
             "insert into T_L_CLIENT(ID, CODE, NAME, AMT) values('c1', '001', 'Ann', 2), ('c2', '002', 'Bea', 2), "
             "('c3', '003', 'Cai', 2)");
     }
-    void TearDown() override
-    {
-        process.reset();
-        AppServerTest::TearDown();
-    }
-
     // One workstation's run: transfers around the ring, an adjustment of
     // the first member by the value it read, and a replacement.
     void Workstation(int number, const QString &replaced, const QString &oldCode, bool *replacedWon)
@@ -67,8 +56,6 @@ protected:
                                 error);
         connection.Close();
     }
-
-    std::unique_ptr<ServerProcess> process;
 };
 
 }   // namespace

@@ -2,6 +2,8 @@
 // and from the application server, whose answer is only text.
 #include "ServerFixture.h"
 
+#include "appserver/WriteRules.h"
+
 #include "platform/sqlengine/SqlConnection.h"
 
 namespace {
@@ -47,6 +49,8 @@ KindOutcome RunFailing(DBConnection &connection, const FailureCase &c)
 
 TEST_F(AppServerTest, EveryFailureHasTheSameKindDirectlyAndThroughTheServer)
 {
+    const WriteRules::Who anyone{WriteRules::kAnyOperator};
+    WriteRules::DeclareOwnTable({QStringLiteral("T_REFUSED"), WriteRules::Kind::AnyOperator, anyone, anyone, anyone});
     MainConn->Direct().executeNative("CREATE TABLE T_REFUSED (ID NVARCHAR(50)); "
                                      "CREATE TRIGGER TR_REFUSED BEFORE INSERT ON T_REFUSED BEGIN "
                                      "SELECT RAISE(ABORT, 'SQL State: 42000, SQL Error Code: 50000 不许'); END");

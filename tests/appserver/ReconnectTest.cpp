@@ -3,6 +3,7 @@
 #include "ServerFixture.h"
 
 #include "core/data/Globals.h"
+#include "platform/sqlengine/SqlConnection.h"
 #include "support/FormDriver.h"
 
 #include <QMessageBox>
@@ -32,6 +33,8 @@ protected:
     void SetUp() override
     {
         AppServerTest::SetUp();
+        // A grid style row, which any operator writes through the server process.
+        MainConn->Direct().execute("insert into T_L_STYLE(ID, MOD, COL, WIDTH) values('A', 'T_TEST', 'NAME', 3)");
         StopServer();   // the process serves instead
         process = std::make_unique<ServerProcess>(home.file("Data"), 0);
         port = process->Start();
@@ -61,31 +64,32 @@ protected:
 TEST_F(ReconnectTest, ARestartedServerIsReachedAgainWithoutAMessage)
 {
     QString error;
-    ASSERT_TRUE(db.DBSQL("select * from T_TEST", error)) << error.toStdString();
+    ASSERT_TRUE(db.DBSQL("select * from T_L_STYLE", error)) << error.toStdString();
     process->Kill();
     Restart();
     // The new server knows no session: the client logs in again and repeats the call.
-    ExpectNoMessageBox(
-        [&] { EXPECT_TRUE(db.doSQL("update T_TEST set QTY=QTY+1 where ID='A'", error)) << error.toStdString(); });
-    EXPECT_TRUE(db.DBSQL("select QTY from T_TEST where ID='A'", error));
-    EXPECT_EQ(db.qry->FieldByName("QTY").AsInteger(), 4);
+    ExpectNoMessageBox([&] {
+        EXPECT_TRUE(db.doSQL("update T_L_STYLE set WIDTH=WIDTH+1 where ID='A'", error)) << error.toStdString();
+    });
+    EXPECT_TRUE(db.DBSQL("select WIDTH from T_L_STYLE where ID='A'", error));
+    EXPECT_EQ(db.qry->FieldByName("WIDTH").AsInteger(), 4);
 }
 
 TEST_F(ReconnectTest, AServerThatStaysDownShowsTheConnectMessage)
 {
     QString error;
-    ASSERT_TRUE(db.DBSQL("select * from T_TEST", error));
+    ASSERT_TRUE(db.DBSQL("select * from T_L_STYLE", error));
     process->Kill();
     BoxAnswer box;
-    EXPECT_FALSE(db.doSQL("update T_TEST set QTY=0", error));
+    EXPECT_FALSE(db.doSQL("update T_L_STYLE set WIDTH=0", error));
     EXPECT_EQ(box.text(), "与服务器连接失败，请检查网络！");
     EXPECT_TRUE(error.contains("Connection")) << error.toStdString();
     // Every later call tries again and says so while the server is away.
     BoxAnswer again;
-    EXPECT_FALSE(db.DBSQL("select * from T_TEST", error));
+    EXPECT_FALSE(db.DBSQL("select * from T_L_STYLE", error));
     EXPECT_EQ(again.text(), "与服务器连接失败，请检查网络！");
     EXPECT_TRUE(error.contains("Connection")) << error.toStdString();
-    EXPECT_EQ(Count("select QTY from T_TEST where ID='A'"), 3);
+    EXPECT_EQ(Count("select WIDTH from T_L_STYLE where ID='A'"), 3);
 }
 
 TEST_F(ReconnectTest, AServerThatIsGoneIsANetworkFailureAndARefusalIsNot)
@@ -95,7 +99,7 @@ TEST_F(ReconnectTest, AServerThatIsGoneIsANetworkFailureAndARefusalIsNot)
     EXPECT_EQ(db.LastErrorKind(), ErrorKind::Syntax) << error.toStdString();
     process->Kill();
     BoxAnswer box;
-    EXPECT_FALSE(db.DBSQL("select * from T_TEST", error));
+    EXPECT_FALSE(db.DBSQL("select * from T_L_STYLE", error));
     EXPECT_EQ(box.text(), "与服务器连接失败，请检查网络！");
     EXPECT_EQ(db.LastErrorKind(), ErrorKind::Network) << error.toStdString();
 }
@@ -106,24 +110,24 @@ TEST_F(ReconnectTest, AServerThatIsGoneIsANetworkFailureAndARefusalIsNot)
 TEST_F(ReconnectTest, AfterAnOutageTheNextCallLogsInAgain)
 {
     QString error;
-    ASSERT_TRUE(db.DBSQL("select ID, QTY from T_TEST where ID='A'", error)) << error.toStdString();
+    ASSERT_TRUE(db.DBSQL("select ID, WIDTH from T_L_STYLE where ID='A'", error)) << error.toStdString();
     process->Kill();
     {
         BoxAnswer box;
-        EXPECT_FALSE(db.DBSQL("select ID, QTY from T_TEST where ID='A'", error));
+        EXPECT_FALSE(db.DBSQL("select ID, WIDTH from T_L_STYLE where ID='A'", error));
         EXPECT_EQ(box.text(), "与服务器连接失败，请检查网络！");
     }
     Restart();
     ExpectNoMessageBox([&] {
-        ASSERT_TRUE(db.DBSQL("select ID, QTY from T_TEST where ID='A'", error)) << error.toStdString();
-        EXPECT_EQ(db.qry->FieldByName("QTY").AsInteger(), 3);
+        ASSERT_TRUE(db.DBSQL("select ID, WIDTH from T_L_STYLE where ID='A'", error)) << error.toStdString();
+        EXPECT_EQ(db.qry->FieldByName("WIDTH").AsInteger(), 3);
         db.qry->Edit();
-        db.qry->FieldByName("QTY").SetValue(7);
+        db.qry->FieldByName("WIDTH").SetValue(7);
         db.qry->Post();
-        EXPECT_TRUE(db.SaveData("T_TEST", "ID", error)) << error.toStdString();
-        EXPECT_TRUE(db.doSQL("update T_TEST set QTY=QTY+1 where ID='A'", error)) << error.toStdString();
+        EXPECT_TRUE(db.SaveData("T_L_STYLE", "ID", error)) << error.toStdString();
+        EXPECT_TRUE(db.doSQL("update T_L_STYLE set WIDTH=WIDTH+1 where ID='A'", error)) << error.toStdString();
     });
-    EXPECT_EQ(Count("select QTY from T_TEST where ID='A'"), 8);
+    EXPECT_EQ(Count("select WIDTH from T_L_STYLE where ID='A'"), 8);
 }
 
 TEST_F(ReconnectTest, TermStopsTheServerCleanly)
@@ -145,7 +149,7 @@ TEST_F(AppServerTest, ARetryThatFailsAgainShowsTheNetworkMessage)
     db.SetConn(&net);
     BoxAnswer box;
     QString error;
-    EXPECT_FALSE(db.DBSQL("select * from T_TEST", error));
+    EXPECT_FALSE(db.DBSQL("select * from T_L_STYLE", error));
     EXPECT_EQ(box.text(), "网络连接异常，请检查网络！");
     EXPECT_TRUE(error.contains("Connection refused by the application server")) << error.toStdString();
 }

@@ -16,6 +16,8 @@
 #include "database/ShopDatabase.h"
 #include "members/OpeningImport.h"
 #include "members/forms/F_NewStart.h"
+#include "members/forms/F_NewStart1.h"
+#include "members/forms/F_NewStart2.h"
 #include "members/forms/F_Start.h"
 #include "members/forms/F_StartImport.h"
 #include "platform/dataset/DataSet.h"
@@ -28,13 +30,14 @@
 
 #include <QJsonArray>
 #include <QPointer>
+#include <QSpinBox>
 #include <QTreeWidget>
 
 #include <memory>
 
 namespace {
 
-const QString kNoRight = QStringLiteral("您无权限执行此操作！");
+const QString kNoRightText = QStringLiteral("您无权限执行此操作！");
 const QString kOtherOperator = QStringLiteral("操作员与登录用户不符！");
 const QString kGuarded = QStringLiteral("written only by the database's procedures");
 
@@ -139,14 +142,15 @@ TEST_F(ServerAuthorityTest, OperatorsChangeMoneyAndRightsOnlyThroughProceduresTh
         QString nobody;   // expected error of the operator without rights ("" = saved)
         QString cashier;   // of the one holding 商品消费 and 会员储值充值
     } cases[] = {
-        {"a gift top-up", TopUp("t-%ID%", "%ID%"), kNoRight, ""},
+        {"a gift top-up", TopUp("t-%ID%", "%ID%"), kNoRightText, ""},
         {"a sale under the administrator", GoodsSale("s-%ID%", "-1"), kOtherOperator, kOtherOperator},
-        {"a sale", GoodsSale("s2-%ID%", "%ID%"), kNoRight, ""},
-        {"a balance adjustment", "exec PRO_SAVECHANGEAMT 'a-%ID%','c1','-1','%ID%',50,777,1,''", kNoRight, kNoRight},
+        {"a sale", GoodsSale("s2-%ID%", "%ID%"), kNoRightText, ""},
+        {"a balance adjustment", "exec PRO_SAVECHANGEAMT 'a-%ID%','c1','-1','%ID%',50,777,1,''", kNoRightText,
+         kNoRightText},
         {"a balance by statement", "update T_L_CLIENT set AMT=AMT+777", kGuarded, kGuarded},
         {"points by statement", "update [T_L_CLIENT] set [JF]=7 where ID='c1'", kGuarded, kGuarded},
-        {"a member born rich", "insert into T_L_CLIENT(ID, CODE, NAME, AMT) values('c9', '009', 'Rich', 777)", kGuarded,
-         kGuarded},
+        {"a member born rich", "insert into T_L_CLIENT(ID, CODE, NAME, AMT) values('c9', '009', 'Rich', 777)",
+         kNoRightText, kNoRightText},
         {"every right", "insert into T_L_USERPRI(ID, USERID, PRI) select newid(), '%ID%', PRI from T_L_PRI", kGuarded,
          kGuarded},
         {"the administrator's password",
@@ -156,7 +160,7 @@ TEST_F(ServerAuthorityTest, OperatorsChangeMoneyAndRightsOnlyThroughProceduresTh
         {"a bill by statement", "delete from T_L_CHARGE", kGuarded, kGuarded},
         {"an opening amount by statement", "insert into T_L_STARTAMT(ID, T_L_CLIENT_ID, AMT) values('o1', 'c1', 777)",
          kGuarded, kGuarded},
-        {"an opening amount", "exec PRO_SAVESTARTAMT 'c1',777", kNoRight, kNoRight},
+        {"an opening amount", "exec PRO_SAVESTARTAMT 'c1',777", kNoRightText, kNoRightText},
         {"a cancel record by statement", "insert into T_L_CANCELBILL(KIND, BILLCODE) values('KSXF', 'X')", kGuarded,
          kGuarded},
     };
@@ -204,6 +208,8 @@ TEST_F(ServerAuthorityTest, OperatorsChangeMoneyAndRightsOnlyThroughProceduresTh
 
 TEST_F(ServerAuthorityTest, ChangePacketsWriteNeitherGuardedColumnsNorRowsUnderAnotherOperator)
 {
+    MainConn->Direct().execute("insert into T_L_USERPRI(ID, USERID, PRI) values('r7', '102', 'T_L_CLIENT_EDIT'), "
+                               "('r8', '102', 'T_L_SHOP_NEW')");
     auto cashier = LogIn("B2", "PB");
     DBPkg members;
     members.SetConn(&cashier->connection);
@@ -277,7 +283,7 @@ TEST_F(ServerAuthorityTest, AnOperatorSwitchInNetworkModeOpensTheNewOperatorsOwn
     EXPECT_EQ(switchTo("B2", "wrong"), "用户名或者密码错误！");
     QString error;
     EXPECT_FALSE(sell("s-A", error));
-    EXPECT_TRUE(error.contains(kNoRight)) << error.toStdString();   // still A's session
+    EXPECT_TRUE(error.contains(kNoRightText)) << error.toStdString();   // still A's session
     EXPECT_EQ(callAsA("old-session-0001"), "");
 
     EXPECT_EQ(switchTo("B2", "PB"), "");
@@ -348,14 +354,14 @@ TEST_F(ServerAuthorityTest, TheDesktopsRightsAndPasswordFormsStillSaveInNetworkM
     // Another operator's password needs T_L_EMPLOY_EDIT; his own, the old one.
     auto nobody = LogIn("A1", "PA");
     EXPECT_FALSE(nobody->Exec("exec PRO_SETPASSWORD '-1',NULL,'MINE'"));
-    EXPECT_TRUE(nobody->error.contains(kNoRight)) << nobody->error.toStdString();
+    EXPECT_TRUE(nobody->error.contains(kNoRightText)) << nobody->error.toStdString();
     EXPECT_FALSE(nobody->Exec("exec PRO_SETPASSWORD '101',NULL,'MINE'"));
-    EXPECT_TRUE(nobody->error.contains(kNoRight)) << nobody->error.toStdString();
+    EXPECT_TRUE(nobody->error.contains(kNoRightText)) << nobody->error.toStdString();
     EXPECT_FALSE(nobody->Exec("exec PRO_SETPASSWORD '101','WRONG','MINE'"));
     EXPECT_TRUE(nobody->error.contains("旧密码不正确，请重新输入！")) << nobody->error.toStdString();
     EXPECT_TRUE(nobody->Exec("exec PRO_SETPASSWORD '101','PA','MINE'")) << nobody->error.toStdString();
     EXPECT_FALSE(nobody->Exec("exec PRO_SAVEUSERPRI '101','TfrmUserPri',''"));
-    EXPECT_TRUE(nobody->error.contains(kNoRight)) << nobody->error.toStdString();
+    EXPECT_TRUE(nobody->error.contains(kNoRightText)) << nobody->error.toStdString();
     EXPECT_FALSE(nobody->Exec("exec PRO_DELETEEMPLOY '-1'"));
     EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where ID='-1'"), 1);
 }
@@ -371,7 +377,7 @@ TEST_F(ServerAuthorityTest, ANewOperatorSetsHisOwnPasswordFromTheEmptyOneInNetwo
     EXPECT_FALSE(nobody->Exec("exec PRO_SETPASSWORD '101','','MINE'"));
     EXPECT_TRUE(nobody->error.contains("旧密码不正确，请重新输入！")) << nobody->error.toStdString();
     EXPECT_FALSE(nobody->Exec("exec PRO_SETPASSWORD '103','','MINE'"));
-    EXPECT_TRUE(nobody->error.contains(kNoRight)) << nobody->error.toStdString();
+    EXPECT_TRUE(nobody->error.contains(kNoRightText)) << nobody->error.toStdString();
 
     LogInTheDesktop("A1", "PA", "101");
     QPointer<TfrmF_ReLogin> relogin = new TfrmF_ReLogin;
@@ -410,7 +416,7 @@ TEST_F(ServerAuthorityTest, OperatorsAreAddedAndChangedThroughChangePacketsOnlyW
     };
     auto cashier = LogIn("B2", "PB");
     EXPECT_FALSE(addOperator(*cashier, "n1"));
-    EXPECT_TRUE(cashier->error.contains(kNoRight)) << cashier->error.toStdString();
+    EXPECT_TRUE(cashier->error.contains(kNoRightText)) << cashier->error.toStdString();
     MainConn->Direct().execute("insert into T_L_USERPRI(ID, USERID, PRI) values('r4', '102', 'T_L_EMPLOY_NEW')");
     EXPECT_TRUE(addOperator(*cashier, "n1")) << cashier->error.toStdString();
     // An ID of the administrator's kind only from the administrator.
@@ -481,6 +487,82 @@ TEST_F(ServerAuthorityTest, TheOpeningAmountScreenSavesThroughItsProceduresInNet
     EXPECT_EQ(answered(screen, "mnuDeleteAmt"), "确定要执行删除操作？|操作成功！");
     delete screen.data();
     EXPECT_EQ(amounts(), "/70");
+}
+
+// 会员期初's points and counts in network mode: editor, import and list
+// delete write the openings through their procedures, for the holder of the
+// screen's privilege; points reset the member, counts do not.
+TEST_F(ServerAuthorityTest, ThePointsAndCountOpeningsSaveThroughTheirProceduresInNetworkMode)
+{
+    MainConn->Direct().execute("insert into T_L_USERPRI(ID, USERID, PRI) values('r5', '102', 'TfrmF_Start') "
+                               "insert into T_L_GOODS_JC(ID, CODE, NAME) values('jg', 'J1', N'洗车')");
+    LogInTheCashiersDesktopWithItsDictionary();
+    auto reader = LogIn("001", "306142");
+    const auto answered = [](QWidget *form, const QString &button) {
+        return ClickAnswering(form, button, {QMessageBox::Yes, QMessageBox::Ok}).join('|').toStdString();
+    };
+    const struct {
+        const char *kind, *suffix, *import;
+        std::function<TfrmNewStartBase *()> editor;
+        QJsonArray titles;
+        QJsonArray row;   // the import's row, its value 12
+        const char *state;   // the opening (empty without a row) / the points ("-" for counts)
+    } kinds[] = {
+        {"points", "JF", "TfrmF_StartImport_JF", [] { return new TfrmF_NewStart2; }, QJsonArray{"卡号", "期初积分"},
+         QJsonArray{"001", 12},
+         "select (select cast(JF as nvarchar(40)) from T_L_STARTJF where T_L_CLIENT_ID='c1') as S, "
+         "cast(JF as nvarchar(40)) as P from T_L_CLIENT where ID='c1'"},
+        {"counts", "JC", "TfrmF_StartImport_JC", [] { return new TfrmF_NewStart1; },
+         QJsonArray{"卡号", "计次商品", "期初次数"}, QJsonArray{"001", "洗车", 12},
+         "select (select cast(TIMES as nvarchar(40)) from T_L_STARTJC where T_L_CLIENT_ID='c1' and "
+         "T_L_GOODS_JC_ID='jg') as S, '-' as P"},
+    };
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.kind);
+        const auto state = [&] {
+            EXPECT_TRUE(reader->db.DBSQL(QString::fromLatin1(k.state), reader->error)) << reader->error.toStdString();
+            DataSet *row = reader->db.GetDS();
+            return (row->FieldByName("S").AsString() + "/" + row->FieldByName("P").AsString()).toStdString();
+        };
+        const bool points = QLatin1String(k.suffix) == QLatin1String("JF");
+        const auto saveInEditor = [&](int value) {
+            Param.Insert("bEdit", 0);
+            QPointer<TfrmNewStartBase> editor = k.editor();
+            editor->show();
+            Find<ButtonEdit>(editor, "edtClient")->SetPicked("c1", "Ann");
+            if (!points)
+                Find<ButtonEdit>(editor, "edtGoods")->SetPicked("jg", "洗车");
+            Find<QSpinBox>(editor, "edtValue")->setValue(value);
+            const std::string boxes = answered(editor, "btnOK");
+            delete editor.data();
+            return boxes;
+        };
+        EXPECT_EQ(saveInEditor(7), "操作成功！");
+        EXPECT_EQ(state(), points ? "7/7" : "7/-");
+
+        const QString book = home.file(QStringLiteral("openings-%1.xlsx").arg(k.suffix));
+        ASSERT_EQ(
+            WriteXlsxWithOpenpyxl(
+                book, {{"sheets", QJsonArray{QJsonObject{{"name", "期初"}, {"rows", QJsonArray{k.titles, k.row}}}}}}),
+            "");
+        QPointer<TfrmF_StartImport> import = new TfrmF_StartImport(*OpeningImportOf(k.import));
+        import->show();
+        SetText(import, "edtFileName", book);
+        EXPECT_EQ(answered(import, "btnOK"), "导入操作完成！");
+        delete import.data();
+        EXPECT_EQ(state(), points ? "12/12" : "12/-");
+
+        EXPECT_EQ(saveInEditor(0), "操作成功！");
+        EXPECT_EQ(state(), points ? "/0" : "/-");
+
+        // The list's delete takes the row away without a reset.
+        EXPECT_EQ(saveInEditor(5), "操作成功！");
+        QPointer<TfrmF_Start> screen = new TfrmF_Start;
+        screen->show();
+        EXPECT_EQ(answered(screen, QStringLiteral("mnuDelete") + k.suffix), "确定要执行删除操作？|操作成功！");
+        delete screen.data();
+        EXPECT_EQ(state(), points ? "/5" : "/-");
+    }
 }
 
 // The members' Excel import in network mode: the members are inserted by

@@ -1,5 +1,7 @@
 #include "ServerFixture.h"
 
+#include "appserver/WriteRules.h"
+
 #include "core/data/Globals.h"
 #include "core/data/ServerProtocol.h"
 #include "database/ShopDatabase.h"
@@ -28,6 +30,8 @@ void AppServerTest::SetUp()
     MainConn->Direct().execute(
         "insert into T_TEST(ID,NAME,AMT,QTY,FLAG,DAY) values('A',N'甲',12.5,3,1,'2024-02-29 13:45:00') "
         "insert into T_TEST(ID,NAME,AMT,QTY,FLAG) values('B',N'乙''s',0,0,0)");
+    const WriteRules::Who anyone{WriteRules::kAnyOperator};
+    WriteRules::DeclareOwnTable({QStringLiteral("T_TEST"), WriteRules::Kind::AnyOperator, anyone, anyone, anyone});
     StartServer(Config());
     SetNetworkParams(net);
     net.Open();
@@ -73,6 +77,32 @@ void AppServerTest::SetNetworkParams(DBConnection &connection, const QString &co
     connection.SetParam(QStringLiteral("Database"), ShopDatabase::kName);
     connection.SetParam(QStringLiteral("Password"), code);
     connection.SetParam(QStringLiteral("OperatorPassword"), password);
+}
+
+void ServerProcessTest::SetUp()
+{
+    AppServerTest::SetUp();
+    net.Close();
+    StopServer();
+    process = std::make_unique<ServerProcess>(home.file(QStringLiteral("Data")), 0);
+    port = process->Start();
+    ASSERT_GT(port, 0);
+}
+
+void ServerProcessTest::TearDown()
+{
+    process.reset();
+    AppServerTest::TearDown();
+}
+
+void AppServerTest::LogInTheDesktop(const QString &code, const QString &password, const QString &operatorId)
+{
+    MainConn->Close();
+    SetNetworkParams(*MainConn, code, password);
+    MainConn->Open();
+    WorkDB->SetConn(MainConn);
+    AppInfo.Insert(QStringLiteral("UserID"), operatorId);
+    AppInfo.Insert(QStringLiteral("Password"), password);
 }
 
 int ServerProcess::Start()

@@ -28,6 +28,8 @@ protected:
     // Sets a connection's network parameters for the running server.
     void SetNetworkParams(DBConnection &connection, const QString &code = QStringLiteral("001"),
                           const QString &password = QStringLiteral("306142")) const;
+    // MainConn in network mode as that operator, as after the network login.
+    void LogInTheDesktop(const QString &code, const QString &password, const QString &operatorId);
 
     std::unique_ptr<AppServer> server;
     int port = 0;
@@ -55,6 +57,17 @@ private:
     int port_;
     QStringList options_;
     QProcess process_;
+};
+
+// AppServerTest with a real tessvik-server, a child process on the same data
+// folder, in place of the server in the test's own process; `port` is its
+// port and `net` stays closed.
+class ServerProcessTest : public AppServerTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<ServerProcess> process;
 };
 
 // Sends TERM and expects the program to end within 10 s with exit code 0,

@@ -289,8 +289,10 @@ TEST_F(MoneyFormsTest, QuickConsumptionChecksOutTheDiscountedAmountAndSavesTheTy
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fastZk);
+        // The window reads the option from AccOpt, the procedure from the database.
         AccOpt.Insert(QStringLiteral("FastZK"), QLatin1String(c.fastZk));
-        Db().execute(QStringLiteral("delete from T_L_COST"));
+        Db().execute(QStringLiteral("update T_F_ACCOPT set VALUE=:v where NAME='FastZK' delete from T_L_COST"),
+                     {{QStringLiteral("v"), QLatin1String(c.fastZk)}});
         events.clear();
         Open("TfrmF_FastCost", "FastCostClientID", "c2", [&](QWidget *form) {
             auto *rate = Find<QLabel>(form, "lblInfo");

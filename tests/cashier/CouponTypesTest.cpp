@@ -26,7 +26,7 @@ CouponTypeValues TenYuan()
     v.name = QStringLiteral("十元券");
     v.amount = 10;
     v.quantity = 100;
-    v.amountLimit = 10;
+    v.amountLimit = Currency::Yuan * 10;
     v.validity = CouponValidity::Permanent;
     v.message = CouponTypeText::DefaultMessage;
     return v;
@@ -75,9 +75,11 @@ TEST(CouponTypeChecks, RefuseInTheEditorsOrder)
          "edtINCDAY"},
         {"least spend 0 for 10",
          [](auto &v) {
-             v.amountLimit = 0;
+             v.amountLimit = Currency();
              v.message.clear();
          },
+         "最低消费额必须大于券金额！", "edtAMTLIMIT"},
+        {"least spend a fen short of 10", [](auto &v) { v.amountLimit = Currency::FromFen(999); },
          "最低消费额必须大于券金额！", "edtAMTLIMIT"},
         {"blank text", [](auto &v) { v.message = QStringLiteral(" \n"); }, "请输入发送内容！", "mmoMSG"},
     };
@@ -136,9 +138,11 @@ TEST_F(CouponTypesTest, StatementsStoreWhatTheEditorShowsAndTheDatabaseKeepsItsB
     values.begin = QDate(2027, 1, 1);
     values.end = QDate(2027, 3, 31);
     values.days = 9;   // kept only for the days kind
+    values.amountLimit = Currency::FromFen(1250);
     Exec(CouponTypeInsertSql(values, QStringLiteral("u'1")));
     const QString id = Scalar(QStringLiteral("select ID from T_L_COUPON_TYPE"));
     EXPECT_FALSE(id.isEmpty());
+    EXPECT_EQ(Scalar(QStringLiteral("select AMTLIMIT from T_L_COUPON_TYPE")), QStringLiteral("12.5"));
     EXPECT_EQ(Column(QStringLiteral("select NAME+'|'+MSG+'|'+TIMELIMIT+'|'+cast(INCDAY as varchar)+'|'+CREATEUSER "
                                     "from VIW_T_L_COUPON_TYPE")),
               QStringList{QStringLiteral("O'Neil 券|券号{券号}，{有效期}。'|2027-01-01至2027-03-31|0|u'1")});

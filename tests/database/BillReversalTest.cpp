@@ -283,7 +283,7 @@ TEST_F(BillReversalTest, CountTopUpsTakeOnlyAPaidUnrefundedTradeOfTheirOwn)
     } cases[] = {
         {count("k1", "NONE", "0", "100"), PayWindowText::NoPayment},
         {package("k2", "TR", "50", "100"), PayWindowText::Refunded},
-        {count("k3", "TA", "10", "90"), PayWindowText::OtherAmount},
+        {package("k3", "TA", "40", "110"), PayWindowText::OtherAmount},
         {count("k4", "TA", "0", "100"), {}},
         {package("k5", "TA", "50", "100"), PayWindowText::UsedByAnotherBill},
         {count("k4", "TA", "0", "100"), {}},   // the same bill sent again

@@ -143,7 +143,9 @@ TEST_F(CardOperationProcedureTest, ARepeatedCallSavesOnceAndOtherValuesUnderItsI
         {"exec PRO_SAVECHANGEJF 'j1','c1','-1','-1',100,10,110,''",
          "exec PRO_SAVECHANGEJF 'j1','c1','-1','-1',100,11,111,''"},
         {"exec PRO_SAVEMOVEAMT 'm1','c1','-1','-1',5,'c2',''", "exec PRO_SAVEMOVEAMT 'm1','c1','-1','-1',6,'c2',''"},
-        {"exec PRO_SAVEMOVEJF 'm1','c1','-1','-1',5,'c2',''", "exec PRO_SAVEMOVEJF 'm1','c1','-1','-1',5,'c1',''"},
+        {"exec PRO_SAVEMOVEJF 'm2','c1','-1','-1',5,'c2',''", "exec PRO_SAVEMOVEJF 'm2','c1','-1','-1',5,'c1',''"},
+        // A bill ID is unique across the bill tables.
+        {"exec PRO_SAVEMOVEJF 'm3','c1','-1','-1',5,'c2',''", "exec PRO_SAVEMOVEAMT 'm3','c1','-1','-1',5,'c2',''"},
     };
     for (const auto &call : calls) {
         Db().execute(QString::fromUtf8(call[0]));

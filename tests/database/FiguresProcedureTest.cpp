@@ -155,6 +155,8 @@ TEST_F(FiguresProcedureTest, StoresTheHandoverOnceAndOnlyAsTheJournalsHaveIt)
         {Handover("j2", next, "29.5,0,0,0,0,0,29.5,0,0,29.5,0.5,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"),
          FiguresText::NotANumber},
         {Handover("j2", next, "29.5,0,0,0,0,0,29.5,0,0,x,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"), FiguresText::NotANumber},
+        {Handover("j2", next, "29.50001,0,0,0,0,0,29.5,0,0,29.5,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"),
+         FiguresText::NotANumber},
     };
     for (const auto &c : refused) {
         EXPECT_EQ(Refusal(c.call), c.refusal) << c.call.toStdString();

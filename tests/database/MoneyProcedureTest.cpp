@@ -85,8 +85,8 @@ TEST_F(ChargeProcedureTest, CreditsPaidPlusGiftWithOneRowPerTenderAndTheCashNetO
          "650 | b1 600 100 500 O'Brien; drop table T_L_CLIENT -- after 650   ; CASH 500 CZCZ"},
         {"'b2','c1','-1','-1',10.01,0,10.01,'',10.01,5,2.01,'6222',3.00,'voucher',0,'',0,0,'',0",
          "60.01 | b2 10.01 0 5  after 60.01   ; BANK 2.01 CZCZ ; CASH 5 CZCZ ; OTHER 3 CZCZ"},
-        {"'b3','c1','-1','-1',100,0,100,'',100,0,0,'',0,'',0,'T9',40,30,'e1',30",
-         "150 | b3 100 0 0  after 150 e1 T9 ; ALIPAY 40 CZCZ ; PAVLEN 30 CZCZ ; WXPAY 30 CZCZ"},
+        {"'b3','c1','-1','-1',100,0,100,'',100,60,0,'',0,'',0,'T9',40,0,'e1',0",
+         "150 | b3 100 0 60  after 150 e1 T9 ; ALIPAY 40 CZCZ ; CASH 60 CZCZ"},
     };
     for (const auto &c : cases) {
         Db().execute(QStringLiteral("delete from T_L_CHARGE delete from T_D_COSTCASH update T_L_CLIENT set AMT=50"));
@@ -181,8 +181,8 @@ TEST_F(QuickCostProcedureTest, SavesBillTendersBalancePointsAndLedger)
          "50 51 1 20 | k2 c1 20 20 0 19.5 0.5 1 50  50 51   | CASH 19.5 | JF 0.5 | k2-JF 1 | k2-JFDX -50 | "},
         {"'k3','-1','-1','-1','',12.34,'',12.34,0,0,0,12.34,0,'',0,'',0",
          "50 100 0 0 | k3 -1 12.34 12.34 0 12.34 0 0 0      | CASH 12.34 | "},
-        {"'k4','nocharge','-1','-1','e1,e2',5,'',4,0,0,0,0,0,'',0,'',0,'T1',4,0,'',0,0",
-         "50 100 0 0 | k4 nocharge 5 4 0 0 0 0 0  0 0 e1,e2 T1 | ALIPAY 4 | "},
+        {"'k4','nocharge','-1','-1','e1,e2',4,'',4,0,0,0,0,0,'',0,'',0,'T1',4,0,'',0,0",
+         "50 100 0 0 | k4 nocharge 4 4 0 0 0 0 0  0 0 e1,e2 T1 | ALIPAY 4 | "},
     };
     for (const auto &c : cases) {
         Db().execute(QStringLiteral("delete from T_L_COST delete from T_D_COSTCASH delete from T_L_JF "
@@ -308,7 +308,8 @@ TEST_F(QuickCostProcedureTest, TheTradeNumberMustBeAPaymentOfThisBillAlone)
     } cases[] = {
         {call("k1", "NONE", "4", "0", "0"), PayWindowText::NoPayment},
         {call("k2", "TR", "4", "0", "0"), PayWindowText::Refunded},
-        {call("k3", "T1", "3", "0", "1"), PayWindowText::OtherAmount},
+        {call("k3", "T1", "0", "4", "0"), PayWindowText::OtherAmount},   // an Alipay payment
+        {call("k3", "T1", "3", "0", "1"), PayWindowText::NoPayment},   // a Pavlen tender rides on it
         {call("k4", "TW", "0", "4", "0"), PayWindowText::UsedByAnotherBill},   // a top-up carries it
         {call("k5", "TP", "0", "0", "4"), QString()},
         {call("k6", "TP", "0", "0", "4"), PayWindowText::UsedByAnotherBill},

@@ -4,6 +4,7 @@
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
 #include "database/ConsumptionRoutines.h"
+#include "database/CountRoutines.h"
 #include "database/OpeningBalanceRoutines.h"
 #include "database/ShopDatabase.h"
 #include "platform/sqlengine/SqlConnection.h"
@@ -33,11 +34,10 @@ protected:
     {
         QString text;
         const QVariantMap id{{QStringLiteral("id"), member}};
-        for (const char *sql :
-             {"select AMT, STARTAMT, JF, STARTJF from T_L_CLIENT where ID=:id",
-              "select 'amt', AMT from T_L_STARTAMT where T_L_CLIENT_ID=:id",
-              "select 'jf', JF from T_L_STARTJF where T_L_CLIENT_ID=:id",
-              "select JFTYPE, JF, SOURCEID from T_L_JF where T_L_CLIENT_ID=:id order by CREATEDATE, JF"})
+        for (const char *sql : {"select AMT, STARTAMT, JF, STARTJF from T_L_CLIENT where ID=:id",
+                                "select 'amt', AMT from T_L_STARTAMT where T_L_CLIENT_ID=:id",
+                                "select 'jf', JF from T_L_STARTJF where T_L_CLIENT_ID=:id",
+                                "select JFTYPE, JF, SOURCEID from T_L_JF where T_L_CLIENT_ID=:id order by JF"})
             for (const QVariantList &row : Db().query(QLatin1String(sql), id).rows) {
                 QStringList values;
                 for (const QVariant &value : row)
@@ -48,30 +48,24 @@ protected:
     }
 };
 
-// The editors' batch: the member's opening replaced (none for 0), then the reset.
-QString EditorBatch(const char *table, const char *column, const char *member, const char *value, const char *reset)
-{
-    QString batch = QStringLiteral("delete from %1 where T_L_CLIENT_ID=%2")
-                        .arg(QLatin1String(table), QLatin1String(member));
-    if (QLatin1String(value) != QLatin1String("0"))
-        batch += QStringLiteral(" insert into %1(T_L_CLIENT_ID, %2) values (%3,%4)")
-                     .arg(QLatin1String(table), QLatin1String(column), QLatin1String(member), QLatin1String(value));
-    return batch + QStringLiteral(" exec %1 %2").arg(QLatin1String(reset), QLatin1String(member));
-}
-
-// The amount editor's batch: its opening is written by routine (removed for 0).
-QString AmountBatch(const char *value, const char *member = "'c1'")
+// An editor's batch: its opening is written by routine (removed for 0), then the reset.
+QString EditorBatch(const char *saving, const char *removing, const char *member, const char *value, const char *reset)
 {
     const QString write = QLatin1String(value) == QLatin1String("0")
-                              ? QStringLiteral("exec PRO_CLEARSTARTAMT %1").arg(QLatin1String(member))
-                              : QStringLiteral("exec PRO_SAVESTARTAMT %1,%2")
-                                    .arg(QLatin1String(member), QLatin1String(value));
-    return write + QStringLiteral(" exec PRO_RESETAMT %1").arg(QLatin1String(member));
+                              ? QStringLiteral("exec %1 %2").arg(QLatin1String(removing), QLatin1String(member))
+                              : QStringLiteral("exec %1 %2,%3")
+                                    .arg(QLatin1String(saving), QLatin1String(member), QLatin1String(value));
+    return write + QStringLiteral(" exec %1 %2").arg(QLatin1String(reset), QLatin1String(member));
+}
+
+QString AmountBatch(const char *value, const char *member = "'c1'")
+{
+    return EditorBatch("PRO_SAVESTARTAMT", "PRO_CLEARSTARTAMT", member, value, "PRO_RESETAMT");
 }
 
 QString PointsBatch(const char *value, const char *member = "'c1'")
 {
-    return EditorBatch("T_L_STARTJF", "JF", member, value, "PRO_RESETJF");
+    return EditorBatch("PRO_SAVESTARTJF", "PRO_DELETESTARTJF", member, value, "PRO_RESETJF");
 }
 
 // Steps in order: each batch on the state the step before left; "activity"
@@ -118,12 +112,14 @@ TEST_F(OpeningResetTest, RefusesTheWholeBatchAndLeavesEveryRow)
         {PointsBatch("5", "'-1'"), OpeningText::WalkIn},
         {AmountBatch("'abc'"), ConsumptionText::NotANumber},
         {AmountBatch("'1e3'"), ConsumptionText::NotANumber},
-        // The engine stores text as 0 in a number column: a lowering like any other.
-        {PointsBatch("'x'"), ConsumptionText::PointsTooFew},
+        {PointsBatch("'x'"), ConsumptionText::NotANumber},
+        {PointsBatch("2.5"), ConsumptionText::NotANumber},
+        {PointsBatch("5", "'nobody'"), ConsumptionText::UnknownMember},
         {QStringLiteral("exec PRO_RESETAMT 'c1'' or ''1''=''1'"), ConsumptionText::UnknownMember},
         {AmountBatch("5", "'c1'' or ''1''=''1'"), ConsumptionText::UnknownMember},
         {AmountBatch("0", "'nobody'"), ConsumptionText::UnknownMember},
         {AmountBatch("0", "'-1'"), OpeningText::WalkIn},
+        {QStringLiteral("exec PRO_DELETESTARTJF '-1'"), OpeningText::WalkIn},
     };
     const QString before = State();
     ASSERT_EQ(before.toStdString(), "10 30 10 40 | amt 30 | jf 40 | 期初积分 40 c1 | ");
@@ -160,6 +156,53 @@ TEST_F(OpeningResetTest, TheListsDeleteTakesOneRowByItsId)
     const QString row = Scalar(QStringLiteral("select ID from T_L_STARTAMT where T_L_CLIENT_ID='c1'"));
     Db().execute(QStringLiteral("exec PRO_DELETESTARTAMT '%1'").arg(row));
     EXPECT_EQ(State().toStdString(), "80 30 100 0 | ");
+}
+
+// Count openings: one row per member and count goods, its ID kept when the
+// value changes, nothing reset; bad calls refused with the row left.
+TEST_F(OpeningResetTest, CountOpeningsAreKeptPerCountGoodsByTheirProcedures)
+{
+    Db().execute(QStringLiteral("insert into T_L_GOODS_JC(ID, CODE, NAME) values('g1', 'J1', 'wash'), "
+                                "('g2', 'J2', 'wax')"));
+    const auto rows = [this] {
+        QStringList text;
+        for (const QVariantList &row :
+             Db().query(QStringLiteral("select T_L_GOODS_JC_ID, TIMES from T_L_STARTJC where T_L_CLIENT_ID='c1' "
+                                       "order by T_L_GOODS_JC_ID"))
+                 .rows)
+            text << row.value(0).toString() + QLatin1Char('=') + row.value(1).toString();
+        return text.join(QLatin1Char(' '));
+    };
+    const auto idOf = [this](const char *goods) {
+        return Db()
+            .query(QStringLiteral("select ID from T_L_STARTJC where T_L_CLIENT_ID='c1' and T_L_GOODS_JC_ID=:g"),
+                   {{QStringLiteral("g"), QLatin1String(goods)}})
+            .rows.value(0)
+            .value(0)
+            .toString();
+    };
+    Db().execute(QStringLiteral("exec PRO_SAVESTARTJC 'c1','g1',5 exec PRO_SAVESTARTJC 'c1','g2',3"));
+    const QString first = idOf("g1");
+    Db().execute(QStringLiteral("exec PRO_SAVESTARTJC 'c1','g1',8"));
+    EXPECT_EQ(rows().toStdString(), "g1=8 g2=3");
+    EXPECT_EQ(idOf("g1"), first);
+    const QString untouched = State();
+    for (const auto &[call, refusal] : {std::pair{"exec PRO_SAVESTARTJC 'c1','nothing',5", CountText::UnknownGoods},
+                                        {"exec PRO_SAVESTARTJC '-1','g1',5", OpeningText::WalkIn},
+                                        {"exec PRO_SAVESTARTJC 'nobody','g1',5", ConsumptionText::UnknownMember},
+                                        {"exec PRO_SAVESTARTJC 'c1','g1',1.5", ConsumptionText::NotANumber},
+                                        {"exec PRO_DELETESTARTJC '-1','g1'", OpeningText::WalkIn}}) {
+        try {
+            Db().execute(QLatin1String(call));
+            ADD_FAILURE() << "saved: " << call;
+        } catch (const SqlError &error) {
+            EXPECT_TRUE(error.text().contains(refusal)) << error.text().toStdString();
+        }
+        EXPECT_EQ(rows().toStdString(), "g1=8 g2=3") << call;
+    }
+    Db().execute(QStringLiteral("exec PRO_DELETESTARTJC 'c1','g1'"));
+    EXPECT_EQ(rows().toStdString(), "g2=3");
+    EXPECT_EQ(State(), untouched) << "a count opening moves no balance";
 }
 
 // Resets on one workstation while another tops the card up: each saved

@@ -151,7 +151,7 @@ TEST_F(ProcedureKitTest, EachStoredValueChangedUnderASavedIdIsRefused)
         [this] { return State(); });
 }
 
-TEST_F(ProcedureKitTest, TendersAddUpKeepTheChangeWithinTheCashAndAScanNamesItsPayment)
+TEST_F(ProcedureKitTest, TendersAddUpKeepTheChangeWithinTheCashAndAScanWithATradeNumberNamesItsPayment)
 {
     const struct {
         const char *what;
@@ -174,16 +174,19 @@ TEST_F(ProcedureKitTest, TendersAddUpKeepTheChangeWithinTheCashAndAScanNamesItsP
         {"tenders a fen short", "0",
          QStringLiteral("exec PRO_SAVECOSTAMT 'KS3','M1','s1','-1','',10,'',10,0,0,0,9.99,0,'',0,'',0"),
          ConsumptionText::TenderMismatch},
-        {"Alipay without a trade number", "0",
-         QStringLiteral("exec PRO_SAVECOSTAMT 'KS4','M1','s1','-1','',10,'',10,0,0,0,0,0,'',0,'',0,'',10,0"),
+        {"a Pavlen scan without a trade number", "0",
+         QStringLiteral("exec PRO_SAVECOSTAMT 'KS5','M1','s1','-1','',10,'',10,0,0,0,0,0,'',0,'',0,'',0,0,'',0,10"),
          PayWindowText::NoPayment},
-        {"a count top-up by Alipay without a trade number", "0",
+        {"personal Alipay: no trade number", "0",
+         QStringLiteral("exec PRO_SAVECOSTAMT 'KS4','M1','s1','-1','',10,'',10,0,0,0,0,0,'',0,'',0,'',10,0"),
+         QString()},
+        {"a count top-up by personal Alipay", "0",
          QStringLiteral("exec PRO_SAVECHARGEJC 'JC2','M1','s1','-1','j1','r1',100,1,10,'',100,0,0,0,0,'',0,'',0,'',"
                         "100,0"),
-         PayWindowText::NoPayment},
-        {"a top-up by WeChat Pay with a blank trade number", "0",
+         QString()},
+        {"a top-up by personal WeChat Pay, the trade number blank", "0",
          QStringLiteral("exec PRO_SAVECHARGEAMT 'CZ2','M1','s1','-1',10,0,10,'',10,0,0,'',0,'',0,'  ',0,10"),
-         PayWindowText::NoPayment},
+         QString()},
         {"a refund top-up's change under CHARGEFUZHI", "1",
          QStringLiteral("exec PRO_SAVECHARGEAMT 'R1','M1','s1','-1',-30,0,-30,'',-30,0,0,'',0,'',30"), QString()},
         {"a count top-up by Alipay with its payment", "0",
@@ -199,7 +202,7 @@ TEST_F(ProcedureKitTest, TendersAddUpKeepTheChangeWithinTheCashAndAScanNamesItsP
             EXPECT_EQ(State().toStdString(), before.toStdString()) << c.what;
         }
     }
-    EXPECT_EQ(Scalar(QStringLiteral("select AMT from T_L_CLIENT where ID='M1'")), QStringLiteral("70"));
+    EXPECT_EQ(Scalar(QStringLiteral("select AMT from T_L_CLIENT where ID='M1'")), QStringLiteral("80"));
 }
 
 // Eight workstations spending one balance, its points and one goods' stock at

@@ -1,6 +1,6 @@
-// A mixed day through the saving procedures, then every balance, points and
-// count balance reconciled from the bills that moved it, and the till rows
-// against the handover's figures, to the fen.
+// A mixed day through the saving procedures, then every balance, points,
+// count balance and stock reconciled from the bills that moved it, and the
+// till rows against the handover's figures, to the fen.
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
 #include "platform/dataset/Currency.h"
@@ -29,7 +29,10 @@ protected:
             "insert into T_L_GOODS_JC(ID, CODE, NAME) values('j1', 'XC', N'洗车') "
             "insert into T_L_GOODS_JC_DETAIL(ID, MID, NAME, AMT, NUMBER) values('r1', 'j1', N'10次卡', 100, 10) "
             "insert into T_L_ALIPAY(ID, out_trade_no, total_amount) values('a1', 'TJ', 100) "
-            "insert into T_L_ALIPAY(ID, out_trade_no, total_amount) values('a2', 'TQ', 9.99)");
+            "insert into T_L_ALIPAY(ID, out_trade_no, total_amount) values('a2', 'TQ', 9.99) "
+            "insert into T_L_PAVLENPAY(ID, out_trade_no, total_fee) values('p1', 'TP', 70) "
+            "insert into T_L_COUPON_TYPE(ID, NAME, AMT, AMTLIMIT) values('C5', N'五元券', 5, 5) "
+            "insert into T_L_COUPON(T_L_COUPON_TYPE_ID, CODE, ISSEND, CREATEDATE) values('C5', 'CP3', 1, getdate())");
     }
 
     static void Run(const char *sql) { MainConn->Direct().execute(QString::fromUtf8(sql)); }
@@ -117,6 +120,16 @@ TEST_F(ReconciliationTest, AMixedDayReconcilesFromItsBillsToTheFen)
     Run("exec PRO_SAVECLEARJF 'CL1','M1','s1','-1',0,2,0,'clear'");
     Run("exec PRO_SAVERETURNCARD 'BK1','M3','s1','-1',60,0,'partial'");
     Run("exec PRO_SAVECOSTAMT 'KS2','M2','s1','-1','',19.99,'',19.99,10,0,0,0,0,'',0,'',0,'TQ',9.99,0");
+    // Personal Alipay alone and beside a Pavlen scan, a coupon, an overdraft
+    // and the top-up that raises it, and a member imported with balances.
+    Run("exec PRO_SAVECOSTAMT 'PA1','M1','s1','-1','',20,'',20,0,0,0,0,0,'',0,'',0,'',20,0,'',0,0");
+    Run("exec PRO_SAVECOSTAMT 'PX1','M1','s1','-1','',100,'',100,0,0,0,0,0,'',0,'',0,'TP',30,0,'',0,70");
+    Run("exec PRO_SAVECOSTAMT 'CP1','M1','s1','-1','',20,'',20,0,0,0,15,0,'',0,'',0,'',0,0,'CP3',5,0");
+    Run("update T_F_ACCOPT set VALUE='1' where NAME='CanTouZhi' "
+        "exec PRO_SAVECOSTAMT 'OD1','M2','s1','-1','',100,'',100,100,0,0,0,0,'',0,'',0 "
+        "update T_F_ACCOPT set VALUE='0' where NAME='CanTouZhi'");
+    Run("exec PRO_SAVECHARGEAMT 'OD2','M2','s1','-1',20,0,20,'',20,20,0,'',0,'',0");
+    Run("insert into T_L_CLIENT(ID, CODE, NAME) values('M4', '004', 'Di') exec PRO_IMPORTCLIENTAMT 'M4', 12.34, 7");
     // Both scanned bills refunded and cancelled.
     Run("update T_L_ALIPAY set IsReturn=1, ReturnEmploy='-1' exec PRO_DELETE_RPT_ALIPAY_DETAIL 'a1' "
         "exec PRO_DELETE_RPT_ALIPAY_DETAIL 'a2'");
@@ -125,7 +138,7 @@ TEST_F(ReconciliationTest, AMixedDayReconcilesFromItsBillsToTheFen)
         const char *member;
         const char *openingAmt;
         const char *openingJf;
-    } members[] = {{"M1", "50", "100"}, {"M2", "80", "0"}, {"M3", "40.26", "0"}};
+    } members[] = {{"M1", "50", "100"}, {"M2", "80", "0"}, {"M3", "40.26", "0"}, {"M4", "0", "0"}};
     for (const auto &m : members) {
         const QString id = QLatin1String(m.member);
         SCOPED_TRACE(m.member);
@@ -160,7 +173,15 @@ TEST_F(ReconciliationTest, AMixedDayReconcilesFromItsBillsToTheFen)
               Sum(QStringLiteral("select cast(CASHCOST as nvarchar(40)) from T_L_COST")));
     EXPECT_EQ(TillRows("PAYTYPE='CARD' and CALLTYPE in ('KSXF','SPXF')"),
               Sum(QStringLiteral("select cast(CARDCOST as nvarchar(40)) from T_L_COST")));
-    EXPECT_EQ(Figure("CHARGEIN").ToText(), QStringLiteral("180"));
+    EXPECT_EQ(Figure("CHARGEIN").ToText(), QStringLiteral("200"));
+    EXPECT_EQ(Stored(QStringLiteral("select cast(AMT as nvarchar(40)) from T_L_CLIENT where ID='M2'")).ToText(),
+              QStringLiteral("-14.53"));
+    // The stock is the opening less the goods the shop's bills sold.
+    EXPECT_EQ(Stored(QStringLiteral("select cast(QTY as nvarchar(40)) from T_L_STOCK where T_L_SHOP_ID='s1' and "
+                                    "T_L_GOODS_ID='g1'")),
+              Currency::FromUnits(10 * Currency::UnitsPerWhole)
+                  - Sum(QStringLiteral("select cast(D.QTY as nvarchar(40)) from T_L_COSTD D join T_L_COST B on "
+                                       "B.ID=D.MID where B.T_L_SHOP_ID='s1' and D.T_L_GOODS_ID='g1'")));
     EXPECT_EQ(Stored(QStringLiteral("select cast(FORFEITAMT as nvarchar(40)) from T_L_BACK")).ToText(),
               QStringLiteral("0.1"));
 }

@@ -69,10 +69,7 @@ QString SaveCall(const QString &table, const QString &billId, const QString &tex
 
 QString CancelBatch(const QString &table, const QString &billId)
 {
-    return QStringLiteral(
-               "exec PRO_CANCELSTOCKBILL '%1',%2 delete from %1 where BILLID=%2 delete from %1D where BILLID "
-               "NOT IN (select BILLID from %1)")
-        .arg(table, QuotedArg(billId));
+    return QStringLiteral("exec PRO_CANCELSTOCKBILL '%1',%2").arg(table, QuotedArg(billId));
 }
 
 class StockBillProcedureTest : public ShopDatabaseTest {

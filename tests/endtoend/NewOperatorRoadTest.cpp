@@ -1,7 +1,8 @@
-// A new operator in the running program: made in 员工档案 (no password box,
-// so none is stored), he switches in with an empty password, sets his own
-// with 修改密码 and from then on needs it; 001 is refused an empty or wrong
-// password all along. Typed and clicked as an operator does.
+// New operators in the running program: one made in 员工档案 with the
+// password box left empty switches in with an empty password, sets his own
+// with 修改密码 and from then on needs it; one given a password there
+// switches in with that one only; 001 is refused an empty or wrong password
+// all along. Typed and clicked as an operator does.
 #include "RoadSupport.h"
 #include "core/data/Globals.h"
 #include "platform/sqlengine/SqlConnection.h"
@@ -63,14 +64,21 @@ QStringList Unlock(TfrmF_Main *window, const QStringList &tries)
     return answers;
 }
 
-// The new employee: code and name typed, the shop picked through its lookup
-// (answered by the next step), saved.
-void NewEmployee(QWidget *form)
+// A new employee made in 员工档案: code, name and password typed, the shop
+// picked through its lookup; the texts of the boxes the save shows.
+QStringList NewEmployee(TfrmBaseList *employees, const QString &code, const QString &name, const QString &password)
 {
-    KeyIn(form, QStringLiteral("edtCODE"), QStringLiteral("002"));
-    KeyIn(form, QStringLiteral("edtNAME"), QStringLiteral("王五"));
-    QTest::mouseClick(Find<TMycxDBLookupEdit>(form, QStringLiteral("edtT_L_SHOP_ID"))->Button(), Qt::LeftButton);
-    MouseClick(form, QStringLiteral("btnOK"));
+    ModalChain chain({[&](QWidget *form) {
+                          KeyIn(form, QStringLiteral("edtCODE"), code);
+                          KeyIn(form, QStringLiteral("edtNAME"), name);
+                          KeyIn(form, QStringLiteral("edtPASSWORD"), password);
+                          QTest::mouseClick(Find<TMycxDBLookupEdit>(form, QStringLiteral("edtT_L_SHOP_ID"))->Button(),
+                                            Qt::LeftButton);
+                          MouseClick(form, QStringLiteral("btnOK"));
+                      },
+                      [](QWidget *lookup) { MouseClick(lookup, QStringLiteral("btnOK")); }, Press(QMessageBox::Ok)});
+    MouseClick(employees, QStringLiteral("btnNew"));
+    return chain.Texts().mid(2);
 }
 
 }   // namespace
@@ -87,13 +95,11 @@ TEST(NewOperatorRoad, ANewOperatorSwitchesInWithAnEmptyPasswordAndSetsHisOwn)
 
     TfrmBaseList *employees = OpenListFromMenu(window, QStringLiteral("员工档案"));
     ASSERT_NE(employees, nullptr);
-    {
-        ModalChain chain({NewEmployee, [](QWidget *lookup) { MouseClick(lookup, QStringLiteral("btnOK")); },
-                          Press(QMessageBox::Ok)});
-        MouseClick(employees, QStringLiteral("btnNew"));
-        EXPECT_EQ(chain.Texts().value(2), QStringLiteral("恭喜，数据保存成功"));
-    }
+    EXPECT_EQ(NewEmployee(employees, QStringLiteral("002"), QStringLiteral("王五"), QString()),
+              QStringList{QStringLiteral("恭喜，数据保存成功")});
     EXPECT_TRUE(stored().isNull());
+    EXPECT_EQ(NewEmployee(employees, QStringLiteral("003"), QStringLiteral("李三"), QStringLiteral("li3")),
+              QStringList{QStringLiteral("恭喜，数据保存成功")});
 
     EXPECT_EQ(Switch(window, {{"001", ""}, {"001", "wrong"}, {"002", "x"}, {"002", ""}}),
               (QStringList{kWrong, kWrong, kWrong, ""}));
@@ -113,6 +119,8 @@ TEST(NewOperatorRoad, ANewOperatorSwitchesInWithAnEmptyPasswordAndSetsHisOwn)
 
     EXPECT_EQ(Unlock(window, {"", "wang5"}), (QStringList{kLockWrong, ""}));
     EXPECT_EQ(Switch(window, {{"002", ""}, {"002", "wang5"}}), (QStringList{kWrong, ""}));
+    EXPECT_EQ(Switch(window, {{"003", ""}, {"003", "wang5"}, {"003", "li3"}}), (QStringList{kWrong, kWrong, ""}));
+    EXPECT_EQ(AppInfo.GetString(QStringLiteral("UserName")), QStringLiteral("李三"));
     EXPECT_EQ(Switch(window, {{"001", ""}, {"001", "306142"}}), (QStringList{kWrong, ""}));
     EXPECT_EQ(AppInfo.GetString(QStringLiteral("UserID")), QStringLiteral("-1"));
     ASSERT_TRUE(run.Exit());

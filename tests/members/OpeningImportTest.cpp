@@ -279,22 +279,14 @@ TEST(OpeningImportRun, AFailedLookupGivesNoBatch)
     sheet.Put(2, 1, WorkbookCell::OfText("C1"));
     sheet.Put(2, 2, WorkbookCell::OfNumber(5));
     sheet.Finish();
-    const struct {
-        bool membersFail;
-        bool rowsFail;
-    } cases[] = {{true, false}, {false, true}, {false, false}};
-    for (const auto &test : cases) {
+    for (const bool membersFail : {true, false}) {
         OpeningLookups lookups;
         lookups.Members = [&](const QStringList &) {
-            return test.membersFail ? std::nullopt : std::optional(IdsByKey{{"C1", "M1"}});
-        };
-        lookups.OpeningRows = [&](const QStringList &) {
-            return test.rowsFail ? std::nullopt : std::optional(IdsByKey());
+            return membersFail ? std::nullopt : std::optional(IdsByKey{{"C1", "M1"}});
         };
         const OpeningImportRun run = BuildOpeningImport(*OpeningImportOf(kAmount), sheet, lookups);
-        const bool failed = test.membersFail || test.rowsFail;
-        EXPECT_EQ(run.ReadFailed, failed);
-        EXPECT_EQ(run.Batch, failed ? QString() : " exec PRO_SAVESTARTAMT 'M1',5 exec PRO_RESETAMT 'M1'");
+        EXPECT_EQ(run.ReadFailed, membersFail);
+        EXPECT_EQ(run.Batch, membersFail ? QString() : " exec PRO_SAVESTARTAMT 'M1',5 exec PRO_RESETAMT 'M1'");
     }
 }
 

@@ -222,21 +222,89 @@ TEST_F(BaseEditTest, TheEmployeesShopIsPickedWithTheLookupButton)
 
 TEST_F(BaseEditTest, AnOperatorsPasswordIsNeverShownAndStoredOnlyAsAHash)
 {
-    Run("insert into T_DD_BASEEDIT(ID, MOD, COL, LBL, CONTROL, DISABLE, X, Y, W, H, SEQ) "
-        "values('p1', 'T_L_EMPLOY', 'PASSWORD', N'密码', 'DBEDIT', 0, 1, 7, 2, 1, 70)");
-    RefreshDictCaches();
     const QString id = Scalar("select ID from T_L_EMPLOY where CODE='001'");
     Edit("T_L_EMPLOY", id, [](QWidget *form) {
         auto *password = Find<QLineEdit>(form, "edtPASSWORD");
         EXPECT_EQ(password->text(), "");
         EXPECT_EQ(password->echoMode(), QLineEdit::Password);
-        Type(form, "edtPASSWORD", "n3w-Secret");
+        EXPECT_EQ(Find<QLabel>(form, "lblPASSWORD")->text(), "密码：");
+        KeyIn(form, "edtPASSWORD", "n3w-Secret");
         EXPECT_EQ(Save(form), "恭喜，数据保存成功");
     });
     const QString stored = Scalar("select PASSWORD from T_L_EMPLOY where ID='" + id + "'");
     EXPECT_TRUE(stored.startsWith("pbkdf2-sha256$")) << stored.toStdString();
     EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where ID='" + id + "' and " + PasswordMatchesSql("n3w-Secret")),
               1);
+}
+
+// The standalone login's own check (OperatorLoginSql) lets in a new operator
+// given a first password by a holder of the operators' edit right, and then
+// only with the password he reset; an empty box keeps it, a password that
+// could not be stored is refused before anything is saved, and an operator
+// who may only add operators gets no box.
+TEST_F(BaseEditTest, AHolderOfTheEditRightGivesAndResetsOperatorsPasswords)
+{
+    LogInAs("HR", {"T_L_EMPLOY", "T_L_EMPLOY_NEW", "T_L_EMPLOY_EDIT"});
+    const auto logsIn = [this](const QString &password) {
+        return Count("select count(*) from (" + OperatorLoginSql("007", password) + ") L") == 1;
+    };
+    Edit("T_L_EMPLOY", "", [](QWidget *form) {
+        KeyIn(form, "edtCODE", "007");
+        KeyIn(form, "edtNAME", "小七");
+        ModalAnswer pick([](QWidget *lookup) { Click(lookup, "btnOK"); });
+        Find<TMycxDBLookupEdit>(form, "edtT_L_SHOP_ID")->Button()->click();
+        KeyIn(form, "edtPASSWORD", "it's");
+        KeyIn(form, "edtMOBILE", "13900000007");
+        EXPECT_EQ(Save(form), "密码中含有非法字符！");
+        EXPECT_EQ(form->focusWidget(), Find<QLineEdit>(form, "edtPASSWORD"));
+        KeyIn(form, "edtPASSWORD", "qi7");
+        EXPECT_EQ(Save(form), "恭喜，数据保存成功");
+    });
+    EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where CODE='007'"), 1);
+    EXPECT_TRUE(logsIn("qi7"));
+    EXPECT_FALSE(logsIn(""));
+    const QString id = Scalar("select ID from T_L_EMPLOY where CODE='007'");
+    const struct {
+        const char *typed;   // "" leaves the box empty
+        const char *takes;
+        const char *refuses;
+    } edits[] = {{"ba8", "ba8", "qi7"}, {"", "ba8", ""}};
+    for (const auto &e : edits) {
+        SCOPED_TRACE(e.typed);
+        Edit("T_L_EMPLOY", id, [&e](QWidget *form) {
+            KeyIn(form, "edtMOBILE", "13900000007");
+            if (*e.typed)
+                KeyIn(form, "edtPASSWORD", e.typed);
+            EXPECT_EQ(Save(form), "恭喜，数据保存成功");
+        });
+        EXPECT_TRUE(logsIn(e.takes));
+        EXPECT_FALSE(logsIn(e.refuses));
+    }
+
+    // The administrator's own is set only by himself.
+    Edit("T_L_EMPLOY", "-1", [](QWidget *form) {
+        EXPECT_FALSE(Find<QLineEdit>(form, "edtPASSWORD")->isEnabled());
+        EXPECT_EQ(Save(form, "mnuSaveNew"), "");
+        EXPECT_TRUE(Find<QLineEdit>(form, "edtPASSWORD")->isEnabled()) << "a new operator's";
+    });
+
+    LogInAs("NW", {"T_L_EMPLOY", "T_L_EMPLOY_NEW"});
+    Edit("T_L_EMPLOY", "", [](QWidget *form) { EXPECT_FALSE(Find<QLineEdit>(form, "edtPASSWORD")->isEnabled()); });
+}
+
+// 保存后复制新增 on an operator gives the new one his name and shop, never
+// the stored password of the one copied.
+TEST_F(BaseEditTest, AnOperatorCopiedAsANewOneGetsNoPassword)
+{
+    Run("insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP, T_L_SHOP_ID) "
+        "values('E7', '007', N'小七', PWDENCRYPT('QI7'), 0, '-1')");
+    Edit("T_L_EMPLOY", "E7", [](QWidget *form) {
+        EXPECT_EQ(Save(form, "mnuCopySaveNew"), "");
+        KeyIn(form, "edtCODE", "008");
+        EXPECT_EQ(Save(form), "恭喜，数据保存成功");
+    });
+    EXPECT_EQ(RowsText("select NAME, T_L_SHOP_ID, isnull(PASSWORD, 'none') from T_L_EMPLOY where CODE='008'"),
+              "小七 -1 none | ");
 }
 
 namespace {

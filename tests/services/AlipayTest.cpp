@@ -171,15 +171,21 @@ TEST_F(AlipayTest, RefusesBeforeSendingWithoutAppIdKeyOrATrustedHttpsPeer)
 
 TEST_F(AlipayTest, SavesOneRowPerTradeWithExactAmounts)
 {
-    ExpectRows<TAlipay>({
-        {"missing member",
-         R"({"trade_no":"A1","out_trade_no":"T1","total_amount":"0.01","receipt_amount":"0.01","buyer_pay_amount":"0.01","gmt_payment":"2026-12-14 10:00:00"})",
-         true},
-        {"hostile amount", R"j({"trade_no":"A2","out_trade_no":"T2","total_amount":"1,(select 1)"})j", false},
-        {"second row for one trade", R"({"trade_no":"A1","out_trade_no":"T1","total_amount":"5"})", false},
-        {"apostrophes", R"({"trade_no":"A3","out_trade_no":"T3","store_name":"Tom's shop","total_amount":"100"})",
-         true},
-    });
+    ExpectRows<TAlipay>(
+        PayService::Alipay,
+        {
+            {"missing member", QStringLiteral("T1"), "0.01",
+             R"({"trade_no":"A1","out_trade_no":"T1","total_amount":"0.01","receipt_amount":"0.01","buyer_pay_amount":"0.01","gmt_payment":"2026-12-14 10:00:00"})",
+             true},
+            {"hostile amount", QStringLiteral("T2"), "1",
+             R"j({"trade_no":"A2","out_trade_no":"T2","total_amount":"1,(select 1)"})j", false},
+            {"second row for one trade", QStringLiteral("T1"), "5",
+             R"({"trade_no":"A1","out_trade_no":"T1","total_amount":"5"})", false},
+            {"apostrophes", QStringLiteral("T3"), "100",
+             R"({"trade_no":"A3","out_trade_no":"T3","store_name":"Tom's shop","total_amount":"100"})", true},
+            {"another amount than asked", QStringLiteral("T4"), "100",
+             R"({"trade_no":"A4","out_trade_no":"T4","total_amount":"10"})", false},
+        });
     EXPECT_EQ(Count("select count(*) from T_L_ALIPAY"), 2);
     EXPECT_EQ(Scalar("select total_amount from T_L_ALIPAY where out_trade_no='T1'"), QStringLiteral("0.01"));
     EXPECT_EQ(Count("select count(*) from T_L_ALIPAY where out_trade_no='T1' and buyer_user_id is null and "

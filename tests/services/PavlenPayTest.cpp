@@ -104,14 +104,19 @@ TEST_F(PavlenPayTest, TakesOnlyAnHttpsUrlUnderTheSetAddressFromATrustedPeer)
 
 TEST_F(PavlenPayTest, SavesOneRowPerTradeWithEmptyTextsForMissingElements)
 {
-    ExpectRows<TPavlenPay>({
-        {"no coupon, no openid", "<xml><out_trade_no>P1</out_trade_no><trade_money>1250</trade_money></xml>", true},
-        {"one fen", "<xml><out_trade_no>P2</out_trade_no><trade_money>1</trade_money><attach>it's</attach></xml>",
-         true},
-        {"hostile amount", "<xml><out_trade_no>P3</out_trade_no><trade_money>1,1);--</trade_money></xml>", false},
-        {"second row for one trade", "<xml><out_trade_no>P1</out_trade_no><trade_money>5</trade_money></xml>", false},
-        {"not XML", "{}", false},
-    });
+    ExpectRows<TPavlenPay>(
+        PayService::Pavlen,
+        {
+            {"no coupon, no openid", QStringLiteral("P1"), "12.5",
+             "<xml><out_trade_no>P1</out_trade_no><trade_money>1250</trade_money></xml>", true},
+            {"one fen", QStringLiteral("P2"), "0.01",
+             "<xml><out_trade_no>P2</out_trade_no><trade_money>1</trade_money><attach>it's</attach></xml>", true},
+            {"hostile amount", QStringLiteral("P3"), "1",
+             "<xml><out_trade_no>P3</out_trade_no><trade_money>1,1);--</trade_money></xml>", false},
+            {"second row for one trade", QStringLiteral("P1"), "12.5",
+             "<xml><out_trade_no>P1</out_trade_no><trade_money>5</trade_money></xml>", false},
+            {"not XML", QStringLiteral("P4"), "1", "{}", false},
+        });
     EXPECT_EQ(Count("select count(*) from T_L_PAVLENPAY"), 2);
     EXPECT_EQ(Count("select count(*) from T_L_PAVLENPAY where out_trade_no='P1' and total_fee=12.5 and coupon_fee=0 "
                     "and openid='' and RETURNDATE is null and CREATEUSER='-1' and CREATEDATE is not null"),

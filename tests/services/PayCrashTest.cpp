@@ -85,7 +85,7 @@ TEST_F(PayCrashTest, TheNextStartMakesTheLedgerAndTheDatabaseAgree)
          {},
          true},
         {"killed after the answer, before the row commits", QStringLiteral("alipay"), QStringLiteral("T_L_ALIPAY"),
-         QStringLiteral("K202612150003"), QStringLiteral("insert into T_L_ALIPAY"), true},
+         QStringLiteral("K202612150003"), QStringLiteral("exec PRO_SAVEPAYROW_ALIPAY"), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include "core/data/Globals.h"
 #include "core/data/Utils.h"
 #include "platform/sqlengine/SqlConnection.h"
+#include "services/PayJournal.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,6 +40,28 @@ Currency Yuan(const char *text)
     Currency amount;
     Currency::Parse(QString::fromLatin1(text), amount);
     return amount;
+}
+
+QString PaymentJournal(PayService service, const QString &tradeNo, const char *amount)
+{
+    PayOrder order;
+    order.service = service;
+    order.tradeNo = tradeNo;
+    order.amount = Yuan(amount);
+    QString error;
+    if (PayJournal::Open(order, error) == PayJournal::Opened::TradeTaken)
+        return PayJournal::PaymentOf(tradeNo)->order.journalId;
+    return order.journalId;
+}
+
+void PutPayWindowPayment(const QString &tradeNo)
+{
+    Param.Insert(QStringLiteral("bAlipayReturn"), false);
+    Param.Insert(QStringLiteral("Title"), QStringLiteral("会员消费"));
+    Param.Insert(QStringLiteral("TradeNo"), tradeNo);
+    Param.Insert(QStringLiteral("Amt"), 12.5);
+    Param.Insert(QStringLiteral("UserKey"), QStringLiteral("28763443825664394"));
+    Param.Insert(QStringLiteral("LastTradeNo"), QString());
 }
 
 int RequestsFor(const FakePayPeer &peer, const QString &tradeNo)

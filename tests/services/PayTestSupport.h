@@ -3,6 +3,7 @@
 #include "support/ShopDatabaseFixture.h"
 
 #include "platform/dataset/Currency.h"
+#include "services/PayFlow.h"
 
 #include <QByteArray>
 #include <QList>
@@ -45,20 +46,33 @@ protected:
 // An exact amount from its text.
 Currency Yuan(const char *text);
 
+// A payment of 12.50 under this trade number in Param, as a checkout hands
+// it to a pay window.
+void PutPayWindowPayment(const QString &tradeNo);
+
 // How many of the peer's requests name this trade number.
 int RequestsFor(const FakePayPeer &peer, const QString &tradeNo);
 
-// One row writer case: an answer and whether it makes a row.
+// The journal row of a payment of this trade number and amount, opened as
+// the pay flow opens it (the one already there when the number is taken).
+QString PaymentJournal(PayService service, const QString &tradeNo, const char *amount);
+
+// One row writer case: the journal row's trade number and amount, an answer
+// and whether it makes a row.
 struct RowCase {
     const char *name;
+    QString tradeNo;
+    const char *amount;
     QString answer;
     bool saved;
 };
-// Each answer through a fresh client's SaveDataToDB; a text exactly when no row is written.
-template <typename Client> void ExpectRows(const QList<RowCase> &cases)
+// Each answer through a fresh client's SaveDataToDB on the journal row of the
+// case; a text exactly when no row is written.
+template <typename Client> void ExpectRows(PayService service, const QList<RowCase> &cases)
 {
     for (const RowCase &c : cases) {
         Client client;
+        client.JournalId = PaymentJournal(service, c.tradeNo, c.amount);
         QString error;
         EXPECT_EQ(client.SaveDataToDB(c.answer, error), c.saved) << c.name;
         EXPECT_EQ(error.isEmpty(), c.saved) << c.name;

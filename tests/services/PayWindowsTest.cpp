@@ -34,16 +34,6 @@ struct WindowCase {
 
 class PayWindowsTest : public VirtualClockPayTest {
 protected:
-    void PutPayment(const QString &tradeNo)
-    {
-        Param.Insert(QStringLiteral("bAlipayReturn"), false);
-        Param.Insert(QStringLiteral("Title"), QStringLiteral("会员消费"));
-        Param.Insert(QStringLiteral("TradeNo"), tradeNo);
-        Param.Insert(QStringLiteral("Amt"), 12.5);
-        Param.Insert(QStringLiteral("UserKey"), QStringLiteral("28763443825664394"));
-        Param.Insert(QStringLiteral("LastTradeNo"), QString());
-    }
-
     // The window shown, action run on it while it works, then closed by itself.
     void Open(const QString &className, const std::function<void(QWidget *)> &whileRunning = {})
     {
@@ -72,7 +62,7 @@ TEST_F(PayWindowsTest, OnePaymentOrRefundPerOpeningAndTheReturnFlagCleared)
         SCOPED_TRACE(c.name);
         for (const Script &script : c.scripts)
             peer->Next(script);
-        PutPayment(QStringLiteral("W2026121500%1").arg(i));
+        PutPayWindowPayment(QStringLiteral("W2026121500%1").arg(i));
         QString info;
         QString amount;
         bool movie = true;
@@ -114,7 +104,7 @@ TEST_F(PayWindowsTest, OnePaymentOrRefundPerOpeningAndTheReturnFlagCleared)
 TEST_F(PayWindowsTest, CloseAndEscAreRefusedWhileTheWindowWorks)
 {
     peer->Next(Script::Hold());
-    PutPayment(QStringLiteral("W202612150090"));
+    PutPayWindowPayment(QStringLiteral("W202612150090"));
     bool stayedOpen = false;
     Open(QStringLiteral("TfrmF_Alipay"), [&](QWidget *window) {
         WaitFor([&] { return peer->Requests().size() == 1; });
@@ -140,7 +130,7 @@ TEST_F(PayWindowsTest, TheOutcomeStaysTwoSecondsWithTheWaitPicture)
     gif.write(QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw=="));
     gif.close();
     peer->Next(Script::Code("40004", "ACQ.PAYMENT_AUTH_CODE_INVALID"));
-    PutPayment(QStringLiteral("W202612150091"));
+    PutPayWindowPayment(QStringLiteral("W202612150091"));
     QElapsedTimer shown;
     qint64 outcomeMs = 0;
     bool movie = false;
@@ -163,10 +153,10 @@ TEST_F(PayWindowsTest, ACheckoutsEarlierTradeInDoubtIsSettledBeforeANewOne)
 {
     // Still confirming when the first window gives up, paid by the next query.
     peer->Next(Script::Pending(32));
-    PutPayment(QStringLiteral("W202612150080"));
+    PutPayWindowPayment(QStringLiteral("W202612150080"));
     Open(QStringLiteral("TfrmF_Alipay"));
     ASSERT_EQ(Param.GetInteger(QStringLiteral("ModalResult")), 2);
-    PutPayment(QStringLiteral("W202612150081"));
+    PutPayWindowPayment(QStringLiteral("W202612150081"));
     Param.Insert(QStringLiteral("LastTradeNo"), QStringLiteral("W202612150080"));
     // The window's reconciliation and its own settling ask the trade once between them.
     const int asked = RequestsFor(*peer, QStringLiteral("W202612150080"));
@@ -179,10 +169,10 @@ TEST_F(PayWindowsTest, ACheckoutsEarlierTradeInDoubtIsSettledBeforeANewOne)
 
     // Still unknown: the operator decides; No pays nothing, Yes pays under the new number.
     peer->Next(Script::Pending(1000));
-    PutPayment(QStringLiteral("W202612150082"));
+    PutPayWindowPayment(QStringLiteral("W202612150082"));
     Open(QStringLiteral("TfrmF_Alipay"));
     for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
-        PutPayment(QStringLiteral("W20261215008%1").arg(answer == QMessageBox::No ? 3 : 4));
+        PutPayWindowPayment(QStringLiteral("W20261215008%1").arg(answer == QMessageBox::No ? 3 : 4));
         Param.Insert(QStringLiteral("LastTradeNo"), QStringLiteral("W202612150082"));
         QString asked;
         const int requests = RequestsFor(*peer, QStringLiteral("W202612150082"));

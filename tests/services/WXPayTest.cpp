@@ -202,16 +202,26 @@ TEST_F(WXPayTest, RefusesBeforeSendingWithoutSettingsKeyOrATrustedHttpsPeer)
 
 TEST_F(WXPayTest, SavesOneRowPerTradeInYuan)
 {
-    ExpectRows<TWXPay>({
-        {"missing openid", "<xml><out_trade_no>W1</out_trade_no><total_fee>1</total_fee><cash_fee>1</cash_fee></xml>",
-         true},
-        {"fen to yuan", "<xml><out_trade_no>W2</out_trade_no><openid>o1</openid><total_fee>1250</total_fee></xml>",
-         true},
-        {"hostile amount",
-         "<xml><out_trade_no>W3</out_trade_no><total_fee>1);delete from T_L_WXPAY;--</total_fee></xml>", false},
-        {"second row for one trade", "<xml><out_trade_no>W1</out_trade_no><total_fee>1</total_fee></xml>", false},
-        {"not XML", "not xml", false},
-    });
+    ExpectRows<TWXPay>(
+        PayService::WXPay,
+        {
+            {"missing openid", QStringLiteral("W1"), "0.01",
+             "<xml><out_trade_no>W1</out_trade_no><transaction_id>4201</transaction_id><total_fee>1</total_fee>"
+             "<cash_fee>1</cash_fee></xml>",
+             true},
+            {"fen to yuan", QStringLiteral("W2"), "12.5",
+             "<xml><out_trade_no>W2</out_trade_no><transaction_id>4202</transaction_id><openid>o1</openid>"
+             "<total_fee>1250</total_fee></xml>",
+             true},
+            {"hostile amount", QStringLiteral("W3"), "1",
+             "<xml><out_trade_no>W3</out_trade_no><total_fee>1);delete from T_L_WXPAY;--</total_fee></xml>", false},
+            {"second row for one trade", QStringLiteral("W1"), "0.01",
+             "<xml><out_trade_no>W1</out_trade_no><transaction_id>4201</transaction_id><total_fee>1</total_fee></xml>",
+             false},
+            {"no transaction number", QStringLiteral("W4"), "0.01",
+             "<xml><out_trade_no>W4</out_trade_no><total_fee>1</total_fee></xml>", false},
+            {"not XML", QStringLiteral("W5"), "1", "not xml", false},
+        });
     EXPECT_EQ(Count("select count(*) from T_L_WXPAY"), 2);
     EXPECT_EQ(Scalar("select total_fee from T_L_WXPAY where out_trade_no='W1'"), QStringLiteral("0.01"));
     EXPECT_EQ(Count("select count(*) from T_L_WXPAY where out_trade_no='W1' and openid is null and coupon_fee is null"),

@@ -88,8 +88,9 @@ TEST_F(DictionaryTest, CacheHitsIgnoreCaseAndBlanksAndQueryOnce)
     EXPECT_EQ(GetGridStyles(QStringLiteral("T_L_EMPLOY ")), styles);
     EXPECT_FALSE(Column(styles, QStringLiteral("COL")).contains(QStringLiteral("PASSWORD")));
     ASSERT_NE(GetEditLayout(QStringLiteral("T_L_EMPLOY")), nullptr);
-    EXPECT_FALSE(Column(GetEditLayout(QStringLiteral("t_l_employ")), QStringLiteral("COL"))
-                     .contains(QStringLiteral("PASSWORD")));
+    EXPECT_TRUE(
+        Column(GetEditLayout(QStringLiteral("t_l_employ")), QStringLiteral("COL")).contains(QStringLiteral("PASSWORD")))
+        << "the editor's own password box";
     EXPECT_EQ(Column(GetFindDict(QStringLiteral("T_L_EMPLOY")), QStringLiteral("COL")),
               (QStringList{"CODE", "NAME", "MOBILE"}));
 }

@@ -115,11 +115,15 @@ TEST_F(ShippedMainWindowDataTest, TheDictionaryNamesOnlyColumnsTheTablesHave)
     EXPECT_TRUE(columns.rows.isEmpty()) << Values(columns, QStringLiteral("COL")).join(',').toStdString();
     for (const char *table : {"T_DD_BASEEDIT", "T_DD_LISTFIND", "T_L_STYLE"}) {
         // A style row may name a lookup column by its header key: column_module_listcolumn.
+        // The operator's password box is the editor's own, never bound: the
+        // column stays out of the column dictionary, so no list, export or
+        // import reaches it.
         const ResultSet rows = Query(
             QStringLiteral("select D.MOD, D.COL from %1 D where not exists (select 1 from T_DD_COL_TABLE C "
                            "where C.MOD=D.MOD and C.COL=D.COL) and not exists (select 1 from "
                            "T_DD_COL_TABLE C join T_DD_COL_TABLE R on R.MOD=C.FKMOD where C.MOD=D.MOD "
-                           "and upper(C.COL+'_'+C.FKMOD+'_'+R.COL)=upper(D.COL))")
+                           "and upper(C.COL+'_'+C.FKMOD+'_'+R.COL)=upper(D.COL)) "
+                           "and not ('%1'='T_DD_BASEEDIT' and D.MOD='T_L_EMPLOY' and D.COL='PASSWORD')")
                 .arg(QLatin1String(table)));
         EXPECT_TRUE(rows.rows.isEmpty()) << table;
     }

@@ -13,7 +13,24 @@ protected:
                                          "INSERT INTO T_LEDGER VALUES('a', 1);"
                                          "CREATE TRIGGER T_ITEM_LEDGER_GONE AFTER DELETE ON T_ITEM BEGIN "
                                          "DELETE FROM T_LEDGER WHERE ID = OLD.ID; END;"));
-        db->guardWrites({{QStringLiteral("T_LEDGER")}, {{QStringLiteral("T_ITEM"), {QStringLiteral("QTY")}}}});
+        db->guardWrites({{QStringLiteral("T_ITEM"),
+                          SqlConnection::WriteKind::Insert,
+                          {},
+                          QStringLiteral("ifnull(NEW.QTY,0)<>0"),
+                          QStringLiteral("The columns QTY of T_ITEM are written only by procedures.")}});
+        db->setWriteRefusal(QStringLiteral("clerk"), Ledger(QStringLiteral("written only")));
+    }
+
+    // Refuses the ledger and the items' QTY with the text.
+    static SqlConnection::WriteRefusal Ledger(const QString &text)
+    {
+        return [text](SqlConnection::WriteKind, const QString &table, const QString &column) {
+            if (table.compare(QLatin1String("T_LEDGER"), Qt::CaseInsensitive) == 0)
+                return QStringLiteral("The table T_LEDGER is ") + text;
+            if (column.compare(QLatin1String("QTY"), Qt::CaseInsensitive) == 0)
+                return QStringLiteral("The column QTY of T_ITEM is ") + text;
+            return QString();
+        };
     }
 
     QString items() { return first(QStringLiteral("select ID, QTY from T_ITEM order by ID")); }
@@ -33,6 +50,11 @@ TEST_F(WriteGuardTest, StatementsWriteNeitherGuardedTablesNorGuardedColumns)
         {"update T_LEDGER set AMT=0", "The table T_LEDGER is written only"},
         {"delete from T_LEDGER", "The table T_LEDGER is written only"},
         {"update T_ITEM set NAME='x' where ID='1' delete from T_LEDGER", "The table T_LEDGER is written only"},
+        // A conflict resolved by replacing deletes the other row unseen by the guard.
+        {"update or replace T_ITEM set ID='1' where ID='2'", "Not supported by the SQL engine: UPDATE OR"},
+        {"UPDATE/**/Or Replace [T_ITEM] set ID='1'", "Not supported by the SQL engine: UPDATE OR"},
+        {"insert or replace into T_ITEM(ID, NAME) values('1', 'x')", "syntax error"},
+        {"replace into T_ITEM(ID, NAME) values('1', 'x')", "Not supported by the SQL engine: REPLACE"},
     };
     for (const auto &c : refused) {
         SCOPED_TRACE(c.sql);
@@ -88,6 +110,21 @@ TEST_F(WriteGuardTest, OnlyTheDatabasesOwnTriggersWriteGuardedTables)
 
     db->execute(QStringLiteral("delete from T_ITEM where ID='a'"));
     EXPECT_EQ(first(QStringLiteral("select count(*) from T_LEDGER")), QStringLiteral("0"));
+}
+
+// A statement prepared (and so authorized) for one operator is prepared
+// anew for the next, whose decision differs.
+TEST_F(WriteGuardTest, AStatementAuthorizedForOneOperatorIsJudgedAgainForAnother)
+{
+    const QString pay = QStringLiteral("update T_LEDGER set AMT=AMT+1");
+    db->setWriteRefusal(QStringLiteral("owner"),
+                        [](SqlConnection::WriteKind, const QString &, const QString &) { return QString(); });
+    db->execute(pay);
+    db->setWriteRefusal(QStringLiteral("clerk"), Ledger(QStringLiteral("not the clerk's")));
+    EXPECT_TRUE(failure(pay).contains(QStringLiteral("not the clerk's")));
+    db->setWriteRefusal(QStringLiteral("nobody"), {});
+    EXPECT_TRUE(failure(QStringLiteral("update T_ITEM set NAME='x'")).contains(QStringLiteral("not written")));
+    EXPECT_EQ(first(QStringLiteral("select AMT from T_LEDGER")), QStringLiteral("2"));
 }
 
 TEST_F(EngineTest, AConnectionServingOnlyItsDatabaseSeesOnlyItsRowOfTheCatalogue)

@@ -104,6 +104,25 @@ TEST(DataEditors, NumbersAreTakenAsTypedAndShownOnceTheEditCompletes)
     }
 }
 
+// A box taken off its data source (an operator's password) is the form's
+// own: the edit completing by Enter or by leaving it keeps what was typed.
+TEST(DataEditors, ABoxWithoutADataSourceKeepsWhatIsTyped)
+{
+    for (const bool byEnter : {true, false}) {
+        SCOPED_TRACE(byEnter ? "Enter" : "left");
+        EditorForm form;
+        auto *box = form.Add(QStringLiteral("NAME"), new DbLineEdit);
+        box->SetDataSource(nullptr);
+        TypeOver(box, QStringLiteral("s3cret"));
+        if (byEnter)
+            QTest::keyClick(box, Qt::Key_Return);
+        else
+            QTest::mouseClick(form.other, Qt::LeftButton);
+        EXPECT_EQ(box->text(), QStringLiteral("s3cret"));
+        EXPECT_EQ(form.Value("NAME"), QStringLiteral("甲"));
+    }
+}
+
 TEST(DataEditors, TextThatIsNoNumberIsRefusedWithAMessage)
 {
     for (const char *keys : {"12a", "abc", "1.2.3", "-", "12'; drop table T_L_GOODS--"}) {

@@ -1,7 +1,11 @@
-// The whole-number box: its ",0;(,0)" text, what it reads back, and the
-// reformatting when the operator leaves it.
+// The whole-number box: its ",0;(,0)" text, what it reads back, the
+// reformatting when the operator leaves it and its refusal of decimals.
 #include "platform/ui/NumericEdit.h"
+#include "support/FormDriver.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
 #include <QValidator>
 
 #include <gtest/gtest.h>
@@ -34,6 +38,60 @@ TEST(WholeNumberEditTest, MayStayBlankAndTakesOnlyNumbers)
     box.clear();
     emit box.editingFinished();
     EXPECT_TRUE(box.IsBlank());
+}
+
+// A decimal point typed, committed by an input method or pasted is refused
+// with the box's warning; the fraction typed with it is refused too, so the
+// value keeps its size, and whole numbers are taken as before.
+TEST(WholeNumberEditTest, ADecimalPointIsRefusedAloudAndNeverChangesTheValuesSize)
+{
+    const struct {
+        const char *typed;
+        QString keys;
+        QString left;   // the text the box keeps
+    } cases[] = {
+        {"5.5", QStringLiteral("5.5"), "5"},
+        {"12.50", QStringLiteral("12.50"), "12"},
+        {"7..25", QStringLiteral("7..25"), "7"},
+        {"an input method's point", QStringLiteral("3。5"), "3"},
+        {"a full-width point", QStringLiteral("8．5"), "8"},
+        {"a point first", QStringLiteral(".5"), ""},
+    };
+    for (WholeUnit unit : {WholeUnit::Number, WholeUnit::Yuan}) {
+        QWidget form;
+        auto *box = new WholeNumberEdit(&form);
+        box->setObjectName("edtA");
+        box->SetUnit(unit);
+        form.show();
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.typed);
+            QStringList warnings;
+            ModalAnswer warning([&warnings](QWidget *modal) {
+                warnings << MessageBoxText(modal);
+                modal->close();
+            });
+            KeyIn(&form, "edtA", c.keys);
+            EXPECT_EQ(box->text(), c.left) << "before the warning";
+            ASSERT_TRUE(WaitFor([&warning] { return warning.answered(); }, 5000));
+            EXPECT_EQ(warnings, QStringList{WholeNumberEdit::DecimalRefusal(unit)});
+            EXPECT_EQ(box->text(), c.left);
+            // Once the warning is read, digits count again.
+            QTest::keyClicks(box, "0");
+            EXPECT_EQ(box->text(), c.left + "0");
+        }
+        QGuiApplication::clipboard()->setText("5.5");
+        ModalAnswer pasted([](QWidget *modal) { modal->close(); });
+        KeyIn(&form, "edtA", "4");
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_TRUE(WaitFor([&pasted] { return pasted.answered(); }, 5000));
+        EXPECT_EQ(box->text(), "4");
+        KeyIn(&form, "edtA", "1234");
+        emit box->editingFinished();
+        EXPECT_EQ(box->Value(), 1234);
+        EXPECT_EQ(box->text(), "1,234");
+    }
+    EXPECT_NE(WholeNumberEdit::DecimalRefusal(WholeUnit::Yuan), WholeNumberEdit::DecimalRefusal(WholeUnit::Number));
+    EXPECT_TRUE(WholeNumberEdit::DecimalRefusal(WholeUnit::Yuan).contains(QStringLiteral("整数元")));
 }
 
 TEST(MoneyEditTest, ShowsGroupedAmountsWithAtMostTwoDecimals)

@@ -1,0 +1,112 @@
+#pragma once
+// The road table of NetworkRoadTest: what a road is, who takes it, and the
+// desktop's way of sending its calls through the session.
+#include "core/data/DBPkg.h"
+#include "core/data/Globals.h"
+#include "core/data/Utils.h"
+#include "platform/dataset/Currency.h"
+#include "platform/dataset/DataSet.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <ostream>
+
+namespace network_roads {
+
+const QString kNoRight = QStringLiteral("您无权限执行此操作！");
+// The engine's write guard refuses a statement or packet with this text.
+const QString kGuarded = QStringLiteral("written only by the database's procedures");
+const QString kShop = QStringLiteral("-1");
+const QString kOtherShop = QStringLiteral("s2");
+const QString kPassword = QStringLiteral("PW");
+// The operator holding no right at all.
+const QString kNobody = QStringLiteral("200");
+
+// Who takes a road this time, and the rows made for that side.
+struct Side {
+    QString tag;   // "N" (no rights) or "H" (holder)
+    QString id;   // a new record's ID, unique per road and side
+    QString member;   // a member of the road's own: AMT 1000, JF 1000, YAJIN 10, 10 counts of jg1
+    QString goods;   // a goods of the road's own
+    QString employ;   // an operator record of the road's own (no password)
+    QString user;   // the session's operator
+};
+
+struct Road {
+    QString key;   // ASCII, the test's name
+    QString name;   // the screen, as the operator knows it
+    QStringList rights;   // the screen's privilege codes; empty: any logged-in operator
+    QStringList tables;   // what the road writes
+    // Rows the road needs before it runs, written directly (as tessvik-sql would) per side.
+    std::function<QString(const Side &)> seed;
+    // The road; the refusal or failure text, empty when saved.
+    std::function<QString(const Side &)> run;
+};
+
+// Runs a statement through the desktop's data object, as the screens do.
+inline QString Exec(const QString &sql)
+{
+    QString error;
+    if (WorkDB->doSQL(sql, error))
+        return {};
+    return error.isEmpty() ? QStringLiteral("failed without a text") : error;
+}
+
+// Reads rows through the session and saves the change packet the edit made.
+inline QString SavePacket(const QString &table, const QString &select, const std::function<void(DataSet &)> &edit,
+                          const QString &key = QStringLiteral("ID"))
+{
+    DBPkg data;
+    data.SetConn(MainConn);
+    QString error;
+    if (!data.DBSQL(select, error))
+        return error;
+    edit(*data.GetDS());
+    if (data.SaveData(table, key, error))
+        return {};
+    return error.isEmpty() ? QStringLiteral("failed without a text") : error;
+}
+
+// An options screen's change packet of one row of its table, keyed by NAME.
+inline QString SaveOption(const QString &table, const QString &name, const QString &value)
+{
+    return SavePacket(
+        table, "select * from " + table + " where NAME=" + QuotedStr(name),
+        [&value](DataSet &rows) {
+            rows.Edit();
+            rows.FieldByName("VALUE").SetValue(value);
+            rows.Post();
+        },
+        "NAME");
+}
+
+// The first column of the first row, read through the session.
+inline QString Read(const QString &sql)
+{
+    DBPkg data;
+    data.SetConn(MainConn);
+    QString error;
+    if (!data.DBSQL(sql, error) || data.GetDS()->RecordCount() == 0)
+        return {};
+    return data.GetDS()->FieldAt(0).AsString();
+}
+
+inline Currency Money(const QString &text)
+{
+    return Currency::FromFen(qRound64(text.toDouble() * 100));
+}
+
+inline void PrintTo(const Road &road, std::ostream *out)
+{
+    *out << road.key.toStdString();
+}
+
+// The card operations' roads (their calls' builders have a header of their own).
+QList<Road> CardRoads();
+// The settings screens' batches and the logs' deletes.
+QList<Road> SettingsBatchRoads();
+
+}   // namespace network_roads

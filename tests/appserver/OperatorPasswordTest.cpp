@@ -1,0 +1,168 @@
+// 员工档案's password box at a network workstation of a real tessvik-server:
+// an operator holding the operators' edit right gives a new operator a first
+// password, who then logs in with it through the network login; he resets a
+// forgotten one, and an empty box leaves a password as it is. An operator
+// holding only the right to add operators gets no box to type into.
+#include "ServerFixture.h"
+
+#include "core/data/Config.h"
+#include "core/data/Dictionary.h"
+#include "core/data/Globals.h"
+#include "core/login/forms/F_LoginM.h"
+#include "core/shell/Forms.h"
+#include "platform/sqlengine/SqlConnection.h"
+#include "platform/sqlengine/SqlServer.h"
+#include "platform/ui/MycxDBLookupEdit.h"
+#include "support/FormDriver.h"
+#include "support/Shots.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+const QString kSaved = QStringLiteral("恭喜，数据保存成功");
+const QString kWrong = QStringLiteral("用户名或者密码错误！");
+
+class OperatorPasswordTest : public ServerProcessTest {
+protected:
+    void SetUp() override
+    {
+        ServerProcessTest::SetUp();
+        WriteIniString("Config.ini", "Login", "ServerPort", QString::number(port));
+        MainConn->Direct().execute(
+            "insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP, T_L_SHOP_ID) values "
+            "('103', 'HR', N'人事', PWDENCRYPT('PH'), 0, '-1'), ('104', 'NW', N'新手', PWDENCRYPT('PN'), 0, '-1') "
+            "insert into T_L_USERPRI(ID, USERID, PRI) values ('r1', '103', 'T_L_EMPLOY'), "
+            "('r2', '103', 'T_L_EMPLOY_NEW'), ('r3', '103', 'T_L_EMPLOY_EDIT'), ('r4', '104', 'T_L_EMPLOY'), "
+            "('r5', '104', 'T_L_EMPLOY_NEW')");
+    }
+    // The desktop in network mode as the operator, with the screens'
+    // dictionary read through the server.
+    void WorkAt(const QString &code, const QString &password, const QString &operatorId)
+    {
+        LogInTheDesktop(code, password, operatorId);
+        AppInfo.Insert("DD_MOD", "T_DD_MOD_TABLE");
+        AppInfo.Insert("DD_COL", "T_DD_COL_TABLE");
+        AppInfo.Insert("T_L_SHOP_ID", "-1");
+        LoadModDict();
+        RefreshDictCaches();
+        RefreshAllLookupData();
+    }
+
+    // The database itself, beside the server.
+    QString Stored(const QString &sql) const
+    {
+        const auto db = SqlServer(home.file("Data")).connect("PV_TESSVIK");
+        return db->query(sql).rows.value(0).value(0).toString();
+    }
+};
+
+// Opens 员工档案's editor on the operator (empty: a new one), fills it and
+// saves with OK; the texts of the boxes the save shows.
+QStringList EditOperator(const QString &id, const std::function<void(QWidget *)> &fill)
+{
+    Param.Insert("ModName", "T_L_EMPLOY");
+    Param.Insert("SelID", id);
+    QStringList texts;
+    ModalAnswer editor(
+        [&](QWidget *form) {
+            fill(form);
+            texts = ClickAnswering(form, "btnOK", {QMessageBox::Ok, QMessageBox::Ok});
+            if (form->isVisible())
+                Click(form, "btnCancel");
+        },
+        30000);
+    ShowFormModal("TfrmBaseEdit");
+    EXPECT_TRUE(editor.answered());
+    return texts;
+}
+
+// A new operator's code, name and password typed, then the head shop picked
+// with the lookup.
+void NewOperator(QWidget *form, const QString &code, const QString &password)
+{
+    KeyIn(form, "edtCODE", code);
+    KeyIn(form, "edtNAME", QStringLiteral("小七"));
+    KeyIn(form, "edtPASSWORD", password);
+    ModalAnswer pick([](QWidget *lookup) { Click(lookup, "btnOK"); });
+    QTest::mouseClick(Find<TMycxDBLookupEdit>(form, "edtT_L_SHOP_ID")->Button(), Qt::LeftButton);
+    EXPECT_TRUE(pick.answered());
+}
+
+// The network login dialog with the code and password typed; the text of
+// the box it shows, empty when it let the operator in.
+QString NetworkLogin(const QString &code, const QString &password)
+{
+    MainConn->Close();
+    TfrmF_LoginM form;
+    form.setModal(true);
+    int result = mrNone;
+    QObject::connect(&form, &QDialog::finished, [&result](int r) { result = r; });
+    form.show();
+    KeyIn(&form, "edtCODE", code);
+    KeyIn(&form, "edtPassWord", password);
+    QString text;
+    ModalAnswer box(
+        [&text](QWidget *modal) {
+            text = MessageBoxText(modal);
+            modal->close();
+        },
+        3000);
+    Click(&form, "btnOK");
+    box.Stop();
+    return result == mrOk ? QString() : text;
+}
+
+}   // namespace
+
+TEST_F(OperatorPasswordTest, AHolderOfTheEditRightGivesAndResetsPasswordsThatLogInThroughTheServer)
+{
+    WorkAt("HR", "PH", "103");
+    EXPECT_EQ(EditOperator("",
+                           [](QWidget *form) {
+                               EXPECT_TRUE(Find<QLineEdit>(form, "edtPASSWORD")->isEnabled());
+                               NewOperator(form, "007", "qi7");
+                               EXPECT_EQ(Find<QLineEdit>(form, "edtPASSWORD")->echoMode(), QLineEdit::Password);
+                               Shot(form, "employee-editor.png");
+                           }),
+              QStringList{kSaved});
+    const QString id = Stored("select ID from T_L_EMPLOY where CODE='007'");
+    ASSERT_FALSE(id.isEmpty());
+    const QString first = Stored("select PASSWORD from T_L_EMPLOY where CODE='007'");
+    EXPECT_TRUE(first.startsWith("pbkdf2-sha256$")) << first.toStdString();
+    EXPECT_EQ(NetworkLogin("007", "wrong"), kWrong);
+    EXPECT_EQ(NetworkLogin("007", "qi7"), "");
+    EXPECT_EQ(AppInfo.GetString("UserID"), id);
+
+    // A forgotten password is reset by the holder.
+    WorkAt("HR", "PH", "103");
+    EXPECT_EQ(EditOperator(id, [](QWidget *form) { KeyIn(form, "edtPASSWORD", "ba8"); }), QStringList{kSaved});
+    EXPECT_EQ(NetworkLogin("007", "qi7"), kWrong);
+    EXPECT_EQ(NetworkLogin("007", "ba8"), "");
+
+    // An edit with the box left empty keeps the password.
+    WorkAt("HR", "PH", "103");
+    const QString reset = Stored("select PASSWORD from T_L_EMPLOY where CODE='007'");
+    EXPECT_EQ(EditOperator(id,
+                           [](QWidget *form) {
+                               EXPECT_TRUE(Find<QLineEdit>(form, "edtPASSWORD")->text().isEmpty());
+                               KeyIn(form, "edtMOBILE", "13900000007");
+                           }),
+              QStringList{kSaved});
+    EXPECT_EQ(Stored("select MOBILE from T_L_EMPLOY where CODE='007'"), "13900000007");
+    EXPECT_EQ(Stored("select PASSWORD from T_L_EMPLOY where CODE='007'"), reset);
+    EXPECT_EQ(NetworkLogin("007", "ba8"), "");
+}
+
+TEST_F(OperatorPasswordTest, AnOperatorWhoMayOnlyAddOperatorsGetsNoPasswordBox)
+{
+    WorkAt("NW", "PN", "104");
+    EXPECT_EQ(EditOperator("",
+                           [](QWidget *form) {
+                               EXPECT_FALSE(Find<QLineEdit>(form, "edtPASSWORD")->isEnabled());
+                               NewOperator(form, "008", "ba9");
+                           }),
+              QStringList{kSaved});
+    EXPECT_EQ(Stored("select count(*) from T_L_EMPLOY where CODE='008' and PASSWORD is null"), "1");
+}

@@ -1,0 +1,205 @@
+// The pay windows in network mode through a real tessvik-server: a cashier
+// holding a checkout's right records the payment rows, one holding a payment
+// report's delete right refunds them, each through the routines; an operator
+// without those rights writes no journal row, no payment row and no refund
+// marking, whether through the windows or by calling the routines himself.
+#include "PayTestSupport.h"
+#include "VirtualPayClock.h"
+
+#include "../appserver/ServerFixture.h"
+
+#include "core/data/DBConnection.h"
+#include "core/data/DBPkg.h"
+#include "core/data/Globals.h"
+#include "core/shell/Forms.h"
+#include "database/ShopDatabase.h"
+#include "platform/sqlengine/SqlConnection.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kNoRight = QStringLiteral("您无权限执行此操作！");
+
+struct Operator {
+    const char *id;
+    const char *password;
+    QStringList privileges;
+};
+
+const Operator kCashier{"C1", "PC", {QStringLiteral("TfrmF_Cost")}};
+const Operator kRefunder{"R1",
+                         "PR",
+                         {QStringLiteral("RPT_ALIPAY_DETAIL_DELETE"), QStringLiteral("RPT_WXPAY_DETAIL_DELETE"),
+                          QStringLiteral("RPT_PAVLENPAY_DETAIL_DELETE")}};
+const Operator kNobody{"N1", "PN", {}};
+
+struct WindowCase {
+    const char *className;
+    const char *table;
+    const char *refundNumber;   // the column a refund names
+    const char *rowKey;
+};
+
+const WindowCase kWindows[] = {
+    {"TfrmF_Alipay", "T_L_ALIPAY", "trade_no", "AlipayID"},
+    {"TfrmF_WXPay", "T_L_WXPAY", "transaction_id", "AlipayID"},
+    {"TfrmF_PavlenPay", "T_L_PAVLENPAY", "out_trade_no", "PavlenPayID"},
+};
+
+}   // namespace
+
+class PayRowsServerTest : public VirtualClockPayTest {
+protected:
+    void SetUp() override
+    {
+        VirtualClockPayTest::SetUp();
+        for (const Operator &one : {kCashier, kRefunder, kNobody}) {
+            Exec(QStringLiteral("insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP, T_L_SHOP_ID) values('%1', "
+                                "'%1', 'x', PWDENCRYPT('%2'), 0, '-1')")
+                     .arg(QLatin1String(one.id), QLatin1String(one.password)));
+            for (const QString &privilege : one.privileges)
+                Exec(QStringLiteral("insert into T_L_USERPRI(ID, USERID, PRI) values(newid(), '%1', '%2')")
+                         .arg(QLatin1String(one.id), privilege));
+        }
+        server = std::make_unique<ServerProcess>(home.file(QStringLiteral("Data")), 0);
+        port = server->Start();
+        ASSERT_NE(port, 0);
+    }
+    void TearDown() override
+    {
+        ConnectDirectly();
+        server.reset();
+        VirtualClockPayTest::TearDown();
+    }
+
+    // The desktop in network mode as that operator.
+    void LogIn(const Operator &one)
+    {
+        MainConn->Close();
+        MainConn->Tag = 0;
+        MainConn->SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+        MainConn->SetParam(QStringLiteral("Port"), QString::number(port));
+        MainConn->SetParam(QStringLiteral("User_Name"), ShopDatabase::kName);
+        MainConn->SetParam(QStringLiteral("Database"), ShopDatabase::kName);
+        MainConn->SetParam(QStringLiteral("Password"), QLatin1String(one.id));
+        MainConn->SetParam(QStringLiteral("OperatorPassword"), QLatin1String(one.password));
+        MainConn->Open();
+        WorkDB->SetConn(MainConn);
+        AppInfo.Insert(QStringLiteral("UserID"), QLatin1String(one.id));
+    }
+    // MainConn on the database itself, to look at what was stored.
+    static void ConnectDirectly()
+    {
+        MainConn->Close();
+        MainConn->Tag = 1;
+        MainConn->Open();
+        WorkDB->SetConn(MainConn);
+    }
+
+    void Pay(const WindowCase &window, const QString &tradeNo)
+    {
+        PutPayWindowPayment(tradeNo);
+        ShowFormModal(QLatin1String(window.className));
+    }
+
+    // The refund of the row the report would hand over.
+    void Refund(const WindowCase &window, const QString &rowId, const QString &number)
+    {
+        Param.Insert(QStringLiteral("bAlipayReturn"), true);
+        Param.Insert(QStringLiteral("Title"), QStringLiteral("申请交易退款"));
+        Param.Insert(QStringLiteral("TradeNo"), number);
+        Param.Insert(QStringLiteral("Amt"), 12.5);
+        Param.Insert(QLatin1String(window.rowKey), rowId);
+        ShowFormModal(QLatin1String(window.className));
+    }
+
+    QString Stored()
+    {
+        return RowsText({QStringLiteral("select * from T_L_ALIPAY order by out_trade_no"),
+                         QStringLiteral("select * from T_L_WXPAY order by out_trade_no"),
+                         QStringLiteral("select * from T_L_PAVLENPAY order by out_trade_no"),
+                         QStringLiteral("select * from T_L_PAYJOURNAL order by ID")});
+    }
+
+    std::unique_ptr<ServerProcess> server;
+    int port = 0;
+};
+
+TEST_F(PayRowsServerTest, TheCashierRecordsThePaymentsAndTheRefunderMarksTheirRefunds)
+{
+    for (int i = 0; i < 3; ++i) {
+        const WindowCase &window = kWindows[i];
+        SCOPED_TRACE(window.className);
+        const QString tradeNo = QStringLiteral("N2026121500%1").arg(i);
+        LogIn(kCashier);
+        Pay(window, tradeNo);
+        EXPECT_EQ(Param.GetInteger(QStringLiteral("ModalResult")), 1) << LastErrMsg.toStdString();
+        ConnectDirectly();
+        EXPECT_EQ(RowsText(QStringLiteral("select CREATEUSER, T_L_SHOP_ID, isnull(IsReturn,0) from %1 where "
+                                          "out_trade_no='%2'")
+                               .arg(QLatin1String(window.table), tradeNo)),
+                  QStringLiteral("C1 -1 0 | "));
+        EXPECT_EQ(Scalar(QStringLiteral("select STATE from T_L_PAYJOURNAL where TRADENO='%1'").arg(tradeNo)),
+                  QStringLiteral("paid"));
+        const QString rowId = Scalar(
+            QStringLiteral("select ID from %1 where out_trade_no='%2'").arg(QLatin1String(window.table), tradeNo));
+        const QString number = Scalar(QStringLiteral("select %1 from %2 where ID='%3'")
+                                          .arg(QLatin1String(window.refundNumber), QLatin1String(window.table), rowId));
+
+        LogIn(kRefunder);
+        Refund(window, rowId, number);
+        EXPECT_EQ(Param.GetInteger(QStringLiteral("ModalResult")), 1) << LastErrMsg.toStdString();
+        ConnectDirectly();
+        EXPECT_EQ(RowsText(QStringLiteral("select IsReturn, ReturnAmt, ReturnEmploy from %1 where ID='%2'")
+                               .arg(QLatin1String(window.table), rowId)),
+                  QStringLiteral("1 12.5 R1 | "));
+    }
+}
+
+TEST_F(PayRowsServerTest, AnOperatorWithoutTheRightsWritesNoPaymentRowJournalRowOrRefund)
+{
+    const WindowCase &wx = kWindows[1];
+    LogIn(kCashier);
+    Pay(wx, QStringLiteral("N202612150100"));
+    ASSERT_EQ(Param.GetInteger(QStringLiteral("ModalResult")), 1);
+    ConnectDirectly();
+    // An open journal row a forged answer could settle.
+    Exec("insert into T_L_PAYJOURNAL(ID, SERVICE, KIND, TRADENO, AMT, COMPUTER, CREATEUSER, T_L_SHOP_ID) "
+         "values('J9', 'wxpay', 'pay', 'N202612150109', 500, 'PC9', 'C1', '-1')");
+    const QString rowId = Scalar("select ID from T_L_WXPAY");
+    const QString number = Scalar("select transaction_id from T_L_WXPAY");
+    const QString before = Stored();
+    const int requests = peer->Requests().size();
+
+    // The window of a nobody stops at the journal and sends nothing.
+    LogIn(kNobody);
+    Pay(wx, QStringLiteral("N202612150101"));
+    EXPECT_EQ(Param.GetInteger(QStringLiteral("ModalResult")), 2);
+    EXPECT_TRUE(LastErrMsg.contains(kNoRight)) << LastErrMsg.toStdString();
+    Refund(wx, rowId, number);
+    EXPECT_EQ(Param.GetInteger(QStringLiteral("ModalResult")), 2);
+    EXPECT_EQ(peer->Requests().size(), requests);
+
+    // Nor by the routines, nor may a cashier refund.
+    const QString forgedRow = QStringLiteral("exec PRO_SAVEPAYROW_WXPAY 'J9','%1','wx1','mch1','o1','CFT','500','500',"
+                                             "'CNY','','4209','N202612150109',''");
+    const QString claim = QStringLiteral("exec PRO_REFUNDCLAIM_WXPAY 'R9','%1','%2',12.5,'x','PC9','%3','-1'")
+                              .arg(rowId, number);
+    for (const Operator &one : {kNobody, kCashier}) {
+        LogIn(one);
+        QStringList calls{claim.arg(QLatin1String(one.id)),
+                          QStringLiteral("exec PRO_REFUNDPAYROW_WXPAY 'J9','%1'").arg(QLatin1String(one.id))};
+        if (&one == &kNobody)
+            calls << QStringLiteral("exec PRO_PAYJOURNAL_OPEN 'J8','wxpay','N8',1,'x','PC9','N1','-1'")
+                  << forgedRow.arg(QLatin1String(one.id)) << QStringLiteral("exec PRO_PAYJOURNAL_FAILED 'J9','x'")
+                  << QStringLiteral("select dbo.FUN_PAYSIGN('WXSecret','x')");
+        for (const QString &call : calls) {
+            QString error;
+            EXPECT_FALSE(WorkDB->doSQL(call, error)) << one.id << ": " << call.toStdString();
+            EXPECT_TRUE(error.contains(kNoRight)) << one.id << ": " << error.toStdString();
+        }
+    }
+    ConnectDirectly();
+    EXPECT_EQ(Stored(), before);
+}
