@@ -1,6 +1,7 @@
 #include "appserver/AnswerStore.h"
 
-QByteArray AnswerStore::RunOnce(const QByteArray &key, const std::function<QByteArray()> &work)
+std::optional<QByteArray> AnswerStore::RunOnce(const QByteArray &key, const QByteArray &digest,
+                                               const std::function<QByteArray()> &work)
 {
     std::promise<QByteArray> promise;
     std::unique_lock lock(mutex_);
@@ -8,11 +9,13 @@ QByteArray AnswerStore::RunOnce(const QByteArray &key, const std::function<QByte
     DropExpired(now);
     const auto found = answers_.constFind(key);
     if (found != answers_.cend()) {
+        if (found->digest != digest)
+            return std::nullopt;
         const std::shared_future<QByteArray> answer = found->answer;
         lock.unlock();
         return answer.get();
     }
-    answers_.insert(key, Entry{promise.get_future().share(), now});
+    answers_.insert(key, Entry{promise.get_future().share(), digest, now});
     order_.emplace_back(now, key);
     lock.unlock();
 

@@ -7,10 +7,13 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 
 // The answers of recent requests by request key, so that a request repeated
 // after a broken link is answered again instead of run twice. A repeat that
-// comes while the first run is still working waits for its answer.
+// comes while the first run is still working waits for its answer. A key
+// comes with the digest of its request's body: the same key with another
+// body is no repeat, and gets no answer.
 //
 // Only answers up to kMaxKeptBytes are kept after their run: statements and
 // saves answer in a few bytes, and a large result is a read that may run
@@ -22,13 +25,16 @@ public:
     static constexpr qsizetype kMaxKeptBytes = 1024 * 1024;
     AnswerStore(std::chrono::seconds keep, qsizetype totalBytes) : keep_(keep), totalBytes_(totalBytes) { }
 
-    // Runs work once per key within the keep time and gives its answer. When
-    // work raises, nothing is stored and the error reaches every waiter.
-    QByteArray RunOnce(const QByteArray &key, const std::function<QByteArray()> &work);
+    // Runs work once per key within the keep time and gives its answer;
+    // nothing when the key was run for another digest. When work raises,
+    // nothing is stored and the error reaches every waiter.
+    std::optional<QByteArray> RunOnce(const QByteArray &key, const QByteArray &digest,
+                                      const std::function<QByteArray()> &work);
 
 private:
     struct Entry {
         std::shared_future<QByteArray> answer;
+        QByteArray digest;
         Clock::time_point made;
         qsizetype bytes = -1;   // -1 while its run works
     };

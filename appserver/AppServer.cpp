@@ -15,6 +15,7 @@
 #include "platform/net/HttpServerThread.h"
 #include "platform/sqlengine/SqlTypes.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
@@ -126,6 +127,28 @@ struct MethodCall {
     QString sql;
 };
 
+// What a request id stands for: the method and its whole body.
+QByteArray BodyDigest(const QString &method, const QByteArray &body)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(method.toUtf8());
+    hash.addData(QByteArrayView("\0", 1));
+    hash.addData(body);
+    return hash.result().toHex();
+}
+
+// A request id the database recorded for another body.
+struct RequestReused { };
+
+// A method's answer with only its result text: a refusal.
+QByteArray RefusalAnswer(const QString &method, const QString &text)
+{
+    QList<QByteArray> fields{text.toUtf8(), QByteArray()};
+    if (method == QLatin1String("GetData_D"))
+        fields << QByteArray();
+    return ServerProtocol::PackFields(fields);
+}
+
 }
 
 struct AppServer::Impl {
@@ -146,8 +169,8 @@ struct AppServer::Impl {
     bool DirectoryPlacesAccount(const QString &account, const QString &database);
     void PrepareAccountDatabase(const QString &database);
     void Method(const httplib::Request &request, QByteArray body, httplib::Response &response);
-    QList<QByteArray> Run(const QString &method, const QString &database, MethodCall call, const QString &requestKey,
-                          const QString &operatorId) const;
+    QList<QByteArray> Run(const QString &method, const QString &database, MethodCall call, const WriteRequest &request,
+                          const QString &operatorId, QStringList &passwordsSet) const;
     bool SessionStillValid(const httplib::Request &request, const QByteArray &token, const Session &session,
                            httplib::Response &response);
     bool StaysInItsDatabase(const httplib::Request &request, const QString &method, const Session &session,
@@ -348,6 +371,7 @@ void AppServer::Impl::Method(const httplib::Request &request, QByteArray body, h
         return Refuse(response, 404, QStringLiteral("Unknown method"));
     }
     const QByteArray requestId = QByteArray::fromStdString(request.get_header_value(ServerProtocol::kRequestIdHeader));
+    const QByteArray digest = BodyDigest(method, body);
     MethodCall call;
     const bool unpacked = IsRequestId(requestId) && ServerProtocol::UnpackFields(body, shape->inputs, call.inputs);
     body = QByteArray();   // each field holds its own copy
@@ -388,29 +412,46 @@ void AppServer::Impl::Method(const httplib::Request &request, QByteArray body, h
     bool ran = false;
     const QByteArray requestKey = session->operatorId.toUtf8() + '/' + session->database.toUpper().toUtf8() + '/'
                                   + requestId;
-    const QByteArray answer = answers.RunOnce(requestKey, [&] {
-        ran = true;
-        return ServerProtocol::PackFields(
-            Run(method, database, std::move(call), QString::fromUtf8(requestKey), session->operatorId));
-    });
+    QStringList passwordsSet;
+    std::optional<QByteArray> answer;
+    try {
+        answer = answers.RunOnce(requestKey, digest, [&] {
+            ran = true;
+            const QList<QByteArray> fields = Run(method, database, std::move(call),
+                                                 {QString::fromUtf8(requestKey), QString::fromLatin1(digest)},
+                                                 session->operatorId, passwordsSet);
+            // Not kept as this body's answer: the key stays the first body's.
+            if (fields.value(0) == kRequestReused.toUtf8())
+                throw RequestReused();
+            return ServerProtocol::PackFields(fields);
+        });
+    } catch (const RequestReused &) {
+    }
+    // Another operator's password set: his sessions end; the setter's stays.
+    for (const QString &operatorId : passwordsSet)
+        sessions.CloseOperator(session->database, operatorId, token);
+    const QByteArray answered = answer.value_or(RefusalAnswer(method, kRequestReused));
     response.status = 200;
-    response.set_content(answer.constData(), size_t(answer.size()), ServerProtocol::kContentType);
+    response.set_content(answered.constData(), size_t(answered.size()), ServerProtocol::kContentType);
     Log(request, QStringLiteral("%1 id=%2 op=%3 db=%4 %5 %6ms %7")
                      .arg(method, QString::fromLatin1(requestId), session->operatorId, session->database,
-                          ran ? QStringLiteral("ran") : QStringLiteral("repeated"))
+                          !answer ? QStringLiteral("refused: the id was used for another request")
+                          : ran   ? QStringLiteral("ran")
+                                  : QStringLiteral("repeated"))
                      .arg(timer.elapsed())
                      .arg(what.left(kLoggedTextLimit)));
 }
 
 QList<QByteArray> AppServer::Impl::Run(const QString &method, const QString &database, MethodCall call,
-                                       const QString &requestKey, const QString &operatorId) const
+                                       const WriteRequest &request, const QString &operatorId,
+                                       QStringList &passwordsSet) const
 {
     if (method == QLatin1String("GetData_D"))
         return runner.GetData_D(database, std::move(call.sql), operatorId);
     if (method == QLatin1String("Execsql_D"))
-        return runner.Execsql_D(database, std::move(call.sql), requestKey, operatorId);
+        return runner.Execsql_D(database, std::move(call.sql), request, operatorId, &passwordsSet);
     return runner.SaveData_D(database, std::move(call.inputs[1]), QString::fromUtf8(call.inputs[2]),
-                             QString::fromUtf8(call.inputs[3]), requestKey, operatorId);
+                             QString::fromUtf8(call.inputs[3]), request, operatorId);
 }
 
 // A session ends with its operator: stopped or deleted, the token is refused.

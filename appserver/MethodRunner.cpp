@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -29,28 +30,40 @@ QList<QByteArray> Failure(const QString &text, qsizetype outputs)
     return answer;
 }
 
-// Keys of the requests whose work is committed, kept for a day.
+// Keys of the requests whose work is committed, with the digest of each
+// request's body, kept for a day.
 void PrepareDoneTable(SqlConnection &db)
 {
     db.executeNative(QStringLiteral("CREATE TABLE IF NOT EXISTS T_S_REQUESTDONE "
-                                    "(ID NVARCHAR(200) PRIMARY KEY, DONEAT BIGINT NOT NULL)"));
+                                    "(ID NVARCHAR(200) PRIMARY KEY, DONEAT BIGINT NOT NULL, DIGEST NVARCHAR(64))"));
+    if (db.query(QStringLiteral("select * from T_S_REQUESTDONE where 1=0")).columnIndex(QStringLiteral("DIGEST")) < 0)
+        db.executeNative(QStringLiteral("ALTER TABLE T_S_REQUESTDONE ADD COLUMN DIGEST NVARCHAR(64)"));
     db.runAsRoutine([&db] {
         db.execute(QStringLiteral("delete from T_S_REQUESTDONE where DONEAT < ")
                    + QString::number(QDateTime::currentSecsSinceEpoch() - 24 * 3600));
     });
 }
 
-bool IsDone(SqlConnection &db, const QString &requestKey)
+enum class Recorded { No, Done, ForAnotherBody };
+
+// A key recorded before the digests were is taken for another body: no
+// repeat of it runs again.
+Recorded RecordOf(SqlConnection &db, const WriteRequest &request)
 {
-    return !db.query(QStringLiteral("select 1 from T_S_REQUESTDONE where ID=") + QuotedStr(requestKey)).rows.isEmpty();
+    const ResultSet rows = db.query(QStringLiteral("select DIGEST from T_S_REQUESTDONE where ID=")
+                                    + QuotedStr(request.key));
+    if (rows.rows.isEmpty())
+        return Recorded::No;
+    return rows.rows.first().value(0).toString() == request.digest ? Recorded::Done : Recorded::ForAnotherBody;
 }
 
 // Written by the server alone (WriteRules: T_S_REQUESTDONE).
-void MarkDone(SqlConnection &db, const QString &requestKey)
+void MarkDone(SqlConnection &db, const WriteRequest &request)
 {
     db.runAsRoutine([&] {
-        db.execute(QStringLiteral("insert into T_S_REQUESTDONE(ID, DONEAT) values(") + QuotedStr(requestKey)
-                   + QLatin1Char(',') + QString::number(QDateTime::currentSecsSinceEpoch()) + QLatin1Char(')'));
+        db.execute(QStringLiteral("insert into T_S_REQUESTDONE(ID, DONEAT, DIGEST) values(") + QuotedStr(request.key)
+                   + QLatin1Char(',') + QString::number(QDateTime::currentSecsSinceEpoch()) + QLatin1Char(',')
+                   + QuotedStr(request.digest) + QLatin1Char(')'));
     });
 }
 
@@ -135,8 +148,10 @@ public:
             slot_->setWriteRefusal(QString(), {});
             return;
         }
-        slot_->setRoutineAdmission([operatorId](const Routine &routine, const RoutineCall &call) {
-            RoutineRights::Admit(operatorId, routine, call);
+        slot_->setRoutineAdmission([this, operatorId](const Routine &routine, const RoutineCall &call) {
+            const RoutineRights::Admitted admitted = RoutineRights::Admit(operatorId, routine, call);
+            if (!admitted.passwordOf.isEmpty())
+                passwordsSet_ << admitted.passwordOf;
         });
         holder_ = WriteRules::HolderOf(*slot_, operatorId);
         slot_->setWriteRefusal(
@@ -155,23 +170,31 @@ public:
     RequestScope &operator=(const RequestScope &) = delete;
     SqlConnection &db() const { return *slot_; }
     const WriteRules::Holder &holder() const { return holder_; }
+    // The operators whose passwords the request's procedures set.
+    const QStringList &passwordsSet() const { return passwordsSet_; }
 
 private:
     std::unique_ptr<SqlConnection> &slot_;
     WriteRules::Holder holder_;
+    QStringList passwordsSet_;
 };
 
-// Whether a change log writes rows under another operator than the session's.
+// Whether a change log writes rows under another operator than the
+// session's: its CREATEUSER fields named as the save reads them (blanks
+// around, any letter case), compared as they will be stored.
 bool WritesOtherCreator(const Delta &delta, const QString &operatorId)
 {
-    const int creator = delta.FieldIndex(QStringLiteral("CREATEUSER"));
-    if (creator < 0)
-        return false;
+    std::vector<size_t> creators;
+    for (size_t i = 0; i < delta.fields.size(); ++i)
+        if (delta.fields[i].name.trimmed().compare(QLatin1String("CREATEUSER"), Qt::CaseInsensitive) == 0)
+            creators.push_back(i);
     return std::any_of(delta.rows.cbegin(), delta.rows.cend(), [&](const DeltaRow &row) {
-        const bool written = row.kind == DeltaRowKind::Inserted
-                             || (row.kind == DeltaRowKind::Modified && row.assigned[size_t(creator)]);
-        const QVariant &value = row.values[size_t(creator)];
-        return written && !value.isNull() && value.toString().trimmed() != operatorId;
+        return std::any_of(creators.cbegin(), creators.cend(), [&](size_t creator) {
+            const bool written = row.kind == DeltaRowKind::Inserted
+                                 || (row.kind == DeltaRowKind::Modified && row.assigned[creator]);
+            const QVariant &value = row.values[creator];
+            return written && !value.isNull() && value.toString() != operatorId;
+        });
     });
 }
 
@@ -264,20 +287,23 @@ QList<QByteArray> MethodRunner::GetData_D(const QString &database, QString sql, 
     }
 }
 
-QList<QByteArray> MethodRunner::Execsql_D(const QString &database, QString sql, const QString &requestKey,
-                                          const QString &operatorId) const
+QList<QByteArray> MethodRunner::Execsql_D(const QString &database, QString sql, const WriteRequest &request,
+                                          const QString &operatorId, QStringList *passwordsSet) const
 {
     try {
-        const RequestScope request(SlotOf(database), operatorId);
-        SqlConnection &db = request.db();
-        if (IsDone(db, requestKey))
-            return {QByteArray(), QByteArray()};
+        const RequestScope scope(SlotOf(database), operatorId);
+        SqlConnection &db = scope.db();
+        if (const Recorded recorded = RecordOf(db, request); recorded != Recorded::No)
+            return recorded == Recorded::Done ? QList<QByteArray>{QByteArray(), QByteArray()}
+                                              : Failure(kRequestReused, 2);
         // A session's connection runs nothing the engine runs only outside a
         // transaction (system procedures, other databases): all of it is recorded.
         SqlTransaction transaction(db);
         db.execute(sql);
-        MarkDone(db, requestKey);
+        MarkDone(db, request);
         transaction.commit();
+        if (passwordsSet)
+            *passwordsSet = scope.passwordsSet();
         return {QByteArray(), QByteArray()};
     } catch (const std::exception &e) {
         return Failure(EngineErrorText(e), 2);
@@ -285,7 +311,7 @@ QList<QByteArray> MethodRunner::Execsql_D(const QString &database, QString sql, 
 }
 
 QList<QByteArray> MethodRunner::SaveData_D(const QString &database, QByteArray packet, const QString &table,
-                                           const QString &keyField, const QString &requestKey,
+                                           const QString &keyField, const WriteRequest &request,
                                            const QString &operatorId) const
 {
     try {
@@ -295,18 +321,21 @@ QList<QByteArray> MethodRunner::SaveData_D(const QString &database, QByteArray p
             return Failure(unreadable, 2);
         if (WritesOtherCreator(delta, operatorId))
             return Failure(RoutineRights::kOtherOperator, 2);
-        const RequestScope request(SlotOf(database), operatorId);
-        SqlConnection &db = request.db();
-        if (delta.IsEmpty() || IsDone(db, requestKey))
+        const RequestScope scope(SlotOf(database), operatorId);
+        SqlConnection &db = scope.db();
+        if (delta.IsEmpty())
             return {QByteArray(), QByteArray()};
-        const auto apply = [&] { ApplyDelta(db, delta, table, keyField, {}, [&] { MarkDone(db, requestKey); }); };
+        if (const Recorded recorded = RecordOf(db, request); recorded != Recorded::No)
+            return recorded == Recorded::Done ? QList<QByteArray>{QByteArray(), QByteArray()}
+                                              : Failure(kRequestReused, 2);
+        const auto apply = [&] { ApplyDelta(db, delta, table, keyField, {}, [&] { MarkDone(db, request); }); };
         const WriteRules::Rule *rule = WriteRules::Of(table);
         if (!rule || !rule->byPacket) {
             apply();
             return {QByteArray(), QByteArray()};
         }
         // Checked row by row here, then saved past the engine's guard.
-        QString refusal = WriteRules::PacketRefusal(request.holder(), table, delta);
+        QString refusal = WriteRules::PacketRefusal(scope.holder(), table, delta);
         if (refusal.isEmpty() && DeletesHeldRow(db, rule->table, delta))
             refusal = WriteRules::kHeld;
         if (!refusal.isEmpty())

@@ -4,10 +4,20 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
 class SqlConnection;
+
+// A writing request: its key (operator, database and request id) and the
+// digest of its body. A key already recorded for another body is refused
+// with kRequestReused: a request id names one request.
+struct WriteRequest {
+    QString key;
+    QString digest;
+};
+inline const QString kRequestReused = QStringLiteral("The request id was used for another request");
 
 // The server's methods on the engine, each on the calling thread's own
 // connection to the database. An answer is the list of the method's output
@@ -47,11 +57,12 @@ public:
     // The two writing methods record the request key in the database in the
     // transaction of their work, and answer a recorded key with success
     // without running again: a repeat is recognised also after a restart.
-    QList<QByteArray> Execsql_D(const QString &database, QString sql, const QString &requestKey,
-                                const QString &operatorId) const;
+    // Execsql_D gives the operators whose passwords its procedures set.
+    QList<QByteArray> Execsql_D(const QString &database, QString sql, const WriteRequest &request,
+                                const QString &operatorId, QStringList *passwordsSet = nullptr) const;
     // A row whose CREATEUSER is another operator than the session's is refused.
     QList<QByteArray> SaveData_D(const QString &database, QByteArray packet, const QString &table,
-                                 const QString &keyField, const QString &requestKey, const QString &operatorId) const;
+                                 const QString &keyField, const WriteRequest &request, const QString &operatorId) const;
 
 private:
     // The calling thread's connection to the database, opened on first use.

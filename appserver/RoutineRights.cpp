@@ -1,5 +1,6 @@
 #include "appserver/RoutineRights.h"
 
+#include "database/StockBillRoutines.h"
 #include "platform/sqlengine/Routines.h"
 
 #include <algorithm>
@@ -9,161 +10,264 @@
 
 namespace {
 
-// Held by the administrator alone (a negative operator ID).
-const QString kAdministratorOnly = QStringLiteral("*administrator*");
+// The rights of the screens that open the checkout, where a scan is paid.
+const QStringList kCheckoutRights{"TfrmF_Charge", "TfrmF_FastCost", "TfrmF_Cost",
+                                  "TfrmF_JSCost", "TfrmF_ChargeJC", "TfrmF_ChargeJC_Batch"};
 
-// The forms that open the checkout, whose scans write the pay journal and
-// the payment rows; and those with the payment reports' refunds, which
-// write the journal too.
-const QString kCheckout = QStringLiteral("*checkout*");
-const QString kPayWindow = QStringLiteral("*pay window*");
-
-// A code above that stands for several, any one of which admits.
-const QHash<QString, QStringList> &RightGroups()
+QStringList CheckoutRightsAnd(const QString &right)
 {
-    static const QStringList checkout{QStringLiteral("TfrmF_FastCost"),       QStringLiteral("TfrmF_Cost"),
-                                      QStringLiteral("TfrmF_Charge"),         QStringLiteral("TfrmF_ChargeJC"),
-                                      QStringLiteral("TfrmF_ChargeJC_Batch"), QStringLiteral("TfrmF_JSCost")};
-    static const QHash<QString, QStringList> groups{
-        {kCheckout, checkout},
-        {kPayWindow,
-         checkout
-             + QStringList{QStringLiteral("RPT_ALIPAY_DETAIL_DELETE"), QStringLiteral("RPT_WXPAY_DETAIL_DELETE"),
-                           QStringLiteral("RPT_PAVLENPAY_DETAIL_DELETE")}},
-    };
-    return groups;
+    return kCheckoutRights + QStringList{right};
 }
 
-// Each saving procedure and the menu row (privilege code) of the form that
-// calls it. A code starting with "@" is the argument that names the module.
-const QHash<QString, QString> &ProcedureRights()
+// The pay windows: the checkout's, and the payment reports' refunds.
+const QStringList kPayWindowRights = kCheckoutRights
+                                     + QStringList{"RPT_ALIPAY_DETAIL_DELETE", "RPT_WXPAY_DETAIL_DELETE",
+                                                   "RPT_PAVLENPAY_DETAIL_DELETE"};
+
+// Every routine of the shop database and who may call it from a session:
+// the privileges the desktop checks before each of its callers (any of them
+// admits), RoutineRights::kAnyOperator or kAdministratorOnly. "@TABLE_X" is
+// the stock bill module its @TABLE names with the suffix _X. A routine not
+// listed is refused: a new routine gets its line here.
+const QHash<QString, QStringList> &Entries()
 {
-    static const QHash<QString, QString> rights{
-        {QStringLiteral("PRO_SAVECHARGEAMT"), QStringLiteral("TfrmF_Charge")},
-        {QStringLiteral("PRO_SAVECOSTAMT"), QStringLiteral("TfrmF_FastCost")},
-        {QStringLiteral("PRO_SAVECOSTGOODSAMT"), QStringLiteral("TfrmF_Cost")},
-        {QStringLiteral("PRO_SAVECOSTJS"), QStringLiteral("TfrmF_JSCost")},
-        {QStringLiteral("PRO_SAVECOSTJC"), QStringLiteral("TfrmF_CostJC")},
-        {QStringLiteral("PRO_SAVECHARGEJC"), QStringLiteral("TfrmF_ChargeJC")},
-        {QStringLiteral("PRO_SAVECHARGEJC_TC"), QStringLiteral("TfrmF_ChargeJC_Batch")},
-        {QStringLiteral("PRO_SAVEJFDH"), QStringLiteral("TfrmF_JFDH")},
-        {QStringLiteral("PRO_SAVECHANGEAMT"), QStringLiteral("TfrmF_AmtChange")},
-        {QStringLiteral("PRO_SAVECHANGEJF"), QStringLiteral("TfrmF_JFChange")},
-        {QStringLiteral("PRO_SAVECHANGEJC"), QStringLiteral("TfrmF_JCChange")},
-        {QStringLiteral("PRO_SAVEMOVEAMT"), QStringLiteral("TfrmF_MoveAmt")},
-        {QStringLiteral("PRO_SAVEMOVEJF"), QStringLiteral("TfrmF_MoveJF")},
-        {QStringLiteral("PRO_SAVERETURNCARD"), QStringLiteral("TfrmF_T_L_BACK")},
-        {QStringLiteral("PRO_SAVECHANGESHOP"), QStringLiteral("TfrmF_ChangeShop")},
-        {QStringLiteral("PRO_SAVECHANGERECORD"), QStringLiteral("TfrmF_ChangeCard")},
-        {QStringLiteral("PRO_SAVECLEARJF"), QStringLiteral("TfrmF_ClearJF")},
-        {QStringLiteral("PRO_RESETAMT"), QStringLiteral("TfrmF_Start")},
-        {QStringLiteral("PRO_RESETJF"), QStringLiteral("TfrmF_Start")},
-        {QStringLiteral("PRO_SAVESTARTAMT"), QStringLiteral("TfrmF_Start")},
-        {QStringLiteral("PRO_CLEARSTARTAMT"), QStringLiteral("TfrmF_Start")},
-        {QStringLiteral("PRO_SAVESTARTJF"), QStringLiteral("TfrmF_Start")},
-        {QStringLiteral("PRO_DELETESTARTJF"), QStringLiteral("TfrmF_Start")},
-        {QStringLiteral("PRO_SAVESTARTJC"), QStringLiteral("TfrmF_Start")},
-        {QStringLiteral("PRO_DELETESTARTJC"), QStringLiteral("TfrmF_Start")},
-        {QStringLiteral("PRO_DELETESTARTAMT"), QStringLiteral("TfrmF_Start")},
-        {QStringLiteral("PRO_CLAIMCOUPON"), QStringLiteral("TfrmF_SendCoupon")},
-        {QStringLiteral("PRO_SETCOUPONSENT"), QStringLiteral("TfrmF_SendCoupon")},
-        {QStringLiteral("PRO_DELETECOUPONTYPE"), QStringLiteral("TfrmF_CouponList")},
-        {QStringLiteral("PRO_SETJCENDDATE"), QStringLiteral("TfrmF_AddJCDate")},
-        {QStringLiteral("PRO_IMPORTCLIENTAMT"), QStringLiteral("T_L_CLIENT_IMPORT")},
-        {QStringLiteral("PRO_SAVESTOCKBILL"), QStringLiteral("@TABLE")},
-        {QStringLiteral("PRO_CANCELSTOCKBILL"), QStringLiteral("@TABLE")},
-        // The desktop asks for the administrator's password first.
-        {QStringLiteral("PRO_CLEARDATA"), kAdministratorOnly},
-        {QStringLiteral("PRO_SAVEUSERPRI"), QStringLiteral("TfrmUserPri")},
-        {QStringLiteral("PRO_COPYUSERPRI"), QStringLiteral("TfrmUserPri")},
-        {QStringLiteral("PRO_SAVESHOPPRI"), QStringLiteral("TfrmF_SHOPPRI")},
-        {QStringLiteral("PRO_DELETEEMPLOY"), QStringLiteral("T_L_EMPLOY_DELETE")},
-        // Another operator's password; one's own needs the old one instead.
-        {QStringLiteral("PRO_SETPASSWORD"), QStringLiteral("T_L_EMPLOY_EDIT")},
+    using RoutineRights::kAdministratorOnly;
+    using RoutineRights::kAnyOperator;
+    static const QHash<QString, QStringList> entries{
+        // Card checks, figures, hints, goods and bill lookups: reads.
+        {"PRO_CHECKCARD", {kAnyOperator}},
+        {"PRO_CHECKCARDID", {kAnyOperator}},
+        {"PRO_CHECKCLIENTPASS", {kAnyOperator}},
+        {"PRO_CHECK_DEL", {kAnyOperator}},
+        {"PRO_GETCALCSUM", {kAnyOperator}},
+        {"PRO_GETCALCSUM_BYALL", {kAnyOperator}},
+        {"PRO_GETGOODSJCTIMES", {kAnyOperator}},
+        {"PRO_GETMAINCHART", {kAnyOperator}},
+        {"PRO_GETMAINCHART1", {kAnyOperator}},
+        {"PRO_GET_T_B_P_BILL_GOODS", {kAnyOperator}},
+        {"PRO_HINT_GETBIRTHDAY", {kAnyOperator}},
+        {"PRO_HINT_GETENDDATE", {kAnyOperator}},
+        {"PRO_HINT_GETJCENDDATE", {kAnyOperator}},
+        {"PRO_HINT_GETSELFDEF4", {kAnyOperator}},
+        {"PRO_JXC_QTYWARN", {kAnyOperator}},
+        // Functions run under the write guard: they change nothing.
+        {"FUN_CHECKCOUPON", {kAnyOperator}},
+        {"FUN_F_GETHZPY", {kAnyOperator}},
+        {"FUN_GETCOUPON", {kAnyOperator}},
+        {"FUN_GETCOUPONCODE", {kAnyOperator}},
+        {"FUN_GETDISCRATE", {kAnyOperator}},
+        {"FUN_GETSHOPPRI", {kAnyOperator}},
+        {"FUN_ISHELD", {kAnyOperator}},
+        {"FUN_JSCOST", {kAnyOperator}},
+        {"FUN_PAYBILL_REFUSAL", {kAnyOperator}},
+        {"FUN_PAYSEAL", {kAnyOperator}},
         // The merchant keys sign only for the pay windows.
-        {QStringLiteral("FUN_PAYSIGN"), kPayWindow},
-        {QStringLiteral("PRO_MAKEPAYURL"), kCheckout},
-        {QStringLiteral("PRO_MAKEPAYURL_QUERY"), kPayWindow},
-        {QStringLiteral("PRO_MAKEPAYURL_RETURN"), QStringLiteral("RPT_PAVLENPAY_DETAIL_DELETE")},
-        {QStringLiteral("PRO_PAYJOURNAL_OPEN"), kCheckout},
-        {QStringLiteral("PRO_SAVEPAYROW_ALIPAY"), kCheckout},
-        {QStringLiteral("PRO_SAVEPAYROW_WXPAY"), kCheckout},
-        {QStringLiteral("PRO_SAVEPAYROW_PAVLEN"), kCheckout},
-        {QStringLiteral("PRO_PAYJOURNAL_FAILED"), kPayWindow},
-        {QStringLiteral("PRO_PAYJOURNAL_NOTE"), kPayWindow},
-        {QStringLiteral("PRO_REFUNDCLAIM_ALIPAY"), QStringLiteral("RPT_ALIPAY_DETAIL_DELETE")},
-        {QStringLiteral("PRO_REFUNDCLAIM_WXPAY"), QStringLiteral("RPT_WXPAY_DETAIL_DELETE")},
-        {QStringLiteral("PRO_REFUNDCLAIM_PAVLEN"), QStringLiteral("RPT_PAVLENPAY_DETAIL_DELETE")},
-        {QStringLiteral("PRO_REFUNDPAYROW_ALIPAY"), QStringLiteral("RPT_ALIPAY_DETAIL_DELETE")},
-        {QStringLiteral("PRO_REFUNDPAYROW_WXPAY"), QStringLiteral("RPT_WXPAY_DETAIL_DELETE")},
-        {QStringLiteral("PRO_REFUNDPAYROW_PAVLEN"), QStringLiteral("RPT_PAVLENPAY_DETAIL_DELETE")},
+        {"FUN_PAYSIGN", kPayWindowRights},
+        {"FUN_VIW_SELGOODS", {kAnyOperator}},
+        {"FUN_VIW_SELGOODS_ALL", {kAnyOperator}},
+        // 交班 has no privilege of its own; the handover stands under the session's operator.
+        {"PRO_JBSUM", {kAnyOperator}},
+        // The checkout's pay windows; a refund also from the payment report.
+        {"PRO_MAKEPAYURL", kCheckoutRights},
+        {"PRO_MAKEPAYURL_QUERY", kPayWindowRights},
+        {"PRO_MAKEPAYURL_RETURN", CheckoutRightsAnd("RPT_PAVLENPAY_DETAIL_DELETE")},
+        // The pay journal and payment rows: written as the service answered.
+        {"PRO_PAYJOURNAL_OPEN", kCheckoutRights},
+        {"PRO_SAVEPAYROW_ALIPAY", kCheckoutRights},
+        {"PRO_SAVEPAYROW_WXPAY", kCheckoutRights},
+        {"PRO_SAVEPAYROW_PAVLEN", kCheckoutRights},
+        {"PRO_PAYJOURNAL_FAILED", kPayWindowRights},
+        {"PRO_PAYJOURNAL_NOTE", kPayWindowRights},
+        {"PRO_REFUNDCLAIM_ALIPAY", {"RPT_ALIPAY_DETAIL_DELETE"}},
+        {"PRO_REFUNDCLAIM_WXPAY", {"RPT_WXPAY_DETAIL_DELETE"}},
+        {"PRO_REFUNDCLAIM_PAVLEN", {"RPT_PAVLENPAY_DETAIL_DELETE"}},
+        {"PRO_REFUNDPAYROW_ALIPAY", {"RPT_ALIPAY_DETAIL_DELETE"}},
+        {"PRO_REFUNDPAYROW_WXPAY", {"RPT_WXPAY_DETAIL_DELETE"}},
+        {"PRO_REFUNDPAYROW_PAVLEN", {"RPT_PAVLENPAY_DETAIL_DELETE"}},
+        // The saving procedures of the cashier's screens and the member form's buttons.
+        {"PRO_SAVECHARGEAMT", {"TfrmF_Charge"}},
+        {"PRO_SAVECOSTAMT", {"TfrmF_FastCost"}},
+        {"PRO_SAVECOSTGOODSAMT", {"TfrmF_Cost"}},
+        {"PRO_SAVECOSTJS", {"TfrmF_JSCost"}},
+        {"PRO_SAVECOSTJC", {"TfrmF_CostJC"}},
+        {"PRO_SAVECHARGEJC", {"TfrmF_ChargeJC"}},
+        // From its menu row, and from the member form's button under 计次充值.
+        {"PRO_SAVECHARGEJC_TC", {"TfrmF_ChargeJC", "TfrmF_ChargeJC_Batch"}},
+        {"PRO_SAVEJFDH", {"TfrmF_JFDH"}},
+        {"PRO_SAVECHANGEAMT", {"TfrmF_AmtChange"}},
+        {"PRO_SAVECHANGEJF", {"TfrmF_JFChange"}},
+        {"PRO_SAVECHANGEJC", {"TfrmF_JCChange"}},
+        {"PRO_SAVEMOVEAMT", {"TfrmF_MoveAmt"}},
+        {"PRO_SAVEMOVEJF", {"TfrmF_MoveJF"}},
+        {"PRO_SAVERETURNCARD", {"TfrmF_T_L_BACK"}},
+        {"PRO_SAVECHANGESHOP", {"TfrmF_ChangeShop"}},
+        {"PRO_SAVECHANGERECORD", {"TfrmF_ChangeCard"}},
+        {"PRO_SAVECLEARJF", {"TfrmF_ClearJF"}},
+        // 会员期初: its editors, imports and list.
+        {"PRO_RESETAMT", {"TfrmF_Start"}},
+        {"PRO_RESETJF", {"TfrmF_Start"}},
+        {"PRO_SAVESTARTAMT", {"TfrmF_Start"}},
+        {"PRO_CLEARSTARTAMT", {"TfrmF_Start"}},
+        {"PRO_DELETESTARTAMT", {"TfrmF_Start"}},
+        {"PRO_SAVESTARTJF", {"TfrmF_Start"}},
+        {"PRO_DELETESTARTJF", {"TfrmF_Start"}},
+        {"PRO_SAVESTARTJC", {"TfrmF_Start"}},
+        {"PRO_DELETESTARTJC", {"TfrmF_Start"}},
+        {"PRO_IMPORTCLIENTAMT", {"T_L_CLIENT_IMPORT"}},
+        {"PRO_CLAIMCOUPON", {"TfrmF_SendCoupon"}},
+        {"PRO_SETCOUPONSENT", {"TfrmF_SendCoupon"}},
+        {"PRO_DELETECOUPONTYPE", {"VIW_T_L_COUPON_TYPE_DELETE"}},
+        {"PRO_SETJCENDDATE", {"TfrmF_AddJCDate"}},
+        // A stock bill is saved with its module's _NEW and cancelled with its _DELETE.
+        {"PRO_SAVESTOCKBILL", {"@TABLE_NEW"}},
+        {"PRO_CANCELSTOCKBILL", {"@TABLE_DELETE"}},
+        // A scanned payment's bills: from the report panel and from the payment report, which refunds first.
+        {"PRO_DELETE_RPT_ALIPAY_DETAIL", {"CancelBill", "RPT_ALIPAY_DETAIL_DELETE"}},
+        {"PRO_DELETE_RPT_WXPAY_DETAIL", {"CancelBill", "RPT_WXPAY_DETAIL_DELETE"}},
+        {"PRO_DELETE_RPT_PAVLENPAY_DETAIL", {"CancelBill", "RPT_PAVLENPAY_DETAIL_DELETE"}},
+        // Operators and rights.
+        {"PRO_SAVEUSERPRI", {"TfrmUserPri"}},
+        {"PRO_COPYUSERPRI", {"TfrmUserPri"}},
+        {"PRO_SAVESHOPPRI", {"TfrmF_SHOPPRI"}},
+        {"PRO_DELETEEMPLOY", {"T_L_EMPLOY_DELETE"}},
+        // Another operator's password; one's own needs the old one instead.
+        {"PRO_SETPASSWORD", {"T_L_EMPLOY_EDIT"}},
+        // The desktop asks for the administrator's password first; no screen rebuilds stock.
+        {"PRO_CLEARDATA", {kAdministratorOnly}},
+        {"PRO_CHECKSTOCK", {kAdministratorOnly}},
     };
-    return rights;
+    return entries;
 }
 
-// The bill reversals of the reports: PRO_DELETE_<report module>.
-const QString kReversalPrefix = QStringLiteral("PRO_DELETE_");
+const QString kBillModule = QStringLiteral("@TABLE");
 
 bool IsAdministrator(const QString &operatorId)
 {
     bool number = false;
-    const int id = operatorId.trimmed().toInt(&number);
-    return number && id < 0;
+    return operatorId.trimmed().toLongLong(&number) < 0 && number;
 }
 
-bool ChangesOwnPasswordKnowingIt(const QString &operatorId, const Routine &routine, const RoutineCall &call)
+bool Is(const Routine &routine, const char *name)
 {
-    return routine.name.compare(QLatin1String("PRO_SETPASSWORD"), Qt::CaseInsensitive) == 0
-           && call.text(QStringLiteral("@EMPLOYID")).trimmed() == operatorId
-           && !call.arg(QStringLiteral("@OLDPASSWORD")).isNull();
+    return routine.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+bool HasParameter(const Routine &routine, const QString &name)
+{
+    return std::any_of(routine.parameters.cbegin(), routine.parameters.cend(),
+                       [&](const RoutineParameter &p) { return p.name.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+// The operator a saving call writes its rows under, as it will be stored;
+// nothing when the routine names none.
+std::optional<QString> OperatorWritten(const Routine &routine, const RoutineCall &call)
+{
+    if (Is(routine, "PRO_SAVESTOCKBILL"))
+        return StockBillCreator(call.text(QStringLiteral("@TEXT")));
+    if (routine.readOnly || !HasParameter(routine, QStringLiteral("@USERID")))
+        return std::nullopt;
+    return call.text(QStringLiteral("@USERID"));
+}
+
+// The operator whose password PRO_SETPASSWORD sets: the stored ID of the row
+// it will change, or the ID as sent when there is none.
+QString PasswordTarget(const RoutineCall &call)
+{
+    const QString sent = call.text(QStringLiteral("@EMPLOYID"));
+    try {
+        const ResultSet rows = call.connection().query(QStringLiteral("select ID from T_L_EMPLOY where ID=:u"),
+                                                       {{QStringLiteral("u"), sent}});
+        return rows.rows.isEmpty() ? sent : rows.rows.first().value(0).toString();
+    } catch (const SqlError &) {
+        return sent;
+    }
+}
+
+// The privileges of a call's entry, a stock bill's module read from the
+// call; empty when the routine has no entry.
+QStringList PrivilegesOf(const Routine &routine, const RoutineCall &call)
+{
+    QStringList rights = RoutineRights::EntryOf(routine.name).value_or(QStringList{});
+    for (QString &right : rights) {
+        if (!right.startsWith(kBillModule))
+            continue;
+        const QString module = StockBillModuleOf(call.text(kBillModule));
+        right = module.isEmpty() ? RoutineRights::kAdministratorOnly : module + right.mid(kBillModule.size());
+    }
+    return rights;
 }
 
 }   // namespace
 
 namespace RoutineRights {
 
-QString PrivilegeOf(const Routine &routine, const RoutineCall &call)
+std::optional<QStringList> EntryOf(const QString &routineName)
 {
-    const QString name = routine.name.toUpper();
-    if (name.startsWith(kReversalPrefix))
-        return routine.name.mid(kReversalPrefix.size());
-    const QString code = ProcedureRights().value(name);
-    return code.startsWith(QLatin1Char('@')) ? call.text(code).trimmed() : code;
+    const auto found = Entries().constFind(routineName.trimmed().toUpper());
+    if (found == Entries().cend())
+        return std::nullopt;
+    return *found;
+}
+
+QStringList NamedCodes()
+{
+    QStringList codes;
+    for (const QStringList &rights : Entries()) {
+        for (const QString &right : rights) {
+            if (right == kAnyOperator || right == kAdministratorOnly)
+                continue;
+            if (!right.startsWith(kBillModule)) {
+                codes << right;
+                continue;
+            }
+            for (const QString &module : StockBillModules())
+                codes << module + right.mid(kBillModule.size());
+        }
+    }
+    codes.removeDuplicates();
+    return codes;
 }
 
 bool Holds(SqlConnection &db, const QString &operatorId, const QString &code)
 {
-    if (IsAdministrator(operatorId))
+    if (IsAdministrator(operatorId) || code == kAnyOperator)
         return true;
     if (code == kAdministratorOnly)
         return false;
     try {
         const SqlParameters values{{QStringLiteral("code"), code}, {QStringLiteral("user"), operatorId}};
-        if (db.query(QStringLiteral("select 1 from T_L_PRI where PRI=:code"), values).rows.isEmpty())
-            return true;
-        return !db.query(QStringLiteral("select 1 from T_L_USERPRI where USERID=:user and PRI=:code"), values)
+        return !db.query(QStringLiteral("select 1 from T_L_USERPRI U join T_L_PRI P on P.PRI=U.PRI where "
+                                        "U.USERID=:user and U.PRI=:code"),
+                         values)
                     .rows.isEmpty();
     } catch (const SqlError &) {
         return false;
     }
 }
 
-void Admit(const QString &operatorId, const Routine &routine, const RoutineCall &call)
+Admitted Admit(const QString &operatorId, const Routine &routine, const RoutineCall &call)
 {
-    const QString code = PrivilegeOf(routine, call);
-    if (code.isEmpty())
-        return;
-    const QVariant userId = call.arg(QStringLiteral("@USERID"));
-    const bool hasUserId = std::any_of(
-        routine.parameters.cbegin(), routine.parameters.cend(),
-        [](const RoutineParameter &p) { return p.name.compare(QLatin1String("@USERID"), Qt::CaseInsensitive) == 0; });
-    if (hasUserId && userId.toString().trimmed() != operatorId)
-        call.refuse(kOtherOperator);
-    const QStringList codes = RightGroups().value(code, {code});
-    const bool holds = std::any_of(codes.cbegin(), codes.cend(),
-                                   [&](const QString &one) { return Holds(call.connection(), operatorId, one); });
-    if (!ChangesOwnPasswordKnowingIt(operatorId, routine, call) && !holds)
+    const QStringList rights = PrivilegesOf(routine, call);
+    if (rights.isEmpty())
         call.refuse(kNoRight);
+    if (const std::optional<QString> written = OperatorWritten(routine, call); written && *written != operatorId)
+        call.refuse(kOtherOperator);
+    if (!Is(routine, "PRO_SETPASSWORD")) {
+        if (!std::any_of(rights.cbegin(), rights.cend(),
+                         [&](const QString &code) { return Holds(call.connection(), operatorId, code); }))
+            call.refuse(kNoRight);
+        return {};
+    }
+    // The administrator's password only in his own session; one's own with
+    // the old password, another's with the privilege.
+    const QString target = PasswordTarget(call);
+    const bool own = target == operatorId;
+    if (IsAdministrator(target) && !own)
+        call.refuse(kNoRight);
+    const bool knowsOld = own && !call.arg(QStringLiteral("@OLDPASSWORD")).isNull();
+    if (!knowsOld && !Holds(call.connection(), operatorId, rights.first()))
+        call.refuse(kNoRight);
+    return {target};
 }
 
 }   // namespace RoutineRights

@@ -1,30 +1,52 @@
 #pragma once
+#include "core/data/ServerProtocol.h"
 #include "platform/dataset/Delta.h"
 #include "platform/sqlengine/SqlConnection.h"
 
 #include <QString>
+#include <QStringList>
 
-// What the server holds for the desktop's privileges: a saving procedure runs only for an operator who holds the
-// privilege guarding its form, with the session's operator as its @USERID.
+#include <optional>
+
+// What the server holds for the desktop's privileges: a procedure runs only
+// for an operator its entry admits, with the session's operator as the
+// operator it writes under. (What statements and change packets write is
+// decided by the write rules, WriteRules.h.)
 namespace RoutineRights {
 
-// The privilege code guarding the form of a saving procedure, read from the
-// call where the form is a module (a stock bill's @TABLE); empty when the
-// procedure saves nothing that needs one.
-QString PrivilegeOf(const Routine &routine, const RoutineCall &call);
+// Who may call a routine from a session: its entry in one table (a routine
+// without one is refused). An entry lists the privileges the desktop checks
+// before each of the routine's callers (any one admits), or kAnyOperator,
+// or kAdministratorOnly; "@TABLE_NEW" is the stock bill module its @TABLE
+// names with _NEW. A new routine is declared by one line in
+// RoutineRights.cpp. Nothing when the routine has no entry.
+inline const QString kAnyOperator = QStringLiteral("*any operator*");
+inline const QString kAdministratorOnly = QStringLiteral("*administrator*");
+std::optional<QStringList> EntryOf(const QString &routineName);
+// Every privilege code the table names (a stock bill's for each module).
+QStringList NamedCodes();
 
-// Whether the operator holds the privilege, as HasPrivilege tells it on the
-// desktop (the administrator holds all, a code not in T_L_PRI restricts
-// nobody), except that a failed query refuses. Raises nothing.
+// Whether the operator holds the privilege: the administrator (a negative
+// ID) holds all; a code not in T_L_PRI nobody else. A failed query
+// refuses. Raises nothing.
 bool Holds(SqlConnection &db, const QString &operatorId, const QString &code);
 
+// What an admitted call changes beyond its own rows: the stored ID of the
+// operator whose password it sets (empty when none).
+struct Admitted {
+    QString passwordOf;
+};
 // Admits a procedure that a statement of the operator's session calls, or
-// refuses it (RoutineCall::refuse): "操作员与登录用户不符！" when its
-// @USERID is another operator, "您无权限执行此操作！" without the privilege.
-void Admit(const QString &operatorId, const Routine &routine, const RoutineCall &call);
+// refuses it (RoutineCall::refuse): "您无权限执行此操作！" without an entry
+// or its privilege; "操作员与登录用户不符！" when the operator it writes
+// under (its @USERID, a stock bill's CREATEUSER) is not the session's
+// operator exactly as stored. PRO_SETPASSWORD: one's own password with the
+// old one, another's with T_L_EMPLOY_EDIT, an administrator's only in his
+// own session.
+Admitted Admit(const QString &operatorId, const Routine &routine, const RoutineCall &call);
 
 // The texts of the refusals.
-inline const QString kOtherOperator = QStringLiteral("操作员与登录用户不符！");
-inline const QString kNoRight = QStringLiteral("您无权限执行此操作！");
+using ServerProtocol::kNoRight;
+using ServerProtocol::kOtherOperator;
 
 }   // namespace RoutineRights

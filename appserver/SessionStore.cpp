@@ -34,6 +34,16 @@ void SessionStore::Close(const QByteArray &token)
     sessions_.remove(token);
 }
 
+void SessionStore::CloseOperator(const QString &database, const QString &operatorId, const QByteArray &kept)
+{
+    const std::lock_guard lock(mutex_);
+    sessions_.removeIf([&](const auto &item) {
+        const Session &session = item.value().session;
+        return item.key() != kept && session.operatorId == operatorId
+               && session.database.compare(database, Qt::CaseInsensitive) == 0;
+    });
+}
+
 void SessionStore::DropExpired(Clock::time_point now)
 {
     if (now - lastSweep_ < std::chrono::seconds(1))

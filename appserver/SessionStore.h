@@ -28,6 +28,9 @@ public:
     // expired token.
     std::optional<Session> Find(const QByteArray &token);
     void Close(const QByteArray &token);
+    // Ends every session of the operator on the database but the one of
+    // `kept` (the operator's ID as stored; the database in any letter case).
+    void CloseOperator(const QString &database, const QString &operatorId, const QByteArray &kept);
 
 private:
     struct Entry {

@@ -201,9 +201,12 @@ const BillReversal *ReversalOf(const StoredBill &bill)
     return nullptr;
 }
 
+// An empty trade number is carried by every bill paid otherwise: it names none.
 QList<StoredBill> BillsCarrying(SqlConnection &db, const QString &tradeNo)
 {
     QList<StoredBill> bills;
+    if (tradeNo.trimmed().isEmpty())
+        return bills;
     for (const auto &[table, typeColumn] : kBillTables) {
         const ResultSet rows = db.query(
             QStringLiteral("select ID, %1, T_L_CLIENT_ID, %2 from %3 where TRADENO=:trade order by ID")

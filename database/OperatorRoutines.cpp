@@ -30,21 +30,43 @@ void SaveUserPrivileges(RoutineCall &call)
                    {{QStringLiteral("u"), employee}, {QStringLiteral("p"), code}});
 }
 
+// The operator's privileges become the other's: those the other lacks go,
+// those he lacks come. From an operator to himself nothing changes.
 void CopyUserPrivileges(RoutineCall &call)
 {
     SqlConnection &db = call.connection();
     const SqlParameters ids{{QStringLiteral("u"), call.text(QStringLiteral("@EMPLOYID"))},
                             {QStringLiteral("f"), call.text(QStringLiteral("@FROMID"))}};
-    db.execute(QStringLiteral("delete from T_L_USERPRI where USERID=:u"), ids);
-    db.execute(QStringLiteral("insert into T_L_USERPRI(ID,USERID,PRI) select newid(),:u,PRI from T_L_USERPRI "
-                              "where USERID=:f"),
+    db.execute(QStringLiteral("delete from T_L_USERPRI where USERID=:u and PRI not in (select PRI from T_L_USERPRI "
+                              "where USERID=:f)"),
+               ids);
+    db.execute(QStringLiteral("insert into T_L_USERPRI(ID,USERID,PRI) select newid(),:u,F.PRI from (select distinct "
+                              "PRI from T_L_USERPRI where USERID=:f) F where not exists(select 1 from T_L_USERPRI "
+                              "where USERID=:u and PRI=F.PRI)"),
                ids);
 }
 
+// An ID that reads as a negative number is the administrator's kind.
+bool IsAdministratorId(const QString &id)
+{
+    bool number = false;
+    return id.trimmed().toLongLong(&number) < 0 && number;
+}
+
+// The administrator's kind is never deleted, however the ID is spelled.
 void DeleteOperators(RoutineCall &call)
 {
-    for (const QString &id : Items(call.text(QStringLiteral("@IDS"))))
-        call.connection().execute(QStringLiteral("delete from T_L_EMPLOY where ID=:u"), {{QStringLiteral("u"), id}});
+    SqlConnection &db = call.connection();
+    for (const QString &id : Items(call.text(QStringLiteral("@IDS")))) {
+        const ResultSet rows = db.query(QStringLiteral("select ID from T_L_EMPLOY where ID=:u"),
+                                        {{QStringLiteral("u"), id}});
+        bool administrator = IsAdministratorId(id);
+        for (const QVariantList &row : rows.rows)
+            administrator = administrator || IsAdministratorId(row.value(0).toString());
+        if (administrator)
+            call.refuse(OperatorText::SystemOperator);
+        db.execute(QStringLiteral("delete from T_L_EMPLOY where ID=:u"), {{QStringLiteral("u"), id}});
+    }
 }
 
 void SaveShopPrivileges(RoutineCall &call)

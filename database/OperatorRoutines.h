@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 
 class RoutineSet;
 
@@ -8,11 +9,16 @@ class RoutineSet;
 //   PRO_SAVEUSERPRI(@EMPLOYID, @GRANT, @REVOKE): the privilege codes of
 //     @GRANT (comma-separated) granted to the operator, those of @REVOKE taken;
 //   PRO_COPYUSERPRI(@EMPLOYID, @FROMID): the operator's privileges become
-//     those of the other operator;
-//   PRO_DELETEEMPLOY(@IDS): the operators of the comma-separated IDs deleted;
+//     those of the other operator (from himself: nothing changes);
+//   PRO_DELETEEMPLOY(@IDS): the operators of the comma-separated IDs
+//     deleted; an administrator (a negative ID) never (OperatorText::SystemOperator);
 //   PRO_SAVESHOPPRI(@EMPLOYID, @SHOPS): the operator's granted shops become
 //     the comma-separated shop IDs;
 //   PRO_SETPASSWORD(@EMPLOYID, @OLDPASSWORD, @NEWPASSWORD): the password
 //     hash of the folded new password; with an old password (not null) only
 //     when it matches the stored one ("旧密码不正确，请重新输入！").
 void RegisterOperatorRoutines(RoutineSet &routines);
+
+namespace OperatorText {
+inline const QString SystemOperator = QStringLiteral("系统默认数据不允许删除！");
+}

@@ -43,14 +43,22 @@ const BillKind kKinds[] = {
     {"T_B_I_CHANGE", "CHANGETYPE", {{"T_L_SHOP_ID", 1}, {}}, 1, true},
 };
 
+const BillKind *FindKind(const QString &table)
+{
+    for (const BillKind &kind : kKinds)
+        if (table.trimmed().compare(QLatin1String(kind.table), Qt::CaseInsensitive) == 0)
+            return &kind;
+    return nullptr;
+}
+
 const BillKind &KindOf(RoutineCall &call)
 {
-    const QString table = call.text(QStringLiteral("@TABLE")).trimmed();
-    for (const BillKind &kind : kKinds)
-        if (table.compare(QLatin1String(kind.table), Qt::CaseInsensitive) == 0)
-            return kind;
+    if (const BillKind *kind = FindKind(call.text(QStringLiteral("@TABLE"))))
+        return *kind;
     call.refuse(StockBillText::UnknownTable);
 }
+
+const InsertBatchRules kBillTextRules{.nationalTexts = true};
 
 QString LinesTable(const BillKind &kind)
 {
@@ -85,7 +93,7 @@ public:
 
     Bill Read(const QString &text)
     {
-        const std::optional<QList<InsertStatement>> inserts = ReadInsertBatch(text, {.nationalTexts = true});
+        const std::optional<QList<InsertStatement>> inserts = ReadInsertBatch(text, kBillTextRules);
         if (!inserts || inserts->isEmpty() || !IsTable(inserts->first(), QLatin1String(kind_.table)))
             Refuse();
         Bill bill = Master(inserts->first());
@@ -515,6 +523,31 @@ RoutineParameter Text(const char *name, const char *type = "NVARCHAR(50)")
 }
 
 }   // namespace
+
+const QStringList &StockBillModules()
+{
+    static const QStringList modules = [] {
+        QStringList names;
+        for (const BillKind &kind : kKinds)
+            names << QLatin1String(kind.table);
+        return names;
+    }();
+    return modules;
+}
+
+QString StockBillModuleOf(const QString &table)
+{
+    const BillKind *kind = FindKind(table);
+    return kind ? QLatin1String(kind->table) : QString();
+}
+
+std::optional<QString> StockBillCreator(const QString &text)
+{
+    const std::optional<QList<InsertStatement>> inserts = ReadInsertBatch(text, kBillTextRules);
+    if (!inserts || inserts->isEmpty())
+        return std::nullopt;
+    return inserts->first().Value(QStringLiteral("CREATEUSER")).text;
+}
 
 void RegisterStockBillRoutines(RoutineSet &routines)
 {

@@ -3,6 +3,10 @@
 
 #include "platform/dataset/Currency.h"
 
+#include <QStringList>
+
+#include <optional>
+
 class RoutineSet;
 
 // PRO_SAVESTOCKBILL @TABLE, @BILLID, @TYPED, @TEXT: the editor's inserts of
@@ -15,3 +19,12 @@ class RoutineSet;
 // PRO_GET_T_B_P_BILL_GOODS @T_L_SHOP_ID, @TEXT: the stock goods a bill of
 // the shop may take, with the shop's balance as SUMQTY.
 void RegisterStockBillRoutines(RoutineSet &routines);
+
+// The stock bill modules (T_B_P_BILL, ...), as the privileges spell them.
+const QStringList &StockBillModules();
+// The module an @TABLE names (any letter case, blanks around), as
+// StockBillModules() spells it; empty when it names none.
+QString StockBillModuleOf(const QString &table);
+// The creator a bill text names (its master row's CREATEUSER as written,
+// empty when not given); nothing when the text is no batch of inserts.
+std::optional<QString> StockBillCreator(const QString &text);

@@ -4,6 +4,7 @@
 #include "core/data/DataUtils.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
+#include "core/data/ServerProtocol.h"
 #include "core/data/ShopAccess.h"
 #include "core/data/Utils.h"
 #include "platform/base/LogFile.h"
@@ -195,7 +196,8 @@ bool CancelFocusedBill(DBPkg *rows, const QString &module)
                                                   CurrentOperatorId(), remark);
     if (statement.isEmpty() || !WorkDB->doSQL(statement, error)) {
         LogDataError(QStringLiteral("单据撤销失败：") + error);
-        ShowError(QStringLiteral("单据撤销失败，请联系管理员！"), QStringLiteral("错误"));
+        ShowError(ServerProtocol::RefusalOr(QStringLiteral("单据撤销失败，请联系管理员！"), error),
+                  QStringLiteral("错误"));
         return false;
     }
     WriteOperLog(3, CancelBillLogText(FocusedReportText(rows, QStringLiteral("BILLCODE")), remark));

@@ -9,9 +9,11 @@
 // server process grows by for one request of about 60 MB, against its body.
 #include "appserver/AppServer.h"
 #include "appserver/WriteRules.h"
+#include "bench/BenchMain.h"
 #include "bench/PeakMemory.h"
 #include "core/data/DBConnection.h"
 #include "core/data/DBPkg.h"
+#include "core/data/EngineData.h"
 #include "core/data/ServerProtocol.h"
 #include "core/data/ServerProxy.h"
 #include "database/ShopDatabase.h"
@@ -33,19 +35,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <sched.h>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
-constexpr int kRows = 10000;
-constexpr int kLargeRows = 100000;
+const int kRows = BenchRows(10000);
+const int kLargeRows = BenchRows(100000);
 constexpr int kLoadThreads = 8;
-constexpr int kLoadCalls = 1000;
+const int kLoadCalls = BenchRows(kLoadThreads * 1000) / kLoadThreads;
 
 // The 10 columns of T_BENCH and T_BENCH_LARGE, and their rows up to a count.
-constexpr qsizetype kLargeRequestBytes = qsizetype(60) * 1024 * 1024;
+const qsizetype kLargeRequestBytes = qsizetype(BenchRows(60 * 1024)) * 1024;
 
 const char *const kBenchColumns = R"SQL((ID NVARCHAR(36) COLLATE NOCASE PRIMARY KEY,
     CODE NVARCHAR(50) COLLATE NOCASE, NAME NVARCHAR(50) COLLATE NOCASE, MOBILE NVARCHAR(20) COLLATE NOCASE,
@@ -160,7 +164,7 @@ void BM_Login(benchmark::State &state)
 
 void BM_GetData_1Row(benchmark::State &state)
 {
-    Query(state, QStringLiteral("select * from T_BENCH where ID='00004242'"), 1);
+    Query(state, QStringLiteral("select * from T_BENCH where ID='%1'").arg(kRows / 2, 8, 10, QLatin1Char('0')), 1);
 }
 
 void BM_GetData_10000Rows(benchmark::State &state)
@@ -169,10 +173,45 @@ void BM_GetData_10000Rows(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+int CoresToRunOn()
+{
+    cpu_set_t cores;
+    return sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
+}
+
+// The milliseconds zlib's default level (the packet format's) takes to
+// deflate the packet on one thread.
+double DeflateMs(const QByteArray &packet)
+{
+    QByteArray out(qsizetype(compressBound(uLong(packet.size()))), Qt::Uninitialized);
+    uLongf size = uLongf(out.size());
+    QElapsedTimer timer;
+    timer.start();
+    if (compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(packet.constData()),
+                  uLong(packet.size()), Z_DEFAULT_COMPRESSION)
+        != Z_OK)
+        Fail(QStringLiteral("deflate failed"));
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Over the network on fewer than four cores the deflate of the packet on
+// the server (its threads share those cores with the server's step and the
+// client) is a floor of the round trip: stated beside its figure.
 void BM_GetData_100000Rows(benchmark::State &state)
 {
-    Query(state, QStringLiteral("select * from T_BENCH_LARGE"), kLargeRows);
+    const QString sql = QStringLiteral("select * from T_BENCH_LARGE");
+    Query(state, sql, kLargeRows);
     state.SetItemsProcessed(state.iterations() * kLargeRows);
+    const int cores = CoresToRunOn();
+    state.counters["cores"] = cores;
+    if (state.range(0) == 1 && cores < 4) {
+        const double deflateMs = DeflateMs(QueryPacket(TheBench().direct.Direct(), NoCountQuery(sql)));
+        state.counters["deflate_ms"] = deflateMs;
+        state.SetLabel(QStringLiteral("network; deflate floor %1 ms on %2 cores")
+                           .arg(deflateMs, 0, 'f', 1)
+                           .arg(cores)
+                           .toStdString());
+    }
 }
 
 void BM_Execsql(benchmark::State &state)
@@ -366,8 +405,5 @@ BENCHMARK(BM_LargeRequestMemory)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(be
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 // updates and the record's insert. The measure named for it: within 2x of the
 // raw side in wall and CPU time. Transfer IDs are new in every repetition, so
 // no call is answered as a repeat; rows= counts the records each side saved.
+#include "bench/BenchMain.h"
 #include "bench/RawSteps.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "core/data/DBPkg.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr int kMembers = 100000;
+const int kMembers = BenchRows(100000);
 
 struct Bench : BenchDatabase {
     Bench() : BenchDatabase(FillSql(), SQLITE_OPEN_READWRITE) { }
@@ -125,4 +126,4 @@ void BM_TransferRaw(benchmark::State &state)
 BENCHMARK(BM_TransferDoSQL)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TransferRaw)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+TESSVIK_BENCHMARK_MAIN()

@@ -11,6 +11,7 @@
 // transaction, and the same save through an application server on loopback.
 #include "appserver/AppServer.h"
 #include "bench/BenchLoops.h"
+#include "bench/BenchMain.h"
 #include "bench/RawSteps.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "cashier/GoodsCost.h"
@@ -32,6 +33,10 @@
 
 namespace {
 
+const int kGoods = BenchRows(100000);
+const int kMembers = BenchRows(10000);
+const int kSales = BenchRows(109500);
+
 struct Bench : BenchDatabase {
     Bench() : BenchDatabase(FillSql(), SQLITE_OPEN_READWRITE)
     {
@@ -51,33 +56,35 @@ struct Bench : BenchDatabase {
 
     static QString FillSql()
     {
-        return QStringLiteral(
-                   "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 20) "
-                   "INSERT INTO T_L_SHOP(ID, CODE, NAME) SELECT printf('S%02d', i), printf('%03d', i + 1), '分店' || i "
-                   "FROM s;"
-                   "WITH RECURSIVE t(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM t WHERE i < 10) "
-                   "INSERT INTO T_L_GOODSTYPE(ID, CODE, NAME) SELECT printf('T%02d', i), printf('%02d', i), '类' || i "
-                   "FROM t;"
-                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-                   "INSERT INTO T_L_GOODS(ID, CODE, NAME, BARCODE, SHOPPRI, SPRICE, DISCRATE, BTEJIA, TEJIA, "
-                   "T_L_GOODSTYPE_ID) "
-                   "SELECT printf('G%06d', i), printf('%06d', i), (CASE i % 3 WHEN 0 THEN '可乐' WHEN 1 THEN '雪碧' "
-                   "ELSE '矿泉水' END) || i, printf('69%08d', i), i % 2, i % 100, 1, i % 7 = 0, i % 90, "
-                   "printf('T%02d', i % 10 + 1) FROM n;"
-                   "WITH RECURSIVE s(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM s WHERE k < 20) "
-                   "INSERT INTO T_L_GOODS_SHOP(T_L_GOODS_ID, T_L_SHOP_ID, SHOW, SPRICE, SHOWSPRICE) "
-                   "SELECT G.ID, printf('S%02d', k), (G.rowid + k) % 3 = 0, 5, k % 2 FROM T_L_GOODS G, s WHERE "
-                   "G.SHOPPRI = 1;"
-                   "WITH RECURSIVE l(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM l WHERE i < 10) "
-                   "INSERT INTO T_L_CLIENTLEVEL(ID, NAME, DISCRATE) SELECT printf('L%02d', i), '级' || i, 0.9 FROM l;"
-                   "INSERT INTO T_L_CLIENTLEVEL_DETAIL(T_L_CLIENTLEVEL_ID, T_L_SHOP_ID, DISCRATE) "
-                   "SELECT L.ID, S.ID, 0.85 FROM T_L_CLIENTLEVEL L, T_L_SHOP S WHERE S.ID LIKE 'S%';"
-                   "INSERT INTO T_L_CLIENTLEVEL_GOODSTYPE(T_L_CLIENTLEVEL_ID, T_L_GOODSTYPE_ID, DISCRATE) "
-                   "SELECT L.ID, 'T01', 0.7 FROM T_L_CLIENTLEVEL L;"
-                   "WITH RECURSIVE m(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM m WHERE i < 10000) "
-                   "INSERT INTO T_L_CLIENT(ID, CODE, NAME, T_L_CLIENTLEVEL_ID) "
-                   "SELECT printf('M%05d', i), printf('C%05d', i), '会员' || i, printf('L%02d', i % 10 + 1) FROM m;")
-               + HistorySql();
+        return Sized(
+            QStringLiteral(
+                "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 20) "
+                "INSERT INTO T_L_SHOP(ID, CODE, NAME) SELECT printf('S%02d', i), printf('%03d', i + 1), '分店' || i "
+                "FROM s;"
+                "WITH RECURSIVE t(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM t WHERE i < 10) "
+                "INSERT INTO T_L_GOODSTYPE(ID, CODE, NAME) SELECT printf('T%02d', i), printf('%02d', i), '类' || i "
+                "FROM t;"
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {goods}) "
+                "INSERT INTO T_L_GOODS(ID, CODE, NAME, BARCODE, SHOPPRI, SPRICE, DISCRATE, BTEJIA, TEJIA, "
+                "T_L_GOODSTYPE_ID) "
+                "SELECT printf('G%06d', i), printf('%06d', i), (CASE i % 3 WHEN 0 THEN '可乐' WHEN 1 THEN '雪碧' "
+                "ELSE '矿泉水' END) || i, printf('69%08d', i), i % 2, i % 100, 1, i % 7 = 0, i % 90, "
+                "printf('T%02d', i % 10 + 1) FROM n;"
+                "WITH RECURSIVE s(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM s WHERE k < 20) "
+                "INSERT INTO T_L_GOODS_SHOP(T_L_GOODS_ID, T_L_SHOP_ID, SHOW, SPRICE, SHOWSPRICE) "
+                "SELECT G.ID, printf('S%02d', k), (G.rowid + k) % 3 = 0, 5, k % 2 FROM T_L_GOODS G, s WHERE "
+                "G.SHOPPRI = 1;"
+                "WITH RECURSIVE l(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM l WHERE i < 10) "
+                "INSERT INTO T_L_CLIENTLEVEL(ID, NAME, DISCRATE) SELECT printf('L%02d', i), '级' || i, 0.9 FROM l;"
+                "INSERT INTO T_L_CLIENTLEVEL_DETAIL(T_L_CLIENTLEVEL_ID, T_L_SHOP_ID, DISCRATE) "
+                "SELECT L.ID, S.ID, 0.85 FROM T_L_CLIENTLEVEL L, T_L_SHOP S WHERE S.ID LIKE 'S%';"
+                "INSERT INTO T_L_CLIENTLEVEL_GOODSTYPE(T_L_CLIENTLEVEL_ID, T_L_GOODSTYPE_ID, DISCRATE) "
+                "SELECT L.ID, 'T01', 0.7 FROM T_L_CLIENTLEVEL L;"
+                "WITH RECURSIVE m(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM m WHERE i < {members}) "
+                "INSERT INTO T_L_CLIENT(ID, CODE, NAME, T_L_CLIENTLEVEL_ID) "
+                "SELECT printf('M%05d', i), printf('C%05d', i), '会员' || i, printf('L%02d', i % 10 + 1) FROM m;")
+                + HistorySql(),
+            {{"goods", kGoods}, {"members", kMembers}, {"sales", kSales}});
     }
 
     // A year: 109,500 goods sales of five lines with their tender and points
@@ -87,12 +94,12 @@ struct Bench : BenchDatabase {
         return QStringLiteral(
             "UPDATE T_L_CLIENTLEVEL SET JFCOST=10, JFGET=1;"
             "UPDATE T_L_CLIENT SET AMT=100000000 WHERE ID='M00042';"
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 109500) "
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {sales}) "
             "INSERT INTO T_L_COST(ID, BILLCODE, COSTTYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, ACTUALAMT, CASHCOST, JF, "
             "CREATEDATE, CREATEUSER) SELECT printf('H%07d', i), printf('OLD%07d', i), 'SPXF', printf('M%05d', i % "
-            "10000 + 1), 'S05', 50, 50, 50, 5, datetime('2025-12-14', '+' || (i / 300) || ' days'), '-1' FROM n;"
+            "{members} + 1), 'S05', 50, 50, 50, 5, datetime('2025-12-14', '+' || (i / 300) || ' days'), '-1' FROM n;"
             "INSERT INTO T_L_COSTD(ID, MID, T_L_GOODS_ID, SCRPRICE, DISCRATE, QTY, PRICE, AMT) "
-            "SELECT K.ID || '-' || j.j, K.ID, printf('G%06d', (K.rowid * 7 + j.j) % 100000 + 1), 10, 1, 1, 10, 10 "
+            "SELECT K.ID || '-' || j.j, K.ID, printf('G%06d', (K.rowid * 7 + j.j) % {goods} + 1), 10, 1, 1, 10, 10 "
             "FROM T_L_COST K, (SELECT 1 j UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4 UNION ALL "
             "SELECT 5) j;"
             "INSERT INTO T_D_COSTCASH(ID, BILLID, CALLTYPE, PAYTYPE, AMT, T_L_SHOP_ID, CREATEDATE, CREATEUSER) "
@@ -164,7 +171,7 @@ void BM_PriceLookup(benchmark::State &state)
     bench();
     int i = 0;
     LoadEachIteration(state, [&i] {
-        const QString goods = QStringLiteral("G%1").arg(++i % 100000 + 1, 6, 10, QLatin1Char('0'));
+        const QString goods = QStringLiteral("G%1").arg(++i % kGoods + 1, 6, 10, QLatin1Char('0'));
         return PriceLookupSql(PriceSource::MemberShop, QStringLiteral("M00042"), QStringLiteral("S05"), goods);
     });
 }
@@ -175,7 +182,7 @@ void BM_PriceLookupProbedOnce(benchmark::State &state)
     const PriceFunctions functions = ProbePriceFunctions();
     int i = 0;
     for (auto _ : state) {
-        const QString goods = QStringLiteral("G%1").arg(++i % 100000 + 1, 6, 10, QLatin1Char('0'));
+        const QString goods = QStringLiteral("G%1").arg(++i % kGoods + 1, 6, 10, QLatin1Char('0'));
         benchmark::DoNotOptimize(LookupGoodsPrice(goods, QStringLiteral("M00042"), functions));
     }
 }
@@ -193,7 +200,7 @@ void BM_PriceLookupRaw(benchmark::State &state)
     sqlite3_stmt *statement = PrepareRaw(bench().raw, kRawPriceSql);
     int i = 0;
     for (auto _ : state) {
-        const QByteArray goods = QStringLiteral("G%1").arg(++i % 100000 + 1, 6, 10, QLatin1Char('0')).toUtf8();
+        const QByteArray goods = QStringLiteral("G%1").arg(++i % kGoods + 1, 6, 10, QLatin1Char('0')).toUtf8();
         sqlite3_reset(statement);
         sqlite3_bind_text(statement, 1, goods.constData(), int(goods.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(statement, 2, "M00042", -1, SQLITE_STATIC);
@@ -209,7 +216,8 @@ constexpr int kScansPerSale = 20;
 
 QString ScannedBarCode(int scan)
 {
-    return QStringLiteral("69%1").arg(scan % 50000 * 2 + 2, 8, 10, QLatin1Char('0'));   // goods open to every shop
+    return QStringLiteral("69%1").arg(scan % (kGoods / 2) * 2 + 2, 8, 10,
+                                      QLatin1Char('0'));   // goods open to every shop
 }
 
 void BM_ScanGoods(benchmark::State &state)
@@ -496,4 +504,4 @@ BENCHMARK(BM_PriceLookupProbedOnce)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PriceLookupRaw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScanGoods)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanGoodsRaw)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+TESSVIK_BENCHMARK_MAIN()

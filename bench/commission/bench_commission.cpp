@@ -6,6 +6,7 @@
 // pinyin initials) through DBPkg, against the same select raw with the same
 // pinyin function registered.
 #include "bench/BenchLoops.h"
+#include "bench/BenchMain.h"
 #include "bench/RawSteps.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "commission/Commission.h"
@@ -21,22 +22,24 @@
 
 namespace {
 
-constexpr int kGoods = 100'000;
-constexpr int kHeld = 50'000;
-const char *const kRemoveAdded = "DELETE FROM T_L_TICHENG_2 WHERE T_L_GOODS_ID > 'G050000'";
+const int kGoods = BenchRows(100'000);
+const int kHeld = kGoods / 2;
+const QByteArray kRemoveAdded =
+    QStringLiteral("DELETE FROM T_L_TICHENG_2 WHERE T_L_GOODS_ID > 'G%1'").arg(kHeld, 6, 10, QLatin1Char('0')).toUtf8();
 
 struct Bench : BenchDatabase {
     Bench()
         : BenchDatabase(
-            QStringLiteral(
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-                "INSERT INTO T_L_GOODS(ID, CODE, NAME, GUIGE, UNIT, T_L_GOODSTYPE_ID) "
-                "SELECT printf('G%06d', i), printf('C%06d', i), CASE i % 3 WHEN 0 THEN '洗发水' WHEN 1 THEN '护发素' "
-                "ELSE '沐浴露' END || i, '500ml', '瓶', 't' || (i % 10) FROM n;"
-                "INSERT INTO T_L_TICHENG(ID, CODE, NAME) VALUES ('tpl', '01', '标准提成');"
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000) "
-                "INSERT INTO T_L_TICHENG_2(ID, T_L_TICHENG_ID, T_L_GOODS_ID, AMT) "
-                "SELECT printf('R%06d', i), 'tpl', printf('G%06d', i), 0.05 FROM n;"),
+            Sized(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {goods}) "
+                                 "INSERT INTO T_L_GOODS(ID, CODE, NAME, GUIGE, UNIT, T_L_GOODSTYPE_ID) "
+                                 "SELECT printf('G%06d', i), printf('C%06d', i), CASE i % 3 WHEN 0 THEN '洗发水' WHEN "
+                                 "1 THEN '护发素' "
+                                 "ELSE '沐浴露' END || i, '500ml', '瓶', 't' || (i % 10) FROM n;"
+                                 "INSERT INTO T_L_TICHENG(ID, CODE, NAME) VALUES ('tpl', '01', '标准提成');"
+                                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {held}) "
+                                 "INSERT INTO T_L_TICHENG_2(ID, T_L_TICHENG_ID, T_L_GOODS_ID, AMT) "
+                                 "SELECT printf('R%06d', i), 'tpl', printf('G%06d', i), 0.05 FROM n;"),
+                  {{"goods", kGoods}, {"held", kHeld}}),
             SQLITE_OPEN_READWRITE)
     {
         AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("-1"));
@@ -52,7 +55,7 @@ struct Bench : BenchDatabase {
         sqlite3_result_text(context, initials.constData(), int(initials.size()), SQLITE_TRANSIENT);
     }
 
-    void RemoveAdded() { MainConn->Direct().executeNative(QLatin1String(kRemoveAdded)); }
+    void RemoveAdded() { MainConn->Direct().executeNative(QString::fromUtf8(kRemoveAdded)); }
 };
 
 Bench &bench()
@@ -164,7 +167,7 @@ void BM_AllGoodsIntoTemplateRaw(benchmark::State &state)
             state.SkipWithError(
                 qPrintable(QStringLiteral("%1 added: ").arg(added) + QString::fromUtf8(sqlite3_errmsg(save.db))));
         state.PauseTiming();
-        ExecRaw(save.db, kRemoveAdded);
+        ExecRaw(save.db, kRemoveAdded.constData());
         state.ResumeTiming();
     }
 }
@@ -186,8 +189,8 @@ void BM_NameSearchRaw(benchmark::State &state)
 
 }   // namespace
 
-BENCHMARK(BM_AllGoodsIntoTemplate)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_AllGoodsIntoTemplateRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AllGoodsIntoTemplate)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+BENCHMARK(BM_AllGoodsIntoTemplateRaw)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 BENCHMARK(BM_NameSearch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NameSearchRaw)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+TESSVIK_BENCHMARK_MAIN()

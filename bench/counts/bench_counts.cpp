@@ -5,6 +5,7 @@
 // against raw prepared selects. The measure named for the procedures: within
 // 2x of the raw side.
 #include "bench/BenchLoops.h"
+#include "bench/BenchMain.h"
 #include "bench/RawSteps.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "core/data/DBPkg.h"
@@ -19,39 +20,50 @@
 
 namespace {
 
+const int kMembers = BenchRows(100000);
+const int kBills = BenchRows(182500);
+
 struct Bench : BenchDatabase {
     // The raw connection has the engine's functions its tables' triggers call.
     Bench() : BenchDatabase(FillSql(), SQLITE_OPEN_READWRITE) { RegisterEngineFunctions(raw); }
 
     static QString FillSql()
     {
-        return QStringLiteral(
-            "INSERT INTO T_L_SHOP(ID, CODE, NAME) VALUES('S01', '101', 'one');"
-            "WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g WHERE i < 10) "
-            "INSERT INTO T_L_GOODS_JC(ID, CODE, NAME) SELECT printf('G%02d', i), printf('%02d', i), 'goods' || i FROM "
-            "g;"
-            "INSERT INTO T_L_GOODS_JC_DETAIL(ID, MID, NAME, AMT, NUMBER) SELECT 'R' || ID, ID, 'ten', 100, 10 "
-            "FROM T_L_GOODS_JC;"
-            "WITH RECURSIVE m(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM m WHERE i < 100000) "
-            "INSERT INTO T_L_CLIENT(ID, CODE, NAME, AMT, JF) SELECT printf('M%06d', i), printf('C%06d', i), "
-            "'member' || i, 0, 0 FROM m;"
-            "INSERT INTO T_L_JC_LAST(ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES) SELECT C.ID || G.ID, C.ID, G.ID, "
-            "1000000 FROM T_L_CLIENT C, T_L_GOODS_JC G WHERE C.ID LIKE 'M%';"
-            "WITH RECURSIVE b(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM b WHERE i < 182500) "
-            "INSERT INTO T_L_COST(ID, BILLCODE, COSTTYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, CREATEDATE) "
-            "SELECT printf('K%07d', i), printf('JCXF%s%04d', strftime('%Y%m%d', 'now', printf('-%d days', i / 500 + "
-            "1)), "
-            "i % 500 + 1), 'JCXF', printf('M%06d', i % 100000 + 1), 'S01', 0, datetime('now', printf('-%d days', "
-            "i / 500 + 1)) FROM b;"
-            "INSERT INTO T_L_COSTJCD(ID, MID, T_L_GOODS_JC_ID, TIMES) SELECT ID || '-1', ID, 'G01', 1 FROM T_L_COST;"
-            "WITH RECURSIVE b(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM b WHERE i < 182500) "
-            "INSERT INTO T_L_CHARGE(ID, BILLCODE, CHARGETYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, CREATEDATE) "
-            "SELECT printf('H%07d', i), printf('JCCZ%s%04d', strftime('%Y%m%d', 'now', printf('-%d days', i / 500 + "
-            "1)), "
-            "i % 500 + 1), 'JCCZ', printf('M%06d', i % 100000 + 1), 'S01', 100, datetime('now', printf('-%d days', "
-            "i / 500 + 1)) FROM b;"
-            "INSERT INTO T_L_CHARGEJCD(ID, MID, T_L_GOODS_JC_ID, QTY, TIMES) SELECT ID || '-1', ID, 'G01', 1, 10 "
-            "FROM T_L_CHARGE;");
+        return Sized(
+            QStringLiteral(
+                "INSERT INTO T_L_SHOP(ID, CODE, NAME) VALUES('S01', '101', 'one');"
+                "WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g WHERE i < 10) "
+                "INSERT INTO T_L_GOODS_JC(ID, CODE, NAME) SELECT printf('G%02d', i), printf('%02d', i), 'goods' || i "
+                "FROM "
+                "g;"
+                "INSERT INTO T_L_GOODS_JC_DETAIL(ID, MID, NAME, AMT, NUMBER) SELECT 'R' || ID, ID, 'ten', 100, 10 "
+                "FROM T_L_GOODS_JC;"
+                "WITH RECURSIVE m(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM m WHERE i < {members}) "
+                "INSERT INTO T_L_CLIENT(ID, CODE, NAME, AMT, JF) SELECT printf('M%06d', i), printf('C%06d', i), "
+                "'member' || i, 0, 0 FROM m;"
+                "INSERT INTO T_L_JC_LAST(ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES) SELECT C.ID || G.ID, C.ID, G.ID, "
+                "1000000 FROM T_L_CLIENT C, T_L_GOODS_JC G WHERE C.ID LIKE 'M%';"
+                "WITH RECURSIVE b(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM b WHERE i < {bills}) "
+                "INSERT INTO T_L_COST(ID, BILLCODE, COSTTYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, CREATEDATE) "
+                "SELECT printf('K%07d', i), printf('JCXF%s%04d', strftime('%Y%m%d', 'now', printf('-%d days', i / 500 "
+                "+ "
+                "1)), "
+                "i % 500 + 1), 'JCXF', printf('M%06d', i % {members} + 1), 'S01', 0, datetime('now', printf('-%d "
+                "days', "
+                "i / 500 + 1)) FROM b;"
+                "INSERT INTO T_L_COSTJCD(ID, MID, T_L_GOODS_JC_ID, TIMES) SELECT ID || '-1', ID, 'G01', 1 FROM "
+                "T_L_COST;"
+                "WITH RECURSIVE b(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM b WHERE i < {bills}) "
+                "INSERT INTO T_L_CHARGE(ID, BILLCODE, CHARGETYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, CREATEDATE) "
+                "SELECT printf('H%07d', i), printf('JCCZ%s%04d', strftime('%Y%m%d', 'now', printf('-%d days', i / 500 "
+                "+ "
+                "1)), "
+                "i % 500 + 1), 'JCCZ', printf('M%06d', i % {members} + 1), 'S01', 100, datetime('now', printf('-%d "
+                "days', "
+                "i / 500 + 1)) FROM b;"
+                "INSERT INTO T_L_CHARGEJCD(ID, MID, T_L_GOODS_JC_ID, QTY, TIMES) SELECT ID || '-1', ID, 'G01', 1, 10 "
+                "FROM T_L_CHARGE;"),
+            {{"members", kMembers}, {"bills", kBills}});
     }
 };
 
@@ -63,7 +75,7 @@ Bench &bench()
 
 QString Member(int i)
 {
-    return QStringLiteral("M%1").arg(i % 100000 + 1, 6, 10, QLatin1Char('0'));
+    return QStringLiteral("M%1").arg(i % kMembers + 1, 6, 10, QLatin1Char('0'));
 }
 
 void RunEachIteration(benchmark::State &state, const std::function<QString(int)> &nextSql)
@@ -244,4 +256,4 @@ BENCHMARK(BM_SaveChargeJc)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveChargeJcRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CostFormQuery)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CostFormQueryRaw)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+TESSVIK_BENCHMARK_MAIN()

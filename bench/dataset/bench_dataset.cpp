@@ -1,4 +1,5 @@
 // Packet round trip of a member list: serialise, compress, decompress, load.
+#include "bench/BenchMain.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Packet.h"
 #include "platform/dataset/PacketCompression.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr int MemberRows = 100000;
+const int MemberRows = BenchRows(100000);
 
 FieldDefs MemberFields()
 {
@@ -182,9 +183,6 @@ BENCHMARK(BM_ZlibBaseline)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
     Members();   // built once, outside the timed loops
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -1,11 +1,15 @@
 // DBPkg against raw SQLite doing the same work on a copy of the shipped shop
 // database: DBSQL of 10,000 and 100,000 member-like rows against the
-// physical limit (a flat read: typed values into preallocated columns; the
-// measure named for it: DBSQL of 100,000 rows within 3x its time, aimed at
-// 2x, and within 1.5x its memory) and a Qt-value baseline (peak memory
-// reported), and SaveData of 1,000 modified rows against the same update
-// statements run through the SQLite C API in one transaction (the measure
-// named for it: at most 1.42x the raw save).
+// physical limit (a flat read: typed values into columns sized for all rows
+// and texts exactly, before the first step; the measure named for it: DBSQL
+// of 100,000 rows within 3x its time, aimed at 2x, and within 1.5x its
+// memory) and a Qt-value baseline (peak memory reported), and SaveData of
+// 1,000 modified rows against the same changes written raw: one prepared
+// update with the values bound, in one transaction, each row checked (the
+// measure named for it: at most 1.42x the raw save), and beside them the
+// engine's share alone: the save's statement through the T-SQL front with
+// its values made beforehand.
+#include "bench/BenchMain.h"
 #include "bench/PeakMemory.h"
 #include "bench/RawRows.h"
 #include "core/data/DBConnection.h"
@@ -32,7 +36,7 @@
 
 namespace {
 
-constexpr int kAllRows = 100000;
+const int kAllRows = BenchRows(100000);
 constexpr int kSaveRows = 1000;
 
 // Member tables as the member forms use them, filled with plausible values
@@ -50,7 +54,7 @@ const char *const kMemberColumns = R"SQL((
 )SQL";
 
 const char *const kMemberRows = R"SQL(
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {rows})
 INSERT INTO T_BENCH_CLIENT SELECT
     printf('%08X-0000-4000-8000-%012X', i, i * 7919), printf('%010d', i), printf('M%07d', i),
     '会员' || i, printf('%06d', i % 1000000), CASE i % 2 WHEN 0 THEN '男' ELSE '女' END,
@@ -68,7 +72,7 @@ INSERT INTO T_BENCH_SAVE SELECT * FROM T_BENCH_CLIENT ORDER BY ID LIMIT 1000;
 QByteArray MemberTablesScript()
 {
     return QByteArray("CREATE TABLE T_BENCH_CLIENT ") + kMemberColumns + "CREATE TABLE T_BENCH_SAVE " + kMemberColumns
-           + kMemberRows;
+           + Sized(QString::fromUtf8(kMemberRows), {{"rows", kAllRows}}).toUtf8();
 }
 
 void Check(int sqliteResult, sqlite3 *db, const char *what)
@@ -163,7 +167,7 @@ struct TypedColumn {
     std::vector<char> arena;
     std::vector<quint32> ends;
 
-    TypedColumn(FlatKind k, size_t rows) : kind(k), nulls(rows)
+    TypedColumn(FlatKind k, size_t rows, size_t textBytes) : kind(k), nulls(rows)
     {
         if (kind == FlatKind::Real)
             reals.resize(rows);
@@ -171,7 +175,7 @@ struct TypedColumn {
             words.resize(rows);
         else {
             ends.resize(rows);
-            arena.reserve(rows * 24);
+            arena.reserve(textBytes);
         }
     }
 };
@@ -242,8 +246,30 @@ struct FlatRows {
     size_t count = 0;
 };
 
+// The UTF-8 bytes of each column's values in the first rows, which the
+// flat read reserves for a text column: its arena holds an exact copy.
+std::vector<size_t> TextBytes(int rows)
+{
+    sqlite3 *db = bench().raw;
+    sqlite3_stmt *stmt = nullptr;
+    Check(sqlite3_prepare_v2(db, "SELECT * FROM T_BENCH_CLIENT LIMIT 0", -1, &stmt, nullptr), db, "prepare");
+    QByteArrayList sums;
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+        sums << QByteArray("ifnull(sum(length(CAST(\"") + sqlite3_column_name(stmt, c) + "\" AS BLOB))), 0)";
+    sqlite3_finalize(stmt);
+    const QByteArray sql = "SELECT " + sums.join(", ") + " FROM (SELECT * FROM T_BENCH_CLIENT LIMIT "
+                           + QByteArray::number(rows) + ")";
+    Check(sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr), db, "prepare");
+    Check(sqlite3_step(stmt), db, "step");
+    std::vector<size_t> bytes;
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+        bytes.push_back(size_t(sqlite3_column_int64(stmt, c)));
+    sqlite3_finalize(stmt);
+    return bytes;
+}
+
 // The same query through the C API into typed, preallocated columns.
-FlatRows RawFlatSelect(int rows)
+FlatRows RawFlatSelect(int rows, const std::vector<size_t> &textBytes)
 {
     sqlite3 *db = bench().raw;
     sqlite3_stmt *stmt = nullptr;
@@ -253,7 +279,8 @@ FlatRows RawFlatSelect(int rows)
     const int columns = sqlite3_column_count(stmt);
     result.columns.reserve(size_t(columns));
     for (int c = 0; c < columns; ++c)
-        result.columns.emplace_back(KindOfDeclared(sqlite3_column_decltype(stmt, c)), size_t(rows));
+        result.columns.emplace_back(KindOfDeclared(sqlite3_column_decltype(stmt, c)), size_t(rows),
+                                    textBytes.at(size_t(c)));
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
         for (int c = 0; c < columns; ++c)
@@ -294,10 +321,11 @@ void BM_RawSelect(benchmark::State &state)
 void BM_RawFlatSelect(benchmark::State &state)
 {
     const int rows = int(state.range(0));
+    const std::vector<size_t> textBytes = TextBytes(rows);
     for (auto _ : state)
-        benchmark::DoNotOptimize(RawFlatSelect(rows));
+        benchmark::DoNotOptimize(RawFlatSelect(rows, textBytes));
     PeakMemory memory;
-    const FlatRows held = RawFlatSelect(rows);
+    const FlatRows held = RawFlatSelect(rows, textBytes);
     ReportPeak(state, memory);
     state.counters["rows"] = double(held.count);
 }
@@ -315,9 +343,24 @@ void BM_DBPkgDBSQL(benchmark::State &state)
     bench().pkg.qry->Close();
 }
 
+// The values round `round` of a save gives the rows: a new name each (by
+// its place), the same points and money for all.
+QString SavedName(int place, int round)
+{
+    return QStringLiteral("会员%1-%2").arg(place).arg(round);
+}
+double SavedPoints(int round)
+{
+    return round * 0.5;
+}
+QString SavedMoney(int round)
+{
+    return QStringLiteral("%1.25").arg(round);
+}
+
 // Loads the 1,000 rows and changes a text, a number and a money field of
 // each; the values differ from call to call so every row really changes.
-void ModifySaveRows()
+int ModifySaveRows()
 {
     static int round = 0;
     ++round;
@@ -328,11 +371,12 @@ void ModifySaveRows()
     DataSet &rows = *pkg.qry;
     for (rows.First(); !rows.Eof(); rows.Next()) {
         rows.Edit();
-        rows.FieldByName(QStringLiteral("NAME")).SetValue(QStringLiteral("会员%1-%2").arg(rows.RecNo()).arg(round));
-        rows.FieldByName(QStringLiteral("JF")).SetValue(round * 0.5);
-        rows.FieldByName(QStringLiteral("AMT")).SetValue(QStringLiteral("%1.25").arg(round));
+        rows.FieldByName(QStringLiteral("NAME")).SetValue(SavedName(rows.RecNo(), round));
+        rows.FieldByName(QStringLiteral("JF")).SetValue(SavedPoints(round));
+        rows.FieldByName(QStringLiteral("AMT")).SetValue(SavedMoney(round));
         rows.Post();
     }
+    return round;
 }
 
 void DBPkgSave()
@@ -342,77 +386,162 @@ void DBPkgSave()
         throw std::runtime_error("SaveData: " + error.toStdString());
 }
 
-// The statements one save sends, as the connection's observer sees them.
-QList<QByteArray> SaveStatements()
+// The rows of a table holding a round's points and money.
+const char *const kRowsOfRound = "select count(*) from T_BENCH_SAVE where JF=%1 and AMT=%2";
+
+qint64 RawRowsOfRound(int round)
 {
-    QList<QByteArray> statements;
-    ModifySaveRows();
-    MainConn->SetStatementObserver(
-        [&statements](const QString &sql, const QStringList &) { statements.append(sql.toUtf8()); });
-    DBPkgSave();
-    MainConn->SetStatementObserver(nullptr);
-    if (statements.size() != kSaveRows)
-        throw std::runtime_error("a save of 1,000 rows sent " + std::to_string(statements.size()) + " statements");
-    return statements;
+    const QByteArray sql = QString::fromLatin1(kRowsOfRound).arg(SavedPoints(round)).arg(SavedMoney(round)).toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    Check(sqlite3_prepare_v2(bench().raw, sql.constData(), -1, &stmt, nullptr), bench().raw, "prepare");
+    Check(sqlite3_step(stmt), bench().raw, "count");
+    const qint64 count = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return count;
 }
 
-void RawSave(const QList<QByteArray> &statements)
+// One round of the save's changes as the raw side binds them.
+struct RawRound {
+    int round = 0;
+    QByteArrayList ids;
+    QByteArrayList names;
+    double points = 0;
+    double money = 0;
+};
+
+RawRound MakeRawRound(int round)
+{
+    RawRound values{round, {}, {}, SavedPoints(round), SavedMoney(round).toDouble()};
+    sqlite3_stmt *stmt = nullptr;
+    Check(sqlite3_prepare_v2(bench().raw, "SELECT ID FROM T_BENCH_SAVE ORDER BY rowid", -1, &stmt, nullptr),
+          bench().raw, "prepare");
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        values.ids << QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        values.names << SavedName(int(values.ids.size()), round).toUtf8();
+    }
+    sqlite3_finalize(stmt);
+    if (values.ids.size() != kSaveRows)
+        throw std::runtime_error("the raw side has not the rows to save");
+    return values;
+}
+
+// The raw save: one prepared update, its values bound row by row, in one
+// transaction; every row checked to have changed.
+void RawSave(sqlite3_stmt *update, const RawRound &values)
 {
     sqlite3 *db = bench().raw;
     Check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
-    for (const QByteArray &sql : statements) {
-        sqlite3_stmt *stmt = nullptr;
-        Check(sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr), db, "prepare");
-        Check(sqlite3_step(stmt), db, "update");
-        sqlite3_finalize(stmt);
+    for (qsizetype r = 0; r < values.ids.size(); ++r) {
+        sqlite3_reset(update);
+        sqlite3_bind_text(update, 1, values.names[r].constData(), int(values.names[r].size()), SQLITE_STATIC);
+        sqlite3_bind_double(update, 2, values.points);
+        sqlite3_bind_double(update, 3, values.money);
+        sqlite3_bind_text(update, 4, values.ids[r].constData(), int(values.ids[r].size()), SQLITE_STATIC);
+        Check(sqlite3_step(update), db, "update");
         if (sqlite3_changes(db) != 1)
-            throw std::runtime_error("raw update touched no row: " + sql.toStdString());
+            throw std::runtime_error("raw update touched no row: " + values.ids[r].toStdString());
     }
     Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
 }
 
-// Two rounds of statements, taken in turn, so every raw save really changes
-// its rows (repeating one round would find them unchanged and write nothing).
+// Two rounds of values, taken in turn, so every raw save really changes its
+// rows (repeating one round would find them unchanged and write nothing).
 void BM_RawSave(benchmark::State &state)
 {
-    const QList<QByteArray> rounds[] = {SaveStatements(), SaveStatements()};
-    int round = 0;
+    std::vector<RawRound> rounds;
+    for (int round : {1, 2})
+        rounds.push_back(MakeRawRound(round));
+    sqlite3_stmt *update = nullptr;
+    Check(sqlite3_prepare_v2(bench().raw, "UPDATE T_BENCH_SAVE SET NAME=?1, JF=?2, AMT=?3 WHERE ID=?4", -1, &update,
+                             nullptr),
+          bench().raw, "prepare");
+    int last = 0;
     for (auto _ : state)
-        RawSave(rounds[round++ % 2]);
-    state.counters["rows"] = kSaveRows;   // each statement checked to change one row
+        RawSave(update, rounds[size_t(last++ % 2)]);
+    sqlite3_finalize(update);
+    const qint64 saved = RawRowsOfRound(rounds[size_t((last - 1) % 2)].round);
+    if (saved != kSaveRows)
+        state.SkipWithError("the raw save did not change every row");
+    state.counters["rows"] = double(saved);
+}
+
+// The statement a save sends for these rows, with each row's values as it
+// binds them, made outside the timing.
+const QString kEngineUpdate = QStringLiteral(
+    " update T_BENCH_SAVE set NAME = :SaveValue1,JF = :SaveValue2,AMT = :SaveValue3 where ID = :SaveKey");
+
+std::vector<SqlParameters> EngineRound(const RawRound &values)
+{
+    std::vector<SqlParameters> rows;
+    for (qsizetype r = 0; r < values.ids.size(); ++r)
+        rows.push_back({{QStringLiteral("SaveValue1"), QString::fromUtf8(values.names[r])},
+                        {QStringLiteral("SaveValue2"), values.points},
+                        {QStringLiteral("SaveValue3"), values.money},
+                        {QStringLiteral("SaveKey"), QString::fromUtf8(values.ids[r])}});
+    return rows;
+}
+
+// The engine's share of a save: the same statements through the T-SQL
+// front (one text, the values bound by name, each row checked), in one
+// transaction, without the data set and the statements' building.
+void BM_EngineSave(benchmark::State &state)
+{
+    std::vector<std::vector<SqlParameters>> rounds;
+    for (int round : {-1, -2})
+        rounds.push_back(EngineRound(MakeRawRound(round)));
+    SqlConnection &db = MainConn->Direct();
+    int last = 0;
+    for (auto _ : state) {
+        SqlTransaction transaction(db);
+        for (const SqlParameters &row : rounds[size_t(last % 2)])
+            if (db.execute(kEngineUpdate, row).rowsAffected != 1)
+                throw std::runtime_error("the engine's update touched no row");
+        transaction.commit();
+        ++last;
+    }
+    const ResultSet saved = db.query(
+        QString::fromLatin1(kRowsOfRound).arg(SavedPoints(-1 - (last - 1) % 2)).arg(SavedMoney(-1 - (last - 1) % 2)));
+    const qint64 rows = saved.rows.value(0).value(0).toLongLong();
+    if (rows != kSaveRows)
+        state.SkipWithError("the engine did not change every row");
+    state.counters["rows"] = double(rows);
 }
 
 void BM_DBPkgSaveData(benchmark::State &state)
 {
+    int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        ModifySaveRows();
+        round = ModifySaveRows();
         state.ResumeTiming();
         DBPkgSave();
     }
-    state.counters["rows"] = bench().pkg.qry->RecordCount();
+    const ResultSet saved = MainConn->Direct().query(
+        QString::fromLatin1(kRowsOfRound).arg(SavedPoints(round)).arg(SavedMoney(round)));
+    const qint64 rows = saved.rows.value(0).value(0).toLongLong();
+    if (rows != kSaveRows)
+        state.SkipWithError("SaveData did not change every row");
+    state.counters["rows"] = double(rows);
 }
 
 }
 
-BENCHMARK(BM_RawFlatSelect)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawSelect)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DBPkgDBSQL)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawFlatSelect)->Apply(TenAndHundredThousandRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawSelect)->Apply(TenAndHundredThousandRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DBPkgDBSQL)->Apply(TenAndHundredThousandRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DBPkgSaveData)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
     CacheLocalTimeZone();
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     try {
         bench();
     } catch (const std::exception &e) {
         fprintf(stderr, "set-up failed: %s\n", e.what());
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

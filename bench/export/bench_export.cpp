@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = BenchRows(100000);
 constexpr int kColumns = 14;
 constexpr int kTextColumns = 9;   // then four numbers and a date
 
@@ -155,12 +155,14 @@ void BM_XlsxWay3(benchmark::State &state)
 // A copy of the shipped database with 100,000 reservations.
 ShippedBenchDatabase &Database()
 {
-    static ShippedBenchDatabase database(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-        "INSERT INTO T_L_RESERVE(ID, NAME, MOBILE, RESERVEDATE, T_L_SHOP_ID, REMARK, CREATEDATE, CREATEUSER) "
-        "SELECT printf('R%08d', i), '预约人' || i, printf('139%08d', i), datetime('2026-01-01', '+' || i || ' "
-        "minutes'), "
-        "'-1', '到店', datetime('2025-12-01'), '-1' FROM n"));
+    static ShippedBenchDatabase database(Sized(
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {rows}) "
+            "INSERT INTO T_L_RESERVE(ID, NAME, MOBILE, RESERVEDATE, T_L_SHOP_ID, REMARK, CREATEDATE, CREATEUSER) "
+            "SELECT printf('R%08d', i), '预约人' || i, printf('139%08d', i), datetime('2026-01-01', '+' || i || ' "
+            "minutes'), "
+            "'-1', '到店', datetime('2025-12-01'), '-1' FROM n"),
+        {{"rows", kRows}}));
     return database;
 }
 

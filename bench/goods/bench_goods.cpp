@@ -5,6 +5,7 @@
 // same statements run raw, each checked, in one transaction; both sides
 // count the shop rows saved (rows=).
 #include "bench/BenchLoops.h"
+#include "bench/BenchMain.h"
 #include "bench/RawSteps.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "core/data/ChangeSave.h"
@@ -29,16 +30,18 @@ constexpr int kSavedShops = 200;
 struct Bench : BenchDatabase {
     Bench()
         : BenchDatabase(
-            QStringLiteral(
-                "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 20) "
-                "INSERT INTO T_L_SHOP(ID, CODE, NAME) SELECT printf('S%02d', i), printf('%03d', i + 1), "
-                "'分店' || i FROM s;"
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-                "INSERT INTO T_L_GOODS(ID, CODE, NAME, GUIGE, UNIT, SHOPPRI, SPRICE) "
-                "SELECT printf('G%06d', i), printf('%06d', i), '商品' || i, '500ml', '瓶', i % 2, i % 100 FROM n;"
-                "WITH RECURSIVE s(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM s WHERE k < 20) "
-                "INSERT INTO T_L_GOODS_SHOP(T_L_GOODS_ID, T_L_SHOP_ID, SHOW, SPRICE, SHOWSPRICE) "
-                "SELECT G.ID, printf('S%02d', k), (rowid + k) % 3 = 0, 0, 0 FROM T_L_GOODS G, s WHERE G.SHOPPRI = 1"),
+            Sized(QStringLiteral(
+                      "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 20) "
+                      "INSERT INTO T_L_SHOP(ID, CODE, NAME) SELECT printf('S%02d', i), printf('%03d', i + 1), "
+                      "'分店' || i FROM s;"
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {goods}) "
+                      "INSERT INTO T_L_GOODS(ID, CODE, NAME, GUIGE, UNIT, SHOPPRI, SPRICE) "
+                      "SELECT printf('G%06d', i), printf('%06d', i), '商品' || i, '500ml', '瓶', i % 2, i % 100 FROM n;"
+                      "WITH RECURSIVE s(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM s WHERE k < 20) "
+                      "INSERT INTO T_L_GOODS_SHOP(T_L_GOODS_ID, T_L_SHOP_ID, SHOW, SPRICE, SHOWSPRICE) "
+                      "SELECT G.ID, printf('S%02d', k), (rowid + k) % 3 = 0, 0, 0 FROM T_L_GOODS G, s WHERE G.SHOPPRI "
+                      "= 1"),
+                  {{"goods", BenchRows(100000)}}),
             SQLITE_OPEN_READWRITE)
     {
         ReadModuleDictionary();
@@ -164,4 +167,4 @@ BENCHMARK(BM_GoodsListOfAShopOperator)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GoodsListOfAShopOperatorRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveGoodsWith200Shops)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveGoodsWith200ShopsRaw)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+TESSVIK_BENCHMARK_MAIN()

@@ -27,8 +27,8 @@
 
 namespace {
 
-constexpr int kMembers = 100000;
-constexpr int kShops = 1000;
+const int kMembers = BenchRows(100000);
+const int kShops = BenchRows(1000);
 
 std::unique_ptr<DataSet> Table(FieldDefs fields, std::vector<Record> rows)
 {
@@ -243,8 +243,8 @@ void BM_GridMemory(benchmark::State &state)
     state.counters["grid_MB"] = gridMb;
 }
 
-constexpr int kBills = 10000;
 constexpr int kLinesPerBill = 5;
+const int kBills = BenchRows(10000 * kLinesPerBill) / kLinesPerBill;
 constexpr int kPages = 40;
 
 GridLayout ShownFieldsLayout(const QStringList &fields)

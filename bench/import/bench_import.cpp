@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr int kRows = 10000;
-constexpr int kLargeRows = 100000;
+const int kRows = BenchRows(10000);
+const int kLargeRows = BenchRows(100000);
 
 // A title row and `rows` members, as openpyxl writes them; the writer's error.
 QString WriteMembersWorkbook(const QString &path, int rows)
@@ -156,7 +156,7 @@ void BM_ReadLargeWorkbookMemory(benchmark::State &state)
 
 BENCHMARK(BM_ReadAndRawInserts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadLargeWorkbookMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadLargeWorkbookMemory)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 int main(int argc, char **argv)
 {

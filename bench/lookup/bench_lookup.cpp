@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kShops = 100000;
+const int kShops = BenchRows(100000);
 const QString kQuery = QStringLiteral("select * from T_L_SHOP where 1=1  order by [CODE]");
 
 struct Bench {

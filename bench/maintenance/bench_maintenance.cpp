@@ -3,6 +3,7 @@
 // against SQLite's online backup API on the same files, whose raw side runs
 // the same integrity_check on the copy it makes or reads.
 #include "admin/DataMaintenance.h"
+#include "bench/BenchMain.h"
 #include "bench/RawSteps.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "core/data/DBConnection.h"
@@ -30,11 +31,13 @@ struct Bench {
     {
         live = ConnectShopDatabaseCopy(home.path());
         // An empty password skips the hashing trigger.
-        MainConn->Direct().executeNative(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500000) "
-            "INSERT INTO T_L_CLIENT(ID, CODE, CARDBACKNO, NAME, MOBILE, PASSWORD, T_L_SHOP_ID, AMT, JF) "
-            "SELECT printf('M%07d', i), printf('%010d', i), printf('B%07d', i), '会员' || i, printf('139%08d', i), '', "
-            "'-1', i % 1000, i % 300 FROM n"));
+        MainConn->Direct().executeNative(Sized(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {members}) "
+                           "INSERT INTO T_L_CLIENT(ID, CODE, CARDBACKNO, NAME, MOBILE, PASSWORD, T_L_SHOP_ID, AMT, JF) "
+                           "SELECT printf('M%07d', i), printf('%010d', i), printf('B%07d', i), '会员' || i, "
+                           "printf('139%08d', i), '', "
+                           "'-1', i % 1000, i % 300 FROM n"),
+            {{"members", BenchRows(500000)}}));
         backup = home.filePath(QStringLiteral("members.bak"));
         MainConn->Direct().execute(BackupStatement(backup));
         MainConn->Close();
@@ -133,4 +136,4 @@ BENCHMARK(BM_BackupStatement)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BackupRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestoreStatement)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestoreRaw)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+TESSVIK_BENCHMARK_MAIN()

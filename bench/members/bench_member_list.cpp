@@ -30,21 +30,25 @@ const QDate kToday(2026, 6, 15);
 const MemberListOperator kOperator{QStringLiteral("S1"), QStringLiteral("('S1','S2')"), false, true};
 constexpr int kCleared = 1000;
 
-// An empty password skips the hashing trigger.
+// An empty password skips the hashing trigger. The list's window reads the
+// module dictionary as the program has it read at start-up.
 struct Bench : BenchDatabase {
     QStringList columns;
 
     Bench()
         : BenchDatabase(
-            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-                           "INSERT INTO T_L_CLIENT(ID, CODE, NAME, MOBILE, PASSWORD, T_L_SHOP_ID, ISSTOP, JF, ENDDATE, "
-                           "CREATEDATE) "
-                           "SELECT printf('M%06d', i), printf('C%06d', i), '会员' || i, printf('139%08d', i), '', "
-                           "'S' || (i % 3 + 1), i % 10 = 0, i % 500, date('2026-01-01', '+' || (i % 997) || ' days'), "
-                           "datetime('2024-01-01 09:30:00', '+' || (i % 365) || ' days') FROM n"),
+            Sized(QStringLiteral(
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {members}) "
+                      "INSERT INTO T_L_CLIENT(ID, CODE, NAME, MOBILE, PASSWORD, T_L_SHOP_ID, ISSTOP, JF, ENDDATE, "
+                      "CREATEDATE) "
+                      "SELECT printf('M%06d', i), printf('C%06d', i), '会员' || i, printf('139%08d', i), '', "
+                      "'S' || (i % 3 + 1), i % 10 = 0, i % 500, date('2026-01-01', '+' || (i % 997) || ' days'), "
+                      "datetime('2024-01-01 09:30:00', '+' || (i % 365) || ' days') FROM n"),
+                  {{"members", BenchRows(100000)}}),
             SQLITE_OPEN_READWRITE)
     {
         AppInfo.Insert(QStringLiteral("ShopPri"), kOperator.shopPri);
+        ReadModuleDictionary();
         columns = CatalogueColumns(QStringLiteral("VIW_T_L_CLIENT"));
     }
 };
@@ -204,8 +208,8 @@ void BM_ClearPointsRaw(benchmark::State &state)
     RegisterWithBaseline("BM_SuperSearch", "DBSQL", Open, Raw, &SearchSql, benchmark::kMillisecond);
     return true;
 }();
-BENCHMARK(BM_ClearPoints)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ClearPointsRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ClearPoints)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+BENCHMARK(BM_ClearPointsRaw)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 BENCHMARK(BM_OpenTheMemberList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenTheMemberListDBSQL)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,7 @@
 // the criteria to the loaded data set, against the same rows selected by a
 // raw prepared SQLite statement with SQLite's own date functions (values
 // read as Qt values). Both must find the same members.
+#include "bench/BenchMain.h"
 #include "bench/RawSteps.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "core/data/DBPkg.h"
@@ -32,16 +33,25 @@ const char *const kRawSearch =
     "AND ENDDATE >= ?1 AND ENDDATE < date(?1, '+61 days') "
     "AND coalesce(LASTCOST, CREATEDATE) < date(?1, '-89 days')";
 
+// Members numbered from the first to the last; a smaller fixture takes its
+// members where the search finds some (83 of the 100,000, 9 of these 1,000).
+const int kMembers = BenchRows(100000);
+const int kFirstMember = kMembers < 100000 ? 2001 : 1;
+
 // An empty password skips the hashing trigger.
 struct Bench : BenchDatabase {
     Bench()
-        : BenchDatabase(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-            "INSERT INTO T_L_CLIENT(ID, CODE, NAME, PASSWORD, T_L_SHOP_ID, BIRTHDAY, ENDDATE, LASTCOST, CREATEDATE) "
-            "SELECT printf('M%06d', i), printf('C%06d', i), '会员' || i, '', '-1', "
-            "date('1960-01-01', '+' || (i * 7 % 20011) || ' days'), date('2026-01-01', '+' || (i % 997) || ' days'), "
-            "CASE WHEN i % 3 = 0 THEN NULL ELSE datetime('2025-01-01 10:00:00', '+' || (i % 701) || ' days') END, "
-            "datetime('2024-01-01 09:30:00', '+' || (i % 365) || ' days') FROM n"))
+        : BenchDatabase(Sized(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT {first} UNION ALL SELECT i + 1 FROM n WHERE i < {last}) "
+                "INSERT INTO T_L_CLIENT(ID, CODE, NAME, PASSWORD, T_L_SHOP_ID, BIRTHDAY, ENDDATE, LASTCOST, "
+                "CREATEDATE) "
+                "SELECT printf('M%06d', i), printf('C%06d', i), '会员' || i, '', '-1', "
+                "date('1960-01-01', '+' || (i * 7 % 20011) || ' days'), date('2026-01-01', '+' || (i % 997) || ' "
+                "days'), "
+                "CASE WHEN i % 3 = 0 THEN NULL ELSE datetime('2025-01-01 10:00:00', '+' || (i % 701) || ' days') END, "
+                "datetime('2024-01-01 09:30:00', '+' || (i % 365) || ' days') FROM n"),
+            {{"first", kFirstMember}, {"last", kFirstMember + kMembers - 1}}))
     {
     }
 };
@@ -117,4 +127,4 @@ void BM_MemberSearchRaw(benchmark::State &state)
 
 BENCHMARK(BM_MemberSearch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberSearchRaw)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+TESSVIK_BENCHMARK_MAIN()

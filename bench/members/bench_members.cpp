@@ -4,6 +4,7 @@
 // form's history queries of a member with a year of history (a thousand
 // such members) against raw selects of those rows.
 #include "bench/BenchLoops.h"
+#include "bench/BenchMain.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "cashier/CardCheck.h"
 #include "cashier/MemberIdentification.h"
@@ -22,12 +23,15 @@
 
 namespace {
 
-const QString kCard = QStringLiteral("0000765432");
-const QString kMobile = QStringLiteral("13900765432");
+const int kMembers = BenchRows(1000000);
+// The member identified, and the members with a year of history (730 bills).
+const int kIdentified = BenchRows(765432);
+const int kHistoryMembers = BenchRows(730000) / 730;
+const QString kCard = QStringLiteral("%1").arg(kIdentified, 10, 10, QLatin1Char('0'));
+const QString kMobile = QStringLiteral("139%1").arg(kIdentified, 8, 10, QLatin1Char('0'));
 const QString kHistoryMember = QStringLiteral("M0000500");
 
-// An empty password skips the hashing trigger. The counts are written out:
-// "%010d" would read as an arg() placeholder. A year of history: two
+// An empty password skips the hashing trigger. A year of history: two
 // consumptions a day, a weekly top-up, a points row per consumption.
 struct Bench : BenchDatabase {
     Bench() : BenchDatabase(FillSql())
@@ -38,23 +42,26 @@ struct Bench : BenchDatabase {
 
     static QString FillSql()
     {
-        return QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
-            "INSERT INTO T_L_CLIENT(ID, CODE, CARDBACKNO, NAME, MOBILE, PASSWORD, T_L_SHOP_ID, AMT, JF) "
-            "SELECT printf('M%07d', i), printf('%010d', i), printf('B%07d', i), '会员' || i, printf('139%08d', i), '', "
-            "'-1', i % 1000, i % 300 FROM n;"
-            "WITH RECURSIVE m(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM m WHERE i < 1000), "
-            "d(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM d WHERE k < 729) "
-            "INSERT INTO T_L_COST(ID, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, CREATEDATE) "
-            "SELECT printf('K%04d%03d', i, k), printf('M%07d', i * 1000 - 500), '-1', k % 50, "
-            "datetime('2025-01-01', '+' || (k / 2) || ' days', '+' || (k % 2 * 6 + 9) || ' hours') FROM m, d;"
-            "INSERT INTO T_L_JF(ID, T_L_CLIENT_ID, JF, SOURCEID, CREATEDATE) "
-            "SELECT 'F' || substr(ID, 2), T_L_CLIENT_ID, AMT, ID, CREATEDATE FROM T_L_COST;"
-            "WITH RECURSIVE m(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM m WHERE i < 1000), "
-            "w(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM w WHERE k < 51) "
-            "INSERT INTO T_L_CHARGE(ID, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, CREATEDATE) "
-            "SELECT printf('H%04d%02d', i, k), printf('M%07d', i * 1000 - 500), '-1', 100, "
-            "datetime('2025-01-01', '+' || (k * 7) || ' days') FROM m, w");
+        return Sized(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {members}) "
+                "INSERT INTO T_L_CLIENT(ID, CODE, CARDBACKNO, NAME, MOBILE, PASSWORD, T_L_SHOP_ID, AMT, JF) "
+                "SELECT printf('M%07d', i), printf('%010d', i), printf('B%07d', i), '会员' || i, printf('139%08d', i), "
+                "'', "
+                "'-1', i % 1000, i % 300 FROM n;"
+                "WITH RECURSIVE m(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM m WHERE i < {history}), "
+                "d(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM d WHERE k < 729) "
+                "INSERT INTO T_L_COST(ID, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, CREATEDATE) "
+                "SELECT printf('K%04d%03d', i, k), printf('M%07d', i * 1000 - 500), '-1', k % 50, "
+                "datetime('2025-01-01', '+' || (k / 2) || ' days', '+' || (k % 2 * 6 + 9) || ' hours') FROM m, d;"
+                "INSERT INTO T_L_JF(ID, T_L_CLIENT_ID, JF, SOURCEID, CREATEDATE) "
+                "SELECT 'F' || substr(ID, 2), T_L_CLIENT_ID, AMT, ID, CREATEDATE FROM T_L_COST;"
+                "WITH RECURSIVE m(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM m WHERE i < {history}), "
+                "w(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM w WHERE k < 51) "
+                "INSERT INTO T_L_CHARGE(ID, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, CREATEDATE) "
+                "SELECT printf('H%04d%02d', i, k), printf('M%07d', i * 1000 - 500), '-1', 100, "
+                "datetime('2025-01-01', '+' || (k * 7) || ' days') FROM m, w"),
+            {{"members", kMembers}, {"history", kHistoryMembers}});
     }
 };
 
@@ -108,7 +115,7 @@ void IdentifyRaw(benchmark::State &state, const QString &text)
         Rows(count, value);
         if (Rows(byCode, value) == 0 && Rows(byFace, value) == 0)
             Rows(byMobile, value);
-        Rows(view, QByteArray("M0765432"));
+        Rows(view, QStringLiteral("M%1").arg(kIdentified, 7, 10, QLatin1Char('0')).toUtf8());
     }
     for (sqlite3_stmt *statement : {count, byCode, byFace, byMobile, view})
         sqlite3_finalize(statement);
@@ -167,8 +174,5 @@ int main(int argc, char **argv)
 {
     // As the program does: the C library reads the time zone once, not per date.
     CacheLocalTimeZone();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -20,7 +20,8 @@
 
 namespace {
 
-constexpr int kRows = 10000;
+const int kRows = BenchRows(10000);
+const int kMembers = BenchRows(100000);
 
 struct OpeningBench : BenchDatabase {
     QString path = home.filePath(QStringLiteral("openings.xlsx"));
@@ -28,9 +29,10 @@ struct OpeningBench : BenchDatabase {
 
     OpeningBench()
         : BenchDatabase(
-            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-                           "INSERT INTO T_L_CLIENT(ID, CODE, NAME, T_L_SHOP_ID) "
-                           "SELECT printf('M%06d', i), 'C' || (i * 7 % 100000 + 1), '会员' || i, '-1' FROM n"),
+            Sized(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {members}) "
+                                 "INSERT INTO T_L_CLIENT(ID, CODE, NAME, T_L_SHOP_ID) "
+                                 "SELECT printf('M%06d', i), 'C' || (i * 7 % {members} + 1), '会员' || i, '-1' FROM n"),
+                  {{"members", kMembers}}),
             SQLITE_OPEN_READWRITE)
     {
         const QJsonObject book{

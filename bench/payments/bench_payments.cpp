@@ -5,6 +5,7 @@
 // No ANALYZE: nothing gives a shop's database planner statistics, so the
 // planner here works without them as it does there.
 #include "bench/BenchLoops.h"
+#include "bench/BenchMain.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "core/data/DBPkg.h"
 #include "screens/ReportQuery.h"
@@ -16,22 +17,26 @@ namespace {
 
 struct Bench : BenchDatabase {
     Bench()
-        : BenchDatabase(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
-            "INSERT INTO T_L_CLIENT(ID, CODE, NAME, T_L_SHOP_ID) SELECT printf('M%04d', i), printf('C%04d', i), "
-            "'会员' || i, '-1' FROM n; "
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-            "INSERT INTO T_L_ALIPAY(ID, out_trade_no, trade_no, total_amount, receipt_amount, buyer_logon_id, "
-            "gmt_payment, T_L_SHOP_ID, CREATEUSER, CREATEDATE, IsReturn) SELECT printf('A%06d', i), "
-            "printf('T%06d', i), printf('2026121522001%06d', i), i % 500 + 0.5, i % 500 + 0.5, 'buyer@example.com', "
-            "'2026-12-15 10:00:00', '-1', '-1', datetime('2026-01-01', '+' || (i % 300) || ' days'), i % 20 = 0 "
-            "FROM n; "
-            "INSERT INTO T_L_COST(ID, BILLCODE, COSTTYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, TRADENO, CREATEDATE) "
-            "SELECT printf('K%06d', rowid), printf('XF%06d', rowid), 'SPXF', printf('M%04d', rowid % 1000 + 1), "
-            "'-1', total_amount, out_trade_no, CREATEDATE FROM T_L_ALIPAY WHERE rowid % 3 <> 0; "
-            "INSERT INTO T_L_CHARGE(ID, BILLCODE, CHARGETYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, TRADENO, CREATEDATE) "
-            "SELECT printf('Z%06d', rowid), printf('CZ%06d', rowid), 'CZCZ', printf('M%04d', rowid % 1000 + 1), "
-            "'-1', total_amount, out_trade_no, CREATEDATE FROM T_L_ALIPAY WHERE rowid % 3 = 0;"))
+        : BenchDatabase(Sized(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                "INSERT INTO T_L_CLIENT(ID, CODE, NAME, T_L_SHOP_ID) SELECT printf('M%04d', i), printf('C%04d', i), "
+                "'会员' || i, '-1' FROM n; "
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {payments}) "
+                "INSERT INTO T_L_ALIPAY(ID, out_trade_no, trade_no, total_amount, receipt_amount, buyer_logon_id, "
+                "gmt_payment, T_L_SHOP_ID, CREATEUSER, CREATEDATE, IsReturn) SELECT printf('A%06d', i), "
+                "printf('T%06d', i), printf('2026121522001%06d', i), i % 500 + 0.5, i % 500 + 0.5, "
+                "'buyer@example.com', "
+                "'2026-12-15 10:00:00', '-1', '-1', datetime('2026-01-01', '+' || (i % 300) || ' days'), i % 20 = 0 "
+                "FROM n; "
+                "INSERT INTO T_L_COST(ID, BILLCODE, COSTTYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, TRADENO, CREATEDATE) "
+                "SELECT printf('K%06d', rowid), printf('XF%06d', rowid), 'SPXF', printf('M%04d', rowid % 1000 + 1), "
+                "'-1', total_amount, out_trade_no, CREATEDATE FROM T_L_ALIPAY WHERE rowid % 3 <> 0; "
+                "INSERT INTO T_L_CHARGE(ID, BILLCODE, CHARGETYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, TRADENO, "
+                "CREATEDATE) "
+                "SELECT printf('Z%06d', rowid), printf('CZ%06d', rowid), 'CZCZ', printf('M%04d', rowid % 1000 + 1), "
+                "'-1', total_amount, out_trade_no, CREATEDATE FROM T_L_ALIPAY WHERE rowid % 3 = 0;"),
+            {{"payments", BenchRows(100000)}}))
     {
         AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("-1"));
     }
@@ -77,4 +82,4 @@ void BM_AlipayReportRaw(benchmark::State &state)
 
 BENCHMARK(BM_AlipayReport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AlipayReportRaw)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+TESSVIK_BENCHMARK_MAIN()

@@ -224,8 +224,8 @@ void BM_RawPdfWriter(benchmark::State &state)
 
 }
 
-BENCHMARK(BM_PrintToPdf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_RawPdfWriter)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PrintToPdf)->Apply(TenAndHundredThousandRows)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RawPdfWriter)->Apply(TenAndHundredThousandRows)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {

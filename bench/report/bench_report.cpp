@@ -1,5 +1,6 @@
 // Loading and saving a 2,000-line template against reading and writing the
 // same bytes raw.
+#include "bench/BenchMain.h"
 #include "report/TemplateFormat.h"
 
 #include <QFile>
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr int TemplateLines = 2000;
+const int TemplateLines = BenchRows(2000);
 constexpr int CellsPerLine = 8;
 
 ReportTemplate LargeTemplate()
@@ -117,8 +118,5 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int Rows = 10000;
+const int Rows = BenchRows(10000);
 constexpr int CellsPerRow = 8;
 
 ReportTemplate DetailTemplate()

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kMembers = 100000;
+const int kMembers = BenchRows(100000);
 const QString kReport = QStringLiteral(
     "select ID, CODE, NAME, MOBILE, T_L_SHOP_ID from T_L_CLIENT where NAME like {NAME}");
 const QString kFilled = QStringLiteral(

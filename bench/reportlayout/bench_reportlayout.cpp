@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int Rows = 10000;
+const int Rows = BenchRows(10000);
 constexpr int Groups = 100;
 constexpr int CellsPerRow = 8;
 

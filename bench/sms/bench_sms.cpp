@@ -4,6 +4,7 @@
 // out of 100,000 through the batch sender's query and DBPkg, against a raw
 // select of the same rows.
 #include "bench/BenchLoops.h"
+#include "bench/BenchMain.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "platform/sqlengine/EngineFunctions.h"
 #include "services/CallQueries.h"
@@ -14,16 +15,17 @@
 
 namespace {
 
-constexpr int kRecipients = 10'000;
+const int kRecipients = BenchRows(10'000);
 
 struct Bench : BenchDatabase {
     Bench()
         : BenchDatabase(
-            QStringLiteral(
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-                "INSERT INTO T_L_CLIENT(ID, CODE, NAME, MOBILE, PASSWORD, T_L_SHOP_ID, BIRTHDAY) "
-                "SELECT printf('M%06d', i), printf('C%06d', i), '会员' || i, printf('139%08d', i), '', '-1', "
-                "date('1990-01-01', '+' || (i % 365) || ' days') FROM n"),
+            Sized(QStringLiteral(
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {members}) "
+                      "INSERT INTO T_L_CLIENT(ID, CODE, NAME, MOBILE, PASSWORD, T_L_SHOP_ID, BIRTHDAY) "
+                      "SELECT printf('M%06d', i), printf('C%06d', i), '会员' || i, printf('139%08d', i), '', '-1', "
+                      "date('1990-01-01', '+' || (i % 365) || ' days') FROM n"),
+                  {{"members", BenchRows(100000)}}),
             SQLITE_OPEN_READWRITE)
     {
         AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("-1"));
@@ -97,8 +99,8 @@ void BM_BirthdayMembersRaw(benchmark::State &state)
 
 }   // namespace
 
-BENCHMARK(BM_SmsRun)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SmsRunRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SmsRun)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+BENCHMARK(BM_SmsRunRaw)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 BENCHMARK(BM_BirthdayMembers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BirthdayMembersRaw)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+TESSVIK_BENCHMARK_MAIN()

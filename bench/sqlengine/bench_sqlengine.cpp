@@ -2,6 +2,7 @@
 // a 10,000-row select, a one-row select by key repeated, and 1,000
 // single-row inserts in one batch. Both sides deliver rows as QVariant.
 // Then the translation's time against the nesting of parentheses.
+#include "bench/BenchMain.h"
 #include "bench/RawRows.h"
 #include "bench/RawSteps.h"
 #include "platform/sqlengine/SqlConnection.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr int kRows = 10000;
+const int kRows = BenchRows(10000);
 constexpr int kInserts = 1000;
 
 struct Bench {
@@ -28,12 +29,14 @@ struct Bench {
     {
         const QString file = server.createDatabase(QStringLiteral("BENCH"));
         front = server.connect(QStringLiteral("BENCH"));
-        front->executeNative(QStringLiteral(
-            "CREATE TABLE T_ITEM(ID NVARCHAR(50) COLLATE NOCASE PRIMARY KEY, NAME NVARCHAR(50) COLLATE NOCASE, "
-            "QTY INT, PRICE MONEY);"
-            "CREATE TABLE T_LOG(ID NVARCHAR(50) PRIMARY KEY, TEXT NVARCHAR(100));"
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
-            "INSERT INTO T_ITEM SELECT printf('%05d', i), 'item ' || i, i % 17, i * 0.25 FROM n"));
+        front->executeNative(Sized(
+            QStringLiteral(
+                "CREATE TABLE T_ITEM(ID NVARCHAR(50) COLLATE NOCASE PRIMARY KEY, NAME NVARCHAR(50) COLLATE NOCASE, "
+                "QTY INT, PRICE MONEY);"
+                "CREATE TABLE T_LOG(ID NVARCHAR(50) PRIMARY KEY, TEXT NVARCHAR(100));"
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {rows}) "
+                "INSERT INTO T_ITEM SELECT printf('%05d', i), 'item ' || i, i % 17, i * 0.25 FROM n"),
+            {{"rows", kRows}}));
         sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         ExecRaw(raw, "PRAGMA synchronous=FULL");
         sqlite3_busy_timeout(raw, 5000);
@@ -180,10 +183,10 @@ void RefuseDeepNesting(benchmark::State &state)
 
 BENCHMARK(RawSelectAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(FrontSelectAll)->Unit(benchmark::kMillisecond);
-BENCHMARK(RawSelectByKey)->Iterations(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(FrontSelectByKey)->Iterations(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(RawSelectByKeyDistinctTexts)->Iterations(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(FrontSelectByKeyDistinctTexts)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RawSelectByKey)->Iterations(BenchIterations(10000))->Unit(benchmark::kMicrosecond);
+BENCHMARK(FrontSelectByKey)->Iterations(BenchIterations(10000))->Unit(benchmark::kMicrosecond);
+BENCHMARK(RawSelectByKeyDistinctTexts)->Iterations(BenchIterations(10000))->Unit(benchmark::kMicrosecond);
+BENCHMARK(FrontSelectByKeyDistinctTexts)->Iterations(BenchIterations(10000))->Unit(benchmark::kMicrosecond);
 BENCHMARK(RawInsertBatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(FrontInsertBatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(TranslateNestedAtTheLimit)
@@ -199,4 +202,4 @@ BENCHMARK(RefuseDeepNesting)
 
 }   // namespace
 
-BENCHMARK_MAIN();
+TESSVIK_BENCHMARK_MAIN()

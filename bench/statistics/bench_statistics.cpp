@@ -6,6 +6,7 @@
 // No ANALYZE: nothing gives a shop's database planner statistics, so the
 // planner here works without them as it does there.
 #include "bench/BenchLoops.h"
+#include "bench/BenchMain.h"
 #include "bench/ShopDatabaseCopy.h"
 #include "platform/base/TimeZone.h"
 
@@ -16,21 +17,27 @@
 
 namespace {
 
-// The operations: day i / 600 of 2025, one a minute from 08:00; the kind
-// goes round goods, quick and timed consumption and a top-up.
+// The operations: day i / 600 of 2025 (fewer a day in a smaller fixture),
+// one a minute from 08:00; the kind goes round goods, quick and timed
+// consumption and a top-up.
+const int kMembers = BenchRows(20000);
+const int kOperations = BenchRows(219000);
+const int kOperationsADay = (600 * kOperations + 218999) / 219000;
+
 const char *const kFill =
-    "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 19999) "
+    "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < {members} - 1) "
     "INSERT INTO T_L_CLIENT(ID, CODE, NAME, PASSWORD, T_L_SHOP_ID, CREATEUSER, CREATEDATE) "
     "SELECT 'M' || i, 'C' || i, 'member', '', 'S' || (i % 3), 'U' || (i % 12), "
     "datetime('2025-01-01 09:00:00', '+' || (i % 365) || ' days') FROM n;"
-    "CREATE TEMP TABLE OPS AS WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 218999) "
+    "CREATE TEMP TABLE OPS AS WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < {operations} - "
+    "1) "
     "SELECT i, 'O' || i AS ID, 'U' || (i % 12) AS USERID, 'S' || (i % 3) AS SHOP, "
     "CASE i % 4 WHEN 0 THEN 'SPXF' WHEN 1 THEN 'KSXF' WHEN 2 THEN 'JSXF' ELSE 'CZCZ' END AS KIND, "
-    "datetime('2025-01-01 08:00:00', '+' || (i / 600) || ' days', '+' || (i % 600) || ' minutes') AS AT FROM n;"
+    "datetime('2025-01-01 08:00:00', '+' || (i / {a_day}) || ' days', '+' || (i % {a_day}) || ' minutes') AS AT FROM n;"
     "INSERT INTO T_L_COST(ID, COSTTYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, CREATEDATE, CREATEUSER) "
-    "SELECT ID, KIND, 'M' || (i % 20000), SHOP, i % 50, AT, USERID FROM OPS WHERE KIND <> 'CZCZ';"
+    "SELECT ID, KIND, 'M' || (i % {members}), SHOP, i % 50, AT, USERID FROM OPS WHERE KIND <> 'CZCZ';"
     "INSERT INTO T_L_CHARGE(ID, CHARGETYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, CREATEDATE, CREATEUSER) "
-    "SELECT ID, KIND, 'M' || (i % 20000), SHOP, 100, AT, USERID FROM OPS WHERE KIND = 'CZCZ';"
+    "SELECT ID, KIND, 'M' || (i % {members}), SHOP, 100, AT, USERID FROM OPS WHERE KIND = 'CZCZ';"
     "INSERT INTO T_L_COSTD(ID, MID, T_L_GOODS_ID, QTY, PRICE, AMT) "
     "SELECT ID || '-1', ID, 'G' || (i % 100), 1, i % 50, i % 50 FROM OPS WHERE KIND IN ('SPXF', 'KSXF');"
     "INSERT INTO T_L_COSTJSD(ID, MID, T_L_GOODS_ID, AMT) SELECT ID || '-1', ID, 'J1', i % 50 FROM OPS "
@@ -76,7 +83,11 @@ QString Condition(const Scope &scope)
 }
 
 struct Bench : BenchDatabase {
-    Bench() : BenchDatabase(QString::fromUtf8(kFill)) { }
+    Bench()
+        : BenchDatabase(Sized(QString::fromUtf8(kFill),
+                              {{"members", kMembers}, {"operations", kOperations}, {"a_day", kOperationsADay}}))
+    {
+    }
 };
 
 Bench &Db()
@@ -226,9 +237,6 @@ BENCHMARK(BM_ShiftWithTabsRaw)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     CacheLocalTimeZone();
-    benchmark::Initialize(&argc, argv);
     Db();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

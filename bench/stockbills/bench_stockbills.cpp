@@ -30,19 +30,22 @@ constexpr int kLines = 500;
 struct Bench : BenchDatabase {
     Bench()
         : BenchDatabase(
-            QStringLiteral(
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
-                "INSERT INTO T_L_GOODS(ID, CODE, NAME, GUIGE, UNIT, PPRICE, SPRICE) "
-                "SELECT printf('G%05d', i), printf('%05d', i), '商品' || i, '500ml', '瓶', 2, 3 FROM n;"
-                "INSERT INTO T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) SELECT 'S1', ID, 1000000000 FROM T_L_GOODS;"
-                "INSERT INTO T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) SELECT 'S2', ID, 1000000000 FROM T_L_GOODS;"
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
-                "INSERT INTO T_B_S_BILL(BILLID, BILLCODE, BILLDATE, T_L_SHOP_ID, OUTTYPE) "
-                "SELECT printf('B%05d', i), printf('CK%05d', i), '2026-12-14 00:00:00', 'S1', '批发出库' FROM n;"
-                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 149999) "
-                "INSERT INTO T_B_S_BILLD(ID, BILLID, T_L_GOODS_ID, QTY, PRICE, BILLAMT) "
-                "SELECT printf('L%06d', i), printf('B%05d', i % 20000 + 1), printf('G%05d', i % 10000 + 1), 1, 3, 3 "
-                "FROM n;"),
+            Sized(
+                QStringLiteral(
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {goods}) "
+                    "INSERT INTO T_L_GOODS(ID, CODE, NAME, GUIGE, UNIT, PPRICE, SPRICE) "
+                    "SELECT printf('G%05d', i), printf('%05d', i), '商品' || i, '500ml', '瓶', 2, 3 FROM n;"
+                    "INSERT INTO T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) SELECT 'S1', ID, 1000000000 FROM T_L_GOODS;"
+                    "INSERT INTO T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) SELECT 'S2', ID, 1000000000 FROM T_L_GOODS;"
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {bills}) "
+                    "INSERT INTO T_B_S_BILL(BILLID, BILLCODE, BILLDATE, T_L_SHOP_ID, OUTTYPE) "
+                    "SELECT printf('B%05d', i), printf('CK%05d', i), '2026-12-14 00:00:00', 'S1', '批发出库' FROM n;"
+                    "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < {lines} - 1) "
+                    "INSERT INTO T_B_S_BILLD(ID, BILLID, T_L_GOODS_ID, QTY, PRICE, BILLAMT) "
+                    "SELECT printf('L%06d', i), printf('B%05d', i % {bills} + 1), printf('G%05d', i % {goods} + 1), 1, "
+                    "3, 3 "
+                    "FROM n;"),
+                {{"goods", BenchRows(10000)}, {"bills", BenchRows(20000)}, {"lines", BenchRows(150000)}}),
             SQLITE_OPEN_READWRITE)
     {
         AppInfo.Insert(QStringLiteral("PgcWidth"), 1000);

@@ -29,28 +29,38 @@
 
 namespace {
 
-const QString kFill = QStringLiteral(
-    "INSERT INTO T_L_GOODS_JS(ID, CODE, NAME, LEN1, UNIT1, COST1, LEN2, UNIT2, COST2, TOPAMT) VALUES"
-    "('js1', 'J1', '台球', 60, '分钟', 10, 30, '分钟', 5, 0), ('js2', 'J2', '棋牌', 2, '小时', 30, 1, '小时', 10, 80);"
-    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
-    "INSERT INTO T_L_CLIENT(ID, CODE, NAME, T_L_SHOP_ID) SELECT printf('M%05d', i), 'C' || i, '会员' || i, '-1' FROM n;"
-    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
-    "INSERT INTO T_L_COST_JS(ID, T_L_CLIENT_ID, BEGINDATE, ENDDATE, T_L_GOODS_JS_ID, T_L_SHOP_ID) "
-    "SELECT printf('S%07d', i), printf('M%05d', i % 10000 + 1), datetime('2024-01-01', '+' || (i % 700) || ' days'), "
-    "datetime('2024-01-01', '+' || (i % 700) || ' days', '+2 hours'), 'js' || (i % 2 + 1), "
-    "CASE WHEN i % 3 = 0 THEN 's2' ELSE '-1' END FROM n;"
-    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
-    "INSERT INTO T_L_COST_JS(ID, T_L_CLIENT_ID, BEGINDATE, T_L_GOODS_JS_ID, T_L_SHOP_ID) "
-    "SELECT printf('O%03d', i), printf('M%05d', i), datetime('now', 'localtime', '-' || i || ' minutes'), "
-    "'js' || (i % 2 + 1), '-1' FROM n;"
-    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20) "
-    "INSERT INTO T_L_GOODS(ID, CODE, NAME, CANJF, DHJF, SERVICE) SELECT printf('G%02d', i), 'G' || i, '商品' || i, 1, "
-    "i, 0 FROM n;"
-    "INSERT INTO T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) SELECT '-1', ID, 1000000000 FROM T_L_GOODS;"
-    "UPDATE T_L_CLIENT SET JF = 1000000000 WHERE ID = 'M00001';"
-    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
-    "INSERT INTO T_L_JFDH(ID, T_L_CLIENT_ID, T_L_SHOP_ID, QTY, JF, BILLCODE) SELECT printf('X%03d', i), 'M00002', "
-    "'-1', 1, 1, 'DH' || strftime('%Y%m%d', 'now', 'localtime') || '-' || printf('%04d', i) FROM n;");
+const int kMembers = BenchRows(10000);
+const int kSettled = BenchRows(1000000);
+const int kCouponCount = BenchRows(1000000);
+
+const QString kFill = Sized(
+    QStringLiteral(
+        "INSERT INTO T_L_GOODS_JS(ID, CODE, NAME, LEN1, UNIT1, COST1, LEN2, UNIT2, COST2, TOPAMT) VALUES"
+        "('js1', 'J1', '台球', 60, '分钟', 10, 30, '分钟', 5, 0), ('js2', 'J2', '棋牌', 2, '小时', 30, 1, '小时', 10, "
+        "80);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {members}) "
+        "INSERT INTO T_L_CLIENT(ID, CODE, NAME, T_L_SHOP_ID) SELECT printf('M%05d', i), 'C' || i, '会员' || i, '-1' "
+        "FROM n;"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {settled}) "
+        "INSERT INTO T_L_COST_JS(ID, T_L_CLIENT_ID, BEGINDATE, ENDDATE, T_L_GOODS_JS_ID, T_L_SHOP_ID) "
+        "SELECT printf('S%07d', i), printf('M%05d', i % {members} + 1), datetime('2024-01-01', '+' || (i % 700) || ' "
+        "days'), "
+        "datetime('2024-01-01', '+' || (i % 700) || ' days', '+2 hours'), 'js' || (i % 2 + 1), "
+        "CASE WHEN i % 3 = 0 THEN 's2' ELSE '-1' END FROM n;"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+        "INSERT INTO T_L_COST_JS(ID, T_L_CLIENT_ID, BEGINDATE, T_L_GOODS_JS_ID, T_L_SHOP_ID) "
+        "SELECT printf('O%03d', i), printf('M%05d', i), datetime('now', 'localtime', '-' || i || ' minutes'), "
+        "'js' || (i % 2 + 1), '-1' FROM n;"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20) "
+        "INSERT INTO T_L_GOODS(ID, CODE, NAME, CANJF, DHJF, SERVICE) SELECT printf('G%02d', i), 'G' || i, '商品' || i, "
+        "1, "
+        "i, 0 FROM n;"
+        "INSERT INTO T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) SELECT '-1', ID, 1000000000 FROM T_L_GOODS;"
+        "UPDATE T_L_CLIENT SET JF = 1000000000 WHERE ID = 'M00001';"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+        "INSERT INTO T_L_JFDH(ID, T_L_CLIENT_ID, T_L_SHOP_ID, QTY, JF, BILLCODE) SELECT printf('X%03d', i), 'M00002', "
+        "'-1', 1, 1, 'DH' || strftime('%Y%m%d', 'now', 'localtime') || '-' || printf('%04d', i) FROM n;"),
+    {{"members", kMembers}, {"settled", kSettled}});
 
 // The pricing function for the raw connection: the same C++ pricing of the
 // same date texts.
@@ -78,7 +88,7 @@ const char *const kCoupons =
     "INSERT INTO T_L_COUPON_TYPE(ID, NAME, AMT, QTY, AMTLIMIT, TIMELIMIT, INCDAY, CREATEDATE) "
     "SELECT printf('T%03d', i), '券' || i, 10, 10000000, 10, CASE WHEN i % 2 = 0 THEN 1 ELSE 3 END, 30, "
     "datetime('2025-01-01', '+' || i || ' hours') FROM n;"
-    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {coupons}) "
     "INSERT INTO T_L_COUPON(ID, T_L_COUPON_TYPE_ID, CODE, ISSEND, ISUSED) "
     "SELECT printf('K%07d', i), printf('T%03d', i % 200 + 1), printf('C%07d', i), i % 4 <> 0, i % 3 = 0 FROM n;";
 
@@ -93,8 +103,8 @@ void FillCoupons(sqlite3 *db)
     const QByteArray trigger(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
     sqlite3_finalize(statement);
     MainConn->Direct().executeNative(QStringLiteral("BEGIN; DROP TRIGGER T_L_COUPON_WITHIN_QTY;")
-                                     + QString::fromUtf8(kCoupons) + QString::fromUtf8(trigger)
-                                     + QStringLiteral("; COMMIT;"));
+                                     + Sized(QString::fromUtf8(kCoupons), {{"coupons", kCouponCount}})
+                                     + QString::fromUtf8(trigger) + QStringLiteral("; COMMIT;"));
 }
 
 struct DeskBench : BenchDatabase {

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kNodes = 10000;
+const int kNodes = BenchRows(10000);
 const QString kQuery = QStringLiteral("select * from T_L_GOODSTYPE order by [CODE]");
 
 ShippedBenchDatabase &database()

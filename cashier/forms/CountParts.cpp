@@ -9,6 +9,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/data/RecordIds.h"
+#include "core/data/ServerProtocol.h"
 #include "core/data/Utils.h"
 #include "core/data/WebUtils.h"
 #include "platform/base/LogFile.h"
@@ -197,7 +198,7 @@ void CountTopUpRoad::Save()
 {
     QString error;
     if (!pending_.Send(error)) {
-        ShowError(texts_.failure);
+        ShowError(ServerProtocol::RefusalOr(texts_.failure, error));
         return;
     }
     ShowInfo(texts_.success);

@@ -5,6 +5,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/data/RowUpdate.h"
+#include "core/data/ServerProtocol.h"
 #include "platform/base/LogFile.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/DialogButtons.h"
@@ -90,7 +91,7 @@ void TfrmF_AddJCDate::btnOKClick()
         UpdateOneRow(*WorkDB, ExtendCountBalanceStatement(SelID, endDate.EndDate()), CountBalanceQuery(SelID), error)) {
     case RowUpdate::Failed:
         LogDataError(QStringLiteral("计次余额延期失败：") + error);
-        ShowError(MSG_READFAIL);
+        ShowError(ServerProtocol::RefusalOr(MSG_READFAIL, error));
         return;
     case RowUpdate::NoRow:
         ShowError(CountBalanceText::NoSuchBalance);

@@ -13,6 +13,7 @@
 #include "core/data/Globals.h"
 #include "core/data/MemberRow.h"
 #include "core/data/RecordIds.h"
+#include "core/data/ServerProtocol.h"
 #include "core/data/Utils.h"
 #include "core/data/WebUtils.h"
 #include "core/shell/CardInputHandover.h"
@@ -548,7 +549,7 @@ bool TfrmF_Cost::CheckOut()
     return true;
 }
 
-bool TfrmF_Cost::SaveSale()
+bool TfrmF_Cost::SaveSale(QString &error)
 {
     const GoodsCostCall call{paid->billId,
                              ClientValue("ID"),
@@ -560,7 +561,6 @@ bool TfrmF_Cost::SaveSale()
                              edtREMARK->text(),
                              paid->checkout,
                              ProbeCostCallGroups()};
-    QString error;
     return WorkDB->doSQL(GoodsCostCallSql(call), error);
 }
 
@@ -587,8 +587,9 @@ void TfrmF_Cost::btnOKClick()
         T_L_YEWUYUAN_ID.clear();
     if (!CheckOut())
         return;
-    if (!SaveSale())
-        return ShowError(QStringLiteral("消费失败，请联系管理员！"));
+    QString error;
+    if (!SaveSale(error))
+        return ShowError(ServerProtocol::RefusalOr(QStringLiteral("消费失败，请联系管理员！"), error));
     AfterSave();
 }
 

@@ -69,7 +69,7 @@ private:
     int CurrentLine() const;
     bool PickSalesmen(const QString &selected, QString &ids, QString &names, bool &cleared);
     bool CheckOut();
-    bool SaveSale();
+    bool SaveSale(QString &error);
     void AfterSave();
     QString SaleSignature() const;
     bool MayCloseUnsaved();

@@ -9,6 +9,7 @@
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
 #include "core/data/RecordIds.h"
+#include "core/data/ServerProtocol.h"
 #include "core/data/Utils.h"
 #include "core/shell/InputClientPassHandover.h"
 #include "platform/base/FormatSettings.h"
@@ -215,7 +216,7 @@ void TfrmF_CostJC::Save()
                                   AppInfo.GetString(QStringLiteral("UserID")), frame->Salesman(), ChosenKey(cbxGoods),
                                   edtQTY->Value(), edtRemark->text()}),
                        error)) {
-        ShowError(QStringLiteral("计次消费失败，请联系管理员！"));
+        ShowError(ServerProtocol::RefusalOr(QStringLiteral("计次消费失败，请联系管理员！"), error));
         return;
     }
     ShowInfo(QStringLiteral("恭喜，计次消费成功！"));

@@ -4,6 +4,7 @@
 #include "cashier/CouponTypes.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "core/data/ServerProtocol.h"
 #include "core/shell/Forms.h"
 #include "core/shell/SendCouponHandover.h"
 #include "platform/ui/FormLook.h"
@@ -132,7 +133,7 @@ void TfrmF_CouponList::btnDeleteClick()
         return;
     QString error;
     if (!WorkDB->doSQL(DeleteCouponTypeSql(Current("ID")), error)) {
-        ShowError(MSG_READFAIL, QStringLiteral("错误"));
+        ShowError(ServerProtocol::RefusalOr(MSG_READFAIL, error), QStringLiteral("错误"));
         return;
     }
     ShowInfo(QStringLiteral("电子券删除成功！"), QStringLiteral("提示"));

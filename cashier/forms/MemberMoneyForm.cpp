@@ -10,6 +10,7 @@
 #include "core/data/Globals.h"
 #include "core/data/MemberRow.h"
 #include "core/data/RecordIds.h"
+#include "core/data/ServerProtocol.h"
 #include "core/data/Utils.h"
 #include "core/shell/CardInputHandover.h"
 #include "core/shell/Forms.h"
@@ -154,7 +155,7 @@ void TMemberMoneyForm::Save(const QString &sale, const QString &billId, const QS
     QString error;
     if (!WorkDB->doSQL(call, error)) {
         pending_.Keep(sale, billId, call);
-        ShowError(road_.failure);
+        ShowError(ServerProtocol::RefusalOr(road_.failure, error));
         return;
     }
     pending_.Clear();

@@ -24,14 +24,11 @@ QList<ChangeLogTarget> ChangedLogs(const QList<ChangeLogTarget> &logs)
 void SaveDirect(DBConnection *connection, const QList<ChangeLogTarget> &logs, const QString &batch)
 {
     SqlConnection &db = connection->Direct();
-    const auto observe = [connection](const QString &sql, const QStringList &blobs) {
-        connection->Observe(sql, blobs);
-    };
     SqlTransaction transaction(db);
     for (const ChangeLogTarget &log : logs)
-        WriteDelta(db, log.data->qry->GetDelta(), log.table, log.keyField, observe);
+        WriteChanges(db, *log.data->qry, log.table, log.keyField, connection->SaveObserver());
     if (!batch.trimmed().isEmpty()) {
-        observe(batch, {});
+        connection->Observe(batch, {});
         db.execute(batch);
     }
     transaction.commit();

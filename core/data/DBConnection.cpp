@@ -87,3 +87,10 @@ void DBConnection::Observe(const QString &sql, const QStringList &blobParameters
     if (observer_)
         observer_(sql, blobParameters);
 }
+
+DBConnection::StatementObserver DBConnection::SaveObserver() const
+{
+    if (!observer_)
+        return {};
+    return [this](const QString &sql, const QStringList &blobParameters) { Observe(sql, blobParameters); };
+}

@@ -44,10 +44,13 @@ public:
     ServerLink &Server() const;
 
     // Sees every statement text sent through the direct back end, with the
-    // names of its blob parameters; for diagnostics.
+    // names of its blob parameters; for diagnostics. A save's statements
+    // are seen with their values written in as literals.
     using StatementObserver = std::function<void(const QString &sql, const QStringList &blobParameters)>;
     void SetStatementObserver(StatementObserver observer) { observer_ = std::move(observer); }
     void Observe(const QString &sql, const QStringList &blobParameters) const;
+    // The observer of a save, or none (a save then writes no literal texts).
+    StatementObserver SaveObserver() const;
 
 private:
     QMap<QString, QPair<QString, QString>> params_;   // upper-cased name -> (name, value)

@@ -18,14 +18,9 @@
 
 namespace {
 
-QString InApostrophes(const QString &text)
+QString DateTimeText(const QDateTime &value)
 {
-    return QuotedStr(text);
-}
-
-QString DateTimeLiteral(const QDateTime &value)
-{
-    return InApostrophes(value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 // The text of a number as SQL gets it: decimal point "." always.
@@ -36,12 +31,6 @@ QString NumberText(const QVariant &value)
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
         return FloatToStrInvariant(value.toDouble());
     return QString::number(value.toLongLong());
-}
-
-// A number's text needs no doubled apostrophes.
-QString NumberLiteral(const QVariant &value)
-{
-    return QLatin1Char('\'') + NumberText(value) + QLatin1Char('\'');
 }
 
 bool IsNumber(const QVariant &value)
@@ -174,11 +163,7 @@ bool DBPkg::SaveData_S(const QString &tableName, const QString &keyField, QStrin
         qry->CheckBrowseMode();
         if (qry->ChangeCount() == 0)
             return true;
-        const Delta delta = qry->GetDelta();
-        if (delta.IsEmpty())
-            return true;
-        ApplyDelta(Conn->Direct(), delta, tableName, keyField,
-                   [this](const QString &sql, const QStringList &blobs) { Conn->Observe(sql, blobs); });
+        ApplyChanges(Conn->Direct(), *qry, tableName, keyField, Conn->SaveObserver());
         qry->MergeChangeLog();
         return true;
     } catch (const std::exception &e) {
@@ -190,39 +175,59 @@ bool DBPkg::SaveData_S(const QString &tableName, const QString &keyField, QStrin
 
 QString DBPkg::vartosql(const QVariant &value)
 {
-    if (IsNull(value))
-        return QStringLiteral("NULL");
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    if (IsNumber(value))
-        return NumberLiteral(value);
-    if (value.typeId() == QMetaType::QDateTime)
-        return DateTimeLiteral(value.toDateTime());
-    return InApostrophes(value.toString().trimmed());
+    return SqlLiteral(SqlValue(value));
 }
 
 QString DBPkg::GetValueByType(FieldType type, const QVariant &value)
 {
+    return SqlLiteral(SqlValueByType(type, value));
+}
+
+// Numbers, dates and texts are quoted; a bit is a bare 1 or 0.
+QVariant DBPkg::SqlValue(const QVariant &value)
+{
     if (IsNull(value))
-        return QStringLiteral("NULL");
+        return {};
+    if (value.typeId() == QMetaType::Bool)
+        return qint64(value.toBool() ? 1 : 0);
+    if (IsNumber(value))
+        return NumberText(value);
+    if (value.typeId() == QMetaType::QDateTime)
+        return DateTimeText(value.toDateTime());
+    return value.toString().trimmed();
+}
+
+QVariant DBPkg::SqlValueByType(FieldType type, const QVariant &value)
+{
+    if (IsNull(value))
+        return {};
     switch (type) {
     case FieldType::SmallInt:
     case FieldType::Integer:
     case FieldType::LargeInt:
     case FieldType::Float:
     case FieldType::Currency:
-        return NumberLiteral(value);
+        return NumberText(value);
     case FieldType::Boolean:
-        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        return qint64(value.toBool() ? 1 : 0);
     case FieldType::Date:
-        return InApostrophes(value.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     case FieldType::Time:
-        return InApostrophes(value.toTime().toString(QStringLiteral("HH:mm:ss")));
+        return value.toTime().toString(QStringLiteral("HH:mm:ss"));
     case FieldType::DateTime:
-        return DateTimeLiteral(value.toDateTime());
+        return DateTimeText(value.toDateTime());
     default:
-        return InApostrophes(value.toString().trimmed());
+        return value.toString().trimmed();
     }
+}
+
+QString DBPkg::SqlLiteral(const QVariant &sqlValue)
+{
+    if (!sqlValue.isValid())
+        return QStringLiteral("NULL");
+    if (sqlValue.typeId() == QMetaType::LongLong)
+        return QString::number(sqlValue.toLongLong());
+    return QuotedStr(sqlValue.toString());
 }
 
 std::optional<QVariant> WorkDBFirstValue(const QString &sql)

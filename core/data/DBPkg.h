@@ -47,6 +47,12 @@ public:
     // SQL literals: of a key value, and of a field value by its type.
     static QString vartosql(const QVariant &value);
     static QString GetValueByType(FieldType type, const QVariant &value);
+    // The value such a literal carries, to be bound in its place with the
+    // same effect: null, a whole number (a bit) or the literal's text.
+    static QVariant SqlValue(const QVariant &value);
+    static QVariant SqlValueByType(FieldType type, const QVariant &value);
+    // The literal of such a value.
+    static QString SqlLiteral(const QVariant &sqlValue);
 
     QObject *Form = nullptr;
     DBConnection *Conn = nullptr;

@@ -2,19 +2,24 @@
 
 #include "core/data/DBPkg.h"
 #include "core/data/Utils.h"
+#include "platform/dataset/Currency.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/dataset/FieldValue.h"
 #include "platform/dataset/Packet.h"
 #include "platform/dataset/PacketCompression.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlNames.h"
 #include "platform/sqlengine/SqlTypes.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -321,135 +326,262 @@ private:
     std::unique_ptr<DataPacketWriter> writer_;
 };
 
-// One statement of a direct save, with up to two blob parameters.
-struct SaveStatement {
-    QString sql;
-    SqlParameters blobs;
-    bool mustTouchOneRow = false;
-};
+// A number as a column that keeps numbers stores the text its literal
+// carries (DBPkg::SqlValueByType): a whole number, or a floating one rounded
+// to the same 15 digits. A value that is not a finite number stays text.
+QVariant NumberOfLiteral(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<Currency>()) {
+        const qint64 units = value.value<Currency>().Units();
+        if (units % Currency::UnitsPerWhole == 0)
+            return units / Currency::UnitsPerWhole;
+        return double(units) / double(Currency::UnitsPerWhole);
+    }
+    if (value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float)
+        return value.toLongLong();
+    const double number = value.toDouble();
+    if (!std::isfinite(number))
+        return {};
+    std::array<char, 32> text{};
+    const auto written = std::to_chars(text.data(), text.data() + text.size(), number, std::chars_format::general, 15);
+    double rounded = number;
+    std::from_chars(text.data(), written.ptr, rounded);
+    return rounded;
+}
 
-// Builds the statements of a direct save from a delta, row by row.
+// What a statement binds for a field's value: the number itself where the
+// column keeps numbers (no text made and read back), else the literal's.
+QVariant BoundValue(FieldType type, const QVariant &value, bool columnKeepsNumbers)
+{
+    const bool number = type == FieldType::SmallInt || type == FieldType::Integer || type == FieldType::LargeInt
+                        || type == FieldType::Float || type == FieldType::Currency;
+    if (number && columnKeepsNumbers && value.isValid() && !value.isNull())
+        if (QVariant bound = NumberOfLiteral(value); bound.isValid())
+            return bound;
+    return DBPkg::SqlValueByType(type, value);
+}
+
+// Upper-cased column names of a table, each with whether it keeps numbers.
+using TableColumns = QHash<QString, bool>;
+
+// The statements of a save, built row by row from a change log. A
+// statement is sent with its values as parameters: rows of one shape (the
+// same columns written) share one text, which the engine translates and
+// prepares once, and nothing is written into a text and scanned again per
+// row. A value bound has the effect of its literal (BoundValue), so a save
+// stores what the statement with the literals written in would store
+// (LiteralSql: what an observer sees and a failure names). Up to two blobs
+// per statement are parameters in both forms.
 class SaveStatementBuilder {
 public:
-    SaveStatementBuilder(const Delta &delta, const QString &table, const QString &keyField,
-                         const QSet<QString> &tableColumns)
-        : delta_(delta), table_(table), keyField_(keyField), keyIndex_(delta.FieldIndex(keyField))
+    SaveStatementBuilder(const FieldDefs &fields, const QString &table, const QString &keyField,
+                         const TableColumns &tableColumns)
+        : fields_(fields), table_(table), keyField_(keyField), keyIndex_(FindFieldIndex(fields, keyField))
     {
-        for (size_t i = 0; i < delta.fields.size(); ++i)
-            inTable_.push_back(tableColumns.contains(delta.fields[i].name.trimmed().toUpper()));
+        for (const FieldDef &field : fields) {
+            const auto column = tableColumns.constFind(field.name.trimmed().toUpper());
+            inTable_.push_back(column != tableColumns.constEnd());
+            keepsNumbers_.push_back(column != tableColumns.constEnd() && *column);
+        }
     }
 
     bool HasKeyField() const { return keyIndex_ >= 0; }
+    const QVariant &Key(const Record &values) const { return values[size_t(keyIndex_)]; }
 
-    // The statement of one delta row; an empty text when the row needs none.
-    SaveStatement StatementFor(const DeltaRow &row)
+    // The update of the fields `writes` tells of a row found by its key
+    // before the change (or after, when that was null); false when it
+    // writes none.
+    template <class Writes> bool Update(const Record &values, Writes writes, const QVariant &keyBefore)
     {
-        switch (row.kind) {
-        case DeltaRowKind::OldValues:
-            ResetBlobs();
-            keyLiteral_ = DBPkg::vartosql(row.values[size_t(keyIndex_)]);
-            return {};
-        case DeltaRowKind::Modified:
-            return Update(row);
-        case DeltaRowKind::Inserted:
-            ResetBlobs();
-            return Insert(row);
+        key_ = DBPkg::SqlValue(keyBefore);
+        if (!key_.isValid())
+            key_ = DBPkg::SqlValue(Key(values));
+        return Collect(DeltaRowKind::Modified, values, writes);
+    }
+    // The insert of a row's values that are not null; false when all are.
+    bool Insert(const Record &values)
+    {
+        return Collect(DeltaRowKind::Inserted, values, [&values](size_t i) { return !values[i].isNull(); });
+    }
+    void Delete(const Record &values)
+    {
+        key_ = DBPkg::SqlValue(Key(values));
+        values_ = &values;
+        written_.clear();
+        Settle(DeltaRowKind::Deleted);
+    }
+
+    const QString &Sql() const { return sql_; }
+    const SqlParameters &Parameters() const { return parameters_; }
+    QStringList BlobNames() const
+    {
+        QStringList names;
+        for (const Written &w : written_)
+            if (w.blob >= 0)
+                names << BlobSlot(w.blob);
+        return names;
+    }
+    // A modified or deleted row must exist; an inserted one need not.
+    bool MustTouchOneRow() const { return kind_ != DeltaRowKind::Inserted; }
+    // While the row built last is at hand.
+    QString LiteralSql() const { return Text(true); }
+
+private:
+    struct Written {
+        size_t field;
+        int blob;   // its blob parameter's place; -1 for a value
+        bool operator==(const Written &) const = default;
+    };
+
+    // The fields the row writes (at most two blobs), their values bound.
+    template <class Writes> bool Collect(DeltaRowKind kind, const Record &values, Writes writes)
+    {
+        values_ = &values;
+        written_.clear();
+        int blobs = 0;
+        for (size_t i = 0; i < fields_.size(); ++i) {
+            if (!inTable_[i] || !writes(i))
+                continue;
+            const FieldDef &field = fields_[i];
+            if (field.type != FieldType::Blob) {
+                Slot(kValueSlots + written_.size()) = BoundValue(field.type, values[i], keepsNumbers_[i]);
+                written_.push_back({i, -1});
+            } else if (blobs < 2) {
+                Slot(kBlobSlots + size_t(blobs)) = values[i].toByteArray();
+                written_.push_back({i, blobs++});
+            }
+        }
+        if (written_.empty())
+            return false;
+        Settle(kind);
+        return true;
+    }
+
+    // The text of the statement's shape, made again only when it changes.
+    void Settle(DeltaRowKind kind)
+    {
+        Slot(kKeySlot) = key_;
+        if (kind == kind_ && written_ == shape_ && !sql_.isEmpty())
+            return;
+        kind_ = kind;
+        shape_ = written_;
+        sql_ = Text(false);
+    }
+
+    // The parameters: the key, two blobs, then the values by their place.
+    static constexpr size_t kKeySlot = 0;
+    static constexpr size_t kBlobSlots = 1;
+    static constexpr size_t kValueSlots = 3;
+    static QString SlotName(size_t slot)
+    {
+        if (slot == kKeySlot)
+            return QStringLiteral("SaveKey");
+        if (slot < kValueSlots)
+            return QStringLiteral("Bobvalue%1").arg(slot - kBlobSlots + 1);
+        return QStringLiteral("SaveValue%1").arg(slot - kValueSlots + 1);
+    }
+    static QString BlobSlot(int place) { return SlotName(kBlobSlots + size_t(place)); }
+
+    // A parameter's value. The parameters are made once and from row to row
+    // only their values change, through pointers into parameters_ (again
+    // after the engine kept a copy of it).
+    QVariant &Slot(size_t slot)
+    {
+        if (!slotValues_.empty() && !parameters_.isDetached()) {
+            parameters_.detach();
+            for (size_t s = 0; s < slotValues_.size(); ++s)
+                slotValues_[s] = &parameters_[SlotName(s)];
+        }
+        while (slotValues_.size() <= slot)
+            slotValues_.push_back(&parameters_[SlotName(slotValues_.size())]);
+        return *slotValues_[slot];
+    }
+
+    // A value's place in the text: its parameter, or its literal; a blob is
+    // a parameter in both.
+    QString Place(size_t at, bool literals) const
+    {
+        const Written &w = written_[at];
+        if (w.blob >= 0)
+            return QLatin1Char(':') + BlobSlot(w.blob);
+        return literals ? DBPkg::GetValueByType(fields_[w.field].type, (*values_)[w.field])
+                        : QLatin1Char(':') + SlotName(kValueSlots + at);
+    }
+    QString KeyPlace(bool literals) const
+    {
+        return literals ? DBPkg::SqlLiteral(key_) : QLatin1Char(':') + SlotName(kKeySlot);
+    }
+
+    QString Text(bool literals) const
+    {
+        switch (kind_) {
+        case DeltaRowKind::Modified: {
+            QString sql = QStringLiteral(" update ") + table_ + QStringLiteral(" set ");
+            for (size_t at = 0; at < written_.size(); ++at) {
+                if (at > 0)
+                    sql += QLatin1Char(',');
+                sql += QStringView(fields_[written_[at].field].name).trimmed();
+                sql += written_[at].blob >= 0 ? QStringLiteral(" =") + Place(at, literals) + QLatin1Char(' ')
+                                              : QStringLiteral(" = ") + Place(at, literals);
+            }
+            return sql + QStringLiteral(" where ") + keyField_ + QStringLiteral(" = ") + KeyPlace(literals);
+        }
+        case DeltaRowKind::Inserted: {
+            QStringList columns;
+            QStringList values;
+            for (size_t at = 0; at < written_.size(); ++at) {
+                columns << fields_[written_[at].field].name.trimmed();
+                values << Place(at, literals);
+            }
+            return QStringLiteral(" Insert into ") + table_ + QLatin1Char('(') + columns.join(QLatin1Char(','))
+                   + QStringLiteral(") values(") + values.join(QLatin1Char(',')) + QLatin1Char(')');
+        }
         case DeltaRowKind::Deleted:
-            ResetBlobs();
-            keyLiteral_ = DBPkg::vartosql(row.values[size_t(keyIndex_)]);
-            return {QStringLiteral("Delete ") + table_ + QStringLiteral(" where ") + keyField_ + QLatin1Char('=')
-                        + keyLiteral_,
-                    {},
-                    true};
+            return QStringLiteral("Delete ") + table_ + QStringLiteral(" where ") + keyField_ + QLatin1Char('=')
+                   + KeyPlace(literals);
+        case DeltaRowKind::OldValues:
+            break;
         }
         return {};
     }
 
-private:
-    void ResetBlobs() { blobs_.clear(); }
-
-    // The placeholder of the next blob ("" once two are taken).
-    QString TakeBlobSlot(const QVariant &value)
-    {
-        if (blobs_.size() >= 2)
-            return QString();
-        const QString name = QStringLiteral("Bobvalue%1").arg(blobs_.size() + 1);
-        blobs_.insert(name, value.toByteArray());
-        return name;
-    }
-
-    SaveStatement Update(const DeltaRow &row)
-    {
-        if (keyLiteral_ == QLatin1String("NULL"))
-            keyLiteral_ = DBPkg::vartosql(row.values[size_t(keyIndex_)]);
-        // One text appended in place: a save builds a thousand of these.
-        QString sql = QStringLiteral(" update ") + table_ + QStringLiteral(" set ");
-        const qsizetype emptyLength = sql.size();
-        for (size_t i = 0; i < delta_.fields.size(); ++i) {
-            if (!inTable_[i] || !row.assigned[i])
-                continue;
-            const FieldDef &field = delta_.fields[i];
-            QString value;
-            if (field.type != FieldType::Blob) {
-                value = QStringLiteral(" = ") + DBPkg::GetValueByType(field.type, row.values[i]);
-            } else if (const QString slot = TakeBlobSlot(row.values[i]); !slot.isEmpty()) {
-                value = QStringLiteral(" =:") + slot + QLatin1Char(' ');
-            } else {
-                continue;
-            }
-            if (sql.size() > emptyLength)
-                sql += QLatin1Char(',');
-            sql += QStringView(field.name).trimmed();
-            sql += value;
-        }
-        if (sql.size() == emptyLength)
-            return {};
-        sql += QStringLiteral(" where ") + keyField_ + QStringLiteral(" = ") + keyLiteral_;
-        return {std::move(sql), blobs_, true};
-    }
-
-    SaveStatement Insert(const DeltaRow &row)
-    {
-        QStringList columns;
-        QStringList values;
-        for (size_t i = 0; i < delta_.fields.size(); ++i) {
-            if (!inTable_[i] || row.values[i].isNull())
-                continue;
-            const FieldDef &field = delta_.fields[i];
-            if (field.type == FieldType::Blob) {
-                const QString slot = TakeBlobSlot(row.values[i]);
-                if (slot.isEmpty())
-                    continue;
-                columns << field.name.trimmed();
-                values << QLatin1Char(':') + slot;
-                continue;
-            }
-            columns << field.name.trimmed();
-            values << DBPkg::GetValueByType(field.type, row.values[i]);
-        }
-        if (columns.isEmpty())
-            return {};
-        return {QStringLiteral(" Insert into ") + table_ + QLatin1Char('(') + columns.join(QLatin1Char(','))
-                    + QStringLiteral(") values(") + values.join(QLatin1Char(',')) + QLatin1Char(')'),
-                blobs_, false};
-    }
-
-    const Delta &delta_;
+    const FieldDefs &fields_;
     QString table_;
     QString keyField_;
     int keyIndex_;
     std::vector<bool> inTable_;
-    QString keyLiteral_;
-    SqlParameters blobs_;
+    std::vector<bool> keepsNumbers_;
+    const Record *values_ = nullptr;   // of the row built last
+    QVariant key_;
+    std::vector<Written> written_;
+    SqlParameters parameters_;
+    std::vector<QVariant *> slotValues_;   // into parameters_, by slot
+    DeltaRowKind kind_ = DeltaRowKind::OldValues;
+    std::vector<Written> shape_;
+    QString sql_;
 };
 
-QSet<QString> TableColumns(SqlConnection &db, const QString &table)
+// Whether a column of this declared type keeps a number as a number (its
+// SQLite affinity INTEGER, REAL or NUMERIC): a number's text turns into the
+// same number there.
+bool StoresNumbers(const QString &declaredType)
 {
-    const ResultSet columns = db.query(QStringLiteral("select name from [syscolumns] where id=object_id(")
+    const QString type = declaredType.toUpper();
+    if (type.contains(QLatin1String("INT")))
+        return true;
+    for (const char *text : {"CHAR", "CLOB", "TEXT", "BLOB"})
+        if (type.contains(QLatin1String(text)))
+            return false;
+    return !type.trimmed().isEmpty();
+}
+
+TableColumns ColumnsOfTable(SqlConnection &db, const QString &table)
+{
+    const ResultSet columns = db.query(QStringLiteral("select name, typename from [syscolumns] where id=object_id(")
                                        + QuotedStr(table) + QLatin1Char(')'));
-    QSet<QString> names;
+    TableColumns names;
     for (const QVariantList &row : columns.rows)
-        names.insert(row.value(0).toString().trimmed().toUpper());
+        names.insert(row.value(0).toString().trimmed().toUpper(), StoresNumbers(row.value(1).toString()));
     return names;
 }
 
@@ -501,70 +633,142 @@ ErrorKind EngineErrorKind(const std::exception &e)
 namespace {
 
 // The table's columns when its name is a plain name the catalogue knows.
-QSet<QString> CheckedTableColumns(SqlConnection &db, const QString &table)
+TableColumns CheckedTableColumns(SqlConnection &db, const QString &table)
 {
     // The names go into the statements: only plain names of the catalogue.
     static const QRegularExpression plainName(QStringLiteral(R"(^(\[?\w+\]?\.){0,2}\[?\w+\]?$)"));
-    const QSet<QString> columns = plainName.match(table).hasMatch() ? TableColumns(db, table) : QSet<QString>();
+    const TableColumns columns = plainName.match(table).hasMatch() ? ColumnsOfTable(db, table) : TableColumns();
     if (columns.isEmpty())
         throw SqlError(QStringLiteral("Invalid object name '%1'.").arg(table));
     return columns;
 }
 
-SaveStatementBuilder CheckedBuilder(const Delta &delta, const QString &table, const QString &keyField,
-                                    const QSet<QString> &columns)
+SaveStatementBuilder CheckedBuilder(const FieldDefs &fields, const QString &table, const QString &keyField,
+                                    const TableColumns &columns)
 {
-    SaveStatementBuilder builder(delta, table, keyField, columns);
+    SaveStatementBuilder builder(fields, table, keyField, columns);
     if (!builder.HasKeyField() || !columns.contains(keyField.trimmed().toUpper()))
         throw SqlError(QStringLiteral("Field '%1' not found").arg(keyField));
     return builder;
 }
 
-}   // namespace
-
-void WriteDelta(SqlConnection &db, const Delta &delta, const QString &table, const QString &keyField,
-                const StatementObserver &observe)
+// Builds the statement of each row of a delta and hands it to `send`.
+template <class Send> void ForEachStatement(const Delta &delta, SaveStatementBuilder &builder, Send send)
 {
-    SaveStatementBuilder builder = CheckedBuilder(delta, table, keyField, CheckedTableColumns(db, table));
+    QVariant keyBefore;
     for (const DeltaRow &row : delta.rows) {
-        const SaveStatement statement = builder.StatementFor(row);
-        if (statement.sql.isEmpty())
-            continue;
-        if (observe)
-            observe(statement.sql, statement.blobs.keys());
-        const BatchResult result = db.execute(statement.sql, statement.blobs);
-        if (statement.mustTouchOneRow && result.rowsAffected == 0)
-            throw SqlError(QStringLiteral("记录已被修改或删除，保存失败：") + statement.sql.trimmed());
+        switch (row.kind) {
+        case DeltaRowKind::OldValues:
+            keyBefore = builder.Key(row.values);
+            break;
+        case DeltaRowKind::Modified:
+            if (builder.Update(
+                    row.values, [&row](size_t i) { return bool(row.assigned[i]); }, keyBefore))
+                send();
+            break;
+        case DeltaRowKind::Inserted:
+            if (builder.Insert(row.values))
+                send();
+            break;
+        case DeltaRowKind::Deleted:
+            builder.Delete(row.values);
+            send();
+            break;
+        }
     }
 }
 
-void ApplyDelta(SqlConnection &db, const Delta &delta, const QString &table, const QString &keyField,
-                const StatementObserver &observe, const std::function<void()> &beforeCommit)
+// The same from a data set's change log as it stands: a modified row
+// writes the fields whose values differ from before.
+template <class Send> void ForEachStatement(const DataSet &rows, SaveStatementBuilder &builder, Send send)
 {
-    // The whole change log is written or none of it.
+    rows.ForEachChange([&](const DataSet::ChangedRow &row) {
+        switch (row.kind) {
+        case DeltaRowKind::Modified: {
+            const Record &before = *row.before;
+            const auto changed = [&](size_t i) { return !SameValue(row.values[i], before[i]); };
+            if (builder.Update(row.values, changed, builder.Key(before)))
+                send();
+            break;
+        }
+        case DeltaRowKind::Inserted:
+            if (builder.Insert(row.values))
+                send();
+            break;
+        case DeltaRowKind::Deleted:
+            builder.Delete(row.values);
+            send();
+            break;
+        case DeltaRowKind::OldValues:
+            break;
+        }
+    });
+}
+
+// Runs the built statement; a modified or deleted row that is no longer
+// there fails the save.
+void SendStatement(SqlConnection &db, const SaveStatementBuilder &builder, const StatementObserver &observe)
+{
+    if (observe)
+        observe(builder.LiteralSql(), builder.BlobNames());
+    const BatchResult result = db.execute(builder.Sql(), builder.Parameters());
+    if (builder.MustTouchOneRow() && result.rowsAffected == 0)
+        throw SqlError(QStringLiteral("记录已被修改或删除，保存失败：") + builder.LiteralSql().trimmed());
+}
+
+template <class Changes>
+void WriteStatements(SqlConnection &db, const Changes &changes, const FieldDefs &fields, const QString &table,
+                     const QString &keyField, const StatementObserver &observe)
+{
+    SaveStatementBuilder builder = CheckedBuilder(fields, table, keyField, CheckedTableColumns(db, table));
+    ForEachStatement(changes, builder, [&] { SendStatement(db, builder, observe); });
+}
+
+// The whole change log is written or none of it.
+void InOneTransaction(SqlConnection &db, const std::function<void()> &write, const std::function<void()> &beforeCommit)
+{
     SqlTransaction transaction(db);
-    WriteDelta(db, delta, table, keyField, observe);
+    write();
     if (beforeCommit)
         beforeCommit();
     transaction.commit();
 }
 
+}   // namespace
+
+void WriteChanges(SqlConnection &db, const DataSet &rows, const QString &table, const QString &keyField,
+                  const StatementObserver &observe)
+{
+    WriteStatements(db, rows, rows.Fields(), table, keyField, observe);
+}
+
+void ApplyDelta(SqlConnection &db, const Delta &delta, const QString &table, const QString &keyField,
+                const StatementObserver &observe, const std::function<void()> &beforeCommit)
+{
+    InOneTransaction(
+        db, [&] { WriteStatements(db, delta, delta.fields, table, keyField, observe); }, beforeCommit);
+}
+
+void ApplyChanges(SqlConnection &db, const DataSet &rows, const QString &table, const QString &keyField,
+                  const StatementObserver &observe)
+{
+    InOneTransaction(db, [&] { WriteChanges(db, rows, table, keyField, observe); }, {});
+}
+
 QStringList DeltaStatementTexts(const Delta &delta, const QString &table, const QString &keyField,
                                 const QStringList &tableColumns)
 {
-    QSet<QString> columns;
+    TableColumns columns;
     for (const QString &column : tableColumns)
-        columns.insert(column.trimmed().toUpper());
+        columns.insert(column.trimmed().toUpper(), false);
     if (columns.isEmpty() || !IsPlainName(table))
         throw SqlError(QStringLiteral("Invalid object name '%1'.").arg(table));
-    SaveStatementBuilder builder = CheckedBuilder(delta, table, keyField, columns);
+    SaveStatementBuilder builder = CheckedBuilder(delta.fields, table, keyField, columns);
     QStringList texts;
-    for (const DeltaRow &row : delta.rows) {
-        const SaveStatement statement = builder.StatementFor(row);
-        if (!statement.blobs.isEmpty())
+    ForEachStatement(delta, builder, [&] {
+        if (!builder.BlobNames().isEmpty())
             throw SqlError(QStringLiteral("A change with a picture or file cannot be sent in a batch: ") + table);
-        if (!statement.sql.isEmpty())
-            texts << statement.sql;
-    }
+        texts << builder.LiteralSql();
+    });
     return texts;
 }

@@ -43,10 +43,14 @@ using StatementObserver = std::function<void(const QString &sql, const QStringLi
 // SqlError.
 void ApplyDelta(SqlConnection &db, const Delta &delta, const QString &table, const QString &keyField,
                 const StatementObserver &observe = {}, const std::function<void()> &beforeCommit = {});
-// The statements of ApplyDelta without a transaction of their own, for a
-// caller that writes more in the same transaction.
-void WriteDelta(SqlConnection &db, const Delta &delta, const QString &table, const QString &keyField,
-                const StatementObserver &observe = {});
+// ApplyDelta of a data set's change log as it stands, read in place
+// (GetDelta copies it). Post first.
+void ApplyChanges(SqlConnection &db, const DataSet &rows, const QString &table, const QString &keyField,
+                  const StatementObserver &observe = {});
+// Its statements without a transaction of their own, for a caller that
+// writes more in the same transaction.
+void WriteChanges(SqlConnection &db, const DataSet &rows, const QString &table, const QString &keyField,
+                  const StatementObserver &observe = {});
 // The statement texts of a change log for a table with those columns, to
 // be sent as one batch; raises SqlError for a name that is not plain, a
 // missing key field and a change of a blob (which needs parameters).

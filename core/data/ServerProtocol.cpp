@@ -4,6 +4,14 @@
 
 namespace ServerProtocol {
 
+QString RefusalOr(const QString &failure, const QString &error)
+{
+    for (const QString &refusal : {kNoRight, kOtherOperator})
+        if (error.contains(refusal))
+            return refusal;
+    return failure;
+}
+
 QByteArray PackFields(const QList<QByteArray> &fields)
 {
     qsizetype total = 0;

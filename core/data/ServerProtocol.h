@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 // The exchange between the program and the application server: HTTP POST
 // bodies made of fields, each a little-endian u32 byte count and the bytes.
@@ -27,6 +28,16 @@ inline constexpr char kDirectoryPath[] = "/directory";
 inline constexpr char kMethodPath[] = "/method/";
 inline constexpr char kRequestIdHeader[] = "X-Request-Id";
 inline constexpr char kContentType[] = "application/octet-stream";
+
+// The server's refusals of a call the session's operator may not make, as
+// the method's result text (after a procedure refusal's prefix).
+inline const QString kNoRight = QStringLiteral("您无权限执行此操作！");
+inline const QString kOtherOperator = QStringLiteral("操作员与登录用户不符！");
+
+// What a form shows for a failed call: the server's refusal when the call's
+// error text holds one (it tells the operator why), else the form's own
+// failure text.
+QString RefusalOr(const QString &failure, const QString &error);
 
 QByteArray PackFields(const QList<QByteArray> &fields);
 // False unless the body holds exactly `count` whole fields. A body moved in

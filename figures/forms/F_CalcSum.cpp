@@ -5,6 +5,7 @@
 #include "core/data/Globals.h"
 #include "core/data/Privileges.h"
 #include "core/data/RecordIds.h"
+#include "core/data/ServerProtocol.h"
 #include "core/data/Utils.h"
 #include "core/shell/Forms.h"
 #include "figures/CalcSum.h"
@@ -243,8 +244,12 @@ void TfrmF_CalcSum::btnOKClick()
     if (!WorkDB->doSQL(
             JbSumCall({id, AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")), UserId(), StartTime, EndTime}, figures_),
             error)) {
-        // The procedure refuses when the business changed since the form opened.
-        if (WorkDB->LastErrorKind() == ErrorKind::ProcedureRefusal)
+        // The procedure refuses when the business changed since the form
+        // opened; the server, an operator who is not the session's.
+        const QString refusal = ServerProtocol::RefusalOr(QString(), error);
+        if (!refusal.isEmpty())
+            ShowError(refusal);
+        else if (WorkDB->LastErrorKind() == ErrorKind::ProcedureRefusal)
             ShowWarning(CalcSumText::BusinessAfter);
         else
             ShowError(CalcSumText::Failed);
@@ -277,7 +282,7 @@ void TfrmF_CalcSum::btnCancelJBClick()
     if (!AskOkCancel(CalcSumText::CancelQuestion, QStringLiteral("提示"), BoxIcon::Warning, true))
         return;
     if (!WorkDB->doSQL(CancelHandoverStatement(id), error) || !WorkDB->DBSQL(HandoverLeftQuery(id), error)) {
-        ShowError(CalcSumText::Failed);
+        ShowError(ServerProtocol::RefusalOr(CalcSumText::Failed, error));
         return;
     }
     // A handover stored meanwhile keeps this one.

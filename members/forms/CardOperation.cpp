@@ -6,6 +6,7 @@
 #include "core/data/Globals.h"
 #include "core/data/MemberRow.h"
 #include "core/data/RecordIds.h"
+#include "core/data/ServerProtocol.h"
 #include "core/shell/CardInputHandover.h"
 #include "core/shell/Forms.h"
 #include "platform/ui/DataEditors.h"
@@ -211,9 +212,10 @@ void TfrmCardOperation::Inform(const QString &text)
     ShowInfo(text, QStringLiteral("提示"));
 }
 
+// Called when Send failed, which left the call's error in LastErrMsg.
 void TfrmCardOperation::Fail(const QString &text)
 {
-    ShowError(text, QStringLiteral("错误"));
+    ShowError(ServerProtocol::RefusalOr(text, LastErrMsg), QStringLiteral("错误"));
 }
 
 void TfrmCardOperation::Log(const QString &text)

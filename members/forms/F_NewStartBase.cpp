@@ -2,6 +2,7 @@
 
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "core/data/ServerProtocol.h"
 #include "members/NewStartHandover.h"
 #include "members/forms/F_StartPickBox.h"
 #include "platform/ui/DialogButtons.h"
@@ -118,7 +119,7 @@ void TfrmNewStartBase::btnOKClick()
         return;
     QString error;
     if (!WorkDB->doSQL(SaveBatch(), error)) {
-        ShowError(QStringLiteral("操作失败，请联系管理员！"), QStringLiteral("错误"));
+        ShowError(ServerProtocol::RefusalOr(QStringLiteral("操作失败，请联系管理员！"), error), QStringLiteral("错误"));
         return;
     }
     ShowInfo(QStringLiteral("操作成功！"));

@@ -3,6 +3,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
+#include "core/data/ServerProtocol.h"
 #include "core/shell/Forms.h"
 #include "members/NewStartHandover.h"
 #include "members/forms/F_StartPickBox.h"
@@ -221,7 +222,7 @@ void TfrmF_Start::DeleteRow(Page &page)
         row.goodsId = FocusedValue(page.data, QStringLiteral("T_L_GOODS_JC_ID"));
     const QString sql = OpeningDeleteSql(page.kind, row);
     if (!WorkDB->doSQL(sql, error)) {
-        ShowError(QStringLiteral("操作失败，请联系管理员！"));
+        ShowError(ServerProtocol::RefusalOr(QStringLiteral("操作失败，请联系管理员！"), error));
         return;
     }
     ShowInfo(QStringLiteral("操作成功！"));

@@ -2,6 +2,7 @@
 
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "core/data/ServerProtocol.h"
 #include "members/OpeningImport.h"
 #include "platform/base/ProgramFolder.h"
 #include "platform/office/ImportFailure.h"
@@ -131,7 +132,7 @@ void TfrmF_StartImport::Run()
         return;
     }
     if (run.ReadFailed || (!run.Batch.isEmpty() && !WorkDB->doSQL(run.Batch, error))) {
-        ShowError(MSG_READFAIL);
+        ShowError(ServerProtocol::RefusalOr(MSG_READFAIL, error));
         return;
     }
     ShowInfo(WithFailedRows(QStringLiteral("导入操作完成！"), run.Failures));

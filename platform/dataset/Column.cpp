@@ -6,6 +6,7 @@
 #include <QDateTime>
 
 #include <bit>
+#include <limits>
 
 namespace {
 
@@ -109,8 +110,8 @@ PackedValue Column::Packed(size_t row) const
 {
     PackedValue value;
     if (HasBytes()) {
-        const qint64 begin = row == 0 ? 0 : words_[row - 1];
-        value.bytes = QByteArrayView(arena_.data() + begin, words_[row] - begin);
+        const quint32 begin = row == 0 ? 0 : ends_[row - 1];
+        value.bytes = QByteArrayView(arena_.data() + begin, qsizetype(ends_[row] - begin));
         return value;
     }
     value.word = words_[row];
@@ -122,7 +123,10 @@ PackedValue Column::Packed(size_t row) const
 void Column::Reserve(size_t rows)
 {
     nulls_.reserve(rows);
-    words_.reserve(rows);
+    if (HasBytes())
+        ends_.reserve(rows);
+    else
+        words_.reserve(rows);
     if (type_ == FieldType::DateTime)
         ms_.reserve(rows);
 }
@@ -143,27 +147,37 @@ void Column::ReserveBytesLikeSoFar(size_t rows, size_t &budget)
 void Column::AppendNull()
 {
     nulls_.push_back(true);
-    words_.push_back(HasBytes() ? qint64(arena_.size()) : 0);
+    if (HasBytes()) {
+        ends_.push_back(quint32(arena_.size()));
+        return;
+    }
+    words_.push_back(0);
     if (type_ == FieldType::DateTime)
         ms_.push_back(0);
 }
 
 void Column::Append(const PackedValue &value)
 {
-    nulls_.push_back(false);
     if (!HasBytes()) {
+        nulls_.push_back(false);
         words_.push_back(value.word);
         if (type_ == FieldType::DateTime)
             ms_.push_back(value.ms);
         return;
     }
-    if (IsTextType(type_) && !value.bytes.isValidUtf8()) {
-        const QByteArray replaced = RepairedUtf8(value.bytes);
-        arena_.insert(arena_.end(), replaced.begin(), replaced.end());
-    } else {
-        arena_.insert(arena_.end(), value.bytes.begin(), value.bytes.end());
-    }
-    words_.push_back(qint64(arena_.size()));
+    if (IsTextType(type_) && !value.bytes.isValidUtf8())
+        AppendBytes(RepairedUtf8(value.bytes));
+    else
+        AppendBytes(value.bytes);
+}
+
+void Column::AppendBytes(QByteArrayView bytes)
+{
+    if (quint64(arena_.size()) + quint64(bytes.size()) > std::numeric_limits<quint32>::max())
+        throw DataSetError(QStringLiteral("The texts of a column exceed 4 GiB"));
+    nulls_.push_back(false);
+    arena_.insert(arena_.end(), bytes.begin(), bytes.end());
+    ends_.push_back(quint32(arena_.size()));
 }
 
 void Column::Append(const QVariant &stored)

@@ -30,8 +30,8 @@ QVariant UnpackValue(FieldType type, const PackedValue &value);
 
 // The values of one field for every loaded row: numbers in one 64-bit word
 // per row (a DateTime also keeps its milliseconds), texts and blobs in one
-// byte arena with end offsets, and a null flag per row. Values become
-// QVariant only when read.
+// byte arena of at most 4 GiB with a 32-bit end offset per row, and a null
+// flag per row. Values become QVariant only when read.
 class Column {
 public:
     explicit Column(FieldType type) : type_(type) { }
@@ -48,18 +48,21 @@ public:
     void ReserveBytesLikeSoFar(size_t rows, size_t &budget);
     void AppendNull();
     // A text must be valid UTF-8 (invalid sequences are replaced, as reading
-    // it into a QString would).
+    // it into a QString would). Raises DataSetError when the arena would
+    // grow past 4 GiB.
     void Append(const PackedValue &value);
     // A value in the storage form of the field's type.
     void Append(const QVariant &stored);
 
 private:
     bool HasBytes() const;
+    void AppendBytes(QByteArrayView bytes);
 
     FieldType type_;
     std::vector<bool> nulls_;
-    std::vector<qint64> words_;   // numbers; for texts and blobs the end of each row's bytes in arena_
+    std::vector<qint64> words_;   // numbers
     std::vector<qint32> ms_;   // DateTime only
+    std::vector<quint32> ends_;   // texts and blobs: the end of each row's bytes in arena_
     std::vector<char> arena_;
 };
 

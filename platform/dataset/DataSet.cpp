@@ -504,7 +504,7 @@ int DataSet::ChangeCount() const
     return int(std::count_if(rows_.begin(), rows_.end(), [](const auto &row) { return row->change != 0; }));
 }
 
-Delta DataSet::GetDelta() const
+void DataSet::ForEachChange(const std::function<void(const ChangedRow &)> &visit) const
 {
     if (IsEditing())
         throw DataSetError(QStringLiteral("Dataset in edit or insert mode: post first"));
@@ -513,26 +513,37 @@ Delta DataSet::GetDelta() const
         if (row->change != 0)
             changed.push_back(row.get());
     std::sort(changed.begin(), changed.end(), [](const Row *a, const Row *b) { return a->change < b->change; });
+    for (const Row *row : changed) {
+        if (row->deleted) {
+            const Record values = RowValues(*row);
+            visit({DeltaRowKind::Deleted, values, nullptr});
+        } else if (row->status == UpdateStatus::Inserted) {
+            visit({DeltaRowKind::Inserted, *row->values, nullptr});
+        } else {
+            visit({DeltaRowKind::Modified, *row->values, row->original.get()});
+        }
+    }
+}
 
+Delta DataSet::GetDelta() const
+{
     Delta delta;
     delta.fields = fields_;
     const std::vector<bool> all(fields_.size(), true);
-    for (const Row *row : changed) {
-        if (row->deleted) {
-            delta.rows.push_back({DeltaRowKind::Deleted, RowValues(*row), all});
-        } else if (row->status == UpdateStatus::Inserted) {
-            delta.rows.push_back({DeltaRowKind::Inserted, *row->values, all});
-        } else {
-            delta.rows.push_back({DeltaRowKind::OldValues, *row->original, all});
-            DeltaRow modified{DeltaRowKind::Modified, Record(fields_.size()), std::vector<bool>(fields_.size())};
-            for (size_t i = 0; i < fields_.size(); ++i) {
-                modified.assigned[i] = !SameValue((*row->values)[i], (*row->original)[i]);
-                if (modified.assigned[i])
-                    modified.values[i] = (*row->values)[i];
-            }
-            delta.rows.push_back(std::move(modified));
+    ForEachChange([&](const ChangedRow &row) {
+        if (row.kind != DeltaRowKind::Modified) {
+            delta.rows.push_back({row.kind, row.values, all});
+            return;
         }
-    }
+        delta.rows.push_back({DeltaRowKind::OldValues, *row.before, all});
+        DeltaRow modified{DeltaRowKind::Modified, Record(fields_.size()), std::vector<bool>(fields_.size())};
+        for (size_t i = 0; i < fields_.size(); ++i) {
+            modified.assigned[i] = !SameValue(row.values[i], (*row.before)[i]);
+            if (modified.assigned[i])
+                modified.values[i] = row.values[i];
+        }
+        delta.rows.push_back(std::move(modified));
+    });
     return delta;
 }
 

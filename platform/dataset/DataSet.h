@@ -132,6 +132,15 @@ public:
     // The change log in the order the changes were made. Post first: a
     // pending edit is not part of it.
     Delta GetDelta() const;
+    // One row of the change log as it stands, without copies: Modified (with
+    // the values it had before), Inserted or Deleted.
+    struct ChangedRow {
+        DeltaRowKind kind;
+        const Record &values;
+        const Record *before;   // of a modified row only
+    };
+    // The change log's rows in the order of GetDelta; post first.
+    void ForEachChange(const std::function<void(const ChangedRow &)> &visit) const;
     // After a successful save: the changes become the unchanged base.
     void MergeChangeLog();
     // Undoes every change since the load or the last merge.

@@ -352,6 +352,14 @@ bool SameValue(const QVariant &a, const QVariant &b)
 {
     if (!a.isValid() || !b.isValid())
         return a.isValid() == b.isValid();
+    // A text copied and left alone (a row's values before and after an edit)
+    // shares its characters: nothing to compare.
+    if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString) {
+        const auto *x = static_cast<const QString *>(a.constData());
+        const auto *y = static_cast<const QString *>(b.constData());
+        if (x->constData() == y->constData() && x->size() == y->size())
+            return true;
+    }
     return a == b;
 }
 

@@ -4,6 +4,7 @@
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
 #include "core/data/Privileges.h"
+#include "core/data/ServerProtocol.h"
 #include "core/shell/Forms.h"
 #include "core/shell/PayWindowHandover.h"
 #include "platform/base/LogFile.h"
@@ -111,7 +112,7 @@ void TPaymentReport::CancelBill(const QString &rowId, const QString &remark)
         ShowInfo(PaymentReportText::Cancelled, QStringLiteral("提示"));
     } else {
         LogDataError(QStringLiteral("单据撤销失败：") + error);
-        ShowError(PaymentReportText::CancelFailed, QStringLiteral("错误"));
+        ShowError(ServerProtocol::RefusalOr(PaymentReportText::CancelFailed, error), QStringLiteral("错误"));
     }
     // Refunded or not, the row shows what became of it.
     btnRefreshClick();

@@ -3,6 +3,7 @@
 // desktop's way of sending its calls through the session.
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "core/data/ServerProtocol.h"
 #include "core/data/Utils.h"
 #include "platform/dataset/Currency.h"
 #include "platform/dataset/DataSet.h"
@@ -16,7 +17,7 @@
 
 namespace network_roads {
 
-const QString kNoRight = QStringLiteral("您无权限执行此操作！");
+using ServerProtocol::kNoRight;   // "您无权限执行此操作！"
 // The engine's write guard refuses a statement or packet with this text.
 const QString kGuarded = QStringLiteral("written only by the database's procedures");
 const QString kShop = QStringLiteral("-1");

@@ -4,6 +4,7 @@
 // holders of a form's privilege save through its procedure as before.
 #include "ServerFixture.h"
 
+#include "cashier/forms/F_ChargeJC_TC.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
@@ -37,18 +38,9 @@
 
 namespace {
 
-const QString kNoRightText = QStringLiteral("您无权限执行此操作！");
+using ServerProtocol::kNoRight;   // "您无权限执行此操作！"
 const QString kOtherOperator = QStringLiteral("操作员与登录用户不符！");
 const QString kGuarded = QStringLiteral("written only by the database's procedures");
-
-// What an operator's workstation sends, and what comes back.
-struct Workstation {
-    DBConnection connection;
-    DBPkg db;
-    QString error;
-
-    bool Exec(const QString &sql) { return db.doSQL(sql, error); }
-};
 
 QString TopUp(const QString &bill, const QString &userId)
 {
@@ -80,15 +72,6 @@ protected:
             "PWDENCRYPT('PA'), 0), ('102', 'B2', 'Cashier', PWDENCRYPT('PB'), 0) "
             "insert into T_L_USERPRI(ID, USERID, PRI) values('r1', '102', 'MNU_CASH'), ('r2', '102', 'TfrmF_Cost'), "
             "('r3', '102', 'TfrmF_Charge')");
-    }
-
-    std::unique_ptr<Workstation> LogIn(const QString &code, const QString &password)
-    {
-        auto station = std::make_unique<Workstation>();
-        SetNetworkParams(station->connection, code, password);
-        station->connection.Open();
-        station->db.SetConn(&station->connection);
-        return station;
     }
 
     // MainConn in network mode as that operator, as after the network login.
@@ -142,15 +125,14 @@ TEST_F(ServerAuthorityTest, OperatorsChangeMoneyAndRightsOnlyThroughProceduresTh
         QString nobody;   // expected error of the operator without rights ("" = saved)
         QString cashier;   // of the one holding 商品消费 and 会员储值充值
     } cases[] = {
-        {"a gift top-up", TopUp("t-%ID%", "%ID%"), kNoRightText, ""},
+        {"a gift top-up", TopUp("t-%ID%", "%ID%"), kNoRight, ""},
         {"a sale under the administrator", GoodsSale("s-%ID%", "-1"), kOtherOperator, kOtherOperator},
-        {"a sale", GoodsSale("s2-%ID%", "%ID%"), kNoRightText, ""},
-        {"a balance adjustment", "exec PRO_SAVECHANGEAMT 'a-%ID%','c1','-1','%ID%',50,777,1,''", kNoRightText,
-         kNoRightText},
+        {"a sale", GoodsSale("s2-%ID%", "%ID%"), kNoRight, ""},
+        {"a balance adjustment", "exec PRO_SAVECHANGEAMT 'a-%ID%','c1','-1','%ID%',50,777,1,''", kNoRight, kNoRight},
         {"a balance by statement", "update T_L_CLIENT set AMT=AMT+777", kGuarded, kGuarded},
         {"points by statement", "update [T_L_CLIENT] set [JF]=7 where ID='c1'", kGuarded, kGuarded},
-        {"a member born rich", "insert into T_L_CLIENT(ID, CODE, NAME, AMT) values('c9', '009', 'Rich', 777)",
-         kNoRightText, kNoRightText},
+        {"a member born rich", "insert into T_L_CLIENT(ID, CODE, NAME, AMT) values('c9', '009', 'Rich', 777)", kNoRight,
+         kNoRight},
         {"every right", "insert into T_L_USERPRI(ID, USERID, PRI) select newid(), '%ID%', PRI from T_L_PRI", kGuarded,
          kGuarded},
         {"the administrator's password",
@@ -160,7 +142,7 @@ TEST_F(ServerAuthorityTest, OperatorsChangeMoneyAndRightsOnlyThroughProceduresTh
         {"a bill by statement", "delete from T_L_CHARGE", kGuarded, kGuarded},
         {"an opening amount by statement", "insert into T_L_STARTAMT(ID, T_L_CLIENT_ID, AMT) values('o1', 'c1', 777)",
          kGuarded, kGuarded},
-        {"an opening amount", "exec PRO_SAVESTARTAMT 'c1',777", kNoRightText, kNoRightText},
+        {"an opening amount", "exec PRO_SAVESTARTAMT 'c1',777", kNoRight, kNoRight},
         {"a cancel record by statement", "insert into T_L_CANCELBILL(KIND, BILLCODE) values('KSXF', 'X')", kGuarded,
          kGuarded},
     };
@@ -283,7 +265,7 @@ TEST_F(ServerAuthorityTest, AnOperatorSwitchInNetworkModeOpensTheNewOperatorsOwn
     EXPECT_EQ(switchTo("B2", "wrong"), "用户名或者密码错误！");
     QString error;
     EXPECT_FALSE(sell("s-A", error));
-    EXPECT_TRUE(error.contains(kNoRightText)) << error.toStdString();   // still A's session
+    EXPECT_TRUE(error.contains(kNoRight)) << error.toStdString();   // still A's session
     EXPECT_EQ(callAsA("old-session-0001"), "");
 
     EXPECT_EQ(switchTo("B2", "PB"), "");
@@ -354,14 +336,14 @@ TEST_F(ServerAuthorityTest, TheDesktopsRightsAndPasswordFormsStillSaveInNetworkM
     // Another operator's password needs T_L_EMPLOY_EDIT; his own, the old one.
     auto nobody = LogIn("A1", "PA");
     EXPECT_FALSE(nobody->Exec("exec PRO_SETPASSWORD '-1',NULL,'MINE'"));
-    EXPECT_TRUE(nobody->error.contains(kNoRightText)) << nobody->error.toStdString();
+    EXPECT_TRUE(nobody->error.contains(kNoRight)) << nobody->error.toStdString();
     EXPECT_FALSE(nobody->Exec("exec PRO_SETPASSWORD '101',NULL,'MINE'"));
-    EXPECT_TRUE(nobody->error.contains(kNoRightText)) << nobody->error.toStdString();
+    EXPECT_TRUE(nobody->error.contains(kNoRight)) << nobody->error.toStdString();
     EXPECT_FALSE(nobody->Exec("exec PRO_SETPASSWORD '101','WRONG','MINE'"));
     EXPECT_TRUE(nobody->error.contains("旧密码不正确，请重新输入！")) << nobody->error.toStdString();
     EXPECT_TRUE(nobody->Exec("exec PRO_SETPASSWORD '101','PA','MINE'")) << nobody->error.toStdString();
     EXPECT_FALSE(nobody->Exec("exec PRO_SAVEUSERPRI '101','TfrmUserPri',''"));
-    EXPECT_TRUE(nobody->error.contains(kNoRightText)) << nobody->error.toStdString();
+    EXPECT_TRUE(nobody->error.contains(kNoRight)) << nobody->error.toStdString();
     EXPECT_FALSE(nobody->Exec("exec PRO_DELETEEMPLOY '-1'"));
     EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where ID='-1'"), 1);
 }
@@ -377,7 +359,7 @@ TEST_F(ServerAuthorityTest, ANewOperatorSetsHisOwnPasswordFromTheEmptyOneInNetwo
     EXPECT_FALSE(nobody->Exec("exec PRO_SETPASSWORD '101','','MINE'"));
     EXPECT_TRUE(nobody->error.contains("旧密码不正确，请重新输入！")) << nobody->error.toStdString();
     EXPECT_FALSE(nobody->Exec("exec PRO_SETPASSWORD '103','','MINE'"));
-    EXPECT_TRUE(nobody->error.contains(kNoRightText)) << nobody->error.toStdString();
+    EXPECT_TRUE(nobody->error.contains(kNoRight)) << nobody->error.toStdString();
 
     LogInTheDesktop("A1", "PA", "101");
     QPointer<TfrmF_ReLogin> relogin = new TfrmF_ReLogin;
@@ -416,7 +398,7 @@ TEST_F(ServerAuthorityTest, OperatorsAreAddedAndChangedThroughChangePacketsOnlyW
     };
     auto cashier = LogIn("B2", "PB");
     EXPECT_FALSE(addOperator(*cashier, "n1"));
-    EXPECT_TRUE(cashier->error.contains(kNoRightText)) << cashier->error.toStdString();
+    EXPECT_TRUE(cashier->error.contains(kNoRight)) << cashier->error.toStdString();
     MainConn->Direct().execute("insert into T_L_USERPRI(ID, USERID, PRI) values('r4', '102', 'T_L_EMPLOY_NEW')");
     EXPECT_TRUE(addOperator(*cashier, "n1")) << cashier->error.toStdString();
     // An ID of the administrator's kind only from the administrator.
@@ -486,6 +468,12 @@ TEST_F(ServerAuthorityTest, TheOpeningAmountScreenSavesThroughItsProceduresInNet
     screen->show();
     EXPECT_EQ(answered(screen, "mnuDeleteAmt"), "确定要执行删除操作？|操作成功！");
     delete screen.data();
+    EXPECT_EQ(amounts(), "/70");
+
+    // The right taken away while the screen is open: the operator reads the
+    // server's refusal, not the general failure.
+    EXPECT_TRUE(reader->Exec("exec PRO_SAVEUSERPRI '102','','TfrmF_Start'")) << reader->error.toStdString();
+    EXPECT_EQ(saveInEditor(40), "您无权限执行此操作！");
     EXPECT_EQ(amounts(), "/70");
 }
 
@@ -598,4 +586,39 @@ TEST_F(ServerAuthorityTest, TheMembersExcelImportSavesTheirBalancesInNetworkMode
     EXPECT_EQ(Scalar("select AMT from T_L_CLIENT where CODE='C7'").toDouble(), 100.5);
     EXPECT_EQ(Scalar("select JF from T_L_CLIENT where CODE='C7'").toDouble(), 20);
     EXPECT_EQ(Scalar("select CREATEUSER from T_L_CLIENT where CODE='C7'"), "102");
+}
+
+// 套餐充值 from the member form's button, which 计次充值's right opens: the
+// holder of that right saves it through the server; once the right is
+// taken, the form shows the server's refusal instead of its general failure.
+TEST_F(ServerAuthorityTest, APackageTopUpSavesForTheHolderOfTheMemberFormsRightAndShowsTheServersRefusal)
+{
+    MainConn->Direct().execute(
+        "insert into T_L_USERPRI(ID, USERID, PRI) values('r7', '102', 'TfrmF_ChargeJC') "
+        "insert into T_L_GOODS_JC(ID, CODE, NAME) values('j1', 'XC', N'洗车') "
+        "insert into T_L_GOODS_JC_TC(ID, CODE, NAME, PRICE) values('p1', 'P1', N'套餐', 150) "
+        "insert into T_L_GOODS_JC_TC_DETAIL(ID, MID, T_L_GOODS_JC_ID, TIMES) values('d1', 'p1', 'j1', 5)");
+    for (const char *key : {"CHANGEAMT", "COSTDECIMAL", "CANJFDX", "JFDXNUM", "CanTouZhi", "TICHENG", "JCCostPass",
+                            "VIW_PRINT_CHARGEJC", "VIW_PRINT_JCCOST", "SMSCHARGE", "SMSCOST"})
+        AccOpt.Insert(QLatin1String(key), QString());
+    LogInTheCashiersDesktopWithItsDictionary();
+    // The box after the cash checkout.
+    const auto topUp = [] {
+        Param.Insert("ChargeJCClientBatchID", "c1");
+        QPointer<TfrmF_ChargeJC_TC> form = new TfrmF_ChargeJC_TC;
+        form->show();
+        ModalChain chain({[](QWidget *checkout) { Click(checkout, "btnOk"); }, Press(QMessageBox::Ok)});
+        Click(form, "btnOK");
+        EXPECT_TRUE(WaitFor([&chain] { return chain.Done(); }));
+        delete form.data();
+        return chain.Texts().value(1).toStdString();
+    };
+    EXPECT_EQ(topUp(), "恭喜，计次套餐充值成功！");
+    auto admin = LogIn("001", "306142");
+    EXPECT_TRUE(admin->Exec("exec PRO_SAVEUSERPRI '102','','TfrmF_ChargeJC'")) << admin->error.toStdString();
+    EXPECT_EQ(topUp(), "您无权限执行此操作！");
+
+    ConnectTheDesktopDirectly();
+    EXPECT_EQ(Scalar("select CREATEUSER from T_L_CHARGE where CHARGETYPE='TCCZ'"), "102");
+    EXPECT_EQ(Count("select count(*) from T_L_CHARGE"), 1);
 }

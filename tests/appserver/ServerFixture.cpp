@@ -3,6 +3,8 @@
 #include "appserver/WriteRules.h"
 
 #include "core/data/Globals.h"
+#include "core/data/LinkErrors.h"
+#include "core/data/ServerLink.h"
 #include "core/data/ServerProtocol.h"
 #include "database/ShopDatabase.h"
 #include "platform/net/HttpClient.h"
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
+#include <QUuid>
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -103,6 +106,26 @@ void AppServerTest::LogInTheDesktop(const QString &code, const QString &password
     WorkDB->SetConn(MainConn);
     AppInfo.Insert(QStringLiteral("UserID"), operatorId);
     AppInfo.Insert(QStringLiteral("Password"), password);
+}
+
+std::unique_ptr<Workstation> AppServerTest::LogIn(const QString &code, const QString &password) const
+{
+    auto station = std::make_unique<Workstation>();
+    SetNetworkParams(station->connection, code, password);
+    station->connection.Open();
+    station->db.SetConn(&station->connection);
+    return station;
+}
+
+bool Workstation::Served() const
+{
+    try {
+        connection.Server().Call("Execsql_D", {ShopDatabase::kName, "select 1"},
+                                 QUuid::createUuid().toByteArray(QUuid::Id128), 2);
+        return true;
+    } catch (const ServerLinkError &) {
+        return false;
+    }
 }
 
 int ServerProcess::Start()

@@ -13,6 +13,17 @@
 #include <functional>
 #include <memory>
 
+// What an operator's workstation sends, and what comes back.
+struct Workstation {
+    DBConnection connection;
+    DBPkg db;
+    QString error;
+
+    bool Exec(const QString &sql) { return db.doSQL(sql, error); }
+    // Whether the session's token is still served (no new login on a refusal).
+    bool Served() const;
+};
+
 // The shop database of ShopDatabaseTest (MainConn connected directly) with a
 // table T_TEST of the field kinds a save writes, an application server on
 // it on a free port of 127.0.0.1, and `net`, a connection in network mode
@@ -30,6 +41,8 @@ protected:
                           const QString &password = QStringLiteral("306142")) const;
     // MainConn in network mode as that operator, as after the network login.
     void LogInTheDesktop(const QString &code, const QString &password, const QString &operatorId);
+    // A workstation of its own logged in as the operator.
+    std::unique_ptr<Workstation> LogIn(const QString &code, const QString &password) const;
 
     std::unique_ptr<AppServer> server;
     int port = 0;

@@ -10,6 +10,7 @@
 #include <QFile>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 TEST(SqlWithoutLiterals, HidesEveryLiteral)
@@ -53,6 +54,17 @@ TEST(ServerProtocolFields, RoundTripAndRefuseBrokenBodies)
     EXPECT_EQ(body, ServerProtocol::PackFields(fields));
 }
 
+namespace {
+
+// A run of one body; a key taken by another body gives "(reused)".
+QByteArray RunKept(AnswerStore &store, const QByteArray &key, const std::function<QByteArray()> &work,
+                   const QByteArray &digest = "body")
+{
+    return store.RunOnce(key, digest, work).value_or("(reused)");
+}
+
+}   // namespace
+
 TEST(AnswerStore, ARepeatWaitsForTheFirstRunAndGetsItsAnswer)
 {
     AnswerStore store(std::chrono::seconds(60), 64 * 1024 * 1024);
@@ -65,10 +77,10 @@ TEST(AnswerStore, ARepeatWaitsForTheFirstRunAndGetsItsAnswer)
         return QByteArray("answer");
     };
     QByteArray first, second;
-    std::thread a([&] { first = store.RunOnce("key", work); });
+    std::thread a([&] { first = RunKept(store, "key", work); });
     while (runs == 0)
         std::this_thread::yield();
-    std::thread b([&] { second = store.RunOnce("key", work); });
+    std::thread b([&] { second = RunKept(store, "key", work); });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     release = true;
     a.join();
@@ -76,17 +88,17 @@ TEST(AnswerStore, ARepeatWaitsForTheFirstRunAndGetsItsAnswer)
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(first, "answer");
     EXPECT_EQ(second, "answer");
-    EXPECT_EQ(store.RunOnce("other", work), "answer");
+    EXPECT_EQ(RunKept(store, "other", work), "answer");
     EXPECT_EQ(runs, 2);
 }
 
 TEST(AnswerStore, AFailedRunIsNotKeptAndExpiredAnswersAreGone)
 {
     AnswerStore store(std::chrono::seconds(0), 64 * 1024 * 1024);
-    EXPECT_THROW(store.RunOnce("key", []() -> QByteArray { throw std::runtime_error("boom"); }), std::runtime_error);
-    EXPECT_EQ(store.RunOnce("key", [] { return QByteArray("1"); }), "1");
+    EXPECT_THROW(RunKept(store, "key", []() -> QByteArray { throw std::runtime_error("boom"); }), std::runtime_error);
+    EXPECT_EQ(RunKept(store, "key", [] { return QByteArray("1"); }), "1");
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(store.RunOnce("key", [] { return QByteArray("2"); }), "2");
+    EXPECT_EQ(RunKept(store, "key", [] { return QByteArray("2"); }), "2");
 }
 
 TEST(ServerConfig, OptionsWinOverTheFileAndBadValuesAreRefused)
@@ -123,8 +135,8 @@ TEST(AnswerStore, LargeAnswersAreNotKept)
         ++runs;
         return QByteArray(AnswerStore::kMaxKeptBytes + 1, 'x');
     };
-    store.RunOnce("read", large);
-    store.RunOnce("read", large);
+    RunKept(store, "read", large);
+    RunKept(store, "read", large);
     EXPECT_EQ(runs, 2);
 }
 
@@ -133,7 +145,7 @@ TEST(AnswerStore, KeptAnswersStayWithinTheirTotalOldestGoingFirst)
     AnswerStore store(std::chrono::seconds(60), 3000);
     QHash<QByteArray, int> runs;
     const auto answer = [&](const QByteArray &key) {
-        return store.RunOnce(key, [&] {
+        return RunKept(store, key, [&] {
             ++runs[key];
             return QByteArray(1000, 'x');
         });
@@ -144,4 +156,20 @@ TEST(AnswerStore, KeptAnswersStayWithinTheirTotalOldestGoingFirst)
     for (const QByteArray key : {"b", "c", "d", "a"})
         answer(key);
     EXPECT_EQ(runs, (QHash<QByteArray, int>{{"a", 2}, {"b", 1}, {"c", 1}, {"d", 1}}));
+}
+
+// A request id names one request: the same key with another body neither
+// runs nor gets the first body's answer, while the first body's repeat does.
+TEST(AnswerStore, AKeyWithAnotherBodyIsRefused)
+{
+    AnswerStore store(std::chrono::seconds(60), 64 * 1024 * 1024);
+    int runs = 0;
+    const auto work = [&] {
+        ++runs;
+        return QByteArray("transfer 10");
+    };
+    EXPECT_EQ(RunKept(store, "key", work, "body-1"), "transfer 10");
+    EXPECT_EQ(RunKept(store, "key", work, "body-2"), "(reused)");
+    EXPECT_EQ(RunKept(store, "key", work, "body-1"), "transfer 10");
+    EXPECT_EQ(runs, 1);
 }

@@ -3,6 +3,7 @@
 // procedures or the server write, change nothing by statement or change
 // packet, while the holder of the right still does the same write.
 #include "ServerFixture.h"
+#include "core/data/ServerProtocol.h"
 
 #include "appserver/WriteRules.h"
 #include "core/data/DBPkg.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-const QString kNoRight = QStringLiteral("您无权限执行此操作！");
+using ServerProtocol::kNoRight;   // "您无权限执行此操作！"
 const QString kProcedures = QStringLiteral("written only by the database's procedures");
 const QString kSystemRow = QStringLiteral("系统默认数据不允许删除！");
 const QString kHeld = QStringLiteral("数据有已被使用，不能删除！");

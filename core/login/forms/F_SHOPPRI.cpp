@@ -3,6 +3,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/data/Privileges.h"
+#include "core/data/ServerProtocol.h"
 #include "core/data/Utils.h"
 #include "core/login/OperatorSql.h"
 #include "core/shell/ModuleFormHandover.h"
@@ -121,7 +122,7 @@ void TfrmF_SHOPPRI::btnOKClick()
     }
     QString error;
     if (!WorkDB->doSQL(GrantShopsSql(EmployID, granted), error)) {
-        ShowError(QStringLiteral("数据保存失败，请联系管理员！"));
+        ShowError(ServerProtocol::RefusalOr(QStringLiteral("数据保存失败，请联系管理员！"), error));
         return;
     }
     ShowInfo(QStringLiteral("数据保存成功！"));

@@ -4,6 +4,7 @@
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
 #include "core/data/Privileges.h"
+#include "core/data/ServerProtocol.h"
 #include "core/data/Utils.h"
 #include "core/login/OperatorSql.h"
 #include "core/shell/ModuleFormHandover.h"
@@ -134,7 +135,7 @@ void TfrmUserPri::btnOKClick()
     const QString save = SaveSql();
     QString error;
     if (!save.isEmpty() && !WorkDB->doSQL(save, error)) {
-        ShowError(QStringLiteral("权限保存失败，请联系管理员！"));
+        ShowError(ServerProtocol::RefusalOr(QStringLiteral("权限保存失败，请联系管理员！"), error));
         return;
     }
     ShowInfo(QStringLiteral("权限保存成功！"));

@@ -284,6 +284,67 @@ TEST_F(DBPkgTest, SaveSendsOneStatementPerRowKindInOrder)
     EXPECT_TRUE(sent.empty());
 }
 
+// A save sends its values bound in the places of their literals: the table
+// ends up as the literal statements leave a copy of it, value for value and
+// storage class for storage class.
+TEST_F(DBPkgTest, ASaveStoresWhatItsLiteralStatementsStore)
+{
+    for (const char *table : {"T_SAVED", "T_LITERAL"}) {
+        MainConn->Direct().executeNative(
+            QStringLiteral(
+                "CREATE TABLE %1 (ID NVARCHAR(50) COLLATE NOCASE PRIMARY KEY, NAME NVARCHAR(50), AMT MONEY, "
+                "JF FLOAT, QTY INT, FLAG BIT, DAY DATETIME);"
+                "INSERT INTO %1 VALUES('A', '甲', 12.5, 1.5, 3, 1, '2026-01-02 03:04:05.000'), "
+                "('B', '乙', 0, 0, 0, 0, NULL), ('D', '丁', 1, 1, 1, 1, NULL), ('E', '戊', 2, 2, 2, 1, NULL);"
+                "CREATE VIEW V_%1 AS SELECT ID, typeof(NAME) || typeof(AMT) || typeof(JF) || typeof(QTY) "
+                "|| typeof(FLAG) || typeof(DAY) AS KINDS, quote(NAME) || quote(AMT) || quote(JF) || "
+                "quote(QTY) || quote(FLAG) || quote(DAY) AS VALS FROM %1")
+                .arg(QLatin1String(table)));
+    }
+    Open("select * from T_SAVED order by ID");
+    DataSet &ds = *db.qry;
+    ASSERT_TRUE(ds.Locate("ID", {"A"}));
+    ds.Edit();
+    ds.FieldByName("NAME").SetValue("  it's 'quoted'  ");
+    ds.FieldByName("AMT").SetValue(Currency::FromUnits(9999));
+    ds.FieldByName("JF").SetValue(-0.1);
+    ds.FieldByName("FLAG").SetValue(false);
+    ds.Post();
+    // The same fields as the row before: the same statement, other values.
+    ASSERT_TRUE(ds.Locate("ID", {"E"}));
+    ds.Edit();
+    ds.FieldByName("NAME").SetValue("戊'");
+    ds.FieldByName("AMT").SetValue(Currency::FromFen(5));
+    ds.FieldByName("JF").SetValue(2.5);
+    ds.FieldByName("FLAG").SetValue(false);
+    ds.Post();
+    ASSERT_TRUE(ds.Locate("ID", {"B"}));
+    ds.Edit();
+    ds.FieldByName("NAME").Clear();
+    ds.FieldByName("QTY").SetValue(2147483647);
+    ds.FieldByName("DAY").SetValue(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58)));
+    ds.Post();
+    ds.Append();
+    ds.FieldByName("ID").SetValue("C");
+    ds.FieldByName("NAME").SetValue("丙");
+    ds.FieldByName("AMT").SetValue(Currency::FromFen(-1));
+    ds.FieldByName("JF").SetValue(1e-7);
+    ds.Post();
+    ASSERT_TRUE(ds.Locate("ID", {"D"}));
+    ds.Delete();
+
+    for (const QString &sql :
+         DeltaStatementTexts(ds.GetDelta(), "T_LITERAL", "ID", {"ID", "NAME", "AMT", "JF", "QTY", "FLAG", "DAY"}))
+        MainConn->Direct().execute(sql);
+    QString error;
+    ASSERT_TRUE(db.SaveData("T_SAVED", "ID", error)) << error.toStdString();
+
+    EXPECT_EQ(RowsText("select * from V_T_SAVED order by ID"), RowsText("select * from V_T_LITERAL order by ID"));
+    EXPECT_EQ(Count("select count(*) from T_SAVED"), 4);
+    EXPECT_EQ(Scalar("select NAME from T_SAVED where ID='E'"), "戊'");
+    EXPECT_EQ(Scalar("select NAME from T_SAVED where ID='A'"), "it's 'quoted'");
+}
+
 TEST_F(DBPkgTest, OnlyTwoBlobsOfARowAreWritten)
 {
     Open("select * from T_TEST");
@@ -358,7 +419,9 @@ TEST_F(DBPkgTest, ARowThatNoLongerExistsFailsTheSave)
     db.qry->Delete();
     QString error;
     EXPECT_FALSE(db.SaveData("T_TEST", "ID", error));
-    EXPECT_TRUE(error.contains("update T_TEST")) << error.toStdString();
+    // The statement is named with its values, not the parameters it was sent with.
+    EXPECT_TRUE(error.contains("update T_TEST set NAME = 'late' where ID = 'A'")) << error.toStdString();
+    EXPECT_FALSE(error.contains(':')) << error.toStdString();
     EXPECT_EQ(Count("select count(*) from T_TEST where ID='B'"), 1);
 }
 
