@@ -107,6 +107,7 @@ const QHash<QString, QStringList> &Entries()
         {"PRO_RESETAMT", {"TfrmF_Start"}},
         {"PRO_RESETJF", {"TfrmF_Start"}},
         {"PRO_SAVESTARTAMT", {"TfrmF_Start"}},
+        {"PRO_CLEARSTARTAMT", {"TfrmF_Start"}},
         {"PRO_DELETESTARTAMT", {"TfrmF_Start"}},
         {"PRO_SAVESTARTJF", {"TfrmF_Start"}},
         {"PRO_DELETESTARTJF", {"TfrmF_Start"}},

@@ -163,7 +163,8 @@ QList<Rule> Declared()
         {QStringLiteral("T_S_REQUESTDONE"), Kind::ServerOnly},
     };
     // Money held or counted, bills and tenders, stock, openings, coupons,
-    // rights, payment rows, the catalogue of the screens and numbering.
+    // rights, payment rows, the catalogue of the screens and numbering, the
+    // cancel routines' records.
     for (const char *table :
          {"T_L_JC_LAST",     "T_L_COUPON",       "T_L_COST",        "T_L_COSTD",      "T_L_COSTJCD",
           "T_L_COSTJFD",     "T_L_COSTJSD",      "T_L_CHARGE",      "T_L_CHARGEJCD",  "T_L_JFDH",
@@ -174,7 +175,7 @@ QList<Rule> Declared()
           "T_B_S_BILLD",     "T_B_I_MOVE",       "T_B_I_MOVED",     "T_B_I_CHANGE",   "T_B_I_CHANGED",
           "T_L_ALIPAY",      "T_L_WXPAY",        "T_L_PAVLENPAY",   "T_L_PAYJOURNAL", "T_F_BILLCODE_RUN",
           "T_L_CHARGE_RULE", "T_L_CLIENTFILTER", "T_L_SMSTEMPLATE", "T_F_PRINTMOD",   "T_DD_CANCEL",
-          "T_DD_CLEARDATA",  "T_DD_HOLDER",      "T_L_DBINFO"})
+          "T_DD_CLEARDATA",  "T_DD_HOLDER",      "T_L_DBINFO",      "T_L_CANCELBILL"})
         rules << ThroughRoutines(QString::fromLatin1(table));
     return rules;
 }

@@ -1,5 +1,6 @@
 #include "database/BillReversalRoutines.h"
 
+#include "database/CancelRecords.h"
 #include "database/ConsumptionRoutines.h"
 #include "database/StockRoutines.h"
 #include "database/kit/Kit.h"
@@ -258,6 +259,16 @@ QString CancelRefusal(RoutineCall &call, const QList<StoredBill> &bills)
     return {};
 }
 
+// The cancel record, read off the bill before it goes.
+void RecordCancel(RoutineCall &call, const StoredBill &bill)
+{
+    const ResultSet row = call.connection().query(
+        QStringLiteral("select BILLCODE, T_L_SHOP_ID from %1 where ID=:bill").arg(bill.table), Bill(bill));
+    RecordCancelledBill(call,
+                        {bill.type, bill.id, row.rows.value(0).value(0).toString(),
+                         IsWalkIn(bill) ? QString() : bill.member, row.rows.value(0).value(1).toString(), bill.amount});
+}
+
 void DeletePaymentBills(RoutineCall &call, const QString &module)
 {
     SqlConnection &db = call.connection();
@@ -269,8 +280,10 @@ void DeletePaymentBills(RoutineCall &call, const QString &module)
     const QList<StoredBill> bills = BillsCarrying(db, payment->tradeNo);
     if (const QString refusal = CancelRefusal(call, bills); !refusal.isEmpty())
         call.refuse(refusal);
-    for (const StoredBill &bill : bills)
+    for (const StoredBill &bill : bills) {
+        RecordCancel(call, bill);
         ReversalOf(bill)->reverse(call, bill);
+    }
 }
 
 QVariant PaymentBillRefusal(RoutineCall &call)
@@ -295,10 +308,7 @@ void RegisterBillReversalRoutines(RoutineSet &routines)
 {
     for (const auto &[report, table] : kReports) {
         const QString module = QLatin1String(report);
-        QList<RoutineParameter> parameters{Text("@ID")};
-        // The Pavlen report's call carries the operator too.
-        if (module == QLatin1String("RPT_PAVLENPAY_DETAIL"))
-            parameters << Text("@USERID");
+        const QList<RoutineParameter> parameters = QList<RoutineParameter>{Text("@ID")} + CancelRecordParameters();
         routines.addProcedure(QStringLiteral("PRO_DELETE_") + module, parameters,
                               [module](RoutineCall &call) { DeletePaymentBills(call, module); });
     }

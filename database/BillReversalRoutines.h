@@ -18,12 +18,12 @@ inline const QString UnknownReport = QStringLiteral("未知的交易记录报表
 // rows, tender rows, coupon, stock, count balances, member counters) and
 // removes the bill, in the caller's transaction.
 //
-// PRO_DELETE_RPT_ALIPAY_DETAIL, PRO_DELETE_RPT_WXPAY_DETAIL (payment row ID)
-// and PRO_DELETE_RPT_PAVLENPAY_DETAIL (payment row ID, operator): in one
+// PRO_DELETE_RPT_ALIPAY_DETAIL, PRO_DELETE_RPT_WXPAY_DETAIL and
+// PRO_DELETE_RPT_PAVLENPAY_DETAIL (payment row ID, operator, reason): in one
 // transaction every bill carrying the refunded payment's trade number
-// cancelled by its kind's routine; refused before any change when a bill is
-// of a kind no routine cancels or its routine would refuse. A payment no bill
-// carries cancels nothing.
+// cancelled by its kind's routine, each leaving its cancel record; refused
+// before any change when a bill is of a kind no routine cancels or its
+// routine would refuse. A payment no bill carries cancels nothing.
 // FUN_PAYBILL_REFUSAL(report module, payment row ID): what would refuse that
 // cancel once the payment is refunded, an empty text when nothing would.
 void RegisterBillReversalRoutines(RoutineSet &routines);

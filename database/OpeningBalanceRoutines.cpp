@@ -95,10 +95,18 @@ void SaveStartAmt(RoutineCall &call)
                    values);
 }
 
-void DeleteStartAmt(RoutineCall &call)
+// The editor's 0: the member has no opening amount.
+void ClearStartAmt(RoutineCall &call)
 {
     call.connection().execute(QStringLiteral("delete from T_L_STARTAMT where T_L_CLIENT_ID=:id"),
                               {{QStringLiteral("id"), KnownMemberArg(call)}});
+}
+
+// The list's delete: the row whatever member it names, one long gone too.
+void DeleteStartAmt(RoutineCall &call)
+{
+    call.connection().execute(QStringLiteral("delete from T_L_STARTAMT where ID=:id"),
+                              {{QStringLiteral("id"), call.text(QStringLiteral("@ID"))}});
 }
 
 void ResetJF(RoutineCall &call)
@@ -231,6 +239,7 @@ void RegisterOpeningBalanceRoutines(RoutineSet &routines)
     Register(routines, kResetAmt, ResetAmt);
     Register(routines, kResetJf, ResetJF);
     Register(routines, kSaveStartAmt, SaveStartAmt);
+    Register(routines, kClearStartAmt, ClearStartAmt);
     Register(routines, kDeleteStartAmt, DeleteStartAmt);
     Register(routines, kSaveStartJf, SaveStartJf);
     Register(routines, kDeleteStartJf, DeleteStartJf);

@@ -18,9 +18,10 @@ inline const QString WalkIn = QStringLiteral("散客没有期初余额或积分�
 // change of the balance stays, and a second call changes nothing. The walk-in
 // member, an unknown member and a lowering below zero are refused.
 // PRO_SAVESTARTAMT (member, AMT) writes the member's opening amount (its row
-// kept, or a new one) and PRO_DELETESTARTAMT (member) removes it; neither
-// resets: the callers follow them with PRO_RESETAMT where they want one. The
-// walk-in member and an unknown member are refused.
+// kept, or a new one) and PRO_CLEARSTARTAMT (member) removes the member's
+// row, both refusing the walk-in member and an unknown member;
+// PRO_DELETESTARTAMT (row ID) removes one row, whatever member it names.
+// None resets: the callers follow them with PRO_RESETAMT where they want one.
 // PRO_SAVESTARTJF (member, JF) and PRO_SAVESTARTJC (member, count goods,
 // TIMES) write the opening points and counts the same way (an unknown count
 // goods refused), PRO_DELETESTARTJF (member) and PRO_DELETESTARTJC (member,

@@ -14,6 +14,11 @@ namespace {
 constexpr std::pair<const char *, const char *> kLookupViews[] = {{"VIW_T_B_GOODS", "T_L_GOODS"},
                                                                   {"T_L_YEWUYUAN", "T_L_EMPLOY"}};
 
+// Rows that hold only while they carry something: stock that is not zero, a
+// coupon used on a bill. Idle ones go with the record (triggers).
+constexpr std::pair<const char *, const char *> kCarrying[] = {{"T_L_STOCK", "isnull(QTY,0)<>0"},
+                                                               {"T_L_COUPON", "isnull(ISUSED,0)<>0"}};
+
 // The columns of a table; empty when it is no table or its name is not plain.
 QStringList TableColumns(SqlConnection &db, const QString &table)
 {
@@ -51,7 +56,8 @@ QStringList ReferredNames(const QString &module)
 }
 
 // The columns the dictionary refers to the module, less the detail rows of
-// its CHILD, which go with the record.
+// its CHILD, which go with the record, and the columns of reports, which
+// store nothing.
 QList<Holder> DictionaryHolders(SqlConnection &db, const QString &module)
 {
     const ResultSet child = db.query(QStringLiteral("select CHILD from T_DD_MOD_TABLE where MOD=:m"),
@@ -61,7 +67,8 @@ QList<Holder> DictionaryHolders(SqlConnection &db, const QString &module)
     for (const QString &name : ReferredNames(module)) {
         const ResultSet rows = db.query(
             QStringLiteral(
-                "select MOD, COL, FKKEYFIELD from T_DD_COL_TABLE where upper(ltrim(rtrim(FKMOD)))=upper(:m)"),
+                "select C.MOD, C.COL, C.FKKEYFIELD from T_DD_COL_TABLE C left join T_DD_MOD_TABLE M on M.MOD=C.MOD "
+                "where upper(ltrim(rtrim(C.FKMOD)))=upper(:m) and isnull(M.BASE,'')<>'Report'"),
             {{QStringLiteral("m"), name}});
         for (const QVariantList &row : rows.rows) {
             Holder holder{TextOf(row, 0), TextOf(row, 1), TextOf(row, 2)};
@@ -115,6 +122,9 @@ bool Holds(SqlConnection &db, const Holder &holder, const QVariant &value, const
     // A record naming itself (its own creator, its own parent) is no use of it.
     const bool self = holder.table.compare(module, Qt::CaseInsensitive) == 0;
     QString sql = QStringLiteral("select 1 from [%1] where [%2]=:v").arg(holder.table, holder.column);
+    for (const auto &[table, carries] : kCarrying)
+        if (holder.table.compare(QLatin1String(table), Qt::CaseInsensitive) == 0)
+            sql += QStringLiteral(" and ") + QLatin1String(carries);
     SqlParameters parameters{{QStringLiteral("v"), value}};
     if (self) {
         sql += QStringLiteral(" and isnull(ID,'')<>:id");

@@ -4,7 +4,9 @@ class RoutineSet;
 
 // The delete rule of the dictionary screens: PRO_CHECK_DEL (module, ID)
 // returns one row per table and column that still holds the record, from
-// the declaration T_DD_HOLDER, the dictionary's FKMOD references (a lookup
-// view such as VIW_T_B_GOODS standing for its table) and a tree's PID;
+// the declaration T_DD_HOLDER, the dictionary's FKMOD references of stored
+// tables (a lookup view such as VIW_T_B_GOODS standing for its table; a
+// report's columns hold nothing) and a tree's PID; a stock row holds only
+// while not zero, a coupon only once used;
 // FUN_ISHELD (module, ID) is 1 when any does, for the VIW_DELETE_ views.
 void RegisterScreenRoutines(RoutineSet &routines);

@@ -1,4 +1,5 @@
 #include "database/StockBillRoutines.h"
+#include "database/CancelRecords.h"
 #include "database/InsertBatchReader.h"
 #include "database/StockRoutines.h"
 #include "database/kit/Kit.h"
@@ -459,6 +460,19 @@ std::optional<Bill> SavedBill(SqlConnection &db, const BillKind &kind, const QSt
     return bill;
 }
 
+// The cancel record: the bill's number, its (out) shop and the lines' amount.
+void RecordCancel(RoutineCall &call, const BillKind &kind, const Bill &bill)
+{
+    const ResultSet row = call.connection().query(
+        QStringLiteral("select BILLCODE from %1 where BILLID=:bill").arg(kind.table),
+        {{QStringLiteral("bill"), bill.id}});
+    Currency amount;
+    for (const Line &line : bill.lines)
+        amount = amount + line.amount;
+    RecordCancelledBill(call, {QLatin1String(kind.table), bill.id, row.rows.value(0).value(0).toString(), QString(),
+                               bill.shops.value(0), amount});
+}
+
 void CancelStockBill(RoutineCall &call)
 {
     const BillKind &kind = KindOf(call);
@@ -468,6 +482,7 @@ void CancelStockBill(RoutineCall &call)
     if (!bill)
         return;
     ApplyMoves(call, StockMoves(kind, *bill, -1), StockBillText::CancelShort);
+    RecordCancel(call, kind, *bill);
     const SqlParameters key{{QStringLiteral("bill"), billId}};
     db.execute(QStringLiteral("delete from %1 where BILLID=:bill").arg(LinesTable(kind)), key);
     db.execute(QStringLiteral("delete from %1 where BILLID=:bill").arg(QLatin1String(kind.table)), key);
@@ -539,7 +554,9 @@ void RegisterStockBillRoutines(RoutineSet &routines)
     routines.addProcedure(QStringLiteral("PRO_SAVESTOCKBILL"),
                           {Text("@TABLE"), Text("@BILLID"), Text("@TYPED", "INT"), Text("@TEXT", "NVARCHAR(MAX)")},
                           SaveStockBill);
-    routines.addProcedure(QStringLiteral("PRO_CANCELSTOCKBILL"), {Text("@TABLE"), Text("@BILLID")}, CancelStockBill);
+    routines.addProcedure(QStringLiteral("PRO_CANCELSTOCKBILL"),
+                          QList<RoutineParameter>{Text("@TABLE"), Text("@BILLID")} + CancelRecordParameters(),
+                          CancelStockBill);
     routines.addProcedure(QStringLiteral("PRO_GET_T_B_P_BILL_GOODS"),
                           {Text("@T_L_SHOP_ID"), Text("@TEXT", "NVARCHAR(200)")}, BillGoods);
 }

@@ -13,8 +13,9 @@ class RoutineSet;
 // one stock bill (its master row, then its lines), read by a strict grammar
 // and never executed; the bill is written with recomputed amounts under a
 // free number, and the stock balances moved, all or nothing.
-// PRO_CANCELSTOCKBILL @TABLE, @BILLID: moves the stock of a saved bill back
-// and deletes it with its lines, and every line left without a bill.
+// PRO_CANCELSTOCKBILL @TABLE, @BILLID, @USERID, @REMARK (may be left out):
+// moves the stock of a saved bill back, leaves its cancel record and deletes
+// it with its lines, and every line left without a bill.
 // PRO_GET_T_B_P_BILL_GOODS @T_L_SHOP_ID, @TEXT: the stock goods a bill of
 // the shop may take, with the shop's balance as SUMQTY.
 void RegisterStockBillRoutines(RoutineSet &routines);

@@ -52,11 +52,11 @@ QString OpeningListSql(OpeningKind kind, const QString &memberId, const QString 
     return from + MemberClause(memberId) + (table.PerGoods ? GoodsClause(goodsId) : QString());
 }
 
-QString OpeningDeleteSql(OpeningKind kind, const QString &memberId, const QString &goodsId)
+QString OpeningDeleteSql(OpeningKind kind, const OpeningRowKey &row)
 {
     if (kind == OpeningKind::Amount)
-        return DeleteOpeningAmountSql(memberId);
-    return DeleteWholeOpeningSql(kind, memberId, goodsId);
+        return Procedure::CallText(Procedure::kDeleteStartAmt).Text("@ID", row.id).Sql();
+    return DeleteWholeOpeningSql(kind, row.memberId, row.goodsId);
 }
 
 QString MemberNameSql(const QString &memberId)
@@ -74,9 +74,9 @@ QString SaveOpeningAmountSql(const QString &memberId, Currency amount)
     return Procedure::CallText(Procedure::kSaveStartAmt).Text("@T_L_CLIENT_ID", memberId).Money("@AMT", amount).Sql();
 }
 
-QString DeleteOpeningAmountSql(const QString &memberId)
+QString ClearOpeningAmountSql(const QString &memberId)
 {
-    return Procedure::CallText(Procedure::kDeleteStartAmt).Text("@T_L_CLIENT_ID", memberId).Sql();
+    return Procedure::CallText(Procedure::kClearStartAmt).Text("@T_L_CLIENT_ID", memberId).Sql();
 }
 
 QString SaveWholeOpeningSql(OpeningKind kind, const QString &memberId, const QString &goodsId, qlonglong value)
@@ -102,7 +102,7 @@ QString DeleteWholeOpeningSql(OpeningKind kind, const QString &memberId, const Q
 
 QString AmountOpeningBatch(const QString &memberId, Currency amount)
 {
-    const QString write = amount == Currency() ? DeleteOpeningAmountSql(memberId)
+    const QString write = amount == Currency() ? ClearOpeningAmountSql(memberId)
                                                : SaveOpeningAmountSql(memberId, amount);
     return write + ResetCallSql(OpeningTableOf(OpeningKind::Amount), memberId);
 }

@@ -22,9 +22,16 @@ QString ResetCallSql(const OpeningTable &table, const QString &memberId);
 
 // The screen's query of a tab; an empty ID adds no clause.
 QString OpeningListSql(OpeningKind kind, const QString &memberId, const QString &goodsId = {});
-// The list's delete of one row, by its member (and count goods: one row
-// each by the tables' unique indexes); no reset follows it.
-QString OpeningDeleteSql(OpeningKind kind, const QString &memberId, const QString &goodsId);
+// The list's focused row.
+struct OpeningRowKey {
+    QString id;
+    QString memberId;
+    QString goodsId;   // counts only
+};
+// The list's delete of one row: an amount by its ID, whatever member it
+// names; points and counts by its member (and count goods: one row each by
+// the tables' unique indexes). No reset follows it.
+QString OpeningDeleteSql(OpeningKind kind, const OpeningRowKey &row);
 // The names the editors show for a row handed over.
 QString MemberNameSql(const QString &memberId);
 QString CountGoodsNameSql(const QString &goodsId);
@@ -33,7 +40,7 @@ QString CountGoodsNameSql(const QString &goodsId);
 // are written only by these procedures (the application server runs no
 // statement that writes them). Points take no goods.
 QString SaveOpeningAmountSql(const QString &memberId, Currency amount);
-QString DeleteOpeningAmountSql(const QString &memberId);
+QString ClearOpeningAmountSql(const QString &memberId);
 QString SaveWholeOpeningSql(OpeningKind kind, const QString &memberId, const QString &goodsId, qlonglong value);
 QString DeleteWholeOpeningSql(OpeningKind kind, const QString &memberId, const QString &goodsId);
 

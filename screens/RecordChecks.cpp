@@ -190,11 +190,15 @@ QWidget *FindControlByField(QWidget *form, const QString &column)
     return nullptr;
 }
 
+namespace {
+
 bool IsSystemRow(const QString &id)
 {
     bool isNumber = false;
     return id.trimmed().toLongLong(&isNumber) < 0 && isNumber;
 }
+
+}   // namespace
 
 bool CanDeleteRecord(const QString &module, const QString &id)
 {

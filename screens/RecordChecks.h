@@ -38,12 +38,10 @@ bool CheckUniqueControls(DBPkg *data, bool isNew, QWidget *form);
 // upper-cased); null when none.
 QWidget *FindControlByField(QWidget *form, const QString &column);
 
-// A system row: an ID that reads as a negative integer. It is never deleted.
-bool IsSystemRow(const QString &id);
 inline const QString kSystemRowRefusal = QStringLiteral("系统默认数据不允许删除！");
 
-// The delete rule: false for an empty module or ID, a system row (with
-// kSystemRowRefusal in LastErrMsg), a module name that is not a plain name,
+// The delete rule: false for an empty module or ID, a system row (an ID that
+// reads as a negative integer; kSystemRowRefusal in LastErrMsg), a module name that is not a plain name,
 // a failing query, or any row of VIW_DELETE_<module> (when that view exists)
 // or else of PRO_CHECK_DEL.
 bool CanDeleteRecord(const QString &module, const QString &id);

@@ -192,7 +192,8 @@ bool CancelFocusedBill(DBPkg *rows, const QString &module)
         return false;
     const QString remark = AskCancelRemark();
     QString error;
-    const QString statement = CancelBillStatement(module, FocusedReportText(rows, QStringLiteral("ID")));
+    const QString statement = CancelBillStatement(module, FocusedReportText(rows, QStringLiteral("ID")),
+                                                  CurrentOperatorId(), remark);
     if (statement.isEmpty() || !WorkDB->doSQL(statement, error)) {
         LogDataError(QStringLiteral("单据撤销失败：") + error);
         ShowError(ServerProtocol::RefusalOr(QStringLiteral("单据撤销失败，请联系管理员！"), error),

@@ -53,11 +53,13 @@ QString ShiftClosedQuery(const QDateTime &billTime, const QString &shopId)
            + QuotedStr(shopId);
 }
 
-QString CancelBillStatement(const QString &module, const QString &billId)
+QString CancelBillStatement(const QString &module, const QString &billId, const QString &operatorId,
+                            const QString &remark)
 {
     if (!IsPlainName(module))
         return {};
-    return QStringLiteral("exec PRO_DELETE_") + module + QLatin1Char(' ') + QuotedStr(billId);
+    return QStringLiteral("exec PRO_DELETE_") + module + QLatin1Char(' ') + QuotedStr(billId) + QLatin1Char(',')
+           + QuotedStr(operatorId) + QLatin1Char(',') + QuotedStr(remark);
 }
 
 QString CancelBillQuestion()

@@ -29,9 +29,11 @@ ReportQuery MakeReportQuery(const QString &rptSql, const QList<ReportFindValue> 
 // Whether a closed shift of the shop ended at or after the bill's time.
 QString ShiftClosedQuery(const QDateTime &billTime, const QString &shopId);
 
-// The module's cancel routine with the bill's ID; empty when the module is
-// no plain name.
-QString CancelBillStatement(const QString &module, const QString &billId);
+// The module's cancel routine with the bill's ID, the operator and the
+// reason, which its cancel record keeps; empty when the module is no plain
+// name.
+QString CancelBillStatement(const QString &module, const QString &billId, const QString &operatorId,
+                            const QString &remark);
 
 // The question asked before a bill is cancelled.
 QString CancelBillQuestion();

@@ -16,8 +16,7 @@ const PaymentReport &AlipayReport()
                                       QStringLiteral("trade_no"),
                                       QStringLiteral("total_amount"),
                                       QStringLiteral("AlipayID"),
-                                      true,
-                                      false};
+                                      true};
     return report;
 }
 
@@ -33,8 +32,7 @@ const PaymentReport &WXPayReport()
                                       QStringLiteral("transaction_id"),
                                       QStringLiteral("total_fee"),
                                       QStringLiteral("AlipayID"),
-                                      true,
-                                      false};
+                                      true};
     return report;
 }
 
@@ -50,8 +48,7 @@ const PaymentReport &PavlenPayReport()
                                       QStringLiteral("out_trade_no"),
                                       QStringLiteral("amt"),
                                       QStringLiteral("PavlenPayID"),
-                                      false,
-                                      true};
+                                      false};
     return report;
 }
 
@@ -90,14 +87,6 @@ QString RefundQuestion(const PaymentReport &report)
                        report.account,
                        QStringLiteral("7.其它未提及的影响……")}
         .join(QStringLiteral("\r\n"));
-}
-
-QString CancelStatement(const PaymentReport &report, const QString &rowId, const QString &operatorId)
-{
-    QString statement = QStringLiteral("exec PRO_DELETE_") + report.module + QLatin1Char(' ') + QuotedStr(rowId);
-    if (report.cancelWithOperator)
-        statement += QLatin1Char(',') + QuotedStr(operatorId);
-    return statement;
 }
 
 QString CancelLogText(const PaymentReport &report, const QString &billCode, const QString &remark)

@@ -15,7 +15,6 @@ struct PaymentReport {
     QString amountColumn;
     QString rowKey;   // the Param key of the row the pay window marks
     bool refundCaption;   // the button reads "退款[&C]"
-    bool cancelWithOperator;   // the cancel routine takes the operator too
 };
 const PaymentReport &AlipayReport();
 const PaymentReport &WXPayReport();
@@ -38,5 +37,4 @@ QString KeptBillQuery(const PaymentReport &report, const QString &rowId);
 // What would refuse the bill's cancel once the money is back (an empty text: nothing).
 QString CancelRefusalQuery(const PaymentReport &report, const QString &rowId);
 QString RefundQuestion(const PaymentReport &report);
-QString CancelStatement(const PaymentReport &report, const QString &rowId, const QString &operatorId);
 QString CancelLogText(const PaymentReport &report, const QString &billCode, const QString &remark);

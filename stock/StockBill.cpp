@@ -205,9 +205,10 @@ QString BillGoodsSql(const QString &shop, const QString &text)
     return QStringLiteral("exec PRO_GET_T_B_P_BILL_GOODS ") + QuotedStr(shop) + QLatin1Char(',') + QuotedStr(text);
 }
 
-QString CancelBillSql(const QString &modName, const QString &billId)
+QString CancelBillSql(const QString &modName, const QString &billId, const QString &operatorId)
 {
-    return QStringLiteral("exec PRO_CANCELSTOCKBILL %1,%2").arg(QuotedStr(modName), QuotedStr(billId));
+    return QStringLiteral("exec PRO_CANCELSTOCKBILL %1,%2,%3")
+        .arg(QuotedStr(modName), QuotedStr(billId), QuotedStr(operatorId));
 }
 
 int ImportTitles::IdColumn() const

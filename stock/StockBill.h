@@ -92,10 +92,11 @@ struct BillMaster {
 QString SaveStockBillSql(const StockBillKind &kind, const BillMaster &master, const QList<BillLine> &lines, bool typed);
 // The goods list of the editor.
 QString BillGoodsSql(const QString &shop, const QString &text);
-// The cancellation: the stock moved back, the bill, its lines and every
-// line without a bill deleted, by the cancelling procedure alone (the bill
-// tables are written only by procedures).
-QString CancelBillSql(const QString &modName, const QString &billId);
+// The cancellation by the operator: the stock moved back, the cancel
+// recorded, the bill, its lines and every line without a bill deleted, by
+// the cancelling procedure alone (the bill tables are written only by
+// procedures).
+QString CancelBillSql(const QString &modName, const QString &billId, const QString &operatorId);
 
 // The import's title row, columns counted from 1 (0: none); a title is
 // compared exactly, the rightmost of equal titles counts.

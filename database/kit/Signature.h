@@ -153,6 +153,7 @@ inline constexpr Parameter kJfdh[] = {{"@ID"},         {"@T_L_CLIENT_ID"}, {"@T_
                                       {"@SQL", Batch}, {"@JF", Whole},     {"@REMARK"}};
 inline constexpr Parameter kMemberOnly[] = {{"@T_L_CLIENT_ID"}};
 inline constexpr Parameter kMemberAmount[] = {{"@T_L_CLIENT_ID"}, {"@AMT", Money}};
+inline constexpr Parameter kRowId[] = {{"@ID"}};
 // The pay windows' journal and payment rows. A payment row's amounts are
 // texts: a field the service left out is stored as NULL, not 0.
 inline constexpr Parameter kPayJournalOpen[] = {{"@ID"},    {"@SERVICE"},  {"@TRADENO"}, {"@AMT", Money},
@@ -204,7 +205,8 @@ inline constexpr Signature kDeleteStartJc{"PRO_DELETESTARTJC", Params::kMemberCo
 inline constexpr Signature kResetAmt{"PRO_RESETAMT", Params::kMemberOnly};
 inline constexpr Signature kResetJf{"PRO_RESETJF", Params::kMemberOnly};
 inline constexpr Signature kSaveStartAmt{"PRO_SAVESTARTAMT", Params::kMemberAmount};
-inline constexpr Signature kDeleteStartAmt{"PRO_DELETESTARTAMT", Params::kMemberOnly};
+inline constexpr Signature kClearStartAmt{"PRO_CLEARSTARTAMT", Params::kMemberOnly};
+inline constexpr Signature kDeleteStartAmt{"PRO_DELETESTARTAMT", Params::kRowId};
 
 inline constexpr Signature kPayJournalOpen{"PRO_PAYJOURNAL_OPEN", Params::kPayJournalOpen};
 inline constexpr Signature kPayJournalFailed{"PRO_PAYJOURNAL_FAILED", Params::kPayJournalText};

@@ -1,10 +1,12 @@
 -- What still holds a record: a row of HOLDER whose COL names a record of MOD
 -- (by its ID) keeps the delete rule (PRO_CHECK_DEL, VIW_DELETE_T_L_CLIENT) from
 -- letting the record go. A table added later that names a record is one line
--- here. A record's own detail rows (its shop prices, rules, rights) are no
--- holders: they go with it.
+-- here. A record's own detail rows (its per-shop rows, a level's per-shop and
+-- per-category rows, rules, rights) are no holders: they go with it (the
+-- triggers of schema/94-holders.sql). Nor is history (the operation log, call
+-- records, the SMS log, cancel records). Stock holds only while not zero, a
+-- coupon only once used (ScreenRoutines.cpp).
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_CLIENT', N'T_L_BACK', N'T_L_CLIENT_ID')
-insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_CLIENT', N'T_L_CALLRECORD', N'T_L_CLIENT_ID')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_CLIENT', N'T_L_CHANGEAMT', N'T_L_CLIENT_ID')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_CLIENT', N'T_L_CHANGEJC', N'T_L_CLIENT_ID')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_CLIENT', N'T_L_CHANGEJF', N'T_L_CLIENT_ID')
@@ -35,7 +37,6 @@ insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_EMPLOY', N'T_B_S_BILL', N
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_EMPLOY', N'T_D_COSTCASH', N'CREATEUSER')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_EMPLOY', N'T_L_ALIPAY', N'CREATEUSER')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_EMPLOY', N'T_L_BACK', N'CREATEUSER')
-insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_EMPLOY', N'T_L_CALLRECORD', N'CREATEUSER')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_EMPLOY', N'T_L_CHANGEAMT', N'CREATEUSER')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_EMPLOY', N'T_L_CHANGEJC', N'CREATEUSER')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_EMPLOY', N'T_L_CHANGEJF', N'CREATEUSER')
@@ -62,14 +63,12 @@ insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_EMPLOY', N'T_L_HANGUP', N
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_EMPLOY', N'T_L_JBSUM', N'CREATEUSER')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_EMPLOY', N'T_L_JF', N'CREATEUSER')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_EMPLOY', N'T_L_JFDH', N'CREATEUSER')
-insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_EMPLOY', N'T_L_LOG', N'T_L_EMPLOY_ID')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_EMPLOY', N'T_L_MOVEAMT', N'CREATEUSER')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_EMPLOY', N'T_L_MOVEJF', N'CREATEUSER')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_EMPLOY', N'T_L_PAVLENPAY', N'CREATEUSER')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_EMPLOY', N'T_L_PAYJOURNAL', N'CREATEUSER')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_EMPLOY', N'T_L_RESERVE', N'CREATEUSER')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_EMPLOY', N'T_L_SHOP', N'CREATEUSER')
-insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_EMPLOY', N'T_L_SMSLOG', N'CREATEUSER')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_EMPLOY', N'T_L_TICHENG', N'CREATEUSER')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_EMPLOY', N'T_L_WXPAY', N'CREATEUSER')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_GOODS', N'T_B_I_CHANGED', N'T_L_GOODS_ID')
@@ -85,7 +84,6 @@ insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_GOODS', N'T_L_STOCK', N'T
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_GOODS', N'T_L_TICHENG_1', N'T_L_GOODS_ID')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_GOODS', N'T_L_TICHENG_2', N'T_L_GOODS_ID')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_GOODS', N'T_L_TICHENG_3', N'T_L_GOODS_ID')
-insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_GOODSTYPE', N'T_L_CLIENTLEVEL_GOODSTYPE', N'T_L_GOODSTYPE_ID')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_GOODSTYPE', N'T_L_GOODS', N'T_L_GOODSTYPE_ID')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_GOODS_JC', N'T_L_CHANGEJC', N'T_L_GOODS_JC_ID')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_GOODS_JC', N'T_L_CHARGEJCD', N'T_L_GOODS_JC_ID')
@@ -106,7 +104,6 @@ insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_SHOP', N'T_B_S_BILL', N'T
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_SHOP', N'T_D_COSTCASH', N'T_L_SHOP_ID')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_SHOP', N'T_L_ALIPAY', N'T_L_SHOP_ID')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_SHOP', N'T_L_BACK', N'T_L_SHOP_ID')
-insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_SHOP', N'T_L_CALLRECORD', N'T_L_SHOP_ID')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_SHOP', N'T_L_CHANGEAMT', N'T_L_SHOP_ID')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_SHOP', N'T_L_CHANGEJC', N'T_L_SHOP_ID')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_SHOP', N'T_L_CHANGEJF', N'T_L_SHOP_ID')
@@ -116,12 +113,9 @@ insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_SHOP', N'T_L_CHANGESHOP',
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_SHOP', N'T_L_CHANGESHOP', N'T_L_SHOP_ID')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_SHOP', N'T_L_CHARGE', N'T_L_SHOP_ID')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_SHOP', N'T_L_CLIENT', N'T_L_SHOP_ID')
-insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_SHOP', N'T_L_CLIENTLEVEL_DETAIL', N'T_L_SHOP_ID')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_SHOP', N'T_L_COST', N'T_L_SHOP_ID')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_SHOP', N'T_L_COST_JS', N'T_L_SHOP_ID')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_SHOP', N'T_L_EMPLOY', N'T_L_SHOP_ID')
-insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_SHOP', N'T_L_GOODS_JC_SHOP', N'T_L_SHOP_ID')
-insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_SHOP', N'T_L_GOODS_SHOP', N'T_L_SHOP_ID')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_SHOP', N'T_L_HANGUP', N'T_L_SHOP_ID')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_SHOP', N'T_L_JBSUM', N'T_L_SHOP_ID')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_SHOP', N'T_L_JF', N'T_L_SHOP_ID')
@@ -131,7 +125,6 @@ insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_SHOP', N'T_L_MOVEJF', N'T
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_SHOP', N'T_L_PAVLENPAY', N'T_L_SHOP_ID')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_SHOP', N'T_L_PAYJOURNAL', N'T_L_SHOP_ID')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_SHOP', N'T_L_RESERVE', N'T_L_SHOP_ID')
-insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_SHOP', N'T_L_SHOP_PRI', N'T_L_SHOP_ID')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_SHOP', N'T_L_STOCK', N'T_L_SHOP_ID')
 insert into T_DD_HOLDER(MOD, HOLDER, COL) values(N'T_L_SHOP', N'T_L_WXPAY', N'T_L_SHOP_ID')
 -- The declaration is a setting: clearing the data keeps it.

@@ -216,10 +216,11 @@ void TfrmF_Start::DeleteRow(Page &page)
         || !AskYesNo(QStringLiteral("确定要执行删除操作？"), QStringLiteral("提示"), BoxIcon::Warning))
         return;
     QString error;
-    const QString goods = OpeningTableOf(page.kind).PerGoods
-                              ? FocusedValue(page.data, QStringLiteral("T_L_GOODS_JC_ID"))
-                              : QString();
-    const QString sql = OpeningDeleteSql(page.kind, FocusedValue(page.data, QStringLiteral("T_L_CLIENT_ID")), goods);
+    OpeningRowKey row{FocusedValue(page.data, QStringLiteral("ID")),
+                      FocusedValue(page.data, QStringLiteral("T_L_CLIENT_ID")), QString()};
+    if (OpeningTableOf(page.kind).PerGoods)
+        row.goodsId = FocusedValue(page.data, QStringLiteral("T_L_GOODS_JC_ID"));
+    const QString sql = OpeningDeleteSql(page.kind, row);
     if (!WorkDB->doSQL(sql, error)) {
         ShowError(ServerProtocol::RefusalOr(QStringLiteral("操作失败，请联系管理员！"), error));
         return;

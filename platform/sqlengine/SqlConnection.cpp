@@ -319,8 +319,11 @@ QString SqlConnection::guardRefusal(int action, const QString &table, const QStr
                                     const char *trigger) const
 {
     // The database's own triggers write what follows from an allowed write
-    // (a member's password hashed, a level's detail rows deleted).
-    if (!writeGuarded() || trigger || qstrcmp(schema ? schema : "main", "main") != 0)
+    // (a member's password hashed, a shop's detail rows deleted); a temp
+    // trigger writes only what its statement may.
+    const bool byDatabaseTrigger = trigger
+                                   && databaseTriggers_.contains(QString::fromUtf8(trigger), Qt::CaseInsensitive);
+    if (!writeGuarded() || byDatabaseTrigger || qstrcmp(schema ? schema : "main", "main") != 0)
         return QString();
     WriteKind kind;
     switch (action) {
@@ -371,6 +374,10 @@ void SqlConnection::runAsRoutine(const std::function<void()> &work)
 void SqlConnection::guardWrites(const QList<RowCheck> &rowChecks)
 {
     writeGuard_ = true;
+    bool listed = false;
+    for (const QVariantList &row :
+         runSql(QStringLiteral("SELECT name FROM main.sqlite_schema WHERE type='trigger'"), {}, &listed).rows)
+        databaseTriggers_ << row.value(0).toString();
     sqlite3_create_function_v2(
         db_, "engine_write_guarded", 0, SQLITE_UTF8, this,
         [](sqlite3_context *context, int, sqlite3_value **) {

@@ -131,10 +131,12 @@ public:
     // columns SQLite compiles (not by its text), so `refusal` answers from
     // memory: why a statement may not write the table of the connection's
     // own database (the column for an update), empty when it may. Writes of
-    // temp tables and of the database's own triggers are not asked about.
-    // Only a registered procedure, while it runs, writes past it. (The T-SQL
-    // front runs no CREATE, DROP or ALTER: no trigger can carry a write into
-    // a procedure's.)
+    // temp tables and of the database's own triggers (those of its file when
+    // the guard is installed: what goes with a deleted record) are not asked
+    // about; a temp trigger's are, as its statement's. Only a registered
+    // procedure, while it runs, writes past it. (The T-SQL front runs no
+    // CREATE, DROP or ALTER: no trigger can carry a write into a procedure's,
+    // nor can a session add one.)
     enum class WriteKind { Insert, Update, Delete };
     using WriteRefusal = std::function<QString(WriteKind kind, const QString &table, const QString &column)>;
     // What the authorizer cannot see, the values: a temp trigger refuses the
@@ -252,6 +254,7 @@ private:
     bool writeGuard_ = false;
     WriteRefusal writeRefusal_;
     QString writeKey_;
+    QStringList databaseTriggers_;   // the database's own, read when the guard is installed
     RoutineAdmission admission_;
     int routineDepth_ = 0;   // procedures running, nested
     QStringList catalogueSchemas_;   // schemas whose file is master.mdf

@@ -398,7 +398,7 @@ void TfrmBaseList::btnDeleteClick()
     }
     const QString id = CurrentId();
     if (!CanDeleteRecord(ModName, id)) {
-        ShowWarning(IsSystemRow(id) ? kSystemRowRefusal : QStringLiteral("数据有已被使用，不能删除！"));
+        ShowWarning(QStringLiteral("数据有已被使用，不能删除！"));
         return;
     }
     if (AskYesNo(QStringLiteral("确定要删除此条数据？"), QStringLiteral("提示"), BoxIcon::Warning, true))

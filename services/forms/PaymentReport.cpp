@@ -10,6 +10,7 @@
 #include "platform/base/LogFile.h"
 #include "platform/ui/MessageBoxes.h"
 #include "screens/CancelBillRemarkHandover.h"
+#include "screens/ReportQuery.h"
 
 #include <QToolButton>
 
@@ -106,7 +107,7 @@ void TPaymentReport::CancelBill(const QString &rowId, const QString &remark)
 {
     const QString billCode = FocusedText(QStringLiteral("BILLCODE"));
     QString error;
-    if (WorkDB->doSQL(CancelStatement(report_, rowId, CurrentOperatorId()), error)) {
+    if (WorkDB->doSQL(CancelBillStatement(report_.module, rowId, CurrentOperatorId(), remark), error)) {
         WriteOperLog(3, CancelLogText(report_, billCode, remark));
         ShowInfo(PaymentReportText::Cancelled, QStringLiteral("提示"));
     } else {

@@ -251,7 +251,7 @@ void TfrmF_BillList::btnDeleteClick()
         || !AskYesNo(QStringLiteral("确定要执行单据撤销操作？"), QStringLiteral("提示"), BoxIcon::Warning, true))
         return;
     QString error;
-    if (!WorkDB->doSQL(CancelBillSql(ModName, billId), error))
+    if (!WorkDB->doSQL(CancelBillSql(ModName, billId, CurrentOperatorId()), error))
         return ShowError(QStringLiteral("单据撤销失败，请联系管理员！\n") + StripServerErrorPrefix(error));
     pData->Refresh();
     LoadDetail();

@@ -216,7 +216,8 @@ TEST_F(MaintenanceFormsTest, TheLogShowsNewestFirstAndIsEmptyOnceCleared)
 
 TEST_F(MaintenanceFormsTest, EachCancelRowIsATabWithItsGrid)
 {
-    Run(QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME) values('c1', '8001', '王五') "
+    // The form shows whatever rows the table holds, not only the shipped ones.
+    Run(QStringLiteral("delete from T_DD_CANCEL insert into T_L_CLIENT(ID, CODE, NAME) values('c1', '8001', '王五') "
                        "insert into T_DD_CANCEL(SORTNO, LBL, MMOD, MSQL) values(2, '撤销预约', 'T_L_RESERVE', 'select "
                        "* from T_L_RESERVE') "
                        "insert into T_DD_CANCEL(SORTNO, LBL, MMOD, MSQL) values(1, '撤销会员', 'T_L_CLIENT', 'select * "

@@ -133,7 +133,7 @@ QString AlipayRefund(const Side &s)
         return error.isEmpty() ? QStringLiteral("journal not opened") : error;
     if (!PayJournal::MarkRefunded(order, error))
         return error.isEmpty() ? QStringLiteral("refund not marked") : error;
-    return Exec(CancelStatement(AlipayReport(), order.payRowId, s.user));
+    return Exec(CancelBillStatement(AlipayReport().module, order.payRowId, s.user, QStringLiteral("退款")));
 }
 
 // A top-up paid by Alipay under the administrator, its payment row refunded or not.
@@ -207,15 +207,16 @@ QList<Road> StockBillRoads()
                       tables,
                       {},
                       [table](const Side &s) { return Exec(StockBillSql(table, s.id, s.user)); }});
-        roads.append(
-            {table + QStringLiteral("_cancel"),
-             kind.title + QStringLiteral(" 撤销"),
-             {table, table + QStringLiteral("_DELETE")},
-             tables,
-             [table](const Side &s) {
-                 return StockBillSql(table, QStringLiteral("sb-") + table + s.tag, QStringLiteral("-1"));
-             },
-             [table](const Side &s) { return Exec(CancelBillSql(table, QStringLiteral("sb-") + table + s.tag)); }});
+        roads.append({table + QStringLiteral("_cancel"),
+                      kind.title + QStringLiteral(" 撤销"),
+                      {table, table + QStringLiteral("_DELETE")},
+                      tables + QStringList{QStringLiteral("T_L_CANCELBILL")},
+                      [table](const Side &s) {
+                          return StockBillSql(table, QStringLiteral("sb-") + table + s.tag, QStringLiteral("-1"));
+                      },
+                      [table](const Side &s) {
+                          return Exec(CancelBillSql(table, QStringLiteral("sb-") + table + s.tag, s.user));
+                      }});
     }
     return roads;
 }
@@ -288,7 +289,21 @@ QList<Road> MemberRoads()
                         "insert into T_L_STARTJC(T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES) values(%1, 'jg1', 3)")
                  .arg(QuotedStr(s.member));
          },
-         [](const Side &s) { return Exec(OpeningDeleteSql(OpeningKind::Count, s.member, "jg1")); }},
+         [](const Side &s) {
+             return Exec(OpeningDeleteSql(OpeningKind::Count, {{}, s.member, "jg1"}));
+         }},
+        // The list's delete of an amount goes by the row's ID, its member long gone too.
+        {"opening_amount_delete",
+         "会员期初 余额 删除",
+         {"TfrmF_Start"},
+         {"T_L_STARTAMT"},
+         [](const Side &s) {
+             return QStringLiteral("insert into T_L_STARTAMT(ID, T_L_CLIENT_ID, AMT) values(%1, %2, 30)")
+                 .arg(QuotedStr("oa-" + s.tag), QuotedStr("gone-" + s.tag));
+         },
+         [](const Side &s) {
+             return Exec(OpeningDeleteSql(OpeningKind::Amount, {"oa-" + s.tag, {}, {}}));
+         }},
     };
 }
 
@@ -574,7 +589,7 @@ QList<Road> PayRoads()
          {"TfrmF_RPT_Alipay", "CancelBill"},
          {"T_L_CHARGE", "T_L_CLIENT", "T_D_COSTCASH"},
          [](const Side &s) { return SeedAlipayPaidTopUp(s, "rv", true); },
-         [](const Side &s) { return Exec(CancelBillStatement("RPT_ALIPAY_DETAIL", "rv-" + s.tag)); }},
+         [](const Side &s) { return Exec(CancelBillStatement("RPT_ALIPAY_DETAIL", "rv-" + s.tag, s.user, "已退款")); }},
     };
 }
 

@@ -51,9 +51,10 @@ QString IssueBill(const QString &bill, const QString &creator)
     return QStringLiteral("exec PRO_SAVESTOCKBILL 'T_B_S_BILL','%1',0,'%2'").arg(bill, text);
 }
 
+// The list's cancel under the cashier, who leaves the cancel record.
 QString CancelIssueBill(const QString &bill)
 {
-    return QStringLiteral("exec PRO_CANCELSTOCKBILL 'T_B_S_BILL','%1'").arg(bill);
+    return QStringLiteral("exec PRO_CANCELSTOCKBILL 'T_B_S_BILL','%1','102'").arg(bill);
 }
 
 }   // namespace
@@ -216,17 +217,17 @@ TEST_F(RoutineAuthorityTest, APaymentsReversalNeedsItsRightAndAnEmptyTradeNumber
         "insert into T_L_ALIPAY(ID, out_trade_no, IsReturn, total_amount) values('A0', '', 1, 0) "
         "insert into T_L_ALIPAY(ID, out_trade_no, IsReturn, total_amount) values('A1', 'T1', 1, 20)");
     auto nobody = LogIn("A1", "PA");
-    EXPECT_FALSE(nobody->Exec("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'A0'"));
+    EXPECT_FALSE(nobody->Exec("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'A0','101'"));
     EXPECT_TRUE(nobody->error.contains(ServerProtocol::kNoRight)) << nobody->error.toStdString();
     EXPECT_EQ(Count("select count(*) from T_L_COST"), 2);
 
     Grant("102", "CancelBill");
     Grant("103", "RPT_ALIPAY_DETAIL_DELETE");
     auto cashier = LogIn("B2", "PB");
-    EXPECT_TRUE(cashier->Exec("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'A0'")) << cashier->error.toStdString();
+    EXPECT_TRUE(cashier->Exec("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'A0','102'")) << cashier->error.toStdString();
     EXPECT_EQ(Count("select count(*) from T_L_COST"), 2);
     auto clerk = LogIn("C3", "PC");
-    EXPECT_TRUE(clerk->Exec("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'A1'")) << clerk->error.toStdString();
+    EXPECT_TRUE(clerk->Exec("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'A1','103'")) << clerk->error.toStdString();
     EXPECT_EQ(Scalar("select ID from T_L_COST"), "cash");
 }
 

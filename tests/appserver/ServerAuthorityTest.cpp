@@ -143,6 +143,8 @@ TEST_F(ServerAuthorityTest, OperatorsChangeMoneyAndRightsOnlyThroughProceduresTh
         {"an opening amount by statement", "insert into T_L_STARTAMT(ID, T_L_CLIENT_ID, AMT) values('o1', 'c1', 777)",
          kGuarded, kGuarded},
         {"an opening amount", "exec PRO_SAVESTARTAMT 'c1',777", kNoRight, kNoRight},
+        {"a cancel record by statement", "insert into T_L_CANCELBILL(KIND, BILLCODE) values('KSXF', 'X')", kGuarded,
+         kGuarded},
     };
     const struct {
         QString code, password, id;

@@ -60,7 +60,7 @@ QString EditorBatch(const char *saving, const char *removing, const char *member
 
 QString AmountBatch(const char *value, const char *member = "'c1'")
 {
-    return EditorBatch("PRO_SAVESTARTAMT", "PRO_DELETESTARTAMT", member, value, "PRO_RESETAMT");
+    return EditorBatch("PRO_SAVESTARTAMT", "PRO_CLEARSTARTAMT", member, value, "PRO_RESETAMT");
 }
 
 QString PointsBatch(const char *value, const char *member = "'c1'")
@@ -117,8 +117,8 @@ TEST_F(OpeningResetTest, RefusesTheWholeBatchAndLeavesEveryRow)
         {PointsBatch("5", "'nobody'"), ConsumptionText::UnknownMember},
         {QStringLiteral("exec PRO_RESETAMT 'c1'' or ''1''=''1'"), ConsumptionText::UnknownMember},
         {AmountBatch("5", "'c1'' or ''1''=''1'"), ConsumptionText::UnknownMember},
-        {QStringLiteral("exec PRO_DELETESTARTAMT 'nobody'"), ConsumptionText::UnknownMember},
-        {QStringLiteral("exec PRO_DELETESTARTAMT '-1'"), OpeningText::WalkIn},
+        {AmountBatch("0", "'nobody'"), ConsumptionText::UnknownMember},
+        {AmountBatch("0", "'-1'"), OpeningText::WalkIn},
         {QStringLiteral("exec PRO_DELETESTARTJF '-1'"), OpeningText::WalkIn},
     };
     const QString before = State();
@@ -140,6 +140,22 @@ TEST_F(OpeningResetTest, AMemberIdWithAQuoteIsOnlyData)
     EXPECT_EQ(State(QStringLiteral("O'Brien")).toStdString(),
               "12.5 12.5 7 7 | amt 12.5 | jf 7 | 期初积分 7 O'Brien | ");
     EXPECT_EQ(State().toStdString(), "50 0 100 0 | ");
+}
+
+// The list's delete goes by the row's ID, whatever member the row names
+// (one long gone too), and resets nothing.
+TEST_F(OpeningResetTest, TheListsDeleteTakesOneRowByItsId)
+{
+    Db().execute(AmountBatch("30"));
+    Db().execute(QStringLiteral("insert into T_L_STARTAMT(ID, T_L_CLIENT_ID, AMT) values('gone-row', 'gone', 5)"));
+    const QString kept = State();
+    for (const char *id : {"'nothing'", "'gone-row'' or ''1''=''1'", "'gone-row'"})
+        Db().execute(QStringLiteral("exec PRO_DELETESTARTAMT %1").arg(QLatin1String(id)));
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_STARTAMT where ID='gone-row'")), 0);
+    EXPECT_EQ(State().toStdString(), kept.toStdString());
+    const QString row = Scalar(QStringLiteral("select ID from T_L_STARTAMT where T_L_CLIENT_ID='c1'"));
+    Db().execute(QStringLiteral("exec PRO_DELETESTARTAMT '%1'").arg(row));
+    EXPECT_EQ(State().toStdString(), "80 30 100 0 | ");
 }
 
 // Count openings: one row per member and count goods, its ID kept when the

@@ -92,7 +92,7 @@ TEST(ListRoad, ShopAndOperatorListsFromTheMenu)
     {
         ModalChain chain({Press(QMessageBox::Ok)});
         Click(shops, "btnDelete");
-        EXPECT_EQ(chain.Texts(), QStringList{"系统默认数据不允许删除！"});
+        EXPECT_EQ(chain.Texts(), QStringList{"数据有已被使用，不能删除！"});
     }
     EXPECT_EQ(SqlServer(home.file("Data"))
                   .connect("PV_TESSVIK")

@@ -284,6 +284,27 @@ TEST_F(OpeningScreenTest, FiltersRowCommandsAndTheExportWorkOnTheFocusedRow)
     EXPECT_EQ(exported, (QStringList{"乙=7", "甲=12.5"}));
 }
 
+// The list deletes the focused amount row by its ID, also when its member
+// is gone, and leaves the member's balance as it is.
+TEST_F(OpeningScreenTest, TheAmountListDeletesTheFocusedRowByItsIdWhateverItsMember)
+{
+    Run("insert into T_L_STARTAMT(ID, T_L_CLIENT_ID, AMT) values('a1', 'gone', 5), ('a2', 'M1', 6) "
+        "update T_L_CLIENT set AMT=6 where ID='M1'");
+    OpenScreen();
+    auto *amounts = Find<GridView>(screen.data(), "grdAmt");
+    const int id = amounts->Data()->FindField("ID");
+    for (const char *row : {"a1", "a2"}) {
+        const int at = amounts->Data()->ValueAt(0, id).toString() == row ? 0 : 1;
+        amounts->Table()->setCurrentIndex(amounts->Table()->model()->index(at, 1));
+        EXPECT_EQ(ClickAnsweringAll(screen.data(), "mnuDeleteAmt", {QMessageBox::Yes, QMessageBox::Ok}),
+                  (QStringList{"确定要执行删除操作？", "操作成功！"}))
+            << row;
+        EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_STARTAMT where ID='%1'").arg(row)), 0);
+    }
+    EXPECT_EQ(Rows("grdAmt"), 0);
+    EXPECT_EQ(Scalar("select AMT from T_L_CLIENT where ID='M1'"), "6");
+}
+
 TEST_F(OpeningScreenTest, NewWorksOnAnEmptyListAndOlderDatabasesHaveNoPointsTab)
 {
     MainConn->Direct().executeNative("DROP TABLE T_L_STARTJF");

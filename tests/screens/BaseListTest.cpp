@@ -129,7 +129,7 @@ TEST_F(BaseListTest, DeletingTwoRowsOfWhichOneIsReferencedDeletesTheFreeOneWithI
     EXPECT_EQ(Count("select count(*) from T_SHOP_NOTE"), 1);
 
     SelectRows({0});
-    EXPECT_EQ(ClickAnsweringAll(form.get(), "btnDelete", {QMessageBox::Ok}), QStringList{"系统默认数据不允许删除！"});
+    EXPECT_EQ(ClickAnsweringAll(form.get(), "btnDelete", {QMessageBox::Ok}), QStringList{"数据有已被使用，不能删除！"});
     SelectRows({1});
     EXPECT_EQ(ClickAnsweringAll(form.get(), "btnDelete", {QMessageBox::Ok}), QStringList{"数据有已被使用，不能删除！"});
     EXPECT_EQ(Count("select count(*) from T_L_SHOP"), 2);

@@ -9,6 +9,7 @@
 #include "support/Shots.h"
 
 #include "core/data/DBPkg.h"
+#include "database/CancelRecords.h"
 #include "database/ShopDatabase.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
@@ -38,8 +39,11 @@ void RegisterSumCancelRoutineOnce()
     RoutineSet &routines = RoutineCatalog::global().database(ShopDatabase::kName);
     if (routines.find(QStringLiteral("PRO_DELETE_RPT_TSUMD")))
         return;
+    // It takes the operator and the reason as the database's cancel routines do.
     routines.addProcedure(QStringLiteral("PRO_DELETE_RPT_TSUMD"),
-                          {{QStringLiteral("@ID"), QStringLiteral("NVARCHAR(50)")}}, [](RoutineCall &call) {
+                          QList<RoutineParameter>{{QStringLiteral("@ID"), QStringLiteral("NVARCHAR(50)")}}
+                              + CancelRecordParameters(),
+                          [](RoutineCall &call) {
                               if (call.text(QStringLiteral("@ID")) == QLatin1String("k3"))
                                   call.refuse(QStringLiteral("已结算"));
                               call.connection().execute(QStringLiteral("delete from T_L_COST where ID=:id"),

@@ -9,6 +9,7 @@
 
 #include "core/data/DBPkg.h"
 #include "core/shell/Forms.h"
+#include "database/CancelRecords.h"
 #include "database/ShopDatabase.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
@@ -38,8 +39,11 @@ void RegisterCancelRoutineOnce()
     RoutineSet &routines = RoutineCatalog::global().database(ShopDatabase::kName);
     if (routines.find(QStringLiteral("PRO_DELETE_RPT_CLIENT")))
         return;
+    // It takes the operator and the reason as the database's cancel routines do.
     routines.addProcedure(QStringLiteral("PRO_DELETE_RPT_CLIENT"),
-                          {{QStringLiteral("@ID"), QStringLiteral("NVARCHAR(50)")}}, [](RoutineCall &call) {
+                          QList<RoutineParameter>{{QStringLiteral("@ID"), QStringLiteral("NVARCHAR(50)")}}
+                              + CancelRecordParameters(),
+                          [](RoutineCall &call) {
                               call.connection().execute(QStringLiteral("delete from T_L_CLIENT where ID=:id"),
                                                         {{QStringLiteral("id"), call.arg(0)}});
                           });

@@ -2,8 +2,8 @@
 // hold a record: the test finds the holders itself (each table with a column
 // ending in the module's "<module>_ID", each column whose FKMOD names the
 // module or a lookup view of it, a tree's parent), puts one holding row in
-// each and deletes from the module's list or tree form; a record nothing
-// holds goes with its own detail rows.
+// each and deletes from the module's list or tree form; a record that only
+// its own detail rows and its history name goes, its detail rows with it.
 #include "ScreensDatabaseTest.h"
 
 #include "core/data/DBPkg.h"
@@ -35,17 +35,52 @@ struct DeletableModule {
     const char *free;
     // The record's own detail rows: no holders, they go with it.
     QList<TableColumn> details;
+    // What only records the past: no holders, they stay.
+    QList<TableColumn> history = {};
 };
 
+// Rows that hold only while they carry something: stock that is not zero, a
+// coupon used on a bill. Idle, they go with the record.
+struct CarryingColumn {
+    const char *table;
+    const char *column;
+    const char *holding;
+    const char *idle;
+};
+constexpr CarryingColumn kCarrying[] = {{"T_L_STOCK", "QTY", "5", "0"}, {"T_L_COUPON", "ISUSED", "1", "0"}};
+
+const TableColumn kZeroStockOfShop{"T_L_STOCK", "T_L_SHOP_ID"};
+const TableColumn kZeroStockOfGoods{"T_L_STOCK", "T_L_GOODS_ID"};
+
 const DeletableModule kModules[] = {
-    {"T_L_SHOP", false, "CODE, NAME", "'S-H', N'分店'", "'S-F', N'空店'", {}},
+    {"T_L_SHOP",
+     false,
+     "CODE, NAME",
+     "'S-H', N'分店'",
+     "'S-F', N'空店'",
+     {{"T_L_GOODS_SHOP", "T_L_SHOP_ID"},
+      {"T_L_GOODS_JC_SHOP", "T_L_SHOP_ID"},
+      {"T_L_SHOP_PRI", "T_L_SHOP_ID"},
+      {"T_L_CLIENTLEVEL_DETAIL", "T_L_SHOP_ID"},
+      kZeroStockOfShop},
+     {{"T_L_CALLRECORD", "T_L_SHOP_ID"}, {"T_L_CANCELBILL", "T_L_SHOP_ID"}}},
     {"T_L_EMPLOY",
      false,
      "CODE, NAME",
      "'E-H', N'店员'",
      "'E-F', N'新人'",
-     {{"T_L_SHOP_PRI", "T_L_EMPLOY_ID"}, {"T_L_USERPRI", "USERID"}}},
-    {"T_L_CLIENT", false, "CODE, NAME", "'C-H', N'会员'", "'C-F', N'新会员'", {}},
+     {{"T_L_SHOP_PRI", "T_L_EMPLOY_ID"}, {"T_L_USERPRI", "USERID"}},
+     {{"T_L_LOG", "T_L_EMPLOY_ID"},
+      {"T_L_CALLRECORD", "CREATEUSER"},
+      {"T_L_SMSLOG", "CREATEUSER"},
+      {"T_L_CANCELBILL", "CREATEUSER"}}},
+    {"T_L_CLIENT",
+     false,
+     "CODE, NAME",
+     "'C-H', N'会员'",
+     "'C-F', N'新会员'",
+     {{"T_L_COUPON", "T_L_CLIENT_ID"}},
+     {{"T_L_CALLRECORD", "T_L_CLIENT_ID"}, {"T_L_CANCELBILL", "T_L_CLIENT_ID"}}},
     {"T_L_CLIENTLEVEL",
      false,
      "CODE, NAME",
@@ -53,7 +88,12 @@ const DeletableModule kModules[] = {
      "'L-F', N'银卡'",
      {{"T_L_CLIENTLEVEL_DETAIL", "T_L_CLIENTLEVEL_ID"}, {"T_L_CLIENTLEVEL_GOODSTYPE", "T_L_CLIENTLEVEL_ID"}}},
     {"T_L_CLIENTTYPE", true, "CODE, NAME", "'91', N'老客'", "'92', N'新客'", {}},
-    {"T_L_GOODS", false, "CODE, NAME", "'G-H', N'茶'", "'G-F', N'水'", {{"T_L_GOODS_SHOP", "T_L_GOODS_ID"}}},
+    {"T_L_GOODS",
+     false,
+     "CODE, NAME",
+     "'G-H', N'茶'",
+     "'G-F', N'水'",
+     {{"T_L_GOODS_SHOP", "T_L_GOODS_ID"}, kZeroStockOfGoods}},
     {"T_L_GOODS_JC",
      false,
      "CODE, NAME",
@@ -62,7 +102,12 @@ const DeletableModule kModules[] = {
      {{"T_L_GOODS_JC_DETAIL", "MID"}, {"T_L_GOODS_JC_SHOP", "T_L_GOODS_JC_ID"}}},
     {"T_L_GOODS_JC_TC", false, "CODE, NAME", "'P-H', N'套餐'", "'P-F', N'空套餐'", {{"T_L_GOODS_JC_TC_DETAIL", "MID"}}},
     {"T_L_GOODS_JS", false, "CODE, NAME", "'T-H', N'台球'", "'T-F', N'桌游'", {}},
-    {"T_L_GOODSTYPE", true, "CODE, NAME", "'93', N'饮料'", "'94', N'零食'", {}},
+    {"T_L_GOODSTYPE",
+     true,
+     "CODE, NAME",
+     "'93', N'饮料'",
+     "'94', N'零食'",
+     {{"T_L_CLIENTLEVEL_GOODSTYPE", "T_L_GOODSTYPE_ID"}}},
     {"T_L_TICHENG",
      false,
      "CODE, NAME",
@@ -148,18 +193,30 @@ protected:
             holders << TableColumn{module, QStringLiteral("PID")};
         QList<TableColumn> found;
         for (const TableColumn &holder : holders)
-            if (!m.details.contains(holder))
+            if ((!m.details.contains(holder) || Carrying(holder)) && !m.history.contains(holder))
                 found << holder;
         return found;
     }
 
+    static const CarryingColumn *Carrying(const TableColumn &column)
+    {
+        for (const CarryingColumn &carrying : kCarrying)
+            if (column.table == QLatin1String(carrying.table))
+                return &carrying;
+        return nullptr;
+    }
+
     // One row of the table naming the value in the column (a row of the
-    // module's own table with an ID of its own); a required column the row
-    // lacks gets a filler.
-    void AddRow(const TableColumn &column, const QString &value, bool ownTable = false)
+    // module's own table with an ID of its own), carrying something when it
+    // holds; a required column the row lacks gets a filler.
+    void AddRow(const TableColumn &column, const QString &value, bool ownTable = false, bool holding = true)
     {
         QStringList names{column.name};
         QStringList values{QLatin1Char('\'') + value + QLatin1Char('\'')};
+        if (const CarryingColumn *carrying = Carrying(column)) {
+            names << QLatin1String(carrying->column);
+            values << QLatin1String(holding ? carrying->holding : carrying->idle);
+        }
         if (ownTable) {
             names << QStringLiteral("ID");
             values << QStringLiteral("'row-") + value + QLatin1Char('\'');
@@ -236,7 +293,9 @@ TEST_F(DeleteHoldersTest, EveryStoredHolderRefusesTheDeleteAndAFreeRecordGoesWit
             Count(QStringLiteral("select count(*) from %1 where ID='%2'").arg(QLatin1String(m.module), HeldId(m))), 1);
 
         for (const TableColumn &detail : m.details)
-            AddRow(detail, FreeId(m));
+            AddRow(detail, FreeId(m), false, false);
+        for (const TableColumn &past : m.history)
+            AddRow(past, FreeId(m));
         const QStringList texts = m.tree ? Delete(FreeId(m), {QMessageBox::Ok})
                                          : Delete(FreeId(m), {QMessageBox::Yes, QMessageBox::Ok});
         EXPECT_EQ(texts.value(0),
@@ -249,6 +308,10 @@ TEST_F(DeleteHoldersTest, EveryStoredHolderRefusesTheDeleteAndAFreeRecordGoesWit
                     QStringLiteral("select count(*) from %1 where %2='%3'").arg(detail.table, detail.name, FreeId(m))),
                 0)
                 << detail.table.toStdString();
+        for (const TableColumn &past : m.history)
+            EXPECT_EQ(
+                Count(QStringLiteral("select count(*) from %1 where %2='%3'").arg(past.table, past.name, FreeId(m))), 1)
+                << past.table.toStdString();
     }
 }
 
@@ -269,4 +332,20 @@ TEST_F(DeleteHoldersTest, AnOlderDatabaseGetsTheDeclarationAndTheMembersViewOnIt
     Run("insert into T_DD_HOLDER(MOD, HOLDER, COL) values('T_L_GOODS', 'T_L_STOCK] where 1=1 --', 'X')");
     EXPECT_EQ(RowsText("exec PRO_CHECK_DEL 'T_L_GOODS','g1'"), "T_L_STOCK T_L_GOODS_ID | ");
     EXPECT_EQ(RowsText("exec PRO_CHECK_DEL 'T_L_GOODS','g''2'"), "");
+}
+
+// A dictionary reference holds from a stored table's module, not from a
+// report's, even where a table bears the report's name.
+TEST_F(DeleteHoldersTest, AReportsReferenceHoldsNothing)
+{
+    MainConn->Direct().executeNative(
+        QStringLiteral("CREATE TABLE RPT_SHOPS_X (ID NVARCHAR(50), T_L_SHOP_ID NVARCHAR(50))"));
+    Run("insert into T_L_SHOP(ID, CODE, NAME) values('S1', '091', N'分店') "
+        "insert into RPT_SHOPS_X(ID, T_L_SHOP_ID) values('r1', 'S1') "
+        "insert into T_DD_MOD_TABLE(MOD, BASE, LBL, ISTABLE) values('RPT_SHOPS_X', 'Report', N'报表', 0) "
+        "insert into T_DD_COL_TABLE(MOD, COL, LBL, TYPE, FKMOD) values('RPT_SHOPS_X', 'T_L_SHOP_ID', N'门店', "
+        "'STR(50)', 'T_L_SHOP')");
+    EXPECT_EQ(RowsText("exec PRO_CHECK_DEL 'T_L_SHOP','S1'"), "");
+    Run("update T_DD_MOD_TABLE set BASE='List', ISTABLE=1 where MOD='RPT_SHOPS_X'");
+    EXPECT_EQ(RowsText("exec PRO_CHECK_DEL 'T_L_SHOP','S1'"), "RPT_SHOPS_X T_L_SHOP_ID | ");
 }

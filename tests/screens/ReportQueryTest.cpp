@@ -46,8 +46,9 @@ TEST(ReportQuery, RefusesAPlaceholderLeftOver)
 
 TEST(ReportQuery, CancelStatementsQuoteValuesAndRefuseNames)
 {
-    EXPECT_EQ(CancelBillStatement("T_L_SALE", "a'b"), "exec PRO_DELETE_T_L_SALE 'a''b'");
-    EXPECT_TRUE(CancelBillStatement("T_L_SALE;drop table T_L_LOG", "1").isEmpty());
+    EXPECT_EQ(CancelBillStatement("T_L_SALE", "a'b", "-1", "it's wrong"),
+              "exec PRO_DELETE_T_L_SALE 'a''b','-1','it''s wrong'");
+    EXPECT_TRUE(CancelBillStatement("T_L_SALE;drop table T_L_LOG", "1", "-1", "").isEmpty());
     EXPECT_EQ(ShiftClosedQuery(kMay8, "s'1"),
               "select 1 from T_L_JBSUM where enddate>='2019-05-08 10:00:00' and T_L_SHOP_ID='s''1'");
     EXPECT_EQ(CancelBillQuestion().split("\r\n"),

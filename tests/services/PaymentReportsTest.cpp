@@ -260,8 +260,5 @@ TEST_F(PaymentReportsTest, ThePavlenReportCancelsWithTheOperator)
     EXPECT_EQ(texts[3], PaymentReportText::Cancelled);
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_COST")), 0);
 
-    EXPECT_EQ(CancelStatement(PavlenPayReport(), QStringLiteral("a'b"), QStringLiteral("-1")),
-              QStringLiteral("exec PRO_DELETE_RPT_PAVLENPAY_DETAIL 'a''b','-1'"));
-    EXPECT_EQ(CancelStatement(WXPayReport(), QStringLiteral("a'b"), QStringLiteral("-1")),
-              QStringLiteral("exec PRO_DELETE_RPT_WXPAY_DETAIL 'a''b'"));
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_CANCELBILL where REMARK='x' and CREATEUSER='-1'")), 1);
 }

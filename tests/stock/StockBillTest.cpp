@@ -167,7 +167,7 @@ TEST_F(StockBillSqlTest, TheSaveCallIsReadBackByTheDatabase)
     EXPECT_EQ(Scalar(QStringLiteral("select sum(BILLAMT) from T_B_I_MOVED where PRICE is null or PRICE=0.1")),
               QStringLiteral("0.3"));
     EXPECT_EQ(Scalar(QStringLiteral("select QTY from VIW_JXC_SUM where T_L_SHOP_ID='s2'")), QStringLiteral("4"));
-    MainConn->Direct().execute(CancelBillSql(QStringLiteral("T_B_I_MOVE"), master.billId));
+    MainConn->Direct().execute(CancelBillSql(QStringLiteral("T_B_I_MOVE"), master.billId, QStringLiteral("-1")));
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from T_B_I_MOVED")), QStringLiteral("0"));
     EXPECT_EQ(Scalar(QStringLiteral("select QTY from VIW_JXC_SUM where T_L_SHOP_ID='s2'")), QStringLiteral("0"));
 }

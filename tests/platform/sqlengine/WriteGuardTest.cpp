@@ -10,7 +10,9 @@ protected:
     WriteGuardTest()
     {
         db->executeNative(QStringLiteral("CREATE TABLE T_LEDGER(ID NVARCHAR(50) PRIMARY KEY, AMT MONEY);"
-                                         "INSERT INTO T_LEDGER VALUES('a', 1);"));
+                                         "INSERT INTO T_LEDGER VALUES('a', 1);"
+                                         "CREATE TRIGGER T_ITEM_LEDGER_GONE AFTER DELETE ON T_ITEM BEGIN "
+                                         "DELETE FROM T_LEDGER WHERE ID = OLD.ID; END;"));
         db->guardWrites({{QStringLiteral("T_ITEM"),
                           SqlConnection::WriteKind::Insert,
                           {},
@@ -92,6 +94,22 @@ TEST_F(WriteGuardTest, AProcedureWritesWhatItsStatementsMayNotAndOnlyTheOutermos
     db->runAsRoutine([&] { db->execute(QStringLiteral("update T_LEDGER set AMT=2")); });
     EXPECT_EQ(first(QStringLiteral("select AMT from T_LEDGER")), QStringLiteral("2"));
     db->setRoutineAdmission({});
+}
+
+// The database's own trigger removes what goes with a row the statement may
+// delete; a trigger added to the connection afterwards writes nothing guarded.
+TEST_F(WriteGuardTest, OnlyTheDatabasesOwnTriggersWriteGuardedTables)
+{
+    db->execute(QStringLiteral("insert into T_ITEM(ID, NAME) values('a', 'spare')"));
+    db->executeNative(QStringLiteral("CREATE TEMP TRIGGER LATE_LEDGER AFTER UPDATE OF NAME ON main.T_ITEM BEGIN "
+                                     "UPDATE T_LEDGER SET AMT = 99; END;"));
+    EXPECT_TRUE(failure(QStringLiteral("update T_ITEM set NAME='x' where ID='a'"))
+                    .contains(QLatin1String("The table T_LEDGER is written only")));
+    EXPECT_EQ(first(QStringLiteral("select AMT from T_LEDGER")), QStringLiteral("1"));
+    db->executeNative(QStringLiteral("DROP TRIGGER temp.LATE_LEDGER"));
+
+    db->execute(QStringLiteral("delete from T_ITEM where ID='a'"));
+    EXPECT_EQ(first(QStringLiteral("select count(*) from T_LEDGER")), QStringLiteral("0"));
 }
 
 // A statement prepared (and so authorized) for one operator is prepared
