@@ -103,10 +103,15 @@ void ClearStartAmt(RoutineCall &call)
 }
 
 // The list's delete: the row whatever member it names, one long gone too.
+void DeleteOpeningRow(RoutineCall &call, const char *table)
+{
+    call.connection().execute(QStringLiteral("delete from %1 where ID=:id").arg(QLatin1String(table)),
+                              {{QStringLiteral("id"), call.text(QStringLiteral("@ID"))}});
+}
+
 void DeleteStartAmt(RoutineCall &call)
 {
-    call.connection().execute(QStringLiteral("delete from T_L_STARTAMT where ID=:id"),
-                              {{QStringLiteral("id"), call.text(QStringLiteral("@ID"))}});
+    DeleteOpeningRow(call, "T_L_STARTAMT");
 }
 
 void ResetJF(RoutineCall &call)
@@ -194,9 +199,15 @@ void SaveStartJf(RoutineCall &call)
     WriteOpening(call, PointsRow(call), WholeArg(call, "@JF"));
 }
 
-void DeleteStartJf(RoutineCall &call)
+// The editor's 0.
+void ClearStartJf(RoutineCall &call)
 {
     RemoveOpening(call, PointsRow(call));
+}
+
+void DeleteStartJf(RoutineCall &call)
+{
+    DeleteOpeningRow(call, "T_L_STARTJF");
 }
 
 void SaveStartJc(RoutineCall &call)
@@ -210,9 +221,14 @@ void SaveStartJc(RoutineCall &call)
     WriteOpening(call, row, WholeArg(call, "@TIMES"));
 }
 
-void DeleteStartJc(RoutineCall &call)
+void ClearStartJc(RoutineCall &call)
 {
     RemoveOpening(call, CountRow(call));
+}
+
+void DeleteStartJc(RoutineCall &call)
+{
+    DeleteOpeningRow(call, "T_L_STARTJC");
 }
 
 }   // namespace
@@ -242,7 +258,9 @@ void RegisterOpeningBalanceRoutines(RoutineSet &routines)
     Register(routines, kClearStartAmt, ClearStartAmt);
     Register(routines, kDeleteStartAmt, DeleteStartAmt);
     Register(routines, kSaveStartJf, SaveStartJf);
+    Register(routines, kClearStartJf, ClearStartJf);
     Register(routines, kDeleteStartJf, DeleteStartJf);
     Register(routines, kSaveStartJc, SaveStartJc);
+    Register(routines, kClearStartJc, ClearStartJc);
     Register(routines, kDeleteStartJc, DeleteStartJc);
 }

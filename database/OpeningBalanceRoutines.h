@@ -24,8 +24,10 @@ inline const QString WalkIn = QStringLiteral("散客没有期初余额或积分�
 // None resets: the callers follow them with PRO_RESETAMT where they want one.
 // PRO_SAVESTARTJF (member, JF) and PRO_SAVESTARTJC (member, count goods,
 // TIMES) write the opening points and counts the same way (an unknown count
-// goods refused), PRO_DELETESTARTJF (member) and PRO_DELETESTARTJC (member,
-// count goods) remove them; the editors follow the points' with PRO_RESETJF.
+// goods refused), PRO_CLEARSTARTJF (member) and PRO_CLEARSTARTJC (member,
+// count goods) remove the member's row, PRO_DELETESTARTJF and
+// PRO_DELETESTARTJC (row ID) one row; the editors follow the points' with
+// PRO_RESETJF.
 void RegisterOpeningBalanceRoutines(RoutineSet &routines);
 
 // A new member's balances as the member's openings: the opening rows

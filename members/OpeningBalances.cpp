@@ -52,11 +52,12 @@ QString OpeningListSql(OpeningKind kind, const QString &memberId, const QString 
     return from + MemberClause(memberId) + (table.PerGoods ? GoodsClause(goodsId) : QString());
 }
 
-QString OpeningDeleteSql(OpeningKind kind, const OpeningRowKey &row)
+QString OpeningDeleteSql(OpeningKind kind, const QString &rowId)
 {
-    if (kind == OpeningKind::Amount)
-        return Procedure::CallText(Procedure::kDeleteStartAmt).Text("@ID", row.id).Sql();
-    return DeleteWholeOpeningSql(kind, row.memberId, row.goodsId);
+    const Procedure::Signature &routine = kind == OpeningKind::Amount  ? Procedure::kDeleteStartAmt
+                                          : kind == OpeningKind::Count ? Procedure::kDeleteStartJc
+                                                                       : Procedure::kDeleteStartJf;
+    return Procedure::CallText(routine).Text("@ID", rowId).Sql();
 }
 
 QString MemberNameSql(const QString &memberId)
@@ -90,14 +91,14 @@ QString SaveWholeOpeningSql(OpeningKind kind, const QString &memberId, const QSt
     return Procedure::CallText(Procedure::kSaveStartJf).Text("@T_L_CLIENT_ID", memberId).Whole("@JF", value).Sql();
 }
 
-QString DeleteWholeOpeningSql(OpeningKind kind, const QString &memberId, const QString &goodsId)
+QString ClearWholeOpeningSql(OpeningKind kind, const QString &memberId, const QString &goodsId)
 {
     if (kind == OpeningKind::Count)
-        return Procedure::CallText(Procedure::kDeleteStartJc)
+        return Procedure::CallText(Procedure::kClearStartJc)
             .Text("@T_L_CLIENT_ID", memberId)
             .Text("@T_L_GOODS_JC_ID", goodsId)
             .Sql();
-    return Procedure::CallText(Procedure::kDeleteStartJf).Text("@T_L_CLIENT_ID", memberId).Sql();
+    return Procedure::CallText(Procedure::kClearStartJf).Text("@T_L_CLIENT_ID", memberId).Sql();
 }
 
 QString AmountOpeningBatch(const QString &memberId, Currency amount)
@@ -109,7 +110,7 @@ QString AmountOpeningBatch(const QString &memberId, Currency amount)
 
 QString WholeOpeningBatch(OpeningKind kind, const QString &memberId, const QString &goodsId, qlonglong value)
 {
-    const QString write = value == 0 ? DeleteWholeOpeningSql(kind, memberId, goodsId)
+    const QString write = value == 0 ? ClearWholeOpeningSql(kind, memberId, goodsId)
                                      : SaveWholeOpeningSql(kind, memberId, goodsId, value);
     return write + ResetCallSql(OpeningTableOf(kind), memberId);
 }

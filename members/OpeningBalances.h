@@ -22,16 +22,9 @@ QString ResetCallSql(const OpeningTable &table, const QString &memberId);
 
 // The screen's query of a tab; an empty ID adds no clause.
 QString OpeningListSql(OpeningKind kind, const QString &memberId, const QString &goodsId = {});
-// The list's focused row.
-struct OpeningRowKey {
-    QString id;
-    QString memberId;
-    QString goodsId;   // counts only
-};
-// The list's delete of one row: an amount by its ID, whatever member it
-// names; points and counts by its member (and count goods: one row each by
-// the tables' unique indexes). No reset follows it.
-QString OpeningDeleteSql(OpeningKind kind, const OpeningRowKey &row);
+// The list's delete of one row by its ID, whatever member it names (one
+// long gone too). No reset follows it.
+QString OpeningDeleteSql(OpeningKind kind, const QString &rowId);
 // The names the editors show for a row handed over.
 QString MemberNameSql(const QString &memberId);
 QString CountGoodsNameSql(const QString &goodsId);
@@ -42,7 +35,7 @@ QString CountGoodsNameSql(const QString &goodsId);
 QString SaveOpeningAmountSql(const QString &memberId, Currency amount);
 QString ClearOpeningAmountSql(const QString &memberId);
 QString SaveWholeOpeningSql(OpeningKind kind, const QString &memberId, const QString &goodsId, qlonglong value);
-QString DeleteWholeOpeningSql(OpeningKind kind, const QString &memberId, const QString &goodsId);
+QString ClearWholeOpeningSql(OpeningKind kind, const QString &memberId, const QString &goodsId);
 
 // An editor's batch: the member's row (of those goods) is replaced by the
 // value, or only deleted for 0; amounts and points then reset the member.

@@ -199,9 +199,11 @@ inline constexpr Signature kSaveChangeShop{"PRO_SAVECHANGESHOP", Params::kChange
 inline constexpr Signature kSaveClearJf{"PRO_SAVECLEARJF", Params::kClearJf};
 inline constexpr Signature kSaveJfdh{"PRO_SAVEJFDH", Params::kJfdh};
 inline constexpr Signature kSaveStartJf{"PRO_SAVESTARTJF", Params::kMemberPoints};
-inline constexpr Signature kDeleteStartJf{"PRO_DELETESTARTJF", Params::kMemberOnly};
+inline constexpr Signature kClearStartJf{"PRO_CLEARSTARTJF", Params::kMemberOnly};
+inline constexpr Signature kDeleteStartJf{"PRO_DELETESTARTJF", Params::kRowId};
 inline constexpr Signature kSaveStartJc{"PRO_SAVESTARTJC", Params::kMemberCountTimes};
-inline constexpr Signature kDeleteStartJc{"PRO_DELETESTARTJC", Params::kMemberCountGoods};
+inline constexpr Signature kClearStartJc{"PRO_CLEARSTARTJC", Params::kMemberCountGoods};
+inline constexpr Signature kDeleteStartJc{"PRO_DELETESTARTJC", Params::kRowId};
 inline constexpr Signature kResetAmt{"PRO_RESETAMT", Params::kMemberOnly};
 inline constexpr Signature kResetJf{"PRO_RESETJF", Params::kMemberOnly};
 inline constexpr Signature kSaveStartAmt{"PRO_SAVESTARTAMT", Params::kMemberAmount};

@@ -216,11 +216,7 @@ void TfrmF_Start::DeleteRow(Page &page)
         || !AskYesNo(QStringLiteral("确定要执行删除操作？"), QStringLiteral("提示"), BoxIcon::Warning))
         return;
     QString error;
-    OpeningRowKey row{FocusedValue(page.data, QStringLiteral("ID")),
-                      FocusedValue(page.data, QStringLiteral("T_L_CLIENT_ID")), QString()};
-    if (OpeningTableOf(page.kind).PerGoods)
-        row.goodsId = FocusedValue(page.data, QStringLiteral("T_L_GOODS_JC_ID"));
-    const QString sql = OpeningDeleteSql(page.kind, row);
+    const QString sql = OpeningDeleteSql(page.kind, FocusedValue(page.data, QStringLiteral("ID")));
     if (!WorkDB->doSQL(sql, error)) {
         ShowError(ServerProtocol::RefusalOr(QStringLiteral("操作失败，请联系管理员！"), error));
         return;

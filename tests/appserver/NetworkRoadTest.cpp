@@ -280,19 +280,26 @@ QList<Road> MemberRoads()
          {"T_L_STARTJC"},
          {},
          [](const Side &s) { return Exec(WholeOpeningBatch(OpeningKind::Count, s.member, "jg1", 4)); }},
+        // The list's deletes go by the row's ID, its member long gone too.
         {"opening_counts_delete",
          "会员期初 计次 删除",
          {"TfrmF_Start"},
          {"T_L_STARTJC"},
          [](const Side &s) {
-             return QStringLiteral(
-                        "insert into T_L_STARTJC(T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES) values(%1, 'jg1', 3)")
-                 .arg(QuotedStr(s.member));
+             return QStringLiteral("insert into T_L_STARTJC(ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES) "
+                                   "values(%1, %2, 'jg1', 3)")
+                 .arg(QuotedStr("oc-" + s.tag), QuotedStr("gone-" + s.tag));
          },
+         [](const Side &s) { return Exec(OpeningDeleteSql(OpeningKind::Count, "oc-" + s.tag)); }},
+        {"opening_points_delete",
+         "会员期初 积分 删除",
+         {"TfrmF_Start"},
+         {"T_L_STARTJF"},
          [](const Side &s) {
-             return Exec(OpeningDeleteSql(OpeningKind::Count, {{}, s.member, "jg1"}));
-         }},
-        // The list's delete of an amount goes by the row's ID, its member long gone too.
+             return QStringLiteral("insert into T_L_STARTJF(ID, T_L_CLIENT_ID, JF) values(%1, %2, 7)")
+                 .arg(QuotedStr("op-" + s.tag), QuotedStr("gone-" + s.tag));
+         },
+         [](const Side &s) { return Exec(OpeningDeleteSql(OpeningKind::Points, "op-" + s.tag)); }},
         {"opening_amount_delete",
          "会员期初 余额 删除",
          {"TfrmF_Start"},
@@ -302,7 +309,7 @@ QList<Road> MemberRoads()
                  .arg(QuotedStr("oa-" + s.tag), QuotedStr("gone-" + s.tag));
          },
          [](const Side &s) {
-             return Exec(OpeningDeleteSql(OpeningKind::Amount, {"oa-" + s.tag, {}, {}}));
+             return Exec(OpeningDeleteSql(OpeningKind::Amount, "oa-" + s.tag));
          }},
     };
 }

@@ -65,7 +65,7 @@ QString AmountBatch(const char *value, const char *member = "'c1'")
 
 QString PointsBatch(const char *value, const char *member = "'c1'")
 {
-    return EditorBatch("PRO_SAVESTARTJF", "PRO_DELETESTARTJF", member, value, "PRO_RESETJF");
+    return EditorBatch("PRO_SAVESTARTJF", "PRO_CLEARSTARTJF", member, value, "PRO_RESETJF");
 }
 
 // Steps in order: each batch on the state the step before left; "activity"
@@ -119,7 +119,7 @@ TEST_F(OpeningResetTest, RefusesTheWholeBatchAndLeavesEveryRow)
         {AmountBatch("5", "'c1'' or ''1''=''1'"), ConsumptionText::UnknownMember},
         {AmountBatch("0", "'nobody'"), ConsumptionText::UnknownMember},
         {AmountBatch("0", "'-1'"), OpeningText::WalkIn},
-        {QStringLiteral("exec PRO_DELETESTARTJF '-1'"), OpeningText::WalkIn},
+        {QStringLiteral("exec PRO_CLEARSTARTJF '-1'"), OpeningText::WalkIn},
     };
     const QString before = State();
     ASSERT_EQ(before.toStdString(), "10 30 10 40 | amt 30 | jf 40 | 期初积分 40 c1 | ");
@@ -191,7 +191,7 @@ TEST_F(OpeningResetTest, CountOpeningsAreKeptPerCountGoodsByTheirProcedures)
                                         {"exec PRO_SAVESTARTJC '-1','g1',5", OpeningText::WalkIn},
                                         {"exec PRO_SAVESTARTJC 'nobody','g1',5", ConsumptionText::UnknownMember},
                                         {"exec PRO_SAVESTARTJC 'c1','g1',1.5", ConsumptionText::NotANumber},
-                                        {"exec PRO_DELETESTARTJC '-1','g1'", OpeningText::WalkIn}}) {
+                                        {"exec PRO_CLEARSTARTJC '-1','g1'", OpeningText::WalkIn}}) {
         try {
             Db().execute(QLatin1String(call));
             ADD_FAILURE() << "saved: " << call;
@@ -200,8 +200,12 @@ TEST_F(OpeningResetTest, CountOpeningsAreKeptPerCountGoodsByTheirProcedures)
         }
         EXPECT_EQ(rows().toStdString(), "g1=8 g2=3") << call;
     }
-    Db().execute(QStringLiteral("exec PRO_DELETESTARTJC 'c1','g1'"));
+    Db().execute(QStringLiteral("exec PRO_CLEARSTARTJC 'c1','g1'"));
     EXPECT_EQ(rows().toStdString(), "g2=3");
+    // The list's delete goes by the row's ID, whatever member it names.
+    Db().execute(QStringLiteral("update T_L_STARTJC set T_L_CLIENT_ID='gone' where T_L_GOODS_JC_ID='g2'"));
+    Db().execute(QStringLiteral("exec PRO_DELETESTARTJC '%1'").arg(idOf("g2")));
+    EXPECT_EQ(rows().toStdString(), "");
     EXPECT_EQ(State(), untouched) << "a count opening moves no balance";
 }
 
