@@ -308,9 +308,7 @@ QList<Road> MemberRoads()
              return QStringLiteral("insert into T_L_STARTAMT(ID, T_L_CLIENT_ID, AMT) values(%1, %2, 30)")
                  .arg(QuotedStr("oa-" + s.tag), QuotedStr("gone-" + s.tag));
          },
-         [](const Side &s) {
-             return Exec(OpeningDeleteSql(OpeningKind::Amount, "oa-" + s.tag));
-         }},
+         [](const Side &s) { return Exec(OpeningDeleteSql(OpeningKind::Amount, "oa-" + s.tag)); }},
     };
 }
 
