@@ -279,6 +279,24 @@ QList<Road> MemberRoads()
          {"T_L_STARTJC"},
          {},
          [](const Side &s) { return Exec(WholeOpeningBatch(OpeningKind::Count, s.member, "jg1", 4)); }},
+        {"opening_amount_delete",
+         "会员期初 储值 删除",
+         {"TfrmF_Start"},
+         {"T_L_STARTAMT"},
+         [](const Side &s) {
+             return QStringLiteral("insert into T_L_STARTAMT(T_L_CLIENT_ID, AMT) values(%1, 30)")
+                 .arg(QuotedStr(s.member));
+         },
+         [](const Side &s) { return Exec(OpeningDeleteSql(OpeningKind::Amount, s.member, QString())); }},
+        {"opening_points_delete",
+         "会员期初 积分 删除",
+         {"TfrmF_Start"},
+         {"T_L_STARTJF"},
+         [](const Side &s) {
+             return QStringLiteral("insert into T_L_STARTJF(T_L_CLIENT_ID, JF) values(%1, 30)")
+                 .arg(QuotedStr(s.member));
+         },
+         [](const Side &s) { return Exec(OpeningDeleteSql(OpeningKind::Points, s.member, QString())); }},
         {"opening_counts_delete",
          "会员期初 计次 删除",
          {"TfrmF_Start"},
