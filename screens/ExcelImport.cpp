@@ -393,10 +393,17 @@ private:
     bool SavePacket(const QList<std::pair<QString, ImportValue>> &cells, QString &error)
     {
         DataSet &rows = *packets_.GetDS();
-        rows.Append();
-        for (const auto &[column, value] : cells)
-            rows.FieldByName(column).SetValue(value.value);
-        rows.Post();
+        try {
+            rows.Append();
+            for (const auto &[column, value] : cells)
+                rows.FieldByName(column).SetValue(value.value);
+            rows.Post();
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+            rows.Cancel();
+            rows.CancelUpdates();
+            return false;
+        }
         if (packets_.SaveData(run_.Module, QStringLiteral("ID"), error))
             return true;
         rows.CancelUpdates();
