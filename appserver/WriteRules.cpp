@@ -100,10 +100,11 @@ QList<Rule> Declared()
                 {QStringLiteral("COSTAMT"), {}}},
                {QStringLiteral("AMT"), QStringLiteral("JF"), QStringLiteral("YAJIN"), QStringLiteral("STARTAMT"),
                 QStringLiteral("STARTJF")}),
-        // Operators: by change packet, PASSWORD only through PRO_SETPASSWORD.
+        // Operators: by change packet (the Excel import's too), PASSWORD only
+        // through PRO_SETPASSWORD.
         {QStringLiteral("T_L_EMPLOY"),
          Kind::Privilege,
-         {QStringLiteral("T_L_EMPLOY_NEW")},
+         {QStringLiteral("T_L_EMPLOY_NEW"), QStringLiteral("T_L_EMPLOY_IMPORT")},
          {QStringLiteral("T_L_EMPLOY_EDIT")},
          {QStringLiteral("T_L_EMPLOY_DELETE")},
          {},

@@ -12,6 +12,7 @@
 #include "platform/office/Workbook.h"
 #include "platform/sqlengine/SqlNames.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QHash>
 #include <QLocale>
@@ -25,6 +26,9 @@ namespace {
 
 const QString kMatchMark = QStringLiteral("<==>");
 const QString kClientModule = QStringLiteral("T_L_CLIENT");
+// Operators are written only by change packets, which the server checks row
+// by row (an ID of the administrator's kind, a password).
+const QString kOperatorModule = QStringLiteral("T_L_EMPLOY");
 // A member's stored value and points, written by PRO_IMPORTCLIENTAMT.
 const QStringList kMemberBalances{QStringLiteral("AMT"), QStringLiteral("JF")};
 // decimal(18,6) holds less than this; a larger number would not be stored as read.
@@ -63,6 +67,23 @@ std::optional<double> NumberOf(const QString &text)
     return value;
 }
 
+ImportValue Text(const QString &text)
+{
+    if (text.isEmpty())
+        return {QStringLiteral("NULL"), {}, {}};
+    return {QuotedStr(text), {}, text};
+}
+
+ImportValue Whole(qint64 value)
+{
+    return {QString::number(value), {}, value};
+}
+
+ImportValue Decimal(double value)
+{
+    return {NumberSql(value), {}, value};
+}
+
 ImportValue OutOfRange()
 {
     return {{}, QStringLiteral("数值超出范围")};
@@ -77,15 +98,15 @@ ImportValue NotANumber()
 ImportValue IntegerValue(const QString &text)
 {
     if (text == QStringLiteral("移动加权平均法"))
-        return {QStringLiteral("1"), {}};
+        return Whole(1);
     if (text == QStringLiteral("全月一次加权平均法"))
-        return {QStringLiteral("2"), {}};
+        return Whole(2);
     if (text.trimmed().isEmpty())
-        return {QStringLiteral("null"), {}};
+        return {QStringLiteral("null"), {}, {}};
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     if (ok)
-        return {QString::number(value), {}};
+        return Whole(value);
     const std::optional<double> number = NumberOf(text);
     if (!number)
         return NotANumber();
@@ -99,13 +120,13 @@ ImportValue IntegerValue(const QString &text)
 ImportValue DecimalValue(const QString &text, double limit)
 {
     if (text.trimmed().isEmpty())
-        return {QStringLiteral("0"), {}};
+        return Whole(0);
     const std::optional<double> number = NumberOf(text);
     if (!number)
         return NotANumber();
     if (std::fabs(*number) >= limit)
         return OutOfRange();
-    return {NumberSql(*number), {}};
+    return Decimal(*number);
 }
 
 // The short date, or the short date and the long time, of the process
@@ -116,19 +137,19 @@ ImportValue DateValue(const QString &text)
     const QString dateFormat = Formats().shortDateFormat;
     const QDate date = QDate::fromString(trimmed, dateFormat);
     if (date.isValid())
-        return {QuotedStr(date.toString(QStringLiteral("yyyy-MM-dd"))), {}};
+        return {QuotedStr(date.toString(QStringLiteral("yyyy-MM-dd"))), {}, date};
     const QDateTime moment = QDateTime::fromString(trimmed, dateFormat + QLatin1Char(' ') + Formats().longTimeFormat);
     if (moment.isValid())
-        return {QuotedStr(moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))), {}};
-    return {QStringLiteral("NULL"), {}};
+        return {QuotedStr(moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))), {}, moment};
+    return Text(QString());
 }
 
 ImportValue BooleanValue(const QString &text)
 {
     if (text == QStringLiteral("是"))
-        return {QStringLiteral("1"), {}};
+        return Whole(1);
     if (text == QStringLiteral("否"))
-        return {QStringLiteral("0"), {}};
+        return Whole(0);
     return DecimalValue(text, 2147483648.0);
 }
 
@@ -189,7 +210,7 @@ std::vector<MappedColumn> MapColumns(const std::vector<ImportColumn> &columns, c
     return mapped;
 }
 
-// The names of a module's lookup data, name -> quoted ID (first row wins).
+// The names of a module's lookup data, name -> ID (first row wins).
 QHash<QString, QString> LookupNames(const QString &module)
 {
     QHash<QString, QString> names;
@@ -200,7 +221,7 @@ QHash<QString, QString> LookupNames(const QString &module)
     if (name < 0 || id < 0)
         return names;
     for (int row = rows->RecordCount() - 1; row >= 0; --row)
-        names.insert(rows->ValueAt(row, name).toString(), QuotedStr(rows->ValueAt(row, id).toString()));
+        names.insert(rows->ValueAt(row, name).toString(), rows->ValueAt(row, id).toString());
     return names;
 }
 
@@ -223,6 +244,7 @@ public:
     explicit Importer(const ImportRun &run) : run_(run), titles_(WorkbookTitles(*run.Sheet))
     {
         statements_.SetConn(MainConn);
+        packets_.SetConn(MainConn);
     }
 
     ImportOutcome Run(const std::function<void(int)> &progress)
@@ -251,6 +273,8 @@ private:
             return false;
         }
         stamps_ = Stamps();
+        if (IsOperators() && !packets_.DBSQL(QStringLiteral("select * from %1 where 1=2").arg(run_.Module), error))
+            return false;
         for (const MappedColumn &map : MapColumns(run_.Columns, run_.Matches, titles_)) {
             const ImportColumn &column = run_.Columns[size_t(map.column)];
             if (!IsPlainName(column.Col) || IsStamp(column.Col))
@@ -271,17 +295,20 @@ private:
     // The stamps are the program's, whatever the workbook says.
     bool IsStamp(const QString &col) const { return stamps_.contains(col.trimmed().toUpper()); }
 
+    bool IsOperators() const { return run_.Module.compare(kOperatorModule, Qt::CaseInsensitive) == 0; }
+
     // Column -> value of the stamps the table has; part of every row's insert.
-    QHash<QString, QString> Stamps() const
+    QHash<QString, ImportValue> Stamps() const
     {
-        QHash<QString, QString> stamps;
+        QHash<QString, ImportValue> stamps;
         if (tableColumns_.contains(QStringLiteral("CREATEUSER"), Qt::CaseInsensitive))
-            stamps.insert(QStringLiteral("CREATEUSER"), QuotedStr(run_.UserId));
+            stamps.insert(QStringLiteral("CREATEUSER"), {QuotedStr(run_.UserId), {}, run_.UserId});
         if (tableColumns_.contains(QStringLiteral("CREATEDATE"), Qt::CaseInsensitive))
-            stamps.insert(QStringLiteral("CREATEDATE"), QStringLiteral("GETDATE()"));
+            stamps.insert(QStringLiteral("CREATEDATE"),
+                          {QStringLiteral("GETDATE()"), {}, QDateTime::currentDateTime()});
         if (run_.Module.compare(kClientModule, Qt::CaseInsensitive) == 0
             && tableColumns_.contains(QStringLiteral("T_L_SHOP_ID"), Qt::CaseInsensitive))
-            stamps.insert(QStringLiteral("T_L_SHOP_ID"), QuotedStr(run_.ShopId));
+            stamps.insert(QStringLiteral("T_L_SHOP_ID"), {QuotedStr(run_.ShopId), {}, run_.ShopId});
         return stamps;
     }
 
@@ -316,9 +343,8 @@ private:
         for (const MappedColumn &map : mapped_)
             if (run_.Columns[size_t(map.column)].NotNull && Cell(row, map).trimmed().isEmpty())
                 return Refuse(QStringLiteral("必填项数据为空，行号：") + rowText);
-        QStringList fields{QStringLiteral("ID")};
         const QString id = NewRecordId();
-        QStringList values{QuotedStr(id)};
+        QList<std::pair<QString, ImportValue>> cells{{QStringLiteral("ID"), Text(id)}};
         QHash<QString, QString> balances;
         for (const MappedColumn &map : mapped_) {
             const ImportColumn &column = run_.Columns[size_t(map.column)];
@@ -330,12 +356,28 @@ private:
                 balances.insert(column.Col.trimmed().toUpper(), value.sql);
                 continue;
             }
-            fields << QLatin1Char('[') + column.Col + QLatin1Char(']');
-            values << value.sql;
+            cells.append({column.Col, value});
         }
-        for (auto it = stamps_.cbegin(); it != stamps_.cend(); ++it) {
-            fields << QLatin1Char('[') + it.key() + QLatin1Char(']');
-            values << it.value();
+        for (auto it = stamps_.cbegin(); it != stamps_.cend(); ++it)
+            cells.append({it.key(), it.value()});
+        QString error;
+        if (!(IsOperators() ? SavePacket(cells, error) : Insert(id, cells, balances, error)))
+            return Refuse(QStringLiteral("行号：") + rowText + QStringLiteral("，原因：") + error);
+        for (const MappedColumn &map : mapped_) {
+            const ImportColumn &column = run_.Columns[size_t(map.column)];
+            if (column.NotRepeat && !Cell(row, map).isEmpty())
+                taken_[column.Col].insert(Cell(row, map).toCaseFolded());
+        }
+        return true;
+    }
+
+    bool Insert(const QString &id, const QList<std::pair<QString, ImportValue>> &cells,
+                const QHash<QString, QString> &balances, QString &error)
+    {
+        QStringList fields, values;
+        for (const auto &[column, value] : cells) {
+            fields << QLatin1Char('[') + column + QLatin1Char(']');
+            values << value.sql;
         }
         QString sql = QStringLiteral("insert into %1 (%2) values(%3)")
                           .arg(run_.Module, fields.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
@@ -344,15 +386,28 @@ private:
             sql += QStringLiteral(" exec PRO_IMPORTCLIENTAMT ") + QuotedStr(id) + QLatin1Char(',')
                    + balances.value(QStringLiteral("AMT"), QStringLiteral("0")) + QLatin1Char(',')
                    + balances.value(QStringLiteral("JF"), QStringLiteral("0"));
-        QString error;
-        if (!statements_.doSQL(sql, error))
-            return Refuse(QStringLiteral("行号：") + rowText + QStringLiteral("，原因：") + error);
-        for (const MappedColumn &map : mapped_) {
-            const ImportColumn &column = run_.Columns[size_t(map.column)];
-            if (column.NotRepeat && !Cell(row, map).isEmpty())
-                taken_[column.Col].insert(Cell(row, map).toCaseFolded());
+        return statements_.doSQL(sql, error);
+    }
+
+    // One row as the staff list's editor saves it; a refused row leaves nothing behind.
+    bool SavePacket(const QList<std::pair<QString, ImportValue>> &cells, QString &error)
+    {
+        DataSet &rows = *packets_.GetDS();
+        try {
+            rows.Append();
+            for (const auto &[column, value] : cells)
+                rows.FieldByName(column).SetValue(value.value);
+            rows.Post();
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+            rows.Cancel();
+            rows.CancelUpdates();
+            return false;
         }
-        return true;
+        if (packets_.SaveData(run_.Module, QStringLiteral("ID"), error))
+            return true;
+        rows.CancelUpdates();
+        return false;
     }
 
     // A required lookup that finds nothing fails its row; an optional one stays empty.
@@ -363,10 +418,10 @@ private:
         const QHash<QString, QString> names = lookups_.value(column.FkMod);
         const auto found = names.constFind(text);
         if (found != names.cend())
-            return {found.value(), {}};
+            return Text(found.value());
         if (column.NotNull)
             return {{}, ImportFailureText::NotFound};
-        return {QStringLiteral("NULL"), {}};
+        return Text(QString());
     }
 
     const ImportRun &run_;
@@ -375,8 +430,9 @@ private:
     std::vector<MappedColumn> mapped_;
     QHash<QString, QHash<QString, QString>> lookups_;
     QHash<QString, QSet<QString>> taken_;
-    QHash<QString, QString> stamps_;
+    QHash<QString, ImportValue> stamps_;
     DBPkg statements_;
+    DBPkg packets_;
 };
 
 }   // namespace
@@ -486,7 +542,7 @@ ImportValue ConvertCell(const ImportColumn &column, const QString &text)
 {
     const QString type = TypeOf(column);
     if (type.contains(QLatin1String("STR")))
-        return {text.isEmpty() ? QStringLiteral("NULL") : QuotedStr(text), {}};
+        return Text(text);
     if (type == QLatin1String("INT"))
         return IntegerValue(text);
     // MONEY (balances, points) is a decimal number as FLOAT is.
@@ -497,7 +553,7 @@ ImportValue ConvertCell(const ImportColumn &column, const QString &text)
     if (type == QLatin1String("BOOL"))
         return BooleanValue(text);
     if (type == QLatin1String("IMG") || type == QLatin1String("IMAGE"))
-        return {QStringLiteral("NULL"), {}};
+        return Text(QString());
     return {{}, QStringLiteral("类型") + column.Type + QStringLiteral("不能导入")};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <vector>
@@ -59,13 +60,14 @@ struct MatchRefusal {
 MatchRefusal CheckMatches(const std::vector<ImportField> &fields, const std::vector<ImportColumn> &columns,
                           const QStringList &matches, const QStringList &titles);
 
-// The SQL value of a cell text by the column's dictionary row; a failure
-// names why the row cannot be written: an empty number cell is 0 (null for
-// INT), text that is no number fails. Foreign keys are resolved by the
-// caller (the module's lookup names).
+// The SQL value of a cell text by the column's dictionary row, and the same
+// value for a change packet; a failure names why the row cannot be written:
+// an empty number cell is 0 (null for INT), text that is no number fails.
+// Foreign keys are resolved by the caller (the module's lookup names).
 struct ImportValue {
     QString sql;
     QString failure;
+    QVariant value = {};
 };
 ImportValue ConvertCell(const ImportColumn &column, const QString &text);
 
@@ -84,7 +86,8 @@ struct ImportOutcome {
 };
 // Deletes the failure file, then writes one insert per data row, each with
 // its stamps, and for members the balances through PRO_IMPORTCLIENTAMT in the
-// same batch; refused and failed rows go to the failure file, a failing cell
+// same batch (operators go as one change packet per row, which the server
+// checks as the staff list's); refused and failed rows go to the failure file, a failing cell
 // named by FailedCellText (a required lookup that finds nothing included).
 // progress gets the percentage after every row.
 ImportOutcome RunImport(const ImportRun &run, const std::function<void(int percent)> &progress);

@@ -636,6 +636,15 @@ QList<Road> OperatorRoads()
          [](const Side &s) {
              return NewRecord("T_L_EMPLOY", s, {{"NAME", "新员工"}, {"T_L_SHOP_ID", kShop}});
          }},
+        // The Excel import saves each operator as the editor does, by change packet.
+        {"employ_import",
+         "EXCEL导入 员工",
+         {"TfrmF_ExcelImport", "T_L_EMPLOY_IMPORT"},
+         {"T_L_EMPLOY"},
+         {},
+         [](const Side &s) {
+             return NewRecord("T_L_EMPLOY", s, {{"NAME", "导入"}, {"T_L_SHOP_ID", kShop}});
+         }},
         {"employ_edit",
          "员工档案 修改",
          {"T_L_EMPLOY", "T_L_EMPLOY_EDIT"},

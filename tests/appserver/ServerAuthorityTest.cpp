@@ -95,6 +95,40 @@ protected:
         RefreshDictCaches();
         RefreshAllLookupData();
     }
+    // The Excel import of the rows into the module, through the wizard on the
+    // desktop with its automatic matching; the texts of its two boxes.
+    QStringList ImportThroughTheWizard(const QString &module, const QJsonArray &rows)
+    {
+        const QString book = home.file(module + ".xlsx");
+        EXPECT_EQ(WriteXlsxWithOpenpyxl(book, {{"sheets", QJsonArray{QJsonObject{{"name", "导入"}, {"rows", rows}}}}}),
+                  "");
+        Param.Insert("ModName", module);
+        Param.Insert("ExcelFileName", book);
+        QPointer<TfrmF_ExcelImport> wizard = new TfrmF_ExcelImport;
+        wizard->show();
+        Click(wizard, "btnNext");
+        Click(wizard, "btn1");
+        Click(wizard, "btnNext");
+        const QStringList boxes = ClickAnswering(wizard, "btnOk", {QMessageBox::Yes, QMessageBox::Ok});
+        delete wizard.data();
+        return boxes;
+    }
+    // The staff list editor's new operator, saved by change packet from the station.
+    static bool AddOperator(Workstation &station, const QString &id, const QString &creator,
+                            const QVariant &password = {})
+    {
+        DBPkg operators;
+        operators.SetConn(&station.connection);
+        if (!operators.DBSQL("select * from T_L_EMPLOY where 1=2", station.error))
+            return false;
+        operators.GetDS()->Append();
+        operators.GetDS()->FieldByName("ID").SetValue(QVariant(id));
+        operators.GetDS()->FieldByName("CODE").SetValue(QVariant("C" + id));
+        operators.GetDS()->FieldByName("PASSWORD").SetValue(password);
+        operators.GetDS()->FieldByName("CREATEUSER").SetValue(QVariant(creator));
+        operators.GetDS()->Post();
+        return operators.SaveData("T_L_EMPLOY", "ID", station.error);
+    }
     // MainConn on the database itself again, to look at what was saved.
     static void ConnectTheDesktopDirectly()
     {
@@ -382,19 +416,7 @@ TEST_F(ServerAuthorityTest, ANewOperatorSetsHisOwnPasswordFromTheEmptyOneInNetwo
 TEST_F(ServerAuthorityTest, OperatorsAreAddedAndChangedThroughChangePacketsOnlyWithTheirPrivileges)
 {
     const auto addOperator = [](Workstation &station, const QString &id) {
-        DBPkg operators;
-        operators.SetConn(&station.connection);
-        if (!operators.DBSQL("select * from T_L_EMPLOY where 1=2", station.error))
-            return false;
-        operators.GetDS()->Append();
-        operators.GetDS()->FieldByName("ID").SetValue(QVariant(id));
-        operators.GetDS()->FieldByName("CODE").SetValue(QVariant("C" + id));
-        operators.GetDS()
-            ->FieldByName("CREATEUSER")
-            .SetValue(
-                QVariant(station.connection.Param("Password") == "001" ? QStringLiteral("-1") : QStringLiteral("102")));
-        operators.GetDS()->Post();
-        return operators.SaveData("T_L_EMPLOY", "ID", station.error);
+        return AddOperator(station, id, station.connection.Param("Password") == "001" ? "-1" : "102");
     };
     auto cashier = LogIn("B2", "PB");
     EXPECT_FALSE(addOperator(*cashier, "n1"));
@@ -560,24 +582,9 @@ TEST_F(ServerAuthorityTest, TheMembersExcelImportSavesTheirBalancesInNetworkMode
 {
     MainConn->Direct().execute("insert into T_L_USERPRI(ID, USERID, PRI) values('r6', '102', 'T_L_CLIENT_IMPORT')");
     LogInTheCashiersDesktopWithItsDictionary();
-    const QString book = home.file("members.xlsx");
-    ASSERT_EQ(
-        WriteXlsxWithOpenpyxl(
-            book,
-            {{"sheets", QJsonArray{QJsonObject{
-                            {"name", "导入"},
-                            {"rows", QJsonArray{QJsonArray{"卡号", "姓名", "级别", "登记店面", "可用储值", "可用积分"},
-                                                QJsonArray{"C7", "O'Neil", "gold", "总店", 100.5, 20}}}}}}}),
-        "");
-    Param.Insert("ModName", "T_L_CLIENT");
-    Param.Insert("ExcelFileName", book);
-    QPointer<TfrmF_ExcelImport> wizard = new TfrmF_ExcelImport;
-    wizard->show();
-    Click(wizard, "btnNext");
-    Click(wizard, "btn1");
-    Click(wizard, "btnNext");
-    const QStringList boxes = ClickAnswering(wizard, "btnOk", {QMessageBox::Yes, QMessageBox::Ok});
-    delete wizard.data();
+    const QStringList boxes = ImportThroughTheWizard(
+        "T_L_CLIENT", {QJsonArray{"卡号", "姓名", "级别", "登记店面", "可用储值", "可用积分"},
+                       QJsonArray{"C7", "O'Neil", "gold", "总店", 100.5, 20}});
     ASSERT_EQ(boxes.size(), 2) << boxes.join('|').toStdString();
     EXPECT_TRUE(boxes[1].startsWith("成功导入数据1条！")) << boxes[1].toStdString();
 
@@ -586,6 +593,59 @@ TEST_F(ServerAuthorityTest, TheMembersExcelImportSavesTheirBalancesInNetworkMode
     EXPECT_EQ(Scalar("select AMT from T_L_CLIENT where CODE='C7'").toDouble(), 100.5);
     EXPECT_EQ(Scalar("select JF from T_L_CLIENT where CODE='C7'").toDouble(), 20);
     EXPECT_EQ(Scalar("select CREATEUSER from T_L_CLIENT where CODE='C7'"), "102");
+}
+
+// 员工档案's Excel import in network mode: the holder of its right imports
+// operators through the server's checked change packets, under himself;
+// the right adds no administrator, sets no password and changes no ID.
+TEST_F(ServerAuthorityTest, TheStaffExcelImportSavesForTheHolderOfItsRightAndAddsNoAdministratorNorPassword)
+{
+    MainConn->Direct().execute("insert into T_L_USERPRI(ID, USERID, PRI) values('r6', '102', 'T_L_EMPLOY_IMPORT')");
+    LogInTheCashiersDesktopWithItsDictionary();
+    const QStringList boxes = ImportThroughTheWizard("T_L_EMPLOY",
+                                                     {QJsonArray{"员工编号", "员工姓名", "所属门店", "手机", "停用"},
+                                                      QJsonArray{"E7", "O'Hara", "总店", "13900000007", "否"},
+                                                      QJsonArray{"B2", "重复的", "总店", "", "否"}});
+    ASSERT_EQ(boxes.size(), 2) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes[1].startsWith("成功导入数据1条！")) << boxes[1].toStdString();
+
+    ConnectTheDesktopDirectly();
+    EXPECT_EQ(Scalar("select NAME from T_L_EMPLOY where CODE='E7'"), "O'Hara");
+    EXPECT_EQ(Scalar("select T_L_SHOP_ID from T_L_EMPLOY where CODE='E7'"), "-1");
+    EXPECT_EQ(Scalar("select CREATEUSER from T_L_EMPLOY where CODE='E7'"), "102");
+    EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where CODE='E7' and PASSWORD is null and CREATEDATE is not "
+                    "null and ISSTOP=0 and left(ID,1)<>'-'"),
+              1);
+
+    // What the import's right does not carry, by change packet or statement.
+    auto cashier = LogIn("B2", "PB");
+    const QString before = Fingerprint();
+    for (const QString &id :
+         {QStringLiteral("-7"), QStringLiteral(" -7"), QStringLiteral("\t-7"), QStringLiteral("-07 ")})
+        EXPECT_FALSE(AddOperator(*cashier, id, "102")) << id.toStdString();
+    EXPECT_FALSE(AddOperator(*cashier, "n7", "102", Scalar("select PASSWORD from T_L_EMPLOY where ID='-1'")));
+    for (const char *sql :
+         {"insert into T_L_EMPLOY(ID, CODE, NAME) values('n8', 'N8', 'x')",
+          "update T_L_EMPLOY set ID='n9' where ID='101'", "update T_L_EMPLOY set PASSWORD=null where ID='101'"}) {
+        EXPECT_FALSE(cashier->Exec(sql)) << sql;
+        EXPECT_TRUE(cashier->error.contains(kGuarded)) << sql << ": " << cashier->error.toStdString();
+    }
+    DBPkg staff;
+    staff.SetConn(&cashier->connection);
+    ASSERT_TRUE(staff.DBSQL("select * from T_L_EMPLOY where ID='101'", cashier->error));
+    staff.GetDS()->Edit();
+    staff.GetDS()->FieldByName("NAME").SetValue(QVariant(QStringLiteral("改名")));
+    staff.GetDS()->Post();
+    EXPECT_FALSE(staff.SaveData("T_L_EMPLOY", "ID", cashier->error));
+    EXPECT_TRUE(cashier->error.contains(kNoRight)) << cashier->error.toStdString();
+    EXPECT_EQ(Fingerprint(), before);
+    EXPECT_EQ(Scalar("select NAME from T_L_EMPLOY where ID='101'"), "Nobody");
+
+    // Without the right, the import's packet is refused.
+    auto nobody = LogIn("A1", "PA");
+    EXPECT_FALSE(AddOperator(*nobody, "n1", "101"));
+    EXPECT_TRUE(nobody->error.contains(kNoRight)) << nobody->error.toStdString();
+    EXPECT_EQ(Fingerprint(), before);
 }
 
 // 套餐充值 from the member form's button, which 计次充值's right opens: the

@@ -14,6 +14,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -239,6 +241,45 @@ TEST_F(WriteRulesTest, ChangePacketsPassTheSameRulesRowByRow)
                           [](DataSet &rows) { SetField(rows, "STARTAMT", -3000); });
         },
         "an opening by packet", {{holder, kProcedures}, {administrator, kProcedures}});
+
+    // Money held, a payment's proof, the server's keys and the head shop are
+    // no packet's either, whoever sends it.
+    MainConn->Direct().executeNative("insert into T_S_REQUESTDONE(ID, DONEAT) values('k1', 1)");
+    const auto append = [](const std::vector<std::pair<QString, QVariant>> &values) {
+        return [values](DataSet &rows) {
+            rows.Append();
+            for (const auto &[field, value] : values)
+                rows.FieldByName(field).SetValue(value);
+            rows.Post();
+        };
+    };
+    const struct {
+        const char *what, *select, *table;
+        std::function<void(DataSet &)> edit;
+        QString holder, administrator;
+    } packets[] = {
+        {"a deposit", "select ID, YAJIN from T_L_CLIENT where ID='c1'", "T_L_CLIENT",
+         [](DataSet &rows) { SetField(rows, "YAJIN", 5000); }, kProcedures, kProcedures},
+        {"opening points", "select ID, STARTJF from T_L_CLIENT where ID='c1'", "T_L_CLIENT",
+         [](DataSet &rows) { SetField(rows, "STARTJF", -700); }, kProcedures, kProcedures},
+        {"a member born with a deposit", "select * from T_L_CLIENT where 1=2", "T_L_CLIENT",
+         append({{"ID", "c8"}, {"CODE", "008"}, {"NAME", "X"}, {"YAJIN", 5000}}), kNoRight, kProcedures},
+        {"a forged paid WeChat payment", "select * from T_L_WXPAY where 1=2", "T_L_WXPAY",
+         append({{"ID", "W0"}, {"out_trade_no", "N1"}, {"total_fee", 100}, {"transaction_id", "4209"}}), kProcedures,
+         kProcedures},
+        {"the request keys", "select * from T_S_REQUESTDONE", "T_S_REQUESTDONE",
+         [](DataSet &rows) {
+             while (!rows.IsEmpty())
+                 rows.Delete();
+         },
+         kProcedures, kProcedures},
+        {"the head shop", "select * from T_L_SHOP where ID='-1'", "T_L_SHOP", [](DataSet &rows) { rows.Delete(); },
+         kSystemRow, kSystemRow},
+    };
+    for (const auto &p : packets) {
+        Expect([&p](Station &s) { return s.Save(QString::fromLatin1(p.select), p.table, "ID", p.edit); }, p.what,
+               {{holder, p.holder}, {administrator, p.administrator}});
+    }
 }
 
 // Every table of the shipped schema has its rule.

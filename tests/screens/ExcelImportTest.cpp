@@ -4,6 +4,7 @@
 #include "screens/ExcelImport.h"
 #include "ScreensDatabaseTest.h"
 #include "core/data/DBPkg.h"
+#include "core/data/Dictionary.h"
 #include "platform/base/ProgramFolder.h"
 #include "platform/office/Workbook.h"
 #include "platform/ui/FindEditors.h"
@@ -350,6 +351,47 @@ TEST_F(ExcelImportTest, ReservationsResolveShopsByNameAndKeepTheirTimes)
     EXPECT_EQ(Scalar("select coalesce(T_L_SHOP_ID, 'NULL') from T_L_RESERVE where NAME=N'李四'"), "NULL");
     EXPECT_TRUE(Scalar("select RESERVEDATE from T_L_RESERVE where NAME=N'李四'").startsWith("2026-12-25"));
     EXPECT_EQ(FailureLines(), QStringList());
+}
+
+// Operators go as change packets, one per row, with the same values and
+// stamps as a statement would write.
+TEST_F(ExcelImportTest, OperatorsImportAsOneChangePacketPerRow)
+{
+    const QString path = Workbook("staff.xlsx", {QJsonArray{"员工编号", "员工姓名", "所属门店", "停用", "备注"},
+                                                 QJsonArray{"E1", "O'Hara", "分店", "是", "a'b"},
+                                                 QJsonArray{"E2", "王五", "总店", "也许", ""},
+                                                 QJsonArray{"E3", "赵六", "没有的店", "否", ""}});
+    Open("T_L_EMPLOY", path);
+    const QStringList boxes = MatchAndRun({QMessageBox::Yes, QMessageBox::Ok});
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[1].startsWith("成功导入数据1条！")) << boxes[1].toStdString();
+    QStringList row;
+    for (const char *column : {"NAME", "T_L_SHOP_ID", "REMARK", "CREATEUSER", "coalesce(PASSWORD, 'NULL')"})
+        row << Scalar(QString("select %1 from T_L_EMPLOY where CODE='E1'").arg(column));
+    EXPECT_EQ(row.join("|").toStdString(), "O'Hara|s2|a'b|" + AppInfo.GetString("UserID").toStdString() + "|NULL");
+    EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where CODE='E1' and ISSTOP=1 and CREATEDATE is not null"), 1);
+    EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where CODE in ('E2', 'E3')"), 0);
+    ASSERT_EQ(FailureLines().size(), 2) << FailureLines().join('|').toStdString();
+    EXPECT_TRUE(FailureLines()[0].contains("不是数字")) << FailureLines()[0].toStdString();
+}
+
+// A dictionary column the table lacks fails each operator's row, named in
+// the failure file; the import goes on.
+TEST_F(ExcelImportTest, AnOperatorColumnTheTableLacksFailsItsRowsOnly)
+{
+    Run("insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, ISSYS, READONLY, SEQ) values(newid(), 'T_L_EMPLOY', "
+        "'NOSUCH', N'工号2', 'STR(50)', 0, 0, 999)");
+    RefreshDictCaches();
+    const QString path = Workbook("staff.xlsx",
+                                  {QJsonArray{"员工编号", "员工姓名", "所属门店", "工号2"},
+                                   QJsonArray{"E1", "甲", "总店", "x"}, QJsonArray{"E2", "乙", "总店", "y"}});
+    Open("T_L_EMPLOY", path);
+    const QStringList boxes = MatchAndRun({QMessageBox::Yes, QMessageBox::Ok});
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[1].startsWith("成功导入数据0条！")) << boxes[1].toStdString();
+    ASSERT_EQ(FailureLines().size(), 2) << FailureLines().join('|').toStdString();
+    EXPECT_TRUE(FailureLines()[1].contains("NOSUCH")) << FailureLines()[1].toStdString();
+    EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where CODE in ('E1', 'E2')"), 0);
 }
 
 TEST_F(ExcelImportTest, TheWizardRefusesBeforeWritingAnything)
