@@ -465,9 +465,10 @@ void BM_RawSave(benchmark::State &state)
     state.counters["rows"] = double(saved);
 }
 
-// The statement a save sends for these rows, with each row's values as it
-// binds them, made outside the timing.
-const QString kEngineUpdate = QStringLiteral(
+// The statement a save sends for these rows, built as the save builds it
+// (not a literal, which the engine would look up by its text each time),
+// with each row's values as it binds them, made outside the timing.
+const QString kEngineUpdate = QString::fromLatin1(
     " update T_BENCH_SAVE set NAME = :SaveValue1,JF = :SaveValue2,AMT = :SaveValue3 where ID = :SaveKey");
 
 std::vector<SqlParameters> EngineRound(const RawRound &values)

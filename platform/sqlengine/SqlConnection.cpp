@@ -214,8 +214,19 @@ QVariant SqlRow::value(int column) const
 }
 
 struct SqlConnection::PreparedSlot {
+    // A parameter of the statement, read once when it is prepared: a
+    // literal of the batch ("@L<i>", "@C<i>": its place in the
+    // translation's order) or a caller's value (":name").
+    struct Parameter {
+        int literal = -1;
+        bool compared = false;
+        QString name;
+    };
+
     sqlite3_stmt *statement = nullptr;
     bool busy = false;
+    std::vector<Parameter> parameters;
+    std::vector<QByteArray> held;   // the texts and blobs bound, until the bindings are cleared
     QList<ResultColumn> columns;
     int reprepared = 0;   // SQLite's count of its own new preparations, when columns were read
 
@@ -851,6 +862,7 @@ std::shared_ptr<SqlConnection::PreparedSlot> SqlConnection::prepared(const QStri
                            nullptr)
         != SQLITE_OK)
         failPrepare();
+    readParameters(*slot);
     if (!statements_.find(sql))
         statements_.insert(sql, slot);
     return slot;
@@ -858,27 +870,43 @@ std::shared_ptr<SqlConnection::PreparedSlot> SqlConnection::prepared(const QStri
 
 // Named parameters ":name" come from the caller, "@L<i>" and "@C<i>" are
 // the batch's literals bound in the translation's order.
-void SqlConnection::bindParameters(sqlite3_stmt *stmt, const SqlParameters &parameters, const QVariantList &literals,
+void SqlConnection::readParameters(PreparedSlot &slot)
+{
+    const int parameterCount = sqlite3_bind_parameter_count(slot.statement);
+    for (int i = 1; i <= parameterCount; ++i) {
+        const char *rawName = sqlite3_bind_parameter_name(slot.statement, i);
+        PreparedSlot::Parameter parameter;
+        if (rawName && rawName[0] == '@') {
+            parameter.literal = std::atoi(rawName + 2);
+            parameter.compared = rawName[1] == kComparedLiteralMark;
+        } else {
+            parameter.name = QString::fromUtf8(rawName ? rawName + 1 : "");
+        }
+        slot.parameters.push_back(std::move(parameter));
+    }
+    slot.held.resize(slot.parameters.size());
+}
+
+void SqlConnection::bindParameters(PreparedSlot &slot, const SqlParameters &parameters, const QVariantList &literals,
                                    const QList<int> &literalOrder)
 {
-    const int parameterCount = sqlite3_bind_parameter_count(stmt);
-    for (int i = 1; i <= parameterCount; ++i) {
-        const char *rawName = sqlite3_bind_parameter_name(stmt, i);
-        if (rawName && rawName[0] == '@') {
-            const QVariant &literal = literals.at(literalOrder.at(std::atoi(rawName + 2)));
-            BindToSqlite(stmt, i, rawName[1] == kComparedLiteralMark ? comparedForm(literal) : literal);
+    for (size_t p = 0; p < slot.parameters.size(); ++p) {
+        const PreparedSlot::Parameter &parameter = slot.parameters[p];
+        const int index = int(p) + 1;
+        if (parameter.literal >= 0) {
+            const QVariant &literal = literals.at(literalOrder.at(parameter.literal));
+            BindToSqlite(slot.statement, index, parameter.compared ? comparedForm(literal) : literal, slot.held[p]);
             continue;
         }
-        const QString name = QString::fromUtf8(rawName ? rawName + 1 : "");
-        auto value = parameters.constFind(name);
+        auto value = parameters.constFind(parameter.name);
         if (value == parameters.constEnd()) {
             for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)
-                if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                if (it.key().compare(parameter.name, Qt::CaseInsensitive) == 0)
                     value = it;
         }
         if (value == parameters.constEnd())
-            throw SqlError(QStringLiteral("No value given for the parameter :%1").arg(name));
-        BindToSqlite(stmt, i, *value);
+            throw SqlError(QStringLiteral("No value given for the parameter :%1").arg(parameter.name));
+        BindToSqlite(slot.statement, index, *value, slot.held[p]);
     }
 }
 
@@ -889,19 +917,21 @@ ResultSet SqlConnection::runSql(const QString &sql, const SqlParameters &paramet
     PreparedSlot &slot = *holder;
     sqlite3_stmt *stmt = slot.statement;
     refuseWriteInReadOnlyRoutine(stmt);
-    bindParameters(stmt, parameters, literals, literalOrder);
 
     slot.busy = true;
     ++activeStatements_;
     // Whatever ends the stepping, a sink's failure included, the statement
     // is reset: one left stepping would keep its read snapshot (and the
-    // connection's view of the database) for as long as the connection lives.
+    // connection's view of the database) for as long as the connection
+    // lives. The bytes bound go only after the bindings.
     const auto stepped = qScopeGuard([&] {
         --activeStatements_;
         slot.busy = false;
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
+        std::fill(slot.held.begin(), slot.held.end(), QByteArray());
     });
+    bindParameters(slot, parameters, literals, literalOrder);
     // SQLite prepares a kept statement again on its first step after the
     // schema changed, and a "*" may then stand for other columns.
     int rc = sqlite3_step(stmt);
