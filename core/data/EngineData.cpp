@@ -386,22 +386,27 @@ public:
     }
 
     bool HasKeyField() const { return keyIndex_ >= 0; }
-    const QVariant &Key(const Record &values) const { return values[size_t(keyIndex_)]; }
+    size_t KeyIndex() const { return size_t(keyIndex_); }
+    const QVariant &Key(const Record &values) const { return values[KeyIndex()]; }
 
-    // The update of the fields `writes` tells of a row found by its key
-    // before the change (or after, when that was null); false when it
-    // writes none.
-    template <class Writes> bool Update(const Record &values, Writes writes, const QVariant &keyBefore)
+    // The update of the fields `written` hands to its visitor (in field
+    // order) of a row found by its key before the change (or after, when
+    // that was null); false when it writes none.
+    template <class Written> bool Update(const Record &values, Written written, const QVariant &keyBefore)
     {
         key_ = DBPkg::SqlValue(keyBefore);
         if (!key_.isValid())
             key_ = DBPkg::SqlValue(Key(values));
-        return Collect(DeltaRowKind::Modified, values, writes);
+        return Collect(DeltaRowKind::Modified, values, written);
     }
     // The insert of a row's values that are not null; false when all are.
     bool Insert(const Record &values)
     {
-        return Collect(DeltaRowKind::Inserted, values, [&values](size_t i) { return !values[i].isNull(); });
+        return Collect(DeltaRowKind::Inserted, values, [&values](auto write) {
+            for (size_t i = 0; i < values.size(); ++i)
+                if (!values[i].isNull())
+                    write(i);
+        });
     }
     void Delete(const Record &values)
     {
@@ -434,14 +439,14 @@ private:
     };
 
     // The fields the row writes (at most two blobs), their values bound.
-    template <class Writes> bool Collect(DeltaRowKind kind, const Record &values, Writes writes)
+    template <class Written> bool Collect(DeltaRowKind kind, const Record &values, Written written)
     {
         values_ = &values;
         written_.clear();
         int blobs = 0;
-        for (size_t i = 0; i < fields_.size(); ++i) {
-            if (!inTable_[i] || !writes(i))
-                continue;
+        written([&](size_t i) {
+            if (!inTable_[i])
+                return;
             const FieldDef &field = fields_[i];
             if (field.type != FieldType::Blob) {
                 Slot(kValueSlots + written_.size()) = BoundValue(field.type, values[i], keepsNumbers_[i]);
@@ -450,7 +455,7 @@ private:
                 Slot(kBlobSlots + size_t(blobs)) = values[i].toByteArray();
                 written_.push_back({i, blobs++});
             }
-        }
+        });
         if (written_.empty())
             return false;
         Settle(kind);
@@ -661,11 +666,16 @@ template <class Send> void ForEachStatement(const Delta &delta, SaveStatementBui
         case DeltaRowKind::OldValues:
             keyBefore = builder.Key(row.values);
             break;
-        case DeltaRowKind::Modified:
-            if (builder.Update(
-                    row.values, [&row](size_t i) { return bool(row.assigned[i]); }, keyBefore))
+        case DeltaRowKind::Modified: {
+            const auto assigned = [&row](auto write) {
+                for (size_t i = 0; i < row.assigned.size(); ++i)
+                    if (row.assigned[i])
+                        write(i);
+            };
+            if (builder.Update(row.values, assigned, keyBefore))
                 send();
             break;
+        }
         case DeltaRowKind::Inserted:
             if (builder.Insert(row.values))
                 send();
@@ -679,15 +689,18 @@ template <class Send> void ForEachStatement(const Delta &delta, SaveStatementBui
 }
 
 // The same from a data set's change log as it stands: a modified row
-// writes the fields whose values differ from before.
+// writes the fields it set whose values differ from before.
 template <class Send> void ForEachStatement(const DataSet &rows, SaveStatementBuilder &builder, Send send)
 {
     rows.ForEachChange([&](const DataSet::ChangedRow &row) {
         switch (row.kind) {
         case DeltaRowKind::Modified: {
-            const Record &before = *row.before;
-            const auto changed = [&](size_t i) { return !SameValue(row.values[i], before[i]); };
-            if (builder.Update(row.values, changed, builder.Key(before)))
+            const auto changed = [&row](auto write) {
+                for (const DataSet::FieldBefore &before : *row.before)
+                    if (!SameValue(row.values[before.field], before.value))
+                        write(before.field);
+            };
+            if (builder.Update(row.values, changed, row.Before(builder.KeyIndex())))
                 send();
             break;
         }
