@@ -517,7 +517,9 @@ void SqlConnection::createCatalogueTables()
                // object_id() and the procedures' "name in (...)" look names up.
                "CREATE INDEX temp.sysobjects_name ON sysobjects(name);"
                "CREATE TEMP TABLE syscolumns(id INTEGER, name TEXT COLLATE NOCASE, colid INTEGER, "
-               "typename TEXT COLLATE NOCASE)");
+               "typename TEXT COLLATE NOCASE);"
+               // A table's columns are looked up by its id (a save, every time).
+               "CREATE INDEX temp.syscolumns_id ON syscolumns(id, colid)");
 }
 
 void SqlConnection::registerScalarRoutines()
@@ -587,8 +589,10 @@ ResultSet SqlConnection::query(const QString &tsql, const SqlParameters &paramet
 
 BatchResult SqlConnection::execute(const QString &tsql, const SqlParameters &parameters, RowSink *firstResult)
 {
-    if (const std::optional<MaintenanceStatement> maintenance = ParseMaintenanceStatement(tsql))
-        return runMaintenance(*maintenance);
+    // A maintenance statement is never planned: a text planned before is none.
+    if (!plansByText_.find(tsql))
+        if (const std::optional<MaintenanceStatement> maintenance = ParseMaintenanceStatement(tsql))
+            return runMaintenance(*maintenance);
     const BoundPlan bound = planFor(tsql);
     const BatchPlan &plan = bound.plan;
     BatchResult result;
