@@ -539,8 +539,8 @@ const QVariant &DataSet::ChangedRow::Before(size_t field) const
 {
     if (before)
         for (const FieldBefore &b : *before)
-            if (b.field == field)
-                return b.value;
+            if (b.field >= field)   // in field order
+                return b.field == field ? b.value : values[field];
     return values[field];
 }
 
