@@ -4,6 +4,16 @@
 
 #include <list>
 
+// The same characters in the same place. `known` holds a reference to its
+// allocated characters, so nobody can change them in place: the same place
+// means the same text. A literal or raw data has no such reference and is
+// never the same by its place.
+inline bool SameCharacters(const QString &key, const QString &known)
+{
+    return key.data_ptr().isSharedWith(known.data_ptr()) && key.constData() == known.constData()
+           && key.size() == known.size();
+}
+
 // A cache by text that, when full, drops the entry used least recently.
 // A pointer from find() stays valid only until the next insert().
 template <typename Value> class LruCache {
@@ -16,7 +26,7 @@ public:
     {
         // A text sent again as the same string (a save's statement, row
         // after row) is found without hashing and comparing it again.
-        if (last_ && SameString(key, lastKey_))
+        if (last_ && SameCharacters(key, lastKey_))
             return &last_->value;
         const auto found = entries_.find(key);
         if (found == entries_.end())
@@ -53,15 +63,6 @@ private:
         typename std::list<QString>::iterator use;
     };
 
-    // The same characters in the same place. lastKey_ holds a reference to
-    // its allocated characters, so nobody can change them in place: the
-    // same place means the same text. A literal or raw data has no such
-    // reference and is always looked up.
-    static bool SameString(const QString &key, const QString &known)
-    {
-        return key.data_ptr().isSharedWith(known.data_ptr()) && key.constData() == known.constData()
-               && key.size() == known.size();
-    }
     void Forget()
     {
         last_ = nullptr;

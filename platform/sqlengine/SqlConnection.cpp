@@ -22,6 +22,7 @@ namespace {
 constexpr int kBusyTimeoutMs = 5000;
 constexpr int kMostCachedPlans = 1000;
 constexpr int kMostCachedStatements = 500;
+constexpr int kMostParametersWalked = 16;
 constexpr qint64 kRoutineIdBase = 1000000000;
 
 // Routines the engine itself offers in every database.
@@ -120,6 +121,29 @@ QVariant comparedForm(const QVariant &literal)
     if (literal.typeId() != QMetaType::QString)
         return literal;
     return StoredDateTimeLiteral(literal.toString()).value_or(literal.toString());
+}
+
+// The caller's value of a parameter by its name, exactly or else ignoring
+// case. A caller that sends its parameters row after row (a save) keeps
+// their keys: the key of the exact name found last time (`lastKey`) is
+// found again by its place, without comparing names.
+SqlParameters::const_iterator callersValue(const QString &name, QString &lastKey, const SqlParameters &parameters)
+{
+    if (!lastKey.isNull() && parameters.size() <= kMostParametersWalked)
+        for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)
+            if (SameCharacters(it.key(), lastKey))
+                return it;
+    if (const auto exact = parameters.constFind(name); exact != parameters.constEnd()) {
+        lastKey = exact.key();
+        return exact;
+    }
+    auto value = parameters.constEnd();
+    for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            value = it;
+    if (value == parameters.constEnd())
+        throw SqlError(QStringLiteral("No value given for the parameter :%1").arg(name));
+    return value;
 }
 
 QString quoteName(const QString &name)
@@ -221,6 +245,7 @@ struct SqlConnection::PreparedSlot {
         int literal = -1;
         bool compared = false;
         QString name;
+        QString lastKey;   // the caller's key that gave its value last time
     };
 
     sqlite3_stmt *statement = nullptr;
@@ -895,22 +920,15 @@ void SqlConnection::bindParameters(PreparedSlot &slot, const SqlParameters &para
                                    const QList<int> &literalOrder)
 {
     for (size_t p = 0; p < slot.parameters.size(); ++p) {
-        const PreparedSlot::Parameter &parameter = slot.parameters[p];
+        PreparedSlot::Parameter &parameter = slot.parameters[p];
         const int index = int(p) + 1;
         if (parameter.literal >= 0) {
             const QVariant &literal = literals.at(literalOrder.at(parameter.literal));
             BindToSqlite(slot.statement, index, parameter.compared ? comparedForm(literal) : literal, slot.held[p]);
             continue;
         }
-        auto value = parameters.constFind(parameter.name);
-        if (value == parameters.constEnd()) {
-            for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)
-                if (it.key().compare(parameter.name, Qt::CaseInsensitive) == 0)
-                    value = it;
-        }
-        if (value == parameters.constEnd())
-            throw SqlError(QStringLiteral("No value given for the parameter :%1").arg(parameter.name));
-        BindToSqlite(slot.statement, index, *value, slot.held[p]);
+        const QVariant &value = *callersValue(parameter.name, parameter.lastKey, parameters);
+        BindToSqlite(slot.statement, index, value, slot.held[p]);
     }
 }
 
