@@ -20,6 +20,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 
@@ -326,6 +327,32 @@ private:
     std::unique_ptr<DataPacketWriter> writer_;
 };
 
+// Whether a finite number's exact decimal has at most 15 significant
+// digits, so that rounding it to 15 changes nothing: a whole number below
+// 10^15, or m / 2^k (m odd), which is m * 5^k / 10^k, with m * 5^k below 10^15.
+bool HasAtMost15Digits(double number)
+{
+    constexpr std::uint64_t kTenTo15 = 1'000'000'000'000'000;
+    const double magnitude = std::fabs(number);
+    if (magnitude >= double(kTenTo15))
+        return false;
+    int exponent = 0;
+    auto mantissa = std::uint64_t(std::ldexp(std::frexp(magnitude, &exponent), 53));   // exact
+    if (mantissa == 0)
+        return true;
+    const int zeros = std::countr_zero(mantissa);
+    mantissa >>= zeros;
+    const int fractionBits = 53 - exponent - zeros;
+    if (fractionBits <= 0)
+        return true;
+    if (fractionBits > 22)   // 5^23 alone passes 10^15
+        return false;
+    std::uint64_t fives = 1;
+    for (int i = 0; i < fractionBits; ++i)
+        fives *= 5;
+    return mantissa < kTenTo15 / fives + (kTenTo15 % fives != 0);
+}
+
 // A number as a column that keeps numbers stores the text its literal
 // carries (DBPkg::SqlValueByType): a whole number, or a floating one rounded
 // to the same 15 digits. A value that is not a finite number stays text.
@@ -342,6 +369,8 @@ QVariant NumberOfLiteral(const QVariant &value)
     const double number = value.toDouble();
     if (!std::isfinite(number))
         return {};
+    if (HasAtMost15Digits(number))
+        return number;
     std::array<char, 32> text{};
     const auto written = std::to_chars(text.data(), text.data() + text.size(), number, std::chars_format::general, 15);
     double rounded = number;
@@ -480,7 +509,7 @@ private:
     static QString SlotName(size_t slot)
     {
         if (slot == kKeySlot)
-            return QStringLiteral("SaveKey");
+            return QString::fromLatin1("SaveKey");   // made, as the others: the engine finds a made key by its place
         if (slot < kValueSlots)
             return QStringLiteral("Bobvalue%1").arg(slot - kBlobSlots + 1);
         return QStringLiteral("SaveValue%1").arg(slot - kValueSlots + 1);
