@@ -473,12 +473,14 @@ const QString kEngineUpdate = QString::fromLatin1(
 
 std::vector<SqlParameters> EngineRound(const RawRound &values)
 {
+    // One set of names for every row, made as the save makes them.
+    const QStringList names = QString::fromLatin1("SaveValue1 SaveValue2 SaveValue3 SaveKey").split(QLatin1Char(' '));
     std::vector<SqlParameters> rows;
     for (qsizetype r = 0; r < values.ids.size(); ++r)
-        rows.push_back({{QStringLiteral("SaveValue1"), QString::fromUtf8(values.names[r])},
-                        {QStringLiteral("SaveValue2"), values.points},
-                        {QStringLiteral("SaveValue3"), values.money},
-                        {QStringLiteral("SaveKey"), QString::fromUtf8(values.ids[r])}});
+        rows.push_back({{names[0], QString::fromUtf8(values.names[r])},
+                        {names[1], values.points},
+                        {names[2], values.money},
+                        {names[3], QString::fromUtf8(values.ids[r])}});
     return rows;
 }
 
