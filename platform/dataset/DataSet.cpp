@@ -19,12 +19,12 @@ namespace {
 
 // Keeps a field's value before it is set, unless one is kept already (an
 // earlier one, nearer the base); in field order.
-void KeepBefore(DataSet::FieldsBefore &kept, size_t field, const QVariant &value)
+void KeepBefore(DataSet::FieldsBefore &kept, size_t field, QVariant value)
 {
     const auto place = std::lower_bound(kept.begin(), kept.end(), field,
                                         [](const DataSet::FieldBefore &b, size_t f) { return b.field < f; });
     if (place == kept.end() || place->field != field)
-        kept.insert(place, {field, value});
+        kept.insert(place, {field, std::move(value)});
 }
 
 bool DiffersFrom(const Record &values, const DataSet::FieldsBefore &before)
@@ -417,7 +417,7 @@ void DataSet::SetValue(int field, const QVariant &value)
     QVariant converted = ToFieldValueOrThrow(fields_[index], value);
     QVariant &current = (*Current().values)[index];
     if (state_ == State::Edit)
-        KeepBefore(editBackup_, index, current);
+        KeepBefore(editBackup_, index, std::move(current));
     current = std::move(converted);
     emit RowChanged(cursor_);
     emit FieldChanged(int(index));
