@@ -465,19 +465,22 @@ void BM_RawSave(benchmark::State &state)
     state.counters["rows"] = double(saved);
 }
 
-// The statement a save sends for these rows, with each row's values as it
-// binds them, made outside the timing.
-const QString kEngineUpdate = QStringLiteral(
+// The statement a save sends for these rows, built as the save builds it
+// (not a literal, which the engine would look up by its text each time),
+// with each row's values as it binds them, made outside the timing.
+const QString kEngineUpdate = QString::fromLatin1(
     " update T_BENCH_SAVE set NAME = :SaveValue1,JF = :SaveValue2,AMT = :SaveValue3 where ID = :SaveKey");
 
 std::vector<SqlParameters> EngineRound(const RawRound &values)
 {
+    // One set of names for every row, made as the save makes them.
+    const QStringList names = QString::fromLatin1("SaveValue1 SaveValue2 SaveValue3 SaveKey").split(QLatin1Char(' '));
     std::vector<SqlParameters> rows;
     for (qsizetype r = 0; r < values.ids.size(); ++r)
-        rows.push_back({{QStringLiteral("SaveValue1"), QString::fromUtf8(values.names[r])},
-                        {QStringLiteral("SaveValue2"), values.points},
-                        {QStringLiteral("SaveValue3"), values.money},
-                        {QStringLiteral("SaveKey"), QString::fromUtf8(values.ids[r])}});
+        rows.push_back({{names[0], QString::fromUtf8(values.names[r])},
+                        {names[1], values.points},
+                        {names[2], values.money},
+                        {names[3], QString::fromUtf8(values.ids[r])}});
     return rows;
 }
 

@@ -20,6 +20,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 
@@ -326,6 +327,32 @@ private:
     std::unique_ptr<DataPacketWriter> writer_;
 };
 
+// Whether a finite number's exact decimal has at most 15 significant
+// digits, so that rounding it to 15 changes nothing: a whole number below
+// 10^15, or m / 2^k (m odd), which is m * 5^k / 10^k, with m * 5^k below 10^15.
+bool HasAtMost15Digits(double number)
+{
+    constexpr std::uint64_t kTenTo15 = 1'000'000'000'000'000;
+    const double magnitude = std::fabs(number);
+    if (magnitude >= double(kTenTo15))
+        return false;
+    int exponent = 0;
+    auto mantissa = std::uint64_t(std::ldexp(std::frexp(magnitude, &exponent), 53));   // exact
+    if (mantissa == 0)
+        return true;
+    const int zeros = std::countr_zero(mantissa);
+    mantissa >>= zeros;
+    const int fractionBits = 53 - exponent - zeros;
+    if (fractionBits <= 0)
+        return true;
+    if (fractionBits > 22)   // 5^23 alone passes 10^15
+        return false;
+    std::uint64_t fives = 1;
+    for (int i = 0; i < fractionBits; ++i)
+        fives *= 5;
+    return mantissa < kTenTo15 / fives + (kTenTo15 % fives != 0);
+}
+
 // A number as a column that keeps numbers stores the text its literal
 // carries (DBPkg::SqlValueByType): a whole number, or a floating one rounded
 // to the same 15 digits. A value that is not a finite number stays text.
@@ -342,6 +369,8 @@ QVariant NumberOfLiteral(const QVariant &value)
     const double number = value.toDouble();
     if (!std::isfinite(number))
         return {};
+    if (HasAtMost15Digits(number))
+        return number;
     std::array<char, 32> text{};
     const auto written = std::to_chars(text.data(), text.data() + text.size(), number, std::chars_format::general, 15);
     double rounded = number;
@@ -386,22 +415,27 @@ public:
     }
 
     bool HasKeyField() const { return keyIndex_ >= 0; }
-    const QVariant &Key(const Record &values) const { return values[size_t(keyIndex_)]; }
+    size_t KeyIndex() const { return size_t(keyIndex_); }
+    const QVariant &Key(const Record &values) const { return values[KeyIndex()]; }
 
-    // The update of the fields `writes` tells of a row found by its key
-    // before the change (or after, when that was null); false when it
-    // writes none.
-    template <class Writes> bool Update(const Record &values, Writes writes, const QVariant &keyBefore)
+    // The update of the fields `written` hands to its visitor (in field
+    // order) of a row found by its key before the change (or after, when
+    // that was null); false when it writes none.
+    template <class Written> bool Update(const Record &values, Written written, const QVariant &keyBefore)
     {
         key_ = DBPkg::SqlValue(keyBefore);
         if (!key_.isValid())
             key_ = DBPkg::SqlValue(Key(values));
-        return Collect(DeltaRowKind::Modified, values, writes);
+        return Collect(DeltaRowKind::Modified, values, written);
     }
     // The insert of a row's values that are not null; false when all are.
     bool Insert(const Record &values)
     {
-        return Collect(DeltaRowKind::Inserted, values, [&values](size_t i) { return !values[i].isNull(); });
+        return Collect(DeltaRowKind::Inserted, values, [&values](auto write) {
+            for (size_t i = 0; i < values.size(); ++i)
+                if (!values[i].isNull())
+                    write(i);
+        });
     }
     void Delete(const Record &values)
     {
@@ -434,14 +468,14 @@ private:
     };
 
     // The fields the row writes (at most two blobs), their values bound.
-    template <class Writes> bool Collect(DeltaRowKind kind, const Record &values, Writes writes)
+    template <class Written> bool Collect(DeltaRowKind kind, const Record &values, Written written)
     {
         values_ = &values;
         written_.clear();
         int blobs = 0;
-        for (size_t i = 0; i < fields_.size(); ++i) {
-            if (!inTable_[i] || !writes(i))
-                continue;
+        written([&](size_t i) {
+            if (!inTable_[i])
+                return;
             const FieldDef &field = fields_[i];
             if (field.type != FieldType::Blob) {
                 Slot(kValueSlots + written_.size()) = BoundValue(field.type, values[i], keepsNumbers_[i]);
@@ -450,7 +484,7 @@ private:
                 Slot(kBlobSlots + size_t(blobs)) = values[i].toByteArray();
                 written_.push_back({i, blobs++});
             }
-        }
+        });
         if (written_.empty())
             return false;
         Settle(kind);
@@ -475,7 +509,7 @@ private:
     static QString SlotName(size_t slot)
     {
         if (slot == kKeySlot)
-            return QStringLiteral("SaveKey");
+            return QString::fromLatin1("SaveKey");   // made, as the others: the engine finds a made key by its place
         if (slot < kValueSlots)
             return QStringLiteral("Bobvalue%1").arg(slot - kBlobSlots + 1);
         return QStringLiteral("SaveValue%1").arg(slot - kValueSlots + 1);
@@ -661,11 +695,16 @@ template <class Send> void ForEachStatement(const Delta &delta, SaveStatementBui
         case DeltaRowKind::OldValues:
             keyBefore = builder.Key(row.values);
             break;
-        case DeltaRowKind::Modified:
-            if (builder.Update(
-                    row.values, [&row](size_t i) { return bool(row.assigned[i]); }, keyBefore))
+        case DeltaRowKind::Modified: {
+            const auto assigned = [&row](auto write) {
+                for (size_t i = 0; i < row.assigned.size(); ++i)
+                    if (row.assigned[i])
+                        write(i);
+            };
+            if (builder.Update(row.values, assigned, keyBefore))
                 send();
             break;
+        }
         case DeltaRowKind::Inserted:
             if (builder.Insert(row.values))
                 send();
@@ -679,15 +718,18 @@ template <class Send> void ForEachStatement(const Delta &delta, SaveStatementBui
 }
 
 // The same from a data set's change log as it stands: a modified row
-// writes the fields whose values differ from before.
+// writes the fields it set whose values differ from before.
 template <class Send> void ForEachStatement(const DataSet &rows, SaveStatementBuilder &builder, Send send)
 {
     rows.ForEachChange([&](const DataSet::ChangedRow &row) {
         switch (row.kind) {
         case DeltaRowKind::Modified: {
-            const Record &before = *row.before;
-            const auto changed = [&](size_t i) { return !SameValue(row.values[i], before[i]); };
-            if (builder.Update(row.values, changed, builder.Key(before)))
+            const auto changed = [&row](auto write) {
+                for (const DataSet::FieldBefore &before : *row.before)
+                    if (!SameValue(row.values[before.field], before.value))
+                        write(before.field);
+            };
+            if (builder.Update(row.values, changed, row.Before(builder.KeyIndex())))
                 send();
             break;
         }

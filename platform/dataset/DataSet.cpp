@@ -9,7 +9,7 @@
 struct DataSet::Row {
     qint64 loaded = -1;   // place in the loaded columns; -1 for a new row
     std::unique_ptr<Record> values;   // set once the row is edited or inserted
-    std::unique_ptr<Record> original;   // the base values of a modified row
+    std::unique_ptr<FieldsBefore> original;   // of a modified row: the fields set since the base
     UpdateStatus status = UpdateStatus::Unmodified;
     bool deleted = false;
     quint64 change = 0;   // place in the change log; 0 when not in it
@@ -17,9 +17,20 @@ struct DataSet::Row {
 
 namespace {
 
-bool SameRecord(const Record &a, const Record &b)
+// Keeps a field's value before it is set, unless one is kept already (an
+// earlier one, nearer the base); in field order.
+void KeepBefore(DataSet::FieldsBefore &kept, size_t field, QVariant value)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameValue);
+    const auto place = std::lower_bound(kept.begin(), kept.end(), field,
+                                        [](const DataSet::FieldBefore &b, size_t f) { return b.field < f; });
+    if (place == kept.end() || place->field != field)
+        kept.insert(place, {field, std::move(value)});
+}
+
+bool DiffersFrom(const Record &values, const DataSet::FieldsBefore &before)
+{
+    return std::any_of(before.begin(), before.end(),
+                       [&](const DataSet::FieldBefore &b) { return !SameValue(values[b.field], b.value); });
 }
 
 bool ColumnsOfRows(const FieldDefs &fields, const std::vector<Record> &rows, Columns &columns, QString &error)
@@ -346,9 +357,9 @@ void DataSet::Edit()
         return;
     }
     Row &row = Current();
-    editBackup_ = RowValues(row);
     if (!row.values)
-        row.values = std::make_unique<Record>(editBackup_);
+        row.values = std::make_unique<Record>(RowValues(row));
+    editBackup_.clear();
     state_ = State::Edit;
 }
 
@@ -403,7 +414,11 @@ void DataSet::SetValue(int field, const QVariant &value)
 {
     RequireEditing();
     const size_t index = size_t(CheckedField(field));
-    (*Current().values)[index] = ToFieldValueOrThrow(fields_[index], value);
+    QVariant converted = ToFieldValueOrThrow(fields_[index], value);
+    QVariant &current = (*Current().values)[index];
+    if (state_ == State::Edit)
+        KeepBefore(editBackup_, index, std::move(current));
+    current = std::move(converted);
     emit RowChanged(cursor_);
     emit FieldChanged(int(index));
 }
@@ -434,23 +449,40 @@ void DataSet::Post()
     state_ = State::Browse;
 }
 
+// A row differs from its base only in the fields set since: those decide
+// whether it is modified.
 void DataSet::PostEdit(Row &row)
 {
-    if (row.status == UpdateStatus::Unmodified && !SameRecord(*row.values, editBackup_)) {
-        row.original = std::make_unique<Record>(std::move(editBackup_));
-        row.status = UpdateStatus::Modified;
-        row.change = nextChange_++;
-    } else if (row.status == UpdateStatus::Modified && SameRecord(*row.values, *row.original)) {
+    if (row.status == UpdateStatus::Inserted || editBackup_.empty())
+        return;
+    if (!row.original)
+        row.original = std::make_unique<FieldsBefore>();
+    for (FieldBefore &before : editBackup_)
+        KeepBefore(*row.original, before.field, std::move(before.value));
+    if (!DiffersFrom(*row.values, *row.original)) {
         row.original.reset();
         row.status = UpdateStatus::Unmodified;
         row.change = 0;
+    } else if (row.status == UpdateStatus::Unmodified) {
+        row.status = UpdateStatus::Modified;
+        row.change = nextChange_++;
     }
+}
+
+void DataSet::RestoreBase(Row &row)
+{
+    if (!row.original)
+        return;
+    for (FieldBefore &before : *row.original)
+        (*row.values)[before.field] = std::move(before.value);
+    row.original.reset();
 }
 
 void DataSet::Cancel()
 {
     if (state_ == State::Edit) {
-        *Current().values = std::move(editBackup_);
+        for (FieldBefore &before : editBackup_)
+            (*Current().values)[before.field] = std::move(before.value);
         editBackup_.clear();
         state_ = State::Browse;
         emit RowChanged(cursor_);
@@ -477,8 +509,7 @@ void DataSet::Delete()
         EraseRow(row);
         return;
     }
-    if (row->original)
-        row->values = std::move(row->original);
+    RestoreBase(*row);
     row->status = UpdateStatus::Unmodified;
     row->deleted = true;
     row->change = nextChange_++;
@@ -502,6 +533,15 @@ void DataSet::EraseRow(const Row *row)
 int DataSet::ChangeCount() const
 {
     return int(std::count_if(rows_.begin(), rows_.end(), [](const auto &row) { return row->change != 0; }));
+}
+
+const QVariant &DataSet::ChangedRow::Before(size_t field) const
+{
+    if (before)
+        for (const FieldBefore &b : *before)
+            if (b.field >= field)   // in field order
+                return b.field == field ? b.value : values[field];
+    return values[field];
 }
 
 void DataSet::ForEachChange(const std::function<void(const ChangedRow &)> &visit) const
@@ -535,13 +575,16 @@ Delta DataSet::GetDelta() const
             delta.rows.push_back({row.kind, row.values, all});
             return;
         }
-        delta.rows.push_back({DeltaRowKind::OldValues, *row.before, all});
+        Record old = row.values;
+        for (const FieldBefore &before : *row.before)
+            old[before.field] = before.value;
         DeltaRow modified{DeltaRowKind::Modified, Record(fields_.size()), std::vector<bool>(fields_.size())};
-        for (size_t i = 0; i < fields_.size(); ++i) {
-            modified.assigned[i] = !SameValue(row.values[i], (*row.before)[i]);
-            if (modified.assigned[i])
-                modified.values[i] = row.values[i];
+        for (const FieldBefore &before : *row.before) {
+            modified.assigned[before.field] = !SameValue(row.values[before.field], before.value);
+            if (modified.assigned[before.field])
+                modified.values[before.field] = row.values[before.field];
         }
+        delta.rows.push_back({DeltaRowKind::OldValues, std::move(old), all});
         delta.rows.push_back(std::move(modified));
     });
     return delta;
@@ -563,8 +606,7 @@ void DataSet::CancelUpdates()
     Cancel();
     std::erase_if(rows_, [](const auto &row) { return row->status == UpdateStatus::Inserted; });
     for (const auto &row : rows_) {
-        if (row->original)
-            row->values = std::move(row->original);
+        RestoreBase(*row);
         row->status = UpdateStatus::Unmodified;
         row->deleted = false;
         row->change = 0;

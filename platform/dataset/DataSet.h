@@ -132,12 +132,22 @@ public:
     // The change log in the order the changes were made. Post first: a
     // pending edit is not part of it.
     Delta GetDelta() const;
+    // A field an edit set, with the value it had before: the fields a
+    // modified row set since its base (the load or the last merge), in
+    // field order, are all that can differ from that base.
+    struct FieldBefore {
+        size_t field;
+        QVariant value;
+    };
+    using FieldsBefore = std::vector<FieldBefore>;
     // One row of the change log as it stands, without copies: Modified (with
-    // the values it had before), Inserted or Deleted.
+    // the fields it set and their values before), Inserted or Deleted.
     struct ChangedRow {
         DeltaRowKind kind;
         const Record &values;
-        const Record *before;   // of a modified row only
+        const FieldsBefore *before;   // of a modified row only
+        // A field's value before the modification.
+        const QVariant &Before(size_t field) const;
     };
     // The change log's rows in the order of GetDelta; post first.
     void ForEachChange(const std::function<void(const ChangedRow &)> &visit) const;
@@ -208,6 +218,7 @@ private:
     void MoveTo(int viewIndex);
     void EraseRow(const Row *row);
     void PostEdit(Row &row);
+    void RestoreBase(Row &row);
     void CheckRequired(const Row &row) const;
     bool RowMatches(const Row &row, const std::vector<int> &fields, const QVariantList &values,
                     Qt::CaseSensitivity textCase) const;
@@ -226,7 +237,7 @@ private:
     bool bof_ = true;
     bool eof_ = true;
     State state_ = State::Inactive;
-    Record editBackup_;
+    FieldsBefore editBackup_;   // the fields the pending edit set, with their values before it
     quint64 nextChange_ = 1;
 
     QString filterText_;

@@ -22,6 +22,7 @@ namespace {
 constexpr int kBusyTimeoutMs = 5000;
 constexpr int kMostCachedPlans = 1000;
 constexpr int kMostCachedStatements = 500;
+constexpr int kMostParametersWalked = 16;
 constexpr qint64 kRoutineIdBase = 1000000000;
 
 // Routines the engine itself offers in every database.
@@ -122,6 +123,29 @@ QVariant comparedForm(const QVariant &literal)
     return StoredDateTimeLiteral(literal.toString()).value_or(literal.toString());
 }
 
+// The caller's value of a parameter by its name, exactly or else ignoring
+// case. A caller that sends its parameters row after row (a save) keeps
+// their keys: the key of the exact name found last time (`lastKey`) is
+// found again by its place, without comparing names.
+SqlParameters::const_iterator callersValue(const QString &name, QString &lastKey, const SqlParameters &parameters)
+{
+    if (!lastKey.isNull() && parameters.size() <= kMostParametersWalked)
+        for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)
+            if (SameCharacters(it.key(), lastKey))
+                return it;
+    if (const auto exact = parameters.constFind(name); exact != parameters.constEnd()) {
+        lastKey = exact.key();
+        return exact;
+    }
+    auto value = parameters.constEnd();
+    for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            value = it;
+    if (value == parameters.constEnd())
+        throw SqlError(QStringLiteral("No value given for the parameter :%1").arg(name));
+    return value;
+}
+
 QString quoteName(const QString &name)
 {
     QString out = name;
@@ -214,8 +238,20 @@ QVariant SqlRow::value(int column) const
 }
 
 struct SqlConnection::PreparedSlot {
+    // A parameter of the statement, read once when it is prepared: a
+    // literal of the batch ("@L<i>", "@C<i>": its place in the
+    // translation's order) or a caller's value (":name").
+    struct Parameter {
+        int literal = -1;
+        bool compared = false;
+        QString name;
+        QString lastKey;   // the caller's key that gave its value last time
+    };
+
     sqlite3_stmt *statement = nullptr;
     bool busy = false;
+    std::vector<Parameter> parameters;
+    std::vector<QByteArray> held;   // the texts and blobs bound, until the bindings are cleared
     QList<ResultColumn> columns;
     int reprepared = 0;   // SQLite's count of its own new preparations, when columns were read
 
@@ -513,7 +549,9 @@ void SqlConnection::createCatalogueTables()
                // object_id() and the procedures' "name in (...)" look names up.
                "CREATE INDEX temp.sysobjects_name ON sysobjects(name);"
                "CREATE TEMP TABLE syscolumns(id INTEGER, name TEXT COLLATE NOCASE, colid INTEGER, "
-               "typename TEXT COLLATE NOCASE)");
+               "typename TEXT COLLATE NOCASE);"
+               // A table's columns are looked up by its id (a save, every time).
+               "CREATE INDEX temp.syscolumns_id ON syscolumns(id, colid)");
 }
 
 void SqlConnection::registerScalarRoutines()
@@ -583,8 +621,10 @@ ResultSet SqlConnection::query(const QString &tsql, const SqlParameters &paramet
 
 BatchResult SqlConnection::execute(const QString &tsql, const SqlParameters &parameters, RowSink *firstResult)
 {
-    if (const std::optional<MaintenanceStatement> maintenance = ParseMaintenanceStatement(tsql))
-        return runMaintenance(*maintenance);
+    // A maintenance statement is never planned: a text planned before is none.
+    if (!plansByText_.find(tsql))
+        if (const std::optional<MaintenanceStatement> maintenance = ParseMaintenanceStatement(tsql))
+            return runMaintenance(*maintenance);
     const BoundPlan bound = planFor(tsql);
     const BatchPlan &plan = bound.plan;
     BatchResult result;
@@ -858,6 +898,7 @@ std::shared_ptr<SqlConnection::PreparedSlot> SqlConnection::prepared(const QStri
                            nullptr)
         != SQLITE_OK)
         failPrepare();
+    readParameters(*slot);
     if (!statements_.find(sql))
         statements_.insert(sql, slot);
     return slot;
@@ -865,27 +906,36 @@ std::shared_ptr<SqlConnection::PreparedSlot> SqlConnection::prepared(const QStri
 
 // Named parameters ":name" come from the caller, "@L<i>" and "@C<i>" are
 // the batch's literals bound in the translation's order.
-void SqlConnection::bindParameters(sqlite3_stmt *stmt, const SqlParameters &parameters, const QVariantList &literals,
+void SqlConnection::readParameters(PreparedSlot &slot)
+{
+    const int parameterCount = sqlite3_bind_parameter_count(slot.statement);
+    for (int i = 1; i <= parameterCount; ++i) {
+        const char *rawName = sqlite3_bind_parameter_name(slot.statement, i);
+        PreparedSlot::Parameter parameter;
+        if (rawName && rawName[0] == '@') {
+            parameter.literal = std::atoi(rawName + 2);
+            parameter.compared = rawName[1] == kComparedLiteralMark;
+        } else {
+            parameter.name = QString::fromUtf8(rawName ? rawName + 1 : "");
+        }
+        slot.parameters.push_back(std::move(parameter));
+    }
+    slot.held.resize(slot.parameters.size());
+}
+
+void SqlConnection::bindParameters(PreparedSlot &slot, const SqlParameters &parameters, const QVariantList &literals,
                                    const QList<int> &literalOrder)
 {
-    const int parameterCount = sqlite3_bind_parameter_count(stmt);
-    for (int i = 1; i <= parameterCount; ++i) {
-        const char *rawName = sqlite3_bind_parameter_name(stmt, i);
-        if (rawName && rawName[0] == '@') {
-            const QVariant &literal = literals.at(literalOrder.at(std::atoi(rawName + 2)));
-            BindToSqlite(stmt, i, rawName[1] == kComparedLiteralMark ? comparedForm(literal) : literal);
+    for (size_t p = 0; p < slot.parameters.size(); ++p) {
+        PreparedSlot::Parameter &parameter = slot.parameters[p];
+        const int index = int(p) + 1;
+        if (parameter.literal >= 0) {
+            const QVariant &literal = literals.at(literalOrder.at(parameter.literal));
+            BindToSqlite(slot.statement, index, parameter.compared ? comparedForm(literal) : literal, slot.held[p]);
             continue;
         }
-        const QString name = QString::fromUtf8(rawName ? rawName + 1 : "");
-        auto value = parameters.constFind(name);
-        if (value == parameters.constEnd()) {
-            for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)
-                if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-                    value = it;
-        }
-        if (value == parameters.constEnd())
-            throw SqlError(QStringLiteral("No value given for the parameter :%1").arg(name));
-        BindToSqlite(stmt, i, *value);
+        const QVariant &value = *callersValue(parameter.name, parameter.lastKey, parameters);
+        BindToSqlite(slot.statement, index, value, slot.held[p]);
     }
 }
 
@@ -896,19 +946,21 @@ ResultSet SqlConnection::runSql(const QString &sql, const SqlParameters &paramet
     PreparedSlot &slot = *holder;
     sqlite3_stmt *stmt = slot.statement;
     refuseWriteInReadOnlyRoutine(stmt);
-    bindParameters(stmt, parameters, literals, literalOrder);
 
     slot.busy = true;
     ++activeStatements_;
     // Whatever ends the stepping, a sink's failure included, the statement
     // is reset: one left stepping would keep its read snapshot (and the
-    // connection's view of the database) for as long as the connection lives.
+    // connection's view of the database) for as long as the connection
+    // lives. The bytes bound go only after the bindings.
     const auto stepped = qScopeGuard([&] {
         --activeStatements_;
         slot.busy = false;
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
+        std::fill(slot.held.begin(), slot.held.end(), QByteArray());
     });
+    bindParameters(slot, parameters, literals, literalOrder);
     // SQLite prepares a kept statement again on its first step after the
     // schema changed, and a "*" may then stand for other columns.
     int rc = sqlite3_step(stmt);

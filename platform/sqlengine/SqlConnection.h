@@ -186,8 +186,9 @@ private:
     };
 
     SqlConnection(SqlServer server, QString database, const QString &file);
-    void bindParameters(sqlite3_stmt *stmt, const SqlParameters &parameters, const QVariantList &literals,
-                        const QList<int> &literalOrder);
+    static void readParameters(PreparedSlot &slot);
+    static void bindParameters(PreparedSlot &slot, const SqlParameters &parameters, const QVariantList &literals,
+                               const QList<int> &literalOrder);
     void configure();
     // The added columns (see RoutineSet::setAddedColumns) an existing table lacks.
     QList<const AddedColumn *> missingColumns(const QList<AddedColumn> &columns);

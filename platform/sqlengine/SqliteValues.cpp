@@ -96,7 +96,11 @@ void ResultToSqlite(sqlite3_context *context, const QVariant &value)
     }
 }
 
-int BindToSqlite(sqlite3_stmt *statement, int index, const QVariant &value)
+namespace {
+
+// A value bound; a text or blob from `bytes`, which SQLite copies or not by `keep`.
+int bindValue(sqlite3_stmt *statement, int index, const QVariant &value, QByteArray &bytes,
+              sqlite3_destructor_type keep)
 {
     if (value.isNull())
         return sqlite3_bind_null(statement, index);
@@ -105,11 +109,24 @@ int BindToSqlite(sqlite3_stmt *statement, int index, const QVariant &value)
     if (isFraction(value))
         return sqlite3_bind_double(statement, index, value.toDouble());
     if (value.typeId() == QMetaType::QByteArray) {
-        const QByteArray bytes = value.toByteArray();
-        return sqlite3_bind_blob64(statement, index, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+        bytes = value.toByteArray();
+        return sqlite3_bind_blob64(statement, index, bytes.constData(), bytes.size(), keep);
     }
-    const QByteArray text = textOf(value);
-    return sqlite3_bind_text64(statement, index, text.constData(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    bytes = textOf(value);
+    return sqlite3_bind_text64(statement, index, bytes.constData(), bytes.size(), keep, SQLITE_UTF8);
+}
+
+}   // namespace
+
+int BindToSqlite(sqlite3_stmt *statement, int index, const QVariant &value)
+{
+    QByteArray bytes;
+    return bindValue(statement, index, value, bytes, SQLITE_TRANSIENT);
+}
+
+int BindToSqlite(sqlite3_stmt *statement, int index, const QVariant &value, QByteArray &held)
+{
+    return bindValue(statement, index, value, held, SQLITE_STATIC);
 }
 
 namespace {

@@ -10,6 +10,9 @@ QVariant ValueFromSqlite(sqlite3_value *value);
 QVariant ColumnFromSqlite(sqlite3_stmt *statement, int column);
 void ResultToSqlite(sqlite3_context *context, const QVariant &value);
 int BindToSqlite(sqlite3_stmt *statement, int index, const QVariant &value);
+// The same without a copy: a text's or blob's bytes stay in `held`, which
+// the caller keeps until the statement's bindings are cleared.
+int BindToSqlite(sqlite3_stmt *statement, int index, const QVariant &value, QByteArray &held);
 
 // The error of the last failed call on db, its kind read from SQLite's result
 // code (otherwise when the code names no kind); context, when given, goes

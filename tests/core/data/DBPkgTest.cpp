@@ -330,6 +330,27 @@ TEST_F(DBPkgTest, ASaveStoresWhatItsLiteralStatementsStore)
     ds.FieldByName("AMT").SetValue(Currency::FromFen(-1));
     ds.FieldByName("JF").SetValue(1e-7);
     ds.Post();
+    // Floats whose exact decimal has at most the literal's 15 digits, and
+    // floats that need more, or nearly.
+    const double floats[] = {0.0625,
+                             -1234.5,
+                             999999999999999.0,
+                             4503599627370497.0,
+                             0.1 + 0.2,
+                             2.0 / 3,
+                             1e300 / 3,
+                             0.9999999999999999,
+                             123456789012345.6,
+                             1e15 + 0.5,
+                             1.0 / 1024,
+                             0.000030517578125,
+                             5e-324};
+    for (size_t f = 0; f < std::size(floats); ++f) {
+        ds.Append();
+        ds.FieldByName("ID").SetValue(QStringLiteral("F%1").arg(f));
+        ds.FieldByName("JF").SetValue(floats[f]);
+        ds.Post();
+    }
     ASSERT_TRUE(ds.Locate("ID", {"D"}));
     ds.Delete();
 
@@ -340,7 +361,7 @@ TEST_F(DBPkgTest, ASaveStoresWhatItsLiteralStatementsStore)
     ASSERT_TRUE(db.SaveData("T_SAVED", "ID", error)) << error.toStdString();
 
     EXPECT_EQ(RowsText("select * from V_T_SAVED order by ID"), RowsText("select * from V_T_LITERAL order by ID"));
-    EXPECT_EQ(Count("select count(*) from T_SAVED"), 4);
+    EXPECT_EQ(Count("select count(*) from T_SAVED"), 4 + int(std::size(floats)));
     EXPECT_EQ(Scalar("select NAME from T_SAVED where ID='E'"), "戊'");
     EXPECT_EQ(Scalar("select NAME from T_SAVED where ID='A'"), "it's 'quoted'");
 }

@@ -319,6 +319,48 @@ TEST(DataSet, ModifiedRowFlagsOnlyTheChangedFields)
     EXPECT_EQ(delta.fields.size(), MemberFields().size());
 }
 
+// A row remembers only the fields its edits set; the base of each is the
+// value before the first edit that set it, whatever edits come between.
+TEST(DataSet, ARowsBaseOutlivesLaterEditsOfItsFields)
+{
+    DataSet ds;
+    LoadMembers(ds);
+    const auto assignedAfter = [&ds] {
+        const Delta delta = ds.GetDelta();
+        return delta.rows.empty() ? std::vector<bool>() : delta.rows.back().assigned;
+    };
+    EditRow(ds, "M1", "NAME", "A");
+    EditRow(ds, "M1", "NAME", "B");
+    EditRow(ds, "M1", "AMT", "1");
+    ASSERT_TRUE(ds.Locate("ID", {"M1"}));
+    ds.Edit();
+    ds.FieldByName("SHOP").SetValue("S7");
+    ds.FieldByName("NAME").SetValue("C");
+    ds.Cancel();   // undoes this edit only
+    EXPECT_EQ(Text(ds, "NAME"), "B");
+    EXPECT_EQ(Text(ds, "SHOP"), "S1");
+    EXPECT_EQ(ds.GetDelta().rows.front().values[1].toString(), "张三");
+    EXPECT_EQ(assignedAfter(), std::vector<bool>({false, true, false, true, false}));
+
+    EditRow(ds, "M1", "NAME", "张三");   // back to its base; the money still differs
+    EXPECT_EQ(ds.CurrentUpdateStatus(), DataSet::UpdateStatus::Modified);
+    EXPECT_EQ(assignedAfter(), std::vector<bool>({false, false, false, true, false}));
+    EditRow(ds, "M1", "AMT", "10.5");
+    EXPECT_EQ(ds.CurrentUpdateStatus(), DataSet::UpdateStatus::Unmodified);
+    EXPECT_EQ(ds.ChangeCount(), 0);
+
+    EditRow(ds, "M2", "NAME", "X");
+    EditRow(ds, "M2", "SHOP", "S9");
+    DeleteRow(ds, "M2");   // the row deleted is the one loaded
+    EXPECT_EQ(ds.GetDelta().rows.back().values[1].toString(), "O'Brien");
+    EXPECT_EQ(ds.GetDelta().rows.back().values[2].toString(), "S2");
+
+    EditRow(ds, "M4", "NAME", "Y");
+    ds.MergeChangeLog();
+    EditRow(ds, "M4", "NAME", "Z");   // its base is now the merged value
+    EXPECT_EQ(ds.GetDelta().rows.front().values[1].toString(), "Y");
+}
+
 TEST(DataSet, MergeMakesTheChangesTheBase)
 {
     DataSet ds;

@@ -52,6 +52,36 @@ TEST_F(EngineTest, BindsNamedBlobParametersAndCountsRowsAffected)
     EXPECT_TRUE(failure(QStringLiteral("update T_ITEM set PIC=:Bobvalue1")).contains(QStringLiteral(":Bobvalue1")));
 }
 
+// A caller that sends one map of parameters row after row (as a save does)
+// gets each time the values it holds then; a name matches exactly before
+// it matches ignoring case, whichever keys came before.
+TEST_F(EngineTest, ParametersSentAgainBindTheirValuesOfTheMoment)
+{
+    const QString update = QString::fromLatin1("update T_ITEM set NAME=:v where ID=:id");
+    const QString lower = QString::fromLatin1("v");
+    const QString upper = QString::fromLatin1("V");
+    const QString id = QString::fromLatin1("id");
+    SqlParameters row{{lower, QString()}, {id, QString()}};
+    for (const char *item : {"1", "2", "3"}) {
+        row[lower] = QStringLiteral("name of %1").arg(QLatin1String(item));
+        row[id] = QString::fromLatin1(item);
+        EXPECT_EQ(db->execute(update, row).rowsAffected, 1) << item;
+    }
+    EXPECT_EQ(first(QStringLiteral("select NAME from T_ITEM order by ID")),
+              QStringLiteral("name of 1;name of 2;name of 3"));
+    EXPECT_EQ(db->execute(update, {{upper, QStringLiteral("any case")}, {id, QStringLiteral("1")}}).rowsAffected, 1);
+    EXPECT_EQ(
+        db->execute(update,
+                    {{lower, QStringLiteral("exact")}, {upper, QStringLiteral("case")}, {id, QStringLiteral("2")}})
+            .rowsAffected,
+        1);
+    EXPECT_EQ(first(QStringLiteral("select NAME from T_ITEM where ID in ('1', '2') order by ID")),
+              QStringLiteral("any case;exact"));
+    EXPECT_TRUE(failure(update).contains(QStringLiteral(":v")));
+    row.remove(id);
+    EXPECT_THROW(db->execute(update, row), SqlError);
+}
+
 TEST_F(EngineTest, AFailingBatchOrProcedureLeavesEveryRowAsItWas)
 {
     const QString before = first(QStringLiteral("select * from T_ITEM order by ID"));

@@ -244,4 +244,24 @@ TEST(LruCache, DropsTheEntryUsedLeastRecently)
     EXPECT_EQ(*cache.find(QStringLiteral("c")), 3);
 }
 
+// The entry found last is found again by the same string without a lookup:
+// never after the string changed in place or the entry was dropped.
+TEST(LruCache, FindsTheLastEntryAgainOnlyWhileItIsThatText)
+{
+    LruCache<int> cache(1);
+    QString key = QString::number(12345);   // allocated, as a built statement is
+    cache.insert(key, 1);
+    ASSERT_NE(cache.find(key), nullptr);
+    key[0] = u'9';
+    EXPECT_EQ(cache.find(key), nullptr);
+    key[0] = u'1';
+    ASSERT_NE(cache.find(key), nullptr);
+    cache.insert(QStringLiteral("other"), 2);   // drops 12345
+    EXPECT_EQ(cache.find(key), nullptr);
+    cache.insert(key, 3);
+    ASSERT_NE(cache.find(key), nullptr);
+    cache.clear();
+    EXPECT_EQ(cache.find(key), nullptr);
+}
+
 }   // namespace
