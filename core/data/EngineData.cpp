@@ -686,6 +686,17 @@ SaveStatementBuilder CheckedBuilder(const FieldDefs &fields, const QString &tabl
     return builder;
 }
 
+// An inserted or deleted row: both change logs build it the same way.
+template <class Send>
+void SendWholeRow(SaveStatementBuilder &builder, DeltaRowKind kind, const Record &values, Send send)
+{
+    if (kind == DeltaRowKind::Deleted)
+        builder.Delete(values);
+    else if (!builder.Insert(values))
+        return;
+    send();
+}
+
 // Builds the statement of each row of a delta and hands it to `send`.
 template <class Send> void ForEachStatement(const Delta &delta, SaveStatementBuilder &builder, Send send)
 {
@@ -706,12 +717,8 @@ template <class Send> void ForEachStatement(const Delta &delta, SaveStatementBui
             break;
         }
         case DeltaRowKind::Inserted:
-            if (builder.Insert(row.values))
-                send();
-            break;
         case DeltaRowKind::Deleted:
-            builder.Delete(row.values);
-            send();
+            SendWholeRow(builder, row.kind, row.values, send);
             break;
         }
     }
@@ -734,12 +741,8 @@ template <class Send> void ForEachStatement(const DataSet &rows, SaveStatementBu
             break;
         }
         case DeltaRowKind::Inserted:
-            if (builder.Insert(row.values))
-                send();
-            break;
         case DeltaRowKind::Deleted:
-            builder.Delete(row.values);
-            send();
+            SendWholeRow(builder, row.kind, row.values, send);
             break;
         case DeltaRowKind::OldValues:
             break;

@@ -929,12 +929,7 @@ void NetworkRoadTest::SetUpTestSuite()
     inspect->SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
     inspect->SetParam(QStringLiteral("Database"), ShopDatabase::kName);
     inspect->Open();
-    MainConn->Close();
-    MainConn->ClearParams();
-    MainConn->Tag = 1;
-    MainConn->SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
-    MainConn->SetParam(QStringLiteral("Database"), ShopDatabase::kName);
-    MainConn->Open();
+    OpenStandaloneMainConn();
     WorkDB->SetConn(MainConn);
     AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("-1"));
     AppInfo.Insert(QStringLiteral("T_L_SHOP_ID"), kShop);

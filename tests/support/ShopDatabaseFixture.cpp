@@ -38,13 +38,18 @@ void ShopDatabaseTest::SetUp()
     ClearProcessPackages();
     InstallShippedDatabase(home.path());
     CreateGlobals();
+    OpenStandaloneMainConn();
+    AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("-1"));
+}
+
+void OpenStandaloneMainConn()
+{
     MainConn->Close();
     MainConn->ClearParams();
     MainConn->Tag = 1;
     MainConn->SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
     MainConn->SetParam(QStringLiteral("Database"), ShopDatabase::kName);
     MainConn->Open();
-    AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("-1"));
 }
 
 void ShopDatabaseTest::TearDown()

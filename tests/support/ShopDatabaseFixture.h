@@ -31,6 +31,9 @@ protected:
 // Copies the shipped database into <folder>/Data and attaches it there.
 void InstallShippedDatabase(const QString &programFolder);
 
+// Opens MainConn on the engine of this program folder (standalone mode).
+void OpenStandaloneMainConn();
+
 // Empties the process-wide packages (Param, AppInfo, AccOpt), so a test does
 // not inherit what an earlier test of the same program, or the program it
 // started, left in them.
