@@ -4,6 +4,7 @@
 #include "appserver/WriteRules.h"
 #include "core/data/EngineData.h"
 #include "core/data/OperatorLogin.h"
+#include "core/data/Privileges.h"
 #include "core/data/Utils.h"
 #include "database/DirectoryDatabase.h"
 #include "platform/dataset/Packet.h"
@@ -86,8 +87,7 @@ bool DeletesHeldRow(SqlConnection &db, const QString &table, const Delta &delta)
 {
     const int id = delta.FieldIndex(QStringLiteral("ID"));
     return std::any_of(delta.rows.cbegin(), delta.rows.cend(), [&](const DeltaRow &row) {
-        return row.kind == DeltaRowKind::Deleted && id >= 0
-               && !WriteRules::IsAdministrator(row.values[size_t(id)].toString())
+        return row.kind == DeltaRowKind::Deleted && id >= 0 && !IsAdministrator(row.values[size_t(id)].toString())
                && !db.query(QStringLiteral("select 1 as HELD where dbo.FUN_ISHELD(:m, :id)=1"),
                             {{QStringLiteral("m"), table}, {QStringLiteral("id"), row.values[size_t(id)]}})
                        .rows.isEmpty();

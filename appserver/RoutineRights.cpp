@@ -1,5 +1,6 @@
 #include "appserver/RoutineRights.h"
 
+#include "core/data/Privileges.h"
 #include "database/StockBillRoutines.h"
 #include "platform/sqlengine/Routines.h"
 
@@ -142,12 +143,6 @@ const QHash<QString, QStringList> &Entries()
 }
 
 const QString kBillModule = QStringLiteral("@TABLE");
-
-bool IsAdministrator(const QString &operatorId)
-{
-    bool number = false;
-    return operatorId.trimmed().toLongLong(&number) < 0 && number;
-}
 
 bool Is(const Routine &routine, const char *name)
 {

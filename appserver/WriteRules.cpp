@@ -1,5 +1,6 @@
 #include "appserver/WriteRules.h"
 
+#include "core/data/Privileges.h"
 #include "core/data/Utils.h"
 
 #include <algorithm>
@@ -267,13 +268,6 @@ const Rule *Of(const QString &table)
         return rule.table.compare(table, Qt::CaseInsensitive) == 0;
     });
     return found == rules.cend() ? nullptr : &*found;
-}
-
-bool IsAdministrator(const QString &operatorId)
-{
-    bool number = false;
-    const int id = operatorId.trimmed().toInt(&number);
-    return number && id < 0;
 }
 
 bool Holder::Holds(const QString &code) const

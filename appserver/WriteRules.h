@@ -59,7 +59,6 @@ struct Holder {
     // Tells two holders apart for the statement cache.
     QString Fingerprint() const;
 };
-bool IsAdministrator(const QString &operatorId);
 // Raises SqlError when the database cannot be read.
 Holder HolderOf(SqlConnection &db, const QString &operatorId);
 

@@ -24,8 +24,7 @@ bool QueryHasRows(const QString &sql, bool &hasRows)
 bool IsAdministrator(const QString &userId)
 {
     bool isInteger = false;
-    const int id = userId.trimmed().toInt(&isInteger);
-    return isInteger && id < 0;
+    return userId.trimmed().toLongLong(&isInteger) < 0 && isInteger;
 }
 
 bool HasPrivilege(const QString &userId, const QString &code)

@@ -7,5 +7,5 @@
 // that fails refuses and is written to ErrorLog.txt.
 bool HasPrivilege(const QString &userId, const QString &code);
 
-// Whether the operator ID is the administrator's (a negative number).
+// Whether the operator ID is the administrator's: a negative number, however spelled.
 bool IsAdministrator(const QString &userId);

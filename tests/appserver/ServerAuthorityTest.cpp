@@ -620,8 +620,8 @@ TEST_F(ServerAuthorityTest, TheStaffExcelImportSavesForTheHolderOfItsRightAndAdd
     // What the import's right does not carry, by change packet or statement.
     auto cashier = LogIn("B2", "PB");
     const QString before = Fingerprint();
-    for (const QString &id :
-         {QStringLiteral("-7"), QStringLiteral(" -7"), QStringLiteral("\t-7"), QStringLiteral("-07 ")})
+    for (const QString &id : {QStringLiteral("-7"), QStringLiteral(" -7"), QStringLiteral("\t-7"),
+                              QStringLiteral("-07 "), QStringLiteral("-99999999999")})
         EXPECT_FALSE(AddOperator(*cashier, id, "102")) << id.toStdString();
     EXPECT_FALSE(AddOperator(*cashier, "n7", "102", Scalar("select PASSWORD from T_L_EMPLOY where ID='-1'")));
     for (const char *sql :
