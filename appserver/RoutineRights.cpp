@@ -122,7 +122,8 @@ const QHash<QString, QStringList> &Entries()
         {"PRO_CLAIMCOUPON", {"TfrmF_SendCoupon"}},
         {"PRO_SETCOUPONSENT", {"TfrmF_SendCoupon"}},
         {"PRO_DELETECOUPONTYPE", {"VIW_T_L_COUPON_TYPE_DELETE"}},
-        {"PRO_SETJCENDDATE", {"TfrmF_AddJCDate"}},
+        // 延期 of the count-balance report, for every operator of the report.
+        {"PRO_SETJCENDDATE", {"VIW_T_L_GOODS_JC_LAST"}},
         // A stock bill is saved with its module's _NEW and cancelled with its _DELETE.
         {"PRO_SAVESTOCKBILL", {"@TABLE_NEW"}},
         {"PRO_CANCELSTOCKBILL", {"@TABLE_DELETE"}},

@@ -71,6 +71,14 @@ QList<Rule> Declared()
     const Who levels{QStringLiteral("T_L_CLIENTLEVEL_NEW"), QStringLiteral("T_L_CLIENTLEVEL_EDIT")};
     const Who countGoods{QStringLiteral("T_L_GOODS_JC_NEW"), QStringLiteral("T_L_GOODS_JC_EDIT")};
     const Who countPackages{QStringLiteral("T_L_GOODS_JC_TC_NEW"), QStringLiteral("T_L_GOODS_JC_TC_EDIT")};
+    // A list's delete takes the record's detail rows (its module's CHILD) with it.
+    const Who countGoodsGone{QStringLiteral("T_L_GOODS_JC_NEW"), QStringLiteral("T_L_GOODS_JC_EDIT"),
+                             QStringLiteral("T_L_GOODS_JC_DELETE")};
+    const Who countPackagesGone{QStringLiteral("T_L_GOODS_JC_TC_NEW"), QStringLiteral("T_L_GOODS_JC_TC_EDIT"),
+                                QStringLiteral("T_L_GOODS_JC_TC_DELETE")};
+    // The member form opens for 查询会员信息 and for the list's 修改; its 卡延期
+    // for every operator of the form.
+    const Who memberForm{QStringLiteral("T_L_CLIENT_EDIT"), QStringLiteral("CLIENTINFO")};
     const Who commission{QStringLiteral("TfrmF_SetTiCheng")};
     const Who couponTypes{QStringLiteral("TfrmF_T_L_COUPON_TYPE")};
     // A grid's column titles are set with its style (any operator).
@@ -87,12 +95,28 @@ QList<Rule> Declared()
         Module(QStringLiteral("T_L_GOODS_JC_TC")),
         Module(QStringLiteral("T_L_GOODS_JS")),
         Module(QStringLiteral("T_L_TICHENG")),
-        // Members: the card operations' columns by their rights, the phone
-        // box's last call by anyone, money held and the figures the bills
-        // keep by procedures.
+        // Members: the member form's columns by the rights that open it, the
+        // card operations' columns by their rights, the phone box's last
+        // call by anyone, money held and the figures the bills keep by
+        // procedures.
         Module(QStringLiteral("T_L_CLIENT"),
-               {{QStringLiteral("PASSWORD"), {QStringLiteral("T_L_CLIENT_RESETPASS")}},
-                {QStringLiteral("ENDDATE"), {QStringLiteral("TfrmF_ChangeEndDate")}},
+               {{QStringLiteral("CODE"), memberForm},
+                {QStringLiteral("CARDBACKNO"), memberForm},
+                {QStringLiteral("NAME"), memberForm},
+                {QStringLiteral("SEX"), memberForm},
+                {QStringLiteral("MOBILE"), memberForm},
+                {QStringLiteral("BIRTHDAY"), memberForm},
+                {QStringLiteral("T_L_CLIENTLEVEL_ID"), memberForm},
+                {QStringLiteral("T_L_CLIENTTYPE_ID"), memberForm},
+                {QStringLiteral("T_L_SHOP_ID"), memberForm},
+                {QStringLiteral("CARDNO"), memberForm},
+                {QStringLiteral("PHONE"), memberForm},
+                {QStringLiteral("EMAIL"), memberForm},
+                {QStringLiteral("ADDRESS"), memberForm},
+                {QStringLiteral("REMARK"), memberForm},
+                {QStringLiteral("NOTLOCAL"), memberForm},
+                {QStringLiteral("PASSWORD"), {QStringLiteral("T_L_CLIENT_RESETPASS")}},
+                {QStringLiteral("ENDDATE"), memberForm + Who{QStringLiteral("TfrmF_ChangeEndDate")}},
                 {QStringLiteral("ISSTOP"), {QStringLiteral("T_L_CLIENT_STOP"), QStringLiteral("T_L_CLIENT_START")}},
                 {QStringLiteral("BLINK"), kAnyone},
                 {QStringLiteral("LASTLINKTIME"), kAnyone},
@@ -121,7 +145,7 @@ QList<Rule> Declared()
         Screen(QStringLiteral("T_DD_COL_TABLE"), menuEditor,
                {QStringLiteral("TfrmF_MenuSet"), QStringLiteral("TfrmF_SysSet")}, menuEditor, titles),
         Screen(QStringLiteral("T_DD_BASEEDIT"), menuEditor, menuEditor, menuEditor, titles),
-        Screen(QStringLiteral("T_DD_LISTFIND"), {QStringLiteral("TfrmF_ReportSet")}),
+        Screen(QStringLiteral("T_DD_LISTFIND"), {QStringLiteral("TfrmF_ReportSet"), QStringLiteral("TfrmF_MenuSet")}),
         Screen(QStringLiteral("T_L_MENU"), menuEditor),
         Screen(QStringLiteral("T_L_ACTION"), menuEditor),
         Screen(QStringLiteral("T_L_HEADBAR"), menuEditor),
@@ -129,16 +153,18 @@ QList<Rule> Declared()
         // Settings batches of screens.
         Screen(QStringLiteral("T_L_CLIENTLEVEL_DETAIL"), levels),
         Screen(QStringLiteral("T_L_CLIENTLEVEL_GOODSTYPE"), levels),
-        Screen(QStringLiteral("T_L_GOODS_JC_DETAIL"), countGoods),
-        Screen(QStringLiteral("T_L_GOODS_JC_TC_DETAIL"), countPackages),
+        Screen(QStringLiteral("T_L_GOODS_JC_DETAIL"), countGoods, countGoods, countGoodsGone),
+        Screen(QStringLiteral("T_L_GOODS_JC_TC_DETAIL"), countPackages, countPackages, countPackagesGone),
         Screen(QStringLiteral("T_L_TICHENG_BILL"), commission),
         Screen(QStringLiteral("T_L_TICHENG_1"), commission),
         Screen(QStringLiteral("T_L_TICHENG_2"), commission),
         Screen(QStringLiteral("T_L_TICHENG_3"), commission),
         Screen(QStringLiteral("T_L_TICHENG_4"), commission),
         Screen(QStringLiteral("T_L_TICHENG_5"), commission),
-        // A coupon type's AMT is each coupon's value; it goes by PRO_DELETECOUPONTYPE.
-        Screen(QStringLiteral("T_L_COUPON_TYPE"), couponTypes, couponTypes, {}),
+        // A coupon type's AMT is each coupon's value; it goes by
+        // PRO_DELETECOUPONTYPE. The coupon list stops and starts one.
+        Screen(QStringLiteral("T_L_COUPON_TYPE"), couponTypes, couponTypes, {},
+               {{QStringLiteral("ISSTOP"), couponTypes + Who{QStringLiteral("TfrmF_CouponList")}}}),
         Screen(QStringLiteral("T_L_SMSTEMP"), {QStringLiteral("TfrmF_SmsSend")}),
         // 交班 cancels a handover; PRO_JBSUM alone saves one.
         Screen(QStringLiteral("T_L_JBSUM"), {}, {}, {QStringLiteral("CancelJB")}),
@@ -359,15 +385,17 @@ QList<SqlConnection::RowCheck> RowChecks(const QStringList &modules)
                                       NoRightFor(QStringLiteral("T_L_COST_JS"))};
     for (const QString &module : modules) {
         checks << SqlConnection::RowCheck{module, WriteKind::Delete, {}, NegativeId(QStringLiteral("OLD")), kSystemRow,
-                                          true}
-               << SqlConnection::RowCheck{module,
-                                          WriteKind::Update,
-                                          QStringLiteral("ISSTOP"),
-                                          NegativeId(QStringLiteral("OLD"))
-                                              + QStringLiteral(" AND ifnull(NEW.ISSTOP,0)<>0"),
-                                          kSystemRow,
-                                          true}
-               << SqlConnection::RowCheck{module,
+                                          true};
+        // The walk-in member is stopped and started like any member.
+        if (module.compare(QLatin1String("T_L_CLIENT"), Qt::CaseInsensitive) != 0)
+            checks << SqlConnection::RowCheck{module,
+                                              WriteKind::Update,
+                                              QStringLiteral("ISSTOP"),
+                                              NegativeId(QStringLiteral("OLD"))
+                                                  + QStringLiteral(" AND ifnull(NEW.ISSTOP,0)<>0"),
+                                              kSystemRow,
+                                              true};
+        checks << SqlConnection::RowCheck{module,
                                           WriteKind::Update,
                                           QStringLiteral("ID"),
                                           NegativeId(QStringLiteral("OLD"))

@@ -15,8 +15,7 @@ const QList<MemberButton> &MemberButtons()
         {1, "btnJFDH", "积分兑换[&D]", "TfrmF_JFDH", true, "JFDHClientID", "TfrmF_JFDH", false},
         {2, "btnChangeCard", "挂失/换卡[&C]", "TfrmF_ChangeCard", false, "ChangeCardClientCode", "TfrmF_ChangeCard",
          true},
-        {2, "btnChangeEndDate", "卡延期[&D]", "TfrmF_ChangeEndDate", false, "ChangeCardClientID", "TfrmF_ChangeEndDate",
-         false},
+        {2, "btnChangeEndDate", "卡延期[&D]", "", false, "ChangeCardClientID", "TfrmF_ChangeEndDate", false},
         {2, "btnResetPass", "重置密码[&P]", "T_L_CLIENT_RESETPASS", false, "ChangePasswordClientID",
          "TfrmF_ChangeClientPass", false},
         {2, "btnChangeShop", "更换门店[&S]", "TfrmF_ChangeShop", false, "ChangeShopClientID", "TfrmF_ChangeShop",
@@ -39,8 +38,7 @@ QString ButtonHint(const MemberButton &button)
 ButtonPlan PlanMemberButton(const MemberButton &button, bool privileged, bool cardReadOnly, const QString &memberId,
                             const QString &memberCode)
 {
-    // The end-date change is tested like every other operation.
-    if (!privileged)
+    if (!privileged && !button.privilege.isEmpty())
         return {ButtonPlan::Refuse, QStringLiteral("您无权限打开此模块！"), {}, {}};
     if (button.swipeRule && cardReadOnly)
         return {ButtonPlan::Refuse, QStringLiteral("系统设置只允许刷卡操作！"), {}, {}};

@@ -439,10 +439,11 @@ private:
 
 QString ImportModuleListSql(bool accessDialect)
 {
-    const QString notSystem = accessDialect ? QStringLiteral("' and iif(ISNULL(ISSYS),0,ISSYS)=0 ORDER BY SEQ")
-                                            : QStringLiteral("' and ISNULL(ISSYS,0)=0 ORDER BY SEQ");
+    const QString notSystem = accessDialect ? QStringLiteral("' and iif(ISNULL(ISSYS),0,ISSYS)=0")
+                                            : QStringLiteral("' and ISNULL(ISSYS,0)=0");
     return QStringLiteral("SELECT [MOD],LBL FROM ") + AppInfo.GetString(QStringLiteral("DD_MOD"))
-           + QStringLiteral(" where BASE='List") + notSystem;
+           + QStringLiteral(" where BASE='List") + notSystem
+           + QStringLiteral(" and ISTABLE=1 and [MOD]+'_IMPORT' in (select PRI from T_L_PRI) ORDER BY SEQ");
 }
 
 std::vector<ImportColumn> ImportColumns(DataSet *columnDict)

@@ -16,7 +16,9 @@ class WorkbookSheet;
 // The failure file of the program folder, written line by line with AppendLog.
 inline const QString kImportFailureFile = QStringLiteral("导入失败行.txt");
 
-// The module list: "List" modules that are not system modules.
+// The module list: "List" modules that are not system modules, are tables
+// and have an import code in T_L_PRI; the server admits an import into
+// such a table by that code, and into no other.
 QString ImportModuleListSql(bool accessDialect);
 
 // One row of a module's column dictionary.

@@ -12,7 +12,6 @@
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBoxes.h"
-#include "screens/GridCommands.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -21,16 +20,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTimer>
 #include <QVBoxLayout>
 
 TESSVIK_REGISTER_FORM(TfrmF_AddJCDate);
-
-namespace {
-
-const QString kRight = QStringLiteral("TfrmF_AddJCDate");
-
-}   // namespace
 
 TfrmF_AddJCDate::TfrmF_AddJCDate(QWidget *parent)
     : TfrmBaseFormStyle(QStringLiteral("frmF_AddJCDate"), parent), SelID(AddJCDateRequest::FromParam(Param).balanceId)
@@ -59,11 +51,6 @@ TfrmF_AddJCDate::TfrmF_AddJCDate(QWidget *parent)
     connect(btnOK, &QPushButton::clicked, this, &TfrmF_AddJCDate::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
     ShowOldDate();
-    // Moving an end date lets a member spend counts longer: a right of its own.
-    QTimer::singleShot(0, this, [this] {
-        if (!AllowedOrWarned(kRight))
-            SetModalResult(mrCancel);
-    });
 }
 
 void TfrmF_AddJCDate::ShowOldDate()

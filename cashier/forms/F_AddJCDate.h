@@ -5,8 +5,8 @@
 class QLineEdit;
 
 // "会员计次余额延期": gives the count balance in Param SelID a new end date
-// or none; ModalResult 1 once a change was saved. Opening it needs the
-// right "TfrmF_AddJCDate".
+// or none; ModalResult 1 once a change was saved. It opens for every
+// operator of the count-balance report, its only opener.
 class TfrmF_AddJCDate : public TfrmBaseFormStyle {
     Q_OBJECT
 public:

@@ -30,7 +30,7 @@ insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_L_SMSLOG', 'DO
 
 -- The cancelled-bill statistics from the report menu.
 insert into T_L_MENU(CODE, NAME, SEQ, PARENT, HIDE, MENULEVEL, TYPE, FormClass, Mod) values(N'TfrmF_CancelRecord', N'单据撤销统计表', 895, N'MNU_REPORT', 0, 2, N'MODAL', N'TfrmF_CancelRecord', '')
-insert into T_L_PRI(PRI, NAME, GRADE, CODE, SEQ) values(N'TfrmF_CancelRecord', N'单据撤销统计表', 2, N'06', 1975)
+insert into T_L_PRI(PRI, NAME, GRADE, CODE, SEQ) values(N'TfrmF_CancelRecord', N'单据撤销统计表', 2, N'06', 1987)
 
 -- The columns of the count balances the member export writes.
 insert into T_DD_MOD_TABLE(MOD, BASE, LBL, ISTABLE, ISTREE, SEQ, ORDERBY, ISSYS, OPELIST1, OPELIST2) values(N'RPT_GOODSJC_DETAIL', N'Report', N'会员计次余额信息', 0, 0, 900, '', 0, '', '')

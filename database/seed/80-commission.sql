@@ -64,10 +64,11 @@ insert into T_L_PRI(PRI, NAME, GRADE, CODE, SEQ) values(N'T_L_TICHENG', N'提成
 insert into T_L_PRI(PRI, NAME, GRADE, CODE, SEQ) values(N'T_L_TICHENG_NEW', N'新增', 3, N'05', 1752)
 insert into T_L_PRI(PRI, NAME, GRADE, CODE, SEQ) values(N'T_L_TICHENG_EDIT', N'修改', 3, N'05', 1753)
 insert into T_L_PRI(PRI, NAME, GRADE, CODE, SEQ) values(N'T_L_TICHENG_DELETE', N'删除', 3, N'05', 1754)
-insert into T_L_PRI(PRI, NAME, GRADE, CODE, SEQ) values(N'T_L_TICHENG_EXPORT', N'导出', 3, N'05', 1755)
-insert into T_L_PRI(PRI, NAME, GRADE, CODE, SEQ) values(N'T_L_TICHENG_PRINT', N'打印', 3, N'05', 1756)
-insert into T_L_PRI(PRI, NAME, GRADE, CODE, SEQ) values(N'T_L_TICHENG_STYLE', N'样式设置', 3, N'05', 1757)
-update T_L_PRI set NAME=N'提成设置', GRADE=3, SEQ=1758 where PRI=N'TfrmF_SetTiCheng'
+insert into T_L_PRI(PRI, NAME, GRADE, CODE, SEQ) values(N'T_L_TICHENG_IMPORT', N'导入', 3, N'05', 1755)
+insert into T_L_PRI(PRI, NAME, GRADE, CODE, SEQ) values(N'T_L_TICHENG_EXPORT', N'导出', 3, N'05', 1756)
+insert into T_L_PRI(PRI, NAME, GRADE, CODE, SEQ) values(N'T_L_TICHENG_PRINT', N'打印', 3, N'05', 1757)
+insert into T_L_PRI(PRI, NAME, GRADE, CODE, SEQ) values(N'T_L_TICHENG_STYLE', N'样式设置', 3, N'05', 1758)
+update T_L_PRI set NAME=N'提成设置', GRADE=3, SEQ=1759 where PRI=N'TfrmF_SetTiCheng'
 
 -- Templates and their rules are master data.
 insert into T_DD_CLEARDATA(TABLENAME, CATEGORY, SYSKEY) values('T_L_TICHENG', 'MASTER', NULL)

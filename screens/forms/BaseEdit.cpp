@@ -5,6 +5,7 @@
 #include "core/data/DataUtils.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
+#include "core/data/ModuleRights.h"
 #include "core/data/OperatorLogin.h"
 #include "core/data/Privileges.h"
 #include "core/data/RecordIds.h"
@@ -162,6 +163,7 @@ void TfrmBaseEdit::FormCreate()
         setWindowTitle(EditModuleText(QStringLiteral("LBL"))
                        + (bEdit ? QStringLiteral("--编辑") : QStringLiteral("--新增")));
     LoadRecord();
+    OfferNewRecordsToInserters();
     SetSensitive();
     connect(pData->GetDS(), &DataSet::FieldChanged, this, [this](int field) { dsDataChange(pData->GetDS(), field); });
     btnIC->setVisible(UsesCardReader());
@@ -470,8 +472,16 @@ void TfrmBaseEdit::SetSaveEnabled(bool enabled)
     for (QObject *command :
          {static_cast<QObject *>(btnOK), static_cast<QObject *>(mnuSaveNew), static_cast<QObject *>(mnuCopySaveNew)})
         command->setProperty("enabled", enabled);
-    mnuSaveNew->setVisible(true);
-    mnuCopySaveNew->setVisible(true);
+    OfferNewRecordsToInserters();
+}
+
+// The items that go on with a new record are offered only to those who may
+// insert one: the save of the typed record would be refused otherwise.
+void TfrmBaseEdit::OfferNewRecordsToInserters()
+{
+    const bool mayInsert = HasPrivilege(CurrentOperatorId(), ModuleRight::New(ModName));
+    mnuSaveNew->setVisible(mayInsert);
+    mnuCopySaveNew->setVisible(mayInsert);
 }
 
 void TfrmBaseEdit::done(int result)

@@ -94,6 +94,7 @@ private:
     void mnuCopySaveNewClick();
     void ContinueWithNewRecord();
     void SetSaveEnabled(bool enabled);
+    void OfferNewRecordsToInserters();
     void SetSensitive();
     void SetArea();
     void SetPassword();

@@ -3,6 +3,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
+#include "core/data/ModuleRights.h"
 #include "core/data/Privileges.h"
 #include "core/shell/Forms.h"
 #include "core/shell/ModuleFormHandover.h"
@@ -364,7 +365,7 @@ void TfrmBaseList::btnFindClick()
 
 void TfrmBaseList::btnNewClick()
 {
-    if (AllowedOrWarned(ModName + QStringLiteral("_NEW")))
+    if (AllowedOrWarned(ModuleRight::New(ModName)))
         OpenEditForm({});
 }
 
@@ -372,13 +373,13 @@ void TfrmBaseList::btnEditClick()
 {
     const QString id = CurrentId();
     // Edit on an empty list makes a new record, so it needs the new privilege.
-    if (AllowedOrWarned(ModName + (id.isEmpty() ? QStringLiteral("_NEW") : QStringLiteral("_EDIT"))))
+    if (AllowedOrWarned(id.isEmpty() ? ModuleRight::New(ModName) : ModuleRight::Edit(ModName)))
         OpenEditForm(id);
 }
 
 void TfrmBaseList::btnDeleteClick()
 {
-    if (!AllowedOrWarned(ModName + QStringLiteral("_DELETE")) || CurrentId().isEmpty())
+    if (!AllowedOrWarned(ModuleRight::Delete(ModName)) || CurrentId().isEmpty())
         return;
     const QList<int> selected = grdData->SelectedRows();
     if (selected.size() > 1) {
@@ -426,7 +427,7 @@ void TfrmBaseList::btnRefreshClick()
 
 void TfrmBaseList::btnImportClick()
 {
-    if (!AllowedOrWarned(ModName + QStringLiteral("_IMPORT")))
+    if (!AllowedOrWarned(ModuleRight::Import(ModName)))
         return;
     ExcelImportRequest{ModName, QString()}.ToParam(Param);
     if (OpenModal(QStringLiteral("TfrmF_ExcelImport")) && ModalAccepted())

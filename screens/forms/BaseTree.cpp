@@ -3,6 +3,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
+#include "core/data/ModuleRights.h"
 #include "core/data/Privileges.h"
 #include "core/data/RecordIds.h"
 #include "core/shell/ModuleFormHandover.h"
@@ -264,7 +265,7 @@ void TfrmBaseTree::SetDisableControl()
 
 void TfrmBaseTree::btnNewClick()
 {
-    if (!Allowed(ModName + QStringLiteral("_NEW")))
+    if (!Allowed(ModuleRight::New(ModName)))
         return;
     edtCODE->setFocus();
     pData->GetDS()->Append();
@@ -274,7 +275,7 @@ void TfrmBaseTree::btnNewClick()
 void TfrmBaseTree::btnEditClick()
 {
     DataSet *rows = pData->GetDS();
-    if (!Allowed(ModName + QStringLiteral("_EDIT")) || rows->IsEmpty())
+    if (!Allowed(ModuleRight::Edit(ModName)) || rows->IsEmpty())
         return;
     edtCODE->setFocus();
     rows->Edit();
@@ -383,7 +384,7 @@ void TfrmBaseTree::btnCancelClick()
 void TfrmBaseTree::btnDeleteClick()
 {
     DataSet *rows = pData->GetDS();
-    if (!Allowed(ModName + QStringLiteral("_DELETE")) || rows->IsEmpty())
+    if (!Allowed(ModuleRight::Delete(ModName)) || rows->IsEmpty())
         return;
     const QString id = rows->FieldByName(kId).AsString();
     if (!CanDeleteRecord(ModName, id)) {

@@ -3,6 +3,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
+#include "core/data/ModuleRights.h"
 #include "core/data/Privileges.h"
 #include "platform/base/ProgramFolder.h"
 #include "platform/ui/DialogButtons.h"
@@ -187,7 +188,7 @@ void TfrmF_ExcelImport::FillModules()
     FillComboKeysAlt(ImportModuleListSql(AppInfo.GetBool(QStringLiteral("bAccess"))), QStringLiteral("MOD"),
                      QStringLiteral("LBL"), cbxModName);
     for (int i = cbxModName->count() - 1; i >= 0; --i)
-        if (!HasPrivilege(CurrentOperatorId(), cbxModName->itemData(i).toString() + QStringLiteral("_IMPORT")))
+        if (!HasPrivilege(CurrentOperatorId(), ModuleRight::Import(cbxModName->itemData(i).toString())))
             cbxModName->removeItem(i);
     cbxModName->setCurrentIndex(cbxModName->count() > 0 ? 0 : -1);
     const QString wanted = ExcelImportRequest::FromParam(Param).module;

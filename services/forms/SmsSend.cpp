@@ -37,7 +37,6 @@ TESSVIK_REGISTER_FORM(TfrmF_SmsSend);
 
 namespace {
 
-const QString kForm = QStringLiteral("TfrmF_SmsSend");
 const QString kNoNumbers = QStringLiteral("无待发送号码！");
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
@@ -72,7 +71,6 @@ TfrmF_SmsSend::TfrmF_SmsSend(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral
     LoadPhrases();
     mmoMobile->setPlainText(SplitSmsMobiles(SmsWindowRequest::FromParam(Param).mobiles).join(QLatin1Char('\n')));
     ApplyFormLook(this);
-    CloseUnlessAllowed(this, kForm);
 }
 
 void TfrmF_SmsSend::done(int result)

@@ -15,7 +15,9 @@ struct SmsRecipient;
 
 // "发送短信": one text to numbers typed or handed over in Param SmsMobile,
 // or to the ticked members of a filtered list, now or scheduled at the
-// gateway; every attempt logged, the counts shown at the end.
+// gateway; every attempt logged, the counts shown at the end. It tests no
+// right: its menu row and the member list test "TfrmF_SmsSend", the call
+// windows and the reminders open it for every operator of theirs.
 class TfrmF_SmsSend : public TfrmBaseFormStyle {
     Q_OBJECT
 public:

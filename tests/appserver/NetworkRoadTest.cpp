@@ -409,8 +409,8 @@ QList<Road> CashierRoads()
              return Exec(CostJcSql(call));
          }},
         {"count_extend",
-         "计次余额延期",
-         {"VIW_T_L_GOODS_JC_LAST", "TfrmF_AddJCDate"},
+         "计次余额查询 延期",
+         {"VIW_T_L_GOODS_JC_LAST"},
          {"T_L_JC_LAST"},
          {},
          [](const Side &s) { return Exec(ExtendCountBalanceStatement("j-" + s.member, QDate(2031, 1, 1))); }},
@@ -522,7 +522,7 @@ QList<Road> MarketRoads()
          [](const Side &s) { return Exec(CouponTypeUpdateSql(CouponValues("改券" + s.tag), "cte" + s.tag)); }},
         {"coupon_type_stop",
          "电子券管理 停用",
-         {"TfrmF_CouponList", "TfrmF_T_L_COUPON_TYPE"},
+         {"TfrmF_CouponList"},
          {"T_L_COUPON_TYPE"},
          [](const Side &s) { return CouponTypeSeed(s, "cts"); },
          [](const Side &s) { return Exec(StopCouponTypeSql("cts" + s.tag, true)); }},
@@ -823,15 +823,19 @@ QList<Road> HousekeepingRoads()
     };
 }
 
+}   // namespace
+
 QList<Road> AllRoads()
 {
     QList<Road> roads;
     for (const QList<Road> &group :
          {MemberRoads(), CashierRoads(), CardRoads(), MarketRoads(), GoodsRoads(), StockBillRoads(), PayRoads(),
-          HandoverRoads(), OperatorRoads(), SettingsRoads(), SettingsBatchRoads(), HousekeepingRoads()})
+          HandoverRoads(), OperatorRoads(), SettingsRoads(), SettingsBatchRoads(), HousekeepingRoads(), PartRoads()})
         roads += group;
     return roads;
 }
+
+namespace {
 
 // The holder of a road: an operator of its own, numbered after the road.
 QString HolderId(const Road &road)

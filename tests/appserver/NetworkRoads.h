@@ -105,8 +105,13 @@ inline void PrintTo(const Road &road, std::ostream *out)
     *out << road.key.toStdString();
 }
 
+// Every road of the table.
+QList<Road> AllRoads();
 // The card operations' roads (their calls' builders have a header of their own).
 QList<Road> CardRoads();
+// The roads one screen opens to the operators of another, and the list
+// roads that write a module's detail rows.
+QList<Road> PartRoads();
 // The settings screens' batches and the logs' deletes.
 QList<Road> SettingsBatchRoads();
 

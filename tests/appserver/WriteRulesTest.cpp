@@ -160,7 +160,8 @@ TEST_F(WriteRulesTest, StatementsWriteOnlyWhatTheRuleOfTheirTableAllowsTheOperat
         {"a settled check-in", "delete from T_L_COST_JS where ID='j2'", kNoRight, kNoRight, kNoRight},
         {"a check-in's start", "update T_L_COST_JS set BEGINDATE='2020-01-01' where ID='j1'", kProcedures, kProcedures,
          kProcedures},
-        {"a member's end date", "update T_L_CLIENT set ENDDATE='2031-01-01' where ID='c1'", kNoRight, kNoRight, ""},
+        // The member form's 卡延期 opens for every operator of the form, which the edit right opens.
+        {"a member's end date", "update T_L_CLIENT set ENDDATE='2031-01-01' where ID='c1'", kNoRight, "", ""},
         {"clearing the log", "delete from T_L_LOG", kNoRight, "", ""},
         {"a check-in cancelled", "delete from T_L_COST_JS where ID='j1'", kNoRight, "", ""},
         {"a member's name", "update T_L_CLIENT set NAME='Zoe' where ID='c1'", kNoRight, "", ""},

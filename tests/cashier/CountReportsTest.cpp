@@ -30,7 +30,6 @@
 namespace {
 
 const QString kBalances = QStringLiteral("VIW_T_L_GOODS_JC_LAST");
-const QString kNoRight = QStringLiteral("您无权限执行此操作！");
 const QString kQuestion = QStringLiteral("确定执行【计次余额延期】操作？");
 
 class CountReportsTest : public ScreensDatabaseTest {
@@ -246,31 +245,12 @@ TEST_F(CountReportsTest, NothingChangesWhenTheExtensionCannotOrMayNotGoOn)
     }
 }
 
-TEST_F(CountReportsTest, OnlyAnOperatorWithTheRightMayExtend)
+// 延期 opens for every operator of the report, one holding no right of
+// his own included, as the report's toolbar offers it.
+TEST_F(CountReportsTest, EveryOperatorOfTheReportMayExtend)
 {
     AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("u1"));
     QStringList texts;
-    bool leftOpen = false;
-    Param.Insert(QStringLiteral("SelID"), QStringLiteral("b1"));
-    {
-        // The dialog shows first, then the refusal closes it.
-        ModalAnswers answers([&](QWidget *modal) {
-            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-                texts << box->text();
-                box->button(QMessageBox::Ok)->click();
-            } else if (!texts.isEmpty()) {
-                leftOpen = true;
-                modal->close();
-            }
-        });
-        ShowFormModal(QStringLiteral("TfrmF_AddJCDate"));
-    }
-    EXPECT_EQ(texts, QStringList{kNoRight});
-    EXPECT_FALSE(leftOpen);
-    EXPECT_EQ(Param.GetInteger("ModalResult"), 2);
-    EXPECT_EQ(EndDate("b1"), "2027-06-30T00:00:00.000");
-
-    Run("insert into T_L_USERPRI(ID, USERID, PRI) values('p1', 'u1', 'TfrmF_AddJCDate')");
     EXPECT_EQ(OpenExtension("b1",
                             [&](QWidget *dialog) {
                                 Choose(dialog, "永久", 0);

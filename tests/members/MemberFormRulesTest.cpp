@@ -23,7 +23,10 @@ TEST(MemberButtonsTest, PrivilegeThenSwipeRuleOnBarOneThenTheMember)
     EXPECT_EQ(MemberButtons().size(), 17);
     for (const MemberButton &button : MemberButtons()) {
         const std::string name = button.name.toStdString();
-        EXPECT_EQ(PlanMemberButton(button, false, false, "M1", "C1").message, "您无权限打开此模块！") << name;
+        // 卡延期 opens for every operator of the member form.
+        EXPECT_EQ(PlanMemberButton(button, false, false, "M1", "C1").message,
+                  button.privilege.isEmpty() ? "" : "您无权限打开此模块！")
+            << name;
         const ButtonPlan swiped = PlanMemberButton(button, true, true, "M1", "C1");
         EXPECT_EQ(swiped.kind == ButtonPlan::Refuse, button.bar == 1) << name;
         if (button.bar == 1) {
@@ -36,7 +39,7 @@ TEST(MemberButtonsTest, PrivilegeThenSwipeRuleOnBarOneThenTheMember)
         EXPECT_EQ(open.value, button.name == "btnChangeCard" ? "C1" : "M1") << name;
         EXPECT_FALSE(ButtonHint(button).contains('&'));
     }
-    EXPECT_EQ(Button("btnChangeEndDate").privilege, "TfrmF_ChangeEndDate");   // tested like the others
+    EXPECT_EQ(Button("btnChangeEndDate").privilege, "");
     EXPECT_EQ(Button("btnJCChange").paramKey, Button("btnAmtChange").paramKey);
     EXPECT_EQ(Button("btnResetPass").privilege, "T_L_CLIENT_RESETPASS");
     EXPECT_EQ(ButtonHint(Button("btnFastCost")), "快速消费[F]");

@@ -153,16 +153,17 @@ TEST_F(MemberFormTest, PrivilegesForEveryButtonAndTheSwipeRuleOnlyOnTheMoneyBar)
                 EXPECT_EQ(ClickAndAnswer(form, button.name), "系统设置只允许刷卡操作！") << button.name.toStdString();
             }
         }
-        EXPECT_EQ(opened.size(), 2);   // the two granted
+        EXPECT_EQ(opened.size(), 3);   // the two granted and 卡延期
         Click(form, "btnChangeShop");
     });
     for (const MemberButton &button : MemberButtons()) {
-        const bool granted = button.name == "btnCharge" || button.name == "btnMoveAmt";
+        // 卡延期 opens for every operator of the member form.
+        const bool granted = button.name == "btnCharge" || button.name == "btnMoveAmt"
+                             || button.name == "btnChangeEndDate";
         EXPECT_TRUE(refusals.contains(button.name + ":" + (granted ? "" : "您无权限打开此模块！")))
             << button.name.toStdString();
     }
-    EXPECT_TRUE(refusals.contains("btnChangeEndDate:您无权限打开此模块！"));   // tested like the others
-    ASSERT_EQ(opened.size(), 3);
+    ASSERT_EQ(opened.size(), 4);
     EXPECT_EQ(opened.last().formClass, "TfrmF_ChangeShop");
 }
 

@@ -194,6 +194,29 @@ TEST_F(BaseEditTest, SaveThenNewAndCopyNewLogEverySaveAndAnswerOne)
     EXPECT_EQ(Count("select count(*) from T_L_SHOP"), 3);
 }
 
+// 保存后新增 and 保存后复制新增 insert the next record, so an editor opened
+// with 编辑 offers them only to a holder of the module's new right.
+TEST_F(BaseEditTest, SaveThenNewIsOfferedOnlyToThoseWhoMayInsert)
+{
+    const struct {
+        const char *op;
+        QStringList rights;
+        bool offered;
+    } operators[] = {{"ED", {"T_L_SHOP", "T_L_SHOP_EDIT"}, false},
+                     {"NE", {"T_L_SHOP", "T_L_SHOP_EDIT", "T_L_SHOP_NEW"}, true}};
+    for (const auto &o : operators) {
+        SCOPED_TRACE(o.op);
+        LogInAs(o.op, o.rights);
+        Edit("T_L_SHOP", "-1", [&o](QWidget *form) {
+            EXPECT_EQ(form->findChild<QAction *>("mnuSaveNew")->isVisible(), o.offered);
+            EXPECT_EQ(form->findChild<QAction *>("mnuCopySaveNew")->isVisible(), o.offered);
+            Type(form, "edtTEL", QString("0571-") + o.op);
+            EXPECT_EQ(Save(form), "恭喜，数据保存成功");
+        });
+        EXPECT_EQ(Scalar("select TEL from T_L_SHOP where ID='-1'"), QString("0571-") + o.op);
+    }
+}
+
 TEST_F(BaseEditTest, TheEmployeesShopIsPickedWithTheLookupButton)
 {
     Run("insert into T_L_SHOP(ID, CODE, NAME) values('s2', '002', N'东城店')");

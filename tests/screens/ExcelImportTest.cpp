@@ -452,6 +452,35 @@ TEST_F(ExcelImportTest, TheWizardRefusesBeforeWritingAnything)
     EXPECT_EQ(Count(kImportedMembers), 0);
 }
 
+// The server admits an import into a table by its import code alone, so the
+// wizard offers neither a view, a settings batch nor a module whose code the
+// catalogue lacks, the administrator included.
+TEST_F(ExcelImportTest, OnlyTablesWhoseImportTheServerAdmitsAreOffered)
+{
+    const QStringList tables{"T_L_SHOP",  "T_L_EMPLOY",   "T_L_RESERVE",  "T_L_CLIENT",      "T_L_CLIENTLEVEL",
+                             "T_L_GOODS", "T_L_GOODS_JS", "T_L_GOODS_JC", "T_L_GOODS_JC_TC", "T_L_TICHENG"};
+    Run("insert into T_L_USERPRI(ID, USERID, PRI) values('p1', 'e8', 'TfrmF_ExcelImport'), "
+        "('p2', 'e9', 'TfrmF_ExcelImport'), ('p3', 'e9', 'T_L_TICHENG_IMPORT')");
+    const struct {
+        const char *op;
+        QStringList offered;
+    } operators[] = {{"-1", tables}, {"e8", {}}, {"e9", {"T_L_TICHENG"}}};
+    for (const auto &o : operators) {
+        SCOPED_TRACE(o.op);
+        AppInfo.Insert("UserID", o.op);
+        Open("", "0");
+        auto *modules = Find<KeyedComboBox>(form.data(), "cbxModName");
+        QStringList keys;
+        for (int i = 0; i < modules->count(); ++i)
+            keys << modules->itemData(i).toString();
+        keys.sort();
+        QStringList expected = o.offered;
+        expected.sort();
+        EXPECT_EQ(keys.join(' ').toStdString(), expected.join(' ').toStdString());
+        delete form.data();
+    }
+}
+
 TEST_F(ExcelImportTest, OnlyImportableModulesAreListedAndDropsTakeWorkbooksOnly)
 {
     Run("insert into T_L_USERPRI(ID, USERID, PRI) values('p1', 'e9', 'T_L_RESERVE_IMPORT')");

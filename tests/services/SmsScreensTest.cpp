@@ -513,18 +513,26 @@ TEST_F(SmsScreensTest, TheBatchSenderSendsToTheTickedMembers)
               QStringList{QStringLiteral("节日快乐")});
 }
 
-TEST_F(SmsScreensTest, TheBatchSenderNeedsItsRightWhenOpened)
+// The call windows and the reminders hand their numbers to the sender for
+// every operator of theirs: it stays open for one without its menu right.
+TEST_F(SmsScreensTest, TheBatchSenderOpensForItsOpenersOperators)
 {
     AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("nobody"));
+    Param.Insert(QStringLiteral("SmsMobile"), QStringLiteral("13800000001,"));
     QString shown;
-    ModalAnswer answer([&shown](QWidget *box) {
-        shown = MessageBoxText(box);
-        Press(QMessageBox::Ok)(box);
-    });
+    ModalAnswer refusal(
+        [&shown](QWidget *box) {
+            shown = MessageBoxText(box);
+            Press(QMessageBox::Ok)(box);
+        },
+        1000);
     SendWindow window;
-    EXPECT_TRUE(WaitFor([&] { return answer.answered() && !window.form->isVisible(); }, 5000));
-    EXPECT_EQ(shown, QStringLiteral("您无权限执行此操作！"));
-    EXPECT_EQ(window.form->result(), int(mrCancel));
+    QCoreApplication::processEvents();
+    refusal.Stop();
+    EXPECT_EQ(shown, QString());
+    EXPECT_TRUE(window.form->isVisible());
+    EXPECT_EQ(Find<QPlainTextEdit>(window.form.get(), QStringLiteral("mmoMobile"))->toPlainText(),
+              QStringLiteral("13800000001"));
 }
 
 TEST(CouponSmsTextTest, FillsEveryCodeMarkThenTheValidity)

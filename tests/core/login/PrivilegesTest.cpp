@@ -8,9 +8,12 @@
 #include "support/FormDriver.h"
 
 #include <QAction>
+#include <QMap>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+
+#include <algorithm>
 
 namespace {
 
@@ -139,6 +142,67 @@ TEST_F(OperatorTest, ShippedCatalogueFillsTheTree)
         form->close();
     });
     EXPECT_EQ(nodes, rows);
+}
+
+namespace {
+
+// Child codes that do not start with their screen's code: the screen and
+// the codes it tests besides its own name's.
+const QMap<QString, QStringList> kScreenChildren{
+    {"T_L_EMPLOY", {"TfrmUserPri", "TfrmF_SHOPPRI"}},
+    {"TfrmF_JSCost", {"TfrmF_CostJS_DELETE"}},
+    {"T_L_TICHENG", {"TfrmF_SetTiCheng"}},
+    {"TfrmF_CouponList", {"VIW_T_L_COUPON_TYPE"}},
+    {"TfrmF_SmsLog", {"T_L_SMSLOG"}},
+    {"VIW_T_L_GOODS_JC_LAST", {"TfrmF_AddJCDate"}},
+    {"TfrmF_RPT_Alipay", {"RPT_ALIPAY_DETAIL"}},
+    {"TfrmF_RPT_WXpay", {"RPT_WXPAY_DETAIL"}},
+    {"TfrmF_RPT_PavlenPay", {"RPT_PAVLENPAY_DETAIL"}},
+};
+
+bool NamesChildOf(const QString &child, const QString &stem)
+{
+    return child.compare(stem, Qt::CaseInsensitive) == 0
+           || child.startsWith(stem + QLatin1Char('_'), Qt::CaseInsensitive);
+}
+
+bool BelongsTo(const QString &child, const QString &screen)
+{
+    const QStringList stems = QStringList{screen} + kScreenChildren.value(screen);
+    return std::any_of(stems.cbegin(), stems.cend(), [&](const QString &stem) { return NamesChildOf(child, stem); });
+}
+
+int Grade(const QTreeWidgetItem *node)
+{
+    int grade = 1;
+    for (; node->parent(); node = node->parent())
+        ++grade;
+    return grade;
+}
+
+}   // namespace
+
+// Ticking a screen grants what is hung under it, so each grade-3 code must
+// hang under the screen that tests it.
+TEST_F(OperatorTest, ShippedCatalogueHangsEveryActionUnderItsOwnScreen)
+{
+    QStringList misplaced;
+    int actions = 0;
+    auto script = EditPrivileges([&](QWidget *form) {
+        for (QTreeWidgetItemIterator it(Find<QTreeWidget>(form, "tvPri")); *it; ++it) {
+            QTreeWidgetItem *node = *it;
+            if (Grade(node) != 3)
+                continue;
+            ++actions;
+            const QString code = node->data(0, Qt::UserRole).toString();
+            const QString screen = node->parent()->data(0, Qt::UserRole).toString();
+            if (!BelongsTo(code, screen))
+                misplaced << code + " under " + screen;
+        }
+        form->close();
+    });
+    EXPECT_GT(actions, 0);
+    EXPECT_TRUE(misplaced.isEmpty()) << misplaced.join("; ").toStdString();
 }
 
 TEST_F(OperatorTest, PrivilegeEditorSavesOnlyTheChanges)

@@ -1,0 +1,103 @@
+// Roads of NetworkRoadTest that a screen opens to the operators of another
+// screen: the member form's save and 卡延期, the menu editor's search
+// fields, the coupon list's stop, a list's delete with its detail rows, the
+// walk-in member's stop and the import of a table by its import code.
+#include "NetworkRoads.h"
+
+#include "core/data/ModuleRights.h"
+#include "members/CardOperations.h"
+#include "members/MemberList.h"
+#include "screens/ListQuery.h"
+
+#include <QDate>
+
+namespace network_roads {
+
+namespace {
+
+// The member form opens for 查询会员信息 (its menu row) and for 会员档案's 修改.
+const QString kMemberForm = QStringLiteral("CLIENTINFO");
+// The shipped walk-in member: "it can be stopped like any member".
+const QString kWalkIn = QStringLiteral("-1");
+
+QString MemberFormSave(const Side &s)
+{
+    return SavePacket("T_L_CLIENT", "select * from T_L_CLIENT where ID=" + QuotedStr(s.member), [&s](DataSet &rows) {
+        rows.Edit();
+        rows.FieldByName("ADDRESS").SetValue("新地址" + s.tag);
+        rows.FieldByName("NOTLOCAL").SetValue(1);
+        rows.Post();
+    });
+}
+
+// A dictionary record with one detail row, as its editor saves them.
+QString RecordWithDetail(const QString &table, const QString &detail, const QString &detailColumns, const QString &id)
+{
+    return QStringLiteral("insert into %1(ID, CODE, NAME) values('%3', '%3', N'删') "
+                          "insert into %2(ID, MID, %4) values('%3-d', '%3', 'x', 1)")
+        .arg(table, detail, id, detailColumns);
+}
+
+// A list's 删除 of a module whose CHILD rows go with it, with the module's _DELETE alone.
+Road ListDeleteWithDetail(const char *key, const char *name, const QString &table, const QString &detail,
+                          const QString &detailColumns)
+{
+    return {key,
+            name,
+            {table, ModuleRight::Delete(table)},
+            {table, detail},
+            [=](const Side &s) { return RecordWithDetail(table, detail, detailColumns, "ld-" + s.id); },
+            [=](const Side &s) { return Exec(DeleteRowsBatch(table, detail, {"ld-" + s.id})); }};
+}
+
+}   // namespace
+
+QList<Road> PartRoads()
+{
+    return {
+        {"member_form_save", "查询会员信息 修改地址 确定", {kMemberForm}, {"T_L_CLIENT"}, {}, MemberFormSave},
+        {"member_form_end_date",
+         "查询会员信息 卡延期",
+         {kMemberForm},
+         {"T_L_CLIENT"},
+         {},
+         [](const Side &s) { return Exec(EndDateSql(s.member, QDate(2031, 1, 1))); }},
+        {"menu_editor_search_fields",
+         "菜单控制器 LISTFIND查询条件 保存",
+         {"TfrmF_MenuSet"},
+         {"T_DD_LISTFIND"},
+         {},
+         [](const Side &s) {
+             return SavePacket("T_DD_LISTFIND", "select * from T_DD_LISTFIND where 1=2", [&s](DataSet &rows) {
+                 rows.Append();
+                 rows.FieldByName("ID").SetValue(s.id);
+                 rows.FieldByName("MOD").SetValue(QStringLiteral("VIW_T_L_GOODS_JC_LAST"));
+                 rows.FieldByName("COL").SetValue("C" + s.tag);
+                 rows.FieldByName("LBL").SetValue("条件" + s.tag);
+                 rows.Post();
+             });
+         }},
+        ListDeleteWithDetail("count_goods_delete", "计次商品 删除", "T_L_GOODS_JC", "T_L_GOODS_JC_DETAIL",
+                             "NAME, NUMBER"),
+        ListDeleteWithDetail("count_package_delete", "计次套餐 删除", "T_L_GOODS_JC_TC", "T_L_GOODS_JC_TC_DETAIL",
+                             "T_L_GOODS_JC_ID, TIMES"),
+        {"walk_in_stop",
+         "会员档案 散客 停用",
+         {"T_L_CLIENT", "T_L_CLIENT_STOP"},
+         {"T_L_CLIENT"},
+         {},
+         [](const Side &) { return Exec(SetClientStopSql(kWalkIn, true)); }},
+        {"commission_import",
+         "EXCEL导入 提成模版",
+         {"TfrmF_ExcelImport", ModuleRight::Import("T_L_TICHENG")},
+         {"T_L_TICHENG"},
+         {},
+         [](const Side &s) {
+             return Exec(QStringLiteral("insert into T_L_TICHENG ([ID],[CODE],[NAME],[CREATEUSER]) "
+                                        "values(%1,%1,N'导入',%2)")
+                             .arg(QuotedStr(s.id), QuotedStr(s.user)));
+         }},
+    };
+}
+
+}   // namespace network_roads
