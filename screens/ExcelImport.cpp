@@ -410,7 +410,7 @@ private:
         return false;
     }
 
-    // A required lookup that finds nothing fails its row; an optional one stays empty.
+    // A lookup naming no row fails its row; an empty optional one stays empty.
     ImportValue Value(const ImportColumn &column, const QString &text) const
     {
         if (column.FkMod.trimmed().isEmpty())
@@ -419,7 +419,7 @@ private:
         const auto found = names.constFind(text);
         if (found != names.cend())
             return Text(found.value());
-        if (column.NotNull)
+        if (column.NotNull || !text.trimmed().isEmpty())
             return {{}, ImportFailureText::NotFound};
         return Text(QString());
     }
