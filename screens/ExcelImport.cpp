@@ -385,7 +385,9 @@ private:
         if (!balances.isEmpty())
             sql += QStringLiteral(" exec PRO_IMPORTCLIENTAMT ") + QuotedStr(id) + QLatin1Char(',')
                    + balances.value(QStringLiteral("AMT"), QStringLiteral("0")) + QLatin1Char(',')
-                   + balances.value(QStringLiteral("JF"), QStringLiteral("0"));
+                   + balances.value(QStringLiteral("JF"), QStringLiteral("0")) + QLatin1Char(',')
+                   + QuotedStr(AppInfo.GetString(QStringLiteral("T_L_SHOP_ID"))) + QLatin1Char(',')
+                   + QuotedStr(AppInfo.GetString(QStringLiteral("USERID")));
         return statements_.doSQL(sql, error);
     }
 

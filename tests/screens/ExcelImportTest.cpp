@@ -261,6 +261,9 @@ TEST_F(ExcelImportTest, MembersImportRowByRowWithTheirFailuresLogged)
     EXPECT_EQ(Member("C002", "T_L_SHOP_ID"), "-1");
     EXPECT_EQ(Member("C002", "AMT").toDouble(), 100.5);
     EXPECT_EQ(Member("C002", "JF").toDouble(), 20);
+    EXPECT_EQ(RowsText("select J.JFTYPE, J.CREATEUSER, J.T_L_SHOP_ID from T_L_JF J join T_L_CLIENT C on "
+                       "C.ID=J.T_L_CLIENT_ID where C.CODE='C002'"),
+              "期初积分 -1 -1 | ");
     EXPECT_TRUE(Member("C002", "BIRTHDAY").startsWith("1990-05-17"));
     EXPECT_EQ(Member("C002", "CREATEUSER"), "-1");
     EXPECT_FALSE(Member("C002", "CREATEDATE").isEmpty());
