@@ -109,6 +109,7 @@ const QHash<QString, QStringList> &Entries()
         // 会员期初: its editors, imports and list.
         {"PRO_RESETAMT", {"TfrmF_Start"}},
         {"PRO_RESETJF", {"TfrmF_Start"}},
+        {"PRO_RESETJC", {"TfrmF_Start"}},
         {"PRO_SAVESTARTAMT", {"TfrmF_Start"}},
         {"PRO_CLEARSTARTAMT", {"TfrmF_Start"}},
         {"PRO_DELETESTARTAMT", {"TfrmF_Start"}},

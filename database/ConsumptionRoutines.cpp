@@ -246,6 +246,20 @@ void ChangeMemberForCost(RoutineCall &call, const Cost &cost, qint64 earned)
         {{QStringLiteral("amt"), cost.amount.ToText()}, {QStringLiteral("id"), cost.member}});
 }
 
+// ZERONOCOST: at goods and quick consumption a named member whose balance
+// is not above 0 buys nothing, whatever the tender.
+void CheckBalanceAboveZero(RoutineCall &call, const QString &member, const QString &businessCode)
+{
+    if (IsWalkIn(member) || (businessCode != QLatin1String("GOODSCOST") && businessCode != QLatin1String("FASTCOST"))
+        || !AccountOptionIsOn(call.connection(), QStringLiteral("ZERONOCOST")))
+        return;
+    const ResultSet rows = call.connection().query(
+        QStringLiteral("select %1 from T_L_CLIENT where ID=:id").arg(StoredNumber(QStringLiteral("AMT"))),
+        {{QStringLiteral("id"), member}});
+    if (StoredOrZero(rows.rows.value(0).value(0)) <= Currency())
+        call.refuse(ConsumptionText::ZeroBalance);
+}
+
 void SaveCostAmt(RoutineCall &call)
 {
     SaveConsumption(call, {kQuickCostCallType, QStringLiteral("FASTCOST"), {}, {}});
@@ -262,6 +276,7 @@ void SaveConsumption(RoutineCall &call, const ConsumptionKind &kind)
     if (AnswerRepeat(call, record, ConsumptionText::IdTaken))
         return;
     CheckMember(call, cost.member, kind.businessCode);
+    CheckBalanceAboveZero(call, cost.member, kind.businessCode);
     CheckCostAmounts(call, cost, kind.callType);
     UseCouponOnce(call, cost.checkout, cost.member, cost.id);
     const Checkout &paid = cost.checkout;

@@ -27,6 +27,9 @@ class RoutineSet;
 // with their ledger rows, the coupon marked used by the bill and the member's
 // LASTCOST, COSTTIMES and COSTAMT.
 //
+// With ZERONOCOST on, goods and quick consumption refuse a named member whose
+// balance is not above 0 ("会员卡余额为0不允许消费！").
+//
 // Both answer a repeated call by the kit's repeat rule.
 void RegisterConsumptionRoutines(RoutineSet &routines);
 

@@ -33,7 +33,9 @@ void ImportClientAmt(RoutineCall &call)
     const qint64 points = WholeArg(call, "@JF");
     if (!JustImported(call, member))
         call.refuse(MemberImportText::NotNew);
-    OpenImportedBalances(call, member, amount, points);
+    OpenImportedBalances(call,
+                         {member, call.text(QStringLiteral("@T_L_SHOP_ID")), call.text(QStringLiteral("@USERID"))},
+                         amount, points);
 }
 
 }   // namespace
@@ -43,6 +45,8 @@ void RegisterMemberImportRoutines(RoutineSet &routines)
     routines.addProcedure(QStringLiteral("PRO_IMPORTCLIENTAMT"),
                           {{QStringLiteral("@T_L_CLIENT_ID"), QStringLiteral("NVARCHAR(50)")},
                            {QStringLiteral("@AMT"), QStringLiteral("MONEY")},
-                           {QStringLiteral("@JF"), QStringLiteral("MONEY")}},
+                           {QStringLiteral("@JF"), QStringLiteral("MONEY")},
+                           {QStringLiteral("@T_L_SHOP_ID"), QStringLiteral("NVARCHAR(50)"), true, QString()},
+                           {QStringLiteral("@USERID"), QStringLiteral("NVARCHAR(50)"), true, QString()}},
                           ImportClientAmt);
 }

@@ -7,7 +7,8 @@ namespace MemberImportText {
 inline const QString NotNew = QStringLiteral("只能为刚导入、尚无储值和积分的会员写入导入的储值和积分！");
 }
 
-// PRO_IMPORTCLIENTAMT (member, AMT, JF): the stored value and points the
+// PRO_IMPORTCLIENTAMT (member, AMT, JF, optionally shop and operator of the
+// points' ledger row): the stored value and points the
 // Excel import read for a member it has just inserted, in the same batch
 // right before the call (the connection's last insert), so the balances are
 // written by a routine and not by the statement: as the member's openings,

@@ -231,11 +231,75 @@ void DeleteStartJc(RoutineCall &call)
     DeleteOpeningRow(call, "T_L_STARTJC");
 }
 
+// The member's balance of the goods and the opening counted in it.
+struct CountedBalance {
+    QVariant rowId;   // null: no row yet
+    qint64 times = 0;
+    qint64 counted = 0;
+};
+
+CountedBalance ReadCountedBalance(RoutineCall &call, const OpeningRow &row)
+{
+    const ResultSet rows = call.connection().query(
+        QStringLiteral("select ID, isnull(TIMES,0), isnull(STARTTIMES,0) from T_L_JC_LAST where %1 order by ID")
+            .arg(row.Where()),
+        row.Values());
+    if (rows.rows.isEmpty())
+        return {};
+    const QVariantList &first = rows.rows.first();
+    return {first.value(0), first.value(1).toLongLong(), first.value(2).toLongLong()};
+}
+
+qint64 OpeningTimesNow(RoutineCall &call, const OpeningRow &row)
+{
+    const ResultSet rows = call.connection().query(
+        QStringLiteral("select isnull(TIMES,0) from T_L_STARTJC where %1").arg(row.Where()), row.Values());
+    return rows.rows.isEmpty() ? 0 : rows.rows.first().value(0).toLongLong();
+}
+
+// The count balance of the goods moves by the opening now less the one
+// counted in it (kept on the balance's row), written only while both are
+// still the values read.
+void ResetJC(RoutineCall &call)
+{
+    const OpeningRow row = CountRow(call);
+    const qint64 now = OpeningTimesNow(call, row);
+    const CountedBalance balance = ReadCountedBalance(call, row);
+    const qint64 change = now - balance.counted;
+    if (change == 0)
+        return;
+    const qint64 times = balance.times + change;
+    if (times < 0)
+        call.refuse(CountText::NotEnough);
+    QVariantMap values = row.Values();
+    values.insert(QStringLiteral("times"), times);
+    values.insert(QStringLiteral("now"), now);
+    SqlConnection &db = call.connection();
+    if (balance.rowId.isNull()) {
+        db.execute(QStringLiteral("insert into T_L_JC_LAST(ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES, STARTTIMES) "
+                                  "values(newid(), :k0, :k1, :times, :now)"),
+                   values);
+        return;
+    }
+    values.insert(QStringLiteral("id"), balance.rowId);
+    values.insert(QStringLiteral("old"), balance.times);
+    values.insert(QStringLiteral("counted"), balance.counted);
+    if (db.execute(QStringLiteral("update T_L_JC_LAST set TIMES=:times, STARTTIMES=:now where ID=:id and "
+                                  "isnull(TIMES,0)=:old and isnull(STARTTIMES,0)=:counted"),
+                   values)
+            .rowsAffected
+        != 1)
+        call.refuse(CountText::BalanceChanged);
+}
+
 }   // namespace
 
-void OpenImportedBalances(RoutineCall &call, const QString &member, Currency amount, qint64 points)
+void OpenImportedBalances(RoutineCall &call, const OpeningAuthor &author, Currency amount, qint64 points)
 {
-    const QVariantMap arguments{{QStringLiteral("@T_L_CLIENT_ID"), member}};
+    const QString &member = author.member;
+    const QVariantMap arguments{{QStringLiteral("@T_L_CLIENT_ID"), member},
+                                {QStringLiteral("@T_L_SHOP_ID"), author.shop},
+                                {QStringLiteral("@USERID"), author.user}};
     if (amount != Currency()) {
         CallNested(call, kSaveStartAmt,
                    {{QStringLiteral("@T_L_CLIENT_ID"), member}, {QStringLiteral("@AMT"), amount.ToText()}},
@@ -263,4 +327,5 @@ void RegisterOpeningBalanceRoutines(RoutineSet &routines)
     Register(routines, kSaveStartJc, SaveStartJc);
     Register(routines, kClearStartJc, ClearStartJc);
     Register(routines, kDeleteStartJc, DeleteStartJc);
+    Register(routines, kResetJc, ResetJC);
 }

@@ -27,10 +27,20 @@ inline const QString WalkIn = QStringLiteral("散客没有期初余额或积分�
 // goods refused), PRO_CLEARSTARTJF (member) and PRO_CLEARSTARTJC (member,
 // count goods) remove the member's row, PRO_DELETESTARTJF and
 // PRO_DELETESTARTJC (row ID) one row; the editors follow the points' with
-// PRO_RESETJF.
+// PRO_RESETJF and the counts' with PRO_RESETJC (member, count goods), which
+// moves the member's count balance of the goods (T_L_JC_LAST) by the opening
+// less the one counted in it (T_L_JC_LAST.STARTTIMES), a lowering below zero
+// refused. PRO_RESETJF (member, shop, operator) writes its ledger row under
+// the shop and operator.
 void RegisterOpeningBalanceRoutines(RoutineSet &routines);
 
 // A new member's balances as the member's openings: the opening rows
 // written and counted by the resets' own bodies, so the balance moves
-// through the member ledger and the points with their ledger row.
-void OpenImportedBalances(RoutineCall &call, const QString &member, Currency amount, qint64 points);
+// through the member ledger and the points with their ledger row under the
+// shop and operator.
+struct OpeningAuthor {
+    QString member;
+    QString shop;
+    QString user;
+};
+void OpenImportedBalances(RoutineCall &call, const OpeningAuthor &author, Currency amount, qint64 points);

@@ -1,5 +1,6 @@
 #include "members/OpeningBalances.h"
 
+#include "core/data/Globals.h"
 #include "core/data/Utils.h"
 #include "database/kit/CallText.h"
 
@@ -22,7 +23,7 @@ const OpeningTable &OpeningTableOf(OpeningKind kind)
     static const OpeningTable amount{QStringLiteral("T_L_STARTAMT"), QStringLiteral("AMT"), QStringLiteral("AMT"),
                                      &Procedure::kResetAmt, false};
     static const OpeningTable count{QStringLiteral("T_L_STARTJC"), QStringLiteral("TIMES"), QStringLiteral("Times"),
-                                    nullptr, true};
+                                    &Procedure::kResetJc, true};
     static const OpeningTable points{QStringLiteral("T_L_STARTJF"), QStringLiteral("JF"), QStringLiteral("JF"),
                                      &Procedure::kResetJf, false};
     switch (kind) {
@@ -36,11 +37,15 @@ const OpeningTable &OpeningTableOf(OpeningKind kind)
     return points;
 }
 
-QString ResetCallSql(const OpeningTable &table, const QString &memberId)
+QString ResetCallSql(const OpeningTable &table, const QString &memberId, const QString &goodsId)
 {
-    if (!table.Reset)
-        return {};
-    return QLatin1Char(' ') + Procedure::CallText(*table.Reset).Text("@T_L_CLIENT_ID", memberId).Sql();
+    return QLatin1Char(' ')
+           + Procedure::CallText(*table.Reset)
+                 .Text("@T_L_CLIENT_ID", memberId)
+                 .Text("@T_L_GOODS_JC_ID", goodsId)
+                 .Text("@T_L_SHOP_ID", AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")))
+                 .Text("@USERID", AppInfo.GetString(QStringLiteral("USERID")))
+                 .Sql();
 }
 
 QString OpeningListSql(OpeningKind kind, const QString &memberId, const QString &goodsId)
@@ -105,12 +110,12 @@ QString AmountOpeningBatch(const QString &memberId, Currency amount)
 {
     const QString write = amount == Currency() ? ClearOpeningAmountSql(memberId)
                                                : SaveOpeningAmountSql(memberId, amount);
-    return write + ResetCallSql(OpeningTableOf(OpeningKind::Amount), memberId);
+    return write + ResetCallSql(OpeningTableOf(OpeningKind::Amount), memberId, {});
 }
 
 QString WholeOpeningBatch(OpeningKind kind, const QString &memberId, const QString &goodsId, qlonglong value)
 {
     const QString write = value == 0 ? ClearWholeOpeningSql(kind, memberId, goodsId)
                                      : SaveWholeOpeningSql(kind, memberId, goodsId, value);
-    return write + ResetCallSql(OpeningTableOf(kind), memberId);
+    return write + ResetCallSql(OpeningTableOf(kind), memberId, goodsId);
 }

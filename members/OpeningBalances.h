@@ -13,12 +13,13 @@ struct OpeningTable {
     QString Table;   // T_L_STARTAMT
     QString ValueColumn;   // AMT, TIMES, JF
     QString ParamKey;   // the editor's Param key of the value
-    const Procedure::Signature *Reset = nullptr;   // none: counts reset nothing
+    const Procedure::Signature *Reset = nullptr;
     bool PerGoods = false;   // one row per member and count goods
 };
 const OpeningTable &OpeningTableOf(OpeningKind kind);
-// " exec" of the table's reset procedure for the member; empty without one.
-QString ResetCallSql(const OpeningTable &table, const QString &memberId);
+// " exec" of the table's reset procedure for the member (and the goods of a
+// count opening), under the operator and his shop.
+QString ResetCallSql(const OpeningTable &table, const QString &memberId, const QString &goodsId);
 
 // The screen's query of a tab; an empty ID adds no clause.
 QString OpeningListSql(OpeningKind kind, const QString &memberId, const QString &goodsId = {});
@@ -38,6 +39,6 @@ QString SaveWholeOpeningSql(OpeningKind kind, const QString &memberId, const QSt
 QString ClearWholeOpeningSql(OpeningKind kind, const QString &memberId, const QString &goodsId);
 
 // An editor's batch: the member's row (of those goods) is replaced by the
-// value, or only deleted for 0; amounts and points then reset the member.
+// value, or only deleted for 0; then the member's balance is reset.
 QString AmountOpeningBatch(const QString &memberId, Currency amount);
 QString WholeOpeningBatch(OpeningKind kind, const QString &memberId, const QString &goodsId, qlonglong value);

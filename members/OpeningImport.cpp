@@ -196,7 +196,7 @@ QString OpeningStatements(OpeningKind kind, const std::vector<Opening> &openings
         const QString write = kind == OpeningKind::Amount ? SaveOpeningAmountSql(opening.memberId, AmountOf(opening))
                                                           : SaveWholeOpeningSql(kind, opening.memberId, opening.goodsId,
                                                                                 opening.value.toLongLong());
-        batch += QLatin1Char(' ') + write + ResetCallSql(OpeningTableOf(kind), opening.memberId);
+        batch += QLatin1Char(' ') + write + ResetCallSql(OpeningTableOf(kind), opening.memberId, opening.goodsId);
     }
     return batch;
 }

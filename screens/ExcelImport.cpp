@@ -385,7 +385,9 @@ private:
         if (!balances.isEmpty())
             sql += QStringLiteral(" exec PRO_IMPORTCLIENTAMT ") + QuotedStr(id) + QLatin1Char(',')
                    + balances.value(QStringLiteral("AMT"), QStringLiteral("0")) + QLatin1Char(',')
-                   + balances.value(QStringLiteral("JF"), QStringLiteral("0"));
+                   + balances.value(QStringLiteral("JF"), QStringLiteral("0")) + QLatin1Char(',')
+                   + QuotedStr(AppInfo.GetString(QStringLiteral("T_L_SHOP_ID"))) + QLatin1Char(',')
+                   + QuotedStr(AppInfo.GetString(QStringLiteral("USERID")));
         return statements_.doSQL(sql, error);
     }
 
@@ -410,7 +412,7 @@ private:
         return false;
     }
 
-    // A required lookup that finds nothing fails its row; an optional one stays empty.
+    // A lookup naming no row fails its row; an empty optional one stays empty.
     ImportValue Value(const ImportColumn &column, const QString &text) const
     {
         if (column.FkMod.trimmed().isEmpty())
@@ -419,7 +421,7 @@ private:
         const auto found = names.constFind(text);
         if (found != names.cend())
             return Text(found.value());
-        if (column.NotNull)
+        if (column.NotNull || !text.trimmed().isEmpty())
             return {{}, ImportFailureText::NotFound};
         return Text(QString());
     }

@@ -90,6 +90,12 @@ QStringList LookupColumns(DBPkg &dictionary, const QStringList &tableColumns, QS
         }
         selected << QLatin1Char('[') + column + QLatin1Char(']');
     }
+    // Every reference matches on ID: a dictionary that does not list it
+    // would leave each referring row blank.
+    const QString key = QStringLiteral("[ID]");
+    if (!selected.isEmpty() && tableColumns.contains(QStringLiteral("ID"), Qt::CaseInsensitive)
+        && !selected.contains(key, Qt::CaseInsensitive))
+        selected.prepend(key);
     return selected;
 }
 

@@ -179,6 +179,8 @@ inline constexpr Parameter kSavePavlenRow[] = {
 inline constexpr Parameter kMemberPoints[] = {{"@T_L_CLIENT_ID"}, {"@JF", Whole}};
 inline constexpr Parameter kMemberCountGoods[] = {{"@T_L_CLIENT_ID"}, {"@T_L_GOODS_JC_ID"}};
 inline constexpr Parameter kMemberCountTimes[] = {{"@T_L_CLIENT_ID"}, {"@T_L_GOODS_JC_ID"}, {"@TIMES", Whole}};
+// A reset's ledger rows stand under the operator and his shop.
+inline constexpr Parameter kMemberShopUser[] = {{"@T_L_CLIENT_ID"}, {"@T_L_SHOP_ID"}, {"@USERID"}};
 }   // namespace Params
 
 inline constexpr Signature kSaveChargeAmt{"PRO_SAVECHARGEAMT", Params::kChargeAmt};
@@ -205,7 +207,8 @@ inline constexpr Signature kSaveStartJc{"PRO_SAVESTARTJC", Params::kMemberCountT
 inline constexpr Signature kClearStartJc{"PRO_CLEARSTARTJC", Params::kMemberCountGoods};
 inline constexpr Signature kDeleteStartJc{"PRO_DELETESTARTJC", Params::kRowId};
 inline constexpr Signature kResetAmt{"PRO_RESETAMT", Params::kMemberOnly};
-inline constexpr Signature kResetJf{"PRO_RESETJF", Params::kMemberOnly};
+inline constexpr Signature kResetJf{"PRO_RESETJF", Params::kMemberShopUser};
+inline constexpr Signature kResetJc{"PRO_RESETJC", Params::kMemberCountGoods};
 inline constexpr Signature kSaveStartAmt{"PRO_SAVESTARTAMT", Params::kMemberAmount};
 inline constexpr Signature kClearStartAmt{"PRO_CLEARSTARTAMT", Params::kMemberOnly};
 inline constexpr Signature kDeleteStartAmt{"PRO_DELETESTARTAMT", Params::kRowId};

@@ -12,6 +12,7 @@ inline const QString TotalMismatch = QStringLiteral("充值金额必须等于实
 inline const QString TenderMismatch = QStringLiteral("付款金额减找零与实收金额不符！");
 inline const QString ChangeAboveCash = QStringLiteral("找零金额不能大于现金金额！");
 inline const QString BalanceTooSmall = QStringLiteral("会员卡余额不足！");
+inline const QString ZeroBalance = QStringLiteral("会员卡余额为0不允许消费！");
 inline const QString MemberChanged = QStringLiteral("会员余额或积分已被其他操作修改，请重试！");
 inline const QString PointsTooFew = QStringLiteral("会员积分不足！");
 inline const QString AmountNotPositive = QStringLiteral("金额必须大于0！");

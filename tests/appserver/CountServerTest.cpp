@@ -1,10 +1,11 @@
 // Two sessions of the real tessvik-server spending one count balance and
-// topping up another at once.
+// topping up another at once; a count opening reaching the balance spent.
 #include "ServerFixture.h"
 
 #include "core/data/Globals.h"
 #include "core/data/ServerProtocol.h"
 #include "database/ShopDatabase.h"
+#include "members/OpeningBalances.h"
 #include "platform/sqlengine/SqlConnection.h"
 
 #include <gtest/gtest.h>
@@ -52,4 +53,59 @@ TEST_F(AppServerTest, TwoServerSessionsTakeExactlyTheCountsABalanceHeldAndAddEve
     EXPECT_EQ(Scalar(QStringLiteral("select TIMES from T_L_JC_LAST where T_L_GOODS_JC_ID='g2'")),
               QString::number(5 * 2 * kCallsEach));
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_COSTJCD")), 10);
+}
+
+namespace {
+
+class CountOpeningServerTest : public ServerProcessTest {
+protected:
+    void SetUp() override
+    {
+        ServerProcessTest::SetUp();
+        MainConn->Direct().execute(QStringLiteral(
+            "insert into T_L_SHOP(ID, CODE, NAME) values('s1', 'S1', 'one') "
+            "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF) values('c1', '8004', 'Ann', 0, 0) "
+            "insert into T_L_GOODS_JC(ID, CODE, NAME) values('g1', 'XC', N'洗车') "
+            "insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP, T_L_SHOP_ID) values('101', 'A1', 'Cashier', "
+            "PWDENCRYPT('PA'), 0, 's1'), ('102', 'B2', 'Opener', PWDENCRYPT('PB'), 0, 's1') "
+            "insert into T_L_USERPRI(ID, USERID, PRI) values(newid(), '101', 'TfrmF_CostJC'), "
+            "(newid(), '102', 'TfrmF_Start'), (newid(), '102', 'TfrmF_CostJC')"));
+    }
+};
+
+}   // namespace
+
+// 会员计次商品期初 through the real server: an operator without the
+// screen's right moves nothing; one holding it opens 5 washes, which 会员计次消费
+// then offers and spends; the list's delete of the opening gives nothing back.
+TEST_F(CountOpeningServerTest, ACountOpeningReachesTheBalanceThatCountConsumptionSpends)
+{
+    const auto balance = [this] {
+        return RowsText(QStringLiteral("select T_L_GOODS_JC_ID, TIMES from T_L_JC_LAST where T_L_CLIENT_ID='c1'"));
+    };
+    AppInfo.Insert(QStringLiteral("T_L_SHOP_ID"), QStringLiteral("s1"));
+    AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("101"));
+    auto cashier = LogIn("A1", "PA");
+    EXPECT_FALSE(cashier->Exec(WholeOpeningBatch(OpeningKind::Count, "c1", "g1", 5)));
+    EXPECT_TRUE(cashier->error.contains(ServerProtocol::kNoRight)) << cashier->error.toStdString();
+    EXPECT_EQ(balance(), QString());
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_STARTJC")), 0);
+
+    AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("102"));
+    auto opener = LogIn("B2", "PB");
+    ASSERT_TRUE(opener->Exec(WholeOpeningBatch(OpeningKind::Count, "c1", "g1", 5))) << opener->error.toStdString();
+    EXPECT_EQ(balance(), QStringLiteral("g1 5 | "));
+
+    ASSERT_TRUE(opener->db.DBSQL(QStringLiteral("exec PRO_GETGOODSJCTIMES 'c1','',''"), opener->error))
+        << opener->error.toStdString();
+    EXPECT_EQ(opener->db.GetDS()->FieldByName(QStringLiteral("T_L_GOODS_JC_NAME")).AsString(), QStringLiteral("洗车"));
+    EXPECT_TRUE(cashier->Exec(QStringLiteral("exec PRO_SAVECOSTJC 'x1','c1','s1','101','','g1',2,''")))
+        << cashier->error.toStdString();
+    EXPECT_EQ(balance(), QStringLiteral("g1 3 | "));
+
+    ASSERT_TRUE(opener->Exec(OpeningDeleteSql(
+        OpeningKind::Count, Scalar(QStringLiteral("select ID from T_L_STARTJC where T_L_CLIENT_ID='c1'")))))
+        << opener->error.toStdString();
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_STARTJC")), 0);
+    EXPECT_EQ(balance(), QStringLiteral("g1 3 | "));
 }

@@ -259,7 +259,7 @@ QList<Road> MemberRoads()
          [](const Side &s) {
              return Exec(QStringLiteral("insert into T_L_CLIENT ([ID],[CODE],[NAME],[T_L_CLIENTLEVEL_ID],[T_L_SHOP_ID],"
                                         "[CREATEUSER]) values(%1,%1,N'导入',N'lv',N'-1',%2) exec PRO_IMPORTCLIENTAMT "
-                                        "%1,100.5,20")
+                                        "%1,100.5,20,N'-1',%2")
                              .arg(QuotedStr(s.id), QuotedStr(s.user)));
          }},
         {"opening_amount",
@@ -277,7 +277,7 @@ QList<Road> MemberRoads()
         {"opening_counts",
          "会员期初 计次",
          {"TfrmF_Start"},
-         {"T_L_STARTJC"},
+         {"T_L_STARTJC", "T_L_JC_LAST"},
          {},
          [](const Side &s) { return Exec(WholeOpeningBatch(OpeningKind::Count, s.member, "jg1", 4)); }},
         // The list's deletes go by the row's ID, its member long gone too.

@@ -37,25 +37,6 @@ protected:
             "('r2', '103', 'T_L_EMPLOY_NEW'), ('r3', '103', 'T_L_EMPLOY_EDIT'), ('r4', '104', 'T_L_EMPLOY'), "
             "('r5', '104', 'T_L_EMPLOY_NEW')");
     }
-    // The desktop in network mode as the operator, with the screens'
-    // dictionary read through the server.
-    void WorkAt(const QString &code, const QString &password, const QString &operatorId)
-    {
-        LogInTheDesktop(code, password, operatorId);
-        AppInfo.Insert("DD_MOD", "T_DD_MOD_TABLE");
-        AppInfo.Insert("DD_COL", "T_DD_COL_TABLE");
-        AppInfo.Insert("T_L_SHOP_ID", "-1");
-        LoadModDict();
-        RefreshDictCaches();
-        RefreshAllLookupData();
-    }
-
-    // The database itself, beside the server.
-    QString Stored(const QString &sql) const
-    {
-        const auto db = SqlServer(home.file("Data")).connect("PV_TESSVIK");
-        return db->query(sql).rows.value(0).value(0).toString();
-    }
 };
 
 // Opens 员工档案's editor on the operator (empty: a new one), fills it and

@@ -74,10 +74,11 @@ TEST_F(AppServerTest, ThroughTheServerRealSalesAreSavedAndMoneyThatDoesNotPayIsR
         {"a bill ID a sale holds", "exec PRO_SAVECHARGEAMT 'PA1','M1','-1','-1',10,0,10,'',10,10,0,'',0,'',0",
          ConsumptionText::IdTaken},
         {"a member imported with balances",
-         "insert into T_L_CLIENT(ID, CODE, NAME) values('M5', 'C5', 'Di') exec PRO_IMPORTCLIENTAMT 'M5', 12.34, 7",
+         "insert into T_L_CLIENT(ID, CODE, NAME) values('M5', 'C5', 'Di') exec PRO_IMPORTCLIENTAMT 'M5', 12.34, 7, "
+         "'-1', '-1'",
          {}},
         {"a member made by another request", "insert into T_L_CLIENT(ID, CODE, NAME) values('M6', 'C6', 'Ed')", {}},
-        {"balances for it afterwards", "exec PRO_IMPORTCLIENTAMT 'M6', 5, 1", MemberImportText::NotNew},
+        {"balances for it afterwards", "exec PRO_IMPORTCLIENTAMT 'M6', 5, 1, '-1', '-1'", MemberImportText::NotNew},
     };
     for (const auto &c : cases) {
         const QString before = state();

@@ -2,6 +2,7 @@
 
 #include "appserver/WriteRules.h"
 
+#include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "core/data/LinkErrors.h"
 #include "core/data/ServerLink.h"
@@ -9,6 +10,7 @@
 #include "database/ShopDatabase.h"
 #include "platform/net/HttpClient.h"
 #include "platform/sqlengine/SqlConnection.h"
+#include "platform/sqlengine/SqlServer.h"
 #include "support/FormDriver.h"
 #include "support/Waits.h"
 
@@ -106,6 +108,23 @@ void AppServerTest::LogInTheDesktop(const QString &code, const QString &password
     WorkDB->SetConn(MainConn);
     AppInfo.Insert(QStringLiteral("UserID"), operatorId);
     AppInfo.Insert(QStringLiteral("Password"), password);
+}
+
+void AppServerTest::WorkAt(const QString &code, const QString &password, const QString &operatorId)
+{
+    LogInTheDesktop(code, password, operatorId);
+    AppInfo.Insert(QStringLiteral("DD_MOD"), QStringLiteral("T_DD_MOD_TABLE"));
+    AppInfo.Insert(QStringLiteral("DD_COL"), QStringLiteral("T_DD_COL_TABLE"));
+    AppInfo.Insert(QStringLiteral("T_L_SHOP_ID"), QStringLiteral("-1"));
+    LoadModDict();
+    RefreshDictCaches();
+    RefreshAllLookupData();
+}
+
+QString AppServerTest::Stored(const QString &sql) const
+{
+    const auto db = SqlServer(home.file(QStringLiteral("Data"))).connect(QStringLiteral("PV_TESSVIK"));
+    return db->query(sql).rows.value(0).value(0).toString();
 }
 
 std::unique_ptr<Workstation> AppServerTest::LogIn(const QString &code, const QString &password) const

@@ -43,6 +43,11 @@ protected:
     void LogInTheDesktop(const QString &code, const QString &password, const QString &operatorId);
     // A workstation of its own logged in as the operator.
     std::unique_ptr<Workstation> LogIn(const QString &code, const QString &password) const;
+    // The desktop in network mode as the operator (of the head shop), with
+    // the screens' dictionary read through the server.
+    void WorkAt(const QString &code, const QString &password, const QString &operatorId);
+    // The first value of a query on the database itself, beside the server.
+    QString Stored(const QString &sql) const;
 
     std::unique_ptr<AppServer> server;
     int port = 0;

@@ -318,6 +318,7 @@ TEST_F(WriteRulesTest, NothingAProcedureReadsAsMoneyHeldOrCountedIsDirectlyWrita
         {"PRO_RESETJF", "T_L_STARTJF", "JF"},
         {"PRO_SAVECOSTJC", "T_L_JC_LAST", "TIMES"},
         {"PRO_SAVECOSTJC", "T_L_STARTJC", "TIMES"},
+        {"PRO_RESETJC", "T_L_JC_LAST", "STARTTIMES"},
         {"PRO_CLAIMCOUPON", "T_L_COUPON", "ISUSED"},
         {"PRO_SAVESTOCKBILL", "T_L_STOCK", "QTY"},
         {"PRO_JBSUM", "T_D_COSTCASH", "AMT"},

@@ -49,13 +49,15 @@ protected:
 };
 
 // An editor's batch: its opening is written by routine (removed for 0), then the reset.
-QString EditorBatch(const char *saving, const char *removing, const char *member, const char *value, const char *reset)
+QString EditorBatch(const char *saving, const char *removing, const char *member, const char *value, const char *reset,
+                    const char *resetTail = "")
 {
     const QString write = QLatin1String(value) == QLatin1String("0")
                               ? QStringLiteral("exec %1 %2").arg(QLatin1String(removing), QLatin1String(member))
                               : QStringLiteral("exec %1 %2,%3")
                                     .arg(QLatin1String(saving), QLatin1String(member), QLatin1String(value));
-    return write + QStringLiteral(" exec %1 %2").arg(QLatin1String(reset), QLatin1String(member));
+    return write
+           + QStringLiteral(" exec %1 %2%3").arg(QLatin1String(reset), QLatin1String(member), QLatin1String(resetTail));
 }
 
 QString AmountBatch(const char *value, const char *member = "'c1'")
@@ -65,7 +67,7 @@ QString AmountBatch(const char *value, const char *member = "'c1'")
 
 QString PointsBatch(const char *value, const char *member = "'c1'")
 {
-    return EditorBatch("PRO_SAVESTARTJF", "PRO_CLEARSTARTJF", member, value, "PRO_RESETJF");
+    return EditorBatch("PRO_SAVESTARTJF", "PRO_CLEARSTARTJF", member, value, "PRO_RESETJF", ",'s1','e1'");
 }
 
 // Steps in order: each batch on the state the step before left; "activity"
@@ -159,7 +161,8 @@ TEST_F(OpeningResetTest, TheListsDeleteTakesOneRowByItsId)
 }
 
 // Count openings: one row per member and count goods, its ID kept when the
-// value changes, nothing reset; bad calls refused with the row left.
+// value changes; bad calls refused with the row left; the list's delete
+// moves no balance.
 TEST_F(OpeningResetTest, CountOpeningsAreKeptPerCountGoodsByTheirProcedures)
 {
     Db().execute(QStringLiteral("insert into T_L_GOODS_JC(ID, CODE, NAME) values('g1', 'J1', 'wash'), "
@@ -207,6 +210,70 @@ TEST_F(OpeningResetTest, CountOpeningsAreKeptPerCountGoodsByTheirProcedures)
     Db().execute(QStringLiteral("exec PRO_DELETESTARTJC '%1'").arg(idOf("g2")));
     EXPECT_EQ(rows().toStdString(), "");
     EXPECT_EQ(State(), untouched) << "a count opening moves no balance";
+}
+
+// The count balance of each goods follows its opening as the editor and
+// the import send it (save or clear, then PRO_RESETJC), keeps every other
+// change, and a lowering the balance cannot take is refused whole.
+TEST_F(OpeningResetTest, CountBalancesFollowTheirOpeningAndKeepEveryOtherChange)
+{
+    Db().execute(QStringLiteral("insert into T_L_GOODS_JC(ID, CODE, NAME) values('g1', 'J1', 'wash'), "
+                                "('g2', 'J2', 'wax')"));
+    const auto batch = [](const char *goods, int times) {
+        const QString write =
+            times == 0 ? QStringLiteral("exec PRO_CLEARSTARTJC 'c1','%1'").arg(QLatin1String(goods))
+                       : QStringLiteral("exec PRO_SAVESTARTJC 'c1','%1',%2").arg(QLatin1String(goods)).arg(times);
+        return write + QStringLiteral(" exec PRO_RESETJC 'c1','%1'").arg(QLatin1String(goods));
+    };
+    const auto balances = [this] {
+        return RowsText(QStringLiteral("select T_L_GOODS_JC_ID, TIMES, STARTTIMES from T_L_JC_LAST where "
+                                       "T_L_CLIENT_ID='c1' order by T_L_GOODS_JC_ID"));
+    };
+    const struct {
+        QString batch;
+        const char *balances;
+    } steps[] = {
+        {batch("g1", 5), "g1 5 5 | "},
+        {batch("g1", 5), "g1 5 5 | "},
+        {batch("g2", 3), "g1 5 5 | g2 3 3 | "},
+        {QStringLiteral("update T_L_JC_LAST set TIMES=TIMES-4 where T_L_GOODS_JC_ID='g1'"), "g1 1 5 | g2 3 3 | "},
+        {batch("g1", 8), "g1 4 8 | g2 3 3 | "},
+        {batch("g1", 4), "g1 0 4 | g2 3 3 | "},
+        {batch("g2", 0), "g1 0 4 | g2 0 0 | "},
+    };
+    for (const auto &step : steps) {
+        Db().execute(step.batch);
+        EXPECT_EQ(balances().toStdString(), step.balances) << step.batch.toStdString();
+    }
+    Db().execute(QStringLiteral("exec PRO_DELETESTARTJC '%1'")
+                     .arg(Scalar(QStringLiteral("select ID from T_L_STARTJC where T_L_GOODS_JC_ID='g1'"))));
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_STARTJC")), 0);
+    EXPECT_EQ(balances().toStdString(), "g1 0 4 | g2 0 0 | ");
+    EXPECT_EQ(State().toStdString(), "50 0 100 0 | ");
+
+    const QString before = balances() + RowsText(QStringLiteral("select T_L_GOODS_JC_ID, TIMES from T_L_STARTJC"));
+    for (const auto &[call, refusal] :
+         {std::pair{batch("g1", 3), CountText::NotEnough},
+          {QStringLiteral("exec PRO_RESETJC '-1','g1'"), OpeningText::WalkIn},
+          {QStringLiteral("exec PRO_RESETJC 'nobody','g1'"), ConsumptionText::UnknownMember},
+          {QStringLiteral("exec PRO_RESETJC 'c1'' or ''1''=''1','g1'"), ConsumptionText::UnknownMember}}) {
+        try {
+            Db().execute(call);
+            ADD_FAILURE() << "saved: " << call.toStdString();
+        } catch (const SqlError &error) {
+            EXPECT_TRUE(error.text().contains(refusal)) << error.text().toStdString();
+        }
+        EXPECT_EQ(balances() + RowsText(QStringLiteral("select T_L_GOODS_JC_ID, TIMES from T_L_STARTJC")), before)
+            << call.toStdString();
+    }
+}
+
+// The points' ledger row of a reset stands under the operator and shop sent.
+TEST_F(OpeningResetTest, ThePointsLedgerRowCarriesTheOperatorAndShop)
+{
+    Db().execute(PointsBatch("40"));
+    EXPECT_EQ(RowsText(QStringLiteral("select JFTYPE, JF, CREATEUSER, T_L_SHOP_ID from T_L_JF")),
+              "期初积分 40 e1 s1 | ");
 }
 
 // Resets on one workstation while another tops the card up: each saved

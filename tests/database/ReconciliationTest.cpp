@@ -116,7 +116,7 @@ TEST_F(ReconciliationTest, AMixedDayReconcilesFromItsBillsToTheFen)
     Run("exec PRO_SAVECOSTJC 'JX1','M2','s1','-1','','j1',2,''");
     Run("exec PRO_SAVECHANGEJC 'CC1','j1','M2','s1','-1',8,9,1,''");
     Run("insert into T_L_STARTAMT(T_L_CLIENT_ID, AMT) values('M3', 12.34) exec PRO_RESETAMT 'M3'");
-    Run("insert into T_L_STARTJF(T_L_CLIENT_ID, JF) values('M2', 9) exec PRO_RESETJF 'M2'");
+    Run("insert into T_L_STARTJF(T_L_CLIENT_ID, JF) values('M2', 9) exec PRO_RESETJF 'M2', '-1', '-1'");
     Run("exec PRO_SAVECLEARJF 'CL1','M1','s1','-1',0,2,0,'clear'");
     Run("exec PRO_SAVERETURNCARD 'BK1','M3','s1','-1',60,0,'partial'");
     Run("exec PRO_SAVECOSTAMT 'KS2','M2','s1','-1','',19.99,'',19.99,10,0,0,0,0,'',0,'',0,'TQ',9.99,0");

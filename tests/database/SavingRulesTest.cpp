@@ -350,3 +350,43 @@ TEST_F(SavingRulesTest, ImportedBalancesGoOnlyToTheMemberTheImportJustMade)
 }
 
 }   // namespace
+
+// 会员卡余额为0不允许消费: goods and quick consumption refuse a named member
+// whose balance is not above 0, whatever he pays with; the walk-in customer,
+// a member with a balance and a count use are served, and nothing is
+// refused with the option off.
+TEST_F(SavingRulesTest, WithZeroNoCostAMemberWithoutBalanceBuysNothing)
+{
+    Db().execute(
+        QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF, T_L_CLIENTLEVEL_ID) values('M0', "
+                       "'000', 'Zed', 0, 0, 'lv') "
+                       "insert into T_L_JC_LAST(ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES) values('jm0', 'M0', "
+                       "'j1', 2)"));
+    SetOption("ZERONOCOST", "1");
+    const QString zero = ConsumptionText::ZeroBalance;
+    const struct {
+        const char *what;
+        QString call;
+        QString refusal;
+    } cases[] = {
+        {"a cash quick sale of a member at 0", Sale("'Z1','M0','-1','-1','',10,'',10,0,0,0,10,0,'',0,'',0"), zero},
+        {"a cash quick sale of an overdrawn member", Sale("'Z2','M2','-1','-1','',10,'',10,0,0,0,10,0,'',0,'',0"),
+         zero},
+        {"a cash goods sale of a member at 0",
+         QStringLiteral("exec PRO_SAVECOSTGOODSAMT 'Z3','M0','-1','-1','',' insert into T_L_COSTD(ID, MID, "
+                        "T_L_GOODS_ID, SCRPRICE, DISCRATE, QTY, PRICE, AMT) values(''Z3-1'',''Z3'',''g1'',10,1,1,10,"
+                        "10)',10,'',10,0,0,0,10,0,'',0,'',0"),
+         zero},
+        {"a walk-in cash sale", Sale("'Z4','-1','-1','-1','',10,'',10,0,0,0,10,0,'',0,'',0"), {}},
+        {"a cash sale of a member with a balance", Sale("'Z5','M1','-1','-1','',10,'',10,0,0,0,10,0,'',0,'',0"), {}},
+        {"a count use of a member at 0", QStringLiteral("exec PRO_SAVECOSTJC 'Z6','M0','-1','-1','','j1',1,''"), {}},
+    };
+    for (const auto &c : cases) {
+        const QString before = State();
+        ExpectSavedOrRefused(Db(), c.call, c.refusal);
+        if (!c.refusal.isEmpty())
+            EXPECT_EQ(State().toStdString(), before.toStdString()) << c.what;
+    }
+    SetOption("ZERONOCOST", "0");
+    ExpectSavedOrRefused(Db(), Sale("'Z7','M0','-1','-1','',10,'',10,0,0,0,10,0,'',0,'',0"), {});
+}

@@ -134,7 +134,7 @@ TEST_F(OpeningImportTest, ManyRowsAreAllWrittenAndUpdatedOnASecondRun)
     }
 }
 
-TEST_F(OpeningImportTest, PointsAndCountsTakeWholeNumbersOnlyAndCountsResetNothing)
+TEST_F(OpeningImportTest, PointsAndCountsTakeWholeNumbersOnlyAndReachTheBalances)
 {
     EXPECT_EQ(Import(kPoints, Workbook("points.xlsx", {QJsonArray{"卡号", "期初积分"}, QJsonArray{"C1", 12.5},
                                                        QJsonArray{"C4", "12"}, QJsonArray{"C5", "1e3"}})),
@@ -151,7 +151,14 @@ TEST_F(OpeningImportTest, PointsAndCountsTakeWholeNumbersOnlyAndCountsResetNothi
     EXPECT_EQ(Scalar("select TIMES from T_L_STARTJC where T_L_CLIENT_ID='M1' and T_L_GOODS_JC_ID='G1'"), "3");
     EXPECT_EQ(Scalar("select TIMES from T_L_STARTJC where T_L_CLIENT_ID='M1' and T_L_GOODS_JC_ID='G2'"), "2");
     EXPECT_EQ(Count("select count(*) from T_L_STARTJC"), 2);
-    EXPECT_EQ(Count("select count(*) from T_L_JC_LAST"), 0);
+    EXPECT_EQ(RowsText("select T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES from T_L_JC_LAST order by 2"),
+              "M1 G1 3 | M1 G2 2 | ");
+    // Imported again with other counts: the balances move by the difference only.
+    EXPECT_EQ(Import(kCount, Workbook("counts2.xlsx", {QJsonArray{"卡号", "计次商品", "期初次数"},
+                                                       QJsonArray{"C1", "洗车", 5}, QJsonArray{"C1", "打蜡", 2}})),
+              QStringList{kDone});
+    EXPECT_EQ(RowsText("select T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES from T_L_JC_LAST order by 2"),
+              "M1 G1 5 | M1 G2 2 | ");
 }
 
 TEST_F(OpeningImportTest, AWrongSheetIsRefusedWholeAndNothingIsWritten)

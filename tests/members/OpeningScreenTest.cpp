@@ -140,13 +140,17 @@ TEST_F(OpeningScreenTest, EditorsSaveReplaceAndRemoveOneRowPerMember)
         EXPECT_LE(Count("select count(*) from T_L_STARTAMT"), 1);
     }
 
+    // The points' ledger row stands under the operator who saved and his shop.
+    LogInAs("e1", {"TfrmF_Start"}, "s1");
+    AppInfo.Insert("T_L_SHOP_ID", "s1");
     QPointer<QDialog> points = Editor("TfrmF_NewStart2");
     Find<ButtonEdit>(points.data(), "edtClient")->SetPicked("M2", "乙");
     SetValue(points.data(), 12);
     bool open = true;
     EXPECT_EQ(Save(points, &open), QStringList{ok});
     EXPECT_EQ(Scalar("select JF from T_L_CLIENT where ID='M2'"), "12");
-    EXPECT_EQ(Count("select count(*) from T_L_JF where T_L_CLIENT_ID='M2'"), 1);
+    EXPECT_EQ(RowsText("select JFTYPE, JF, CREATEUSER, T_L_SHOP_ID from T_L_JF where T_L_CLIENT_ID='M2'"),
+              "期初积分 12 e1 s1 | ");
 }
 
 TEST_F(OpeningScreenTest, EditorsRefuseWithoutMemberOrGoodsAndStayOpenWhenTheSaveFails)
@@ -175,7 +179,9 @@ TEST_F(OpeningScreenTest, EditorsRefuseWithoutMemberOrGoodsAndStayOpenWhenTheSav
     EXPECT_EQ(Save(count, &open), QStringList{"操作成功！"});
     EXPECT_EQ(Scalar("select TIMES from T_L_STARTJC where T_L_GOODS_JC_ID='G1'"), "3");
     EXPECT_EQ(Scalar("select TIMES from T_L_STARTJC where T_L_GOODS_JC_ID='G2'"), "5");
-    EXPECT_EQ(Count("select count(*) from T_L_JC_LAST"), 0);
+    // Each opening reached the member's count balance of its goods.
+    EXPECT_EQ(RowsText("select T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES from T_L_JC_LAST order by 2"),
+              "M1 G1 3 | M1 G2 5 | ");
 
     // M2's opening of 10 is counted in a balance since spent: lowering it is refused.
     Run("insert into T_L_STARTAMT(T_L_CLIENT_ID, AMT) values('M2', 10) "

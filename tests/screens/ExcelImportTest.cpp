@@ -261,6 +261,9 @@ TEST_F(ExcelImportTest, MembersImportRowByRowWithTheirFailuresLogged)
     EXPECT_EQ(Member("C002", "T_L_SHOP_ID"), "-1");
     EXPECT_EQ(Member("C002", "AMT").toDouble(), 100.5);
     EXPECT_EQ(Member("C002", "JF").toDouble(), 20);
+    EXPECT_EQ(RowsText("select J.JFTYPE, J.CREATEUSER, J.T_L_SHOP_ID from T_L_JF J join T_L_CLIENT C on "
+                       "C.ID=J.T_L_CLIENT_ID where C.CODE='C002'"),
+              "期初积分 -1 -1 | ");
     EXPECT_TRUE(Member("C002", "BIRTHDAY").startsWith("1990-05-17"));
     EXPECT_EQ(Member("C002", "CREATEUSER"), "-1");
     EXPECT_FALSE(Member("C002", "CREATEDATE").isEmpty());
@@ -339,7 +342,8 @@ TEST_F(ExcelImportTest, ReservationsResolveShopsByNameAndKeepTheirTimes)
         "reserve.xlsx",
         {QJsonArray{"预约人", "联系电话", "预约时间", "预约门店", "会员", "预约内容"},
          QJsonArray{"D'Arcy", 13900001111.0, QJsonObject{{"date", "2026-12-24T18:30:00"}}, "分店", "老会员", "a'b"},
-         QJsonArray{"李四", "", QJsonObject{{"date", "2026-12-25T00:00:00"}}, "没有的店", "", ""}});
+         QJsonArray{"李四", "", QJsonObject{{"date", "2026-12-25T00:00:00"}}, "", "", ""},
+         QJsonArray{"王五", "", QJsonObject{{"date", "2026-12-26T00:00:00"}}, "没有的店", "", ""}});
     Open("T_L_RESERVE", path);
     const QStringList boxes = MatchAndRun({QMessageBox::Yes, QMessageBox::Ok});
     ASSERT_EQ(boxes.size(), 2);
@@ -350,7 +354,30 @@ TEST_F(ExcelImportTest, ReservationsResolveShopsByNameAndKeepTheirTimes)
     EXPECT_EQ(darcy.join("|").toStdString(), "s2|13900001111|c0|a'b|2026-12-24T18:30:00.000");
     EXPECT_EQ(Scalar("select coalesce(T_L_SHOP_ID, 'NULL') from T_L_RESERVE where NAME=N'李四'"), "NULL");
     EXPECT_TRUE(Scalar("select RESERVEDATE from T_L_RESERVE where NAME=N'李四'").startsWith("2026-12-25"));
-    EXPECT_EQ(FailureLines(), QStringList());
+    EXPECT_EQ(Count("select count(*) from T_L_RESERVE where NAME=N'王五'"), 0);
+    EXPECT_EQ(FailureLines(), QStringList{"行号：4，列：D（预约门店），内容：没有的店，原因：没有找到对应的档案"});
+}
+
+// The goods' category by its name; a name no category has fails its row
+// instead of storing the goods without one.
+TEST_F(ExcelImportTest, GoodsTakeTheirCategoryByNameAndAnUnknownOneFailsItsRow)
+{
+    Run("insert into T_L_GOODSTYPE(ID, PID, CODE, NAME) values('t1', '-1', '01', N'Tea'), ('t2', '-1', '02', "
+        "N'咖啡')");
+    RefreshAllLookupData();
+    const QString path = Workbook("goods.xlsx", {QJsonArray{"商品编号", "商品名称", "商品类别"},
+                                                 QJsonArray{"G101", "红茶", "Tea"}, QJsonArray{"G102", "拿铁", "咖啡"},
+                                                 QJsonArray{"G103", "可乐", "饮料"}, QJsonArray{"G104", "毛巾", ""}});
+    Open("T_L_GOODS", path);
+    const QStringList boxes = MatchAndRun({QMessageBox::Yes, QMessageBox::Ok});
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[1].startsWith("成功导入数据3条！")) << boxes[1].toStdString();
+    QStringList stored;
+    for (const QVariantList &row :
+         MainConn->Direct().query("select CODE, coalesce(T_L_GOODSTYPE_ID, 'NULL') from T_L_GOODS order by CODE").rows)
+        stored << row.value(0).toString() + ":" + row.value(1).toString();
+    EXPECT_EQ(stored, (QStringList{"G101:t1", "G102:t2", "G104:NULL"}));
+    EXPECT_EQ(FailureLines(), QStringList{"行号：4，列：C（商品类别），内容：饮料，原因：没有找到对应的档案"});
 }
 
 // Operators go as change packets, one per row, with the same values and

@@ -2,6 +2,7 @@
 // as tables of cases; the queries also run on the shipped database.
 #include "ScreensDatabaseTest.h"
 #include "core/data/DBPkg.h"
+#include "screens/DictRows.h"
 #include "screens/EditRules.h"
 #include "screens/LookupQueries.h"
 
@@ -226,4 +227,44 @@ TEST_F(LookupQueriesOnDatabase, RunOnTheShippedDatabaseWithLiteralWildcards)
     tree.orderBy = "NAME desc";
     ASSERT_TRUE(data.DBSQL(*TreeLookupQuery(tree, reason), LastErrMsg)) << LastErrMsg.toStdString();
     EXPECT_EQ(data.GetDS()->FieldByName("NAME").AsString(), "总店");
+}
+
+// Every reference of the shipped dictionary: the lookup rows the editors'
+// boxes and the lists' columns paint from hold the key a referring row
+// stores (ID) beside the names shown, so a row that holds a value never
+// shows blank.
+TEST_F(LookupQueriesOnDatabase, EveryShippedReferenceShowsTheNameOfTheRowItHolds)
+{
+    const ResultSet references = MainConn->Direct().query(
+        "select distinct MOD, COL, FKMOD from T_DD_COL_TABLE where isnull(FKMOD,'')<>'' order by MOD, COL");
+    ASSERT_FALSE(references.rows.isEmpty());
+    for (const QVariantList &reference : references.rows) {
+        const QString referred = reference.value(2).toString();
+        const std::string where =
+            (reference.value(0).toString() + "." + reference.value(1).toString() + " -> " + referred).toStdString();
+        const QString key = "lk-" + referred;
+        const QStringList columns = CatalogueColumns(referred);
+        const bool table = Count("select count(*) from sqlite_master where type='table' and name='" + referred + "'");
+        if (table && columns.contains("CODE", Qt::CaseInsensitive) && columns.contains("NAME", Qt::CaseInsensitive)
+            && !Count("select count(*) from " + referred + " where ID='" + key + "'"))
+            Run("insert into " + referred + "(ID, CODE, NAME) values('" + key + "', '" + key + "', N'名-" + referred
+                + "')");
+        RefreshLookupData(referred);
+        DBPkg *lookup = GetLookupData(referred);
+        ASSERT_NE(lookup, nullptr) << where;
+        DataSet *rows = lookup->GetDS();
+        ASSERT_GE(rows->FindField("ID"), 0) << where;
+        if (!table)
+            continue;
+        ASSERT_TRUE(rows->Locate("ID", {key})) << where;
+        const DictRows dictionary(*lookup->pDD->GetDS());
+        int names = 0;
+        for (int r = 0; r < dictionary.Count(); ++r) {
+            if (dictionary.Int(r, "ISCMB") != 2)
+                continue;
+            ++names;
+            EXPECT_FALSE(rows->FieldByName(dictionary.Text(r, "COL")).AsString().isEmpty()) << where;
+        }
+        EXPECT_GT(names, 0) << where;
+    }
 }

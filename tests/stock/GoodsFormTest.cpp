@@ -3,8 +3,11 @@
 #include "core/shell/Forms.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/MycxDBLookupEdit.h"
+#include "platform/ui/TreeList.h"
 #include "screens/ScreensDatabaseTest.h"
 #include "screens/forms/BaseEdit.h"
+#include "screens/forms/BaseList.h"
 #include "support/Shots.h"
 
 #include <QCheckBox>
@@ -305,4 +308,40 @@ TEST_F(GoodsFormTest, TheTimedItemFormBindsItsFixedControlsByName)
                "cast(COST1 as nvarchar(20)) + ',' + cast(TOPAMT as nvarchar(20)) + ',' + cast(ISSTOP as nvarchar(9)) "
                "from T_L_GOODS_JS"),
         "J1,台球,30,小时,20.01,100,1");
+}
+
+// The category is picked in its tree, shown when the item is opened again
+// and named in the goods list's column.
+TEST_F(GoodsFormTest, TheCategoryPickedIsShownInTheEditorAndTheList)
+{
+    Run("insert into T_L_GOODSTYPE(ID, PID, CODE, NAME) values('t1', '-1', '01', N'Tea'), ('t2', '-1', '02', "
+        "N'咖啡')");
+    RefreshAllLookupData();
+    EXPECT_EQ(EditGoods("",
+                        [](QWidget *form) {
+                            Type(form, "edtCODE", "G101");
+                            Type(form, "edtNAME", "红茶");
+                            auto *category = Find<TMycxDBLookupEdit>(form, "edtT_L_GOODSTYPE_ID");
+                            ModalAnswer pick([](QWidget *dialog) {
+                                ASSERT_TRUE(Find<TreeList>(dialog, "lstTree")->Data()->Locate("ID", {"t1"}));
+                                Click(dialog, "btnOK");
+                            });
+                            category->Button()->click();
+                            EXPECT_TRUE(pick.answered());
+                            EXPECT_EQ(category->currentText(), "Tea");
+                            EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，数据保存成功");
+                        }),
+              1);
+    const QString id = Param.GetString("SelID");
+    EXPECT_EQ(Scalar("select T_L_GOODSTYPE_ID from T_L_GOODS where ID='" + id + "'"), "t1");
+    EditGoods(id, [](QWidget *form) {
+        EXPECT_EQ(Find<TMycxDBLookupEdit>(form, "edtT_L_GOODSTYPE_ID")->currentText(), "Tea");
+    });
+
+    const std::unique_ptr<TfrmBaseList> list = OpenModuleForm<TfrmBaseList>("T_L_GOODS");
+    GridView *grid = Find<GridView>(list.get(), "grdData");
+    const int column = grid->Layout().FindColumn("T_L_GOODSTYPE_ID_T_L_GOODSTYPE_NAME");
+    ASSERT_GE(column, 0);
+    ASSERT_TRUE(list->pData->GetDS()->Locate("ID", {id}));
+    EXPECT_EQ(grid->DisplayText(list->pData->GetDS()->RecNo() - 1, column), "Tea");
 }
