@@ -648,35 +648,53 @@ void BM_MemberView(benchmark::State &state)
     state.counters["cores"] = CoresToRunOn();
 }
 
+// Reads of the member view at once, one per connection; the failures.
+int ReadMemberViewAtOnce(const std::vector<std::unique_ptr<DBConnection>> &connections, int reads)
+{
+    std::vector<std::thread> threads;
+    std::atomic<int> failures = 0;
+    for (int r = 0; r < reads; ++r)
+        threads.emplace_back([&, r] {
+            ServerProxy proxy(*connections[size_t(r)]);
+            QByteArray rows;
+            QString answer;
+            if (!proxy.GetData_D(ShopDatabase::kName, kMemberView, rows, answer, NewRequestId()).isEmpty())
+                ++failures;
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    return failures;
+}
+
 // Arg: reads at once. The peak a server process grows by for that many
 // reads of the member view, each in its own session, against the plain
-// packet of one.
+// packet of one. Eight reads at once have opened the workers' connections
+// first (their peak, with the connections' set-up, is `first_8_per_packet`):
+// what is measured is the reads.
 void BM_MemberViewMemory(benchmark::State &state)
 {
     EnsureStaffShop();
-    static ServerChild child(8);
+    constexpr int kMostReads = 8;
+    static ServerChild child(kMostReads);
+    static qint64 firstBytes = 0;
+    static const std::vector<std::unique_ptr<DBConnection>> connections = [] {
+        std::vector<std::unique_ptr<DBConnection>> opened;
+        for (int r = 0; r < kMostReads; ++r) {
+            opened.push_back(std::make_unique<DBConnection>());
+            OpenNetwork(*opened.back(), child.Port(), QStringLiteral("002"), QStringLiteral("P2"));
+        }
+        const PeakMemory memory(child.Pid());
+        if (ReadMemberViewAtOnce(opened, kMostReads) > 0)
+            Fail(QStringLiteral("a read of the member view failed"));
+        firstBytes = memory.GrowthBytes();
+        return opened;
+    }();
     const int reads = int(state.range(0));
     const double packetBytes = double(QueryPacket(TheBench().direct.Direct(), NoCountQuery(kMemberView)).size());
-    std::vector<std::unique_ptr<DBConnection>> connections;
-    for (int r = 0; r < reads; ++r) {
-        connections.push_back(std::make_unique<DBConnection>());
-        OpenNetwork(*connections.back(), child.Port(), QStringLiteral("002"), QStringLiteral("P2"));
-    }
+    state.counters["first_8_per_packet"] = double(firstBytes) / packetBytes;
     for (auto _ : state) {
         const PeakMemory memory(child.Pid());
-        std::vector<std::thread> threads;
-        std::atomic<int> failures = 0;
-        for (int r = 0; r < reads; ++r)
-            threads.emplace_back([&, r] {
-                ServerProxy proxy(*connections[size_t(r)]);
-                QByteArray rows;
-                QString answer;
-                if (!proxy.GetData_D(ShopDatabase::kName, kMemberView, rows, answer, NewRequestId()).isEmpty())
-                    ++failures;
-            });
-        for (std::thread &thread : threads)
-            thread.join();
-        if (failures > 0)
+        if (ReadMemberViewAtOnce(connections, reads) > 0)
             state.SkipWithError("a read of the member view failed");
         state.counters["peak_per_packet"] = double(memory.GrowthBytes()) / packetBytes;
         state.counters["peak_mb"] = memory.GrowthMb();
