@@ -1,5 +1,21 @@
 #include "appserver/AnswerStore.h"
 
+namespace {
+
+// What an entry holds besides its texts: the hash node, the answer's shared
+// state and the heap's headers of each allocation; and an order record's
+// slot. The key is counted with its order record, which outlives a
+// forgotten entry.
+constexpr qsizetype kEntryBookkeepingBytes = 384;
+constexpr qsizetype kOrderRecordBytes = 64;
+
+qsizetype RecordBytes(const QByteArray &key)
+{
+    return kOrderRecordBytes + key.size();
+}
+
+}   // namespace
+
 std::optional<QByteArray> AnswerStore::RunOnce(const QByteArray &key, const QByteArray &digest,
                                                const std::function<QByteArray()> &work)
 {
@@ -15,8 +31,10 @@ std::optional<QByteArray> AnswerStore::RunOnce(const QByteArray &key, const QByt
         lock.unlock();
         return answer.get();
     }
-    answers_.insert(key, Entry{promise.get_future().share(), digest, now});
+    const qsizetype entryBytes = kEntryBookkeepingBytes + digest.size();
+    answers_.insert(key, Entry{promise.get_future().share(), digest, now, entryBytes});
     order_.emplace_back(now, key);
+    keptBytes_ += entryBytes + RecordBytes(key);
     lock.unlock();
 
     try {
@@ -24,42 +42,54 @@ std::optional<QByteArray> AnswerStore::RunOnce(const QByteArray &key, const QByt
         promise.set_value(answer);
         lock.lock();
         if (answer.size() > kMaxKeptBytes)
-            answers_.remove(key);
+            Forget(key);
         else
             Keep(key, answer.size());
         return answer;
     } catch (...) {
         promise.set_exception(std::current_exception());
         lock.lock();
-        answers_.remove(key);
+        Forget(key);
         throw;
     }
 }
 
-void AnswerStore::Keep(const QByteArray &key, qsizetype bytes)
+void AnswerStore::Keep(const QByteArray &key, qsizetype answerBytes)
 {
     const auto found = answers_.find(key);
     if (found == answers_.end())
         return;
-    found->bytes = bytes;
-    keptBytes_ += bytes;
+    found->bytes += answerBytes;
+    found->done = true;
+    keptBytes_ += answerBytes;
     // An answer still being made at the front stops the trimming: the next
     // finished run trims on.
     while (keptBytes_ > totalBytes_ && !order_.empty()) {
         const auto front = answers_.constFind(order_.front().second);
-        if (front != answers_.cend() && front->made == order_.front().first && front->bytes < 0)
+        if (front != answers_.cend() && front->made == order_.front().first && !front->done)
             break;
         DropFront();
     }
 }
 
+void AnswerStore::Forget(const QByteArray &key)
+{
+    const auto found = answers_.constFind(key);
+    if (found == answers_.cend())
+        return;
+    keptBytes_ -= found->bytes;
+    answers_.erase(found);
+}
+
 void AnswerStore::DropFront()
 {
-    const auto found = answers_.constFind(order_.front().second);
-    if (found != answers_.cend() && found->made == order_.front().first) {
-        keptBytes_ -= std::max<qsizetype>(found->bytes, 0);
+    const auto &[made, key] = order_.front();
+    const auto found = answers_.constFind(key);
+    if (found != answers_.cend() && found->made == made) {
+        keptBytes_ -= found->bytes;
         answers_.erase(found);
     }
+    keptBytes_ -= RecordBytes(key);
     order_.pop_front();
 }
 

@@ -17,8 +17,9 @@
 //
 // Only answers up to kMaxKeptBytes are kept after their run: statements and
 // saves answer in a few bytes, and a large result is a read that may run
-// again. The kept answers take at most totalBytes; past it the oldest go
-// first.
+// again. The entries take at most totalBytes, counted with their keys,
+// digests and bookkeeping (a small answer holds more of those than of
+// itself); past it the oldest go first.
 class AnswerStore {
 public:
     using Clock = std::chrono::steady_clock;
@@ -36,10 +37,12 @@ private:
         std::shared_future<QByteArray> answer;
         QByteArray digest;
         Clock::time_point made;
-        qsizetype bytes = -1;   // -1 while its run works
+        qsizetype bytes = 0;   // counted against the total, the order record's apart
+        bool done = false;   // its answer is made
     };
     void DropExpired(Clock::time_point now);
-    void Keep(const QByteArray &key, qsizetype bytes);
+    void Keep(const QByteArray &key, qsizetype answerBytes);
+    void Forget(const QByteArray &key);
     void DropFront();
 
     std::chrono::seconds keep_;

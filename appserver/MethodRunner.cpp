@@ -13,6 +13,7 @@
 #include "platform/sqlengine/SqlConnection.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QScopeGuard>
 #include <QUuid>
 
@@ -112,10 +113,28 @@ QString ReadChangePacket(QByteArray packet, qsizetype limit, Delta &delta)
 
 }
 
+// What an operator holds, read once for the connection and kept until the
+// tables it comes from may have changed; `key` names it for the statement cache.
+struct KnownRights {
+    WriteRules::Holder holder;
+    QString key;
+};
+
+// A worker's connection to one database and the rights read on it.
+struct WorkerConnection {
+    std::unique_ptr<SqlConnection> db;
+    QHash<QString, KnownRights> rights;   // by operator ID
+};
+
 namespace {
 
+// The tables an operator's rights and session come from: a rights save,
+// PRO_COPYUSERPRI, a change of the catalogue, a password set, a stop or a
+// delete has them read again.
+const QStringList kRightsTables{QStringLiteral("T_L_USERPRI"), QStringLiteral("T_L_PRI"), QStringLiteral("T_L_EMPLOY")};
+
 // Worker threads keep their connections; a connection is never shared.
-using ConnectionPool = std::map<std::pair<QString, QString>, std::unique_ptr<SqlConnection>>;
+using ConnectionPool = std::map<std::pair<QString, QString>, WorkerConnection>;
 
 ConnectionPool &ThreadConnections()
 {
@@ -141,44 +160,58 @@ bool Answers(SqlConnection &db)
 // answers after a failure, is dropped and opened anew by the next call.
 class RequestScope {
 public:
-    // The operator's privileges are read once per request: the engine's
-    // guard answers from them while it prepares the request's statements.
-    RequestScope(std::unique_ptr<SqlConnection> &slot, const QString &operatorId) : slot_(slot)
+    // The engine's guard answers from the operator's privileges while it
+    // prepares the request's statements; they are read again only when
+    // their tables may have changed, so a revoked right holds from the next call.
+    RequestScope(WorkerConnection &slot, const QString &operatorId) : slot_(slot)
     {
         if (operatorId.isEmpty()) {
-            slot_->setWriteRefusal(QString(), {});
+            slot_.db->setWriteRefusal(QString(), {});
             return;
         }
-        slot_->setRoutineAdmission([this, operatorId](const Routine &routine, const RoutineCall &call) {
+        slot_.db->setRoutineAdmission([this, operatorId](const Routine &routine, const RoutineCall &call) {
             const RoutineRights::Admitted admitted = RoutineRights::Admit(operatorId, routine, call);
             if (!admitted.passwordOf.isEmpty())
                 passwordsSet_ << admitted.passwordOf;
         });
-        holder_ = WriteRules::HolderOf(*slot_, operatorId);
-        slot_->setFunctionAdmission(
+        const KnownRights &rights = RightsOf(operatorId);
+        holder_ = rights.holder;
+        slot_.db->setFunctionAdmission(
             [holder = holder_](const Routine &function) { return RoutineRights::FunctionRefusal(holder, function); });
-        slot_->setWriteRefusal(
-            operatorId + QLatin1Char('/') + holder_.Fingerprint(),
-            [holder = holder_](SqlConnection::WriteKind kind, const QString &table, const QString &column) {
+        slot_.db->setWriteRefusal(
+            rights.key, [holder = holder_](SqlConnection::WriteKind kind, const QString &table, const QString &column) {
                 return WriteRules::Refusal(holder, kind, table, column);
             });
     }
     ~RequestScope()
     {
-        slot_->setRoutineAdmission({});
-        slot_->setFunctionAdmission({});
-        if (slot_->inTransaction() || (std::uncaught_exceptions() > 0 && !Answers(*slot_)))
-            slot_.reset();
+        slot_.db->setRoutineAdmission({});
+        slot_.db->setFunctionAdmission({});
+        if (slot_.db->inTransaction() || (std::uncaught_exceptions() > 0 && !Answers(*slot_.db))) {
+            slot_.db.reset();
+            slot_.rights.clear();
+        }
     }
     RequestScope(const RequestScope &) = delete;
     RequestScope &operator=(const RequestScope &) = delete;
-    SqlConnection &db() const { return *slot_; }
+    SqlConnection &db() const { return *slot_.db; }
     const WriteRules::Holder &holder() const { return holder_; }
     // The operators whose passwords the request's procedures set.
     const QStringList &passwordsSet() const { return passwordsSet_; }
 
 private:
-    std::unique_ptr<SqlConnection> &slot_;
+    const KnownRights &RightsOf(const QString &operatorId)
+    {
+        if (slot_.db->tablesChanged())
+            slot_.rights.clear();
+        if (const auto known = slot_.rights.constFind(operatorId); known != slot_.rights.cend())
+            return *known;
+        WriteRules::Holder holder = WriteRules::HolderOf(*slot_.db, operatorId);
+        QString key = operatorId + QLatin1Char('/') + holder.Fingerprint();
+        return *slot_.rights.insert(operatorId, {std::move(holder), std::move(key)});
+    }
+
+    WorkerConnection &slot_;
     WriteRules::Holder holder_;
     QStringList passwordsSet_;
 };
@@ -204,10 +237,10 @@ bool WritesOtherCreator(const Delta &delta, const QString &operatorId)
 
 }
 
-std::unique_ptr<SqlConnection> &MethodRunner::SlotOf(const QString &database) const
+WorkerConnection &MethodRunner::SlotOf(const QString &database) const
 {
-    std::unique_ptr<SqlConnection> &slot = ThreadConnections()[{server_.dataFolder(), database.toUpper()}];
-    if (slot)
+    WorkerConnection &slot = ThreadConnections()[{server_.dataFolder(), database.toUpper()}];
+    if (slot.db)
         return slot;
     // Made whole before it is kept: a connection that failed half-way is not.
     std::unique_ptr<SqlConnection> made = server_.connect(database);
@@ -215,10 +248,12 @@ std::unique_ptr<SqlConnection> &MethodRunner::SlotOf(const QString &database) co
         made->setOwnDatabaseOnly(true);
         PrepareDoneTable(*made);
         made->guardWrites(WriteRules::RowChecks(DictionaryModules(*made)));
+        made->watchTables(kRightsTables);
     } else {
         PrepareDoneTable(*made);
     }
-    slot = std::move(made);
+    slot.db = std::move(made);
+    slot.rights.clear();
     return slot;
 }
 

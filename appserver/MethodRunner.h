@@ -9,6 +9,7 @@
 #include <memory>
 
 class SqlConnection;
+struct WorkerConnection;
 
 // A writing request: its key (operator, database and request id) and the
 // digest of its body. A key already recorded for another body is refused
@@ -66,7 +67,7 @@ public:
 
 private:
     // The calling thread's connection to the database, opened on first use.
-    std::unique_ptr<SqlConnection> &SlotOf(const QString &database) const;
+    WorkerConnection &SlotOf(const QString &database) const;
 
     SqlServer server_;
     qsizetype packetBytes_;

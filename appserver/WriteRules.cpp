@@ -325,11 +325,12 @@ Holder HolderOf(SqlConnection &db, const QString &operatorId)
                                     "where name='T_L_USERPRI'"))
                 .rows.size())
         return holder;
-    const ResultSet rows = db.query(QStringLiteral("select distinct upper(P.PRI) from T_L_USERPRI U join T_L_PRI P "
-                                                   "on upper(P.PRI)=upper(U.PRI) where U.USERID=:user"),
+    // Both columns compare without letter case: the join walks the indexes.
+    const ResultSet rows = db.query(QStringLiteral("select P.PRI from T_L_USERPRI U join T_L_PRI P "
+                                                   "on P.PRI=U.PRI where U.USERID=:user"),
                                     {{QStringLiteral("user"), operatorId}});
     for (const QVariantList &row : rows.rows)
-        holder.codes.insert(row.value(0).toString());
+        holder.codes.insert(row.value(0).toString().toUpper());
     return holder;
 }
 

@@ -47,7 +47,7 @@ void DeclareOwnTable(const Rule &rule);
 // The rule of a table (letter case ignored); null when none is declared.
 const Rule *Of(const QString &table);
 
-// The privileges an operator holds, read at the start of each request: the
+// The privileges an operator holds, read once for a worker's connection: the
 // administrator (a negative ID) holds all; anyone else the codes granted in
 // T_L_USERPRI that T_L_PRI lists, so a code not in T_L_PRI refuses everyone
 // but the administrator.

@@ -7,6 +7,11 @@
 // accounted for afterwards. And a login with a known and an unknown
 // operator code, which must take the same time. Last, the peak memory a
 // server process grows by for one request of about 60 MB, against its body.
+// The staff cases on 100,000 members and 100,000 bills: one-member reads of
+// the member view and quick sales by 1, 4 and 8 clients, for the
+// administrator, staff with 10 and with 256 rights and two staff in turn,
+// each against the embedded engine in the same run; the 100,000-row member
+// view, and the memory one and eight reads of it take in a server process.
 #include "appserver/AppServer.h"
 #include "appserver/WriteRules.h"
 #include "bench/BenchMain.h"
@@ -35,8 +40,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
+#include <memory>
 #include <sched.h>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 #include <zlib.h>
@@ -78,14 +86,23 @@ void Fail(const QString &what)
     throw std::runtime_error(what.toStdString());
 }
 
-void OpenNetwork(DBConnection &connection, int port)
+void OpenNetwork(DBConnection &connection, int port, const QString &code = QStringLiteral("001"),
+                 const QString &password = QStringLiteral("306142"))
 {
     connection.Tag = 0;
     connection.SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
     connection.SetParam(QStringLiteral("Port"), QString::number(port));
     connection.SetParam(QStringLiteral("Database"), ShopDatabase::kName);
-    connection.SetParam(QStringLiteral("Password"), QStringLiteral("001"));
-    connection.SetParam(QStringLiteral("OperatorPassword"), QStringLiteral("306142"));
+    connection.SetParam(QStringLiteral("Password"), code);
+    connection.SetParam(QStringLiteral("OperatorPassword"), password);
+    connection.Open();
+}
+
+void OpenDirect(DBConnection &connection)
+{
+    connection.Tag = 1;
+    connection.SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+    connection.SetParam(QStringLiteral("Database"), ShopDatabase::kName);
     connection.Open();
 }
 
@@ -104,10 +121,7 @@ struct Bench {
         if (!ShopDatabase::AttachCopy(shipped, data))
             Fail(QStringLiteral("no shipped database at ") + shipped);
 
-        direct.Tag = 1;
-        direct.SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
-        direct.SetParam(QStringLiteral("Database"), ShopDatabase::kName);
-        direct.Open();
+        OpenDirect(direct);
         direct.Direct().executeNative(BenchTablesScript());
         const WriteRules::Who anyone{WriteRules::kAnyOperator};
         for (const char *table : {"T_LOAD", "T_BENCH", "T_BENCH_LARGE"})
@@ -301,12 +315,12 @@ void BM_LoadRun(benchmark::State &state)
 // tessvik-server as a child process on the bench's data folder.
 class ServerChild {
 public:
-    ServerChild()
+    explicit ServerChild(int threads)
     {
         process_.setProgram(QStringLiteral(TESSVIK_BUILD_DIR "/bin/tessvik-server"));
         process_.setArguments({QStringLiteral("--data"), TheBench().home.path() + QStringLiteral("/Data"),
                                QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--threads"),
-                               QStringLiteral("2")});
+                               QString::number(threads)});
         process_.setReadChannel(QProcess::StandardError);
         process_.start();
         const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
@@ -361,7 +375,7 @@ QByteArray LargeChangePacket(qsizetype bytes)
 // administrator's session writes print templates.
 void BM_LargeRequestMemory(benchmark::State &state)
 {
-    static ServerChild child;
+    static ServerChild child(2);
     DBConnection connection;
     OpenNetwork(connection, child.Port());
     ServerProxy proxy(connection);
@@ -392,8 +406,307 @@ void BM_LargeRequestMemory(benchmark::State &state)
     state.SetLabel(labels[state.range(0)]);
 }
 
+// The shop of the staff cases: 100,000 members and 100,000 bills; staff
+// 002 and 004 hold every right of T_L_PRI (256), 003 ten of them, the quick
+// sale's among them.
+const int kMembers = BenchRows(100000);
+
+struct StaffShop {
+    StaffShop()
+    {
+        SqlConnection &db = TheBench().direct.Direct();
+        db.executeNative(
+            Sized(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {members}) "
+                                 "INSERT INTO T_L_CLIENT(ID, CODE, NAME, MOBILE, PASSWORD, T_L_SHOP_ID, ISSTOP, JF, "
+                                 "AMT, CREATEDATE) SELECT printf('M%06d', i), printf('C%06d', i), '会员' || i, "
+                                 "printf('139%08d', i), '', '-1', 0, i % 500, 0, '2025-01-01 09:30:00' FROM n;"
+                                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {members}) "
+                                 "INSERT INTO T_L_COST(ID, BILLCODE, COSTTYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, "
+                                 "ACTUALAMT, CASHCOST, JF, CREATEDATE, CREATEUSER) SELECT printf('H%07d', i), "
+                                 "printf('OLD%07d', i), 'XF', printf('M%06d', i), '-1', 50, 50, 50, 0, "
+                                 "datetime('2025-01-01', '+' || (i / 300) || ' days'), '-1' FROM n;"),
+                  {{"members", kMembers}}));
+        db.execute(QStringLiteral(
+            "insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP) values('2', '002', 'all', PWDENCRYPT('P2'), 0), "
+            "('3', '003', 'ten', PWDENCRYPT('P3'), 0), ('4', '004', 'all too', PWDENCRYPT('P4'), 0) "
+            "insert into T_L_USERPRI(ID, USERID, PRI) select newid(), '2', PRI from T_L_PRI "
+            "insert into T_L_USERPRI(ID, USERID, PRI) select newid(), '4', PRI from T_L_PRI "
+            "insert into T_L_USERPRI(ID, USERID, PRI) values(newid(), '3', 'TfrmF_FastCost') "
+            "insert into T_L_USERPRI(ID, USERID, PRI) select top 9 newid(), '3', PRI from T_L_PRI "
+            "where PRI<>'TfrmF_FastCost' order by PRI"));
+        if (db.query(QStringLiteral("select count(*) from T_L_USERPRI where USERID='2'")).rows.value(0).value(0).toInt()
+            != 256)
+            Fail(QStringLiteral("staff 002 does not hold 256 rights"));
+    }
+};
+
+void EnsureStaffShop()
+{
+    static StaffShop shop;
 }
 
+// Who works in a staff case: the server's sessions of one or two operators
+// (taken in turn), or the embedded engine.
+struct Operator {
+    QString code, password, id;
+};
+struct Side {
+    const char *name;
+    QList<Operator> operators;   // none: the embedded engine, as the administrator
+};
+const Side kSides[] = {
+    {"admin", {{"001", "306142", "-1"}}},
+    {"staff10", {{"003", "P3", "3"}}},
+    {"staff256", {{"002", "P2", "2"}}},
+    {"two_staff", {{"002", "P2", "2"}, {"004", "P4", "4"}}},
+    {"embedded", {}},
+};
+constexpr size_t kAdmin = 0;
+constexpr size_t kStaff256 = 2;
+constexpr size_t kEmbedded = 4;
+
+// One client of a staff case: its connections, opened before the clock runs.
+class StaffClient {
+public:
+    StaffClient(const Side &side, int port)
+    {
+        for (const Operator &who : side.operators)
+            Open(who.id, [&](DBConnection &connection) { OpenNetwork(connection, port, who.code, who.password); });
+        if (side.operators.isEmpty())
+            Open(QStringLiteral("-1"), OpenDirect);
+    }
+
+    // Arg 0: a one-member read of the member view; 1: a quick sale by cash.
+    bool Call(int work, int call)
+    {
+        Link &link = *links_[size_t(call) % links_.size()];
+        if (work == 0) {
+            const QString code = QStringLiteral("C%1").arg(1 + (call * 7919) % kMembers, 6, 10, QLatin1Char('0'));
+            return link.db.DBSQL(QStringLiteral("select * from VIW_T_L_CLIENT where CODE='%1'").arg(code), error_)
+                   && link.db.qry->RecordCount() == 1;
+        }
+        return link.db.doSQL(QStringLiteral("exec PRO_SAVECOSTAMT '%1','M%2','-1','%3','',20,'',20,0,0,0,0,0,'',0,"
+                                            "'',0,'',20,0,'',0,0")
+                                 .arg(QString::fromLatin1(NewRequestId()))
+                                 .arg(1 + (call * 7919) % kMembers, 6, 10, QLatin1Char('0'))
+                                 .arg(link.operatorId),
+                             error_);
+    }
+    // A read of at least that many rows by the first connection.
+    bool ReadAll(const QString &sql, int rows)
+    {
+        return links_.front()->db.DBSQL(sql, error_) && links_.front()->db.qry->RecordCount() >= rows;
+    }
+    const QString &error() const { return error_; }
+
+private:
+    struct Link {
+        DBConnection connection;
+        DBPkg db;
+        QString operatorId;
+    };
+    template <class OpenLink> void Open(const QString &operatorId, OpenLink open)
+    {
+        auto link = std::make_unique<Link>();
+        open(link->connection);
+        link->db.SetConn(&link->connection);
+        link->operatorId = operatorId;
+        links_.push_back(std::move(link));
+    }
+
+    std::vector<std::unique_ptr<Link>> links_;
+    QString error_;
+};
+
+struct SideFigures {
+    double seconds = 0;
+    int calls = 0;
+    int failures = 0;
+    QString error;
+    std::vector<double> latenciesMs;
+};
+
+// One round of a side: the clients open their connections, then make their
+// calls at once.
+void RunRound(const Side &side, int work, int clients, int calls, SideFigures &figures)
+{
+    std::atomic<int> ready = 0;
+    std::atomic<bool> go = false;
+    std::vector<SideFigures> perClient(static_cast<size_t>(clients));
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c)
+        threads.emplace_back([&, c] {
+            StaffClient client(side, TheBench().server->Port());
+            SideFigures &own = perClient[size_t(c)];
+            ++ready;
+            while (!go)
+                std::this_thread::yield();
+            QElapsedTimer timer;
+            for (int call = 0; call < calls; ++call) {
+                timer.start();
+                if (!client.Call(work, c * calls + call)) {
+                    ++own.failures;
+                    own.error = client.error();
+                }
+                own.latenciesMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+            }
+        });
+    while (ready < clients)
+        std::this_thread::yield();
+    QElapsedTimer wall;
+    wall.start();
+    go = true;
+    for (std::thread &thread : threads)
+        thread.join();
+    figures.seconds += double(wall.nsecsElapsed()) / 1e9;
+    figures.calls += clients * calls;
+    for (const SideFigures &own : perClient) {
+        figures.failures += own.failures;
+        if (!own.error.isEmpty())
+            figures.error = own.error;
+        figures.latenciesMs.insert(figures.latenciesMs.end(), own.latenciesMs.begin(), own.latenciesMs.end());
+    }
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + qsizetype(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+// Arg 0: the work (0 one-member read of VIW_T_L_CLIENT, 1 quick sale
+// PRO_SAVECOSTAMT); arg 1: the clients at once. Every side in rounds taken
+// in turn, so that each ratio is measured side by side: calls/s and median
+// of each, and the time of staff against the administrator and of the
+// server against the embedded engine.
+void BM_Staff(benchmark::State &state)
+{
+    EnsureStaffShop();
+    const int work = int(state.range(0));
+    const int clients = int(state.range(1));
+    const int calls = BenchSmoke() ? 3 : work == 0 ? 200 : 30;
+    const int rounds = BenchSmoke() ? 1 : 3;
+    for (auto _ : state) {
+        std::vector<SideFigures> figures(std::size(kSides));
+        for (int round = 0; round < rounds; ++round)
+            for (size_t s = 0; s < std::size(kSides); ++s) {
+                const size_t side = (s + size_t(round)) % std::size(kSides);
+                RunRound(kSides[side], work, clients, calls, figures[side]);
+            }
+        const auto perSecond = [&](size_t side) { return figures[side].calls / figures[side].seconds; };
+        for (size_t side = 0; side < std::size(kSides); ++side) {
+            const std::string name = kSides[side].name;
+            state.counters[name + "_calls_per_s"] = perSecond(side);
+            state.counters[name + "_median_ms"] = Median(figures[side].latenciesMs);
+            if (figures[side].failures > 0)
+                state.SkipWithError((name + ": " + figures[side].error.left(200).toStdString()).c_str());
+            if (side != kAdmin && side != kEmbedded)
+                state.counters[name + "_x_admin"] = perSecond(kAdmin) / perSecond(side);
+        }
+        state.counters["admin_x_embedded"] = perSecond(kEmbedded) / perSecond(kAdmin);
+        state.counters["staff256_x_embedded"] = perSecond(kEmbedded) / perSecond(kStaff256);
+    }
+    state.SetLabel(std::string(work == 0 ? "one-member read" : "quick sale") + ", " + std::to_string(clients)
+                   + " clients");
+}
+
+void StaffCases(benchmark::internal::Benchmark *benchmark)
+{
+    for (int work : {0, 1})
+        for (int clients : {1, 4, 8})
+            benchmark->Args({work, clients});
+}
+
+const QString kMemberView = QStringLiteral("select * from VIW_T_L_CLIENT");
+
+// The 100,000 rows of the member view: the embedded engine, the
+// administrator and staff with 256 rights over the server, in turn.
+void BM_MemberView(benchmark::State &state)
+{
+    EnsureStaffShop();
+    std::vector<std::unique_ptr<StaffClient>> clients;
+    for (size_t side : {kEmbedded, kAdmin, kStaff256})
+        clients.push_back(std::make_unique<StaffClient>(kSides[side], TheBench().server->Port()));
+    std::vector<double> ms(clients.size());
+    for (auto _ : state) {
+        for (size_t c = 0; c < clients.size(); ++c) {
+            QElapsedTimer timer;
+            timer.start();
+            if (!clients[c]->ReadAll(kMemberView, kMembers))
+                state.SkipWithError(clients[c]->error().toUtf8().constData());
+            ms[c] += double(timer.nsecsElapsed()) / 1e6;
+        }
+    }
+    const double n = double(state.iterations());
+    state.counters["embedded_ms"] = ms[0] / n;
+    state.counters["admin_ms"] = ms[1] / n;
+    state.counters["staff256_ms"] = ms[2] / n;
+    state.counters["admin_x_embedded"] = ms[1] / ms[0];
+    state.counters["staff256_x_embedded"] = ms[2] / ms[0];
+    state.counters["cores"] = CoresToRunOn();
+}
+
+// Reads of the member view at once, one per connection; the failures.
+int ReadMemberViewAtOnce(const std::vector<std::unique_ptr<DBConnection>> &connections, int reads)
+{
+    std::vector<std::thread> threads;
+    std::atomic<int> failures = 0;
+    for (int r = 0; r < reads; ++r)
+        threads.emplace_back([&, r] {
+            ServerProxy proxy(*connections[size_t(r)]);
+            QByteArray rows;
+            QString answer;
+            if (!proxy.GetData_D(ShopDatabase::kName, kMemberView, rows, answer, NewRequestId()).isEmpty())
+                ++failures;
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    return failures;
+}
+
+// Arg: reads at once. The peak a server process grows by for that many
+// reads of the member view, each in its own session, against the plain
+// packet of one. Eight reads at once have opened the workers' connections
+// first (their peak, with the connections' set-up, is `first_8_per_packet`):
+// what is measured is the reads.
+void BM_MemberViewMemory(benchmark::State &state)
+{
+    EnsureStaffShop();
+    constexpr int kMostReads = 8;
+    static ServerChild child(kMostReads);
+    static qint64 firstBytes = 0;
+    static const std::vector<std::unique_ptr<DBConnection>> connections = [] {
+        std::vector<std::unique_ptr<DBConnection>> opened;
+        for (int r = 0; r < kMostReads; ++r) {
+            opened.push_back(std::make_unique<DBConnection>());
+            OpenNetwork(*opened.back(), child.Port(), QStringLiteral("002"), QStringLiteral("P2"));
+        }
+        const PeakMemory memory(child.Pid());
+        if (ReadMemberViewAtOnce(opened, kMostReads) > 0)
+            Fail(QStringLiteral("a read of the member view failed"));
+        firstBytes = memory.GrowthBytes();
+        return opened;
+    }();
+    const int reads = int(state.range(0));
+    const double packetBytes = double(QueryPacket(TheBench().direct.Direct(), NoCountQuery(kMemberView)).size());
+    state.counters["first_8_per_packet"] = double(firstBytes) / packetBytes;
+    for (auto _ : state) {
+        const PeakMemory memory(child.Pid());
+        if (ReadMemberViewAtOnce(connections, reads) > 0)
+            state.SkipWithError("a read of the member view failed");
+        state.counters["peak_per_packet"] = double(memory.GrowthBytes()) / packetBytes;
+        state.counters["peak_mb"] = memory.GrowthMb();
+    }
+    state.counters["packet_mb"] = packetBytes / (1 << 20);
+}
+
+}
+
+BENCHMARK(BM_Staff)->Apply(StaffCases)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemberView)->Iterations(BenchSmoke() ? 1 : 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemberViewMemory)->Arg(1)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Login)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetData_1Row)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetData_10000Rows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -240,6 +241,28 @@ protected:
     virtual void Null(size_t field) = 0;
     virtual void Value(size_t field, const PackedValue &value) = 0;
 
+    size_t Rows() const { return rows_; }
+    bool HasUndeclaredColumns() const
+    {
+        return std::find(undeclared_.cbegin(), undeclared_.cend(), 1) != undeclared_.cend();
+    }
+    // Types and fills each expression column of `columns` once its last row
+    // is in, letting its engine values go.
+    void SettleExpressionColumns(Columns &columns)
+    {
+        for (size_t c = 0; c < undeclared_.size() && error_.isEmpty(); ++c) {
+            if (!undeclared_[c])
+                continue;
+            const QVariantList values = std::exchange(expressionValues_[c], {});
+            const ColumnType kind = ExpressionColumnType(values);
+            fields_[c].type = FieldTypeOf(ResultColumn{fields_[c].name, QString(), kind});
+            columns[c] = Column(fields_[c].type);
+            columns[c].Reserve(size_t(values.size()));
+            for (qsizetype r = 0; r < values.size() && error_.isEmpty(); ++r)
+                AppendConverted(columns[c], fields_[c], ExpressionColumnValue(values[r], kind), size_t(r), error_);
+        }
+    }
+
     FieldDefs fields_;
     // The engine's values of each column without a declared type, whose
     // kind is settled after the last row.
@@ -279,24 +302,12 @@ public:
 
     void LoadInto(DataSet &target)
     {
-        for (size_t c = 0; c < undeclared_.size() && error_.isEmpty(); ++c)
-            if (undeclared_[c])
-                SettleExpressionColumn(c, expressionValues_[c]);
+        SettleExpressionColumns(columns_);
         if (!error_.isEmpty() || !target.LoadColumns(std::move(fields_), std::move(columns_), error_))
             throw SqlError(error_);
     }
 
 private:
-    void SettleExpressionColumn(size_t c, const QVariantList &values)
-    {
-        const ColumnType kind = ExpressionColumnType(values);
-        fields_[c].type = FieldTypeOf(ResultColumn{fields_[c].name, QString(), kind});
-        columns_[c] = Column(fields_[c].type);
-        columns_[c].Reserve(size_t(values.size()));
-        for (qsizetype r = 0; r < values.size() && error_.isEmpty(); ++r)
-            AppendConverted(columns_[c], fields_[c], ExpressionColumnValue(values[r], kind), size_t(r), error_);
-    }
-
     void Begin(const FieldDefs &fields) override { columns_ = ColumnsFor(fields, 0); }
     void Null(size_t field) override { columns_[field].AppendNull(); }
     void Value(size_t field, const PackedValue &value) override { columns_[field].Append(value); }
@@ -304,13 +315,18 @@ private:
     Columns columns_;
 };
 
-// Writes a result packet straight from the rows the engine steps.
+// Writes a result packet straight from the rows the engine steps. A result
+// with an expression column, whose kind is known only after its last row,
+// is kept in packed columns (as a data set keeps it) and written from them.
 class PacketFiller : public PackedRowSink {
 public:
     explicit PacketFiller(PacketForm form) : form_(form) { }
+    bool takesUndeclaredColumns() const override { return true; }
 
     QByteArray Packet()
     {
+        if (!writer_)
+            WriteKeptColumns();
         if (error_.isEmpty())
             ValidFieldDefs(fields_, error_);
         if (!error_.isEmpty())
@@ -319,12 +335,34 @@ public:
     }
 
 private:
-    void Begin(const FieldDefs &fields) override { writer_ = std::make_unique<DataPacketWriter>(fields, form_); }
-    void Null(size_t) override { writer_->Null(); }
-    void Value(size_t, const PackedValue &value) override { writer_->Value(value); }
+    void Begin(const FieldDefs &fields) override
+    {
+        if (HasUndeclaredColumns())
+            kept_ = ColumnsFor(fields, 0);
+        else
+            writer_ = std::make_unique<DataPacketWriter>(fields, form_);
+    }
+    void Null(size_t field) override { writer_ ? writer_->Null() : kept_[field].AppendNull(); }
+    void Value(size_t field, const PackedValue &value) override
+    {
+        writer_ ? writer_->Value(value) : kept_[field].Append(value);
+    }
+
+    void WriteKeptColumns()
+    {
+        SettleExpressionColumns(kept_);
+        writer_ = std::make_unique<DataPacketWriter>(fields_, form_);
+        if (!error_.isEmpty())
+            return;
+        for (size_t r = 0; r < Rows(); ++r)
+            for (const Column &column : kept_)
+                column.IsNull(r) ? writer_->Null() : writer_->Value(column.Packed(r));
+        kept_ = Columns();
+    }
 
     PacketForm form_;
     std::unique_ptr<DataPacketWriter> writer_;
+    Columns kept_;
 };
 
 // Whether a finite number's exact decimal has at most 15 significant

@@ -11,8 +11,13 @@
 #include "platform/sqlengine/SqlServer.h"
 #include "platform/sqlengine/SqlTypes.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QThread>
+
+#include <exception>
 
 const QString kDatabaseServiceName = QStringLiteral("MSSQLSERVER");
 const QString kDatabaseName = QStringLiteral("PV_TESSVIK");
@@ -124,12 +129,29 @@ bool IsAttached(const QString &databaseName, bool &attached)
     return true;
 }
 
-QString AttachStatement(const QString &databaseName)
+// The engine checks the whole file before it attaches it: on a large file
+// that is many seconds at the disk's speed, so it runs on a thread of its
+// own while this one goes on with timers and painting (not with input).
+void AttachOffTheInterfaceThread(const QString &databaseName)
 {
-    const QString folder = ProgramFolder() + QStringLiteral("/Data/") + databaseName;
-    return QStringLiteral("exec sp_attach_db [") + databaseName + QStringLiteral("], @filename1 =N")
-           + QuotedStr(folder + QStringLiteral(".mdf")) + QStringLiteral(",@filename2 =N")
-           + QuotedStr(folder + QStringLiteral(".ldf"));
+    const QString file = DataFolder() + QLatin1Char('/') + databaseName + QStringLiteral(".mdf");
+    std::exception_ptr failure;
+    QThread *thread = QThread::create([&] {
+        try {
+            SqlServer(DataFolder()).attachDatabase(databaseName, file);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    QEventLoop loop;
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    if (QCoreApplication::instance())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    delete thread;
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 // False (shown) when the file is there but cannot be attached.
@@ -141,7 +163,7 @@ bool AttachShippedDatabaseIfMissing(const QString &databaseName)
     if (!QFileInfo::exists(DataFolder() + QLatin1Char('/') + databaseName + QStringLiteral(".mdf")))
         return true;
     try {
-        MainConn->Direct().execute(AttachStatement(databaseName));
+        AttachOffTheInterfaceThread(databaseName);
         return true;
     } catch (const SqlError &e) {
         LogError(e.text());

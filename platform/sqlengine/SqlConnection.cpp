@@ -252,6 +252,8 @@ struct SqlConnection::PreparedSlot {
     bool busy = false;
     std::vector<Parameter> parameters;
     std::vector<QByteArray> held;   // the texts and blobs bound, until the bindings are cleared
+    bool judged = false;   // its writes were judged for judgedFor, the write key of its preparation
+    QString judgedFor;
     QList<ResultColumn> columns;
     int reprepared = 0;   // SQLite's count of its own new preparations, when columns were read
 
@@ -383,6 +385,7 @@ QString SqlConnection::guardRefusal(int action, const QString &table, const QStr
     default:
         return QString();
     }
+    refusalAsked_ = true;
     if (!writeRefusal_)
         return QStringLiteral("The table %1 is not written by statements of this connection.").arg(table);
     return writeRefusal_(kind, table, action == SQLITE_UPDATE ? column : QString());
@@ -394,7 +397,10 @@ QString SqlConnection::functionRefusal(const char *function, const char *trigger
     if (!functionAdmission_ || routineDepth_ > 0 || trigger || !routines_)
         return QString();
     const Routine *routine = routines_->find(QString::fromUtf8(function));
-    return routine && routine->kind == Routine::ScalarFunction ? functionAdmission_(*routine) : QString();
+    if (!routine || routine->kind != Routine::ScalarFunction)
+        return QString();
+    refusalAsked_ = true;   // admitted for this operator's rights alone
+    return functionAdmission_(*routine);
 }
 
 void SqlConnection::admitTableFunctions(const PlannedStatement &statement) const
@@ -494,10 +500,46 @@ void SqlConnection::addRowCheck(const RowCheck &check, int number)
 void SqlConnection::setWriteRefusal(const QString &key, WriteRefusal refusal)
 {
     writeRefusal_ = std::move(refusal);
-    if (key == writeKey_)
-        return;
     writeKey_ = key;
-    statements_.clear();
+}
+
+void SqlConnection::watchTables(const QStringList &tables)
+{
+    sqlite3_create_function_v2(
+        db_, "engine_watched_write", 0, SQLITE_UTF8, this,
+        [](sqlite3_context *context, int, sqlite3_value **) {
+            static_cast<SqlConnection *>(sqlite3_user_data(context))->watchedWritten_ = true;
+            sqlite3_result_null(context);
+        },
+        nullptr, nullptr, nullptr);
+    const QScopedValueRollback engineWork(engineWork_, true);
+    bool producedRows = false;
+    for (const QString &table : tables) {
+        if (runSql(QStringLiteral("SELECT 1 FROM main.sqlite_schema WHERE type='table' AND name=:t"),
+                   {{QStringLiteral("t"), table}}, &producedRows)
+                .rows.isEmpty())
+            continue;
+        for (const char *event : {"INSERT", "UPDATE", "DELETE"})
+            executeNative(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 AFTER %2 ON main.%3 "
+                                         "BEGIN SELECT engine_watched_write(); END")
+                              .arg(quoteName(QStringLiteral("watch_%1_%2").arg(table, QLatin1String(event))),
+                                   QLatin1String(event), quoteName(table)));
+    }
+}
+
+bool SqlConnection::tablesChanged()
+{
+    const QScopedValueRollback engineWork(engineWork_, true);
+    const std::shared_ptr<PreparedSlot> slot = prepared(QStringLiteral("PRAGMA main.data_version"));
+    const int rc = sqlite3_step(slot->statement);
+    const qint64 version = rc == SQLITE_ROW ? sqlite3_column_int64(slot->statement, 0) : -1;
+    sqlite3_reset(slot->statement);
+    if (rc != SQLITE_ROW)
+        throw SqliteError(db_);
+    const bool changed = watchedWritten_ || version != dataVersion_;
+    watchedWritten_ = false;
+    dataVersion_ = version;
+    return changed;
 }
 
 void SqlConnection::configure()
@@ -938,7 +980,8 @@ std::shared_ptr<SqlConnection::PreparedSlot> SqlConnection::prepared(const QStri
                         : (writeGuard_ || functionAdmission_) && routineDepth_ > 0
                             ? QStringLiteral("/*routine*/") + text
                             : text;
-    if (const auto *known = statements_.find(sql); known && !(*known)->busy)
+    if (const auto *known = statements_.find(sql);
+        known && !(*known)->busy && (!(*known)->judged || (*known)->judgedFor == writeKey_))
         return *known;
     // A statement may run again from inside itself (a function body that
     // queries): the inner run gets its own prepared copy. A statement still
@@ -946,12 +989,16 @@ std::shared_ptr<SqlConnection::PreparedSlot> SqlConnection::prepared(const QStri
     auto slot = std::make_shared<PreparedSlot>();
     const QByteArray utf8 = text.toUtf8();
     refusal_.clear();
+    refusalAsked_ = false;
     if (sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &slot->statement,
                            nullptr)
         != SQLITE_OK)
         failPrepare();
     readParameters(*slot);
-    if (!statements_.find(sql))
+    slot->judged = refusalAsked_;
+    if (slot->judged)
+        slot->judgedFor = writeKey_;
+    if (const auto *known = statements_.find(sql); !known || !(*known)->busy)
         statements_.insert(sql, slot);
     return slot;
 }

@@ -156,10 +156,17 @@ public:
     // the application server does it for the connections of its sessions.
     void guardWrites(const QList<RowCheck> &rowChecks);
     // Decides for whom the statements run from now on (`key` names the
-    // decision: the operator and what he holds). Statements prepared under
-    // another key are prepared anew, so that none authorized for one
-    // operator runs for another.
+    // decision: the operator and what he holds). A statement whose writes
+    // the refusal judged is kept for its key and prepared anew under
+    // another, so that none authorized for one operator runs for another;
+    // one that writes no guarded table is kept for every key.
     void setWriteRefusal(const QString &key, WriteRefusal refusal);
+    // For a cache of what the tables hold: tablesChanged() tells whether any
+    // of them may have changed since it was last asked, written by this
+    // connection (also when rolled back) or by another (any commit of
+    // another connection counts: SQLite tells no more). True on the first ask.
+    void watchTables(const QStringList &tables);
+    bool tablesChanged();
     // Asked before a procedure that a statement (not another routine) runs:
     // raises SqlError to refuse it. The server sets it for each request.
     using RoutineAdmission = std::function<void(const Routine &, const RoutineCall &)>;
@@ -272,6 +279,9 @@ private:
     bool writeGuard_ = false;
     WriteRefusal writeRefusal_;
     QString writeKey_;
+    mutable bool refusalAsked_ = false;   // the statement being prepared had a write or a routine judged
+    bool watchedWritten_ = false;
+    qint64 dataVersion_ = -1;   // of the last tablesChanged()
     QStringList databaseTriggers_;   // the database's own, read when the guard is installed
     RoutineAdmission admission_;
     FunctionAdmission functionAdmission_;

@@ -142,12 +142,13 @@ TEST(AnswerStore, LargeAnswersAreNotKept)
 
 TEST(AnswerStore, KeptAnswersStayWithinTheirTotalOldestGoingFirst)
 {
-    AnswerStore store(std::chrono::seconds(60), 3000);
+    // Three answers and their bookkeeping fit, four do not.
+    AnswerStore store(std::chrono::seconds(60), 32000);
     QHash<QByteArray, int> runs;
     const auto answer = [&](const QByteArray &key) {
         return RunKept(store, key, [&] {
             ++runs[key];
-            return QByteArray(1000, 'x');
+            return QByteArray(10000, 'x');
         });
     };
     for (const QByteArray key : {"a", "b", "c", "d"})
@@ -156,6 +157,34 @@ TEST(AnswerStore, KeptAnswersStayWithinTheirTotalOldestGoingFirst)
     for (const QByteArray key : {"b", "c", "d", "a"})
         answer(key);
     EXPECT_EQ(runs, (QHash<QByteArray, int>{{"a", 2}, {"b", 1}, {"c", 1}, {"d", 1}}));
+}
+
+// Answers of a few bytes still fill the store with their keys and digests:
+// those count against its total, so the oldest go and the total holds.
+TEST(AnswerStore, KeysAndDigestsCountAgainstTheTotal)
+{
+    AnswerStore store(std::chrono::seconds(60), 64 * 1024);
+    QHash<QByteArray, int> runs;
+    const auto keyOf = [](int request) {
+        return "001/PV_TESSVIK/" + QByteArray::number(request).rightJustified(100, '0');
+    };
+    const auto answer = [&](int request) {
+        const QByteArray key = keyOf(request);
+        return RunKept(
+            store, key,
+            [&] {
+                ++runs[key];
+                return QByteArray();
+            },
+            QByteArray(64, 'd'));
+    };
+    constexpr int kRequests = 1000;
+    for (int request = 0; request < kRequests; ++request)
+        answer(request);
+    answer(0);
+    answer(kRequests - 1);
+    EXPECT_EQ(runs.value(keyOf(0)), 2);
+    EXPECT_EQ(runs.value(keyOf(kRequests - 1)), 1);
 }
 
 // A request id names one request: the same key with another body neither

@@ -19,7 +19,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -83,6 +87,31 @@ TEST_F(FreshProgramFolderTest, LoginAttachesTheShippedDatabaseAndFillsTheOperato
     // The sa password stays out of Config.ini.
     EXPECT_FALSE(home.readText("Config.ini").contains("qomtiv"));
     EXPECT_EQ(AppInfo.GetString("DBPassword"), "qomtiv");
+}
+
+// The engine checks the whole file before it attaches it, which takes long
+// on a large one: the window's timers go on meanwhile. Here the catalogue
+// is held by another writer until a timer of the window lets it go.
+TEST_F(FreshProgramFolderTest, TheWindowGoesOnWhileTheShippedDatabaseIsAttached)
+{
+    const SqlServer engine(ProgramPath("Data"));
+    ASSERT_TRUE(engine.databases().contains("master", Qt::CaseInsensitive));
+    std::unique_ptr<SqlConnection> catalogue = engine.connect("master");
+    std::optional<SqlTransaction> held(std::in_place, *catalogue);
+    bool firedBeforeTheAttach = false;
+    ModalScript script({[&](QWidget *form) {
+        QTimer::singleShot(0, form, [&] {
+            firedBeforeTheAttach = !Attached();
+            held.reset();
+        });
+        LoginStep("001", "306142")(form);
+    }});
+    ShowFormModal("TfrmF_LoginS");
+    script.stop();
+    EXPECT_TRUE(firedBeforeTheAttach);
+    EXPECT_TRUE(script.messages().isEmpty()) << script.messages().join('|').toStdString();
+    EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
+    EXPECT_TRUE(Attached());
 }
 
 TEST_F(FreshProgramFolderTest, RefusalsKeepTheDialogOpen)

@@ -127,6 +127,30 @@ TEST_F(WriteGuardTest, AStatementAuthorizedForOneOperatorIsJudgedAgainForAnother
     EXPECT_EQ(first(QStringLiteral("select AMT from T_LEDGER")), QStringLiteral("2"));
 }
 
+// A statement stays prepared for its operator while a check without an
+// operator (which writes nothing) and another operator's statements run in
+// between: the judged write is not judged again when he comes back, the
+// other operator's is, and reads are never judged.
+TEST_F(WriteGuardTest, AStatementIsKeptForItsOperatorAcrossOthersRequests)
+{
+    const QString rename = QStringLiteral("update T_ITEM set NAME='x' where ID='1'");
+    QStringList judged;
+    const auto counting = [&judged](const QString &who) {
+        return [&judged, who](SqlConnection::WriteKind, const QString &table, const QString &) {
+            judged << who + QLatin1Char(':') + table;
+            return QString();
+        };
+    };
+    for (const char *key : {"clerk", "", "clerk", "owner", "", "clerk", "owner"}) {
+        const QString who = QString::fromLatin1(key);
+        db->setWriteRefusal(who, who.isEmpty() ? SqlConnection::WriteRefusal() : counting(who));
+        items();
+        if (!who.isEmpty())
+            db->execute(rename);
+    }
+    EXPECT_EQ(judged, (QStringList{"clerk:T_ITEM", "owner:T_ITEM", "clerk:T_ITEM", "owner:T_ITEM"}));
+}
+
 TEST_F(EngineTest, AConnectionServingOnlyItsDatabaseSeesOnlyItsRowOfTheCatalogue)
 {
     server.createDatabase(QStringLiteral("OTHER"));
