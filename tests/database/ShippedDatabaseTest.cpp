@@ -162,6 +162,16 @@ TEST_F(ShippedDatabaseTest, ClearDataRemovesItsCategoriesAndKeepsTheSystemRows)
     }
 }
 
+// Every system row stays, however its ID is spelled, as the database keeps it.
+TEST_F(ShippedDatabaseTest, ClearDataKeepsEverySystemRow)
+{
+    db->execute(QStringLiteral("insert into T_L_EMPLOY(ID, CODE, NAME) values('-2', '002', 'second'), (' -3', '003', "
+                               "'third'), ('-1.0', '004', 'ordinary')"));
+    db->execute(QStringLiteral("exec PRO_CLEARDATA"));
+    EXPECT_EQ(rows(QStringLiteral("select ID from T_L_EMPLOY")), 3);
+    EXPECT_EQ(rows(QStringLiteral("select ID from T_L_EMPLOY where ID='-1.0'")), 0);
+}
+
 TEST_F(ShippedDatabaseTest, AFailingClearDataLeavesEveryRow)
 {
     db->execute(QStringLiteral("insert into T_L_CLIENT(ID, NAME) values('c1', 'member')"));
