@@ -8,6 +8,7 @@
 #include "appserver/RequestLog.h"
 #include "appserver/RoutineRights.h"
 #include "appserver/SessionStore.h"
+#include "appserver/WriteRules.h"
 #include "core/data/ServerProtocol.h"
 #include "core/data/SqlLogText.h"
 #include "database/DirectoryDatabase.h"
@@ -77,10 +78,6 @@ std::optional<CloudDirectory::Statement> DirectoryStatementOf(const QString &met
         return std::nullopt;
     return statement;
 }
-
-// The privilege of the WeChat settings' menu row, which the account's
-// WeChat secrets need.
-const QString kWeChatRight = QStringLiteral("TfrmF_WeiXin");
 
 // A client's name as the log writes it: one line, at most 64 characters.
 QString LoggedText(const QString &text)
@@ -389,9 +386,11 @@ void AppServer::Impl::Method(const httplib::Request &request, QByteArray body, h
     if (const auto directory = DirectoryStatementOf(method, *session, call.sql)) {
         database = QLatin1String(DirectoryDatabase::kName);
         call.sql = directory->sql;
-        if (directory->secrets != CloudDirectory::Statement::Secrets::None
-            && !runner.Holds(session->database, session->operatorId, kWeChatRight)) {
-            if (directory->secrets == CloudDirectory::Statement::Secrets::Written) {
+        const WriteRules::DirectoryDecision decision = WriteRules::DecideDirectory(
+            directory->secrets,
+            [&](const QString &code) { return runner.Holds(session->database, session->operatorId, code); });
+        if (decision != WriteRules::DirectoryDecision::AsAsked) {
+            if (decision == WriteRules::DirectoryDecision::Refused) {
                 Log(request, QStringLiteral("%1 op=%2%3 refused: WeChat settings without their privilege")
                                  .arg(method, session->operatorId, AccountNote(session->account)));
                 return Answer(response, 200, {RoutineRights::kNoRight.toUtf8(), QByteArray()});

@@ -4,7 +4,6 @@
 #include "appserver/WriteRules.h"
 #include "core/data/EngineData.h"
 #include "core/data/OperatorLogin.h"
-#include "core/data/Privileges.h"
 #include "core/data/Utils.h"
 #include "database/DirectoryDatabase.h"
 #include "platform/dataset/Packet.h"
@@ -70,30 +69,30 @@ void MarkDone(SqlConnection &db, const WriteRequest &request)
     });
 }
 
+// The names in `source` (a table and its alias) whose tables' rows have an
+// ID; a name that is no table gets no row check (SqlConnection::RowCheck).
+QStringList TablesWithId(SqlConnection &db, const QString &name, const QString &source)
+{
+    const ResultSet rows = db.query(QStringLiteral("select %1 from %2 where exists (select 1 from syscolumns C "
+                                                   "where C.id=object_id(%1) and C.name='ID')")
+                                        .arg(name, source));
+    QStringList tables;
+    for (const QVariantList &row : rows.rows)
+        tables << row.value(0).toString().trimmed();
+    return tables;
+}
+
 // The tables of the dictionary's modules, whose rows the delete rule keeps.
 QStringList DictionaryModules(SqlConnection &db)
 {
-    const ResultSet rows = db.query(
-        QStringLiteral("select M.MOD from T_DD_MOD_TABLE M where exists (select 1 from syscolumns C "
-                       "where C.id=object_id(M.MOD) and C.name='ID')"));
-    QStringList modules;
-    for (const QVariantList &row : rows.rows)
-        modules << row.value(0).toString().trimmed();
-    return modules;
+    return TablesWithId(db, QStringLiteral("M.MOD"), QStringLiteral("T_DD_MOD_TABLE M"));
 }
 
-// Whether a packet deletes a dictionary row the delete rule finds held (the
-// checked packets are saved past the engine's own check; a negative ID is
-// refused by the engine's check of shipped rows).
-bool DeletesHeldRow(SqlConnection &db, const QString &table, const Delta &delta)
+// Every table whose rows have an ID: no statement of a session deletes or
+// renumbers a system row of one.
+QStringList TablesWithId(SqlConnection &db)
 {
-    const int id = delta.FieldIndex(QStringLiteral("ID"));
-    return std::any_of(delta.rows.cbegin(), delta.rows.cend(), [&](const DeltaRow &row) {
-        return row.kind == DeltaRowKind::Deleted && id >= 0 && !IsAdministrator(row.values[size_t(id)].toString())
-               && !db.query(QStringLiteral("select 1 as HELD where dbo.FUN_ISHELD(:m, :id)=1"),
-                            {{QStringLiteral("m"), table}, {QStringLiteral("id"), row.values[size_t(id)]}})
-                       .rows.isEmpty();
-    });
+    return TablesWithId(db, QStringLiteral("O.name"), QStringLiteral("sysobjects O"));
 }
 
 // The change log of a compressed packet, or why it cannot be read. The
@@ -176,6 +175,7 @@ public:
         });
         const KnownRights &rights = RightsOf(operatorId);
         holder_ = rights.holder;
+        SetThreadSessionAnswer(WriteRules::SessionAnswerOf(holder_));
         slot_.db->setFunctionAdmission(
             [holder = holder_](const Routine &function) { return RoutineRights::FunctionRefusal(holder, function); });
         slot_.db->setWriteRefusal(
@@ -187,6 +187,7 @@ public:
     {
         slot_.db->setRoutineAdmission({});
         slot_.db->setFunctionAdmission({});
+        SetThreadSessionAnswer({});
         if (slot_.db->inTransaction() || (std::uncaught_exceptions() > 0 && !Answers(*slot_.db))) {
             slot_.db.reset();
             slot_.rights.clear();
@@ -216,25 +217,6 @@ private:
     QStringList passwordsSet_;
 };
 
-// Whether a change log writes rows under another operator than the
-// session's: its CREATEUSER fields named as the save reads them (blanks
-// around, any letter case), compared as they will be stored.
-bool WritesOtherCreator(const Delta &delta, const QString &operatorId)
-{
-    std::vector<size_t> creators;
-    for (size_t i = 0; i < delta.fields.size(); ++i)
-        if (delta.fields[i].name.trimmed().compare(QLatin1String("CREATEUSER"), Qt::CaseInsensitive) == 0)
-            creators.push_back(i);
-    return std::any_of(delta.rows.cbegin(), delta.rows.cend(), [&](const DeltaRow &row) {
-        return std::any_of(creators.cbegin(), creators.cend(), [&](size_t creator) {
-            const bool written = row.kind == DeltaRowKind::Inserted
-                                 || (row.kind == DeltaRowKind::Modified && row.assigned[creator]);
-            const QVariant &value = row.values[creator];
-            return written && !value.isNull() && value.toString() != operatorId;
-        });
-    });
-}
-
 }
 
 WorkerConnection &MethodRunner::SlotOf(const QString &database) const
@@ -247,7 +229,7 @@ WorkerConnection &MethodRunner::SlotOf(const QString &database) const
     if (database.compare(QLatin1String(DirectoryDatabase::kName), Qt::CaseInsensitive) != 0) {
         made->setOwnDatabaseOnly(true);
         PrepareDoneTable(*made);
-        made->guardWrites(WriteRules::RowChecks(DictionaryModules(*made)));
+        made->guardWrites(WriteRules::RowChecks(DictionaryModules(*made), TablesWithId(*made)));
         made->watchTables(kRightsTables);
     } else {
         PrepareDoneTable(*made);
@@ -361,8 +343,6 @@ QList<QByteArray> MethodRunner::SaveData_D(const QString &database, QByteArray p
         const QString unreadable = ReadChangePacket(std::move(packet), packetBytes_, delta);
         if (!unreadable.isEmpty())
             return Failure(unreadable, 2);
-        if (WritesOtherCreator(delta, operatorId))
-            return Failure(RoutineRights::kOtherOperator, 2);
         const RequestScope scope(SlotOf(database), operatorId);
         SqlConnection &db = scope.db();
         if (delta.IsEmpty())
@@ -370,19 +350,15 @@ QList<QByteArray> MethodRunner::SaveData_D(const QString &database, QByteArray p
         if (const Recorded recorded = RecordOf(db, request); recorded != Recorded::No)
             return recorded == Recorded::Done ? QList<QByteArray>{QByteArray(), QByteArray()}
                                               : Failure(kRequestReused, 2);
-        const auto apply = [&] { ApplyDelta(db, delta, table, keyField, {}, [&] { MarkDone(db, request); }); };
-        const WriteRules::Rule *rule = WriteRules::Of(table);
-        if (!rule || !rule->byPacket) {
-            apply();
-            return {QByteArray(), QByteArray()};
-        }
-        // Checked row by row here, then saved past the engine's guard.
-        QString refusal = WriteRules::PacketRefusal(scope.holder(), table, delta);
-        if (refusal.isEmpty() && DeletesHeldRow(db, rule->table, delta))
-            refusal = WriteRules::kHeld;
-        if (!refusal.isEmpty())
+        if (const QString refusal = WriteRules::PacketRefusal(db, scope.holder(), table, keyField, delta);
+            !refusal.isEmpty())
             return Failure(refusal, 2);
-        db.runAsRoutine(apply);
+        const auto apply = [&] { ApplyDelta(db, delta, table, keyField, {}, [&] { MarkDone(db, request); }); };
+        // A table of checked packets was decided row by row: saved past the engine's guard.
+        if (const WriteRules::Rule *rule = WriteRules::Of(table); rule && rule->byPacket)
+            db.runAsRoutine(apply);
+        else
+            apply();
         return {QByteArray(), QByteArray()};
     } catch (const std::exception &e) {
         return Failure(EngineErrorText(e), 2);

@@ -1,7 +1,7 @@
 #include "appserver/RoutineRights.h"
 
-#include "core/data/Privileges.h"
 #include "database/StockBillRoutines.h"
+#include "platform/base/SystemRows.h"
 #include "platform/sqlengine/Routines.h"
 
 #include <algorithm>
@@ -231,7 +231,7 @@ QStringList NamedCodes()
 
 bool Holds(SqlConnection &db, const QString &operatorId, const QString &code)
 {
-    if (IsAdministrator(operatorId) || code == kAnyOperator)
+    if (HoldsEveryPrivilege(operatorId) || code == kAnyOperator)
         return true;
     if (code == kAdministratorOnly)
         return false;
@@ -272,7 +272,7 @@ Admitted Admit(const QString &operatorId, const Routine &routine, const RoutineC
     // the old password, another's with the privilege.
     const QString target = PasswordTarget(call);
     const bool own = target == operatorId;
-    if (IsAdministrator(target) && !own)
+    if (HoldsEveryPrivilege(target) && !own)
         call.refuse(kNoRight);
     const bool knowsOld = own && !call.arg(QStringLiteral("@OLDPASSWORD")).isNull();
     if (!knowsOld && !Holds(call.connection(), operatorId, rights.first()))

@@ -1,9 +1,10 @@
 #include "appserver/WriteRules.h"
 
-#include "core/data/Privileges.h"
 #include "core/data/Utils.h"
+#include "platform/base/SystemRows.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace WriteRules {
 
@@ -17,20 +18,25 @@ const Who kAnyone{kAnyOperator};
 // _IMPORT, which inserts by statement), _EDIT and _DELETE.
 Rule Module(const QString &table, QMap<QString, Who> columns = {}, QStringList held = {})
 {
-    return {table,
-            Kind::Privilege,
-            {table + QStringLiteral("_NEW"), table + QStringLiteral("_IMPORT")},
-            {table + QStringLiteral("_EDIT")},
-            {table + QStringLiteral("_DELETE")},
-            std::move(columns),
-            std::move(held)};
+    return {.table = table,
+            .kind = Kind::Privilege,
+            .insert = {table + QStringLiteral("_NEW"), table + QStringLiteral("_IMPORT")},
+            .update = {table + QStringLiteral("_EDIT")},
+            .remove = {table + QStringLiteral("_DELETE")},
+            .columns = std::move(columns),
+            .held = std::move(held)};
 }
 
 // A table a screen writes with the screen's own codes.
 Rule Screen(const QString &table, const Who &insert, const Who &update, const Who &remove,
             QMap<QString, Who> columns = {})
 {
-    return {table, Kind::Privilege, insert, update, remove, std::move(columns)};
+    return {.table = table,
+            .kind = Kind::Privilege,
+            .insert = insert,
+            .update = update,
+            .remove = remove,
+            .columns = std::move(columns)};
 }
 Rule Screen(const QString &table, const Who &all)
 {
@@ -41,16 +47,31 @@ Rule Screen(const QString &table, const Who &all)
 // desktop uses.
 Rule Housekeeping(const QString &table, bool insert, bool update, bool remove)
 {
-    return {table, Kind::AnyOperator, insert ? kAnyone : Who{}, update ? kAnyone : Who{}, remove ? kAnyone : Who{}};
+    return {.table = table,
+            .kind = Kind::AnyOperator,
+            .insert = insert ? kAnyone : Who{},
+            .update = update ? kAnyone : Who{},
+            .remove = remove ? kAnyone : Who{}};
+}
+
+// A table whose change packets find their rows by another key than ID.
+Rule Keyed(Rule rule, const QString &key)
+{
+    rule.key = key;
+    return rule;
 }
 
 Rule ThroughRoutines(const QString &table)
 {
-    return {table, Kind::RoutinesOnly};
+    return {.table = table, .kind = Kind::RoutinesOnly};
 }
 
 // The settings forms' options: each name only with the code of a form that
 // writes it; every name not listed belongs to 系统参数设置.
+const Who kMailBackupOptions{QStringLiteral("TfrmF_BackupDBToMail")};
+const Who kSmsAccountOptions{QStringLiteral("TfrmF_SmsLogin"), QStringLiteral("TfrmF_SysSet")};
+const Who kSystemOptions{QStringLiteral("TfrmF_SysSet")};
+
 Who OptionOwners(const QString &name)
 {
     static const QStringList mailBackup{"SENDMAIL", "SENDPASSWORD", "SMTP", "ACCEPT", "AUTOBACKUP", "HOUR",
@@ -59,16 +80,17 @@ Who OptionOwners(const QString &name)
     static const QStringList smsAccount{"SMSUSERNAME", "SMSPASSWORD"};
     const QString key = name.trimmed().toUpper();
     if (mailBackup.contains(key))
-        return {QStringLiteral("TfrmF_BackupDBToMail")};
+        return kMailBackupOptions;
     if (smsAccount.contains(key))
-        return {QStringLiteral("TfrmF_SmsLogin"), QStringLiteral("TfrmF_SysSet")};
-    return {QStringLiteral("TfrmF_SysSet")};
+        return kSmsAccountOptions;
+    return kSystemOptions;
 }
 
 QList<Rule> Declared()
 {
     const Who menuEditor{QStringLiteral("TfrmF_MenuSet")};
     const Who levels{QStringLiteral("T_L_CLIENTLEVEL_NEW"), QStringLiteral("T_L_CLIENTLEVEL_EDIT")};
+    const Who goods{QStringLiteral("T_L_GOODS_NEW"), QStringLiteral("T_L_GOODS_EDIT")};
     const Who countGoods{QStringLiteral("T_L_GOODS_JC_NEW"), QStringLiteral("T_L_GOODS_JC_EDIT")};
     const Who countPackages{QStringLiteral("T_L_GOODS_JC_TC_NEW"), QStringLiteral("T_L_GOODS_JC_TC_EDIT")};
     // A list's delete takes the record's detail rows (its module's CHILD) with it.
@@ -127,21 +149,24 @@ QList<Rule> Declared()
                 QStringLiteral("STARTJF")}),
         // Operators: by change packet (the Excel import's too), PASSWORD only
         // through PRO_SETPASSWORD.
-        {QStringLiteral("T_L_EMPLOY"),
-         Kind::Privilege,
-         {QStringLiteral("T_L_EMPLOY_NEW"), QStringLiteral("T_L_EMPLOY_IMPORT")},
-         {QStringLiteral("T_L_EMPLOY_EDIT")},
-         {QStringLiteral("T_L_EMPLOY_DELETE")},
-         {},
-         {},
-         true},
-        // Settings.
-        {QStringLiteral("T_F_ACCOPT"), Kind::Privilege, {}, {}, {}, {}, {}, true},
-        Screen(QStringLiteral("T_F_CORP"), {QStringLiteral("TfrmF_Corp")}),
-        Screen(QStringLiteral("T_F_BILLCODE"), {QStringLiteral("TfrmF_SetBillCode")}),
+        {.table = QStringLiteral("T_L_EMPLOY"),
+         .kind = Kind::Privilege,
+         .insert = {QStringLiteral("T_L_EMPLOY_NEW"), QStringLiteral("T_L_EMPLOY_IMPORT")},
+         .update = {QStringLiteral("T_L_EMPLOY_EDIT")},
+         .remove = {QStringLiteral("T_L_EMPLOY_DELETE")},
+         .byPacket = true},
+        // Settings; an option's writers are those of its name (OptionOwners).
+        {.table = QStringLiteral("T_F_ACCOPT"),
+         .kind = Kind::Privilege,
+         .byPacket = true,
+         .key = QStringLiteral("NAME")},
+        Keyed(Screen(QStringLiteral("T_F_CORP"), {QStringLiteral("TfrmF_Corp")}), QStringLiteral("NAME")),
+        Keyed(Screen(QStringLiteral("T_F_BILLCODE"), {QStringLiteral("TfrmF_SetBillCode")}), QStringLiteral("MOD")),
         // 报表设置 writes a report's query and its search fields.
-        Screen(QStringLiteral("T_DD_MOD_TABLE"), menuEditor, menuEditor, menuEditor,
-               {{QStringLiteral("RPTSQL"), {QStringLiteral("TfrmF_MenuSet"), QStringLiteral("TfrmF_ReportSet")}}}),
+        Keyed(
+            Screen(QStringLiteral("T_DD_MOD_TABLE"), menuEditor, menuEditor, menuEditor,
+                   {{QStringLiteral("RPTSQL"), {QStringLiteral("TfrmF_MenuSet"), QStringLiteral("TfrmF_ReportSet")}}}),
+            QStringLiteral("MOD")),
         Screen(QStringLiteral("T_DD_COL_TABLE"), menuEditor,
                {QStringLiteral("TfrmF_MenuSet"), QStringLiteral("TfrmF_SysSet")}, menuEditor, titles),
         Screen(QStringLiteral("T_DD_BASEEDIT"), menuEditor, menuEditor, menuEditor, titles),
@@ -172,23 +197,26 @@ QList<Rule> Declared()
         Screen(QStringLiteral("T_L_LOG"), kAnyone, {}, {QStringLiteral("TfrmF_Log")}),
         Housekeeping(QStringLiteral("T_L_STYLE"), true, true, true),
         Housekeeping(QStringLiteral("T_L_SUPERFIND"), true, false, true),
-        Housekeeping(QStringLiteral("T_L_HANGUP"), true, false, true),
+        // A held sale is suspended, resumed and deleted from the goods consumption window (RowChecks: his shop).
+        Screen(QStringLiteral("T_L_HANGUP"), kAnyone, {}, {QStringLiteral("TfrmF_Cost")}),
         Housekeeping(QStringLiteral("T_L_HANGUPD"), true, false, false),
         // The SMS log's list opens from its menu row and after a run of 短信群发 or 发送电子券.
         Screen(QStringLiteral("T_L_SMSLOG"), kAnyone, {},
                {QStringLiteral("TfrmF_SmsLog"), QStringLiteral("TfrmF_SmsSend"), QStringLiteral("TfrmF_SendCoupon")}),
         Screen(QStringLiteral("T_L_CALLRECORD"), kAnyone, {}, {QStringLiteral("TfrmF_CallRecord_DELETE")},
                {{QStringLiteral("REMARK"), kAnyone}}),
-        // A check-in's start prices its check-out: insert, a remark, and
-        // cancel one not settled (RowChecks) as the desk does, with its right.
-        Screen(QStringLiteral("T_L_COST_JS"), kAnyone, {}, {QStringLiteral("TfrmF_CostJS_DELETE")},
-               {{QStringLiteral("REMARK"), kAnyone}}),
+        // A check-in's start prices its check-out: made at the timed desk,
+        // a remark, and cancel one not settled (RowChecks) as the desk does,
+        // with its right.
+        Screen(QStringLiteral("T_L_COST_JS"), {QStringLiteral("TfrmF_JSCost")}, {},
+               {QStringLiteral("TfrmF_CostJS_DELETE")}, {{QStringLiteral("REMARK"), kAnyone}}),
         // Every writer of a template is the template screen, which checks its right.
         Screen(QStringLiteral("T_F_PRINT"), {QStringLiteral("TfrmF_PrintSet")}),
-        Housekeeping(QStringLiteral("T_L_GOODS_SHOP"), true, false, true),
-        Housekeeping(QStringLiteral("T_L_GOODS_JC_SHOP"), true, false, true),
+        // The goods editors rewrite their items' shop rows on every save.
+        Screen(QStringLiteral("T_L_GOODS_SHOP"), goods, {}, goods),
+        Screen(QStringLiteral("T_L_GOODS_JC_SHOP"), countGoods, {}, countGoods),
         // The server's own.
-        {QStringLiteral("T_S_REQUESTDONE"), Kind::ServerOnly},
+        {.table = QStringLiteral("T_S_REQUESTDONE"), .kind = Kind::ServerOnly},
     };
     // Money held or counted, bills and tenders, stock, openings, coupons,
     // rights, payment rows, the catalogue of the screens and numbering, the
@@ -213,12 +241,6 @@ QString Quoted(const QString &text)
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
 }
 
-// An ID that reads as a negative number: the rows the program ships.
-QString NegativeId(const QString &row)
-{
-    return QStringLiteral("substr(ltrim(%1.ID),1,1)='-'").arg(row);
-}
-
 QString NoRightFor(const QString &table)
 {
     return kNoRight + QStringLiteral(" (%1)").arg(table);
@@ -240,32 +262,266 @@ int PacketField(const Delta &delta, const QString &column)
     return found;
 }
 
-// An option row: the option it was and the one it becomes, each by a form
-// that owns it.
-bool OptionsAdmitted(const Holder &holder, const DeltaRow &row, const DeltaRow *oldValues, int name)
+// The key value by which the save finds a modified or deleted row: the
+// key before the change, or after it when that was null (as ApplyDelta).
+QVariant KeyOf(const DeltaRow &row, const DeltaRow *oldValues, int key)
+{
+    const QVariant &before = oldValues ? oldValues->values[size_t(key)] : QVariant();
+    return row.kind == DeltaRowKind::Modified && !before.isNull() ? before : row.values[size_t(key)];
+}
+
+// The stored rows a packet's modified or deleted row names, found by the
+// table's key as the save's statement finds them.
+QList<QVariantList> StoredRows(SqlConnection &db, const Rule &rule, const QVariant &key, int &column,
+                               const QString &wanted)
+{
+    const ResultSet rows = db.query(QStringLiteral("select * from [%1] where [%2]=:k").arg(rule.table, rule.key),
+                                    {{QStringLiteral("k"), key}});
+    column = rows.columnIndex(wanted);
+    return rows.rows;
+}
+
+// The option names a row touches: the one it writes and the stored ones it
+// changes or deletes.
+QStringList OptionNames(SqlConnection &db, const Rule &rule, const DeltaRow &row, const DeltaRow *oldValues, int name)
 {
     QStringList names;
-    if (row.assigned[size_t(name)])
+    if (row.kind != DeltaRowKind::Deleted && row.assigned[size_t(name)])
         names << row.values[size_t(name)].toString();
-    if (row.kind == DeltaRowKind::Modified)
-        names << (oldValues ? oldValues->values[size_t(name)].toString() : QString());
-    return !names.isEmpty() && std::all_of(names.cbegin(), names.cend(), [&holder](const QString &option) {
-        return holder.Admits(OptionOwners(option));
+    if (row.kind == DeltaRowKind::Inserted)
+        return names;
+    int column = -1;
+    for (const QVariantList &stored : StoredRows(db, rule, KeyOf(row, oldValues, name), column, rule.key))
+        names << stored.value(column).toString();
+    return names;
+}
+
+// An option row: every option it touches, each by a form that owns it.
+QString OptionRefusal(SqlConnection &db, const Holder &holder, const Rule &rule, const DeltaRow &row,
+                      const DeltaRow *oldValues, int name)
+{
+    const QStringList names = OptionNames(db, rule, row, oldValues, name);
+    const bool admitted = !names.isEmpty()
+                          && std::all_of(names.cbegin(), names.cend(), [&holder](const QString &option) {
+                                 return holder.Admits(OptionOwners(option));
+                             });
+    return admitted ? QString() : kNoRight;
+}
+
+// An operator row: added or changed with the privilege of its kind, his ID
+// never changes, a system row's ID only for the administrator, a password
+// only through PRO_SETPASSWORD, and the stored operator it deletes neither
+// a system row nor held.
+QString OperatorRefusal(SqlConnection &db, const Holder &holder, const Rule &rule, const DeltaRow &row,
+                        const DeltaRow *oldValues, int id, int password)
+{
+    const Who &who = row.kind == DeltaRowKind::Inserted  ? rule.insert
+                     : row.kind == DeltaRowKind::Deleted ? rule.remove
+                                                         : rule.update;
+    if (!holder.Admits(who))
+        return kNoRight;
+    const auto assigned = [&row](int field) {
+        return row.kind != DeltaRowKind::Deleted && field >= 0 && row.assigned[size_t(field)];
+    };
+    if (assigned(password) && !row.values[size_t(password)].isNull())
+        return kNoRight;
+    if (row.kind == DeltaRowKind::Modified && assigned(id))
+        return kNoRight;
+    if (row.kind == DeltaRowKind::Inserted)
+        return IsSystemRowId(row.values[size_t(id)].toString()) && !holder.administrator ? kNoRight : QString();
+    if (row.kind != DeltaRowKind::Deleted)
+        return {};
+    int column = -1;
+    for (const QVariantList &stored : StoredRows(db, rule, KeyOf(row, oldValues, id), column, rule.key)) {
+        if (IsSystemRowId(stored.value(column).toString()))
+            return kSystemRow;
+        if (IsHeld(db, rule.table, stored.value(column)))
+            return kHeld;
+    }
+    return {};
+}
+
+// Whether a packet writes rows under another operator than the session's:
+// its CREATEUSER fields named as the save reads them (blanks around, any
+// letter case), compared as they will be stored.
+bool WritesOtherCreator(const Delta &delta, const QString &operatorId)
+{
+    std::vector<size_t> creators;
+    for (size_t i = 0; i < delta.fields.size(); ++i)
+        if (delta.fields[i].name.trimmed().compare(QLatin1String("CREATEUSER"), Qt::CaseInsensitive) == 0)
+            creators.push_back(i);
+    return std::any_of(delta.rows.cbegin(), delta.rows.cend(), [&](const DeltaRow &row) {
+        return std::any_of(creators.cbegin(), creators.cend(), [&](size_t creator) {
+            const bool written = row.kind == DeltaRowKind::Inserted
+                                 || (row.kind == DeltaRowKind::Modified && row.assigned[creator]);
+            const QVariant &value = row.values[creator];
+            return written && !value.isNull() && value.toString() != operatorId;
+        });
     });
 }
 
-// An operator row: his ID stays, a negative one is the administrator's kind,
-// and a password is set only through PRO_SETPASSWORD.
-bool OperatorRowAdmitted(const Holder &holder, const DeltaRow &row, int id, int password)
+// The rows of a table written only by checked packets, each by the rule of
+// its table and as stored.
+QString CheckedRowsRefusal(SqlConnection &db, const Holder &holder, const Rule &rule, const Delta &delta, int key)
 {
-    const auto assigned = [&row](int field) { return field >= 0 && row.assigned[size_t(field)]; };
-    if (row.kind == DeltaRowKind::Deleted)
-        return true;
-    if (assigned(id)
-        && (row.kind == DeltaRowKind::Modified
-            || (IsAdministrator(row.values[size_t(id)].toString()) && !holder.administrator)))
-        return false;
-    return !assigned(password) || row.values[size_t(password)].isNull();
+    const bool options = rule.table == QLatin1String("T_F_ACCOPT");
+    const int password = PacketField(delta, QStringLiteral("PASSWORD"));
+    if (password == kRepeated)
+        return kNoRight;
+    const DeltaRow *oldValues = nullptr;
+    for (const DeltaRow &row : delta.rows) {
+        if (row.kind == DeltaRowKind::OldValues) {
+            oldValues = &row;
+            continue;
+        }
+        const QString refusal = options ? OptionRefusal(db, holder, rule, row, oldValues, key)
+                                        : OperatorRefusal(db, holder, rule, row, oldValues, key, password);
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    return {};
+}
+
+using WriteKind = SqlConnection::WriteKind;
+using RowCheck = SqlConnection::RowCheck;
+
+// The session's operator and the shop he works in, as the row checks read them.
+const QString kSessionOperator = QStringLiteral("engine_session('operator','')");
+const QString kSessionShop = QStringLiteral(
+    "(select T_L_SHOP_ID from T_L_EMPLOY where ID=engine_session('operator',''))");
+
+// A value that is not exactly the session operator's ID (NULL is none).
+QString OtherOperator(const QString &value)
+{
+    return QStringLiteral("(%1 IS NOT NULL AND (%1||'') IS NOT %2)").arg(value, kSessionOperator);
+}
+
+// Money held or counted, inserted non-zero.
+QList<RowCheck> HeldMoneyChecks()
+{
+    QList<RowCheck> checks;
+    for (const Rule &rule : All()) {
+        if (rule.held.isEmpty())
+            continue;
+        QStringList set;
+        for (const QString &column : rule.held)
+            set << QStringLiteral("ifnull(NEW.[%1],0)<>0").arg(column);
+        checks << RowCheck{rule.table,
+                           WriteKind::Insert,
+                           {},
+                           set.join(QStringLiteral(" OR ")),
+                           QStringLiteral("The columns %1 of %2 are written only by the database's procedures.")
+                               .arg(rule.held.join(QLatin1Char(',')), rule.table)};
+    }
+    return checks;
+}
+
+// A check-in starts now, in the shop of the operator at the timed desk, and
+// only one not settled is cancelled: its start prices its check-out.
+QList<RowCheck> CheckInChecks()
+{
+    const QString table = QStringLiteral("T_L_COST_JS");
+    const auto notNow = [](const QString &column) {
+        return QStringLiteral("(NEW.%1 IS NULL OR abs(julianday(NEW.%1)-julianday(getdate()))*86400>2)").arg(column);
+    };
+    return {RowCheck{table, WriteKind::Insert, {}, QStringLiteral("NEW.ENDDATE IS NOT NULL"), NoRightFor(table)},
+            RowCheck{table,
+                     WriteKind::Insert,
+                     {},
+                     notNow(QStringLiteral("BEGINDATE")) + QStringLiteral(" OR ") + notNow(QStringLiteral("CREATEDATE"))
+                         + QStringLiteral(" OR NEW.T_L_SHOP_ID IS NOT ") + kSessionShop,
+                     QStringLiteral("A check-in starts at the engine's current time (GETDATE()) in the operator's "
+                                    "shop.")},
+            RowCheck{table, WriteKind::Delete, {}, QStringLiteral("ifnull(OLD.ENDDATE,'')<>''"), NoRightFor(table)}};
+}
+
+// Housekeeping rows carry the session's operator; a held sale is made and
+// deleted in his shop, a saved search deleted only by its owner, and a
+// member stopped or started only with the right of that change.
+QList<RowCheck> HousekeepingChecks()
+{
+    QList<RowCheck> checks;
+    const QList<std::pair<const char *, const char *>> carriers{
+        {"T_L_LOG", "T_L_EMPLOY_ID"},  {"T_L_SMSLOG", "CREATEUSER"},    {"T_L_HANGUP", "CREATEUSER"},
+        {"T_L_COST_JS", "CREATEUSER"}, {"T_L_SUPERFIND", "CREATEUSER"}, {"T_L_CALLRECORD", "CREATEUSER"}};
+    for (const auto &[table, column] : carriers)
+        checks << RowCheck{QString::fromLatin1(table),
+                           WriteKind::Insert,
+                           {},
+                           OtherOperator(QStringLiteral("NEW.") + QLatin1String(column)),
+                           kOtherOperator};
+    const QString hangup = QStringLiteral("T_L_HANGUP");
+    const QString stop = QStringLiteral("ifnull(NEW.ISSTOP,0)<>0");
+    checks << RowCheck{hangup,
+                       WriteKind::Insert,
+                       {},
+                       QStringLiteral("NEW.T_L_SHOP_ID IS NOT ") + kSessionShop,
+                       NoRightFor(hangup)}
+           << RowCheck{hangup,
+                       WriteKind::Delete,
+                       {},
+                       QStringLiteral("OLD.T_L_SHOP_ID IS NOT ") + kSessionShop,
+                       NoRightFor(hangup)}
+           << RowCheck{QStringLiteral("T_L_SUPERFIND"),
+                       WriteKind::Delete,
+                       {},
+                       OtherOperator(QStringLiteral("OLD.CREATEUSER")) + QStringLiteral(" OR OLD.CREATEUSER IS NULL"),
+                       kOtherOperator}
+           << RowCheck{QStringLiteral("T_L_CLIENT"), WriteKind::Update, QStringLiteral("ISSTOP"),
+                       QStringLiteral("(%1)<>(ifnull(OLD.ISSTOP,0)<>0) AND engine_session('holds', CASE WHEN %1 "
+                                      "THEN 'T_L_CLIENT_STOP' ELSE 'T_L_CLIENT_START' END) IS NOT 1")
+                           .arg(stop),
+                       NoRightFor(QStringLiteral("T_L_CLIENT"))};
+    return checks;
+}
+
+// A bill's ID fits its column (NVARCHAR(50)); the engine would store a
+// longer one whole.
+QList<RowCheck> BillIdChecks()
+{
+    QList<RowCheck> checks;
+    for (const Rule &rule : All())
+        if (rule.kind == Kind::RoutinesOnly)
+            for (const QString &column : {QStringLiteral("ID"), QStringLiteral("BILLID")})
+                checks << RowCheck{rule.table,
+                                   WriteKind::Insert,
+                                   column,
+                                   QStringLiteral("length(NEW.%1)>50").arg(column),
+                                   QStringLiteral("A bill ID is at most 50 characters long."),
+                                   true};
+    return checks;
+}
+
+// A system row (an ID that reads as a negative integer) is never deleted
+// and keeps its ID.
+QList<RowCheck> SystemRowChecks(const QString &table, bool inRoutines)
+{
+    const QString system = SystemRowIdSql(QStringLiteral("OLD.ID"));
+    return {RowCheck{table, WriteKind::Delete, {}, system, kSystemRow, inRoutines},
+            RowCheck{table, WriteKind::Update, QStringLiteral("ID"),
+                     system + QStringLiteral(" AND NEW.ID IS NOT OLD.ID"), kSystemRow, inRoutines}};
+}
+
+// A dictionary module's rows: its system rows also by procedures, never
+// stopped (but the walk-in member, stopped like any member), and no row
+// deleted by statement or packet while the delete rule finds it held.
+QList<RowCheck> ModuleChecks(const QString &module)
+{
+    QList<RowCheck> checks = SystemRowChecks(module, true);
+    const QString system = SystemRowIdSql(QStringLiteral("OLD.ID"));
+    if (module.compare(QLatin1String("T_L_CLIENT"), Qt::CaseInsensitive) != 0)
+        checks << RowCheck{module,
+                           WriteKind::Update,
+                           QStringLiteral("ISSTOP"),
+                           system + QStringLiteral(" AND ifnull(NEW.ISSTOP,0)<>0"),
+                           kSystemRow,
+                           true};
+    checks << RowCheck{module,
+                       WriteKind::Delete,
+                       {},
+                       QStringLiteral("NOT %1 AND FUN_ISHELD(%2, OLD.ID)=1").arg(system, Quoted(module)),
+                       kHeld};
+    return checks;
 }
 
 QList<Rule> &Rules()
@@ -319,7 +575,8 @@ QString Holder::Fingerprint() const
 Holder HolderOf(SqlConnection &db, const QString &operatorId)
 {
     Holder holder;
-    holder.administrator = IsAdministrator(operatorId);
+    holder.operatorId = operatorId;
+    holder.administrator = HoldsEveryPrivilege(operatorId);
     if (holder.administrator || operatorId.isEmpty()
         || !db.query(QStringLiteral("select 1 as HAS from sysobjects "
                                     "where name='T_L_USERPRI'"))
@@ -356,88 +613,87 @@ QString Refusal(const Holder &holder, SqlConnection::WriteKind kind, const QStri
     return holder.Admits(*who) ? QString() : NoRightFor(table);
 }
 
-QList<SqlConnection::RowCheck> RowChecks(const QStringList &modules)
+QStringList ShippedModules()
 {
-    using WriteKind = SqlConnection::WriteKind;
-    QList<SqlConnection::RowCheck> checks;
-    for (const Rule &rule : All()) {
-        if (rule.held.isEmpty())
-            continue;
-        QStringList set;
-        for (const QString &column : rule.held)
-            set << QStringLiteral("ifnull(NEW.[%1],0)<>0").arg(column);
-        checks << SqlConnection::RowCheck{
-            rule.table,
-            WriteKind::Insert,
-            {},
-            set.join(QStringLiteral(" OR ")),
-            QStringLiteral("The columns %1 of %2 are written only by the database's procedures.")
-                .arg(rule.held.join(QLatin1Char(',')), rule.table)};
-    }
-    checks << SqlConnection::RowCheck{QStringLiteral("T_L_COST_JS"),
-                                      WriteKind::Insert,
-                                      {},
-                                      QStringLiteral("NEW.ENDDATE IS NOT NULL"),
-                                      NoRightFor(QStringLiteral("T_L_COST_JS"))}
-           << SqlConnection::RowCheck{QStringLiteral("T_L_COST_JS"),
-                                      WriteKind::Delete,
-                                      {},
-                                      QStringLiteral("ifnull(OLD.ENDDATE,'')<>''"),
-                                      NoRightFor(QStringLiteral("T_L_COST_JS"))};
-    for (const QString &module : modules) {
-        checks << SqlConnection::RowCheck{module, WriteKind::Delete, {}, NegativeId(QStringLiteral("OLD")), kSystemRow,
-                                          true};
-        // The walk-in member is stopped and started like any member.
-        if (module.compare(QLatin1String("T_L_CLIENT"), Qt::CaseInsensitive) != 0)
-            checks << SqlConnection::RowCheck{module,
-                                              WriteKind::Update,
-                                              QStringLiteral("ISSTOP"),
-                                              NegativeId(QStringLiteral("OLD"))
-                                                  + QStringLiteral(" AND ifnull(NEW.ISSTOP,0)<>0"),
-                                              kSystemRow,
-                                              true};
-        checks << SqlConnection::RowCheck{module,
-                                          WriteKind::Update,
-                                          QStringLiteral("ID"),
-                                          NegativeId(QStringLiteral("OLD"))
-                                              + QStringLiteral(" AND NEW.ID IS NOT OLD.ID"),
-                                          kSystemRow,
-                                          true}
-               << SqlConnection::RowCheck{module,
-                                          WriteKind::Delete,
-                                          {},
-                                          QStringLiteral("NOT %1 AND FUN_ISHELD(%2, OLD.ID)=1")
-                                              .arg(NegativeId(QStringLiteral("OLD")), Quoted(module)),
-                                          kHeld};
-    }
+    QStringList modules{QStringLiteral("T_L_EMPLOY")};
+    for (const Rule &rule : All())
+        if (rule.insert.contains(rule.table + QStringLiteral("_NEW")) && !modules.contains(rule.table))
+            modules << rule.table;
+    return modules;
+}
+
+QList<SqlConnection::RowCheck> RowChecks(const QStringList &modules, const QStringList &idTables)
+{
+    QList<SqlConnection::RowCheck> checks = HeldMoneyChecks() + CheckInChecks() + HousekeepingChecks() + BillIdChecks();
+    QStringList protectedModules = ShippedModules();
+    for (const QString &module : modules)
+        if (!protectedModules.contains(module, Qt::CaseInsensitive))
+            protectedModules << module;
+    for (const QString &module : protectedModules)
+        checks << ModuleChecks(module);
+    for (const QString &table : idTables)
+        checks << SystemRowChecks(table, false);
+    for (const char *table : {"T_L_CLIENT", "T_L_EMPLOY", "T_L_SHOP"})
+        checks << SqlConnection::RowCheck{QString::fromLatin1(table), WriteKind::Update, QStringLiteral("ID"),
+                                          QStringLiteral("NEW.ID IS NOT OLD.ID"),
+                                          QStringLiteral("The ID of a row of %1 never changes.").arg(table)};
     return checks;
 }
 
-QString PacketRefusal(const Holder &holder, const QString &table, const Delta &delta)
+SessionAnswer SessionAnswerOf(const Holder &holder)
+{
+    return [holder](const QString &what, const QString &argument) -> QVariant {
+        if (what == QLatin1String("operator"))
+            return holder.operatorId;
+        if (what == QLatin1String("holds"))
+            return holder.Holds(argument) ? 1 : 0;
+        return {};
+    };
+}
+
+bool IsHeld(SqlConnection &db, const QString &table, const QVariant &id)
+{
+    return !IsSystemRowId(id.toString())
+           && !db.query(QStringLiteral("select 1 as HELD where dbo.FUN_ISHELD(:m, :id)=1"),
+                        {{QStringLiteral("m"), table}, {QStringLiteral("id"), id}})
+                   .rows.isEmpty();
+}
+
+QString PacketRefusal(SqlConnection &db, const Holder &holder, const QString &table, const QString &keyField,
+                      const Delta &delta)
 {
     const Rule *rule = Of(table);
-    if (!rule || !rule->byPacket)
-        return kNoRight;
-    const bool options = rule->table == QLatin1String("T_F_ACCOPT");
-    const int name = PacketField(delta, QStringLiteral("NAME"));
-    const int id = PacketField(delta, QStringLiteral("ID"));
-    const int password = PacketField(delta, QStringLiteral("PASSWORD"));
-    if (name == kRepeated || id == kRepeated || password == kRepeated || (options && name < 0))
-        return kNoRight;
-    const DeltaRow *oldValues = nullptr;
-    for (const DeltaRow &row : delta.rows) {
-        if (row.kind == DeltaRowKind::OldValues) {
-            oldValues = &row;
-            continue;
-        }
-        const bool admitted = options ? OptionsAdmitted(holder, row, oldValues, name)
-                                      : holder.Admits(row.kind == DeltaRowKind::Inserted  ? rule->insert
-                                                      : row.kind == DeltaRowKind::Deleted ? rule->remove
-                                                                                          : rule->update);
-        if (!admitted || (!options && !OperatorRowAdmitted(holder, row, id, password)))
-            return kNoRight;
+    if (!rule)
+        return QStringLiteral("The table %1 has no write rule: nothing writes it through the server.").arg(table);
+    const int key = PacketField(delta, rule->key);
+    if (keyField.trimmed().compare(rule->key, Qt::CaseInsensitive) != 0 || key < 0)
+        return QStringLiteral("A change packet of %1 finds its rows by its key %2 alone.").arg(rule->table, rule->key);
+    if (WritesOtherCreator(delta, holder.operatorId))
+        return kOtherOperator;
+    return rule->byPacket ? CheckedRowsRefusal(db, holder, *rule, delta, key) : QString();
+}
+
+DirectoryDecision DecideDirectory(CloudDirectory::Statement::Secrets secrets,
+                                  const std::function<bool(const QString &code)> &holds)
+{
+    using Secrets = CloudDirectory::Statement::Secrets;
+    if (secrets == Secrets::None || holds(kDirectorySecretsRight))
+        return DirectoryDecision::AsAsked;
+    return secrets == Secrets::Written ? DirectoryDecision::Refused : DirectoryDecision::WithoutSecrets;
+}
+
+QStringList NamedCodes()
+{
+    QStringList codes = kMailBackupOptions + kSmsAccountOptions + kSystemOptions;
+    codes << kDirectorySecretsRight;
+    for (const Rule &rule : All()) {
+        codes << rule.insert << rule.update << rule.remove;
+        for (const Who &who : rule.columns)
+            codes << who;
     }
-    return QString();
+    codes.removeAll(kAnyOperator);
+    codes.removeDuplicates();
+    return codes;
 }
 
 }   // namespace WriteRules

@@ -1,5 +1,8 @@
 #pragma once
+#include "appserver/CloudDirectory.h"
+#include "core/data/ServerProtocol.h"
 #include "platform/dataset/Delta.h"
+#include "platform/sqlengine/SessionAnswer.h"
 #include "platform/sqlengine/SqlConnection.h"
 
 #include <QList>
@@ -7,6 +10,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // What a session may write, table by table: every table of the shop
 // database has one rule here, and a write no rule allows is refused, so a
@@ -37,6 +42,8 @@ struct Rule {
     // Written only by change packets whose rows the server checks one by one
     // (PacketRefusal); statements are refused.
     bool byPacket = false;
+    // The primary key: a change packet finds its rows by it alone.
+    QString key = QStringLiteral("ID");
 };
 
 // Every rule, one per table.
@@ -52,6 +59,7 @@ const Rule *Of(const QString &table);
 // T_L_USERPRI that T_L_PRI lists, so a code not in T_L_PRI refuses everyone
 // but the administrator.
 struct Holder {
+    QString operatorId;
     bool administrator = false;
     QSet<QString> codes;   // upper-cased
     bool Holds(const QString &code) const;
@@ -66,22 +74,49 @@ Holder HolderOf(SqlConnection &db, const QString &operatorId);
 // column for an update); empty when the rules allow it. Answered from memory.
 QString Refusal(const Holder &holder, SqlConnection::WriteKind kind, const QString &table, const QString &column);
 
+// The dictionary modules the program ships, whose rows the delete rule
+// keeps whatever T_DD_MOD_TABLE lists.
+QStringList ShippedModules();
 // The row checks the engine makes with triggers on a session's connection:
-// held columns inserted non-zero, a timed check-in settled, and the delete
-// rule of the dictionary modules (listed in `modules`, the tables of
-// T_DD_MOD_TABLE): no row with a negative ID deleted or stopped, by
-// statement, packet or procedure, and no row deleted by statement or packet
-// while the delete rule finds it held.
-QList<SqlConnection::RowCheck> RowChecks(const QStringList &modules);
+// held columns inserted non-zero; check-ins, held sales, saved searches,
+// housekeeping rows and members' stops as the session may make them; in
+// the shipped modules and those of `modules` (T_DD_MOD_TABLE) no system
+// row deleted, renumbered or stopped, by statement, packet or procedure,
+// and no row deleted by statement or packet while the delete rule finds it
+// held; in every table of `idTables` (those with an ID) no system row
+// deleted or renumbered by statement or packet; no member, operator or
+// shop renumbered.
+QList<SqlConnection::RowCheck> RowChecks(const QStringList &modules, const QStringList &idTables);
+// What the row checks ask of the holder's session (engine_session).
+SessionAnswer SessionAnswerOf(const Holder &holder);
 
-// Whether the packet of a table written only by change packets may be saved
-// by the holder; the refusal text, empty when it may (then the server saves
-// it as a routine of its own).
-QString PacketRefusal(const Holder &holder, const QString &table, const Delta &delta);
+// Why the holder may not save a change packet to the table; empty when he
+// may. Every packet finds its rows by the table's key and writes no row
+// under another operator. A table written only by checked packets is
+// decided here row by row on the rows as stored, whatever the packet says
+// of them (the server then saves it as a routine of its own); any other
+// table's statements meet the engine's guard. Raises SqlError.
+QString PacketRefusal(SqlConnection &db, const Holder &holder, const QString &table, const QString &keyField,
+                      const Delta &delta);
+// Whether the delete rule finds a row of the module held (a system row never is).
+bool IsHeld(SqlConnection &db, const QString &table, const QVariant &id);
+
+// A cloud session's directory statement (recognised by CloudDirectory as one
+// of the program's on the session's own account): the account's WeChat
+// secrets are shown and written only with the WeChat settings' privilege.
+inline const QString kDirectorySecretsRight = QStringLiteral("TfrmF_WeiXin");
+// `holds` answers whether the session's operator holds a privilege.
+enum class DirectoryDecision { AsAsked, WithoutSecrets, Refused };
+DirectoryDecision DecideDirectory(CloudDirectory::Statement::Secrets secrets,
+                                  const std::function<bool(const QString &code)> &holds);
+
+// Every privilege code the rules name.
+QStringList NamedCodes();
 
 // The texts of the refusals.
-inline const QString kNoRight = QStringLiteral("您无权限执行此操作！");
+using ServerProtocol::kNoRight;
 inline const QString kSystemRow = QStringLiteral("系统默认数据不允许删除！");
 inline const QString kHeld = QStringLiteral("数据有已被使用，不能删除！");
+using ServerProtocol::kOtherOperator;
 
 }   // namespace WriteRules

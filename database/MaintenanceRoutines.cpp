@@ -1,5 +1,6 @@
 #include "database/MaintenanceRoutines.h"
 
+#include "platform/base/SystemRows.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlNames.h"
@@ -16,15 +17,20 @@ QStringList ClearedCategories(const QVariant &argument)
     return categories;
 }
 
-// The delete of one listed table; its names come from T_DD_CLEARDATA and
-// must be plain names, so they cannot carry SQL.
-QString ClearStatement(RoutineCall &call, const QString &table, const QString &systemKey)
+// Empties one listed table but its system rows (those of its key that
+// IsSystemRowId names, which the database keeps); its names come from
+// T_DD_CLEARDATA and must be plain names, so they cannot carry SQL.
+void ClearTable(RoutineCall &call, const QString &table, const QString &systemKey)
 {
     if (!IsPlainName(table) || (!systemKey.isEmpty() && !IsPlainName(systemKey)))
         call.refuse(QStringLiteral("T_DD_CLEARDATA holds a name that is not a table or column name: %1").arg(table));
     const QString statement = QStringLiteral("delete from [%1]").arg(table);
-    return systemKey.isEmpty() ? statement
-                               : statement + QStringLiteral(" where isnull([%1], '') <> '-1'").arg(systemKey);
+    if (systemKey.isEmpty())
+        call.connection().execute(statement);
+    else
+        call.connection().executeNative(statement
+                                        + QStringLiteral(" where not ifnull(%1, 0)")
+                                              .arg(SystemRowIdSql(QLatin1Char('[') + systemKey + QLatin1Char(']'))));
 }
 
 void ClearData(RoutineCall &call)
@@ -35,7 +41,7 @@ void ClearData(RoutineCall &call)
             QStringLiteral("select TABLENAME, SYSKEY from T_DD_CLEARDATA where CATEGORY=:c order by TABLENAME"),
             {{QStringLiteral("c"), category}});
         for (const QVariantList &row : tables.rows)
-            db.execute(ClearStatement(call, row.value(0).toString(), row.value(1).toString()));
+            ClearTable(call, row.value(0).toString(), row.value(1).toString());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "database/OperatorRoutines.h"
 
+#include "platform/base/SystemRows.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
 
@@ -46,25 +47,22 @@ void CopyUserPrivileges(RoutineCall &call)
                ids);
 }
 
-// An ID that reads as a negative number is the administrator's kind.
-bool IsAdministratorId(const QString &id)
-{
-    bool number = false;
-    return id.trimmed().toLongLong(&number) < 0 && number;
-}
-
-// The administrator's kind is never deleted, however the ID is spelled.
+// A system row is never deleted, however the ID is spelled.
 void DeleteOperators(RoutineCall &call)
 {
     SqlConnection &db = call.connection();
     for (const QString &id : Items(call.text(QStringLiteral("@IDS")))) {
         const ResultSet rows = db.query(QStringLiteral("select ID from T_L_EMPLOY where ID=:u"),
                                         {{QStringLiteral("u"), id}});
-        bool administrator = IsAdministratorId(id);
+        bool system = IsSystemRowId(id);
         for (const QVariantList &row : rows.rows)
-            administrator = administrator || IsAdministratorId(row.value(0).toString());
-        if (administrator)
+            system = system || IsSystemRowId(row.value(0).toString());
+        if (system)
             call.refuse(OperatorText::SystemOperator);
+        if (!db.query(QStringLiteral("select 1 as HELD where dbo.FUN_ISHELD('T_L_EMPLOY', :u)=1"),
+                      {{QStringLiteral("u"), id}})
+                 .rows.isEmpty())
+            call.refuse(OperatorText::Held);
         db.execute(QStringLiteral("delete from T_L_EMPLOY where ID=:u"), {{QStringLiteral("u"), id}});
     }
 }

@@ -11,7 +11,8 @@ class RoutineSet;
 //   PRO_COPYUSERPRI(@EMPLOYID, @FROMID): the operator's privileges become
 //     those of the other operator (from himself: nothing changes);
 //   PRO_DELETEEMPLOY(@IDS): the operators of the comma-separated IDs
-//     deleted; an administrator (a negative ID) never (OperatorText::SystemOperator);
+//     deleted; a system row (IsSystemRowId) never (OperatorText::SystemOperator),
+//     nor one the delete rule finds held (FUN_ISHELD, OperatorText::Held);
 //   PRO_SAVESHOPPRI(@EMPLOYID, @SHOPS): the operator's granted shops become
 //     the comma-separated shop IDs;
 //   PRO_SETPASSWORD(@EMPLOYID, @OLDPASSWORD, @NEWPASSWORD): the password
@@ -21,4 +22,5 @@ void RegisterOperatorRoutines(RoutineSet &routines);
 
 namespace OperatorText {
 inline const QString SystemOperator = QStringLiteral("系统默认数据不允许删除！");
+inline const QString Held = QStringLiteral("数据有已被使用，不能删除！");
 }

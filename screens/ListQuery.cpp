@@ -3,6 +3,7 @@
 #include "core/data/Dictionary.h"
 #include "core/data/GoodsVisibility.h"
 #include "core/data/Utils.h"
+#include "platform/base/SystemRows.h"
 #include "screens/RecordChecks.h"
 
 #include <QRegularExpression>
@@ -72,7 +73,8 @@ QString ShopClauses(const ListQuerySource &source, QString &error)
     QString sql;
     if (HasColumn(source.viewColumns, QStringLiteral("T_L_SHOP_ID")))
         sql += QStringLiteral(" and T_L_SHOP_ID in (") + list + QStringLiteral(") ");
-    if (source.module == QLatin1String("T_L_GOODS") && source.userId != QLatin1String("-1") && source.goodsHaveShopPri)
+    if (source.module == QLatin1String("T_L_GOODS") && !IsShippedAdministrator(source.userId)
+        && source.goodsHaveShopPri)
         sql += GoodsVisibleInShops(*shops);
     return sql;
 }
@@ -113,7 +115,7 @@ ListQuery MakeListQuery(const ListQuerySource &source)
     for (const ListFindValue &find : source.finds)
         if (IsFilled(find))
             sql += FindCondition(find);
-    if (source.dictionaryHasProperty && source.userId != QLatin1String("-1")
+    if (source.dictionaryHasProperty && !IsShippedAdministrator(source.userId)
         && source.property.contains(QLatin1String("CREATEUSER")))
         sql += QStringLiteral(" and CREATEUSER=") + QuotedStr(source.userId);
     sql += ShopClauses(source, query.error);

@@ -4,6 +4,7 @@
 #include "core/data/Globals.h"
 #include "core/data/Utils.h"
 #include "platform/base/LogFile.h"
+#include "platform/base/SystemRows.h"
 
 namespace {
 
@@ -21,15 +22,9 @@ bool QueryHasRows(const QString &sql, bool &hasRows)
 
 }
 
-bool IsAdministrator(const QString &userId)
-{
-    bool isInteger = false;
-    return userId.trimmed().toLongLong(&isInteger) < 0 && isInteger;
-}
-
 bool HasPrivilege(const QString &userId, const QString &code)
 {
-    if (IsAdministrator(userId))
+    if (HoldsEveryPrivilege(userId))
         return true;
     bool listed = false;
     if (!QueryHasRows(QStringLiteral("select * from T_L_PRI where PRI=") + QuotedStr(code), listed))

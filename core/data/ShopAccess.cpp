@@ -5,6 +5,7 @@
 #include "core/data/Globals.h"
 #include "core/data/Utils.h"
 #include "platform/base/LogFile.h"
+#include "platform/base/SystemRows.h"
 
 #include <QStringList>
 
@@ -19,7 +20,7 @@ const QString kNoShop = QStringLiteral("('')");
 QString GetShopPri()
 {
     const QString userId = CurrentOperatorId();
-    if (userId == QLatin1String("-1") || !ObjectExists(QStringLiteral("FUN_GETSHOPPRI")))
+    if (IsShippedAdministrator(userId) || !ObjectExists(QStringLiteral("FUN_GETSHOPPRI")))
         return {};
     QString error;
     if (!WorkDB->DBSQL(QStringLiteral("SELECT * FROM DBO.[FUN_GETSHOPPRI](") + QuotedStr(userId) + QLatin1Char(')'),

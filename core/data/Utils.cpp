@@ -1,12 +1,13 @@
 #include "core/data/Utils.h"
 
 #include "core/data/Globals.h"
+#include "platform/base/SystemRows.h"
 
 #include <QStringList>
 
 bool IsAdminUser()
 {
-    return CurrentOperatorId() == QLatin1String("-1");
+    return IsShippedAdministrator(CurrentOperatorId());
 }
 
 bool IsSafeSqlInput(const QString &text)

@@ -4,6 +4,7 @@
 #include "platform/sqlengine/DateTimeColumns.h"
 #include "platform/sqlengine/EngineFunctions.h"
 #include "platform/sqlengine/Maintenance.h"
+#include "platform/sqlengine/SessionAnswer.h"
 #include "platform/sqlengine/SqliteValues.h"
 
 #include <QDateTime>
@@ -440,6 +441,26 @@ void SqlConnection::runAsRoutine(const std::function<void()> &work)
     work();
 }
 
+namespace {
+
+SessionAnswer &ThreadSessionAnswer()
+{
+    thread_local SessionAnswer answer;
+    return answer;
+}
+
+}   // namespace
+
+void SetThreadSessionAnswer(SessionAnswer answer)
+{
+    ThreadSessionAnswer() = std::move(answer);
+}
+
+QVariant AskThreadSession(const QString &what, const QString &argument)
+{
+    return ThreadSessionAnswer() ? ThreadSessionAnswer()(what, argument) : QVariant();
+}
+
 void SqlConnection::guardWrites(const QList<RowCheck> &rowChecks)
 {
     writeGuard_ = true;
@@ -458,6 +479,13 @@ void SqlConnection::guardWrites(const QList<RowCheck> &rowChecks)
         db_, "engine_session_write", 0, SQLITE_UTF8, this,
         [](sqlite3_context *context, int, sqlite3_value **) {
             sqlite3_result_int(context, !static_cast<SqlConnection *>(sqlite3_user_data(context))->engineWork_);
+        },
+        nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(
+        db_, "engine_session", 2, SQLITE_UTF8, nullptr,
+        [](sqlite3_context *context, int, sqlite3_value **argv) {
+            ResultToSqlite(context,
+                           AskThreadSession(ValueFromSqlite(argv[0]).toString(), ValueFromSqlite(argv[1]).toString()));
         },
         nullptr, nullptr, nullptr);
     for (int i = 0; i < rowChecks.size(); ++i)

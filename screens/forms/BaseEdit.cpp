@@ -14,6 +14,7 @@
 #include "core/shell/Forms.h"
 #include "core/shell/ModuleFormHandover.h"
 #include "platform/base/LogFile.h"
+#include "platform/base/SystemRows.h"
 #include "platform/ui/DataEditors.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
@@ -520,7 +521,7 @@ void TfrmBaseEdit::SetPassword()
 bool TfrmBaseEdit::MaySetPassword(const QString &operatorId)
 {
     return HasPrivilege(CurrentOperatorId(), QStringLiteral("T_L_EMPLOY_EDIT"))
-           && (!IsAdministrator(operatorId) || IsAdministrator(CurrentOperatorId()));
+           && (!HoldsEveryPrivilege(operatorId) || HoldsEveryPrivilege(CurrentOperatorId()));
 }
 
 bool TfrmBaseEdit::SaveOperatorPassword()

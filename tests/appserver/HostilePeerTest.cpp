@@ -105,25 +105,27 @@ TEST_F(AppServerTest, AStoppedOrDeletedOperatorsSessionEndsAtTheNextCall)
         const char *what;
         const char *change;
     } cases[] = {
-        {"stopped", "update T_L_EMPLOY set ISSTOP=1 where CODE='001'"},
-        {"deleted", "delete from T_L_EMPLOY where CODE='001'"},
+        {"stopped", "update T_L_EMPLOY set ISSTOP=1 where CODE='C7'"},
+        {"deleted", "delete from T_L_EMPLOY where CODE='C7'"},
     };
     const QByteArray select = Fields({ShopDatabase::kName, "select 1 as ONE"});
     for (const auto &c : cases) {
-        MainConn->Direct().execute("update T_L_EMPLOY set ISSTOP=0 where CODE='001'");
-        const QByteArray token = RawLogin(port);
+        MainConn->Direct().execute("insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP) select '107', 'C7', "
+                                   "'Clerk', PWDENCRYPT('PC'), 0 where not exists (select 1 from T_L_EMPLOY where "
+                                   "ID='107') update T_L_EMPLOY set ISSTOP=0 where CODE='C7'");
+        const QByteArray token = RawLogin(port, "C7", "PC");
         ASSERT_FALSE(token.isEmpty()) << c.what;
         EXPECT_EQ(RawPost(port, "/method/GetData_D", select, token, "before-" + QByteArray(c.what)).status, 200);
         MainConn->Direct().execute(c.change);
-        EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where CODE='001' and ISNULL(ISSTOP,0)=0"), 0);
+        EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where CODE='C7' and ISNULL(ISSTOP,0)=0"), 0);
         EXPECT_EQ(RawPost(port, "/method/GetData_D", select, token, "after-" + QByteArray(c.what)).status, 401)
             << c.what;
         // Ended, not only refused once: a working operator again does not bring it back.
-        MainConn->Direct().execute("update T_L_EMPLOY set ISSTOP=0 where CODE='001'");
+        MainConn->Direct().execute("update T_L_EMPLOY set ISSTOP=0 where CODE='C7'");
         EXPECT_EQ(RawPost(port, "/method/GetData_D", select, token, "again-" + QByteArray(c.what)).status, 401)
             << c.what;
     }
-    EXPECT_EQ(RawPost(port, "/login", Fields({ShopDatabase::kName, "001", "306142"})).status, 401);
+    EXPECT_EQ(RawPost(port, "/login", Fields({ShopDatabase::kName, "C7", "PC"})).status, 401);
     EXPECT_TRUE(home.readText("Server.log").contains("ended: the operator is stopped or deleted"));
 }
 

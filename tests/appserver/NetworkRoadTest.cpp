@@ -810,7 +810,7 @@ QList<Road> HousekeepingRoads()
          }},
         {"timed_check_in",
          "计时消费 进场",
-         {},
+         {"TfrmF_JSCost"},
          {"T_L_COST_JS"},
          {},
          [](const Side &s) {

@@ -221,10 +221,10 @@ RawAnswer RawPost(int port, const QString &path, const QByteArray &body, const Q
     return answer;
 }
 
-QByteArray RawLogin(int port)
+QByteArray RawLogin(int port, const QByteArray &code, const QByteArray &password)
 {
     const RawAnswer answer = RawPost(port, QStringLiteral("/login"),
-                                     ServerProtocol::PackFields({ShopDatabase::kName, "001", "306142"}));
+                                     ServerProtocol::PackFields({ShopDatabase::kName, code, password}));
     return answer.fields.value(0);
 }
 

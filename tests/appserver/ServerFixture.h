@@ -104,7 +104,7 @@ struct RawAnswer {
 RawAnswer RawPost(int port, const QString &path, const QByteArray &body, const QByteArray &token = {},
                   const QByteArray &requestId = QByteArrayLiteral("request-0001"));
 // A session token of the initial operator.
-QByteArray RawLogin(int port);
+QByteArray RawLogin(int port, const QByteArray &code = "001", const QByteArray &password = "306142");
 
 // A peer on a plain socket to 127.0.0.1, for what no HTTP client sends.
 class RawPeer {

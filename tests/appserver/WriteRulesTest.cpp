@@ -69,11 +69,12 @@ protected:
             "insert into T_L_COST_JS(ID, T_L_CLIENT_ID, BEGINDATE, T_L_GOODS_JS_ID, T_L_SHOP_ID, ENDDATE) values "
             "('j1', 'c1', '2024-01-01 10:00:00', 'g', '-1', NULL), ('j2', 'c1', '2024-01-01 10:00:00', 'g', '-1', "
             "'2024-01-01 11:00:00') "
-            "insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP) values('101', 'A1', 'Nobody', PWDENCRYPT('PA'), "
-            "0), ('102', 'B2', 'Holder', PWDENCRYPT('PB'), 0), ('103', 'C3', 'Leaving', NULL, 0)");
-        for (const char *code :
-             {"T_L_SHOP_DELETE", "T_L_CLIENTLEVEL_DELETE", "T_L_CLIENT_EDIT", "TfrmF_SysSet", "TfrmF_Log",
-              "T_L_EMPLOY_DELETE", "T_L_EMPLOY_EDIT", "RPT_ALIPAY_DETAIL_DELETE", "TfrmF_CostJS_DELETE"})
+            "insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP, T_L_SHOP_ID) values('101', 'A1', 'Nobody', "
+            "PWDENCRYPT('PA'), 0, '-1'), ('102', 'B2', 'Holder', PWDENCRYPT('PB'), 0, '-1'), ('103', 'C3', 'Leaving', "
+            "NULL, 0, '-1')");
+        for (const char *code : {"T_L_SHOP_DELETE", "T_L_CLIENTLEVEL_DELETE", "T_L_CLIENT_EDIT", "TfrmF_SysSet",
+                                 "TfrmF_Log", "T_L_EMPLOY_DELETE", "T_L_EMPLOY_EDIT", "RPT_ALIPAY_DETAIL_DELETE",
+                                 "TfrmF_CostJS_DELETE", "TfrmF_JSCost"})
             MainConn->Direct().execute(
                 QStringLiteral("insert into T_L_USERPRI(ID, USERID, PRI) values(newid(), '102', '%1')").arg(code));
     }
@@ -108,6 +109,19 @@ protected:
     struct Operator {
         QString code, password;
     };
+    // An operator of the shop holding only the codes; his password is his code.
+    static Operator Add(const char *id, const char *code, const char *shop, const QStringList &codes)
+    {
+        MainConn->Direct().execute(
+            QStringLiteral("insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP, T_L_SHOP_ID) values(:i, :c, :c, "
+                           "PWDENCRYPT(:c), 0, :s)"),
+            {{QStringLiteral("i"), id}, {QStringLiteral("c"), code}, {QStringLiteral("s"), shop}});
+        for (const QString &right : codes)
+            MainConn->Direct().execute(
+                QStringLiteral("insert into T_L_USERPRI(ID, USERID, PRI) values(newid(), :u, :p)"),
+                {{QStringLiteral("u"), id}, {QStringLiteral("p"), right}});
+        return {QString::fromLatin1(code), QString::fromLatin1(code)};
+    }
     const Operator nobody{"A1", "PA"}, holder{"B2", "PB"}, administrator{"001", "306142"};
 
     // Runs the write as each operator in turn: an expected text is the
@@ -181,22 +195,23 @@ TEST_F(WriteRulesTest, StatementsWriteOnlyWhatTheRuleOfTheirTableAllowsTheOperat
     EXPECT_EQ(Count("select count(*) from T_L_SHOP where ID='s1'"), 0);
     EXPECT_EQ(Scalar("select NAME from T_L_CLIENT where ID='c1'"), "Zoe");
 
-    // Housekeeping is anyone's, only as the desktop writes it.
+    // Housekeeping is anyone's, only as the desktop writes it; a check-in the timed desk's.
+    Expect([](Station &s) { return s.Exec("insert into T_L_LOG(ID, LOGTYPE, DESCRIPTION) values(newid(), 1, 'x')"); },
+           "housekeeping", {{nobody, ""}, {holder, ""}});
     Expect(
         [](Station &s) {
-            return s.Exec("insert into T_L_LOG(ID, LOGTYPE, DESCRIPTION) values(newid(), 1, 'x') "
-                          "insert into T_L_COST_JS(ID, T_L_CLIENT_ID, BEGINDATE, T_L_GOODS_JS_ID, T_L_SHOP_ID) "
-                          "values(newid(), 'c1', getdate(), 'g', '-1') "
+            return s.Exec("insert into T_L_COST_JS(ID, T_L_CLIENT_ID, BEGINDATE, CREATEDATE, T_L_GOODS_JS_ID, "
+                          "T_L_SHOP_ID) values(newid(), 'c1', getdate(), getdate(), 'g', '-1') "
                           "update T_L_COST_JS set REMARK='late' where ENDDATE is null");
         },
-        "housekeeping", {{nobody, ""}, {holder, ""}});
+        "a check-in", {{nobody, kNoRight}, {holder, ""}});
     Expect(
         [](Station &s) {
             return s.Exec(
-                "insert into T_L_COST_JS(ID, T_L_CLIENT_ID, BEGINDATE, T_L_GOODS_JS_ID, T_L_SHOP_ID, ENDDATE) "
-                "values('j3', 'c1', getdate(), 'g', '-1', getdate())");
+                "insert into T_L_COST_JS(ID, T_L_CLIENT_ID, BEGINDATE, CREATEDATE, T_L_GOODS_JS_ID, T_L_SHOP_ID, "
+                "ENDDATE) values('j3', 'c1', getdate(), getdate(), 'g', '-1', getdate())");
         },
-        "a check-in born settled", {{nobody, kNoRight}});
+        "a check-in born settled", {{nobody, kNoRight}, {holder, kNoRight}});
 }
 
 TEST_F(WriteRulesTest, ChangePacketsPassTheSameRulesRowByRow)
@@ -283,6 +298,225 @@ TEST_F(WriteRulesTest, ChangePacketsPassTheSameRulesRowByRow)
     }
 }
 
+// A packet finds its rows by the table's key alone, and is decided on the
+// rows as stored: the old values it carries name nothing.
+TEST_F(WriteRulesTest, APacketIsDecidedByTheStoredRowsItsKeyFinds)
+{
+    const Operator mail = Add("201", "MAIL", "-1", {"TfrmF_BackupDBToMail"});
+    const Operator sms = Add("202", "SMS", "-1", {"TfrmF_SmsLogin"});
+    MainConn->Direct().execute("update T_F_ACCOPT set VALUE='100' where NAME='JFDXNUM'");
+    // The option's row disguised as one of the form's own, found by another field.
+    const auto disguised = [](const char *key, const char *value) {
+        return [=](Station &s) {
+            return s.Save("select 'SMTP' as NAME, VALUE, LBL from T_F_ACCOPT where NAME='JFDXNUM'", "T_F_ACCOPT", key,
+                          [value](DataSet &rows) { SetField(rows, "VALUE", value); });
+        };
+    };
+    const QString byItsKey = QStringLiteral("finds its rows by its key");
+    Expect(disguised("LBL", "1"), "the points rate found by its label", {{mail, byItsKey}, {administrator, byItsKey}});
+    Expect(disguised("VALUE", "1"), "the points rate found by its value", {{sms, byItsKey}});
+    Expect(disguised("NAME", "mail.example"), "the form's own option", {{mail, ""}});
+    EXPECT_EQ(Scalar("select VALUE from T_F_ACCOPT where NAME='JFDXNUM'"), "100");
+    EXPECT_EQ(Scalar("select VALUE from T_F_ACCOPT where NAME='SMTP'"), "mail.example");
+    Expect(
+        [](Station &s) {
+            return s.Save("select 'SMTP' as NAME, VALUE from T_F_ACCOPT where NAME='SMSUSERNAME'", "T_F_ACCOPT", "NAME",
+                          [](DataSet &rows) { SetField(rows, "NAME", "SMSUSERNAME"); });
+        },
+        "an option renamed into another's", {{mail, kNoRight}});
+    Expect(
+        [](Station &s) {
+            return s.Save("select * from T_F_ACCOPT where NAME='SMSUSERNAME'", "T_F_ACCOPT", "NAME",
+                          [](DataSet &rows) { SetField(rows, "VALUE", "shop1"); });
+        },
+        "the SMS account's own option", {{sms, ""}});
+
+    // An operator who has bills, deleted by his code, his ID or the routine.
+    MainConn->Direct().execute(
+        "insert into T_B_S_BILL(BILLID, BILLCODE, BILLDATE, CREATEUSER, T_L_SHOP_ID) values('b1', 'b1', "
+        "'2026-12-14', '103', '-1')");
+    const auto leaving = [](const char *key) {
+        return [=](Station &s) {
+            return s.Save("select * from T_L_EMPLOY where ID='103'", "T_L_EMPLOY", key,
+                          [](DataSet &rows) { rows.Delete(); });
+        };
+    };
+    Expect(leaving("CODE"), "an operator with bills by his code", {{holder, byItsKey}, {administrator, byItsKey}});
+    Expect(leaving("ID"), "an operator with bills", {{holder, kHeld}, {administrator, kHeld}});
+    Expect([](Station &s) { return s.Exec("exec PRO_DELETEEMPLOY '103'"); }, "an operator with bills by routine",
+           {{holder, kHeld}, {administrator, kHeld}});
+    EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where ID='103'"), 1);
+    Expect([](Station &s) { return s.Exec("exec PRO_DELETEEMPLOY '201'"); }, "an operator without bills",
+           {{holder, ""}});
+}
+
+// The shipped modules keep their system rows whatever T_DD_MOD_TABLE lists;
+// one test says what a system row is, and members, operators and shops keep
+// their IDs; the walk-in member is stopped and started like any member.
+TEST_F(WriteRulesTest, SystemRowsAndIdsAreKeptWhateverTheModuleListSays)
+{
+    MainConn->Direct().execute("delete from T_DD_MOD_TABLE where MOD in ('T_L_EMPLOY', 'T_L_CLIENT', 'T_L_SHOP')");
+    StopServer();
+    StartServer(Config());
+    const Operator stopper = Add("203", "STOP", "-1", {"T_L_CLIENT_STOP", "T_L_CLIENT_EDIT"});
+    const Operator starter = Add("204", "START", "-1", {"T_L_CLIENT_START"});
+    MainConn->Direct().execute("insert into T_L_USERPRI(ID, USERID, PRI) values(newid(), '102', 'T_L_CLIENT_DELETE') "
+                               "insert into T_L_LOG(ID, LOGTYPE, DESCRIPTION) values('-3', 1, 'shipped')");
+    const QString renumbered = QStringLiteral("never changes");
+    const struct {
+        const char *what, *sql;
+        Operator by;
+        QString outcome;
+    } cases[] = {
+        {"the walk-in member", "delete from T_L_CLIENT where ID='-1'", holder, kSystemRow},
+        {"the head shop", "delete from T_L_SHOP where ID='-1'", holder, kSystemRow},
+        {"a member renumbered as a system row", "update T_L_CLIENT set ID=' -1' where ID='c2'", holder, renumbered},
+        {"a shop renumbered", "update T_L_SHOP set ID='s9' where ID='s2'", administrator, renumbered},
+        {"a system row of any table", "delete from T_L_LOG", administrator, kSystemRow},
+        {"the walk-in member stopped by the start right", "update T_L_CLIENT set ISSTOP=1 where ID='-1'", starter,
+         kNoRight},
+        {"the walk-in member stopped", "update T_L_CLIENT set ISSTOP=1 where ID='-1'", stopper, ""},
+        {"a card started by the stop right", "update T_L_CLIENT set ISSTOP=0 where ID='-1'", stopper, kNoRight},
+        {"the walk-in member started", "update T_L_CLIENT set ISSTOP=0 where ID='-1'", starter, ""},
+    };
+    for (const auto &c : cases)
+        Expect([&c](Station &s) { return s.Exec(QString::fromUtf8(c.sql)); }, c.what, {{c.by, c.outcome}});
+    Expect(
+        [](Station &s) {
+            return s.Save("select * from T_L_EMPLOY where ID='-1'", "T_L_EMPLOY", "ID",
+                          [](DataSet &rows) { rows.Delete(); });
+        },
+        "the administrator", {{holder, kSystemRow}, {administrator, kSystemRow}});
+
+    // "-1.0" is no negative integer: an ordinary operator, stopped and deleted as one.
+    Expect(
+        [](Station &s) {
+            return s.Save("select * from T_L_EMPLOY where 1=2", "T_L_EMPLOY", "ID", [](DataSet &rows) {
+                rows.Append();
+                rows.FieldByName("ID").SetValue("-1.0");
+                rows.FieldByName("CODE").SetValue("Z9");
+                rows.Post();
+            });
+        },
+        "an operator -1.0", {{holder, kNoRight}, {administrator, ""}});
+    Expect([](Station &s) { return s.Exec("exec PRO_DELETEEMPLOY '-1.0'"); }, "the operator -1.0 deleted",
+           {{holder, ""}});
+}
+
+// Shop prices are the goods editors', housekeeping rows carry the session's
+// operator, a check-in starts now at the timed desk, held sales stay in
+// their shop and saved searches with their owner.
+TEST_F(WriteRulesTest, NarrowTablesAreWrittenOnlyAsTheirScreensWriteThem)
+{
+    const Operator goods = Add("205", "GOODS", "-1", {"T_L_GOODS_EDIT"});
+    const Operator desk = Add("206", "DESK", "-1", {"TfrmF_JSCost"});
+    const Operator cashier = Add("207", "CASH", "s1", {"TfrmF_Cost"});
+    MainConn->Direct().execute(
+        "insert into T_L_GOODS(ID, CODE, NAME, PRICE) values('g1', 'G1', 'Tea', 100) "
+        "insert into T_L_GOODS_SHOP(ID, T_L_GOODS_ID, T_L_SHOP_ID, SPRICE) values('gs1', 'g1', 's1', 100) "
+        "insert into T_L_HANGUP(ID, T_L_CLIENT_ID, T_L_SHOP_ID, CREATEUSER) values('h1', 'c1', 's1', '207'), "
+        "('h2', 'c1', 's2', '208') "
+        "insert into T_L_SUPERFIND(ID, NAME, CREATEUSER) values('f1', 'mine', '207'), ('f2', 'his', '208')");
+    const QString checkInStart = QStringLiteral("starts at the engine's current time");
+    const QString otherOperator = ServerProtocol::kOtherOperator;
+    const auto checkIn = [](const char *begin, const char *shop, const char *user) {
+        return QStringLiteral("insert into T_L_COST_JS(ID, CREATEUSER, CREATEDATE, T_L_CLIENT_ID, BEGINDATE, "
+                              "T_L_GOODS_JS_ID, T_L_SHOP_ID) values(newid(), '%3', GETDATE(), 'c1', %1, 'g', '%2')")
+            .arg(QLatin1String(begin), QLatin1String(shop), QLatin1String(user));
+    };
+    const struct {
+        const char *what;
+        QString sql;
+        Operator by;
+        QString outcome;
+    } cases[] = {
+        {"a shop price",
+         "delete from T_L_GOODS_SHOP where ID='gs1' insert into T_L_GOODS_SHOP(T_L_GOODS_ID, "
+         "T_L_SHOP_ID, SPRICE) values('g1', 's1', 0.01)",
+         nobody, kNoRight},
+        {"a count goods item's shop points",
+         "insert into T_L_GOODS_JC_SHOP(T_L_GOODS_JC_ID, T_L_SHOP_ID, JF) "
+         "values('j', 's1', 1000000)",
+         goods, kNoRight},
+        {"a log line under the administrator",
+         "insert into T_L_LOG(ID, LOGTYPE, T_L_EMPLOY_ID, DESCRIPTION) "
+         "values(newid(), 1, '-1', 'forged')",
+         nobody, otherOperator},
+        {"an SMS log row under another", "insert into T_L_SMSLOG(NAME, CREATEUSER) values('x', '102')", nobody,
+         otherOperator},
+        {"a call record under another",
+         "insert into T_L_CALLRECORD(ID, NUMBER, CREATEUSER) values('r1', '1', "
+         "'102')",
+         nobody, otherOperator},
+        {"a saved search under another", "insert into T_L_SUPERFIND(ID, NAME, CREATEUSER) values('f3', 'x', '208')",
+         cashier, otherOperator},
+        {"a check-in planted in the past", checkIn("'2026-01-01 08:00:00'", "-1", "206"), desk, checkInStart},
+        {"a check-in in another shop", checkIn("GETDATE()", "s1", "206"), desk, checkInStart},
+        {"a check-in under the administrator", checkIn("GETDATE()", "-1", "-1"), desk, otherOperator},
+        {"a check-in without the desk's right", checkIn("GETDATE()", "-1", "101"), nobody, kNoRight},
+        {"a held sale in another shop",
+         "insert into T_L_HANGUP(ID, T_L_CLIENT_ID, T_L_SHOP_ID, CREATEUSER) "
+         "values('h3', 'c1', 's2', '207')",
+         cashier, kNoRight},
+        {"another shop's held sale deleted", "delete from T_L_HANGUP where ID='h2'", cashier, kNoRight},
+        {"a held sale deleted without the sale's right", "delete from T_L_HANGUP where ID='h1'", nobody, kNoRight},
+        {"another's saved search deleted", "delete from T_L_SUPERFIND where ID='f2'", cashier, otherOperator},
+        // The twins: each screen's own write.
+        {"the goods editor's shop prices",
+         "delete from T_L_GOODS_SHOP where T_L_GOODS_ID='g1' insert into "
+         "T_L_GOODS_SHOP(T_L_GOODS_ID, T_L_SHOP_ID, SPRICE) values('g1', 's1', 90)",
+         goods, ""},
+        {"a log line", "insert into T_L_LOG(ID, LOGTYPE, T_L_EMPLOY_ID, DESCRIPTION) values(newid(), 1, '101', 'x')",
+         nobody, ""},
+        {"a check-in", checkIn("GETDATE()", "-1", "206"), desk, ""},
+        {"a held sale suspended",
+         "insert into T_L_HANGUP(ID, T_L_CLIENT_ID, T_L_SHOP_ID, CREATEUSER) values('h4', "
+         "'c1', 's1', '207') insert into T_L_HANGUPD(MID, T_L_GOODS_ID, QTY) values('h4', "
+         "'g1', 1)",
+         cashier, ""},
+        {"a held sale resumed", "delete from T_L_HANGUP where ID='h4'", cashier, ""},
+        {"a held sale deleted", "delete from T_L_HANGUP where ID='h1'", cashier, ""},
+        {"one's own saved search deleted", "delete from T_L_SUPERFIND where ID='f1'", cashier, ""},
+    };
+    // What the refused writes could have changed beyond Fingerprint.
+    const auto narrowRows = [this] {
+        QStringList values;
+        for (const char *sql : {"select SPRICE from T_L_GOODS_SHOP", "select count(*) from T_L_HANGUP",
+                                "select count(*) from T_L_SUPERFIND", "select count(*) from T_L_SMSLOG",
+                                "select count(*) from T_L_CALLRECORD", "select count(*) from T_L_GOODS_JC_SHOP"})
+            values << Scalar(sql);
+        return values.join('/');
+    };
+    for (const auto &c : cases) {
+        const QString before = narrowRows();
+        Expect([&c](Station &s) { return s.Exec(c.sql); }, c.what, {{c.by, c.outcome}});
+        if (!c.outcome.isEmpty()) {
+            EXPECT_EQ(narrowRows(), before) << c.what;
+        }
+    }
+    EXPECT_EQ(Scalar("select SPRICE from T_L_GOODS_SHOP where T_L_GOODS_ID='g1'"), "90");
+    EXPECT_EQ(Count("select count(*) from T_L_HANGUPD where MID='h4'"), 0);
+
+    // A log line too long for its column is kept, cut to it.
+    Expect(
+        [](Station &s) {
+            return s.Exec("insert into T_L_LOG(ID, LOGTYPE, T_L_EMPLOY_ID, DESCRIPTION) values('long', 1, '101', '"
+                          + QString(300000, u'x') + "')");
+        },
+        "a long log line", {{nobody, ""}});
+    EXPECT_EQ(Count("select len(DESCRIPTION) from T_L_LOG where ID='long'"), 500);
+
+    // A bill ID longer than its column is refused, whoever saves the bill.
+    const auto topUp = [](const QString &bill) {
+        return [bill](Station &s) {
+            return s.Exec(
+                QStringLiteral("exec PRO_SAVECHARGEAMT '%1','c1','-1','-1',101,100,1,'',1,1,0,'',0,'',0").arg(bill));
+        };
+    };
+    Expect(topUp(QString(100000, u'B')), "a long bill ID", {{administrator, "at most 50 characters"}});
+    Expect(topUp("B1"), "a bill", {{administrator, ""}});
+}
+
 // Every table of the shipped schema has its rule.
 TEST_F(WriteRulesTest, EveryTableOfTheShopDatabaseHasOneDeclaredRule)
 {
@@ -300,6 +534,35 @@ TEST_F(WriteRulesTest, EveryTableOfTheShopDatabaseHasOneDeclaredRule)
         if (&*WriteRules::Of(rule.table) != &rule)
             repeated << rule.table;
     EXPECT_TRUE(repeated.isEmpty()) << repeated.join(' ').toStdString();
+
+    // A packet a session may write finds its rows by the key its rule names:
+    // the table's primary key.
+    MainConn->Direct().executeNative(
+        "CREATE TABLE T_KEYS AS SELECT m.name AS TNAME, p.name AS KEYCOL FROM sqlite_schema m, "
+        "pragma_table_info(m.name) p WHERE m.type='table' AND p.pk=1");
+    QStringList otherKeys;
+    for (const QVariantList &row : MainConn->Direct().query("select TNAME, KEYCOL from T_KEYS").rows) {
+        const WriteRules::Rule *rule = WriteRules::Of(row.value(0).toString());
+        const bool sessionsWrite = rule
+                                   && (rule->kind == WriteRules::Kind::Privilege
+                                       || rule->kind == WriteRules::Kind::AnyOperator);
+        if (sessionsWrite && rule->key.compare(row.value(1).toString(), Qt::CaseInsensitive) != 0)
+            otherKeys << rule->table + ":" + row.value(1).toString();
+    }
+    EXPECT_EQ(otherKeys.join(' ').toStdString(), "");
+}
+
+// Every code the rules name is a privilege of the shipped database: a code
+// missing from T_L_PRI would admit the administrator alone.
+TEST_F(WriteRulesTest, EveryCodeTheRulesNameIsAShippedPrivilege)
+{
+    QStringList unknown;
+    for (const QString &code : WriteRules::NamedCodes())
+        if (Count(QStringLiteral("select count(*) from T_L_PRI where PRI='%1'").arg(code)) != 1)
+            unknown << code;
+    EXPECT_EQ(unknown.join(' ').toStdString(), "");
+    EXPECT_TRUE(WriteRules::NamedCodes().contains("TfrmF_WeiXin"));
+    EXPECT_TRUE(WriteRules::NamedCodes().contains("T_L_CLIENT_STOP"));
 }
 
 // What the saving procedures read as money held or counted is written by

@@ -73,8 +73,15 @@ TEST_F(ShippedDatabaseTest, ChecksTheInitialOperatorByItsHashedPassword)
     EXPECT_NE(admin.value(0, QStringLiteral("PASSWORD")).toString(), QStringLiteral("306142"));
     EXPECT_TRUE(check(QStringLiteral("001"), QStringLiteral("306143")).rows.isEmpty());
     EXPECT_TRUE(check(QStringLiteral("001' or '1'='1"), QStringLiteral("306142")).rows.isEmpty());
-    db->execute(QStringLiteral("update T_L_EMPLOY set ISSTOP=1 where ID='-1'"));
-    EXPECT_TRUE(check(QStringLiteral("001"), QStringLiteral("306142")).rows.isEmpty());
+    db->execute(QStringLiteral("insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD) values('e9', '009', 'clerk', "
+                               "PWDENCRYPT('pw'))"));
+    EXPECT_EQ(check(QStringLiteral("009"), QStringLiteral("pw")).rows.size(), 1);
+    db->execute(QStringLiteral("update T_L_EMPLOY set ISSTOP=1 where ID='e9'"));
+    EXPECT_TRUE(check(QStringLiteral("009"), QStringLiteral("pw")).rows.isEmpty());
+    // The shop keeps its login: the database never stops nor deletes the administrator.
+    EXPECT_THROW(db->execute(QStringLiteral("update T_L_EMPLOY set ISSTOP=1 where ID='-1'")), SqlError);
+    EXPECT_THROW(db->execute(QStringLiteral("delete from T_L_EMPLOY where CODE='001'")), SqlError);
+    EXPECT_EQ(check(QStringLiteral("001"), QStringLiteral("306142")).rows.size(), 1);
 }
 
 TEST_F(ShippedDatabaseTest, GivesTheShopsAnOperatorMaySee)
@@ -153,6 +160,16 @@ TEST_F(ShippedDatabaseTest, ClearDataRemovesItsCategoriesAndKeepsTheSystemRows)
         EXPECT_EQ(rows(QStringLiteral("select ID from T_L_EMPLOY where ID='-1' and CODE='001'")), 1) << c.call;
         EXPECT_EQ(rows(QStringLiteral("select ID from T_L_SHOP where ID='-1'")), 1) << c.call;
     }
+}
+
+// Every system row stays, however its ID is spelled, as the database keeps it.
+TEST_F(ShippedDatabaseTest, ClearDataKeepsEverySystemRow)
+{
+    db->execute(QStringLiteral("insert into T_L_EMPLOY(ID, CODE, NAME) values('-2', '002', 'second'), (' -3', '003', "
+                               "'third'), ('-1.0', '004', 'ordinary')"));
+    db->execute(QStringLiteral("exec PRO_CLEARDATA"));
+    EXPECT_EQ(rows(QStringLiteral("select ID from T_L_EMPLOY")), 3);
+    EXPECT_EQ(rows(QStringLiteral("select ID from T_L_EMPLOY where ID='-1.0'")), 0);
 }
 
 TEST_F(ShippedDatabaseTest, AFailingClearDataLeavesEveryRow)

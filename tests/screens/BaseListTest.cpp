@@ -112,6 +112,38 @@ TEST_F(BaseListTest, TheOperatorListHasNoPasswordsAndItsOperationButtons)
     EXPECT_EQ(grid->DisplayText(0, shop), "总店");
 }
 
+// 停用 in the edit form the list opens: an operator is stopped, the
+// administrator never (the database refuses it, so the shop keeps a login).
+TEST_F(BaseListTest, TheAdministratorIsNeverStoppedFromTheOperatorList)
+{
+    Run("insert into T_L_EMPLOY(ID, CODE, NAME, T_L_SHOP_ID, ISSTOP) values('e1', '201', N'店员', '-1', 0)");
+    Open("T_L_EMPLOY");
+    const auto stop = [&](int row) {
+        SelectRows({row});
+        QString shown;
+        ModalAnswer edit([&shown](QWidget *editForm) {
+            Click(editForm, "edtISSTOP");
+            ModalAnswer box([&shown](QWidget *w) {
+                shown = MessageBoxText(w);
+                static_cast<QDialog *>(w)->accept();
+            });
+            Click(editForm, "btnOK");
+            box.Stop();
+            if (editForm->isVisible())
+                Click(editForm, "btnCancel");
+        });
+        Click(form.get(), "btnEdit");
+        EXPECT_TRUE(WaitFor([&] { return !shown.isEmpty(); }));
+        edit.Stop();
+        return shown;
+    };
+    ASSERT_EQ(Column("CODE"), (QStringList{"001", "201"}));
+    EXPECT_EQ(stop(0), "数据保存失败，请联系管理员");
+    EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where ID='-1' and ISSTOP=0"), 1);
+    EXPECT_EQ(stop(1), "恭喜，数据保存成功");
+    EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where ID='e1' and ISSTOP=1"), 1);
+}
+
 TEST_F(BaseListTest, DeletingTwoRowsOfWhichOneIsReferencedDeletesTheFreeOneWithItsDetailRows)
 {
     Run("insert into T_L_SHOP(ID, CODE, NAME) values('s1', '101', N'甲'), ('s2', '102', N'乙')");

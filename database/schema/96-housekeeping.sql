@@ -1,0 +1,20 @@
+-- A housekeeping text longer than its column is cut to it: a refused log
+-- line would be lost without a word, and an unbounded one fills the disk.
+CREATE TRIGGER T_L_LOG_TEXT_CUT AFTER INSERT ON T_L_LOG WHEN length(NEW.DESCRIPTION) > 500 BEGIN
+    UPDATE T_L_LOG SET DESCRIPTION = substr(DESCRIPTION, 1, 500) WHERE rowid = NEW.rowid;
+END;
+CREATE TRIGGER T_L_SMSLOG_TEXT_CUT AFTER INSERT ON T_L_SMSLOG
+WHEN length(NEW.CONTENT) > 1000 OR length(NEW.NAME) > 50 OR length(NEW.MOBILE) > 50 OR length(NEW.CODE) > 200
+    OR length(NEW.DISCRIBE) > 50 BEGIN
+    UPDATE T_L_SMSLOG SET CONTENT = substr(CONTENT, 1, 1000), NAME = substr(NAME, 1, 50),
+        MOBILE = substr(MOBILE, 1, 50), CODE = substr(CODE, 1, 200), DISCRIBE = substr(DISCRIBE, 1, 50)
+    WHERE rowid = NEW.rowid;
+END;
+CREATE TRIGGER T_L_CALLRECORD_TEXT_CUT AFTER INSERT ON T_L_CALLRECORD
+WHEN length(NEW.REMARK) > 500 OR length(NEW.NUMBER) > 50 OR length(NEW.RECORDFILENAME) > 200 BEGIN
+    UPDATE T_L_CALLRECORD SET REMARK = substr(REMARK, 1, 500), NUMBER = substr(NUMBER, 1, 50),
+        RECORDFILENAME = substr(RECORDFILENAME, 1, 200) WHERE rowid = NEW.rowid;
+END;
+CREATE TRIGGER T_L_SUPERFIND_TEXT_CUT AFTER INSERT ON T_L_SUPERFIND WHEN length(NEW.NAME) > 100 BEGIN
+    UPDATE T_L_SUPERFIND SET NAME = substr(NAME, 1, 100) WHERE rowid = NEW.rowid;
+END;
