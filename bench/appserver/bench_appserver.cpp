@@ -407,7 +407,7 @@ void BM_LargeRequestMemory(benchmark::State &state)
 }
 
 // The shop of the staff cases: 100,000 members and 100,000 bills; staff
-// 002 and 004 hold every right of T_L_PRI (256), 003 ten of them, the quick
+// 002 and 004 hold every right of T_L_PRI (at least 256), 003 ten of them, the quick
 // sale's among them.
 const int kMembers = BenchRows(100000);
 
@@ -434,9 +434,13 @@ struct StaffShop {
             "insert into T_L_USERPRI(ID, USERID, PRI) values(newid(), '3', 'TfrmF_FastCost') "
             "insert into T_L_USERPRI(ID, USERID, PRI) select top 9 newid(), '3', PRI from T_L_PRI "
             "where PRI<>'TfrmF_FastCost' order by PRI"));
-        if (db.query(QStringLiteral("select count(*) from T_L_USERPRI where USERID='2'")).rows.value(0).value(0).toInt()
-            != 256)
-            Fail(QStringLiteral("staff 002 does not hold 256 rights"));
+        const int held = db.query(QStringLiteral("select count(*) from T_L_USERPRI where USERID='2'"))
+                             .rows.value(0)
+                             .value(0)
+                             .toInt();
+        if (held < 256
+            || held != db.query(QStringLiteral("select count(*) from T_L_PRI")).rows.value(0).value(0).toInt())
+            Fail(QStringLiteral("staff 002 does not hold every right, at least 256"));
     }
 };
 
