@@ -8,6 +8,7 @@
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/NumericEdit.h"
 #include "screens/Binding.h"
 
 #include <QCheckBox>
@@ -67,7 +68,7 @@ void TfrmF_SetBillCode::BuildControls()
     rdb1 = Named(new QRadioButton(QStringLiteral("日流水"), this), "rdb1");
     rdb2 = Named(new QRadioButton(QStringLiteral("月流水"), this), "rdb2");
     rdb1->setChecked(true);
-    edt2 = Named(new QSpinBox(this), "edt2");
+    edt2 = Named(new WholeSpinBox(this), "edt2");
     edt2->setRange(0, 8);
     chk1 = Named(new QCheckBox(QStringLiteral("后方加分隔符“-”"), this), "chk1");
     edtButtom = Named(new QLineEdit(this), "edtButtom");

@@ -12,6 +12,7 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/MessageBus.h"
+#include "platform/ui/NumericEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -98,7 +99,7 @@ public:
     }
     QSpinBox *Number(const QString &option)
     {
-        auto *box = Make<QSpinBox>(QStringLiteral("edt") + option);
+        auto *box = Make<WholeSpinBox>(QStringLiteral("edt") + option);
         box->setRange(0, kNumberMax);
         return box;
     }

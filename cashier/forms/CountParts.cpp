@@ -79,7 +79,7 @@ QDate EndDateBoxes::EndDate() const
 
 EndDateBoxes MakeEndDateBoxes(QWidget *parent, const QDate &today)
 {
-    EndDateBoxes boxes{new QComboBox(parent), new QSpinBox(parent), new QDateEdit(parent)};
+    EndDateBoxes boxes{new QComboBox(parent), new WholeSpinBox(parent), new QDateEdit(parent)};
     boxes.unit->setObjectName(QStringLiteral("cbxENDTYPE"));
     boxes.unit->addItems(EndDateUnits());
     boxes.number->setObjectName(QStringLiteral("edtDATEQTY"));

@@ -50,10 +50,12 @@ void TfrmF_ChargeJC::MakeControls()
     edtChong->setReadOnly(true);
     edtCi->setReadOnly(true);
     edtQTY = Named<WholeNumberEdit>(group, QStringLiteral("edtQTY"));
+    edtQTY->SetRange(0, WholeNumberEdit::kMostCount);
     edtQTY->SetValue(1);
     edtYingFu = Named<MoneyEdit>(group, QStringLiteral("edtYingFu"));
     RefuseNegativeAmounts(edtYingFu);
     edtCiShu = Named<WholeNumberEdit>(group, QStringLiteral("edtCiShu"));
+    edtCiShu->SetRange(0, WholeNumberEdit::kMostCount);
     const EndDateBoxes end = MakeEndDateBoxes(group, QDate::currentDate());
     cbxENDTYPE = end.unit;
     edtDATEQTY = end.number;

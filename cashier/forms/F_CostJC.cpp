@@ -71,6 +71,7 @@ void TfrmF_CostJC::MakeControls()
     btnPop = DialogButton(group, QStringLiteral("btnPop"), QStringLiteral("…[&F3]"));
     btnPop->setToolTip(QStringLiteral("弹窗选择"));
     edtQTY = Named<WholeNumberEdit>(group, QStringLiteral("edtQTY"));
+    edtQTY->SetRange(0, WholeNumberEdit::kMostCount);
     edtQTY->SetValue(1);
     edtRemark = Named<QLineEdit>(group, QStringLiteral("edtRemark"));
     lblInfo = Named<QLabel>(group, QStringLiteral("lblInfo"));

@@ -28,6 +28,7 @@
 #include "screens/GridExport.h"
 #include "screens/InputHandover.h"
 
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,6 +47,9 @@ const QString kModule = QStringLiteral("VIW_T_L_COST_JS_NOW");
 const QString kBusinessCode = QStringLiteral("JSCOST");
 const QString kCallType = QStringLiteral("JSXF");
 constexpr int kRefreshMs = 60 * 1000;
+// A visit owes nothing within the second it began (the procedure's pricing);
+// a second later it owes its first period.
+constexpr qint64 kFirstDueMs = 1000;
 
 // Counts one of the desk's dialogs while it is open.
 class DialogOpen {
@@ -242,8 +246,26 @@ void TfrmF_JSCost::btnInClick()
         ShowError(DeskText::CheckInFailed + error, QStringLiteral("错误"));
         return;
     }
+    QElapsedTimer sinceCheckIn;
+    sinceCheckIn.start();
     LoadList();
     ShowInfo(DeskText::CheckedIn, QStringLiteral("提示"));
+    ShowDueOfCheckIn(sinceCheckIn.elapsed());
+}
+
+// The list loaded in the check-in's second shows the new row owing nothing,
+// so it is loaded again once that second is over; the row the operator chose
+// meanwhile stays chosen.
+void TfrmF_JSCost::ShowDueOfCheckIn(qint64 elapsedMs)
+{
+    QTimer::singleShot(qMax<qint64>(0, kFirstDueMs - elapsedMs), this, [this] {
+        if (dialogs_ > 0)
+            return;
+        const QString chosen = HasRow() ? Row("ID") : QString();
+        LoadList();
+        if (!chosen.isEmpty())
+            pData->GetDS()->Locate(QStringLiteral("ID"), {chosen});
+    });
 }
 
 // The row is taken before the checkout opens: what is settled is what the

@@ -33,6 +33,7 @@ private:
     QString Member(const char *column);
     void tmrRefreshTimer();
     void btnInClick();
+    void ShowDueOfCheckIn(qint64 elapsedMs);
     void btnOutClick();
     bool RunCheckout(const DeskRow &row);
     void Save(const QString &sale, const DeskRow &row, const QString &call);

@@ -31,7 +31,7 @@ WholeNumberEdit *NumberBox(QWidget *parent, const char *name)
 {
     auto *box = new WholeNumberEdit(parent);
     box->setObjectName(QLatin1String(name));
-    box->setMaxLength(10);
+    box->SetRange(0, kMostDigits);
     return box;
 }
 
@@ -40,11 +40,6 @@ NullableDateEdit *DateBox(QWidget *parent, const char *name)
     auto *box = new NullableDateEdit(false, parent);
     box->setObjectName(QLatin1String(name));
     return box;
-}
-
-qint64 Whole(const WholeNumberEdit *box)
-{
-    return qBound<qlonglong>(0, box->Value(), kMostDigits);
 }
 
 Currency Amount(const MoneyEdit *box)
@@ -201,11 +196,11 @@ CouponTypeValues TfrmF_T_L_COUPON_TYPE::Values() const
 {
     CouponTypeValues v;
     v.name = edtNAME->text().trimmed();
-    v.amount = Whole(edtAMT);
-    v.quantity = Whole(edtQTY);
-    v.dayGetLimit = Whole(edtDAYGETLIMIT);
-    v.dayUseLimit = Whole(edtDAYUSELIMIT);
-    v.getLimit = Whole(edtGETLIMIT);
+    v.amount = edtAMT->Value();
+    v.quantity = edtQTY->Value();
+    v.dayGetLimit = edtDAYGETLIMIT->Value();
+    v.dayUseLimit = edtDAYUSELIMIT->Value();
+    v.getLimit = edtGETLIMIT->Value();
     v.amountLimit = Amount(edtAMTLIMIT);
     v.validity = rdb1->isChecked()   ? CouponValidity::Permanent
                  : rdb2->isChecked() ? CouponValidity::DateRange
@@ -213,7 +208,7 @@ CouponTypeValues TfrmF_T_L_COUPON_TYPE::Values() const
                                      : CouponValidity::None;
     v.begin = edtBEGINDATE->Value().date();
     v.end = edtENDDATE->Value().date();
-    v.days = Whole(edtINCDAY);
+    v.days = edtINCDAY->Value();
     v.message = mmoMSG->toPlainText();
     return v;
 }

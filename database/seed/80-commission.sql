@@ -17,8 +17,7 @@ insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(new
 insert into T_DD_LISTFIND(ID, MOD, COL, LBL, CONTROL, WIDTH, SHOWINFASTFIND, SEQ) values(newid(), N'T_L_TICHENG', N'CODE', N'模版编号', 'EDIT', 100, 1, 10)
 insert into T_DD_LISTFIND(ID, MOD, COL, LBL, CONTROL, WIDTH, SHOWINFASTFIND, SEQ) values(newid(), N'T_L_TICHENG', N'NAME', N'模版名称', 'EDIT', 100, 1, 20)
 
--- The rule grids: the item shown by its code and name, AMT the one column typed in. The
--- count goods' columns get their styles from their own module's dictionary.
+-- The rule grids: the item shown by its code and name, AMT the one column typed in.
 insert into T_DD_MOD_TABLE(MOD, BASE, LBL, ISTABLE, ISTREE, SEQ, ORDERBY, ISSYS, VIW, EDITFORM, TREEMOD, TREEMODFIELD, OPELIST1, OPELIST2) values(N'T_L_TICHENG_1', N'List', N'按单件商品固定金额', 1, 0, 81, '', 0, '', '', '', '', '', '')
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SEQ, HIDE) values(newid(), N'T_L_TICHENG_1', N'ID', N'ID', N'STR(50)', '', 0, 1, 0, 0, 1, 10, 1)
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SEQ, HIDE) values(newid(), N'T_L_TICHENG_1', N'T_L_TICHENG_ID', N'提成模版', N'STR(50)', '', 0, 1, 0, 0, 1, 20, 1)
@@ -47,6 +46,8 @@ insert into T_DD_MOD_TABLE(MOD, BASE, LBL, ISTABLE, ISTREE, SEQ, ORDERBY, ISSYS,
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SEQ, HIDE) values(newid(), N'T_L_TICHENG_4', N'ID', N'ID', N'STR(50)', '', 0, 1, 0, 0, 1, 10, 1)
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SEQ, HIDE) values(newid(), N'T_L_TICHENG_4', N'T_L_TICHENG_ID', N'提成模版', N'STR(50)', '', 0, 1, 0, 0, 1, 20, 1)
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SEQ, HIDE) values(newid(), N'T_L_TICHENG_4', N'T_L_GOODS_JC_ID', N'计次商品', N'STR(50)', N'T_L_GOODS_JC', 0, 0, 1, 0, 1, 30, 0)
+insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_L_TICHENG_4', N'T_L_GOODS_JC_ID_T_L_GOODS_JC_CODE', N'计次商品编号', 100, 0, 30, 0)
+insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_L_TICHENG_4', N'T_L_GOODS_JC_ID_T_L_GOODS_JC_NAME', N'计次商品名称', 150, 0, 40, 0)
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SEQ, HIDE) values(newid(), N'T_L_TICHENG_4', N'AMT', N'按计次商品固定金额', N'MONEY', '', 0, 0, 0, 0, 0, 40, 0)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_L_TICHENG_4', N'AMT', N'按计次商品固定金额', 120, 0, 50, 0)
 insert into T_DD_MOD_TABLE(MOD, BASE, LBL, ISTABLE, ISTREE, SEQ, ORDERBY, ISSYS, VIW, EDITFORM, TREEMOD, TREEMODFIELD, OPELIST1, OPELIST2) values(N'T_L_TICHENG_5', N'List', N'按计时项目固定金额', 1, 0, 85, '', 0, '', '', '', '', '', '')

@@ -40,6 +40,7 @@ TfrmF_ChangeCard::TfrmF_ChangeCard(QWidget *parent) : TfrmCardOperation(QStringL
     edtCARDBACKNO = Named<QLineEdit>(QStringLiteral("edtCARDBACKNO"), this);
     edtA = Named<WholeNumberEdit>(QStringLiteral("edtA"), this);
     edtA->SetUnit(WholeUnit::Yuan);
+    edtA->SetRange(0, WholeNumberEdit::kMostYuan);
     chkLIMIT = new QCheckBox(QStringLiteral("挂失的卡号/卡面号禁用"), this);
     chkLIMIT->setObjectName(QStringLiteral("chkLIMIT"));
     chkLIMIT->setChecked(true);

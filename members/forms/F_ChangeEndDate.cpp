@@ -10,6 +10,13 @@
 
 TESSVIK_REGISTER_FORM(TfrmF_ChangeEndDate);
 
+namespace {
+
+// Years, months, weeks or days to extend by, as a count's end date takes them.
+constexpr qlonglong kMostEndCount = 9999;
+
+}   // namespace
+
 TfrmF_ChangeEndDate::TfrmF_ChangeEndDate(QWidget *parent)
     : TfrmCardOperation(QStringLiteral("TfrmF_ChangeEndDate"), parent)
 {
@@ -19,6 +26,7 @@ TfrmF_ChangeEndDate::TfrmF_ChangeEndDate(QWidget *parent)
     cbxENDTYPE->addItems({QStringLiteral("永久"), QStringLiteral("年"), QStringLiteral("月"), QStringLiteral("周"),
                           QStringLiteral("天"), QStringLiteral("指定时间")});
     edtENDQTY = Named<WholeNumberEdit>(QStringLiteral("edtENDQTY"), this);
+    edtENDQTY->SetRange(0, kMostEndCount);
     edtENDDATE1 = new NullableDateEdit(false, this);
     edtENDDATE1->setObjectName(QStringLiteral("edtENDDATE1"));
     edtNewENDDATE = Named<QLineEdit>(QStringLiteral("edtNewENDDATE"), this);

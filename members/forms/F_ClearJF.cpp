@@ -136,7 +136,7 @@ QWidget *TfrmF_ClearJF::BuildBottom()
     auto *bottom = new QWidget(this);
     auto *row = new QHBoxLayout(bottom);
     row->addWidget(new QLabel(QStringLiteral("将所有选中会员的积分更新为："), bottom));
-    edtJF = Named<QSpinBox>(bottom, QStringLiteral("edtJF"));
+    edtJF = Named<WholeSpinBox>(bottom, QStringLiteral("edtJF"));
     edtJF->setRange(0, 999999999);
     edtJF->setValue(0);
     row->addWidget(edtJF);

@@ -9,6 +9,7 @@ TfrmF_MoveJF::TfrmF_MoveJF(QWidget *parent) : TfrmCardTransfer(QStringLiteral("T
 {
     MemberPanel();
     edtINJF = Named<WholeNumberEdit>(QStringLiteral("edtINJF"), this);
+    edtINJF->SetRange(0, WholeNumberEdit::kMostCount);
     BuildRows(edtINJF, QStringLiteral("转入积分："));
     Start();
 }

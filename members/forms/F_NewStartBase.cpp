@@ -60,7 +60,7 @@ void TfrmNewStartBase::BuildControls()
         value = edtAMT = new MoneyEdit(this);
     } else {
         // Whole numbers only: a typed fraction cannot arise to be rounded.
-        value = edtValue = new QSpinBox(this);
+        value = edtValue = new WholeSpinBox(this);
         edtValue->setRange(-999999999, 999999999);
     }
     value->setObjectName(QStringLiteral("edtValue"));

@@ -41,6 +41,7 @@ TfrmF_T_L_BACK::TfrmF_T_L_BACK(QWidget *parent) : TfrmCardOperation(QStringLiter
     chkYAJIN->setObjectName(QStringLiteral("chkYAJIN"));
     edtYAJIN = Named<WholeNumberEdit>(QStringLiteral("edtYAJIN"), this);
     edtYAJIN->SetUnit(WholeUnit::Yuan);
+    edtYAJIN->SetRange(0, WholeNumberEdit::kMostYuan);
     auto *deposit = new QHBoxLayout;
     deposit->addWidget(edtYAJIN);
     deposit->addWidget(new QLabel(QStringLiteral("元"), this));

@@ -1,5 +1,6 @@
 #include "platform/ui/DataEditors.h"
 
+#include "platform/base/FormatSettings.h"
 #include "platform/dataset/Currency.h"
 #include "platform/dataset/FieldValue.h"
 #include "platform/ui/MessageBoxes.h"
@@ -79,6 +80,20 @@ void DataAware::WriteValue(const QVariant &value)
         Refresh();
 }
 
+// QVariant cannot write an exact amount as text by itself, and writes a date
+// as stored ("2027-12-15T00:00:00.000"): a date is shown in the system's format.
+QString DbLineEdit::ShownText(const QVariant &value)
+{
+    switch (value.userType()) {
+    case QMetaType::QDate:
+        return DateToStr(value.toDate());
+    case QMetaType::QDateTime:
+        return DateTimeToStr(value.toDateTime());
+    default:
+        return value.userType() == qMetaTypeId<Currency>() ? value.value<Currency>().ToText() : value.toString();
+    }
+}
+
 DbLineEdit::DbLineEdit(QWidget *parent, DataFieldRule rule) : QLineEdit(parent), DataAware(*this, rule)
 {
     // A number being typed ("-", "1e") is no value yet: it is judged once the edit completes.
@@ -120,8 +135,7 @@ void DbLineEdit::FinishEdit()
 void DbLineEdit::ShowValue(const QVariant &value)
 {
     editing_ = false;   // a value from elsewhere (another record) ends the edit
-    // QVariant cannot write an exact amount as text by itself.
-    setText(value.userType() == qMetaTypeId<Currency>() ? value.value<Currency>().ToText() : value.toString());
+    setText(ShownText(value));
 }
 
 DbMemo::DbMemo(QWidget *parent, DataFieldRule rule) : QPlainTextEdit(parent), DataAware(*this, rule)

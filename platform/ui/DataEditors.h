@@ -78,6 +78,7 @@ protected:
     void ShowValue(const QVariant &value) override;
 
 private:
+    static QString ShownText(const QVariant &value);
     QVariant TypedValue() const;
     void TakeKeystroke();
     void FinishEdit();

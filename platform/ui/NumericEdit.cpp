@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
+#include <QValidator>
 
 #include <algorithm>
 
@@ -18,46 +19,127 @@ bool IsDecimalPoint(QChar c)
     return c == QLatin1Char('.') || c == QChar(u'。') || c == QChar(u'．') || c == QChar(u'｡');
 }
 
-bool HasDecimalPoint(const QString &text)
+bool IsPlainDigit(QChar c)
 {
-    return std::any_of(text.cbegin(), text.cend(), IsDecimalPoint);
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-// What follows a refused decimal point: more of the same fraction.
-bool IsFraction(const QString &typed)
+// Grouped by thousands, with a minus sign: for the range in a warning.
+QString GroupedWithSign(qlonglong value)
 {
-    return !typed.isEmpty()
-           && std::all_of(typed.cbegin(), typed.cend(), [](QChar c) { return c.isDigit() || IsDecimalPoint(c); });
+    const QString digits = WholeNumberEdit::Formatted(qAbs(value));
+    return value < 0 ? QLatin1Char('-') + digits : digits;
 }
 
-// The box's pattern; tells whether the text it refused last had a decimal
-// point, which the box then refuses aloud.
-class WholeNumberValidator : public QRegularExpressionValidator {
+// The text of a box's line, judged by the box's own range.
+class WholeNumberValidator : public QValidator {
 public:
-    using QRegularExpressionValidator::QRegularExpressionValidator;
-    State validate(QString &input, int &pos) const override
+    explicit WholeNumberValidator(WholeNumberEdit *box) : QValidator(box), box_(box) { }
+    State validate(QString &input, int &) const override
     {
-        refusedDecimalPoint_ = HasDecimalPoint(input);
-        return refusedDecimalPoint_ ? Invalid : QRegularExpressionValidator::validate(input, pos);
+        refusal_ = JudgeWholeText(input, box_->Least(), box_->Most());
+        return refusal_ == WholeRefusal::None ? Acceptable : Invalid;
     }
-    bool RefusedDecimalPoint() const { return refusedDecimalPoint_; }
+    WholeRefusal Refusal() const { return refusal_; }
 
 private:
-    mutable bool refusedDecimalPoint_ = false;
+    const WholeNumberEdit *box_;
+    mutable WholeRefusal refusal_ = WholeRefusal::None;
 };
 
 }   // namespace
 
-WholeNumberEdit::WholeNumberEdit(QWidget *parent) : QLineEdit(parent)
+WholeRefusal JudgeWholeText(const QString &text, qlonglong least, qlonglong most)
+{
+    if (std::any_of(text.cbegin(), text.cend(), IsDecimalPoint))
+        return WholeRefusal::DecimalPoint;
+    QString plain = text.trimmed();
+    plain.remove(QLatin1Char(','));
+    const bool bracketed = plain.startsWith(QLatin1Char('('));
+    const bool negative = bracketed || plain.startsWith(QLatin1Char('-'));
+    if (negative)
+        plain.remove(0, 1);
+    if (bracketed && plain.endsWith(QLatin1Char(')')))
+        plain.chop(1);
+    if (!std::all_of(plain.cbegin(), plain.cend(), IsPlainDigit))
+        return WholeRefusal::NotADigit;
+    if (negative && least >= 0)
+        return WholeRefusal::Negative;
+    const qlonglong size = plain.size() > kMaxDigits ? WholeNumberEdit::kMost + 1 : plain.toLongLong();
+    const bool beyond = negative ? -size < least : size > most;
+    return beyond && size > 0 ? WholeRefusal::OutOfRange : WholeRefusal::None;
+}
+
+QString WholeRefusalText(WholeRefusal why, WholeUnit unit, qlonglong least, qlonglong most)
+{
+    const QString whole = unit == WholeUnit::Yuan ? QStringLiteral("整数元") : QStringLiteral("整数");
+    switch (why) {
+    case WholeRefusal::None:
+        break;
+    case WholeRefusal::DecimalPoint:
+        return WholeNumberEdit::DecimalRefusal(unit);
+    case WholeRefusal::NotADigit:
+        return QStringLiteral("只能输入%1，不能输入字母或符号！").arg(whole);
+    case WholeRefusal::Negative:
+        return QStringLiteral("只能输入%1，不能输入负数！").arg(whole);
+    case WholeRefusal::OutOfRange:
+        return QStringLiteral("只能输入%1到%2之间的%3！").arg(GroupedWithSign(least), GroupedWithSign(most), whole);
+    }
+    return {};
+}
+
+WholeEntryGuard::WholeEntryGuard(QLineEdit *line, const QList<QWidget *> &keyTargets, std::function<void()> keep,
+                                 std::function<void()> restore, std::function<void()> settle)
+    : QObject(line), keep_(std::move(keep)), restore_(std::move(restore)), settle_(std::move(settle))
+{
+    for (QWidget *target : keyTargets)
+        target->installEventFilter(this);
+    connect(line, &QLineEdit::editingFinished, this, [this] { EndEntry(); });
+}
+
+// The keys typed before the warning shows belong to the refused entry.
+bool WholeEntryGuard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const QString typed = static_cast<QKeyEvent *>(event)->text();
+    if (refusing_ && !typed.isEmpty() && typed.at(0).isPrint())
+        return true;
+    if (!inEntry_) {
+        keep_();
+        inEntry_ = true;
+    }
+    return false;
+}
+
+void WholeEntryGuard::Refuse(const QString &warning, WholeRefusal why)
+{
+    if (refusing_)
+        return;
+    refusing_ = true;
+    // Text set without keys was refused whole: the line still holds what it had.
+    const bool restore = inEntry_ && (why == WholeRefusal::Negative || why == WholeRefusal::OutOfRange);
+    QMetaObject::invokeMethod(
+        this,
+        [this, warning, restore] {
+            if (restore)
+                restore_();
+            ShowWarning(warning);
+            settle_();
+            refusing_ = false;
+        },
+        Qt::QueuedConnection);
+}
+
+WholeNumberEdit::WholeNumberEdit(QWidget *parent)
+    : QLineEdit(parent), guard_(new WholeEntryGuard(
+                             this, {this}, [this] { entryText_ = text(); }, [this] { setText(entryText_); }))
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    const QString digits = QStringLiteral("[0-9,]{0,%1}").arg(kMaxDigits + kMaxDigits / 3);
-    auto *validator = new WholeNumberValidator(
-        QRegularExpression(QStringLiteral("\\s*(-?%1|\\(%1\\)?)\\s*").arg(digits)), this);
+    auto *validator = new WholeNumberValidator(this);
     setValidator(validator);
     connect(this, &QLineEdit::inputRejected, this, [this, validator] {
-        if (validator->RefusedDecimalPoint())
-            RefuseDecimal();
+        guard_->Refuse(WholeRefusalText(validator->Refusal(), unit_, least_, most_), validator->Refusal());
     });
     connect(this, &QLineEdit::editingFinished, this, [this] {
         if (!IsBlank())
@@ -65,35 +147,16 @@ WholeNumberEdit::WholeNumberEdit(QWidget *parent) : QLineEdit(parent)
     });
 }
 
+void WholeNumberEdit::SetRange(qlonglong least, qlonglong most)
+{
+    least_ = least;
+    most_ = most;
+}
+
 QString WholeNumberEdit::DecimalRefusal(WholeUnit unit)
 {
     return unit == WholeUnit::Yuan ? QStringLiteral("只能输入整数元，不能输入小数！")
                                    : QStringLiteral("只能输入整数，不能输入小数！");
-}
-
-// The warning waits for the keys already typed, so the fraction typed with
-// the point is refused with it; once the operator has read it, digits count again.
-void WholeNumberEdit::RefuseDecimal()
-{
-    if (refusingFraction_)
-        return;
-    refusingFraction_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            ShowWarning(DecimalRefusal(unit_));
-            refusingFraction_ = false;
-        },
-        Qt::QueuedConnection);
-}
-
-void WholeNumberEdit::keyPressEvent(QKeyEvent *event)
-{
-    if (refusingFraction_ && IsFraction(event->text())) {
-        event->accept();
-        return;
-    }
-    QLineEdit::keyPressEvent(event);
 }
 
 qlonglong WholeNumberEdit::Value() const
@@ -103,6 +166,7 @@ qlonglong WholeNumberEdit::Value() const
 
 void WholeNumberEdit::SetValue(qlonglong value)
 {
+    guard_->EndEntry();
     setText(Formatted(value));
 }
 
@@ -122,6 +186,24 @@ qlonglong WholeNumberEdit::Parsed(const QString &text)
     plain.remove(QLatin1Char('(')).remove(QLatin1Char(')')).remove(QLatin1Char('-'));
     const qlonglong value = plain.left(kMaxDigits).toLongLong();
     return negative ? -value : value;
+}
+
+WholeSpinBox::WholeSpinBox(QWidget *parent)
+    : QSpinBox(parent),
+      guard_(new WholeEntryGuard(
+          lineEdit(), {this, lineEdit()}, [this] { entryValue_ = value(); }, [this] { setValue(entryValue_); },
+          // A number kept short of the least shows the value held instead.
+          [this] { setValue(value()); }))
+{
+}
+
+QValidator::State WholeSpinBox::validate(QString &input, int &pos) const
+{
+    const WholeRefusal why = JudgeWholeText(input, minimum(), maximum());
+    if (why == WholeRefusal::None)
+        return QSpinBox::validate(input, pos);
+    guard_->Refuse(WholeRefusalText(why, WholeUnit::Number, minimum(), maximum()), why);
+    return QValidator::Invalid;
 }
 
 MoneyEdit::MoneyEdit(QWidget *parent) : QLineEdit(parent)

@@ -2,22 +2,64 @@
 #include "platform/dataset/Currency.h"
 
 #include <QLineEdit>
+#include <QSpinBox>
 
 #include <functional>
 
 // What a whole-number box counts; a box of yuan says so when it refuses a decimal.
 enum class WholeUnit { Number, Yuan };
 
+// Why a whole-number box refuses a text: a decimal point, a letter or other
+// sign, a minus where the box takes no negative, or a number beyond its range.
+enum class WholeRefusal { None, DecimalPoint, NotADigit, Negative, OutOfRange };
+
+// What the box refuses text for within least..most; a number still short of
+// least but of the right sign may yet be typed on, so it is not refused.
+WholeRefusal JudgeWholeText(const QString &text, qlonglong least, qlonglong most);
+QString WholeRefusalText(WholeRefusal why, WholeUnit unit, qlonglong least, qlonglong most);
+
+// Refuses aloud what a whole-number box's line refused: the warning waits
+// for the keys already typed, which are dropped with the refused one, so
+// "5.5" never becomes 55 and "1e3" never 13. A minus or a number out of
+// range brings back the text the box had before the entry, so a number is
+// never cut to what fits.
+class WholeEntryGuard : public QObject {
+public:
+    // Watches the keys sent to each of the widgets; line is where the text
+    // is, keep and restore take and bring back the box's value of before an
+    // entry, settle shows the value the box holds once the warning is read.
+    WholeEntryGuard(
+        QLineEdit *line, const QList<QWidget *> &keyTargets, std::function<void()> keep, std::function<void()> restore,
+        std::function<void()> settle = [] {});
+    void Refuse(const QString &warning, WholeRefusal why);
+    // A text set by the program ends the operator's entry.
+    void EndEntry() { inEntry_ = false; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::function<void()> keep_;
+    std::function<void()> restore_;
+    std::function<void()> settle_;
+    bool inEntry_ = false;
+    bool refusing_ = false;
+};
+
 // A whole-number box that may stay blank; it shows its value as ",0;(,0)":
-// digits grouped by thousands, a negative value in brackets. A decimal point
-// typed, pasted or committed is refused with a warning, and so are the digits
-// typed with it before the warning shows (the fraction), so 5.5 never becomes 55.
+// digits grouped by thousands, a negative value in brackets. What it cannot
+// take (a decimal point, a letter, a minus or a number out of its range),
+// typed, pasted or committed, is refused with a warning (WholeEntryGuard).
 class WholeNumberEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit WholeNumberEdit(QWidget *parent = nullptr);
     void SetUnit(WholeUnit unit) { unit_ = unit; }
     WholeUnit Unit() const { return unit_; }
+    // The values the box takes; by default any of fifteen digits.
+    void SetRange(qlonglong least, qlonglong most);
+    qlonglong Least() const { return least_; }
+    qlonglong Most() const { return most_; }
     bool IsBlank() const { return text().trimmed().isEmpty(); }
     // The value typed or shown; 0 when blank.
     qlonglong Value() const;
@@ -29,14 +71,32 @@ public:
     // The warning of a refused decimal point.
     static QString DecimalRefusal(WholeUnit unit);
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    // The largest number of fifteen digits, which stays exact as a double too.
+    static constexpr qlonglong kMost = 999999999999999;
+    // The most a count column (int) holds, and the most whole yuan of a money column.
+    static constexpr qlonglong kMostCount = 2147483647;
+    static constexpr qlonglong kMostYuan = 922337203685477;
 
 private:
-    void RefuseDecimal();
-
     WholeUnit unit_ = WholeUnit::Number;
-    bool refusingFraction_ = false;
+    qlonglong least_ = -kMost;
+    qlonglong most_ = kMost;
+    QString entryText_;
+    WholeEntryGuard *guard_;
+};
+
+// A spin box of whole numbers that refuses a decimal point, letters, a minus
+// below a range from 0 and a number beyond its range aloud, as the
+// whole-number box does, instead of dropping the key unseen.
+class WholeSpinBox : public QSpinBox {
+    Q_OBJECT
+public:
+    explicit WholeSpinBox(QWidget *parent = nullptr);
+    QValidator::State validate(QString &input, int &pos) const override;
+
+private:
+    int entryValue_ = 0;
+    WholeEntryGuard *guard_;
 };
 
 // An amount box that may stay blank, shown as "#,0.##": digits grouped by

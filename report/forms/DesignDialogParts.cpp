@@ -1,6 +1,7 @@
 #include "report/forms/DesignDialogParts.h"
 
 #include "platform/ui/DialogButtons.h"
+#include "platform/ui/NumericEdit.h"
 #include "report/DesignerRules.h"
 #include "report/TemplateEditing.h"
 
@@ -33,7 +34,7 @@ QLayout *OkCancelRow(QDialog *dialog)
 
 QSpinBox *NamedSpin(QWidget *owner, const QString &name, int minimum, int maximum, int value)
 {
-    auto *spin = new QSpinBox(owner);
+    auto *spin = new WholeSpinBox(owner);
     spin->setObjectName(name);
     spin->setRange(minimum, maximum);
     spin->setValue(value);

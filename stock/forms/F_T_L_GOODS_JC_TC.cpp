@@ -10,6 +10,7 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/NumericEdit.h"
 #include "screens/Binding.h"
 #include "screens/DictGrid.h"
 #include "stock/CountGoods.h"
@@ -50,7 +51,7 @@ void TfrmF_T_L_GOODS_JC_TC::MakeFixedLayout()
     form->addWidget(grdDetail, 2, 0, 1, 4);
     form->setRowStretch(2, 1);
     edtT_L_GOODS_JC = Named<ButtonEdit>(pnlClient, QStringLiteral("edtT_L_GOODS_JC"));
-    edtTIMES = Named<QSpinBox>(pnlClient, QStringLiteral("edtTIMES"));
+    edtTIMES = Named<WholeSpinBox>(pnlClient, QStringLiteral("edtTIMES"));
     edtTIMES->setRange(1, 999999);
     auto *btnAdd = DialogButton(pnlClient, QStringLiteral("btnAdd"), QStringLiteral("添加"));
     auto *entry = new QHBoxLayout;

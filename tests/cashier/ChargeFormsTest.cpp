@@ -6,6 +6,7 @@
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
+#include "platform/base/FormatSettings.h"
 #include "platform/base/Pkg.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/MessageBus.h"
@@ -478,6 +479,24 @@ TEST_F(MoneyFormsTest, TheQuickConsumptionsSalesmenArePickedOrCleared)
             OkPayingCash(form);
         });
         EXPECT_EQ(Scalar("select T_L_YEWUYUAN_ID from T_L_COST").toStdString(), c.saved);
+    }
+}
+
+// The member's end date in the member panel of each money window reads as
+// the reports show dates, not as stored.
+TEST_F(MoneyFormsTest, TheMemberPanelsShowTheEndDateAsADate)
+{
+    Db().execute(QStringLiteral("update T_L_CLIENT set ENDDATE='2027-12-15' where ID='c1'"));
+    const QString shown = DateToStr(QDate(2027, 12, 15));
+    for (const auto &[form, key] : {std::pair{"TfrmF_Charge", "ChargeClientID"},
+                                    {"TfrmF_FastCost", "FastCostClientID"},
+                                    {"TfrmF_Cost", "CostClientID"},
+                                    {"TfrmF_CostJC", "CostJCClientID"}}) {
+        SCOPED_TRACE(form);
+        Open(form, key, "c1", [&shown](QWidget *window) {
+            EXPECT_EQ(Find<QLineEdit>(window, QStringLiteral("edtENDDATE"))->text(), shown);
+            Shot(window, (QStringLiteral("end-date-") + window->objectName() + ".png").toUtf8().constData());
+        });
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/NumericEdit.h"
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -150,7 +151,18 @@ TEST_F(CountFormsTest, ATopUpRefusesInItsOrderAndSavesNothing)
         const char *focus;
     } cases[] = {
         {[](QWidget *form) { Type(form, "edtQTY", "0"); }, "请输入正确的次数！", "edtQTY"},
-        {[](QWidget *form) { Type(form, "edtQTY", "-1"); }, "请输入正确的次数！", "edtQTY"},
+        // The box itself refuses a minus aloud and stays blank.
+        {[](QWidget *form) {
+             QString warning;
+             ModalAnswer box([&warning](QWidget *modal) {
+                 warning = MessageBoxText(modal);
+                 modal->close();
+             });
+             Type(form, "edtQTY", "-1");
+             EXPECT_TRUE(WaitFor([&box] { return box.answered(); }, 5000));
+             EXPECT_EQ(warning, WholeRefusalText(WholeRefusal::Negative, WholeUnit::Number, 0, 1));
+         },
+         "请输入正确的次数！", "edtQTY"},
         {[](QWidget *form) { Find<QComboBox>(form, "cbxGoods")->setCurrentIndex(-1); }, "请选择计次商品！", "cbxGoods"},
         {[](QWidget *form) { Find<QComboBox>(form, "cbxGoods")->setCurrentIndex(1); }, "请选择计次商品规则！",
          "cbxRule"},

@@ -96,6 +96,19 @@ protected:
         EXPECT_TRUE(ran);
     }
 
+    // 进场 with the first item for the card; the box shown after it.
+    static QString CheckInAtTheDesk(QWidget *desk, const QString &card)
+    {
+        ModalChain chain({[](QWidget *picker) { Click(picker, QStringLiteral("btnOK")); },
+                          [card](QWidget *cardDialog) {
+                              SetText(cardDialog, QStringLiteral("edtCODE"), card);
+                              Click(cardDialog, QStringLiteral("btnOK"));
+                          },
+                          Press(QMessageBox::Ok)});
+        Click(desk, QStringLiteral("btnIn"));
+        return chain.Texts().value(2);
+    }
+
     static DataSet *Rows(QWidget *desk) { return Find<GridView>(desk, QStringLiteral("grdData"))->Data(); }
     static QStringList Ids(QWidget *desk)
     {
@@ -184,14 +197,7 @@ TEST_F(TimedDeskFormTest, CancelNeedsTheRightAndNamesARowSettledMeanwhile)
 TEST_F(TimedDeskFormTest, CheckInPicksTheItemThenTheMemberAndRemarksAreKept)
 {
     Open([&](QWidget *desk) {
-        ModalChain chain({[](QWidget *picker) { Click(picker, QStringLiteral("btnOK")); },
-                          [](QWidget *card) {
-                              SetText(card, QStringLiteral("edtCODE"), QStringLiteral("802"));
-                              Click(card, QStringLiteral("btnOK"));
-                          },
-                          Press(QMessageBox::Ok)});
-        Click(desk, QStringLiteral("btnIn"));
-        EXPECT_EQ(chain.Texts().value(2), DeskText::CheckedIn);
+        EXPECT_EQ(CheckInAtTheDesk(desk, QStringLiteral("802")), DeskText::CheckedIn);
         EXPECT_EQ(Ids(desk).size(), 3);
         Choose(desk, QStringLiteral("r1"));
         ModalChain remark({[](QWidget *input) {
@@ -204,6 +210,36 @@ TEST_F(TimedDeskFormTest, CheckInPicksTheItemThenTheMemberAndRemarksAreKept)
     EXPECT_EQ(Scalar(QStringLiteral("select REMARK from T_L_COST_JS where ID='r1'")), QStringLiteral("O'Neil 3号桌"));
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_COST_JS where T_L_CLIENT_ID='c2' and ENDDATE is null")),
               2);
+}
+
+// Checked in and settled at once: the row owes nothing in its first second,
+// and the desk shows its first period without 查询.
+TEST_F(TimedDeskFormTest, ARowJustCheckedInShowsItsDueAndChecksOutWithoutAQuery)
+{
+    Open([&](QWidget *desk) {
+        const QStringList before = Ids(desk);
+        ASSERT_EQ(CheckInAtTheDesk(desk, QStringLiteral("801")), DeskText::CheckedIn);
+        QString added;
+        for (const QString &id : Ids(desk))
+            if (!before.contains(id))
+                added = id;
+        ASSERT_FALSE(added.isEmpty());
+        Choose(desk, added);
+        const auto due = [desk] { return Rows(desk)->FieldByName(QStringLiteral("COST")).AsCurrency(); };
+        EXPECT_TRUE(WaitFor([&] { return due().ToFen() > 0; }, 5000)) << "the new row still owes nothing";
+        EXPECT_EQ(Ids(desk).value(Rows(desk)->RecNo() - 1), added) << "the refresh moved the chosen row";
+        // The checkout, or the warning of a row that owes nothing.
+        ModalChain checkOut({[](QWidget *window) {
+                                 if (window->findChild<QLineEdit *>(QStringLiteral("edtCOSTAMT")))
+                                     Click(window, QStringLiteral("btnOk"));
+                                 else
+                                     window->close();
+                             },
+                             Press(QMessageBox::Ok)});
+        Click(desk, QStringLiteral("btnOut"));
+        EXPECT_EQ(checkOut.Texts(), (QStringList{"", DeskText::Saved}));
+    });
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_COST where AMT=10 and COSTTYPE='JSXF'")), 1);
 }
 
 }   // namespace

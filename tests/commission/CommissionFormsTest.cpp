@@ -243,6 +243,36 @@ TEST_F(CommissionFormsTest, ItemsPickedTwiceAreAddedOnceAndSelectedRowsAreDelete
     });
 }
 
+// Each items page shows which item a rule is for: its code and name.
+TEST_F(CommissionFormsTest, EveryItemsPageShowsTheItemsCodeAndName)
+{
+    Edit(kTemplate, [](QWidget *form) {
+        ClickWith(form, QStringLiteral("btnAdd4"), [](QWidget *picker) {
+            SelectRows(Find<GridView>(picker, QStringLiteral("grdData")), {0});
+            Click(picker, QStringLiteral("btnOK"));
+        });
+        ClickWith(form, QStringLiteral("btnAdd5"), [](QWidget *picker) { Click(picker, QStringLiteral("btnOK")); });
+        const struct {
+            const char *grid;
+            QString codeCaption, nameCaption, code, name;
+        } pages[] = {{"grdData4", "计次商品编号", "计次商品名称", "J01", "洗车"},
+                     {"grdData5", "计时项目编号", "计时项目名称", "T01", "台球"}};
+        for (const auto &page : pages) {
+            SCOPED_TRACE(page.grid);
+            auto *grid = Find<GridView>(form, QLatin1String(page.grid));
+            const int code = ColumnCaptioned(grid, page.codeCaption);
+            const int name = ColumnCaptioned(grid, page.nameCaption);
+            ASSERT_GE(code, 0);
+            ASSERT_GE(name, 0);
+            EXPECT_FALSE(grid->Table()->isColumnHidden(code));
+            EXPECT_EQ(grid->DisplayText(0, code), page.code);
+            EXPECT_EQ(grid->DisplayText(0, name), page.name);
+        }
+        Find<QTabWidget>(form, QStringLiteral("pgcMain"))->setCurrentIndex(3);
+        Shot(form, "commission-count-goods-names.png");
+    });
+}
+
 TEST_F(CommissionFormsTest, SavedRulesComeBackAndASecondSaveKeepsOneBillRow)
 {
     QString inputCaption;

@@ -109,6 +109,43 @@ TEST_F(CalcSumFormTest, FirstHandoverShowsTheShiftAndStoresWhatIsLeftInTheTill)
     EXPECT_EQ(Text(next.get(), "CHARGEIN"), QStringLiteral(" ￥0.00"));
 }
 
+// The texts of the grid's column with the caption, row by row.
+QStringList ColumnTexts(QWidget *form, const char *grid, const QString &caption)
+{
+    auto *view = Find<GridView>(form, QLatin1String(grid));
+    QStringList texts;
+    for (int column = 0; column < view->ColumnCount(); ++column)
+        if (view->Column(column).caption == caption)
+            for (int row = 0; row < view->Data()->RecordCount(); ++row)
+                texts << view->DisplayText(row, column);
+    return texts;
+}
+
+// The details name the kinds of sales, top-ups and tenders as staff say
+// them, not by their stored codes.
+TEST_F(CalcSumFormTest, TheDetailsNameTheKindsNotTheirCodes)
+{
+    Run("insert into T_L_COST(ID, BILLCODE, COSTTYPE, T_L_CLIENT_ID, AMT, T_L_SHOP_ID, CREATEUSER, CREATEDATE) values"
+        "('k1', 'B1', 'SPXF', 'c1', 30, 's1', 'u1', dateadd(second, -3, getdate())),"
+        "('k2', 'B2', 'KSXF', 'c1', 20, 's1', 'u1', dateadd(second, -2, getdate())),"
+        "('k3', 'B3', 'JCXF', 'c1', 0, 's1', 'u1', dateadd(second, -1, getdate()))");
+    Run("insert into T_D_COSTCASH(ID, BILLID, CALLTYPE, PAYTYPE, AMT, T_L_SHOP_ID, CREATEUSER, CREATEDATE) values"
+        "('d1', 't1', 'TCCZ', 'CASH', 300, 's1', 'u1', dateadd(second, -3, getdate())),"
+        "('d2', 'k1', 'SPXF', 'COUPON', 10, 's1', 'u1', dateadd(second, -2, getdate())),"
+        "('d3', 'k1', 'SPXF', 'PAVLEN', 20, 's1', 'u1', dateadd(second, -1, getdate()))");
+    const QTime saved = QTime::currentTime();
+    ASSERT_TRUE(WaitFor([&] { return QTime::currentTime().second() != saved.second(); }, 3000));
+    auto form = Open();
+    EXPECT_EQ(ColumnTexts(form.get(), "grdRPT_SUM_COST", QStringLiteral("类型")),
+              (QStringList{"商品消费", "快速消费", "计次消费"}));
+    EXPECT_EQ(ColumnTexts(form.get(), "grdRPT_SUM_CASH", QStringLiteral("业务类型")),
+              (QStringList{"套餐充值", "商品消费", "商品消费"}));
+    EXPECT_EQ(ColumnTexts(form.get(), "grdRPT_SUM_CASH", QStringLiteral("结算方式")),
+              (QStringList{"现金", "优惠券", "移动支付"}));
+    Find<QTabWidget>(form.get(), "pgcMain")->setCurrentIndex(7);
+    Shot(form.get(), "calcsum-cash-kinds.png");
+}
+
 TEST_F(CalcSumFormTest, BusinessAfterOpeningOrAnotherFormsHandoverBlocksUntilReopened)
 {
     SaveBusiness();

@@ -8,6 +8,7 @@
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
 #include "members/CardOperations.h"
+#include "platform/base/FormatSettings.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/FindEditors.h"
@@ -550,6 +551,18 @@ TEST_F(CardOperationFormsTest, Pictures)
             c.fill(form);
             Shot(form, c.picture);
         });
+}
+
+// The member's end date in the panel of the card operations reads as the
+// reports show dates, not as stored.
+TEST_F(CardOperationFormsTest, TheMemberPanelShowsTheEndDateAsADate)
+{
+    Run("update T_L_CLIENT set ENDDATE='2027-12-15' where ID='M2'");
+    for (const char *form : {"TfrmF_JFChange", "TfrmF_T_L_BACK", "TfrmF_ChangeEndDate"}) {
+        SCOPED_TRACE(form);
+        Open(QLatin1String(form), "M2",
+             [](QWidget *w) { EXPECT_EQ(Find<QLineEdit>(w, "edtENDDATE")->text(), DateToStr(QDate(2027, 12, 15))); });
+    }
 }
 
 }   // namespace

@@ -379,6 +379,24 @@ TEST_F(SmsScreensTest, TheAccountIsSavedOnlyOnceTheGatewayAcceptsIt)
     ExpectNoSecret();
 }
 
+// The operator who sent a message is named, not given by his ID.
+TEST_F(SmsScreensTest, TheLogNamesTheOperators)
+{
+    Exec(QStringLiteral("insert into T_L_EMPLOY(ID, CODE, NAME) values('e7', '007', N'收银小王') "
+                        "insert into T_L_SMSLOG(ID, CREATEDATE, MOBILE, BSEND, CREATEUSER) values "
+                        "(1, getdate(), '13800000001', 1, 'e7')"));
+    std::unique_ptr<QDialog> form(Open("TfrmF_SmsLog"));
+    form->show();
+    auto *grid = Find<GridView>(form.get(), QStringLiteral("grdData"));
+    ASSERT_EQ(grid->Data()->RecordCount(), 1);
+    QStringList operators;
+    for (int column = 0; column < grid->ColumnCount(); ++column)
+        if (grid->Column(column).caption == QStringLiteral("操作员"))
+            operators << grid->DisplayText(0, column);
+    EXPECT_EQ(operators, QStringList{QStringLiteral("收银小王")});
+    Shot(form.get(), "sms-log-operators.png");
+}
+
 TEST_F(SmsScreensTest, TheLogDeletesExactlyTheSelectedRows)
 {
     for (int id = 1; id <= 5; ++id)

@@ -94,6 +94,62 @@ TEST(WholeNumberEditTest, ADecimalPointIsRefusedAloudAndNeverChangesTheValuesSiz
     EXPECT_TRUE(WholeNumberEdit::DecimalRefusal(WholeUnit::Yuan).contains(QStringLiteral("整数元")));
 }
 
+// What a box refuses by its range: letters and signs always, a minus below a
+// range from 0, a number beyond the range at either end; a number still
+// short of a least above 0 may be typed on.
+TEST(WholeNumberEditTest, TextIsJudgedByTheBoxsRange)
+{
+    const struct {
+        const char *text;
+        qlonglong least, most;
+        WholeRefusal why;
+    } cases[] = {
+        {"", 0, 9, WholeRefusal::None},
+        {"1,234", 0, 9999, WholeRefusal::None},
+        {"(12)", -99, 99, WholeRefusal::None},
+        {"-", -99, 99, WholeRefusal::None},
+        {"0", 1, 99, WholeRefusal::None},
+        {"1e3", 0, 9999, WholeRefusal::NotADigit},
+        {"12+", -99, 99, WholeRefusal::NotADigit},
+        {"--1", -99, 99, WholeRefusal::NotADigit},
+        {"１２", 0, 99, WholeRefusal::NotADigit},
+        {"-3", 0, 99, WholeRefusal::Negative},
+        {"(3)", 0, 99, WholeRefusal::Negative},
+        {"100", 0, 99, WholeRefusal::OutOfRange},
+        {"-100", -99, 99, WholeRefusal::OutOfRange},
+        {"1234567890123456", -WholeNumberEdit::kMost, WholeNumberEdit::kMost, WholeRefusal::OutOfRange},
+        {"9.", 0, 99, WholeRefusal::DecimalPoint},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(JudgeWholeText(QString::fromUtf8(c.text), c.least, c.most), c.why) << c.text;
+    EXPECT_EQ(WholeRefusalText(WholeRefusal::OutOfRange, WholeUnit::Yuan, 0, 99999999),
+              QStringLiteral("只能输入0到99,999,999之间的整数元！"));
+}
+
+// A number too long for the box brings back what the box held before the
+// entry, aloud; one that fits is taken whole.
+TEST(WholeNumberEditTest, ANumberTooLongIsRefusedWholeNotCut)
+{
+    QWidget form;
+    auto *box = new WholeNumberEdit(&form);
+    box->setObjectName("edtA");
+    box->SetRange(0, 99999999);
+    box->SetValue(25);
+    form.show();
+    QStringList warnings;
+    ModalAnswer warning([&warnings](QWidget *modal) {
+        warnings << MessageBoxText(modal);
+        modal->close();
+    });
+    KeyIn(&form, "edtA", "1234567890");
+    ASSERT_TRUE(WaitFor([&warning] { return warning.answered(); }, 5000));
+    EXPECT_EQ(warnings, QStringList{WholeRefusalText(WholeRefusal::OutOfRange, WholeUnit::Number, 0, 99999999)});
+    EXPECT_EQ(box->text(), "25");
+    EXPECT_EQ(box->Value(), 25);
+    KeyIn(&form, "edtA", "99999999");
+    EXPECT_EQ(box->Value(), 99999999);
+}
+
 TEST(MoneyEditTest, ShowsGroupedAmountsWithAtMostTwoDecimals)
 {
     const QList<std::pair<qint64, QString>> shown = {
