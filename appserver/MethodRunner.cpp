@@ -142,14 +142,15 @@ class RequestScope {
 public:
     // The operator's privileges are read once per request: the engine's
     // guard answers from them while it prepares the request's statements.
-    RequestScope(std::unique_ptr<SqlConnection> &slot, const QString &operatorId) : slot_(slot)
+    RequestScope(std::unique_ptr<SqlConnection> &slot, const QString &operatorId, const QString &loginShop = {})
+        : slot_(slot)
     {
         if (operatorId.isEmpty()) {
             slot_->setWriteRefusal(QString(), {});
             return;
         }
-        slot_->setRoutineAdmission([this, operatorId](const Routine &routine, const RoutineCall &call) {
-            const RoutineRights::Admitted admitted = RoutineRights::Admit(operatorId, routine, call);
+        slot_->setRoutineAdmission([this, operatorId, loginShop](const Routine &routine, const RoutineCall &call) {
+            const RoutineRights::Admitted admitted = RoutineRights::Admit({operatorId, loginShop}, routine, call);
             if (!admitted.passwordOf.isEmpty())
                 passwordsSet_ << admitted.passwordOf;
         });
@@ -246,6 +247,14 @@ bool MethodRunner::OperatorActive(const QString &database, const QString &operat
                                + QStringLiteral(" and ISNULL(ISSTOP,0)=0"));
 }
 
+QString MethodRunner::OperatorShop(const QString &database, const QString &operatorId) const
+{
+    const RequestScope request(SlotOf(database), {});
+    const ResultSet rows = request.db().query(QStringLiteral("select T_L_SHOP_ID from T_L_EMPLOY where ID=:id"),
+                                              {{QStringLiteral("id"), operatorId}});
+    return rows.rows.isEmpty() ? QString() : rows.rows.first().value(0).toString();
+}
+
 bool MethodRunner::Finds(const QString &database, const QString &sql) const
 {
     const RequestScope request(SlotOf(database), {});
@@ -274,10 +283,11 @@ bool MethodRunner::Holds(const QString &database, const QString &operatorId, con
     }
 }
 
-QList<QByteArray> MethodRunner::GetData_D(const QString &database, QString sql, const QString &operatorId) const
+QList<QByteArray> MethodRunner::GetData_D(const QString &database, QString sql, const QString &operatorId,
+                                          const QString &loginShop) const
 {
     try {
-        const RequestScope request(SlotOf(database), operatorId);
+        const RequestScope request(SlotOf(database), operatorId, loginShop);
         const QByteArray packet = QueryPacket(request.db(), NoCountQuery(std::move(sql)), PacketForm::Compressed);
         if (packet.isNull())
             return Failure(QStringLiteral("The result could not be packed"), 3);
@@ -288,10 +298,11 @@ QList<QByteArray> MethodRunner::GetData_D(const QString &database, QString sql, 
 }
 
 QList<QByteArray> MethodRunner::Execsql_D(const QString &database, QString sql, const WriteRequest &request,
-                                          const QString &operatorId, QStringList *passwordsSet) const
+                                          const QString &operatorId, const QString &loginShop,
+                                          QStringList *passwordsSet) const
 {
     try {
-        const RequestScope scope(SlotOf(database), operatorId);
+        const RequestScope scope(SlotOf(database), operatorId, loginShop);
         SqlConnection &db = scope.db();
         if (const Recorded recorded = RecordOf(db, request); recorded != Recorded::No)
             return recorded == Recorded::Done ? QList<QByteArray>{QByteArray(), QByteArray()}
@@ -312,7 +323,7 @@ QList<QByteArray> MethodRunner::Execsql_D(const QString &database, QString sql, 
 
 QList<QByteArray> MethodRunner::SaveData_D(const QString &database, QByteArray packet, const QString &table,
                                            const QString &keyField, const WriteRequest &request,
-                                           const QString &operatorId) const
+                                           const QString &operatorId, const QString &loginShop) const
 {
     try {
         Delta delta;
@@ -321,7 +332,7 @@ QList<QByteArray> MethodRunner::SaveData_D(const QString &database, QByteArray p
             return Failure(unreadable, 2);
         if (WritesOtherCreator(delta, operatorId))
             return Failure(RoutineRights::kOtherOperator, 2);
-        const RequestScope scope(SlotOf(database), operatorId);
+        const RequestScope scope(SlotOf(database), operatorId, loginShop);
         SqlConnection &db = scope.db();
         if (delta.IsEmpty())
             return {QByteArray(), QByteArray()};
