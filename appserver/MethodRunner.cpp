@@ -13,6 +13,7 @@
 #include "platform/sqlengine/SqlConnection.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QUuid>
 
 #include <map>
@@ -155,6 +156,8 @@ public:
                 passwordsSet_ << admitted.passwordOf;
         });
         holder_ = WriteRules::HolderOf(*slot_, operatorId);
+        slot_->setFunctionAdmission(
+            [holder = holder_](const Routine &function) { return RoutineRights::FunctionRefusal(holder, function); });
         slot_->setWriteRefusal(
             operatorId + QLatin1Char('/') + holder_.Fingerprint(),
             [holder = holder_](SqlConnection::WriteKind kind, const QString &table, const QString &column) {
@@ -164,6 +167,7 @@ public:
     ~RequestScope()
     {
         slot_->setRoutineAdmission({});
+        slot_->setFunctionAdmission({});
         if (slot_->inTransaction() || (std::uncaught_exceptions() > 0 && !Answers(*slot_)))
             slot_.reset();
     }
@@ -288,6 +292,9 @@ QList<QByteArray> MethodRunner::GetData_D(const QString &database, QString sql, 
 {
     try {
         const RequestScope request(SlotOf(database), operatorId, loginShop);
+        // A query commits nothing: only reads and procedures declared as reads run.
+        request.db().setReadsOnly(true);
+        const auto readsDone = qScopeGuard([&request] { request.db().setReadsOnly(false); });
         const QByteArray packet = QueryPacket(request.db(), NoCountQuery(std::move(sql)), PacketForm::Compressed);
         if (packet.isNull())
             return Failure(QStringLiteral("The result could not be packed"), 3);

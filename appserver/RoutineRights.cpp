@@ -52,7 +52,7 @@ const QHash<QString, QStringList> &Entries()
         {"PRO_HINT_GETJCENDDATE", {kAnyOperator}},
         {"PRO_HINT_GETSELFDEF4", {kAnyOperator}},
         {"PRO_JXC_QTYWARN", {kAnyOperator}},
-        // Functions run under the write guard: they change nothing.
+        // Functions, in a statement's expressions or FROM: they change nothing.
         {"FUN_CHECKCOUPON", {kAnyOperator}},
         {"FUN_F_GETHZPY", {kAnyOperator}},
         {"FUN_GETCOUPON", {kAnyOperator}},
@@ -67,6 +67,8 @@ const QHash<QString, QStringList> &Entries()
         {"FUN_PAYSIGN", kPayWindowRights},
         {"FUN_VIW_SELGOODS", {kAnyOperator}},
         {"FUN_VIW_SELGOODS_ALL", {kAnyOperator}},
+        // The cloud directory's: the server narrows it to the session's own account.
+        {"FUN_T_L_WEIXIN_MSG", {kAnyOperator}},
         // 交班 has no privilege of its own; the handover stands under the session's operator.
         {"PRO_JBSUM", {kAnyOperator}},
         // The checkout's pay windows; a refund also from the payment report.
@@ -247,6 +249,15 @@ bool Holds(SqlConnection &db, const QString &operatorId, const QString &code)
     } catch (const SqlError &) {
         return false;
     }
+}
+
+QString FunctionRefusal(const WriteRules::Holder &holder, const Routine &function)
+{
+    const QStringList rights = EntryOf(function.name).value_or(QStringList{});
+    const bool admitted = std::any_of(rights.cbegin(), rights.cend(), [&](const QString &code) {
+        return code == kAnyOperator || (code == kAdministratorOnly ? holder.administrator : holder.Holds(code));
+    });
+    return admitted ? QString() : kNoRight;
 }
 
 Admitted Admit(const Caller &caller, const Routine &routine, const RoutineCall &call)

@@ -1,4 +1,5 @@
 #pragma once
+#include "appserver/WriteRules.h"
 #include "core/data/ServerProtocol.h"
 #include "platform/dataset/Delta.h"
 #include "platform/sqlengine/SqlConnection.h"
@@ -8,18 +9,19 @@
 
 #include <optional>
 
-// What the server holds for the desktop's privileges: a procedure runs only
-// for an operator its entry admits, with the session's operator as the
-// operator it writes under. (What statements and change packets write is
+// What the server holds for the desktop's privileges: a procedure, and a
+// function of the database a statement uses, runs only for an operator its
+// entry admits, a procedure with the session's operator as the operator it
+// writes under. (What statements and change packets write is
 // decided by the write rules, WriteRules.h.)
 namespace RoutineRights {
 
-// Who may call a routine from a session: its entry in one table (a routine
-// without one is refused). An entry lists the privileges the desktop checks
-// before each of the routine's callers (any one admits), or kAnyOperator,
-// or kAdministratorOnly; "@TABLE_NEW" is the stock bill module its @TABLE
-// names with _NEW. A new routine is declared by one line in
-// RoutineRights.cpp. Nothing when the routine has no entry.
+// Who may call a routine (procedure or function) from a session: its entry
+// in one table (a routine without one is refused). An entry lists the
+// privileges the desktop checks before each of the routine's callers (any
+// one admits), or kAnyOperator, or kAdministratorOnly; "@TABLE_NEW" is the
+// stock bill module its @TABLE names with _NEW. A new routine is declared by
+// one line in RoutineRights.cpp. Nothing when the routine has no entry.
 inline const QString kAnyOperator = QStringLiteral("*any operator*");
 inline const QString kAdministratorOnly = QStringLiteral("*administrator*");
 std::optional<QStringList> EntryOf(const QString &routineName);
@@ -30,6 +32,11 @@ QStringList NamedCodes();
 // ID) holds all; a code not in T_L_PRI nobody else. A failed query
 // refuses. Raises nothing.
 bool Holds(SqlConnection &db, const QString &operatorId, const QString &code);
+
+// Why a statement of the holder's session may not use a function of the
+// database in an expression or FROM: "您无权限执行此操作！" without an
+// entry or its privilege; empty when it may. Answered from memory.
+QString FunctionRefusal(const WriteRules::Holder &holder, const Routine &function);
 
 // What an admitted call changes beyond its own rows: the stored ID of the
 // operator whose password it sets (empty when none).

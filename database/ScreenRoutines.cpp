@@ -164,21 +164,30 @@ bool TableExists(SqlConnection &db, const QString &table)
                 .rows.isEmpty();
 }
 
+// Whether a shop database lacks the declaration (one still being built has no members' table yet).
+bool LacksHolderDeclaration(SqlConnection &db)
+{
+    return !TableExists(db, QStringLiteral("T_DD_HOLDER")) && TableExists(db, QStringLiteral("T_L_CLIENT"));
+}
+
 // A database made before the declaration existed gets it, as the shipped
-// scripts make it, on its first delete check.
+// scripts make it, when a connection opens it: once, under the write lock.
 void EnsureHolderDeclaration(SqlConnection &db)
 {
-    if (TableExists(db, QStringLiteral("T_DD_HOLDER")))
+    if (!LacksHolderDeclaration(db))
+        return;
+    SqlTransaction transaction(db);
+    if (!LacksHolderDeclaration(db))
         return;
     db.executeNative(QString::fromUtf8(HolderScripts::kSchema));
     db.executeNative(QString::fromUtf8(HolderScripts::kViews));
     db.execute(QString::fromUtf8(HolderScripts::kSeed));
+    transaction.commit();
 }
 
 // One row per table and column that still holds the record's key.
 void CheckDelete(RoutineCall &call)
 {
-    EnsureHolderDeclaration(call.connection());
     ResultSet result;
     result.columns << ResultColumn{QStringLiteral("TABLENAME"), QStringLiteral("NVARCHAR(100)"), ColumnType::Text}
                    << ResultColumn{QStringLiteral("COLNAME"), QStringLiteral("NVARCHAR(100)"), ColumnType::Text};
@@ -196,6 +205,7 @@ void RegisterScreenRoutines(RoutineSet &routines)
     const QList<RoutineParameter> moduleAndId{{QStringLiteral("@MOD"), QStringLiteral("NVARCHAR(100)")},
                                               {QStringLiteral("@ID"), QStringLiteral("NVARCHAR(50)")}};
     routines.addProcedure(QStringLiteral("PRO_CHECK_DEL"), moduleAndId, CheckDelete);
+    routines.addOpeningStep(EnsureHolderDeclaration);
     routines.addScalarFunction(QStringLiteral("FUN_ISHELD"), moduleAndId, [](RoutineCall &call) {
         const bool held = !HoldersOfRecord(call.connection(), call.text(QStringLiteral("@MOD")).trimmed(),
                                            call.arg(QStringLiteral("@ID")), true)

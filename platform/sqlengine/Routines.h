@@ -123,11 +123,19 @@ public:
     // them again replaces them.
     void setAddedColumns(QList<AddedColumn> columns) { addedColumns_ = std::move(columns); }
     const QList<AddedColumn> &addedColumns() const { return addedColumns_; }
+    // What else the routines need of a file made by an older program: each
+    // connection runs the steps as it opens, after adding the columns, so
+    // that no routine changes the schema while it runs. A step makes only
+    // what it finds missing.
+    using OpeningStep = std::function<void(SqlConnection &)>;
+    void addOpeningStep(OpeningStep step) { openingSteps_.append(std::move(step)); }
+    const QList<OpeningStep> &openingSteps() const { return openingSteps_; }
 
 private:
     void add(Routine routine);
     QList<Routine> routines_;
     QList<AddedColumn> addedColumns_;
+    QList<OpeningStep> openingSteps_;
     QHash<QString, int> byUpperName_;
 };
 

@@ -292,7 +292,8 @@ SqlConnection::~SqlConnection()
 
 void SqlConnection::failPrepare()
 {
-    if (sqlite3_errcode(db_) == SQLITE_AUTH)
+    // SQLite reports a refused function as a plain error, with a text of its own.
+    if (sqlite3_errcode(db_) == SQLITE_AUTH || !refusal_.isEmpty())
         throw SqlError(refusal_);
     throw SqliteError(db_, ErrorKind::Syntax);
 }
@@ -329,6 +330,13 @@ int SqlConnection::authorize(void *self, int action, const char *object, const c
         return SQLITE_OK;
     if (action == SQLITE_ATTACH || action == SQLITE_DETACH) {
         connection->refusal_ = QStringLiteral("Databases are attached by the engine alone.");
+        return SQLITE_DENY;
+    }
+    if (action == SQLITE_FUNCTION) {
+        const QString refusal = connection->functionRefusal(detail, trigger);
+        if (refusal.isEmpty())
+            return SQLITE_OK;
+        connection->refusal_ = refusal;
         return SQLITE_DENY;
     }
     const QString table = QString::fromUtf8(object);
@@ -378,6 +386,25 @@ QString SqlConnection::guardRefusal(int action, const QString &table, const QStr
     if (!writeRefusal_)
         return QStringLiteral("The table %1 is not written by statements of this connection.").arg(table);
     return writeRefusal_(kind, table, action == SQLITE_UPDATE ? column : QString());
+}
+
+QString SqlConnection::functionRefusal(const char *function, const char *trigger) const
+{
+    // The database's views and triggers, and the server's guards, call theirs.
+    if (!functionAdmission_ || routineDepth_ > 0 || trigger || !routines_)
+        return QString();
+    const Routine *routine = routines_->find(QString::fromUtf8(function));
+    return routine && routine->kind == Routine::ScalarFunction ? functionAdmission_(*routine) : QString();
+}
+
+void SqlConnection::admitTableFunctions(const PlannedStatement &statement) const
+{
+    if (!functionAdmission_ || routineDepth_ > 0 || !routines_)
+        return;
+    for (const QString &name : statement.tableFunctionNames)
+        if (const Routine *routine = routines_->find(name))
+            if (const QString refusal = functionAdmission_(*routine); !refusal.isEmpty())
+                throw SqlError(refusal);
 }
 
 void SqlConnection::setOwnDatabaseOnly(bool on)
@@ -499,6 +526,9 @@ void SqlConnection::configure()
     context_.routines = routines_;
     registerScalarRoutines();
     createCatalogueTables();
+    if (routines_)
+        for (const RoutineSet::OpeningStep &step : routines_->openingSteps())
+            step(*this);
 }
 
 QList<const AddedColumn *> SqlConnection::missingColumns(const QList<AddedColumn> &columns)
@@ -627,6 +657,7 @@ BatchResult SqlConnection::execute(const QString &tsql, const SqlParameters &par
             return runMaintenance(*maintenance);
     const BoundPlan bound = planFor(tsql);
     const BatchPlan &plan = bound.plan;
+    refuseWritingPlan(plan);
     BatchResult result;
     if (plan.statements.size() == 1 && plan.statements[0].kind == PlannedStatement::Exec
         && findRoutine(plan.statements[0].procedure) == systemRoutines().find(plan.statements[0].procedure)
@@ -793,6 +824,7 @@ void SqlConnection::runStatement(const PlannedStatement &statement, const SqlPar
             sink = nullptr;   // only the batch's first result set is offered
         return;
     }
+    admitTableFunctions(statement);
     if (statement.needsCatalogue)
         refreshCatalogue();
     for (const TableFunctionUse &use : statement.tableFunctions)
@@ -836,10 +868,28 @@ void SqlConnection::runExec(const PlannedStatement &statement, BatchResult &resu
 
 void SqlConnection::refuseWriteInReadOnlyRoutine(sqlite3_stmt *stmt) const
 {
-    if (!readOnlyRoutine_ || engineWork_ || sqlite3_stmt_readonly(stmt))
+    if (!(readOnlyRoutine_ || readsOnly_) || engineWork_ || sqlite3_stmt_readonly(stmt))
         return;
+    if (!readOnlyRoutine_)
+        throw SqlError(QStringLiteral("A query only reads: this statement would change data: %1")
+                           .arg(QString::fromUtf8(sqlite3_sql(stmt))));
     throw SqlError(QStringLiteral("Procedure %1 is marked read-only but runs a statement that changes data: %2")
                        .arg(readOnlyRoutine_->name, QString::fromUtf8(sqlite3_sql(stmt))));
+}
+
+void SqlConnection::refuseWritingPlan(const BatchPlan &plan) const
+{
+    if (!readsOnly_ || routineDepth_ > 0)
+        return;
+    for (const PlannedStatement &statement : plan.statements) {
+        if (!statement.writes)
+            continue;
+        if (statement.kind != PlannedStatement::Exec)
+            throw SqlError(QStringLiteral("A query only reads: the batch holds a statement that changes data."));
+        if (findRoutine(statement.procedure))
+            throw SqlError(
+                QStringLiteral("A query only reads: the procedure %1 changes data.").arg(statement.procedure));
+    }
 }
 
 QVariantList SqlConnection::bindArguments(const Routine &routine, const QList<ExecArgument> &arguments) const
@@ -884,9 +934,10 @@ std::shared_ptr<SqlConnection::PreparedSlot> SqlConnection::prepared(const QStri
     // The authorizer judges a statement once, when it is prepared: what the
     // engine's own work or a procedure may run is kept apart from the
     // statements' own.
-    const QString sql = engineWork_                        ? QStringLiteral("/*engine*/") + text
-                        : writeGuard_ && routineDepth_ > 0 ? QStringLiteral("/*routine*/") + text
-                                                           : text;
+    const QString sql = engineWork_ ? QStringLiteral("/*engine*/") + text
+                        : (writeGuard_ || functionAdmission_) && routineDepth_ > 0
+                            ? QStringLiteral("/*routine*/") + text
+                            : text;
     if (const auto *known = statements_.find(sql); known && !(*known)->busy)
         return *known;
     // A statement may run again from inside itself (a function body that
@@ -894,6 +945,7 @@ std::shared_ptr<SqlConnection::PreparedSlot> SqlConnection::prepared(const QStri
     // running keeps its own reference when the cache drops it.
     auto slot = std::make_shared<PreparedSlot>();
     const QByteArray utf8 = text.toUtf8();
+    refusal_.clear();
     if (sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &slot->statement,
                            nullptr)
         != SQLITE_OK)

@@ -164,6 +164,17 @@ public:
     // raises SqlError to refuse it. The server sets it for each request.
     using RoutineAdmission = std::function<void(const Routine &, const RoutineCall &)>;
     void setRoutineAdmission(RoutineAdmission admission) { admission_ = std::move(admission); }
+    // Asked for each function of the database that a statement (not a
+    // routine's, nor a trigger's or view's) calls: a scalar one while the
+    // statement is prepared (judged once, under the key of setWriteRefusal),
+    // a table-valued one before the statement runs. Answers why the function
+    // may not run, empty when it may. The engine's own functions are not asked about.
+    using FunctionAdmission = std::function<QString(const Routine &)>;
+    void setFunctionAdmission(FunctionAdmission admission) { functionAdmission_ = std::move(admission); }
+    // While on, the session's batches only read: a batch with a statement
+    // that writes or an EXEC of a procedure not marked read-only is refused
+    // before it runs, and any statement the engine does not mark read-only fails.
+    void setReadsOnly(bool on) { readsOnly_ = on; }
     // Runs work its caller has admitted as a routine of its own (the server's
     // checked save of operators): the write guard is lifted as for a procedure.
     void runAsRoutine(const std::function<void()> &work);
@@ -209,8 +220,14 @@ private:
     // A procedure's select added by RoutineCall::addSelect may stream into `sink`.
     void runExec(const PlannedStatement &statement, BatchResult &result, RowSink *&sink);
     void runProcedureAlone(const PlannedStatement &statement, BatchResult &result);
-    // Inside a procedure marked read-only, a statement that would change data fails.
+    // Inside a procedure marked read-only, or while only reads run, a
+    // statement that would change data fails.
     void refuseWriteInReadOnlyRoutine(sqlite3_stmt *stmt) const;
+    // Before anything of a batch runs, while only reads run.
+    void refuseWritingPlan(const BatchPlan &plan) const;
+    // Why a session's statement may not call the scalar function; empty when it may.
+    QString functionRefusal(const char *function, const char *trigger) const;
+    void admitTableFunctions(const PlannedStatement &statement) const;
     // Streams the rows into `sink` (and sets it to null) when it can take them.
     ResultSet runSql(const QString &sql, const SqlParameters &parameters, bool *producedRows,
                      const QVariantList &literals = {}, const QList<int> &literalOrder = {}, RowSink **sink = nullptr);
@@ -257,6 +274,8 @@ private:
     QString writeKey_;
     QStringList databaseTriggers_;   // the database's own, read when the guard is installed
     RoutineAdmission admission_;
+    FunctionAdmission functionAdmission_;
+    bool readsOnly_ = false;
     int routineDepth_ = 0;   // procedures running, nested
     QStringList catalogueSchemas_;   // schemas whose file is master.mdf
     QString refusal_;   // why the authorizer denied the last statement

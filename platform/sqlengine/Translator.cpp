@@ -654,6 +654,7 @@ private:
 
     int tableFunction(const Routine &routine, const QList<std::pair<int, int>> &args, int close, int end, Emitter &e)
     {
+        out_.tableFunctionNames.append(routine.name);
         if (!routine.inlineSelect.isEmpty()) {
             e.add(QLatin1Char('(') + inlineSelect(routine, args) + QLatin1Char(')'));
         } else {

@@ -34,6 +34,7 @@ struct PlannedStatement {
     bool needsCatalogue = false;   // reads sysobjects / syscolumns / object_id()
     QStringList databases;   // other databases it reads ("master" for sysdatabases)
     QList<TableFunctionUse> tableFunctions;
+    QStringList tableFunctionNames;   // every table-valued function it reads, inline ones too
     QString procedure;   // Exec: the procedure name
     QList<ExecArgument> arguments;
     bool callsRoutines = false;   // calls a scalar function of the database (C++)

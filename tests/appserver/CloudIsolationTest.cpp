@@ -126,6 +126,28 @@ TEST_F(CloudServersTest, ASessionOfAnAccountReachesOnlyItsOwnDirectoryRows)
     EXPECT_EQ(db.GetDS()->FieldByName("HideMenu").AsInteger(), 1);
 }
 
+// The WeChat notice's query of its directory function, as the desktop sends
+// it after a sale, runs for any operator of the account: the function is
+// open to every operator, its rows only the session's account's.
+TEST_F(CloudServersTest, TheWeChatNoticeReadsItsDirectoryFunctionForEveryOperator)
+{
+    SqlServer(data1.path())
+        .connect(kDatabaseA)
+        ->execute("insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP) values('101', 'A1', 'Clerk', "
+                  "PWDENCRYPT('PA'), 0)");
+    for (const auto &[code, password] : {std::pair{"001", "306142"}, std::pair{"A1", "PA"}}) {
+        DBConnection connection;
+        OpenCloudSession(connection, port1, kDatabaseA, kAccountA, QLatin1String(code), QLatin1String(password));
+        DBPkg db;
+        db.SetConn(&connection);
+        QString error;
+        ASSERT_TRUE(db.DBSQL("select * from [PV_YUNINFO].dbo.[FUN_T_L_WEIXIN_MSG]('A001') where TYPE='SPXF'", error))
+            << code << ": " << error.toStdString();
+        ASSERT_EQ(db.GetDS()->RecordCount(), 1) << code;
+        EXPECT_EQ(db.GetDS()->FieldByName("ADDRESS").AsString(), QStringLiteral("http://127.0.0.1:9/a?"));
+    }
+}
+
 TEST_F(CloudServersTest, ANetworkSessionReachesNoDirectoryRow)
 {
     DBConnection connection;

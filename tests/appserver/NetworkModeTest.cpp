@@ -39,7 +39,6 @@ TEST_F(AppServerTest, QueriesGiveTheSameResultsAsTheDirectBackEnd)
         "select A.ID, B.ID from T_TEST A join T_TEST B on A.ID=B.ID",
         "exec sp_who_is_this",
         "select * from NO_SUCH_TABLE",
-        "update T_TEST set QTY=QTY where 1=0",
     };
     for (const QString &sql : queries) {
         SCOPED_TRACE(sql.toStdString());
@@ -49,6 +48,12 @@ TEST_F(AppServerTest, QueriesGiveTheSameResultsAsTheDirectBackEnd)
         EXPECT_EQ(network.error, direct.error);
         EXPECT_EQ(network.rows, direct.rows);
     }
+    // A statement sent as a query gives no rows either way; the server does not run it.
+    const QString statement = QStringLiteral("update T_TEST set QTY=QTY where 1=0");
+    EXPECT_FALSE(Query(*MainConn, statement).ok);
+    const Outcome network = Query(net, statement);
+    EXPECT_FALSE(network.ok);
+    EXPECT_TRUE(network.error.contains(QStringLiteral("A query only reads"))) << network.error.toStdString();
 }
 
 TEST_F(AppServerTest, AFailedQueryLeavesTheResultClosedAndLogsTheServerText)

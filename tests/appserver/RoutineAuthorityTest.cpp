@@ -9,6 +9,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/data/ServerProtocol.h"
+#include "database/DirectoryDatabase.h"
 #include "database/ShopDatabase.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/sqlengine/Routines.h"
@@ -87,17 +88,19 @@ protected:
     }
 };
 
-// Every routine the shop database registers has its entry, and every code
-// the entries name is a privilege of the shipped database: a code missing
-// from T_L_PRI would admit the administrator alone.
+// Every routine the shop database and the cloud directory register has its
+// entry, and every code the entries name is a privilege of the shipped
+// database: a code missing from T_L_PRI would admit the administrator alone.
 TEST_F(RoutineAuthorityTest, EveryRoutineHasAnEntryAndEveryNamedCodeIsAShippedPrivilege)
 {
     RoutineCatalog catalog;
     ShopDatabase::RegisterRoutines(catalog, QStringLiteral("SHOP"));
+    DirectoryDatabase::RegisterRoutines(catalog);
     QStringList missing;
-    for (const Routine &routine : catalog.database(QStringLiteral("SHOP")).all())
-        if (!RoutineRights::EntryOf(routine.name))
-            missing << routine.name;
+    for (const QString &database : {QStringLiteral("SHOP"), QString::fromLatin1(DirectoryDatabase::kName)})
+        for (const Routine &routine : catalog.database(database).all())
+            if (!RoutineRights::EntryOf(routine.name))
+                missing << routine.name;
     EXPECT_EQ(missing.join(' ').toStdString(), "");
 
     QStringList unknown;

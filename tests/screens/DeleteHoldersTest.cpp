@@ -315,7 +315,8 @@ TEST_F(DeleteHoldersTest, EveryStoredHolderRefusesTheDeleteAndAFreeRecordGoesWit
     }
 }
 
-TEST_F(DeleteHoldersTest, AnOlderDatabaseGetsTheDeclarationAndTheMembersViewOnItsFirstCheck)
+// The delete check only reads: the declaration comes as a connection opens the file.
+TEST_F(DeleteHoldersTest, AnOlderDatabaseGetsTheDeclarationAndTheMembersViewWhenAConnectionOpensIt)
 {
     MainConn->Direct().executeNative(
         QStringLiteral("DROP TABLE T_DD_HOLDER; DROP VIEW VIW_DELETE_T_L_CLIENT; "
@@ -325,8 +326,9 @@ TEST_F(DeleteHoldersTest, AnOlderDatabaseGetsTheDeclarationAndTheMembersViewOnIt
         "insert into T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) values('-1', 'g1', 5) "
         "insert into T_L_JC_LAST(ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES) values('b1', 'm1', 'j1', 0)");
     EXPECT_EQ(Count("select count(*) from VIW_DELETE_T_L_CLIENT where ID='m1'"), 0);
-    EXPECT_EQ(RowsText("exec PRO_CHECK_DEL 'T_L_GOODS','g1'"), "T_L_STOCK T_L_GOODS_ID | ");
+    OpenStandaloneMainConn();
     EXPECT_GT(Count("select count(*) from T_DD_HOLDER"), 100);
+    EXPECT_EQ(RowsText("exec PRO_CHECK_DEL 'T_L_GOODS','g1'"), "T_L_STOCK T_L_GOODS_ID | ");
     EXPECT_EQ(Count("select count(*) from VIW_DELETE_T_L_CLIENT where ID='m1'"), 1);
     // A hostile declaration row names no table: it is passed over, never run.
     Run("insert into T_DD_HOLDER(MOD, HOLDER, COL) values('T_L_GOODS', 'T_L_STOCK] where 1=1 --', 'X')");
