@@ -167,7 +167,7 @@ struct AppServer::Impl {
     void PrepareAccountDatabase(const QString &database);
     void Method(const httplib::Request &request, QByteArray body, httplib::Response &response);
     QList<QByteArray> Run(const QString &method, const QString &database, MethodCall call, const WriteRequest &request,
-                          const QString &operatorId, QStringList &passwordsSet) const;
+                          const Session &session, QStringList &passwordsSet) const;
     bool SessionStillValid(const httplib::Request &request, const QByteArray &token, const Session &session,
                            httplib::Response &response);
     bool StaysInItsDatabase(const httplib::Request &request, const QString &method, const Session &session,
@@ -253,6 +253,7 @@ void AppServer::Impl::Login(const httplib::Request &request, httplib::Response &
     const QString code = QString::fromUtf8(fields[1]);
     const QString account = fields.size() == 4 ? QString::fromUtf8(fields[3]) : QString();
     QString operatorId;
+    QString shop;
     // The directory is reached only through its fixed calls, and the
     // server's catalogue not at all: never by a session.
     if (database.compare(QLatin1String(DirectoryDatabase::kName), Qt::CaseInsensitive) != 0
@@ -266,6 +267,7 @@ void AppServer::Impl::Login(const httplib::Request &request, httplib::Response &
             }
             PrepareAccountDatabase(database);
             operatorId = runner.CheckOperator(database, code, QString::fromUtf8(fields[2]));
+            shop = operatorId.isEmpty() ? QString() : runner.OperatorShop(database, operatorId);
         } catch (const SqlError &) {
             // The engine's text may quote the statement, which holds the password.
             Log(request, QStringLiteral("login db=%1%2 failed: the database cannot be reached")
@@ -279,7 +281,7 @@ void AppServer::Impl::Login(const httplib::Request &request, httplib::Response &
         return Refuse(response, 401, QStringLiteral("Login refused: unknown database, operator or password"));
     }
     Log(request, QStringLiteral("login db=%1%2 op=%3 ok").arg(database, AccountNote(account), operatorId));
-    Answer(response, 200, {sessions.Open(Session{database, operatorId, account}), operatorId.toUtf8()});
+    Answer(response, 200, {sessions.Open(Session{database, operatorId, account, shop}), operatorId.toUtf8()});
 }
 
 // The operator switch ends the old session once the new one is open.
@@ -417,8 +419,8 @@ void AppServer::Impl::Method(const httplib::Request &request, QByteArray body, h
         answer = answers.RunOnce(requestKey, digest, [&] {
             ran = true;
             const QList<QByteArray> fields = Run(method, database, std::move(call),
-                                                 {QString::fromUtf8(requestKey), QString::fromLatin1(digest)},
-                                                 session->operatorId, passwordsSet);
+                                                 {QString::fromUtf8(requestKey), QString::fromLatin1(digest)}, *session,
+                                                 passwordsSet);
             // Not kept as this body's answer: the key stays the first body's.
             if (fields.value(0) == kRequestReused.toUtf8())
                 throw RequestReused();
@@ -442,15 +444,16 @@ void AppServer::Impl::Method(const httplib::Request &request, QByteArray body, h
 }
 
 QList<QByteArray> AppServer::Impl::Run(const QString &method, const QString &database, MethodCall call,
-                                       const WriteRequest &request, const QString &operatorId,
+                                       const WriteRequest &request, const Session &session,
                                        QStringList &passwordsSet) const
 {
     if (method == QLatin1String("GetData_D"))
-        return runner.GetData_D(database, std::move(call.sql), operatorId);
+        return runner.GetData_D(database, std::move(call.sql), session.operatorId, session.shop);
     if (method == QLatin1String("Execsql_D"))
-        return runner.Execsql_D(database, std::move(call.sql), request, operatorId, &passwordsSet);
+        return runner.Execsql_D(database, std::move(call.sql), request, session.operatorId, session.shop,
+                                &passwordsSet);
     return runner.SaveData_D(database, std::move(call.inputs[1]), QString::fromUtf8(call.inputs[2]),
-                             QString::fromUtf8(call.inputs[3]), request, operatorId);
+                             QString::fromUtf8(call.inputs[3]), request, session.operatorId, session.shop);
 }
 
 // A session ends with its operator: stopped or deleted, the token is refused.

@@ -162,14 +162,14 @@ public:
     // The engine's guard answers from the operator's privileges while it
     // prepares the request's statements; they are read again only when
     // their tables may have changed, so a revoked right holds from the next call.
-    RequestScope(WorkerConnection &slot, const QString &operatorId) : slot_(slot)
+    RequestScope(WorkerConnection &slot, const QString &operatorId, const QString &loginShop = {}) : slot_(slot)
     {
         if (operatorId.isEmpty()) {
             slot_.db->setWriteRefusal(QString(), {});
             return;
         }
-        slot_.db->setRoutineAdmission([this, operatorId](const Routine &routine, const RoutineCall &call) {
-            const RoutineRights::Admitted admitted = RoutineRights::Admit(operatorId, routine, call);
+        slot_.db->setRoutineAdmission([this, operatorId, loginShop](const Routine &routine, const RoutineCall &call) {
+            const RoutineRights::Admitted admitted = RoutineRights::Admit({operatorId, loginShop}, routine, call);
             if (!admitted.passwordOf.isEmpty())
                 passwordsSet_ << admitted.passwordOf;
         });
@@ -267,6 +267,14 @@ bool MethodRunner::OperatorActive(const QString &database, const QString &operat
                                + QStringLiteral(" and ISNULL(ISSTOP,0)=0"));
 }
 
+QString MethodRunner::OperatorShop(const QString &database, const QString &operatorId) const
+{
+    const RequestScope request(SlotOf(database), {});
+    const ResultSet rows = request.db().query(QStringLiteral("select T_L_SHOP_ID from T_L_EMPLOY where ID=:id"),
+                                              {{QStringLiteral("id"), operatorId}});
+    return rows.rows.isEmpty() ? QString() : rows.rows.first().value(0).toString();
+}
+
 bool MethodRunner::Finds(const QString &database, const QString &sql) const
 {
     const RequestScope request(SlotOf(database), {});
@@ -295,10 +303,11 @@ bool MethodRunner::Holds(const QString &database, const QString &operatorId, con
     }
 }
 
-QList<QByteArray> MethodRunner::GetData_D(const QString &database, QString sql, const QString &operatorId) const
+QList<QByteArray> MethodRunner::GetData_D(const QString &database, QString sql, const QString &operatorId,
+                                          const QString &loginShop) const
 {
     try {
-        const RequestScope request(SlotOf(database), operatorId);
+        const RequestScope request(SlotOf(database), operatorId, loginShop);
         // A query commits nothing: only reads and procedures declared as reads run.
         request.db().setReadsOnly(true);
         const auto readsDone = qScopeGuard([&request] { request.db().setReadsOnly(false); });
@@ -312,10 +321,11 @@ QList<QByteArray> MethodRunner::GetData_D(const QString &database, QString sql, 
 }
 
 QList<QByteArray> MethodRunner::Execsql_D(const QString &database, QString sql, const WriteRequest &request,
-                                          const QString &operatorId, QStringList *passwordsSet) const
+                                          const QString &operatorId, const QString &loginShop,
+                                          QStringList *passwordsSet) const
 {
     try {
-        const RequestScope scope(SlotOf(database), operatorId);
+        const RequestScope scope(SlotOf(database), operatorId, loginShop);
         SqlConnection &db = scope.db();
         if (const Recorded recorded = RecordOf(db, request); recorded != Recorded::No)
             return recorded == Recorded::Done ? QList<QByteArray>{QByteArray(), QByteArray()}
@@ -336,14 +346,14 @@ QList<QByteArray> MethodRunner::Execsql_D(const QString &database, QString sql, 
 
 QList<QByteArray> MethodRunner::SaveData_D(const QString &database, QByteArray packet, const QString &table,
                                            const QString &keyField, const WriteRequest &request,
-                                           const QString &operatorId) const
+                                           const QString &operatorId, const QString &loginShop) const
 {
     try {
         Delta delta;
         const QString unreadable = ReadChangePacket(std::move(packet), packetBytes_, delta);
         if (!unreadable.isEmpty())
             return Failure(unreadable, 2);
-        const RequestScope scope(SlotOf(database), operatorId);
+        const RequestScope scope(SlotOf(database), operatorId, loginShop);
         SqlConnection &db = scope.db();
         if (delta.IsEmpty())
             return {QByteArray(), QByteArray()};

@@ -45,6 +45,9 @@ public:
     // Whether the operator still exists and is not stopped. Raises SqlError
     // when the database cannot be reached.
     bool OperatorActive(const QString &database, const QString &operatorId) const;
+    // The operator's shop as stored (T_L_EMPLOY.T_L_SHOP_ID), empty when none.
+    // Raises SqlError when the database cannot be reached.
+    QString OperatorShop(const QString &database, const QString &operatorId) const;
 
     // Whether a query of the server's own gives a row. Raises SqlError.
     bool Finds(const QString &database, const QString &sql) const;
@@ -54,16 +57,20 @@ public:
     bool Holds(const QString &database, const QString &operatorId, const QString &code) const;
 
     // The statement and the packet are taken: let go as soon as they are read.
-    QList<QByteArray> GetData_D(const QString &database, QString sql, const QString &operatorId = {}) const;
+    // `loginShop` is the session's shop, the one its bills must name.
+    QList<QByteArray> GetData_D(const QString &database, QString sql, const QString &operatorId = {},
+                                const QString &loginShop = {}) const;
     // The two writing methods record the request key in the database in the
     // transaction of their work, and answer a recorded key with success
     // without running again: a repeat is recognised also after a restart.
     // Execsql_D gives the operators whose passwords its procedures set.
     QList<QByteArray> Execsql_D(const QString &database, QString sql, const WriteRequest &request,
-                                const QString &operatorId, QStringList *passwordsSet = nullptr) const;
+                                const QString &operatorId, const QString &loginShop,
+                                QStringList *passwordsSet = nullptr) const;
     // A row whose CREATEUSER is another operator than the session's is refused.
     QList<QByteArray> SaveData_D(const QString &database, QByteArray packet, const QString &table,
-                                 const QString &keyField, const WriteRequest &request, const QString &operatorId) const;
+                                 const QString &keyField, const WriteRequest &request, const QString &operatorId,
+                                 const QString &loginShop) const;
 
 private:
     // The calling thread's connection to the database, opened on first use.

@@ -1,5 +1,6 @@
 #include "appserver/RoutineRights.h"
 
+#include "database/ShopAdmission.h"
 #include "database/StockBillRoutines.h"
 #include "platform/base/SystemRows.h"
 #include "platform/sqlengine/Routines.h"
@@ -132,6 +133,12 @@ const QHash<QString, QStringList> &Entries()
         {"PRO_DELETE_RPT_ALIPAY_DETAIL", {"CancelBill", "RPT_ALIPAY_DETAIL_DELETE"}},
         {"PRO_DELETE_RPT_WXPAY_DETAIL", {"CancelBill", "RPT_WXPAY_DETAIL_DELETE"}},
         {"PRO_DELETE_RPT_PAVLENPAY_DETAIL", {"CancelBill", "RPT_PAVLENPAY_DETAIL_DELETE"}},
+        // A bill from the report windows that list it.
+        {"PRO_DELETE_RPT_T_L_COST", {"CancelBill"}},
+        {"PRO_DELETE_RPT_T_L_CHARGE", {"CancelBill"}},
+        {"PRO_DELETE_RPT_GOODSSALE_SUMD", {"CancelBill"}},
+        {"PRO_DELETE_RPT_JC_TC_SUMD", {"CancelBill"}},
+        {"PRO_DELETE_RPT_T_L_JFDH", {"CancelBill"}},
         // Operators and rights.
         {"PRO_SAVEUSERPRI", {"TfrmUserPri"}},
         {"PRO_COPYUSERPRI", {"TfrmUserPri"}},
@@ -255,8 +262,9 @@ QString FunctionRefusal(const WriteRules::Holder &holder, const Routine &functio
     return admitted ? QString() : kNoRight;
 }
 
-Admitted Admit(const QString &operatorId, const Routine &routine, const RoutineCall &call)
+Admitted Admit(const Caller &caller, const Routine &routine, const RoutineCall &call)
 {
+    const QString &operatorId = caller.operatorId;
     const QStringList rights = PrivilegesOf(routine, call);
     if (rights.isEmpty())
         call.refuse(kNoRight);
@@ -266,6 +274,10 @@ Admitted Admit(const QString &operatorId, const Routine &routine, const RoutineC
         if (!std::any_of(rights.cbegin(), rights.cend(),
                          [&](const QString &code) { return Holds(call.connection(), operatorId, code); }))
             call.refuse(kNoRight);
+        const QString refusal = SessionShopRefusal(call, routine.name,
+                                                   {operatorId, HoldsEveryPrivilege(operatorId), caller.loginShop});
+        if (!refusal.isEmpty())
+            call.refuse(refusal);
         return {};
     }
     // The administrator's password only in his own session; one's own with

@@ -43,14 +43,20 @@ QString FunctionRefusal(const WriteRules::Holder &holder, const Routine &functio
 struct Admitted {
     QString passwordOf;
 };
+// The session a call comes from: its operator and the shop its login read.
+struct Caller {
+    QString operatorId;
+    QString loginShop;
+};
 // Admits a procedure that a statement of the operator's session calls, or
 // refuses it (RoutineCall::refuse): "您无权限执行此操作！" without an entry
 // or its privilege; "操作员与登录用户不符！" when the operator it writes
 // under (its @USERID, a stock bill's CREATEUSER) is not the session's
 // operator exactly as stored. PRO_SETPASSWORD: one's own password with the
 // old one, another's with T_L_EMPLOY_EDIT, an administrator's only in his
-// own session.
-Admitted Admit(const QString &operatorId, const Routine &routine, const RoutineCall &call);
+// own session. A call is refused, too, for the shops it names
+// (SessionShopRefusal, database/ShopAdmission.h).
+Admitted Admit(const Caller &caller, const Routine &routine, const RoutineCall &call);
 
 // The texts of the refusals.
 using ServerProtocol::kNoRight;

@@ -8,11 +8,13 @@
 #include <optional>
 
 // A logged-in operator on one database; `account` is the cloud account of a
-// cloud session (empty in network mode).
+// cloud session (empty in network mode); `shop` is the operator's shop as the
+// login read it, the shop the desktop's bills name.
 struct Session {
     QString database;
     QString operatorId;
     QString account;
+    QString shop;
 };
 
 // Sessions by token; a session unused for longer than the idle limit is gone.

@@ -29,12 +29,19 @@ CodeFormat ReadFormat(SqlConnection &db, const QString &table)
             qBound(0, row.value(4).toInt(), 18)};
 }
 
+// A table's codes with those its cancelled bills held: a cancel record keeps
+// its number taken.
+QString HeldCodes(const QString &table)
+{
+    return QStringLiteral("(select BILLCODE from %1 union select BILLCODE from T_L_CANCELBILL)").arg(table);
+}
+
 // The codes of the period only: a range on the indexed column instead of
 // every code of the table.
 QSet<QString> CodesOfPeriod(SqlConnection &db, const QString &table, const QString &prefix)
 {
     const ResultSet rows = db.query(
-        QStringLiteral("select BILLCODE from %1 where BILLCODE>=:low and BILLCODE<:high").arg(table),
+        QStringLiteral("select BILLCODE from %1 C where BILLCODE>=:low and BILLCODE<:high").arg(HeldCodes(table)),
         {{QStringLiteral("low"), prefix}, {QStringLiteral("high"), prefix + QChar(0xFFFF)}});
     QSet<QString> codes;
     for (const QVariantList &row : rows.rows)
@@ -70,9 +77,9 @@ std::optional<QString> NextAfterUnbrokenRun(SqlConnection &db, const QString &ta
     --highest;
     const QString first = CodeOf(prefix, 1, format);
     const ResultSet rows = db.query(
-        QStringLiteral("select count(*), max(BILLCODE) from %1 where BILLCODE>=:first and BILLCODE<=:last and "
+        QStringLiteral("select count(*), max(BILLCODE) from %1 C where BILLCODE>=:first and BILLCODE<=:last and "
                        "BILLCODE like :shape escape '\\' and LTRIM(SUBSTRING(BILLCODE, :at, :digits), '0123456789')=''")
-            .arg(table),
+            .arg(HeldCodes(table)),
         {{QStringLiteral("first"), first},
          {QStringLiteral("last"), CodeOf(prefix, highest, format)},
          {QStringLiteral("shape"),
@@ -90,7 +97,9 @@ std::optional<QString> NextAfterUnbrokenRun(SqlConnection &db, const QString &ta
 
 bool IsTaken(SqlConnection &db, const QString &table, const QString &code)
 {
-    return !db.query(QStringLiteral("select 1 from %1 where BILLCODE=:code").arg(table),
+    return !db.query(QStringLiteral("select 1 from %1 where BILLCODE=:code union all select 1 from T_L_CANCELBILL "
+                                    "where BILLCODE=:code")
+                         .arg(table),
                      {{QStringLiteral("code"), code}})
                 .rows.isEmpty();
 }

@@ -37,6 +37,11 @@ SqlParameters Bill(const StoredBill &bill)
     return {{QStringLiteral("bill"), bill.id}};
 }
 
+SqlParameters MemberBill(const StoredBill &bill)
+{
+    return {{QStringLiteral("member"), bill.member}, {QStringLiteral("bill"), bill.id}};
+}
+
 bool IsWalkIn(const StoredBill &bill)
 {
     return bill.member == QLatin1String("-1");
@@ -59,8 +64,9 @@ void GiveBackTenders(RoutineCall &call, const StoredBill &bill)
         if (tender.value(0).toString() == QLatin1String("CARD"))
             ChangeMemberBalance(call, bill.member, StoredOrZero(tender.value(1)), true);
         else
-            db.execute(QStringLiteral("update T_L_COUPON set ISUSED=0, USEDATE=null, USEBILLID=null where CODE=:code"),
-                       {{QStringLiteral("code"), tender.value(2)}});
+            db.execute(QStringLiteral("update T_L_COUPON set ISUSED=0, USEDATE=null, USEBILLID=null where CODE=:code "
+                                      "and (USEBILLID=:bill or USEBILLID is null)"),
+                       {{QStringLiteral("code"), tender.value(2)}, {QStringLiteral("bill"), bill.id}});
     }
     const ResultSet points = db.query(QStringLiteral("select isnull(sum(JF),0) from T_L_JF where SOURCEID=:bill"),
                                       Bill(bill));
@@ -87,12 +93,10 @@ void GiveBackCostCounters(RoutineCall &call, const StoredBill &bill)
     if (IsWalkIn(bill))
         return;
     call.connection().execute(
-        QStringLiteral("update T_L_CLIENT set COSTTIMES=isnull(COSTTIMES,0)-1, COSTAMT=isnull(COSTAMT,0)-:amt, "
-                       "LASTCOST=(select max(CREATEDATE) from T_L_COST where T_L_CLIENT_ID=:member and ID<>:bill) "
-                       "where ID=:member"),
-        {{QStringLiteral("amt"), bill.amount.ToText()},
-         {QStringLiteral("member"), bill.member},
-         {QStringLiteral("bill"), bill.id}});
+        QStringLiteral("update T_L_CLIENT set COSTTIMES=isnull(COSTTIMES,0)-1, LASTCOST=(select max(CREATEDATE) from "
+                       "T_L_COST where T_L_CLIENT_ID=:member and ID<>:bill) where ID=:member"),
+        MemberBill(bill));
+    ChangeMemberCostTotal(call, bill.member, -bill.amount);
 }
 
 void ReverseQuickCost(RoutineCall &call, const StoredBill &bill)
@@ -103,18 +107,24 @@ void ReverseQuickCost(RoutineCall &call, const StoredBill &bill)
 }
 
 // Each line's goods back in the bill's shop, then the lines gone.
+// The stock lines (shop, goods, quantity) a query of the bill gives back in
+// their shops; services and lines without goods keep none.
+void GiveBackStock(RoutineCall &call, const StoredBill &bill, const QString &linesQuery)
+{
+    for (const QVariantList &line : call.connection().query(linesQuery, Bill(bill)).rows) {
+        const QString goods = line.value(1).toString();
+        if (!goods.isEmpty() && KeepsStock(call, goods))
+            ChangeStock(call, {line.value(0).toString(), goods, StoredOrZero(line.value(2))});
+    }
+}
+
 void ReverseGoodsCost(RoutineCall &call, const StoredBill &bill)
 {
     SqlConnection &db = call.connection();
-    const ResultSet lines = db.query(QStringLiteral("select K.T_L_SHOP_ID, D.T_L_GOODS_ID, %1 from T_L_COSTD D "
-                                                    "join T_L_COST K on K.ID=D.MID where D.MID=:bill order by D.ID")
-                                         .arg(StoredNumber(QStringLiteral("D.QTY"))),
-                                     Bill(bill));
-    for (const QVariantList &line : lines.rows) {
-        const QString goods = line.value(1).toString();
-        if (KeepsStock(call, goods))
-            ChangeStock(call, {line.value(0).toString(), goods, StoredOrZero(line.value(2))});
-    }
+    GiveBackStock(call, bill,
+                  QStringLiteral("select K.T_L_SHOP_ID, D.T_L_GOODS_ID, %1 from T_L_COSTD D join T_L_COST K on "
+                                 "K.ID=D.MID where D.MID=:bill order by D.ID")
+                      .arg(StoredNumber(QStringLiteral("D.QTY"))));
     db.execute(QStringLiteral("delete from T_L_COSTD where MID=:bill"), Bill(bill));
     ReverseQuickCost(call, bill);
 }
@@ -143,11 +153,6 @@ QString CreditedBalance(const char *goods)
         .arg(QLatin1String(goods));
 }
 
-SqlParameters MemberBill(const StoredBill &bill)
-{
-    return {{QStringLiteral("member"), bill.member}, {QStringLiteral("bill"), bill.id}};
-}
-
 // Counts already spent cannot be taken back: the member would hold fewer
 // than none.
 QString CountsRefusal(RoutineCall &call, const StoredBill &bill)
@@ -161,16 +166,30 @@ QString CountsRefusal(RoutineCall &call, const StoredBill &bill)
     return short_.rows.isEmpty() ? QString() : BillReversalText::CountsUsed;
 }
 
+// Whether a line's end date is still the balance's own: the line kept the
+// date it found, the balance still carries the line's date (not extended
+// since), and no top-up of that balance saved after this one stands (bills
+// share their second; lines standing together keep their insertion order
+// in the row number).
+QString EndDateStillTheLines()
+{
+    return QStringLiteral(
+        "case when isnull(D.PREVKEPT,0)=1 and isnull(B.ENDDATE,'')=isnull(D.ENDDATE,'') and not exists(select 1 "
+        "from T_L_CHARGEJCD L join T_L_CHARGE H on H.ID=L.MID where L.MID<>D.MID and L.T_L_GOODS_JC_ID="
+        "D.T_L_GOODS_JC_ID and H.T_L_CLIENT_ID=:member and L.rowid>D.rowid) then 1 else 0 end");
+}
+
 // Asked before any refund through CancelRefusal; the guarded update below
 // keeps the balance from going under what the top-up credited anyway. The
-// balance gets back the end date the line found, where the line kept it.
+// balance gets back the end date the line found only while the line's date
+// is still its own.
 void ReverseCountTopUp(RoutineCall &call, const StoredBill &bill)
 {
     SqlConnection &db = call.connection();
     const ResultSet lines = db.query(
-        QStringLiteral("select D.TIMES, %1, isnull(D.PREVKEPT,0), D.PREVENDDATE from T_L_CHARGEJCD D where "
-                       "D.MID=:bill order by D.ID")
-            .arg(CreditedBalance("D.T_L_GOODS_JC_ID")),
+        QStringLiteral("select D.TIMES, B.ID, %1, D.PREVENDDATE from T_L_CHARGEJCD D left join T_L_JC_LAST B on "
+                       "B.ID=%2 where D.MID=:bill order by D.ID")
+            .arg(EndDateStillTheLines(), CreditedBalance("D.T_L_GOODS_JC_ID")),
         MemberBill(bill));
     for (const QVariantList &line : lines.rows)
         if (!Procedure::TakeBackCounts(call, line.value(1), line.value(0).toLongLong(), line.value(2).toInt() == 1,
@@ -181,16 +200,70 @@ void ReverseCountTopUp(RoutineCall &call, const StoredBill &bill)
     RemoveBill(call, bill);
 }
 
-// One row per bill kind a scan can pay.
+// The counts back on the member's balance of the goods (the one a top-up
+// credits), then the bill as a consumption.
+void ReverseCountUse(RoutineCall &call, const StoredBill &bill)
+{
+    SqlConnection &db = call.connection();
+    const ResultSet lines = db.query(
+        QStringLiteral("select T_L_GOODS_JC_ID, TIMES from T_L_COSTJCD where MID=:bill order by ID"), Bill(bill));
+    for (const QVariantList &line : lines.rows) {
+        const QString goods = line.value(0).toString();
+        const CountBalance read = StoredCounts(call, bill.member, goods);
+        WriteCounts(call, bill.member, goods, read, read.times + line.value(1).toLongLong(),
+                    ConsumptionText::CountsChanged);
+    }
+    db.execute(QStringLiteral("delete from T_L_COSTJCD where MID=:bill"), Bill(bill));
+    ReverseQuickCost(call, bill);
+}
+
+// The goods back in the bill's shop (an exchange saved before its lines
+// table names its one goods on the bill), the points spent given back.
+void ReverseExchange(RoutineCall &call, const StoredBill &bill)
+{
+    GiveBackStock(call, bill,
+                  QStringLiteral("select H.T_L_SHOP_ID, isnull(D.T_L_GOODS_ID,H.T_L_GOODS_ID), %1 from T_L_JFDH H "
+                                 "left join T_L_COSTJFD D on D.MID=H.ID where H.ID=:bill")
+                      .arg(StoredNumber(QStringLiteral("isnull(D.QTY,H.QTY)"))));
+    call.connection().execute(QStringLiteral("delete from T_L_COSTJFD where MID=:bill"), Bill(bill));
+    GiveBackTenders(call, bill);
+    RemoveBill(call, bill);
+}
+
+// One row per bill kind that can be cancelled.
 const BillReversal kBillReversals[] = {
     {"T_L_COST", "KSXF", NothingRefuses, ReverseQuickCost},   {"T_L_COST", "SPXF", NothingRefuses, ReverseGoodsCost},
-    {"T_L_COST", "JSXF", NothingRefuses, ReverseTimedCost},   {"T_L_CHARGE", "CZCZ", NothingRefuses, ReverseTopUp},
-    {"T_L_CHARGE", "JCCZ", CountsRefusal, ReverseCountTopUp}, {"T_L_CHARGE", "TCCZ", CountsRefusal, ReverseCountTopUp},
+    {"T_L_COST", "JSXF", NothingRefuses, ReverseTimedCost},   {"T_L_COST", "JCXF", NothingRefuses, ReverseCountUse},
+    {"T_L_CHARGE", "CZCZ", NothingRefuses, ReverseTopUp},     {"T_L_CHARGE", "JCCZ", CountsRefusal, ReverseCountTopUp},
+    {"T_L_CHARGE", "TCCZ", CountsRefusal, ReverseCountTopUp}, {"T_L_JFDH", "JFDH", NothingRefuses, ReverseExchange},
 };
 
-// The bill tables that carry a trade number, with their kind column.
-constexpr std::pair<const char *, const char *> kBillTables[] = {{"T_L_COST", "COSTTYPE"},
-                                                                 {"T_L_CHARGE", "CHARGETYPE"}};
+// How a bill table's rows read as stored bills: the kind and amount columns.
+struct BillTable {
+    const char *table;
+    const char *type;
+    const char *amount;
+};
+constexpr BillTable kCostBills{"T_L_COST", "COSTTYPE", "AMT"};
+constexpr BillTable kChargeBills{"T_L_CHARGE", "CHARGETYPE", "AMT"};
+constexpr BillTable kExchangeBills{"T_L_JFDH", "'JFDH'", "0"};
+
+// The bill tables that carry a trade number.
+constexpr const BillTable *kTradeBills[] = {&kCostBills, &kChargeBills};
+
+QList<StoredBill> StoredBills(SqlConnection &db, const BillTable &table, const QString &where,
+                              const SqlParameters &values)
+{
+    const ResultSet rows = db.query(QStringLiteral("select ID, %1, T_L_CLIENT_ID, %2 from %3 where %4 order by ID")
+                                        .arg(QLatin1String(table.type), StoredNumber(QLatin1String(table.amount)),
+                                             QLatin1String(table.table), where),
+                                    values);
+    QList<StoredBill> bills;
+    for (const QVariantList &row : rows.rows)
+        bills << StoredBill{QLatin1String(table.table), row.value(0).toString(), row.value(1).toString(),
+                            row.value(2).toString(), StoredOrZero(row.value(3))};
+    return bills;
+}
 
 const BillReversal *ReversalOf(const StoredBill &bill)
 {
@@ -207,15 +280,8 @@ QList<StoredBill> BillsCarrying(SqlConnection &db, const QString &tradeNo)
     QList<StoredBill> bills;
     if (tradeNo.trimmed().isEmpty())
         return bills;
-    for (const auto &[table, typeColumn] : kBillTables) {
-        const ResultSet rows = db.query(
-            QStringLiteral("select ID, %1, T_L_CLIENT_ID, %2 from %3 where TRADENO=:trade order by ID")
-                .arg(QLatin1String(typeColumn), StoredNumber(QStringLiteral("AMT")), QLatin1String(table)),
-            {{QStringLiteral("trade"), tradeNo}});
-        for (const QVariantList &row : rows.rows)
-            bills << StoredBill{QLatin1String(table), row.value(0).toString(), row.value(1).toString(),
-                                row.value(2).toString(), StoredOrZero(row.value(3))};
-    }
+    for (const BillTable *table : kTradeBills)
+        bills << StoredBills(db, *table, QStringLiteral("TRADENO=:trade"), {{QStringLiteral("trade"), tradeNo}});
     return bills;
 }
 
@@ -236,11 +302,13 @@ struct Payment {
     bool refunded = false;
 };
 
-std::optional<Payment> PaymentOf(SqlConnection &db, const QString &table, const QString &rowId)
+// The payment of a table by its row ID, or by another key column.
+std::optional<Payment> PaymentOf(SqlConnection &db, const QString &table, const QString &key,
+                                 const QString &keyColumn = QStringLiteral("ID"))
 {
     const ResultSet rows = db.query(
-        QStringLiteral("select out_trade_no, isnull(IsReturn,0) from %1 where ID=:id").arg(table),
-        {{QStringLiteral("id"), rowId}});
+        QStringLiteral("select out_trade_no, isnull(IsReturn,0) from %1 where %2=:id").arg(table, keyColumn),
+        {{QStringLiteral("id"), key}});
     if (rows.rows.isEmpty())
         return std::nullopt;
     return Payment{rows.rows.first().value(0).toString(), rows.rows.first().value(1).toInt() != 0};
@@ -286,6 +354,108 @@ void DeletePaymentBills(RoutineCall &call, const QString &module)
     }
 }
 
+// The report modules whose rows are bills, with the kinds each lists (all
+// of its table's when none are named).
+struct BillReport {
+    const char *module;
+    const BillTable *table;
+    const char *kind;
+};
+const BillReport kBillReports[] = {
+    {"RPT_T_L_COST", &kCostBills, nullptr},     {"RPT_GOODSSALE_SUMD", &kCostBills, "SPXF"},
+    {"RPT_T_L_CHARGE", &kChargeBills, nullptr}, {"RPT_JC_TC_SUMD", &kChargeBills, "TCCZ"},
+    {"RPT_T_L_JFDH", &kExchangeBills, nullptr},
+};
+
+bool ListedBy(const BillReport &report, const StoredBill &bill)
+{
+    return ReversalOf(bill)
+           && (!report.kind || bill.type.compare(QLatin1String(report.kind), Qt::CaseInsensitive) == 0);
+}
+
+// A shift handover of the bill's shop closed at or after the bill's time.
+bool HandedOver(SqlConnection &db, const StoredBill &bill)
+{
+    return !db.query(QStringLiteral("select 1 from T_L_JBSUM J join %1 B on B.ID=:bill where J.ENDDATE>=B.CREATEDATE "
+                                    "and J.T_L_SHOP_ID=B.T_L_SHOP_ID")
+                         .arg(bill.table),
+                     Bill(bill))
+                .rows.isEmpty();
+}
+
+// A trade number names a scanned payment; the bill goes with its refund
+// (the payment reports' road) unless that payment was refunded already.
+bool CarriesUnrefundedScan(SqlConnection &db, const StoredBill &bill)
+{
+    if (bill.table == QLatin1String(kExchangeBills.table))
+        return false;
+    const ResultSet trade = db.query(QStringLiteral("select isnull(TRADENO,'') from %1 where ID=:bill").arg(bill.table),
+                                     Bill(bill));
+    const QString tradeNo = trade.rows.value(0).value(0).toString();
+    if (tradeNo.trimmed().isEmpty())
+        return false;
+    for (const auto &[report, table] : kReports) {
+        const auto payment = PaymentOf(db, QLatin1String(table), tradeNo, QStringLiteral("out_trade_no"));
+        if (payment && payment->refunded)
+            return false;
+    }
+    return true;
+}
+
+QString ReportCancelRefusal(RoutineCall &call, const BillReport &report, const StoredBill &bill)
+{
+    SqlConnection &db = call.connection();
+    if (!ListedBy(report, bill))
+        return BillReversalText::OtherKind;
+    if (HandedOver(db, bill))
+        return BillReversalText::HandedOver;
+    if (CarriesUnrefundedScan(db, bill))
+        return BillReversalText::ScanNotRefunded;
+    return ReversalOf(bill)->refusal(call, bill);
+}
+
+QString BillShop(SqlConnection &db, const StoredBill &bill)
+{
+    return db.query(QStringLiteral("select T_L_SHOP_ID from %1 where ID=:bill").arg(bill.table), Bill(bill))
+        .rows.value(0)
+        .value(0)
+        .toString();
+}
+
+const BillReport *BillReportOf(const QString &module)
+{
+    for (const BillReport &report : kBillReports)
+        if (module.compare(QLatin1String(report.module), Qt::CaseInsensitive) == 0)
+            return &report;
+    return nullptr;
+}
+
+// The bills a cancel routine's module names for a row ID; nothing when the
+// module has no cancel routine here.
+std::optional<QList<StoredBill>> BillsNamed(SqlConnection &db, const QString &module, const QString &rowId)
+{
+    if (const BillReport *report = BillReportOf(module))
+        return StoredBills(db, *report->table, QStringLiteral("ID=:bill"), {{QStringLiteral("bill"), rowId}});
+    const QString table = PaymentTableOf(module);
+    if (table.isEmpty())
+        return std::nullopt;
+    const auto payment = PaymentOf(db, table, rowId);
+    return payment ? BillsCarrying(db, payment->tradeNo) : QList<StoredBill>{};
+}
+
+void DeleteReportBill(RoutineCall &call, const BillReport &report)
+{
+    const QList<StoredBill> bills = *BillsNamed(call.connection(), QLatin1String(report.module),
+                                                call.text(QStringLiteral("@ID")));
+    if (bills.isEmpty())
+        call.refuse(BillReversalText::NoBill);
+    const StoredBill &bill = bills.first();
+    if (const QString refusal = ReportCancelRefusal(call, report, bill); !refusal.isEmpty())
+        call.refuse(refusal);
+    RecordCancel(call, bill);
+    ReversalOf(bill)->reverse(call, bill);
+}
+
 QVariant PaymentBillRefusal(RoutineCall &call)
 {
     const QString table = PaymentTableOf(call.text(QStringLiteral("@MOD")).trimmed());
@@ -304,13 +474,30 @@ RoutineParameter Text(const char *name)
 
 }   // namespace
 
+std::optional<QStringList> ShopsOfBillsCancelledBy(SqlConnection &db, const QString &routine, const QString &rowId)
+{
+    const QString prefix = QStringLiteral("PRO_DELETE_");
+    if (!routine.startsWith(prefix, Qt::CaseInsensitive))
+        return std::nullopt;
+    const auto bills = BillsNamed(db, routine.mid(prefix.size()), rowId);
+    if (!bills)
+        return std::nullopt;
+    QStringList shops;
+    for (const StoredBill &bill : *bills)
+        shops << BillShop(db, bill);
+    return shops;
+}
+
 void RegisterBillReversalRoutines(RoutineSet &routines)
 {
+    const QList<RoutineParameter> parameters = QList<RoutineParameter>{Text("@ID")} + CancelRecordParameters();
     for (const auto &[report, table] : kReports) {
         const QString module = QLatin1String(report);
-        const QList<RoutineParameter> parameters = QList<RoutineParameter>{Text("@ID")} + CancelRecordParameters();
         routines.addProcedure(QStringLiteral("PRO_DELETE_") + module, parameters,
                               [module](RoutineCall &call) { DeletePaymentBills(call, module); });
     }
+    for (const BillReport &report : kBillReports)
+        routines.addProcedure(QStringLiteral("PRO_DELETE_") + QLatin1String(report.module), parameters,
+                              [&report](RoutineCall &call) { DeleteReportBill(call, report); });
     routines.addScalarFunction(QStringLiteral("FUN_PAYBILL_REFUSAL"), {Text("@MOD"), Text("@ID")}, PaymentBillRefusal);
 }

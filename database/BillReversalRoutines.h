@@ -1,8 +1,12 @@
 #pragma once
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class RoutineCall;
 class RoutineSet;
+class SqlConnection;
 
 namespace BillReversalText {
 inline const QString NoPayment = QStringLiteral("支付记录不存在！");
@@ -10,13 +14,26 @@ inline const QString NotRefunded = QStringLiteral("该笔交易尚未退款，�
 inline const QString OtherKind = QStringLiteral("该笔交易对应的单据类型不能撤销！");
 inline const QString CountsUsed = QStringLiteral("会员的计次余额已被使用，不能撤销单据！");
 inline const QString UnknownReport = QStringLiteral("未知的交易记录报表！");
+inline const QString NoBill = QStringLiteral("单据不存在或已撤销！");
+inline const QString HandedOver = QStringLiteral("已交班结账，不能撤销单据！");
+inline const QString ScanNotRefunded = QStringLiteral("该单据的扫码支付尚未退款，请在交易记录中退款并撤销！");
 }
 
-// Every bill kind a scanned payment can pay has its reversal routine (one
-// per kind, in a table later kinds join): it gives back what the kind's
-// saving procedure booked (balance and points below zero allowed, ledger
-// rows, tender rows, coupon, stock, count balances, member counters) and
-// removes the bill, in the caller's transaction.
+// Every bill kind that can be cancelled has its reversal routine (one per
+// kind, in a table later kinds join): it gives back what the kind's saving
+// procedure booked (balance and points below zero allowed, ledger rows,
+// tender rows, coupon, stock, count balances, member counters) and removes
+// the bill, in the caller's transaction. A count top-up's balance gets back
+// the end date the top-up found only while the top-up is the last that set
+// it: the balance still carries its date and no later top-up of it stands.
+//
+// PRO_DELETE_RPT_T_L_COST, _RPT_T_L_CHARGE, _RPT_GOODSSALE_SUMD (goods
+// consumptions), _RPT_JC_TC_SUMD (package top-ups) and _RPT_T_L_JFDH (bill
+// ID, operator, reason): the report row's bill cancelled with its cancel
+// record; refused before any change when there is no such bill (or it was
+// cancelled), the report does not list its kind, a shift handover of its shop
+// closed at or after it, it carries a scanned payment not refunded (the
+// payment reports refund and cancel those), or its kind's routine refuses.
 //
 // PRO_DELETE_RPT_ALIPAY_DETAIL, PRO_DELETE_RPT_WXPAY_DETAIL and
 // PRO_DELETE_RPT_PAVLENPAY_DETAIL (payment row ID, operator, reason): in one
@@ -27,3 +44,7 @@ inline const QString UnknownReport = QStringLiteral("未知的交易记录报表
 // FUN_PAYBILL_REFUSAL(report module, payment row ID): what would refuse that
 // cancel once the payment is refunded, an empty text when nothing would.
 void RegisterBillReversalRoutines(RoutineSet &routines);
+
+// The shops of the bills a PRO_DELETE_ routine of these would cancel for its
+// row ID (none when it names none); nothing for any other routine.
+std::optional<QStringList> ShopsOfBillsCancelledBy(SqlConnection &db, const QString &routine, const QString &rowId);

@@ -310,10 +310,7 @@ void SaveChangeShop(RoutineCall &call)
     if (record.party.toString().compare(oldShop, Qt::CaseInsensitive) == 0)
         call.refuse(CardOperationText::SameShop);
     CheckMember(call, record.member, QStringLiteral("CHANGESHOP"));
-    if (call.connection()
-            .query(QStringLiteral("select ID from T_L_SHOP where ID=:id"), {{QStringLiteral("id"), record.party}})
-            .rows.isEmpty())
-        call.refuse(CardOperationText::UnknownShop);
+    RefuseUnknownShop(call, record.party.toString());
     const qint64 moved = call.connection()
                              .execute(QStringLiteral("update T_L_CLIENT set T_L_SHOP_ID=:new where ID=:id and "
                                                      "isnull(T_L_SHOP_ID,'')=:old"),

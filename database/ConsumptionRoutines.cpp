@@ -241,9 +241,9 @@ void ChangeMemberForCost(RoutineCall &call, const Cost &cost, qint64 earned)
     ChangeMemberPoints(call,
                        {cost.member, earned, QStringLiteral("消费积分"), cost.id + QStringLiteral("-JF"), cost.id});
     call.connection().execute(
-        QStringLiteral("update T_L_CLIENT set LASTCOST=getdate(), COSTTIMES=isnull(COSTTIMES,0)+1, "
-                       "COSTAMT=isnull(COSTAMT,0)+:amt where ID=:id"),
-        {{QStringLiteral("amt"), cost.amount.ToText()}, {QStringLiteral("id"), cost.member}});
+        QStringLiteral("update T_L_CLIENT set LASTCOST=getdate(), COSTTIMES=isnull(COSTTIMES,0)+1 where ID=:id"),
+        {{QStringLiteral("id"), cost.member}});
+    ChangeMemberCostTotal(call, cost.member, cost.amount);
 }
 
 // ZERONOCOST: at goods and quick consumption a named member whose balance

@@ -413,6 +413,7 @@ void SaveHandover(RoutineCall &call)
     const Handover handover = HandoverOf(call);
     if (Procedure::AnswerRepeat(call, HandoverRecord(handover), FiguresText::IdTaken))
         return;
+    Procedure::RefuseUnknownShop(call, call.text(QStringLiteral("@T_L_SHOP_ID")));
     CheckAgainstJournals(call, handover);
     CheckTotals(call, handover.figures);
     InsertHandover(call, handover);

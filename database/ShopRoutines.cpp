@@ -19,6 +19,7 @@
 #include "database/PointsClearing.h"
 #include "database/PointsExchangeRoutines.h"
 #include "database/ScreenRoutines.h"
+#include "database/ShopAdmission.h"
 #include "database/ShopDatabase.h"
 #include "database/SqlScripts.h"
 #include "database/StockBillRoutines.h"
@@ -29,15 +30,12 @@
 
 namespace {
 
-// The shops an operator may see: the operator's own shop and every shop
-// granted in T_L_SHOP_PRI.
 QList<QVariantList> visibleShops(RoutineCall &call)
 {
-    const ResultSet shops = call.connection().query(
-        QStringLiteral("select T_L_SHOP_ID from T_L_EMPLOY where ID=:id and T_L_SHOP_ID is not null "
-                       "union select T_L_SHOP_ID from T_L_SHOP_PRI where T_L_EMPLOY_ID=:id"),
-        {{QStringLiteral("id"), call.arg(QStringLiteral("@USERID"))}});
-    return shops.rows;
+    QList<QVariantList> rows;
+    for (const QString &shop : VisibleShops(call.connection(), call.arg(QStringLiteral("@USERID"))))
+        rows << QVariantList{shop};
+    return rows;
 }
 
 QStringList ShippedAddedColumnLines()

@@ -201,9 +201,11 @@ void CheckBill(RoutineCall &call, const BillKind &kind, const Bill &bill)
 {
     if (bill.code.isEmpty() || bill.date.isEmpty())
         call.refuse(StockBillText::BadText);
-    for (const QString &shop : bill.shops)
+    for (const QString &shop : bill.shops) {
         if (shop.isEmpty())
             call.refuse(StockBillText::NoShop);
+        RefuseUnknownShop(call, shop);
+    }
     if (kind.shopCount == 2 && bill.shops[0].compare(bill.shops[1], Qt::CaseInsensitive) == 0)
         call.refuse(StockBillText::SameShops);
     if (bill.lines.isEmpty())
@@ -547,6 +549,27 @@ std::optional<QString> StockBillCreator(const QString &text)
     if (!inserts || inserts->isEmpty())
         return std::nullopt;
     return inserts->first().Value(QStringLiteral("CREATEUSER")).text;
+}
+
+std::optional<QStringList> StockBillTextShops(const QString &table, const QString &text)
+{
+    const BillKind *kind = FindKind(table);
+    const std::optional<QList<InsertStatement>> inserts = ReadInsertBatch(text, kBillTextRules);
+    if (!kind || !inserts || inserts->isEmpty())
+        return std::nullopt;
+    QStringList shops;
+    for (int i = 0; i < kind->shopCount; ++i)
+        shops << inserts->first().Value(QLatin1String(kind->shops[i].column)).text.trimmed();
+    return shops;
+}
+
+QStringList SavedStockBillShops(SqlConnection &db, const QString &table, const QString &billId)
+{
+    const BillKind *kind = FindKind(table);
+    if (!kind)
+        return {};
+    const std::optional<Bill> bill = SavedBill(db, *kind, billId);
+    return bill ? bill->shops : QStringList{};
 }
 
 void RegisterStockBillRoutines(RoutineSet &routines)

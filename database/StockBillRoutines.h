@@ -8,6 +8,7 @@
 #include <optional>
 
 class RoutineSet;
+class SqlConnection;
 
 // PRO_SAVESTOCKBILL @TABLE, @BILLID, @TYPED, @TEXT: the editor's inserts of
 // one stock bill (its master row, then its lines), read by a strict grammar
@@ -28,3 +29,8 @@ QString StockBillModuleOf(const QString &table);
 // The creator a bill text names (its master row's CREATEUSER as written,
 // empty when not given); nothing when the text is no batch of inserts.
 std::optional<QString> StockBillCreator(const QString &text);
+// The shops a bill text of the table names, the bill's own (a transfer's out
+// shop) first; nothing when the table or the text names no bill.
+std::optional<QStringList> StockBillTextShops(const QString &table, const QString &text);
+// The shops of a saved bill in the same order; none when there is no such bill.
+QStringList SavedStockBillShops(SqlConnection &db, const QString &table, const QString &billId);

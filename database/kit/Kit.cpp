@@ -25,6 +25,14 @@ QString DeclaredType(Arg arg)
     return QStringLiteral("NVARCHAR(200)");
 }
 
+bool NamesShop(const Signature &signature)
+{
+    for (const Parameter &parameter : signature.parameters)
+        if (qstrcmp(parameter.name, "@T_L_SHOP_ID") == 0)
+            return true;
+    return false;
+}
+
 }   // namespace
 
 QList<RoutineParameter> EngineParameters(const Signature &signature)
@@ -40,7 +48,20 @@ QList<RoutineParameter> EngineParameters(const Signature &signature)
 
 void Register(RoutineSet &routines, const Signature &signature, ProcedureBody body)
 {
+    if (NamesShop(signature))
+        body = [body = std::move(body)](RoutineCall &call) {
+            RefuseUnknownShop(call, call.text(QStringLiteral("@T_L_SHOP_ID")));
+            body(call);
+        };
     routines.addProcedure(QLatin1String(signature.name), EngineParameters(signature), std::move(body));
+}
+
+void RefuseUnknownShop(RoutineCall &call, const QString &shop)
+{
+    if (call.connection()
+            .query(QStringLiteral("select 1 from T_L_SHOP where ID=:shop"), {{QStringLiteral("shop"), shop}})
+            .rows.isEmpty())
+        call.refuse(ConsumptionText::UnknownShop);
 }
 
 bool ParseExact(const QString &text, int decimals, Currency &out)

@@ -16,7 +16,11 @@ namespace Procedure {
 // The engine's parameter list of a signature: every parameter of a trailing
 // group optional, blank by default.
 QList<RoutineParameter> EngineParameters(const Signature &signature);
+// A procedure whose signature names @T_L_SHOP_ID refuses a shop that does
+// not exist before its body runs.
 void Register(RoutineSet &routines, const Signature &signature, ProcedureBody body);
+// Refuses with UnknownShop a shop no T_L_SHOP row has.
+void RefuseUnknownShop(RoutineCall &call, const QString &shop);
 
 // Money has at most two decimals (trailing zeros aside); nothing is rounded.
 inline constexpr int kMoneyDecimals = 2;

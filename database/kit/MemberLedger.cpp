@@ -42,6 +42,11 @@ Currency ChangeMemberBalance(RoutineCall &call, const QString &member, Currency 
     return GuardedChange(call, member, QStringLiteral("AMT"), change, mayOverdraw, ConsumptionText::BalanceTooSmall);
 }
 
+void ChangeMemberCostTotal(RoutineCall &call, const QString &member, Currency change)
+{
+    GuardedChange(call, member, QStringLiteral("COSTAMT"), change, true, {});
+}
+
 void RecordPoints(RoutineCall &call, const PointsChange &change)
 {
     call.connection().execute(

@@ -6,8 +6,8 @@
 
 class RoutineCall;
 
-// The member ledger: the only writer of a member's balance (AMT), points (JF)
-// and count balances (T_L_JC_LAST). Each change reads the value inside the
+// The member ledger: the only writer of a member's balance (AMT), points (JF),
+// consumption total (COSTAMT) and count balances (T_L_JC_LAST). Each change reads the value inside the
 // caller's transaction, applies the signed change exactly, refuses a
 // lowering that leaves it below zero unless the caller allows it (a raise
 // never), and writes back only where the value is still the one read (the
@@ -16,6 +16,9 @@ namespace Procedure {
 
 // Gives the new balance.
 Currency ChangeMemberBalance(RoutineCall &call, const QString &member, Currency change, bool mayOverdraw);
+
+// The member's running consumption total (COSTAMT), as exact as the balance.
+void ChangeMemberCostTotal(RoutineCall &call, const QString &member, Currency change);
 
 // A signed whole-points change with its T_L_JF row (none for 0).
 struct PointsChange {

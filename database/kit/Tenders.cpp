@@ -102,11 +102,14 @@ void CheckCouponTender(RoutineCall &call, const Checkout &checkout)
         call.refuse(ConsumptionText::CouponAboveValue);
 }
 
-// Points pay JFDXNUM points a yuan, rounded up to whole points.
+// Points pay only where the shop switched points-as-cash on (CANJFDX), at
+// JFDXNUM points a yuan, rounded up to whole points.
 void CheckPointsTender(RoutineCall &call, const Checkout &checkout)
 {
     const qint64 perYuan = AccountNumber(call.connection(), QStringLiteral("JFDXNUM"));
     const bool pointsPay = checkout.pointsMoney != Currency();
+    if (pointsPay && !AccountOptionIsOn(call.connection(), QStringLiteral("CANJFDX")))
+        call.refuse(ConsumptionText::PointsTenderOff);
     if (pointsPay && perYuan <= 0)
         call.refuse(ConsumptionText::PointsMismatch);
     const qint64 expected = pointsPay

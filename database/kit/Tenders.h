@@ -56,11 +56,12 @@ Checkout ReadCheckout(const RoutineCall &call);
 // its type's value and the checkout amount; only cash (net of change) may be
 // below 0; the tenders add up to the checkout amount; the change is never
 // above the cash tender, except for a "CZCZ" refund top-up under CHARGEFUZHI;
-// the points tender takes JFDXNUM points a yuan, rounded up. Scanned
-// tenders: Alipay and WeChat Pay never together; a trade number is carried
-// by the one scanned tender whose service holds its payment, which must
-// cover it (PaymentRowRefusal) and belong to no other bill; any other
-// scanned tender is a personal Alipay or WeChat Pay one (no trade number).
+// the points tender only under CANJFDX 1, at JFDXNUM points a yuan, rounded
+// up. Scanned tenders: Alipay and WeChat Pay never together; a trade number
+// is carried by the one scanned tender whose service holds its payment,
+// which must cover it (PaymentRowRefusal) and belong to no other bill; any
+// other scanned tender is a personal Alipay or WeChat Pay one (no trade
+// number).
 void CheckCheckout(RoutineCall &call, const Checkout &checkout, const QString &callType, const QString &billId);
 
 // Whether the payment row of `tradeNo` in a payment table (T_L_ALIPAY,

@@ -18,6 +18,7 @@ inline const QString PointsTooFew = QStringLiteral("会员积分不足！");
 inline const QString AmountNotPositive = QStringLiteral("金额必须大于0！");
 inline const QString WalkInTender = QStringLiteral("散客不能使用会员卡、积分或电子券支付！");
 inline const QString PointsMismatch = QStringLiteral("积分抵现金额与扣除积分不符！");
+inline const QString PointsTenderOff = QStringLiteral("积分抵现功能未开，不能用积分抵现！");
 inline const QString CouponTaken = QStringLiteral("该电子券已使用！");
 inline const QString IdTaken = QStringLiteral("此单号已用于另一笔业务，未保存！");
 inline const QString CountsChanged = QStringLiteral("计次余额已被其他操作修改，请重试！");
@@ -27,6 +28,7 @@ inline const QString DueMismatch = QStringLiteral("实收金额与应收金额�
 inline const QString RateChanged = QStringLiteral("会员折扣率已变更，请重新结账！");
 inline const QString CouponAboveValue = QStringLiteral("电子券支付金额不能大于电子券面值！");
 inline const QString CouponAboveDue = QStringLiteral("电子券支付金额不能大于应付金额！");
+inline const QString UnknownShop = QStringLiteral("店面不存在！");
 }
 
 namespace StockText {
@@ -67,7 +69,7 @@ inline const QString NotPositive = QStringLiteral("转账数额必须大于0！"
 inline const QString RefundOutOfRange = QStringLiteral("退款金额不能小于0或大于卡内余额！");
 inline const QString DepositOutOfRange = QStringLiteral("退还押金不能小于0或大于卡押金！");
 inline const QString SameShop = QStringLiteral("新店面与原店面相同！");
-inline const QString UnknownShop = QStringLiteral("店面不存在！");
+inline const QString UnknownShop = ConsumptionText::UnknownShop;
 inline const QString StaleShop = QStringLiteral("会员所属店面已被其他操作修改，请重新读卡！");
 inline const QString WalkIn = QStringLiteral("散客不能进行此操作！");
 inline const QString Returned = QStringLiteral("该会员卡已退卡！");

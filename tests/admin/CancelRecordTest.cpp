@@ -27,9 +27,9 @@ struct CancelledKind {
 
 const CancelledKind kKinds[] = {
     {"快速消费", "KS1", "王五", "10"}, {"商品消费", "SP1", "王五", "20"}, {"计时消费", "JS1", "王五", "30"},
-    {"储值充值", "CZ1", "王五", "40"}, {"计次充值", "JC1", "王五", "50"}, {"套餐充值", "TC1", "王五", "60"},
-    {"商品入库单", "RK1", "", "6"},    {"商品出库单", "CK1", "", "8"},    {"商品调拨单", "DB1", "", "2"},
-    {"库存调整单", "TZ1", "", "1"},
+    {"计次消费", "JX1", "王五", "0"},  {"储值充值", "CZ1", "王五", "40"}, {"计次充值", "JC1", "王五", "50"},
+    {"套餐充值", "TC1", "王五", "60"}, {"积分兑换", "DH1", "王五", "0"},  {"商品入库单", "RK1", "", "6"},
+    {"商品出库单", "CK1", "", "8"},    {"商品调拨单", "DB1", "", "2"},    {"库存调整单", "TZ1", "", "1"},
 };
 
 class CancelRecordTest : public ScreensDatabaseTest {
@@ -56,6 +56,14 @@ protected:
                 .arg(QLatin1String(table), QLatin1String(kindColumn), QLatin1String(code), QLatin1String(kind),
                      QLatin1String(amount), trade, report.table));
         Run(CancelBillStatement(report.module, QStringLiteral("p-") + QLatin1String(code), QStringLiteral("E7"),
+                                QStringLiteral("退款 ") + QLatin1String(code)));
+    }
+
+    // A bill the row holds, cancelled from the report that lists it.
+    void CancelListedBill(const char *module, const QString &row, const char *code)
+    {
+        Run(row);
+        Run(CancelBillStatement(QLatin1String(module), QLatin1String(code), QStringLiteral("E7"),
                                 QStringLiteral("退款 ") + QLatin1String(code)));
     }
 
@@ -88,6 +96,14 @@ TEST_F(CancelRecordTest, EachCancelledBillStandsInTheTabOfItsKind)
     CancelPaidBill(AlipayReport(), "T_L_CHARGE", "CHARGETYPE", "CZCZ", "CZ1", "40");
     CancelPaidBill(WXPayReport(), "T_L_CHARGE", "CHARGETYPE", "JCCZ", "JC1", "50");
     CancelPaidBill(PavlenPayReport(), "T_L_CHARGE", "CHARGETYPE", "TCCZ", "TC1", "60");
+    CancelListedBill("RPT_T_L_COST",
+                     QStringLiteral("insert into T_L_COST(ID, BILLCODE, COSTTYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT) "
+                                    "values('JX1', 'JX1', 'JCXF', 'c1', '-1', 0)"),
+                     "JX1");
+    CancelListedBill("RPT_T_L_JFDH",
+                     QStringLiteral("insert into T_L_JFDH(ID, BILLCODE, T_L_CLIENT_ID, T_L_SHOP_ID, JF) values('DH1', "
+                                    "'DH1', 'c1', '-1', 0)"),
+                     "DH1");
     CancelStockBill("T_B_P_BILL", "T_L_SHOP_ID", "'-1'", "RK1", "6");
     CancelStockBill("T_B_S_BILL", "T_L_SHOP_ID", "'-1'", "CK1", "8");
     CancelStockBill("T_B_I_MOVE", "T_L_SHOP_ID_OUT, T_L_SHOP_ID_IN", "'-1', 's2'", "DB1", "2");

@@ -24,8 +24,8 @@ protected:
     {
         AppServerTest::SetUp();
         MainConn->Direct().execute(
-            "insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP) values('102', 'B2', 'Clerk', PWDENCRYPT('PB'), "
-            "0) "
+            "insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP, T_L_SHOP_ID) values('102', 'B2', 'Clerk', "
+            "PWDENCRYPT('PB'), 0, '-1') "
             "insert into T_L_USERPRI(ID, USERID, PRI) select newid(), '102', PRI from T_L_PRI where PRI in "
             "('T_L_SHOP_DELETE', 'T_L_EMPLOY_DELETE', 'T_L_GOODS_DELETE', 'T_L_CLIENT_DELETE', "
             "'T_L_GOODSTYPE_DELETE', 'T_B_P_BILL', 'T_B_P_BILL_NEW', 'T_B_P_BILL_DELETE') "

@@ -13,6 +13,7 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
+#include "screens/ReportQuery.h"
 
 #include <memory>
 
@@ -158,23 +159,38 @@ TEST_F(QueryAuthorityTest, AQueryThatWritesIsRefusedAndCommitsNothing)
 }
 
 // 库存预警's query saved by a holder of 报表设置 with a grant in front of
-// it: sent as the administrator's query, it is refused and grants nothing;
-// the report's own query runs for the administrator and for the report's holder.
+// it, as the report settings save it: when the administrator's report fills
+// and sends it as its query, it is refused and grants nothing; the report's
+// own query runs for the administrator and for the report's holder.
 TEST_F(QueryAuthorityTest, AReportQueryRunsOnlyWhatReads)
 {
-    const QString report = QStringLiteral("exec PRO_JXC_QTYWARN 's1',NULL,NULL");
+    const QString module = QStringLiteral("RPT_JXC_WARN");
+    const QString shipped = Scalar(QStringLiteral("select RPTSQL from T_DD_MOD_TABLE where MOD='%1'").arg(module));
+    Grant("101", "TfrmF_ReportSet");
+    auto setter = LogIn("A1", "PA");
+    ASSERT_TRUE(
+        setter->db.DBSQL(QStringLiteral("select * from T_DD_LISTFIND where MOD='%1'").arg(module), setter->error));
     const QString planted = QStringLiteral("exec PRO_SAVEUSERPRI '101','TfrmUserPri,T_L_EMPLOY,TfrmF_AmtChange','' ")
-                            + report;
-    auto admin = LogIn("001", "306142");
-    QString answer;
-    EXPECT_FALSE(Query(*admin, planted, answer));
-    EXPECT_TRUE(answer.contains(QStringLiteral("PRO_SAVEUSERPRI"))) << answer.toStdString();
-    EXPECT_EQ(Count("select count(*) from T_L_USERPRI where USERID='101'"), 0);
+                            + shipped;
+    ASSERT_TRUE(setter->Exec(ReportSetSaveBatch(module, planted, setter->db.GetDS()))) << setter->error.toStdString();
 
-    Grant("102", "RPT_JXC_WARN");
+    const QList<ReportFindValue> finds{{QStringLiteral("T_L_SHOP_ID"), ReportFindValue::Key, QStringLiteral("s1"), {}}};
+    auto admin = LogIn("001", "306142");
+    ASSERT_TRUE(
+        admin->db.DBSQL(QStringLiteral("select RPTSQL from T_DD_MOD_TABLE where MOD='%1'").arg(module), admin->error));
+    const ReportQuery stored = MakeReportQuery(admin->db.GetDS()->FieldAt(0).AsString(), finds);
+    ASSERT_TRUE(stored.Ok()) << stored.error.toStdString();
+    QString answer;
+    EXPECT_FALSE(Query(*admin, stored.sql, answer));
+    EXPECT_TRUE(answer.contains(QStringLiteral("PRO_SAVEUSERPRI"))) << answer.toStdString();
+    EXPECT_EQ(Count("select count(*) from T_L_USERPRI where USERID='101' and PRI<>'TfrmF_ReportSet'"), 0);
+
+    Grant("102", module);
     auto holder = LogIn("B2", "PB");
+    const ReportQuery report = MakeReportQuery(shipped, finds);
+    ASSERT_TRUE(report.Ok()) << report.error.toStdString();
     for (Workstation *station : {admin.get(), holder.get()}) {
-        ASSERT_TRUE(station->db.DBSQL(report, station->error)) << station->error.toStdString();
+        ASSERT_TRUE(station->db.DBSQL(report.sql, station->error)) << station->error.toStdString();
         ASSERT_TRUE(station->db.DBSQL("select NAME from T_L_GOODS where ID='g1'", station->error));
         EXPECT_EQ(station->db.GetDS()->FieldAt(0).AsString(), QStringLiteral("Tea"));
     }

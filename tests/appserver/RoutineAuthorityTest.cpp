@@ -36,7 +36,7 @@ QString Handover(const QString &id, const QString &userId)
 
 QString PackageTopUp(const QString &bill, const QString &userId)
 {
-    return QStringLiteral("exec PRO_SAVECHARGEJC_TC '%1','c1','s1','%2','p1',150,'',150,0,0,150,0,'',0,'',0,'',0,0,'',"
+    return QStringLiteral("exec PRO_SAVECHARGEJC_TC '%1','c1','-1','%2','p1',150,'',150,0,0,150,0,'',0,'',0,'',0,0,'',"
                           "0,''")
         .arg(bill, userId);
 }
@@ -75,9 +75,10 @@ protected:
             "insert into T_L_GOODS_JC(ID, CODE, NAME) values('j1', 'XC', N'洗车') "
             "insert into T_L_GOODS_JC_TC(ID, CODE, NAME, PRICE) values('p1', 'P1', 'pack', 150) "
             "insert into T_L_GOODS_JC_TC_DETAIL(ID, MID, T_L_GOODS_JC_ID, TIMES) values('p1a', 'p1', 'j1', 5) "
-            "insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP) values('101', 'A1', 'Nobody', "
-            "PWDENCRYPT('PA'), 0), ('102', 'B2', 'Cashier', PWDENCRYPT('PB'), 0), ('103', 'C3', 'Clerk', "
-            "PWDENCRYPT('PC'), 0)");
+            "insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP, T_L_SHOP_ID) values('101', 'A1', 'Nobody', "
+            "PWDENCRYPT('PA'), 0, '-1'), ('102', 'B2', 'Cashier', PWDENCRYPT('PB'), 0, '-1'), ('103', 'C3', 'Clerk', "
+            "PWDENCRYPT('PC'), 0, '-1') "
+            "insert into T_L_SHOP_PRI(T_L_EMPLOY_ID, T_L_SHOP_ID) values('102', 's1'), ('103', 's1')");
     }
 
     static void Grant(const QString &operatorId, const QString &code)
@@ -215,8 +216,10 @@ TEST_F(RoutineAuthorityTest, StockBillsNeedTheirModulesNewToSaveAndDeleteToCance
 TEST_F(RoutineAuthorityTest, APaymentsReversalNeedsItsRightAndAnEmptyTradeNumberCarriesNoBill)
 {
     MainConn->Direct().execute(
-        "insert into T_L_COST(ID, COSTTYPE, T_L_CLIENT_ID, AMT, TRADENO) values('cash', 'KSXF', 'c1', 30, '') "
-        "insert into T_L_COST(ID, COSTTYPE, T_L_CLIENT_ID, AMT, TRADENO) values('paid', 'KSXF', 'c1', 20, 'T1') "
+        "insert into T_L_COST(ID, COSTTYPE, T_L_CLIENT_ID, AMT, TRADENO, T_L_SHOP_ID) values('cash', 'KSXF', 'c1', 30, "
+        "'', '-1') "
+        "insert into T_L_COST(ID, COSTTYPE, T_L_CLIENT_ID, AMT, TRADENO, T_L_SHOP_ID) values('paid', 'KSXF', 'c1', 20, "
+        "'T1', '-1') "
         "insert into T_L_ALIPAY(ID, out_trade_no, IsReturn, total_amount) values('A0', '', 1, 0) "
         "insert into T_L_ALIPAY(ID, out_trade_no, IsReturn, total_amount) values('A1', 'T1', 1, 20)");
     auto nobody = LogIn("A1", "PA");

@@ -68,8 +68,8 @@ protected:
             "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF, T_L_CLIENTLEVEL_ID) values('c1', '001', 'Ann', 50, 0, "
             "'lv') "
             "insert into T_L_GOODS(ID, CODE, NAME) values('g1', 'G1', 'Tea') "
-            "insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP) values('101', 'A1', 'Nobody', "
-            "PWDENCRYPT('PA'), 0), ('102', 'B2', 'Cashier', PWDENCRYPT('PB'), 0) "
+            "insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP, T_L_SHOP_ID) values('101', 'A1', 'Nobody', "
+            "PWDENCRYPT('PA'), 0, '-1'), ('102', 'B2', 'Cashier', PWDENCRYPT('PB'), 0, '-1') "
             "insert into T_L_USERPRI(ID, USERID, PRI) values('r1', '102', 'MNU_CASH'), ('r2', '102', 'TfrmF_Cost'), "
             "('r3', '102', 'TfrmF_Charge')");
     }

@@ -145,7 +145,7 @@ TEST_F(CountCallOnDatabaseTest, TheProbedTextsAreAcceptedByTheProcedures)
         "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF) values('c1', '001', 'Ann', 50, 100) "
         "insert into T_L_GOODS_JC(ID, CODE, NAME) values('g1', 'XC', N'洗车') "
         "insert into T_L_GOODS_JC_DETAIL(ID, MID, NAME, AMT, NUMBER) values('r1', 'g1', N'10次卡', 12.5, 10) "
-        "update T_F_ACCOPT set VALUE='100' where NAME='JFDXNUM'");
+        "update T_F_ACCOPT set VALUE='100' where NAME='JFDXNUM' update T_F_ACCOPT set VALUE='1' where NAME='CANJFDX'");
     EXPECT_EQ(ProbeCountParameters("PRO_SAVECHARGEJC"), kAllOptionals);
     ChargeJcCall charge{
         "b1", "c1", "-1", "-1", "g1", "r1", Money("37.50"), 3, 30, "O'Neil", Paid(), "", QDate(2027, 1, 2)};

@@ -119,6 +119,14 @@ TEST_F(BillCodeRoutineTest, SavesInARowStillTakeTheLowestFreeNumber)
     Db().execute(QStringLiteral("delete from T_L_CHARGE"));
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(save(), "CZ20261214-0001");
+    // A cancelled bill is gone from its table, but its cancel record keeps the number.
+    Db().execute(QStringLiteral("insert into T_L_CANCELBILL(KIND, BILLID, BILLCODE) values('CZCZ', 'x', "
+                                "'CZ20261214-0002') delete from T_L_CHARGE"));
+    EXPECT_EQ(save(), "CZ20261214-0001");
+    EXPECT_EQ(save(), "CZ20261214-0003");
+    Db().execute(QStringLiteral("insert into T_L_CANCELBILL(KIND, BILLID, BILLCODE) values('CZCZ', 'y', "
+                                "'CZ20261214-0004')"));
+    EXPECT_EQ(save(), "CZ20261214-0005");
 }
 
 TEST_F(BillCodeRoutineTest, WithoutASettingsRowTheDateAndAnUnpaddedCounter)

@@ -28,7 +28,8 @@ protected:
             "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF, T_L_CLIENTLEVEL_ID) values('c1', '001', 'Ann', 50, 100, "
             "'lv') "
             "update T_F_ACCOPT set VALUE='100' where NAME='JFDXNUM' "
-            "insert into T_L_GOODS(ID, CODE, NAME) values('g1', 'G1', 'Tea') "
+            "update T_F_ACCOPT set VALUE='1' where NAME='CANJFDX' "
+            "insert into T_L_GOODS(ID, CODE, NAME, CANJF, DHJF) values('g1', 'G1', 'Tea', 1, 20) "
             "insert into T_L_GOODS(ID, CODE, NAME, SERVICE) values('svc', 'S1', 'Wash', 1) "
             "insert into T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) values('s1', 'g1', 10) "
             "insert into T_L_GOODS_JC(ID, CODE, NAME) values('j1', 'XC', N'洗车') "
@@ -91,8 +92,14 @@ protected:
              QStringLiteral("select ID, TIMES from T_L_JC_LAST order by ID"),
              QStringLiteral(
                  "select CODE, isnull(ISUSED,0), isnull(USEDATE,'-'), isnull(USEBILLID,'-') from T_L_COUPON"),
-             QStringLiteral("select ID, isnull(ENDDATE,'open') from T_L_COST_JS")});
+             QStringLiteral("select ID, isnull(ENDDATE,'open') from T_L_COST_JS"),
+             QStringLiteral("select MID, TIMES from T_L_COSTJCD order by ID"),
+             QStringLiteral("select ID, JF from T_L_JFDH order by ID"),
+             QStringLiteral("select MID, T_L_GOODS_ID from T_L_COSTJFD order by ID")});
     }
+
+    // The operator's shift figures as the handover takes them.
+    QString Figures() { return RowsText(QStringLiteral("exec PRO_GETCALCSUM '2000-01-01','2100-01-01','-1'")); }
 
     QDateTime now;
 };
@@ -183,7 +190,7 @@ TEST_F(BillReversalTest, WhatRefusesTheCancelRefusesItBeforeAnyChange)
     // A bill of a kind no routine cancels carries a trade.
     Paid("T_L_WXPAY", "other", "TO", "5");
     Db().execute(QStringLiteral("insert into T_L_COST(ID, COSTTYPE, T_L_CLIENT_ID, AMT, TRADENO) values('o1', "
-                                "'JCXF', 'c1', 5, 'TO')"));
+                                "'ZZXF', 'c1', 5, 'TO')"));
     Refunded("T_L_WXPAY", "other");
     // The counts a top-up credited, spent since.
     Paid("T_L_ALIPAY", "spent", "TC", "100");
@@ -259,6 +266,160 @@ TEST_F(BillReversalTest, ACouponCarriesItsSaleAndACancelledTopUpGivesBackTheEndD
     Db().execute(QStringLiteral("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'a3'"));
     EXPECT_EQ(endDate(), QStringLiteral("2028-06-30"));
     EXPECT_EQ(Scalar(QStringLiteral("select TIMES from T_L_JC_LAST where ID='b1'")), QStringLiteral("5"));
+}
+
+// A cancelled count top-up moves its balance's end date back only while it
+// is still the last thing that set it: no later top-up stands and no
+// extension came since.
+TEST_F(BillReversalTest, ACancelledTopUpMovesTheEndDateOnlyWhileItSetItLast)
+{
+    const auto topUp = [this](const QString &trade, const char *end) {
+        Paid("T_L_ALIPAY", qPrintable(QStringLiteral("r") + trade), qPrintable(trade), "100");
+        Db().execute(QStringLiteral("exec PRO_SAVECHARGEJC '%1','c1','s1','-1','j1','r1',100,1,10,'',100,0,0,0,0,'',"
+                                    "0,'',0,'%1',100,0,'',0,'%2'")
+                         .arg(trade, QLatin1String(end)));
+    };
+    const struct {
+        const char *what;
+        QStringList trades;   // saved in this order, ends TA 2027-12-31, TB 2028-06-30, TC 2029-12-31
+        const char *extendedTo;   // an extension after the top-ups, or none
+        QString cancelled;
+        const char *end;   // the balance's end date after the cancel
+    } cases[] = {
+        {"B between A and C", {"TA", "TB", "TC"}, "", "TB", "2029-12-31"},
+        {"C, the last of three", {"TA", "TB", "TC"}, "", "TC", "2028-06-30"},
+        {"B, the last of two", {"TA", "TB"}, "", "TB", "2027-12-31"},
+        {"B, extended since", {"TA", "TB"}, "2030-01-31", "TB", "2030-01-31"},
+    };
+    const QHash<QString, const char *> ends{{"TA", "2027-12-31"}, {"TB", "2028-06-30"}, {"TC", "2029-12-31"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Db().execute(
+            QStringLiteral("delete from T_L_ALIPAY delete from T_L_CHARGEJCD delete from T_D_COSTCASH "
+                           "delete from T_L_CHARGE update T_L_JC_LAST set TIMES=5, ENDDATE=null where ID='b1'"));
+        for (const QString &trade : c.trades)
+            topUp(trade, ends.value(trade));
+        if (*c.extendedTo)
+            Db().execute(QStringLiteral("exec PRO_SETJCENDDATE 'b1','%1'").arg(QLatin1String(c.extendedTo)));
+        Refunded("T_L_ALIPAY", qPrintable(QStringLiteral("r") + c.cancelled));
+        Db().execute(QStringLiteral("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'r%1'").arg(c.cancelled));
+        EXPECT_EQ(
+            RowsText(QStringLiteral("select TIMES, convert(varchar(10), ENDDATE, 120) from T_L_JC_LAST where "
+                                    "ID='b1'"))
+                .toStdString(),
+            QStringLiteral("%1 %2 | ").arg(5 + 10 * (c.trades.size() - 1)).arg(QLatin1String(c.end)).toStdString());
+    }
+}
+
+// Each bill a report lists, paid in cash, by card, points or coupon,
+// cancelled from that report: everything it booked given back to the fen,
+// the handover's figures without it, its cancel record kept.
+TEST_F(BillReversalTest, EachReportCancelsTheBillsItLists)
+{
+    const QString before = State();
+    const QString figures = Figures();
+    const struct {
+        const char *kind;
+        QString sale;
+        const char *module;
+        const char *bill;
+    } cases[] = {
+        {"cash top-up with a gift",
+         QStringLiteral("exec PRO_SAVECHARGEAMT 'z1','c1','s1','-1',110,10,100,'',100,100,0,"
+                        "'',0,'',0"),
+         "RPT_T_L_CHARGE", "z1"},
+        {"quick sale by card, points, coupon and cash",
+         QStringLiteral("exec PRO_SAVECOSTAMT 'q1','c1','s1','-1','',30,'',30,10,0.5,50,9.5,0,'',0,'',0,'',0,0,'OK1',"
+                        "10,0"),
+         "RPT_T_L_COST", "q1"},
+        {"goods sale in cash",
+         QStringLiteral("exec PRO_SAVECOSTGOODSAMT 'k1','c1','s1','-1','',' insert into T_L_COSTD(ID, MID, "
+                        "T_L_GOODS_ID, SCRPRICE, DISCRATE, QTY, PRICE, AMT) values(''L1'',''k1'',''g1'',10,1,2.5,10,"
+                        "25)',25,'',25,0,0,0,30,0,'',0,'',5"),
+         "RPT_GOODSSALE_SUMD", "k1"},
+        {"count top-up in cash",
+         QStringLiteral("exec PRO_SAVECHARGEJC 'j1','c1','s1','-1','j1','r1',100,1,10,'',100,0,0,100,0,'',0,'',0,'',"
+                        "0,0,'',0,'2028-06-30'"),
+         "RPT_T_L_CHARGE", "j1"},
+        {"package top-up by card",
+         QStringLiteral("exec PRO_SAVECHARGEJC_TC 'x1','c1','s1','-1','p1',150,'',150,50,0,"
+                        "100,0,'',0,'',0"),
+         "RPT_JC_TC_SUMD", "x1"},
+        {"count use", QStringLiteral("exec PRO_SAVECOSTJC 'u1','c1','s1','-1','','j1',2,''"), "RPT_T_L_COST", "u1"},
+        {"timed check-out in cash",
+         QStringLiteral("exec PRO_SAVECOSTJS 't1','t1','c1','s1','-1','',15,'%1',15,0,0,0,15,0,'',0,'',0")
+             .arg(Moment(0)),
+         "RPT_T_L_COST", "t1"},
+        {"points exchange",
+         QStringLiteral("exec PRO_SAVEJFDH 'e1','c1','s1','-1',' insert into T_L_COSTJFD(ID, MID, T_L_GOODS_ID, DHJF, "
+                        "QTY, JF) values(''e1-1'',''e1'',''g1'',20,2,40)',40,''"),
+         "RPT_T_L_JFDH", "e1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        Db().execute(c.sale);
+        ASSERT_NE(State().toStdString(), before.toStdString());
+        Db().execute(QStringLiteral("exec PRO_DELETE_%1 '%2','-1',N'录错了'")
+                         .arg(QLatin1String(c.module), QLatin1String(c.bill)));
+        EXPECT_EQ(State().toStdString(), before.toStdString());
+        EXPECT_EQ(Figures().toStdString(), figures.toStdString());
+        EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_CANCELBILL where BILLID='%1' and REMARK=N'录错了'")
+                            .arg(QLatin1String(c.bill))),
+                  1);
+    }
+}
+
+// What refuses a report's cancel refuses it before any change; the road the
+// refusal leaves open still cancels.
+TEST_F(BillReversalTest, AReportCancelRefusesWhatItMayNotUndo)
+{
+    Paid("T_L_ALIPAY", "a1", "TQ", "9");
+    Db().execute(QStringLiteral("exec PRO_SAVECOSTAMT 'scan','c1','s1','-1','',9,'',9,0,0,0,0,0,'',0,'',0,'TQ',9"));
+    Db().execute(QStringLiteral("exec PRO_SAVECOSTAMT 'cash','c1','s1','-1','',5,'',5,0,0,0,5,0,'',0,'',0"));
+    Db().execute(QStringLiteral("exec PRO_SAVECHARGEJC 'used','c1','s1','-1','j1','r1',100,1,10,'',100,0,0,100,0,'',0,"
+                                "'',0"));
+    Db().execute(QStringLiteral("update T_L_JC_LAST set TIMES=4 where ID='b1'"));
+    Db().execute(QStringLiteral("exec PRO_SAVECHARGEAMT 'gone','c1','s1','-1',10,0,10,'',10,10,0,'',0,'',0 "
+                                "exec PRO_DELETE_RPT_T_L_CHARGE 'gone'"));
+    ExpectEachRefused(
+        Db(),
+        {{"a scan not refunded", QStringLiteral("exec PRO_DELETE_RPT_T_L_COST 'scan'"),
+          BillReversalText::ScanNotRefunded},
+         {"counts spent since", QStringLiteral("exec PRO_DELETE_RPT_T_L_CHARGE 'used'"), BillReversalText::CountsUsed},
+         {"cancelled already", QStringLiteral("exec PRO_DELETE_RPT_T_L_CHARGE 'gone'"), BillReversalText::NoBill},
+         {"another table's bill", QStringLiteral("exec PRO_DELETE_RPT_T_L_CHARGE 'cash'"), BillReversalText::NoBill},
+         {"a kind the report does not list", QStringLiteral("exec PRO_DELETE_RPT_GOODSSALE_SUMD 'cash'"),
+          BillReversalText::OtherKind},
+         {"a hostile key", QStringLiteral("exec PRO_DELETE_RPT_T_L_COST 'x'' or ''1''=''1'"),
+          BillReversalText::NoBill}},
+        [this] { return State(); });
+    // A handover of the bill's shop closed after it; another shop's handover does not count.
+    Db().execute(QStringLiteral("insert into T_L_JBSUM(ID, T_L_SHOP_ID, ENDDATE) values('h2', '-1', '2100-01-01')"));
+    ExpectSavedOrRefused(Db(), QStringLiteral("exec PRO_DELETE_RPT_T_L_COST 'cash'"), {});
+    Db().execute(QStringLiteral("exec PRO_SAVECOSTAMT 'late','c1','s1','-1','',5,'',5,0,0,0,5,0,'',0,'',0 "
+                                "insert into T_L_JBSUM(ID, T_L_SHOP_ID, ENDDATE) values('h1', 's1', '2100-01-01')"));
+    ExpectEachRefused(
+        Db(),
+        {{"a closed handover", QStringLiteral("exec PRO_DELETE_RPT_T_L_COST 'late'"), BillReversalText::HandedOver}},
+        [this] { return State(); });
+    // The refunded scan goes from the report as well.
+    Refunded("T_L_ALIPAY", "a1");
+    Db().execute(QStringLiteral("delete from T_L_JBSUM exec PRO_DELETE_RPT_T_L_COST 'scan'"));
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_COST where ID='scan'")), 0);
+}
+
+// A cancelled bill's number stays taken: the next bill gets a new one.
+TEST_F(BillReversalTest, ACancelledBillsNumberIsNotGivenAgain)
+{
+    const auto code = [this](const char *bill) {
+        return Scalar(QStringLiteral("select BILLCODE from T_L_CHARGE where ID='%1'").arg(QLatin1String(bill)));
+    };
+    Db().execute(QStringLiteral("exec PRO_SAVECHARGEAMT 'c1','c1','s1','-1',88,0,88,'',88,88,0,'',0,'',0"));
+    const QString cancelled = code("c1");
+    Db().execute(QStringLiteral("exec PRO_DELETE_RPT_T_L_CHARGE 'c1'"));
+    Db().execute(QStringLiteral("exec PRO_SAVECHARGEAMT 'c2','c1','s1','-1',50,0,50,'',50,50,0,'',0,'',0"));
+    EXPECT_NE(code("c2"), cancelled);
+    EXPECT_EQ(Scalar(QStringLiteral("select BILLCODE from T_L_CANCELBILL where BILLID='c1'")), cancelled);
 }
 
 TEST_F(BillReversalTest, CountTopUpsTakeOnlyAPaidUnrefundedTradeOfTheirOwn)

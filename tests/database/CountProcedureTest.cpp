@@ -81,7 +81,8 @@ protected:
             "insert into T_L_GOODS_JC_TC_DETAIL(ID, MID, T_L_GOODS_JC_ID, TIMES) values('psa', 'ps', 'gs', 1) "
             "insert into T_L_COUPON_TYPE(ID, NAME, AMT, AMTLIMIT) values('CT', N'十元券', 10, 10) "
             "insert into T_L_COUPON(T_L_COUPON_TYPE_ID, CODE, ISSEND, CREATEDATE) values('CT', 'OK1', 1, getdate()) "
-            "update T_F_ACCOPT set VALUE='100' where NAME='JFDXNUM'"));
+            "update T_F_ACCOPT set VALUE='100' where NAME='JFDXNUM' "
+            "update T_F_ACCOPT set VALUE='1' where NAME='CANJFDX'"));
     }
 
     SqlConnection &Db() { return MainConn->Direct(); }
@@ -280,7 +281,7 @@ TEST_F(CountProcedureTest, AGoodsWithShopSettingsEarnsItsShopsPointsAndIsRefused
     Db().execute(QStringLiteral("insert into T_L_JC_LAST(ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES) "
                                 "values('j2', 'c1', 'g2', 10)"));
     ExpectRefused(CostCall("k1", "c1", "s2", "g2", "1"), CountText::NotInShop);
-    ExpectRefused(CostCall("k1", "c1", "nowhere", "g2", "1"), CountText::NotInShop);
+    ExpectRefused(CostCall("k1", "c1", "nowhere", "g2", "1"), ConsumptionText::UnknownShop);
     Db().execute(CostCall("k1", "c1", "s1", "g2", "2"));
     EXPECT_EQ(Rows("select JF from T_L_CLIENT where ID='c1'").toStdString(), "106 | ");
     EXPECT_EQ(Rows("select ID, JFTYPE, JF from T_L_JF").toStdString(), "k1-JF 计次消费积分 6 | ");

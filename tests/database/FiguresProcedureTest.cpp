@@ -22,6 +22,7 @@ protected:
     {
         ShopDatabaseTest::SetUp();
         Db().execute(QStringLiteral(
+            "insert into T_L_SHOP(ID, CODE, NAME) values('s1', 'S1', 'one') "
             "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF, YAJIN) values('c1', '001', 'Ann', 1000, 100, 20) "
             "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF, YAJIN) values('c2', '002', 'Bea', 50, 0, 15)"));
     }

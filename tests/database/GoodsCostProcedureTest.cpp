@@ -63,9 +63,11 @@ protected:
     {
         ShopDatabaseTest::SetUp();
         Db().execute(QStringLiteral(
+            "insert into T_L_SHOP(ID, CODE, NAME) values('s1', 'S1', 'one') "
             "insert into T_L_CLIENTLEVEL(ID, NAME, NOTCHARGE, JFCOST, JFGET) values('lv', 'gold', 0, 10, 1) "
             "insert into T_L_CLIENT(ID, CODE, NAME, AMT, T_L_CLIENTLEVEL_ID) values('c1', '001', 'Ann', 50, 'lv') "
             "update T_L_CLIENT set JF=100 where ID='c1' update T_F_ACCOPT set VALUE='100' where NAME='JFDXNUM' "
+            "update T_F_ACCOPT set VALUE='1' where NAME='CANJFDX' "
             "insert into T_L_CLIENT(ID, CODE, NAME, AMT, ISSTOP) values('stopped', '002', 'Bo', 50, 1) "
             "insert into T_L_GOODS(ID, CODE, NAME) values('g1', 'G1', 'Tea') "
             "insert into T_L_GOODS(ID, CODE, NAME) values('g2', 'G2', 'Cup') "

@@ -29,6 +29,7 @@ protected:
             "insert into T_L_CLIENTLEVEL(ID, NAME, NOTCHARGE) values('nc', 'none', 1) "
             "insert into T_L_CLIENT(ID, CODE, NAME, AMT, T_L_CLIENTLEVEL_ID) values('c1', '001', 'Ann', 50, 'lv') "
             "update T_L_CLIENT set JF=100 where ID='c1' update T_F_ACCOPT set VALUE='100' where NAME='JFDXNUM' "
+            "update T_F_ACCOPT set VALUE='1' where NAME='CANJFDX' "
             "insert into T_L_CLIENT(ID, CODE, NAME, AMT, ISSTOP) values('stopped', '002', 'Bo', 0, 1) "
             "insert into T_L_CLIENT(ID, CODE, NAME, AMT, BBACK) values('returned', '003', 'Cy', 0, 1) "
             "insert into T_L_CLIENT(ID, CODE, NAME, AMT, ENDDATE) values('expired', '004', 'Di', 0, '2001-01-01') "

@@ -24,6 +24,7 @@ protected:
             "'lv') "
             "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF) values('M3', '003', 'Cy', 40.26, 0) "
             "update T_F_ACCOPT set VALUE='100' where NAME='JFDXNUM' "
+            "update T_F_ACCOPT set VALUE='1' where NAME='CANJFDX' "
             "insert into T_L_GOODS(ID, CODE, NAME) values('g1', 'G1', 'Tea') "
             "insert into T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) values('s1', 'g1', 10) "
             "insert into T_L_GOODS_JC(ID, CODE, NAME) values('j1', 'XC', N'洗车') "
@@ -148,6 +149,10 @@ TEST_F(ReconciliationTest, AMixedDayReconcilesFromItsBillsToTheFen)
                   Stored(QStringLiteral("select '%1' union all select cast(JF as nvarchar(40)) from T_L_JF where "
                                         "T_L_CLIENT_ID='%2'")
                              .arg(QLatin1String(m.openingJf), id)));
+        // The consumption total as stored, not as a text rounded on the way.
+        EXPECT_EQ(Scalar(QStringLiteral("select isnull(COSTAMT,0) from T_L_CLIENT where ID='%1'").arg(id)),
+                  Sum(QStringLiteral("select cast(AMT as nvarchar(40)) from T_L_COST where T_L_CLIENT_ID='%1'").arg(id))
+                      .ToText());
         EXPECT_EQ(
             Stored(
                 QStringLiteral("select cast(TIMES as nvarchar(40)) from T_L_JC_LAST where T_L_CLIENT_ID='%1'").arg(id)),

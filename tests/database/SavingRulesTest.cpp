@@ -61,6 +61,7 @@ protected:
             "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF, T_L_CLIENTLEVEL_ID) values('M2', '002', 'Bo', -50, -10, "
             "'lv') "
             "update T_F_ACCOPT set VALUE='100' where NAME='JFDXNUM' "
+            "update T_F_ACCOPT set VALUE='1' where NAME='CANJFDX' "
             "insert into T_L_GOODS(ID, CODE, NAME) values('g1', 'G1', 'Tea') "
             "insert into T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) values('-1', 'g1', 10) "
             "insert into T_L_GOODS_JC(ID, CODE, NAME) values('j1', 'XC', N'洗车') "
@@ -208,6 +209,10 @@ TEST_F(SavingRulesTest, MoneyThatDoesNotPayIsRefusedAndChangesNothing)
              ConsumptionText::PointsTooFew},
             {"a bill ID a top-up holds", Sale("'PW0','M1','-1','-1','',10,'',10,0,0,0,10,0,'',0,'',0"),
              ConsumptionText::IdTaken},
+            {"a sale in a shop that does not exist",
+             Sale("'U1','M1','NOSUCHSHOP','-1','',10,'',10,10,0,0,0,0,'',0,'',0"), ConsumptionText::UnknownShop},
+            {"a count top-up in no shop", CountTopUp("'U2','M1','','-1','j1','r1',100,1,10,'',100,0,0,100,0,'',0,'',0"),
+             ConsumptionText::UnknownShop},
         },
         [this] { return State(); });
 }
@@ -276,6 +281,62 @@ TEST_F(SavingRulesTest, TheDueFollowsTheCheckoutsOptions)
     Db().execute(QStringLiteral("update T_L_CLIENTLEVEL set DISCRATE=0.8 where ID='lv'"));
     ExpectSavedOrRefused(Db(), Sale("'Z4','M1','-1','-1','',33.33,'',28.33,0,0,0,28.33,0,'',0,'',0"),
                          ConsumptionText::RateChanged);
+}
+
+// The member's running consumption total is as exact as the balance beside
+// it, through sales and a cancelled one.
+TEST_F(SavingRulesTest, TheConsumptionTotalKeepsNoResidue)
+{
+    Db().execute(Sale("'T1','M1','-1','-1','',0.1,'',0.1,0,0,0,0.1,0,'',0,'',0"));
+    Db().execute(Sale("'T2','M1','-1','-1','',0.2,'',0.2,0,0,0,0.2,0,'',0,'',0"));
+    EXPECT_EQ(Scalar(QStringLiteral("select COSTAMT from T_L_CLIENT where ID='M1'")), QStringLiteral("0.3"));
+    Db().execute(QStringLiteral("insert into T_L_ALIPAY(ID, out_trade_no, total_amount) values('a7', 'T7', 0.7)"));
+    Db().execute(Sale("'T3','M1','-1','-1','',0.7,'',0.7,0,0,0,0,0,'',0,'',0,'T7',0.7,0,'',0,0"));
+    Db().execute(
+        QStringLiteral("update T_L_ALIPAY set IsReturn=1 where ID='a7' exec PRO_DELETE_RPT_ALIPAY_DETAIL 'a7'"));
+    EXPECT_EQ(Scalar(QStringLiteral("select COSTAMT from T_L_CLIENT where ID='M1'")), QStringLiteral("0.3"));
+}
+
+// Points pay only under CANJFDX 1 and JFDXNUM above 0, in every checkout
+// that takes them; the points exchange spends points but is no tender.
+TEST_F(SavingRulesTest, PointsPayOnlyWhereTheShopSwitchedThemOn)
+{
+    const QString pointsSale = Sale("'P1','M1','-1','-1','',10,'',10,0,1.5,150,8.5,0,'',0,'',0");
+    const QString pointsGoods = GoodsSale("P2", "30.03", "30.03,0,1,100,29.03,0,'',0,'',0");
+    const QString pointsCounts = CountTopUp(
+        "'P3','M1','-1','-1','j1','r1',100,1,10,'',100,0,1,99,0,'',0,'',0,'',0,0,'',0,'',100");
+    const QString exchange = QStringLiteral(
+        "exec PRO_SAVEJFDH 'P4','M1','-1','-1',' insert into T_L_COSTJFD(ID, MID, T_L_GOODS_ID, DHJF, QTY, JF) "
+        "values(''P4-1'',''P4'',''g1'',10,1,10)',10,''");
+    const struct {
+        const char *canJfdx;
+        const char *perYuan;
+        QString call;
+        QString refusal;   // empty: saved
+    } cases[] = {
+        {"0", "100", pointsSale, ConsumptionText::PointsTenderOff},
+        {"0", "100", pointsGoods, ConsumptionText::PointsTenderOff},
+        {"0", "100", pointsCounts, ConsumptionText::PointsTenderOff},
+        {"1", "0", pointsSale, ConsumptionText::PointsMismatch},
+        {"0", "100", exchange, {}},
+        {"1", "100", pointsSale, {}},
+        {"1", "100", pointsGoods, {}},
+        {"1", "100", pointsCounts, {}},
+    };
+    Db().execute(QStringLiteral("update T_L_CLIENT set JF=1000 where ID='M1' update T_L_GOODS set CANJF=1, DHJF=10 "
+                                "where ID='g1'"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.call.toStdString());
+        SetOption("CANJFDX", c.canJfdx);
+        SetOption("JFDXNUM", c.perYuan);
+        const QString before = State();
+        ExpectSavedOrRefused(Db(), c.call, c.refusal);
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(State().toStdString(), before.toStdString());
+        }
+    }
+    // 150, 100 and 100 points spent, 10 exchanged, 2 earned on the goods.
+    EXPECT_EQ(Member("M1").toStdString(), "100 642 | ");
 }
 
 // A repeat is answered only when everything it would store is stored:

@@ -189,7 +189,7 @@ TEST_F(ShippedDatabaseTest, TheCancelledBillTabsComeInTheirOrder)
 {
     // One tab per kind of bill that can be cancelled, each query running.
     const ResultSet shipped = db->query(QStringLiteral("select * from VIW_T_DD_CANCEL"));
-    ASSERT_EQ(shipped.rows.size(), 10);
+    ASSERT_EQ(shipped.rows.size(), 12);
     EXPECT_EQ(shipped.value(0, QStringLiteral("LBL")).toString(), QStringLiteral("快速消费"));
     for (int i = 0; i < shipped.rows.size(); ++i)
         EXPECT_NO_THROW(db->query(shipped.value(i, QStringLiteral("MSQL")).toString())) << i;
@@ -198,7 +198,7 @@ TEST_F(ShippedDatabaseTest, TheCancelledBillTabsComeInTheirOrder)
         "T_L_CLIENT') "
         "insert into T_DD_CANCEL(SORTNO, LBL, MMOD, MSQL) values(-2, 'first', 'T_L_SHOP', 'select * from T_L_SHOP')"));
     const ResultSet tabs = db->query(QStringLiteral("select * from VIW_T_DD_CANCEL"));
-    ASSERT_EQ(tabs.rows.size(), 12);
+    ASSERT_EQ(tabs.rows.size(), 14);
     EXPECT_EQ(tabs.value(0, QStringLiteral("LBL")).toString(), QStringLiteral("first"));
     EXPECT_EQ(tabs.value(1, QStringLiteral("MMOD")).toString(), QStringLiteral("T_L_CLIENT"));
 }

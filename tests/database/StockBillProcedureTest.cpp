@@ -78,6 +78,7 @@ protected:
     {
         ShopDatabaseTest::SetUp();
         Db().execute(QString::fromUtf8(
+            "insert into T_L_SHOP(ID, CODE, NAME) values('s1', 'S1', 'one'), ('s2', 'S2', 'two') "
             "insert into T_L_GOODS(ID, CODE, NAME, BARCODE, PPRICE, SPRICE) values('g1', 'G1', '红茶', '6901', 2, 3) "
             "insert into T_L_GOODS(ID, CODE, NAME, BARCODE) values('g2', 'G2', 'Cup 100%', '6902') "
             "insert into T_L_GOODS(ID, CODE, NAME) values('g3', 'G_3', 'Lid') "

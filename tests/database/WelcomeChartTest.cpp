@@ -23,6 +23,7 @@ protected:
         Run("insert into T_L_SHOP(ID, CODE, NAME) values('s1', 'S1', 'one') "
             "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF) values('c1', '001', 'Ann', 500, 1000) "
             "update T_F_ACCOPT set VALUE='100' where NAME='JFDXNUM' "
+            "update T_F_ACCOPT set VALUE='1' where NAME='CANJFDX' "
             "insert into T_L_GOODS(ID, CODE, NAME, DHJF) values('g1', 'G1', 'Tea', 100) "
             "insert into T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) values('s1', 'g1', 10) "
             "insert into T_L_GOODS_JC(ID, CODE, NAME) values('j1', 'XC', N'洗车') "

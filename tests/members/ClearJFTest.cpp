@@ -3,6 +3,7 @@
 #include "screens/ScreensDatabaseTest.h"
 
 #include "core/data/DBPkg.h"
+#include "core/data/Globals.h"
 #include "members/forms/F_ClearJF.h"
 #include "platform/ui/GridView.h"
 #include "screens/Binding.h"
@@ -21,6 +22,8 @@ protected:
         ScreensDatabaseTest::SetUp();
         Run("insert into T_L_CLIENT(ID, CODE, NAME, JF, T_L_SHOP_ID) values('M1', 'C1', N'甲', 120, '-1'), "
             "('M2', 'C2', N'乙', 30, '-1'), ('M3', 'C3', N'丙', 5, '-1')");
+        // The login's shop, which the clearing's records name.
+        AppInfo.Insert(QStringLiteral("T_L_SHOP_ID"), QStringLiteral("-1"));
         form = std::make_unique<TfrmF_ClearJF>();
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));

@@ -17,7 +17,8 @@ protected:
     void SetUp() override
     {
         ShopDatabaseTest::SetUp();
-        Run("insert into T_L_CLIENT(ID, CODE, NAME, JF) values('M1', 'C1', N'甲', 120), ('M2', 'C2', N'乙', 7)");
+        Run("insert into T_L_CLIENT(ID, CODE, NAME, JF) values('M1', 'C1', N'甲', 120), ('M2', 'C2', N'乙', 7) "
+            "insert into T_L_SHOP(ID, CODE, NAME) values('S1', 'S1', 'one')");
     }
 
     static void Run(const QString &sql) { MainConn->Direct().execute(sql); }

@@ -193,6 +193,23 @@ TEST_F(BaseReportTest, ACancellationGoesOnWithAnEmptyRemarkAndIsLogged)
     EXPECT_EQ(Rows(), 1);
 }
 
+// 消费记录 as shipped: a cashier holding 撤销单据 cancels a cash sale from it.
+TEST_F(BaseReportTest, TheConsumptionRecordsCancelACashSale)
+{
+    Run("exec PRO_SAVECOSTAMT 'k1','-1','-1','-1','',12,'',12,0,0,0,12,0,'',0,'',0");
+    LogInAs("u1", {"RPT_T_L_COST", "CancelBill"});
+    Open("RPT_T_L_COST");
+    EXPECT_TRUE(Shown("btnDelete"));
+    Click(form.get(), "btnFind");
+    ASSERT_TRUE(form->pData->GetDS()->Locate("ID", {"k1"}));
+    const QStringList texts = ClickAnsweringAll(form.get(), "btnDelete",
+                                                {QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::Ok});
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.last(), "单据撤销成功！");
+    EXPECT_EQ(Count("select count(*) from T_L_COST"), 0);
+    EXPECT_EQ(Count("select count(*) from T_L_CANCELBILL where BILLID='k1' and CREATEUSER='u1'"), 1);
+}
+
 TEST_F(BaseReportTest, ACancelledQuestionCancelsNothing)
 {
     AddModule(kModule, kClients);

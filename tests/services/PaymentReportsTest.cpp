@@ -232,7 +232,7 @@ TEST_F(PaymentReportsTest, WhatWouldStopTheRefundStopsItBeforeTheMoneyMoves)
     Exec(QStringLiteral("delete from T_L_PAYJOURNAL where COMPUTER='desk-2'"));
 
     // A bill of a kind no routine cancels carries the trade too.
-    Exec(QStringLiteral("insert into T_L_COST(ID, COSTTYPE, T_L_CLIENT_ID, AMT, TRADENO) values('o1', 'JCXF', 'c1', 0, "
+    Exec(QStringLiteral("insert into T_L_COST(ID, COSTTYPE, T_L_CLIENT_ID, AMT, TRADENO) values('o1', 'ZZXF', 'c1', 0, "
                         "'T1')"));
     EXPECT_EQ(PressDelete({Ok}), QStringList{QStringLiteral("该笔交易对应的单据类型不能撤销！")});
     Exec(QStringLiteral("delete from T_L_COST where ID='o1'"));

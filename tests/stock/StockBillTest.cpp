@@ -148,7 +148,9 @@ class StockBillSqlTest : public ShopDatabaseTest { };
 // apostrophes, an empty price, the in shop of a transfer.
 TEST_F(StockBillSqlTest, TheSaveCallIsReadBackByTheDatabase)
 {
-    MainConn->Direct().execute(QStringLiteral("insert into T_L_GOODS(ID, CODE, NAME) values('g1', 'G1', 'Tea')"));
+    MainConn->Direct().execute(QStringLiteral("insert into T_L_GOODS(ID, CODE, NAME) values('g1', 'G1', 'Tea') "
+                                              "insert into T_L_SHOP(ID, CODE, NAME) values('s1', 'S1', 'one'), "
+                                              "('s2', 'S2', 'two')"));
     const BillMaster master{QStringLiteral("B'1"),
                             QStringLiteral("DB'1"),
                             QDate(2026, 12, 14),
