@@ -3,6 +3,7 @@
 // the very next call, on every worker, and given back it works again.
 #include "ServerFixture.h"
 
+#include "core/data/Globals.h"
 #include "core/data/ServerProtocol.h"
 #include "platform/sqlengine/SqlConnection.h"
 

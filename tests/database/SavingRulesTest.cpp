@@ -445,8 +445,9 @@ TEST_F(SavingRulesTest, WithZeroNoCostAMemberWithoutBalanceBuysNothing)
     for (const auto &c : cases) {
         const QString before = State();
         ExpectSavedOrRefused(Db(), c.call, c.refusal);
-        if (!c.refusal.isEmpty())
+        if (!c.refusal.isEmpty()) {
             EXPECT_EQ(State().toStdString(), before.toStdString()) << c.what;
+        }
     }
     SetOption("ZERONOCOST", "0");
     ExpectSavedOrRefused(Db(), Sale("'Z7','M0','-1','-1','',10,'',10,0,0,0,10,0,'',0,'',0"), {});
