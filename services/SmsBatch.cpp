@@ -75,9 +75,7 @@ QString ReadSmsNoteFile(const QString &path)
 
 QString SmsLogQuery(const SmsLogFilter &filter)
 {
-    // The operator by name; a log row names him, it does not hold him.
-    QString sql = QStringLiteral("select *, (select NAME from T_L_EMPLOY E where E.ID=T_L_SMSLOG.CREATEUSER) AS "
-                                 "CREATEUSERNAME from T_L_SMSLOG where 1=1 ");
+    QString sql = QStringLiteral("select * from VIW_T_L_SMSLOG where 1=1 ");
     if (filter.from.isValid())
         sql += QStringLiteral(" and CREATEDATE>=") + EngineDate(filter.from);
     if (filter.to.isValid())

@@ -1,7 +1,7 @@
 -- The SMS windows: the send log's grid, the members of the batch sender
 -- with their tick column, the common phrases and the style privilege.
 
-insert into T_DD_MOD_TABLE(MOD, BASE, LBL, ISTABLE, ISTREE, SEQ, ORDERBY, ISSYS, VIW, EDITFORM, TREEMOD, TREEMODFIELD, OPELIST1, OPELIST2) values(N'T_L_SMSLOG', N'List', N'短信发送记录', 1, 0, 960, N'order by CREATEDATE desc', 0, '', '', N'', N'', '', '')
+insert into T_DD_MOD_TABLE(MOD, BASE, LBL, ISTABLE, ISTREE, SEQ, ORDERBY, ISSYS, VIW, EDITFORM, TREEMOD, TREEMODFIELD, OPELIST1, OPELIST2) values(N'T_L_SMSLOG', N'List', N'短信发送记录', 1, 0, 960, N'order by CREATEDATE desc', 0, N'VIW_T_L_SMSLOG', '', N'', N'', '', '')
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SEQ, HIDE) values(newid(), N'T_L_SMSLOG', N'ID', N'ID', N'INT', N'', 0, 0, 0, 0, 1, 10, 1)
 insert into T_L_STYLE(ID, MOD, COL, LBL, WIDTH, HIDE, SEQ, FINDFIELD) values(newid(), N'T_L_SMSLOG', N'ID', N'ID', 60, 1, 10, 0)
 insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, TYPE, FKMOD, ISCMB, ISSYS, ISNOTNULL, ISNOTREPEAT, READONLY, SEQ, HIDE) values(newid(), N'T_L_SMSLOG', N'CREATEDATE', N'发送时间', N'DT', N'', 0, 0, 0, 0, 1, 20, 0)

@@ -21,7 +21,8 @@ protected:
     void SetUp() override
     {
         ShopDatabaseTest::SetUp();
-        Db().execute(QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME, AMT) values('c1', '001', 'Ann', 50) "
+        Db().execute(QStringLiteral("insert into T_L_SHOP(ID, CODE, NAME) values('s1', 'S1', 'one') "
+                                    "insert into T_L_CLIENT(ID, CODE, NAME, AMT) values('c1', '001', 'Ann', 50) "
                                     "update T_L_CLIENT set JF=100 where ID='c1' "
                                     "insert into T_L_CLIENT(ID, CODE, NAME, AMT) values('O''Brien', '002', 'Bo', 0)"));
     }

@@ -47,6 +47,8 @@ protected:
     void SetUp() override
     {
         ScreensDatabaseTest::SetUp();
+        // The importing operator works in the head shop, as a login sets it.
+        AppInfo.Insert("T_L_SHOP_ID", "-1");
         Run("insert into T_L_CLIENT(ID, CODE, NAME, T_L_SHOP_ID) values('M1', 'C1', N'甲', '-1'), "
             "('M2', 'O''K', N'乙', '-1'), ('M3', '13800138000', N'丙', '-1'), ('M4', 'C4', N'丁', '-1'), "
             "('M5', 'C5', N'戊', '-1'), ('M6', 'C6', N'己', '-1'), ('M7', 'C7', N'庚', '-1')");

@@ -32,6 +32,7 @@ protected:
     void SetUp() override
     {
         ScreensDatabaseTest::SetUp();
+        Run("insert into T_L_SHOP(ID, CODE, NAME) values('s1', 'S1', N'分店')");
         Run("insert into T_L_CLIENT(ID, CODE, NAME, T_L_SHOP_ID) values('M1', 'C1', N'甲', '-1'), "
             "('M2', 'C2', N'乙', '-1')");
         Run("insert into T_L_GOODS_JC(ID, CODE, NAME) values('G1', 'J1', N'洗车'), ('G2', 'J2', N'打蜡')");
