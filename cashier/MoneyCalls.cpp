@@ -2,8 +2,10 @@
 
 #include "cashier/CheckoutModel.h"
 #include "core/data/DataUtils.h"
+#include "core/data/Globals.h"
 #include "database/kit/CallText.h"
 #include "database/kit/Due.h"
+#include "database/kit/Texts.h"
 #include "platform/base/Pkg.h"
 
 namespace {
@@ -83,4 +85,13 @@ QString TimedCostCallSql(const TimedCostCall &call, const Pkg &checkout, const C
 Currency FastCostDue(Currency amount, Currency rate, bool fastZk)
 {
     return Procedure::QuickCostDue(amount, rate, fastZk);
+}
+
+QString ZeroBalanceRefusal(const QString &memberId, const QString &balance)
+{
+    Currency amount;
+    Currency::Parse(balance.trimmed(), amount);
+    if (AccOpt.GetInteger(QStringLiteral("ZERONOCOST")) != 1 || memberId == QLatin1String("-1") || amount > Currency())
+        return {};
+    return ConsumptionText::ZeroBalance;
 }

@@ -66,3 +66,9 @@ QString TimedCostCallSql(const TimedCostCall &call, const Pkg &checkout, const C
 // The amount a quick consumption checks out: the amount, or with FastZK the
 // amount times the member's rate rounded half-even to the fen.
 Currency FastCostDue(Currency amount, Currency rate, bool fastZk);
+
+// 会员卡余额为0不允许消费 (AccOpt ZERONOCOST) before any checkout of goods or
+// quick consumption: the option's words for a named member whose balance
+// (the member row's text) is not above 0, else empty. The saving procedure
+// checks it again.
+QString ZeroBalanceRefusal(const QString &memberId, const QString &balance);

@@ -5,6 +5,7 @@
 #include "cashier/EditPriceHandover.h"
 #include "cashier/GoodsCostHandover.h"
 #include "cashier/GoodsPricing.h"
+#include "cashier/MoneyCalls.h"
 #include "cashier/QueryGoodsHandover.h"
 #include "cashier/forms/MemberPanel.h"
 #include "core/data/DBPkg.h"
@@ -568,6 +569,8 @@ void TfrmF_Cost::btnOKClick()
 {
     if (!HasClient())
         return ShowWarning(QStringLiteral("请先读卡！"));
+    if (const QString refusal = ZeroBalanceRefusal(ClientValue("ID"), ClientValue("AMT")); !refusal.isEmpty())
+        return ShowWarning(refusal);
     if (pDataD->GetDS()->IsEmpty()) {
         ShowWarning(QStringLiteral("请选择消费商品！"));
         edtGoods->setFocus();

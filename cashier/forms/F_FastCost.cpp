@@ -104,6 +104,10 @@ void TfrmF_FastCost::btnOKClick()
         ShowWarning(QStringLiteral("请先读卡！"));
         return;
     }
+    if (const QString refusal = ZeroBalanceRefusal(MemberId(), Member(QStringLiteral("AMT"))); !refusal.isEmpty()) {
+        ShowWarning(refusal);
+        return;
+    }
     const Currency amount = edtCOSTAMT->Value();
     if (amount <= Currency()) {
         ShowWarning(QStringLiteral("金额必须大于0！"));

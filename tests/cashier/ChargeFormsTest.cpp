@@ -6,6 +6,7 @@
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
+#include "database/kit/Texts.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/base/Pkg.h"
 #include "platform/sqlengine/SqlConnection.h"
@@ -333,6 +334,27 @@ TEST_F(MoneyFormsTest, QuickConsumptionRefusals)
         });
     }
     EXPECT_EQ(Count("select count(*) from T_L_COST"), 0);
+}
+
+// 会员卡余额为0不允许消费: a member at 0 is refused with the option's words
+// before the checkout takes any money; a member with a balance is served.
+TEST_F(MoneyFormsTest, WithZeroNoCostAMemberWithoutBalanceIsRefusedBeforeTheCheckout)
+{
+    Db().execute(QStringLiteral("update T_F_ACCOPT set VALUE='1' where NAME='ZERONOCOST'"));
+    AccOpt.Insert(QStringLiteral("ZERONOCOST"), 1);
+    Open("TfrmF_FastCost", "FastCostClientID", "c2", [&](QWidget *form) {
+        TypeAmount(form, "edtCOSTAMT", "10");
+        ModalChain box({Press(QMessageBox::Ok)});
+        Click(form, "btnOK");
+        EXPECT_EQ(box.Texts().value(0), ConsumptionText::ZeroBalance);
+        form->close();
+    });
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_COST")), 0);
+    Open("TfrmF_FastCost", "FastCostClientID", "c1", [&](QWidget *form) {
+        TypeAmount(form, "edtCOSTAMT", "10");
+        EXPECT_EQ(OkPayingCash(form).value(1), QStringLiteral("恭喜，消费成功！"));
+    });
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_COST")), 1);
 }
 
 // The walk-in customer is offered by the card dialog of the quick consumption.

@@ -3,6 +3,7 @@
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
+#include "database/kit/Texts.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/GridView.h"
@@ -52,10 +53,10 @@ protected:
             AccOpt.Insert(QLatin1String(key), QString());
     }
 
-    // Opens the window for M1 and runs the steps in it; closes it if still open.
-    void InSale(const std::function<void(QWidget *)> &steps)
+    // Opens the window for the member and runs the steps in it; closes it if still open.
+    void InSale(const std::function<void(QWidget *)> &steps, const QString &member = QStringLiteral("M1"))
     {
-        Param.Insert(QStringLiteral("CostClientID"), QStringLiteral("M1"));
+        Param.Insert(QStringLiteral("CostClientID"), member);
         ModalAnswer window([&](QWidget *form) {
             steps(form);
             if (form->isVisible())
@@ -341,6 +342,29 @@ TEST_F(GoodsCostFormsTest, StockCheckAddsUpTheLinesOfOneGoods)
         EXPECT_EQ(Find<GridView>(form, QStringLiteral("grdData"))->Data()->RecNo(), 2);
     });
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_COST")), 0);
+}
+
+// 会员卡余额为0不允许消费: M2 at 0 is refused with the option's words before
+// the checkout; M1 with a balance buys.
+TEST_F(GoodsCostFormsTest, WithZeroNoCostAMemberWithoutBalanceIsRefusedBeforeTheCheckout)
+{
+    MainConn->Direct().execute(QStringLiteral("update T_F_ACCOPT set VALUE='1' where NAME='ZERONOCOST'"));
+    AccOpt.Insert(QStringLiteral("ZERONOCOST"), QStringLiteral("1"));
+    InSale(
+        [](QWidget *form) {
+            Scan(form, "690002");
+            EXPECT_EQ(ClickAnswering(form, QStringLiteral("btnOK"), {QMessageBox::Ok}),
+                      QStringList{ConsumptionText::ZeroBalance});
+        },
+        QStringLiteral("M2"));
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_COST")), 0);
+    InSale([](QWidget *form) {
+        Scan(form, "690002");
+        ModalChain chain({PayInCash, Press(QMessageBox::Ok)});
+        Click(form, QStringLiteral("btnOK"));
+        EXPECT_EQ(chain.Texts().value(1), QStringLiteral("恭喜，消费成功！"));
+    });
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_COST where T_L_CLIENT_ID='M1'")), 1);
 }
 
 TEST_F(GoodsCostFormsTest, SuspendsListsResumesAndDeletesSales)
