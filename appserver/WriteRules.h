@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/base/ErrorKind.h"
 #include "platform/dataset/Delta.h"
 #include "platform/sqlengine/SqlConnection.h"
 
@@ -79,9 +80,9 @@ QList<SqlConnection::RowCheck> RowChecks(const QStringList &modules);
 // it as a routine of its own).
 QString PacketRefusal(const Holder &holder, const QString &table, const Delta &delta);
 
-// The texts of the refusals.
-inline const QString kNoRight = QStringLiteral("您无权限执行此操作！");
-inline const QString kSystemRow = QStringLiteral("系统默认数据不允许删除！");
-inline const QString kHeld = QStringLiteral("数据有已被使用，不能删除！");
+// The texts of the refusals, each with its code.
+inline const QString &kNoRight = RefusalText::NoRight;
+inline const QString &kSystemRow = RefusalText::SystemRow;
+inline const QString &kHeld = RefusalText::HeldRow;
 
 }   // namespace WriteRules

@@ -83,8 +83,9 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
     RegisterCouponCountRoutines(routines);
     routines.setAddedColumns(AddedColumnsOf(ShippedAddedColumnLines()));
     // Lookups and figures: no write lock taken, and any write they tried would fail.
-    for (const char *name : {"PRO_CHECKCARD", "PRO_CHECKCARDID", "PRO_CHECKCLIENTPASS", "PRO_GETCALCSUM",
-                             "PRO_GETCALCSUM_BYALL", "PRO_JXC_QTYWARN", "PRO_HINT_GETBIRTHDAY", "PRO_HINT_GETENDDATE",
-                             "PRO_HINT_GETJCENDDATE", "PRO_HINT_GETSELFDEF4", "PRO_GETMAINCHART", "PRO_GETMAINCHART1"})
+    for (const char *name :
+         {"PRO_CHECKCARD", "PRO_CHECKCARDID", "PRO_CHECKCLIENTPASS", "PRO_CHECKEMPLOYPASS", "PRO_GETCALCSUM",
+          "PRO_GETCALCSUM_BYALL", "PRO_JXC_QTYWARN", "PRO_HINT_GETBIRTHDAY", "PRO_HINT_GETENDDATE",
+          "PRO_HINT_GETJCENDDATE", "PRO_HINT_GETSELFDEF4", "PRO_GETMAINCHART", "PRO_GETMAINCHART1"})
         routines.markReadOnly(QLatin1String(name));
 }

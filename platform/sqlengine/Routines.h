@@ -123,11 +123,17 @@ public:
     // them again replaces them.
     void setAddedColumns(QList<AddedColumn> columns) { addedColumns_ = std::move(columns); }
     const QList<AddedColumn> &addedColumns() const { return addedColumns_; }
+    // Tables whose rows inserted by the running batch a connection keeps
+    // apart (SqlConnection::insertedInBatch), for routines that may act only
+    // on rows their batch made.
+    void setBatchInsertTables(QStringList tables) { batchInsertTables_ = std::move(tables); }
+    const QStringList &batchInsertTables() const { return batchInsertTables_; }
 
 private:
     void add(Routine routine);
     QList<Routine> routines_;
     QList<AddedColumn> addedColumns_;
+    QStringList batchInsertTables_;
     QHash<QString, int> byUpperName_;
 };
 

@@ -5,7 +5,9 @@
 #include "platform/sqlengine/Translator.h"
 
 #include <QByteArrayView>
+#include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -115,8 +117,13 @@ public:
 
     bool inTransaction() const;
     // The rowid of the row the last insert statement of this connection made
-    // (a trigger's inserts not counted), 0 before any.
+    // (a trigger's inserts not counted), 0 before any. Any insert sets it,
+    // also one of an earlier request: no proof of what a batch made.
     qint64 lastInsertRowId() const;
+    // Whether the running batch (the text given to the outermost execute,
+    // with the procedures it calls) inserted the row of that rowid into the
+    // table, one of the routine set's batchInsertTables.
+    bool insertedInBatch(const QString &table, qint64 rowid) const;
 
     // Restricts the connection to its own database: names of any other
     // database (three-part names, master's sysdatabases) and sp_attach_db are
@@ -167,6 +174,16 @@ public:
     // Runs work its caller has admitted as a routine of its own (the server's
     // checked save of operators): the write guard is lifted as for a procedure.
     void runAsRoutine(const std::function<void()> &work);
+
+    // The secrets of a guarded connection: its session's statements read
+    // these columns (table, column) as NULL, never refused, and may not call
+    // these engine functions; procedures and the database's own triggers
+    // read and call them as ever.
+    struct Secrets {
+        QList<QPair<QString, QString>> columns;
+        QStringList functions;
+    };
+    void keepSecrets(Secrets secrets);
 
     // Lets the connection run BACKUP, restore filelistonly and the restore
     // batch. Off by default (the application server's sessions never get
@@ -228,6 +245,10 @@ private:
     QString guardRefusal(int action, const QString &table, const QString &column, const char *schema,
                          const char *trigger) const;
     void addRowCheck(const RowCheck &check, int number);
+    static void noteInsert(void *self, int operation, const char *schema, const char *table, long long rowid);
+    // Whether a session's statement reads the column as NULL, or may not call the function.
+    bool hidesColumn(const QString &table, const QString &column, const char *trigger) const;
+    bool refusesFunction(const QString &name) const;
     bool writeGuarded() const { return writeGuard_ && routineDepth_ == 0 && !engineWork_; }
     [[noreturn]] void failPrepare();
     void refuseOtherDatabase(const QString &name) const;
@@ -256,6 +277,9 @@ private:
     WriteRefusal writeRefusal_;
     QString writeKey_;
     QStringList databaseTriggers_;   // the database's own, read when the guard is installed
+    Secrets secrets_;
+    QList<QByteArray> batchInsertTables_;   // upper-cased
+    QHash<QByteArray, QSet<qint64>> insertedInBatch_;
     RoutineAdmission admission_;
     int routineDepth_ = 0;   // procedures running, nested
     QStringList catalogueSchemas_;   // schemas whose file is master.mdf
