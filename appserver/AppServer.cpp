@@ -80,14 +80,22 @@ std::optional<CloudDirectory::Statement> DirectoryStatementOf(const QString &met
 }
 
 // A client's name as the log writes it: one line, at most 64 characters.
-QString LoggedText(const QString &text)
+QString LoggedText(const QString &text, qsizetype limit = 64)
 {
-    QString line = text.left(64);
+    QString line = text.left(limit);
     for (QChar &c : line) {
         if (!c.isPrint())
             c = u'?';
     }
     return line;
+}
+
+// An engine failure as the log writes it: SQLite's code (0 for the
+// engine's own) and the text, on one line. The statements of the login and
+// the session check bind their values: no password reaches the text.
+QString EngineNote(const SqlError &error)
+{
+    return QStringLiteral("engine error %1: %2").arg(error.code()).arg(LoggedText(error.text(), kLoggedTextLimit));
 }
 
 // The cloud account of a login or session, for the log.
@@ -268,10 +276,9 @@ void AppServer::Impl::Login(const httplib::Request &request, httplib::Response &
             PrepareAccountDatabase(database);
             operatorId = runner.CheckOperator(database, code, QString::fromUtf8(fields[2]));
             shop = operatorId.isEmpty() ? QString() : runner.OperatorShop(database, operatorId);
-        } catch (const SqlError &) {
-            // The engine's text may quote the statement, which holds the password.
-            Log(request, QStringLiteral("login db=%1%2 failed: the database cannot be reached")
-                             .arg(LoggedText(database), AccountNote(account)));
+        } catch (const SqlError &error) {
+            Log(request, QStringLiteral("login db=%1%2 failed: %3")
+                             .arg(LoggedText(database), AccountNote(account), EngineNote(error)));
             return Refuse(response, 503, QStringLiteral("The database cannot be reached"));
         }
     }
@@ -463,15 +470,14 @@ bool AppServer::Impl::SessionStillValid(const httplib::Request &request, const Q
     try {
         if (runner.OperatorActive(session.database, session.operatorId))
             return true;
-    } catch (const SqlError &) {
-        Log(request,
-            QStringLiteral("session check db=%1 failed: the database cannot be reached").arg(session.database));
+    } catch (const SqlError &error) {
+        Log(request, QStringLiteral("session check db=%1 failed: %2").arg(session.database, EngineNote(error)));
         Refuse(response, 503, QStringLiteral("The database cannot be reached"));
         return false;
     }
     sessions.Close(token);
     Log(request, QStringLiteral("session of op=%1 ended: the operator is stopped or deleted").arg(session.operatorId));
-    Refuse(response, 401, QStringLiteral("No valid session"));
+    Refuse(response, 401, ServerProtocol::kOperatorGone);
     return false;
 }
 

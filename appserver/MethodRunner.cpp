@@ -3,18 +3,16 @@
 #include "appserver/RoutineRights.h"
 #include "appserver/WriteRules.h"
 #include "core/data/EngineData.h"
-#include "core/data/OperatorLogin.h"
 #include "core/data/Utils.h"
 #include "database/DirectoryDatabase.h"
+#include "database/OperatorRoutines.h"
 #include "platform/dataset/Packet.h"
 #include "platform/dataset/PacketCompression.h"
-#include "platform/sqlengine/PasswordHash.h"
 #include "platform/sqlengine/SqlConnection.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QScopeGuard>
-#include <QUuid>
 
 #include <map>
 #include <memory>
@@ -141,6 +139,15 @@ ConnectionPool &ThreadConnections()
     return connections;
 }
 
+// Passwords stay in the server: sessions read the stored hashes as NULL and
+// compare none (PRO_CHECKEMPLOYPASS and PRO_CHECKCLIENTPASS compare them).
+SqlConnection::Secrets SessionSecrets()
+{
+    return {{{QStringLiteral("T_L_EMPLOY"), QStringLiteral("PASSWORD")},
+             {QStringLiteral("T_L_CLIENT"), QStringLiteral("PASSWORD")}},
+            {QStringLiteral("PWDCOMPARE")}};
+}
+
 // Whether a connection whose request failed still answers.
 bool Answers(SqlConnection &db)
 {
@@ -169,7 +176,12 @@ public:
             return;
         }
         slot_.db->setRoutineAdmission([this, operatorId, loginShop](const Routine &routine, const RoutineCall &call) {
-            const RoutineRights::Admitted admitted = RoutineRights::Admit({operatorId, loginShop}, routine, call);
+            RoutineRights::Admitted admitted;
+            // The admission's reads are the server's own, inside the call's
+            // batch: they start no batch of their own.
+            call.connection().runAsRoutine([&] {
+                admitted = RoutineRights::Admit({operatorId, loginShop}, routine, call);
+            });
             if (!admitted.passwordOf.isEmpty())
                 passwordsSet_ << admitted.passwordOf;
         });
@@ -231,6 +243,7 @@ WorkerConnection &MethodRunner::SlotOf(const QString &database) const
         PrepareDoneTable(*made);
         made->guardWrites(WriteRules::RowChecks(DictionaryModules(*made), TablesWithId(*made)));
         made->watchTables(kRightsTables);
+        made->keepSecrets(SessionSecrets());
     } else {
         PrepareDoneTable(*made);
     }
@@ -239,26 +252,13 @@ WorkerConnection &MethodRunner::SlotOf(const QString &database) const
     return slot;
 }
 
-const QString &MethodRunner::StandInHash()
-{
-    static const QString hash = MakePasswordHash(QUuid::createUuid().toString());
-    return hash;
-}
-
 QString MethodRunner::CheckOperator(const QString &database, const QString &code, const QString &password) const
 {
-    // The login dialogs' test, with the password compared for every code.
     const RequestScope request(SlotOf(database), {});
-    SqlConnection &db = request.db();
-    const ResultSet rows = db.query(QStringLiteral("select ID, PASSWORD, ISNULL(ISSTOP,0) as STOPPED from T_L_EMPLOY "
-                                                   "where CODE=")
-                                    + QuotedStr(code));
-    const bool found = rows.rows.size() == 1;
-    const QString hash = found ? rows.value(0, QStringLiteral("PASSWORD")).toString() : StandInHash();
-    const ResultSet match = db.query(QStringLiteral("select 1 as OK from (select ") + QuotedStr(hash)
-                                     + QStringLiteral(" as PASSWORD) H where ") + PasswordMatchesSql(password));
-    const bool working = found && rows.value(0, QStringLiteral("STOPPED")).toInt() == 0;
-    return working && match.rows.size() == 1 ? rows.value(0, QStringLiteral("ID")).toString() : QString();
+    QString operatorId;
+    // The server's own check reads the stored hash, which sessions read as NULL.
+    request.db().runAsRoutine([&] { operatorId = MatchingOperator(request.db(), OperatorKey::Code, code, password); });
+    return operatorId;
 }
 
 bool MethodRunner::OperatorActive(const QString &database, const QString &operatorId) const

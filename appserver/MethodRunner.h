@@ -35,13 +35,11 @@ public:
     const SqlServer &server() const { return server_; }
 
     // The ID of the operator whose code and password match a hash in
-    // T_L_EMPLOY and who is not stopped; empty when refused. An unknown code
-    // is checked against a stand-in hash, so that it takes as long as a
-    // known one. Raises SqlError when the database cannot be reached.
+    // T_L_EMPLOY and who is not stopped; empty when refused
+    // (MatchingOperator: an empty password never matches, an unknown code
+    // costs as much as a known one). Raises SqlError when the database
+    // cannot be reached.
     QString CheckOperator(const QString &database, const QString &code, const QString &password) const;
-    // The hash an unknown code's password is checked against: made as
-    // PWDENCRYPT makes the stored ones, so of the same cost.
-    static const QString &StandInHash();
     // Whether the operator still exists and is not stopped. Raises SqlError
     // when the database cannot be reached.
     bool OperatorActive(const QString &database, const QString &operatorId) const;

@@ -40,6 +40,7 @@ const QHash<QString, QStringList> &Entries()
         {"PRO_CHECKCARD", {kAnyOperator}},
         {"PRO_CHECKCARDID", {kAnyOperator}},
         {"PRO_CHECKCLIENTPASS", {kAnyOperator}},
+        {"PRO_CHECKEMPLOYPASS", {kAnyOperator}},
         {"PRO_CHECK_DEL", {kAnyOperator}},
         {"PRO_GETCALCSUM", {kAnyOperator}},
         {"PRO_GETCALCSUM_BYALL", {kAnyOperator}},

@@ -1,6 +1,7 @@
 #pragma once
 #include "appserver/CloudDirectory.h"
 #include "core/data/ServerProtocol.h"
+#include "platform/base/ErrorKind.h"
 #include "platform/dataset/Delta.h"
 #include "platform/sqlengine/SessionAnswer.h"
 #include "platform/sqlengine/SqlConnection.h"
@@ -113,10 +114,10 @@ DirectoryDecision DecideDirectory(CloudDirectory::Statement::Secrets secrets,
 // Every privilege code the rules name.
 QStringList NamedCodes();
 
-// The texts of the refusals.
+// The texts of the refusals, each with its code.
 using ServerProtocol::kNoRight;
-inline const QString kSystemRow = QStringLiteral("系统默认数据不允许删除！");
-inline const QString kHeld = QStringLiteral("数据有已被使用，不能删除！");
+inline const QString &kSystemRow = RefusalText::SystemRow;
+inline const QString &kHeld = RefusalText::HeldRow;
 using ServerProtocol::kOtherOperator;
 
 }   // namespace WriteRules

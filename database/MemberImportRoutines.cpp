@@ -10,18 +10,16 @@ using namespace Procedure;
 
 namespace {
 
-// The member is the row the connection's last insert made (the import's own
-// insert just before the call), the newest member, and holds nothing yet.
+// The member is a row a statement of the call's own batch inserted (the
+// import's insert before the call), and holds nothing yet.
 bool JustImported(RoutineCall &call, const QString &member)
 {
     SqlConnection &db = call.connection();
-    const ResultSet row = db.query(
-        QStringLiteral("select ID, %1, %2 from T_L_CLIENT where rowid=:row and rowid=(select max(rowid) from "
-                       "T_L_CLIENT)")
-            .arg(StoredNumber(QStringLiteral("AMT")), StoredNumber(QStringLiteral("JF"))),
-        {{QStringLiteral("row"), db.lastInsertRowId()}});
-    return member != QLatin1String("-1") && !row.rows.isEmpty()
-           && row.rows.first().value(0).toString().compare(member, Qt::CaseInsensitive) == 0
+    const ResultSet row = db.query(QStringLiteral("select rowid, %1, %2 from T_L_CLIENT where ID=:id")
+                                       .arg(StoredNumber(QStringLiteral("AMT")), StoredNumber(QStringLiteral("JF"))),
+                                   {{QStringLiteral("id"), member}});
+    return member != QLatin1String("-1") && row.rows.size() == 1
+           && db.insertedInBatch(QStringLiteral("T_L_CLIENT"), row.rows.first().value(0).toLongLong())
            && StoredOrZero(row.rows.first().value(1)) == Currency()
            && StoredOrZero(row.rows.first().value(2)) == Currency();
 }
@@ -49,4 +47,5 @@ void RegisterMemberImportRoutines(RoutineSet &routines)
                            {QStringLiteral("@T_L_SHOP_ID"), QStringLiteral("NVARCHAR(50)"), true, QString()},
                            {QStringLiteral("@USERID"), QStringLiteral("NVARCHAR(50)"), true, QString()}},
                           ImportClientAmt);
+    routines.setBatchInsertTables({QStringLiteral("T_L_CLIENT")});
 }

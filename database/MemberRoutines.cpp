@@ -120,19 +120,11 @@ void CheckCardId(RoutineCall &call)
     call.addResultSet(result);
 }
 
-// Passwords are compared as operators' are: upper-cased, trailing blanks dropped.
-QString FoldedPassword(const QString &password)
-{
-    qsizetype end = password.size();
-    while (end > 0 && password.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return password.left(end).toUpper();
-}
-
 void CheckClientPassword(RoutineCall &call)
 {
     const ResultSet stored = call.connection().query(QStringLiteral("select PASSWORD from T_L_CLIENT where ID=:id"),
                                                      {{QStringLiteral("id"), call.text(QStringLiteral("@ID"))}});
+    // Compared as operators' passwords are.
     const QString entry = FoldedPassword(call.text(QStringLiteral("@PASSWORD")));
     bool match = false;
     if (stored.rows.size() == 1) {

@@ -1,13 +1,78 @@
 #include "database/OperatorRoutines.h"
 
 #include "platform/base/SystemRows.h"
+#include "platform/sqlengine/PasswordHash.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
+
+#include <QHash>
+#include <QUuid>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
 
 namespace {
 
 const QString kWrongOldPassword = QStringLiteral("旧密码不正确，请重新输入！");
 const QString kNoOperator = QStringLiteral("操作员不存在！");
+const QString kEmptyPassword = QStringLiteral("新密码不能为空，请输入！");
+
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::milliseconds kPausePerFailure(250);
+constexpr int kMostCountedFailures = 8;
+constexpr qsizetype kMostKeptTurns = 4096;
+
+// Failed checks of one operator slow his next ones: his checks take turns,
+// each after a pause that grows with his failures since his last match (at
+// most kMostCountedFailures pauses). Turns long past are let go once the
+// table grows, so names that are no operator's do not fill it.
+class CheckTurns {
+public:
+    // Waits for the operator's turn.
+    void Wait(const QString &key)
+    {
+        Clock::time_point at;
+        {
+            const std::lock_guard lock(mutex_);
+            Turn &turn = turns_[key];
+            at = std::max(Clock::now(), turn.next);
+            turn.next = at + Pause(turn.failures);
+        }
+        std::this_thread::sleep_until(at);
+    }
+    void Note(const QString &key, bool matched)
+    {
+        const std::lock_guard lock(mutex_);
+        if (matched) {
+            turns_.remove(key);
+            return;
+        }
+        const Clock::time_point now = Clock::now();
+        if (turns_.size() > kMostKeptTurns)
+            turns_.removeIf([now](QHash<QString, Turn>::iterator kept) { return kept.value().next < now; });
+        Turn &turn = turns_[key];
+        turn.failures = std::min(turn.failures + 1, kMostCountedFailures);
+        turn.next = std::max(turn.next, now + Pause(turn.failures));
+    }
+
+private:
+    struct Turn {
+        int failures = 0;
+        Clock::time_point next;
+    };
+    static Clock::duration Pause(int failures) { return failures * kPausePerFailure; }
+
+    std::mutex mutex_;
+    QHash<QString, Turn> turns_;
+};
+
+CheckTurns &Turns()
+{
+    static CheckTurns turns;
+    return turns;
+}
 
 QStringList Items(const QString &list)
 {
@@ -77,29 +142,38 @@ void SaveShopPrivileges(RoutineCall &call)
                    {{QStringLiteral("s"), shop}, {QStringLiteral("u"), employee}});
 }
 
-// Whether the operator's stored password is the old one; a new operator has
-// none stored (NULL or ''), which only an empty old one matches.
-bool KnowsOldPassword(SqlConnection &db, const QVariant &employee, const QString &old)
-{
-    const QString matches = old.isEmpty() ? QStringLiteral("isnull(PASSWORD,'')=''")
-                                          : QStringLiteral("PWDCOMPARE(:old,PASSWORD)=1");
-    return !db.query(QStringLiteral("select 1 from T_L_EMPLOY where ID=:u and ") + matches,
-                     {{QStringLiteral("u"), employee}, {QStringLiteral("old"), old}})
-                .rows.isEmpty();
-}
-
+// A new operator has no password stored, which no old password matches:
+// his first one is set by a holder of the operators' edit right.
 void SetPassword(RoutineCall &call)
 {
     SqlConnection &db = call.connection();
-    const SqlParameters employee{{QStringLiteral("u"), call.text(QStringLiteral("@EMPLOYID"))}};
-    if (db.query(QStringLiteral("select 1 from T_L_EMPLOY where ID=:u"), employee).rows.isEmpty())
+    const QString employee = call.text(QStringLiteral("@EMPLOYID"));
+    if (db.query(QStringLiteral("select 1 from T_L_EMPLOY where ID=:u"), {{QStringLiteral("u"), employee}})
+            .rows.isEmpty())
         call.refuse(kNoOperator);
+    const QString password = FoldedPassword(call.text(QStringLiteral("@NEWPASSWORD")));
+    if (password.trimmed().isEmpty())
+        call.refuse(kEmptyPassword);
     const QVariant old = call.arg(QStringLiteral("@OLDPASSWORD"));
-    if (!old.isNull() && !KnowsOldPassword(db, employee.value(QStringLiteral("u")), old.toString()))
+    // Inside the write lock: no waiting for a turn, the failure still counts.
+    if (!old.isNull() && MatchingOperator(db, OperatorKey::Id, employee, old.toString(), Pace::Counted).isEmpty())
         call.refuse(kWrongOldPassword);
     db.execute(QStringLiteral("update T_L_EMPLOY set PASSWORD=PWDENCRYPT(:p) where ID=:u"),
-               {{QStringLiteral("u"), employee.value(QStringLiteral("u"))},
-                {QStringLiteral("p"), call.text(QStringLiteral("@NEWPASSWORD"))}});
+               {{QStringLiteral("u"), employee}, {QStringLiteral("p"), password}});
+}
+
+void CheckOperatorPassword(RoutineCall &call)
+{
+    const QVariant id = call.arg(QStringLiteral("@EMPLOYID"));
+    const QString matched = id.isNull() ? MatchingOperator(call.connection(), OperatorKey::Code,
+                                                           call.text(QStringLiteral("@CODE")),
+                                                           call.text(QStringLiteral("@PASSWORD")))
+                                        : MatchingOperator(call.connection(), OperatorKey::Id, id.toString(),
+                                                           call.text(QStringLiteral("@PASSWORD")));
+    ResultSet result;
+    result.columns << ResultColumn{QStringLiteral("MATCHED"), QStringLiteral("INT"), ColumnType::Integer};
+    result.rows << QVariantList{qlonglong(matched.isEmpty() ? 0 : 1)};
+    call.addResultSet(result);
 }
 
 RoutineParameter Text(const char *name, const char *type = "NVARCHAR(50)")
@@ -108,6 +182,35 @@ RoutineParameter Text(const char *name, const char *type = "NVARCHAR(50)")
 }
 
 }   // namespace
+
+const QString &StandInPasswordHash()
+{
+    static const QString hash = MakePasswordHash(QUuid::createUuid().toString());
+    return hash;
+}
+
+QString MatchingOperator(SqlConnection &db, OperatorKey key, const QString &value, const QString &typedPassword,
+                         Pace pace)
+{
+    const QString folded = FoldedPassword(typedPassword);
+    if (folded.trimmed().isEmpty())
+        return QString();
+    const ResultSet rows = db.query(
+        QStringLiteral("select ID, PASSWORD, ISNULL(ISSTOP,0) as STOPPED from T_L_EMPLOY where ")
+            + (key == OperatorKey::Id ? QStringLiteral("ID=:v") : QStringLiteral("CODE=:v")),
+        {{QStringLiteral("v"), value}});
+    const bool found = rows.rows.size() == 1;
+    const QString id = found ? rows.value(0, QStringLiteral("ID")).toString() : QString();
+    // An unknown name takes turns as a known one does: a refusal's time tells nothing.
+    const QString turn = db.databaseName().toUpper() + (found ? QLatin1Char('/') + id : QStringLiteral("/?") + value);
+    if (pace == Pace::Slowed)
+        Turns().Wait(turn);
+    const bool matched = found && CheckPassword(folded, rows.value(0, QStringLiteral("PASSWORD")).toString());
+    if (!found)
+        CheckPassword(folded, StandInPasswordHash());
+    Turns().Note(turn, matched);
+    return matched && rows.value(0, QStringLiteral("STOPPED")).toInt() == 0 ? id : QString();
+}
 
 void RegisterOperatorRoutines(RoutineSet &routines)
 {
@@ -121,4 +224,7 @@ void RegisterOperatorRoutines(RoutineSet &routines)
     routines.addProcedure(
         QStringLiteral("PRO_SETPASSWORD"),
         {Text("@EMPLOYID"), Text("@OLDPASSWORD", "NVARCHAR(200)"), Text("@NEWPASSWORD", "NVARCHAR(200)")}, SetPassword);
+    routines.addProcedure(QStringLiteral("PRO_CHECKEMPLOYPASS"),
+                          {Text("@EMPLOYID"), Text("@CODE"), Text("@PASSWORD", "NVARCHAR(200)")},
+                          CheckOperatorPassword);
 }

@@ -1,7 +1,10 @@
 #pragma once
+#include "platform/base/ErrorKind.h"
+
 #include <QString>
 
 class RoutineSet;
+class SqlConnection;
 
 // The writes of operators' rights and passwords, which the application
 // server lets no statement of a session make (the privilege each needs is
@@ -17,10 +20,33 @@ class RoutineSet;
 //     the comma-separated shop IDs;
 //   PRO_SETPASSWORD(@EMPLOYID, @OLDPASSWORD, @NEWPASSWORD): the password
 //     hash of the folded new password; with an old password (not null) only
-//     when it matches the stored one ("旧密码不正确，请重新输入！").
+//     when it matches the stored one ("旧密码不正确，请重新输入！"); an empty
+//     or blank new password is refused ("新密码不能为空，请输入！"): no login
+//     takes one;
+//   PRO_CHECKEMPLOYPASS(@EMPLOYID, @CODE, @PASSWORD): one row, MATCHED 1 when
+//     the typed password is that of the operator of the ID (or, with a NULL
+//     ID, of the code) and he is not stopped, else 0 (MatchingOperator). The
+//     desktop's password checks ask it: sessions never read a stored hash.
 void RegisterOperatorRoutines(RoutineSet &routines);
 
+// The ID of the working operator, found by ID or by code, whose stored
+// password the typed one matches (both folded: letter case and trailing
+// blanks aside); empty when not. An empty or blank typed password, an
+// operator without a stored password and an unknown one never match (the
+// unknown one costs a check all the same). Failed checks of one operator
+// slow his next ones: a Slowed check waits for its turn, a Counted one (made
+// inside a write transaction, which must not wait) only counts. Reads the
+// stored hash: run as a routine.
+enum class OperatorKey { Id, Code };
+enum class Pace { Slowed, Counted };
+QString MatchingOperator(SqlConnection &db, OperatorKey key, const QString &value, const QString &typedPassword,
+                         Pace pace = Pace::Slowed);
+
 namespace OperatorText {
-inline const QString SystemOperator = QStringLiteral("系统默认数据不允许删除！");
-inline const QString Held = QStringLiteral("数据有已被使用，不能删除！");
+inline const QString &SystemOperator = RefusalText::SystemRow;
+inline const QString &Held = RefusalText::HeldRow;
 }
+
+// The hash an unknown operator's password is checked against: made as
+// PWDENCRYPT makes the stored ones, so of the same cost.
+const QString &StandInPasswordHash();

@@ -18,10 +18,16 @@ namespace {
 const QStringList kLineColumns{QStringLiteral("ID"),   QStringLiteral("MID"), QStringLiteral("T_L_GOODS_ID"),
                                QStringLiteral("DHJF"), QStringLiteral("QTY"), QStringLiteral("JF")};
 
+// Whole numbers of at most nine digits, as the goods lines' batch takes
+// them: a line's points (quantity times price) and every sum of them stay
+// exact in 64 bits.
+constexpr int kMaxDigits = 9;
+
 bool NumberValue(const InsertValue &value, qint64 &out)
 {
+    const qsizetype digits = value.text.size() - (value.text.startsWith(QLatin1Char('-')) ? 1 : 0);
     bool whole = false;
-    out = value.kind == InsertValue::Number ? value.text.toLongLong(&whole) : 0;
+    out = value.kind == InsertValue::Number && digits <= kMaxDigits ? value.text.toLongLong(&whole) : 0;
     return whole;
 }
 

@@ -20,7 +20,8 @@ struct ExchangeLine {
 // statements " insert into T_L_COSTJFD(ID, MID, T_L_GOODS_ID, DHJF, QTY, JF)
 // values('id','mid','goods',dhjf,qty,jf)" one after the other, blanks
 // between tokens free, keywords and names in any letter case, texts quoted
-// with inner quotes doubled, whole numbers. Nothing for anything else.
+// with inner quotes doubled, whole numbers of at most nine digits. Nothing
+// for anything else.
 std::optional<QList<ExchangeLine>> ParseExchangeLines(const QString &batch);
 
 namespace ExchangeText {

@@ -83,10 +83,10 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
     // The reads: every procedure the desktop sends as a query (its checks,
     // lookups, figures, hints and pay addresses). No write lock taken, any
     // write they tried would fail, and only these run in a server's query.
-    for (const char *name :
-         {"PRO_CHECKCARD", "PRO_CHECKCARDID", "PRO_CHECKCLIENTPASS", "PRO_CHECK_DEL", "PRO_GETCALCSUM",
-          "PRO_GETCALCSUM_BYALL", "PRO_GETGOODSJCTIMES", "PRO_GET_T_B_P_BILL_GOODS", "PRO_JXC_QTYWARN",
-          "PRO_HINT_GETBIRTHDAY", "PRO_HINT_GETENDDATE", "PRO_HINT_GETJCENDDATE", "PRO_HINT_GETSELFDEF4",
-          "PRO_GETMAINCHART", "PRO_GETMAINCHART1", "PRO_MAKEPAYURL", "PRO_MAKEPAYURL_RETURN", "PRO_MAKEPAYURL_QUERY"})
+    for (const char *name : {"PRO_CHECKCARD", "PRO_CHECKCARDID", "PRO_CHECKCLIENTPASS", "PRO_CHECKEMPLOYPASS",
+                             "PRO_CHECK_DEL", "PRO_GETCALCSUM", "PRO_GETCALCSUM_BYALL", "PRO_GETGOODSJCTIMES",
+                             "PRO_GET_T_B_P_BILL_GOODS", "PRO_JXC_QTYWARN", "PRO_HINT_GETBIRTHDAY",
+                             "PRO_HINT_GETENDDATE", "PRO_HINT_GETJCENDDATE", "PRO_HINT_GETSELFDEF4", "PRO_GETMAINCHART",
+                             "PRO_GETMAINCHART1", "PRO_MAKEPAYURL", "PRO_MAKEPAYURL_RETURN", "PRO_MAKEPAYURL_QUERY"})
         routines.markReadOnly(QLatin1String(name));
 }

@@ -5,7 +5,9 @@
 // sessions, each 1,000 mixed queries and single-row updates on loopback,
 // bounded in time; throughput, 99th-percentile latency, and every update
 // accounted for afterwards. And a login with a known and an unknown
-// operator code, which must take the same time. Last, the peak memory a
+// operator code, which must take the same time. Then a server process
+// killed and started again under eight clients that keep logging in and
+// calling: how soon every client is served again. Last, the peak memory a
 // server process grows by for one request of about 60 MB, against its body.
 // The staff cases on 100,000 members and 100,000 bills: one-member reads of
 // the member view and quick sales by 1, 4 and 8 clients, for the
@@ -312,14 +314,15 @@ void BM_LoadRun(benchmark::State &state)
     }
 }
 
-// tessvik-server as a child process on the bench's data folder.
+// tessvik-server as a child process on the bench's data folder, on a free
+// port or the one given; killed (SIGKILL) when it goes.
 class ServerChild {
 public:
-    explicit ServerChild(int threads)
+    explicit ServerChild(int port = 0, int threads = 2)
     {
         process_.setProgram(QStringLiteral(TESSVIK_BUILD_DIR "/bin/tessvik-server"));
         process_.setArguments({QStringLiteral("--data"), TheBench().home.path() + QStringLiteral("/Data"),
-                               QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--threads"),
+                               QStringLiteral("--port"), QString::number(port), QStringLiteral("--threads"),
                                QString::number(threads)});
         process_.setReadChannel(QProcess::StandardError);
         process_.start();
@@ -346,6 +349,85 @@ private:
     QProcess process_;
     int port_ = 0;
 };
+
+// One client of the restart run: how long after the kill it was first
+// served again (-1: not within the run), and its failed rounds.
+struct RestartClient {
+    qint64 servedAgainMs = -1;
+    int failedRounds = 0;
+};
+
+// A login and a one-row read on a new session; false when either fails.
+bool LogInAndCall(int port)
+{
+    try {
+        DBConnection connection;
+        OpenNetwork(connection, port);
+        ServerProxy proxy(connection);
+        QString answer;
+        QByteArray packet;
+        return proxy.GetData_D(ShopDatabase::kName, QStringLiteral("select 1 as ONE"), packet, answer, NewRequestId())
+            .isEmpty();
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// Logs in and calls every 0.5 s until served by a round begun after the kill.
+void RunRestartClient(int port, const QElapsedTimer &clock, const std::atomic<qint64> &killedAtMs,
+                      const QDeadlineTimer &deadline, RestartClient &client)
+{
+    while (!deadline.hasExpired()) {
+        const qint64 began = clock.elapsed();
+        const bool served = LogInAndCall(port);
+        const qint64 killed = killedAtMs.load();
+        if (killed >= 0 && began >= killed && served) {
+            client.servedAgainMs = clock.elapsed() - killed;
+            return;
+        }
+        client.failedRounds += served ? 0 : 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+}
+
+// A server process killed with SIGKILL and started again on its port while
+// eight clients keep logging in and calling: how soon each is served again
+// (the slowest counts), bounded at 60 s.
+void BM_RestartUnderLogins(benchmark::State &state)
+{
+    for (auto _ : state) {
+        auto server = std::make_unique<ServerChild>(0, kLoadThreads);
+        const int port = server->Port();
+        QElapsedTimer clock;
+        clock.start();
+        std::atomic<qint64> killedAtMs{-1};
+        const QDeadlineTimer deadline(60000);
+        std::vector<RestartClient> clients(kLoadThreads);
+        std::vector<std::thread> threads;
+        for (RestartClient &client : clients)
+            threads.emplace_back(RunRestartClient, port, std::cref(clock), std::cref(killedAtMs), std::cref(deadline),
+                                 std::ref(client));
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        server.reset();
+        killedAtMs = clock.elapsed();
+        server = std::make_unique<ServerChild>(port, kLoadThreads);
+        const qint64 listeningMs = clock.elapsed() - killedAtMs;
+        for (std::thread &thread : threads)
+            thread.join();
+        qint64 slowest = 0;
+        int failedRounds = 0;
+        int neverServed = 0;
+        for (const RestartClient &client : clients) {
+            slowest = std::max(slowest, client.servedAgainMs);
+            failedRounds += client.failedRounds;
+            neverServed += client.servedAgainMs < 0 ? 1 : 0;
+        }
+        state.counters["listening_again_ms"] = double(listeningMs);
+        state.counters["every_client_served_ms"] = double(slowest);
+        state.counters["failed_rounds"] = failedRounds;
+        state.counters["never_served"] = neverServed;
+    }
+}
 
 // A change packet inserting one row with a blob of random bytes, which
 // deflate cannot shrink.
@@ -375,7 +457,7 @@ QByteArray LargeChangePacket(qsizetype bytes)
 // administrator's session writes print templates.
 void BM_LargeRequestMemory(benchmark::State &state)
 {
-    static ServerChild child(2);
+    static ServerChild child(0, 2);
     DBConnection connection;
     OpenNetwork(connection, child.Port());
     ServerProxy proxy(connection);
@@ -679,7 +761,7 @@ void BM_MemberViewMemory(benchmark::State &state)
 {
     EnsureStaffShop();
     constexpr int kMostReads = 8;
-    static ServerChild child(kMostReads);
+    static ServerChild child(0, kMostReads);
     static qint64 firstBytes = 0;
     static const std::vector<std::unique_ptr<DBConnection>> connections = [] {
         std::vector<std::unique_ptr<DBConnection>> opened;
@@ -717,6 +799,7 @@ BENCHMARK(BM_GetData_10000Rows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetData_100000Rows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Execsql)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadRun)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RestartUnderLogins)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LargeRequestMemory)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)

@@ -12,6 +12,11 @@
 
 namespace {
 
+void ShowConnectFailure()
+{
+    NotifyUser(NoticeKind::Error, QStringLiteral("与服务器连接失败，请检查网络！"), QStringLiteral("提示"));
+}
+
 // Raised when a packet the server returned cannot be loaded.
 class PacketError : public SqlError {
 public:
@@ -34,8 +39,15 @@ void LoadPacket(const QByteArray &compressed, DataSet &target)
         throw PacketError(error);
 }
 
+// The session's operator was stopped or deleted: the network is fine.
+void ShowOperatorGone()
+{
+    NotifyUser(NoticeKind::Error, QStringLiteral("当前操作员已被删除或停用，请联系管理员！"), QStringLiteral("提示"));
+}
+
 // Closes and reopens the connection (a new session, logged in with the
 // connection's login as at start); the proxy of the old link goes with it.
+// A refused login says so: the operator is gone or his password changed.
 bool Reconnect(DBConnection &connection, QString &errorText)
 {
     try {
@@ -43,15 +55,16 @@ bool Reconnect(DBConnection &connection, QString &errorText)
         connection.Open();
         FreeServerProxy();
         return true;
+    } catch (const LoginRefusedError &e) {
+        errorText = MessageOf(e);
+        NotifyUser(NoticeKind::Error, QStringLiteral("当前操作员已被删除、停用或密码已修改，请重新登录！"),
+                   QStringLiteral("提示"));
+        return false;
     } catch (const std::exception &e) {
         errorText = MessageOf(e);
+        ShowConnectFailure();
         return false;
     }
-}
-
-void ShowConnectFailure()
-{
-    NotifyUser(NoticeKind::Error, QStringLiteral("与服务器连接失败，请检查网络！"), QStringLiteral("提示"));
 }
 
 // False, with the kind of the server's error text: the one place a method's
@@ -73,17 +86,17 @@ bool WithReconnect(DBConnection &connection, QString &errorText, ErrorKind &kind
     } catch (const LinkError &e) {
         errorText = e.Message();
         kind = e.kind();
-        if (e.Kind() == LinkFailure::None)
+        if (e.Kind() == LinkFailure::OperatorGone)
+            ShowOperatorGone();
+        if (e.Kind() == LinkFailure::None || e.Kind() == LinkFailure::OperatorGone)
             return false;
     } catch (const std::exception &e) {
         errorText = MessageOf(e);
         kind = EngineErrorKind(e);
         return false;
     }
-    if (!Reconnect(connection, errorText)) {
-        ShowConnectFailure();
+    if (!Reconnect(connection, errorText))
         return false;
-    }
     try {
         return attempt(true);
     } catch (const PacketError &e) {
@@ -104,10 +117,7 @@ bool DBPkg::ReachServer(QString &errorText)
 {
     if (Conn->Connected() || !Conn->WasLoggedIn())
         return true;
-    if (Reconnect(*Conn, errorText))
-        return true;
-    ShowConnectFailure();
-    return false;
+    return Reconnect(*Conn, errorText);
 }
 
 bool DBPkg::DBSQL_M(const QString &sql, QString &errorText)

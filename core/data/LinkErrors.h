@@ -6,8 +6,10 @@
 // What broke when a call to the application server failed. Connection and
 // Socket are failures of the link itself (no connection, a broken or
 // timed-out socket, a session the server no longer knows), after which the
-// data-access object reconnects; None is any other failure.
-enum class LinkFailure { None, Connection, Socket };
+// data-access object reconnects; OperatorGone a session ended because its
+// operator was stopped or deleted, which no new login mends; None is any
+// other failure.
+enum class LinkFailure { None, Connection, Socket, OperatorGone };
 
 // Raised as the engine's error type, so that callers tell a failed link
 // from a refusal of the database by kind() alone: Network, Damaged for an

@@ -13,24 +13,6 @@ QString FieldText(const char *name)
 
 }
 
-QString FoldedPassword(const QString &password)
-{
-    qsizetype end = password.size();
-    while (end > 0 && password.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return password.left(end).toUpper();
-}
-
-// An operator without a stored password (a new one) logs in with an empty
-// one, and only with that, as isnull(PASSWORD,'')= compared it.
-QString PasswordMatchesSql(const QString &typedPassword)
-{
-    const QString folded = FoldedPassword(typedPassword);
-    if (folded.isEmpty())
-        return QStringLiteral("isnull(PASSWORD,'')=''");
-    return QStringLiteral("PWDCOMPARE(") + QuotedStr(folded) + QStringLiteral(",PASSWORD)=1");
-}
-
 QString PasswordHashSql(const QString &newPassword)
 {
     return QStringLiteral("PWDENCRYPT(") + QuotedStr(FoldedPassword(newPassword)) + QLatin1Char(')');
@@ -45,10 +27,27 @@ bool IsStorablePassword(const QString &password)
     return IsSafeSqlInput(password);
 }
 
-QString OperatorLoginSql(const QString &code, const QString &password)
+QString OperatorCodeCheckSql(const QString &code, const QString &typedPassword)
 {
-    return QStringLiteral("select * from T_L_EMPLOY where CODE=") + QuotedStr(code) + QStringLiteral(" and ")
-           + PasswordMatchesSql(password) + QStringLiteral(" and ISNULL(ISSTOP,0)=0");
+    return QStringLiteral("exec PRO_CHECKEMPLOYPASS NULL,") + QuotedStr(code) + QLatin1Char(',')
+           + QuotedStr(typedPassword);
+}
+
+QString OperatorIdCheckSql(const QString &employId, const QString &typedPassword)
+{
+    return QStringLiteral("exec PRO_CHECKEMPLOYPASS ") + QuotedStr(employId) + QStringLiteral(",NULL,")
+           + QuotedStr(typedPassword);
+}
+
+bool CheckAnswerMatched()
+{
+    return WorkDB->IsNotNull() && WorkDB->GetDS()->FieldByName(QStringLiteral("MATCHED")).AsInteger() == 1;
+}
+
+QString WorkingOperatorQuery(const QString &code)
+{
+    return QStringLiteral("select * from T_L_EMPLOY where CODE=") + QuotedStr(code)
+           + QStringLiteral(" and ISNULL(ISSTOP,0)=0");
 }
 
 void SetLoggedInOperator(const QString &typedCode)

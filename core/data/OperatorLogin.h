@@ -1,28 +1,31 @@
 #pragma once
+#include "platform/sqlengine/PasswordHash.h"
+
 #include <QString>
 
 // Operator passwords are kept in T_L_EMPLOY.PASSWORD as salted hashes made by
-// the engine's PWDENCRYPT and checked by its PWDCOMPARE. The shop database
-// used to compare them case-insensitively and without trailing blanks, so
-// both hash and check work on the same folded text; these two helpers are
-// the only places that build password SQL.
+// the engine's PWDENCRYPT, of the folded text (FoldedPassword: letter case
+// and trailing blanks aside). Sessions of the application server read them
+// as NULL: the database compares them (PRO_CHECKEMPLOYPASS, PRO_SETPASSWORD).
 
-// The SQL condition that PASSWORD matches the typed password; an empty
-// stored password (NULL or '') matches only an empty typed one.
-QString PasswordMatchesSql(const QString &typedPassword);
 // The SQL expression of a new stored hash of the password.
 QString PasswordHashSql(const QString &newPassword);
-// The password as the stored hashes take it: upper-cased, trailing blanks cut
-// (what the old case-insensitive, trailing-blank-insensitive comparison saw).
-QString FoldedPassword(const QString &password);
 
 // Whether a new operator password may be stored: the logins refuse every
 // password that IsSafeSqlInput refuses, so such a password would lock the
 // operator out; "'", "--", "==", ">" and "<" are refused as well.
 bool IsStorablePassword(const QString &password);
 
-// The query of a working (not stopped) operator with that code and password.
-QString OperatorLoginSql(const QString &code, const QString &password);
+// The database's check of a typed password: one row, MATCHED 1 when it is
+// the password of the working operator of the code (of the ID). An empty
+// password and an operator without one never match.
+QString OperatorCodeCheckSql(const QString &code, const QString &typedPassword);
+QString OperatorIdCheckSql(const QString &employId, const QString &typedPassword);
+// Whether WorkDB holds a check's answer that the password matched.
+bool CheckAnswerMatched();
+
+// The working (not stopped) operator of the code, his whole row.
+QString WorkingOperatorQuery(const QString &code);
 
 // Copies the operator row that WorkDB holds into AppInfo (UserID, CODE,
 // UserName, T_L_SHOP_ID, T_L_SHOP_NAME); the shop name is empty when the

@@ -66,8 +66,11 @@ LinkFailure FailureKind(const HttpResponse &response)
     case HttpError::Other:
         return LinkFailure::Socket;
     case HttpError::Status:
-        // 401: the server no longer knows the session.
-        return response.status == 401 ? LinkFailure::Connection : LinkFailure::None;
+        // 401: the server no longer knows the session, or ended it with its operator.
+        if (response.status != 401)
+            return LinkFailure::None;
+        return ReasonOf(response) == ServerProtocol::kOperatorGone ? LinkFailure::OperatorGone
+                                                                   : LinkFailure::Connection;
     case HttpError::TooLarge:
     case HttpError::None:
         break;

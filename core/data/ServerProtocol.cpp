@@ -6,10 +6,17 @@ namespace ServerProtocol {
 
 QString RefusalOr(const QString &failure, const QString &error)
 {
-    for (const QString &refusal : {kNoRight, kOtherOperator})
-        if (error.contains(refusal))
-            return refusal;
-    return failure;
+    const RefusalKind refusal = RefusalOf(error);
+    return refusal == RefusalKind::NoRight || refusal == RefusalKind::OtherOperator ? RefusalWords(refusal) : failure;
+}
+
+QString StaffText(const QString &resultText)
+{
+    if (const RefusalKind refusal = RefusalOf(resultText); refusal != RefusalKind::None)
+        return RefusalWords(refusal);
+    if (KindOfErrorText(resultText) == ErrorKind::ProcedureRefusal)
+        return StripServerErrorPrefix(resultText).trimmed();
+    return QString();
 }
 
 QByteArray PackFields(const QList<QByteArray> &fields)

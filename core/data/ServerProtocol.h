@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/base/ErrorKind.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -30,14 +32,24 @@ inline constexpr char kRequestIdHeader[] = "X-Request-Id";
 inline constexpr char kContentType[] = "application/octet-stream";
 
 // The server's refusals of a call the session's operator may not make, as
-// the method's result text (after a procedure refusal's prefix).
-inline const QString kNoRight = QStringLiteral("您无权限执行此操作！");
-inline const QString kOtherOperator = QStringLiteral("操作员与登录用户不符！");
+// the method's result text (after a procedure refusal's prefix), each with
+// its code (RefusalOf).
+inline const QString &kNoRight = RefusalText::NoRight;
+// The reason of a 401 to a call whose session ended because its operator
+// was stopped or deleted meanwhile (not a lost session: no new login helps).
+inline const QString kOperatorGone = QStringLiteral("The session's operator is stopped or deleted");
+inline const QString &kOtherOperator = RefusalText::OtherOperator;
 
-// What a form shows for a failed call: the server's refusal when the call's
-// error text holds one (it tells the operator why), else the form's own
-// failure text.
+// What a form shows for a failed call: the words of the server's refusal
+// when the call's error text carries one (they tell the operator why), else
+// the form's own failure text.
 QString RefusalOr(const QString &failure, const QString &error);
+
+// A call's result text as staff read it: a refusal's words by its code, a
+// procedure's message without the SQL state prefix; empty for the engine's
+// own failures, whose texts name tables and statements (the form's failure
+// text then stands alone).
+QString StaffText(const QString &resultText);
 
 QByteArray PackFields(const QList<QByteArray> &fields);
 // False unless the body holds exactly `count` whole fields. A body moved in

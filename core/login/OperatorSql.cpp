@@ -20,15 +20,6 @@ QString GrantShopsSql(const QString &employId, const QStringList &shopIds)
            + QuotedStr(shopIds.join(QLatin1Char(',')));
 }
 
-QString PasswordOwnersQuery(const QStringList &employeeIds, const QString &typedPassword)
-{
-    QStringList quoted;
-    for (const QString &id : employeeIds)
-        quoted << QuotedStr(id);
-    return QStringLiteral("select ID from T_L_EMPLOY where ID in (") + quoted.join(QLatin1Char(','))
-           + QStringLiteral(") and ") + PasswordMatchesSql(typedPassword);
-}
-
 QString PasswordChangeSql(const QString &employId, const QString &newPassword,
                           const std::optional<QString> &oldPassword)
 {

@@ -16,8 +16,6 @@ QString OtherShopsQuery(const QString &employId);
 // Replaces the operator's granted shops by shopIds.
 QString GrantShopsSql(const QString &employId, const QStringList &shopIds);
 
-// The IDs among employeeIds whose stored password matches the typed one.
-QString PasswordOwnersQuery(const QStringList &employeeIds, const QString &typedPassword);
 // Stores the new password; with the typed old one when an operator changes
 // his own (the procedure then checks it), without for another's.
 QString PasswordChangeSql(const QString &employId, const QString &newPassword,

@@ -48,5 +48,59 @@ QString StripServerErrorPrefix(const QString &message)
     const qsizetype at = text.indexOf(ProcedureErrorMarker(), 0, Qt::CaseInsensitive);
     if (at >= 0)
         text.remove(at, ProcedureErrorMarker().size());
+    if (const RefusalKind refusal = RefusalOf(text); refusal != RefusalKind::None) {
+        const QString code = RefusalCode(refusal);
+        text.remove(text.indexOf(code), code.size() + (text.contains(code + QLatin1Char(' ')) ? 1 : 0));
+    }
     return text;
+}
+
+namespace {
+
+struct RefusalEntry {
+    RefusalKind refusal;
+    const QString &text;
+};
+
+const std::array<RefusalEntry, 4> &RefusalEntries()
+{
+    static const std::array<RefusalEntry, 4> entries{{
+        {RefusalKind::NoRight, RefusalText::NoRight},
+        {RefusalKind::OtherOperator, RefusalText::OtherOperator},
+        {RefusalKind::HeldRow, RefusalText::HeldRow},
+        {RefusalKind::SystemRow, RefusalText::SystemRow},
+    }};
+    return entries;
+}
+
+// "Refusal Code: 50101", the part of a refusal's text that names its kind.
+QString CodeOf(const QString &text)
+{
+    return text.left(text.indexOf(QLatin1Char(' '), text.indexOf(QLatin1String("Code: ")) + 6));
+}
+
+}
+
+RefusalKind RefusalOf(const QString &text)
+{
+    for (const RefusalEntry &entry : RefusalEntries())
+        if (text.contains(CodeOf(entry.text)))
+            return entry.refusal;
+    return RefusalKind::None;
+}
+
+QString RefusalCode(RefusalKind refusal)
+{
+    for (const RefusalEntry &entry : RefusalEntries())
+        if (entry.refusal == refusal)
+            return CodeOf(entry.text);
+    return QString();
+}
+
+QString RefusalWords(RefusalKind refusal)
+{
+    for (const RefusalEntry &entry : RefusalEntries())
+        if (entry.refusal == refusal)
+            return entry.text.mid(CodeOf(entry.text).size() + 1);
+    return QString();
 }

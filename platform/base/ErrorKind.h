@@ -26,5 +26,26 @@ inline constexpr const char *kProcedureErrorPrefix = "SQL State: 42000, SQL Erro
 ErrorKind KindOfErrorText(const QString &text);
 
 // A procedure's refusal as the operator reads it: the text without the
-// first "SQL State: 42000, SQL Error Code: 50000" it holds, in any letter case.
+// first "SQL State: 42000, SQL Error Code: 50000" it holds, in any letter
+// case, nor a refusal's code.
 QString StripServerErrorPrefix(const QString &message);
+
+// Why the application server (or a routine on its behalf) refused a call: a
+// fixed code inside the result text, after a procedure refusal's prefix when
+// a routine raised it, before the words ("Refusal Code: 50101 您无权限执行此操作！
+// (T_L_X)"). Callers decide by the code, never by the words.
+enum class RefusalKind { None, NoRight, OtherOperator, HeldRow, SystemRow };
+
+namespace RefusalText {
+inline const QString NoRight = QStringLiteral("Refusal Code: 50101 您无权限执行此操作！");
+inline const QString OtherOperator = QStringLiteral("Refusal Code: 50102 操作员与登录用户不符！");
+inline const QString HeldRow = QStringLiteral("Refusal Code: 50103 数据有已被使用，不能删除！");
+inline const QString SystemRow = QStringLiteral("Refusal Code: 50104 系统默认数据不允许删除！");
+}
+
+// The refusal whose code the text holds; None without one.
+RefusalKind RefusalOf(const QString &text);
+// The code of a refusal ("Refusal Code: 50101"); empty for None.
+QString RefusalCode(RefusalKind refusal);
+// The words staff read for a refusal (no code); empty for None.
+QString RefusalWords(RefusalKind refusal);

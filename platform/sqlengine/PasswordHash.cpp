@@ -58,3 +58,11 @@ bool CheckPassword(const QString &password, const QString &storedHash)
     const QByteArray actual = derive(password, salt, iterations);
     return CRYPTO_memcmp(actual.constData(), expected.constData(), kHashBytes) == 0;
 }
+
+QString FoldedPassword(const QString &password)
+{
+    qsizetype end = password.size();
+    while (end > 0 && password.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return password.left(end).toUpper();
+}

@@ -12,3 +12,7 @@ QString MakePasswordHash(const QString &password);
 // Whether the password matches the stored hash. A stored value that is not
 // such a hash (empty, NULL, clear text) never matches.
 bool CheckPassword(const QString &password, const QString &storedHash);
+
+// A password as the stored hashes take it: upper-cased, trailing blanks cut
+// (what the old case-insensitive, trailing-blank-insensitive comparison saw).
+QString FoldedPassword(const QString &password);

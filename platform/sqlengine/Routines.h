@@ -130,12 +130,18 @@ public:
     using OpeningStep = std::function<void(SqlConnection &)>;
     void addOpeningStep(OpeningStep step) { openingSteps_.append(std::move(step)); }
     const QList<OpeningStep> &openingSteps() const { return openingSteps_; }
+    // Tables whose rows inserted by the running batch a connection keeps
+    // apart (SqlConnection::insertedInBatch), for routines that may act only
+    // on rows their batch made.
+    void setBatchInsertTables(QStringList tables) { batchInsertTables_ = std::move(tables); }
+    const QStringList &batchInsertTables() const { return batchInsertTables_; }
 
 private:
     void add(Routine routine);
     QList<Routine> routines_;
     QList<AddedColumn> addedColumns_;
     QList<OpeningStep> openingSteps_;
+    QStringList batchInsertTables_;
     QHash<QString, int> byUpperName_;
 };
 

@@ -336,13 +336,18 @@ int SqlConnection::authorize(void *self, int action, const char *object, const c
         return SQLITE_DENY;
     }
     if (action == SQLITE_FUNCTION) {
-        const QString refusal = connection->functionRefusal(detail, trigger);
+        const QString refusal = connection->refusesFunction(QString::fromUtf8(detail))
+                                    ? QStringLiteral("The function %1 is not served to sessions.")
+                                          .arg(QString::fromUtf8(detail))
+                                    : connection->functionRefusal(detail, trigger);
         if (refusal.isEmpty())
             return SQLITE_OK;
         connection->refusal_ = refusal;
         return SQLITE_DENY;
     }
     const QString table = QString::fromUtf8(object);
+    if (action == SQLITE_READ && connection->hidesColumn(table, QString::fromUtf8(detail), trigger))
+        return SQLITE_IGNORE;
     if (const QString refusal = connection->guardRefusal(action, table, QString::fromUtf8(detail), schema, trigger);
         !refusal.isEmpty()) {
         connection->refusal_ = refusal;
@@ -412,6 +417,27 @@ void SqlConnection::admitTableFunctions(const PlannedStatement &statement) const
         if (const Routine *routine = routines_->find(name))
             if (const QString refusal = functionAdmission_(*routine); !refusal.isEmpty())
                 throw SqlError(refusal);
+}
+
+bool SqlConnection::hidesColumn(const QString &table, const QString &column, const char *trigger) const
+{
+    if (!writeGuarded() || (trigger && databaseTriggers_.contains(QString::fromUtf8(trigger), Qt::CaseInsensitive)))
+        return false;
+    return std::any_of(secrets_.columns.cbegin(), secrets_.columns.cend(), [&](const QPair<QString, QString> &secret) {
+        return secret.first.compare(table, Qt::CaseInsensitive) == 0
+               && secret.second.compare(column, Qt::CaseInsensitive) == 0;
+    });
+}
+
+bool SqlConnection::refusesFunction(const QString &name) const
+{
+    return writeGuarded() && secrets_.functions.contains(name, Qt::CaseInsensitive);
+}
+
+void SqlConnection::keepSecrets(Secrets secrets)
+{
+    secrets_ = std::move(secrets);
+    statements_.clear();
 }
 
 void SqlConnection::setOwnDatabaseOnly(bool on)
@@ -595,6 +621,11 @@ void SqlConnection::configure()
     context_.database = database_;
     context_.routines = routines_;
     registerScalarRoutines();
+    if (routines_ && !routines_->batchInsertTables().isEmpty()) {
+        for (const QString &table : routines_->batchInsertTables())
+            batchInsertTables_ << table.toUpper().toUtf8();
+        sqlite3_update_hook(db_, &SqlConnection::noteInsert, this);
+    }
     createCatalogueTables();
     if (routines_)
         for (const RoutineSet::OpeningStep &step : routines_->openingSteps())
@@ -690,6 +721,21 @@ qint64 SqlConnection::lastInsertRowId() const
     return sqlite3_last_insert_rowid(db_);
 }
 
+bool SqlConnection::insertedInBatch(const QString &table, qint64 rowid) const
+{
+    return insertedInBatch_.value(table.toUpper().toUtf8()).contains(rowid);
+}
+
+void SqlConnection::noteInsert(void *self, int operation, const char *schema, const char *table, long long rowid)
+{
+    auto *connection = static_cast<SqlConnection *>(self);
+    if (operation != SQLITE_INSERT || qstrcmp(schema, "main") != 0)
+        return;
+    for (const QByteArray &tracked : connection->batchInsertTables_)
+        if (qstricmp(tracked.constData(), table) == 0)
+            connection->insertedInBatch_[tracked].insert(rowid);
+}
+
 void SqlConnection::executeNative(const QString &script)
 {
     const QScopedValueRollback engineWork(engineWork_, true);
@@ -727,6 +773,8 @@ BatchResult SqlConnection::execute(const QString &tsql, const SqlParameters &par
             return runMaintenance(*maintenance);
     const BoundPlan bound = planFor(tsql);
     const BatchPlan &plan = bound.plan;
+    if (routineDepth_ == 0 && activeStatements_ == 0)
+        insertedInBatch_.clear();   // a new batch
     refuseWritingPlan(plan);
     BatchResult result;
     if (plan.statements.size() == 1 && plan.statements[0].kind == PlannedStatement::Exec

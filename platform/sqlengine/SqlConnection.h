@@ -5,7 +5,9 @@
 #include "platform/sqlengine/Translator.h"
 
 #include <QByteArrayView>
+#include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -115,8 +117,13 @@ public:
 
     bool inTransaction() const;
     // The rowid of the row the last insert statement of this connection made
-    // (a trigger's inserts not counted), 0 before any.
+    // (a trigger's inserts not counted), 0 before any. Any insert sets it,
+    // also one of an earlier request: no proof of what a batch made.
     qint64 lastInsertRowId() const;
+    // Whether the running batch (the text given to the outermost execute,
+    // with the procedures it calls) inserted the row of that rowid into the
+    // table, one of the routine set's batchInsertTables.
+    bool insertedInBatch(const QString &table, qint64 rowid) const;
 
     // Restricts the connection to its own database: names of any other
     // database (three-part names, master's sysdatabases) and sp_attach_db are
@@ -186,6 +193,16 @@ public:
     // checked save of operators): the write guard is lifted as for a procedure.
     void runAsRoutine(const std::function<void()> &work);
 
+    // The secrets of a guarded connection: its session's statements read
+    // these columns (table, column) as NULL, never refused, and may not call
+    // these engine functions; procedures and the database's own triggers
+    // read and call them as ever.
+    struct Secrets {
+        QList<QPair<QString, QString>> columns;
+        QStringList functions;
+    };
+    void keepSecrets(Secrets secrets);
+
     // Lets the connection run BACKUP, restore filelistonly and the restore
     // batch. Off by default (the application server's sessions never get
     // it); the standalone program's own connection and tessvik-sql turn it
@@ -252,6 +269,10 @@ private:
     QString guardRefusal(int action, const QString &table, const QString &column, const char *schema,
                          const char *trigger) const;
     void addRowCheck(const RowCheck &check, int number);
+    static void noteInsert(void *self, int operation, const char *schema, const char *table, long long rowid);
+    // Whether a session's statement reads the column as NULL, or may not call the function.
+    bool hidesColumn(const QString &table, const QString &column, const char *trigger) const;
+    bool refusesFunction(const QString &name) const;
     bool writeGuarded() const { return writeGuard_ && routineDepth_ == 0 && !engineWork_; }
     [[noreturn]] void failPrepare();
     void refuseOtherDatabase(const QString &name) const;
@@ -283,6 +304,9 @@ private:
     bool watchedWritten_ = false;
     qint64 dataVersion_ = -1;   // of the last tablesChanged()
     QStringList databaseTriggers_;   // the database's own, read when the guard is installed
+    Secrets secrets_;
+    QList<QByteArray> batchInsertTables_;   // upper-cased
+    QHash<QByteArray, QSet<qint64>> insertedInBatch_;
     RoutineAdmission admission_;
     FunctionAdmission functionAdmission_;
     bool readsOnly_ = false;

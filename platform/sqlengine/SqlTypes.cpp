@@ -1,7 +1,7 @@
 #include "platform/sqlengine/SqlTypes.h"
 
-SqlError::SqlError(const QString &message, ErrorKind kind)
-    : std::runtime_error(message.toStdString()), message_(message), kind_(kind)
+SqlError::SqlError(const QString &message, ErrorKind kind, int code)
+    : std::runtime_error(message.toStdString()), message_(message), kind_(kind), code_(code)
 {
 }
 

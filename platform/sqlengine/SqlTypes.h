@@ -14,13 +14,16 @@
 // program shows it; kind() says what broke.
 class SqlError : public std::runtime_error {
 public:
-    explicit SqlError(const QString &message, ErrorKind kind = ErrorKind::Failure);
+    explicit SqlError(const QString &message, ErrorKind kind = ErrorKind::Failure, int code = 0);
     QString text() const { return message_; }
     ErrorKind kind() const { return kind_; }
+    // SQLite's extended result code when SQLite raised it, else 0.
+    int code() const { return code_; }
 
 private:
     QString message_;
     ErrorKind kind_;
+    int code_;
 };
 
 // The kind of a result column, from its declared type: what the data set

@@ -158,5 +158,6 @@ SqlError SqliteError(sqlite3 *db, ErrorKind otherwise, const QString &context)
     const ErrorKind kind = KindOfErrorText(message) == ErrorKind::ProcedureRefusal ? ErrorKind::ProcedureRefusal
                            : db ? KindOfSqliteCode(sqlite3_errcode(db), otherwise)
                                 : otherwise;
-    return SqlError(context.isEmpty() ? message : context + QStringLiteral(": ") + message, kind);
+    return SqlError(context.isEmpty() ? message : context + QStringLiteral(": ") + message, kind,
+                    db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM);
 }

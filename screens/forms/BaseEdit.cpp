@@ -524,9 +524,10 @@ bool TfrmBaseEdit::MaySetPassword(const QString &operatorId)
            && (!HoldsEveryPrivilege(operatorId) || HoldsEveryPrivilege(CurrentOperatorId()));
 }
 
+// A blank box sets no password: no login would take it.
 bool TfrmBaseEdit::SaveOperatorPassword()
 {
-    if (!operatorPassword_ || operatorPassword_->text().isEmpty())
+    if (!operatorPassword_ || operatorPassword_->text().trimmed().isEmpty())
         return true;
     return WorkDB->doSQL(PasswordChangeSql(FieldText(pData->GetDS(), QStringLiteral("ID")), operatorPassword_->text()),
                          LastErrMsg);

@@ -1,6 +1,6 @@
-// The server's login of an operator without a stored password (a new one):
-// an empty password opens a session, nothing else does, and an operator with
-// a password is still refused an empty one.
+// The server's login of an operator without a stored password (a new one,
+// an imported one): nothing opens a session until one is set, and an
+// operator with a password is refused an empty one.
 #include "ServerFixture.h"
 
 #include "core/data/DBConnection.h"
@@ -8,7 +8,7 @@
 #include "core/data/LinkErrors.h"
 #include "platform/sqlengine/SqlConnection.h"
 
-TEST_F(AppServerTest, AnEmptyStoredPasswordOpensASessionOnlyWithAnEmptyOne)
+TEST_F(AppServerTest, AnOperatorWithoutAStoredPasswordOpensNoSession)
 {
     MainConn->Direct().execute("insert into T_L_EMPLOY(ID,CODE,NAME,PASSWORD) values('E9','009',N'王五',NULL),"
                                "('E10','010',N'赵六','')");
@@ -17,7 +17,7 @@ TEST_F(AppServerTest, AnEmptyStoredPasswordOpensASessionOnlyWithAnEmptyOne)
         const char *password;
         bool opens;
     } cases[] = {
-        {"009", "", true},       {"009", "x", false},     {"010", "", true},
+        {"009", "", false},      {"009", "x", false},     {"010", "", false},
         {"010", "x", false},     {"001", "", false},      {"001", "  ", false},
         {"001", "wrong", false}, {"001", "306142", true}, {"' or ''='", "", false},
     };

@@ -5,6 +5,7 @@
 #include "appserver/MethodRunner.h"
 #include "core/data/Globals.h"
 #include "core/data/ServerProtocol.h"
+#include "database/OperatorRoutines.h"
 #include "database/ShopDatabase.h"
 #include "platform/dataset/PacketCompression.h"
 #include "platform/sqlengine/SqlConnection.h"
@@ -137,7 +138,7 @@ TEST_F(AppServerTest, AnUnknownCodeIsCheckedAgainstAHashOfTheSameCost)
                                .value(0, QStringLiteral("PASSWORD"))
                                .toString();
     ASSERT_GT(Iterations(stored), 0);
-    EXPECT_EQ(Iterations(MethodRunner::StandInHash()), Iterations(stored));
+    EXPECT_EQ(Iterations(StandInPasswordHash()), Iterations(stored));
     EXPECT_EQ(runner.CheckOperator(ShopDatabase::kName, "no-such-code", "306142"), QString());
     EXPECT_EQ(runner.CheckOperator(ShopDatabase::kName, "001", "wrong"), QString());
     EXPECT_EQ(runner.CheckOperator(ShopDatabase::kName, "001", "306142"), QStringLiteral("-1"));

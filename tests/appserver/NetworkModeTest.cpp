@@ -28,11 +28,12 @@ Outcome Query(DBConnection &connection, const QString &sql)
 
 }
 
+// (A session reads the stored passwords as NULL: the operators without them.)
 TEST_F(AppServerTest, QueriesGiveTheSameResultsAsTheDirectBackEnd)
 {
     const QStringList queries{
         "select * from T_TEST order by ID",
-        "select * from T_L_EMPLOY",
+        "select ID, CODE, NAME, T_L_SHOP_ID, ISSTOP from T_L_EMPLOY",
         "select T.ID, T.NAME as N, T.AMT * 2, count(*) from T_TEST T where T.NAME like N'%''s' group by T.ID, T.NAME, "
         "T.AMT",
         "select * from T_TEST where 1=0",

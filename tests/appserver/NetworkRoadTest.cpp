@@ -1038,8 +1038,10 @@ TEST_P(NetworkRoadTest, TheScreensRightsCarryTheRoadAndNothingLessDoes)
         const QStringList changed = Changed(before, Snapshot(road.tables));
         EXPECT_FALSE(error.isEmpty()) << title << ", WITHOUT-RIGHTS side: an operator holding none of " << rights
                                       << " was let through (changed: " << changed.join(", ").toStdString() << ")";
-        EXPECT_TRUE(error.isEmpty() || error.contains(kNoRight) || error.contains(kGuarded))
-            << title << ", WITHOUT-RIGHTS side: refused with another text than \"" << kNoRight.toStdString()
+        // A pay window shows the refusal's words within its own text.
+        const QString noRight = RefusalWords(RefusalKind::NoRight);
+        EXPECT_TRUE(error.isEmpty() || error.contains(noRight) || error.contains(kGuarded))
+            << title << ", WITHOUT-RIGHTS side: refused with another text than \"" << noRight.toStdString()
             << "\" or the guard's: " << error.toStdString();
         EXPECT_TRUE(changed.isEmpty()) << title << ", WITHOUT-RIGHTS side: changed "
                                        << changed.join(", ").toStdString();

@@ -147,3 +147,79 @@ TEST_F(OperatorPasswordTest, AnOperatorWhoMayOnlyAddOperatorsGetsNoPasswordBox)
               QStringList{kSaved});
     EXPECT_EQ(Stored("select count(*) from T_L_EMPLOY where CODE='008' and PASSWORD is null"), "1");
 }
+
+// Every password check of the desktop at a network workstation asks the
+// server's operator check (sessions read no hash): the switch, the lock,
+// the administrator check before 数据初始化 and the old password of 修改密码
+// each pass with the right password and refuse a wrong one.
+TEST_F(OperatorPasswordTest, EveryPasswordCheckOfTheDesktopPassesOnlyWithTheRightPassword)
+{
+    const QString lockWrong = QStringLiteral("您的密码/管理员密码不正确，请重新输入！");
+    const struct {
+        const char *what;
+        const char *dialog;
+        QList<std::pair<const char *, const char *>> typed;
+        QStringList shown;   // the boxes after OK; empty: it closed
+    } checks[] = {
+        {"switch, wrong", "TfrmF_ReLogin", {{"edtCODE", "NW"}, {"edtPassWord", "PX"}}, {kWrong}},
+        {"switch, right", "TfrmF_ReLogin", {{"edtCODE", "NW"}, {"edtPassWord", "pn"}}, {}},
+        {"lock, wrong", "TfrmF_InputPass", {{"edtPass", "PH"}}, {lockWrong}},
+        {"lock, own", "TfrmF_InputPass", {{"edtPass", "PN"}}, {}},
+        {"lock, the administrator's", "TfrmF_InputPass", {{"edtPass", "306142"}}, {}},
+        {"administrator check, wrong",
+         "TfrmF_PassCheck",
+         {{"edtPass", "PN"}},
+         {QStringLiteral("管理员密码不正确，请重新输入！")}},
+        {"administrator check, right", "TfrmF_PassCheck", {{"edtPass", "306142"}}, {}},
+        {"password change, wrong old",
+         "TfrmSetPass",
+         {{"edtPass", "PH"}, {"edtNewPass", "neu4"}, {"edtRePass", "neu4"}},
+         {QStringLiteral("旧密码不正确，请重新输入！")}},
+        {"password change, right old",
+         "TfrmSetPass",
+         {{"edtPass", "PN"}, {"edtNewPass", "neu4"}, {"edtRePass", "neu4"}},
+         {QStringLiteral("密码修改成功，下次登录生效！")}},
+    };
+    WorkAt("HR", "PH", "103");
+    for (const auto &c : checks) {
+        QStringList shown;
+        bool closed = false;
+        ModalAnswer dialog(
+            [&](QWidget *form) {
+                for (const auto &[box, text] : c.typed)
+                    KeyIn(form, box, text);
+                shown = ClickAnswering(form, "btnOK", {QMessageBox::Ok});
+                closed = !form->isVisible();
+                if (!closed && qstrcmp(c.dialog, "TfrmF_InputPass") == 0) {   // only a password ends the lock
+                    KeyIn(form, "edtPass", "306142");
+                    Click(form, "btnOK");
+                } else if (!closed) {
+                    form->close();
+                }
+            },
+            30000);
+        ShowFormModal(c.dialog);
+        EXPECT_TRUE(dialog.answered()) << c.what;
+        EXPECT_EQ(shown, c.shown) << c.what;
+        EXPECT_EQ(closed, c.shown.isEmpty() || c.shown.first().startsWith(QStringLiteral("密码修改成功"))) << c.what;
+    }
+    EXPECT_EQ(NetworkLogin("NW", "PN"), kWrong);
+    EXPECT_EQ(NetworkLogin("NW", "neu4"), "");
+}
+
+// A blank password box counts as an empty one: an edit keeps the password,
+// a new operator gets none; and the procedure refuses a blank one sent
+// without the box.
+TEST_F(OperatorPasswordTest, ABlankPasswordIsNeverStored)
+{
+    WorkAt("HR", "PH", "103");
+    EXPECT_EQ(EditOperator("104", [](QWidget *form) { KeyIn(form, "edtPASSWORD", "   "); }), QStringList{kSaved});
+    EXPECT_EQ(EditOperator("", [](QWidget *form) { NewOperator(form, "009", "  "); }), QStringList{kSaved});
+    EXPECT_EQ(Stored("select count(*) from T_L_EMPLOY where CODE='009' and PASSWORD is null"), "1");
+    WorkAt("HR", "PH", "103");
+    QString error;
+    EXPECT_FALSE(WorkDB->doSQL("exec PRO_SETPASSWORD '104', NULL, '  '", error));
+    EXPECT_TRUE(error.contains(QStringLiteral("新密码不能为空，请输入！"))) << error.toStdString();
+    EXPECT_EQ(NetworkLogin("NW", "  "), QStringLiteral("密码不能为空，请输入！"));
+    EXPECT_EQ(NetworkLogin("NW", "PN"), "");
+}

@@ -153,3 +153,31 @@ TEST_F(AppServerTest, ARetryThatFailsAgainShowsTheNetworkMessage)
     EXPECT_EQ(box.text(), "网络连接异常，请检查网络！");
     EXPECT_TRUE(error.contains("Connection refused by the application server")) << error.toStdString();
 }
+
+// A workstation whose operator was stopped or deleted meanwhile says so, on
+// the call that finds it and on the next, which cannot log in again; the
+// network is not blamed.
+TEST_F(ReconnectTest, AWorkstationWhoseOperatorIsStoppedOrDeletedSaysSo)
+{
+    for (const char *change :
+         {"update T_L_EMPLOY set ISSTOP=1 where ID='108'", "delete from T_L_EMPLOY where ID='108'"}) {
+        SCOPED_TRACE(change);
+        MainConn->Direct().execute("delete from T_L_EMPLOY where ID='108' "
+                                   "insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP, T_L_SHOP_ID) "
+                                   "values('108', 'GO', N'离职', PWDENCRYPT('PG'), 0, '-1')");
+        SetNetworkParams(net, "GO", "PG");
+        net.Open();
+        QString error;
+        ASSERT_TRUE(db.DBSQL("select * from T_L_STYLE", error)) << error.toStdString();
+        MainConn->Direct().execute(QString::fromLatin1(change));
+        {
+            BoxAnswer box;
+            EXPECT_FALSE(db.DBSQL("select * from T_L_STYLE", error));
+            EXPECT_EQ(box.text(), "当前操作员已被删除或停用，请联系管理员！");
+        }
+        BoxAnswer again;
+        EXPECT_FALSE(db.doSQL("update T_L_STYLE set WIDTH=0", error));
+        EXPECT_EQ(again.text(), "当前操作员已被删除、停用或密码已修改，请重新登录！");
+    }
+    EXPECT_EQ(Count("select WIDTH from T_L_STYLE where ID='A'"), 3);
+}

@@ -382,9 +382,10 @@ TEST_F(ServerAuthorityTest, TheDesktopsRightsAndPasswordFormsStillSaveInNetworkM
     EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where ID='-1'"), 1);
 }
 
-// A new operator (no stored password) switches in with an empty password and
-// sets his own; the empty one changes nobody else's.
-TEST_F(ServerAuthorityTest, ANewOperatorSetsHisOwnPasswordFromTheEmptyOneInNetworkMode)
+// A new operator (no stored password) switches in with nothing and sets no
+// password from the empty one, nor does anyone else's change with it; once a
+// holder of the operators' edit right has set his, he logs in with it.
+TEST_F(ServerAuthorityTest, ANewOperatorHasNoPasswordUntilTheStaffEditorSetsOneInNetworkMode)
 {
     MainConn->Direct().execute("insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP) values('103', 'C3', 'New', "
                                "NULL, 0)");
@@ -398,18 +399,15 @@ TEST_F(ServerAuthorityTest, ANewOperatorSetsHisOwnPasswordFromTheEmptyOneInNetwo
     LogInTheDesktop("A1", "PA", "101");
     QPointer<TfrmF_ReLogin> relogin = new TfrmF_ReLogin;
     KeyIn(relogin, "edtCODE", "C3");
-    MouseClick(relogin, "btnOK");
-    EXPECT_EQ(AppInfo.GetString("UserID"), "103");
+    EXPECT_EQ(ClickAndAnswer(relogin, "btnOK"), "用户名或者密码错误！");
+    EXPECT_EQ(AppInfo.GetString("UserID"), "101");
     delete relogin.data();
-    QPointer<TfrmSetPass> password = new TfrmSetPass;
-    KeyIn(password, "edtNewPass", "mine");
-    KeyIn(password, "edtRePass", "mine");
-    EXPECT_EQ(ClickAndAnswer(password, "btnOK"), "密码修改成功，下次登录生效！");
-    delete password.data();
-
-    ConnectTheDesktopDirectly();
-    EXPECT_TRUE(LogIn("C3", "mine")->connection.Connected());
     EXPECT_THROW(LogIn("C3", ""), LoginRefusedError);
+
+    auto administrator = LogIn("001", "306142");
+    EXPECT_TRUE(administrator->Exec("exec PRO_SETPASSWORD '103', NULL, 'mine'")) << administrator->error.toStdString();
+    ConnectTheDesktopDirectly();
+    EXPECT_TRUE(LogIn("C3", "MINE")->connection.Connected());
     EXPECT_EQ(Scalar("select PASSWORD from T_L_EMPLOY where ID='101'"), nobodysHash);
 }
 

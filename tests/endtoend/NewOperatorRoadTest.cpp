@@ -1,8 +1,9 @@
 // New operators in the running program: one made in 员工档案 with the
-// password box left empty switches in with an empty password, sets his own
-// with 修改密码 and from then on needs it; one given a password there
-// switches in with that one only; 001 is refused an empty or wrong password
-// all along. Typed and clicked as an operator does.
+// password box left empty switches in with nothing (an empty password opens
+// nothing); one given a password there switches in with that one only,
+// changes it with 修改密码 and from then on needs the new one; 001 is
+// refused an empty or wrong password all along. Typed and clicked as an
+// operator does.
 #include "RoadSupport.h"
 #include "core/data/Globals.h"
 #include "platform/sqlengine/SqlConnection.h"
@@ -83,44 +84,46 @@ QStringList NewEmployee(TfrmBaseList *employees, const QString &code, const QStr
 
 }   // namespace
 
-TEST(NewOperatorRoad, ANewOperatorSwitchesInWithAnEmptyPasswordAndSetsHisOwn)
+TEST(NewOperatorRoad, ANewOperatorSwitchesInOnlyWithThePasswordTheStaffEditorGaveHim)
 {
     LoggedInProgram run;
     TfrmF_Main *window = run.window;
     ASSERT_NE(window, nullptr) << "the login did not lead to the main window";
     const auto db = SqlServer(run.home.file(QStringLiteral("Data"))).connect(QStringLiteral("PV_TESSVIK"));
-    const auto stored = [&db] {
-        return db->query(QStringLiteral("select PASSWORD from T_L_EMPLOY where CODE='002'")).rows.value(0).value(0);
+    const auto stored = [&db](const char *code) {
+        return db->query(QStringLiteral("select PASSWORD from T_L_EMPLOY where CODE='%1'").arg(QLatin1String(code)))
+            .rows.value(0)
+            .value(0);
     };
 
     TfrmBaseList *employees = OpenListFromMenu(window, QStringLiteral("员工档案"));
     ASSERT_NE(employees, nullptr);
     EXPECT_EQ(NewEmployee(employees, QStringLiteral("002"), QStringLiteral("王五"), QString()),
               QStringList{QStringLiteral("恭喜，数据保存成功")});
-    EXPECT_TRUE(stored().isNull());
+    EXPECT_TRUE(stored("002").isNull());
     EXPECT_EQ(NewEmployee(employees, QStringLiteral("003"), QStringLiteral("李三"), QStringLiteral("li3")),
               QStringList{QStringLiteral("恭喜，数据保存成功")});
 
     EXPECT_EQ(Switch(window, {{"001", ""}, {"001", "wrong"}, {"002", "x"}, {"002", ""}}),
-              (QStringList{kWrong, kWrong, kWrong, ""}));
-    EXPECT_EQ(AppInfo.GetString(QStringLiteral("UserName")), QStringLiteral("王五"));
-    EXPECT_EQ(Unlock(window, {"x", ""}), (QStringList{kLockWrong, ""}));
+              (QStringList{kWrong, kWrong, kWrong, kWrong}));
+    EXPECT_EQ(AppInfo.GetString(QStringLiteral("UserID")), QStringLiteral("-1"));
+    EXPECT_EQ(Switch(window, {{"003", ""}, {"003", "wang5"}, {"003", "li3"}}), (QStringList{kWrong, kWrong, ""}));
+    EXPECT_EQ(AppInfo.GetString(QStringLiteral("UserName")), QStringLiteral("李三"));
+    EXPECT_EQ(Unlock(window, {"x", "", "li3"}), (QStringList{kLockWrong, kLockWrong, ""}));
 
     QString changed;
     OnMenuForm(window, QStringLiteral("TfrmSetPass"), [&changed](QWidget *form) {
-        changed = TypeAndConfirm(form, {{QStringLiteral("edtPass"), QString()},
-                                        {QStringLiteral("edtNewPass"), QStringLiteral("wang5")},
-                                        {QStringLiteral("edtRePass"), QStringLiteral("wang5")}});
+        changed = TypeAndConfirm(form, {{QStringLiteral("edtPass"), QStringLiteral("li3")},
+                                        {QStringLiteral("edtNewPass"), QStringLiteral("san3")},
+                                        {QStringLiteral("edtRePass"), QStringLiteral("san3")}});
         if (form->isVisible())   // a refused change keeps it open
             form->close();
     });
     EXPECT_EQ(changed, QStringLiteral("密码修改成功，下次登录生效！"));
-    EXPECT_TRUE(stored().toString().startsWith(QStringLiteral("pbkdf2-sha256$")));
+    EXPECT_TRUE(stored("003").toString().startsWith(QStringLiteral("pbkdf2-sha256$")));
 
-    EXPECT_EQ(Unlock(window, {"", "wang5"}), (QStringList{kLockWrong, ""}));
-    EXPECT_EQ(Switch(window, {{"002", ""}, {"002", "wang5"}}), (QStringList{kWrong, ""}));
-    EXPECT_EQ(Switch(window, {{"003", ""}, {"003", "wang5"}, {"003", "li3"}}), (QStringList{kWrong, kWrong, ""}));
-    EXPECT_EQ(AppInfo.GetString(QStringLiteral("UserName")), QStringLiteral("李三"));
+    EXPECT_EQ(Unlock(window, {"li3", "san3"}), (QStringList{kLockWrong, ""}));
+    EXPECT_EQ(Switch(window, {{"003", "li3"}, {"003", "san3"}}), (QStringList{kWrong, ""}));
     EXPECT_EQ(Switch(window, {{"001", ""}, {"001", "306142"}}), (QStringList{kWrong, ""}));
     EXPECT_EQ(AppInfo.GetString(QStringLiteral("UserID")), QStringLiteral("-1"));
     ASSERT_TRUE(run.Exit());

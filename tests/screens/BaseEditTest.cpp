@@ -256,20 +256,24 @@ TEST_F(BaseEditTest, AnOperatorsPasswordIsNeverShownAndStoredOnlyAsAHash)
     });
     const QString stored = Scalar("select PASSWORD from T_L_EMPLOY where ID='" + id + "'");
     EXPECT_TRUE(stored.startsWith("pbkdf2-sha256$")) << stored.toStdString();
-    EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where ID='" + id + "' and " + PasswordMatchesSql("n3w-Secret")),
-              1);
+    QString error;
+    ASSERT_TRUE(WorkDB->DBSQL(OperatorIdCheckSql(id, "n3w-Secret"), error)) << error.toStdString();
+    EXPECT_TRUE(CheckAnswerMatched());
 }
 
-// The standalone login's own check (OperatorLoginSql) lets in a new operator
-// given a first password by a holder of the operators' edit right, and then
-// only with the password he reset; an empty box keeps it, a password that
-// could not be stored is refused before anything is saved, and an operator
-// who may only add operators gets no box.
+// The login's check (PRO_CHECKEMPLOYPASS) lets in a new operator given a
+// first password by a holder of the operators' edit right, and then only
+// with the password he reset; an empty or blank box keeps it (a blank one
+// could never be typed at a login again), a password that could not be
+// stored is refused before anything is saved, and an operator who may only
+// add operators gets no box.
 TEST_F(BaseEditTest, AHolderOfTheEditRightGivesAndResetsOperatorsPasswords)
 {
     LogInAs("HR", {"T_L_EMPLOY", "T_L_EMPLOY_NEW", "T_L_EMPLOY_EDIT"});
-    const auto logsIn = [this](const QString &password) {
-        return Count("select count(*) from (" + OperatorLoginSql("007", password) + ") L") == 1;
+    const auto logsIn = [](const QString &password) {
+        QString error;
+        EXPECT_TRUE(WorkDB->DBSQL(OperatorCodeCheckSql("007", password), error)) << error.toStdString();
+        return CheckAnswerMatched();
     };
     Edit("T_L_EMPLOY", "", [](QWidget *form) {
         KeyIn(form, "edtCODE", "007");
@@ -291,7 +295,7 @@ TEST_F(BaseEditTest, AHolderOfTheEditRightGivesAndResetsOperatorsPasswords)
         const char *typed;   // "" leaves the box empty
         const char *takes;
         const char *refuses;
-    } edits[] = {{"ba8", "ba8", "qi7"}, {"", "ba8", ""}};
+    } edits[] = {{"ba8", "ba8", "qi7"}, {"", "ba8", ""}, {"  ", "ba8", "  "}};
     for (const auto &e : edits) {
         SCOPED_TRACE(e.typed);
         Edit("T_L_EMPLOY", id, [&e](QWidget *form) {

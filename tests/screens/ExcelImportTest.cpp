@@ -297,8 +297,12 @@ TEST_F(ExcelImportTest, TheImportBalanceRoutineTakesOnlyAFreshMember)
         {"the walk-in member", "exec PRO_IMPORTCLIENTAMT '-1', 5, 0", notNew},
         {"an unknown member", "exec PRO_IMPORTCLIENTAMT 'nobody', 5, 0", notNew},
         {"no number", "exec PRO_IMPORTCLIENTAMT 'c9', 'x''; --', 0", "金额不是有效的数字！"},
-        {"a fresh member", "exec PRO_IMPORTCLIENTAMT 'c9', 12.34, 7", ""},
-        {"the same member again", "exec PRO_IMPORTCLIENTAMT 'c9', 1, 1", notNew},
+        {"a member an earlier batch inserted", "exec PRO_IMPORTCLIENTAMT 'c9', 12.34, 7", notNew},
+        {"a fresh member",
+         "insert into T_L_CLIENT(ID, CODE, NAME, T_L_SHOP_ID) values('c8', 'C008', N'新会员', '-1') "
+         "exec PRO_IMPORTCLIENTAMT 'c8', 12.34, 7",
+         ""},
+        {"the same member again", "exec PRO_IMPORTCLIENTAMT 'c8', 1, 1", notNew},
     };
     for (const auto &c : cases) {
         QString error;
@@ -306,8 +310,9 @@ TEST_F(ExcelImportTest, TheImportBalanceRoutineTakesOnlyAFreshMember)
         EXPECT_EQ(error.contains(c.refusal), true) << c.name << ": " << error.toStdString();
     }
     EXPECT_EQ(Member("C001", "AMT").toDouble(), 50);
-    EXPECT_EQ(Member("C009", "AMT").toDouble(), 12.34);
-    EXPECT_EQ(Member("C009", "JF").toDouble(), 7);
+    EXPECT_EQ(Member("C009", "AMT").toDouble(), 0);
+    EXPECT_EQ(Member("C008", "AMT").toDouble(), 12.34);
+    EXPECT_EQ(Member("C008", "JF").toDouble(), 7);
 }
 
 // A workbook saved on its second sheet, as openpyxl writes it and as

@@ -91,11 +91,16 @@ void RemoveQuotes(QLineEdit *edit)
 bool CheckOperator(QLineEdit *edtCODE, QLineEdit *edtPassWord)
 {
     QString error;
-    if (!WorkDB->DBSQL(OperatorLoginSql(edtCODE->text(), edtPassWord->text()), error)) {
+    if (!WorkDB->DBSQL(OperatorCodeCheckSql(edtCODE->text(), edtPassWord->text()), error)) {
         ShowError(QStringLiteral("读取用户数据失败，请联系管理员！"));
         return false;
     }
-    if (!WorkDB->IsNotNull()) {
+    const bool matched = CheckAnswerMatched();
+    if (matched && !WorkDB->DBSQL(WorkingOperatorQuery(edtCODE->text()), error)) {
+        ShowError(QStringLiteral("读取用户数据失败，请联系管理员！"));
+        return false;
+    }
+    if (!matched || !WorkDB->IsNotNull()) {
         ShowWrongPassword(edtPassWord);
         return false;
     }

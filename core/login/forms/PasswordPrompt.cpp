@@ -4,7 +4,6 @@
 #include "core/data/Globals.h"
 #include "core/data/OperatorLogin.h"
 #include "core/data/Utils.h"
-#include "core/login/OperatorSql.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QCheckBox>
@@ -43,10 +42,14 @@ PasswordPromptControls MakePasswordPrompt(QWidget *form, const QString &prompt, 
 
 std::optional<bool> EmployeePasswordMatches(const QStringList &employeeIds, const QString &typedPassword)
 {
-    QString error;
-    if (!WorkDB->DBSQL(PasswordOwnersQuery(employeeIds, typedPassword), error)) {
-        ShowError(QStringLiteral("查询密码失败，请联系管理员！"));
-        return std::nullopt;
+    for (const QString &id : employeeIds) {
+        QString error;
+        if (!WorkDB->DBSQL(OperatorIdCheckSql(id, typedPassword), error)) {
+            ShowError(QStringLiteral("查询密码失败，请联系管理员！"));
+            return std::nullopt;
+        }
+        if (CheckAnswerMatched())
+            return true;
     }
-    return WorkDB->IsNotNull();
+    return false;
 }

@@ -97,11 +97,11 @@ TEST_F(OperatorTest, LockOpensOnlyWithTheOwnOrTheAdministratorPassword)
 }
 
 // A new operator has no stored password (NULL; '' in an older file): the
-// switch, the lock and the administrator check let him in with an empty
-// password and nothing else, and refuse an empty one to an operator who has
-// a password. The administrator gets each stored value too, since the lock
+// switch, the lock and the administrator check let him in with nothing
+// until one is set, and refuse an empty one to an operator who has a
+// password. The administrator gets each stored value too, since the lock
 // also opens with his password.
-TEST_F(OperatorTest, AnEmptyStoredPasswordMatchesOnlyAnEmptyTypedOne)
+TEST_F(OperatorTest, AnOperatorWithoutAStoredPasswordMatchesNothing)
 {
     MainConn->Direct().execute("insert into T_L_EMPLOY(ID,CODE,NAME,T_L_SHOP_ID) values('E9','009',N'王五','-1')");
     const auto store = [](const QString &sqlValue) {
@@ -114,8 +114,8 @@ TEST_F(OperatorTest, AnEmptyStoredPasswordMatchesOnlyAnEmptyTypedOne)
         const char *typed;
         bool matches;
     } cases[] = {
-        {"NULL", "", true},    {"NULL", "  ", true},     {"NULL", "x", false},
-        {"''", "", true},      {"''", "x", false},       {"hash", "", false},
+        {"NULL", "", false},   {"NULL", "  ", false},    {"NULL", "x", false},
+        {"''", "", false},     {"''", "x", false},       {"hash", "", false},
         {"hash", "  ", false}, {"hash", "wrong", false}, {"hash", "306142", true},
     };
     for (const auto &c : cases) {
@@ -287,9 +287,10 @@ TEST_F(OperatorTest, ARefusedPasswordChangeSaysWhy)
     EXPECT_EQ(StoredPassword("E2"), stored);
 }
 
-// A new operator (no stored password) sets his own from the empty one;
-// from then on the empty one is no longer his.
-TEST_F(OperatorTest, ANewOperatorSetsHisOwnPasswordFromTheEmptyOne)
+// A new operator (no stored password) cannot set his own from the empty
+// one: his first password is set in the staff editor; then he changes it
+// with it.
+TEST_F(OperatorTest, ANewOperatorsFirstPasswordIsNotSetFromTheEmptyOne)
 {
     const QString wrongOld = QString::fromUtf8("旧密码不正确，请重新输入！");
     const QString changed = QString::fromUtf8("密码修改成功，下次登录生效！");
@@ -313,11 +314,12 @@ TEST_F(OperatorTest, ANewOperatorSetsHisOwnPasswordFromTheEmptyOne)
                                        .arg(stored));
         AppInfo.Insert("UserID", "E9");
         EXPECT_EQ(change("x", "wang5"), QStringList{wrongOld});
-        EXPECT_EQ(change("", "wang5"), QStringList{changed});
-        EXPECT_TRUE(StoredPassword("E9").startsWith("pbkdf2-sha256$"));
-        EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
+        EXPECT_EQ(change("", "wang5"), QStringList{wrongOld});
+        EXPECT_FALSE(StoredPassword("E9").startsWith("pbkdf2-sha256$"));
+        MainConn->Direct().execute("update T_L_EMPLOY set PASSWORD=PWDENCRYPT('WANG5') where ID='E9'");
         EXPECT_EQ(change("", "again"), QStringList{wrongOld});
         EXPECT_EQ(change("WANG5", "again"), QStringList{changed});
+        EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
     }
 }
 

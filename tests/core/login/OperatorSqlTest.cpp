@@ -2,6 +2,7 @@
 #include "core/login/OperatorSql.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "core/data/OperatorLogin.h"
 #include "core/data/Utils.h"
 #include "support/ShopDatabaseFixture.h"
 
@@ -52,17 +53,23 @@ TEST_F(OperatorSqlTest, PrivilegesAreGrantedAndRevokedForOneUserOnly)
 TEST_F(OperatorSqlTest, AChangedPasswordIsFoundByItsOwnerOnly)
 {
     Run(PasswordChangeSql(QStringLiteral("-1"), QStringLiteral("新'密码")));
-    QString error;
-    ASSERT_TRUE(WorkDB->DBSQL(PasswordOwnersQuery({QStringLiteral("-1"), kHostile}, QStringLiteral("新'密码")), error))
-        << error.toStdString();
-    EXPECT_EQ(WorkDB->GetDS()->RecordCount(), 1);
-    ASSERT_TRUE(WorkDB->DBSQL(PasswordOwnersQuery({QStringLiteral("-1")}, QStringLiteral("306142")), error));
-    EXPECT_EQ(WorkDB->GetDS()->RecordCount(), 0);
+    const auto matches = [](const QString &id, const QString &typed) {
+        QString error;
+        EXPECT_TRUE(WorkDB->DBSQL(OperatorIdCheckSql(id, typed), error)) << error.toStdString();
+        return CheckAnswerMatched();
+    };
+    EXPECT_TRUE(matches(QStringLiteral("-1"), QStringLiteral("新'密码")));
+    EXPECT_FALSE(matches(kHostile, QStringLiteral("新'密码")));
+    EXPECT_FALSE(matches(QStringLiteral("-1"), QStringLiteral("306142")));
 
-    // One's own password changes only with the old one.
+    // One's own password changes only with the old one, and never to a blank one.
+    QString error;
     EXPECT_FALSE(WorkDB->doSQL(PasswordChangeSql(QStringLiteral("-1"), QStringLiteral("x"), kHostile), error));
     EXPECT_TRUE(error.contains(QStringLiteral("旧密码不正确，请重新输入！"))) << error.toStdString();
+    for (const QString &blank : {QString(), QStringLiteral("   ")}) {
+        EXPECT_FALSE(WorkDB->doSQL(PasswordChangeSql(QStringLiteral("-1"), blank, QStringLiteral("新'密码")), error));
+        EXPECT_TRUE(error.contains(QStringLiteral("新密码不能为空，请输入！"))) << error.toStdString();
+    }
     Run(PasswordChangeSql(QStringLiteral("-1"), QStringLiteral("third"), QStringLiteral("新'密码  ")));
-    ASSERT_TRUE(WorkDB->DBSQL(PasswordOwnersQuery({QStringLiteral("-1")}, QStringLiteral("THIRD")), error));
-    EXPECT_EQ(WorkDB->GetDS()->RecordCount(), 1);
+    EXPECT_TRUE(matches(QStringLiteral("-1"), QStringLiteral("THIRD")));
 }
