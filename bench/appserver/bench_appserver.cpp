@@ -509,8 +509,9 @@ struct StaffShop {
                                  "datetime('2025-01-01', '+' || (i / 300) || ' days'), '-1' FROM n;"),
                   {{"members", kMembers}}));
         db.execute(QStringLiteral(
-            "insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP) values('2', '002', 'all', PWDENCRYPT('P2'), 0), "
-            "('3', '003', 'ten', PWDENCRYPT('P3'), 0), ('4', '004', 'all too', PWDENCRYPT('P4'), 0) "
+            "insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP, T_L_SHOP_ID) values('2', '002', 'all', "
+            "PWDENCRYPT('P2'), 0, '-1'), ('3', '003', 'ten', PWDENCRYPT('P3'), 0, '-1'), ('4', '004', 'all too', "
+            "PWDENCRYPT('P4'), 0, '-1') "
             "insert into T_L_USERPRI(ID, USERID, PRI) select newid(), '2', PRI from T_L_PRI "
             "insert into T_L_USERPRI(ID, USERID, PRI) select newid(), '4', PRI from T_L_PRI "
             "insert into T_L_USERPRI(ID, USERID, PRI) values(newid(), '3', 'TfrmF_FastCost') "

@@ -61,6 +61,8 @@ struct Bench : BenchDatabase {
                 "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 20) "
                 "INSERT INTO T_L_SHOP(ID, CODE, NAME) SELECT printf('S%02d', i), printf('%03d', i + 1), '分店' || i "
                 "FROM s;"
+                // The cashier works in the shop the bench sells in: a bill stands in the login's shop.
+                "UPDATE T_L_EMPLOY SET T_L_SHOP_ID='S05' WHERE ID='-1';"
                 "WITH RECURSIVE t(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM t WHERE i < 10) "
                 "INSERT INTO T_L_GOODSTYPE(ID, CODE, NAME) SELECT printf('T%02d', i), printf('%02d', i), '类' || i "
                 "FROM t;"

@@ -38,6 +38,8 @@ struct Bench : BenchDatabase {
     Bench()
         : BenchDatabase(
             Sized(QStringLiteral(
+                      "INSERT INTO T_L_SHOP(ID, CODE, NAME) VALUES('S1', '101', '一店'), ('S2', '102', '二店'), "
+                      "('S3', '103', '三店');"
                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {members}) "
                       "INSERT INTO T_L_CLIENT(ID, CODE, NAME, MOBILE, PASSWORD, T_L_SHOP_ID, ISSTOP, JF, ENDDATE, "
                       "CREATEDATE) "

@@ -32,6 +32,7 @@ struct Bench : BenchDatabase {
         : BenchDatabase(
             Sized(
                 QStringLiteral(
+                    "INSERT INTO T_L_SHOP(ID, CODE, NAME) VALUES('S1', '101', '一店'), ('S2', '102', '二店');"
                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {goods}) "
                     "INSERT INTO T_L_GOODS(ID, CODE, NAME, GUIGE, UNIT, PPRICE, SPRICE) "
                     "SELECT printf('G%05d', i), printf('%05d', i), '商品' || i, '500ml', '瓶', 2, 3 FROM n;"

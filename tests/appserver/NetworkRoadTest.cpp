@@ -967,7 +967,10 @@ void NetworkRoadTest::SetUpTestSuite()
         }
     }
     // The seeds' stock bills and sales stand under the administrator.
-    server = std::make_unique<ServerProcess>(home->file(QStringLiteral("Data")), 0);
+    // Its request log goes to a file: a pipe nobody reads while a call waits would fill and stop it.
+    server = std::make_unique<ServerProcess>(
+        home->file(QStringLiteral("Data")), 0,
+        QStringList{QStringLiteral("--log"), home->file(QStringLiteral("Server.log"))});
     port = server->Start();
 }
 
