@@ -66,18 +66,19 @@ TEST_F(BatchProofServerTest, TheImportCreditsOnlyMembersItsOwnBatchInserted)
         bool saved;
     } cases[] = {
         {"the front desk's member after a forged last insert",
-         forged + QStringLiteral("exec PRO_IMPORTCLIENTAMT 'M10', 5000, 500"), false},
+         forged + QStringLiteral("exec PRO_IMPORTCLIENTAMT 'M10', 5000, 500, '-1', '107'"), false},
         {"a member the batch inserted, another insert after it",
          QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME) values('M11', 'C11', 'Fa') ") + forged
-             + QStringLiteral("exec PRO_IMPORTCLIENTAMT 'M11', 12.34, 7"),
+             + QStringLiteral("exec PRO_IMPORTCLIENTAMT 'M11', 12.34, 7, '-1', '107'"),
          true},
         {"two members of one batch",
-         QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME) values('M12', 'C12', 'Gu') "
-                        "insert into T_L_CLIENT(ID, CODE, NAME) values('M13', 'C13', 'Ho') "
-                        "exec PRO_IMPORTCLIENTAMT 'M12', 1, 2 exec PRO_IMPORTCLIENTAMT 'M13', 3, 4"),
+         QStringLiteral(
+             "insert into T_L_CLIENT(ID, CODE, NAME) values('M12', 'C12', 'Gu') "
+             "insert into T_L_CLIENT(ID, CODE, NAME) values('M13', 'C13', 'Ho') "
+             "exec PRO_IMPORTCLIENTAMT 'M12', 1, 2, '-1', '107' exec PRO_IMPORTCLIENTAMT 'M13', 3, 4, '-1', '107'"),
          true},
         {"a member alone", QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME) values('M14', 'C14', 'Iv')"), true},
-        {"his balances by a later batch", QStringLiteral("exec PRO_IMPORTCLIENTAMT 'M14', 5, 5"), false},
+        {"his balances by a later batch", QStringLiteral("exec PRO_IMPORTCLIENTAMT 'M14', 5, 5, '-1', '107'"), false},
     };
     for (const auto &c : cases) {
         MainConn->Direct().execute("delete from T_L_SMSLOG");
@@ -105,11 +106,11 @@ TEST_F(BatchProofServerTest, OneWorkerServingBothRequestsCreditsNoMemberOfAnEarl
                                          .arg(QDateTime::currentSecsSinceEpoch()));
     EXPECT_EQ(SendStatement(serverPort, token, "insert into T_L_CLIENT(ID, CODE, NAME) values('M6', 'C6', 'Ed')"), "");
     ASSERT_EQ(RowIdOf("M6"), next);
-    EXPECT_TRUE(SendStatement(serverPort, token, "exec PRO_IMPORTCLIENTAMT 'M6', 5000, 500")
+    EXPECT_TRUE(SendStatement(serverPort, token, "exec PRO_IMPORTCLIENTAMT 'M6', 5000, 500, '-1', '-1'")
                     .contains(MemberImportText::NotNew));
     EXPECT_EQ(SendStatement(serverPort, token,
                             "insert into T_L_CLIENT(ID, CODE, NAME) values('M7', 'C7', 'Fe') "
-                            "exec PRO_IMPORTCLIENTAMT 'M7', 5, 1"),
+                            "exec PRO_IMPORTCLIENTAMT 'M7', 5, 1, '-1', '-1'"),
               "");
     EXPECT_EQ(Balances("'M6','M7'").toStdString(), "M6 0 0 | M7 5 1 | ");
 }

@@ -58,6 +58,8 @@ const QList<Writer> kWriters{
     {"cashier/forms/F_SelGoods_JC.cpp TfrmF_SelGoods_JC::btnFindClick", {}, kReads},
     {"cashier/forms/F_T_L_COUPON_TYPE.cpp TfrmF_T_L_COUPON_TYPE::Store", {"coupon_type_new", "coupon_type_edit"}},
     {"cashier/forms/MemberMoneyForm.cpp TMemberMoneyForm::Save", {"top_up", "quick_sale"}},
+    {"core/data/OperatorLogin.cpp OperatorCodeCheckSql", {}, kReads},
+    {"core/data/OperatorLogin.cpp OperatorIdCheckSql", {}, kReads},
     {"core/data/ChangeSave.cpp SaveThroughServer", {}, kDataObject},
     {"core/data/DBPkg.cpp DBPkg::SaveData", {}, kDataObject},
     {"core/data/DBPkg.cpp DBPkg::doSQL", {}, kDataObject},

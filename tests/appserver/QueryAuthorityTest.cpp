@@ -208,6 +208,7 @@ TEST_F(QueryAuthorityTest, EveryDeclaredReadRunsAsAQueryForTheScreensHolder)
         {"exec PRO_CHECKCARD '001','CZ'", "TfrmF_Charge"},
         {"exec PRO_CHECKCARDID 'c1','CZ'", "TfrmF_Charge"},
         {"exec PRO_CHECKCLIENTPASS 'c1','x'", "TfrmF_Cost"},
+        {"exec PRO_CHECKEMPLOYPASS NULL,'001','x'", ""},
         {"exec PRO_CHECK_DEL 'T_L_GOODS','g1'", "T_L_GOODS_DELETE"},
         {"exec PRO_GETCALCSUM '2026-01-01','2026-12-31','102'", ""},
         {"exec PRO_GETCALCSUM_BYALL '2026-01-01','2026-12-31','s1','102'", "TfrmF_Sum"},
