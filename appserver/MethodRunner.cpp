@@ -175,6 +175,9 @@ public:
             slot_.db->setWriteRefusal(QString(), {});
             return;
         }
+        // Read before any check is set: a failed read leaves none pointing at this scope.
+        const KnownRights &rights = RightsOf(operatorId);
+        holder_ = rights.holder;
         slot_.db->setRoutineAdmission([this, operatorId, loginShop](const Routine &routine, const RoutineCall &call) {
             RoutineRights::Admitted admitted;
             // The admission's reads are the server's own, inside the call's
@@ -185,8 +188,6 @@ public:
             if (!admitted.passwordOf.isEmpty())
                 passwordsSet_ << admitted.passwordOf;
         });
-        const KnownRights &rights = RightsOf(operatorId);
-        holder_ = rights.holder;
         SetThreadSessionAnswer(WriteRules::SessionAnswerOf(holder_));
         slot_.db->setFunctionAdmission(
             [holder = holder_](const Routine &function) { return RoutineRights::FunctionRefusal(holder, function); });
