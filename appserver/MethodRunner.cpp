@@ -178,12 +178,12 @@ public:
         // Read before any check is set: a failed read leaves none pointing at this scope.
         const KnownRights &rights = RightsOf(operatorId);
         holder_ = rights.holder;
-        slot_.db->setRoutineAdmission([this, operatorId, loginShop](const Routine &routine, const RoutineCall &call) {
+        slot_.db->setRoutineAdmission([this, loginShop](const Routine &routine, const RoutineCall &call) {
             RoutineRights::Admitted admitted;
             // The admission's reads are the server's own, inside the call's
             // batch: they start no batch of their own.
             call.connection().runAsRoutine([&] {
-                admitted = RoutineRights::Admit({operatorId, loginShop}, routine, call);
+                admitted = RoutineRights::Admit({holder_, loginShop}, routine, call);
             });
             if (!admitted.passwordOf.isEmpty())
                 passwordsSet_ << admitted.passwordOf;

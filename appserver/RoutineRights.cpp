@@ -254,29 +254,39 @@ bool Holds(SqlConnection &db, const QString &operatorId, const QString &code)
     }
 }
 
+namespace {
+
+// Whether the rights read for the request admit one code of an entry.
+bool Admits(const WriteRules::Holder &holder, const QString &code)
+{
+    return code == kAnyOperator || holder.Holds(code);
+}
+
+bool AdmitsAny(const WriteRules::Holder &holder, const QStringList &codes)
+{
+    return std::any_of(codes.cbegin(), codes.cend(), [&](const QString &code) { return Admits(holder, code); });
+}
+
+}   // namespace
+
 QString FunctionRefusal(const WriteRules::Holder &holder, const Routine &function)
 {
-    const QStringList rights = EntryOf(function.name).value_or(QStringList{});
-    const bool admitted = std::any_of(rights.cbegin(), rights.cend(), [&](const QString &code) {
-        return code == kAnyOperator || (code == kAdministratorOnly ? holder.administrator : holder.Holds(code));
-    });
-    return admitted ? QString() : kNoRight;
+    return AdmitsAny(holder, EntryOf(function.name).value_or(QStringList{})) ? QString() : kNoRight;
 }
 
 Admitted Admit(const Caller &caller, const Routine &routine, const RoutineCall &call)
 {
-    const QString &operatorId = caller.operatorId;
+    const QString &operatorId = caller.holder.operatorId;
     const QStringList rights = PrivilegesOf(routine, call);
     if (rights.isEmpty())
         call.refuse(kNoRight);
     if (const std::optional<QString> written = OperatorWritten(routine, call); written && *written != operatorId)
         call.refuse(kOtherOperator);
     if (!Is(routine, "PRO_SETPASSWORD")) {
-        if (!std::any_of(rights.cbegin(), rights.cend(),
-                         [&](const QString &code) { return Holds(call.connection(), operatorId, code); }))
+        if (!AdmitsAny(caller.holder, rights))
             call.refuse(kNoRight);
         const QString refusal = SessionShopRefusal(call, routine.name,
-                                                   {operatorId, HoldsEveryPrivilege(operatorId), caller.loginShop});
+                                                   {operatorId, caller.holder.administrator, caller.loginShop});
         if (!refusal.isEmpty())
             call.refuse(refusal);
         return {};
@@ -288,7 +298,7 @@ Admitted Admit(const Caller &caller, const Routine &routine, const RoutineCall &
     if (HoldsEveryPrivilege(target) && !own)
         call.refuse(kNoRight);
     const bool knowsOld = own && !call.arg(QStringLiteral("@OLDPASSWORD")).isNull();
-    if (!knowsOld && !Holds(call.connection(), operatorId, rights.first()))
+    if (!knowsOld && !Admits(caller.holder, rights.first()))
         call.refuse(kNoRight);
     return {target};
 }

@@ -43,9 +43,10 @@ QString FunctionRefusal(const WriteRules::Holder &holder, const Routine &functio
 struct Admitted {
     QString passwordOf;
 };
-// The session a call comes from: its operator and the shop its login read.
+// The session a call comes from: its operator with the rights read for the
+// request, and the shop its login read.
 struct Caller {
-    QString operatorId;
+    const WriteRules::Holder &holder;
     QString loginShop;
 };
 // Admits a procedure that a statement of the operator's session calls, or
