@@ -108,6 +108,9 @@ const QHash<QString, QStringList> &Entries()
         {"PRO_SAVECHANGESHOP", {"TfrmF_ChangeShop"}},
         {"PRO_SAVECHANGERECORD", {"TfrmF_ChangeCard"}},
         {"PRO_SAVECLEARJF", {"TfrmF_ClearJF"}},
+        // After 新会员登记 (T_L_CLIENT_NEW) and the call window's 保存会员, open to
+        // every operator: the routine records only for the member's creator.
+        {"PRO_SAVENEWCLIENTCASH", {kAnyOperator}},
         // 会员期初: its editors, imports and list.
         {"PRO_RESETAMT", {"TfrmF_Start"}},
         {"PRO_RESETJF", {"TfrmF_Start"}},

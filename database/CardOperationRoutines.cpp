@@ -117,23 +117,6 @@ StoredRows CashRows(const QList<Tender> &tenders)
     return rows;
 }
 
-void InsertCash(RoutineCall &call, const QString &id, const char *callType, const QList<Tender> &tenders)
-{
-    for (const Tender &tender : tenders) {
-        if (tender.amount == Currency())
-            continue;
-        call.connection().execute(
-            QStringLiteral("insert into T_D_COSTCASH(ID, BILLID, CALLTYPE, PAYTYPE, AMT, T_L_SHOP_ID, CREATEDATE, "
-                           "CREATEUSER) values(:id, :bill, :type, 'CASH', :amt, :shop, getdate(), :user)"),
-            {{QStringLiteral("id"), id + QLatin1Char('-') + tender.kind},
-             {QStringLiteral("bill"), id},
-             {QStringLiteral("type"), QLatin1String(callType)},
-             {QStringLiteral("amt"), tender.amount.ToText()},
-             {QStringLiteral("shop"), call.text(QStringLiteral("@T_L_SHOP_ID"))},
-             {QStringLiteral("user"), call.text(QStringLiteral("@USERID"))}});
-    }
-}
-
 struct Adjustment {
     const char *table;
     const char *column;
@@ -290,7 +273,7 @@ void SaveReturnCard(RoutineCall &call)
            {After((held - deposit).ToText()),
             {QStringLiteral("CLOSEDAMT"), balance.ToText()},
             {QStringLiteral("FORFEITAMT"), (balance - record.amount).ToText()}});
-    InsertCash(call, record.id, "BACKCARD", paidBack);
+    SaveCashRows(call, record.id, QStringLiteral("BACKCARD"), paidBack);
 }
 
 // The stored shop must still be the one the screen showed, the new one an
@@ -433,7 +416,7 @@ void SaveChangeRecord(RoutineCall &call)
          {QStringLiteral("OLDCARDBACKNO"), member.value(1)},
          {QStringLiteral("NEWCARDBACKNO"), newFace},
          {QStringLiteral("\"LIMIT\""), call.text(QStringLiteral("@LIMIT")).trimmed() == QLatin1String("1") ? 1 : 0}});
-    InsertCash(call, record.id, "CHANGECARD", fee);
+    SaveCashRows(call, record.id, QStringLiteral("CHANGECARD"), fee);
 }
 
 }   // namespace

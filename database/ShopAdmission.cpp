@@ -10,14 +10,14 @@
 namespace {
 
 // The routines the desktop calls with AppInfo T_L_SHOP_ID as @T_L_SHOP_ID.
-const QStringList kLoginShopRoutines{"PRO_SAVECOSTAMT",       "PRO_SAVECOSTGOODSAMT",   "PRO_SAVECHARGEAMT",
-                                     "PRO_SAVECHARGEJC",      "PRO_SAVECHARGEJC_TC",    "PRO_SAVECOSTJS",
-                                     "PRO_SAVEJFDH",          "PRO_SAVECOSTJC",         "PRO_SAVECHANGEAMT",
-                                     "PRO_SAVECHANGEJF",      "PRO_SAVECHANGEJC",       "PRO_SAVEMOVEAMT",
-                                     "PRO_SAVEMOVEJF",        "PRO_SAVERETURNCARD",     "PRO_SAVECHANGERECORD",
-                                     "PRO_SAVECHANGESHOP",    "PRO_SAVECLEARJF",        "PRO_JBSUM",
-                                     "PRO_PAYJOURNAL_OPEN",   "PRO_REFUNDCLAIM_ALIPAY", "PRO_REFUNDCLAIM_WXPAY",
-                                     "PRO_REFUNDCLAIM_PAVLEN"};
+const QStringList kLoginShopRoutines{"PRO_SAVECOSTAMT",        "PRO_SAVECOSTGOODSAMT",   "PRO_SAVECHARGEAMT",
+                                     "PRO_SAVECHARGEJC",       "PRO_SAVECHARGEJC_TC",    "PRO_SAVECOSTJS",
+                                     "PRO_SAVEJFDH",           "PRO_SAVECOSTJC",         "PRO_SAVECHANGEAMT",
+                                     "PRO_SAVECHANGEJF",       "PRO_SAVECHANGEJC",       "PRO_SAVEMOVEAMT",
+                                     "PRO_SAVEMOVEJF",         "PRO_SAVERETURNCARD",     "PRO_SAVECHANGERECORD",
+                                     "PRO_SAVECHANGESHOP",     "PRO_SAVECLEARJF",        "PRO_JBSUM",
+                                     "PRO_PAYJOURNAL_OPEN",    "PRO_REFUNDCLAIM_ALIPAY", "PRO_REFUNDCLAIM_WXPAY",
+                                     "PRO_REFUNDCLAIM_PAVLEN", "PRO_SAVENEWCLIENTCASH"};
 
 bool Is(const QString &routine, const char *name)
 {

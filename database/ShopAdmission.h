@@ -25,8 +25,9 @@ struct SessionShops {
 // What refuses a session's routine call for the shops it names; empty when
 // nothing does. The routines the desktop sends with its login shop (the
 // checkouts, the points exchange, the count use, the card operations, the
-// points clearing, the handover, the pay journal and the refund claims) name
-// exactly the session's login shop; a stock bill is of a shop the operator
-// sees (a transfer's out shop; its in shop may be any); a cancel
-// (PRO_DELETE_*, PRO_CANCELSTOCKBILL) only of bills of shops he sees.
+// points clearing, the handover, the pay journal, the refund claims and a new
+// member's till rows) name exactly the session's login shop; a stock bill is
+// of a shop the operator sees (a transfer's out shop; its in shop may be
+// any); a cancel (PRO_DELETE_*, PRO_CANCELSTOCKBILL) only of bills of shops
+// he sees.
 QString SessionShopRefusal(const RoutineCall &call, const QString &routine, const SessionShops &session);

@@ -12,6 +12,7 @@
 #include "database/MaintenanceRoutines.h"
 #include "database/MemberImportRoutines.h"
 #include "database/MemberRoutines.h"
+#include "database/NewMemberCashRoutines.h"
 #include "database/OpeningBalanceRoutines.h"
 #include "database/OperatorRoutines.h"
 #include "database/PayRowRoutines.h"
@@ -59,6 +60,7 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
     RegisterMainWindowRoutines(routines);
     RegisterScreenRoutines(routines);
     RegisterMemberRoutines(routines);
+    RegisterNewMemberCashRoutines(routines);
     RegisterPointsClearingRoutines(routines);
     RegisterMaintenanceRoutines(routines);
     RegisterPaymentRoutines(routines);

@@ -179,7 +179,7 @@ inline constexpr Parameter kSavePavlenRow[] = {
 inline constexpr Parameter kMemberPoints[] = {{"@T_L_CLIENT_ID"}, {"@JF", Whole}};
 inline constexpr Parameter kMemberCountGoods[] = {{"@T_L_CLIENT_ID"}, {"@T_L_GOODS_JC_ID"}};
 inline constexpr Parameter kMemberCountTimes[] = {{"@T_L_CLIENT_ID"}, {"@T_L_GOODS_JC_ID"}, {"@TIMES", Whole}};
-// A reset's ledger rows stand under the operator and his shop.
+// A reset's ledger rows and a new member's till rows stand under the operator and his shop.
 inline constexpr Parameter kMemberShopUser[] = {{"@T_L_CLIENT_ID"}, {"@T_L_SHOP_ID"}, {"@USERID"}};
 }   // namespace Params
 
@@ -212,6 +212,7 @@ inline constexpr Signature kResetJc{"PRO_RESETJC", Params::kMemberCountGoods};
 inline constexpr Signature kSaveStartAmt{"PRO_SAVESTARTAMT", Params::kMemberAmount};
 inline constexpr Signature kClearStartAmt{"PRO_CLEARSTARTAMT", Params::kMemberOnly};
 inline constexpr Signature kDeleteStartAmt{"PRO_DELETESTARTAMT", Params::kRowId};
+inline constexpr Signature kSaveNewClientCash{"PRO_SAVENEWCLIENTCASH", Params::kMemberShopUser};
 
 inline constexpr Signature kPayJournalOpen{"PRO_PAYJOURNAL_OPEN", Params::kPayJournalOpen};
 inline constexpr Signature kPayJournalFailed{"PRO_PAYJOURNAL_FAILED", Params::kPayJournalText};

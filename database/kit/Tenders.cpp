@@ -220,7 +220,12 @@ void CheckDue(RoutineCall &call, const Checkout &checkout, Currency due, const Q
         call.refuse(mismatch);
 }
 
-void SaveTenderRows(RoutineCall &call, const QString &billId, const QString &callType, const QList<Tender> &tenders)
+namespace {
+
+// One row per tender that is not 0, its ID the bill's and the tender's kind;
+// a card operation's rows are cash without a remark.
+void InsertTillRows(RoutineCall &call, const QString &billId, const QString &callType, const QList<Tender> &tenders,
+                    bool asCash)
 {
     for (const Tender &tender : tenders) {
         if (tender.amount == Currency())
@@ -232,17 +237,29 @@ void SaveTenderRows(RoutineCall &call, const QString &billId, const QString &cal
             {{QStringLiteral("id"), billId + QLatin1Char('-') + tender.kind},
              {QStringLiteral("bill"), billId},
              {QStringLiteral("type"), callType},
-             {QStringLiteral("kind"), tender.kind},
+             {QStringLiteral("kind"), asCash ? QStringLiteral("CASH") : tender.kind},
              {QStringLiteral("amt"), tender.amount.ToText()},
-             {QStringLiteral("remark"), tender.remark},
+             {QStringLiteral("remark"), asCash ? QVariant() : QVariant(tender.remark)},
              {QStringLiteral("shop"), call.text(QStringLiteral("@T_L_SHOP_ID"))},
              {QStringLiteral("user"), call.text(QStringLiteral("@USERID"))}});
     }
 }
 
+}   // namespace
+
+void SaveTenderRows(RoutineCall &call, const QString &billId, const QString &callType, const QList<Tender> &tenders)
+{
+    InsertTillRows(call, billId, callType, tenders, false);
+}
+
 void SaveTenderRows(RoutineCall &call, const QString &billId, const QString &callType, const Checkout &checkout)
 {
     SaveTenderRows(call, billId, callType, checkout.Tenders());
+}
+
+void SaveCashRows(RoutineCall &call, const QString &billId, const QString &callType, const QList<Tender> &tenders)
+{
+    InsertTillRows(call, billId, callType, tenders, true);
 }
 
 }   // namespace Procedure

@@ -77,5 +77,8 @@ void CheckDue(RoutineCall &call, const Checkout &checkout, Currency due, const Q
 // One T_D_COSTCASH row per tender that is not 0, keyed by the bill and the kind.
 void SaveTenderRows(RoutineCall &call, const QString &billId, const QString &callType, const Checkout &checkout);
 void SaveTenderRows(RoutineCall &call, const QString &billId, const QString &callType, const QList<Tender> &tenders);
+// The till rows of a card operation or a registration: one "CASH" row per
+// tender that is not 0, its ID the bill's and the tender's kind.
+void SaveCashRows(RoutineCall &call, const QString &billId, const QString &callType, const QList<Tender> &tenders);
 
 }   // namespace Procedure

@@ -6,6 +6,7 @@
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "core/data/ModuleRights.h"
+#include "core/data/NewMemberCash.h"
 #include "core/data/OperatorLogin.h"
 #include "core/data/Privileges.h"
 #include "core/data/RecordIds.h"
@@ -385,6 +386,8 @@ bool TfrmBaseEdit::SaveRecord(bool showProcedureError)
         ShowError(fromProcedure ? LastErrMsg : QStringLiteral("数据保存失败，请联系管理员"), QStringLiteral("错误"));
         return false;
     }
+    if (!bEdit && IsMemberModule())
+        RecordNewMemberCash(FieldText(pData->GetDS(), QStringLiteral("ID")));
     if (!SaveOperatorPassword())
         ShowError(QStringLiteral("密码保存失败，请联系管理员！\n") + StripServerErrorPrefix(LastErrMsg).trimmed(),
                   QStringLiteral("错误"));

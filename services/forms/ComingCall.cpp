@@ -4,6 +4,7 @@
 #include "core/data/DataUtils.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
+#include "core/data/NewMemberCash.h"
 #include "core/data/RecordIds.h"
 #include "core/data/Utils.h"
 #include "core/shell/MainPhone.h"
@@ -258,6 +259,8 @@ void TfrmF_ComingCall::btnSaveClick()
         ShowError(QStringLiteral("数据保存失败，请联系管理员"), QStringLiteral("错误"));
         return;
     }
+    if (!bEdit)
+        RecordNewMemberCash(rows->FieldByName(QStringLiteral("ID")).AsString());
     ShowInfo(QStringLiteral("恭喜，数据保存成功"), QStringLiteral("提示"));
     RefreshAllLookupData();
     bEdit = true;

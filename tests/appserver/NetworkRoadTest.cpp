@@ -828,9 +828,9 @@ QList<Road> HousekeepingRoads()
 QList<Road> AllRoads()
 {
     QList<Road> roads;
-    for (const QList<Road> &group :
-         {MemberRoads(), CashierRoads(), CardRoads(), MarketRoads(), GoodsRoads(), StockBillRoads(), PayRoads(),
-          HandoverRoads(), OperatorRoads(), SettingsRoads(), SettingsBatchRoads(), HousekeepingRoads(), PartRoads()})
+    for (const QList<Road> &group : {MemberRoads(), NewMemberRoads(), CashierRoads(), CardRoads(), MarketRoads(),
+                                     GoodsRoads(), StockBillRoads(), PayRoads(), HandoverRoads(), OperatorRoads(),
+                                     SettingsRoads(), SettingsBatchRoads(), HousekeepingRoads(), PartRoads()})
         roads += group;
     return roads;
 }

@@ -68,6 +68,7 @@ const QList<Writer> kWriters{
     {"core/data/RowUpdate.cpp UpdateOneRow", {}, kDataObject},
     {"core/data/DataUtils.cpp WriteOperLog", {"operation_log"}},
     {"core/data/SmsGateway.cpp WriteSmsLog", {"sms_log"}},
+    {"core/data/NewMemberCash.cpp RecordNewMemberCash", {"member_new_cash", "call_window_new_member_cash"}},
     {"core/login/OperatorSql.cpp GrantShopsSql", {"shop_rights"}},
     {"core/login/OperatorSql.cpp PasswordChangeSql", {"employ_password"}},
     {"core/login/OperatorSql.cpp SavePrivilegesSql", {"user_rights"}},

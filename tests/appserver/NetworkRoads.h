@@ -114,5 +114,7 @@ QList<Road> CardRoads();
 QList<Road> PartRoads();
 // The settings screens' batches and the logs' deletes.
 QList<Road> SettingsBatchRoads();
+// A new member's registration with what the counter takes for it.
+QList<Road> NewMemberRoads();
 
 }   // namespace network_roads

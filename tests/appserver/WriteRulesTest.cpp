@@ -593,6 +593,7 @@ TEST_F(WriteRulesTest, NothingAProcedureReadsAsMoneyHeldOrCountedIsDirectlyWrita
         {"PRO_DELETE_RPT_PAVLENPAY_DETAIL", "T_L_PAVLENPAY", "total_fee"},
         {"PRO_SAVECHARGEAMT", "T_L_PAYJOURNAL", "STATE"},
         {"PRO_SAVECLEARJF", "T_L_JF", "JF"},
+        {"PRO_SAVENEWCLIENTCASH", "T_D_COSTCASH", "BILLID"},
     };
     auto admin = LogIn("001", "306142");
     for (const auto &r : read) {

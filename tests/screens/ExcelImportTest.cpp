@@ -232,6 +232,9 @@ TEST_F(ExcelImportTest, MembersImportRowByRowWithTheirFailuresLogged)
          QJsonArray{"C011", "千分位", "普通卡", "总店", "B11", birthday, "1,234.50", 0},
          QJsonArray{"C012", "空余额", "普通卡", "总店", "B12", birthday, QJsonValue(), ""},
          QJsonArray{"C013", "文字积分", "普通卡", "总店", "B13", birthday, 5, "abc"}});
+    // The counter's deposit and card price are for members registered at it, not imported ones.
+    Run("update T_F_ACCOPT set VALUE='1' where NAME in ('YAJIN', 'SALECARD') "
+        "update T_F_ACCOPT set VALUE='20' where NAME in ('YAJINAMT', 'SALECARDAMT')");
     Open("T_L_CLIENT", path);
     EXPECT_EQ(Find<KeyedComboBox>(form.data(), "cbxModName")->SelectedKey(), "T_L_CLIENT");
 
@@ -274,6 +277,8 @@ TEST_F(ExcelImportTest, MembersImportRowByRowWithTheirFailuresLogged)
     EXPECT_EQ(Count("select count(*) from T_L_CLIENT where CODE in ('C010', 'C011', 'C013')"), 0);
     EXPECT_EQ(Member("13800138000", "NAME"), "x'); delete from T_L_CLIENT;--");
     EXPECT_EQ(Param.GetString("ModName"), "");
+    EXPECT_EQ(Count("select count(*) from T_L_CLIENT where isnull(YAJIN, 0)<>0"), 0);
+    EXPECT_EQ(Count("select count(*) from T_D_COSTCASH"), 0);
     // The balances go through the routine, never in the member's insert.
     ASSERT_FALSE(memberInserts.isEmpty());
     for (const QString &sql : memberInserts) {

@@ -364,6 +364,41 @@ TEST_F(CallFlowTest, AnUnknownCallerGetsANewMemberAndTheRemarkFollowsTheStoredRe
     EXPECT_TRUE(Param.GetString(QStringLiteral("CallNumber")).isEmpty());
 }
 
+// The call window's 保存会员 is open to every operator: a caller saved as a
+// new member by a cashier holding no right takes 办卡缴纳押金 and 售卡缴纳金额
+// under him and his shop, once.
+TEST_F(CallFlowTest, ANewCallerSavedAsAMemberTakesTheRegistrationsMoneyOnce)
+{
+    // The call window offers no way to pick a member's shop or level (its
+    // lookups open nothing), so this shop lets a member go without them.
+    Exec(QStringLiteral("insert into T_L_SHOP(ID, CODE, NAME) values('s1', 'S1', N'分店') "
+                        "update T_DD_COL_TABLE set ISNOTNULL=0 where MOD='T_L_CLIENT' "
+                        "update T_F_ACCOPT set VALUE='1' where NAME in ('YAJIN', 'SALECARD') "
+                        "update T_F_ACCOPT set VALUE='20' where NAME='YAJINAMT' "
+                        "update T_F_ACCOPT set VALUE='5' where NAME='SALECARDAMT'"));
+    RefreshDictCaches();
+    LogInAs(QStringLiteral("u2"), {}, QStringLiteral("s1"));
+    AppInfo.Insert(QStringLiteral("T_L_SHOP_ID"), QStringLiteral("s1"));
+    box->Ring(QStringLiteral("13911113333"));
+    QWidget *toast = WaitWindow("TfrmF_CallHint");
+    ASSERT_NE(toast, nullptr);
+    Click(toast, QStringLiteral("btnSeeDetail"));
+    QWidget *call = WaitWindow("TfrmF_ComingCall");
+    ASSERT_NE(call, nullptr);
+    KeyIn(call, QStringLiteral("edtCODE"), QStringLiteral("8101"));
+    KeyIn(call, QStringLiteral("edtNAME"), QStringLiteral("来电客"));
+    EXPECT_EQ(ClickAndAnswer(call, QStringLiteral("btnSave")), QStringLiteral("恭喜，数据保存成功"));
+    const QString taken = QStringLiteral("8101 20 CARDSALE 5 s1 u2 | 8101 20 NEWCLIENT 20 s1 u2 | ");
+    const auto kept = [this] {
+        return RowsText(QStringLiteral("select C.CODE, C.YAJIN, T.CALLTYPE, T.AMT, T.T_L_SHOP_ID, T.CREATEUSER from "
+                                       "T_L_CLIENT C join T_D_COSTCASH T on T.BILLID=C.ID order by T.CALLTYPE"));
+    };
+    EXPECT_EQ(kept().toStdString(), taken.toStdString());
+    // Saved again, the member is only edited.
+    EXPECT_EQ(ClickAndAnswer(call, QStringLiteral("btnSave")), QStringLiteral("恭喜，数据保存成功"));
+    EXPECT_EQ(kept().toStdString(), taken.toStdString());
+}
+
 TEST_F(CallWindowsTest, QuickDialTicksTypesDialsAndSendsSms)
 {
     Exec(QStringLiteral(

@@ -1,0 +1,9 @@
+#pragma once
+#include <QString>
+
+// What the counter takes when a member is registered (the deposit and the
+// card's price that 系统参数设置 asks for), recorded by the database under
+// the operator and his login shop, once per member. Called after a new
+// member's save by every screen that registers one; an import records none.
+// A failure is logged and shown to the operator (the member stays saved).
+bool RecordNewMemberCash(const QString &memberId);
