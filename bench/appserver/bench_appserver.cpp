@@ -755,36 +755,27 @@ int ReadMemberViewAtOnce(const std::vector<std::unique_ptr<DBConnection>> &conne
 
 // Arg: reads at once. The peak a server process grows by for that many
 // reads of the member view, each in its own session, against the plain
-// packet of one. Eight reads at once have opened the workers' connections
-// first (their peak, with the connections' set-up, is `first_8_per_packet`):
-// what is measured is the reads.
+// packet of one: in a fresh process of 8 workers (`fresh_per_packet`, the
+// workers' connections and their threads' heaps made with the reads), then
+// the same reads again (`peak_per_packet`).
 void BM_MemberViewMemory(benchmark::State &state)
 {
     EnsureStaffShop();
-    constexpr int kMostReads = 8;
-    static ServerChild child(0, kMostReads);
-    static qint64 firstBytes = 0;
-    static const std::vector<std::unique_ptr<DBConnection>> connections = [] {
-        std::vector<std::unique_ptr<DBConnection>> opened;
-        for (int r = 0; r < kMostReads; ++r) {
-            opened.push_back(std::make_unique<DBConnection>());
-            OpenNetwork(*opened.back(), child.Port(), QStringLiteral("002"), QStringLiteral("P2"));
-        }
-        const PeakMemory memory(child.Pid());
-        if (ReadMemberViewAtOnce(opened, kMostReads) > 0)
-            Fail(QStringLiteral("a read of the member view failed"));
-        firstBytes = memory.GrowthBytes();
-        return opened;
-    }();
     const int reads = int(state.range(0));
     const double packetBytes = double(QueryPacket(TheBench().direct.Direct(), NoCountQuery(kMemberView)).size());
-    state.counters["first_8_per_packet"] = double(firstBytes) / packetBytes;
     for (auto _ : state) {
-        const PeakMemory memory(child.Pid());
-        if (ReadMemberViewAtOnce(connections, reads) > 0)
-            state.SkipWithError("a read of the member view failed");
-        state.counters["peak_per_packet"] = double(memory.GrowthBytes()) / packetBytes;
-        state.counters["peak_mb"] = memory.GrowthMb();
+        const ServerChild child(0, 8);
+        std::vector<std::unique_ptr<DBConnection>> connections;
+        for (int r = 0; r < reads; ++r) {
+            connections.push_back(std::make_unique<DBConnection>());
+            OpenNetwork(*connections.back(), child.Port(), QStringLiteral("002"), QStringLiteral("P2"));
+        }
+        for (const char *counter : {"fresh_per_packet", "peak_per_packet"}) {
+            const PeakMemory memory(child.Pid());
+            if (ReadMemberViewAtOnce(connections, reads) > 0)
+                state.SkipWithError("a read of the member view failed");
+            state.counters[counter] = double(memory.GrowthBytes()) / packetBytes;
+        }
     }
     state.counters["packet_mb"] = packetBytes / (1 << 20);
 }
