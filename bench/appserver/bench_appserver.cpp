@@ -709,29 +709,48 @@ void StaffCases(benchmark::internal::Benchmark *benchmark)
 const QString kMemberView = QStringLiteral("select * from VIW_T_L_CLIENT");
 
 // The 100,000 rows of the member view: the embedded engine, the
-// administrator and staff with 256 rights over the server, in turn.
+// administrator and staff with 256 rights over the server, in rounds taken
+// in turn (each round begun by the next side), once every worker has opened
+// its connection. The median of each side and of the rounds' ratios, and
+// the ratios' least and most.
 void BM_MemberView(benchmark::State &state)
 {
     EnsureStaffShop();
+    SideFigures warm;
+    for (size_t side : {kAdmin, kStaff256})
+        RunRound(kSides[side], 0, 8, 1, warm);
     std::vector<std::unique_ptr<StaffClient>> clients;
     for (size_t side : {kEmbedded, kAdmin, kStaff256})
         clients.push_back(std::make_unique<StaffClient>(kSides[side], TheBench().server->Port()));
-    std::vector<double> ms(clients.size());
+    const int rounds = BenchSmoke() ? 1 : 7;
+    std::vector<std::vector<double>> ms(clients.size());
     for (auto _ : state) {
-        for (size_t c = 0; c < clients.size(); ++c) {
-            QElapsedTimer timer;
-            timer.start();
-            if (!clients[c]->ReadAll(kMemberView, kMembers))
-                state.SkipWithError(clients[c]->error().toUtf8().constData());
-            ms[c] += double(timer.nsecsElapsed()) / 1e6;
-        }
+        for (int round = 0; round < rounds; ++round)
+            for (size_t s = 0; s < clients.size(); ++s) {
+                const size_t c = (s + size_t(round)) % clients.size();
+                QElapsedTimer timer;
+                timer.start();
+                if (!clients[c]->ReadAll(kMemberView, kMembers))
+                    state.SkipWithError(clients[c]->error().toUtf8().constData());
+                ms[c].push_back(double(timer.nsecsElapsed()) / 1e6);
+            }
     }
-    const double n = double(state.iterations());
-    state.counters["embedded_ms"] = ms[0] / n;
-    state.counters["admin_ms"] = ms[1] / n;
-    state.counters["staff256_ms"] = ms[2] / n;
-    state.counters["admin_x_embedded"] = ms[1] / ms[0];
-    state.counters["staff256_x_embedded"] = ms[2] / ms[0];
+    const auto ratios = [&](size_t c) {
+        std::vector<double> each;
+        for (size_t r = 0; r < ms[c].size(); ++r)
+            each.push_back(ms[c][r] / ms[0][r]);
+        std::sort(each.begin(), each.end());
+        return each;
+    };
+    for (const auto &[c, name] :
+         {std::pair{size_t(1), std::string("admin")}, std::pair{size_t(2), std::string("staff256")}}) {
+        const std::vector<double> each = ratios(c);
+        state.counters[name + "_ms"] = Median(ms[c]);
+        state.counters[name + "_x_embedded"] = Median(each);
+        state.counters[name + "_x_least"] = each.front();
+        state.counters[name + "_x_most"] = each.back();
+    }
+    state.counters["embedded_ms"] = Median(ms[0]);
     state.counters["cores"] = CoresToRunOn();
 }
 
@@ -755,36 +774,27 @@ int ReadMemberViewAtOnce(const std::vector<std::unique_ptr<DBConnection>> &conne
 
 // Arg: reads at once. The peak a server process grows by for that many
 // reads of the member view, each in its own session, against the plain
-// packet of one. Eight reads at once have opened the workers' connections
-// first (their peak, with the connections' set-up, is `first_8_per_packet`):
-// what is measured is the reads.
+// packet of one: in a fresh process of 8 workers (`fresh_per_packet`, the
+// workers' connections and their threads' heaps made with the reads), then
+// the same reads again (`peak_per_packet`).
 void BM_MemberViewMemory(benchmark::State &state)
 {
     EnsureStaffShop();
-    constexpr int kMostReads = 8;
-    static ServerChild child(0, kMostReads);
-    static qint64 firstBytes = 0;
-    static const std::vector<std::unique_ptr<DBConnection>> connections = [] {
-        std::vector<std::unique_ptr<DBConnection>> opened;
-        for (int r = 0; r < kMostReads; ++r) {
-            opened.push_back(std::make_unique<DBConnection>());
-            OpenNetwork(*opened.back(), child.Port(), QStringLiteral("002"), QStringLiteral("P2"));
-        }
-        const PeakMemory memory(child.Pid());
-        if (ReadMemberViewAtOnce(opened, kMostReads) > 0)
-            Fail(QStringLiteral("a read of the member view failed"));
-        firstBytes = memory.GrowthBytes();
-        return opened;
-    }();
     const int reads = int(state.range(0));
     const double packetBytes = double(QueryPacket(TheBench().direct.Direct(), NoCountQuery(kMemberView)).size());
-    state.counters["first_8_per_packet"] = double(firstBytes) / packetBytes;
     for (auto _ : state) {
-        const PeakMemory memory(child.Pid());
-        if (ReadMemberViewAtOnce(connections, reads) > 0)
-            state.SkipWithError("a read of the member view failed");
-        state.counters["peak_per_packet"] = double(memory.GrowthBytes()) / packetBytes;
-        state.counters["peak_mb"] = memory.GrowthMb();
+        const ServerChild child(0, 8);
+        std::vector<std::unique_ptr<DBConnection>> connections;
+        for (int r = 0; r < reads; ++r) {
+            connections.push_back(std::make_unique<DBConnection>());
+            OpenNetwork(*connections.back(), child.Port(), QStringLiteral("002"), QStringLiteral("P2"));
+        }
+        for (const char *counter : {"fresh_per_packet", "peak_per_packet"}) {
+            const PeakMemory memory(child.Pid());
+            if (ReadMemberViewAtOnce(connections, reads) > 0)
+                state.SkipWithError("a read of the member view failed");
+            state.counters[counter] = double(memory.GrowthBytes()) / packetBytes;
+        }
     }
     state.counters["packet_mb"] = packetBytes / (1 << 20);
 }
@@ -792,7 +802,7 @@ void BM_MemberViewMemory(benchmark::State &state)
 }
 
 BENCHMARK(BM_Staff)->Apply(StaffCases)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MemberView)->Iterations(BenchSmoke() ? 1 : 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemberView)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemberViewMemory)->Arg(1)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Login)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetData_1Row)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -229,6 +229,7 @@ public:
 
     void row(const SqlRow &row) override
     {
+        BeforeRow(row);
         for (size_t c = 0; c < fields_.size() && error_.isEmpty(); ++c)
             Cell(row, c);
         ++rows_;
@@ -238,6 +239,7 @@ public:
 
 protected:
     virtual void Begin(const FieldDefs &fields) = 0;
+    virtual void BeforeRow(const SqlRow &) { }
     virtual void Null(size_t field) = 0;
     virtual void Value(size_t field, const PackedValue &value) = 0;
 
@@ -265,15 +267,17 @@ protected:
 
     FieldDefs fields_;
     // The engine's values of each column without a declared type, whose
-    // kind is settled after the last row.
+    // kind is settled after the last row, unless they are packed as they
+    // come, in the type fields_ gives them.
     std::vector<char> undeclared_;
     std::vector<QVariantList> expressionValues_;
+    bool keepsExpressionValues_ = true;
     QString error_;
 
 private:
     void Cell(const SqlRow &row, size_t c)
     {
-        if (undeclared_[c])
+        if (undeclared_[c] && keepsExpressionValues_)
             return expressionValues_[c].append(row.value(int(c)));
         PackedValue packed;
         const SqlRow::Cell cell = row.cell(int(c));
@@ -315,9 +319,13 @@ private:
     Columns columns_;
 };
 
-// Writes a result packet straight from the rows the engine steps. A result
-// with an expression column, whose kind is known only after its last row,
-// is kept in packed columns (as a data set keeps it) and written from them.
+// Writes a result packet straight from the rows the engine steps. An
+// expression column takes the kind of its first value that is not null
+// when that value comes, while its later values are stored alike (a whole
+// number could still become a floating one, a text a date). A value stored
+// otherwise, and the first one that is a date's text, make the rows so far
+// be read back from the packet into packed columns (as a data set keeps
+// them), to be written after the last row, when every kind is known.
 class PacketFiller : public PackedRowSink {
 public:
     explicit PacketFiller(PacketForm form) : form_(form) { }
@@ -325,7 +333,7 @@ public:
 
     QByteArray Packet()
     {
-        if (!writer_)
+        if (keepsExpressionValues_)
             WriteKeptColumns();
         if (error_.isEmpty())
             ValidFieldDefs(fields_, error_);
@@ -337,15 +345,48 @@ public:
 private:
     void Begin(const FieldDefs &fields) override
     {
-        if (HasUndeclaredColumns())
-            kept_ = ColumnsFor(fields, 0);
-        else
-            writer_ = std::make_unique<DataPacketWriter>(fields, form_);
+        writer_ = std::make_unique<DataPacketWriter>(fields, form_);
+        storedAs_.assign(fields.size(), SqlRow::Storage::Null);
+        keepsExpressionValues_ = false;
     }
-    void Null(size_t field) override { writer_ ? writer_->Null() : kept_[field].AppendNull(); }
+    // Types the row's expression columns, or stops writing rows as they come.
+    void BeforeRow(const SqlRow &row) override
+    {
+        for (size_t c = 0; c < undeclared_.size() && !keepsExpressionValues_; ++c) {
+            const SqlRow::Storage storage = undeclared_[c] ? row.cell(int(c)).storage() : SqlRow::Storage::Null;
+            if (storage == SqlRow::Storage::Null || storage == storedAs_[c])
+                continue;
+            const ColumnType kind = ExpressionColumnType({row.value(int(c))});
+            if (storedAs_[c] != SqlRow::Storage::Null || kind == ColumnType::DateTime)
+                return KeepFromHere();
+            fields_[c].type = FieldTypeOf(ResultColumn{fields_[c].name, QString(), kind});
+            writer_->Retype(c, fields_[c].type);
+            storedAs_[c] = storage;
+        }
+    }
+    void Null(size_t field) override { keepsExpressionValues_ ? kept_[field].AppendNull() : writer_->Null(); }
     void Value(size_t field, const PackedValue &value) override
     {
-        writer_ ? writer_->Value(value) : kept_[field].Append(value);
+        keepsExpressionValues_ ? kept_[field].Append(value) : writer_->Value(value);
+    }
+
+    // The rows written so far, read back into packed columns and the
+    // expression columns' values.
+    void KeepFromHere()
+    {
+        keepsExpressionValues_ = true;
+        kept_ = ColumnsFor(fields_, 0);
+        if (Rows() == 0)
+            return;
+        QByteArray packet = writer_->Take();
+        if (form_ == PacketForm::Compressed && !DecompressPacket(QByteArray(packet), packet))
+            error_ = QStringLiteral("The rows written could not be read back");
+        FieldDefs written;
+        if (error_.isEmpty() && !ReadDataPacket(packet, written, kept_, error_))
+            return;
+        for (size_t c = 0; c < undeclared_.size() && error_.isEmpty(); ++c)
+            for (size_t r = 0; undeclared_[c] && r < Rows(); ++r)
+                expressionValues_[c].append(kept_[c].Value(r));
     }
 
     void WriteKeptColumns()
@@ -362,6 +403,7 @@ private:
 
     PacketForm form_;
     std::unique_ptr<DataPacketWriter> writer_;
+    std::vector<SqlRow::Storage> storedAs_;   // of an expression column's first value not null
     Columns kept_;
 };
 

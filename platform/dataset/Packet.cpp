@@ -40,6 +40,7 @@ public:
         U32(quint32(fields.size()));
         for (const FieldDef &f : fields) {
             Text(f.name);
+            typeAt_.push_back(used_);
             U8(quint8(f.type));
             U32(quint32(f.size));
             U8(f.required ? 1 : 0);
@@ -93,9 +94,11 @@ public:
     void U32(quint32 v) { Fixed(v); }
     void I64(qint64 v) { Fixed(v); }
     qsizetype Size() const { return used_; }
+    qsizetype TypeAt(size_t field) const { return typeAt_[field]; }
     QByteArrayView Written() const { return QByteArrayView(out_.constData(), used_); }
     void Clear() { used_ = 0; }
     void PatchU32(qsizetype at, quint32 v) { qToLittleEndian(v, out_.data() + at); }
+    void PatchU8(qsizetype at, quint8 v) { out_[at] = char(v); }
     QByteArray Take()
     {
         out_.resize(used_);
@@ -164,6 +167,7 @@ private:
     }
 
     const FieldDefs &fields_;
+    std::vector<qsizetype> typeAt_;   // where each field's type byte is
     QByteArray out_;   // written up to used_
     qsizetype used_ = 0;
     QStringEncoder encoder_{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
@@ -465,7 +469,16 @@ struct DataPacketWriter::Impl {
         return deflater->Finish(held, packet) ? packet : QByteArray();
     }
 
-    const FieldDefs fields;
+    void Retype(size_t f, FieldType type)
+    {
+        fields[f].type = type;
+        if (deflater)
+            held[writer.TypeAt(f)] = char(type);
+        else
+            writer.PatchU8(writer.TypeAt(f), quint8(type));
+    }
+
+    FieldDefs fields;
     PacketWriter writer;
     const qsizetype countAt;
     QByteArray held;
@@ -493,28 +506,33 @@ void DataPacketWriter::Value(const PackedValue &value)
     impl_->Next();
 }
 
+void DataPacketWriter::Retype(size_t field, FieldType type)
+{
+    impl_->Retype(field, type);
+}
+
 QByteArray DataPacketWriter::Take()
 {
     return impl_->Take();
 }
 
-bool LoadDataPacket(const QByteArray &packet, DataSet &dataSet, QString &error)
+bool ReadDataPacket(const QByteArray &packet, FieldDefs &fields, Columns &columns, QString &error)
 {
     PacketReader reader(packet);
-    FieldDefs fields;
+    FieldDefs read;
     quint32 count = 0;
-    Columns columns;
-    bool ok = reader.Header(ResultKind, fields) && reader.RowCount(fields.size(), 0, count);
+    Columns values;
+    bool ok = reader.Header(ResultKind, read) && reader.RowCount(read.size(), 0, count);
     if (ok) {
-        columns = ColumnsFor(fields, count);
+        values = ColumnsFor(read, count);
         for (quint32 row = 0; ok && row < count; ++row) {
-            ok = reader.Values(columns);
+            ok = reader.Values(values);
             // After a sample, the texts get room for every row at once: their
             // arenas grown by doubling were copied and touched anew each time.
             // All their bytes together cannot be more than the packet's.
             if (row + 1 == kArenaSampleRows) {
                 size_t budget = size_t(packet.size());
-                for (Column &column : columns)
+                for (Column &column : values)
                     column.ReserveBytesLikeSoFar(count, budget);
             }
         }
@@ -523,7 +541,17 @@ bool LoadDataPacket(const QByteArray &packet, DataSet &dataSet, QString &error)
         error = reader.Error();
         return false;
     }
-    return dataSet.LoadColumns(std::move(fields), std::move(columns), error);
+    fields = std::move(read);
+    columns = std::move(values);
+    return true;
+}
+
+bool LoadDataPacket(const QByteArray &packet, DataSet &dataSet, QString &error)
+{
+    FieldDefs fields;
+    Columns columns;
+    return ReadDataPacket(packet, fields, columns, error)
+           && dataSet.LoadColumns(std::move(fields), std::move(columns), error);
 }
 
 QByteArray WriteDeltaPacket(const Delta &delta)

@@ -43,6 +43,9 @@ public:
     // The next field's value, in the packed form of its type.
     void Null();
     void Value(const PackedValue &value);
+    // Gives a field another type in the header; the values written after
+    // are of that type (those before must be too, or nulls).
+    void Retype(size_t field, FieldType type);
     QByteArray Take();
 
 private:
@@ -53,6 +56,9 @@ private:
 // Replaces the data set's content; on a malformed packet the data set keeps
 // what it had and `error` tells why.
 bool LoadDataPacket(const QByteArray &packet, DataSet &dataSet, QString &error);
+// The fields and the rows' columns of a result packet; both as they were on
+// a malformed one.
+bool ReadDataPacket(const QByteArray &packet, FieldDefs &fields, Columns &columns, QString &error);
 
 QByteArray WriteDeltaPacket(const Delta &delta);
 // `delta` is replaced only when the whole packet is sound.

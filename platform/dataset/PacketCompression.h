@@ -45,10 +45,12 @@ bool DecompressPacket(const QByteArray &in, QByteArray &out, qsizetype limit = M
 
 // Inflates packet after packet into one buffer it keeps: a large packet's
 // fresh pages cost more than inflating it, and a packet is only needed
-// while it is loaded. A buffer grown past KeptBytes is not kept.
+// while it is loaded. A buffer that held more than KeptBytes is not kept.
 class PacketInflater {
 public:
     static constexpr qsizetype KeptBytes = qsizetype(32) << 20;
+    // How many times its stream a packet's rows are made room for at first.
+    static constexpr qsizetype LikelyInflation = 8;
     // As DecompressPacket; the packet stays valid until the next call.
     // Null on a failure.
     const QByteArray *Inflate(const QByteArray &in, qsizetype limit = MaxPacketBytes);

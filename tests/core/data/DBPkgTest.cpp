@@ -129,10 +129,17 @@ TEST_F(DBPkgTest, APacketWrittenFromTheEnginesRowsEqualsOneWrittenFromTheLoadedR
         "from T_KINDS order by ID",
         "select case when ID = '3' then NULL else 7 end, case when ID = '1' then 'a' end from T_KINDS order by ID",
         "select case when ID = '0' then 5 else 2.5 end as MIXED from T_KINDS order by ID",
+        // Written as they come until a value changes the kind taken from the first.
+        "select ID, case when ID = '1' then 5 else 2.5 end, case when ID > '1' then BL end from T_KINDS order by ID",
+        "select case when ID = '2' then '2024-01-02 00:00:00' end, case ID when '4' then 'x' else TX end from T_KINDS",
+        "select case when ID = '1' then '2024-01-02 00:00:00' else 'x' end, 7 from T_KINDS order by ID",
+        "select case when ID < '3' then 7 when ID = '4' then '8' end from T_KINDS order by ID",
+        "select case when ID = '3' then 2 else 1.5 end, ID + 'x' from T_KINDS order by ID",
         "select 0 as SEL, * from T_KINDS where 1=0",
         "select * from T_KINDS order by ID select * from T_TEST",
         // Past 2 MB: deflated in pieces while written.
         "select K.* from T_KINDS K, T_KINDS N order by N.ID, K.ID",
+        "select K.*, case when N.ID = '5' then 0.5 else 1 end from T_KINDS K, T_KINDS N order by N.ID, K.ID",
     };
     for (const char *query : queries) {
         const QString sql = NoCountQuery(QString::fromUtf8(query));
@@ -145,7 +152,8 @@ TEST_F(DBPkgTest, APacketWrittenFromTheEnginesRowsEqualsOneWrittenFromTheLoadedR
         EXPECT_EQ(QueryPacket(engine, sql, PacketForm::Compressed), compressed) << query;
     }
     for (const char *query : {"select * from T_TEST where", "update T_KINDS set S=1 where ID='0'",
-                              "select ID, case when ID = '1' then 1 else 'a' end from T_KINDS order by ID"}) {
+                              "select ID, case when ID = '1' then 1 else 'a' end from T_KINDS order by ID",
+                              "select case when ID = '3' then 'x' else 1.5 end, S from T_KINDS order by ID"}) {
         DataSet loaded;
         QString loadError;
         try {
