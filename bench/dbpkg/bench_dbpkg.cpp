@@ -8,7 +8,8 @@
 // update with the values bound, in one transaction, each row checked (the
 // measure named for it: at most 1.42x the raw save), and beside them the
 // engine's share alone: the save's statement through the T-SQL front with
-// its values made beforehand.
+// its values made beforehand. The ratios of the medians, wall and CPU time,
+// are printed at the end of the run.
 #include "bench/BenchMain.h"
 #include "bench/PeakMemory.h"
 #include "bench/RawRows.h"
@@ -444,8 +445,9 @@ void RawSave(sqlite3_stmt *update, const RawRound &values)
     Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
 }
 
-// Two rounds of values, taken in turn, so every raw save really changes its
-// rows (repeating one round would find them unchanged and write nothing).
+// Two rounds of values, taken in turn across the repetitions too, so every
+// raw save really changes its rows: SQLite writes no page for a row given
+// the values it holds, so repeating one round would sync nothing.
 void BM_RawSave(benchmark::State &state)
 {
     std::vector<RawRound> rounds;
@@ -455,7 +457,7 @@ void BM_RawSave(benchmark::State &state)
     Check(sqlite3_prepare_v2(bench().raw, "UPDATE T_BENCH_SAVE SET NAME=?1, JF=?2, AMT=?3 WHERE ID=?4", -1, &update,
                              nullptr),
           bench().raw, "prepare");
-    int last = 0;
+    static int last = 0;
     for (auto _ : state)
         RawSave(update, rounds[size_t(last++ % 2)]);
     sqlite3_finalize(update);
@@ -493,7 +495,7 @@ void BM_EngineSave(benchmark::State &state)
     for (int round : {-1, -2})
         rounds.push_back(EngineRound(MakeRawRound(round)));
     SqlConnection &db = MainConn->Direct();
-    int last = 0;
+    static int last = 0;   // across the repetitions, as the raw save's
     for (auto _ : state) {
         SqlTransaction transaction(db);
         for (const SqlParameters &row : rounds[size_t(last % 2)])
@@ -546,5 +548,8 @@ int main(int argc, char **argv)
         fprintf(stderr, "set-up failed: %s\n", e.what());
         return 1;
     }
-    return RunBenchmarks(argc, argv);
+    return RunBenchmarks(argc, argv,
+                         {{"BM_DBPkgSaveData", "BM_RawSave"},
+                          {"BM_EngineSave", "BM_RawSave"},
+                          {"BM_DBPkgDBSQL/100000", "BM_RawFlatSelect/100000"}});
 }
