@@ -8,7 +8,8 @@
 // update with the values bound, in one transaction, each row checked (the
 // measure named for it: at most 1.42x the raw save), and beside them the
 // engine's share alone: the save's statement through the T-SQL front with
-// its values made beforehand.
+// its values made beforehand. The ratios of the medians, wall and CPU time,
+// are printed at the end of the run.
 #include "bench/BenchMain.h"
 #include "bench/PeakMemory.h"
 #include "bench/RawRows.h"
@@ -33,6 +34,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <time.h>
 
 namespace {
 
@@ -444,22 +446,36 @@ void RawSave(sqlite3_stmt *update, const RawRound &values)
     Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
 }
 
-// Two rounds of values, taken in turn, so every raw save really changes its
-// rows (repeating one round would find them unchanged and write nothing).
+// Two rounds of values, taken in turn across the repetitions too, so every
+// raw save really changes its rows: SQLite writes no page for a row given
+// the values it holds, so repeating one round would sync nothing.
+// The raw side's prepared update and the two rounds it takes in turn.
+struct RawSaver {
+    std::vector<RawRound> rounds;
+    sqlite3_stmt *update = nullptr;
+
+    RawSaver(int first, int second) : rounds{MakeRawRound(first), MakeRawRound(second)}
+    {
+        Check(sqlite3_prepare_v2(bench().raw, "UPDATE T_BENCH_SAVE SET NAME=?1, JF=?2, AMT=?3 WHERE ID=?4", -1, &update,
+                                 nullptr),
+              bench().raw, "prepare");
+    }
+    ~RawSaver() { sqlite3_finalize(update); }
+    RawSaver(const RawSaver &) = delete;
+    RawSaver &operator=(const RawSaver &) = delete;
+
+    void Save(int turn) { RawSave(update, rounds[size_t(turn % 2)]); }
+    // The rows holding the values of the round of `turn`.
+    qint64 SavedRows(int turn) const { return RawRowsOfRound(rounds[size_t(turn % 2)].round); }
+};
+
 void BM_RawSave(benchmark::State &state)
 {
-    std::vector<RawRound> rounds;
-    for (int round : {1, 2})
-        rounds.push_back(MakeRawRound(round));
-    sqlite3_stmt *update = nullptr;
-    Check(sqlite3_prepare_v2(bench().raw, "UPDATE T_BENCH_SAVE SET NAME=?1, JF=?2, AMT=?3 WHERE ID=?4", -1, &update,
-                             nullptr),
-          bench().raw, "prepare");
-    int last = 0;
+    RawSaver raw(1, 2);
+    static int last = 0;
     for (auto _ : state)
-        RawSave(update, rounds[size_t(last++ % 2)]);
-    sqlite3_finalize(update);
-    const qint64 saved = RawRowsOfRound(rounds[size_t((last - 1) % 2)].round);
+        raw.Save(last++);
+    const qint64 saved = raw.SavedRows(last - 1);
     if (saved != kSaveRows)
         state.SkipWithError("the raw save did not change every row");
     state.counters["rows"] = double(saved);
@@ -493,7 +509,7 @@ void BM_EngineSave(benchmark::State &state)
     for (int round : {-1, -2})
         rounds.push_back(EngineRound(MakeRawRound(round)));
     SqlConnection &db = MainConn->Direct();
-    int last = 0;
+    static int last = 0;   // across the repetitions, as the raw save's
     for (auto _ : state) {
         SqlTransaction transaction(db);
         for (const SqlParameters &row : rounds[size_t(last % 2)])
@@ -529,12 +545,76 @@ void BM_DBPkgSaveData(benchmark::State &state)
 
 }
 
+// Wall and this thread's CPU time of one piece of work, in milliseconds.
+class SideTimer {
+public:
+    SideTimer() : wall_(Now(CLOCK_MONOTONIC)), cpu_(Now(CLOCK_THREAD_CPUTIME_ID)) { }
+    void AddTo(BenchRounds &side) const
+    {
+        side.wall.push_back(Now(CLOCK_MONOTONIC) - wall_);
+        side.cpu.push_back(Now(CLOCK_THREAD_CPUTIME_ID) - cpu_);
+    }
+
+private:
+    static double Now(clockid_t clock)
+    {
+        timespec t{};
+        clock_gettime(clock, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    }
+    double wall_;
+    double cpu_;
+};
+
+// SaveData and the raw save in turn within each iteration, each timed by
+// itself, the one after the rows' change first every other time: a change
+// of the machine's load falls on both sides alike. Reports the medians of
+// both sides and their ratios, wall and CPU. The raw side takes rounds of
+// its own (3 and 4), so that its first save changes the rows too.
+void BM_SaveSideBySide(benchmark::State &state)
+{
+    RawSaver rawSaver(3, 4);
+    static int last = 0;
+    int saveRound = 0;
+    BenchRounds raw;
+    BenchRounds save;
+    for (auto _ : state) {
+        saveRound = ModifySaveRows();
+        const auto rawSave = [&] {
+            const SideTimer timer;
+            rawSaver.Save(last);
+            timer.AddTo(raw);
+        };
+        if (last % 2 == 1)
+            rawSave();
+        const SideTimer timer;
+        DBPkgSave();
+        timer.AddTo(save);
+        if (last % 2 == 0)
+            rawSave();
+        ++last;
+    }
+    const ResultSet saved = MainConn->Direct().query(
+        QString::fromLatin1(kRowsOfRound).arg(SavedPoints(saveRound)).arg(SavedMoney(saveRound)));
+    if (saved.rows.value(0).value(0).toLongLong() != kSaveRows || rawSaver.SavedRows(last - 1) != kSaveRows)
+        state.SkipWithError("a save did not change every row");
+    const BenchSpread rawWall = SpreadOf(raw.wall), rawCpu = SpreadOf(raw.cpu);
+    const BenchSpread saveWall = SpreadOf(save.wall), saveCpu = SpreadOf(save.cpu);
+    state.counters["raw_wall_ms"] = rawWall.median;
+    state.counters["raw_cpu_ms"] = rawCpu.median;
+    state.counters["save_wall_ms"] = saveWall.median;
+    state.counters["save_cpu_ms"] = saveCpu.median;
+    state.counters["wall_ratio"] = saveWall.median / rawWall.median;
+    state.counters["cpu_ratio"] = saveCpu.median / rawCpu.median;
+}
+
 BENCHMARK(BM_RawFlatSelect)->Apply(TenAndHundredThousandRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSelect)->Apply(TenAndHundredThousandRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DBPkgDBSQL)->Apply(TenAndHundredThousandRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DBPkgSaveData)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveSideBySide)->Iterations(BenchIterations(60))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -546,5 +626,8 @@ int main(int argc, char **argv)
         fprintf(stderr, "set-up failed: %s\n", e.what());
         return 1;
     }
-    return RunBenchmarks(argc, argv);
+    return RunBenchmarks(argc, argv,
+                         {{"BM_DBPkgSaveData", "BM_RawSave"},
+                          {"BM_EngineSave", "BM_RawSave"},
+                          {"BM_DBPkgDBSQL/100000", "BM_RawFlatSelect/100000"}});
 }

@@ -55,6 +55,14 @@ bool IsNull(const QVariant &value)
     return !value.isValid() || value.isNull();
 }
 
+// A value's text, trimmed; a text value's without a conversion.
+QString TrimmedText(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString)
+        return static_cast<const QString *>(value.constData())->trimmed();
+    return value.toString().trimmed();
+}
+
 DataSet &ClosedDataSet()
 {
     static DataSet closed;
@@ -186,6 +194,9 @@ QString DBPkg::GetValueByType(FieldType type, const QVariant &value)
 // Numbers, dates and texts are quoted; a bit is a bare 1 or 0.
 QVariant DBPkg::SqlValue(const QVariant &value)
 {
+    // A text (most keys) without the other kinds' tests.
+    if (value.typeId() == QMetaType::QString)
+        return value.isNull() ? QVariant() : QVariant(TrimmedText(value));
     if (IsNull(value))
         return {};
     if (value.typeId() == QMetaType::Bool)
@@ -194,7 +205,7 @@ QVariant DBPkg::SqlValue(const QVariant &value)
         return NumberText(value);
     if (value.typeId() == QMetaType::QDateTime)
         return DateTimeText(value.toDateTime());
-    return value.toString().trimmed();
+    return TrimmedText(value);
 }
 
 QVariant DBPkg::SqlValueByType(FieldType type, const QVariant &value)
@@ -217,7 +228,7 @@ QVariant DBPkg::SqlValueByType(FieldType type, const QVariant &value)
     case FieldType::DateTime:
         return DateTimeText(value.toDateTime());
     default:
-        return value.toString().trimmed();
+        return TrimmedText(value);
     }
 }
 

@@ -458,13 +458,18 @@ QVariant NumberOfLiteral(const QVariant &value)
     return rounded;
 }
 
-// What a statement binds for a field's value: the number itself where the
-// column keeps numbers (no text made and read back), else the literal's.
-QVariant BoundValue(FieldType type, const QVariant &value, bool columnKeepsNumbers)
+bool IsNumberField(FieldType type)
 {
-    const bool number = type == FieldType::SmallInt || type == FieldType::Integer || type == FieldType::LargeInt
-                        || type == FieldType::Float || type == FieldType::Currency;
-    if (number && columnKeepsNumbers && value.isValid() && !value.isNull())
+    return type == FieldType::SmallInt || type == FieldType::Integer || type == FieldType::LargeInt
+           || type == FieldType::Float || type == FieldType::Currency;
+}
+
+// What a statement binds for a field's value: the number itself where a
+// number field's column keeps numbers (no text made and read back), else
+// the literal's.
+QVariant BoundValue(FieldType type, const QVariant &value, bool bindsNumber)
+{
+    if (bindsNumber && value.isValid() && !value.isNull())
         if (QVariant bound = NumberOfLiteral(value); bound.isValid())
             return bound;
     return DBPkg::SqlValueByType(type, value);
@@ -490,7 +495,7 @@ public:
         for (const FieldDef &field : fields) {
             const auto column = tableColumns.constFind(field.name.trimmed().toUpper());
             inTable_.push_back(column != tableColumns.constEnd());
-            keepsNumbers_.push_back(column != tableColumns.constEnd() && *column);
+            bindsNumber_.push_back(column != tableColumns.constEnd() && *column && IsNumberField(field.type));
         }
     }
 
@@ -503,9 +508,10 @@ public:
     // that was null); false when it writes none.
     template <class Written> bool Update(const Record &values, Written written, const QVariant &keyBefore)
     {
-        key_ = DBPkg::SqlValue(keyBefore);
-        if (!key_.isValid())
-            key_ = DBPkg::SqlValue(Key(values));
+        QVariant &key = Slot(kKeySlot);
+        key = DBPkg::SqlValue(keyBefore);
+        if (!key.isValid())
+            key = DBPkg::SqlValue(Key(values));
         return Collect(DeltaRowKind::Modified, values, written);
     }
     // The insert of a row's values that are not null; false when all are.
@@ -519,7 +525,7 @@ public:
     }
     void Delete(const Record &values)
     {
-        key_ = DBPkg::SqlValue(Key(values));
+        Slot(kKeySlot) = DBPkg::SqlValue(Key(values));
         values_ = &values;
         written_.clear();
         Settle(DeltaRowKind::Deleted);
@@ -558,7 +564,7 @@ private:
                 return;
             const FieldDef &field = fields_[i];
             if (field.type != FieldType::Blob) {
-                Slot(kValueSlots + written_.size()) = BoundValue(field.type, values[i], keepsNumbers_[i]);
+                Slot(kValueSlots + written_.size()) = BoundValue(field.type, values[i], bindsNumber_[i]);
                 written_.push_back({i, -1});
             } else if (blobs < 2) {
                 Slot(kBlobSlots + size_t(blobs)) = values[i].toByteArray();
@@ -574,7 +580,6 @@ private:
     // The text of the statement's shape, made again only when it changes.
     void Settle(DeltaRowKind kind)
     {
-        Slot(kKeySlot) = key_;
         if (kind == kind_ && written_ == shape_ && !sql_.isEmpty())
             return;
         kind_ = kind;
@@ -596,20 +601,25 @@ private:
     }
     static QString BlobSlot(int place) { return SlotName(kBlobSlots + size_t(place)); }
 
-    // A parameter's value. The parameters are made once and from row to row
-    // only their values change, through pointers into parameters_ (again
-    // after the engine kept a copy of it).
+    // A parameter's value. The parameters are made when first used (a save
+    // without blobs has none of theirs for the engine to walk past) and from
+    // row to row only their values change, through pointers into
+    // parameters_ (again after the engine kept a copy of it).
     QVariant &Slot(size_t slot)
     {
-        if (!slotValues_.empty() && !parameters_.isDetached()) {
+        if (!parameters_.isEmpty() && !parameters_.isDetached()) {
             parameters_.detach();
             for (size_t s = 0; s < slotValues_.size(); ++s)
-                slotValues_[s] = &parameters_[SlotName(s)];
+                if (slotValues_[s])
+                    slotValues_[s] = &parameters_[SlotName(s)];
         }
-        while (slotValues_.size() <= slot)
-            slotValues_.push_back(&parameters_[SlotName(slotValues_.size())]);
+        if (slotValues_.size() <= slot)
+            slotValues_.resize(slot + 1, nullptr);
+        if (!slotValues_[slot])
+            slotValues_[slot] = &parameters_[SlotName(slot)];
         return *slotValues_[slot];
     }
+    const QVariant &KeyValue() const { return *slotValues_[kKeySlot]; }
 
     // A value's place in the text: its parameter, or its literal; a blob is
     // a parameter in both.
@@ -623,7 +633,7 @@ private:
     }
     QString KeyPlace(bool literals) const
     {
-        return literals ? DBPkg::SqlLiteral(key_) : QLatin1Char(':') + SlotName(kKeySlot);
+        return literals ? DBPkg::SqlLiteral(KeyValue()) : QLatin1Char(':') + SlotName(kKeySlot);
     }
 
     QString Text(bool literals) const
@@ -664,9 +674,8 @@ private:
     QString keyField_;
     int keyIndex_;
     std::vector<bool> inTable_;
-    std::vector<bool> keepsNumbers_;
+    std::vector<bool> bindsNumber_;   // a number field whose column keeps numbers
     const Record *values_ = nullptr;   // of the row built last
-    QVariant key_;
     std::vector<Written> written_;
     SqlParameters parameters_;
     std::vector<QVariant *> slotValues_;   // into parameters_, by slot
