@@ -40,6 +40,17 @@ inline const QString kMemberInfo = QStringLiteral("CLIENTINFO");
 inline const QString kMemberStop = QStringLiteral("T_L_CLIENT_STOP");
 inline const QString kMemberStart = QStringLiteral("T_L_CLIENT_START");
 inline const QString kMemberResetPassword = QStringLiteral("T_L_CLIENT_RESETPASS");
+// The card operations, from their menu rows and the member form's buttons
+// (卡延期's button opens for every operator of the form).
+inline const QString kChangeCard = QStringLiteral("TfrmF_ChangeCard");
+inline const QString kReturnCard = QStringLiteral("TfrmF_T_L_BACK");
+inline const QString kChangeShop = QStringLiteral("TfrmF_ChangeShop");
+inline const QString kEndDate = QStringLiteral("TfrmF_ChangeEndDate");
+inline const QString kAmountChange = QStringLiteral("TfrmF_AmtChange");
+inline const QString kPointsChange = QStringLiteral("TfrmF_JFChange");
+inline const QString kCountChange = QStringLiteral("TfrmF_JCChange");
+inline const QString kAmountMove = QStringLiteral("TfrmF_MoveAmt");
+inline const QString kPointsMove = QStringLiteral("TfrmF_MoveJF");
 inline const QString kOpenings = QStringLiteral("TfrmF_Start");
 inline const QString kPointsClearing = QStringLiteral("TfrmF_ClearJF");
 
@@ -71,6 +82,7 @@ inline const QString kUserRights = QStringLiteral("TfrmUserPri");
 inline const QString kShopRights = QStringLiteral("TfrmF_SHOPPRI");
 inline const QString kSystemOptions = QStringLiteral("TfrmF_SysSet");
 inline const QString kMenuEditor = QStringLiteral("TfrmF_MenuSet");
+inline const QString kReportSettings = QStringLiteral("TfrmF_ReportSet");
 inline const QString kPrintTemplates = QStringLiteral("TfrmF_PrintSet");
 inline const QString kOperationLog = QStringLiteral("TfrmF_Log");
 
