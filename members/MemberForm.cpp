@@ -1,31 +1,35 @@
 #include "members/MemberForm.h"
 
+#include "core/data/ModuleRights.h"
 #include "core/data/Utils.h"
 
 const QList<MemberButton> &MemberButtons()
 {
     static const QList<MemberButton> buttons = {
-        {1, "btnFastCost", "快速消费[&F]", "TfrmF_FastCost", true, "FastCostClientID", "TfrmF_FastCost", false},
-        {1, "btnCost", "商品消费[&G]", "TfrmF_Cost", true, "CostClientID", "TfrmF_Cost", false},
-        {1, "btnCostJC", "计次消费[&T]", "TfrmF_CostJC", true, "CostJCClientID", "TfrmF_CostJC", false},
-        {1, "btnCharge", "储值充值[&Z]", "TfrmF_Charge", true, "ChargeClientID", "TfrmF_Charge", false},
-        {1, "btnChargeJC", "计次充值[&I]", "TfrmF_ChargeJC", true, "ChargeJCClientID", "TfrmF_ChargeJC", false},
-        {1, "btnChargeJC_TC", "套餐充值[&T]", "TfrmF_ChargeJC", true, "ChargeJCClientBatchID", "TfrmF_ChargeJC_TC",
-         false},
-        {1, "btnJFDH", "积分兑换[&D]", "TfrmF_JFDH", true, "JFDHClientID", "TfrmF_JFDH", false},
-        {2, "btnChangeCard", "挂失/换卡[&C]", "TfrmF_ChangeCard", false, "ChangeCardClientCode", "TfrmF_ChangeCard",
-         true},
+        {1, "btnFastCost", "快速消费[&F]", ScreenRight::kQuickSale, true, "FastCostClientID", "TfrmF_FastCost", false},
+        {1, "btnCost", "商品消费[&G]", ScreenRight::kGoodsSale, true, "CostClientID", "TfrmF_Cost", false},
+        {1, "btnCostJC", "计次消费[&T]", ScreenRight::kCountSale, true, "CostJCClientID", "TfrmF_CostJC", false},
+        {1, "btnCharge", "储值充值[&Z]", ScreenRight::kTopUp, true, "ChargeClientID", "TfrmF_Charge", false},
+        {1, "btnChargeJC", "计次充值[&I]", ScreenRight::kCountTopUp, true, "ChargeJCClientID", "TfrmF_ChargeJC", false},
+        {1, "btnChargeJC_TC", "套餐充值[&T]", ScreenRight::kCountTopUp, true, "ChargeJCClientBatchID",
+         "TfrmF_ChargeJC_TC", false},
+        {1, "btnJFDH", "积分兑换[&D]", ScreenRight::kPointsExchange, true, "JFDHClientID", "TfrmF_JFDH", false},
+        {2, "btnChangeCard", "挂失/换卡[&C]", ScreenRight::kChangeCard, false, "ChangeCardClientCode",
+         "TfrmF_ChangeCard", true},
         {2, "btnChangeEndDate", "卡延期[&D]", "", false, "ChangeCardClientID", "TfrmF_ChangeEndDate", false},
-        {2, "btnResetPass", "重置密码[&P]", "T_L_CLIENT_RESETPASS", false, "ChangePasswordClientID",
+        {2, "btnResetPass", "重置密码[&P]", ScreenRight::kMemberResetPassword, false, "ChangePasswordClientID",
          "TfrmF_ChangeClientPass", false},
-        {2, "btnChangeShop", "更换门店[&S]", "TfrmF_ChangeShop", false, "ChangeShopClientID", "TfrmF_ChangeShop",
+        {2, "btnChangeShop", "更换门店[&S]", ScreenRight::kChangeShop, false, "ChangeShopClientID", "TfrmF_ChangeShop",
          false},
-        {2, "btnMoveAmt", "储值转账[&A]", "TfrmF_MoveAmt", false, "MoveAmtClientID", "TfrmF_MoveAmt", false},
-        {2, "btnMoveJF", "积分转账[&J]", "TfrmF_MoveJF", false, "MoveJFClientID", "TfrmF_MoveJF", false},
-        {2, "btnAmtChange", "储值调整[&M]", "TfrmF_AmtChange", false, "ChangeAmtClientID", "TfrmF_AmtChange", false},
-        {2, "btnJCChange", "计次调整[&V]", "TfrmF_JCChange", false, "ChangeAmtClientID", "TfrmF_JCChange", false},
-        {2, "btnJFChange", "积分调整[&N]", "TfrmF_JFChange", false, "ChangeJFClientID", "TfrmF_JFChange", false},
-        {2, "btnBack", "退卡[&B]", "TfrmF_T_L_BACK", false, "BackClientID", "TfrmF_T_L_BACK", false},
+        {2, "btnMoveAmt", "储值转账[&A]", ScreenRight::kAmountMove, false, "MoveAmtClientID", "TfrmF_MoveAmt", false},
+        {2, "btnMoveJF", "积分转账[&J]", ScreenRight::kPointsMove, false, "MoveJFClientID", "TfrmF_MoveJF", false},
+        {2, "btnAmtChange", "储值调整[&M]", ScreenRight::kAmountChange, false, "ChangeAmtClientID", "TfrmF_AmtChange",
+         false},
+        {2, "btnJCChange", "计次调整[&V]", ScreenRight::kCountChange, false, "ChangeAmtClientID", "TfrmF_JCChange",
+         false},
+        {2, "btnJFChange", "积分调整[&N]", ScreenRight::kPointsChange, false, "ChangeJFClientID", "TfrmF_JFChange",
+         false},
+        {2, "btnBack", "退卡[&B]", ScreenRight::kReturnCard, false, "BackClientID", "TfrmF_T_L_BACK", false},
     };
     return buttons;
 }

@@ -4,6 +4,7 @@
 #include "core/data/DataUtils.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
+#include "core/data/ModuleRights.h"
 #include "core/data/ServerProtocol.h"
 #include "core/data/ShopAccess.h"
 #include "core/data/Utils.h"
@@ -184,7 +185,7 @@ bool HasCancelRoutine(const QString &module)
 
 bool CancelFocusedBill(DBPkg *rows, const QString &module)
 {
-    if (!AllowedOrWarned(QStringLiteral("CancelBill")))
+    if (!AllowedOrWarned(ScreenRight::kBillCancel))
         return false;
     if (!HoldsRows(rows) || ShiftIsClosed(rows))
         return false;

@@ -4,6 +4,7 @@
 #include "cashier/CouponTypes.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "core/data/ModuleRights.h"
 #include "core/data/ServerProtocol.h"
 #include "core/shell/Forms.h"
 #include "core/shell/SendCouponHandover.h"
@@ -100,7 +101,7 @@ QString TfrmF_CouponList::Current(const char *column)
 // The editor is behind its own right; the list is refreshed by "刷新[&R]".
 void TfrmF_CouponList::OpenEditor(const QString &id)
 {
-    if (!AllowedOrWarned(QStringLiteral("TfrmF_T_L_COUPON_TYPE")))
+    if (!AllowedOrWarned(ScreenRight::kCouponTypeEditor))
         return;
     CouponTypeRequest{id}.ToParam(Param);
     try {
@@ -112,7 +113,7 @@ void TfrmF_CouponList::OpenEditor(const QString &id)
 
 void TfrmF_CouponList::btnSendClick()
 {
-    if (!AllowedOrWarned(QStringLiteral("TfrmF_SendCoupon")))
+    if (!AllowedOrWarned(ScreenRight::kCouponSending))
         return;
     if (HasCurrent())
         SendCouponRequest{Current("ID")}.ToParam(Param);
@@ -125,7 +126,7 @@ void TfrmF_CouponList::btnSendClick()
 
 void TfrmF_CouponList::btnDeleteClick()
 {
-    if (!HasCurrent() || !AllowedOrWarned(ModName + QStringLiteral("_DELETE")))
+    if (!HasCurrent() || !AllowedOrWarned(ModuleRight::Delete(ModName)))
         return;
     if (!AskOkCancel(QStringLiteral("删除此电子券后已发送的此电子券将作废，在电子券统计分析里也将无此电子券的相关记录，"
                                     "确定要删除选择的电子券吗？"),

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/data/ModuleRights.h"
 #include "platform/ui/BaseForm.h"
 
 class DBPkg;
@@ -21,7 +22,7 @@ private:
     void btnDeleteClick();
     void SetStopped(bool stop);
 
-    const QString ModName = QStringLiteral("VIW_T_L_COUPON_TYPE");
+    const QString ModName = ScreenRight::kCouponListModule;
     GridView *grdData = nullptr;
     DBPkg *pData = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
 #include "core/data/MemberRow.h"
+#include "core/data/ModuleRights.h"
 #include "core/data/Utils.h"
 #include "core/shell/CardInputHandover.h"
 #include "core/shell/Forms.h"
@@ -339,7 +340,7 @@ void TfrmF_JSCost::Save(const QString &sale, const DeskRow &row, const QString &
 
 void TfrmF_JSCost::btnDeleteClick()
 {
-    if (!AllowedOrWarned(QStringLiteral("TfrmF_CostJS_DELETE")) || !HasRow())
+    if (!AllowedOrWarned(ScreenRight::kTimedCancel) || !HasRow())
         return;
     const DialogOpen open(dialogs_);
     const QString id = Row("ID");

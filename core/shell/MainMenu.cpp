@@ -1,5 +1,6 @@
 #include "core/shell/MainMenu.h"
 
+#include "core/data/ModuleRights.h"
 #include "core/data/Utils.h"
 #include "platform/dataset/DataSet.h"
 
@@ -132,12 +133,12 @@ const QVector<FixedDefinition> &QuickBar()
         {{"btnGoodsList", "商品档案[&G]", "T_L_GOODS"}, ListTab("TfrmBaseList", "T_L_GOODS")},
         {{"btnJCGOODS", "计次商品[&J]", "T_L_GOODS_JC"}, ListTab("TfrmBaseList", "T_L_GOODS_JC")},
         {{"btnJSGOODS", "计时项目[&P]", "T_L_GOODS_JS"}, ListTab("TfrmBaseList", "T_L_GOODS_JS")},
-        {{"btnJSCOST2", "计时消费[&C]", "TfrmF_JSCost"}, Modal("TfrmF_JSCost")},
+        {{"btnJSCOST2", "计时消费[&C]", ScreenRight::kTimedSale}, Modal("TfrmF_JSCost")},
         {{"btnICWrite", "IC写卡[I]", "TfrmF_WriteCard"}, Modal("TfrmF_WriteCard")},
-        {{"btnStart", "会员期初[&S]", "TfrmF_Start"}, Plan(MenuActionKind::OpenTab, "TfrmF_Start")},
+        {{"btnStart", "会员期初[&S]", ScreenRight::kOpenings}, Plan(MenuActionKind::OpenTab, "TfrmF_Start")},
         {{"btnTodayHint", "今日提醒[&H]", ""}, Modal("TfrmF_Hint")},
         {{"btnYuYue", "预约管理[&Y]", "T_L_RESERVE"}, ListTab("TfrmBaseList", "T_L_RESERVE")},
-        {{"btnHangUpList", "挂单列表[&G]", "TfrmF_Cost"}, SuspendedSales()},
+        {{"btnHangUpList", "挂单列表[&G]", ScreenRight::kGoodsSale}, SuspendedSales()},
         {{"btnChangeUser", "交班[&J]", ""}, ShiftHandover()},
         {{"btnSkin", "换肤[&K]", ""}, Modal("TfrmF_SelSkin")},
         {{"btnLock", "锁屏[F12]", ""}, Modal("TfrmF_InputPass")},
@@ -154,14 +155,14 @@ const QVector<FixedDefinition> &Navigation()
     static const QVector<FixedDefinition> items = {
         {{"btnLNewClient1", "新会员登记", "T_L_CLIENT_NEW"}, NewClientPlan(), kNoRightToAct},
         {{"btnLClientList1", "会员档案列表", "T_L_CLIENT"}, ListTab("TfrmF_ClientList", "T_L_CLIENT")},
-        {{"btnLClientInfo1", "查询会员信息", "CLIENTINFO"}, Modal("TfrmF_T_L_CLIENT")},
-        {{"btnLFastCost1", "会员快速消费", "TfrmF_FastCost"}, Modal("TfrmF_FastCost")},
-        {{"btnLGoodsCost1", "商品消费", "TfrmF_Cost"}, Modal("TfrmF_Cost")},
-        {{"btnLJCCost1", "会员计次消费", "TfrmF_CostJC"}, Modal("TfrmF_CostJC")},
-        {{"btnLJFDH1", "会员积分兑换", "TfrmF_JFDH"}, Modal("TfrmF_JFDH")},
-        {{"btnLTfrmF_Charge", "会员储值充值", "TfrmF_Charge"}, Modal("TfrmF_Charge")},
-        {{"btnLTfrmF_ChargeJC", "会员计次充值", "TfrmF_ChargeJC"}, Modal("TfrmF_ChargeJC")},
-        {{"btnJCChargeBatch", "计次套餐充值", "TfrmF_ChargeJC_Batch"}, Modal("TfrmF_ChargeJC_TC")},
+        {{"btnLClientInfo1", "查询会员信息", ScreenRight::kMemberInfo}, Modal("TfrmF_T_L_CLIENT")},
+        {{"btnLFastCost1", "会员快速消费", ScreenRight::kQuickSale}, Modal("TfrmF_FastCost")},
+        {{"btnLGoodsCost1", "商品消费", ScreenRight::kGoodsSale}, Modal("TfrmF_Cost")},
+        {{"btnLJCCost1", "会员计次消费", ScreenRight::kCountSale}, Modal("TfrmF_CostJC")},
+        {{"btnLJFDH1", "会员积分兑换", ScreenRight::kPointsExchange}, Modal("TfrmF_JFDH")},
+        {{"btnLTfrmF_Charge", "会员储值充值", ScreenRight::kTopUp}, Modal("TfrmF_Charge")},
+        {{"btnLTfrmF_ChargeJC", "会员计次充值", ScreenRight::kCountTopUp}, Modal("TfrmF_ChargeJC")},
+        {{"btnJCChargeBatch", "计次套餐充值", ScreenRight::kPackageTopUp}, Modal("TfrmF_ChargeJC_TC")},
         {{"btnChangeUser1", "交班结账", ""}, ShiftHandover()},
     };
     return items;

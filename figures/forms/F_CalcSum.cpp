@@ -3,6 +3,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
+#include "core/data/ModuleRights.h"
 #include "core/data/Privileges.h"
 #include "core/data/RecordIds.h"
 #include "core/data/ServerProtocol.h"
@@ -264,7 +265,7 @@ void TfrmF_CalcSum::btnOKClick()
 
 void TfrmF_CalcSum::btnCancelJBClick()
 {
-    if (!HasPrivilege(UserId(), QStringLiteral("CancelJB"))) {
+    if (!HasPrivilege(UserId(), ScreenRight::kHandoverCancel)) {
         ShowWarning(CalcSumText::NoRight);
         return;
     }

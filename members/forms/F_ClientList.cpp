@@ -4,6 +4,7 @@
 #include "core/data/DataUtils.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
+#include "core/data/ModuleRights.h"
 #include "core/data/ShopAccess.h"
 #include "core/data/Utils.h"
 #include "core/shell/Forms.h"
@@ -60,8 +61,8 @@ struct StopTexts {
 
 StopTexts TextsOf(bool stop)
 {
-    return stop ? StopTexts{QStringLiteral("T_L_CLIENT_STOP"), QStringLiteral("停用")}
-                : StopTexts{QStringLiteral("T_L_CLIENT_START"), QStringLiteral("启用")};
+    return stop ? StopTexts{ScreenRight::kMemberStop, QStringLiteral("停用")}
+                : StopTexts{ScreenRight::kMemberStart, QStringLiteral("启用")};
 }
 
 }   // namespace
@@ -248,7 +249,7 @@ void TfrmF_ClientList::OpenAndReload(const QString &className)
 
 void TfrmF_ClientList::btnNewClick()
 {
-    if (!AllowedOrWarned(ModName + QStringLiteral("_NEW")))
+    if (!AllowedOrWarned(ModuleRight::New(ModName)))
         return;
     RecordRequest{ModName, QString()}.ToParam(Param);
     OpenAndReload(QStringLiteral("TfrmBaseEdit"));
@@ -256,7 +257,7 @@ void TfrmF_ClientList::btnNewClick()
 
 void TfrmF_ClientList::btnEditClick()
 {
-    if (!AllowedOrWarned(ModName + QStringLiteral("_EDIT")))
+    if (!AllowedOrWarned(ModuleRight::Edit(ModName)))
         return;
     ModuleRequest{ModName}.ToParam(Param);
     MemberFormRequest().ToParam(Param);

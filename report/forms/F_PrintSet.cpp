@@ -3,6 +3,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
+#include "core/data/ModuleRights.h"
 #include "core/data/Privileges.h"
 #include "core/shell/Forms.h"
 #include "platform/ui/FormLook.h"
@@ -111,7 +112,7 @@ TfrmF_PrintSet::~TfrmF_PrintSet() = default;
 int TfrmF_PrintSet::exec()
 {
     // The settings form opens the manager too, not only the menu.
-    if (!HasPrivilege(CurrentOperatorId(), QStringLiteral("TfrmF_PrintSet"))) {
+    if (!HasPrivilege(CurrentOperatorId(), ScreenRight::kPrintTemplates)) {
         ShowWarning(QStringLiteral("您无权限打开此模块！"));
         return mrCancel;
     }

@@ -523,7 +523,7 @@ void TfrmBaseEdit::SetPassword()
 
 bool TfrmBaseEdit::MaySetPassword(const QString &operatorId)
 {
-    return HasPrivilege(CurrentOperatorId(), QStringLiteral("T_L_EMPLOY_EDIT"))
+    return HasPrivilege(CurrentOperatorId(), ModuleRight::Edit(QStringLiteral("T_L_EMPLOY")))
            && (!HoldsEveryPrivilege(operatorId) || HoldsEveryPrivilege(CurrentOperatorId()));
 }
 

@@ -469,7 +469,7 @@ void TfrmBaseList::mnuPasteClick()
 {
     const CopiedOperator copied = CopiedOperator::FromParam(Param);
     const QString id = CurrentId();
-    if (copied.id.isEmpty() || id.isEmpty() || copied.id == id || !AllowedOrWarned(QStringLiteral("TfrmUserPri")))
+    if (copied.id.isEmpty() || id.isEmpty() || copied.id == id || !AllowedOrWarned(ScreenRight::kUserRights))
         return;
     if (!AskYesNo(QStringLiteral("确定要将粘贴来自【") + copied.name + QStringLiteral("】的权限？"),
                   QStringLiteral("提示"), BoxIcon::Warning))

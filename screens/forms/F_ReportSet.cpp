@@ -2,6 +2,7 @@
 
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "core/data/ModuleRights.h"
 #include "core/data/RecordIds.h"
 #include "core/data/Utils.h"
 #include "platform/base/LogFile.h"
@@ -128,7 +129,7 @@ void TfrmF_ReportSet::showEvent(QShowEvent *event)
     if (checked_)
         return;
     checked_ = true;
-    if (!AllowedOrWarned(QStringLiteral("TfrmF_ReportSet")))
+    if (!AllowedOrWarned(ScreenRight::kReportSettings))
         QMetaObject::invokeMethod(
             this, [this] { SetModalResult(mrCancel); }, Qt::QueuedConnection);
 }

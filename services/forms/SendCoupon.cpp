@@ -2,6 +2,7 @@
 
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "core/data/ModuleRights.h"
 #include "core/data/SmsGateway.h"
 #include "core/shell/Forms.h"
 #include "core/shell/SendCouponHandover.h"
@@ -44,7 +45,7 @@ TfrmF_SendCoupon::TfrmF_SendCoupon(QWidget *parent) : TfrmBaseFormStyle(QStringL
     pCoupon->SetConn(MainConn);
     ApplyFormLook(this);
     LoadTypes();
-    CloseUnlessAllowed(this, QStringLiteral("TfrmF_SendCoupon"));
+    CloseUnlessAllowed(this, ScreenRight::kCouponSending);
 }
 
 void TfrmF_SendCoupon::BuildControls()

@@ -3,6 +3,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
+#include "core/data/ModuleRights.h"
 #include "core/data/Privileges.h"
 #include "core/shell/Forms.h"
 #include "core/shell/ModuleFormHandover.h"
@@ -231,7 +232,7 @@ QString TfrmF_BillList::FocusedBillId() const
 
 void TfrmF_BillList::btnNewClick()
 {
-    if (!AllowedOrWarned(ModName + QStringLiteral("_NEW")))
+    if (!AllowedOrWarned(ModuleRight::New(ModName)))
         return;
     StockBillRequest{ModName, QString()}.ToParam(Param);
     ShowFormModal(QStringLiteral("Tfrm") + ModName);
@@ -244,7 +245,7 @@ void TfrmF_BillList::btnNewClick()
 // Only the focused bill; its stock goes back in the batch that deletes it.
 void TfrmF_BillList::btnDeleteClick()
 {
-    if (!AllowedOrWarned(ModName + QStringLiteral("_DELETE")))
+    if (!AllowedOrWarned(ModuleRight::Delete(ModName)))
         return;
     const QString billId = FocusedBillId();
     if (billId.isEmpty()

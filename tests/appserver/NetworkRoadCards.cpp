@@ -2,6 +2,7 @@
 #include "NetworkRoads.h"
 
 #include "core/data/DataUtils.h"
+#include "core/data/ModuleRights.h"
 #include "core/data/Utils.h"
 #include "members/CardOperations.h"
 
@@ -15,7 +16,7 @@ QList<Road> CardRoads()
     return {
         {"change_card",
          "会员换卡挂失",
-         {"TfrmF_ChangeCard"},
+         {ScreenRight::kChangeCard},
          {"T_L_CLIENT", "T_L_CHANGERECORD"},
          {},
          [head](const Side &s) {
@@ -28,25 +29,25 @@ QList<Road> CardRoads()
          }},
         {"return_card",
          "会员退卡",
-         {"TfrmF_T_L_BACK"},
+         {ScreenRight::kReturnCard},
          {"T_L_CLIENT", "T_L_BACK"},
          {},
          [head](const Side &s) { return Exec(ReturnCardSql(head(s), Currency::FromFen(100000), 10, QString())); }},
         {"change_shop",
          "更改所属门店",
-         {"TfrmF_ChangeShop"},
+         {ScreenRight::kChangeShop},
          {"T_L_CLIENT", "T_L_CHANGESHOP"},
          {},
          [head](const Side &s) { return Exec(ChangeShopSql(head(s), kShop, kOtherShop, QString())); }},
         {"member_end_date",
          "更改到期日期",
-         {"TfrmF_ChangeEndDate"},
+         {ScreenRight::kEndDate},
          {"T_L_CLIENT"},
          {},
          [](const Side &s) { return Exec(EndDateSql(s.member, QDate(2031, 1, 1))); }},
         {"amount_change",
          "储值余额调整",
-         {"TfrmF_AmtChange"},
+         {ScreenRight::kAmountChange},
          {"T_L_CLIENT", "T_L_CHANGEAMT"},
          {},
          [head](const Side &s) {
@@ -56,7 +57,7 @@ QList<Road> CardRoads()
          }},
         {"points_change",
          "积分调整",
-         {"TfrmF_JFChange"},
+         {ScreenRight::kPointsChange},
          {"T_L_CLIENT", "T_L_CHANGEJF"},
          {},
          [head](const Side &s) {
@@ -65,7 +66,7 @@ QList<Road> CardRoads()
          }},
         {"count_change",
          "计次调整",
-         {"TfrmF_JCChange"},
+         {ScreenRight::kCountChange},
          {"T_L_JC_LAST", "T_L_CHANGEJC"},
          {},
          [head](const Side &s) {
@@ -75,13 +76,13 @@ QList<Road> CardRoads()
          }},
         {"amount_move",
          "余额转移",
-         {"TfrmF_MoveAmt"},
+         {ScreenRight::kAmountMove},
          {"T_L_CLIENT", "T_L_MOVEAMT"},
          {},
          [head](const Side &s) { return Exec(MoveAmtSql(head(s), Currency::FromFen(100), "c2", QString())); }},
         {"points_move",
          "积分转移",
-         {"TfrmF_MoveJF"},
+         {ScreenRight::kPointsMove},
          {"T_L_CLIENT", "T_L_MOVEJF"},
          {},
          [head](const Side &s) { return Exec(MoveJFSql(head(s), 1, "c2", QString())); }},

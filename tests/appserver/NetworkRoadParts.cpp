@@ -15,8 +15,6 @@ namespace network_roads {
 
 namespace {
 
-// The member form opens for 查询会员信息 (its menu row) and for 会员档案's 修改.
-const QString kMemberForm = QStringLiteral("CLIENTINFO");
 // The shipped walk-in member: "it can be stopped like any member".
 const QString kWalkIn = QStringLiteral("-1");
 
@@ -55,16 +53,21 @@ Road ListDeleteWithDetail(const char *key, const char *name, const QString &tabl
 QList<Road> PartRoads()
 {
     return {
-        {"member_form_save", "查询会员信息 修改地址 确定", {kMemberForm}, {"T_L_CLIENT"}, {}, MemberFormSave},
+        {"member_form_save",
+         "查询会员信息 修改地址 确定",
+         {ScreenRight::kMemberInfo},
+         {"T_L_CLIENT"},
+         {},
+         MemberFormSave},
         {"member_form_end_date",
          "查询会员信息 卡延期",
-         {kMemberForm},
+         {ScreenRight::kMemberInfo},
          {"T_L_CLIENT"},
          {},
          [](const Side &s) { return Exec(EndDateSql(s.member, QDate(2031, 1, 1))); }},
         {"menu_editor_search_fields",
          "菜单控制器 LISTFIND查询条件 保存",
-         {"TfrmF_MenuSet"},
+         {ScreenRight::kMenuEditor},
          {"T_DD_LISTFIND"},
          {},
          [](const Side &s) {
@@ -83,13 +86,13 @@ QList<Road> PartRoads()
                              "T_L_GOODS_JC_ID, TIMES"),
         {"walk_in_stop",
          "会员档案 散客 停用",
-         {"T_L_CLIENT", "T_L_CLIENT_STOP"},
+         {QStringLiteral("T_L_CLIENT"), ScreenRight::kMemberStop},
          {"T_L_CLIENT"},
          {},
          [](const Side &) { return Exec(SetClientStopSql(kWalkIn, true)); }},
         {"commission_import",
          "EXCEL导入 提成模版",
-         {"TfrmF_ExcelImport", ModuleRight::Import("T_L_TICHENG")},
+         {ScreenRight::kExcelImport, ModuleRight::Import("T_L_TICHENG")},
          {"T_L_TICHENG"},
          {},
          [](const Side &s) {

@@ -4,6 +4,7 @@
 
 #include "admin/SettingsRules.h"
 #include "commission/Commission.h"
+#include "core/data/ModuleRights.h"
 #include "core/data/Utils.h"
 #include "members/MemberLevel.h"
 #include "screens/ReportQuery.h"
@@ -68,7 +69,7 @@ QList<Road> SettingsBatchRoads()
          }},
         {"report_settings",
          "报表设置",
-         {"TfrmF_ReportSet"},
+         {ScreenRight::kReportSettings},
          {"T_DD_MOD_TABLE", "T_DD_LISTFIND"},
          {},
          [](const Side &) { return SaveReportSettings("RPT_SUM_CLIENT"); }},
@@ -80,7 +81,7 @@ QList<Road> SettingsBatchRoads()
          [](const Side &s) { return SaveOption("T_F_CORP", "CORPNAME", "公司" + s.tag); }},
         {"level_overrides",
          "会员级别 修改 (门店与商品类别折扣)",
-         {"T_L_CLIENTLEVEL", "T_L_CLIENTLEVEL_EDIT"},
+         {QStringLiteral("T_L_CLIENTLEVEL"), ModuleRight::Edit("T_L_CLIENTLEVEL")},
          {"T_L_CLIENTLEVEL_DETAIL", "T_L_CLIENTLEVEL_GOODSTYPE"},
          {},
          [](const Side &s) {

@@ -17,6 +17,7 @@
 #include "cashier/TimedDesk.h"
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
+#include "core/data/ModuleRights.h"
 #include "core/data/SmsGateway.h"
 #include "core/data/Utils.h"
 #include "core/login/OperatorSql.h"
@@ -53,6 +54,11 @@
 
 namespace network_roads {
 namespace {
+
+// A dictionary list opens by its menu row, whose CODE is the module's name.
+const QString kMembers = QStringLiteral("T_L_CLIENT");
+const QString kGoods = QStringLiteral("T_L_GOODS");
+const QString kOperators = QStringLiteral("T_L_EMPLOY");
 
 Pkg CashCheckout(const QString &amount)
 {
@@ -203,13 +209,13 @@ QList<Road> StockBillRoads()
         const QStringList tables{table, table + QStringLiteral("D"), QStringLiteral("T_L_STOCK")};
         roads.append({table + QStringLiteral("_save"),
                       kind.title + QStringLiteral(" 保存"),
-                      {table, table + QStringLiteral("_NEW")},
+                      {table, ModuleRight::New(table)},
                       tables,
                       {},
                       [table](const Side &s) { return Exec(StockBillSql(table, s.id, s.user)); }});
         roads.append({table + QStringLiteral("_cancel"),
                       kind.title + QStringLiteral(" 撤销"),
-                      {table, table + QStringLiteral("_DELETE")},
+                      {table, ModuleRight::Delete(table)},
                       tables + QStringList{QStringLiteral("T_L_CANCELBILL")},
                       [table](const Side &s) {
                           return StockBillSql(table, QStringLiteral("sb-") + table + s.tag, QStringLiteral("-1"));
@@ -226,7 +232,7 @@ QList<Road> MemberRoads()
     return {
         {"member_new",
          "新会员登记",
-         {"T_L_CLIENT_NEW"},
+         {ModuleRight::New(kMembers)},
          {"T_L_CLIENT"},
          {},
          [](const Side &s) {
@@ -235,25 +241,26 @@ QList<Road> MemberRoads()
          }},
         {"member_edit",
          "会员档案 修改",
-         {"T_L_CLIENT", "T_L_CLIENT_EDIT"},
+         {kMembers, ModuleRight::Edit(kMembers)},
          {"T_L_CLIENT"},
          {},
          [](const Side &s) { return Rename("T_L_CLIENT", s.member, "改名" + s.tag); }},
         {"member_stop",
          "会员档案 停用",
-         {"T_L_CLIENT", "T_L_CLIENT_STOP"},
+         {kMembers, ScreenRight::kMemberStop},
          {"T_L_CLIENT"},
          {},
          [](const Side &s) { return Exec(SetClientStopSql(s.member, true)); }},
+        // 重置密码 is the member form's button; the list has none.
         {"member_password_reset",
-         "会员档案 重置密码",
-         {"T_L_CLIENT", "T_L_CLIENT_RESETPASS"},
+         "查询会员信息 重置密码",
+         {ScreenRight::kMemberInfo, ScreenRight::kMemberResetPassword},
          {"T_L_CLIENT"},
          {},
          [](const Side &s) { return Exec(ResetPasswordSql(s.member, QStringLiteral("8888"))); }},
         {"member_import",
          "EXCEL导入 会员",
-         {"TfrmF_ExcelImport", "T_L_CLIENT_IMPORT"},
+         {ScreenRight::kExcelImport, ModuleRight::Import(kMembers)},
          {"T_L_CLIENT"},
          {},
          [](const Side &s) {
@@ -264,26 +271,26 @@ QList<Road> MemberRoads()
          }},
         {"opening_amount",
          "会员期初",
-         {"TfrmF_Start"},
+         {ScreenRight::kOpenings},
          {"T_L_CLIENT", "T_L_STARTAMT"},
          {},
          [](const Side &s) { return Exec(SaveOpeningAmountSql(s.member, Currency::FromFen(3000))); }},
         {"opening_points",
          "会员期初 积分",
-         {"TfrmF_Start"},
+         {ScreenRight::kOpenings},
          {"T_L_CLIENT", "T_L_STARTJF", "T_L_JF"},
          {},
          [](const Side &s) { return Exec(WholeOpeningBatch(OpeningKind::Points, s.member, QString(), 30)); }},
         {"opening_counts",
          "会员期初 计次",
-         {"TfrmF_Start"},
+         {ScreenRight::kOpenings},
          {"T_L_STARTJC", "T_L_JC_LAST"},
          {},
          [](const Side &s) { return Exec(WholeOpeningBatch(OpeningKind::Count, s.member, "jg1", 4)); }},
         // The list's deletes go by the row's ID, its member long gone too.
         {"opening_counts_delete",
          "会员期初 计次 删除",
-         {"TfrmF_Start"},
+         {ScreenRight::kOpenings},
          {"T_L_STARTJC"},
          [](const Side &s) {
              return QStringLiteral("insert into T_L_STARTJC(ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES) "
@@ -293,7 +300,7 @@ QList<Road> MemberRoads()
          [](const Side &s) { return Exec(OpeningDeleteSql(OpeningKind::Count, "oc-" + s.tag)); }},
         {"opening_points_delete",
          "会员期初 积分 删除",
-         {"TfrmF_Start"},
+         {ScreenRight::kOpenings},
          {"T_L_STARTJF"},
          [](const Side &s) {
              return QStringLiteral("insert into T_L_STARTJF(ID, T_L_CLIENT_ID, JF) values(%1, %2, 7)")
@@ -302,7 +309,7 @@ QList<Road> MemberRoads()
          [](const Side &s) { return Exec(OpeningDeleteSql(OpeningKind::Points, "op-" + s.tag)); }},
         {"opening_amount_delete",
          "会员期初 余额 删除",
-         {"TfrmF_Start"},
+         {ScreenRight::kOpenings},
          {"T_L_STARTAMT"},
          [](const Side &s) {
              return QStringLiteral("insert into T_L_STARTAMT(ID, T_L_CLIENT_ID, AMT) values(%1, %2, 30)")
@@ -317,7 +324,7 @@ QList<Road> CashierRoads()
     return {
         {"top_up",
          "会员储值充值",
-         {"TfrmF_Charge"},
+         {ScreenRight::kTopUp},
          {"T_L_CLIENT", "T_L_CHARGE", "T_D_COSTCASH"},
          {},
          [](const Side &s) {
@@ -331,7 +338,7 @@ QList<Road> CashierRoads()
          }},
         {"quick_sale",
          "会员快速消费",
-         {"TfrmF_FastCost"},
+         {ScreenRight::kQuickSale},
          {"T_L_CLIENT", "T_L_COST", "T_D_COSTCASH"},
          {},
          [](const Side &s) {
@@ -343,7 +350,7 @@ QList<Road> CashierRoads()
          }},
         {"goods_sale",
          "商品消费",
-         {"TfrmF_Cost"},
+         {ScreenRight::kGoodsSale},
          {"T_L_CLIENT", "T_L_COST", "T_L_COSTD", "T_L_STOCK", "T_D_COSTCASH"},
          {},
          [](const Side &s) {
@@ -363,7 +370,7 @@ QList<Road> CashierRoads()
          }},
         {"count_top_up",
          "会员计次充值",
-         {"TfrmF_ChargeJC"},
+         {ScreenRight::kCountTopUp},
          {"T_L_CHARGE", "T_L_CHARGEJCD", "T_L_JC_LAST"},
          {},
          [](const Side &s) {
@@ -383,19 +390,19 @@ QList<Road> CashierRoads()
         // 套餐充值 from the member form's button, which checks 会员计次充值.
         {"package_from_member_form",
          "会员档案 套餐充值",
-         {"CLIENTINFO", "TfrmF_ChargeJC"},
+         {ScreenRight::kMemberInfo, ScreenRight::kCountTopUp},
          {"T_L_CHARGE", "T_L_CHARGEJCD", "T_L_JC_LAST"},
          {},
          PackageTopUp},
         {"package_from_menu_row",
          "计次套餐充值",
-         {"TfrmF_ChargeJC_Batch"},
+         {ScreenRight::kPackageTopUp},
          {"T_L_CHARGE", "T_L_CHARGEJCD", "T_L_JC_LAST"},
          {},
          PackageTopUp},
         {"count_sale",
          "会员计次消费",
-         {"TfrmF_CostJC"},
+         {ScreenRight::kCountSale},
          {"T_L_COSTJCD", "T_L_JC_LAST"},
          {},
          [](const Side &s) {
@@ -410,13 +417,13 @@ QList<Road> CashierRoads()
          }},
         {"count_extend",
          "计次余额查询 延期",
-         {"VIW_T_L_GOODS_JC_LAST"},
+         {ScreenRight::kCountBalances},
          {"T_L_JC_LAST"},
          {},
          [](const Side &s) { return Exec(ExtendCountBalanceStatement("j-" + s.member, QDate(2031, 1, 1))); }},
         {"points_exchange",
          "会员积分兑换",
-         {"TfrmF_JFDH"},
+         {ScreenRight::kPointsExchange},
          {"T_L_CLIENT", "T_L_JFDH", "T_L_COSTJFD", "T_L_STOCK"},
          {},
          [](const Side &s) {
@@ -431,7 +438,7 @@ QList<Road> CashierRoads()
          }},
         {"points_clearing",
          "积分清零",
-         {"TfrmF_ClearJF"},
+         {ScreenRight::kPointsClearing},
          {"T_L_CLIENT", "T_L_JF"},
          {},
          [](const Side &s) {
@@ -445,7 +452,7 @@ QList<Road> CashierRoads()
          }},
         {"timed_check_out",
          "计时消费 出场",
-         {"TfrmF_JSCost"},
+         {ScreenRight::kTimedSale},
          {"T_L_COST_JS", "T_L_COST", "T_L_CLIENT", "T_D_COSTCASH"},
          [](const Side &s) {
              return QStringLiteral("insert into T_L_COST_JS(ID, CREATEUSER, CREATEDATE, T_L_CLIENT_ID, BEGINDATE, "
@@ -473,7 +480,7 @@ QList<Road> CashierRoads()
          }},
         {"timed_cancel_check_in",
          "计时消费 取消入场",
-         {"TfrmF_JSCost", "TfrmF_CostJS_DELETE"},
+         {ScreenRight::kTimedSale, ScreenRight::kTimedCancel},
          {"T_L_COST_JS"},
          [](const Side &s) {
              return QStringLiteral("insert into T_L_COST_JS(ID, CREATEUSER, CREATEDATE, T_L_CLIENT_ID, BEGINDATE, "
@@ -510,31 +517,31 @@ QList<Road> MarketRoads()
     return {
         {"coupon_type_new",
          "制作电子券 新增",
-         {"TfrmF_T_L_COUPON_TYPE"},
+         {ScreenRight::kCouponTypeEditor},
          {"T_L_COUPON_TYPE"},
          {},
          [](const Side &s) { return Exec(CouponTypeInsertSql(CouponValues("新券" + s.id), s.user)); }},
         {"coupon_type_edit",
          "制作电子券 修改",
-         {"TfrmF_CouponList", "TfrmF_T_L_COUPON_TYPE"},
+         {ScreenRight::kCouponList, ScreenRight::kCouponTypeEditor},
          {"T_L_COUPON_TYPE"},
          [](const Side &s) { return CouponTypeSeed(s, "cte"); },
          [](const Side &s) { return Exec(CouponTypeUpdateSql(CouponValues("改券" + s.tag), "cte" + s.tag)); }},
         {"coupon_type_stop",
          "电子券管理 停用",
-         {"TfrmF_CouponList"},
+         {ScreenRight::kCouponList},
          {"T_L_COUPON_TYPE"},
          [](const Side &s) { return CouponTypeSeed(s, "cts"); },
          [](const Side &s) { return Exec(StopCouponTypeSql("cts" + s.tag, true)); }},
         {"coupon_type_delete",
          "电子券管理 删除",
-         {"TfrmF_CouponList", "VIW_T_L_COUPON_TYPE_DELETE"},
+         {ScreenRight::kCouponList, ModuleRight::Delete(ScreenRight::kCouponListModule)},
          {"T_L_COUPON_TYPE", "T_L_COUPON"},
          [](const Side &s) { return CouponTypeSeed(s, "ctd"); },
          [](const Side &s) { return Exec(DeleteCouponTypeSql("ctd" + s.tag)); }},
         {"coupon_send",
          "发送电子券",
-         {"TfrmF_SendCoupon"},
+         {ScreenRight::kCouponSending},
          {"T_L_COUPON", "T_L_SMSLOG"},
          [](const Side &s) { return CouponTypeSeed(s, "ctg"); },
          [](const Side &s) {
@@ -552,7 +559,7 @@ QList<Road> GoodsRoads()
     return {
         {"goods_new",
          "商品档案 新增",
-         {"T_L_GOODS", "T_L_GOODS_NEW"},
+         {kGoods, ModuleRight::New(kGoods)},
          {"T_L_GOODS"},
          {},
          [](const Side &s) {
@@ -560,13 +567,13 @@ QList<Road> GoodsRoads()
          }},
         {"goods_edit",
          "商品档案 修改",
-         {"T_L_GOODS", "T_L_GOODS_EDIT"},
+         {kGoods, ModuleRight::Edit(kGoods)},
          {"T_L_GOODS"},
          {},
          [](const Side &s) { return Rename("T_L_GOODS", s.goods, "改名" + s.tag); }},
         {"goods_delete",
          "商品档案 删除",
-         {"T_L_GOODS", "T_L_GOODS_DELETE"},
+         {kGoods, ModuleRight::Delete(kGoods)},
          {"T_L_GOODS"},
          {},
          [](const Side &s) { return Exec(DeleteRowsBatch("T_L_GOODS", QString(), {s.goods})); }},
@@ -578,20 +585,20 @@ QList<Road> PayRoads()
     return {
         {"alipay_payment",
          "支付宝收款 (会员储值充值)",
-         {"TfrmF_Charge"},
+         {ScreenRight::kTopUp},
          {"T_L_ALIPAY", "T_L_PAYJOURNAL"},
          {},
          AlipayPayment},
         {"alipay_refund",
          "支付宝交易记录 退款",
-         {"TfrmF_RPT_Alipay", "RPT_ALIPAY_DETAIL_DELETE"},
+         {ScreenRight::kAlipayReport, DeletePrivilege(AlipayReport())},
          {"T_L_ALIPAY", "T_L_PAYJOURNAL", "T_L_CHARGE", "T_L_CLIENT", "T_D_COSTCASH"},
          [](const Side &s) { return SeedAlipayPaidTopUp(s, "ap", false); },
          AlipayRefund},
         // The report panel's 撤销单据 of a bill whose payment was refunded.
         {"report_bill_reversal",
          "支付宝交易记录 撤销单据",
-         {"TfrmF_RPT_Alipay", "CancelBill"},
+         {ScreenRight::kAlipayReport, ScreenRight::kBillCancel},
          {"T_L_CHARGE", "T_L_CLIENT", "T_D_COSTCASH"},
          [](const Side &s) { return SeedAlipayPaidTopUp(s, "rv", true); },
          [](const Side &s) { return Exec(CancelBillStatement("RPT_ALIPAY_DETAIL", "rv-" + s.tag, s.user, "已退款")); }},
@@ -614,7 +621,7 @@ QList<Road> HandoverRoads()
          }},
         {"handover_cancel",
          "交班 取消交班",
-         {"CancelJB"},
+         {ScreenRight::kHandoverCancel},
          {"T_L_JBSUM"},
          [](const Side &s) {
              return QStringLiteral("insert into T_L_JBSUM(ID, T_L_SHOP_ID, CREATEUSER, BEGINDATE, ENDDATE) "
@@ -630,7 +637,7 @@ QList<Road> OperatorRoads()
     return {
         {"employ_new",
          "员工档案 新增",
-         {"T_L_EMPLOY", "T_L_EMPLOY_NEW"},
+         {kOperators, ModuleRight::New(kOperators)},
          {"T_L_EMPLOY"},
          {},
          [](const Side &s) {
@@ -639,7 +646,7 @@ QList<Road> OperatorRoads()
         // The Excel import saves each operator as the editor does, by change packet.
         {"employ_import",
          "EXCEL导入 员工",
-         {"TfrmF_ExcelImport", "T_L_EMPLOY_IMPORT"},
+         {ScreenRight::kExcelImport, ModuleRight::Import(kOperators)},
          {"T_L_EMPLOY"},
          {},
          [](const Side &s) {
@@ -647,25 +654,25 @@ QList<Road> OperatorRoads()
          }},
         {"employ_edit",
          "员工档案 修改",
-         {"T_L_EMPLOY", "T_L_EMPLOY_EDIT"},
+         {kOperators, ModuleRight::Edit(kOperators)},
          {"T_L_EMPLOY"},
          {},
          [](const Side &s) { return Rename("T_L_EMPLOY", s.employ, "改名" + s.tag); }},
         {"employ_delete",
          "员工档案 删除",
-         {"T_L_EMPLOY", "T_L_EMPLOY_DELETE"},
+         {kOperators, ModuleRight::Delete(kOperators)},
          {"T_L_EMPLOY"},
          {},
          [](const Side &s) { return Exec(DeleteRowsBatch("T_L_EMPLOY", QString(), {s.employ})); }},
         {"employ_password",
          "员工档案 设置密码",
-         {"T_L_EMPLOY", "T_L_EMPLOY_EDIT"},
+         {kOperators, ModuleRight::Edit(kOperators)},
          {"T_L_EMPLOY"},
          {},
          [](const Side &s) { return Exec(PasswordChangeSql(s.employ, "n3w" + s.tag)); }},
         {"user_rights",
          "用户权限设置",
-         {"T_L_EMPLOY", "TfrmUserPri"},
+         {kOperators, ScreenRight::kUserRights},
          {"T_L_USERPRI"},
          {},
          [](const Side &s) {
@@ -673,13 +680,13 @@ QList<Road> OperatorRoads()
          }},
         {"user_rights_paste",
          "员工档案 粘贴权限",
-         {"T_L_EMPLOY", "TfrmUserPri"},
+         {kOperators, ScreenRight::kUserRights},
          {"T_L_USERPRI"},
          {},
          [](const Side &s) { return Exec(PastePrivilegesSql(s.employ, s.user)); }},
         {"shop_rights",
          "用户门店权限设置",
-         {"T_L_EMPLOY", "TfrmF_SHOPPRI"},
+         {kOperators, ScreenRight::kShopRights},
          {"T_L_SHOP_PRI"},
          {},
          [](const Side &s) { return Exec(GrantShopsSql(s.employ, {kOtherShop})); }},
@@ -691,7 +698,7 @@ QList<Road> SettingsRoads()
     return {
         {"system_options",
          "系统参数设置",
-         {"TfrmF_SysSet"},
+         {ScreenRight::kSystemOptions},
          {"T_F_ACCOPT"},
          {},
          [](const Side &s) {
@@ -699,7 +706,7 @@ QList<Road> SettingsRoads()
          }},
         {"menu_editor",
          "菜单控制器",
-         {"TfrmF_MenuSet"},
+         {ScreenRight::kMenuEditor},
          {"T_L_MENU"},
          {},
          [](const Side &s) {
@@ -711,7 +718,7 @@ QList<Road> SettingsRoads()
          }},
         {"print_template",
          "打印模版设置",
-         {"TfrmF_PrintSet"},
+         {ScreenRight::kPrintTemplates},
          {"T_F_PRINT"},
          {},
          [](const Side &s) {
@@ -724,7 +731,7 @@ QList<Road> SettingsRoads()
          }},
         {"operation_log_clear",
          "操作日志 清空",
-         {"TfrmF_Log"},
+         {ScreenRight::kOperationLog},
          {"T_L_LOG"},
          [](const Side &s) {
              return QStringLiteral("insert into T_L_LOG(ID, LOGTYPE, T_L_EMPLOY_ID, CREATEDATE, DESCRIPTION) "
@@ -810,7 +817,7 @@ QList<Road> HousekeepingRoads()
          }},
         {"timed_check_in",
          "计时消费 进场",
-         {"TfrmF_JSCost"},
+         {ScreenRight::kTimedSale},
          {"T_L_COST_JS"},
          {},
          [](const Side &s) {
@@ -857,6 +864,18 @@ Side SideOf(const Road &road, const QString &tag, const QString &user)
             QStringLiteral("g-") + own,
             QStringLiteral("e-") + own,
             user};
+}
+
+// A code the shipped catalogue does not list restricts nobody on the desktop,
+// so a row granting it tests no check the desktop makes.
+QStringList Unlisted(SqlConnection &db, const QStringList &codes)
+{
+    QStringList unlisted;
+    for (const QString &code : codes) {
+        if (db.query(QStringLiteral("select PRI from T_L_PRI where PRI=") + QuotedStr(code)).rows.isEmpty())
+            unlisted << code;
+    }
+    return unlisted;
 }
 
 QString RowsOf(SqlConnection &db, const QString &table)
@@ -1031,6 +1050,8 @@ TEST_P(NetworkRoadTest, TheScreensRightsCarryTheRoadAndNothingLessDoes)
         << "road " << road.key.toStdString()
         << ": its rows were not made: " << seedErrors.value(road.key).toStdString();
     const std::string title = "road " + road.key.toStdString() + " (" + road.name.toStdString() + ")";
+    EXPECT_EQ(Unlisted(inspect->Direct(), road.rights).join(", ").toStdString(), "")
+        << title << ": the row grants codes the shipped catalogue does not list";
     const std::string rights = road.rights.isEmpty() ? std::string("any logged-in operator")
                                                      : "[" + road.rights.join(QStringLiteral(", ")).toStdString() + "]";
     if (!road.rights.isEmpty()) {

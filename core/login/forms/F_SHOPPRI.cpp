@@ -2,6 +2,7 @@
 
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "core/data/ModuleRights.h"
 #include "core/data/Privileges.h"
 #include "core/data/ServerProtocol.h"
 #include "core/data/Utils.h"
@@ -110,7 +111,7 @@ void TfrmF_SHOPPRI::TickAll(bool ticked)
 
 void TfrmF_SHOPPRI::btnOKClick()
 {
-    if (!HasPrivilege(CurrentOperatorId(), QStringLiteral("TfrmF_SHOPPRI"))) {
+    if (!HasPrivilege(CurrentOperatorId(), ScreenRight::kShopRights)) {
         ShowWarning(QStringLiteral("您无权限执行此操作！"));
         return;
     }

@@ -3,6 +3,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
+#include "core/data/ModuleRights.h"
 #include "core/data/Privileges.h"
 #include "core/data/ServerProtocol.h"
 #include "core/data/Utils.h"
@@ -128,7 +129,7 @@ QString TfrmUserPri::SaveSql() const
 
 void TfrmUserPri::btnOKClick()
 {
-    if (!HasPrivilege(CurrentOperatorId(), QStringLiteral("TfrmUserPri"))) {
+    if (!HasPrivilege(CurrentOperatorId(), ScreenRight::kUserRights)) {
         ShowWarning(QStringLiteral("您无权限执行此操作！"));
         return;
     }
