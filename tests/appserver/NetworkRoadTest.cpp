@@ -828,9 +828,9 @@ QList<Road> HousekeepingRoads()
 QList<Road> AllRoads()
 {
     QList<Road> roads;
-    for (const QList<Road> &group :
-         {MemberRoads(), CashierRoads(), CardRoads(), MarketRoads(), GoodsRoads(), StockBillRoads(), PayRoads(),
-          HandoverRoads(), OperatorRoads(), SettingsRoads(), SettingsBatchRoads(), HousekeepingRoads(), PartRoads()})
+    for (const QList<Road> &group : {MemberRoads(), CashierRoads(), CardRoads(), MarketRoads(), GoodsRoads(),
+                                     StockBillRoads(), PayRoads(), HandoverRoads(), OperatorRoads(), SettingsRoads(),
+                                     SettingsBatchRoads(), HousekeepingRoads(), PartRoads(), DeskRoads()})
         roads += group;
     return roads;
 }
@@ -1033,7 +1033,7 @@ TEST_P(NetworkRoadTest, TheScreensRightsCarryTheRoadAndNothingLessDoes)
     const std::string title = "road " + road.key.toStdString() + " (" + road.name.toStdString() + ")";
     const std::string rights = road.rights.isEmpty() ? std::string("any logged-in operator")
                                                      : "[" + road.rights.join(QStringLiteral(", ")).toStdString() + "]";
-    if (!road.rights.isEmpty()) {
+    if (!road.rights.isEmpty() && !OpenToEveryOperator(road)) {
         LogIn(kNobody);
         const Side side = SideOf(road, QStringLiteral("N"), kNobody);
         const QMap<QString, QString> before = Snapshot(road.tables);
