@@ -86,6 +86,38 @@ Who OptionOwners(const QString &name)
     return kSystemOptions;
 }
 
+// The columns of the call window's member (the enabled boxes of the
+// T_L_CLIENT edit layout): every operator saves them, as its 保存会员 does.
+const QStringList kCallWindowColumns{
+    "CODE",        "CARDBACKNO", "NAME",  "SEX",   "MOBILE",  "BIRTHDAY", "T_L_CLIENTLEVEL_ID", "T_L_CLIENTTYPE_ID",
+    "T_L_SHOP_ID", "CARDNO",     "PHONE", "EMAIL", "ADDRESS", "REMARK"};
+// A new member's columns besides those, his key and his creation stamps:
+// left at their defaults unless the operator may add or import members.
+const QStringList kMemberColumnsOfAdders{"PASSWORD",  "ENDDATE", "ISSTOP",          "BBACK",
+                                         "NOTLOCAL",  "BLINK",   "LASTLINKTIME",    "LASTCOST",
+                                         "COSTTIMES", "COSTAMT", "T_L_YEWUYUAN_ID", "OPENID"};
+const Who kMemberAdders{QStringLiteral("T_L_CLIENT_NEW"), QStringLiteral("T_L_CLIENT_IMPORT")};
+
+QMap<QString, Who> MemberColumns()
+{
+    // The member form opens for 查询会员信息 and for the list's 修改; its 卡延期
+    // for every operator of the form.
+    const Who memberForm{QStringLiteral("T_L_CLIENT_EDIT"), QStringLiteral("CLIENTINFO")};
+    QMap<QString, Who> columns{
+        {QStringLiteral("NOTLOCAL"), memberForm},
+        {QStringLiteral("PASSWORD"), {QStringLiteral("T_L_CLIENT_RESETPASS")}},
+        {QStringLiteral("ENDDATE"), memberForm + Who{QStringLiteral("TfrmF_ChangeEndDate")}},
+        {QStringLiteral("ISSTOP"), {QStringLiteral("T_L_CLIENT_STOP"), QStringLiteral("T_L_CLIENT_START")}},
+        {QStringLiteral("BLINK"), kAnyone},
+        {QStringLiteral("LASTLINKTIME"), kAnyone},
+        {QStringLiteral("LASTCOST"), {}},
+        {QStringLiteral("COSTTIMES"), {}},
+        {QStringLiteral("COSTAMT"), {}}};
+    for (const QString &column : kCallWindowColumns)
+        columns.insert(column, kAnyone);
+    return columns;
+}
+
 QList<Rule> Declared()
 {
     const Who menuEditor{QStringLiteral("TfrmF_MenuSet")};
@@ -98,9 +130,6 @@ QList<Rule> Declared()
                              QStringLiteral("T_L_GOODS_JC_DELETE")};
     const Who countPackagesGone{QStringLiteral("T_L_GOODS_JC_TC_NEW"), QStringLiteral("T_L_GOODS_JC_TC_EDIT"),
                                 QStringLiteral("T_L_GOODS_JC_TC_DELETE")};
-    // The member form opens for 查询会员信息 and for the list's 修改; its 卡延期
-    // for every operator of the form.
-    const Who memberForm{QStringLiteral("T_L_CLIENT_EDIT"), QStringLiteral("CLIENTINFO")};
     const Who commission{QStringLiteral("TfrmF_SetTiCheng")};
     const Who couponTypes{QStringLiteral("TfrmF_T_L_COUPON_TYPE")};
     // A grid's column titles are set with its style (any operator).
@@ -117,36 +146,20 @@ QList<Rule> Declared()
         Module(QStringLiteral("T_L_GOODS_JC_TC")),
         Module(QStringLiteral("T_L_GOODS_JS")),
         Module(QStringLiteral("T_L_TICHENG")),
-        // Members: the member form's columns by the rights that open it, the
-        // card operations' columns by their rights, the phone box's last
-        // call by anyone, money held and the figures the bills keep by
-        // procedures.
-        Module(QStringLiteral("T_L_CLIENT"),
-               {{QStringLiteral("CODE"), memberForm},
-                {QStringLiteral("CARDBACKNO"), memberForm},
-                {QStringLiteral("NAME"), memberForm},
-                {QStringLiteral("SEX"), memberForm},
-                {QStringLiteral("MOBILE"), memberForm},
-                {QStringLiteral("BIRTHDAY"), memberForm},
-                {QStringLiteral("T_L_CLIENTLEVEL_ID"), memberForm},
-                {QStringLiteral("T_L_CLIENTTYPE_ID"), memberForm},
-                {QStringLiteral("T_L_SHOP_ID"), memberForm},
-                {QStringLiteral("CARDNO"), memberForm},
-                {QStringLiteral("PHONE"), memberForm},
-                {QStringLiteral("EMAIL"), memberForm},
-                {QStringLiteral("ADDRESS"), memberForm},
-                {QStringLiteral("REMARK"), memberForm},
-                {QStringLiteral("NOTLOCAL"), memberForm},
-                {QStringLiteral("PASSWORD"), {QStringLiteral("T_L_CLIENT_RESETPASS")}},
-                {QStringLiteral("ENDDATE"), memberForm + Who{QStringLiteral("TfrmF_ChangeEndDate")}},
-                {QStringLiteral("ISSTOP"), {QStringLiteral("T_L_CLIENT_STOP"), QStringLiteral("T_L_CLIENT_START")}},
-                {QStringLiteral("BLINK"), kAnyone},
-                {QStringLiteral("LASTLINKTIME"), kAnyone},
-                {QStringLiteral("LASTCOST"), {}},
-                {QStringLiteral("COSTTIMES"), {}},
-                {QStringLiteral("COSTAMT"), {}}},
-               {QStringLiteral("AMT"), QStringLiteral("JF"), QStringLiteral("YAJIN"), QStringLiteral("STARTAMT"),
-                QStringLiteral("STARTJF")}),
+        // Members: the call window's columns by anyone (its 保存会员 tests no
+        // right), NOTLOCAL and 卡延期 by the rights that open the member
+        // form, the card operations' columns by their rights, the phone
+        // box's last call by anyone, money held and the figures the bills
+        // keep by procedures. A new member by anyone too, his other columns
+        // left at their defaults (CallWindowInsertChecks).
+        {.table = QStringLiteral("T_L_CLIENT"),
+         .kind = Kind::Privilege,
+         .insert = {QStringLiteral("T_L_CLIENT_NEW"), QStringLiteral("T_L_CLIENT_IMPORT"), kAnyOperator},
+         .update = {QStringLiteral("T_L_CLIENT_EDIT")},
+         .remove = {QStringLiteral("T_L_CLIENT_DELETE")},
+         .columns = MemberColumns(),
+         .held = {QStringLiteral("AMT"), QStringLiteral("JF"), QStringLiteral("YAJIN"), QStringLiteral("STARTAMT"),
+                  QStringLiteral("STARTJF")}},
         // Operators: by change packet (the Excel import's too), PASSWORD only
         // through PRO_SETPASSWORD.
         {.table = QStringLiteral("T_L_EMPLOY"),
@@ -475,6 +488,23 @@ QList<RowCheck> HousekeepingChecks()
     return checks;
 }
 
+// A member added by an operator who may not add members (the call
+// window's) has nothing but the call window's columns, his key and his
+// creation stamps: the others at null or 0, as the table's defaults leave them.
+QList<RowCheck> CallWindowInsertChecks()
+{
+    QStringList adder;
+    for (const QString &code : kMemberAdders)
+        adder << QStringLiteral("engine_session('holds','%1') IS NOT 1").arg(code);
+    QList<RowCheck> checks;
+    for (const QString &column : kMemberColumnsOfAdders)
+        checks << RowCheck{QStringLiteral("T_L_CLIENT"), WriteKind::Insert, column,
+                           QStringLiteral("ifnull(NEW.[%1],0)<>0 AND ").arg(column)
+                               + adder.join(QStringLiteral(" AND ")),
+                           NoRightFor(QStringLiteral("T_L_CLIENT"))};
+    return checks;
+}
+
 // A bill's ID fits its column (NVARCHAR(50)); the engine would store a
 // longer one whole.
 QList<RowCheck> BillIdChecks()
@@ -624,7 +654,8 @@ QStringList ShippedModules()
 
 QList<SqlConnection::RowCheck> RowChecks(const QStringList &modules, const QStringList &idTables)
 {
-    QList<SqlConnection::RowCheck> checks = HeldMoneyChecks() + CheckInChecks() + HousekeepingChecks() + BillIdChecks();
+    QList<SqlConnection::RowCheck> checks = HeldMoneyChecks() + CheckInChecks() + HousekeepingChecks()
+                                            + CallWindowInsertChecks() + BillIdChecks();
     QStringList protectedModules = ShippedModules();
     for (const QString &module : modules)
         if (!protectedModules.contains(module, Qt::CaseInsensitive))

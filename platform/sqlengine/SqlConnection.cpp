@@ -421,7 +421,12 @@ void SqlConnection::admitTableFunctions(const PlannedStatement &statement) const
 
 bool SqlConnection::hidesColumn(const QString &table, const QString &column, const char *trigger) const
 {
-    if (!writeGuarded() || (trigger && databaseTriggers_.contains(QString::fromUtf8(trigger), Qt::CaseInsensitive)))
+    // A row check reads the values its statement writes, a secret too, and
+    // tells nothing of them but its refusal.
+    if (!writeGuarded()
+        || (trigger
+            && (databaseTriggers_.contains(QString::fromUtf8(trigger), Qt::CaseInsensitive)
+                || rowCheckTriggers_.contains(QString::fromUtf8(trigger)))))
         return false;
     return std::any_of(secrets_.columns.cbegin(), secrets_.columns.cend(), [&](const QPair<QString, QString> &secret) {
         return secret.first.compare(table, Qt::CaseInsensitive) == 0
@@ -543,10 +548,12 @@ void SqlConnection::addRowCheck(const RowCheck &check, int number)
     }
     QString message = check.message;
     message.replace(QLatin1Char('\''), QLatin1String("''"));
+    const QString name = QStringLiteral("guard_%1_%2").arg(number).arg(check.table);
+    rowCheckTriggers_ << name;
     executeNative(
         QStringLiteral("CREATE TEMP TRIGGER %1 BEFORE %2 ON main.%3 WHEN %4() AND (%5) "
                        "BEGIN SELECT RAISE(ABORT, '%6'); END")
-            .arg(quoteName(QStringLiteral("guard_%1_%2").arg(number).arg(check.table)), event, quoteName(check.table),
+            .arg(quoteName(name), event, quoteName(check.table),
                  check.inRoutines ? QStringLiteral("engine_session_write") : QStringLiteral("engine_write_guarded"),
                  check.condition, message));
 }

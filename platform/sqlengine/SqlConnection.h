@@ -304,6 +304,7 @@ private:
     bool watchedWritten_ = false;
     qint64 dataVersion_ = -1;   // of the last tablesChanged()
     QStringList databaseTriggers_;   // the database's own, read when the guard is installed
+    QSet<QString> rowCheckTriggers_;   // the temp triggers of the row checks, by name
     Secrets secrets_;
     QList<QByteArray> batchInsertTables_;   // upper-cased
     QHash<QByteArray, QSet<qint64>> insertedInBatch_;

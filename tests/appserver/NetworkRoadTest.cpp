@@ -837,7 +837,8 @@ QList<Road> AllRoads()
     QList<Road> roads;
     for (const QList<Road> &group : {MemberRoads(), NewMemberRoads(), CashierRoads(), CardRoads(), MarketRoads(),
                                      GoodsRoads(), StockBillRoads(), PayRoads(), HandoverRoads(), OperatorRoads(),
-                                     SettingsRoads(), SettingsBatchRoads(), HousekeepingRoads(), PartRoads()})
+                                     SettingsRoads(), SettingsBatchRoads(), HousekeepingRoads(), PartRoads(),
+                                     DeskRoads()})
         roads += group;
     return roads;
 }
@@ -1054,7 +1055,7 @@ TEST_P(NetworkRoadTest, TheScreensRightsCarryTheRoadAndNothingLessDoes)
         << title << ": the row grants codes the shipped catalogue does not list";
     const std::string rights = road.rights.isEmpty() ? std::string("any logged-in operator")
                                                      : "[" + road.rights.join(QStringLiteral(", ")).toStdString() + "]";
-    if (!road.rights.isEmpty()) {
+    if (!road.rights.isEmpty() && !OpenToEveryOperator(road)) {
         LogIn(kNobody);
         const Side side = SideOf(road, QStringLiteral("N"), kNobody);
         const QMap<QString, QString> before = Snapshot(road.tables);

@@ -29,11 +29,17 @@ const char *const kReads = "a routine that reads";
 
 // clang-format off
 const QList<Writer> kWriters{
+    {"admin/forms/BackupRun.cpp RunBackupShowingResult", {},
+     "a backup runs on the standalone program's own connection only, whose main window alone shows its "
+     "buttons"},
+    {"admin/forms/F_ClearData.cpp TfrmF_ClearData::btnOKClick", {},
+     "empties the shop database, so the shared road server takes no row of it: DeskWritesServerTest carries it"},
     {"admin/forms/F_DataRestore.cpp TfrmF_DataRestore::RunRestore", {},
      "restores on master, which a session bound to the shop database is refused"},
     {"admin/forms/F_Log.cpp TfrmF_Log::btnClearClick", {"operation_log_clear"}},
     {"admin/forms/F_OPT.cpp TfrmF_OPT::SaveOptions", {"system_options"}},
     {"admin/forms/F_SetBillCode.cpp TfrmF_SetBillCode::SaveFormat", {"bill_code_settings"}},
+    {"admin/forms/F_SysSet.cpp TfrmF_SysSet::UpdateMobileRepeat", {"mobile_repeat_rule"}},
     {"cashier/CountBalances.cpp ExtendCountBalanceStatement", {"count_extend"}},
     {"cashier/CountOperations.cpp ChargeJcPackageSql", {"package_from_member_form", "package_from_menu_row"}},
     {"cashier/CountOperations.cpp ChargeJcSql", {"count_top_up"}},
@@ -44,12 +50,14 @@ const QList<Writer> kWriters{
     {"cashier/MoneyCalls.cpp TimedCostCallSql", {"timed_check_out"}},
     {"cashier/forms/CountParts.cpp PendingCountSave::Send", {"count_top_up", "package_from_member_form"}},
     {"cashier/forms/F_AddJCDate.cpp TfrmF_AddJCDate::btnOKClick", {"count_extend"}},
+    {"cashier/forms/F_Cost.cpp TfrmF_Cost::PutBackRecalledSale", {"held_sale_put_back"}},
     {"cashier/forms/F_Cost.cpp TfrmF_Cost::SaveSale", {"goods_sale"}},
     {"cashier/forms/F_Cost.cpp TfrmF_Cost::btnHangupClick", {"held_sale"}},
     {"cashier/forms/F_CostJC.cpp TfrmF_CostJC::Save", {"count_sale"}},
     {"cashier/forms/F_CostJC.cpp TfrmF_CostJC::ShopRuleAllows", {}, kReads},
     {"cashier/forms/F_CouponList.cpp TfrmF_CouponList::SetStopped", {"coupon_type_stop"}},
     {"cashier/forms/F_CouponList.cpp TfrmF_CouponList::btnDeleteClick", {"coupon_type_delete"}},
+    {"cashier/forms/F_HangupList.cpp TfrmF_HangupList::DeleteRow", {"held_sale_delete"}},
     {"cashier/forms/F_JFDH.cpp TfrmF_JFDH::btnOKClick", {"points_exchange"}},
     {"cashier/forms/F_JSCost.cpp TfrmF_JSCost::Save", {"timed_check_out"}},
     {"cashier/forms/F_JSCost.cpp TfrmF_JSCost::btnDeleteClick", {"timed_cancel_check_in"}},
@@ -72,7 +80,10 @@ const QList<Writer> kWriters{
     {"core/login/OperatorSql.cpp GrantShopsSql", {"shop_rights"}},
     {"core/login/OperatorSql.cpp PasswordChangeSql", {"employ_password"}},
     {"core/login/OperatorSql.cpp SavePrivilegesSql", {"user_rights"}},
+    {"core/login/forms/F_Login.cpp TfrmF_Login::btnOKClick", {},
+     "the cloud directory's login log, written in a cloud server's session: CloudLoginTest carries it"},
     {"core/login/forms/F_SHOPPRI.cpp TfrmF_SHOPPRI::btnOKClick", {"shop_rights"}},
+    {"core/login/forms/SetPass.cpp TfrmSetPass::btnOKClick", {"own_password"}},
     {"core/login/forms/UserPri.cpp TfrmUserPri::btnOKClick", {"user_rights"}},
     {"core/shell/MainPhone.cpp MainPhone::MakePhoneData", {"call_record"}},
     {"core/shell/MainTimers.cpp ReminderQueries", {}, kReads},
@@ -98,12 +109,15 @@ const QList<Writer> kWriters{
     {"members/forms/F_SuperFind.cpp TfrmF_SuperFind::btnDelClick", {"saved_search"}},
     {"members/forms/F_SuperFind.cpp TfrmF_SuperFind::btnOKClick", {"saved_search"}},
     {"report/PrintStore.cpp SavePrintSet", {"print_template"}},
+    {"report/PrintStore.cpp StorePrintTemplate", {"print_template_design"}},
+    {"report/forms/F_PrintSet.cpp TfrmF_PrintSet::btnDeleteClick", {"print_template_delete"}},
     {"screens/DictGrid.cpp SaveLookupGridStyle", {"grid_style"}},
     {"screens/ExcelImport.cpp TakenValues", {"member_import", "employ_import", "commission_import"}},
     {"screens/GridStyles.cpp SaveGridStyle", {"grid_style"}},
     {"screens/ListQuery.cpp DeleteRowsBatch",
      {"goods_delete", "employ_delete", "count_goods_delete", "count_package_delete"}},
     {"screens/ListQuery.cpp PastePrivilegesSql", {"user_rights_paste"}},
+    {"screens/MenuSet.cpp SaveBarRow", {"menu_editor_bar"}},
     {"screens/MenuSet.cpp SaveMenuRow", {"menu_editor"}},
     {"screens/ReportPanel.cpp CancelFocusedBill", {"report_bill_reversal"}},
     {"screens/ReportQuery.cpp CancelBillStatement", {"report_bill_reversal", "alipay_refund"}},
@@ -113,6 +127,10 @@ const QList<Writer> kWriters{
     {"screens/forms/BaseList.cpp TfrmBaseList::DeleteIds",
      {"goods_delete", "employ_delete", "count_goods_delete", "count_package_delete"}},
     {"screens/forms/BaseList.cpp TfrmBaseList::mnuPasteClick", {"user_rights_paste"}},
+    {"screens/forms/BaseTree.cpp TfrmBaseTree::DoSave", {"tree_new", "tree_edit"}},
+    {"screens/forms/BaseTree.cpp TfrmBaseTree::btnDeleteClick", {"tree_delete"}},
+    {"screens/forms/F_MenuSet.cpp TfrmF_MenuSet::DeleteCurrent", {"menu_editor_delete"}},
+    {"screens/forms/F_MenuSet.cpp TfrmF_MenuSet::MakeNewIds", {"menu_editor_new_ids"}},
     {"screens/forms/F_MenuSet.cpp TfrmF_MenuSet::SaveDict", {"menu_editor_search_fields"}},
     {"screens/forms/F_MenuSet.cpp TfrmF_MenuSet::SavePanel", {"menu_editor"}},
     {"screens/forms/F_ReportSet.cpp TfrmF_ReportSet::btnSaveClick", {"report_settings"}},
@@ -126,9 +144,14 @@ const QList<Writer> kWriters{
     {"services/PayJournal.cpp Run", {"alipay_payment", "alipay_refund"}},
     {"services/PayRows.cpp PayRows::RowCall", {"alipay_payment"}},
     {"services/PayRows.cpp PayRows::Save", {"alipay_payment"}},
+    {"services/WeiXinSettings.cpp SaveWeiXinSettings", {},
+     "a cloud account's directory row, written in a cloud server's session: CloudIsolationTest carries it"},
     {"services/forms/CallRecord.cpp TfrmF_CallRecord::btnDeleteClick", {"call_record_delete"}},
     {"services/forms/ComingCall.cpp TfrmF_ComingCall::FormClose", {"call_record"}},
+    {"services/forms/ComingCall.cpp TfrmF_ComingCall::btnSaveClick",
+     {"call_window_new_member", "call_window_member_edit"}},
     {"services/forms/PaymentReport.cpp TPaymentReport::CancelBill", {"alipay_refund"}},
+    {"services/forms/SmsLog.cpp TfrmF_SmsLog::btnDeleteClick", {"sms_log_delete", "sms_log_delete_after_sending"}},
     {"stock/StockBill.cpp BillGoodsSql", {"T_B_P_BILL_save", "T_B_S_BILL_save", "T_B_I_MOVE_save", "T_B_I_CHANGE_save"}},
     {"stock/StockBill.cpp SaveStockBillSql",
      {"T_B_P_BILL_save", "T_B_S_BILL_save", "T_B_I_MOVE_save", "T_B_I_CHANGE_save"}},
@@ -136,28 +159,6 @@ const QList<Writer> kWriters{
      {"T_B_P_BILL_cancel", "T_B_S_BILL_cancel", "T_B_I_MOVE_cancel", "T_B_I_CHANGE_cancel"}},
     {"stock/forms/F_BillList.cpp TfrmF_BillList::btnDeleteClick", {"T_B_P_BILL_cancel"}},
     {"stock/forms/StockBillEditor.cpp TfrmStockBillEditor::SaveBill", {"T_B_P_BILL_save"}},
-};
-
-// Writers a session reaches that have no road yet: each is a gap, named so
-// that it shows, not a reason.
-const QStringList kWithoutRoad{
-    "admin/forms/BackupRun.cpp RunBackupShowingResult",
-    "admin/forms/F_ClearData.cpp TfrmF_ClearData::btnOKClick",
-    "admin/forms/F_SysSet.cpp TfrmF_SysSet::UpdateMobileRepeat",
-    "cashier/forms/F_Cost.cpp TfrmF_Cost::PutBackRecalledSale",
-    "cashier/forms/F_HangupList.cpp TfrmF_HangupList::DeleteRow",
-    "core/login/forms/F_Login.cpp TfrmF_Login::btnOKClick",
-    "core/login/forms/SetPass.cpp TfrmSetPass::btnOKClick",
-    "report/PrintStore.cpp StorePrintTemplate",
-    "report/forms/F_PrintSet.cpp TfrmF_PrintSet::btnDeleteClick",
-    "screens/MenuSet.cpp SaveBarRow",
-    "screens/forms/BaseTree.cpp TfrmBaseTree::DoSave",
-    "screens/forms/BaseTree.cpp TfrmBaseTree::btnDeleteClick",
-    "screens/forms/F_MenuSet.cpp TfrmF_MenuSet::DeleteCurrent",
-    "screens/forms/F_MenuSet.cpp TfrmF_MenuSet::MakeNewIds",
-    "services/WeiXinSettings.cpp SaveWeiXinSettings",
-    "services/forms/ComingCall.cpp TfrmF_ComingCall::btnSaveClick",
-    "services/forms/SmsLog.cpp TfrmF_SmsLog::btnDeleteClick",
 };
 // clang-format on
 
@@ -213,10 +214,10 @@ QSet<QString> DesktopWriters(const QString &root)
     return sites;
 }
 
-// Every site the table names, with a road, a reason or as a gap.
+// Every site the table names, with its roads or a reason.
 QSet<QString> Listed()
 {
-    QSet<QString> listed(kWithoutRoad.cbegin(), kWithoutRoad.cend());
+    QSet<QString> listed;
     for (const Writer &writer : kWriters)
         listed.insert(QString::fromUtf8(writer.site));
     return listed;

@@ -116,5 +116,11 @@ QList<Road> PartRoads();
 QList<Road> SettingsBatchRoads();
 // A new member's registration with what the counter takes for it.
 QList<Road> NewMemberRoads();
+// The desk's windows: the call window's member save, held sales, print
+// templates, the menu editor's bars, deletes and new IDs, the tree editors.
+QList<Road> DeskRoads();
+// Whether another road opens the road's write to every operator (the call
+// window saves a member's columns for anyone): then nobody is refused it.
+bool OpenToEveryOperator(const Road &road);
 
 }   // namespace network_roads

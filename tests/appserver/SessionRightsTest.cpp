@@ -11,7 +11,8 @@
 
 namespace {
 
-const QString kRename = QStringLiteral("update T_L_CLIENT set NAME='Ann' where ID='c1'");
+// The member form's 标记为外地号码, under T_L_CLIENT_EDIT.
+const QString kMarkNotLocal = QStringLiteral("update T_L_CLIENT set NOTLOCAL=1 where ID='c1'");
 // More calls than the server has workers, so that each worker has read the
 // rights and prepared the statement before they change.
 constexpr int kCallsPerWorker = 3;
@@ -30,12 +31,12 @@ protected:
             "insert into T_L_USERPRI(ID, USERID, PRI) values('r1', '102', 'T_L_CLIENT_EDIT'), "
             "('r2', '102', 'TfrmUserPri')");
     }
-    // The rename on every worker; the calls that failed, with their errors.
-    QStringList RenameEverywhere(Workstation &station) const
+    // The mark on every worker; the calls that failed, with their errors.
+    QStringList MarkEverywhere(Workstation &station) const
     {
         QStringList failed;
         for (int call = 0; call < Calls(); ++call)
-            if (!station.Exec(kRename))
+            if (!station.Exec(kMarkNotLocal))
                 failed << station.error;
         return failed;
     }
@@ -72,14 +73,14 @@ TEST_F(SessionRightsTest, ARightTakenAwayIsRefusedOnTheVeryNextCallByEveryRoad)
     auto cashier = LogIn("B2", "PB");
     for (const auto &road : roads) {
         SCOPED_TRACE(road.road);
-        EXPECT_EQ(RenameEverywhere(*cashier), QStringList());
+        EXPECT_EQ(MarkEverywhere(*cashier), QStringList());
         road.takeAway();
-        EXPECT_FALSE(cashier->Exec(kRename));
+        EXPECT_FALSE(cashier->Exec(kMarkNotLocal));
         EXPECT_TRUE(cashier->error.contains(ServerProtocol::kNoRight)) << cashier->error.toStdString();
-        const QStringList refused = RenameEverywhere(*cashier);
+        const QStringList refused = MarkEverywhere(*cashier);
         EXPECT_EQ(refused.size(), Calls()) << refused.join('\n').toStdString();
         road.giveBack();
-        EXPECT_EQ(RenameEverywhere(*cashier), QStringList());
+        EXPECT_EQ(MarkEverywhere(*cashier), QStringList());
     }
 }
 
@@ -88,8 +89,8 @@ TEST_F(SessionRightsTest, ARightTakenAwayIsRefusedOnTheVeryNextCallByEveryRoad)
 TEST_F(SessionRightsTest, AnOperatorsOwnRightsSaveHoldsForHisNextCall)
 {
     auto cashier = LogIn("B2", "PB");
-    EXPECT_EQ(RenameEverywhere(*cashier), QStringList());
+    EXPECT_EQ(MarkEverywhere(*cashier), QStringList());
     ASSERT_TRUE(cashier->Exec("exec PRO_SAVEUSERPRI '102','','T_L_CLIENT_EDIT'")) << cashier->error.toStdString();
-    EXPECT_FALSE(cashier->Exec(kRename));
+    EXPECT_FALSE(cashier->Exec(kMarkNotLocal));
     EXPECT_TRUE(cashier->error.contains(ServerProtocol::kNoRight)) << cashier->error.toStdString();
 }

@@ -100,8 +100,8 @@ protected:
               "select count(*) from T_UNDECLARED", "select count(*) from T_L_CLIENT",
               "select isnull(YAJIN,0)+isnull(STARTAMT,0)+isnull(STARTJF,0) from T_L_CLIENT where ID='c1'",
               "select NAME from T_L_CLIENT where ID='c1'", "select ENDDATE from T_L_CLIENT where ID='c1'",
-              "select VALUE from T_F_ACCOPT where NAME='JFDXNUM'", "select BEGINDATE from T_L_COST_JS where ID='j1'",
-              "select PASSWORD from T_L_EMPLOY where ID='101'"})
+              "select NOTLOCAL from T_L_CLIENT where ID='c1'", "select VALUE from T_F_ACCOPT where NAME='JFDXNUM'",
+              "select BEGINDATE from T_L_COST_JS where ID='j1'", "select PASSWORD from T_L_EMPLOY where ID='101'"})
             values << Scalar(sql);
         return values.join('/');
     }
@@ -156,7 +156,7 @@ TEST_F(WriteRulesTest, StatementsWriteOnlyWhatTheRuleOfTheirTableAllowsTheOperat
         {"opening figures", "update T_L_CLIENT set STARTAMT=-3000, STARTJF=-700 where ID='c1'", kProcedures,
          kProcedures, kProcedures},
         {"a member born with a deposit", "insert into T_L_CLIENT(ID, CODE, NAME, YAJIN) values('c8', '008', 'X', 5)",
-         kNoRight, kNoRight, kProcedures},
+         kProcedures, kProcedures, kProcedures},
         {"the points rate", "update T_F_ACCOPT set VALUE='99' where NAME='JFDXNUM'", kProcedures, kProcedures,
          kProcedures},
         {"every shop", "delete from T_L_SHOP", kNoRight, kSystemRow, kSystemRow},
@@ -178,7 +178,9 @@ TEST_F(WriteRulesTest, StatementsWriteOnlyWhatTheRuleOfTheirTableAllowsTheOperat
         {"a member's end date", "update T_L_CLIENT set ENDDATE='2031-01-01' where ID='c1'", kNoRight, "", ""},
         {"clearing the log", "delete from T_L_LOG", kNoRight, "", ""},
         {"a check-in cancelled", "delete from T_L_COST_JS where ID='j1'", kNoRight, "", ""},
-        {"a member's name", "update T_L_CLIENT set NAME='Zoe' where ID='c1'", kNoRight, "", ""},
+        // The call window saves a member's boxes for every operator; the member form's mark needs its rights.
+        {"a member's name", "update T_L_CLIENT set NAME='Zoe' where ID='c1'", "", "", ""},
+        {"a member marked not local", "update T_L_CLIENT set NOTLOCAL=1 where ID='c1'", kNoRight, "", ""},
         // A conflict resolved by REPLACE deletes the other row unseen by the
         // rules (and the delete rule): an editor would delete a member.
         {"a member replaced by an edit", "update or replace T_L_CLIENT set ID='c1' where ID='c2'", kUpdateOr, kUpdateOr,
@@ -194,6 +196,20 @@ TEST_F(WriteRulesTest, StatementsWriteOnlyWhatTheRuleOfTheirTableAllowsTheOperat
     }
     EXPECT_EQ(Count("select count(*) from T_L_SHOP where ID='s1'"), 0);
     EXPECT_EQ(Scalar("select NAME from T_L_CLIENT where ID='c1'"), "Zoe");
+
+    // A caller is saved as a new member by anyone, with the call window's
+    // columns alone; an end date only by those who may add members.
+    Expect(
+        [](Station &s) {
+            return s.Exec("insert into T_L_CLIENT(ID, CODE, NAME, MOBILE) values('c7', '007', 'Cal', "
+                          "'139')");
+        },
+        "a caller saved as a member", {{nobody, ""}});
+    Expect(
+        [](Station &s) {
+            return s.Exec("insert into T_L_CLIENT(ID, CODE, NAME, ENDDATE) values('c6', '006', 'End', '2031-01-01')");
+        },
+        "a caller born with an end date", {{nobody, kNoRight}, {holder, kNoRight}, {administrator, ""}});
 
     // Housekeeping is anyone's, only as the desktop writes it; a check-in the timed desk's.
     Expect([](Station &s) { return s.Exec("insert into T_L_LOG(ID, LOGTYPE, DESCRIPTION) values(newid(), 1, 'x')"); },
@@ -279,7 +295,7 @@ TEST_F(WriteRulesTest, ChangePacketsPassTheSameRulesRowByRow)
         {"opening points", "select ID, STARTJF from T_L_CLIENT where ID='c1'", "T_L_CLIENT",
          [](DataSet &rows) { SetField(rows, "STARTJF", -700); }, kProcedures, kProcedures},
         {"a member born with a deposit", "select * from T_L_CLIENT where 1=2", "T_L_CLIENT",
-         append({{"ID", "c8"}, {"CODE", "008"}, {"NAME", "X"}, {"YAJIN", 5000}}), kNoRight, kProcedures},
+         append({{"ID", "c8"}, {"CODE", "008"}, {"NAME", "X"}, {"YAJIN", 5000}}), kProcedures, kProcedures},
         {"a forged paid WeChat payment", "select * from T_L_WXPAY where 1=2", "T_L_WXPAY",
          append({{"ID", "W0"}, {"out_trade_no", "N1"}, {"total_fee", 100}, {"transaction_id", "4209"}}), kProcedures,
          kProcedures},

@@ -1,0 +1,166 @@
+// What the desk's windows write through a real tessvik-server beyond the
+// road table: the call window's member save carries no column past its
+// own for an operator without the member rights, and 数据初始化 empties the
+// shop database for the administrator alone.
+#include "ServerFixture.h"
+
+#include "core/data/ServerProtocol.h"
+#include "core/shell/Forms.h"
+#include "core/shell/PhoneHandover.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/sqlengine/SqlConnection.h"
+#include "support/FormDriver.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QSet>
+
+#include <functional>
+
+namespace {
+
+const QString kProceduresOnly = QStringLiteral("written only by the database's procedures");
+
+// The boxes the call window shows enabled (the member edit layout's), and
+// what any save stamps.
+const QSet<QString> kCallWindowColumns{
+    "CODE",        "CARDBACKNO", "NAME",  "SEX",   "MOBILE",  "BIRTHDAY", "T_L_CLIENTLEVEL_ID", "T_L_CLIENTTYPE_ID",
+    "T_L_SHOP_ID", "CARDNO",     "PHONE", "EMAIL", "ADDRESS", "REMARK",   "CREATEDATE",         "CREATEUSER"};
+// The phone box's last call, which any operator's session writes.
+const QSet<QString> kPhoneBoxColumns{"BLINK", "LASTLINKTIME"};
+
+// The call window opened on a caller's number, as the toast's 查看会员详细信息 opens it.
+QWidget *OpenCallWindow(const QString &number)
+{
+    SetCallNumber(number);
+    ShowMDIForm(QStringLiteral("TfrmF_ComingCall"), false);
+    QWidget *found = nullptr;
+    WaitFor([&found] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->isVisible() && qstrcmp(window->metaObject()->className(), "TfrmF_ComingCall") == 0)
+                found = window;
+        return found != nullptr;
+    });
+    return found;
+}
+
+// A value the column's default is not.
+QVariant SomeValue(const QString &type)
+{
+    if (type.contains(QLatin1String("DATE"), Qt::CaseInsensitive))
+        return QDateTime(QDate(2031, 1, 1), QTime(0, 0));
+    if (type.contains(QLatin1String("CHAR"), Qt::CaseInsensitive))
+        return QStringLiteral("x");
+    return 7;
+}
+
+}   // namespace
+
+class DeskWritesServerTest : public ServerProcessTest {
+protected:
+    void SetUp() override
+    {
+        ServerProcessTest::SetUp();
+        MainConn->Direct().execute(
+            "insert into T_L_CLIENTLEVEL(ID, NAME) values('lv', 'gold') "
+            "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF, T_L_CLIENTLEVEL_ID, T_L_SHOP_ID) values('c1', '001', "
+            "'Ann', 50, 5, 'lv', '-1') "
+            "insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP, T_L_SHOP_ID) values('101', 'A1', 'Nobody', "
+            "PWDENCRYPT('PA'), 0, '-1'), ('102', 'B2', 'Everything', PWDENCRYPT('PB'), 0, '-1') "
+            "insert into T_L_USERPRI(ID, USERID, PRI) select newid(), '102', PRI from T_L_PRI");
+    }
+
+    QString Member() const
+    {
+        QStringList values;
+        for (const QVariant &value : MainConn->Direct().query("select * from T_L_CLIENT where ID='c1'").rows.value(0))
+            values << value.toString();
+        return values.join('|');
+    }
+
+    // The call window's change packet of T_L_CLIENT, made by `edit` on the rows read.
+    static bool Save(Workstation &station, const QString &select, const std::function<void(DataSet &)> &edit)
+    {
+        DBPkg rows;
+        rows.SetConn(&station.connection);
+        if (!rows.DBSQL(select, station.error))
+            return false;
+        edit(*rows.GetDS());
+        return rows.SaveData(QStringLiteral("T_L_CLIENT"), QStringLiteral("ID"), station.error);
+    }
+};
+
+// An operator holding no right at a network workstation changes a calling
+// member's name in the call window and saves it, as every operator may.
+TEST_F(DeskWritesServerTest, AnOperatorWithoutRightsSavesTheCallersMemberInTheCallWindow)
+{
+    const QString saved = QStringLiteral("恭喜，数据保存成功");
+    MainConn->Direct().execute("update T_L_CLIENT set MOBILE='13900000001' where ID='c1'");
+    WorkAt("A1", "PA", "101");
+    QWidget *call = OpenCallWindow(QStringLiteral("13900000001"));
+    ASSERT_NE(call, nullptr);
+    KeyIn(call, "edtNAME", QStringLiteral("Ann's"));
+    EXPECT_EQ(ClickAndAnswer(call, "btnSave"), saved);
+    EXPECT_EQ(Stored("select NAME from T_L_CLIENT where ID='c1'"), "Ann's");
+    EXPECT_EQ(Stored("select AMT from T_L_CLIENT where ID='c1'").toDouble(), 50);
+    call->close();
+}
+
+// Every column of the member table beyond the call window's, sent by its
+// save as a new member's or a stored member's, is refused to an operator
+// holding no right, and nothing changes; a column added to the table later
+// is refused until a rule opens it.
+TEST_F(DeskWritesServerTest, TheCallWindowsSaveCarriesNoOtherColumnForAnOperatorWithoutMemberRights)
+{
+    auto nobody = LogIn("A1", "PA");
+    const ResultSet columns = MainConn->Direct().query(
+        "select name, typename from syscolumns where id=object_id('T_L_CLIENT')");
+    ASSERT_GT(columns.rows.size(), kCallWindowColumns.size());
+    for (const QVariantList &column : columns.rows) {
+        const QString name = column.value(0).toString().toUpper();
+        if (name == QLatin1String("ID") || kCallWindowColumns.contains(name))
+            continue;
+        const QVariant value = SomeValue(column.value(1).toString());
+        SCOPED_TRACE(name.toStdString());
+        const QString members = Stored("select count(*) from T_L_CLIENT");
+        EXPECT_FALSE(Save(*nobody, "select * from T_L_CLIENT where 1=2", [&](DataSet &rows) {
+            rows.Append();
+            rows.FieldByName("ID").SetValue("n-" + name);
+            rows.FieldByName("CODE").SetValue("n-" + name);
+            rows.FieldByName("NAME").SetValue(QStringLiteral("来电"));
+            rows.FieldByName("CREATEUSER").SetValue(QStringLiteral("101"));
+            rows.FieldByName(name).SetValue(value);
+            rows.Post();
+        }));
+        EXPECT_TRUE(nobody->error.contains(ServerProtocol::kNoRight) || nobody->error.contains(kProceduresOnly))
+            << nobody->error.toStdString();
+        EXPECT_EQ(Stored("select count(*) from T_L_CLIENT"), members);
+        if (kPhoneBoxColumns.contains(name))
+            continue;
+        const QString before = Member();
+        EXPECT_FALSE(Save(*nobody, "select * from T_L_CLIENT where ID='c1'", [&](DataSet &rows) {
+            rows.Edit();
+            rows.FieldByName(name).SetValue(value);
+            rows.Post();
+        }));
+        EXPECT_TRUE(nobody->error.contains(ServerProtocol::kNoRight) || nobody->error.contains(kProceduresOnly))
+            << nobody->error.toStdString();
+        EXPECT_EQ(Member(), before);
+    }
+}
+
+// 数据初始化 (opened for the administrator alone, after his password) runs
+// through the server for him; an operator holding every right is refused
+// and nothing goes.
+TEST_F(DeskWritesServerTest, ClearDataThroughTheServer)
+{
+    const QString clear = QStringLiteral("exec PRO_CLEARDATA 1");
+    auto everything = LogIn("B2", "PB");
+    EXPECT_FALSE(everything->Exec(clear));
+    EXPECT_TRUE(everything->error.contains(ServerProtocol::kNoRight)) << everything->error.toStdString();
+    EXPECT_EQ(Stored("select count(*) from T_L_CLIENT where ID='c1'"), "1");
+
+    auto administrator = LogIn("001", "306142");
+    EXPECT_TRUE(administrator->Exec(clear)) << administrator->error.toStdString();
+    EXPECT_EQ(Stored("select count(*) from T_L_CLIENT where ID='c1'"), "0");
+}
