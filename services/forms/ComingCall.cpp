@@ -5,6 +5,7 @@
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "core/data/RecordIds.h"
+#include "core/data/ServerProtocol.h"
 #include "core/data/Utils.h"
 #include "core/shell/MainPhone.h"
 #include "core/shell/ModuleFormHandover.h"
@@ -255,7 +256,8 @@ void TfrmF_ComingCall::btnSaveClick()
     QString error;
     if (!pData->SaveData(ModName, QStringLiteral("ID"), error)) {
         LogError(error);
-        ShowError(QStringLiteral("数据保存失败，请联系管理员"), QStringLiteral("错误"));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("数据保存失败，请联系管理员"), error),
+                  QStringLiteral("错误"));
         return;
     }
     ShowInfo(QStringLiteral("恭喜，数据保存成功"), QStringLiteral("提示"));

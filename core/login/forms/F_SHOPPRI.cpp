@@ -76,7 +76,7 @@ void TfrmF_SHOPPRI::LoadShops()
 {
     QString error;
     if (!WorkDB->DBSQL(GrantedShopsQuery(EmployID), error)) {
-        ShowError(QStringLiteral("数据读取失败，请联系管理员！"));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("数据读取失败，请联系管理员！"), error));
         return;
     }
     QSet<QString> ticked;
@@ -85,7 +85,7 @@ void TfrmF_SHOPPRI::LoadShops()
         ticked.insert(rows->FieldByName(QStringLiteral("T_L_SHOP_ID")).AsString().toUpper());
     // Every shop except the operator's own.
     if (!WorkDB->DBSQL(OtherShopsQuery(EmployID), error)) {
-        ShowError(QStringLiteral("数据读取失败，请联系管理员！"));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("数据读取失败，请联系管理员！"), error));
         return;
     }
     for (rows->First(); !rows->Eof(); rows->Next()) {
@@ -122,7 +122,7 @@ void TfrmF_SHOPPRI::btnOKClick()
     }
     QString error;
     if (!WorkDB->doSQL(GrantShopsSql(EmployID, granted), error)) {
-        ShowError(ServerProtocol::RefusalOr(QStringLiteral("数据保存失败，请联系管理员！"), error));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("数据保存失败，请联系管理员！"), error));
         return;
     }
     ShowInfo(QStringLiteral("数据保存成功！"));
