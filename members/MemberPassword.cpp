@@ -22,9 +22,8 @@ QString ResetPasswordSql(const QString &clientId, const QString &password)
            + QuotedStr(clientId);
 }
 
-bool ResetClientPassword(const QString &clientId, const QString &password)
+bool ResetClientPassword(const QString &clientId, const QString &password, QString &error)
 {
-    QString error;
     // The statement answers success for no row as well: the member must be there.
     return WorkDB->doSQL(ResetPasswordSql(clientId, password), error)
            && FirstValueIsOne(QStringLiteral("select count(*) from T_L_CLIENT where ID=") + QuotedStr(clientId));

@@ -7,8 +7,9 @@
 
 // The update that stores the hash of the new password for the member.
 QString ResetPasswordSql(const QString &clientId, const QString &password);
-// Stores it; true only when the member's row was updated.
-bool ResetClientPassword(const QString &clientId, const QString &password);
+// Stores it; true only when the member's row was updated. A failed call
+// leaves its reason in error.
+bool ResetClientPassword(const QString &clientId, const QString &password, QString &error);
 // The member's password checked by the database; false when the check
 // cannot run.
 bool MemberPasswordMatches(const QString &clientId, const QString &password);

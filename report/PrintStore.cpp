@@ -4,6 +4,7 @@
 #include "core/data/DataUtils.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
+#include "core/data/ServerProtocol.h"
 #include "core/data/Utils.h"
 #include "platform/base/LogFile.h"
 #include "report/PrintDesigner.h"
@@ -223,7 +224,8 @@ ReportOutcome StorePrintTemplate(const QString &printId, const QByteArray &bytes
         stored = pPrint->SaveData(QStringLiteral("T_F_PRINT"), QStringLiteral("ID"), error);
     }
     if (!stored)
-        return ReportOutcome::Failed(NoticeKind::Error, kSaveFailed, QStringLiteral("错误"));
+        return ReportOutcome::Failed(NoticeKind::Error, ServerProtocol::FailureText(kSaveFailed, error),
+                                     QStringLiteral("错误"));
     ReportOutcome outcome;
     outcome.Tell(NoticeKind::Information, QStringLiteral("保存成功"), QStringLiteral("提示"));
     return outcome;

@@ -197,7 +197,7 @@ bool CancelFocusedBill(DBPkg *rows, const QString &module)
                                                   CurrentOperatorId(), remark);
     if (statement.isEmpty() || !WorkDB->doSQL(statement, error)) {
         LogDataError(QStringLiteral("单据撤销失败：") + error);
-        ShowError(ServerProtocol::RefusalOr(QStringLiteral("单据撤销失败，请联系管理员！"), error),
+        ShowError(ServerProtocol::FailureText(QStringLiteral("单据撤销失败，请联系管理员！"), error),
                   QStringLiteral("错误"));
         return false;
     }

@@ -4,6 +4,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
+#include "core/data/ServerProtocol.h"
 #include "core/shell/ModuleFormHandover.h"
 #include "platform/base/LogFile.h"
 #include "platform/sqlengine/SqlNames.h"
@@ -219,7 +220,8 @@ void TfrmF_OPT::FormCreate()
     } else {
         pData->GetDS()->Close();
         LogDataError(QStringLiteral("选项表读取失败：") + error);
-        ShowError(QStringLiteral("读取数据失败，请联系管理员！"), QStringLiteral("错误"));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("读取数据失败，请联系管理员！"), error),
+                  QStringLiteral("错误"));
     }
     SetNotNull();
 }
@@ -291,7 +293,8 @@ bool TfrmF_OPT::SaveOptions()
     }
     if (!saved) {
         LogError(QStringLiteral("选项保存失败：") + error);
-        ShowError(QStringLiteral("保存数据失败，请联系管理员！"), QStringLiteral("错误"));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("保存数据失败，请联系管理员！"), error),
+                  QStringLiteral("错误"));
         return false;
     }
     ShowInfo(QStringLiteral("数据保存成功！"), QStringLiteral("提示"));

@@ -2,6 +2,7 @@
 
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "core/data/ServerProtocol.h"
 #include "platform/base/LogFile.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FindEditors.h"
@@ -155,7 +156,8 @@ bool TfrmF_SetBillCode::SaveFormat(const QString &module, const BillCodeFormat &
 {
     QString error;
     if (!pRow->DBSQL(BillCodeRowSql(module), error)) {
-        ShowError(QStringLiteral("打开表:T_F_BILLCODE失败，原因是：") + error, QStringLiteral("错误"));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("打开表:T_F_BILLCODE失败，原因是："), error),
+                  QStringLiteral("错误"));
         return false;
     }
     DataSet *rows = pRow->GetDS();
@@ -176,6 +178,6 @@ bool TfrmF_SetBillCode::SaveFormat(const QString &module, const BillCodeFormat &
     if (pRow->SaveData(QStringLiteral("T_F_BILLCODE"), QStringLiteral("MOD"), error))
         return true;
     LogDataError(QStringLiteral("编号设置保存失败：") + error);
-    ShowError(QStringLiteral("保存失败，请联系管理员！"), QStringLiteral("错误"));
+    ShowError(ServerProtocol::FailureText(QStringLiteral("保存失败，请联系管理员！"), error), QStringLiteral("错误"));
     return false;
 }

@@ -7,6 +7,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
+#include "core/data/ServerProtocol.h"
 #include "core/shell/Forms.h"
 #include "platform/base/LogFile.h"
 #include "platform/ui/FormRegistry.h"
@@ -397,7 +398,8 @@ void TfrmF_SysSet::UpdateMobileRepeat()
     const bool refuse = findChild<QCheckBox *>(QStringLiteral("chkMobileRepeat"))->isChecked();
     if (!WorkDB->doSQL(MobileRepeatSql(refuse), error)) {
         LogDataError(QStringLiteral("会员手机号重复规则更新失败：") + error);
-        ShowError(QStringLiteral("会员手机号重复规则保存失败，请联系管理员！"), QStringLiteral("错误"));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("会员手机号重复规则保存失败，请联系管理员！"), error),
+                  QStringLiteral("错误"));
         return;
     }
     ColDictCache.Refresh(QStringLiteral("T_L_CLIENT"));

@@ -198,7 +198,7 @@ void CountTopUpRoad::Save()
 {
     QString error;
     if (!pending_.Send(error)) {
-        ShowError(ServerProtocol::RefusalOr(texts_.failure, error));
+        ShowError(ServerProtocol::FailureText(texts_.failure, error));
         return;
     }
     ShowInfo(texts_.success);

@@ -78,7 +78,7 @@ void TfrmF_AddJCDate::btnOKClick()
         UpdateOneRow(*WorkDB, ExtendCountBalanceStatement(SelID, endDate.EndDate()), CountBalanceQuery(SelID), error)) {
     case RowUpdate::Failed:
         LogDataError(QStringLiteral("计次余额延期失败：") + error);
-        ShowError(ServerProtocol::RefusalOr(MSG_READFAIL, error));
+        ShowError(ServerProtocol::FailureText(MSG_READFAIL, error));
         return;
     case RowUpdate::NoRow:
         ShowError(CountBalanceText::NoSuchBalance);

@@ -509,7 +509,7 @@ void TfrmF_Cost::PutBackRecalledSale()
     QString error;
     if (!WorkDB->doSQL(RestoreHangupSql(*recalled), error)) {
         LogError(QStringLiteral("挂单恢复失败：") + recalled->id + QStringLiteral(" ") + error);
-        ShowError(QStringLiteral("挂单恢复失败，请联系管理员！"));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("挂单恢复失败，请联系管理员！"), error));
     }
     recalled.reset();
 }
@@ -592,7 +592,7 @@ void TfrmF_Cost::btnOKClick()
         return;
     QString error;
     if (!SaveSale(error))
-        return ShowError(ServerProtocol::RefusalOr(QStringLiteral("消费失败，请联系管理员！"), error));
+        return ShowError(ServerProtocol::FailureText(QStringLiteral("消费失败，请联系管理员！"), error));
     AfterSave();
 }
 

@@ -217,7 +217,7 @@ void TfrmF_CostJC::Save()
                                   AppInfo.GetString(QStringLiteral("UserID")), frame->Salesman(), ChosenKey(cbxGoods),
                                   edtQTY->Value(), edtRemark->text()}),
                        error)) {
-        ShowError(ServerProtocol::RefusalOr(QStringLiteral("计次消费失败，请联系管理员！"), error));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("计次消费失败，请联系管理员！"), error));
         return;
     }
     ShowInfo(QStringLiteral("恭喜，计次消费成功！"));

@@ -134,7 +134,7 @@ void TfrmF_CouponList::btnDeleteClick()
         return;
     QString error;
     if (!WorkDB->doSQL(DeleteCouponTypeSql(Current("ID")), error)) {
-        ShowError(ServerProtocol::RefusalOr(MSG_READFAIL, error), QStringLiteral("错误"));
+        ShowError(ServerProtocol::FailureText(MSG_READFAIL, error), QStringLiteral("错误"));
         return;
     }
     ShowInfo(QStringLiteral("电子券删除成功！"), QStringLiteral("提示"));
@@ -150,7 +150,8 @@ void TfrmF_CouponList::SetStopped(bool stop)
         return;
     QString error;
     if (!WorkDB->doSQL(StopCouponTypeSql(Current("ID"), stop), error)) {
-        ShowError(error, QStringLiteral("错误"));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("操作失败，请联系管理员！"), error),
+                  QStringLiteral("错误"));
         return;
     }
     ShowInfo(QStringLiteral("操作成功！"), QStringLiteral("提示"));

@@ -8,6 +8,7 @@
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
 #include "core/data/RecordIds.h"
+#include "core/data/ServerProtocol.h"
 #include "core/data/Utils.h"
 #include "core/shell/InputClientPassHandover.h"
 #include "platform/dataset/DataSet.h"
@@ -263,7 +264,7 @@ void TfrmF_JFDH::btnOKClick()
         total, edtREMARK->text()};
     QString error;
     if (!WorkDB->doSQL(ExchangeCallSql(call, *lines), error))
-        return ShowError(QStringLiteral("积分兑换失败，请联系管理员！\n") + error);
+        return ShowError(ServerProtocol::FailureText(QStringLiteral("积分兑换失败，请联系管理员！"), error));
     Saved(id);
 }
 

@@ -11,6 +11,7 @@
 #include "core/data/Globals.h"
 #include "core/data/MemberRow.h"
 #include "core/data/ModuleRights.h"
+#include "core/data/ServerProtocol.h"
 #include "core/data/Utils.h"
 #include "core/shell/CardInputHandover.h"
 #include "core/shell/Forms.h"
@@ -244,7 +245,7 @@ void TfrmF_JSCost::btnInClick()
     QString error;
     if (!WorkDB->doSQL(
             CheckInSql(CurrentOperatorId(), *member, *item, AppInfo.GetString(QStringLiteral("T_L_SHOP_ID"))), error)) {
-        ShowError(DeskText::CheckInFailed + error, QStringLiteral("错误"));
+        ShowError(ServerProtocol::FailureText(DeskText::CheckInFailed, error), QStringLiteral("错误"));
         return;
     }
     QElapsedTimer sinceCheckIn;
@@ -325,7 +326,7 @@ void TfrmF_JSCost::Save(const QString &sale, const DeskRow &row, const QString &
     QString error;
     if (!WorkDB->doSQL(call, error)) {
         pending_.Keep(sale, row.id, call);
-        ShowError(DeskText::SaveFailed + QLatin1Char('\n') + error, QStringLiteral("错误"));
+        ShowError(ServerProtocol::FailureText(DeskText::SaveFailed, error), QStringLiteral("错误"));
         return;
     }
     pending_.Clear();
@@ -348,7 +349,8 @@ void TfrmF_JSCost::btnDeleteClick()
         return;
     QString error;
     if (!WorkDB->doSQL(CancelCheckInSql(id), error)) {
-        ShowError(error, QStringLiteral("错误"));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("操作失败，请联系管理员！"), error),
+                  QStringLiteral("错误"));
         return;
     }
     LoadList();
@@ -379,7 +381,7 @@ void TfrmF_JSCost::btnRemarkClick()
         return;
     QString error;
     if (!WorkDB->doSQL(RemarkSql(*remark, id), error)) {
-        ShowError(DeskText::RemarkFailed + error, QStringLiteral("错误"));
+        ShowError(ServerProtocol::FailureText(DeskText::RemarkFailed, error), QStringLiteral("错误"));
         return;
     }
     LoadList();

@@ -4,6 +4,7 @@
 #include "cashier/QueryGoodsHandover.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "core/data/ServerProtocol.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
@@ -108,7 +109,7 @@ void TfrmF_QueryGoods::Load()
 {
     QString error;
     if (!pData->DBSQL(GoodsPickerSql(PickerInputFromParam()), error))
-        return ShowError(QStringLiteral("查询商品信息失败，请联系管理员！"));
+        return ShowError(ServerProtocol::FailureText(QStringLiteral("查询商品信息失败，请联系管理员！"), error));
     DataSet *rows = pData->GetDS();
     following = true;
     grdData->setRowCount(rows->RecordCount());

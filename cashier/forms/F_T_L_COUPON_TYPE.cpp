@@ -5,6 +5,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/data/RowUpdate.h"
+#include "core/data/ServerProtocol.h"
 #include "core/data/Utils.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FindEditors.h"
@@ -266,7 +267,10 @@ void TfrmF_T_L_COUPON_TYPE::btnOKClick()
     QString error;
     const RowUpdate saved = Store(values, error);
     if (saved != RowUpdate::Saved) {
-        ShowError(saved == RowUpdate::NoRow ? CouponTypeText::Gone : error, QStringLiteral("错误"));
+        ShowError(saved == RowUpdate::NoRow
+                      ? CouponTypeText::Gone
+                      : ServerProtocol::FailureText(QStringLiteral("数据保存失败，请联系管理员！"), error),
+                  QStringLiteral("错误"));
         return;
     }
     ShowInfo(editing ? CouponTypeText::Changed : CouponTypeText::Created, QStringLiteral("提示"));

@@ -155,7 +155,7 @@ void TMemberMoneyForm::Save(const QString &sale, const QString &billId, const QS
     QString error;
     if (!WorkDB->doSQL(call, error)) {
         pending_.Keep(sale, billId, call);
-        ShowError(ServerProtocol::RefusalOr(road_.failure, error));
+        ShowError(ServerProtocol::FailureText(road_.failure, error));
         return;
     }
     pending_.Clear();

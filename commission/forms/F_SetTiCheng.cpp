@@ -8,6 +8,7 @@
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "core/data/RecordIds.h"
+#include "core/data/ServerProtocol.h"
 #include "core/shell/ModuleFormHandover.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
@@ -361,7 +362,7 @@ void TfrmF_SetTiCheng::btnOKClick()
         logs << ChangeLogTarget{pData[size_t(table.number - 1)], table.table};
     QString error;
     if (!SaveChangesWithBatch(MainConn, logs, MakeBillData(SelID, RulesOnPage()), error)) {
-        ShowError(QStringLiteral("数据保存失败，请联系管理员！"));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("数据保存失败，请联系管理员！"), error));
         return;
     }
     ShowInfo(QStringLiteral("保存成功！"));

@@ -4,10 +4,10 @@
 
 namespace ServerProtocol {
 
-QString RefusalOr(const QString &failure, const QString &error)
+QString FailureText(const QString &failure, const QString &error)
 {
-    const RefusalKind refusal = RefusalOf(error);
-    return refusal == RefusalKind::NoRight || refusal == RefusalKind::OtherOperator ? RefusalWords(refusal) : failure;
+    const QString reason = StaffText(error);
+    return reason.isEmpty() || reason == failure ? failure : failure + QLatin1Char('\n') + reason;
 }
 
 QString StaffText(const QString &resultText)

@@ -40,10 +40,11 @@ inline const QString &kNoRight = RefusalText::NoRight;
 inline const QString kOperatorGone = QStringLiteral("The session's operator is stopped or deleted");
 inline const QString &kOtherOperator = RefusalText::OtherOperator;
 
-// What a form shows for a failed call: the words of the server's refusal
-// when the call's error text carries one (they tell the operator why), else
-// the form's own failure text.
-QString RefusalOr(const QString &failure, const QString &error);
+// What a form shows for a failed call: its own failure text, then on a line
+// of its own the reason the call's error text gives staff (StaffText), when
+// it gives one. A refusal's code and the engine's texts, which name tables and
+// statements, are for the program and the error log only.
+QString FailureText(const QString &failure, const QString &error);
 
 // A call's result text as staff read it: a refusal's words by its code, a
 // procedure's message without the SQL state prefix; empty for the engine's

@@ -247,13 +247,10 @@ void TfrmF_CalcSum::btnOKClick()
             error)) {
         // The procedure refuses when the business changed since the form
         // opened; the server, an operator who is not the session's.
-        const QString refusal = ServerProtocol::RefusalOr(QString(), error);
-        if (!refusal.isEmpty())
-            ShowError(refusal);
-        else if (WorkDB->LastErrorKind() == ErrorKind::ProcedureRefusal)
+        if (WorkDB->LastErrorKind() == ErrorKind::ProcedureRefusal && RefusalOf(error) == RefusalKind::None)
             ShowWarning(CalcSumText::BusinessAfter);
         else
-            ShowError(CalcSumText::Failed);
+            ShowError(ServerProtocol::FailureText(CalcSumText::Failed, error));
         return;
     }
     btnOK->setEnabled(false);
@@ -283,7 +280,7 @@ void TfrmF_CalcSum::btnCancelJBClick()
     if (!AskOkCancel(CalcSumText::CancelQuestion, QStringLiteral("提示"), BoxIcon::Warning, true))
         return;
     if (!WorkDB->doSQL(CancelHandoverStatement(id), error) || !WorkDB->DBSQL(HandoverLeftQuery(id), error)) {
-        ShowError(ServerProtocol::RefusalOr(CalcSumText::Failed, error));
+        ShowError(ServerProtocol::FailureText(CalcSumText::Failed, error));
         return;
     }
     // A handover stored meanwhile keeps this one.

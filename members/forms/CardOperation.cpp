@@ -215,7 +215,7 @@ void TfrmCardOperation::Inform(const QString &text)
 // Called when Send failed, which left the call's error in LastErrMsg.
 void TfrmCardOperation::Fail(const QString &text)
 {
-    ShowError(ServerProtocol::RefusalOr(text, LastErrMsg), QStringLiteral("错误"));
+    ShowError(ServerProtocol::FailureText(text, LastErrMsg), QStringLiteral("错误"));
 }
 
 void TfrmCardOperation::Log(const QString &text)

@@ -1,6 +1,7 @@
 #include "members/forms/F_ChangeClientPass.h"
 
 #include "core/data/Globals.h"
+#include "core/data/ServerProtocol.h"
 #include "members/MemberPassword.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
@@ -70,8 +71,10 @@ void TfrmF_ChangeClientPass::btn2Click()
     }
     if (!AskOkCancel(QStringLiteral("确定执行重置密码操作？"), QStringLiteral("提示"), BoxIcon::Warning))
         return;
-    if (!ResetClientPassword(ClientID, edt1->text())) {
-        ShowError(QStringLiteral("重置密码失败，请联系管理员！"), QStringLiteral("错误"));
+    QString error;
+    if (!ResetClientPassword(ClientID, edt1->text(), error)) {
+        ShowError(ServerProtocol::FailureText(QStringLiteral("重置密码失败，请联系管理员！"), error),
+                  QStringLiteral("错误"));
         return;
     }
     ShowInfo(QStringLiteral("恭喜，重置密码成功！"), QStringLiteral("提示"));

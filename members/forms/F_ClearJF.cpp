@@ -5,6 +5,7 @@
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "core/data/RecordIds.h"
+#include "core/data/ServerProtocol.h"
 #include "members/PointsClearing.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
@@ -173,7 +174,7 @@ void TfrmF_ClearJF::RunQuery()
     QString error;
     if (!pData->DBSQL(query.sql, error)) {
         pData->GetDS()->Close();
-        ShowError(QStringLiteral("数据读取失败，请联系管理员！"));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("数据读取失败，请联系管理员！"), error));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "core/data/ModuleRights.h"
+#include "core/data/ServerProtocol.h"
 #include "core/data/ShopAccess.h"
 #include "core/data/Utils.h"
 #include "core/shell/Forms.h"
@@ -297,7 +298,7 @@ void TfrmF_ClientList::SetStop(bool stop)
                       && !WorkDB->GetDS()->IsEmpty()
                       && WorkDB->GetDS()->FieldByName(QStringLiteral("ISSTOP")).AsInteger() == (stop ? 1 : 0);
     if (!done) {
-        ShowError(member + texts.verb + QStringLiteral("失败，请联系管理员！"));
+        ShowError(ServerProtocol::FailureText(member + texts.verb + QStringLiteral("失败，请联系管理员！"), error));
         return;
     }
     ShowInfo(member + texts.verb + QStringLiteral("成功！"));

@@ -119,7 +119,8 @@ void TfrmNewStartBase::btnOKClick()
         return;
     QString error;
     if (!WorkDB->doSQL(SaveBatch(), error)) {
-        ShowError(ServerProtocol::RefusalOr(QStringLiteral("操作失败，请联系管理员！"), error), QStringLiteral("错误"));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("操作失败，请联系管理员！"), error),
+                  QStringLiteral("错误"));
         return;
     }
     ShowInfo(QStringLiteral("操作成功！"));

@@ -218,7 +218,7 @@ void TfrmF_Start::DeleteRow(Page &page)
     QString error;
     const QString sql = OpeningDeleteSql(page.kind, FocusedValue(page.data, QStringLiteral("ID")));
     if (!WorkDB->doSQL(sql, error)) {
-        ShowError(ServerProtocol::RefusalOr(QStringLiteral("操作失败，请联系管理员！"), error));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("操作失败，请联系管理员！"), error));
         return;
     }
     ShowInfo(QStringLiteral("操作成功！"));

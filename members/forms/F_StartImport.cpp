@@ -132,7 +132,7 @@ void TfrmF_StartImport::Run()
         return;
     }
     if (run.ReadFailed || (!run.Batch.isEmpty() && !WorkDB->doSQL(run.Batch, error))) {
-        ShowError(ServerProtocol::RefusalOr(MSG_READFAIL, error));
+        ShowError(ServerProtocol::FailureText(MSG_READFAIL, error));
         return;
     }
     ShowInfo(WithFailedRows(QStringLiteral("导入操作完成！"), run.Failures));

@@ -3,6 +3,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/data/RecordIds.h"
+#include "core/data/ServerProtocol.h"
 #include "core/shell/Forms.h"
 #include "members/SavedSearches.h"
 #include "members/SuperFindHandover.h"
@@ -258,7 +259,8 @@ void TfrmF_SuperFind::btnOKClick()
     if (!WorkDB->doSQL(InsertSavedSearchSql(NewRecordId(), SaveFilterAnswer::FromParam(Param).name, criteriaText,
                                             AppInfo.GetString(QStringLiteral("UserID"))),
                        error)) {
-        ShowError(QStringLiteral("搜索器保存失败，请联系管理员！"), QStringLiteral("错误"));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("搜索器保存失败，请联系管理员！"), error),
+                  QStringLiteral("错误"));
         return;
     }
     ReturnSearch(criteriaText);

@@ -5,6 +5,7 @@
 #include "core/data/Globals.h"
 #include "core/data/ModuleRights.h"
 #include "core/data/Privileges.h"
+#include "core/data/ServerProtocol.h"
 #include "core/shell/Forms.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
@@ -171,7 +172,7 @@ void TfrmF_PrintSet::btnDeleteClick()
     const QString name = Focused(colNAME);
     QString error;
     if (!WorkDB->doSQL(DeletePrintSql(Focused(colID)), error)) {
-        ShowError(QStringLiteral("删除数据失败，请联系管理员！"));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("删除数据失败，请联系管理员！"), error));
         return;
     }
     LoadList();

@@ -3,6 +3,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/data/RecordIds.h"
+#include "core/data/ServerProtocol.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBoxes.h"
@@ -110,7 +111,7 @@ void TfrmF_PrintSetEdit::btnOKClick()
     }
     QString error;
     if (!SavePrintSet(save, error)) {
-        ShowError(QStringLiteral("数据读取失败，请联系管理员！"));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("数据读取失败，请联系管理员！"), error));
         return;
     }
     ShowInfo(QStringLiteral("保存成功！"));

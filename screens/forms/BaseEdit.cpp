@@ -10,6 +10,7 @@
 #include "core/data/OperatorLogin.h"
 #include "core/data/Privileges.h"
 #include "core/data/RecordIds.h"
+#include "core/data/ServerProtocol.h"
 #include "core/data/Utils.h"
 #include "core/login/OperatorSql.h"
 #include "core/shell/Forms.h"
@@ -383,13 +384,15 @@ bool TfrmBaseEdit::SaveRecord(bool showProcedureError)
     if (!SaveRecordData(LastErrMsg, failure)) {
         LogError(LastErrMsg);
         const bool fromProcedure = showProcedureError && failure == ErrorKind::ProcedureRefusal;
-        ShowError(fromProcedure ? LastErrMsg : QStringLiteral("数据保存失败，请联系管理员"), QStringLiteral("错误"));
+        ShowError(fromProcedure ? LastErrMsg
+                                : ServerProtocol::FailureText(QStringLiteral("数据保存失败，请联系管理员"), LastErrMsg),
+                  QStringLiteral("错误"));
         return false;
     }
     if (!bEdit && IsMemberModule())
         RecordNewMemberCash(FieldText(pData->GetDS(), QStringLiteral("ID")));
     if (!SaveOperatorPassword())
-        ShowError(QStringLiteral("密码保存失败，请联系管理员！\n") + StripServerErrorPrefix(LastErrMsg).trimmed(),
+        ShowError(ServerProtocol::FailureText(QStringLiteral("密码保存失败，请联系管理员！"), LastErrMsg),
                   QStringLiteral("错误"));
     savedAny_ = true;
     RefreshAllLookupData();

@@ -5,6 +5,7 @@
 #include "core/data/Globals.h"
 #include "core/data/ModuleRights.h"
 #include "core/data/Privileges.h"
+#include "core/data/ServerProtocol.h"
 #include "core/shell/Forms.h"
 #include "core/shell/ModuleFormHandover.h"
 #include "platform/base/LogFile.h"
@@ -412,7 +413,7 @@ void TfrmBaseList::DeleteIds(const QStringList &ids)
     const QString batch = DeleteRowsBatch(ModName, child, ids);
     QString error;
     if (batch.isEmpty() || !WorkDB->doSQL(batch, error)) {
-        ShowError(QStringLiteral("数据删除失败，请联系管理员！"));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("数据删除失败，请联系管理员！"), error));
         return;
     }
     pData->Refresh();
@@ -478,5 +479,5 @@ void TfrmBaseList::mnuPasteClick()
     if (WorkDB->doSQL(PastePrivilegesSql(id, copied.id), error))
         ShowInfo(QStringLiteral("权限粘贴成功！"));
     else
-        ShowError(QStringLiteral("权限粘贴失败：") + error);
+        ShowError(ServerProtocol::FailureText(QStringLiteral("权限粘贴失败："), error));
 }

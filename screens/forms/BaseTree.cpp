@@ -6,6 +6,7 @@
 #include "core/data/ModuleRights.h"
 #include "core/data/Privileges.h"
 #include "core/data/RecordIds.h"
+#include "core/data/ServerProtocol.h"
 #include "core/shell/ModuleFormHandover.h"
 #include "platform/base/LogFile.h"
 #include "platform/ui/DataEditors.h"
@@ -351,7 +352,8 @@ void TfrmBaseTree::DoSave()
     }
     if (!saved) {
         SetControlState();
-        ShowError(QStringLiteral("保存数据失败，请联系管理员！"), QStringLiteral("错误"));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("保存数据失败，请联系管理员！"), LastErrMsg),
+                  QStringLiteral("错误"));
         return;
     }
     const QString id = pData->GetDS()->FieldByName(kId).AsString();
@@ -396,7 +398,8 @@ void TfrmBaseTree::btnDeleteClick()
     const QString sql = DeleteTreeRowSql(ModName, id);
     QString error;
     if (sql.isEmpty() || !WorkDB->doSQL(sql, error)) {
-        ShowError(QStringLiteral("数据删除失败，请联系管理员！"), QStringLiteral("错误"));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("数据删除失败，请联系管理员！"), error),
+                  QStringLiteral("错误"));
         return;
     }
     ReadRows();

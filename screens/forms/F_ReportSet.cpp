@@ -4,6 +4,7 @@
 #include "core/data/Globals.h"
 #include "core/data/ModuleRights.h"
 #include "core/data/RecordIds.h"
+#include "core/data/ServerProtocol.h"
 #include "core/data/Utils.h"
 #include "platform/base/LogFile.h"
 #include "platform/dataset/DataSetModel.h"
@@ -143,7 +144,8 @@ void TfrmF_ReportSet::btnFindClick()
     if (!pFind->DBSQL(QStringLiteral("select * from T_DD_LISTFIND where mod=") + QuotedStr(module), error)
         || !WorkDB->DBSQL(QStringLiteral("select * from T_DD_MOD_TABLE where mod=") + QuotedStr(module), error)) {
         LogDataError(QStringLiteral("报表设置读取失败：") + error);
-        ShowError(QStringLiteral("数据读取失败，请联系管理员！"), QStringLiteral("错误"));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("数据读取失败，请联系管理员！"), error),
+                  QStringLiteral("错误"));
         return;
     }
     foundModule_ = module;
@@ -165,5 +167,5 @@ void TfrmF_ReportSet::btnSaveClick()
         return;
     }
     LogDataError(QStringLiteral("报表设置保存失败：") + error);
-    ShowError(QStringLiteral("保存失败，请联系管理员！"), QStringLiteral("错误"));
+    ShowError(ServerProtocol::FailureText(QStringLiteral("保存失败，请联系管理员！"), error), QStringLiteral("错误"));
 }

@@ -3,6 +3,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
+#include "core/data/ServerProtocol.h"
 #include "core/data/Utils.h"
 #include "core/shell/ModuleFormHandover.h"
 #include "platform/ui/DialogButtons.h"
@@ -131,7 +132,7 @@ void TfrmF_SetStyle::btnOKClick()
     if (sql.trimmed().isEmpty())
         return;
     if (!WorkDB->doSQL(sql, LastErrMsg)) {
-        ShowError(QStringLiteral("保存失败，请联系管理员！"));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("保存失败，请联系管理员！"), LastErrMsg));
         return;
     }
     ShowInfo(QStringLiteral("样式保存成功！"));

@@ -3,6 +3,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
+#include "core/data/ServerProtocol.h"
 #include "core/data/Utils.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
@@ -115,7 +116,7 @@ void TfrmSetStyle::SaveShow()
     if (!WorkDB->DBSQL(QStringLiteral("select 1 from T_L_STYLE where mod=") + QuotedStr(ModName)
                            + QStringLiteral(" and col=") + QuotedStr(edtCOL->text()),
                        LastErrMsg)) {
-        ShowError(QStringLiteral("读取数据失败！"));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("读取数据失败！"), LastErrMsg));
         return;
     }
     const bool exists = !WorkDB->GetDS()->IsEmpty();
@@ -127,7 +128,7 @@ void TfrmSetStyle::SaveShow()
                                  edtSEQ->text().toInt(),
                                  chkHide->isChecked()};
     if (!WorkDB->doSQL(ColumnStyleStatement(entry, exists), LastErrMsg)) {
-        ShowError(QStringLiteral("样式修改失败，原因") + LastErrMsg);
+        ShowError(ServerProtocol::FailureText(QStringLiteral("样式修改失败，原因"), LastErrMsg));
         return;
     }
     EditLayoutCache.Refresh(ModName);

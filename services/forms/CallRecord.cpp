@@ -2,6 +2,7 @@
 
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "core/data/ServerProtocol.h"
 #include "core/shell/PhoneHandover.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/FormLook.h"
@@ -177,7 +178,8 @@ void TfrmF_CallRecord::LoadData()
 {
     QString error;
     if (!pData->DBSQL(lastQuery, error)) {
-        ShowError(QStringLiteral("读取数据失败，请联系管理员！"), QStringLiteral("错误"));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("读取数据失败，请联系管理员！"), error),
+                  QStringLiteral("错误"));
         return;
     }
     connect(grdData->Table()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -236,7 +238,8 @@ void TfrmF_CallRecord::btnDeleteClick()
         return;
     QString error;
     if (!WorkDB->doSQL(DeleteCallsSql(ids), error)) {
-        ShowWarning(QStringLiteral("通话记录删除失败，请联系管理员！"), QStringLiteral("提示"));
+        ShowWarning(ServerProtocol::FailureText(QStringLiteral("通话记录删除失败，请联系管理员！"), error),
+                    QStringLiteral("提示"));
         return;
     }
     LoadData();

@@ -6,6 +6,7 @@
 #include "core/data/Globals.h"
 #include "core/data/NewMemberCash.h"
 #include "core/data/RecordIds.h"
+#include "core/data/ServerProtocol.h"
 #include "core/data/Utils.h"
 #include "core/shell/MainPhone.h"
 #include "core/shell/ModuleFormHandover.h"
@@ -256,7 +257,8 @@ void TfrmF_ComingCall::btnSaveClick()
     QString error;
     if (!pData->SaveData(ModName, QStringLiteral("ID"), error)) {
         LogError(error);
-        ShowError(QStringLiteral("数据保存失败，请联系管理员"), QStringLiteral("错误"));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("数据保存失败，请联系管理员"), error),
+                  QStringLiteral("错误"));
         return;
     }
     if (!bEdit)

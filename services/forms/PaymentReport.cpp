@@ -112,7 +112,7 @@ void TPaymentReport::CancelBill(const QString &rowId, const QString &remark)
         ShowInfo(PaymentReportText::Cancelled, QStringLiteral("提示"));
     } else {
         LogDataError(QStringLiteral("单据撤销失败：") + error);
-        ShowError(ServerProtocol::RefusalOr(PaymentReportText::CancelFailed, error), QStringLiteral("错误"));
+        ShowError(ServerProtocol::FailureText(PaymentReportText::CancelFailed, error), QStringLiteral("错误"));
     }
     // Refunded or not, the row shows what became of it.
     btnRefreshClick();

@@ -2,6 +2,7 @@
 
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "core/data/ServerProtocol.h"
 #include "platform/base/LogFile.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
@@ -131,7 +132,8 @@ void TfrmF_SmsLog::btnDeleteClick()
     const auto sql = DeleteSmsLogSql(ids);
     QString error;
     if (!sql || !WorkDB->doSQL(*sql, error)) {
-        ShowError(QStringLiteral("数据删除失败，请联系管理员！"), QStringLiteral("错误"));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("数据删除失败，请联系管理员！"), error),
+                  QStringLiteral("错误"));
         return;
     }
     btnFindClick();

@@ -5,6 +5,7 @@
 #include "core/data/Globals.h"
 #include "core/data/ModuleRights.h"
 #include "core/data/Privileges.h"
+#include "core/data/ServerProtocol.h"
 #include "core/shell/Forms.h"
 #include "core/shell/ModuleFormHandover.h"
 #include "platform/dataset/DataSet.h"
@@ -253,7 +254,7 @@ void TfrmF_BillList::btnDeleteClick()
         return;
     QString error;
     if (!WorkDB->doSQL(CancelBillSql(ModName, billId, CurrentOperatorId()), error))
-        return ShowError(QStringLiteral("单据撤销失败，请联系管理员！\n") + StripServerErrorPrefix(error));
+        return ShowError(ServerProtocol::FailureText(QStringLiteral("单据撤销失败，请联系管理员！"), error));
     pData->Refresh();
     LoadDetail();
     ShowInfo(QStringLiteral("单据撤销成功！"));

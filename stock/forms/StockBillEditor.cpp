@@ -5,6 +5,7 @@
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "core/data/RecordIds.h"
+#include "core/data/ServerProtocol.h"
 #include "core/data/Utils.h"
 #include "database/kit/Texts.h"
 #include "platform/dataset/DataSet.h"
@@ -440,7 +441,7 @@ bool TfrmStockBillEditor::SaveBill()
                           FieldText(master, QStringLiteral("REMARK"))};
     QString error;
     if (!pSave->doSQL(SaveStockBillSql(kind_, bill, Lines(), bill.code.trimmed() != proposedCode_), error)) {
-        ShowError(QStringLiteral("保存失败，原因是：") + StripServerErrorPrefix(error));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("保存失败，原因是："), error));
         return false;
     }
     QString success = kind_.successText;

@@ -2,7 +2,8 @@
 // an operator holding the operators' edit right gives a new operator a first
 // password, who then logs in with it through the network login; he resets a
 // forgotten one, and an empty box leaves a password as it is. An operator
-// holding only the right to add operators gets no box to type into.
+// holding only the right to add operators gets no box to type into. A save
+// the server refuses says why.
 #include "ServerFixture.h"
 
 #include "core/data/Config.h"
@@ -222,4 +223,22 @@ TEST_F(OperatorPasswordTest, ABlankPasswordIsNeverStored)
     EXPECT_TRUE(error.contains(QStringLiteral("新密码不能为空，请输入！"))) << error.toStdString();
     EXPECT_EQ(NetworkLogin("NW", "  "), QStringLiteral("密码不能为空，请输入！"));
     EXPECT_EQ(NetworkLogin("NW", "PN"), "");
+}
+
+// The administrator's row is never stopped: the holder of the edit right
+// reads the server's reason below the editor's failure text, never its code
+// or the table's name, and stops another operator.
+TEST_F(OperatorPasswordTest, StoppingTheAdministratorIsRefusedWithTheServersReason)
+{
+    WorkAt("HR", "PH", "103");
+    const auto tickStopped = [](QWidget *form) { Click(form, "edtISSTOP"); };
+    EXPECT_EQ(EditOperator("-1", tickStopped),
+              QStringList{QStringLiteral("数据保存失败，请联系管理员\n系统默认数据不允许删除！")});
+    const auto stopped = [this](const char *id) {
+        return Stored(QStringLiteral("select count(*) from T_L_EMPLOY where ID='%1' and ISNULL(ISSTOP,0)<>0")
+                          .arg(QLatin1String(id)));
+    };
+    EXPECT_EQ(stopped("-1"), "0");
+    EXPECT_EQ(EditOperator("104", tickStopped), QStringList{kSaved});
+    EXPECT_EQ(stopped("104"), "1");
 }

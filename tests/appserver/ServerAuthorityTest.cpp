@@ -491,9 +491,9 @@ TEST_F(ServerAuthorityTest, TheOpeningAmountScreenSavesThroughItsProceduresInNet
     EXPECT_EQ(amounts(), "/70");
 
     // The right taken away while the screen is open: the operator reads the
-    // server's refusal, not the general failure.
+    // server's refusal below the general failure.
     EXPECT_TRUE(reader->Exec("exec PRO_SAVEUSERPRI '102','','TfrmF_Start'")) << reader->error.toStdString();
-    EXPECT_EQ(saveInEditor(40), "您无权限执行此操作！");
+    EXPECT_EQ(saveInEditor(40), "操作失败，请联系管理员！\n您无权限执行此操作！");
     EXPECT_EQ(amounts(), "/70");
 }
 
@@ -674,7 +674,7 @@ TEST_F(ServerAuthorityTest, APackageTopUpSavesForTheHolderOfTheMemberFormsRightA
     EXPECT_EQ(topUp(), "恭喜，计次套餐充值成功！");
     auto admin = LogIn("001", "306142");
     EXPECT_TRUE(admin->Exec("exec PRO_SAVEUSERPRI '102','','TfrmF_ChargeJC'")) << admin->error.toStdString();
-    EXPECT_EQ(topUp(), "您无权限执行此操作！");
+    EXPECT_EQ(topUp(), "计次套餐失败，请联系管理员！\n您无权限执行此操作！");
 
     ConnectTheDesktopDirectly();
     EXPECT_EQ(Scalar("select CREATEUSER from T_L_CHARGE where CHARGETYPE='TCCZ'"), "102");

@@ -187,7 +187,7 @@ TEST_F(MoneyFormsTest, TopUpRefusalsChangeNothing)
         {"a total of 0", "c1", "0", "", "0", "充值金额不允许小于0！"},
         {"money out with a gift", "c1", "-100", "200", "0", "充值金额不允许小于0！"},
         {"a stopped member", "st", "100", "", "0", "该会员已停用！"},
-        {"a refund top-up beyond the balance", "c1", "-60", "", "1", "充值失败，请联系管理员！"},
+        {"a refund top-up beyond the balance", "c1", "-60", "", "1", "充值失败，请联系管理员！\n充值金额不允许小于0！"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
+#include "database/kit/Texts.h"
 #include "members/CardOperations.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/dataset/DataSet.h"
@@ -185,7 +186,8 @@ TEST_F(CardOperationFormsTest, ARefusedSaveShowsTheFailureAndKeepsTheFormOpen)
         const QString before = State();
         Type(form, "edtCHANGEAMT", "5");
         EXPECT_EQ(ClickAnswering(form, "btnOK", {QMessageBox::Ok, QMessageBox::Ok}),
-                  (QStringList{"确定执行余额调整操作？", "会员余额调整失败，请联系管理员！"}));
+                  (QStringList{"确定执行余额调整操作？",
+                               "会员余额调整失败，请联系管理员！\n" + CardOperationText::StaleCurrent}));
         EXPECT_TRUE(form->isVisible());
         EXPECT_TRUE(Find<QPushButton>(form, "btnOK")->isEnabled());
         EXPECT_EQ(State(), before);

@@ -295,7 +295,7 @@ TEST_F(MemberFormTest, ARefusedSaveKeepsTheFormOpenWithTheEditsAndLogsNothing)
     const Case cases[] = {{"edtCODE", "LOST1", "该卡号已经挂失，不能再次使用！"},
                           {"edtCODE", "C2", "“卡号”不允许重复！"},
                           {"edtNAME", "", "“姓名”不允许为空！"},
-                          {"edtNAME", "丙", "数据保存失败，请联系管理员"}};
+                          {"edtNAME", "丙", "数据保存失败，请联系管理员\n不许"}};
     MainConn->Direct().executeNative(
         "CREATE TRIGGER T_REFUSE BEFORE UPDATE OF NAME ON T_L_CLIENT WHEN NEW.NAME = '丙' BEGIN "
         "SELECT RAISE(ABORT, 'SQL State: 42000, SQL Error Code: 50000 不许'); END");

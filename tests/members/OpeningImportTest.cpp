@@ -3,6 +3,7 @@
 // which rows become openings, a second run, a refused reset and files that
 // cannot be read.
 #include "members/OpeningImport.h"
+#include "database/kit/Texts.h"
 #include "platform/base/ProgramFolder.h"
 #include "platform/office/Workbook.h"
 #include "platform/ui/FormRegistry.h"
@@ -200,7 +201,7 @@ TEST_F(OpeningImportTest, ARefusedResetInALateRowLeavesEveryRowAsItWas)
                      Workbook("late.xlsx", {QJsonArray{"卡号", "期初余额"}, QJsonArray{"C1", 5}, QJsonArray{"C4", 6},
                                             QJsonArray{"C7", 4}}),
                      &open),
-              QStringList{MSG_READFAIL});
+              QStringList{MSG_READFAIL + "\n" + ConsumptionText::BalanceTooSmall});
     EXPECT_TRUE(open);
     EXPECT_EQ(Amounts("M1"), "/0");
     EXPECT_EQ(Amounts("M7"), "10/0");

@@ -1,6 +1,7 @@
 // The opening screen and its three editors offscreen on a fresh shop
 // database: the filters, the row commands, the editors' saves and checks,
 // the export and the points tab of older databases.
+#include "database/kit/Texts.h"
 #include "members/forms/F_Start.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/FindEditors.h"
@@ -191,7 +192,7 @@ TEST_F(OpeningScreenTest, EditorsRefuseWithoutMemberOrGoodsAndStayOpenWhenTheSav
                                       {{"T_L_CLIENT_ID", "M2"}, {"T_L_CLIENT_NAME", "乙"}, {"AMT", "10"}});
     EXPECT_EQ(Find<MoneyEdit>(amount.data(), "edtValue")->Value(), Currency::FromFen(1000));
     SetValue(amount.data(), 4);
-    EXPECT_EQ(Save(amount, &open), QStringList{"操作失败，请联系管理员！"});
+    EXPECT_EQ(Save(amount, &open), QStringList{"操作失败，请联系管理员！\n" + ConsumptionText::BalanceTooSmall});
     EXPECT_TRUE(open);
     EXPECT_EQ(Amounts("M2"), "10/0");
 }

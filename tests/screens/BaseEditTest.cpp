@@ -601,7 +601,9 @@ TEST_F(BaseEditTest, Screenshots)
     EXPECT_TRUE(multiple.answered());
 }
 
-TEST_F(BaseEditTest, ARefusalOfTheDatabaseIsShownWithoutItsPrefixOnlyForOk)
+// OK shows a procedure's refusal alone; 保存后新增 shows it below the
+// editor's failure text.
+TEST_F(BaseEditTest, ARefusalOfTheDatabaseIsShownWithoutItsPrefix)
 {
     MainConn->Direct().executeNative(
         "CREATE TRIGGER T_REFUSE BEFORE INSERT ON T_L_SHOP BEGIN "
@@ -611,7 +613,7 @@ TEST_F(BaseEditTest, ARefusalOfTheDatabaseIsShownWithoutItsPrefixOnlyForOk)
         Type(form, "edtNAME", "东城店");
         EXPECT_TRUE(Save(form).endsWith("门店数已达上限"));
         EXPECT_FALSE(Save(form).contains("50000"));
-        EXPECT_EQ(Save(form, "mnuSaveNew"), "数据保存失败，请联系管理员");
+        EXPECT_EQ(Save(form, "mnuSaveNew"), "数据保存失败，请联系管理员\n门店数已达上限");
         EXPECT_TRUE(form->isVisible());
     });
     EXPECT_EQ(Param.GetInteger("ModalResult"), 2);

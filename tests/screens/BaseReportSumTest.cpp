@@ -367,7 +367,7 @@ TEST_F(BaseReportSumTest, ARefusedCancellationChangesNothing)
     const QStringList texts = ClickAnsweringAll(form.get(), "btnDelete",
                                                 {QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::Ok});
     ASSERT_EQ(texts.size(), 3);
-    EXPECT_EQ(texts[2], "单据撤销失败，请联系管理员！");
+    EXPECT_EQ(texts[2], "单据撤销失败，请联系管理员！\n已结算");
     EXPECT_EQ(Count("select count(*) from T_L_COST where ID='k3'"), 1);
     EXPECT_EQ(Count("select count(*) from T_L_LOG where LOGTYPE=3 and DESCRIPTION like N'用户撤销了单据%'"), 0);
     EXPECT_EQ(Ids(form->pDataD), (QStringList{"k1", "k2", "k3"}));

@@ -35,7 +35,8 @@ protected:
     {
         VirtualClockPayTest::SetUp();
         Exec(QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF) values('M1', 'C1', N'张三', 30, 300)"));
-        ASSERT_TRUE(ResetClientPassword(QStringLiteral("M1"), QStringLiteral("abc")));
+        QString error;
+        ASSERT_TRUE(ResetClientPassword(QStringLiteral("M1"), QStringLiteral("abc"), error)) << error.toStdString();
         for (const char *key : {"CHANGEAMT", "COSTDECIMAL", "CanTouZhi", "GoodsCostPass", "FastCostPass", "JFDXPass",
                                 "JCCZPass", "CZCZPass", "PayWay"})
             AccOpt.Insert(QLatin1String(key), QString());

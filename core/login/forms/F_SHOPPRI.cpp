@@ -77,7 +77,7 @@ void TfrmF_SHOPPRI::LoadShops()
 {
     QString error;
     if (!WorkDB->DBSQL(GrantedShopsQuery(EmployID), error)) {
-        ShowError(QStringLiteral("数据读取失败，请联系管理员！"));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("数据读取失败，请联系管理员！"), error));
         return;
     }
     QSet<QString> ticked;
@@ -86,7 +86,7 @@ void TfrmF_SHOPPRI::LoadShops()
         ticked.insert(rows->FieldByName(QStringLiteral("T_L_SHOP_ID")).AsString().toUpper());
     // Every shop except the operator's own.
     if (!WorkDB->DBSQL(OtherShopsQuery(EmployID), error)) {
-        ShowError(QStringLiteral("数据读取失败，请联系管理员！"));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("数据读取失败，请联系管理员！"), error));
         return;
     }
     for (rows->First(); !rows->Eof(); rows->Next()) {
@@ -123,7 +123,7 @@ void TfrmF_SHOPPRI::btnOKClick()
     }
     QString error;
     if (!WorkDB->doSQL(GrantShopsSql(EmployID, granted), error)) {
-        ShowError(ServerProtocol::RefusalOr(QStringLiteral("数据保存失败，请联系管理员！"), error));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("数据保存失败，请联系管理员！"), error));
         return;
     }
     ShowInfo(QStringLiteral("数据保存成功！"));

@@ -3,6 +3,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/data/OperatorLogin.h"
+#include "core/data/ServerProtocol.h"
 #include "core/data/Utils.h"
 #include "core/login/OperatorSql.h"
 #include "core/login/forms/LoginLayout.h"
@@ -97,7 +98,7 @@ void TfrmSetPass::btnOKClick()
         return;
     QString error;
     if (!WorkDB->doSQL(PasswordChangeSql(CurrentOperatorId(), edtRePass->text(), edtPass->text().trimmed()), error)) {
-        ShowError(QStringLiteral("密码修改失败，请联系管理员！\n") + StripServerErrorPrefix(error).trimmed());
+        ShowError(ServerProtocol::FailureText(QStringLiteral("密码修改失败，请联系管理员！"), error));
         return;
     }
     ShowInfo(QStringLiteral("密码修改成功，下次登录生效！"));

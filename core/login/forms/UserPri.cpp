@@ -136,7 +136,7 @@ void TfrmUserPri::btnOKClick()
     const QString save = SaveSql();
     QString error;
     if (!save.isEmpty() && !WorkDB->doSQL(save, error)) {
-        ShowError(ServerProtocol::RefusalOr(QStringLiteral("权限保存失败，请联系管理员！"), error));
+        ShowError(ServerProtocol::FailureText(QStringLiteral("权限保存失败，请联系管理员！"), error));
         return;
     }
     ShowInfo(QStringLiteral("权限保存成功！"));

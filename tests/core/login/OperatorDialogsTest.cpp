@@ -269,7 +269,8 @@ TEST_F(OperatorTest, PasswordChangeRules)
 TEST_F(OperatorTest, ARefusedPasswordChangeSaysWhy)
 {
     MainConn->Direct().executeNative(QStringLiteral("CREATE TRIGGER KEEP_PASSWORDS BEFORE UPDATE ON T_L_EMPLOY BEGIN "
-                                                    "SELECT RAISE(ABORT, 'passwords are locked'); END"));
+                                                    "SELECT RAISE(ABORT, 'SQL State: 42000, SQL Error Code: 50000 "
+                                                    "passwords are locked'); END"));
     const QString stored = StoredPassword("E2");
     bool stayedOpen = false;
     auto script = OpenModal("TfrmSetPass", [&stayedOpen](QWidget *form) {
