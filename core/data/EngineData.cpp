@@ -244,10 +244,6 @@ protected:
     virtual void Value(size_t field, const PackedValue &value) = 0;
 
     size_t Rows() const { return rows_; }
-    bool HasUndeclaredColumns() const
-    {
-        return std::find(undeclared_.cbegin(), undeclared_.cend(), 1) != undeclared_.cend();
-    }
     // Types and fills each expression column of `columns` once its last row
     // is in, letting its engine values go.
     void SettleExpressionColumns(Columns &columns)
@@ -379,12 +375,14 @@ private:
         if (Rows() == 0)
             return;
         QByteArray packet = writer_->Take();
-        if (form_ == PacketForm::Compressed && !DecompressPacket(QByteArray(packet), packet))
+        if (form_ == PacketForm::Compressed && !DecompressPacket(QByteArray(packet), packet)) {
             error_ = QStringLiteral("The rows written could not be read back");
-        FieldDefs written;
-        if (error_.isEmpty() && !ReadDataPacket(packet, written, kept_, error_))
             return;
-        for (size_t c = 0; c < undeclared_.size() && error_.isEmpty(); ++c)
+        }
+        FieldDefs written;
+        if (!ReadDataPacket(packet, written, kept_, error_))
+            return;
+        for (size_t c = 0; c < undeclared_.size(); ++c)
             for (size_t r = 0; undeclared_[c] && r < Rows(); ++r)
                 expressionValues_[c].append(kept_[c].Value(r));
     }
