@@ -83,6 +83,10 @@ inline const QString kShopRights = QStringLiteral("TfrmF_SHOPPRI");
 inline const QString kSystemOptions = QStringLiteral("TfrmF_SysSet");
 inline const QString kMenuEditor = QStringLiteral("TfrmF_MenuSet");
 inline const QString kReportSettings = QStringLiteral("TfrmF_ReportSet");
+inline const QString kBillCodes = QStringLiteral("TfrmF_SetBillCode");
+inline const QString kCompanyInfo = QStringLiteral("TfrmF_Corp");
+// 通话记录: its 删除 is this screen's delete.
+inline const QString kCallRecords = QStringLiteral("TfrmF_CallRecord");
 inline const QString kPrintTemplates = QStringLiteral("TfrmF_PrintSet");
 inline const QString kOperationLog = QStringLiteral("TfrmF_Log");
 

@@ -2,6 +2,7 @@
 
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "core/data/ModuleRights.h"
 #include "core/data/ServerProtocol.h"
 #include "core/shell/PhoneHandover.h"
 #include "platform/dataset/DataSet.h"
@@ -37,7 +38,7 @@ TESSVIK_REGISTER_FORM(TfrmF_CallRecord);
 
 namespace {
 
-const QString kForm = QStringLiteral("TfrmF_CallRecord");
+const QString kForm = ScreenRight::kCallRecords;
 
 }
 
@@ -230,7 +231,7 @@ void TfrmF_CallRecord::btnSmsClick()
 
 void TfrmF_CallRecord::btnDeleteClick()
 {
-    if (!AllowedOrWarned(kForm + QStringLiteral("_DELETE")))
+    if (!AllowedOrWarned(ModuleRight::Delete(kForm)))
         return;
     const QStringList ids = SelectedValues(QStringLiteral("ID"));
     if (ids.isEmpty()

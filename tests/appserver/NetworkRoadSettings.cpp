@@ -54,7 +54,7 @@ QList<Road> SettingsBatchRoads()
     return {
         {"bill_code_settings",
          "单据/商品编号设置",
-         {"TfrmF_SetBillCode"},
+         {ScreenRight::kBillCodes},
          {"T_F_BILLCODE"},
          {},
          [](const Side &s) {
@@ -75,7 +75,7 @@ QList<Road> SettingsBatchRoads()
          [](const Side &) { return SaveReportSettings("RPT_SUM_CLIENT"); }},
         {"company_info",
          "公司信息设置",
-         {"TfrmF_Corp"},
+         {ScreenRight::kCompanyInfo},
          {"T_F_CORP"},
          {},
          [](const Side &s) { return SaveOption("T_F_CORP", "CORPNAME", "公司" + s.tag); }},
@@ -100,7 +100,7 @@ QList<Road> SettingsBatchRoads()
          }},
         {"call_record_delete",
          "通话记录 删除",
-         {"TfrmF_CallRecord", "TfrmF_CallRecord_DELETE"},
+         {ScreenRight::kCallRecords, ModuleRight::Delete(ScreenRight::kCallRecords)},
          {"T_L_CALLRECORD"},
          [](const Side &s) {
              return QStringLiteral("insert into T_L_CALLRECORD(ID, NUMBER) values('cr-%1', '13900000000')").arg(s.tag);
