@@ -8,6 +8,7 @@
 #include "platform/ui/DataEditors.h"
 #include "platform/ui/FindEditors.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/MycxDBLookupEdit.h"
 #include "platform/ui/TreeList.h"
 #include "screens/DictRows.h"
 #include "screens/LookupHandover.h"
@@ -276,4 +277,24 @@ void PickForFieldEdit(ButtonEdit *box)
     if (!LocateModule(module))
         return;
     PickInto(box, module, box->ExtraSql());
+}
+
+void PickIntoLookupField(TMycxDBLookupEdit *box, DataSet *rows)
+{
+    const QString module = box->GetHint();
+    if (box->IsReadOnly() || !box->isEnabled() || !LocateModule(module))
+        return;
+    DataSet *modules = ModDictDB->GetDS();
+    const bool tree = modules->FindField(QStringLiteral("BASE")) >= 0
+                      && modules->FieldByName(QStringLiteral("BASE")).AsString().trimmed().toUpper()
+                             == QLatin1String("TREE");
+    const QPoint corner = box->mapToGlobal(QPoint(0, 0));
+    const int field = rows->FindField(box->DataField());
+    const QString current = field >= 0 ? rows->Value(field).toString() : QString();
+    const std::optional<LookupPick> pick = OpenLookup(
+        tree ? QStringLiteral("TfrmBEFindTree") : QStringLiteral("TfrmBEFindList"),
+        {module, QPoint(corner.x(), corner.y() + box->height()), current, QString()});
+    if (!pick || !rows->Active() || rows->IsEmpty())
+        return;
+    SetFieldValue(rows, box->DataField(), pick->cleared ? QVariant() : QVariant(pick->id));
 }

@@ -8,6 +8,7 @@ class KeyedComboBox;
 class QComboBox;
 class QObject;
 class QWidget;
+class TMycxDBLookupEdit;
 class TreeList;
 
 // Binding by control name: a control named with a three-letter prefix and
@@ -65,3 +66,7 @@ QString GetSelectedIds(DataSet *data);
 bool PickForButtonEdit(ButtonEdit *box, bool hideClear, bool everyShop = false);
 // The same for a box named after the module, passing the box's extra SQL.
 void PickForFieldEdit(ButtonEdit *box);
+// An edit layout's lookup box: opens the dialog of the box's module (the
+// tree dialog for a module whose BASE is TREE) on the row's value and sets
+// the row's column to the pick, or empties it on Clear.
+void PickIntoLookupField(TMycxDBLookupEdit *box, DataSet *rows);

@@ -27,7 +27,6 @@
 #include "screens/EditLayout.h"
 #include "screens/EditRules.h"
 #include "screens/ImageViewer.h"
-#include "screens/LookupHandover.h"
 #include "screens/RecordChecks.h"
 
 #include <QApplication>
@@ -564,18 +563,7 @@ void TfrmBaseEdit::SetAllFKEdit()
 
 void TfrmBaseEdit::cbxButtonClick(TMycxDBLookupEdit *edit)
 {
-    const QString module = edit->GetHint();
-    if (edit->IsReadOnly() || !edit->isEnabled() || !LocateModule(module))
-        return;
-    const bool tree = EditModuleText(QStringLiteral("BASE")).trimmed().toUpper() == QLatin1String("TREE");
-    DataSet *rows = pData->GetDS();
-    const QPoint corner = edit->mapToGlobal(QPoint(0, 0));
-    const std::optional<LookupPick> pick = OpenLookup(
-        tree ? QStringLiteral("TfrmBEFindTree") : QStringLiteral("TfrmBEFindList"),
-        {module, QPoint(corner.x(), corner.y() + edit->height()), FieldText(rows, edit->DataField()), QString()});
-    if (!pick || !rows->Active() || rows->IsEmpty())
-        return;
-    SetFieldValue(rows, edit->DataField(), pick->cleared ? QVariant() : QVariant(pick->id));
+    PickIntoLookupField(edit, pData->GetDS());
 }
 
 void TfrmBaseEdit::SetImg()

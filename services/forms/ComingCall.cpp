@@ -21,6 +21,7 @@
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/MessageBus.h"
+#include "platform/ui/MycxDBLookupEdit.h"
 #include "screens/Binding.h"
 #include "screens/DictGrid.h"
 #include "screens/EditLayout.h"
@@ -181,6 +182,9 @@ void TfrmF_ComingCall::MakeMemberControls()
     });
     DBPkg *layoutRows = GetEditLayout(ModName);
     BuildEditControls(this, pnlClient, pData, ModName, layoutRows);
+    for (TMycxDBLookupEdit *lookup : pnlClient->findChildren<TMycxDBLookupEdit *>())
+        connect(lookup, &TMycxDBLookupEdit::ButtonClicked, this,
+                [this](TMycxDBLookupEdit *box) { PickIntoLookupField(box, pData->GetDS()); });
     int right = 0, bottom = 0;
     LayoutEditControls(layoutRows, this, right, bottom);
     pnlClient->setMinimumSize(right + 20, bottom + 10);

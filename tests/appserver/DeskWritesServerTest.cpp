@@ -9,11 +9,13 @@
 #include "core/shell/PhoneHandover.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/sqlengine/SqlConnection.h"
+#include "platform/ui/MycxDBLookupEdit.h"
 #include "support/FormDriver.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QSet>
+#include <QTest>
 
 #include <functional>
 
@@ -42,6 +44,14 @@ QWidget *OpenCallWindow(const QString &number)
         return found != nullptr;
     });
     return found;
+}
+
+// A lookup box's first row picked in its dialog.
+void PickFirst(QWidget *form, const char *box)
+{
+    ModalAnswer pick([](QWidget *lookup) { Click(lookup, "btnOK"); });
+    QTest::mouseClick(Find<TMycxDBLookupEdit>(form, QLatin1String(box))->Button(), Qt::LeftButton);
+    EXPECT_TRUE(pick.answered()) << box;
 }
 
 // A value the column's default is not.
@@ -91,7 +101,9 @@ protected:
 };
 
 // An operator holding no right at a network workstation changes a calling
-// member's name in the call window and saves it, as every operator may.
+// member's name in the call window, and saves an unknown caller as a new
+// member, his level and shop picked with the boxes' lookups, as every
+// operator may.
 TEST_F(DeskWritesServerTest, AnOperatorWithoutRightsSavesTheCallersMemberInTheCallWindow)
 {
     const QString saved = QStringLiteral("恭喜，数据保存成功");
@@ -103,6 +115,20 @@ TEST_F(DeskWritesServerTest, AnOperatorWithoutRightsSavesTheCallersMemberInTheCa
     EXPECT_EQ(ClickAndAnswer(call, "btnSave"), saved);
     EXPECT_EQ(Stored("select NAME from T_L_CLIENT where ID='c1'"), "Ann's");
     EXPECT_EQ(Stored("select AMT from T_L_CLIENT where ID='c1'").toDouble(), 50);
+    call->close();
+
+    call = OpenCallWindow(QStringLiteral("13911112222"));
+    ASSERT_NE(call, nullptr);
+    KeyIn(call, "edtCODE", QStringLiteral("8001"));
+    KeyIn(call, "edtNAME", QStringLiteral("新来电"));
+    PickFirst(call, "edtT_L_CLIENTLEVEL_ID");
+    PickFirst(call, "edtT_L_SHOP_ID");
+    EXPECT_EQ(ClickAndAnswer(call, "btnSave"), saved);
+    const QString caller = QStringLiteral(" from T_L_CLIENT where MOBILE='13911112222'");
+    EXPECT_EQ(Stored("select NAME" + caller), QStringLiteral("新来电"));
+    EXPECT_EQ(Stored("select CREATEUSER" + caller), "101");
+    EXPECT_EQ(Stored("select T_L_SHOP_ID" + caller), "-1");
+    EXPECT_EQ(Stored("select AMT" + caller).toDouble(), 0);
     call->close();
 }
 
