@@ -66,7 +66,7 @@ bool ShiftIsClosed(DBPkg *rows)
     QString error;
     if (!WorkDB->DBSQL(ShiftClosedQuery(billTime, FocusedReportText(rows, QStringLiteral("T_L_SHOP_ID"))), error)) {
         LogDataError(QStringLiteral("交班记录查询失败：") + error);
-        ShowError(kReadFailed, QStringLiteral("错误"));
+        ShowError(ServerProtocol::FailureText(kReadFailed, error), QStringLiteral("错误"));
         return true;
     }
     if (WorkDB->GetDS()->IsEmpty())
@@ -168,7 +168,7 @@ bool OpenReportQuery(DBPkg *data, const ReportQuery &query, const QString &modul
     // Old rows must not pass for the answer of a find that failed.
     data->GetDS()->Close();
     LogDataError(QStringLiteral("报表查询失败：") + module + QLatin1Char(' ') + error);
-    ShowError(kReadFailed);
+    ShowError(ServerProtocol::FailureText(kReadFailed, error));
     return false;
 }
 

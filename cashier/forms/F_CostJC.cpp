@@ -176,7 +176,7 @@ bool TfrmF_CostJC::ShopRuleAllows()
                          + QuotedStr(frame->MemberId()),
                      error)
         || !check.IsNotNull()) {
-        ShowError(MSG_READFAIL);
+        ShowError(ServerProtocol::FailureText(MSG_READFAIL, error));
         return false;
     }
     const QString refusal = check.GetDS()->FieldAt(0).AsString();
@@ -191,7 +191,7 @@ bool TfrmF_CostJC::BalanceSuffices()
     DBPkg balance;
     QString error;
     if (!ReadUsableBalance(balance, frame->MemberId(), ChosenKey(cbxGoods), error)) {
-        ShowError(CountFormText::ReadFailed);
+        ShowError(ServerProtocol::FailureText(CountFormText::ReadFailed, error));
         return false;
     }
     if (balance.IsNotNull() && balance.GetDS()->FieldByName(QStringLiteral("TIMES")).AsInteger() >= edtQTY->Value())

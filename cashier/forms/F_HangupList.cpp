@@ -4,6 +4,7 @@
 #include "cashier/GoodsCostHandover.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "core/data/ServerProtocol.h"
 #include "core/shell/CardInputHandover.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/DialogButtons.h"
@@ -130,7 +131,7 @@ void TfrmF_HangupList::LoadData()
                                 Moment(edtEndDate), chkALL->isChecked(), CardAnswer::FromParam(Param).memberId};
     QString error;
     if (!pData->DBSQL(HangupListSql(query), error))
-        return ShowError(MSG_READFAIL);
+        return ShowError(ServerProtocol::FailureText(MSG_READFAIL, error));
     ShowRows();
 }
 

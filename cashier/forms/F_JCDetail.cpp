@@ -4,6 +4,7 @@
 #include "cashier/JCDetailHandover.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "core/data/ServerProtocol.h"
 #include "platform/base/LogFile.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
@@ -44,7 +45,7 @@ TfrmF_JCDetail::TfrmF_JCDetail(QWidget *parent) : TfrmBaseFormStyle(QStringLiter
     QString error;
     if (!pData->DBSQL(PackageTopUpGoodsQuery(JCDetailRequest::FromParam(Param).billId), error)) {
         LogDataError(QStringLiteral("计次套餐商品明细读取失败：") + error);
-        ShowError(MSG_READFAIL);
+        ShowError(ServerProtocol::FailureText(MSG_READFAIL, error));
     }
 }
 

@@ -95,7 +95,7 @@ void TMemberMoneyForm::btnReadCardClick()
 void TMemberMoneyForm::LoadMember(const QString &id)
 {
     if (!LoadMemberRow(*pClient, id, LastErrMsg))
-        ShowError(MSG_READFAIL);
+        ShowError(ServerProtocol::FailureText(MSG_READFAIL, LastErrMsg));
     if (HasMember() && AccOpt.GetInteger(QStringLiteral("TICHENG")) == 1)
         T_L_YEWUYUAN_ID = Member(QStringLiteral("T_L_YEWUYUAN_ID"));
     MemberLoaded();

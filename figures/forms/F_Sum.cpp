@@ -3,6 +3,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
+#include "core/data/ServerProtocol.h"
 #include "core/data/Utils.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FindEditors.h"
@@ -265,7 +266,7 @@ void TfrmF_Sum::btnQueryClick()
     }
     QString error;
     if (!pData->DBSQL(SumCall({BeginDate, EndDate}, edtT_L_SHOP->PickedId(), edtT_L_EMPLOY->PickedId()), error)) {
-        ShowError(SumText::ReadFailed);
+        ShowError(ServerProtocol::FailureText(SumText::ReadFailed, error));
         return;
     }
     queried_ = LabelsOf({BeginDate, EndDate}, edtT_L_SHOP->PickedId().isEmpty() ? QString() : edtT_L_SHOP->text(),

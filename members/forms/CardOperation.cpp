@@ -104,7 +104,7 @@ QString TfrmCardOperation::CardNumberRefusal()
 {
     QString error;
     if (!WorkDB->DBSQL(CheckCardNumberSql(MemberCode(), CardBusiness()), error)) {
-        ShowError(MSG_READFAIL, QStringLiteral("错误"));
+        ShowError(ServerProtocol::FailureText(MSG_READFAIL, error), QStringLiteral("错误"));
         return {};
     }
     return WorkDB->GetDS()->IsEmpty() ? QString() : WorkDB->GetDS()->FieldByName(QStringLiteral("MSG")).AsString();

@@ -4,6 +4,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
+#include "core/data/ServerProtocol.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/NumericEdit.h"
@@ -85,7 +86,7 @@ void TfrmF_ChangeCard::FindFirstMember()
 void TfrmF_ChangeCard::FindOldCard()
 {
     if (!pClient->DBSQL(MemberByCodeSql(edtO->text()), LastErrMsg)) {
-        ShowError(MSG_READFAIL, QStringLiteral("错误"));
+        ShowError(ServerProtocol::FailureText(MSG_READFAIL, LastErrMsg), QStringLiteral("错误"));
         return;
     }
     if (!HasMember()) {
@@ -140,7 +141,7 @@ bool TfrmF_ChangeCard::NotLost(const QString &number, const QString &refusal, QW
 bool TfrmF_ChangeCard::NumbersFree()
 {
     if (!WorkDB->DBSQL(NumberHolderSql(QStringLiteral("CODE"), edtN->text()), LastErrMsg)) {
-        ShowError(MSG_READFAIL, QStringLiteral("错误"));
+        ShowError(ServerProtocol::FailureText(MSG_READFAIL, LastErrMsg), QStringLiteral("错误"));
         return false;
     }
     if (!WorkDB->GetDS()->IsEmpty()) {

@@ -174,7 +174,7 @@ void TfrmF_Start::Query(Page &page)
     const QString sql = OpeningListSql(page.kind, page.member->PickedId(),
                                        page.goods ? page.goods->PickedId() : QString());
     if (!page.data->DBSQL(sql, error))
-        ShowError(MSG_READFAIL);
+        ShowError(ServerProtocol::FailureText(MSG_READFAIL, error));
 }
 
 void TfrmF_Start::OpenEditor(const Page &page)

@@ -329,7 +329,7 @@ bool TfrmBaseList::ReadRows(const QString &sql)
     QString error;
     if (pData->DBSQL(sql, error))
         return true;
-    ShowError(MSG_READFAIL);
+    ShowError(ServerProtocol::FailureText(MSG_READFAIL, error));
     return false;
 }
 

@@ -29,7 +29,7 @@ bool TPaymentReport::Query(const QString &sql, bool &found)
     QString error;
     if (!WorkDB->DBSQL(sql, error)) {
         LogDataError(QStringLiteral("交易记录查询失败：") + error);
-        ShowError(MSG_READFAIL, QStringLiteral("错误"));
+        ShowError(ServerProtocol::FailureText(MSG_READFAIL, error), QStringLiteral("错误"));
         return false;
     }
     found = !WorkDB->GetDS()->IsEmpty();
