@@ -53,6 +53,23 @@ protected:
             AccOpt.Insert(QLatin1String(key), QString());
     }
 
+    void TearDown() override
+    {
+        InstallPrintService(nullptr);
+        ShopDatabaseTest::TearDown();
+    }
+
+    // Each sale prints one receipt, into a folder of PDF files; its path.
+    QString PrintReceiptsAsPdf()
+    {
+        auto printer = std::make_unique<PdfPrintService>(home.file(QStringLiteral("pdf")));
+        const QString folder = printer->Folder();
+        InstallPrintService(std::move(printer));
+        AccOpt.Insert(QStringLiteral("VIW_PRINT_GOODSCOST"), 1);
+        AccOpt.Insert(QStringLiteral("VIW_PRINT_GOODSCOSTTIMES"), 1);
+        return folder;
+    }
+
     // Opens the window for the member and runs the steps in it; closes it if still open.
     void InSale(const std::function<void(QWidget *)> &steps, const QString &member = QStringLiteral("M1"))
     {
@@ -79,6 +96,39 @@ protected:
 
     QString Rows(const char *sql) { return RowsText(QString::fromUtf8(sql)); }
 
+    // A five-yuan coupon, OK1, for sales of 10 yuan and more.
+    static void IssueCoupon()
+    {
+        MainConn->Direct().execute(QStringLiteral(
+            "insert into T_L_COUPON_TYPE(ID, NAME, AMT, AMTLIMIT) values('CT', N'五元券', 5, 10) "
+            "insert into T_L_COUPON(T_L_COUPON_TYPE_ID, CODE, ISSEND, CREATEDATE) values('CT', 'OK1', 1, getdate())"));
+    }
+
+    // Sells M1 two 可乐 and a 雪碧 (11 yuan): the checkout takes coupon OK1,
+    // then the rest as `rest` enters it.
+    void SellElevenYuanPaying(const std::function<void(QWidget *)> &rest)
+    {
+        InSale([&rest](QWidget *form) {
+            Scan(form, "690001");
+            Scan(form, "690001");
+            Scan(form, "1002");
+            ModalChain chain({[&rest](QWidget *checkout) {
+                                  MouseClick(checkout, QStringLiteral("imgCOUPON"));
+                                  KeyIn(checkout, QStringLiteral("edtECOUPONCODE"), QStringLiteral("OK1"));
+                                  QTest::keyClick(Find<QLineEdit>(checkout, QStringLiteral("edtECOUPONCODE")),
+                                                  Qt::Key_Return);
+                                  rest(checkout);
+                                  MouseClick(checkout, QStringLiteral("btnOk"));
+                                  if (checkout->isVisible())   // refused: the test fails instead of waiting
+                                      checkout->close();
+                              },
+                              Press(QMessageBox::Ok)});
+            MouseClick(form, QStringLiteral("btnOK"));
+            EXPECT_EQ(chain.Texts().value(1), QStringLiteral("恭喜，消费成功！"))
+                << chain.Texts().join('|').toStdString();
+        });
+    }
+
     // Opens the window on the suspended sale, as 挂单列表's 编辑[O] does.
     void Resume(const QString &hangupId, const std::function<void(QWidget *)> &steps)
     {
@@ -103,11 +153,7 @@ protected:
 
 TEST_F(GoodsCostFormsTest, ScansChangesQuantitiesAndSavesTheSaleOnceThenPrintsItsReceipt)
 {
-    auto printer = std::make_unique<PdfPrintService>(home.file(QStringLiteral("pdf")));
-    const QString receipts = printer->Folder();
-    InstallPrintService(std::move(printer));
-    AccOpt.Insert(QStringLiteral("VIW_PRINT_GOODSCOST"), 1);
-    AccOpt.Insert(QStringLiteral("VIW_PRINT_GOODSCOSTTIMES"), 1);
+    const QString receipts = PrintReceiptsAsPdf();
     AccOpt.Insert(QStringLiteral("SMSCOST"), 1);
     MainConn->Direct().execute(QStringLiteral("update T_L_CLIENT set MOBILE='13800138000' where ID='M1'"));
     QStringList sms;
@@ -161,8 +207,6 @@ TEST_F(GoodsCostFormsTest, ScansChangesQuantitiesAndSavesTheSaleOnceThenPrintsIt
     EXPECT_TRUE(sms[1].startsWith(QStringLiteral("尊敬的张三，"))) << sms[1].toStdString();
     EXPECT_TRUE(sms[1].contains(QStringLiteral("消费8.55元，卡内余额91.45元"))) << sms[1].toStdString();
     MainBus().setHandler(nullptr);
-    InstallPrintService(nullptr);
-    AccOpt.Insert(QStringLiteral("VIW_PRINT_GOODSCOST"), QVariant());
     AccOpt.Insert(QStringLiteral("SMSCOST"), QVariant());
 }
 
@@ -170,31 +214,31 @@ TEST_F(GoodsCostFormsTest, ScansChangesQuantitiesAndSavesTheSaleOnceThenPrintsIt
 // and names it.
 TEST_F(GoodsCostFormsTest, ACouponPayingPartOfASaleCarriesTheSalesId)
 {
-    MainConn->Direct().execute(QStringLiteral(
-        "insert into T_L_COUPON_TYPE(ID, NAME, AMT, AMTLIMIT) values('CT', N'五元券', 5, 10) "
-        "insert into T_L_COUPON(T_L_COUPON_TYPE_ID, CODE, ISSEND, CREATEDATE) values('CT', 'OK1', 1, getdate())"));
-    InSale([](QWidget *form) {
-        Scan(form, "690001");
-        Scan(form, "690001");
-        Scan(form, "1002");
-        ModalChain chain({[](QWidget *checkout) {
-                              MouseClick(checkout, QStringLiteral("imgCOUPON"));
-                              KeyIn(checkout, QStringLiteral("edtECOUPONCODE"), QStringLiteral("OK1"));
-                              QTest::keyClick(Find<QLineEdit>(checkout, QStringLiteral("edtECOUPONCODE")),
-                                              Qt::Key_Return);
-                              KeyIn(checkout, QStringLiteral("edtECARD"), QStringLiteral("6"));
-                              MouseClick(checkout, QStringLiteral("btnOk"));
-                              if (checkout->isVisible())   // refused: the test fails instead of waiting
-                                  checkout->close();
-                          },
-                          Press(QMessageBox::Ok)});
-        MouseClick(form, QStringLiteral("btnOK"));
-        EXPECT_EQ(chain.Texts().value(1), QStringLiteral("恭喜，消费成功！")) << chain.Texts().join('|').toStdString();
-    });
+    IssueCoupon();
+    SellElevenYuanPaying([](QWidget *checkout) { KeyIn(checkout, QStringLiteral("edtECARD"), QStringLiteral("6")); });
     const QString sale = Scalar(QStringLiteral("select ID from T_L_COST"));
     ASSERT_FALSE(sale.isEmpty());
     EXPECT_EQ(Rows("select isnull(ISUSED,0), USEBILLID from T_L_COUPON where CODE='OK1'"), "1 " + sale + " | ");
     EXPECT_EQ(Rows("select AMT from T_L_CLIENT where ID='M1'"), QStringLiteral("94 | "));
+}
+
+// The receipt of a sale paid by a coupon and the rest in cash shows the
+// coupon, the cash the customer gave and the change, each on its own row.
+TEST_F(GoodsCostFormsTest, TheReceiptOfASalePaidByCouponAndCashShowsTheCouponTheCashGivenAndTheChange)
+{
+    const QString receipts = PrintReceiptsAsPdf();
+    IssueCoupon();
+    SellElevenYuanPaying([](QWidget *checkout) {
+        MouseClick(checkout, QStringLiteral("imgCARD"));
+        MouseClick(checkout, QStringLiteral("imgCASH"));
+        KeyIn(checkout, QStringLiteral("edtECASH"), QStringLiteral("10"));
+    });
+    EXPECT_EQ(Rows("select CARDCOST, COUPONCOST, CASHCOST, ZHAOLING from T_L_COST"), QStringLiteral("0 5 6 4 | "));
+    const QStringList printed = QDir(receipts).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    ASSERT_EQ(printed.size(), 1);
+    const QStringList rows = PdfRows(QDir(receipts).filePath(printed.first()));
+    for (const char *row : {"消费金额 11 实收 11", "储值支付 0 电子券 5", "现金 10 找零 4"})
+        EXPECT_TRUE(rows.contains(QString::fromUtf8(row))) << row << "\n" << rows.join('\n').toStdString();
 }
 
 // A failed save keeps the accepted checkout: OK saves again without a
