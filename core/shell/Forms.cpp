@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -36,11 +37,24 @@ bool ActivateExistingTab(QTabWidget *pgcMain, const QString &tabName)
     return false;
 }
 
-QDialog *FormOnPage(QWidget *page)
+// A form taller or wider than the pages leave it scrolls on its page, so
+// its minimum size never grows the main window past the screen.
+QScrollArea *NewFormScroller(QWidget *page, QDialog *form)
 {
-    return page->findChild<QDialog *>(QString(), Qt::FindDirectChildrenOnly);
+    auto *scroller = new QScrollArea(page);
+    scroller->setObjectName(QStringLiteral("scrForm"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(form);
+    return scroller;
 }
 
+}
+
+QDialog *FormOnPage(QWidget *page)
+{
+    const auto *scroller = page->findChild<QScrollArea *>(QStringLiteral("scrForm"), Qt::FindDirectChildrenOnly);
+    return scroller ? qobject_cast<QDialog *>(scroller->widget()) : nullptr;
 }
 
 void SetMainWindow(QWidget *mainWindow)
@@ -107,8 +121,7 @@ void OpenFormInTab(const QString &className, const QString &suffix, QWidget *mai
         page->setProperty(kFormTabProperty, true);
         auto *layout = new QVBoxLayout(page);
         layout->setContentsMargins(0, 0, 0, 0);
-        form->setParent(page, Qt::Widget);
-        layout->addWidget(form);
+        layout->addWidget(NewFormScroller(page, form));
         if (auto *base = qobject_cast<TfrmBaseFormStyle *>(form))
             base->Tag = mainWindow ? 1 : 0;
         pgcMain->setCurrentIndex(

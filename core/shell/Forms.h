@@ -3,6 +3,7 @@
 
 #include <QString>
 
+class QDialog;
 class QTabWidget;
 class QWidget;
 
@@ -29,6 +30,9 @@ bool ModalFormOpen();
 // Shows the form as a page of the main window's page control, one page per
 // class and suffix; errors are shown in the "错误" box.
 void OpenFormInTab(const QString &className, const QString &suffix, QWidget *mainWindow, QTabWidget *pgcMain);
+
+// The form a page opened by OpenFormInTab shows; null on any other page.
+QDialog *FormOnPage(QWidget *page);
 
 // Removes the pages opened by OpenFormInTab whose form has closed; the
 // main window's answer to MAINCMD_CLOSETAB.

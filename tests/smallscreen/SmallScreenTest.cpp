@@ -4,6 +4,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
+#include "figures/forms/F_Sum.h"
 #include "report/QuorvelReport.h"
 #include "report/forms/QvReportPreview.h"
 #include "report/forms/VoucherDesign.h"
@@ -14,11 +15,15 @@
 #include "tests/report/ReportFixtures.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -137,5 +142,35 @@ TEST_F(SmallScreenMainWindow, TheMaximisedMainWindowsQuickBarShowsExit)
     QWidget *exit = bar->widgetForAction(Find<QAction>(window, "btnExit1"));
     ASSERT_NE(exit, nullptr);
     EXPECT_TRUE(OnScreen(exit));
+    ExitWithoutBackup(window);
+}
+
+// The summary card is taller than the room a maximised window leaves it: the
+// window keeps to the screen, its status bar in sight, and the card scrolls.
+TEST_F(SmallScreenMainWindow, TheSummaryReportKeepsTheMainWindowOnTheScreen)
+{
+    QPointer<TfrmF_Main> window = StartLoggedInAs001(program);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(WaitFor([&] { return window->isMaximized() && window->width() >= 1300; }));
+    auto *summary = OpenFromMenu<TfrmF_Sum>(window, QStringLiteral("综合统计报表"));
+    ASSERT_NE(summary, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return summary->isVisible(); }));
+    // The layouts the new tab asks for are settled before the window is measured.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    Shot(window, "main-summary-1366x768.png");
+    EXPECT_LE(window->minimumHeight(), FreeArea().height());
+    EXPECT_TRUE(OnScreen(window));
+    EXPECT_TRUE(OnScreen(Find<QStatusBar>(window, "stbMain")));
+    EXPECT_TRUE(OnScreen(Find<QWidget>(summary, "btnQuery")));
+    // The card's last row is reached by scrolling the page.
+    auto *page = Find<QScrollArea>(window, "scrForm");
+    const QList<QLabel *> cells = Find<QWidget>(summary, "pnlCard")->findChildren<QLabel *>();
+    QLabel *lastRow = *std::max_element(cells.cbegin(), cells.cend(), [](const QLabel *a, const QLabel *b) {
+        return a->geometry().bottom() < b->geometry().bottom();
+    });
+    EXPECT_FALSE(OnScreen(lastRow));
+    page->ensureWidgetVisible(lastRow);
+    EXPECT_TRUE(OnScreen(lastRow));
     ExitWithoutBackup(window);
 }

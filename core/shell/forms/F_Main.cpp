@@ -121,7 +121,7 @@ void TfrmF_Main::BuildWindow()
     connect(pgcMain->tabBar(), &QTabBar::tabBarDoubleClicked, this, [this] { pgcMainDblClick(); });
     connect(pgcMain, &QTabWidget::currentChanged, this, [this](int index) {
         if (QWidget *page = pgcMain->widget(index); page && index > 0)
-            if (auto *form = page->findChild<QDialog *>(QString(), Qt::FindDirectChildrenOnly))
+            if (QDialog *form = FormOnPage(page))
                 form->setFocus();
     });
 
