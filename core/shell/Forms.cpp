@@ -45,6 +45,8 @@ QScrollArea *NewFormScroller(QWidget *page, QDialog *form)
     scroller->setObjectName(QStringLiteral("scrForm"));
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
+    // Where a fixed-size form leaves room it stands where the page's layout put it.
+    scroller->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     scroller->setWidget(form);
     return scroller;
 }
