@@ -236,9 +236,7 @@ TEST_F(GoodsCostFormsTest, TheReceiptOfASalePaidByCouponAndCashShowsTheCouponThe
     EXPECT_EQ(Rows("select CARDCOST, COUPONCOST, CASHCOST, ZHAOLING from T_L_COST"), QStringLiteral("0 5 6 4 | "));
     const QStringList printed = QDir(receipts).entryList({QStringLiteral("*.pdf")}, QDir::Files);
     ASSERT_EQ(printed.size(), 1);
-    QStringList rows;
-    for (const QString &line : PdfText(QDir(receipts).filePath(printed.first()), true).split(QLatin1Char('\n')))
-        rows << line.simplified();
+    const QStringList rows = PdfRows(QDir(receipts).filePath(printed.first()));
     for (const char *row : {"消费金额 11 实收 11", "储值支付 0 电子券 5", "现金 10 找零 4"})
         EXPECT_TRUE(rows.contains(QString::fromUtf8(row))) << row << "\n" << rows.join('\n').toStdString();
 }

@@ -120,6 +120,9 @@ TEST(GoodsCostRoad, ACardAndCashSaleIsSavedLoggedAndPrinted)
     const QStringList printed = pdf.entryList({QStringLiteral("*.pdf")}, QDir::Files);
     ASSERT_EQ(printed.size(), 1);
     const QString receipt = PdfText(pdf.filePath(printed.first()));
-    for (const char *text : {"张三", "可乐", "薯片", "63.5", "50", "13.5"})
+    for (const char *text : {"张三", "可乐", "薯片", "63.5", "50"})
         EXPECT_TRUE(receipt.contains(QString::fromUtf8(text))) << text << "\n" << receipt.toStdString();
+    // The cash handed over and the change, not the 13.5 the till keeps.
+    EXPECT_TRUE(PdfRows(pdf.filePath(printed.first())).contains(QStringLiteral("现金 20 找零 6.5")))
+        << receipt.toStdString();
 }

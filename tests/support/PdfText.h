@@ -24,6 +24,15 @@ inline QString PdfText(const QString &file, bool layout = false)
     return ToolText(QStringLiteral("pdftotext"), options + QStringList{file, QStringLiteral("-")});
 }
 
+// The printed rows of a PDF, each with its runs of blanks folded to one.
+inline QStringList PdfRows(const QString &file)
+{
+    QStringList rows;
+    for (const QString &line : PdfText(file, true).split(QLatin1Char('\n')))
+        rows << line.simplified();
+    return rows;
+}
+
 // The texts of the PDFs a PDF printer wrote into the folder, by file name.
 inline QStringList PdfTextsIn(const QString &folder)
 {
