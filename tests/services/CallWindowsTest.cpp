@@ -370,13 +370,22 @@ TEST_F(CallFlowTest, AnUnknownCallerGetsANewMemberAndTheRemarkFollowsTheStoredRe
 TEST_F(CallFlowTest, ANewCallerSavedAsAMemberTakesTheRegistrationsMoneyOnce)
 {
     // The call window offers no way to pick a member's shop or level (its
-    // lookups open nothing), so this shop lets a member go without them.
+    // lookups open nothing), so this shop lets a member go without them while
+    // the test runs; the dictionary is cached for the tests after it.
+    const QStringList required = Column(
+        QStringLiteral("select COL from T_DD_COL_TABLE where MOD='T_L_CLIENT' and ISNOTNULL=1"));
+    Exec(QStringLiteral("update T_DD_COL_TABLE set ISNOTNULL=0 where MOD='T_L_CLIENT'"));
+    RefreshDictCaches();
+    const std::shared_ptr<void> restore(nullptr, [this, required](void *) {
+        for (const QString &column : required)
+            Exec(QStringLiteral("update T_DD_COL_TABLE set ISNOTNULL=1 where MOD='T_L_CLIENT' and COL='%1'")
+                     .arg(column));
+        RefreshDictCaches();
+    });
     Exec(QStringLiteral("insert into T_L_SHOP(ID, CODE, NAME) values('s1', 'S1', N'分店') "
-                        "update T_DD_COL_TABLE set ISNOTNULL=0 where MOD='T_L_CLIENT' "
                         "update T_F_ACCOPT set VALUE='1' where NAME in ('YAJIN', 'SALECARD') "
                         "update T_F_ACCOPT set VALUE='20' where NAME='YAJINAMT' "
                         "update T_F_ACCOPT set VALUE='5' where NAME='SALECARDAMT'"));
-    RefreshDictCaches();
     LogInAs(QStringLiteral("u2"), {}, QStringLiteral("s1"));
     AppInfo.Insert(QStringLiteral("T_L_SHOP_ID"), QStringLiteral("s1"));
     box->Ring(QStringLiteral("13911113333"));
