@@ -116,8 +116,9 @@ struct Bench {
         // without it would leave that work out of the baseline).
         Check(sqlite3_open_v2(rawFile.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr),
               raw, "open");
-        Check(sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA secure_delete=ON;", nullptr, nullptr, nullptr), raw,
-              "pragma");
+        Check(sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA secure_delete=ON;", nullptr,
+                           nullptr, nullptr),
+              raw, "pragma");
         Check(sqlite3_exec(raw, MemberTablesScript().constData(), nullptr, nullptr, nullptr), raw, "fill");
     }
     ~Bench() { sqlite3_close_v2(raw); }

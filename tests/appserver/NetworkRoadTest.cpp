@@ -835,10 +835,10 @@ QList<Road> HousekeepingRoads()
 QList<Road> AllRoads()
 {
     QList<Road> roads;
-    for (const QList<Road> &group : {MemberRoads(), NewMemberRoads(), CashierRoads(), CardRoads(), MarketRoads(),
-                                     GoodsRoads(), StockBillRoads(), PayRoads(), HandoverRoads(), OperatorRoads(),
-                                     SettingsRoads(), SettingsBatchRoads(), HousekeepingRoads(), PartRoads(),
-                                     DeskRoads()})
+    for (const QList<Road> &group :
+         {MemberRoads(), NewMemberRoads(), CashierRoads(), CardRoads(), MarketRoads(), GoodsRoads(), StockBillRoads(),
+          PayRoads(), HandoverRoads(), OperatorRoads(), SettingsRoads(), SettingsBatchRoads(), HousekeepingRoads(),
+          PartRoads(), DeskRoads()})
         roads += group;
     return roads;
 }
