@@ -137,6 +137,28 @@ TEST_F(DeskWritesServerTest, AnOperatorWithoutRightsSavesTheCallersMemberInTheCa
     call->close();
 }
 
+// An unknown caller saved as a new member from the call window takes the
+// member editor's defaults (the shop from the login, a default of the
+// dictionary) in the boxes it shows, for an operator holding no right; a
+// default of a column it does not show is left to the table.
+TEST_F(DeskWritesServerTest, TheCallWindowsNewMemberTakesTheEditorsDefaultsInItsBoxes)
+{
+    MainConn->Direct().execute("update T_DD_COL_TABLE set DEFVAL=N'女' where MOD='T_L_CLIENT' and COL='SEX' "
+                               "update T_DD_COL_TABLE set DEFVAL='1' where MOD='T_L_CLIENT' and COL='ISSTOP'");
+    WorkAt("A1", "PA", "101");
+    QWidget *call = OpenCallWindow(QStringLiteral("13922223333"));
+    ASSERT_NE(call, nullptr);
+    KeyIn(call, "edtCODE", QStringLiteral("8002"));
+    KeyIn(call, "edtNAME", QStringLiteral("默认来电"));
+    PickFirst(call, "edtT_L_CLIENTLEVEL_ID");
+    EXPECT_EQ(ClickAndAnswer(call, "btnSave"), QStringLiteral("恭喜，数据保存成功"));
+    const QString caller = QStringLiteral(" from T_L_CLIENT where MOBILE='13922223333'");
+    EXPECT_EQ(Stored("select T_L_SHOP_ID" + caller), "-1");
+    EXPECT_EQ(Stored("select SEX" + caller), QStringLiteral("女"));
+    EXPECT_EQ(Stored("select ISNULL(ISSTOP, 0)" + caller), "0");
+    call->close();
+}
+
 // Every column of the member table beyond the call window's, sent by its
 // save as a new member's or a stored member's, is refused to an operator
 // holding no right, and nothing changes; a column added to the table later
