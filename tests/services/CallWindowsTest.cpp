@@ -258,6 +258,7 @@ protected:
     void SetUp() override
     {
         CallWindowsTest::SetUp();
+        RefreshDictCaches();   // this database's dictionary, not one an earlier test relaxed
         QDir(home.path()).mkdir(QStringLiteral("PhoneBox"));
         auto device = std::make_unique<SimulatedPhoneBox>();
         box = device.get();
