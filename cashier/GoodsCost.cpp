@@ -258,11 +258,11 @@ QString DeleteHangupSql(const QString &hangupId)
     return QStringLiteral("delete from T_L_HANGUP where ID=") + QuotedStr(hangupId);
 }
 
-QString ResumeHangupSql(const QString &hangupId)
+QString HeldSaleSql(const QString &hangupId)
 {
-    return QStringLiteral("select H.ID, H.T_L_CLIENT_ID, H.T_L_SHOP_ID, H.CREATEDATE, H.CREATEUSER, D.T_L_GOODS_ID, "
-                          "D.QTY from T_L_HANGUP H join T_L_HANGUPD D on D.MID=H.ID where H.ID=")
-           + QuotedStr(hangupId) + QStringLiteral(" order by D.ID ") + DeleteHangupSql(hangupId);
+    return QStringLiteral("select H.ID, H.T_L_CLIENT_ID, H.T_L_SHOP_ID, H.CREATEDATE, D.T_L_GOODS_ID, D.QTY from "
+                          "T_L_HANGUP H join T_L_HANGUPD D on D.MID=H.ID where H.ID=")
+           + QuotedStr(hangupId) + QStringLiteral(" order by D.ID");
 }
 
 std::optional<SuspendedSale> SuspendedSaleFrom(const DataSet &rows)
@@ -272,7 +272,6 @@ std::optional<SuspendedSale> SuspendedSaleFrom(const DataSet &rows)
     SuspendedSale sale{TextAt(rows, 0, QStringLiteral("ID")),
                        TextAt(rows, 0, QStringLiteral("T_L_CLIENT_ID")),
                        TextAt(rows, 0, QStringLiteral("T_L_SHOP_ID")),
-                       TextAt(rows, 0, QStringLiteral("CREATEUSER")),
                        rows.ValueAt(0, rows.FindField(QStringLiteral("CREATEDATE"))).toDateTime(),
                        {}};
     for (int row = 0; row < rows.RecordCount(); ++row)
@@ -280,12 +279,12 @@ std::optional<SuspendedSale> SuspendedSaleFrom(const DataSet &rows)
     return sale;
 }
 
-QString RestoreHangupSql(const SuspendedSale &sale)
+QString RestoreHangupSql(const SuspendedSale &sale, const QString &userId)
 {
     return QStringLiteral("insert into T_L_HANGUP(ID, T_L_CLIENT_ID, T_L_SHOP_ID, CREATEDATE, CREATEUSER) "
                           "values(%1,%2,%3,%4,%5)")
                .arg(QuotedStr(sale.id), QuotedStr(sale.memberId), QuotedStr(sale.shopId), QuotedDate(sale.created),
-                    QuotedStr(sale.createUser))
+                    QuotedStr(userId))
            + HangupLinesInsert(sale.id, sale.lines);
 }
 

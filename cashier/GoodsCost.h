@@ -84,17 +84,17 @@ struct SuspendedSale {
     QString id;
     QString memberId;
     QString shopId;
-    QString createUser;
     QDateTime created;
     QList<std::pair<QString, Currency>> lines;   // goods and quantity, in their order
 };
-// Reads the suspended sale, one row per line, and deletes it in the same
-// batch: a second till resuming it at that moment finds nothing.
-QString ResumeHangupSql(const QString &hangupId);
-// The sale that ResumeHangupSql read; none when it was not there (any more).
+// Reads the suspended sale, one row per line (a query only reads: the
+// header is deleted apart, with DeleteHangupSql).
+QString HeldSaleSql(const QString &hangupId);
+// The sale that HeldSaleSql read; none when it was not there (any more).
 std::optional<SuspendedSale> SuspendedSaleFrom(const DataSet &rows);
-// Stores the sale again under its ID and date, its lines in their order.
-QString RestoreHangupSql(const SuspendedSale &sale);
+// Stores the sale again under its ID and date, its lines in their order,
+// held by the operator who puts it back.
+QString RestoreHangupSql(const SuspendedSale &sale, const QString &userId);
 
 // The suspended sales of the shop, newest first; an invalid date sets no bound.
 struct HangupListQuery {

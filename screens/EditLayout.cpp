@@ -192,3 +192,12 @@ void BuildEditLabels(DBPkg *layoutRows, QWidget *container)
         label->show();
     }
 }
+
+QStringList EnabledLayoutColumns(DBPkg *layoutRows)
+{
+    QStringList columns;
+    for (const LayoutRow &row : ReadLayout(layoutRows))
+        if (row.disable == 0)
+            columns << row.column;
+    return columns;
+}

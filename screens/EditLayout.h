@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 class DBPkg;
 class QWidget;
@@ -19,3 +20,5 @@ void LayoutEditControls(DBPkg *layoutRows, QWidget *form, int &right, int &botto
 // A right-aligned caption "lbl" + COL of width 60 left of each editor on
 // the container ("edt", "mmo" or "cbx" + COL); none for a check box.
 void BuildEditLabels(DBPkg *layoutRows, QWidget *container);
+// The columns whose editors the layout leaves enabled (DISABLE 0).
+QStringList EnabledLayoutColumns(DBPkg *layoutRows);

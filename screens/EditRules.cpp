@@ -1,7 +1,11 @@
 #include "screens/EditRules.h"
 
+#include "core/data/DBPkg.h"
+#include "core/data/Globals.h"
 #include "core/data/Utils.h"
 #include "platform/base/LogFile.h"
+#include "platform/dataset/DataSet.h"
+#include "screens/Binding.h"
 
 #include <algorithm>
 
@@ -55,6 +59,16 @@ std::optional<QVariant> DateDefault(const QString &defval, const QDateTime &now)
             return QVariant(value);
     }
     return std::nullopt;
+}
+
+QString DictText(const DataSet &columns, int row, const char *field)
+{
+    return columns.ValueAt(row, columns.FindField(QLatin1String(field))).toString();
+}
+
+bool HasNoValue(const QVariant &value)
+{
+    return !value.isValid() || value.isNull() || value.toString().isEmpty();
 }
 
 }   // namespace
@@ -152,4 +166,30 @@ std::optional<QVariant> MemberEndDate(const QString &endType, const QVariant &en
     if (type.isEmpty() || type == QStringLiteral("永久"))
         return QVariant();
     return std::nullopt;
+}
+
+void MakeDefaultValues(DBPkg *data, const QDateTime &now, const std::function<bool(const QString &column)> &takes)
+{
+    DataSet *rows = data->GetDS();
+    DataSet *columns = data->pDD ? data->pDD->GetDS() : nullptr;
+    if (!columns || !columns->Active() || columns->FindField(QStringLiteral("DEFVAL")) < 0)
+        return;
+    const DefaultSources sources{[](const QString &key) { return Param.GetValue(key); },
+                                 [](const QString &key) { return AppInfo.GetValue(key); },
+                                 [](const QString &key) { return AccOpt.GetValue(key); }};
+    for (int row = 0; row < columns->RecordCount(); ++row) {
+        const QString defval = DictText(*columns, row, "DEFVAL");
+        const QString column = DictText(*columns, row, "COL").trimmed();
+        const int field = rows->FindField(column);
+        if (defval.isEmpty() || field < 0 || (takes && !takes(column)))
+            continue;
+        const auto value = DefaultValue(DictText(*columns, row, "TYPE"), defval, HasNoValue(rows->Value(field)), now,
+                                        sources);
+        try {
+            if (value)
+                SetFieldValue(rows, column, *value);
+        } catch (const DataSetError &e) {
+            LogDataError(QStringLiteral("默认值无效：") + column + QStringLiteral(" ") + e.Message());
+        }
+    }
 }

@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+class DBPkg;
+
 // The plain rules of the edit form: the cell grid of its layout, the
 // default values, the paired-column check, the lost-card query and the
 // member's end date.
@@ -51,6 +53,12 @@ struct DefaultSources {
 // gives nothing and a log line.
 std::optional<QVariant> DefaultValue(const QString &type, const QString &defval, bool columnEmpty, const QDateTime &now,
                                      const DefaultSources &sources);
+// The dictionary's default values of a new record, as the editors give
+// them: for each column of the data's dictionary (its pDD) with a DEFVAL,
+// in its order, the value DefaultValue makes of it, a prefixed one from
+// Param, AppInfo or AccOpt. Only the columns `takes` admits (all without
+// it); a value the column refuses is logged and skipped.
+void MakeDefaultValues(DBPkg *data, const QDateTime &now, const std::function<bool(const QString &column)> &takes = {});
 // Keys whose values are passwords, keys or secrets.
 bool IsSecretKey(const QString &key);
 

@@ -486,14 +486,18 @@ void TfrmF_Cost::btnHangupClick()
     SetModalResult(mrOk);
 }
 
-// The suspended sale is read and deleted in one batch, so that no other till
-// resumes it too; it is kept here until this sale is saved or held again.
+// The suspended sale is read, then deleted before its lines are shown, so
+// that no other till resumes it too; it is kept here until this sale is
+// saved or held again. A sale that cannot be deleted stays held, unshown.
 void TfrmF_Cost::LoadHangupData(const QString &hangupId)
 {
     QString error;
-    if (!AuxDB->DBSQL(ResumeHangupSql(hangupId), error))
-        return;
-    recalled = SuspendedSaleFrom(*AuxDB->GetDS());
+    const bool read = AuxDB->DBSQL(HeldSaleSql(hangupId), error);
+    recalled = read ? SuspendedSaleFrom(*AuxDB->GetDS()) : std::nullopt;
+    if (!read || (recalled && !WorkDB->doSQL(DeleteHangupSql(hangupId), error))) {
+        recalled.reset();
+        LogError(QStringLiteral("挂单读取失败：") + hangupId + QStringLiteral(" ") + error);
+    }
     if (!recalled)
         return;
     for (const auto &[goods, qty] : recalled->lines)
@@ -501,13 +505,14 @@ void TfrmF_Cost::LoadHangupData(const QString &hangupId)
     CallSum();
 }
 
-// A resumed sale closed without saving is suspended again as it was.
+// A resumed sale closed without saving is suspended again as it was, held
+// by this operator: the server takes a held sale only under the session's.
 void TfrmF_Cost::PutBackRecalledSale()
 {
     if (!recalled)
         return;
     QString error;
-    if (!WorkDB->doSQL(RestoreHangupSql(*recalled), error)) {
+    if (!WorkDB->doSQL(RestoreHangupSql(*recalled, AppInfo.GetString(QStringLiteral("UserID"))), error)) {
         LogError(QStringLiteral("挂单恢复失败：") + recalled->id + QStringLiteral(" ") + error);
         ShowError(ServerProtocol::FailureText(QStringLiteral("挂单恢复失败，请联系管理员！"), error));
     }

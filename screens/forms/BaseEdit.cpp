@@ -249,28 +249,7 @@ void TfrmBaseEdit::cdsAfterInsert(DataSet *dataSet)
 
 void TfrmBaseEdit::MakeDefVal()
 {
-    DataSet *rows = pData->GetDS();
-    DataSet *columns = pData->pDD ? pData->pDD->GetDS() : nullptr;
-    if (!columns || !columns->Active() || columns->FindField(QStringLiteral("DEFVAL")) < 0)
-        return;
-    const DefaultSources sources{[](const QString &key) { return Param.GetValue(key); },
-                                 [](const QString &key) { return AppInfo.GetValue(key); },
-                                 [](const QString &key) { return AccOpt.GetValue(key); }};
-    for (int row = 0; row < columns->RecordCount(); ++row) {
-        const QString defval = columns->ValueAt(row, columns->FindField(QStringLiteral("DEFVAL"))).toString();
-        const QString column = columns->ValueAt(row, columns->FindField(QStringLiteral("COL"))).toString().trimmed();
-        const int field = rows->FindField(column);
-        if (defval.isEmpty() || field < 0)
-            continue;
-        const QString type = columns->ValueAt(row, columns->FindField(QStringLiteral("TYPE"))).toString();
-        const auto value = DefaultValue(type, defval, IsEmptyValue(rows->Value(field)), Now(), sources);
-        try {
-            if (value)
-                SetFieldValue(rows, column, *value);
-        } catch (const DataSetError &e) {
-            LogDataError(QStringLiteral("默认值无效：") + column + QStringLiteral(" ") + e.Message());
-        }
-    }
+    MakeDefaultValues(pData, Now());
 }
 
 bool TfrmBaseEdit::CheckSave()

@@ -25,6 +25,7 @@
 #include "screens/Binding.h"
 #include "screens/DictGrid.h"
 #include "screens/EditLayout.h"
+#include "screens/EditRules.h"
 #include "screens/RecordChecks.h"
 #include "services/forms/CallLists.h"
 
@@ -176,11 +177,17 @@ void TfrmF_ComingCall::MakeMemberControls()
     pData = new DBPkg(this);
     pData->SetConn(MainConn);
     pData->SetDD(GetColumnDict(ModName));
-    connect(pData->GetDS(), &DataSet::RowAppended, this, [this] {
-        if (!bEdit)
-            SetFieldValue(pData->GetDS(), QStringLiteral("ID"), NewRecordId());
-    });
     DBPkg *layoutRows = GetEditLayout(ModName);
+    // A new member takes the editor's defaults in the boxes shown enabled:
+    // the other columns are not the call window's to write.
+    const QStringList shown = EnabledLayoutColumns(layoutRows);
+    connect(pData->GetDS(), &DataSet::RowAppended, this, [this, shown] {
+        if (bEdit)
+            return;
+        SetFieldValue(pData->GetDS(), QStringLiteral("ID"), NewRecordId());
+        MakeDefaultValues(pData, QDateTime::currentDateTime(),
+                          [&shown](const QString &column) { return shown.contains(column, Qt::CaseInsensitive); });
+    });
     BuildEditControls(this, pnlClient, pData, ModName, layoutRows);
     for (TMycxDBLookupEdit *lookup : pnlClient->findChildren<TMycxDBLookupEdit *>())
         connect(lookup, &TMycxDBLookupEdit::ButtonClicked, this,

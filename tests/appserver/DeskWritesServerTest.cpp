@@ -1,10 +1,14 @@
 // What the desk's windows write through a real tessvik-server beyond the
 // road table: the call window's member save carries no column past its
-// own for an operator without the member rights, and 数据初始化 empties the
+// own for an operator without the member rights, a held sale resumed by
+// another operator and left unsaved is held again, and 数据初始化 empties the
 // shop database for the administrator alone.
 #include "ServerFixture.h"
 
+#include "cashier/GoodsCost.h"
+#include "core/data/Globals.h"
 #include "core/data/ServerProtocol.h"
+#include "core/data/Utils.h"
 #include "core/shell/Forms.h"
 #include "core/shell/PhoneHandover.h"
 #include "platform/dataset/DataSet.h"
@@ -14,6 +18,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QLineEdit>
 #include <QSet>
 #include <QTest>
 
@@ -132,6 +137,28 @@ TEST_F(DeskWritesServerTest, AnOperatorWithoutRightsSavesTheCallersMemberInTheCa
     call->close();
 }
 
+// An unknown caller saved as a new member from the call window takes the
+// member editor's defaults (the shop from the login, a default of the
+// dictionary) in the boxes it shows, for an operator holding no right; a
+// default of a column it does not show is left to the table.
+TEST_F(DeskWritesServerTest, TheCallWindowsNewMemberTakesTheEditorsDefaultsInItsBoxes)
+{
+    MainConn->Direct().execute("update T_DD_COL_TABLE set DEFVAL=N'女' where MOD='T_L_CLIENT' and COL='SEX' "
+                               "update T_DD_COL_TABLE set DEFVAL='1' where MOD='T_L_CLIENT' and COL='ISSTOP'");
+    WorkAt("A1", "PA", "101");
+    QWidget *call = OpenCallWindow(QStringLiteral("13922223333"));
+    ASSERT_NE(call, nullptr);
+    KeyIn(call, "edtCODE", QStringLiteral("8002"));
+    KeyIn(call, "edtNAME", QStringLiteral("默认来电"));
+    PickFirst(call, "edtT_L_CLIENTLEVEL_ID");
+    EXPECT_EQ(ClickAndAnswer(call, "btnSave"), QStringLiteral("恭喜，数据保存成功"));
+    const QString caller = QStringLiteral(" from T_L_CLIENT where MOBILE='13922223333'");
+    EXPECT_EQ(Stored("select T_L_SHOP_ID" + caller), "-1");
+    EXPECT_EQ(Stored("select SEX" + caller), QStringLiteral("女"));
+    EXPECT_EQ(Stored("select ISNULL(ISSTOP, 0)" + caller), "0");
+    call->close();
+}
+
 // Every column of the member table beyond the call window's, sent by its
 // save as a new member's or a stored member's, is refused to an operator
 // holding no right, and nothing changes; a column added to the table later
@@ -173,6 +200,67 @@ TEST_F(DeskWritesServerTest, TheCallWindowsSaveCarriesNoOtherColumnForAnOperator
             << nobody->error.toStdString();
         EXPECT_EQ(Member(), before);
     }
+}
+
+// Two cashiers of the shop, neither the administrator, each holding the
+// goods sale: A holds a sale, B resumes it and closes the window without
+// saving. The sale is held again, with its lines and date, under B; an
+// operator without the sale's right cannot delete it, and B can.
+TEST_F(DeskWritesServerTest, AHeldSaleResumedByAnotherCashierAndNotSavedIsHeldAgain)
+{
+    MainConn->Direct().execute(
+        "insert into T_L_GOODS(ID, CODE, NAME, BARCODE, SPRICE, DISCRATE, BTEJIA, TEJIA) values('g1', '1001', "
+        "N'可乐', '690001', 3, 1, 0, 0) "
+        "insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP, T_L_SHOP_ID) values('201', 'HA', 'Holder', "
+        "PWDENCRYPT('PHA'), 0, '-1'), ('202', 'HB', 'Resumer', PWDENCRYPT('PHB'), 0, '-1') "
+        "insert into T_L_USERPRI(ID, USERID, PRI) values(newid(), '201', 'TfrmF_Cost'), (newid(), '202', "
+        "'TfrmF_Cost')");
+    for (const char *key : {"CHANGEAMT", "COSTDECIMAL", "CANJFDX", "JFDXNUM", "CanTouZhi", "GoodsCostPass", "MUTIGOODS",
+                            "ZEROOUT", "COSTNOTEXIT", "TICHENG", "VIW_PRINT_GOODSCOST", "SMSCOST"})
+        AccOpt.Insert(QLatin1String(key), QString());
+    const auto inSale = [](const QString &held, const std::function<void(QWidget *)> &steps) {
+        Param.Insert(QStringLiteral("CostClientID"), QStringLiteral("c1"));
+        Param.Insert(QStringLiteral("bHangup"), held.isEmpty() ? 0 : 1);
+        Param.Insert(QStringLiteral("HangupID"), held);
+        ModalAnswer window(steps);
+        ShowFormModal(QStringLiteral("TfrmF_Cost"));
+        EXPECT_TRUE(window.answered());
+    };
+    const QString lines = QStringLiteral("select count(*) from T_L_HANGUPD D join T_L_HANGUP H on H.ID=D.MID");
+
+    WorkAt("HA", "PHA", "201");
+    inSale({}, [](QWidget *form) {
+        Type(form, QStringLiteral("edtGoods"), QStringLiteral("690001"));
+        Click(form, QStringLiteral("btnFind"));
+        Type(form, QStringLiteral("edtGoods"), QStringLiteral("690001"));
+        Click(form, QStringLiteral("btnFind"));
+        EXPECT_EQ(ClickAnswering(form, QStringLiteral("btnHangup"), {QMessageBox::Ok}),
+                  QStringList{QStringLiteral("挂单成功！")});
+    });
+    const QString held = Stored("select ID from T_L_HANGUP where CREATEUSER='201'");
+    ASSERT_FALSE(held.isEmpty());
+    const QString created = Stored("select CREATEDATE from T_L_HANGUP");
+
+    WorkAt("HB", "PHB", "202");
+    inSale(held, [&](QWidget *form) {
+        EXPECT_EQ(Find<QLineEdit>(form, QStringLiteral("edtCOSTAMT"))->text(), QStringLiteral("6"));
+        EXPECT_EQ(Stored("select count(*) from T_L_HANGUP"), "0") << "off every till's list while open";
+        ExpectNoMessageBox([form] { MouseClick(form, QStringLiteral("btnCancel")); });
+        EXPECT_TRUE(WaitFor([form] { return !form->isVisible(); }));
+    });
+    EXPECT_EQ(Stored("select count(*) from T_L_HANGUP where ID=" + QuotedStr(held)), "1");
+    EXPECT_EQ(Stored(lines), "1");
+    EXPECT_EQ(Stored("select QTY from T_L_HANGUPD"), "2");
+    EXPECT_EQ(Stored("select CREATEDATE from T_L_HANGUP"), created);
+    EXPECT_EQ(Stored("select CREATEUSER from T_L_HANGUP"), "202");
+
+    auto nobody = LogIn("A1", "PA");
+    EXPECT_FALSE(nobody->Exec(DeleteHangupSql(held)));
+    EXPECT_TRUE(nobody->error.contains(ServerProtocol::kNoRight)) << nobody->error.toStdString();
+    EXPECT_EQ(Stored(lines), "1");
+    auto resumer = LogIn("HB", "PHB");
+    EXPECT_TRUE(resumer->Exec(DeleteHangupSql(held))) << resumer->error.toStdString();
+    EXPECT_EQ(Stored("select count(*) from T_L_HANGUP"), "0");
 }
 
 // 数据初始化 (opened for the administrator alone, after his password) runs

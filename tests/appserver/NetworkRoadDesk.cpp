@@ -64,15 +64,15 @@ QString SeedHeldSale(const Side &s)
         .arg(s.tag, s.member);
 }
 
-// A resumed sale closed without saving, suspended again by the operator who suspended it.
+// A resumed sale closed without saving, suspended again by the operator who resumed it.
 QString PutBackHeldSale(const Side &s)
 {
     return Exec(RestoreHangupSql({.id = s.id,
                                   .memberId = s.member,
                                   .shopId = kShop,
-                                  .createUser = s.user,
                                   .created = QDateTime::currentDateTime(),
-                                  .lines = {{QStringLiteral("g1"), Currency::FromFen(200)}}}));
+                                  .lines = {{QStringLiteral("g1"), Currency::FromFen(200)}}},
+                                 s.user));
 }
 
 // The menu editor's delete of the focused row of a page, as read on the page.

@@ -50,6 +50,7 @@ const QList<Writer> kWriters{
     {"cashier/MoneyCalls.cpp TimedCostCallSql", {"timed_check_out"}},
     {"cashier/forms/CountParts.cpp PendingCountSave::Send", {"count_top_up", "package_from_member_form"}},
     {"cashier/forms/F_AddJCDate.cpp TfrmF_AddJCDate::btnOKClick", {"count_extend"}},
+    {"cashier/forms/F_Cost.cpp TfrmF_Cost::LoadHangupData", {"held_sale_delete"}},
     {"cashier/forms/F_Cost.cpp TfrmF_Cost::PutBackRecalledSale", {"held_sale_put_back"}},
     {"cashier/forms/F_Cost.cpp TfrmF_Cost::SaveSale", {"goods_sale"}},
     {"cashier/forms/F_Cost.cpp TfrmF_Cost::btnHangupClick", {"held_sale"}},

@@ -461,13 +461,13 @@ TEST_F(GoodsCostFormsTest, SuspendsListsResumesAndDeletesSales)
     EXPECT_EQ(Param.GetInteger(QStringLiteral("bHangup")), 0);
 }
 
-// A resumed sale is off every till's list while it is open. Closed without
-// saving it is held again under its ID with its lines; saved, or held anew,
-// the old hold is gone.
+// A resumed sale, held by another operator, is off every till's list while
+// it is open. Closed without saving it is held again under its ID with its
+// lines, by this operator; saved, or held anew, the old hold is gone.
 TEST_F(GoodsCostFormsTest, AResumedSaleComesBackUnlessItIsSavedOrHeldAgain)
 {
     MainConn->Direct().execute(QStringLiteral(
-        "insert into T_L_HANGUP(ID, T_L_CLIENT_ID, T_L_SHOP_ID, CREATEUSER, CREATEDATE) values('H1','M1','-1','-1', "
+        "insert into T_L_HANGUP(ID, T_L_CLIENT_ID, T_L_SHOP_ID, CREATEUSER, CREATEDATE) values('H1','M1','-1','OA', "
         "'2026-01-02 03:04:05') insert into T_L_HANGUPD(MID, T_L_GOODS_ID, QTY) values('H1','G2',2), ('H1','G1',1)"));
     const QString holds = QStringLiteral("select H.ID+'|'+H.T_L_CLIENT_ID+'|'+convert(varchar, H.CREATEDATE, 120)+'|'"
                                          "+D.T_L_GOODS_ID+'|'+cast(D.QTY as varchar) from T_L_HANGUP H join "
@@ -493,6 +493,7 @@ TEST_F(GoodsCostFormsTest, AResumedSaleComesBackUnlessItIsSavedOrHeldAgain)
             EXPECT_TRUE(WaitFor([form] { return !form->isVisible(); }));
         });
         EXPECT_EQ(Column(holds), held);
+        EXPECT_EQ(Scalar(QStringLiteral("select CREATEUSER from T_L_HANGUP")), QStringLiteral("-1"));
         EXPECT_EQ(OfferedHolds(), 1);
     }
 

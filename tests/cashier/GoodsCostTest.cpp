@@ -241,8 +241,9 @@ TEST_F(GoodsCostTest, SuspendedSalesStatementsAndListQuery)
         EXPECT_EQ(HangupListSql(c.query).toStdString(), c.sql);
 }
 
-// Resuming reads and deletes the hold in one batch, so a second resume of
-// the same hold finds nothing; restoring puts it back as it was.
+// Resuming reads the hold, then deletes it, so a second resume of the same
+// hold finds nothing; restoring puts it back as it was, held by the
+// operator who restores it.
 TEST_F(GoodsCostTest, AResumedHoldIsGoneUntilItIsPutBackAsItWas)
 {
     const QString holds = QStringLiteral(
@@ -256,20 +257,21 @@ TEST_F(GoodsCostTest, AResumedHoldIsGoneUntilItIsPutBackAsItWas)
         "insert into T_L_HANGUPD(MID, T_L_GOODS_ID, QTY) values('other', 'g1', 1)"));
     const QStringList before = Column(holds);
     QString error;
-    ASSERT_TRUE(WorkDB->DBSQL(ResumeHangupSql(QStringLiteral("h'1")), error)) << error.toStdString();
+    ASSERT_TRUE(WorkDB->DBSQL(HeldSaleSql(QStringLiteral("h'1")), error)) << error.toStdString();
     const std::optional<SuspendedSale> sale = SuspendedSaleFrom(*WorkDB->GetDS());
     ASSERT_TRUE(sale.has_value());
     EXPECT_EQ(sale->lines.size(), 2);
     EXPECT_EQ(sale->lines.value(0).first, QStringLiteral("g2"));
     EXPECT_EQ(sale->lines.value(0).second.ToText(), QStringLiteral("2.5"));
+    ASSERT_TRUE(WorkDB->doSQL(DeleteHangupSql(QStringLiteral("h'1")), error)) << error.toStdString();
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_HANGUPD where MID='h''1'")), 0);
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_HANGUPD where MID='other'")), 1);
 
-    ASSERT_TRUE(WorkDB->DBSQL(ResumeHangupSql(QStringLiteral("h'1")), error)) << error.toStdString();
+    ASSERT_TRUE(WorkDB->DBSQL(HeldSaleSql(QStringLiteral("h'1")), error)) << error.toStdString();
     EXPECT_FALSE(SuspendedSaleFrom(*WorkDB->GetDS()).has_value()) << "a second till finds nothing";
 
-    ASSERT_TRUE(WorkDB->doSQL(RestoreHangupSql(*sale), error)) << error.toStdString();
-    EXPECT_EQ(Column(holds), before);
+    ASSERT_TRUE(WorkDB->doSQL(RestoreHangupSql(*sale, QStringLiteral("u2")), error)) << error.toStdString();
+    EXPECT_EQ(Column(holds), before.join('\n').replace(QStringLiteral("|u1|"), QStringLiteral("|u2|")).split('\n'));
 }
 
 }   // namespace

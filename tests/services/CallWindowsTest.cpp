@@ -258,6 +258,7 @@ protected:
     void SetUp() override
     {
         CallWindowsTest::SetUp();
+        RefreshDictCaches();   // this database's dictionary, not one an earlier test relaxed
         QDir(home.path()).mkdir(QStringLiteral("PhoneBox"));
         auto device = std::make_unique<SimulatedPhoneBox>();
         box = device.get();
@@ -366,7 +367,7 @@ TEST_F(CallFlowTest, AnUnknownCallerGetsANewMemberAndTheRemarkFollowsTheStoredRe
 
 // The call window's 保存会员 is open to every operator: a caller saved as a
 // new member by a cashier holding no right takes 办卡缴纳押金 and 售卡缴纳金额
-// under him and his shop, once.
+// under him and his shop, once, and his shop as the member's by default.
 TEST_F(CallFlowTest, ANewCallerSavedAsAMemberTakesTheRegistrationsMoneyOnce)
 {
     // The call window offers no way to pick a member's shop or level (its
@@ -403,6 +404,8 @@ TEST_F(CallFlowTest, ANewCallerSavedAsAMemberTakesTheRegistrationsMoneyOnce)
                                        "T_L_CLIENT C join T_D_COSTCASH T on T.BILLID=C.ID order by T.CALLTYPE"));
     };
     EXPECT_EQ(kept().toStdString(), taken.toStdString());
+    EXPECT_EQ(Scalar(QStringLiteral("select T_L_SHOP_ID from T_L_CLIENT where CODE='8101'")), QStringLiteral("s1"))
+        << "the dictionary's default, as the member editor gives it";
     // Saved again, the member is only edited.
     EXPECT_EQ(ClickAndAnswer(call, QStringLiteral("btnSave")), QStringLiteral("恭喜，数据保存成功"));
     EXPECT_EQ(kept().toStdString(), taken.toStdString());
