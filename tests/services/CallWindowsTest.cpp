@@ -370,9 +370,9 @@ TEST_F(CallFlowTest, AnUnknownCallerGetsANewMemberAndTheRemarkFollowsTheStoredRe
 // under him and his shop, once, and his shop as the member's by default.
 TEST_F(CallFlowTest, ANewCallerSavedAsAMemberTakesTheRegistrationsMoneyOnce)
 {
-    // The call window offers no way to pick a member's shop or level (its
-    // lookups open nothing), so this shop lets a member go without them while
-    // the test runs; the dictionary is cached for the tests after it.
+    // The caller is saved with a code and a name only, so this shop lets a
+    // member go without the other required columns while the test runs; the
+    // dictionary is cached for the tests after it.
     const QStringList required = Column(
         QStringLiteral("select COL from T_DD_COL_TABLE where MOD='T_L_CLIENT' and ISNOTNULL=1"));
     Exec(QStringLiteral("update T_DD_COL_TABLE set ISNOTNULL=0 where MOD='T_L_CLIENT'"));
