@@ -111,10 +111,12 @@ struct Bench {
         MainConn->Direct().executeNative(QString::fromUtf8(MemberTablesScript()));
         pkg.SetConn(MainConn);
 
-        // Raw SQLite with the engine's settings: WAL, full sync.
+        // Raw SQLite with the engine's storage settings: WAL, full sync, freed
+        // space cleared (the engine's connections clear it, so a raw side
+        // without it would leave that work out of the baseline).
         Check(sqlite3_open_v2(rawFile.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr),
               raw, "open");
-        Check(sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr), raw,
+        Check(sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA secure_delete=ON;", nullptr, nullptr, nullptr), raw,
               "pragma");
         Check(sqlite3_exec(raw, MemberTablesScript().constData(), nullptr, nullptr, nullptr), raw, "fill");
     }

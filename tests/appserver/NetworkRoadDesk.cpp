@@ -222,8 +222,9 @@ QList<Road> TemplateAndMenuRoads()
 
 bool OpenToEveryOperator(const Road &road)
 {
-    // 新会员登记 and 会员档案's 修改 write the call window's columns.
-    static const QStringList callWindowsWrite{"member_new", "member_edit"};
+    // 新会员登记 and 会员档案's 修改 write the call window's columns; a new
+    // member's till rows are then taken for whoever saved him.
+    static const QStringList callWindowsWrite{"member_new", "member_edit", "member_new_cash"};
     return callWindowsWrite.contains(road.key);
 }
 
