@@ -95,6 +95,8 @@ const QHash<QString, QStringList> &Entries()
         {"PRO_SAVECOSTGOODSAMT", {"TfrmF_Cost"}},
         {"PRO_SAVECOSTJS", {"TfrmF_JSCost"}},
         {"PRO_SAVECOSTJC", {"TfrmF_CostJC"}},
+        // A shop's own check before the count consumption (not shipped), from the same form.
+        {"PRO_CHECK_JCCOST", {"TfrmF_CostJC"}},
         {"PRO_SAVECHARGEJC", {"TfrmF_ChargeJC"}},
         // From its menu row, and from the member form's button under 计次充值.
         {"PRO_SAVECHARGEJC_TC", {"TfrmF_ChargeJC", "TfrmF_ChargeJC_Batch"}},

@@ -1,5 +1,7 @@
 #include "database/OperatorRoutines.h"
 
+#include "database/SystemOperatorScripts.h"
+#include "platform/base/ErrorKind.h"
 #include "platform/base/SystemRows.h"
 #include "platform/sqlengine/PasswordHash.h"
 #include "platform/sqlengine/Routines.h"
@@ -176,6 +178,31 @@ void CheckOperatorPassword(RoutineCall &call)
     call.addResultSet(result);
 }
 
+// Whether a shop database has T_L_EMPLOY without both system-operator
+// triggers raising the system-row refusal's code (a file of an older program).
+bool LacksSystemOperatorTriggers(SqlConnection &db)
+{
+    const ResultSet found = db.query(
+        QStringLiteral("select (select count(*) from sqlite_schema where type='table' and name='T_L_EMPLOY'), "
+                       "(select count(*) from sqlite_schema where type='trigger' and tbl_name='T_L_EMPLOY' and name in "
+                       "('T_L_EMPLOY_SYSTEM_KEPT', 'T_L_EMPLOY_SYSTEM_WORKING') and sql like :code)"),
+        {{QStringLiteral("code"), QLatin1Char('%') + RefusalCode(RefusalKind::SystemRow) + QLatin1Char('%')}});
+    return found.rows.value(0).value(0).toInt() == 1 && found.rows.value(0).value(1).toInt() != 2;
+}
+
+// The triggers made as the shipped script makes them, when a connection
+// opens such a file: once, under the write lock.
+void EnsureSystemOperatorTriggers(SqlConnection &db)
+{
+    if (!LacksSystemOperatorTriggers(db))
+        return;
+    SqlTransaction transaction(db);
+    if (!LacksSystemOperatorTriggers(db))
+        return;
+    db.executeNative(QString::fromUtf8(SystemOperatorScripts::kSchema));
+    transaction.commit();
+}
+
 RoutineParameter Text(const char *name, const char *type = "NVARCHAR(50)")
 {
     return {QLatin1String(name), QLatin1String(type)};
@@ -227,4 +254,5 @@ void RegisterOperatorRoutines(RoutineSet &routines)
     routines.addProcedure(QStringLiteral("PRO_CHECKEMPLOYPASS"),
                           {Text("@EMPLOYID"), Text("@CODE"), Text("@PASSWORD", "NVARCHAR(200)")},
                           CheckOperatorPassword);
+    routines.addOpeningStep(EnsureSystemOperatorTriggers);
 }

@@ -91,4 +91,6 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
                              "PRO_HINT_GETENDDATE", "PRO_HINT_GETJCENDDATE", "PRO_HINT_GETSELFDEF4", "PRO_GETMAINCHART",
                              "PRO_GETMAINCHART1", "PRO_MAKEPAYURL", "PRO_MAKEPAYURL_RETURN", "PRO_MAKEPAYURL_QUERY"})
         routines.markReadOnly(QLatin1String(name));
+    // Not shipped: a shop's own rule for count consumption, which the form sends as a query.
+    routines.declareReadOnly(QStringLiteral("PRO_CHECK_JCCOST"));
 }

@@ -27,14 +27,6 @@ CREATE TABLE T_L_EMPLOY (
     CREATEUSER  NVARCHAR(50) COLLATE NOCASE
 );
 CREATE UNIQUE INDEX IX_T_L_EMPLOY_CODE ON T_L_EMPLOY(CODE);
--- A system row (an ID that reads as a negative integer, SystemRowIdSql) keeps
--- the shop able to log in, in both modes: never deleted, stopped or renumbered.
-CREATE TRIGGER T_L_EMPLOY_SYSTEM_KEPT BEFORE DELETE ON T_L_EMPLOY WHEN (trim(CAST(OLD.ID AS TEXT),' '||char(9,10,11,12,13)) GLOB '-[0-9]*' AND substr(trim(CAST(OLD.ID AS TEXT),' '||char(9,10,11,12,13)),2) NOT GLOB '*[^0-9]*' AND substr(trim(CAST(OLD.ID AS TEXT),' '||char(9,10,11,12,13)),2) GLOB '*[1-9]*')
-BEGIN SELECT RAISE(ABORT, '系统默认数据不允许删除！'); END;
-CREATE TRIGGER T_L_EMPLOY_SYSTEM_WORKING BEFORE UPDATE OF ISSTOP, ID ON T_L_EMPLOY WHEN (trim(CAST(OLD.ID AS TEXT),' '||char(9,10,11,12,13)) GLOB '-[0-9]*' AND substr(trim(CAST(OLD.ID AS TEXT),' '||char(9,10,11,12,13)),2) NOT GLOB '*[^0-9]*' AND substr(trim(CAST(OLD.ID AS TEXT),' '||char(9,10,11,12,13)),2) GLOB '*[1-9]*')
-    AND (ifnull(NEW.ISSTOP, 0) <> 0 OR NEW.ID IS NOT OLD.ID)
-BEGIN SELECT RAISE(ABORT, '系统默认数据不允许删除！'); END;
-
 CREATE TABLE T_L_SHOP_PRI (
     T_L_SHOP_ID   NVARCHAR(50) COLLATE NOCASE NOT NULL,
     T_L_EMPLOY_ID NVARCHAR(50) COLLATE NOCASE NOT NULL,

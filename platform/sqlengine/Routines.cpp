@@ -92,6 +92,7 @@ void RoutineSet::add(Routine routine)
 {
     // A name registered again replaces its routine (a test's stand-in).
     const QString key = routine.name.toUpper();
+    routine.readOnly = routine.readOnly || (routine.kind == Routine::Procedure && declaredReads_.contains(key));
     if (const auto found = byUpperName_.constFind(key); found != byUpperName_.constEnd()) {
         routines_[found.value()] = std::move(routine);
         return;
@@ -145,6 +146,14 @@ void RoutineSet::markReadOnly(const QString &name)
     if (it == byUpperName_.constEnd() || routines_[*it].kind != Routine::Procedure)
         throw SqlError(QStringLiteral("No procedure %1 to mark as read-only.").arg(name));
     routines_[*it].readOnly = true;
+}
+
+void RoutineSet::declareReadOnly(const QString &name)
+{
+    declaredReads_.insert(name.toUpper());
+    if (const auto it = byUpperName_.constFind(name.toUpper());
+        it != byUpperName_.constEnd() && routines_[*it].kind == Routine::Procedure)
+        routines_[*it].readOnly = true;
 }
 
 const Routine *RoutineSet::find(const QString &name) const

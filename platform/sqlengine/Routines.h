@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -114,6 +115,9 @@ public:
 
     // Marks a registered procedure as one that only reads (see Routine::readOnly).
     void markReadOnly(const QString &name);
+    // The same for a procedure the database may have beside the shipped ones
+    // (a shop's own check), whenever it is registered, before or after.
+    void declareReadOnly(const QString &name);
 
     const Routine *find(const QString &name) const;
     const QList<Routine> &all() const { return routines_; }
@@ -143,6 +147,7 @@ private:
     QList<OpeningStep> openingSteps_;
     QStringList batchInsertTables_;
     QHash<QString, int> byUpperName_;
+    QSet<QString> declaredReads_;   // upper-case names
 };
 
 // Routines per database name (any letter case). Register at start-up,

@@ -6,6 +6,7 @@
 
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
+#include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/MycxDBLookupEdit.h"
 #include "platform/ui/TreeList.h"
 #include "support/FormDriver.h"

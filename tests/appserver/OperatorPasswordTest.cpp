@@ -242,3 +242,34 @@ TEST_F(OperatorPasswordTest, StoppingTheAdministratorIsRefusedWithTheServersReas
     EXPECT_EQ(EditOperator("104", tickStopped), QStringList{kSaved});
     EXPECT_EQ(stopped("104"), "1");
 }
+
+// 停用 ticked or cleared in the editor is stored as the number the login's
+// check compares (ISNULL(ISSTOP,0)=0), in both modes, whatever the row held
+// before; the operator stopped at a network workstation no longer logs in.
+TEST_F(OperatorPasswordTest, TheStopBoxIsStoredAsANumberAndStopsTheOperator)
+{
+    MainConn->Direct().executeNative("CREATE VIEW V_STORED_STOP AS SELECT ID, typeof(ISSTOP) || ':' || "
+                                     "quote(ISSTOP) AS KIND FROM T_L_EMPLOY");
+    MainConn->Direct().execute("insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, T_L_SHOP_ID) values "
+                               "('105', 'NS', N'未定', PWDENCRYPT('PS'), '-1')");
+    const struct {
+        const char *what;
+        bool network;
+        const char *id;
+        const char *stored;
+    } cases[] = {
+        {"standalone, held NULL", false, "105", "integer:1"},
+        {"standalone, cleared again", false, "105", "integer:0"},
+        {"network, held 0", true, "104", "integer:1"},
+        {"network, cleared again", true, "104", "integer:0"},
+        {"network, stopped for good", true, "104", "integer:1"},
+    };
+    for (const auto &c : cases) {
+        if (c.network)
+            WorkAt("HR", "PH", "103");
+        EXPECT_EQ(EditOperator(c.id, [](QWidget *form) { Click(form, "edtISSTOP"); }), QStringList{kSaved}) << c.what;
+        EXPECT_EQ(Stored(QStringLiteral("select KIND from V_STORED_STOP where ID='%1'").arg(c.id)), c.stored) << c.what;
+    }
+    EXPECT_EQ(NetworkLogin("NW", "PN"), kWrong);
+    EXPECT_EQ(NetworkLogin("HR", "PH"), "");
+}

@@ -35,6 +35,7 @@ protected:
     void SetUp() override
     {
         AppServerTest::SetUp();
+        AddTheShopsCountRule();
         MainConn->Direct().execute(
             "insert into T_L_SHOP(ID, CODE, NAME) values('s1', 'S1', 'one') "
             "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF) values('c1', '001', 'Ann', 50, 0) "
@@ -49,6 +50,23 @@ protected:
             MainConn->Direct().execute(
                 QStringLiteral("update T_F_ACCOPT set VALUE=:v where NAME=:n"),
                 {{QStringLiteral("v"), value}, {QStringLiteral("n"), QString::fromLatin1(name)}});
+    }
+
+    // A shop's own rule before a count consumption, which the database may
+    // have beside the shipped routines: it refuses the member 'c2'.
+    static void AddTheShopsCountRule()
+    {
+        RoutineCatalog::global()
+            .database(ShopDatabase::kName)
+            .addProcedure("PRO_CHECK_JCCOST",
+                          {{"@T_L_GOODS_JC_ID", "NVARCHAR(50)"}, {"@T_L_CLIENT_ID", "NVARCHAR(50)"}},
+                          [](RoutineCall &call) {
+                              ResultSet result;
+                              result.columns << ResultColumn{"RESULT", "NVARCHAR(100)", ColumnType::Text};
+                              const bool refused = call.text("@T_L_CLIENT_ID") == QLatin1String("c2");
+                              result.rows << QVariantList{refused ? QStringLiteral("本店今日不可消费") : QString()};
+                              call.addResultSet(result);
+                          });
     }
 
     static void Grant(const QString &operatorId, const QString &code)
@@ -210,6 +228,7 @@ TEST_F(QueryAuthorityTest, EveryDeclaredReadRunsAsAQueryForTheScreensHolder)
         {"exec PRO_CHECKCLIENTPASS 'c1','x'", "TfrmF_Cost"},
         {"exec PRO_CHECKEMPLOYPASS NULL,'001','x'", ""},
         {"exec PRO_CHECK_DEL 'T_L_GOODS','g1'", "T_L_GOODS_DELETE"},
+        {"exec PRO_CHECK_JCCOST 'j1','c1'", "TfrmF_CostJC"},
         {"exec PRO_GETCALCSUM '2026-01-01','2026-12-31','102'", ""},
         {"exec PRO_GETCALCSUM_BYALL '2026-01-01','2026-12-31','s1','102'", "TfrmF_Sum"},
         {"exec PRO_GETGOODSJCTIMES 'c1','',''", "TfrmF_CostJC"},
@@ -247,4 +266,27 @@ TEST_F(QueryAuthorityTest, EveryDeclaredReadRunsAsAQueryForTheScreensHolder)
     declared.sort();
     tried.sort();
     EXPECT_EQ(tried.join(' ').toStdString(), declared.join(' ').toStdString());
+}
+
+// The shop's own count rule, sent by 会员计次消费 as a query: it answers the
+// holder of the count consumption (its refusal too, as a row), and refuses
+// an operator without it, who cannot open the form.
+TEST_F(QueryAuthorityTest, TheShopsCountRuleAnswersTheCountConsumptionsHolderOnly)
+{
+    const QString check = QStringLiteral("exec PRO_CHECK_JCCOST 'j1','%1'");
+    auto without = LogIn("A1", "PA");
+    EXPECT_FALSE(without->db.DBSQL(check.arg("c1"), without->error));
+    EXPECT_EQ(ServerProtocol::StaffText(without->error), QStringLiteral("您无权限执行此操作！"))
+        << without->error.toStdString();
+
+    Grant("102", "TfrmF_CostJC");
+    auto holder = LogIn("B2", "PB");
+    const struct {
+        const char *member;
+        QString answer;
+    } answers[] = {{"c1", QString()}, {"c2", QStringLiteral("本店今日不可消费")}};
+    for (const auto &a : answers) {
+        ASSERT_TRUE(holder->db.DBSQL(check.arg(a.member), holder->error)) << holder->error.toStdString();
+        EXPECT_EQ(holder->db.GetDS()->FieldAt(0).AsString(), a.answer) << a.member;
+    }
 }

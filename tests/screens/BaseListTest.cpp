@@ -5,6 +5,7 @@
 
 #include "core/data/DBPkg.h"
 #include "core/shell/Forms.h"
+#include "platform/base/ErrorKind.h"
 #include "platform/ui/FindEditors.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/PrintService.h"
@@ -113,35 +114,61 @@ TEST_F(BaseListTest, TheOperatorListHasNoPasswordsAndItsOperationButtons)
 }
 
 // 停用 in the edit form the list opens: an operator is stopped, the
-// administrator never (the database refuses it, so the shop keeps a login).
-TEST_F(BaseListTest, TheAdministratorIsNeverStoppedFromTheOperatorList)
+// administrator never (the database refuses it, so the shop keeps a login),
+// and staff read why below the save's failure text; a database made before
+// its triggers carried the refusal's code, or before it had them, gets them
+// when the program opens it.
+TEST_F(BaseListTest, TheAdministratorIsNeverStoppedFromTheOperatorListAndStaffReadWhy)
 {
-    Run("insert into T_L_EMPLOY(ID, CODE, NAME, T_L_SHOP_ID, ISSTOP) values('e1', '201', N'店员', '-1', 0)");
-    Open("T_L_EMPLOY");
-    const auto stop = [&](int row) {
-        SelectRows({row});
-        QString shown;
-        ModalAnswer edit([&shown](QWidget *editForm) {
-            Click(editForm, "edtISSTOP");
-            ModalAnswer box([&shown](QWidget *w) {
-                shown = MessageBoxText(w);
-                static_cast<QDialog *>(w)->accept();
-            });
-            Click(editForm, "btnOK");
-            box.Stop();
-            if (editForm->isVisible())
-                Click(editForm, "btnCancel");
-        });
-        Click(form.get(), "btnEdit");
-        EXPECT_TRUE(WaitFor([&] { return !shown.isEmpty(); }));
-        edit.Stop();
-        return shown;
+    const QString oldTrigger = QStringLiteral(
+        "CREATE TRIGGER T_L_EMPLOY_SYSTEM_WORKING BEFORE UPDATE OF ISSTOP ON T_L_EMPLOY WHEN OLD.ID='-1' "
+        "AND ifnull(NEW.ISSTOP, 0) <> 0 BEGIN SELECT RAISE(ABORT, '系统默认数据不允许删除！'); END;");
+    const struct {
+        const char *database;
+        QString madeBefore;   // native SQL that makes the file as an older program left it
+    } ages[] = {
+        {"as shipped now", {}},
+        {"its refusal without the code", QStringLiteral("DROP TRIGGER T_L_EMPLOY_SYSTEM_WORKING; ") + oldTrigger},
+        {"without the triggers",
+         QStringLiteral("DROP TRIGGER T_L_EMPLOY_SYSTEM_WORKING; DROP TRIGGER T_L_EMPLOY_SYSTEM_KEPT;")},
     };
-    ASSERT_EQ(Column("CODE"), (QStringList{"001", "201"}));
-    EXPECT_EQ(stop(0), "数据保存失败，请联系管理员");
-    EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where ID='-1' and ISSTOP=0"), 1);
-    EXPECT_EQ(stop(1), "恭喜，数据保存成功");
-    EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where ID='e1' and ISSTOP=1"), 1);
+    Run("insert into T_L_EMPLOY(ID, CODE, NAME, T_L_SHOP_ID, ISSTOP) values('e1', '201', N'店员', '-1', 0)");
+    for (const auto &age : ages) {
+        SCOPED_TRACE(age.database);
+        Run("update T_L_EMPLOY set ISSTOP=0 where ID='e1'");
+        if (!age.madeBefore.isEmpty()) {
+            MainConn->Direct().executeNative(age.madeBefore);
+            OpenStandaloneMainConn();
+        }
+        Open("T_L_EMPLOY");
+        const auto stop = [&](int row) {
+            SelectRows({row});
+            QString shown;
+            ModalAnswer edit([&shown](QWidget *editForm) {
+                Click(editForm, "edtISSTOP");
+                ModalAnswer box([&shown](QWidget *w) {
+                    shown = MessageBoxText(w);
+                    static_cast<QDialog *>(w)->accept();
+                });
+                Click(editForm, "btnOK");
+                box.Stop();
+                if (editForm->isVisible())
+                    Click(editForm, "btnCancel");
+            });
+            Click(form.get(), "btnEdit");
+            EXPECT_TRUE(WaitFor([&] { return !shown.isEmpty(); }));
+            edit.Stop();
+            return shown;
+        };
+        ASSERT_EQ(Column("CODE"), (QStringList{"001", "201"}));
+        EXPECT_EQ(stop(0), "数据保存失败，请联系管理员\n系统默认数据不允许删除！");
+        EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where ID='-1' and ISSTOP=0"), 1);
+        EXPECT_EQ(stop(1), "恭喜，数据保存成功");
+        EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where ID='e1' and ISSTOP=1"), 1);
+        QString error;
+        EXPECT_FALSE(WorkDB->doSQL("delete from T_L_EMPLOY where ID='-1'", error));
+        EXPECT_EQ(RefusalOf(error), RefusalKind::SystemRow) << error.toStdString();
+    }
 }
 
 TEST_F(BaseListTest, DeletingTwoRowsOfWhichOneIsReferencedDeletesTheFreeOneWithItsDetailRows)
