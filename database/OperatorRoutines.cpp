@@ -190,17 +190,10 @@ bool LacksSystemOperatorTriggers(SqlConnection &db)
     return found.rows.value(0).value(0).toInt() == 1 && found.rows.value(0).value(1).toInt() != 2;
 }
 
-// The triggers made as the shipped script makes them, when a connection
-// opens such a file: once, under the write lock.
-void EnsureSystemOperatorTriggers(SqlConnection &db)
+// The triggers made as the shipped script makes them.
+void MakeSystemOperatorTriggers(SqlConnection &db)
 {
-    if (!LacksSystemOperatorTriggers(db))
-        return;
-    SqlTransaction transaction(db);
-    if (!LacksSystemOperatorTriggers(db))
-        return;
     db.executeNative(QString::fromUtf8(SystemOperatorScripts::kSchema));
-    transaction.commit();
 }
 
 RoutineParameter Text(const char *name, const char *type = "NVARCHAR(50)")
@@ -254,5 +247,5 @@ void RegisterOperatorRoutines(RoutineSet &routines)
     routines.addProcedure(QStringLiteral("PRO_CHECKEMPLOYPASS"),
                           {Text("@EMPLOYID"), Text("@CODE"), Text("@PASSWORD", "NVARCHAR(200)")},
                           CheckOperatorPassword);
-    routines.addOpeningStep(EnsureSystemOperatorTriggers);
+    routines.addOpeningStep({LacksSystemOperatorTriggers, MakeSystemOperatorTriggers});
 }

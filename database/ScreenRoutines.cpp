@@ -171,18 +171,12 @@ bool LacksHolderDeclaration(SqlConnection &db)
 }
 
 // A database made before the declaration existed gets it, as the shipped
-// scripts make it, when a connection opens it: once, under the write lock.
-void EnsureHolderDeclaration(SqlConnection &db)
+// scripts make it.
+void MakeHolderDeclaration(SqlConnection &db)
 {
-    if (!LacksHolderDeclaration(db))
-        return;
-    SqlTransaction transaction(db);
-    if (!LacksHolderDeclaration(db))
-        return;
     db.executeNative(QString::fromUtf8(HolderScripts::kSchema));
     db.executeNative(QString::fromUtf8(HolderScripts::kViews));
     db.execute(QString::fromUtf8(HolderScripts::kSeed));
-    transaction.commit();
 }
 
 // One row per table and column that still holds the record's key.
@@ -205,7 +199,7 @@ void RegisterScreenRoutines(RoutineSet &routines)
     const QList<RoutineParameter> moduleAndId{{QStringLiteral("@MOD"), QStringLiteral("NVARCHAR(100)")},
                                               {QStringLiteral("@ID"), QStringLiteral("NVARCHAR(50)")}};
     routines.addProcedure(QStringLiteral("PRO_CHECK_DEL"), moduleAndId, CheckDelete);
-    routines.addOpeningStep(EnsureHolderDeclaration);
+    routines.addOpeningStep({LacksHolderDeclaration, MakeHolderDeclaration});
     routines.addScalarFunction(QStringLiteral("FUN_ISHELD"), moduleAndId, [](RoutineCall &call) {
         const bool held = !HoldersOfRecord(call.connection(), call.text(QStringLiteral("@MOD")).trimmed(),
                                            call.arg(QStringLiteral("@ID")), true)

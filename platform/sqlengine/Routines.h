@@ -129,9 +129,13 @@ public:
     const QList<AddedColumn> &addedColumns() const { return addedColumns_; }
     // What else the routines need of a file made by an older program: each
     // connection runs the steps as it opens, after adding the columns, so
-    // that no routine changes the schema while it runs. A step makes only
-    // what it finds missing.
-    using OpeningStep = std::function<void(SqlConnection &)>;
+    // that no routine changes the schema while it runs. A step mends only a
+    // file it finds lacking, once: it looks again under the write lock, so
+    // two connections opening the file together mend it once.
+    struct OpeningStep {
+        std::function<bool(SqlConnection &)> lacks;
+        std::function<void(SqlConnection &)> mend;
+    };
     void addOpeningStep(OpeningStep step) { openingSteps_.append(std::move(step)); }
     const QList<OpeningStep> &openingSteps() const { return openingSteps_; }
     // Tables whose rows inserted by the running batch a connection keeps

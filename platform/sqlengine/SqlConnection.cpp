@@ -603,6 +603,21 @@ bool SqlConnection::tablesChanged()
     return changed;
 }
 
+namespace {
+
+void RunOpeningStep(SqlConnection &connection, const RoutineSet::OpeningStep &step)
+{
+    if (!step.lacks(connection))
+        return;
+    SqlTransaction transaction(connection);
+    if (!step.lacks(connection))
+        return;
+    step.mend(connection);
+    transaction.commit();
+}
+
+}   // namespace
+
 void SqlConnection::configure()
 {
     if (database_ == QLatin1String("master"))
@@ -636,7 +651,7 @@ void SqlConnection::configure()
     createCatalogueTables();
     if (routines_)
         for (const RoutineSet::OpeningStep &step : routines_->openingSteps())
-            step(*this);
+            RunOpeningStep(*this, step);
 }
 
 QList<const AddedColumn *> SqlConnection::missingColumns(const QList<AddedColumn> &columns)
