@@ -28,6 +28,11 @@ std::optional<QByteArray> AnswerStore::RunOnce(const QByteArray &key, const QByt
         if (found->digest != digest)
             return std::nullopt;
         const std::shared_future<QByteArray> answer = found->answer;
+        ++waitingRepeats_;
+        lock.unlock();
+        answer.wait();
+        lock.lock();
+        --waitingRepeats_;
         lock.unlock();
         return answer.get();
     }
@@ -52,6 +57,12 @@ std::optional<QByteArray> AnswerStore::RunOnce(const QByteArray &key, const QByt
         Forget(key);
         throw;
     }
+}
+
+int AnswerStore::WaitingRepeats()
+{
+    std::lock_guard lock(mutex_);
+    return waitingRepeats_;
 }
 
 void AnswerStore::Keep(const QByteArray &key, qsizetype answerBytes)

@@ -32,6 +32,9 @@ public:
     std::optional<QByteArray> RunOnce(const QByteArray &key, const QByteArray &digest,
                                       const std::function<QByteArray()> &work);
 
+    // Repeats now waiting for a first run's answer.
+    int WaitingRepeats();
+
 private:
     struct Entry {
         std::shared_future<QByteArray> answer;
@@ -48,6 +51,7 @@ private:
     std::chrono::seconds keep_;
     qsizetype totalBytes_;
     qsizetype keptBytes_ = 0;
+    int waitingRepeats_ = 0;
     std::mutex mutex_;
     QHash<QByteArray, Entry> answers_;
     std::deque<std::pair<Clock::time_point, QByteArray>> order_;

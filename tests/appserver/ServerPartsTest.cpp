@@ -81,7 +81,8 @@ TEST(AnswerStore, ARepeatWaitsForTheFirstRunAndGetsItsAnswer)
     while (runs == 0)
         std::this_thread::yield();
     std::thread b([&] { second = RunKept(store, "key", work); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (store.WaitingRepeats() == 0)
+        std::this_thread::yield();
     release = true;
     a.join();
     b.join();

@@ -226,13 +226,15 @@ TEST_F(CardInputTest, AskingForACardGivesTheAcceptedMemberOnly)
     EXPECT_TRUE(cancelled.answered());
 }
 
-TEST_F(CardInputTest, Screenshots)
+TEST_F(CardInputTest, TheDialogAndTheMemberChoiceShowEveryCaptionWhole)
 {
     Run("CHARGE", [](QWidget *form) {
         SetText(form, "edtCODE", "13800000001");
         Shot(form, "TfrmF_CardInput.png");
+        EXPECT_EQ(CutOrOutsideControls(form), QStringList());
         ModalAnswer choice([](QWidget *list) {
             Shot(list, "TfrmF_SelClient.png");
+            EXPECT_EQ(CutOrOutsideControls(list), QStringList());
             Click(list, "btnCancel");
         });
         Click(form, "btnOK");

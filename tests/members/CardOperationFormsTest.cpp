@@ -522,11 +522,10 @@ TEST_F(CardOperationFormsTest, EndDateCountsFromTodayOrClearsTheDate)
 
 namespace {
 
-// Pictures of the forms as an operator fills them (when TESSVIK_SHOTS names a folder).
-TEST_F(CardOperationFormsTest, Pictures)
+// The forms as an operator fills them show every caption whole (and are
+// saved as pictures when TESSVIK_SHOTS names a folder).
+TEST_F(CardOperationFormsTest, FilledFormsShowEveryCaptionWhole)
 {
-    if (ShotFolder().isEmpty())
-        GTEST_SKIP() << "TESSVIK_SHOTS not set";
     const struct {
         const char *form;
         const char *member;
@@ -552,6 +551,7 @@ TEST_F(CardOperationFormsTest, Pictures)
         Open(c.form, c.member, [&](QWidget *form) {
             c.fill(form);
             Shot(form, c.picture);
+            EXPECT_EQ(CutOrOutsideControls(form), QStringList()) << c.form;
         });
 }
 

@@ -341,13 +341,15 @@ TEST_F(MemberFormTest, ThePasswordIsStoredOnlyAsAHashWhateverTheFormSaves)
     EXPECT_EQ(Count("select count(*) from T_L_LOG where DESCRIPTION like '%New Pw%'"), 0);
 }
 
-TEST_F(MemberFormTest, Screenshots)
+TEST_F(MemberFormTest, BothPagesShowEveryCaptionWhole)
 {
     AccOpt.Insert("UseIC", 1);
     Open("M1", [](TfrmF_T_L_CLIENT *form) {
         Shot(form, "TfrmF_T_L_CLIENT.png");
+        EXPECT_EQ(CutOrOutsideControls(form), QStringList());
         Find<QTabWidget>(form, "pgc1")->setCurrentIndex(1);
         Shot(form, "TfrmF_T_L_CLIENT_cost.png");
+        EXPECT_EQ(CutOrOutsideControls(form), QStringList());
     });
 }
 

@@ -1,5 +1,5 @@
-#include "FormShots.h"
 #include "ReportFixtures.h"
+#include "support/Shots.h"
 
 #include "platform/ui/PrintService.h"
 #include "report/DesignerRules.h"

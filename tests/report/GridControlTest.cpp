@@ -2,6 +2,7 @@
 
 #include "report/QuorvelReport.h"
 #include "report/TemplateFormat.h"
+#include "support/Shots.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -145,7 +146,7 @@ TEST(GridControlTest, PaintingLeavesTheSavedBytesAsTheyWere)
     const auto before = SaveToStream(grid.control.Template());
     grid.control.AddSelectedCell({0, 1});
     const QImage shot = grid.control.grab().toImage();
-    shot.save(QStringLiteral(TESSVIK_BUILD_DIR "/report-grid.png"));
+    ShotImage(shot, "report-grid.png");
     EXPECT_EQ(SaveToStream(grid.control.Template()), before);
     EXPECT_FALSE(shot.isNull());
 }

@@ -1,5 +1,5 @@
-#include "FormShots.h"
 #include "PrintStoreFixture.h"
+#include "support/Shots.h"
 
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"

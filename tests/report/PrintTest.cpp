@@ -2,6 +2,7 @@
 #include "ReportFixtures.h"
 #include "support/FormDriver.h"
 #include "support/PdfText.h"
+#include "support/Shots.h"
 #include "tests/support/TempProgramFolder.h"
 
 #include "platform/base/AnsiCodec.h"
@@ -295,7 +296,7 @@ TEST_F(PrintTest, APreviewOfOnePageHasNoPageButtons)
         for (const char *name : {"btnFirst", "btnPrior", "btnNext", "btnLast"})
             anyEnabled = anyEnabled || Find<QPushButton>(modal, name)->isEnabled();
         indicator = Find<QLabel>(modal, "PageLabel")->text();
-        modal->grab().save(QStringLiteral(TESSVIK_BUILD_DIR "/report-preview.png"));
+        Shot(modal, "report-preview.png");
         static_cast<QDialog *>(modal)->reject();
     });
     EXPECT_TRUE(report.PrintQvReportPreview(true, nullptr).Notices.empty());

@@ -2,6 +2,7 @@
 #include "support/FormDriver.h"
 #include "support/PdfText.h"
 #include "support/ShopDatabaseFixture.h"
+#include "support/Shots.h"
 
 #include "core/data/DBConnection.h"
 #include "core/data/DBPkg.h"
@@ -278,7 +279,7 @@ TEST_F(ReceiptPrintTest, BillsPrintByBillIdAndTheListPreviewsOrPrintsOneCopy)
     QString title;
     ModalAnswer preview([&](QWidget *form) {
         title = form->windowTitle();
-        form->grab().save(QStringLiteral(TESSVIK_BUILD_DIR "/receipt-preview.png"));
+        Shot(form, "receipt-preview.png");
         Click(form, QStringLiteral("btnClose"));
     });
     notices << NoticeTexts(Printer(QStringLiteral("VIW_PRINT_STOCK")).PreviewBill(QStringLiteral("B1")));

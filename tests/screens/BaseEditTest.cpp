@@ -11,6 +11,7 @@
 #include "platform/ui/GridView.h"
 #include "platform/ui/MycxDBLookupEdit.h"
 #include "support/FormDriver.h"
+#include "support/Shots.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -549,13 +550,6 @@ TEST_F(BaseEditTest, TheLayoutBuilderMakesEditorsByKind)
 
 namespace {
 
-void SaveShot(const QImage &image, const QString &name)
-{
-    const QString folder = QStringLiteral(TESSVIK_BUILD_DIR "/screenshots");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(image.save(folder + QLatin1Char('/') + name));
-}
-
 // The form with the dialog over it where the window system put it.
 QImage Composed(QWidget *form, QWidget *dialog)
 {
@@ -570,16 +564,23 @@ QImage Composed(QWidget *form, QWidget *dialog)
 
 }   // namespace
 
-TEST_F(BaseEditTest, Screenshots)
+// What an operator sees of an editor and the finds over it: every caption
+// whole, the lookup on the screen (pictures when TESSVIK_SHOTS is set).
+TEST_F(BaseEditTest, EditorsAndFindsShowEveryCaptionWhole)
 {
     Run("insert into T_L_SHOP(ID, CODE, NAME, TEL) values('s2', '002', N'东城店', '0571-88886666')");
     RefreshAllLookupData();
-    Edit("T_L_SHOP", "s2", [](QWidget *form) { SaveShot(form->grab().toImage(), "TfrmBaseEdit_T_L_SHOP.png"); });
+    Edit("T_L_SHOP", "s2", [](QWidget *form) {
+        Shot(form, "TfrmBaseEdit_T_L_SHOP.png");
+        EXPECT_EQ(CutOrOutsideControls(form), QStringList());
+    });
     Edit("T_L_EMPLOY", "", [](QWidget *form) {
         Type(form, "edtCODE", "102");
         Type(form, "edtNAME", "小李");
         ModalAnswer pick([form](QWidget *dialog) {
-            SaveShot(Composed(form, dialog), "TfrmBaseEdit_T_L_EMPLOY_lookup.png");
+            ShotImage(Composed(form, dialog), "TfrmBaseEdit_T_L_EMPLOY_lookup.png");
+            EXPECT_TRUE(dialog->screen()->availableGeometry().contains(dialog->frameGeometry()));
+            EXPECT_EQ(CutOrOutsideControls(dialog), QStringList());
             Click(dialog, "btnCancel");
         });
         Find<TMycxDBLookupEdit>(form, "edtT_L_SHOP_ID")->Button()->click();
@@ -594,7 +595,8 @@ TEST_F(BaseEditTest, Screenshots)
         rows->Edit();
         rows->FieldByName("SEL").SetValue(1);
         rows->Post();
-        SaveShot(dialog->grab().toImage(), "TfrmBEFindList_Muti.png");
+        Shot(dialog, "TfrmBEFindList_Muti.png");
+        EXPECT_EQ(CutOrOutsideControls(dialog), QStringList());
         Click(dialog, "btnCancel");
     });
     ShowFormModal("TfrmBEFindList_Muti");

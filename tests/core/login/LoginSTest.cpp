@@ -9,6 +9,7 @@
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
 #include "support/FormDriver.h"
+#include "support/Shots.h"
 
 #include <QDialog>
 #include <QDir>
@@ -326,13 +327,12 @@ TEST_F(FreshProgramFolderTest, EnterMovesToThePasswordAndLogsIn)
     EXPECT_TRUE(script.messages().isEmpty());
 }
 
-TEST_F(FreshProgramFolderTest, ScreenshotOfTheLoginDialog)
+TEST_F(FreshProgramFolderTest, TheLoginDialogShowsEveryCaptionWhole)
 {
     std::unique_ptr<QDialog> form(FindFormClass("TfrmF_LoginS").create(nullptr));
     form->setAttribute(Qt::WA_DeleteOnClose, false);
     form->show();
     EXPECT_EQ(form->windowTitle(), QString::fromUtf8("用户登录"));
-    const QString folder = QStringLiteral(TESSVIK_BUILD_DIR "/screenshots");
-    QDir().mkpath(folder);
-    ASSERT_TRUE(form->grab().save(folder + "/TfrmF_LoginS.png"));
+    Shot(form.get(), "TfrmF_LoginS.png");
+    EXPECT_EQ(CutOrOutsideControls(form.get()), QStringList());
 }

@@ -2,6 +2,7 @@
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
 #include "support/FormDriver.h"
+#include "support/Shots.h"
 #include "support/TempProgramFolder.h"
 
 #include <QApplication>
@@ -68,10 +69,7 @@ TEST(SelSkin, ScreenshotShowsChineseText)
     const FormRegistry::Entry entry = FindFormClass("TfrmF_SelSkin");
     std::unique_ptr<QDialog> form(entry.create(nullptr));
     form->show();
-    const QImage shot = form->grab().toImage();
-    const QString path = QStringLiteral(TESSVIK_BUILD_DIR "/screenshots");
-    QDir().mkpath(path);
-    ASSERT_TRUE(shot.save(path + "/TfrmF_SelSkin.png"));
+    Shot(form.get(), "TfrmF_SelSkin.png");
     QLabel *label = form->findChild<QLabel *>();
     ASSERT_TRUE(label);
     const QImage text = label->grab().toImage();
