@@ -16,6 +16,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QThread>
+#include <QTimer>
 
 #include <exception>
 
@@ -129,10 +130,14 @@ bool IsAttached(const QString &databaseName, bool &attached)
     return true;
 }
 
+// How long the start may be quiet before it says what it waits on.
+constexpr int kWaitingNoticeAfterMs = 300;
+
 // The engine checks the whole file before it attaches it: on a large file
 // that is many seconds at the disk's speed, so it runs on a thread of its
-// own while this one goes on with timers and painting (not with input).
-void AttachOffTheInterfaceThread(const QString &databaseName)
+// own while this one goes on with timers and painting (not with input),
+// saying what it does once it takes more than a moment.
+void AttachOffTheInterfaceThread(const QString &databaseName, const WaitingNotice &waiting)
 {
     const QString file = DataFolder() + QLatin1Char('/') + databaseName + QStringLiteral(".mdf");
     std::exception_ptr failure;
@@ -145,17 +150,28 @@ void AttachOffTheInterfaceThread(const QString &databaseName)
     });
     QEventLoop loop;
     QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    QTimer notice;
+    notice.setSingleShot(true);
+    bool noticeShown = false;
+    QObject::connect(&notice, &QTimer::timeout, [&] {
+        noticeShown = true;
+        waiting(QStringLiteral("正在检查数据库…"));
+    });
     thread->start();
+    if (waiting)
+        notice.start(kWaitingNoticeAfterMs);
     if (QCoreApplication::instance())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     thread->wait();
     delete thread;
+    if (noticeShown)
+        waiting(QString());
     if (failure)
         std::rethrow_exception(failure);
 }
 
 // False (shown) when the file is there but cannot be attached.
-bool AttachShippedDatabaseIfMissing(const QString &databaseName)
+bool AttachShippedDatabaseIfMissing(const QString &databaseName, const WaitingNotice &waiting)
 {
     bool attached = true;
     if (!IsAttached(databaseName, attached) || attached)
@@ -163,7 +179,7 @@ bool AttachShippedDatabaseIfMissing(const QString &databaseName)
     if (!QFileInfo::exists(DataFolder() + QLatin1Char('/') + databaseName + QStringLiteral(".mdf")))
         return true;
     try {
-        AttachOffTheInterfaceThread(databaseName);
+        AttachOffTheInterfaceThread(databaseName, waiting);
         return true;
     } catch (const SqlError &e) {
         LogError(e.text());
@@ -200,7 +216,7 @@ bool StartDatabaseService()
     return QDir().mkpath(DataFolder()) && DataFolderUsable();
 }
 
-bool ConnectStandalone(const QString &databaseName)
+bool ConnectStandalone(const QString &databaseName, const WaitingNotice &waiting)
 {
     if (IsServiceMissing(QString(), kDatabaseServiceName)) {
         NotifyUser(NoticeKind::Error, QStringLiteral("尚未安装数据库引擎程序MSDE/SQL SERVER，请先安装！"),
@@ -213,7 +229,7 @@ bool ConnectStandalone(const QString &databaseName)
     try {
         ConnectTo(QStringLiteral("master"));
         WorkDB->SetConn(MainConn);
-        if (!AttachShippedDatabaseIfMissing(databaseName))
+        if (!AttachShippedDatabaseIfMissing(databaseName, waiting))
             return false;
         ConnectTo(databaseName);
         return true;

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <functional>
+
 // The database "service" of standalone mode. The engine runs inside the
 // program, so there is no Windows service to query or start: the service is
 // the engine of this computer ("MSSQLSERVER"), it counts as running when the
@@ -27,5 +29,8 @@ bool StartDatabaseService();
 // file Data/<database>.mdf when the database is not attached yet, then to
 // the database. Every failure is written to ErrorLog.txt and shown with its
 // cause (a Data folder or file that cannot be written, a damaged or missing
-// file). True when connected to the database.
-bool ConnectStandalone(const QString &databaseName);
+// file). True when connected to the database. While the start waits on long
+// work (the first attach checks the whole file), waiting gets the text to
+// show, and an empty text once the work is done.
+using WaitingNotice = std::function<void(const QString &text)>;
+bool ConnectStandalone(const QString &databaseName, const WaitingNotice &waiting = {});

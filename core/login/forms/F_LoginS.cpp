@@ -14,7 +14,9 @@
 #include "platform/ui/MessageBoxes.h"
 
 #include <QBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 
 TESSVIK_REGISTER_FORM(TfrmF_LoginS);
@@ -28,6 +30,7 @@ TfrmF_LoginS::TfrmF_LoginS(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("
     btnOK = controls.btnOK;
     btnCancel = controls.btnCancel;
     img1 = AddInitialAccountPicture(this, controls);
+    AddWaitingRow();
 
     connect(btnOK, &QPushButton::clicked, this, &TfrmF_LoginS::btnOKClick);
     ApplyFormLook(this);
@@ -37,9 +40,29 @@ TfrmF_LoginS::TfrmF_LoginS(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("
                                                                QStringLiteral("Password"), kDefaultDBPassword));
 }
 
+void TfrmF_LoginS::AddWaitingRow()
+{
+    lblWait = new QLabel(this);
+    lblWait->setObjectName(QStringLiteral("lblWait"));
+    barWait = new QProgressBar(this);
+    barWait->setObjectName(QStringLiteral("barWait"));
+    barWait->setRange(0, 0);   // busy: the check tells no share done
+    barWait->setTextVisible(false);
+    layout()->addWidget(lblWait);
+    layout()->addWidget(barWait);
+    ShowWaiting(QString());
+}
+
+void TfrmF_LoginS::ShowWaiting(const QString &text)
+{
+    lblWait->setText(text);
+    lblWait->setVisible(!text.isEmpty());
+    barWait->setVisible(!text.isEmpty());
+}
+
 bool TfrmF_LoginS::LoadDB()
 {
-    return ConnectStandalone(DBType);
+    return ConnectStandalone(DBType, [this](const QString &text) { ShowWaiting(text); });
 }
 
 void TfrmF_LoginS::btnOKClick()

@@ -1,7 +1,9 @@
 #pragma once
 #include "platform/ui/BaseForm.h"
 
+class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QToolButton;
 
@@ -16,8 +18,10 @@ public:
     bool LoadDB();
 
 private:
+    void AddWaitingRow();
     void btnOKClick();
-    // The refusals of the typed code and password; false after a message.
+    // Shows what the start waits on with a busy bar; an empty text hides both.
+    void ShowWaiting(const QString &text);
 
     QString DBType;
     QLineEdit *edtCODE;
@@ -25,4 +29,6 @@ private:
     QPushButton *btnOK;
     QPushButton *btnCancel;
     QToolButton *img1;
+    QLabel *lblWait;
+    QProgressBar *barWait;
 };

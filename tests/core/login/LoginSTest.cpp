@@ -11,6 +11,7 @@
 #include "support/FormDriver.h"
 #include "support/Shots.h"
 
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -113,6 +115,48 @@ TEST_F(FreshProgramFolderTest, TheWindowGoesOnWhileTheShippedDatabaseIsAttached)
     EXPECT_TRUE(script.messages().isEmpty()) << script.messages().join('|').toStdString();
     EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
     EXPECT_TRUE(Attached());
+}
+
+// A first attach that takes more than a moment says what it waits on, with
+// the busy bar, and the dialog takes keys again once it is done. The held
+// catalogue slows the attach until the notice has been seen.
+TEST_F(FreshProgramFolderTest, ALongAttachSaysWhatItWaitsOnAndKeysAreTakenAfter)
+{
+    const SqlServer engine(ProgramPath("Data"));
+    std::unique_ptr<SqlConnection> catalogue = engine.connect("master");
+    std::optional<SqlTransaction> held(std::in_place, *catalogue);
+    QString shown;
+    bool busyBar = false;
+    bool hiddenAfter = false;
+    ModalScript script({[&](QWidget *form) {
+        auto *label = Find<QLabel>(form, "lblWait");
+        auto *bar = Find<QProgressBar>(form, "barWait");
+        EXPECT_FALSE(label->isVisible());
+        auto *watch = new QTimer(form);
+        QDeadlineTimer giveUp(30 * 1000);   // the notice comes after a moment, not this
+        QObject::connect(watch, &QTimer::timeout, form, [&, watch, label, bar, giveUp] {
+            if (!label->isVisible() && !giveUp.hasExpired())
+                return;
+            shown = label->text();
+            busyBar = bar->isVisible() && bar->maximum() == 0;
+            watch->stop();
+            held.reset();
+        });
+        watch->start(10);
+        SetText(form, "edtCODE", "001");
+        SetText(form, "edtPassWord", "306143");
+        Click(form, "btnOK");   // the wrong password keeps the dialog open
+        hiddenAfter = !label->isVisible() && !bar->isVisible();
+        KeyIn(form, "edtPassWord", "306142");
+        QTest::keyClick(Find<QLineEdit>(form, "edtPassWord"), Qt::Key_Return);
+    }});
+    ShowFormModal("TfrmF_LoginS");
+    script.stop();
+    EXPECT_EQ(shown, QString::fromUtf8("正在检查数据库…"));
+    EXPECT_TRUE(busyBar);
+    EXPECT_TRUE(hiddenAfter);
+    EXPECT_EQ(script.messages(), QStringList{kWrongLogin});
+    EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
 }
 
 TEST_F(FreshProgramFolderTest, RefusalsKeepTheDialogOpen)
