@@ -38,6 +38,11 @@ double OptionNumber(const QString &value)
     return ok ? number : 0;
 }
 
+int OptionWholeNumber(const QString &value)
+{
+    return int(OptionNumber(value));
+}
+
 int ListedIndex(const QStringList &items, const QString &value)
 {
     return int(items.indexOf(value));

@@ -20,6 +20,9 @@ inline constexpr int kWhiteColour = 16777215;
 int OptionColour(const QString &value);
 // A number box's value; 0 when the text is no number.
 double OptionNumber(const QString &value);
+// A whole-number box's value: the number's whole part ("20.00" is 20, as an
+// amount box saved it); 0 when the text is no number.
+int OptionWholeNumber(const QString &value);
 
 // A drop-down limited to its list: the index of the item equal to the value,
 // -1 when it is not listed. Saving with nothing chosen keeps the loaded value,

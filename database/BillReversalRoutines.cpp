@@ -30,6 +30,8 @@ struct BillReversal {
     // What could refuse the cancel; empty when nothing.
     QString (*refusal)(RoutineCall &call, const StoredBill &bill);
     void (*reverse)(RoutineCall &call, const StoredBill &bill);
+    // The cancel moves money or counts of the card whatever the tenders.
+    bool movesCard = false;
 };
 
 SqlParameters Bill(const StoredBill &bill)
@@ -106,14 +108,22 @@ void ReverseQuickCost(RoutineCall &call, const StoredBill &bill)
     RemoveBill(call, bill);
 }
 
-// Each line's goods back in the bill's shop, then the lines gone.
-// The stock lines (shop, goods, quantity) a query of the bill gives back in
-// their shops; services and lines without goods keep none.
+// Whether a line moved stock when it was saved; a line saved before that was
+// kept is read by its goods as they are now.
+bool MovedStock(RoutineCall &call, const QString &goods, const QVariant &stockMoved)
+{
+    if (!stockMoved.isNull())
+        return stockMoved.toInt() == 1;
+    return !goods.isEmpty() && KeepsStock(call, goods);
+}
+
+// The stock lines (shop, goods, quantity, whether it moved stock) a query of
+// the bill gives back in their shops, as each line moved it.
 void GiveBackStock(RoutineCall &call, const StoredBill &bill, const QString &linesQuery)
 {
     for (const QVariantList &line : call.connection().query(linesQuery, Bill(bill)).rows) {
         const QString goods = line.value(1).toString();
-        if (!goods.isEmpty() && KeepsStock(call, goods))
+        if (MovedStock(call, goods, line.value(3)))
             ChangeStock(call, {line.value(0).toString(), goods, StoredOrZero(line.value(2))});
     }
 }
@@ -122,8 +132,8 @@ void ReverseGoodsCost(RoutineCall &call, const StoredBill &bill)
 {
     SqlConnection &db = call.connection();
     GiveBackStock(call, bill,
-                  QStringLiteral("select K.T_L_SHOP_ID, D.T_L_GOODS_ID, %1 from T_L_COSTD D join T_L_COST K on "
-                                 "K.ID=D.MID where D.MID=:bill order by D.ID")
+                  QStringLiteral("select K.T_L_SHOP_ID, D.T_L_GOODS_ID, %1, D.STOCKMOVED from T_L_COSTD D join "
+                                 "T_L_COST K on K.ID=D.MID where D.MID=:bill order by D.ID")
                       .arg(StoredNumber(QStringLiteral("D.QTY"))));
     db.execute(QStringLiteral("delete from T_L_COSTD where MID=:bill"), Bill(bill));
     ReverseQuickCost(call, bill);
@@ -166,36 +176,104 @@ QString CountsRefusal(RoutineCall &call, const StoredBill &bill)
     return short_.rows.isEmpty() ? QString() : BillReversalText::CountsUsed;
 }
 
-// Whether a line's end date is still the balance's own: the line kept the
-// date it found, the balance still carries the line's date (not extended
-// since), and no top-up of that balance saved after this one stands (bills
-// share their second; lines standing together keep their insertion order
-// in the row number).
-QString EndDateStillTheLines()
+// A count top-up line as stored, in saving order (its row number: a new row
+// always comes after every row standing).
+struct ChargeLine {
+    QString id;
+    QString goods;
+    qint64 times = 0;
+    qint64 order = 0;
+    bool extended = false;   // a 延期 of its balance came after it
+    QVariant endDate;
+    bool prevKept = false;
+    QVariant prevEndDate;
+};
+
+QList<ChargeLine> ChargeLines(SqlConnection &db, const QString &where, const SqlParameters &values)
 {
-    return QStringLiteral(
-        "case when isnull(D.PREVKEPT,0)=1 and isnull(B.ENDDATE,'')=isnull(D.ENDDATE,'') and not exists(select 1 "
-        "from T_L_CHARGEJCD L join T_L_CHARGE H on H.ID=L.MID where L.MID<>D.MID and L.T_L_GOODS_JC_ID="
-        "D.T_L_GOODS_JC_ID and H.T_L_CLIENT_ID=:member and L.rowid>D.rowid) then 1 else 0 end");
+    const ResultSet rows = db.query(
+        QStringLiteral("select L.ID, L.T_L_GOODS_JC_ID, isnull(L.TIMES,0), L.rowid, isnull(L.EXTENDED,0), L.ENDDATE, "
+                       "isnull(L.PREVKEPT,0), L.PREVENDDATE from T_L_CHARGEJCD L join T_L_CHARGE H on H.ID=L.MID "
+                       "where %1 order by L.rowid")
+            .arg(where),
+        values);
+    QList<ChargeLine> lines;
+    for (const QVariantList &r : rows.rows)
+        lines << ChargeLine{r.value(0).toString(),   r.value(1).toString(),
+                            r.value(2).toLongLong(), r.value(3).toLongLong(),
+                            r.value(4).toInt() == 1, r.value(5),
+                            r.value(6).toInt() == 1, r.value(7)};
+    return lines;
+}
+
+// The standing lines of the balance a cancelled line credited: the member's
+// lines of its goods on other bills.
+QList<ChargeLine> StandingLinesBeside(SqlConnection &db, const StoredBill &bill, const ChargeLine &line)
+{
+    return ChargeLines(db, QStringLiteral("H.T_L_CLIENT_ID=:member and L.T_L_GOODS_JC_ID=:goods and L.MID<>:bill"),
+                       {{QStringLiteral("member"), bill.member},
+                        {QStringLiteral("goods"), line.goods},
+                        {QStringLiteral("bill"), bill.id}});
+}
+
+// The line after a cancelled one now follows what the cancelled one followed.
+void HandOverDateFound(SqlConnection &db, const ChargeLine &cancelled, const ChargeLine &next)
+{
+    db.execute(QStringLiteral("update T_L_CHARGEJCD set PREVENDDATE=:end, PREVKEPT=:kept where ID=:id"),
+               {{QStringLiteral("end"), cancelled.prevEndDate},
+                {QStringLiteral("kept"), cancelled.prevKept ? 1 : 0},
+                {QStringLiteral("id"), next.id}});
+}
+
+// The end date a balance takes when one of its lines is cancelled, or none
+// when it keeps its own. The balance's date is the one the last standing
+// line or 延期 set: a line with a 延期 or another line after it decides
+// nothing (the next line takes over the date the cancelled one found, so
+// the date before the earliest cancelled line survives any order of
+// cancels); the last line gives way to the line before it, or without one
+// to the date it found, when it kept it.
+std::optional<QVariant> EndDateAfterCancel(SqlConnection &db, const StoredBill &bill, const ChargeLine &line)
+{
+    if (line.extended)
+        return std::nullopt;
+    const QList<ChargeLine> standing = StandingLinesBeside(db, bill, line);
+    const ChargeLine *before = nullptr;
+    for (const ChargeLine &other : standing) {
+        if (other.order > line.order) {
+            HandOverDateFound(db, line, other);
+            return std::nullopt;
+        }
+        if (!other.extended)
+            before = &other;
+    }
+    if (before)
+        return before->endDate;
+    if (line.prevKept)
+        return line.prevEndDate;
+    return std::nullopt;
+}
+
+QVariant CreditedBalanceId(SqlConnection &db, const StoredBill &bill, const ChargeLine &line)
+{
+    return db
+        .query(QStringLiteral("select %1").arg(CreditedBalance(":goods")),
+               {{QStringLiteral("member"), bill.member}, {QStringLiteral("goods"), line.goods}})
+        .rows.value(0)
+        .value(0);
 }
 
 // Asked before any refund through CancelRefusal; the guarded update below
-// keeps the balance from going under what the top-up credited anyway. The
-// balance gets back the end date the line found only while the line's date
-// is still its own.
+// keeps the balance from going under what the top-up credited anyway.
 void ReverseCountTopUp(RoutineCall &call, const StoredBill &bill)
 {
     SqlConnection &db = call.connection();
-    const ResultSet lines = db.query(
-        QStringLiteral("select D.TIMES, B.ID, %1, D.PREVENDDATE from T_L_CHARGEJCD D left join T_L_JC_LAST B on "
-                       "B.ID=%2 where D.MID=:bill order by D.ID")
-            .arg(EndDateStillTheLines(), CreditedBalance("D.T_L_GOODS_JC_ID")),
-        MemberBill(bill));
-    for (const QVariantList &line : lines.rows)
-        if (!Procedure::TakeBackCounts(call, line.value(1), line.value(0).toLongLong(), line.value(2).toInt() == 1,
-                                       line.value(3)))
+    for (const ChargeLine &line : ChargeLines(db, QStringLiteral("L.MID=:bill"), Bill(bill))) {
+        const std::optional<QVariant> end = EndDateAfterCancel(db, bill, line);
+        if (!Procedure::TakeBackCounts(call, CreditedBalanceId(db, bill, line), line.times, end.has_value(),
+                                       end.value_or(QVariant())))
             call.refuse(BillReversalText::CountsUsed);
-    db.execute(QStringLiteral("delete from T_L_CHARGEJCD where MID=:bill"), Bill(bill));
+        db.execute(QStringLiteral("delete from T_L_CHARGEJCD where ID=:id"), {{QStringLiteral("id"), line.id}});
+    }
     GiveBackTenders(call, bill);
     RemoveBill(call, bill);
 }
@@ -222,8 +300,8 @@ void ReverseCountUse(RoutineCall &call, const StoredBill &bill)
 void ReverseExchange(RoutineCall &call, const StoredBill &bill)
 {
     GiveBackStock(call, bill,
-                  QStringLiteral("select H.T_L_SHOP_ID, isnull(D.T_L_GOODS_ID,H.T_L_GOODS_ID), %1 from T_L_JFDH H "
-                                 "left join T_L_COSTJFD D on D.MID=H.ID where H.ID=:bill")
+                  QStringLiteral("select H.T_L_SHOP_ID, isnull(D.T_L_GOODS_ID,H.T_L_GOODS_ID), %1, D.STOCKMOVED from "
+                                 "T_L_JFDH H left join T_L_COSTJFD D on D.MID=H.ID where H.ID=:bill")
                       .arg(StoredNumber(QStringLiteral("isnull(D.QTY,H.QTY)"))));
     call.connection().execute(QStringLiteral("delete from T_L_COSTJFD where MID=:bill"), Bill(bill));
     GiveBackTenders(call, bill);
@@ -232,10 +310,14 @@ void ReverseExchange(RoutineCall &call, const StoredBill &bill)
 
 // One row per bill kind that can be cancelled.
 const BillReversal kBillReversals[] = {
-    {"T_L_COST", "KSXF", NothingRefuses, ReverseQuickCost},   {"T_L_COST", "SPXF", NothingRefuses, ReverseGoodsCost},
-    {"T_L_COST", "JSXF", NothingRefuses, ReverseTimedCost},   {"T_L_COST", "JCXF", NothingRefuses, ReverseCountUse},
-    {"T_L_CHARGE", "CZCZ", NothingRefuses, ReverseTopUp},     {"T_L_CHARGE", "JCCZ", CountsRefusal, ReverseCountTopUp},
-    {"T_L_CHARGE", "TCCZ", CountsRefusal, ReverseCountTopUp}, {"T_L_JFDH", "JFDH", NothingRefuses, ReverseExchange},
+    {"T_L_COST", "KSXF", NothingRefuses, ReverseQuickCost},
+    {"T_L_COST", "SPXF", NothingRefuses, ReverseGoodsCost},
+    {"T_L_COST", "JSXF", NothingRefuses, ReverseTimedCost},
+    {"T_L_COST", "JCXF", NothingRefuses, ReverseCountUse, true},
+    {"T_L_CHARGE", "CZCZ", NothingRefuses, ReverseTopUp, true},
+    {"T_L_CHARGE", "JCCZ", CountsRefusal, ReverseCountTopUp, true},
+    {"T_L_CHARGE", "TCCZ", CountsRefusal, ReverseCountTopUp, true},
+    {"T_L_JFDH", "JFDH", NothingRefuses, ReverseExchange},
 };
 
 // How a bill table's rows read as stored bills: the kind and amount columns.
@@ -314,6 +396,32 @@ std::optional<Payment> PaymentOf(SqlConnection &db, const QString &table, const 
     return Payment{rows.rows.first().value(0).toString(), rows.rows.first().value(1).toInt() != 0};
 }
 
+bool CardReturned(SqlConnection &db, const StoredBill &bill)
+{
+    return !IsWalkIn(bill)
+           && !db.query(QStringLiteral("select 1 from T_L_CLIENT where ID=:member and isnull(BBACK,0)=1"),
+                        MemberBill(bill))
+                   .rows.isEmpty();
+}
+
+bool PaidByCard(SqlConnection &db, const StoredBill &bill)
+{
+    return !db.query(QStringLiteral("select 1 from T_D_COSTCASH where BILLID=:bill and PAYTYPE='CARD' and AMT<>0"),
+                     Bill(bill))
+                .rows.isEmpty();
+}
+
+// A returned card was paid out when it closed: money or counts put back on
+// it, or taken off it, would be paid twice or stand on a closed card. Points
+// it earned are taken back all the same.
+QString BillRefusal(RoutineCall &call, const BillReversal &reversal, const StoredBill &bill)
+{
+    SqlConnection &db = call.connection();
+    if (CardReturned(db, bill) && (reversal.movesCard || PaidByCard(db, bill)))
+        return BillReversalText::CardReturned;
+    return reversal.refusal(call, bill);
+}
+
 // What would refuse cancelling the bills of a payment; empty when nothing.
 QString CancelRefusal(RoutineCall &call, const QList<StoredBill> &bills)
 {
@@ -321,7 +429,7 @@ QString CancelRefusal(RoutineCall &call, const QList<StoredBill> &bills)
         const BillReversal *reversal = ReversalOf(bill);
         if (!reversal)
             return BillReversalText::OtherKind;
-        if (const QString refusal = reversal->refusal(call, bill); !refusal.isEmpty())
+        if (const QString refusal = BillRefusal(call, *reversal, bill); !refusal.isEmpty())
             return refusal;
     }
     return {};
@@ -411,7 +519,7 @@ QString ReportCancelRefusal(RoutineCall &call, const BillReport &report, const S
         return BillReversalText::HandedOver;
     if (CarriesUnrefundedScan(db, bill))
         return BillReversalText::ScanNotRefunded;
-    return ReversalOf(bill)->refusal(call, bill);
+    return BillRefusal(call, *ReversalOf(bill), bill);
 }
 
 QString BillShop(SqlConnection &db, const StoredBill &bill)
@@ -461,10 +569,7 @@ QVariant PaymentBillRefusal(RoutineCall &call)
     const QString table = PaymentTableOf(call.text(QStringLiteral("@MOD")).trimmed());
     if (table.isEmpty())
         return BillReversalText::UnknownReport;
-    const auto payment = PaymentOf(call.connection(), table, call.text(QStringLiteral("@ID")));
-    if (!payment)
-        return BillReversalText::NoPayment;
-    return CancelRefusal(call, BillsCarrying(call.connection(), payment->tradeNo));
+    return PaymentBillsRefusal(call, table, call.text(QStringLiteral("@ID")));
 }
 
 RoutineParameter Text(const char *name)
@@ -473,6 +578,14 @@ RoutineParameter Text(const char *name)
 }
 
 }   // namespace
+
+QString PaymentBillsRefusal(RoutineCall &call, const QString &paymentTable, const QString &rowId)
+{
+    const auto payment = PaymentOf(call.connection(), paymentTable, rowId);
+    if (!payment)
+        return BillReversalText::NoPayment;
+    return CancelRefusal(call, BillsCarrying(call.connection(), payment->tradeNo));
+}
 
 std::optional<QStringList> ShopsOfBillsCancelledBy(SqlConnection &db, const QString &routine, const QString &rowId)
 {

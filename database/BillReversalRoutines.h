@@ -17,15 +17,18 @@ inline const QString UnknownReport = QStringLiteral("未知的交易记录报表
 inline const QString NoBill = QStringLiteral("单据不存在或已撤销！");
 inline const QString HandedOver = QStringLiteral("已交班结账，不能撤销单据！");
 inline const QString ScanNotRefunded = QStringLiteral("该单据的扫码支付尚未退款，请在交易记录中退款并撤销！");
+inline const QString CardReturned = QStringLiteral("该会员卡已退卡，不能撤销单据！");
 }
 
 // Every bill kind that can be cancelled has its reversal routine (one per
 // kind, in a table later kinds join): it gives back what the kind's saving
 // procedure booked (balance and points below zero allowed, ledger rows,
 // tender rows, coupon, stock, count balances, member counters) and removes
-// the bill, in the caller's transaction. A count top-up's balance gets back
-// the end date the top-up found only while the top-up is the last that set
-// it: the balance still carries its date and no later top-up of it stands.
+// the bill, in the caller's transaction. A goods line gives back the stock it
+// moved when saved. A count top-up's balance takes the end date of the last
+// of its standing top-up lines and 延期, or without one the date it had
+// before the earliest cancelled line. A bill that would move money or
+// counts of a returned card is refused; its earned points alone do not.
 //
 // PRO_DELETE_RPT_T_L_COST, _RPT_T_L_CHARGE, _RPT_GOODSSALE_SUMD (goods
 // consumptions), _RPT_JC_TC_SUMD (package top-ups) and _RPT_T_L_JFDH (bill
@@ -44,6 +47,11 @@ inline const QString ScanNotRefunded = QStringLiteral("该单据的扫码支付�
 // FUN_PAYBILL_REFUSAL(report module, payment row ID): what would refuse that
 // cancel once the payment is refunded, an empty text when nothing would.
 void RegisterBillReversalRoutines(RoutineSet &routines);
+
+// What would refuse cancelling the bills a payment row's trade carries (its
+// payment table and row ID), an empty text when nothing would: the refund
+// claim asks it before the service is asked.
+QString PaymentBillsRefusal(RoutineCall &call, const QString &paymentTable, const QString &rowId);
 
 // The shops of the bills a PRO_DELETE_ routine of these would cancel for its
 // row ID (none when it names none); nothing for any other routine.

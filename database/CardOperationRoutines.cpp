@@ -232,13 +232,23 @@ void SaveMoveJF(RoutineCall &call)
     Insert(call, record, {After(after)});
 }
 
+// A deposit is paid back in whole yuan; a card's whole deposit stored with
+// fen before deposits were whole may go back with its fen.
+void CheckDepositPaidBack(RoutineCall &call, Currency deposit, Currency held)
+{
+    if (deposit < Currency() || deposit > held)
+        call.refuse(CardOperationText::DepositOutOfRange);
+    if (deposit != Points(deposit.ToWhole(Rounding::Down)) && deposit != held)
+        call.refuse(CardOperationText::NotWhole);
+}
+
 // The member's card closed: the whole balance leaves it; the refund (at most
 // the balance) and the deposit paid back leave the till as negative cash
 // rows. The bill keeps the balance closed and the part of it forfeited, so
 // the balance reconciles from the bills.
 void SaveReturnCard(RoutineCall &call)
 {
-    const Currency deposit = Points(WholeIn(call, "@YAJIN"));
+    const Currency deposit = MoneyIn(call, "@YAJIN");
     const Record record{"T_L_BACK",
                         "YAJIN",
                         call.text(QStringLiteral("@ID")),
@@ -255,8 +265,7 @@ void SaveReturnCard(RoutineCall &call)
     const Currency held = StoredValue(call, record.member, "YAJIN");
     if (record.amount < Currency() || record.amount > balance)
         call.refuse(CardOperationText::RefundOutOfRange);
-    if (deposit < Currency() || deposit > held)
-        call.refuse(CardOperationText::DepositOutOfRange);
+    CheckDepositPaidBack(call, deposit, held);
     ChangeMemberBalance(call, record.member, -balance, false);
     const qint64 closed = call.connection()
                               .execute(QStringLiteral(

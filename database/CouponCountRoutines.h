@@ -8,5 +8,6 @@ class RoutineSet;
 //     sent now (@SENT 1) or given up (0);
 //   PRO_DELETECOUPONTYPE(@ID): the coupon type and every coupon of a type
 //     that no longer exists;
-//   PRO_SETJCENDDATE(@ID, @ENDDATE): a count balance's end date (null: none).
+//   PRO_SETJCENDDATE(@ID, @ENDDATE): a count balance's end date (null: none),
+//   after which its top-up lines saved before no longer decide it.
 void RegisterCouponCountRoutines(RoutineSet &routines);

@@ -65,12 +65,13 @@ bool ReadLine(const InsertStatement &insert, CostLine &line)
     return true;
 }
 
-void InsertLine(RoutineCall &call, const CostLine &line)
+// The line keeps whether it moved stock, so its cancel gives back exactly that.
+void InsertLine(RoutineCall &call, const CostLine &line, bool movesStock)
 {
     call.connection().execute(
         QStringLiteral("insert into T_L_COSTD(ID, MID, T_L_GOODS_ID, SCRPRICE, DISCRATE, QTY, PRICE, AMT, "
-                       "T_L_YEWUYUAN_ID, T_L_YEWUYUAN_NAME) values(:id, :mid, :goods, :scr, :rate, :qty, :price, "
-                       ":amt, :salesmen, :names)"),
+                       "T_L_YEWUYUAN_ID, T_L_YEWUYUAN_NAME, STOCKMOVED) values(:id, :mid, :goods, :scr, :rate, :qty, "
+                       ":price, :amt, :salesmen, :names, :moved)"),
         {{QStringLiteral("id"), line.id},
          {QStringLiteral("mid"), line.mid},
          {QStringLiteral("goods"), line.goods},
@@ -80,7 +81,8 @@ void InsertLine(RoutineCall &call, const CostLine &line)
          {QStringLiteral("price"), line.price.ToText()},
          {QStringLiteral("amt"), line.amt.ToText()},
          {QStringLiteral("salesmen"), line.salesmenIds},
-         {QStringLiteral("names"), line.salesmenNames}});
+         {QStringLiteral("names"), line.salesmenNames},
+         {QStringLiteral("moved"), movesStock ? 1 : 0}});
 }
 
 QList<CostLine> CheckedLines(RoutineCall &call, const QString &billId, Currency amount)
@@ -137,7 +139,7 @@ void SaveGoodsLines(RoutineCall &call, const QList<CostLine> &lines)
     const QString shop = call.text(QStringLiteral("@T_L_SHOP_ID"));
     for (const CostLine &line : lines) {
         const bool keepsStock = KeepsStock(call, line.goods);
-        InsertLine(call, line);
+        InsertLine(call, line, keepsStock);
         if (keepsStock)
             ChangeStock(call, {shop, line.goods, -line.qty});
     }

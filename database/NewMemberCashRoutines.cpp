@@ -17,17 +17,19 @@ struct RegistrationMoney {
     const char *option;
     const char *amountOption;
     const char *callType;
+    int decimals;
 };
-constexpr RegistrationMoney kDeposit{"YAJIN", "YAJINAMT", "NEWCLIENT"};
-constexpr RegistrationMoney kCardSale{"SALECARD", "SALECARDAMT", "CARDSALE"};
+// The deposit is whole yuan, as a card's return pays it back.
+constexpr RegistrationMoney kDeposit{"YAJIN", "YAJINAMT", "NEWCLIENT", 0};
+constexpr RegistrationMoney kCardSale{"SALECARD", "SALECARDAMT", "CARDSALE", kMoneyDecimals};
 
 // The option's amount when it is on; 0 when it is off or its amount is no
-// positive sum of money, so nothing is taken.
+// positive sum of its kind, so nothing is taken.
 Currency AmountTaken(SqlConnection &db, const RegistrationMoney &money)
 {
     Currency amount;
     if (!AccountOptionIsOn(db, QLatin1String(money.option))
-        || !ParseExact(AccountText(db, QLatin1String(money.amountOption)), kMoneyDecimals, amount)
+        || !ParseExact(AccountText(db, QLatin1String(money.amountOption)), money.decimals, amount)
         || amount <= Currency())
         return {};
     return amount;

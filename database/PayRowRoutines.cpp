@@ -1,5 +1,7 @@
 #include "database/PayRowRoutines.h"
 
+#include "database/BillReversalRoutines.h"
+
 #include "database/kit/Kit.h"
 #include "database/kit/Texts.h"
 #include "platform/sqlengine/Routines.h"
@@ -164,7 +166,8 @@ void OpenPayJournal(RoutineCall &call)
 }
 
 // The claim of a refund: the payment row exists, is not refunded, is the one
-// the request names for its amount, and no other refund claims it.
+// the request names for its amount, its bills' cancel would not be refused
+// (the report cancels them after the refund), and no other refund claims it.
 void ClaimRefund(RoutineCall &call, const PayTable &pay)
 {
     SqlConnection &db = call.connection();
@@ -178,6 +181,8 @@ void ClaimRefund(RoutineCall &call, const PayTable &pay)
     if (rows.rows.first().value(0).toString() != call.text(QStringLiteral("@TRADENO"))
         || StoredOrZero(rows.rows.first().value(1)) != MoneyArg(call, "@AMT"))
         call.refuse(PayRowText::OtherTrade);
+    if (const QString refusal = PaymentBillsRefusal(call, QLatin1String(pay.table), rowId); !refusal.isEmpty())
+        call.refuse(refusal);
     if (!db.query(QStringLiteral("select 1 from T_L_PAYJOURNAL where KIND='refund' and STATE in ('open','refunded') "
                                  "and SERVICE=:service and PAYROWID=:row"),
                   {{QStringLiteral("service"), QLatin1String(pay.service)}, {QStringLiteral("row"), rowId}})

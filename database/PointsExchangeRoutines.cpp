@@ -127,6 +127,11 @@ void CheckPoints(RoutineCall &call, const Exchange &exchange)
         call.refuse(ExchangeText::TooFewPoints);
 }
 
+bool MovesStock(RoutineCall &call, const ExchangeLine &line)
+{
+    return line.qty > 0 && KeepsStock(call, line.goods);
+}
+
 void InsertExchange(RoutineCall &call, const Exchange &exchange)
 {
     SqlConnection &db = call.connection();
@@ -141,21 +146,23 @@ void InsertExchange(RoutineCall &call, const Exchange &exchange)
                 {QStringLiteral("jf"), exchange.total},
                 {QStringLiteral("remark"), call.text(QStringLiteral("@REMARK"))},
                 {QStringLiteral("user"), call.text(QStringLiteral("@USERID"))}});
+    // Each line keeps whether it moved stock, so its cancel gives back exactly that.
     for (const ExchangeLine &line : exchange.lines)
-        db.execute(QStringLiteral("insert into T_L_COSTJFD(ID, MID, T_L_GOODS_ID, DHJF, QTY, JF) values(:id, :mid, "
-                                  ":goods, :dhjf, :qty, :jf)"),
+        db.execute(QStringLiteral("insert into T_L_COSTJFD(ID, MID, T_L_GOODS_ID, DHJF, QTY, JF, STOCKMOVED) "
+                                  "values(:id, :mid, :goods, :dhjf, :qty, :jf, :moved)"),
                    {{QStringLiteral("id"), line.id},
                     {QStringLiteral("mid"), exchange.id},
                     {QStringLiteral("goods"), line.goods},
                     {QStringLiteral("dhjf"), line.dhjf},
                     {QStringLiteral("qty"), line.qty},
-                    {QStringLiteral("jf"), line.jf}});
+                    {QStringLiteral("jf"), line.jf},
+                    {QStringLiteral("moved"), MovesStock(call, line) ? 1 : 0}});
 }
 
 void TakeStock(RoutineCall &call, const Exchange &exchange)
 {
     for (const ExchangeLine &line : exchange.lines)
-        if (line.qty > 0 && KeepsStock(call, line.goods))
+        if (MovesStock(call, line))
             ChangeStock(call, {exchange.shop, line.goods, Currency::Yuan * -line.qty});
 }
 

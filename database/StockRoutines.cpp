@@ -1,5 +1,6 @@
 #include "database/StockRoutines.h"
 
+#include "database/StockMoveScripts.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
 
@@ -7,12 +8,16 @@ namespace {
 
 // Every stock movement as rows of (T_L_SHOP_ID, T_L_GOODS_ID, QTY signed):
 // each saving procedure that moves stock adds the select of its rows here.
+// A sale's or exchange's line moved stock as it recorded (one saved before
+// that was kept, as its goods say now).
 const QStringList kStockMovements{
     QStringLiteral("select K.T_L_SHOP_ID, D.T_L_GOODS_ID, -D.QTY AS QTY from T_L_COSTD D join T_L_COST K on K.ID=D.MID "
-                   "join T_L_GOODS G on G.ID=D.T_L_GOODS_ID where isnull(G.SERVICE,0)<>1"),
+                   "join T_L_GOODS G on G.ID=D.T_L_GOODS_ID where isnull(D.STOCKMOVED, case when isnull(G.SERVICE,0)=1 "
+                   "then 0 else 1 end)=1"),
     QStringLiteral("select T_L_SHOP_ID, T_L_GOODS_ID, QTY from VIW_STOCKBILL_MOVES"),
     QStringLiteral("select H.T_L_SHOP_ID, D.T_L_GOODS_ID, -D.QTY AS QTY from T_L_COSTJFD D join T_L_JFDH H on "
-                   "H.ID=D.MID join T_L_GOODS G on G.ID=D.T_L_GOODS_ID where isnull(G.SERVICE,0)<>1 and D.QTY>0"),
+                   "H.ID=D.MID join T_L_GOODS G on G.ID=D.T_L_GOODS_ID where isnull(D.STOCKMOVED, case when "
+                   "isnull(G.SERVICE,0)=1 then 0 else 1 end)=1 and D.QTY>0"),
 };
 
 QString CountedStock()
@@ -58,9 +63,25 @@ void CheckStock(RoutineCall &call)
     call.addResultSet(std::move(differences));
 }
 
+// Whether the movements' view of a file made before the lines kept their
+// stock flag still reads the goods' flag alone.
+bool LacksRecordedStockMoves(SqlConnection &db)
+{
+    return !db.query(QStringLiteral("select 1 from sqlite_schema where type='view' and name='VIW_JXC_MOVES' and sql "
+                                    "not like '%STOCKMOVED%'"))
+                .rows.isEmpty();
+}
+
+// The view made again as the shipped script makes it.
+void MakeRecordedStockMoves(SqlConnection &db)
+{
+    db.executeNative(QString::fromUtf8(StockMoveScripts::kViews));
+}
+
 }   // namespace
 
 void RegisterStockRoutines(RoutineSet &routines)
 {
     routines.addProcedure(QStringLiteral("PRO_CHECKSTOCK"), QList<RoutineParameter>{}, CheckStock);
+    routines.addOpeningStep({LacksRecordedStockMoves, MakeRecordedStockMoves});
 }

@@ -107,9 +107,9 @@ QString ChangeShopSql(const CallHead &head, const QString &oldShop, const QStrin
         .Sql();
 }
 
-QString ReturnCardSql(const CallHead &head, Currency refund, qint64 deposit, const QString &remark)
+QString ReturnCardSql(const CallHead &head, Currency refund, Currency deposit, const QString &remark)
 {
-    return WithHead(kSaveReturnCard, head).Money("@AMT", refund).Whole("@YAJIN", deposit).Text("@REMARK", remark).Sql();
+    return WithHead(kSaveReturnCard, head).Money("@AMT", refund).Money("@YAJIN", deposit).Text("@REMARK", remark).Sql();
 }
 
 QString ChangeRecordSql(const CallHead &head, const Replacement &replacement, bool takesFaceNumber)

@@ -43,7 +43,7 @@ QString ChangeJFSql(const CallHead &head, qint64 current, qint64 change, qint64 
 QString MoveAmtSql(const CallHead &head, Currency amount, const QString &receiver, const QString &remark);
 QString MoveJFSql(const CallHead &head, qint64 points, const QString &receiver, const QString &remark);
 QString ChangeShopSql(const CallHead &head, const QString &oldShop, const QString &newShop, const QString &remark);
-QString ReturnCardSql(const CallHead &head, Currency refund, qint64 deposit, const QString &remark);
+QString ReturnCardSql(const CallHead &head, Currency refund, Currency deposit, const QString &remark);
 
 struct Replacement {
     QString oldCode;

@@ -97,7 +97,7 @@ void LoadControl(QWidget *w, const QString &value)
     else if (auto *currency = qobject_cast<QDoubleSpinBox *>(w))
         currency->setValue(OptionNumber(value));
     else if (auto *spin = qobject_cast<QSpinBox *>(w))
-        spin->setValue(value.trimmed().toInt());
+        spin->setValue(OptionWholeNumber(value));
     else if (auto *time = qobject_cast<QTimeEdit *>(w))
         time->setTime(QTime::fromString(value.trimmed(), kTimeFormat));
     else if (auto *combo = qobject_cast<QComboBox *>(w))

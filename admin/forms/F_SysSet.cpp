@@ -195,7 +195,8 @@ void TfrmF_SysSet::BuildOptionsTab()
     g.Row({g.Check(QStringLiteral("CANJFDX"), QStringLiteral("启用积分抵现功能")), g.Number(QStringLiteral("JFDXNUM")),
            g.Label(QStringLiteral("lblJFDXNUM"), QStringLiteral("积分抵一元现金"))})
         .CheckRow(QStringLiteral("CHANGEAMT"), QStringLiteral("允许修改实收金额（应收金额可实收金额可以不一致）"))
-        .Row({g.Check(QStringLiteral("YAJIN"), QStringLiteral("办卡缴纳押金")), g.Amount(QStringLiteral("YAJINAMT"))})
+        // Whole yuan, as a returned card's deposit is paid back.
+        .Row({g.Check(QStringLiteral("YAJIN"), QStringLiteral("办卡缴纳押金")), g.Number(QStringLiteral("YAJINAMT"))})
         .CheckRow(QStringLiteral("BACKYAJIN"), QStringLiteral("会员退卡时需要退押金"))
         .CheckRow(QStringLiteral("CardReadOnly"), QStringLiteral("会员操作只允许刷卡，不允许手动录入卡号"))
         .Row({g.Check(QStringLiteral("TICHENG"), QStringLiteral("启用业务员提成")),

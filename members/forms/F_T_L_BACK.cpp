@@ -57,7 +57,8 @@ void TfrmF_T_L_BACK::TakePresets()
 {
     pDataJC->DBSQL(CountBalancesOfMemberSql(MemberText(QStringLiteral("ID"))), LastErrMsg);
     edtBACK->SetValue(pClient->GetDS()->FieldByName(QStringLiteral("AMT")).AsCurrency());
-    deposit_ = pClient->GetDS()->FieldByName(QStringLiteral("YAJIN")).AsCurrency().Units() / Currency::UnitsPerWhole;
+    heldDeposit_ = pClient->GetDS()->FieldByName(QStringLiteral("YAJIN")).AsCurrency();
+    deposit_ = heldDeposit_.Units() / Currency::UnitsPerWhole;
     chkYAJIN->setChecked(AccOpt.GetInteger(QStringLiteral("BACKYAJIN")) == 1);
     FollowTick();
 }
@@ -82,7 +83,16 @@ bool TfrmF_T_L_BACK::InputAccepted()
     return true;
 }
 
+// Whole yuan; a card's whole deposit stored with fen before deposits were
+// whole goes back with its fen, which the box cannot show.
+Currency TfrmF_T_L_BACK::DepositPaidBack() const
+{
+    if (chkYAJIN->isChecked() && edtYAJIN->Value() == deposit_)
+        return heldDeposit_;
+    return Currency::FromUnits(edtYAJIN->Value() * Currency::UnitsPerWhole);
+}
+
 QString TfrmF_T_L_BACK::Statement(const QString &newId)
 {
-    return ReturnCardSql(Head(newId), edtBACK->Value(), edtYAJIN->Value(), edtREMARK->text());
+    return ReturnCardSql(Head(newId), edtBACK->Value(), DepositPaidBack(), edtREMARK->text());
 }

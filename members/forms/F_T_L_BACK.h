@@ -22,11 +22,13 @@ protected:
 
 private:
     void FollowTick();
+    Currency DepositPaidBack() const;
 
     GridView *grdData;
     MoneyEdit *edtBACK;
     QCheckBox *chkYAJIN;
     WholeNumberEdit *edtYAJIN;
     QLineEdit *edtREMARK;
-    qint64 deposit_ = 0;
+    Currency heldDeposit_;   // the card's deposit as stored
+    qint64 deposit_ = 0;   // its whole yuan, which the box offers
 };

@@ -14,6 +14,7 @@
 #include "support/Shots.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -109,6 +110,29 @@ TEST_F(SettingsFormsTest, OkSavesAndMakesTheMemberFormRefuseARepeatedMobileAtOnc
     member.GetDS()->FieldByName("MOBILE").SetValue("13800000001");
     EXPECT_FALSE(CheckUniqueFields(&member, true, nullptr));
     EXPECT_FALSE(LastErrMsg.isEmpty());
+}
+
+// 押金金额 takes whole yuan, as a card's return pays the deposit back: a
+// stored "20.00" shows as 20, a decimal point typed is refused aloud.
+TEST_F(SettingsFormsTest, TheDepositTakesWholeYuan)
+{
+    Run("update T_F_ACCOPT set VALUE='20.00' where NAME='YAJINAMT'");
+    Open<TfrmF_SysSet>("T_F_ACCOPT");
+    auto *deposit = Find<QSpinBox>(form.get(), "edtYAJINAMT");
+    EXPECT_EQ(deposit->value(), 20);
+    deposit->setFocus();
+    deposit->selectAll();
+    QTest::keyClicks(deposit, "12");
+    QString warning;
+    ModalAnswer refusal([&warning](QWidget *box) {
+        warning = MessageBoxText(box);
+        qobject_cast<QDialog *>(box)->accept();
+    });
+    QTest::keyClicks(deposit, ".");
+    EXPECT_TRUE(WaitFor([&refusal] { return refusal.answered(); }, 5000));
+    EXPECT_FALSE(warning.isEmpty());
+    EXPECT_EQ(ClickAndAnswer(form.get(), "btnOK"), "数据保存成功！");
+    EXPECT_EQ(Scalar("select VALUE from T_F_ACCOPT where NAME='YAJINAMT'"), "12");
 }
 
 TEST_F(SettingsFormsTest, AFailedDictionaryUpdateIsShownAndLogged)

@@ -47,6 +47,9 @@ TEST(SettingsRules, OptionValuesFollowTheKindOfControl)
     EXPECT_EQ(OptionColour("red"), 0);
     EXPECT_EQ(OptionNumber("12.5"), 12.5);
     EXPECT_EQ(OptionNumber("12,5元"), 0);
+    EXPECT_EQ(OptionWholeNumber("20.00"), 20);
+    EXPECT_EQ(OptionWholeNumber("12.5"), 12);
+    EXPECT_EQ(OptionWholeNumber("x"), 0);
     const QStringList items{" ", "余额", "现金"};
     EXPECT_EQ(ListedIndex(items, "现金"), 2);
     EXPECT_EQ(ListedIndex(items, "支付宝"), -1);

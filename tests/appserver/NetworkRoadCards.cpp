@@ -32,7 +32,9 @@ QList<Road> CardRoads()
          {ScreenRight::kReturnCard},
          {"T_L_CLIENT", "T_L_BACK"},
          {},
-         [head](const Side &s) { return Exec(ReturnCardSql(head(s), Currency::FromFen(100000), 10, QString())); }},
+         [head](const Side &s) {
+             return Exec(ReturnCardSql(head(s), Currency::FromFen(100000), Currency::FromFen(1000), QString()));
+         }},
         {"change_shop",
          "更改所属门店",
          {ScreenRight::kChangeShop},

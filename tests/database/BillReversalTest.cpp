@@ -268,47 +268,203 @@ TEST_F(BillReversalTest, ACouponCarriesItsSaleAndACancelledTopUpGivesBackTheEndD
     EXPECT_EQ(Scalar(QStringLiteral("select TIMES from T_L_JC_LAST where ID='b1'")), QStringLiteral("5"));
 }
 
-// A cancelled count top-up moves its balance's end date back only while it
-// is still the last thing that set it: no later top-up stands and no
-// extension came since.
-TEST_F(BillReversalTest, ACancelledTopUpMovesTheEndDateOnlyWhileItSetItLast)
+// After a cancel a count balance ends when the last of its standing top-up
+// lines, package lines and 延期 says; with none standing, when it ended
+// before the earliest cancelled line, whatever order the cancels came in.
+TEST_F(BillReversalTest, ACancelledTopUpLeavesTheEndDateOfWhatStillStands)
 {
-    const auto topUp = [this](const QString &trade, const char *end) {
-        Paid("T_L_ALIPAY", qPrintable(QStringLiteral("r") + trade), qPrintable(trade), "100");
-        Db().execute(QStringLiteral("exec PRO_SAVECHARGEJC '%1','c1','s1','-1','j1','r1',100,1,10,'',100,0,0,0,0,'',"
-                                    "0,'',0,'%1',100,0,'',0,'%2'")
-                         .arg(trade, QLatin1String(end)));
+    // Z, A, B, C count top-ups of 10 and P a package (5 of j1), by Alipay;
+    // E a 延期 to 2030-01-31. The balance ends 2026-06-30 before any.
+    const QHash<QString, const char *> ends{
+        {"TZ", "2026-12-31"}, {"TA", "2027-12-31"}, {"TB", "2028-06-30"}, {"TC", "2029-12-31"}, {"TP", "2028-01-31"}};
+    const auto save = [this, &ends](const QString &step) {
+        if (step == QLatin1String("E")) {
+            Db().execute(QStringLiteral("exec PRO_SETJCENDDATE 'b1','2030-01-31'"));
+            return;
+        }
+        Paid("T_L_ALIPAY", qPrintable(QStringLiteral("r") + step), qPrintable(step),
+             step == QLatin1String("TP") ? "150" : "100");
+        Db().execute(step == QLatin1String("TP")
+                         ? QStringLiteral("exec PRO_SAVECHARGEJC_TC 'TP','c1','s1','-1','p1',150,'',150,0,0,0,0,'',0,"
+                                          "'',0,'TP',150,0,'',0,'%1'")
+                               .arg(QLatin1String(ends.value(step)))
+                         : QStringLiteral("exec PRO_SAVECHARGEJC '%1','c1','s1','-1','j1','r1',100,1,10,'',100,0,0,0,0,"
+                                          "'',0,'',0,'%1',100,0,'',0,'%2'")
+                               .arg(step, QLatin1String(ends.value(step))));
     };
     const struct {
         const char *what;
-        QStringList trades;   // saved in this order, ends TA 2027-12-31, TB 2028-06-30, TC 2029-12-31
-        const char *extendedTo;   // an extension after the top-ups, or none
-        QString cancelled;
-        const char *end;   // the balance's end date after the cancel
+        QStringList saved;   // in this order
+        QStringList cancelled;   // in this order
+        const char *end;   // the balance's end date after the cancels
     } cases[] = {
-        {"B between A and C", {"TA", "TB", "TC"}, "", "TB", "2029-12-31"},
-        {"C, the last of three", {"TA", "TB", "TC"}, "", "TC", "2028-06-30"},
-        {"B, the last of two", {"TA", "TB"}, "", "TB", "2027-12-31"},
-        {"B, extended since", {"TA", "TB"}, "2030-01-31", "TB", "2030-01-31"},
+        {"B between A and C", {"TA", "TB", "TC"}, {"TB"}, "2029-12-31"},
+        {"C, the last of three, gives the middle one's date", {"TA", "TB", "TC"}, {"TC"}, "2028-06-30"},
+        {"B, the last of two", {"TA", "TB"}, {"TB"}, "2027-12-31"},
+        {"A then B: Z's date, not the cancelled A's", {"TZ", "TA", "TB"}, {"TA", "TB"}, "2026-12-31"},
+        {"B then C: A's date", {"TA", "TB", "TC"}, {"TB", "TC"}, "2027-12-31"},
+        {"a package between, then the last", {"TZ", "TP", "TB"}, {"TP", "TB"}, "2026-12-31"},
+        {"the package, the last", {"TZ", "TA", "TP"}, {"TP"}, "2027-12-31"},
+        {"all, first to last", {"TA", "TB"}, {"TA", "TB"}, "2026-06-30"},
+        {"all, last to first", {"TA", "TB"}, {"TB", "TA"}, "2026-06-30"},
+        {"all, the middle first", {"TA", "TB", "TC"}, {"TB", "TA", "TC"}, "2026-06-30"},
+        {"a 延期 after the top-ups survives", {"TA", "TB", "E"}, {"TB"}, "2030-01-31"},
+        {"a 延期 between survives what came after it", {"TA", "E", "TB"}, {"TB"}, "2030-01-31"},
+        {"and what came before it", {"TA", "E", "TB"}, {"TB", "TA"}, "2030-01-31"},
+        {"a top-up after the 延期 still decides", {"TA", "E", "TB"}, {"TA"}, "2028-06-30"},
     };
-    const QHash<QString, const char *> ends{{"TA", "2027-12-31"}, {"TB", "2028-06-30"}, {"TC", "2029-12-31"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        Db().execute(
-            QStringLiteral("delete from T_L_ALIPAY delete from T_L_CHARGEJCD delete from T_D_COSTCASH "
-                           "delete from T_L_CHARGE update T_L_JC_LAST set TIMES=5, ENDDATE=null where ID='b1'"));
-        for (const QString &trade : c.trades)
-            topUp(trade, ends.value(trade));
-        if (*c.extendedTo)
-            Db().execute(QStringLiteral("exec PRO_SETJCENDDATE 'b1','%1'").arg(QLatin1String(c.extendedTo)));
-        Refunded("T_L_ALIPAY", qPrintable(QStringLiteral("r") + c.cancelled));
-        Db().execute(QStringLiteral("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'r%1'").arg(c.cancelled));
-        EXPECT_EQ(
-            RowsText(QStringLiteral("select TIMES, convert(varchar(10), ENDDATE, 120) from T_L_JC_LAST where "
-                                    "ID='b1'"))
-                .toStdString(),
-            QStringLiteral("%1 %2 | ").arg(5 + 10 * (c.trades.size() - 1)).arg(QLatin1String(c.end)).toStdString());
+        Db().execute(QStringLiteral(
+            "delete from T_L_ALIPAY delete from T_L_CHARGEJCD delete from T_D_COSTCASH "
+            "delete from T_L_CHARGE update T_L_JC_LAST set TIMES=5, ENDDATE='2026-06-30' where ID='b1'"));
+        int times = 5;
+        for (const QString &step : c.saved)
+            save(step);
+        for (const QString &step : c.saved)
+            times += step == QLatin1String("E") || c.cancelled.contains(step) ? 0
+                     : step == QLatin1String("TP")                            ? 5
+                                                                              : 10;
+        for (const QString &trade : c.cancelled) {
+            Refunded("T_L_ALIPAY", qPrintable(QStringLiteral("r") + trade));
+            Db().execute(QStringLiteral("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'r%1'").arg(trade));
+        }
+        EXPECT_EQ(RowsText(QStringLiteral("select TIMES, convert(varchar(10), ENDDATE, 120) from T_L_JC_LAST where "
+                                          "ID='b1'"))
+                      .toStdString(),
+                  QStringLiteral("%1 %2 | ").arg(times).arg(QLatin1String(c.end)).toStdString());
     }
+}
+
+// A returned card was paid out when it closed: a cancel that would put money
+// or counts back on it, or take them off it, is refused before any change,
+// also the refund of its scanned payment before the service is asked; a bill
+// that only earned points, or was paid wholly by scan, is cancelled as for a
+// live member.
+TEST_F(BillReversalTest, AReturnedCardsBillsCancelOnlyWhereNoMoneyOrCountsMove)
+{
+    const auto paidWithNumber = [this](const char *rowId, const char *tradeNo, const char *amount) {
+        Paid("T_L_ALIPAY", rowId, tradeNo, amount);
+        Db().execute(
+            QStringLiteral("update T_L_ALIPAY set trade_no=out_trade_no where ID='%1'").arg(QLatin1String(rowId)));
+    };
+    paidWithNumber("az", "TZ", "100");
+    paidWithNumber("aq", "TQ", "30");
+    Db().execute(QStringLiteral(
+        "exec PRO_SAVECHARGEAMT 'z1','c1','s1','-1',100,0,100,'',100,100,0,'',0,'',0 "
+        "exec PRO_SAVECHARGEAMT 'z2','c1','s1','-1',100,0,100,'',100,0,0,'',0,'',0,'TZ',100 "
+        "exec PRO_SAVECOSTAMT 'card','c1','s1','-1','',30,'',30,10,0,0,20,0,'',0,'',0 "
+        "exec PRO_SAVECOSTAMT 'cash','c1','s1','-1','',30,'',30,0,0,0,30,0,'',0,'',0 "
+        "exec PRO_SAVECOSTAMT 'scan','c1','s1','-1','',30,'',30,0,0,0,0,0,'',0,'',0,'TQ',30 "
+        "exec PRO_SAVECHARGEJC 'jc','c1','s1','-1','j1','r1',100,1,10,'',100,0,0,100,0,'',0,'',0 "
+        "exec PRO_SAVECHARGEJC_TC 'tc','c1','s1','-1','p1',150,'',150,0,0,150,0,'',0,'',0 "
+        "exec PRO_SAVECOSTJC 'use','c1','s1','-1','','j2',1,'' "
+        "exec PRO_SAVEJFDH 'dh','c1','s1','-1',' insert into T_L_COSTJFD(ID, MID, T_L_GOODS_ID, DHJF, QTY, JF) "
+        "values(''dh-1'',''dh'',''g1'',20,1,20)',20,'' "
+        "exec PRO_SAVERETURNCARD 'bk','c1','s1','-1',200,0,'closed'"));
+    const auto claim = [](const char *journal, const char *rowId, const char *tradeNo, const char *amount) {
+        return QStringLiteral("exec PRO_REFUNDCLAIM_ALIPAY '%1','%2','%3',%4,N'退款','PC1','-1','-1'")
+            .arg(QLatin1String(journal), QLatin1String(rowId), QLatin1String(tradeNo), QLatin1String(amount));
+    };
+    const auto state = [this] {
+        return State()
+               + RowsText({QStringLiteral("select ID from T_L_PAYJOURNAL"),
+                           QStringLiteral("select ID, isnull(IsReturn,0) from T_L_ALIPAY order by ID"),
+                           QStringLiteral("select BILLID from T_L_CANCELBILL")});
+    };
+    EXPECT_EQ(Scalar(QStringLiteral("select dbo.FUN_PAYBILL_REFUSAL('RPT_ALIPAY_DETAIL', 'az')")),
+              BillReversalText::CardReturned);
+    ExpectEachRefused(
+        Db(),
+        {{"a top-up in cash", QStringLiteral("exec PRO_DELETE_RPT_T_L_CHARGE 'z1'"), BillReversalText::CardReturned},
+         {"a sale paid partly by card", QStringLiteral("exec PRO_DELETE_RPT_T_L_COST 'card'"),
+          BillReversalText::CardReturned},
+         {"a count top-up", QStringLiteral("exec PRO_DELETE_RPT_T_L_CHARGE 'jc'"), BillReversalText::CardReturned},
+         {"a package", QStringLiteral("exec PRO_DELETE_RPT_JC_TC_SUMD 'tc'"), BillReversalText::CardReturned},
+         {"a count use", QStringLiteral("exec PRO_DELETE_RPT_T_L_COST 'use'"), BillReversalText::CardReturned},
+         {"the scanned top-up's refund", claim("RJ1", "az", "TZ", "100"), BillReversalText::CardReturned}},
+        state);
+    Refunded("T_L_ALIPAY", "az");
+    ExpectEachRefused(Db(),
+                      {{"the scanned top-up refunded elsewhere",
+                        QStringLiteral("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'az'"), BillReversalText::CardReturned}},
+                      state);
+
+    // Points earned, goods and a sale paid wholly by scan go back as ever.
+    const QString closedCard = RowsText(QStringLiteral("select AMT, isnull(BBACK,0) from T_L_CLIENT where ID='c1'"));
+    Db().execute(QStringLiteral("exec PRO_DELETE_RPT_T_L_COST 'cash' exec PRO_DELETE_RPT_T_L_JFDH 'dh'"));
+    Db().execute(claim("RJ2", "aq", "TQ", "30"));
+    Refunded("T_L_ALIPAY", "aq");
+    Db().execute(QStringLiteral("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'aq'"));
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_COST where ID in ('cash','scan')")), 0);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_JFDH")), 0);
+    EXPECT_EQ(RowsText(QStringLiteral("select AMT, isnull(BBACK,0) from T_L_CLIENT where ID='c1'")), closedCard);
+}
+
+// A goods line gives back on its cancel the stock it moved when it was saved,
+// whatever its goods became since; a line saved before lines kept that is
+// read by its goods as they are.
+TEST_F(BillReversalTest, ALinesCancelGivesBackTheStockItMoved)
+{
+    Db().execute(QStringLiteral("update T_L_GOODS set CANJF=1, DHJF=10 where ID='svc'"));
+    // 10 a unit, whole units.
+    const auto sale = [](const char *bill, const char *goods, int qty) {
+        return QStringLiteral(
+                   "exec PRO_SAVECOSTGOODSAMT '%1','c1','s1','-1','',' insert into T_L_COSTD(ID, MID, "
+                   "T_L_GOODS_ID, SCRPRICE, DISCRATE, QTY, PRICE, AMT) values(''%1-1'',''%1'',''%2'',10,1,%3,"
+                   "10,%4)',%4,'',%4,0,0,0,%4,0,'',0,'',0")
+            .arg(QLatin1String(bill), QLatin1String(goods))
+            .arg(qty)
+            .arg(qty * 10);
+    };
+    const auto exchange = [](const char *bill, const char *goods, int dhjf, int qty) {
+        return QStringLiteral("exec PRO_SAVEJFDH '%1','c1','s1','-1',' insert into T_L_COSTJFD(ID, MID, T_L_GOODS_ID, "
+                              "DHJF, QTY, JF) values(''%1-1'',''%1'',''%2'',%3,%4,%5)',%5,''")
+            .arg(QLatin1String(bill), QLatin1String(goods))
+            .arg(dhjf)
+            .arg(qty)
+            .arg(dhjf * qty);
+    };
+    const auto stock = [this](const char *goods) {
+        return Scalar(QStringLiteral("select isnull(sum(QTY),0) from T_L_STOCK where T_L_GOODS_ID='%1'")
+                          .arg(QLatin1String(goods)));
+    };
+    const struct {
+        const char *what;
+        QString save;
+        const char *goods;
+        const char *markedService;   // the goods' SERVICE set after the save
+        const char *module;
+        const char *bill;
+        int moves;   // movements the stock report lists for the bill
+        const char *stockAfterCancel;
+    } cases[] = {
+        {"a service sold, then kept in stock", sale("k1", "svc", 2), "svc", "0", "RPT_GOODSSALE_SUMD", "k1", 0, "0"},
+        {"goods sold, then made a service", sale("k2", "g1", 3), "g1", "1", "RPT_T_L_COST", "k2", 1, "10"},
+        {"a service exchanged, then kept in stock", exchange("e1", "svc", 10, 2), "svc", "0", "RPT_T_L_JFDH", "e1", 0,
+         "0"},
+        {"goods exchanged, then made a service", exchange("e2", "g1", 20, 2), "g1", "1", "RPT_T_L_JFDH", "e2", 1, "10"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Db().execute(QStringLiteral("update T_L_GOODS set SERVICE=1 where ID='svc' update T_L_GOODS set SERVICE=0 "
+                                    "where ID='g1'"));
+        Db().execute(c.save);
+        Db().execute(QStringLiteral("update T_L_GOODS set SERVICE=%1 where ID='%2'")
+                         .arg(QLatin1String(c.markedService), QLatin1String(c.goods)));
+        EXPECT_EQ(
+            Count(QStringLiteral("select count(*) from VIW_JXC_MOVES where BILLID='%1'").arg(QLatin1String(c.bill))),
+            c.moves);
+        Db().execute(QStringLiteral("exec PRO_DELETE_%1 '%2'").arg(QLatin1String(c.module), QLatin1String(c.bill)));
+        EXPECT_EQ(stock(c.goods), QLatin1String(c.stockAfterCancel));
+    }
+
+    // Saved before lines kept it: the goods as they are now decide.
+    Db().execute(QStringLiteral("update T_L_GOODS set SERVICE=0 where ID='g1'"));
+    Db().execute(sale("k3", "g1", 4));
+    Db().execute(QStringLiteral("update T_L_COSTD set STOCKMOVED=null update T_L_GOODS set SERVICE=1 where ID='g1'"));
+    Db().execute(QStringLiteral("exec PRO_DELETE_RPT_T_L_COST 'k3'"));
+    EXPECT_EQ(stock("g1"), QStringLiteral("6"));
 }
 
 // Each bill a report lists, paid in cash, by card, points or coupon,

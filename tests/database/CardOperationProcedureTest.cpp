@@ -187,6 +187,25 @@ TEST_F(CardOperationProcedureTest, ReturnsACardWithinItsBalanceAndDeposit)
     EXPECT_EQ(card().toStdString(), returned);
 }
 
+// Deposits go back in whole yuan; a card's deposit stored with fen before
+// deposits were whole goes back whole, fen and all, and nothing stays on it.
+TEST_F(CardOperationProcedureTest, ADepositStoredWithFenGoesBackWithItsFen)
+{
+    Db().execute(QStringLiteral("update T_L_CLIENT set YAJIN=12.5 where ID='c1'"));
+    const auto card = [&] {
+        return Rows("select AMT, YAJIN, BBACK from T_L_CLIENT where ID='c1'")
+               + Rows("select ID, CALLTYPE, AMT from T_D_COSTCASH order by ID");
+    };
+    const Refusal refused[] = {
+        {"exec PRO_SAVERETURNCARD 'r1','c1','-1','-1',0,12.4,''", CardOperationText::NotWhole},
+        {"exec PRO_SAVERETURNCARD 'r1','c1','-1','-1',0,0.5,''", CardOperationText::NotWhole},
+        {"exec PRO_SAVERETURNCARD 'r1','c1','-1','-1',0,12.51,''", CardOperationText::DepositOutOfRange},
+    };
+    ExpectRefusals(refused, card);
+    Db().execute(QStringLiteral("exec PRO_SAVERETURNCARD 'r1','c1','-1','-1',50,12.5,''"));
+    EXPECT_EQ(card().toStdString(), "0 0 1 | r1-REFUND BACKCARD -50 | r1-YAJIN BACKCARD -12.5 | ");
+}
+
 // A return that pays back part of the balance records what it closed and
 // what was given up, so the balance reconciles from the bills.
 TEST_F(CardOperationProcedureTest, APartialReturnKeepsTheBalanceClosedAndTheForfeitInItsBill)

@@ -82,6 +82,8 @@ TEST_F(NewMemberCashProcedureTest, EachOptionTakesOnlyItsOwnPositiveAmount)
         {{"1", "", "1", "0"}, "c1 0 | c2 0 | "},
         {{"1", "-20", "1", "abc"}, "c1 0 | c2 0 | "},
         {{"1", "1.005", "1", "5"}, "c1 0 | c2 0 | c1-CARDSALE c1 CARDSALE CASH 5 s1 u1 | "},
+        // The deposit is whole yuan, as a return pays it back; the card's price takes fen.
+        {{"1", "12.5", "1", "5.5"}, "c1 0 | c2 0 | c1-CARDSALE c1 CARDSALE CASH 5.5 s1 u1 | "},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.recorded);

@@ -98,4 +98,26 @@ TEST_F(StockMoveTest, CheckListsAndRebuildsABalanceNoMovementExplains)
     EXPECT_TRUE(Db().execute(QStringLiteral("exec PRO_CHECKSTOCK")).resultSets.value(0).rows.isEmpty());
 }
 
+// A file made before sale lines kept whether they moved stock has a
+// movements view that asks the goods alone; the program makes it again as it
+// opens the file, so the stock report follows the lines.
+TEST_F(StockMoveTest, AnOlderFilesMovementsViewIsMadeAgainWhenOpened)
+{
+    Db().executeNative(QStringLiteral(
+        "DROP VIEW VIW_JXC_MOVES; CREATE VIEW VIW_JXC_MOVES AS select K.T_L_SHOP_ID, D.T_L_GOODS_ID, K.CREATEDATE AS "
+        "MOVEDATE, 'COST' AS KIND, -D.QTY AS QTY, K.ID AS BILLID, K.BILLCODE, 'x' AS BILLTYPE, K.CREATEDATE from "
+        "T_L_COST K join T_L_COSTD D on D.MID=K.ID join T_L_GOODS G on G.ID=D.T_L_GOODS_ID where "
+        "ifnull(G.SERVICE,0)<>1;"));
+    // Sold while it was kept in stock, a service since.
+    Db().execute(QStringLiteral("insert into T_L_COST(ID, COSTTYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT) values('k1', "
+                                "'SPXF', '-1', 's1', 10) insert into T_L_COSTD(ID, MID, T_L_GOODS_ID, QTY, PRICE, AMT, "
+                                "STOCKMOVED) values('k1-1', 'k1', 'svc', 1, 10, 10, 1)"));
+    const QString moves = QStringLiteral("select count(*) from VIW_JXC_MOVES where BILLID='k1'");
+    EXPECT_EQ(Count(moves), 0);
+    OpenStandaloneMainConn();
+    EXPECT_EQ(Count(moves), 1);
+    OpenStandaloneMainConn();
+    EXPECT_EQ(Count(moves), 1);
+}
+
 }   // namespace

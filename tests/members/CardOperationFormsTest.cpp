@@ -472,6 +472,28 @@ TEST_F(CardOperationFormsTest, ReturnPresetsFollowTheMemberReadLastAndStayWithin
     EXPECT_EQ(Value("select sum(AMT) from T_D_COSTCASH where CALLTYPE='BACKCARD'"), "-40");
 }
 
+// A deposit stored with fen before deposits were whole: the box offers its
+// whole yuan, and paying that back pays the fen with it, so none stays on
+// the returned card; less is paid back whole.
+TEST_F(CardOperationFormsTest, ReturnPaysBackADepositStoredWithFenWhole)
+{
+    AccOpt.Insert("BACKYAJIN", 1);
+    Run("update T_L_CLIENT set YAJIN=20.5 where ID='M1'");
+    Open("TfrmF_T_L_BACK", "M1", [&](QWidget *form) {
+        EXPECT_EQ(TextOf(form, "edtYAJIN"), "20");
+        ClickAnswering(form, "btnOK", kConfirmAndClose);
+    });
+    EXPECT_EQ(Rows("select YAJIN, BBACK from T_L_CLIENT where ID='M1'"), "0 1 | ");
+    EXPECT_EQ(Value("select AMT from T_D_COSTCASH where CALLTYPE='BACKCARD' and ID like '%-YAJIN'"), "-20.5");
+
+    Run("update T_L_CLIENT set YAJIN=30.5 where ID='M2'");
+    Open("TfrmF_T_L_BACK", "M2", [&](QWidget *form) {
+        SetText(form, "edtYAJIN", "29");
+        ClickAnswering(form, "btnOK", kConfirmAndClose);
+    });
+    EXPECT_EQ(Rows("select YAJIN, BBACK from T_L_CLIENT where ID='M2'"), "1.5 1 | ");
+}
+
 TEST_F(CardOperationFormsTest, ShopChangeRefusesThePresentShopAndMovesToAnother)
 {
     const QString before = State();
