@@ -336,6 +336,7 @@ int SqlConnection::authorize(void *self, int action, const char *object, const c
         return SQLITE_DENY;
     }
     if (action == SQLITE_FUNCTION) {
+        trigger = connection->databaseObject(trigger);
         const QString refusal = connection->refusesFunction(QString::fromUtf8(detail))
                                     ? QStringLiteral("The function %1 is not served to sessions.")
                                           .arg(QString::fromUtf8(detail))
@@ -346,6 +347,7 @@ int SqlConnection::authorize(void *self, int action, const char *object, const c
         return SQLITE_DENY;
     }
     const QString table = QString::fromUtf8(object);
+    trigger = connection->databaseObject(trigger);
     if (action == SQLITE_READ && connection->hidesColumn(table, QString::fromUtf8(detail), trigger))
         return SQLITE_IGNORE;
     if (const QString refusal = connection->guardRefusal(action, table, QString::fromUtf8(detail), schema, trigger);
@@ -365,6 +367,11 @@ int SqlConnection::authorize(void *self, int action, const char *object, const c
         return SQLITE_OK;
     connection->refusal_ = QStringLiteral("The catalogue table %1 cannot be changed by a statement.").arg(table);
     return SQLITE_DENY;
+}
+
+const char *SqlConnection::databaseObject(const char *trigger) const
+{
+    return trigger && commonTableNames_.contains(QString::fromUtf8(trigger), Qt::CaseInsensitive) ? nullptr : trigger;
 }
 
 QString SqlConnection::guardRefusal(int action, const QString &table, const QString &column, const char *schema,
@@ -971,6 +978,7 @@ void SqlConnection::runStatement(const PlannedStatement &statement, const SqlPar
         fillTableFunction(use);
     bool producedRows = false;
     RowSink *const offered = sink;
+    const QScopedValueRollback commonTables(commonTableNames_, statement.commonTableNames);
     ResultSet rows = runSql(statement.sql, parameters, &producedRows, literals, statement.literals, &sink);
     if (producedRows && sink == offered) {
         sink = nullptr;

@@ -265,6 +265,10 @@ private:
     void cachedStep(const QString &sql);
     static int authorize(void *self, int action, const char *object, const char *detail, const char *schema,
                          const char *trigger);
+    // The trigger or view SQLite names as the innermost around what it
+    // authorizes; null for the statement's own common tables, which SQLite
+    // names there too.
+    const char *databaseObject(const char *trigger) const;
     // Why a statement's write of a guarded table or column is refused; empty when it is not.
     QString guardRefusal(int action, const QString &table, const QString &column, const char *schema,
                          const char *trigger) const;
@@ -314,6 +318,7 @@ private:
     int routineDepth_ = 0;   // procedures running, nested
     QStringList catalogueSchemas_;   // schemas whose file is master.mdf
     QString refusal_;   // why the authorizer denied the last statement
+    QStringList commonTableNames_;   // of the statement being prepared and run
 };
 
 // An explicit transaction on a connection: begun by the constructor
