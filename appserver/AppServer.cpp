@@ -158,7 +158,7 @@ QByteArray RefusalAnswer(const QString &method, const QString &text)
 
 struct AppServer::Impl {
     explicit Impl(ServerConfig c)
-        : config(std::move(c)), runner(SqlServer(config.dataFolder), config.maxRequestBytes),
+        : config(std::move(c)), runner(SqlServer(config.dataFolder), config.maxRequestBytes, config.statementLimit),
           sessions(config.sessionIdle), answers(config.answerKeep, config.answerStoreBytes)
     {
         DirectoryDatabase::RegisterRoutines();
@@ -562,6 +562,7 @@ void AppServer::Stop()
 {
     if (!impl_->listener)
         return;
+    impl_->runner.StopStatements();
     while (!impl_->listener->Stop(kStopNotice))
         impl_->log.Write(QStringLiteral("stopping: waiting for running requests"));
     impl_->listener.reset();

@@ -1,6 +1,7 @@
 #include "appserver/RequestLog.h"
 
 #include "platform/base/ErrorKind.h"
+#include "platform/sqlengine/SqlConnection.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -44,5 +45,7 @@ QString CallOutcome(const QString &resultText)
         return QStringLiteral("ran");
     if (const RefusalKind refusal = RefusalOf(resultText); refusal != RefusalKind::None)
         return QStringLiteral("refused (%1)").arg(RefusalCode(refusal));
+    if (resultText == SqlConnection::kStatementLimitText)
+        return QStringLiteral("stopped at the time limit");
     return QStringLiteral("failed");
 }

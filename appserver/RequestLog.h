@@ -19,6 +19,6 @@ private:
 };
 
 // What the log says a call that ran did, by its result text: "ran",
-// "refused (<the refusal's code>)" or "failed" (the engine's texts may hold
-// the statement's literals: never logged).
+// "refused (<the refusal's code>)", "stopped at the time limit" or "failed"
+// (the engine's texts may hold the statement's literals: never logged).
 QString CallOutcome(const QString &resultText);
