@@ -35,6 +35,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -327,13 +328,17 @@ public:
         process_.setArguments({QStringLiteral("--data"), TheBench().home.path() + QStringLiteral("/Data"),
                                QStringLiteral("--port"), QString::number(port), QStringLiteral("--threads"),
                                QString::number(threads)});
-        process_.setReadChannel(QProcess::StandardError);
+        // Its log goes to a file: a pipe nobody reads would stop its workers once full.
+        static std::atomic<int> children{0};
+        QFile log(TheBench().home.path() + QStringLiteral("/child-%1.log").arg(children++));
+        process_.setStandardErrorFile(log.fileName());
         process_.start();
         const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
         QString output;
         for (QDeadlineTimer deadline(10000); port_ == 0 && !deadline.hasExpired();) {
-            process_.waitForReadyRead(100);
-            output += QString::fromUtf8(process_.readAllStandardError());
+            process_.waitForFinished(100);
+            if (log.isOpen() || log.open(QIODevice::ReadOnly))
+                output += QString::fromUtf8(log.readAll());
             port_ = listening.match(output).captured(1).toInt();
         }
         if (port_ == 0)
@@ -444,16 +449,14 @@ void BM_RestartUnderLogins(benchmark::State &state)
 const QString kEndlessQuery = QStringLiteral(
     "select count(*) from T_L_PRI a, T_L_PRI b, T_L_PRI c, T_L_PRI d, T_L_PRI e");
 
-// A session token of the initial operator, from a raw login.
+// A session token of the initial operator, from a raw login; empty when refused.
 QByteArray RawSession(int port)
 {
     const HttpResponse answer = HttpClient().Post(
         QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(ServerProtocol::kLoginPath),
         ServerProtocol::PackFields({ShopDatabase::kName, "001", "306142"}), ServerProtocol::kContentType);
     QList<QByteArray> fields;
-    if (!ServerProtocol::UnpackFields(answer.body, 2, fields))
-        Fail(QStringLiteral("the bench's login was refused"));
-    return fields[0];
+    return ServerProtocol::UnpackFields(answer.body, 2, fields) ? fields[0] : QByteArray();
 }
 
 // One GetData_D on a session; its result text ("timeout" when none came).
@@ -486,7 +489,9 @@ ServedFigures ServeSevenClients(int port, int calls)
     for (std::vector<double> &clientTimes : times)
         threads.emplace_back([&, port] {
             const QByteArray token = RawSession(port);
-            for (int c = 0; c < calls; ++c) {
+            if (token.isEmpty())
+                failed += calls;
+            for (int c = 0; c < calls && !token.isEmpty(); ++c) {
                 QElapsedTimer call;
                 call.start();
                 if (!RawQuery(port, token, QStringLiteral("select 1 as ONE"), std::chrono::seconds(60)).isEmpty())
@@ -500,6 +505,8 @@ ServedFigures ServeSevenClients(int port, int calls)
     for (const std::vector<double> &clientTimes : times)
         all.insert(all.end(), clientTimes.begin(), clientTimes.end());
     std::sort(all.begin(), all.end());
+    if (all.empty())
+        return {0, 0, failed.load()};
     return {all[all.size() / 2], all.back(), failed.load()};
 }
 
@@ -516,6 +523,8 @@ void BM_LongQueriesAndStop(benchmark::State &state)
         const int port = server.Port();
         const ServedFigures usual = ServeSevenClients(port, kCalls);
         const QByteArray token = RawSession(port);
+        if (token.isEmpty())
+            Fail(QStringLiteral("the bench's login was refused"));
         std::atomic<int> stopped{0};
         std::vector<std::thread> longQueries;
         for (int q = 0; q < 2 * kLoadThreads; ++q)
