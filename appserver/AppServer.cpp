@@ -158,7 +158,7 @@ QByteArray RefusalAnswer(const QString &method, const QString &text)
 
 struct AppServer::Impl {
     explicit Impl(ServerConfig c)
-        : config(std::move(c)), runner(SqlServer(config.dataFolder), config.maxRequestBytes),
+        : config(std::move(c)), runner(SqlServer(config.dataFolder), config.maxRequestBytes, config.statementLimit),
           sessions(config.sessionIdle), answers(config.answerKeep, config.answerStoreBytes)
     {
         DirectoryDatabase::RegisterRoutines();
@@ -417,17 +417,17 @@ void AppServer::Impl::Method(const httplib::Request &request, QByteArray body, h
     // Taken before the run, which takes the statement.
     const QString what = shape->sqlField >= 0 ? SqlWithoutLiterals(call.sql)
                                               : QString::fromUtf8(call.inputs[2] + ' ' + call.inputs[3]);
-    bool ran = false;
     const QByteArray requestKey = session->operatorId.toUtf8() + '/' + session->database.toUpper().toUtf8() + '/'
                                   + requestId;
     QStringList passwordsSet;
     std::optional<QByteArray> answer;
+    QString outcome;
     try {
         answer = answers.RunOnce(requestKey, digest, [&] {
-            ran = true;
             const QList<QByteArray> fields = Run(method, database, std::move(call),
                                                  {QString::fromUtf8(requestKey), QString::fromLatin1(digest)}, *session,
                                                  passwordsSet);
+            outcome = CallOutcome(QString::fromUtf8(fields.value(0)));
             // Not kept as this body's answer: the key stays the first body's.
             if (fields.value(0) == kRequestReused.toUtf8())
                 throw RequestReused();
@@ -443,9 +443,9 @@ void AppServer::Impl::Method(const httplib::Request &request, QByteArray body, h
     response.set_content(answered.constData(), size_t(answered.size()), ServerProtocol::kContentType);
     Log(request, QStringLiteral("%1 id=%2 op=%3 db=%4 %5 %6ms %7")
                      .arg(method, QString::fromLatin1(requestId), session->operatorId, session->database,
-                          !answer ? QStringLiteral("refused: the id was used for another request")
-                          : ran   ? QStringLiteral("ran")
-                                  : QStringLiteral("repeated"))
+                          !answer              ? QStringLiteral("refused: the id was used for another request")
+                          : !outcome.isEmpty() ? outcome
+                                               : QStringLiteral("repeated"))
                      .arg(timer.elapsed())
                      .arg(what.left(kLoggedTextLimit)));
 }
@@ -562,6 +562,7 @@ void AppServer::Stop()
 {
     if (!impl_->listener)
         return;
+    impl_->runner.StopStatements();
     while (!impl_->listener->Stop(kStopNotice))
         impl_->log.Write(QStringLiteral("stopping: waiting for running requests"));
     impl_->listener.reset();

@@ -22,7 +22,8 @@ public:
     // Binds the address and serves on threads of its own; false with a
     // reason when the address, the certificate or the log cannot be used.
     bool Start(QString &error);
-    // Stops listening, lets running requests finish and joins the threads.
+    // Stops listening, stops the running statements (their requests are
+    // answered with the statement limit's text) and joins the threads.
     void Stop();
     // The port listened on (the one chosen when the configuration said 0).
     int Port() const;

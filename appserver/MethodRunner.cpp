@@ -169,8 +169,11 @@ public:
     // The engine's guard answers from the operator's privileges while it
     // prepares the request's statements; they are read again only when
     // their tables may have changed, so a revoked right holds from the next call.
-    RequestScope(WorkerConnection &slot, const QString &operatorId, const QString &loginShop = {}) : slot_(slot)
+    RequestScope(WorkerConnection &slot, SqlConnection::StatementLimit limit, const QString &operatorId,
+                 const QString &loginShop = {})
+        : slot_(slot)
     {
+        slot_.db->setStatementLimit(limit);
         if (operatorId.isEmpty()) {
             slot_.db->setWriteRefusal(QString(), {});
             return;
@@ -198,6 +201,7 @@ public:
     }
     ~RequestScope()
     {
+        slot_.db->setStatementLimit({});
         slot_.db->setRoutineAdmission({});
         slot_.db->setFunctionAdmission({});
         SetThreadSessionAnswer({});
@@ -255,11 +259,16 @@ WorkerConnection &MethodRunner::SlotOf(const QString &database) const
 
 QString MethodRunner::CheckOperator(const QString &database, const QString &code, const QString &password) const
 {
-    const RequestScope request(SlotOf(database), {});
+    const RequestScope request(SlotOf(database), Limit(), {});
     QString operatorId;
     // The server's own check reads the stored hash, which sessions read as NULL.
     request.db().runAsRoutine([&] { operatorId = MatchingOperator(request.db(), OperatorKey::Code, code, password); });
     return operatorId;
+}
+
+SqlConnection::StatementLimit MethodRunner::Limit() const
+{
+    return {std::chrono::steady_clock::now() + statementLimit_, &stopping_};
 }
 
 bool MethodRunner::OperatorActive(const QString &database, const QString &operatorId) const
@@ -270,7 +279,7 @@ bool MethodRunner::OperatorActive(const QString &database, const QString &operat
 
 QString MethodRunner::OperatorShop(const QString &database, const QString &operatorId) const
 {
-    const RequestScope request(SlotOf(database), {});
+    const RequestScope request(SlotOf(database), Limit(), {});
     const ResultSet rows = request.db().query(QStringLiteral("select T_L_SHOP_ID from T_L_EMPLOY where ID=:id"),
                                               {{QStringLiteral("id"), operatorId}});
     return rows.rows.isEmpty() ? QString() : rows.rows.first().value(0).toString();
@@ -278,13 +287,13 @@ QString MethodRunner::OperatorShop(const QString &database, const QString &opera
 
 bool MethodRunner::Finds(const QString &database, const QString &sql) const
 {
-    const RequestScope request(SlotOf(database), {});
+    const RequestScope request(SlotOf(database), Limit(), {});
     return !request.db().query(sql).rows.isEmpty();
 }
 
 QStringList MethodRunner::ColumnsOf(const QString &database, const QString &table) const
 {
-    const RequestScope request(SlotOf(database), {});
+    const RequestScope request(SlotOf(database), Limit(), {});
     QStringList names;
     const ResultSet rows = request.db().query(
         QStringLiteral("select name from syscolumns where id=object_id(:t) order by colid"),
@@ -297,7 +306,7 @@ QStringList MethodRunner::ColumnsOf(const QString &database, const QString &tabl
 bool MethodRunner::Holds(const QString &database, const QString &operatorId, const QString &code) const
 {
     try {
-        const RequestScope request(SlotOf(database), {});
+        const RequestScope request(SlotOf(database), Limit(), {});
         return RoutineRights::Holds(request.db(), operatorId, code);
     } catch (const SqlError &) {
         return false;
@@ -308,7 +317,7 @@ QList<QByteArray> MethodRunner::GetData_D(const QString &database, QString sql, 
                                           const QString &loginShop) const
 {
     try {
-        const RequestScope request(SlotOf(database), operatorId, loginShop);
+        const RequestScope request(SlotOf(database), Limit(), operatorId, loginShop);
         // A query commits nothing: only reads and procedures declared as reads run.
         request.db().setReadsOnly(true);
         const auto readsDone = qScopeGuard([&request] { request.db().setReadsOnly(false); });
@@ -326,7 +335,7 @@ QList<QByteArray> MethodRunner::Execsql_D(const QString &database, QString sql, 
                                           QStringList *passwordsSet) const
 {
     try {
-        const RequestScope scope(SlotOf(database), operatorId, loginShop);
+        const RequestScope scope(SlotOf(database), Limit(), operatorId, loginShop);
         SqlConnection &db = scope.db();
         if (const Recorded recorded = RecordOf(db, request); recorded != Recorded::No)
             return recorded == Recorded::Done ? QList<QByteArray>{QByteArray(), QByteArray()}
@@ -354,7 +363,7 @@ QList<QByteArray> MethodRunner::SaveData_D(const QString &database, QByteArray p
         const QString unreadable = ReadChangePacket(std::move(packet), packetBytes_, delta);
         if (!unreadable.isEmpty())
             return Failure(unreadable, 2);
-        const RequestScope scope(SlotOf(database), operatorId, loginShop);
+        const RequestScope scope(SlotOf(database), Limit(), operatorId, loginShop);
         SqlConnection &db = scope.db();
         if (delta.IsEmpty())
             return {QByteArray(), QByteArray()};

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
 
 #include <QByteArray>
@@ -6,9 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 
-class SqlConnection;
 struct WorkerConnection;
 
 // A writing request: its key (operator, database and request id) and the
@@ -30,7 +32,15 @@ inline const QString kRequestReused = QStringLiteral("The request id was used fo
 class MethodRunner {
 public:
     // A change packet inflates to at most packetBytes.
-    MethodRunner(SqlServer server, qsizetype packetBytes) : server_(std::move(server)), packetBytes_(packetBytes) { }
+    // The statements of one call run at most `statementLimit`.
+    MethodRunner(SqlServer server, qsizetype packetBytes, std::chrono::milliseconds statementLimit)
+        : server_(std::move(server)), packetBytes_(packetBytes), statementLimit_(statementLimit)
+    {
+    }
+
+    // Stops the running statements of every call, and those of the calls to
+    // come, as the server stops.
+    void StopStatements() { stopping_ = true; }
 
     const SqlServer &server() const { return server_; }
 
@@ -74,6 +84,11 @@ private:
     // The calling thread's connection to the database, opened on first use.
     WorkerConnection &SlotOf(const QString &database) const;
 
+    // The limit of a call that starts now.
+    SqlConnection::StatementLimit Limit() const;
+
     SqlServer server_;
     qsizetype packetBytes_;
+    std::chrono::milliseconds statementLimit_;
+    std::atomic<bool> stopping_ = false;
 };

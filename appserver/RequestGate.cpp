@@ -2,6 +2,9 @@
 
 #include "core/data/ServerProtocol.h"
 
+#include <QHash>
+#include <QScopeGuard>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <openssl/err.h>
@@ -189,17 +192,30 @@ private:
 // sees every answer, refusals included).
 thread_local int lastAnswerStatus = 0;
 
-qsizetype ContentLength(const QByteArray &headers)
+// The value of the first header of that name; null when there is none.
+QByteArray HeaderValue(const QByteArray &headers, const char *name)
 {
     for (const QByteArray &line : headers.split('\n')) {
         const qsizetype colon = line.indexOf(':');
-        if (colon > 0 && line.first(colon).trimmed().compare("Content-Length", Qt::CaseInsensitive) == 0) {
-            bool ok = false;
-            const qsizetype length = line.sliced(colon + 1).trimmed().toLongLong(&ok);
-            return ok ? length : -1;
-        }
+        if (colon > 0 && line.first(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.sliced(colon + 1).trimmed();
     }
-    return -1;
+    return QByteArray();
+}
+
+qsizetype ContentLength(const QByteArray &headers)
+{
+    const QByteArray value = HeaderValue(headers, "Content-Length");
+    bool ok = false;
+    const qsizetype length = value.toLongLong(&ok);
+    return ok ? length : -1;
+}
+
+// The session a request names (its bearer token); empty for none.
+QByteArray SessionOf(const QByteArray &headers)
+{
+    const QByteArray authorization = HeaderValue(headers, "Authorization");
+    return authorization.startsWith("Bearer ") ? authorization.mid(7).trimmed() : QByteArray();
 }
 
 SSL_CTX *TlsContext(const QString &certFile, const QString &keyFile)
@@ -234,6 +250,9 @@ struct GatedHttpServer::Gate {
         bool handshaking = false;   // TLS, before its handshake is done
         short waitsFor = POLLIN;
         qsizetype expected = 0;   // headers and body, once the headers are in
+        // Whole, waiting for a worker while its session holds its share.
+        bool held = false;
+        QByteArray session;   // whose share its worker counts in, once dispatched
     };
     enum class Verdict { Wait, Serve, TooLarge, LoginTooLarge };
 
@@ -254,8 +273,10 @@ struct GatedHttpServer::Gate {
     Verdict Judge(Waiting &waiting) const;
     short EventsFor(const Waiting &waiting, qsizetype heldBytes) const;
     void Refuse(const Waiting &waiting, int status, const char *reason);
+    bool SessionMayTakeWorker(Waiting &entry);
     void Dispatch(Waiting waiting);
     void Serve(Waiting waiting);
+    void ReleaseWorker(const QByteArray &session);
     void CloseOldest(bool idleOnly);
     int MillisecondsToNextDeadline() const;
     void Stop();
@@ -268,6 +289,7 @@ struct GatedHttpServer::Gate {
     std::mutex mutex;
     std::vector<Waiting> admitted;   // under mutex
     bool stopping = false;   // under mutex
+    QHash<QByteArray, int> sessionWorkers;   // under mutex: the workers each session holds
     std::vector<Waiting> waiting;   // the poller's own
     httplib::ThreadPool pool;
     std::thread poller;
@@ -333,13 +355,15 @@ void GatedHttpServer::Gate::Run()
         for (size_t i = 0; i < waiting.size(); ++i) {
             Waiting &entry = waiting[i];
             const bool readable = fds[i + 1].revents != 0 || (entry.link.tls && SSL_pending(entry.link.tls) > 0);
-            if (readable && !Read(entry)) {
+            if ((readable && !Read(entry)) || (entry.held && (fds[i + 1].revents & (POLLHUP | POLLERR)))) {
                 CloseLink(entry.link);
                 continue;
             }
             const Verdict verdict = entry.idle ? Verdict::Wait : Judge(entry);
-            if (verdict == Verdict::Serve)
+            if (verdict == Verdict::Serve && SessionMayTakeWorker(entry))
                 Dispatch(std::move(entry));
+            else if (verdict == Verdict::Serve)
+                still.push_back(std::move(entry));
             else if (verdict == Verdict::TooLarge)
                 Refuse(entry, 431, "Request headers too large");
             else if (verdict == Verdict::LoginTooLarge)
@@ -459,7 +483,7 @@ GatedHttpServer::Gate::Verdict GatedHttpServer::Gate::Judge(Waiting &entry) cons
 short GatedHttpServer::Gate::EventsFor(const Waiting &entry, qsizetype heldBytes) const
 {
     const bool large = entry.bytes.size() >= limits.maxHeaderBytes + limits.maxWaitingBodyBytes;
-    return large && heldBytes >= limits.maxHeldBodyBytes ? short(0) : entry.waitsFor;
+    return entry.held || (large && heldBytes >= limits.maxHeldBodyBytes) ? short(0) : entry.waitsFor;
 }
 
 void GatedHttpServer::Gate::Refuse(const Waiting &entry, int status, const char *reason)
@@ -479,13 +503,39 @@ void GatedHttpServer::Gate::Refuse(const Waiting &entry, int status, const char 
     CloseLink(entry.link);
 }
 
+// A request of a session that holds its share of the workers waits whole
+// in the gate, past its deadline, until one of them is done.
+bool GatedHttpServer::Gate::SessionMayTakeWorker(Waiting &entry)
+{
+    entry.session = SessionOf(entry.bytes.first(entry.bytes.indexOf("\n\r\n") + 1));
+    const std::lock_guard lock(mutex);
+    entry.held = !entry.session.isEmpty() && sessionWorkers.value(entry.session) >= limits.workersPerSession;
+    if (!entry.held && !entry.session.isEmpty())
+        ++sessionWorkers[entry.session];
+    return !entry.held;
+}
+
 void GatedHttpServer::Gate::Dispatch(Waiting entry)
 {
     pool.enqueue([this, entry = std::move(entry)] { Serve(entry); });
 }
 
+void GatedHttpServer::Gate::ReleaseWorker(const QByteArray &session)
+{
+    if (session.isEmpty())
+        return;
+    {
+        const std::lock_guard lock(mutex);
+        if (--sessionWorkers[session] <= 0)
+            sessionWorkers.remove(session);
+    }
+    const quint64 one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wake, &one, sizeof one);
+}
+
 void GatedHttpServer::Gate::Serve(Waiting entry)
 {
+    const auto release = qScopeGuard([this, session = entry.session] { ReleaseWorker(session); });
     BlockBrokenPipeSignal();
     GateStream stream(entry.link, std::move(entry.bytes), Clock::now() + limits.bodyDeadline, limits.writeTimeout);
     const bool last = entry.served + 1 >= limits.requestsPerConnection;
@@ -518,7 +568,8 @@ int GatedHttpServer::Gate::MillisecondsToNextDeadline() const
 {
     Clock::time_point next = Clock::now() + std::chrono::seconds(1);
     for (const Waiting &entry : waiting)
-        next = std::min(next, entry.deadline);
+        if (!entry.held)
+            next = std::min(next, entry.deadline);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
     return int(std::max<long long>(left + 1, 0));
 }

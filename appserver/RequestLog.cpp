@@ -1,5 +1,8 @@
 #include "appserver/RequestLog.h"
 
+#include "platform/base/ErrorKind.h"
+#include "platform/sqlengine/SqlConnection.h"
+
 #include <QDateTime>
 #include <QFile>
 
@@ -34,4 +37,15 @@ void RequestLog::Write(const QString &line)
     const std::lock_guard lock(mutex_);
     std::fwrite(text.constData(), 1, size_t(text.size()), file_);
     std::fflush(file_);
+}
+
+QString CallOutcome(const QString &resultText)
+{
+    if (resultText.isEmpty())
+        return QStringLiteral("ran");
+    if (const RefusalKind refusal = RefusalOf(resultText); refusal != RefusalKind::None)
+        return QStringLiteral("refused (%1)").arg(RefusalCode(refusal));
+    if (resultText == SqlConnection::kStatementLimitText)
+        return QStringLiteral("stopped at the time limit");
+    return QStringLiteral("failed");
 }

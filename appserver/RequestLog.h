@@ -17,3 +17,8 @@ private:
     std::mutex mutex_;
     std::FILE *file_ = stderr;
 };
+
+// What the log says a call that ran did, by its result text: "ran",
+// "refused (<the refusal's code>)", "stopped at the time limit" or "failed"
+// (the engine's texts may hold the statement's literals: never logged).
+QString CallOutcome(const QString &resultText);

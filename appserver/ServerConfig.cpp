@@ -11,10 +11,15 @@ namespace {
 const QMap<QString, QString> &Keys()
 {
     static const QMap<QString, QString> keys{
-        {QStringLiteral("data"), QStringLiteral("Data")},       {QStringLiteral("listen"), QStringLiteral("Listen")},
-        {QStringLiteral("port"), QStringLiteral("Port")},       {QStringLiteral("cert"), QStringLiteral("Cert")},
-        {QStringLiteral("key"), QStringLiteral("Key")},         {QStringLiteral("log"), QStringLiteral("Log")},
+        {QStringLiteral("data"), QStringLiteral("Data")},
+        {QStringLiteral("listen"), QStringLiteral("Listen")},
+        {QStringLiteral("port"), QStringLiteral("Port")},
+        {QStringLiteral("cert"), QStringLiteral("Cert")},
+        {QStringLiteral("key"), QStringLiteral("Key")},
+        {QStringLiteral("log"), QStringLiteral("Log")},
         {QStringLiteral("threads"), QStringLiteral("Threads")},
+        {QStringLiteral("statement-limit"), QStringLiteral("StatementLimit")},
+        {QStringLiteral("session-workers"), QStringLiteral("SessionWorkers")},
     };
     return keys;
 }
@@ -63,6 +68,18 @@ bool Apply(const QMap<QString, QString> &values, ServerConfig &config, QString &
     if (values.contains(QStringLiteral("Threads"))
         && !ParseNumber(values[QStringLiteral("Threads")], 1, 256, config.threads)) {
         error = QStringLiteral("bad thread count: ") + values[QStringLiteral("Threads")];
+        return false;
+    }
+    int seconds = int(config.statementLimit.count());
+    if (values.contains(QStringLiteral("StatementLimit"))
+        && !ParseNumber(values[QStringLiteral("StatementLimit")], 1, 24 * 3600, seconds)) {
+        error = QStringLiteral("bad statement limit (seconds): ") + values[QStringLiteral("StatementLimit")];
+        return false;
+    }
+    config.statementLimit = std::chrono::seconds(seconds);
+    if (values.contains(QStringLiteral("SessionWorkers"))
+        && !ParseNumber(values[QStringLiteral("SessionWorkers")], 1, 256, config.limits.workersPerSession)) {
+        error = QStringLiteral("bad worker count of a session: ") + values[QStringLiteral("SessionWorkers")];
         return false;
     }
     if (config.certFile.isEmpty() != config.keyFile.isEmpty()) {

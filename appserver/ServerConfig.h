@@ -24,6 +24,9 @@ struct ConnectionLimits {
     int maxIdleConnections = 32;   // kept-alive connections between requests
     int maxWaitingConnections = 512;   // connections without a whole request yet
     int requestsPerConnection = 100;
+    // Requests of one session (one bearer token) on workers at once; its
+    // further requests wait whole in the gate, holding no worker.
+    int workersPerSession = 2;
 };
 
 // What the application server serves and where it listens.
@@ -35,6 +38,9 @@ struct ServerConfig {
     QString keyFile;
     QString logFile;   // empty: standard error
     int threads = 8;   // workers, each with its own engine connections
+    // How long the statements of one call may run: longer than any call of
+    // the program on a large database (docs/appserver.md, Limits).
+    std::chrono::seconds statementLimit{300};
     qsizetype maxRequestBytes = qsizetype(64) * 1024 * 1024;
     std::chrono::seconds sessionIdle{12 * 3600};
     std::chrono::seconds answerKeep{600};   // how long a repeated request id gets its stored answer
@@ -48,8 +54,10 @@ struct ServerConfig {
 };
 
 // Reads "--config FILE" (an ini file, section [Server], keys Data, Listen,
-// Port, Cert, Key, Log, Threads) and then the options "--data", "--listen",
-// "--port", "--cert", "--key", "--log", "--threads", which win over the file.
+// Port, Cert, Key, Log, Threads, StatementLimit (seconds), SessionWorkers)
+// and then the options "--data", "--listen", "--port", "--cert", "--key",
+// "--log", "--threads", "--statement-limit", "--session-workers", which win
+// over the file.
 // Relative paths of the file are relative to the file's folder. False with a
 // reason for an unknown option, a bad value or a missing data folder.
 bool ParseServerConfig(const QStringList &arguments, ServerConfig &config, QString &error);

@@ -2,9 +2,11 @@
 //
 //   tessvik-server --data RUN/Data [--listen 127.0.0.1] [--port 210]
 //                  [--cert cert.pem --key key.pem] [--log Server.log] [--threads 8]
+//                  [--statement-limit 300] [--session-workers 2]
 //   tessvik-server --config Server.ini
 //
-// Runs until SIGTERM or SIGINT, then finishes the running requests and exits.
+// Runs until SIGTERM or SIGINT, then stops the running statements, answers
+// their requests and exits.
 #include "appserver/AppServer.h"
 #include "database/DirectoryDatabase.h"
 #include "database/ShopDatabase.h"
@@ -25,7 +27,7 @@
 namespace {
 
 const char kUsage[] = "Usage: tessvik-server --data FOLDER [--listen ADDRESS] [--port N] [--cert FILE --key FILE]\n"
-                      "                      [--log FILE] [--threads N]\n"
+                      "                      [--log FILE] [--threads N] [--statement-limit S] [--session-workers N]\n"
                       "       tessvik-server --config FILE [options]\n"
                       "  --data FOLDER    the data folder (databases and master.mdf)\n"
                       "  --listen ADDRESS address to listen on (default 127.0.0.1)\n"
@@ -33,6 +35,8 @@ const char kUsage[] = "Usage: tessvik-server --data FOLDER [--listen ADDRESS] [-
                       "  --cert, --key    PEM certificate and key: HTTPS instead of HTTP\n"
                       "  --log FILE       request log (default: standard error)\n"
                       "  --threads N      worker threads (default 8)\n"
+                      "  --statement-limit S  seconds the statements of one call may run (default 300)\n"
+                      "  --session-workers N  workers one session holds at once (default 2)\n"
                       "  --config FILE    an ini file whose [Server] keys give the same options\n"
                       "  --help, --version\n";
 

@@ -7,7 +7,9 @@
 // accounted for afterwards. And a login with a known and an unknown
 // operator code, which must take the same time. Then a server process
 // killed and started again under eight clients that keep logging in and
-// calling: how soon every client is served again. Last, the peak memory a
+// calling: how soon every client is served again. Eight endless queries,
+// twice, by one operator's session beside seven other clients, and the
+// stop on SIGTERM under them. Last, the peak memory a
 // server process grows by for one request of about 60 MB, against its body.
 // The staff cases on 100,000 members and 100,000 bills: one-member reads of
 // the member view and quick sales by 1, 4 and 8 clients, for the
@@ -33,6 +35,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -42,6 +45,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <iterator>
 #include <memory>
 #include <sched.h>
@@ -324,13 +328,17 @@ public:
         process_.setArguments({QStringLiteral("--data"), TheBench().home.path() + QStringLiteral("/Data"),
                                QStringLiteral("--port"), QString::number(port), QStringLiteral("--threads"),
                                QString::number(threads)});
-        process_.setReadChannel(QProcess::StandardError);
+        // Its log goes to a file: a pipe nobody reads would stop its workers once full.
+        static std::atomic<int> children{0};
+        QFile log(TheBench().home.path() + QStringLiteral("/child-%1.log").arg(children++));
+        process_.setStandardErrorFile(log.fileName());
         process_.start();
         const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
         QString output;
         for (QDeadlineTimer deadline(10000); port_ == 0 && !deadline.hasExpired();) {
-            process_.waitForReadyRead(100);
-            output += QString::fromUtf8(process_.readAllStandardError());
+            process_.waitForFinished(100);
+            if (log.isOpen() || log.open(QIODevice::ReadOnly))
+                output += QString::fromUtf8(log.readAll());
             port_ = listening.match(output).captured(1).toInt();
         }
         if (port_ == 0)
@@ -344,6 +352,14 @@ public:
 
     int Port() const { return port_; }
     qint64 Pid() const { return process_.processId(); }
+    // Sends SIGTERM; how long the process took to end (-1: not within 60 s).
+    qint64 StopMs()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        ::kill(pid_t(process_.processId()), SIGTERM);
+        return process_.waitForFinished(60000) ? clock.elapsed() : -1;
+    }
 
 private:
     QProcess process_;
@@ -426,6 +442,108 @@ void BM_RestartUnderLogins(benchmark::State &state)
         state.counters["every_client_served_ms"] = double(slowest);
         state.counters["failed_rounds"] = failedRounds;
         state.counters["never_served"] = neverServed;
+    }
+}
+
+// Runs for hours: five of the shipped privileges' rows joined.
+const QString kEndlessQuery = QStringLiteral(
+    "select count(*) from T_L_PRI a, T_L_PRI b, T_L_PRI c, T_L_PRI d, T_L_PRI e");
+
+// A session token of the initial operator, from a raw login; empty when refused.
+QByteArray RawSession(int port)
+{
+    const HttpResponse answer = HttpClient().Post(
+        QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(ServerProtocol::kLoginPath),
+        ServerProtocol::PackFields({ShopDatabase::kName, "001", "306142"}), ServerProtocol::kContentType);
+    QList<QByteArray> fields;
+    return ServerProtocol::UnpackFields(answer.body, 2, fields) ? fields[0] : QByteArray();
+}
+
+// One GetData_D on a session; its result text ("timeout" when none came).
+QByteArray RawQuery(int port, const QByteArray &token, const QString &sql, std::chrono::milliseconds limit)
+{
+    HttpOptions options;
+    options.timeout = limit;
+    const HttpResponse answer = HttpClient(options).Post(
+        QStringLiteral("http://127.0.0.1:%1%2GetData_D").arg(port).arg(ServerProtocol::kMethodPath),
+        ServerProtocol::PackFields({ShopDatabase::kName, sql.toUtf8()}), ServerProtocol::kContentType,
+        {{QByteArray(ServerProtocol::kRequestIdHeader), NewRequestId()},
+         {QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token}});
+    QList<QByteArray> fields;
+    return ServerProtocol::UnpackFields(answer.body, 3, fields) ? fields[0] : QByteArrayLiteral("timeout");
+}
+
+// Seven clients, each on its own session, making one-row reads in turn: the
+// median and the slowest call in ms, and the calls that failed.
+struct ServedFigures {
+    double medianMs = 0;
+    double slowestMs = 0;
+    int failed = 0;
+};
+
+ServedFigures ServeSevenClients(int port, int calls)
+{
+    std::vector<std::vector<double>> times(7);
+    std::atomic<int> failed{0};
+    std::vector<std::thread> threads;
+    for (std::vector<double> &clientTimes : times)
+        threads.emplace_back([&, port] {
+            const QByteArray token = RawSession(port);
+            if (token.isEmpty())
+                failed += calls;
+            for (int c = 0; c < calls && !token.isEmpty(); ++c) {
+                QElapsedTimer call;
+                call.start();
+                if (!RawQuery(port, token, QStringLiteral("select 1 as ONE"), std::chrono::seconds(60)).isEmpty())
+                    ++failed;
+                clientTimes.push_back(double(call.nsecsElapsed()) / 1e6);
+            }
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    std::vector<double> all;
+    for (const std::vector<double> &clientTimes : times)
+        all.insert(all.end(), clientTimes.begin(), clientTimes.end());
+    std::sort(all.begin(), all.end());
+    if (all.empty())
+        return {0, 0, failed.load()};
+    return {all[all.size() / 2], all.back(), failed.load()};
+}
+
+// Eight endless queries sent at once by one operator's session, and eight
+// more, against the server's 8 workers: the seven other clients' one-row
+// reads before and under that load, then the time SIGTERM takes to stop
+// the server with the long statements running, and how many of them were
+// answered with the statement limit's text.
+void BM_LongQueriesAndStop(benchmark::State &state)
+{
+    constexpr int kCalls = 50;
+    for (auto _ : state) {
+        ServerChild server(0, kLoadThreads);
+        const int port = server.Port();
+        const ServedFigures usual = ServeSevenClients(port, kCalls);
+        const QByteArray token = RawSession(port);
+        if (token.isEmpty())
+            Fail(QStringLiteral("the bench's login was refused"));
+        std::atomic<int> stopped{0};
+        std::vector<std::thread> longQueries;
+        for (int q = 0; q < 2 * kLoadThreads; ++q)
+            longQueries.emplace_back([&, port] {
+                if (RawQuery(port, token, kEndlessQuery, std::chrono::seconds(600))
+                    == SqlConnection::kStatementLimitText.toUtf8())
+                    ++stopped;
+            });
+        const ServedFigures loaded = ServeSevenClients(port, kCalls);
+        const qint64 stopMs = server.StopMs();
+        for (std::thread &thread : longQueries)
+            thread.join();
+        state.counters["usual_median_ms"] = usual.medianMs;
+        state.counters["usual_slowest_ms"] = usual.slowestMs;
+        state.counters["loaded_median_ms"] = loaded.medianMs;
+        state.counters["loaded_slowest_ms"] = loaded.slowestMs;
+        state.counters["failed_calls"] = usual.failed + loaded.failed;
+        state.counters["sigterm_stop_ms"] = double(stopMs);
+        state.counters["long_answered_stopped"] = stopped.load();
     }
 }
 
@@ -811,6 +929,7 @@ BENCHMARK(BM_GetData_100000Rows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Execsql)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadRun)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RestartUnderLogins)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LongQueriesAndStop)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LargeRequestMemory)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)

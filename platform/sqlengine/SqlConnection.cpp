@@ -25,6 +25,8 @@ constexpr int kMostCachedPlans = 1000;
 constexpr int kMostCachedStatements = 500;
 constexpr int kMostParametersWalked = 16;
 constexpr qint64 kRoutineIdBase = 1000000000;
+// How many of SQLite's steps run between two looks at the statement limit.
+constexpr int kStepsBetweenLimitChecks = 10000;
 
 // Routines the engine itself offers in every database.
 const RoutineSet &systemRoutines()
@@ -306,8 +308,37 @@ void SqlConnection::nativeStep(const char *sql)
     char *message = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
         sqlite3_free(message);
-        throw sqlite3_errcode(db_) == SQLITE_AUTH ? SqlError(refusal_) : SqliteError(db_);
+        throw stepError();
     }
+}
+
+const QString SqlConnection::kStatementLimitText = QStringLiteral(
+    "The statement was stopped at the server's time limit for a request (or as the server stops); "
+    "nothing of the request was kept.");
+
+SqlError SqlConnection::stepError() const
+{
+    if (sqlite3_errcode(db_) == SQLITE_AUTH)
+        return SqlError(refusal_);
+    if (limitReached_ && sqlite3_errcode(db_) == SQLITE_INTERRUPT)
+        return SqlError(kStatementLimitText);
+    return SqliteError(db_);
+}
+
+int SqlConnection::progress(void *self)
+{
+    auto *connection = static_cast<SqlConnection *>(self);
+    const StatementLimit &limit = connection->limit_;
+    connection->limitReached_ = connection->limitReached_ || (limit.stop && limit.stop->load(std::memory_order_relaxed))
+                                || (limit.deadline != std::chrono::steady_clock::time_point::max()
+                                    && std::chrono::steady_clock::now() >= limit.deadline);
+    return connection->limitReached_ ? 1 : 0;
+}
+
+void SqlConnection::setStatementLimit(StatementLimit limit)
+{
+    limit_ = limit;
+    limitReached_ = false;
 }
 
 void SqlConnection::cachedStep(const QString &sql)
@@ -318,7 +349,7 @@ void SqlConnection::cachedStep(const QString &sql)
         sqlite3_reset(holder->statement);
         return;
     }
-    const SqlError error = sqlite3_errcode(db_) == SQLITE_AUTH ? SqlError(refusal_) : SqliteError(db_);
+    const SqlError error = stepError();
     sqlite3_reset(holder->statement);
     throw error;
 }
@@ -336,6 +367,7 @@ int SqlConnection::authorize(void *self, int action, const char *object, const c
         return SQLITE_DENY;
     }
     if (action == SQLITE_FUNCTION) {
+        trigger = connection->databaseObject(trigger);
         const QString refusal = connection->refusesFunction(QString::fromUtf8(detail))
                                     ? QStringLiteral("The function %1 is not served to sessions.")
                                           .arg(QString::fromUtf8(detail))
@@ -346,6 +378,7 @@ int SqlConnection::authorize(void *self, int action, const char *object, const c
         return SQLITE_DENY;
     }
     const QString table = QString::fromUtf8(object);
+    trigger = connection->databaseObject(trigger);
     if (action == SQLITE_READ && connection->hidesColumn(table, QString::fromUtf8(detail), trigger))
         return SQLITE_IGNORE;
     if (const QString refusal = connection->guardRefusal(action, table, QString::fromUtf8(detail), schema, trigger);
@@ -365,6 +398,11 @@ int SqlConnection::authorize(void *self, int action, const char *object, const c
         return SQLITE_OK;
     connection->refusal_ = QStringLiteral("The catalogue table %1 cannot be changed by a statement.").arg(table);
     return SQLITE_DENY;
+}
+
+const char *SqlConnection::databaseObject(const char *trigger) const
+{
+    return trigger && commonTableNames_.contains(QString::fromUtf8(trigger), Qt::CaseInsensitive) ? nullptr : trigger;
 }
 
 QString SqlConnection::guardRefusal(int action, const QString &table, const QString &column, const char *schema,
@@ -625,6 +663,7 @@ void SqlConnection::configure()
     sqlite3_set_authorizer(db_, &SqlConnection::authorize, this);
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_progress_handler(db_, kStepsBetweenLimitChecks, &SqlConnection::progress, this);
     nativeStep("PRAGMA journal_mode=WAL");   // also proves the file is a database
     nativeStep("PRAGMA synchronous=FULL");
     // A value replaced in the same statement (a merchant key sealed by its
@@ -971,6 +1010,7 @@ void SqlConnection::runStatement(const PlannedStatement &statement, const SqlPar
         fillTableFunction(use);
     bool producedRows = false;
     RowSink *const offered = sink;
+    const QScopedValueRollback commonTables(commonTableNames_, statement.commonTableNames);
     ResultSet rows = runSql(statement.sql, parameters, &producedRows, literals, statement.literals, &sink);
     if (producedRows && sink == offered) {
         sink = nullptr;
@@ -1197,7 +1237,7 @@ ResultSet SqlConnection::runSql(const QString &sql, const SqlParameters &paramet
         result.rows.append(std::move(row));
     }
     if (rc != SQLITE_DONE)
-        throw SqliteError(db_);
+        throw stepError();
     for (int c = 0; c < columnCount; ++c) {
         // Read through a const reference: the kept statement's column list is
         // shared and copied only when a type changes.

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -209,6 +211,17 @@ public:
     // on. A connection that serves only its own database refuses them anyway.
     void setMaintenanceAllowed(bool on) { maintenanceAllowed_ = on; }
 
+    // How long the statements of a request may run: past `deadline`, or once
+    // `stop` is set (the server is stopping), the running statement and
+    // every later one fail with kStatementLimitText, their writes undone
+    // with the transaction. An empty limit (the default) lets them run.
+    struct StatementLimit {
+        std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+        const std::atomic<bool> *stop = nullptr;
+    };
+    void setStatementLimit(StatementLimit limit);
+    static const QString kStatementLimitText;
+
 private:
     friend class SqlServer;
     friend class SqlTransaction;
@@ -265,6 +278,13 @@ private:
     void cachedStep(const QString &sql);
     static int authorize(void *self, int action, const char *object, const char *detail, const char *schema,
                          const char *trigger);
+    // The trigger or view SQLite names as the innermost around what it
+    // authorizes; null for the statement's own common tables, which SQLite
+    // names there too.
+    const char *databaseObject(const char *trigger) const;
+    static int progress(void *self);
+    // The error of a failed step: the statement limit's text when it stopped the step.
+    SqlError stepError() const;
     // Why a statement's write of a guarded table or column is refused; empty when it is not.
     QString guardRefusal(int action, const QString &table, const QString &column, const char *schema,
                          const char *trigger) const;
@@ -314,6 +334,9 @@ private:
     int routineDepth_ = 0;   // procedures running, nested
     QStringList catalogueSchemas_;   // schemas whose file is master.mdf
     QString refusal_;   // why the authorizer denied the last statement
+    QStringList commonTableNames_;   // of the statement being prepared and run
+    StatementLimit limit_;
+    bool limitReached_ = false;
 };
 
 // An explicit transaction on a connection: begun by the constructor

@@ -422,8 +422,8 @@ private:
     // alias.column; then a function call when "(" follows.
     int name(int i, int end, Emitter &e)
     {
-        if (t_[i].isWord("WITH") && at(i + 1, end, "("))
-            return tableHints(i + 1, end);
+        if (t_[i].isWord("WITH"))
+            return at(i + 1, end, "(") ? tableHints(i + 1, end) : commonTables(i + 1, end, e);
         if (t_[i].kind == SqlToken::Word && t_[i].text.startsWith(QLatin1Char('#')))
             refuse(QStringLiteral("temporary table %1").arg(t_[i].text));
 
@@ -535,6 +535,50 @@ private:
             if (!(t_[k].isWord("NOLOCK") || t_[k].isWord("READUNCOMMITTED")))
                 refuse(QStringLiteral("table hint %1").arg(t_[k].text));
         }
+        return close + 1;
+    }
+
+    // WITH name [(columns)] AS (select) [, ...] from i on: each name is kept
+    // as the statement's own, which the engine tells from the database's
+    // views and triggers.
+    int commonTables(int i, int end, Emitter &e)
+    {
+        e.add(QStringLiteral("WITH"));
+        for (;;) {
+            if (i >= end || !isNameToken(t_[i]))
+                refuse(QStringLiteral("WITH without a common table name"));
+            const QString name = t_[i].text;
+            out_.commonTableNames.append(name);
+            e.add(t_[i].kind == SqlToken::Name ? quoteName(name) : name);
+            ++i;
+            if (at(i, end, "("))
+                i = columnNames(i, end, e);
+            if (i + 1 >= end || !t_[i].isWord("AS") || !at(i + 1, end, "("))
+                refuse(QStringLiteral("WITH %1 without AS (...)").arg(name));
+            const int close = matching(i + 1, end);
+            StatementTranslator inner(t_, closing_, context_, out_);
+            e.add(QStringLiteral("AS (") + inner.scope(i + 2, close) + QStringLiteral(")"));
+            i = close + 1;
+            if (!at(i, end, ","))
+                return i;
+            e.add(QStringLiteral(","));
+            ++i;
+        }
+    }
+
+    // A common table's column names: names and commas alone.
+    int columnNames(int open, int end, Emitter &e)
+    {
+        const int close = matching(open, end);
+        if ((close - open) % 2 != 0)
+            refuse(QStringLiteral("a common table's column list that is not names"));
+        QStringList names;
+        for (int k = open + 1; k < close; k += 2) {
+            if (!isNameToken(t_[k]) || (k + 1 < close && !t_[k + 1].isSymbol(",")))
+                refuse(QStringLiteral("a common table's column list that is not names"));
+            names.append(t_[k].kind == SqlToken::Name ? quoteName(t_[k].text) : t_[k].text);
+        }
+        e.add(QStringLiteral("(") + names.join(QStringLiteral(", ")) + QStringLiteral(")"));
         return close + 1;
     }
 
@@ -729,6 +773,14 @@ private:
     bool lastTexty_ = false;
 };
 
+// A WITH of common tables ("WITH name AS", "WITH name (") at i, not a
+// table hint's ("WITH (NOLOCK)") nor TOP's ("WITH TIES").
+bool startsCommonTables(const Tokens &tokens, int i)
+{
+    return tokens[i].isWord("WITH") && i + 2 < tokens.size() && isNameToken(tokens[i + 1])
+           && (tokens[i + 2].isWord("AS") || tokens[i + 2].isSymbol("("));
+}
+
 // Where one statement ends and the next begins.
 QList<Tokens> splitStatements(const Tokens &tokens)
 {
@@ -742,7 +794,8 @@ QList<Tokens> splitStatements(const Tokens &tokens)
         current.clear();
         dataStarted = false;
     };
-    for (const SqlToken &tok : tokens) {
+    for (int i = 0; i < tokens.size(); ++i) {
+        const SqlToken &tok = tokens[i];
         if (tok.isSymbol("(") && ++depth > kMostNestedParentheses)
             throw SqlError(QStringLiteral("Parentheses nested more than %1 deep at position %2")
                                .arg(kMostNestedParentheses)
@@ -757,14 +810,15 @@ QList<Tokens> splitStatements(const Tokens &tokens)
         }
         if (depth == 0 && tok.kind == SqlToken::Word && !current.isEmpty()) {
             const QString word = tok.text.toUpper();
-            const bool first = statementStarts().contains(word);
+            const bool first = statementStarts().contains(word) || startsCommonTables(tokens, i);
             const SqlToken &head = current.front();
             const SqlToken &previous = current.back();
             const bool continues = (word == QLatin1String("SELECT")
                                     && ((head.isWord("INSERT") && !dataStarted) || previous.isWord("UNION")
                                         || previous.isWord("ALL") || previous.isWord("EXCEPT")
                                         || previous.isWord("INTERSECT")))
-                                   || (word == QLatin1String("SET") && head.isWord("UPDATE") && !dataStarted);
+                                   || (word == QLatin1String("SET") && head.isWord("UPDATE") && !dataStarted)
+                                   || (first && head.isWord("WITH") && !dataStarted);
             if (continues)
                 dataStarted = true;
             else if (first)
@@ -792,6 +846,22 @@ bool hasTopLevelWord(const Tokens &tokens, int from, const char *word)
             return true;
     }
     return false;
+}
+
+// The statement word that follows a WITH's common tables, upper case;
+// empty when none does.
+QString commonTablesBody(const Tokens &tokens)
+{
+    int depth = 0;
+    for (int i = 1; i < tokens.size(); ++i) {
+        if (tokens[i].isSymbol("("))
+            ++depth;
+        else if (tokens[i].isSymbol(")"))
+            --depth;
+        else if (depth == 0 && tokens[i].kind == SqlToken::Word && statementStarts().contains(tokens[i].text.toUpper()))
+            return tokens[i].text.toUpper();
+    }
+    return QString();
 }
 
 void planExec(const Tokens &tokens, const TranslationContext &context, PlannedStatement &out)
@@ -860,7 +930,14 @@ PlannedStatement planStatement(const Tokens &tokens, const TranslationContext &c
     const QList<int> closing = closingParentheses(tokens);
     StatementTranslator translator(tokens, closing, context, out);
     out.kind = PlannedStatement::Query;
-    if (head == QLatin1String("SELECT")) {
+    if (head == QLatin1String("WITH")) {
+        const QString body = commonTablesBody(tokens);
+        if (body != QLatin1String("SELECT"))
+            refuse(QStringLiteral("WITH ... %1").arg(body.isEmpty() ? QStringLiteral("without a statement") : body));
+        if (hasTopLevelWord(tokens, 1, "INTO"))
+            refuse(QStringLiteral("WITH ... SELECT ... INTO"));
+        out.sql = translator.scope(0, tokens.size());
+    } else if (head == QLatin1String("SELECT")) {
         if (hasTopLevelWord(tokens, 1, "INTO"))
             refuse(QStringLiteral("SELECT ... INTO"));
         out.sql = translator.scope(0, tokens.size());

@@ -39,6 +39,9 @@ struct PlannedStatement {
     QList<ExecArgument> arguments;
     bool callsRoutines = false;   // calls a scalar function of the database (C++)
     QList<int> literals;   // sql's parameter @L<i> takes the batch's literal literals[i]
+    // The common table expressions it defines (WITH name AS (...)), anywhere
+    // in it: SQLite names them where it names views and triggers.
+    QStringList commonTableNames;
 
     // Whether SQLite undoes the statement by itself when it fails: it fills
     // no table-function table, refreshes no catalogue and calls no C++ code

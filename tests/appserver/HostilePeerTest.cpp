@@ -132,7 +132,7 @@ TEST_F(AppServerTest, AStoppedOrDeletedOperatorsSessionEndsAtTheNextCall)
 
 TEST_F(AppServerTest, AnUnknownCodeIsCheckedAgainstAHashOfTheSameCost)
 {
-    const MethodRunner runner(SqlServer(home.file("Data")), 1024);
+    const MethodRunner runner(SqlServer(home.file("Data")), 1024, ServerConfig().statementLimit);
     const QString stored = MainConn->Direct()
                                .query("select PASSWORD from T_L_EMPLOY where CODE='001'")
                                .value(0, QStringLiteral("PASSWORD"))

@@ -74,19 +74,6 @@ protected:
         MainConn->Direct().execute(QStringLiteral("insert into T_L_USERPRI(ID, USERID, PRI) values(newid(), :u, :p)"),
                                    {{QStringLiteral("u"), operatorId}, {QStringLiteral("p"), code}});
     }
-
-    // A query as the desktop's DBSQL sends it: the first column of its first
-    // row, or the error text.
-    static bool Query(Workstation &station, const QString &sql, QString &first)
-    {
-        if (!station.db.DBSQL(sql, station.error)) {
-            first = station.error;
-            return false;
-        }
-        DataSet *rows = station.db.GetDS();
-        first = rows->IsEmpty() ? QString() : rows->FieldAt(0).AsString();
-        return true;
-    }
 };
 
 // The merchant keys sign only for a pay window's holder: a function in a
@@ -104,7 +91,7 @@ TEST_F(QueryAuthorityTest, TheSigningFunctionSignsOnlyForAPayWindowsHolder)
     };
     for (const QString &sql : spellings) {
         QString answer;
-        EXPECT_FALSE(Query(*nobody, sql, answer)) << sql.toStdString();
+        EXPECT_FALSE(QueryFirst(*nobody, sql, answer)) << sql.toStdString();
         EXPECT_TRUE(answer.contains(RoutineRights::kNoRight)) << answer.toStdString();
     }
     const int logLines = Count("select count(*) from T_L_LOG");
@@ -116,14 +103,14 @@ TEST_F(QueryAuthorityTest, TheSigningFunctionSignsOnlyForAPayWindowsHolder)
     Grant("102", "TfrmF_Cost");
     auto holder = LogIn("B2", "PB");
     QString signature;
-    ASSERT_TRUE(Query(*holder, PaySign("WXSecret"), signature)) << signature.toStdString();
+    ASSERT_TRUE(QueryFirst(*holder, PaySign("WXSecret"), signature)) << signature.toStdString();
     EXPECT_EQ(signature, PaySigning::Md5Sign(kRefundText, kWxKey));
     // The engine's own functions and the functions open to everyone still run.
     QString plain;
-    ASSERT_TRUE(Query(*nobody, "select upper(NAME) + dbo.FUN_F_GETHZPY(NAME) from T_L_SHOP where ID='s1'", plain))
+    ASSERT_TRUE(QueryFirst(*nobody, "select upper(NAME) + dbo.FUN_F_GETHZPY(NAME) from T_L_SHOP where ID='s1'", plain))
         << plain.toStdString();
     EXPECT_EQ(plain.left(3), QStringLiteral("ONE"));
-    ASSERT_TRUE(Query(*nobody, "select T_L_SHOP_ID from dbo.FUN_GETSHOPPRI('101')", plain)) << plain.toStdString();
+    ASSERT_TRUE(QueryFirst(*nobody, "select T_L_SHOP_ID from dbo.FUN_GETSHOPPRI('101')", plain)) << plain.toStdString();
     EXPECT_EQ(plain, QStringLiteral("s1"));
 }
 
@@ -143,7 +130,7 @@ TEST_F(QueryAuthorityTest, AFunctionWithoutAnEntryIsRefusedInFrom)
     auto admin = LogIn("001", "306142");
     for (const char *sql : {"select * from dbo.FUN_TEST_UNLISTED()", "select * from FUN_TEST_UNLISTED_INLINE() X"}) {
         QString answer;
-        EXPECT_FALSE(Query(*admin, QLatin1String(sql), answer)) << sql;
+        EXPECT_FALSE(QueryFirst(*admin, QLatin1String(sql), answer)) << sql;
         EXPECT_TRUE(answer.contains(RoutineRights::kNoRight)) << answer.toStdString();
     }
     EXPECT_FALSE(ran);
@@ -165,7 +152,7 @@ TEST_F(QueryAuthorityTest, AQueryThatWritesIsRefusedAndCommitsNothing)
     };
     for (const QString &sql : writes) {
         QString answer;
-        EXPECT_FALSE(Query(*admin, sql, answer)) << sql.toStdString();
+        EXPECT_FALSE(QueryFirst(*admin, sql, answer)) << sql.toStdString();
         EXPECT_TRUE(answer.contains(QStringLiteral("A query only reads"))) << answer.toStdString();
     }
     EXPECT_EQ(Count("select count(*) from T_L_LOG where ID='forged'"), 0);
@@ -199,7 +186,7 @@ TEST_F(QueryAuthorityTest, AReportQueryRunsOnlyWhatReads)
     const ReportQuery stored = MakeReportQuery(admin->db.GetDS()->FieldAt(0).AsString(), finds);
     ASSERT_TRUE(stored.Ok()) << stored.error.toStdString();
     QString answer;
-    EXPECT_FALSE(Query(*admin, stored.sql, answer));
+    EXPECT_FALSE(QueryFirst(*admin, stored.sql, answer));
     EXPECT_TRUE(answer.contains(QStringLiteral("PRO_SAVEUSERPRI"))) << answer.toStdString();
     EXPECT_EQ(Count("select count(*) from T_L_USERPRI where USERID='101' and PRI<>'TfrmF_ReportSet'"), 0);
 

@@ -8,6 +8,7 @@
 #include "core/data/ServerLink.h"
 #include "core/data/ServerProtocol.h"
 #include "database/ShopDatabase.h"
+#include "platform/dataset/DataSet.h"
 #include "platform/net/HttpClient.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
@@ -134,6 +135,17 @@ std::unique_ptr<Workstation> AppServerTest::LogIn(const QString &code, const QSt
     station->connection.Open();
     station->db.SetConn(&station->connection);
     return station;
+}
+
+bool QueryFirst(Workstation &station, const QString &sql, QString &first)
+{
+    if (!station.db.DBSQL(sql, station.error)) {
+        first = station.error;
+        return false;
+    }
+    DataSet *rows = station.db.GetDS();
+    first = rows->IsEmpty() ? QString() : rows->FieldAt(0).AsString();
+    return true;
 }
 
 bool Workstation::Served() const

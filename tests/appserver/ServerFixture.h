@@ -88,6 +88,10 @@ protected:
     std::unique_ptr<ServerProcess> process;
 };
 
+// A query as the desktop's DBSQL sends it: the first column of its first
+// row in `first`, or the error text.
+bool QueryFirst(Workstation &station, const QString &sql, QString &first);
+
 // Sends TERM and expects the program to end within 10 s with exit code 0,
 // saying "stopped".
 void ExpectCleanStopOnTerm(ServerProcess &server);

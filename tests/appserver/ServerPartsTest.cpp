@@ -107,22 +107,26 @@ TEST(ServerConfig, OptionsWinOverTheFileAndBadValuesAreRefused)
     TempProgramFolder folder;
     QFile ini(folder.file("Server.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Server]\nData=.\nListen=0.0.0.0\nPort=2100\nLog=Server.log\n");
+    ini.write("[Server]\nData=.\nListen=0.0.0.0\nPort=2100\nLog=Server.log\nStatementLimit=60\nSessionWorkers=3\n");
     ini.close();
 
     ServerConfig config;
     QString error;
-    ASSERT_TRUE(ParseServerConfig({"--config", folder.file("Server.ini"), "--port", "2200"}, config, error))
+    ASSERT_TRUE(ParseServerConfig({"--config", folder.file("Server.ini"), "--port", "2200", "--session-workers", "1"},
+                                  config, error))
         << error.toStdString();
     EXPECT_EQ(config.host, "0.0.0.0");
     EXPECT_EQ(config.port, 2200);
+    EXPECT_EQ(config.statementLimit, std::chrono::seconds(60));
+    EXPECT_EQ(config.limits.workersPerSession, 1);
     EXPECT_EQ(config.logFile, folder.file("Server.log"));
     EXPECT_FALSE(config.UsesTls());
 
     const QStringList data{"--data", folder.path()};
     for (const QStringList &bad :
          {QStringList{"--port", "70000"} + data, QStringList{"--cert", "c.pem"} + data,
-          QStringList{"--data", folder.file("none")}, QStringList{"--what", "x"} + data, QStringList{"--port"}}) {
+          QStringList{"--data", folder.file("none")}, QStringList{"--what", "x"} + data, QStringList{"--port"},
+          QStringList{"--statement-limit", "0"} + data, QStringList{"--session-workers", "none"} + data}) {
         ServerConfig refused;
         EXPECT_FALSE(ParseServerConfig(bad, refused, error)) << bad.join(' ').toStdString();
     }

@@ -72,6 +72,12 @@ const Case kConstructs[] = {
     {"exec PRO_OPT 'x'", "x|d"},
     {"exec PRO_OPT @B=N'y', @A='it''s'", "it's|y"},
     {"exec PRO_OPT NULL, 12.5", "NULL|12.5"},
+    // Common tables, at the head of a batch, after a statement and inside an expression.
+    {"with Q as (select NAME from T_ITEM where ID='1') select NAME from Q", "Apple"},
+    {"set nocount on with Q (N, [K]) as (select NAME, ID from T_ITEM) select top 1 N from Q where K > '1' order by K",
+     "pear"},
+    {"select (with Q as (select ID from T_ITEM), R as (select count(*) as S from Q) select S from R) as T", "3"},
+    {"with [T_ITEM] as (select 'shadow' as NAME) select NAME from T_ITEM", "shadow"},
 };
 
 TEST_F(EngineTest, RunsEveryConstructOfTheFront)
@@ -112,6 +118,11 @@ const Case kRefusals[] = {
     {"select @x", "variable @x"},
     {"select soundex(NAME) from T_ITEM", "function soundex"},
     {"select * from T_ITEM with (tablock)", "table hint tablock"},
+    {"with Q as (select 1 as X) delete from T_ITEM", "WITH ... DELETE"},
+    {"with Q as (select 1 as X)", "WITH ... without a statement"},
+    {"with Q as select 1 as X", "WITH Q without AS (...)"},
+    {"with Q (1) as (select 1) select * from Q", "a common table's column list that is not names"},
+    {"with Q as (select 1 as X) select X into T_COPY from Q", "WITH ... SELECT ... INTO"},
     {"select * into T_COPY from T_ITEM", "SELECT ... INTO"},
     {"update T_ITEM set QTY=1 from T_ITEM", "UPDATE ... FROM"},
     {"delete T_ITEM from T_ITEM join VIW_ITEM on 1=1", "DELETE ... FROM ... (a join)"},

@@ -112,6 +112,17 @@ TEST_F(WriteGuardTest, OnlyTheDatabasesOwnTriggersWriteGuardedTables)
     EXPECT_EQ(first(QStringLiteral("select count(*) from T_LEDGER")), QStringLiteral("0"));
 }
 
+// A statement's common table named like the database's trigger or a row
+// check's reads a secret as any statement does: as NULL.
+TEST_F(WriteGuardTest, ACommonTableNamedLikeATriggerReadsNoSecret)
+{
+    db->keepSecrets({{{QStringLiteral("T_LEDGER"), QStringLiteral("AMT")}}, {}});
+    for (const char *sql : {"with T_ITEM_LEDGER_GONE as (select AMT from T_LEDGER) select AMT from T_ITEM_LEDGER_GONE",
+                            "select * from (with [guard_0_T_ITEM] as (select AMT from T_LEDGER) "
+                            "select AMT from [guard_0_T_ITEM]) X"})
+        EXPECT_EQ(first(QString::fromUtf8(sql)), QStringLiteral("NULL")) << sql;
+}
+
 // A statement prepared (and so authorized) for one operator is prepared
 // anew for the next, whose decision differs.
 TEST_F(WriteGuardTest, AStatementAuthorizedForOneOperatorIsJudgedAgainForAnother)

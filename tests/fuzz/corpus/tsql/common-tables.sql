@@ -1,0 +1,1 @@
+set nocount on with Q (A, [B]) as (select 1, 'x'), R as (select A from Q where B = 'x') select (with S as (select A from R) select A from S) as C from R
