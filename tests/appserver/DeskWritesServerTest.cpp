@@ -20,10 +20,12 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSet>
 #include <QTest>
 
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -147,6 +149,23 @@ TEST_F(DeskWritesServerTest, AnOperatorWithoutRightsSavesTheCallersMemberInTheCa
     EXPECT_EQ(Stored("select T_L_SHOP_ID" + caller), "-1");
     EXPECT_EQ(Stored("select AMT" + caller).toDouble(), 0);
     call->close();
+}
+
+// The walk-in member's record is the member form's: the call window on his
+// number saves nothing for an operator without its rights, and does for one
+// holding them.
+TEST_F(DeskWritesServerTest, TheCallWindowSavesTheWalkInMemberOnlyForTheMemberFormsHolders)
+{
+    MainConn->Direct().execute("update T_L_CLIENT set MOBILE='13900000009' where ID='-1'");
+    for (const auto &[code, password, id, savable] :
+         {std::tuple{"A1", "PA", "101", false}, std::tuple{"B2", "PB", "102", true}}) {
+        SCOPED_TRACE(code);
+        WorkAt(QLatin1String(code), QLatin1String(password), QLatin1String(id));
+        QWidget *call = OpenCallWindow(QStringLiteral("13900000009"));
+        ASSERT_NE(call, nullptr);
+        EXPECT_EQ(Find<QPushButton>(call, QStringLiteral("btnSave"))->isEnabled(), savable);
+        call->close();
+    }
 }
 
 // An unknown caller saved as a new member from the call window takes the

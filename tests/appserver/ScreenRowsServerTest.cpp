@@ -8,6 +8,7 @@
 
 #include "admin/SettingsRules.h"
 #include "core/data/ServerProtocol.h"
+#include "members/CardOperations.h"
 #include "platform/base/ErrorKind.h"
 #include "screens/ListQuery.h"
 #include "screens/RecordChecks.h"
@@ -20,6 +21,7 @@ namespace {
 const QMap<QString, QStringList> kOperators{
     {"NONE", {}},
     {"FORM", {"T_L_CLIENT", "T_L_CLIENT_EDIT"}},
+    {"BACK", {"TfrmF_T_L_BACK"}},
     {"SYSSET", {"TfrmF_SysSet"}},
     {"JCDEL", {"T_L_GOODS_JC", "T_L_GOODS_JC_DELETE"}},
     {"CASHIER", {"TfrmF_Cost", "TfrmF_FastCost", "TfrmF_Charge"}},
@@ -88,8 +90,9 @@ protected:
 
 // The call window saves a caller's details for every operator, never the
 // walk-in member's nor, on a stored member, what the card input finds him
-// by, his level, type or shop: those the member form saves. A new caller
-// takes no card key another member holds as any of the three.
+// by, his level, type or shop: those the member form saves, and BBACK only
+// 退卡. A new caller takes no card key another member holds as any of the
+// three.
 TEST_F(ScreenRowsServerTest, TheCallWindowSavesItsCallerAndTheMemberFormTheRest)
 {
     const auto newCaller = [](const QString &column, const QString &id, const QString &key) {
@@ -126,6 +129,8 @@ TEST_F(ScreenRowsServerTest, TheCallWindowSavesItsCallerAndTheMemberFormTheRest)
          "select isnull(BBACK, 0) from T_L_CLIENT where ID='c1'", false},
         {"a WeChat binding", "FORM", "update T_L_CLIENT set OPENID='wx' where ID='c1'",
          "select isnull(OPENID, '') from T_L_CLIENT where ID='c1'", false},
+        {"a card returned by 退卡", "BACK", ReturnCardSql({"rb1", "c1", "-1", "BACK"}, Currency(), 0, QString()),
+         "select isnull(BBACK, 0) from T_L_CLIENT where ID='c1'", true},
     });
 }
 
