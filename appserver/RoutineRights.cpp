@@ -16,11 +16,6 @@ namespace {
 const QStringList kCheckoutRights{"TfrmF_Charge", "TfrmF_FastCost", "TfrmF_Cost",
                                   "TfrmF_JSCost", "TfrmF_ChargeJC", "TfrmF_ChargeJC_Batch"};
 
-QStringList CheckoutRightsAnd(const QString &right)
-{
-    return kCheckoutRights + QStringList{right};
-}
-
 // The pay windows: the checkout's, and the payment reports' refunds.
 const QStringList kPayWindowRights = kCheckoutRights
                                      + QStringList{"RPT_ALIPAY_DETAIL_DELETE", "RPT_WXPAY_DETAIL_DELETE",
@@ -72,10 +67,10 @@ const QHash<QString, QStringList> &Entries()
         {"FUN_T_L_WEIXIN_MSG", {kAnyOperator}},
         // 交班 has no privilege of its own; the handover stands under the session's operator.
         {"PRO_JBSUM", {kAnyOperator}},
-        // The checkout's pay windows; a refund also from the payment report.
+        // The checkout's pay windows (which never refund); a refund from the payment report alone.
         {"PRO_MAKEPAYURL", kCheckoutRights},
         {"PRO_MAKEPAYURL_QUERY", kPayWindowRights},
-        {"PRO_MAKEPAYURL_RETURN", CheckoutRightsAnd("RPT_PAVLENPAY_DETAIL_DELETE")},
+        {"PRO_MAKEPAYURL_RETURN", {"RPT_PAVLENPAY_DETAIL_DELETE"}},
         // The pay journal and payment rows: written as the service answered.
         {"PRO_PAYJOURNAL_OPEN", kCheckoutRights},
         {"PRO_SAVEPAYROW_ALIPAY", kCheckoutRights},

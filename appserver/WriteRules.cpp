@@ -1,5 +1,7 @@
 #include "appserver/WriteRules.h"
 
+#include "core/data/CallerColumns.h"
+#include "core/data/ModuleRights.h"
 #include "core/data/Utils.h"
 #include "platform/base/SystemRows.h"
 
@@ -86,35 +88,46 @@ Who OptionOwners(const QString &name)
     return kSystemOptions;
 }
 
-// The columns of the call window's member (the enabled boxes of the
-// T_L_CLIENT edit layout): every operator saves them, as its 保存会员 does.
-const QStringList kCallWindowColumns{
-    "CODE",        "CARDBACKNO", "NAME",  "SEX",   "MOBILE",  "BIRTHDAY", "T_L_CLIENTLEVEL_ID", "T_L_CLIENTTYPE_ID",
-    "T_L_SHOP_ID", "CARDNO",     "PHONE", "EMAIL", "ADDRESS", "REMARK"};
-// A new member's columns besides those, his key and his creation stamps:
-// left at their defaults unless the operator may add or import members.
+// The members' mobile-number rule of 系统参数设置: one column of one row of
+// the dictionary; the menu editor writes the rest.
+const QString kMobileRuleColumn = QStringLiteral("ISNOTREPEAT");
+const Who kMobileRuleWriters{ScreenRight::kSystemOptions};
+// Who deletes SMS log rows another operator's run wrote: the log's own
+// screen, 短信群发 and 发送电子券.
+const Who kSmsLogOfOthers{ScreenRight::kSmsLog, ScreenRight::kSmsSending, ScreenRight::kCouponSending};
+
+// A new member's columns besides the call window's boxes, his key and his
+// creation stamps: left at their defaults unless the operator may add or
+// import members.
 const QStringList kMemberColumnsOfAdders{"PASSWORD",  "ENDDATE", "ISSTOP",          "BBACK",
                                          "NOTLOCAL",  "BLINK",   "LASTLINKTIME",    "LASTCOST",
                                          "COSTTIMES", "COSTAMT", "T_L_YEWUYUAN_ID", "OPENID"};
-const Who kMemberAdders{QStringLiteral("T_L_CLIENT_NEW"), QStringLiteral("T_L_CLIENT_IMPORT")};
+const QString kMembers = QStringLiteral("T_L_CLIENT");
+const Who kMemberAdders{ModuleRight::New(kMembers), ModuleRight::Import(kMembers)};
+// The member form opens for 查询会员信息 and for the list's 修改.
+const Who kMemberForm{ModuleRight::Edit(kMembers), ScreenRight::kMemberInfo};
 
 QMap<QString, Who> MemberColumns()
 {
-    // The member form opens for 查询会员信息 and for the list's 修改; its 卡延期
-    // for every operator of the form.
-    const Who memberForm{QStringLiteral("T_L_CLIENT_EDIT"), QStringLiteral("CLIENTINFO")};
+    // The member form's 卡延期 opens for every operator of the form. BBACK
+    // is 退卡's (its routine); OPENID no screen writes.
     QMap<QString, Who> columns{
-        {QStringLiteral("NOTLOCAL"), memberForm},
+        {QStringLiteral("NOTLOCAL"), kMemberForm},
+        {QStringLiteral("T_L_YEWUYUAN_ID"), kMemberForm},
         {QStringLiteral("PASSWORD"), {QStringLiteral("T_L_CLIENT_RESETPASS")}},
-        {QStringLiteral("ENDDATE"), memberForm + Who{QStringLiteral("TfrmF_ChangeEndDate")}},
+        {QStringLiteral("ENDDATE"), kMemberForm + Who{QStringLiteral("TfrmF_ChangeEndDate")}},
         {QStringLiteral("ISSTOP"), {QStringLiteral("T_L_CLIENT_STOP"), QStringLiteral("T_L_CLIENT_START")}},
         {QStringLiteral("BLINK"), kAnyone},
         {QStringLiteral("LASTLINKTIME"), kAnyone},
         {QStringLiteral("LASTCOST"), {}},
         {QStringLiteral("COSTTIMES"), {}},
-        {QStringLiteral("COSTAMT"), {}}};
-    for (const QString &column : kCallWindowColumns)
+        {QStringLiteral("COSTAMT"), {}},
+        {QStringLiteral("BBACK"), {}},
+        {QStringLiteral("OPENID"), {}}};
+    for (const QString &column : CallerColumns::kDetails)
         columns.insert(column, kAnyone);
+    for (const QString &column : CallerColumns::kMemberFormOnly)
+        columns.insert(column, kMemberForm);
     return columns;
 }
 
@@ -125,7 +138,8 @@ QList<Rule> Declared()
     const Who goods{QStringLiteral("T_L_GOODS_NEW"), QStringLiteral("T_L_GOODS_EDIT")};
     const Who countGoods{QStringLiteral("T_L_GOODS_JC_NEW"), QStringLiteral("T_L_GOODS_JC_EDIT")};
     const Who countPackages{QStringLiteral("T_L_GOODS_JC_TC_NEW"), QStringLiteral("T_L_GOODS_JC_TC_EDIT")};
-    // A list's delete takes the record's detail rows (its module's CHILD) with it.
+    // A list's delete takes the record's detail rows (its module's CHILD)
+    // with it, once the record is gone (ScreenRowChecks).
     const Who countGoodsGone{QStringLiteral("T_L_GOODS_JC_NEW"), QStringLiteral("T_L_GOODS_JC_EDIT"),
                              QStringLiteral("T_L_GOODS_JC_DELETE")};
     const Who countPackagesGone{QStringLiteral("T_L_GOODS_JC_TC_NEW"), QStringLiteral("T_L_GOODS_JC_TC_EDIT"),
@@ -146,12 +160,14 @@ QList<Rule> Declared()
         Module(QStringLiteral("T_L_GOODS_JC_TC")),
         Module(QStringLiteral("T_L_GOODS_JS")),
         Module(QStringLiteral("T_L_TICHENG")),
-        // Members: the call window's columns by anyone (its 保存会员 tests no
-        // right), NOTLOCAL and 卡延期 by the rights that open the member
-        // form, the card operations' columns by their rights, the phone
-        // box's last call by anyone, money held and the figures the bills
-        // keep by procedures. A new member by anyone too, his other columns
-        // left at their defaults (CallWindowInsertChecks).
+        // Members: the caller's details by anyone (the call window's 保存会员
+        // tests no right; not on the walk-in member, CallerChecks), the card
+        // keys, level, type, shop, salesman, NOTLOCAL and 卡延期 by the rights
+        // that open the member form, the card operations' columns by their
+        // rights, the phone box's last call by anyone, money held and the
+        // figures the bills keep by procedures. A new member by anyone too,
+        // his other columns left at their defaults (CallWindowInsertChecks)
+        // and his card keys no other member's (CallerChecks).
         {.table = QStringLiteral("T_L_CLIENT"),
          .kind = Kind::Privilege,
          .insert = {QStringLiteral("T_L_CLIENT_NEW"), QStringLiteral("T_L_CLIENT_IMPORT"), kAnyOperator},
@@ -180,8 +196,9 @@ QList<Rule> Declared()
             Screen(QStringLiteral("T_DD_MOD_TABLE"), menuEditor, menuEditor, menuEditor,
                    {{QStringLiteral("RPTSQL"), {QStringLiteral("TfrmF_MenuSet"), QStringLiteral("TfrmF_ReportSet")}}}),
             QStringLiteral("MOD")),
-        Screen(QStringLiteral("T_DD_COL_TABLE"), menuEditor,
-               {QStringLiteral("TfrmF_MenuSet"), QStringLiteral("TfrmF_SysSet")}, menuEditor, titles),
+        // 系统参数设置 sets the members' mobile-number rule (ScreenRowChecks: that row alone).
+        Screen(QStringLiteral("T_DD_COL_TABLE"), menuEditor, menuEditor, menuEditor,
+               {{QStringLiteral("LBL"), kAnyone}, {kMobileRuleColumn, menuEditor + kMobileRuleWriters}}),
         Screen(QStringLiteral("T_DD_BASEEDIT"), menuEditor, menuEditor, menuEditor, titles),
         Screen(QStringLiteral("T_DD_LISTFIND"), {QStringLiteral("TfrmF_ReportSet"), QStringLiteral("TfrmF_MenuSet")}),
         Screen(QStringLiteral("T_L_MENU"), menuEditor),
@@ -213,9 +230,9 @@ QList<Rule> Declared()
         // A held sale is suspended, resumed and deleted from the goods consumption window (RowChecks: his shop).
         Screen(QStringLiteral("T_L_HANGUP"), kAnyone, {}, {QStringLiteral("TfrmF_Cost")}),
         Housekeeping(QStringLiteral("T_L_HANGUPD"), true, false, false),
-        // The SMS log's list opens from its menu row and after a run of 短信群发 or 发送电子券.
-        Screen(QStringLiteral("T_L_SMSLOG"), kAnyone, {},
-               {QStringLiteral("TfrmF_SmsLog"), QStringLiteral("TfrmF_SmsSend"), QStringLiteral("TfrmF_SendCoupon")}),
+        // The SMS log's list opens from its menu row and after any SMS run:
+        // one's own rows by anyone, others' with kSmsLogOfOthers (ScreenRowChecks).
+        Screen(QStringLiteral("T_L_SMSLOG"), kAnyone, {}, kAnyone),
         Screen(QStringLiteral("T_L_CALLRECORD"), kAnyone, {}, {QStringLiteral("TfrmF_CallRecord_DELETE")},
                {{QStringLiteral("REMARK"), kAnyone}}),
         // A check-in's start prices its check-out: made at the timed desk,
@@ -429,19 +446,22 @@ QList<RowCheck> HeldMoneyChecks()
     return checks;
 }
 
+// A time written that is not the engine's current one (GETDATE(), within 2 s).
+QString NotNow(const QString &column)
+{
+    return QStringLiteral("(NEW.%1 IS NULL OR abs(julianday(NEW.%1)-julianday(getdate()))*86400>2)").arg(column);
+}
+
 // A check-in starts now, in the shop of the operator at the timed desk, and
 // only one not settled is cancelled: its start prices its check-out.
 QList<RowCheck> CheckInChecks()
 {
     const QString table = QStringLiteral("T_L_COST_JS");
-    const auto notNow = [](const QString &column) {
-        return QStringLiteral("(NEW.%1 IS NULL OR abs(julianday(NEW.%1)-julianday(getdate()))*86400>2)").arg(column);
-    };
     return {RowCheck{table, WriteKind::Insert, {}, QStringLiteral("NEW.ENDDATE IS NOT NULL"), NoRightFor(table)},
             RowCheck{table,
                      WriteKind::Insert,
                      {},
-                     notNow(QStringLiteral("BEGINDATE")) + QStringLiteral(" OR ") + notNow(QStringLiteral("CREATEDATE"))
+                     NotNow(QStringLiteral("BEGINDATE")) + QStringLiteral(" OR ") + NotNow(QStringLiteral("CREATEDATE"))
                          + QStringLiteral(" OR NEW.T_L_SHOP_ID IS NOT ") + kSessionShop,
                      QStringLiteral("A check-in starts at the engine's current time (GETDATE()) in the operator's "
                                     "shop.")},
@@ -488,20 +508,99 @@ QList<RowCheck> HousekeepingChecks()
     return checks;
 }
 
+// Whether the session's operator holds none of the codes.
+QString HoldsNone(const Who &who)
+{
+    QStringList none;
+    for (const QString &code : who)
+        none << QStringLiteral("engine_session('holds',%1) IS NOT 1").arg(Quoted(code));
+    return QStringLiteral("(") + none.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+}
+
 // A member added by an operator who may not add members (the call
 // window's) has nothing but the call window's columns, his key and his
 // creation stamps: the others at null or 0, as the table's defaults leave them.
 QList<RowCheck> CallWindowInsertChecks()
 {
-    QStringList adder;
-    for (const QString &code : kMemberAdders)
-        adder << QStringLiteral("engine_session('holds','%1') IS NOT 1").arg(code);
     QList<RowCheck> checks;
     for (const QString &column : kMemberColumnsOfAdders)
         checks << RowCheck{QStringLiteral("T_L_CLIENT"), WriteKind::Insert, column,
-                           QStringLiteral("ifnull(NEW.[%1],0)<>0 AND ").arg(column)
-                               + adder.join(QStringLiteral(" AND ")),
+                           QStringLiteral("ifnull(NEW.[%1],0)<>0 AND ").arg(column) + HoldsNone(kMemberAdders),
                            NoRightFor(QStringLiteral("T_L_CLIENT"))};
+    return checks;
+}
+
+// A member saved from the call window by an operator without the member
+// form's rights: the walk-in member's details stay as they are, and a new
+// caller takes no card key (card number, back number, mobile) that another
+// member holds as any of the three, whatever the blanks around it and the
+// letter case (the columns compare without it).
+QList<RowCheck> CallerChecks()
+{
+    QStringList changed;
+    for (const QString &column : CallerColumns::kDetails)
+        changed << QStringLiteral("NEW.[%1] IS NOT OLD.[%1]").arg(column);
+    QStringList keys, held;
+    for (const QString &column : CallerColumns::kCardKeys)
+        keys << QStringLiteral("nullif(trim(NEW.[%1]),'')").arg(column);
+    for (const QString &column : CallerColumns::kCardKeys)
+        held << QStringLiteral("trim(C.[%1]) COLLATE NOCASE IN (%2)").arg(column, keys.join(QLatin1Char(',')));
+    const QString refused = NoRightFor(kMembers);
+    return {RowCheck{kMembers,
+                     WriteKind::Update,
+                     {},
+                     SystemRowIdSql(QStringLiteral("OLD.ID")) + QStringLiteral(" AND ") + HoldsNone(kMemberForm)
+                         + QStringLiteral(" AND (") + changed.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
+                     refused},
+            RowCheck{kMembers,
+                     WriteKind::Insert,
+                     {},
+                     HoldsNone(kMemberAdders)
+                         + QStringLiteral(" AND EXISTS(select 1 from T_L_CLIENT C where C.ID IS NOT NEW.ID AND (")
+                         + held.join(QStringLiteral(" OR ")) + QStringLiteral("))"),
+                     refused}};
+}
+
+// The rows a screen's right opens and no other: 系统参数设置's one dictionary
+// row, a count goods' or package's detail rows deleted with the list's
+// delete only once their record is gone (an edit otherwise), a log line
+// under the session's operator at the engine's time, a held sale's lines
+// only into a held sale of his shop, and the SMS log's rows of another
+// operator only with kSmsLogOfOthers.
+QList<RowCheck> ScreenRowChecks()
+{
+    QList<RowCheck> checks{RowCheck{QStringLiteral("T_DD_COL_TABLE"), WriteKind::Update, kMobileRuleColumn,
+                                    QStringLiteral("NOT (upper(OLD.MOD)='T_L_CLIENT' AND upper(OLD.COL)='MOBILE') AND ")
+                                        + HoldsNone({ScreenRight::kMenuEditor}),
+                                    NoRightFor(QStringLiteral("T_DD_COL_TABLE"))}};
+    for (const QString &master : {QStringLiteral("T_L_GOODS_JC"), QStringLiteral("T_L_GOODS_JC_TC")}) {
+        const QString details = master + QStringLiteral("_DETAIL");
+        checks << RowCheck{details,
+                           WriteKind::Delete,
+                           {},
+                           QStringLiteral("EXISTS(select 1 from [%1] where ID=OLD.MID) AND ").arg(master)
+                               + HoldsNone({ModuleRight::Edit(master)}),
+                           NoRightFor(details)};
+    }
+    const QString log = QStringLiteral("T_L_LOG");
+    const QString sms = QStringLiteral("T_L_SMSLOG");
+    checks << RowCheck{log, WriteKind::Insert, {}, QStringLiteral("NEW.T_L_EMPLOY_ID IS NULL"), kOtherOperator}
+           << RowCheck{log,
+                       WriteKind::Insert,
+                       {},
+                       NotNow(QStringLiteral("CREATEDATE")),
+                       QStringLiteral("A log line is written at the engine's current time (GETDATE()).")}
+           << RowCheck{QStringLiteral("T_L_HANGUPD"),
+                       WriteKind::Insert,
+                       {},
+                       QStringLiteral("(select T_L_SHOP_ID from T_L_HANGUP where ID=NEW.MID) IS NOT ") + kSessionShop,
+                       NoRightFor(QStringLiteral("T_L_HANGUPD"))}
+           << RowCheck{sms,
+                       WriteKind::Delete,
+                       {},
+                       QStringLiteral("(OLD.CREATEUSER IS NULL OR ") + OtherOperator(QStringLiteral("OLD.CREATEUSER"))
+                           + QStringLiteral(") AND ") + HoldsNone(kSmsLogOfOthers),
+                       NoRightFor(sms)};
     return checks;
 }
 
@@ -655,7 +754,8 @@ QStringList ShippedModules()
 QList<SqlConnection::RowCheck> RowChecks(const QStringList &modules, const QStringList &idTables)
 {
     QList<SqlConnection::RowCheck> checks = HeldMoneyChecks() + CheckInChecks() + HousekeepingChecks()
-                                            + CallWindowInsertChecks() + BillIdChecks();
+                                            + CallWindowInsertChecks() + CallerChecks() + ScreenRowChecks()
+                                            + BillIdChecks();
     QStringList protectedModules = ShippedModules();
     for (const QString &module : modules)
         if (!protectedModules.contains(module, Qt::CaseInsensitive))

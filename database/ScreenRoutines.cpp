@@ -19,6 +19,14 @@ constexpr std::pair<const char *, const char *> kLookupViews[] = {{"VIW_T_B_GOOD
 constexpr std::pair<const char *, const char *> kCarrying[] = {{"T_L_STOCK", "isnull(QTY,0)<>0"},
                                                                {"T_L_COUPON", "isnull(ISUSED,0)<>0"}};
 
+// What a record holds itself: a member's balance, points and deposit (the
+// deposit is paid back only from his record). Deleting him would lose it.
+struct OwnHolding {
+    const char *module;
+    const char *column;
+};
+constexpr OwnHolding kOwnHoldings[] = {{"T_L_CLIENT", "AMT"}, {"T_L_CLIENT", "JF"}, {"T_L_CLIENT", "YAJIN"}};
+
 // The columns of a table; empty when it is no table or its name is not plain.
 QStringList TableColumns(SqlConnection &db, const QString &table)
 {
@@ -133,13 +141,29 @@ bool Holds(SqlConnection &db, const Holder &holder, const QVariant &value, const
     return !db.query(sql, parameters).rows.isEmpty();
 }
 
-// The tables and columns that still hold the record, each once; with
-// firstOnly the search ends at the first.
-QList<Holder> HoldersOfRecord(SqlConnection &db, const QString &module, const QVariant &id, bool firstOnly)
+// The record's own columns that hold something (not 0).
+QList<Holder> OwnHoldings(SqlConnection &db, const QString &module, const QVariant &id)
 {
     QList<Holder> found;
+    for (const auto &[owner, column] : kOwnHoldings)
+        if (module.compare(QLatin1String(owner), Qt::CaseInsensitive) == 0
+            && !db.query(QStringLiteral("select 1 from [%1] where ID=:id and isnull([%2],0)<>0")
+                             .arg(module, QLatin1String(column)),
+                         {{QStringLiteral("id"), id}})
+                    .rows.isEmpty())
+            found << Holder{module, QLatin1String(column), QString()};
+    return found;
+}
+
+// The tables and columns that still hold the record, each once, its own
+// holdings first; with firstOnly the search ends at the first.
+QList<Holder> HoldersOfRecord(SqlConnection &db, const QString &module, const QVariant &id, bool firstOnly)
+{
     const QStringList moduleColumns = TableColumns(db, module);
     if (moduleColumns.isEmpty())
+        return {};
+    QList<Holder> found = OwnHoldings(db, module, id);
+    if (firstOnly && !found.isEmpty())
         return found;
     QStringList seen;
     for (const Holder &holder : HoldersOf(db, module, moduleColumns)) {

@@ -71,6 +71,10 @@ inline const QString kCouponList = QStringLiteral("TfrmF_CouponList");
 inline const QString kCouponListModule = QStringLiteral("VIW_T_L_COUPON_TYPE");
 inline const QString kCouponTypeEditor = QStringLiteral("TfrmF_T_L_COUPON_TYPE");
 inline const QString kCouponSending = QStringLiteral("TfrmF_SendCoupon");
+// 短信发送记录 and 短信群发: with 发送电子券 the rights that delete the send
+// log's rows of another operator (anyone deletes his own).
+inline const QString kSmsLog = QStringLiteral("TfrmF_SmsLog");
+inline const QString kSmsSending = QStringLiteral("TfrmF_SmsSend");
 
 inline const QString kAlipayReport = QStringLiteral("TfrmF_RPT_Alipay");
 // A report's 撤销单据.

@@ -1,10 +1,13 @@
 #include "services/forms/ComingCall.h"
 
+#include "core/data/CallerColumns.h"
 #include "core/data/DBPkg.h"
 #include "core/data/DataUtils.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
+#include "core/data/ModuleRights.h"
 #include "core/data/NewMemberCash.h"
+#include "core/data/Privileges.h"
 #include "core/data/RecordIds.h"
 #include "core/data/ServerProtocol.h"
 #include "core/data/Utils.h"
@@ -13,6 +16,7 @@
 #include "core/shell/PhoneHandover.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/base/LogFile.h"
+#include "platform/base/SystemRows.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/devices/PhoneBox.h"
 #include "platform/ui/DialogButtons.h"
@@ -58,6 +62,15 @@ constexpr HistoryTab kHistoryTabs[] = {
 bool PhoneHungUp()
 {
     return PhoneDriver() && PhoneDriver()->Hangup();
+}
+
+// Whether the operator may open the member form, which alone saves a stored
+// member's card keys, level, type and shop, and the walk-in member.
+bool OpensMemberForm()
+{
+    const QString user = CurrentOperatorId();
+    return HasPrivilege(user, ModuleRight::Edit(QStringLiteral("T_L_CLIENT")))
+           || HasPrivilege(user, ScreenRight::kMemberInfo);
 }
 
 }
@@ -208,8 +221,12 @@ void TfrmF_ComingCall::Refresh()
     if (bEdit) {
         const QString id = pClient->GetDS()->FieldByName(QStringLiteral("ID")).AsString();
         const bool loaded = pData->DBSQL(QStringLiteral("select * from T_L_CLIENT where ID=") + QuotedStr(id), error);
-        pnlClient->setEnabled(loaded);
-        btnSave->setEnabled(loaded);
+        const bool memberForm = OpensMemberForm();
+        const bool savable = loaded && (memberForm || !IsSystemRowId(id));
+        pnlClient->setEnabled(savable);
+        btnSave->setEnabled(savable);
+        if (!memberForm)
+            ShowMemberFormColumnsReadOnly();
         LoadHistory(balances);
         return;
     }
@@ -223,6 +240,13 @@ void TfrmF_ComingCall::Refresh()
     const int shorter = pnlButtom->height();
     pnlButtom->hide();
     resize(width(), height() - shorter);
+}
+
+void TfrmF_ComingCall::ShowMemberFormColumnsReadOnly()
+{
+    for (const QString &column : CallerColumns::kMemberFormOnly)
+        if (QWidget *box = pnlClient->findChild<QWidget *>(QStringLiteral("edt") + column))
+            box->setEnabled(false);
 }
 
 void TfrmF_ComingCall::LoadHistory(const History &history)

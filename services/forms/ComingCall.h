@@ -37,6 +37,7 @@ private:
     void SetCallButtons();
     void MakeMemberControls();
     void Refresh();
+    void ShowMemberFormColumnsReadOnly();
     void LoadHistory(const History &history);
     void pgc1Change(int index);
     void btnSaveClick();

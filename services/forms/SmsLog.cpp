@@ -2,6 +2,8 @@
 
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "core/data/ModuleRights.h"
+#include "core/data/Privileges.h"
 #include "core/data/ServerProtocol.h"
 #include "platform/base/LogFile.h"
 #include "platform/ui/FormLook.h"
@@ -23,6 +25,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TESSVIK_REGISTER_FORM(TfrmF_SmsLog);
 
 namespace {
@@ -41,9 +45,20 @@ QDateEdit *ClearableDate(QWidget *parent, const char *name)
     return box;
 }
 
+const QStringList kOthersRowsRights{ScreenRight::kSmsLog, ScreenRight::kSmsSending, ScreenRight::kCouponSending};
+
 QDate DateOf(const QDateEdit *box)
 {
     return box->date() == box->minimumDate() ? QDate() : box->date();
+}
+
+// Whether the operator deletes the rows another operator's run wrote; his
+// own he always may.
+bool DeletesOthersRows()
+{
+    const QString user = CurrentOperatorId();
+    return std::any_of(kOthersRowsRights.cbegin(), kOthersRowsRights.cend(),
+                       [&user](const QString &code) { return HasPrivilege(user, code); });
 }
 
 }
@@ -116,9 +131,19 @@ void TfrmF_SmsLog::btnFindClick()
         LogDataError(QStringLiteral("短信发送记录查询失败：") + error);
 }
 
+QList<int> TfrmF_SmsLog::DeletableSelection() const
+{
+    QList<int> rows = grdData->SelectedRows();
+    if (!DeletesOthersRows()) {
+        const QString user = CurrentOperatorId();
+        rows.removeIf([this, &user](int row) { return RowValue(grdData, row, QStringLiteral("CREATEUSER")) != user; });
+    }
+    return rows;
+}
+
 void TfrmF_SmsLog::btnDeleteClick()
 {
-    const QList<int> rows = grdData->SelectedRows();
+    const QList<int> rows = DeletableSelection();
     if (rows.isEmpty()) {
         ShowWarning(QStringLiteral("未选择任何数据！"), QStringLiteral("提示"));
         return;

@@ -6,6 +6,7 @@
 #include "ServerFixture.h"
 
 #include "cashier/GoodsCost.h"
+#include "core/data/CallerColumns.h"
 #include "core/data/Globals.h"
 #include "core/data/ServerProtocol.h"
 #include "core/data/Utils.h"
@@ -19,20 +20,25 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSet>
 #include <QTest>
 
 #include <functional>
+#include <tuple>
 
 namespace {
 
 const QString kProceduresOnly = QStringLiteral("written only by the database's procedures");
 
-// The boxes the call window shows enabled (the member edit layout's), and
-// what any save stamps.
-const QSet<QString> kCallWindowColumns{
-    "CODE",        "CARDBACKNO", "NAME",  "SEX",   "MOBILE",  "BIRTHDAY", "T_L_CLIENTLEVEL_ID", "T_L_CLIENTTYPE_ID",
-    "T_L_SHOP_ID", "CARDNO",     "PHONE", "EMAIL", "ADDRESS", "REMARK",   "CREATEDATE",         "CREATEUSER"};
+// What any save stamps.
+const QStringList kStamps{"CREATEDATE", "CREATEUSER"};
+// A new caller's columns: the boxes the call window shows enabled (the
+// member edit layout's) and the stamps.
+const QSet<QString> kNewCallerColumns = [] {
+    const QStringList columns = CallerColumns::kDetails + CallerColumns::kMemberFormOnly + kStamps;
+    return QSet<QString>(columns.cbegin(), columns.cend());
+}();
 // The phone box's last call, which any operator's session writes.
 const QSet<QString> kPhoneBoxColumns{"BLINK", "LASTLINKTIME"};
 
@@ -106,7 +112,8 @@ protected:
 };
 
 // An operator holding no right at a network workstation changes a calling
-// member's name in the call window, and saves an unknown caller as a new
+// member's name and address in the call window, which shows his card keys,
+// level, type and shop read-only, and saves an unknown caller as a new
 // member, his level and shop picked with the boxes' lookups, as every
 // operator may.
 TEST_F(DeskWritesServerTest, AnOperatorWithoutRightsSavesTheCallersMemberInTheCallWindow)
@@ -116,9 +123,16 @@ TEST_F(DeskWritesServerTest, AnOperatorWithoutRightsSavesTheCallersMemberInTheCa
     WorkAt("A1", "PA", "101");
     QWidget *call = OpenCallWindow(QStringLiteral("13900000001"));
     ASSERT_NE(call, nullptr);
+    for (const QString &column : CallerColumns::kMemberFormOnly)
+        if (const auto *box = call->findChild<QWidget *>(QStringLiteral("edt") + column))
+            EXPECT_FALSE(box->isEnabled()) << column.toStdString();
+    EXPECT_FALSE(Find<QWidget>(call, QStringLiteral("edtMOBILE"))->isEnabled());
     KeyIn(call, "edtNAME", QStringLiteral("Ann's"));
+    KeyIn(call, "edtADDRESS", QStringLiteral("来电路1号"));
     EXPECT_EQ(ClickAndAnswer(call, "btnSave"), saved);
     EXPECT_EQ(Stored("select NAME from T_L_CLIENT where ID='c1'"), "Ann's");
+    EXPECT_EQ(Stored("select ADDRESS from T_L_CLIENT where ID='c1'"), QStringLiteral("来电路1号"));
+    EXPECT_EQ(Stored("select MOBILE from T_L_CLIENT where ID='c1'"), "13900000001");
     EXPECT_EQ(Stored("select AMT from T_L_CLIENT where ID='c1'").toDouble(), 50);
     call->close();
 
@@ -135,6 +149,23 @@ TEST_F(DeskWritesServerTest, AnOperatorWithoutRightsSavesTheCallersMemberInTheCa
     EXPECT_EQ(Stored("select T_L_SHOP_ID" + caller), "-1");
     EXPECT_EQ(Stored("select AMT" + caller).toDouble(), 0);
     call->close();
+}
+
+// The walk-in member's record is the member form's: the call window on his
+// number saves nothing for an operator without its rights, and does for one
+// holding them.
+TEST_F(DeskWritesServerTest, TheCallWindowSavesTheWalkInMemberOnlyForTheMemberFormsHolders)
+{
+    MainConn->Direct().execute("update T_L_CLIENT set MOBILE='13900000009' where ID='-1'");
+    for (const auto &[code, password, id, savable] :
+         {std::tuple{"A1", "PA", "101", false}, std::tuple{"B2", "PB", "102", true}}) {
+        SCOPED_TRACE(code);
+        WorkAt(QLatin1String(code), QLatin1String(password), QLatin1String(id));
+        QWidget *call = OpenCallWindow(QStringLiteral("13900000009"));
+        ASSERT_NE(call, nullptr);
+        EXPECT_EQ(Find<QPushButton>(call, QStringLiteral("btnSave"))->isEnabled(), savable);
+        call->close();
+    }
 }
 
 // An unknown caller saved as a new member from the call window takes the
@@ -160,21 +191,37 @@ TEST_F(DeskWritesServerTest, TheCallWindowsNewMemberTakesTheEditorsDefaultsInIts
 }
 
 // Every column of the member table beyond the call window's, sent by its
-// save as a new member's or a stored member's, is refused to an operator
-// holding no right, and nothing changes; a column added to the table later
-// is refused until a rule opens it.
+// save as a new member's, and every one beyond the caller's details on a
+// stored member (his card keys, level, type and shop, his salesman, 退卡's
+// BBACK), is refused to an operator holding no right, and nothing changes; a
+// column added to the table later is refused until a rule opens it.
 TEST_F(DeskWritesServerTest, TheCallWindowsSaveCarriesNoOtherColumnForAnOperatorWithoutMemberRights)
 {
     auto nobody = LogIn("A1", "PA");
     const ResultSet columns = MainConn->Direct().query(
         "select name, typename from syscolumns where id=object_id('T_L_CLIENT')");
-    ASSERT_GT(columns.rows.size(), kCallWindowColumns.size());
+    ASSERT_GT(columns.rows.size(), kNewCallerColumns.size());
+    const auto refused = [&nobody] {
+        return nobody->error.contains(ServerProtocol::kNoRight) || nobody->error.contains(kProceduresOnly);
+    };
     for (const QVariantList &column : columns.rows) {
         const QString name = column.value(0).toString().toUpper();
-        if (name == QLatin1String("ID") || kCallWindowColumns.contains(name))
+        if (name == QLatin1String("ID") || CallerColumns::kDetails.contains(name) || kStamps.contains(name))
             continue;
         const QVariant value = SomeValue(column.value(1).toString());
         SCOPED_TRACE(name.toStdString());
+        if (!kPhoneBoxColumns.contains(name)) {
+            const QString before = Member();
+            EXPECT_FALSE(Save(*nobody, "select * from T_L_CLIENT where ID='c1'", [&](DataSet &rows) {
+                rows.Edit();
+                rows.FieldByName(name).SetValue(value);
+                rows.Post();
+            }));
+            EXPECT_TRUE(refused()) << nobody->error.toStdString();
+            EXPECT_EQ(Member(), before);
+        }
+        if (kNewCallerColumns.contains(name))
+            continue;
         const QString members = Stored("select count(*) from T_L_CLIENT");
         EXPECT_FALSE(Save(*nobody, "select * from T_L_CLIENT where 1=2", [&](DataSet &rows) {
             rows.Append();
@@ -185,20 +232,8 @@ TEST_F(DeskWritesServerTest, TheCallWindowsSaveCarriesNoOtherColumnForAnOperator
             rows.FieldByName(name).SetValue(value);
             rows.Post();
         }));
-        EXPECT_TRUE(nobody->error.contains(ServerProtocol::kNoRight) || nobody->error.contains(kProceduresOnly))
-            << nobody->error.toStdString();
+        EXPECT_TRUE(refused()) << nobody->error.toStdString();
         EXPECT_EQ(Stored("select count(*) from T_L_CLIENT"), members);
-        if (kPhoneBoxColumns.contains(name))
-            continue;
-        const QString before = Member();
-        EXPECT_FALSE(Save(*nobody, "select * from T_L_CLIENT where ID='c1'", [&](DataSet &rows) {
-            rows.Edit();
-            rows.FieldByName(name).SetValue(value);
-            rows.Post();
-        }));
-        EXPECT_TRUE(nobody->error.contains(ServerProtocol::kNoRight) || nobody->error.contains(kProceduresOnly))
-            << nobody->error.toStdString();
-        EXPECT_EQ(Member(), before);
     }
 }
 

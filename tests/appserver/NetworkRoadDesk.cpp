@@ -40,15 +40,11 @@ QString CallWindowNewMember(const Side &s)
 // The same window on a stored member: the boxes changed, saved.
 QString CallWindowMemberEdit(const Side &s)
 {
-    return SavePacket("T_L_CLIENT", "select * from T_L_CLIENT where ID=" + QuotedStr(s.member), [&s](DataSet &rows) {
-        rows.Edit();
-        rows.FieldByName("NAME").SetValue("来电改名" + s.tag);
-        rows.FieldByName("PHONE").SetValue("0571" + s.tag);
-        rows.FieldByName("ADDRESS").SetValue("来电地址" + s.tag);
-        rows.FieldByName("BIRTHDAY").SetValue(QDateTime(QDate(1990, 5, 1), QTime()));
-        rows.FieldByName("REMARK").SetValue("来电备注" + s.tag);
-        rows.Post();
-    });
+    return SaveMember(s.member, {{"NAME", "来电改名" + s.tag},
+                                 {"PHONE", "0571" + s.tag},
+                                 {"ADDRESS", "来电地址" + s.tag},
+                                 {"BIRTHDAY", QDateTime(QDate(1990, 5, 1), QTime())},
+                                 {"REMARK", "来电备注" + s.tag}});
 }
 
 QString SeedPrintTemplate(const Side &s)

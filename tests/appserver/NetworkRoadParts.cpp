@@ -20,12 +20,26 @@ const QString kWalkIn = QStringLiteral("-1");
 
 QString MemberFormSave(const Side &s)
 {
-    return SavePacket("T_L_CLIENT", "select * from T_L_CLIENT where ID=" + QuotedStr(s.member), [&s](DataSet &rows) {
-        rows.Edit();
-        rows.FieldByName("ADDRESS").SetValue("新地址" + s.tag);
-        rows.FieldByName("NOTLOCAL").SetValue(1);
-        rows.Post();
-    });
+    return SaveMember(s.member, {{"ADDRESS", "新地址" + s.tag}, {"NOTLOCAL", 1}});
+}
+
+// The member form's save of what the card input finds him by, his level,
+// type, shop and salesman: the member form's alone, never the call window's.
+QString MemberFormCardKeys(const Side &s)
+{
+    return SaveMember(s.member, {{"CODE", "k-" + s.id},
+                                 {"CARDBACKNO", "b-" + s.id},
+                                 {"MOBILE", "m-" + s.id},
+                                 {"T_L_CLIENTLEVEL_ID", "lv2"},
+                                 {"T_L_CLIENTTYPE_ID", "ty"},
+                                 {"T_L_SHOP_ID", kOtherShop},
+                                 {"T_L_YEWUYUAN_ID", s.employ}});
+}
+
+// 计次商品 修改: a rule row taken off an existing goods.
+QString CountGoodsRuleRemoved(const Side &s)
+{
+    return Exec("delete from T_L_GOODS_JC_DETAIL where ID=" + QuotedStr("ed-" + s.id + "-d"));
 }
 
 // A dictionary record with one detail row, as its editor saves them.
@@ -59,6 +73,26 @@ QList<Road> PartRoads()
          {"T_L_CLIENT"},
          {},
          MemberFormSave},
+        {"member_form_card_keys",
+         "查询会员信息 修改卡号、手机、等级、类型、门店、业务员 确定",
+         {ScreenRight::kMemberInfo},
+         {"T_L_CLIENT"},
+         {},
+         MemberFormCardKeys},
+        {"member_list_card_keys",
+         "会员档案 修改卡号、手机、等级 保存",
+         {QStringLiteral("T_L_CLIENT"), ModuleRight::Edit(QStringLiteral("T_L_CLIENT"))},
+         {"T_L_CLIENT"},
+         {},
+         MemberFormCardKeys},
+        {"count_goods_rule_removed",
+         "计次商品 修改 删除规则 保存",
+         {QStringLiteral("T_L_GOODS_JC"), ModuleRight::Edit(QStringLiteral("T_L_GOODS_JC"))},
+         {"T_L_GOODS_JC_DETAIL"},
+         [](const Side &s) {
+             return RecordWithDetail("T_L_GOODS_JC", "T_L_GOODS_JC_DETAIL", "NAME, NUMBER", "ed-" + s.id);
+         },
+         CountGoodsRuleRemoved},
         {"member_form_end_date",
          "查询会员信息 卡延期",
          {ScreenRight::kMemberInfo},

@@ -33,16 +33,19 @@ QString SmsLogId(const Side &s, int base)
     return QString::number(base + (s.tag == "N" ? 1 : 2));
 }
 
-// 短信发送记录's delete of selected rows, from its menu row or opened after a run.
-Road SmsLogDelete(const char *key, const char *name, const QStringList &rights, int base)
+// 短信发送记录's delete of selected rows, from its menu row or opened after a
+// run: rows written by nobody, or by the session's operator when `own`.
+Road SmsLogDelete(const char *key, const char *name, const QStringList &rights, int base, bool own = false)
 {
     return {key,
             name,
             rights,
             {"T_L_SMSLOG"},
-            [base](const Side &s) {
-                return QStringLiteral("insert into T_L_SMSLOG(ID, MOBILE, CONTENT) values(%1, '13900000000', 'x')")
-                    .arg(SmsLogId(s, base));
+            [base, own](const Side &s) {
+                return QStringLiteral(
+                           "insert into T_L_SMSLOG(ID, MOBILE, CONTENT, CREATEUSER) values(%1, '13900000000', "
+                           "'x', %2)")
+                    .arg(SmsLogId(s, base), own ? QuotedStr(s.user) : QStringLiteral("NULL"));
             },
             [base](const Side &s) { return Exec(DeleteSmsLogSql({SmsLogId(s, base)}).value_or(QString())); }};
 }
@@ -108,6 +111,7 @@ QList<Road> SettingsBatchRoads()
          [](const Side &s) { return Exec(DeleteCallsSql({"cr-" + s.tag})); }},
         SmsLogDelete("sms_log_delete", "短信发送记录 删除", {"TfrmF_SmsLog"}, 90000),
         SmsLogDelete("sms_log_delete_after_sending", "短信群发 发送后 短信发送记录 删除", {"TfrmF_SmsSend"}, 90010),
+        SmsLogDelete("sms_log_delete_own", "快速拨号 短信 发送后 短信发送记录 删除本人记录", {}, 90020, true),
     };
 }
 

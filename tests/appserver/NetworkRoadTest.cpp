@@ -961,7 +961,8 @@ void NetworkRoadTest::SetUpTestSuite()
     SqlConnection &db = inspect->Direct();
     db.execute(
         "insert into T_L_SHOP(ID, CODE, NAME) values('s2', 'S2', N'分店') "
-        "insert into T_L_CLIENTLEVEL(ID, NAME, JFCOST, JFGET) values('lv', 'gold', 1, 1) "
+        "insert into T_L_CLIENTLEVEL(ID, NAME, JFCOST, JFGET) values('lv', 'gold', 1, 1), ('lv2', N'五折', 1, 1) "
+        "insert into T_L_CLIENTTYPE(ID, NAME) values('ty', N'类型') "
         "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF, T_L_CLIENTLEVEL_ID, T_L_SHOP_ID) values('c2', 'C2', N'收方', "
         "0, "
         "0, 'lv', '-1') "

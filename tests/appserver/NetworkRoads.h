@@ -71,6 +71,19 @@ inline QString SavePacket(const QString &table, const QString &select, const std
     return error.isEmpty() ? QStringLiteral("failed without a text") : error;
 }
 
+// A stored member's row read through the session, the values set and saved
+// as one change packet, as the member form and the call window save it.
+inline QString SaveMember(const QString &memberId, const QList<std::pair<QString, QVariant>> &values)
+{
+    return SavePacket("T_L_CLIENT", "select * from T_L_CLIENT where ID=" + QuotedStr(memberId),
+                      [&values](DataSet &rows) {
+                          rows.Edit();
+                          for (const auto &[column, value] : values)
+                              rows.FieldByName(column).SetValue(value);
+                          rows.Post();
+                      });
+}
+
 // An options screen's change packet of one row of its table, keyed by NAME.
 inline QString SaveOption(const QString &table, const QString &name, const QString &value)
 {

@@ -37,7 +37,8 @@ protected:
     {
         for (int i = first; i < first + 10; ++i) {
             const QByteArray sql = QStringLiteral(
-                                       "insert into T_L_LOG(ID, LOGTYPE, DESCRIPTION) values('wal-%1', 1, 'row %1')")
+                                       "insert into T_L_LOG(ID, LOGTYPE, T_L_EMPLOY_ID, CREATEDATE, DESCRIPTION) "
+                                       "values('wal-%1', 1, '-1', getdate(), 'row %1')")
                                        .arg(i)
                                        .toUtf8();
             const RawAnswer answer = RawPost(port, QStringLiteral("/method/Execsql_D"),

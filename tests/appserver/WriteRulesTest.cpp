@@ -211,9 +211,14 @@ TEST_F(WriteRulesTest, StatementsWriteOnlyWhatTheRuleOfTheirTableAllowsTheOperat
         },
         "a caller born with an end date", {{nobody, kNoRight}, {holder, kNoRight}, {administrator, ""}});
 
-    // Housekeeping is anyone's, only as the desktop writes it; a check-in the timed desk's.
-    Expect([](Station &s) { return s.Exec("insert into T_L_LOG(ID, LOGTYPE, DESCRIPTION) values(newid(), 1, 'x')"); },
-           "housekeeping", {{nobody, ""}, {holder, ""}});
+    // Housekeeping is anyone's, only as the desktop writes it (a log line
+    // under his own ID at the engine's time); a check-in the timed desk's.
+    for (const auto &[op, id] : {std::pair{nobody, "101"}, std::pair{holder, "102"}}) {
+        const QString line = QStringLiteral("insert into T_L_LOG(ID, LOGTYPE, T_L_EMPLOY_ID, CREATEDATE, DESCRIPTION) "
+                                            "values(newid(), 1, '%1', getdate(), 'x')")
+                                 .arg(QLatin1String(id));
+        Expect([&line](Station &s) { return s.Exec(line); }, "housekeeping", {{op, ""}});
+    }
     Expect(
         [](Station &s) {
             return s.Exec("insert into T_L_COST_JS(ID, T_L_CLIENT_ID, BEGINDATE, CREATEDATE, T_L_GOODS_JS_ID, "
@@ -455,8 +460,8 @@ TEST_F(WriteRulesTest, NarrowTablesAreWrittenOnlyAsTheirScreensWriteThem)
          "values('j', 's1', 1000000)",
          goods, kNoRight},
         {"a log line under the administrator",
-         "insert into T_L_LOG(ID, LOGTYPE, T_L_EMPLOY_ID, DESCRIPTION) "
-         "values(newid(), 1, '-1', 'forged')",
+         "insert into T_L_LOG(ID, LOGTYPE, T_L_EMPLOY_ID, CREATEDATE, DESCRIPTION) "
+         "values(newid(), 1, '-1', getdate(), 'forged')",
          nobody, otherOperator},
         {"an SMS log row under another", "insert into T_L_SMSLOG(NAME, CREATEUSER) values('x', '102')", nobody,
          otherOperator},
@@ -482,7 +487,9 @@ TEST_F(WriteRulesTest, NarrowTablesAreWrittenOnlyAsTheirScreensWriteThem)
          "delete from T_L_GOODS_SHOP where T_L_GOODS_ID='g1' insert into "
          "T_L_GOODS_SHOP(T_L_GOODS_ID, T_L_SHOP_ID, SPRICE) values('g1', 's1', 90)",
          goods, ""},
-        {"a log line", "insert into T_L_LOG(ID, LOGTYPE, T_L_EMPLOY_ID, DESCRIPTION) values(newid(), 1, '101', 'x')",
+        {"a log line",
+         "insert into T_L_LOG(ID, LOGTYPE, T_L_EMPLOY_ID, CREATEDATE, DESCRIPTION) values(newid(), 1, '101', "
+         "getdate(), 'x')",
          nobody, ""},
         {"a check-in", checkIn("GETDATE()", "-1", "206"), desk, ""},
         {"a held sale suspended",
@@ -516,7 +523,8 @@ TEST_F(WriteRulesTest, NarrowTablesAreWrittenOnlyAsTheirScreensWriteThem)
     // A log line too long for its column is kept, cut to it.
     Expect(
         [](Station &s) {
-            return s.Exec("insert into T_L_LOG(ID, LOGTYPE, T_L_EMPLOY_ID, DESCRIPTION) values('long', 1, '101', '"
+            return s.Exec("insert into T_L_LOG(ID, LOGTYPE, T_L_EMPLOY_ID, CREATEDATE, DESCRIPTION) values('long', 1, "
+                          "'101', getdate(), '"
                           + QString(300000, u'x') + "')");
         },
         "a long log line", {{nobody, ""}});

@@ -429,6 +429,25 @@ TEST_F(SmsScreensTest, TheLogDeletesExactlyTheSelectedRows)
               QStringList{QStringLiteral("您无权限执行此操作！")});
 }
 
+// The log opens after an SMS run that needs no right: an operator without
+// the log's rights deletes from it only the rows his own runs wrote.
+TEST_F(SmsScreensTest, WithoutTheLogsRightsTheLogDeletesOnlyOnesOwnRows)
+{
+    Exec(QStringLiteral("insert into T_L_EMPLOY(ID, CODE, NAME) values('e8', '008', N'前台') "
+                        "insert into T_L_SMSLOG(ID, CREATEDATE, MOBILE, BSEND, CREATEUSER) values "
+                        "(1, getdate(), '13800000001', 1, 'e8'), (2, getdate(), '13800000002', 1, 'e7'), "
+                        "(3, getdate(), '13800000003', 1, NULL)"));
+    AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("e8"));
+    std::unique_ptr<QDialog> form(Open("TfrmF_SmsLog"));
+    form->show();
+    auto *grid = Find<GridView>(form.get(), QStringLiteral("grdData"));
+    ASSERT_EQ(grid->Data()->RecordCount(), 3);
+    grid->Table()->selectAll();
+    EXPECT_EQ(ClickAnswering(form.get(), QStringLiteral("btnDelete"), {QMessageBox::Ok, QMessageBox::Ok}),
+              (QStringList{QStringLiteral("确定要删除选中的1行数据？"), QStringLiteral("数据删除成功！")}));
+    EXPECT_EQ(Column(QStringLiteral("select ID from T_L_SMSLOG order by ID")), (QStringList{"2", "3"}));
+}
+
 namespace {
 
 struct SendWindow {

@@ -154,7 +154,6 @@ const QMap<QString, QStringList> kScreenChildren{
     {"T_L_TICHENG", {"TfrmF_SetTiCheng"}},
     {"TfrmF_CouponList", {"VIW_T_L_COUPON_TYPE"}},
     {"TfrmF_SmsLog", {"T_L_SMSLOG"}},
-    {"VIW_T_L_GOODS_JC_LAST", {"TfrmF_AddJCDate"}},
     {"TfrmF_RPT_Alipay", {"RPT_ALIPAY_DETAIL"}},
     {"TfrmF_RPT_WXpay", {"RPT_WXPAY_DETAIL"}},
     {"TfrmF_RPT_PavlenPay", {"RPT_PAVLENPAY_DETAIL"}},
@@ -327,4 +326,11 @@ TEST_F(OperatorTest, ShopAccessEditorListsOtherShopsAndSavesTheTicks)
     });
     EXPECT_EQ(failed->messages(), QStringList{QString::fromUtf8("数据保存失败，请联系管理员！")});
     EXPECT_EQ(Param.GetInteger("ModalResult"), 2);
+}
+
+// 计次余额查询's 延期 opens for every operator of the report and tests no code
+// of its own, so the tree offers none: unticking it would withhold nothing.
+TEST_F(OperatorTest, ShippedCatalogueOffersNoCodeForTheCountBalanceExtension)
+{
+    EXPECT_EQ(Count("select count(*) from T_L_PRI where PRI='TfrmF_AddJCDate'"), 0);
 }
