@@ -17,22 +17,24 @@ struct RegistrationMoney {
     const char *option;
     const char *amountOption;
     const char *callType;
-    int decimals;
+    bool wholeYuan;
 };
-// The deposit is whole yuan, as a card's return pays it back.
-constexpr RegistrationMoney kDeposit{"YAJIN", "YAJINAMT", "NEWCLIENT", 0};
-constexpr RegistrationMoney kCardSale{"SALECARD", "SALECARDAMT", "CARDSALE", kMoneyDecimals};
+// The deposit is whole yuan, as a card's return pays it back: a setting with
+// fen, saved before the settings took whole yuan only, takes its whole yuan.
+constexpr RegistrationMoney kDeposit{"YAJIN", "YAJINAMT", "NEWCLIENT", true};
+constexpr RegistrationMoney kCardSale{"SALECARD", "SALECARDAMT", "CARDSALE", false};
 
 // The option's amount when it is on; 0 when it is off or its amount is no
-// positive sum of its kind, so nothing is taken.
+// positive sum of money, so nothing is taken.
 Currency AmountTaken(SqlConnection &db, const RegistrationMoney &money)
 {
     Currency amount;
     if (!AccountOptionIsOn(db, QLatin1String(money.option))
-        || !ParseExact(AccountText(db, QLatin1String(money.amountOption)), money.decimals, amount)
-        || amount <= Currency())
+        || !ParseExact(AccountText(db, QLatin1String(money.amountOption)), kMoneyDecimals, amount))
         return {};
-    return amount;
+    if (money.wholeYuan)
+        amount = Currency::Yuan * amount.ToWhole(Rounding::Down);
+    return amount <= Currency() ? Currency() : amount;
 }
 
 // The member exists and the operator registered it.

@@ -82,8 +82,11 @@ TEST_F(NewMemberCashProcedureTest, EachOptionTakesOnlyItsOwnPositiveAmount)
         {{"1", "", "1", "0"}, "c1 0 | c2 0 | "},
         {{"1", "-20", "1", "abc"}, "c1 0 | c2 0 | "},
         {{"1", "1.005", "1", "5"}, "c1 0 | c2 0 | c1-CARDSALE c1 CARDSALE CASH 5 s1 u1 | "},
-        // The deposit is whole yuan, as a return pays it back; the card's price takes fen.
-        {{"1", "12.5", "1", "5.5"}, "c1 0 | c2 0 | c1-CARDSALE c1 CARDSALE CASH 5.5 s1 u1 | "},
+        // The deposit is whole yuan, as a return pays it back (a setting with fen from
+        // before takes its whole yuan); the card's price takes fen.
+        {{"1", "12.5", "1", "5.5"},
+         "c1 12 | c2 0 | c1-CARDSALE c1 CARDSALE CASH 5.5 s1 u1 | c1-NEWCLIENT c1 NEWCLIENT CASH 12 s1 u1 | "},
+        {{"1", "0.5", "0", "0"}, "c1 0 | c2 0 | "},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.recorded);
