@@ -24,6 +24,11 @@ struct ConnectionLimits {
     int maxIdleConnections = 32;   // kept-alive connections between requests
     int maxWaitingConnections = 512;   // connections without a whole request yet
     int requestsPerConnection = 100;
+    // What the workers may hold at once for statements and answers
+    // (MemoryBudget): a request that does not fit waits in the gate, one
+    // larger than all of it is refused (413). Enough for the largest read,
+    // the 1M-member list, on its own.
+    qsizetype memoryBudgetBytes = qsizetype(1) << 30;
 };
 
 // What the application server serves and where it listens.
