@@ -2,9 +2,11 @@
 
 #include "core/data/Utils.h"
 #include "platform/base/LogFile.h"
+#include "platform/base/ProgramFolder.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -121,6 +123,13 @@ QString RestoreFileName(const QString &chosen)
 bool IsZipFile(const QString &path)
 {
     return EndsWithExtension(path, ".zip");
+}
+
+QString BackupFolder()
+{
+    const QString folder = ProgramPath(QStringLiteral("Backup"));
+    QDir().mkpath(folder);
+    return folder;
 }
 
 QString ExitBackupFileName(const QString &backupFolder, const QDateTime &now)

@@ -13,6 +13,9 @@ QString BackupFileName(const QString &chosen);
 // A chosen restore file: ".bak" appended unless it ends in ".BAK" or ".ZIP" (any case).
 QString RestoreFileName(const QString &chosen);
 bool IsZipFile(const QString &path);
+// The program folder's Backup, made when missing: where backups are written
+// and looked for.
+QString BackupFolder();
 // The exit dialog's backup: <backup folder>/PV_TESSVIK_<yyyymmddhhmmss>.bak.
 QString ExitBackupFileName(const QString &backupFolder, const QDateTime &now);
 

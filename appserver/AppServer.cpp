@@ -2,6 +2,7 @@
 
 #include "appserver/AnswerStore.h"
 #include "appserver/CloudDirectory.h"
+#include "appserver/DatabaseFiles.h"
 #include "appserver/DatabaseScope.h"
 #include "appserver/MethodRunner.h"
 #include "appserver/RequestGate.h"
@@ -14,6 +15,7 @@
 #include "database/DirectoryDatabase.h"
 #include "database/ShopDatabase.h"
 #include "platform/net/HttpServerThread.h"
+#include "platform/sqlengine/SqlServer.h"
 #include "platform/sqlengine/SqlTypes.h"
 
 #include <QCryptographicHash>
@@ -22,12 +24,16 @@
 
 #include <httplib.h>
 #include <malloc.h>
+#include <sys/socket.h>
 
+#include <cstdio>
 #include <mutex>
 
 namespace {
 
 constexpr qsizetype kLoggedTextLimit = 1000;
+const QString kCloudLoginOnly = QStringLiteral(
+    "Login refused: this server serves cloud accounts only; log in with the account");
 constexpr std::chrono::seconds kStartLimit(10);
 // How often a stop that waits for running requests says so in the log.
 constexpr std::chrono::seconds kStopNotice(10);
@@ -104,6 +110,13 @@ QString AccountNote(const QString &account)
     return account.isEmpty() ? QString() : QStringLiteral(" account=") + LoggedText(account);
 }
 
+// SQLite ends a text at a NUL: such a field would be judged on one text
+// and run as another.
+bool HoldsNul(const QList<QByteArray> &fields)
+{
+    return std::any_of(fields.cbegin(), fields.cend(), [](const QByteArray &field) { return field.contains('\0'); });
+}
+
 bool IsRequestId(const QByteArray &id)
 {
     static const QRegularExpression shape(QStringLiteral("^[0-9A-Za-z_-]{8,64}$"));
@@ -154,6 +167,27 @@ QByteArray RefusalAnswer(const QString &method, const QString &text)
     return ServerProtocol::PackFields(fields);
 }
 
+// The port is this server's alone: httplib's own socket options share it
+// (SO_REUSEPORT) with any later process, whose logins then go to either.
+// Its listen queue is deepened past httplib's compiled-in 5, which made
+// tills that connect together wait for the kernel's second SYN.
+int BindExclusively(httplib::Server &http, const QString &host, int port)
+{
+    constexpr int kListenBacklog = 128;
+    const auto bound = std::make_shared<socket_t>(-1);
+    http.set_socket_options([bound](socket_t socket) {
+        const int yes = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        *bound = socket;
+    });
+    const std::string address = host.toStdString();
+    const int listening = port == 0 ? http.bind_to_any_port(address) : (http.bind_to_port(address, port) ? port : -1);
+    // Listening again on the bound socket only sets its queue's length.
+    if (listening > 0 && ::listen(*bound, kListenBacklog) != 0)
+        return -1;
+    return listening;
+}
+
 }
 
 struct AppServer::Impl {
@@ -171,6 +205,8 @@ struct AppServer::Impl {
     void DirectoryProbe(const httplib::Request &request, httplib::Response &response);
     void DirectoryRow(const httplib::Request &request, httplib::Response &response);
     bool HoldsDirectory() const;
+    QString UnreachableText(const QString &database) const;
+    bool ReportUnusableDatabases(QString &error);
     bool DirectoryPlacesAccount(const QString &account, const QString &database);
     void PrepareAccountDatabase(const QString &database);
     void Method(const httplib::Request &request, QByteArray body, httplib::Response &response);
@@ -188,6 +224,7 @@ struct AppServer::Impl {
     SessionStore sessions;
     AnswerStore answers;
     RequestLog log;
+    ServingMark serving;
     std::unique_ptr<GatedHttpServer> http;
     std::unique_ptr<HttpServerThread> listener;
     int port = 0;
@@ -253,21 +290,27 @@ void AppServer::Impl::Login(const httplib::Request &request, httplib::Response &
         Log(request, QStringLiteral("login malformed"));
         return Refuse(response, 400, QStringLiteral("Malformed login"));
     }
-    if (std::any_of(fields.cbegin(), fields.cend(), [](const QByteArray &field) { return field.contains('\0'); })) {
+    if (HoldsNul(fields)) {
         Log(request, QStringLiteral("login refused: a field holds a NUL character"));
         return Refuse(response, 400, QStringLiteral("Login refused: a field holds a NUL character"));
     }
     const QString database = QString::fromUtf8(fields[0]);
     const QString code = QString::fromUtf8(fields[1]);
     const QString account = fields.size() == 4 ? QString::fromUtf8(fields[3]) : QString();
+    // A server of the directory serves accounts' databases alone: a session
+    // is opened only where the directory places its account.
+    if (account.trimmed().isEmpty() && HoldsDirectory()) {
+        Log(request, QStringLiteral("login db=%1 refused: no account on a cloud server").arg(LoggedText(database)));
+        return Refuse(response, 401, kCloudLoginOnly);
+    }
     QString operatorId;
     QString shop;
     // The directory is reached only through its fixed calls, and the
     // server's catalogue not at all: never by a session.
-    if (database.compare(QLatin1String(DirectoryDatabase::kName), Qt::CaseInsensitive) != 0
-        && database.compare(QLatin1String("master"), Qt::CaseInsensitive) != 0
-        && !runner.server().databaseFile(database).isEmpty()) {
-        try {
+    try {
+        if (database.compare(QLatin1String(DirectoryDatabase::kName), Qt::CaseInsensitive) != 0
+            && database.compare(QLatin1String("master"), Qt::CaseInsensitive) != 0
+            && runner.server().databases().contains(database, Qt::CaseInsensitive)) {
             if (fields.size() == 4 && (account.isEmpty() || !DirectoryPlacesAccount(account, database))) {
                 Log(request, QStringLiteral("login db=%1%2 refused: not the account's database")
                                  .arg(LoggedText(database), AccountNote(account)));
@@ -276,11 +319,11 @@ void AppServer::Impl::Login(const httplib::Request &request, httplib::Response &
             PrepareAccountDatabase(database);
             operatorId = runner.CheckOperator(database, code, QString::fromUtf8(fields[2]));
             shop = operatorId.isEmpty() ? QString() : runner.OperatorShop(database, operatorId);
-        } catch (const SqlError &error) {
-            Log(request, QStringLiteral("login db=%1%2 failed: %3")
-                             .arg(LoggedText(database), AccountNote(account), EngineNote(error)));
-            return Refuse(response, 503, QStringLiteral("The database cannot be reached"));
         }
+    } catch (const SqlError &error) {
+        Log(request, QStringLiteral("login db=%1%2 failed: %3")
+                         .arg(LoggedText(database), AccountNote(account), EngineNote(error)));
+        return Refuse(response, 503, UnreachableText(database));
     }
     if (operatorId.isEmpty()) {
         // The code is not written: a password typed into the code box would be.
@@ -303,6 +346,15 @@ void AppServer::Impl::Logout(const httplib::Request &request, httplib::Response 
     sessions.Close(token);
     Log(request, QStringLiteral("logout db=%1 op=%2").arg(session->database, session->operatorId));
     Answer(response, 200, {});
+}
+
+// A database that cannot be reached, with its file named when the file is
+// the cause, so that the till shows what to mend.
+QString AppServer::Impl::UnreachableText(const QString &database) const
+{
+    const QString problem = DatabaseFileProblem(runner.server(), database);
+    return QStringLiteral("The database cannot be reached")
+           + (problem.isEmpty() ? QString() : QStringLiteral(": ") + problem);
 }
 
 bool AppServer::Impl::HoldsDirectory() const
@@ -347,14 +399,20 @@ void AppServer::Impl::DirectoryRow(const httplib::Request &request, httplib::Res
         Log(request, QStringLiteral("directory malformed"));
         return Refuse(response, 400, QStringLiteral("Malformed request"));
     }
+    if (HoldsNul(fields)) {
+        Log(request, QStringLiteral("directory refused: a field holds a NUL character"));
+        return Refuse(response, 400, QStringLiteral("Request refused: a field holds a NUL character"));
+    }
     if (!HoldsDirectory()) {
         Log(request, QStringLiteral("directory refused: none here"));
         return Refuse(response, 404, QStringLiteral("This server holds no cloud directory"));
     }
+    const QString account = QString::fromUtf8(fields[0]);
     const QList<QByteArray> answer = runner.GetData_D(
         QLatin1String(DirectoryDatabase::kName),
-        CloudDirectory::AccountRowQuery(QString::fromUtf8(fields[0]), QString::fromUtf8(fields[1])));
-    Log(request, answer[0].isEmpty() ? QStringLiteral("directory row") : QStringLiteral("directory row failed"));
+        CloudDirectory::AccountRowQuery(account, QString::fromUtf8(fields[1])));
+    Log(request, (answer[0].isEmpty() ? QStringLiteral("directory row") : QStringLiteral("directory row failed"))
+                     + AccountNote(account));
     Answer(response, 200, {answer[0], answer[2]});
 }
 
@@ -439,10 +497,11 @@ void AppServer::Impl::Method(const httplib::Request &request, QByteArray body, h
     for (const QString &operatorId : passwordsSet)
         sessions.CloseOperator(session->database, operatorId, token);
     const QByteArray answered = answer.value_or(RefusalAnswer(method, kRequestReused));
+    GatedHttpServer::HoldForAnswer(answered.size());
     response.status = 200;
     response.set_content(answered.constData(), size_t(answered.size()), ServerProtocol::kContentType);
     Log(request, QStringLiteral("%1 id=%2 op=%3 db=%4 %5 %6ms %7")
-                     .arg(method, QString::fromLatin1(requestId), session->operatorId, session->database,
+                     .arg(method, QString::fromLatin1(requestId), session->operatorId, database,
                           !answer              ? QStringLiteral("refused: the id was used for another request")
                           : !outcome.isEmpty() ? outcome
                                                : QStringLiteral("repeated"))
@@ -510,6 +569,26 @@ bool AppServer::Impl::StaysInItsDatabase(const httplib::Request &request, const 
     return false;
 }
 
+// Each attached database whose file cannot be opened is named at start, on
+// the console too, and the others are served; false when the catalogue
+// itself cannot be read.
+bool AppServer::Impl::ReportUnusableDatabases(QString &error)
+{
+    QStringList lines;
+    try {
+        lines = UnusableDatabases(runner.server());
+    } catch (const SqlError &e) {
+        error = e.text();
+        return false;
+    }
+    for (const QString &line : lines) {
+        log.Write(line);
+        if (!config.logFile.isEmpty())
+            std::fprintf(stderr, "tessvik-server: %s\n", qPrintable(line));
+    }
+    return true;
+}
+
 void AppServer::Impl::Log(const httplib::Request &request, const QString &text)
 {
     log.Write(QString::fromStdString(request.remote_addr) + QLatin1Char(' ') + text);
@@ -533,19 +612,21 @@ bool AppServer::Start(QString &error)
         error = QStringLiteral("cannot open the log file ") + config.logFile;
         return false;
     }
+    if (!impl_->ReportUnusableDatabases(error))
+        return false;
     impl_->MakeHttpServer();
     if (!impl_->http->is_valid()) {
         error = QStringLiteral("the TLS certificate or key cannot be loaded");
         return false;
     }
     impl_->Route();
-    const std::string host = config.host.toStdString();
-    impl_->port = config.port == 0 ? impl_->http->bind_to_any_port(host)
-                                   : (impl_->http->bind_to_port(host, config.port) ? config.port : -1);
+    impl_->port = BindExclusively(*impl_->http, config.host, config.port);
     if (impl_->port <= 0) {
         error = QStringLiteral("cannot listen on %1:%2").arg(config.host).arg(config.port);
         return false;
     }
+    if (!impl_->serving.Take(config.dataFolder, QStringLiteral("%1:%2").arg(config.host).arg(impl_->port), error))
+        return false;
     impl_->listener = std::make_unique<HttpServerThread>(*impl_->http);
     if (!impl_->listener->Start(kStartLimit)) {
         error = QStringLiteral("the server did not start serving on %1:%2").arg(config.host).arg(impl_->port);

@@ -1,5 +1,6 @@
 #include "appserver/RequestGate.h"
 
+#include "appserver/MemoryBudget.h"
 #include "core/data/ServerProtocol.h"
 
 #include <QHash>
@@ -192,6 +193,11 @@ private:
 // sees every answer, refusals included).
 thread_local int lastAnswerStatus = 0;
 
+// The budget of the request a worker thread serves, and what its answer
+// holds of it.
+thread_local MemoryBudget *servingBudget = nullptr;
+thread_local qsizetype answerHeld = 0;
+
 // The value of the first header of that name; null when there is none.
 QByteArray HeaderValue(const QByteArray &headers, const char *name)
 {
@@ -253,12 +259,14 @@ struct GatedHttpServer::Gate {
         // Whole, waiting for a worker while its session holds its share.
         bool held = false;
         QByteArray session;   // whose share its worker counts in, once dispatched
+        bool waitsForMemory = false;   // whole, its estimate not yet taken from the budget
+        qsizetype cost = 0;   // what it took from the budget
     };
-    enum class Verdict { Wait, Serve, TooLarge, LoginTooLarge };
+    enum class Verdict { Wait, Serve, Held, TooLarge, LoginTooLarge, BodyTooLarge, WaitsForMemory, OverBudget };
 
     Gate(GatedHttpServer &server, const ConnectionLimits &limits, int workers, LogLine log, SSL_CTX *tls)
         : server(server), limits(limits), log(std::move(log)), tls(tls), wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-          pool(size_t(workers)), poller([this] { Run(); })
+          memory(limits.memoryBudgetBytes), pool(size_t(workers)), poller([this] { Run(); })
     {
     }
     ~Gate() { SSL_CTX_free(tls); }
@@ -271,9 +279,13 @@ struct GatedHttpServer::Gate {
     bool Handshake(Waiting &waiting);
     ssize_t Receive(Waiting &waiting, char *into, size_t size);
     Verdict Judge(Waiting &waiting) const;
+    Verdict ReserveMemory(Waiting &waiting);
+    void ReleaseMemory(qsizetype bytes);
     short EventsFor(const Waiting &waiting, qsizetype heldBytes) const;
     void Refuse(const Waiting &waiting, int status, const char *reason);
     bool SessionMayTakeWorker(Waiting &entry);
+    Verdict TakeWorkerAndMemory(Waiting &entry);
+    void ReturnSessionShare(const QByteArray &session);
     void Dispatch(Waiting waiting);
     void Serve(Waiting waiting);
     void ReleaseWorker(const QByteArray &session);
@@ -291,6 +303,7 @@ struct GatedHttpServer::Gate {
     bool stopping = false;   // under mutex
     QHash<QByteArray, int> sessionWorkers;   // under mutex: the workers each session holds
     std::vector<Waiting> waiting;   // the poller's own
+    MemoryBudget memory;
     httplib::ThreadPool pool;
     std::thread poller;
 };
@@ -355,20 +368,28 @@ void GatedHttpServer::Gate::Run()
         for (size_t i = 0; i < waiting.size(); ++i) {
             Waiting &entry = waiting[i];
             const bool readable = fds[i + 1].revents != 0 || (entry.link.tls && SSL_pending(entry.link.tls) > 0);
-            if ((readable && !Read(entry)) || (entry.held && (fds[i + 1].revents & (POLLHUP | POLLERR)))) {
+            const bool whole = entry.held || entry.waitsForMemory;
+            const bool gone = whole && (fds[i + 1].revents & (POLLHUP | POLLERR)) != 0;
+            if (gone || (readable && !Read(entry))) {
                 CloseLink(entry.link);
                 continue;
             }
-            const Verdict verdict = entry.idle ? Verdict::Wait : Judge(entry);
-            if (verdict == Verdict::Serve && SessionMayTakeWorker(entry))
+            Verdict verdict = entry.idle ? Verdict::Wait : Judge(entry);
+            if (verdict == Verdict::Serve)
+                verdict = TakeWorkerAndMemory(entry);
+            if (verdict == Verdict::Serve)
                 Dispatch(std::move(entry));
-            else if (verdict == Verdict::Serve)
+            else if (verdict == Verdict::Held)
                 still.push_back(std::move(entry));
             else if (verdict == Verdict::TooLarge)
                 Refuse(entry, 431, "Request headers too large");
             else if (verdict == Verdict::LoginTooLarge)
                 Refuse(entry, 413, "Login too large");
-            else if (now < entry.deadline)
+            else if (verdict == Verdict::BodyTooLarge)
+                Refuse(entry, 413, "Request body too large");
+            else if (verdict == Verdict::OverBudget)
+                Refuse(entry, 413, "Request refused: it needs more memory than the server's whole budget");
+            else if (verdict == Verdict::WaitsForMemory || now < entry.deadline)
                 still.push_back(std::move(entry));
             else if (entry.idle || entry.handshaking)
                 CloseLink(entry.link);
@@ -468,8 +489,10 @@ GatedHttpServer::Gate::Verdict GatedHttpServer::Gate::Judge(Waiting &entry) cons
     const qsizetype body = ContentLength(headers);
     if (body > limits.maxLoginBytes && headers.startsWith(QByteArray("POST ") + ServerProtocol::kLoginPath + ' '))
         return Verdict::LoginTooLarge;
-    // httplib refuses an announced body past the limit without reading it.
-    if (body <= 0 || body > limits.maxBodyBytes || entry.bytes.size() >= headerBytes + body)
+    // Refused at once: waiting for a body that will not be read helps nobody.
+    if (body > limits.maxBodyBytes)
+        return Verdict::BodyTooLarge;
+    if (body <= 0 || entry.bytes.size() >= headerBytes + body)
         return Verdict::Serve;
     entry.expected = headerBytes + body;
     if (body > limits.maxWaitingBodyBytes)
@@ -478,10 +501,45 @@ GatedHttpServer::Gate::Verdict GatedHttpServer::Gate::Judge(Waiting &entry) cons
     return Verdict::Wait;
 }
 
+// A whole request takes its estimate from the memory budget before a worker
+// takes it; one that does not fit waits, reading nothing more, until answers
+// have been sent. One larger than the whole budget could never run.
+GatedHttpServer::Gate::Verdict GatedHttpServer::Gate::ReserveMemory(Waiting &entry)
+{
+    const qsizetype cost = MemoryBudget::RequestCost(entry.bytes.size());
+    if (cost > memory.total())
+        return Verdict::OverBudget;
+    if (!memory.TryTake(cost)) {
+        if (!entry.waitsForMemory) {
+            std::string peer;
+            int port = 0;
+            AddressOf(entry.link.fd, true, peer, port);
+            log(QString::fromStdString(peer) + QStringLiteral(" waits for memory"));
+        }
+        entry.waitsForMemory = true;
+        return Verdict::WaitsForMemory;
+    }
+    entry.waitsForMemory = false;
+    entry.cost = cost;
+    return Verdict::Serve;
+}
+
+// Memory given back may let a waiting request go: the poller looks again.
+void GatedHttpServer::Gate::ReleaseMemory(qsizetype bytes)
+{
+    if (bytes == 0)
+        return;
+    memory.Give(bytes);
+    const quint64 one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wake, &one, sizeof one);
+}
+
 // Past the small bodies, the gate reads no more while the bodies it holds
 // take their bound: a waiting peer then runs into its deadline.
 short GatedHttpServer::Gate::EventsFor(const Waiting &entry, qsizetype heldBytes) const
 {
+    if (entry.waitsForMemory)
+        return 0;
     const bool large = entry.bytes.size() >= limits.maxHeaderBytes + limits.maxWaitingBodyBytes;
     return entry.held || (large && heldBytes >= limits.maxHeldBodyBytes) ? short(0) : entry.waitsFor;
 }
@@ -520,15 +578,33 @@ void GatedHttpServer::Gate::Dispatch(Waiting entry)
     pool.enqueue([this, entry = std::move(entry)] { Serve(entry); });
 }
 
+// A whole request goes to a worker when its session has a worker of its
+// share free and the budget holds its memory; a session's share taken for a
+// request that then waits for memory is given back at once.
+GatedHttpServer::Gate::Verdict GatedHttpServer::Gate::TakeWorkerAndMemory(Waiting &entry)
+{
+    if (!SessionMayTakeWorker(entry))
+        return Verdict::Held;
+    const Verdict memoryVerdict = ReserveMemory(entry);
+    if (memoryVerdict != Verdict::Serve)
+        ReturnSessionShare(entry.session);
+    return memoryVerdict;
+}
+
+void GatedHttpServer::Gate::ReturnSessionShare(const QByteArray &session)
+{
+    if (session.isEmpty())
+        return;
+    const std::lock_guard lock(mutex);
+    if (--sessionWorkers[session] <= 0)
+        sessionWorkers.remove(session);
+}
+
 void GatedHttpServer::Gate::ReleaseWorker(const QByteArray &session)
 {
     if (session.isEmpty())
         return;
-    {
-        const std::lock_guard lock(mutex);
-        if (--sessionWorkers[session] <= 0)
-            sessionWorkers.remove(session);
-    }
+    ReturnSessionShare(session);
     const quint64 one = 1;
     [[maybe_unused]] const ssize_t written = ::write(wake, &one, sizeof one);
 }
@@ -541,7 +617,11 @@ void GatedHttpServer::Gate::Serve(Waiting entry)
     const bool last = entry.served + 1 >= limits.requestsPerConnection;
     bool closedByPeer = false;
     lastAnswerStatus = 0;
+    servingBudget = &memory;
+    answerHeld = 0;
     const bool answered = server.process_request(stream, last, closedByPeer, nullptr);
+    servingBudget = nullptr;
+    ReleaseMemory(entry.cost + std::exchange(answerHeld, 0));
     // After a refusal the rest of a request may still be on its way.
     if (!answered || last || closedByPeer || lastAnswerStatus >= 400)
         return CloseLink(entry.link);
@@ -567,9 +647,10 @@ void GatedHttpServer::Gate::CloseOldest(bool idleOnly)
 int GatedHttpServer::Gate::MillisecondsToNextDeadline() const
 {
     Clock::time_point next = Clock::now() + std::chrono::seconds(1);
-    for (const Waiting &entry : waiting)
-        if (!entry.held)
+    for (const Waiting &entry : waiting) {
+        if (!entry.held && !entry.waitsForMemory)
             next = std::min(next, entry.deadline);
+    }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
     return int(std::max<long long>(left + 1, 0));
 }
@@ -605,6 +686,14 @@ GatedHttpServer::GatedHttpServer(const ConnectionLimits &limits, int workers, Lo
 GatedHttpServer::~GatedHttpServer()
 {
     Close();
+}
+
+void GatedHttpServer::HoldForAnswer(qsizetype bytes)
+{
+    if (!servingBudget)
+        return;
+    servingBudget->Take(bytes);
+    answerHeld += bytes;
 }
 
 bool GatedHttpServer::is_valid() const

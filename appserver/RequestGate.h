@@ -17,6 +17,9 @@
 // within the body deadline. Kept-alive connections wait in the gate too,
 // at most maxIdleConnections of them (the longest idle is closed first).
 // Over TLS the gate also runs the handshake, within the header deadline.
+// A whole request reaches a worker only while its memory estimate fits the
+// budget beside what the workers hold (MemoryBudget); otherwise it waits in
+// the gate, holding no worker, until answers have been sent.
 class GatedHttpServer : public httplib::Server {
 public:
     using LogLine = std::function<void(const QString &)>;
@@ -27,6 +30,10 @@ public:
 
     // False when the certificate or the key cannot be used.
     bool is_valid() const override;
+
+    // Charges an answer the handler has made to the memory budget until it
+    // is sent (on the worker serving the request; elsewhere nothing).
+    static void HoldForAnswer(qsizetype bytes);
 
     // After stop() and the end of the listening thread: closes the waiting
     // connections and lets the requests on workers finish.

@@ -1,9 +1,10 @@
 #include "appserver/ServerConfig.h"
 
+#include "platform/base/IniFile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
-#include <QSettings>
 
 namespace {
 
@@ -30,10 +31,15 @@ bool ReadConfigFile(const QString &file, QMap<QString, QString> &values, QString
         error = QStringLiteral("configuration file not found: ") + file;
         return false;
     }
-    QSettings ini(file, QSettings::IniFormat);
+    const IniFile ini(file);
+    // Read as empty, such a file would start a server its keys never meant.
+    if (ini.IsDamaged()) {
+        error = QStringLiteral("the configuration file is not a text file: ") + file;
+        return false;
+    }
     const QDir base = QFileInfo(file).absoluteDir();
     for (const QString &key : Keys()) {
-        const QString value = ini.value(QStringLiteral("Server/") + key).toString().trimmed();
+        const QString value = ini.ReadString(QStringLiteral("Server"), key, QString());
         if (value.isEmpty())
             continue;
         const bool isPath = key == QLatin1String("Data") || key == QLatin1String("Cert") || key == QLatin1String("Key")

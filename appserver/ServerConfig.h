@@ -27,6 +27,11 @@ struct ConnectionLimits {
     // Requests of one session (one bearer token) on workers at once; its
     // further requests wait whole in the gate, holding no worker.
     int workersPerSession = 2;
+    // What the workers may hold at once for statements and answers
+    // (MemoryBudget): a request that does not fit waits in the gate, one
+    // larger than all of it is refused (413). Enough for the largest read,
+    // the 1M-member list, on its own.
+    qsizetype memoryBudgetBytes = qsizetype(1) << 30;
 };
 
 // What the application server serves and where it listens.

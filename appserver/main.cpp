@@ -60,7 +60,7 @@ bool AttachShippedDatabase(const SqlServer &server, const QString &name, const Q
         if (!server.databaseFile(name).isEmpty() || !QFileInfo::exists(server.dataFolder() + QLatin1Char('/') + file))
             return true;
     } catch (const SqlError &e) {
-        error = server.masterFile() + QStringLiteral(": ") + e.text();
+        error = e.text();   // names the file or the folder
         return false;
     }
     try {

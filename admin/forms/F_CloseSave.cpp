@@ -2,11 +2,9 @@
 
 #include "admin/DataMaintenance.h"
 #include "admin/forms/BackupRun.h"
-#include "platform/base/ProgramFolder.h"
 #include "platform/ui/FormRegistry.h"
 
 #include <QDateTime>
-#include <QDir>
 
 TESSVIK_REGISTER_FORM(TfrmF_CloseSave);
 
@@ -39,9 +37,7 @@ void TfrmF_CloseSave::btnOKClick()
 
 void TfrmF_CloseSave::BackupAndClose()
 {
-    const QString folder = ProgramPath(QStringLiteral("Backup"));
-    QDir().mkpath(folder);
-    const QString path = ExitBackupFileName(folder, QDateTime::currentDateTime());
+    const QString path = ExitBackupFileName(BackupFolder(), QDateTime::currentDateTime());
     // A failure is shown, so that the operator does not leave believing in a backup.
     if (RunBackupShowingResult(path))
         SetModalResult(mrOk);

@@ -22,7 +22,7 @@ TfrmF_DataBackup::TfrmF_DataBackup(QWidget *parent)
 
 void TfrmF_DataBackup::Browse()
 {
-    QFileDialog dialog(this, QString(), QString(), QStringLiteral("bak文件(*.bak)"));
+    QFileDialog dialog(this, QString(), BackupFolder(), QStringLiteral("bak文件(*.bak)"));
     dialog.setObjectName(QStringLiteral("dlgSave"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);

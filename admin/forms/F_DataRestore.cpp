@@ -28,7 +28,7 @@ TfrmF_DataRestore::TfrmF_DataRestore(QWidget *parent)
 
 void TfrmF_DataRestore::Browse()
 {
-    QFileDialog dialog(this, QString(), QString(), QStringLiteral("BAK/ZIP文件(*.bak *.zip)"));
+    QFileDialog dialog(this, QString(), BackupFolder(), QStringLiteral("BAK/ZIP文件(*.bak *.zip)"));
     dialog.setObjectName(QStringLiteral("dlgOpen"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);

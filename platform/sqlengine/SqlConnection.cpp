@@ -923,10 +923,18 @@ BatchResult SqlConnection::runMaintenance(const MaintenanceStatement &statement)
     case MaintenanceStatement::FileListOnly:
         result.resultSets.append(BackupFileList(statement.disk));
         break;
-    case MaintenanceStatement::Restore:
-        RestoreBackupFile(statement.disk, restoreTarget(statement));
+    case MaintenanceStatement::Restore: {
+        const QString live = restoreTarget(statement);
+        // A server's tills would go on without a word while the writes it
+        // acknowledged since the backup are gone.
+        if (const QString server = ServingMark::ServerOf(server_.dataFolder()); !server.isEmpty())
+            throw SqlError(QStringLiteral("Database '%1' cannot be restored while the application server on %2 "
+                                          "serves it; stop the server first.")
+                               .arg(statement.database, server));
+        RestoreBackupFile(statement.disk, live);
         catalogueVersion_ = -1;
         break;
+    }
     }
     return result;
 }

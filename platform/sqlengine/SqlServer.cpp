@@ -10,8 +10,12 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +33,7 @@ public:
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     }
     ~RawDatabase() { sqlite3_close_v2(db_); }
+    void keepWalOnClose() { sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr); }
     RawDatabase(const RawDatabase &) = delete;
     RawDatabase &operator=(const RawDatabase &) = delete;
 
@@ -140,24 +145,49 @@ quint32 headerPageSize(const QByteArray &header)
     return size >= 512 && size <= 32768 && (size & (size - 1)) == 0 ? size : 0;
 }
 
-// Opens the server catalogue, making the data folder and master.mdf with
-// its sysdatabases table on first use.
-std::unique_ptr<RawDatabase> openMaster(const QString &dataFolder, const QString &masterFile)
+bool Accessible(const QString &path, int mode)
+{
+    return ::access(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+bool DiskFull(const QString &folder)
+{
+    struct statvfs disk { };
+    return ::statvfs(QFile::encodeName(folder).constData(), &disk) == 0 && disk.f_bavail == 0;
+}
+
+// Why the catalogue did not open, named as the operator can mend it: the
+// folder missing or not writable, the file not writable, a full disk; the
+// catalogue is called damaged only when SQLite finds it so.
+SqlError CatalogueFailure(const QString &dataFolder, const QString &masterFile, const SqlError &error)
+{
+    if (!QFileInfo(dataFolder).isDir())
+        return SqlError(QStringLiteral("The data folder \"%1\" is missing").arg(dataFolder));
+    if (!Accessible(dataFolder, W_OK | X_OK))
+        return SqlError(QStringLiteral("The data folder \"%1\" cannot be written").arg(dataFolder));
+    if (QFileInfo::exists(masterFile) && !Accessible(masterFile, R_OK | W_OK))
+        return SqlError(QStringLiteral("The server catalogue \"%1\" cannot be read and written").arg(masterFile));
+    if ((error.code() & 0xff) == SQLITE_FULL || DiskFull(dataFolder))
+        return SqlError(QStringLiteral("The disk of the data folder \"%1\" is full").arg(dataFolder));
+    if (error.kind() == ErrorKind::Damaged)
+        return SqlError(QStringLiteral("The server catalogue is damaged: \"%1\"").arg(masterFile), ErrorKind::Damaged);
+    return error;
+}
+
+std::unique_ptr<RawDatabase> openMasterFile(const QString &dataFolder, const QString &masterFile)
 {
     if (!QDir().mkpath(dataFolder))
         throw SqlError(QStringLiteral("Cannot make the data folder \"%1\"").arg(dataFolder));
     // An empty file is a catalogue not filled yet; anything else must be whole.
     if (QFileInfo(masterFile).size() > 0 && SqlServer::databaseFileState(masterFile) == DatabaseFileState::Damaged)
         throw SqlError(QStringLiteral("The server catalogue is damaged: \"%1\"").arg(masterFile), ErrorKind::Damaged);
+    const QString context = QStringLiteral("Cannot open the server catalogue \"%1\"").arg(masterFile);
     auto master = std::make_unique<RawDatabase>(masterFile, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    master->exec("PRAGMA synchronous=FULL", QStringLiteral("The server catalogue is damaged"));
+    master->exec("PRAGMA synchronous=FULL", context);
     // Written only the first time, so that connecting takes no write lock.
-    if (!master
-             ->rows("SELECT 1 FROM sqlite_schema WHERE name = 'sysdatabases'", {},
-                    QStringLiteral("The server catalogue is damaged"))
-             .isEmpty())
+    if (!master->rows("SELECT 1 FROM sqlite_schema WHERE name = 'sysdatabases'", {}, context).isEmpty())
         return master;
-    master->exec("PRAGMA journal_mode=WAL", QStringLiteral("The server catalogue is damaged"));
+    master->exec("PRAGMA journal_mode=WAL", context);
     master->exec("CREATE TABLE IF NOT EXISTS sysdatabases(dbid INTEGER PRIMARY KEY, "
                  "name NVARCHAR(128) COLLATE NOCASE NOT NULL UNIQUE, filename NVARCHAR(260) NOT NULL, "
                  "crdate DATETIME);"
@@ -165,6 +195,35 @@ std::unique_ptr<RawDatabase> openMaster(const QString &dataFolder, const QString
                  "VALUES(1, 'master', 'master.mdf', strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime'))",
                  QStringLiteral("Cannot prepare the server catalogue"));
     return master;
+}
+
+// Opens the server catalogue, making the data folder and master.mdf with
+// its sysdatabases table on first use.
+std::unique_ptr<RawDatabase> openMaster(const QString &dataFolder, const QString &masterFile)
+{
+    try {
+        return openMasterFile(dataFolder, masterFile);
+    } catch (const SqlError &error) {
+        throw CatalogueFailure(dataFolder, masterFile, error);
+    }
+}
+
+// A checkpoint cut short (a full disk, a crash) leaves the main file shorter
+// than its header says while the WAL beside it still holds the missing
+// pages, which SQLite reads from there: such a file is judged by SQLite's
+// own check. The check's handle leaves the WAL as it finds it.
+bool WholeWithItsWal(const QString &file)
+{
+    if (QFileInfo(file + QStringLiteral("-wal")).size() <= 0)
+        return false;
+    try {
+        RawDatabase database(file, SQLITE_OPEN_READWRITE);
+        database.keepWalOnClose();
+        const QList<QVariantList> check = database.rows("PRAGMA quick_check");
+        return check.size() == 1 && check[0].value(0).toString() == QLatin1String("ok");
+    } catch (const SqlError &) {
+        return false;
+    }
 }
 
 }   // namespace
@@ -203,13 +262,14 @@ DatabaseFileState SqlServer::databaseFileState(const QString &file)
     if (header.size() < 100 || !header.startsWith(kMagic))
         return DatabaseFileState::Damaged;
     const quint32 pageSize = headerPageSize(header);
-    if (pageSize == 0 || head.size % pageSize != 0)
+    if (pageSize == 0)
         return DatabaseFileState::Damaged;
     // The page count of the header holds only when its check field matches the change counter.
     const quint32 changeCounter = qFromBigEndian<quint32>(header.constData() + 24);
     const quint32 pages = qFromBigEndian<quint32>(header.constData() + 28);
     const bool pagesValid = pages > 0 && qFromBigEndian<quint32>(header.constData() + 92) == changeCounter;
-    return pagesValid && head.size < qint64(pages) * pageSize ? DatabaseFileState::Damaged : DatabaseFileState::Usable;
+    const bool cut = head.size % pageSize != 0 || (pagesValid && head.size < qint64(pages) * pageSize);
+    return cut && !WholeWithItsWal(file) ? DatabaseFileState::Damaged : DatabaseFileState::Usable;
 }
 
 QStringList SqlServer::databases() const
@@ -310,4 +370,48 @@ QString SqlServer::createDatabase(const QString &name) const
     }
     attachDatabase(name, path);
     return path;
+}
+
+namespace {
+
+QString ServingMarkFile(const QString &dataFolder)
+{
+    return QDir(dataFolder).filePath(QStringLiteral("tessvik-server.lock"));
+}
+
+}   // namespace
+
+ServingMark::~ServingMark()
+{
+    if (fd_ >= 0)
+        ::close(fd_);   // drops the lock
+}
+
+bool ServingMark::Take(const QString &dataFolder, const QString &address, QString &error)
+{
+    const QString file = ServingMarkFile(dataFolder);
+    fd_ = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0 || ::flock(fd_, LOCK_SH) != 0) {
+        error = QStringLiteral("cannot mark the data folder as served: ") + file;
+        return false;
+    }
+    const QByteArray text = address.toUtf8() + '\n';
+    // The address is for the reader's message; the lock alone is the mark.
+    if (::ftruncate(fd_, 0) == 0) {
+        [[maybe_unused]] const ssize_t written = ::pwrite(fd_, text.constData(), size_t(text.size()), 0);
+    }
+    return true;
+}
+
+QString ServingMark::ServerOf(const QString &dataFolder)
+{
+    QFile file(ServingMarkFile(dataFolder));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    if (::flock(file.handle(), LOCK_EX | LOCK_NB) == 0) {
+        ::flock(file.handle(), LOCK_UN);
+        return {};
+    }
+    const QString address = QString::fromUtf8(file.readLine()).trimmed();
+    return address.isEmpty() ? QStringLiteral("an application server") : address;
 }

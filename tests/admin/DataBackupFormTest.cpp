@@ -6,6 +6,7 @@
 #include "support/ShopDatabaseFixture.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -93,3 +94,25 @@ TEST_F(DataBackupFormTest, AFailedBackupSaysSoAndStaysOpen)
 }
 
 }   // namespace
+
+// Both file dialogs open in the program folder's Backup, where the backups are.
+TEST_F(DataBackupFormTest, TheBackupAndRestoreDialogsOpenInTheBackupFolder)
+{
+    for (const char *formClass : {"TfrmF_DataBackup", "TfrmF_DataRestore"}) {
+        auto opened = std::make_shared<QString>();
+        ModalAnswer form([opened](QWidget *f) {
+            ModalAnswer pick([opened](QWidget *dialog) {
+                if (auto *files = qobject_cast<QFileDialog *>(dialog))
+                    *opened = files->directory().absolutePath();
+                static_cast<QDialog *>(dialog)->reject();
+            });
+            Click(f, "actBrowse");
+            EXPECT_TRUE(pick.answered());
+            Click(f, "btnCancel");
+        });
+        ShowFormModal(QString::fromLatin1(formClass));
+        EXPECT_TRUE(form.answered()) << formClass;
+        EXPECT_EQ(opened->toStdString(), QDir(home.file(QStringLiteral("Backup"))).absolutePath().toStdString())
+            << formClass;
+    }
+}

@@ -46,6 +46,8 @@ protected:
         InstallCopy(data, DirectoryDatabase::kShippedFile, DirectoryDatabase::kName);
         InstallCopy(data, ShopDatabase::kShippedFile, kShopA);
         InstallCopy(data, ShopDatabase::kShippedFile, kShopB);
+        // As a run folder is laid out: the shipped database is there too.
+        InstallCopy(data, ShopDatabase::kShippedFile, ShopDatabase::kName);
         AddAccountRow(data, QString::fromLatin1(kAccountA), 0, kShopA, QStringLiteral("hint A"), 1);
         AddAccountRow(data, QString::fromLatin1(kAccountB), 0, kShopB, QString(), 0);
         server = std::make_unique<ServerProcess>(data.path(), 0, QStringList{"--threads", "8", "--log", LogFile()});
@@ -220,4 +222,110 @@ TEST_F(CloudAccountsTest, TheEngineAloneKeepsAnAccountInItsDatabase)
     EXPECT_EQ(catalogue.FieldByName("name").AsString().toUpper(), kShopA);
     const auto shopB = SqlServer(data.path()).connect(kShopB);
     EXPECT_EQ(shopB->query("select count(*) from T_L_EMPLOY where NAME='x'").rows.value(0).value(0).toInt(), 0);
+}
+
+// Only a login the directory places reaches a database of a cloud server:
+// neither the shipped database nor an account's database opens to a login
+// without its account. Each account's own login works and writes its own
+// database alone.
+TEST_F(CloudAccountsTest, ACloudServerOpensOnlyCloudSessions)
+{
+    const QByteArray cloudOnly = "Login refused: this server serves cloud accounts only; log in with the account";
+    struct Case {
+        const char *what;
+        QByteArray database;
+        QByteArray account;   // null: the three-field login of network mode
+        QByteArray refusal;
+    } refused[] = {
+        {"the shipped database, no account", "PV_TESSVIK", QByteArray(), cloudOnly},
+        {"an account's database, no account", "SHOP_B", QByteArray(), cloudOnly},
+        {"an empty account", "SHOP_A", "", cloudOnly},
+        {"a blank account", "SHOP_A", "  ", cloudOnly},
+        {"the shipped database under an account", "PV_TESSVIK", kAccountA, kLoginRefused},
+    };
+    for (const Case &c : refused) {
+        const RawAnswer answer = Login(c.database, c.account);
+        EXPECT_EQ(answer.status, 401) << c.what;
+        EXPECT_EQ(answer.fields.value(0), c.refusal) << c.what;
+    }
+
+    const struct {
+        QByteArray database;
+        QByteArray account;
+        QByteArray other;
+    } accounts[] = {{"SHOP_A", kAccountA, "SHOP_B"}, {"SHOP_B", kAccountB, "SHOP_A"}};
+    for (const auto &a : accounts) {
+        const QByteArray token = Token(a.database, a.account);
+        ASSERT_FALSE(token.isEmpty()) << a.account.constData();
+        DataSet rows;
+        EXPECT_TRUE(LoadAnswerRows(Call(token, "GetData_D", a.database, "select CODE from T_L_EMPLOY"), rows));
+        EXPECT_GT(rows.RecordCount(), 0);
+        const RawAnswer write = Call(token, "Execsql_D", a.database,
+                                     QStringLiteral("update T_L_SHOP set NAME='%1'").arg(QLatin1String(a.account)));
+        EXPECT_EQ(write.status, 200);
+        EXPECT_EQ(write.fields.value(0), QByteArray()) << write.fields.value(0).toStdString();
+    }
+    for (const auto &a : accounts) {
+        const auto shop = SqlServer(data.path()).connect(QString::fromLatin1(a.database));
+        EXPECT_EQ(shop->query("select count(*) from T_L_SHOP where NAME<>'" + QString::fromLatin1(a.account) + "'")
+                      .rows.value(0)
+                      .value(0)
+                      .toInt(),
+                  0)
+            << a.database.constData();
+    }
+    const auto shipped = SqlServer(data.path()).connect(ShopDatabase::kName);
+    EXPECT_EQ(
+        shipped->query("select count(*) from T_L_SHOP where NAME in ('A001','B002')").rows.value(0).value(0).toInt(),
+        0);
+    server.reset();
+    EXPECT_TRUE(Log().contains("127.0.0.1 login db=PV_TESSVIK refused: no account on a cloud server"))
+        << Log().toStdString();
+}
+
+// A statement on the directory is logged with the directory's name; the
+// session-less directory call refuses a NUL as the login does and names the
+// account it was asked for.
+TEST_F(CloudAccountsTest, TheLogNamesTheDatabaseAStatementRanOnAndTheAccountTheDirectoryWasAskedFor)
+{
+    const QByteArray token = Token("SHOP_A", kAccountA);
+    ASSERT_FALSE(token.isEmpty());
+    EXPECT_EQ(Call(token, "GetData_D", "SHOP_A", "select * from PV_YUNINFO.dbo.T_L_DBINFO where CODE='A001'").status,
+              200);
+    EXPECT_EQ(Call(token, "GetData_D", "SHOP_A", "select CODE from T_L_EMPLOY").status, 200);
+    const RawAnswer nul = RawPost(port, QStringLiteral("/directory"),
+                                  ServerProtocol::PackFields({QByteArray("A001\0' or 1=1", 13), "PV_TESSVIK"}));
+    EXPECT_EQ(nul.status, 400);
+    EXPECT_EQ(nul.fields.value(0), "Request refused: a field holds a NUL character");
+    EXPECT_EQ(RawPost(port, QStringLiteral("/directory"), ServerProtocol::PackFields({"B002", "PV_TESSVIK"})).status,
+              200);
+    server.reset();
+    const QString log = Log();
+    EXPECT_TRUE(log.contains(QRegularExpression("GetData_D id=\\S+ op=-1 db=PV_YUNINFO ran .*T_L_DBINFO")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QRegularExpression("GetData_D id=\\S+ op=-1 db=SHOP_A ran .*T_L_EMPLOY")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("127.0.0.1 directory refused: a field holds a NUL character")) << log.toStdString();
+    EXPECT_TRUE(log.contains("127.0.0.1 directory row account=B002")) << log.toStdString();
+}
+
+// The twin: a server without the directory opens the network login's
+// three-field sessions as before.
+TEST(PlainServerTest, ANetworkLoginWorksOnAServerWithoutTheDirectory)
+{
+    ShopDatabase::RegisterRoutines();
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    InstallCopy(data, ShopDatabase::kShippedFile, ShopDatabase::kName);
+    ServerProcess server(data.path(), 0);
+    const int port = server.Start();
+    ASSERT_GT(port, 0);
+    const QByteArray token = RawLogin(port);
+    ASSERT_FALSE(token.isEmpty());
+    DataSet rows;
+    EXPECT_TRUE(
+        LoadAnswerRows(RawPost(port, QStringLiteral("/method/GetData_D"),
+                               ServerProtocol::PackFields({"PV_TESSVIK", "select CODE from T_L_EMPLOY"}), token),
+                       rows));
+    EXPECT_GT(rows.RecordCount(), 0);
 }

@@ -148,15 +148,15 @@ TEST_F(CloudServersTest, TheWeChatNoticeReadsItsDirectoryFunctionForEveryOperato
     }
 }
 
-TEST_F(CloudServersTest, ANetworkSessionReachesNoDirectoryRow)
+TEST_F(CloudServersTest, ANetworkLoginOnADirectorysServerIsRefusedWithItsReason)
 {
     DBConnection connection;
-    OpenCloudSession(connection, port1, kDatabaseA, QString());
-    DBPkg db;
-    db.SetConn(&connection);
-    QString error;
-    EXPECT_FALSE(db.DBSQL("select * from PV_YUNINFO.dbo.T_L_DBINFO where CODE='A001'", error));
-    EXPECT_TRUE(error.contains(kRefused)) << error.toStdString();
+    try {
+        OpenCloudSession(connection, port1, kDatabaseA, QString());
+        ADD_FAILURE() << "a login without an account opened a session";
+    } catch (const LoginRefusedError &e) {
+        EXPECT_TRUE(e.Message().contains("cloud accounts only")) << e.Message().toStdString();
+    }
 }
 
 TEST_F(CloudServersTest, CloudLoginsNeedTheDirectoryToPlaceTheAccountInTheDatabase)

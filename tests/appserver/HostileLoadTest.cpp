@@ -162,7 +162,7 @@ TEST(ServerProgram, AnswersHelpAndVersionAndRefusesBadOptionsAndADamagedCatalogu
         {{"--version"}, 0, "tessvik-server "},
         {{"--what", "x"}, 2, "unknown option: --what\nUsage: tessvik-server"},
         {{"--data"}, 2, "Usage: tessvik-server"},
-        {{"--data", data, "--port", "0"}, 1, "master.mdf: The server catalogue is damaged"},
+        {{"--data", data, "--port", "0"}, 1, "The server catalogue is damaged: \""},
     };
     for (const auto &c : cases) {
         QProcess server;

@@ -6,9 +6,11 @@
 #include "core/login/forms/F_LoginM.h"
 #include "support/FormDriver.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -90,4 +92,17 @@ TEST_F(NetworkLoginTest, RefusalsKeepTheDialogOpen)
         EXPECT_EQ(modalResult, mrNone);
     }
     EXPECT_EQ(ReadIniString("Config.ini", "Login", "ServerIP", "none"), "none");
+}
+
+// Tab walks the boxes in the order they are filled in: 服务器, 工号, 密码, then 确定.
+TEST_F(NetworkLoginTest, TabGoesFromServerToCodeToPasswordToOk)
+{
+    form->show();
+    form->activateWindow();
+    Find<QLineEdit>(form, "edtServerIP")->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == Find<QWidget>(form, "edtServerIP"); }));
+    for (const char *next : {"edtCODE", "edtPassWord", "btnOK"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == Find<QWidget>(form, next); }, 2000)) << next;
+    }
 }

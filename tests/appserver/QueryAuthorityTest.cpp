@@ -7,6 +7,7 @@
 
 #include "appserver/RoutineRights.h"
 #include "core/data/DBPkg.h"
+#include "core/data/Globals.h"
 #include "core/data/ServerProtocol.h"
 #include "database/PaySigning.h"
 #include "database/ShopDatabase.h"

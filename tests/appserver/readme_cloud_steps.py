@@ -104,6 +104,10 @@ def main():
         row = zlib.decompress(answer[1]) if status == 200 and len(answer) == 2 and answer[1] else b""
         check(status == 200 and answer[0] == b"" and any(DATABASE.encode(c) in row for c in ("utf-8", "utf-16-le")),
               "the directory gives the account's row")
+        check(not os.path.exists(os.path.join(run, "Data", "PV_TESSVIK.mdf")),
+              "the shipped database is not in the cloud server's data folder")
+        status, _ = post(port, "/login", fields(DATABASE, "001", NEW_PASSWORD))
+        check(status == 401, "a login without the account is refused")
         status, _ = post(port, "/login", fields(DATABASE, "001", "306142", ACCOUNT))
         check(status == 401, "the shipped password no longer logs in")
         status, body = post(port, "/login", fields(DATABASE, "001", NEW_PASSWORD.lower(), ACCOUNT))

@@ -50,7 +50,11 @@ TfrmF_LoginM::TfrmF_LoginM(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("
     btnCancel = controls.btnCancel;
     edtServerIP = AddServerRow(this);
     img1 = AddInitialAccountPicture(this, controls);
+    // The server row and the picture come after the boxes: the chain is set whole.
     setTabOrder(edtServerIP, edtCODE);
+    setTabOrder(edtCODE, edtPassWord);
+    setTabOrder(edtPassWord, btnOK);
+    setTabOrder(btnOK, btnCancel);
 
     connect(edtServerIP, &QLineEdit::returnPressed, edtCODE, [this] { edtCODE->setFocus(); });
     connect(btnOK, &QPushButton::clicked, this, &TfrmF_LoginM::btnOKClick);

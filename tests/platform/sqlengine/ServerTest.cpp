@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -200,6 +201,68 @@ TEST_F(ServerTest, TellsADamagedOrCutFileFromAUsableOne)
         }
     }
     EXPECT_EQ(SqlServer::databaseFileState(folder.filePath(QStringLiteral("NONE.mdf"))), DatabaseFileState::Missing);
+}
+
+namespace {
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteFileBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+}   // namespace
+
+// A checkpoint cut short (the disk filled while it copied the WAL's pages
+// back) leaves page 1 with the new page count, the main file shorter than
+// that, and the WAL beside it holding every page past the cut. SQLite reads
+// them from there: the file opens with every acknowledged write. Without its
+// WAL the same file is damaged, and is left as it is.
+TEST_F(ServerTest, OpensAFileACheckpointLeftShortWithEveryWriteInItsWal)
+{
+    constexpr int kSales = 3000;
+    const QString file = server.createDatabase(QStringLiteral("SHOP"));
+    const QString wal = file + QStringLiteral("-wal");
+    QByteArray walBytes;
+    QByteArray whole;
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        const auto exec = [db](const char *sql) {
+            ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        };
+        exec("PRAGMA wal_autocheckpoint=0; CREATE TABLE SALE(ID INTEGER PRIMARY KEY, NOTE TEXT);"
+             "PRAGMA wal_checkpoint(TRUNCATE)");
+        exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+             "INSERT INTO SALE(NOTE) SELECT printf('sale %d ', i) || hex(randomblob(60)) FROM n");
+        walBytes = FileBytes(wal);
+        exec("PRAGMA wal_checkpoint(FULL)");
+        whole = FileBytes(file);
+        sqlite3_close(db);
+    }
+    const qsizetype pageSize = 4096;
+    ASSERT_GT(whole.size(), 8 * pageSize);
+    const QByteArray cut = whole.left(whole.size() / pageSize / 2 * pageSize);
+    QFile::remove(file + QStringLiteral("-shm"));
+
+    WriteFileBytes(file, cut);
+    EXPECT_EQ(SqlServer::databaseFileState(file), DatabaseFileState::Damaged) << "without its WAL";
+    EXPECT_THROW(server.connect(QStringLiteral("SHOP")), SqlError);
+    EXPECT_EQ(FileBytes(file), cut);
+
+    WriteFileBytes(wal, walBytes);
+    EXPECT_EQ(SqlServer::databaseFileState(file), DatabaseFileState::Usable);
+    EXPECT_EQ(FileBytes(file), cut) << "the check writes nothing";
+    const auto shop = server.connect(QStringLiteral("SHOP"));
+    EXPECT_EQ(shop->query(QStringLiteral("select count(*) from SALE")).rows.value(0).value(0).toInt(), kSales);
+    EXPECT_EQ(shop->query(QStringLiteral("select id from SALE where NOTE like 'sale 3000 %'")).rows.size(), 1);
 }
 
 TEST(PasswordHash, MatchesOnlyTheRightPasswordAgainstAWellFormedHash)
