@@ -233,7 +233,7 @@ TEST_F(OperatorPasswordTest, StoppingTheAdministratorIsRefusedWithTheServersReas
     WorkAt("HR", "PH", "103");
     const auto tickStopped = [](QWidget *form) { Click(form, "edtISSTOP"); };
     EXPECT_EQ(EditOperator("-1", tickStopped),
-              QStringList{QStringLiteral("数据保存失败，请联系管理员\n系统默认数据不允许删除！")});
+              QStringList{QStringLiteral("数据保存失败，请联系管理员\n系统默认数据不允许停用！")});
     const auto stopped = [this](const char *id) {
         return Stored(QStringLiteral("select count(*) from T_L_EMPLOY where ID='%1' and ISNULL(ISSTOP,0)<>0")
                           .arg(QLatin1String(id)));

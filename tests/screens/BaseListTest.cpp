@@ -115,7 +115,7 @@ TEST_F(BaseListTest, TheOperatorListHasNoPasswordsAndItsOperationButtons)
 
 // 停用 in the edit form the list opens: an operator is stopped, the
 // administrator never (the database refuses it, so the shop keeps a login),
-// and staff read why below the save's failure text; a database made before
+// and staff read why, in a stop's words, below the save's failure text; a database made before
 // its triggers carried the refusal's code, or before it had them, gets them
 // when the program opens it.
 TEST_F(BaseListTest, TheAdministratorIsNeverStoppedFromTheOperatorListAndStaffReadWhy)
@@ -129,8 +129,12 @@ TEST_F(BaseListTest, TheAdministratorIsNeverStoppedFromTheOperatorListAndStaffRe
     } ages[] = {
         {"as shipped now", {}},
         {"its refusal without the code", QStringLiteral("DROP TRIGGER T_L_EMPLOY_SYSTEM_WORKING; ") + oldTrigger},
+        {"its stop refused in the words of a delete",
+         QStringLiteral("DROP TRIGGER T_L_EMPLOY_SYSTEM_WORKING; DROP TRIGGER T_L_EMPLOY_SYSTEM_NUMBERED; ")
+             + QString(oldTrigger).replace(QStringLiteral("'系统"), QStringLiteral("'Refusal Code: 50104 系统"))},
         {"without the triggers",
-         QStringLiteral("DROP TRIGGER T_L_EMPLOY_SYSTEM_WORKING; DROP TRIGGER T_L_EMPLOY_SYSTEM_KEPT;")},
+         QStringLiteral("DROP TRIGGER T_L_EMPLOY_SYSTEM_WORKING; DROP TRIGGER T_L_EMPLOY_SYSTEM_KEPT; "
+                        "DROP TRIGGER T_L_EMPLOY_SYSTEM_NUMBERED;")},
     };
     Run("insert into T_L_EMPLOY(ID, CODE, NAME, T_L_SHOP_ID, ISSTOP) values('e1', '201', N'店员', '-1', 0)");
     for (const auto &age : ages) {
@@ -161,7 +165,7 @@ TEST_F(BaseListTest, TheAdministratorIsNeverStoppedFromTheOperatorListAndStaffRe
             return shown;
         };
         ASSERT_EQ(Column("CODE"), (QStringList{"001", "201"}));
-        EXPECT_EQ(stop(0), "数据保存失败，请联系管理员\n系统默认数据不允许删除！");
+        EXPECT_EQ(stop(0), "数据保存失败，请联系管理员\n系统默认数据不允许停用！");
         EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where ID='-1' and ISSTOP=0"), 1);
         EXPECT_EQ(stop(1), "恭喜，数据保存成功");
         EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where ID='e1' and ISSTOP=1"), 1);
