@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -114,8 +115,12 @@ TfrmBaseEdit::TfrmBaseEdit(const QString &componentName, const QString &module, 
     mnuCopySaveNew->setObjectName(QStringLiteral("mnuCopySaveNew"));
     btnOK->setMenu(pmuSave);
     btnCancel = DialogButton(pnlButtom, QStringLiteral("btnCancel"), QStringLiteral("取消[&C]"));
+    lblCashToCollect = new QLabel(pnlButtom);
+    lblCashToCollect->setObjectName(QStringLiteral("lblCashToCollect"));
+    lblCashToCollect->setVisible(false);
     auto *buttons = new QHBoxLayout(pnlButtom);
     buttons->addWidget(btnIC);
+    buttons->addWidget(lblCashToCollect);
     buttons->addStretch();
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
@@ -165,6 +170,7 @@ void TfrmBaseEdit::FormCreate()
         setWindowTitle(EditModuleText(QStringLiteral("LBL"))
                        + (bEdit ? QStringLiteral("--编辑") : QStringLiteral("--新增")));
     LoadRecord();
+    ShowCashToCollect();
     OfferNewRecordsToInserters();
     SetSensitive();
     connect(pData->GetDS(), &DataSet::FieldChanged, this, [this](int field) { dsDataChange(pData->GetDS(), field); });
@@ -408,6 +414,15 @@ void TfrmBaseEdit::SaveAndClose(bool showProcedureError)
     SetModalResult(mrOk);
 }
 
+// A new member's deposit and card price are told before the save, so the
+// cashier collects what the save books into the till.
+void TfrmBaseEdit::ShowCashToCollect()
+{
+    const QString text = !bEdit && IsMemberModule() ? NewMemberCashToCollect() : QString();
+    lblCashToCollect->setText(text);
+    lblCashToCollect->setVisible(!text.isEmpty());
+}
+
 void TfrmBaseEdit::mnuSaveNewClick()
 {
     if (SaveRecord(false))
@@ -439,6 +454,7 @@ void TfrmBaseEdit::mnuCopySaveNewClick()
 void TfrmBaseEdit::ContinueWithNewRecord()
 {
     bEdit = false;
+    ShowCashToCollect();
     if (operatorPassword_) {
         operatorPassword_->clear();
         operatorPassword_->setEnabled(MaySetPassword(QString()));
