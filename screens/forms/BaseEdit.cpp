@@ -52,6 +52,7 @@ std::function<QDateTime()> &Clock()
 
 const QString kMember = QStringLiteral("T_L_CLIENT");
 const QString kOperator = QStringLiteral("T_L_EMPLOY");
+const QString kNoPasswordHint = QStringLiteral("该操作员未设置密码，设置密码后才能登录！");
 constexpr int kButtonPanelHeight = 41;
 
 QString FieldText(DataSet *rows, const QString &field)
@@ -410,8 +411,22 @@ void TfrmBaseEdit::SaveAndClose(bool showProcedureError)
 {
     if (!SaveRecord(showProcedureError))
         return;
-    ShowInfo(QStringLiteral("恭喜，数据保存成功"));
+    const QString hint = PasswordHint();
+    ShowInfo(QStringLiteral("恭喜，数据保存成功") + (hint.isEmpty() ? QString() : QLatin1Char('\n') + hint));
     SetModalResult(mrOk);
+}
+
+// A new operator saved with a blank box has no password: no login takes him
+// until one is set.
+QString TfrmBaseEdit::PasswordHint() const
+{
+    return operatorPassword_ && !bEdit && operatorPassword_->text().trimmed().isEmpty() ? kNoPasswordHint : QString();
+}
+
+void TfrmBaseEdit::TellPasswordHint() const
+{
+    if (const QString hint = PasswordHint(); !hint.isEmpty())
+        ShowInfo(hint);
 }
 
 // A new member's deposit and card price are told before the save, so the
@@ -425,8 +440,10 @@ void TfrmBaseEdit::ShowCashToCollect()
 
 void TfrmBaseEdit::mnuSaveNewClick()
 {
-    if (SaveRecord(false))
-        ContinueWithNewRecord();
+    if (!SaveRecord(false))
+        return;
+    TellPasswordHint();
+    ContinueWithNewRecord();
 }
 
 void TfrmBaseEdit::mnuCopySaveNewClick()
@@ -437,6 +454,7 @@ void TfrmBaseEdit::mnuCopySaveNewClick()
         cdsCopy.insert(rows->Fields()[field].name.toUpper(), rows->Value(field));
     if (!SaveRecord(false))
         return;
+    TellPasswordHint();
     ContinueWithNewRecord();
     DataSet *layout = pDD ? pDD->GetDS() : nullptr;
     for (int row = 0; layout && row < layout->RecordCount(); ++row) {

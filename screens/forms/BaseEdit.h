@@ -109,6 +109,8 @@ private:
     bool SaveOperatorPassword();
     bool IsMemberModule() const;
     bool UsesCardReader() const;
+    QString PasswordHint() const;
+    void TellPasswordHint() const;
     void ShowCashToCollect();
 
     QString fixedModule_;
