@@ -175,6 +175,41 @@ TEST_F(BaseListTest, TheAdministratorIsNeverStoppedFromTheOperatorListAndStaffRe
     }
 }
 
+// A yes-or-no column shows a tick in every list, as the operators' 停用 does,
+// never its stored 1 or 0.
+TEST_F(BaseListTest, YesOrNoColumnsShowTicks)
+{
+    Run("insert into T_L_CLIENTLEVEL(ID, CODE, NAME, NOTCHARGE) values('L1', '01', N'金卡', 1) "
+        "insert into T_L_GOODS(ID, CODE, NAME, BTEJIA, CANJF, SERVICE, SHOPPRI) values('g1', 'G1', N'茶', 1, 1, 1, 1) "
+        "insert into T_L_GOODS_JC(ID, CODE, NAME, SHOPPRI, ISSTOP) values('j1', 'J1', N'洗车', 1, 1) "
+        "insert into T_L_GOODS_JS(ID, CODE, NAME, ISSTOP) values('t1', 'T1', N'台球', 1)");
+    const struct {
+        const char *module;
+        QStringList captions;
+    } lists[] = {
+        {"T_L_CLIENTLEVEL", {"不允许充值"}},
+        {"T_L_GOODS", {"启用特价", "消费积分", "服务项目", "单独门店设置"}},
+        {"T_L_GOODS_JC", {"单独门店设置", "停用"}},
+        {"T_L_GOODS_JS", {"停用"}},
+    };
+    for (const auto &list : lists) {
+        SCOPED_TRACE(list.module);
+        Open(list.module);
+        QAbstractItemModel *model = Find<GridView>(form.get(), "grdData")->Table()->model();
+        ASSERT_EQ(model->rowCount(), 1);
+        for (const QString &caption : list.captions) {
+            int column = -1;
+            for (int c = 0; c < model->columnCount(); ++c)
+                if (model->headerData(c, Qt::Horizontal).toString() == caption)
+                    column = c;
+            ASSERT_GE(column, 0) << caption.toStdString();
+            const QModelIndex cell = model->index(0, column);
+            EXPECT_EQ(cell.data(Qt::CheckStateRole).toInt(), int(Qt::Checked)) << caption.toStdString();
+            EXPECT_EQ(cell.data().toString(), "") << caption.toStdString();
+        }
+    }
+}
+
 TEST_F(BaseListTest, DeletingTwoRowsOfWhichOneIsReferencedDeletesTheFreeOneWithItsDetailRows)
 {
     Run("insert into T_L_SHOP(ID, CODE, NAME) values('s1', '101', N'甲'), ('s2', '102', N'乙')");
