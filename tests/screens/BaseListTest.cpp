@@ -175,6 +175,31 @@ TEST_F(BaseListTest, TheAdministratorIsNeverStoppedFromTheOperatorListAndStaffRe
     }
 }
 
+// The goods list's category tree shows each category's code and name whole,
+// not the codes alone with the names past the panel's edge.
+TEST_F(BaseListTest, TheGoodsCategoryTreeShowsWholeCodesAndNames)
+{
+    Run("insert into T_L_GOODSTYPE(ID, CODE, NAME, PID) values('t1', '01', N'食品饮料', ''),"
+        "('t2', '0101', N'碳酸饮料及果汁', 't1')");
+    Open("T_L_GOODS");
+    form->resize(1340, 620);
+    QCoreApplication::processEvents();
+    TreeList *tree = Find<TreeList>(form.get(), "lstTree");
+    const QRect viewport = tree->viewport()->rect();
+    QStringList shown;
+    for (const QModelIndex &node : {tree->model()->index(0, 0), tree->model()->index(0, 0, tree->model()->index(0, 0))})
+        for (int column = 1; column <= 2; ++column) {
+            const QModelIndex cell = node.siblingAtColumn(column);
+            const QString text = cell.data().toString();
+            shown << text;
+            const QRect rect = tree->visualRect(cell);
+            EXPECT_TRUE(viewport.contains(rect)) << text.toStdString();
+            EXPECT_GE(rect.width(), tree->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+        }
+    EXPECT_EQ(shown, (QStringList{"01", "食品饮料", "0101", "碳酸饮料及果汁"}));
+    Shot(form.get(), "goods-category-tree.png");
+}
+
 // A yes-or-no column shows a tick in every list, as the operators' 停用 does,
 // never its stored 1 or 0.
 TEST_F(BaseListTest, YesOrNoColumnsShowTicks)
