@@ -643,7 +643,7 @@ QList<RowCheck> ModuleChecks(const QString &module)
                            WriteKind::Update,
                            QStringLiteral("ISSTOP"),
                            system + QStringLiteral(" AND ifnull(NEW.ISSTOP,0)<>0"),
-                           kSystemRow,
+                           kSystemRowStop,
                            true};
     checks << RowCheck{module,
                        WriteKind::Delete,

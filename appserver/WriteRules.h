@@ -117,6 +117,7 @@ QStringList NamedCodes();
 // The texts of the refusals, each with its code.
 using ServerProtocol::kNoRight;
 inline const QString &kSystemRow = RefusalText::SystemRow;
+inline const QString &kSystemRowStop = RefusalText::SystemRowStop;
 inline const QString &kHeld = RefusalText::HeldRow;
 using ServerProtocol::kOtherOperator;
 

@@ -178,16 +178,19 @@ void CheckOperatorPassword(RoutineCall &call)
     call.addResultSet(result);
 }
 
-// Whether a shop database has T_L_EMPLOY without both system-operator
-// triggers raising the system-row refusal's code (a file of an older program).
+// Whether a shop database has T_L_EMPLOY without the system-operator
+// triggers raising the system-row refusals with their code and words (a file
+// of an older program).
 bool LacksSystemOperatorTriggers(SqlConnection &db)
 {
     const ResultSet found = db.query(
-        QStringLiteral("select (select count(*) from sqlite_schema where type='table' and name='T_L_EMPLOY'), "
-                       "(select count(*) from sqlite_schema where type='trigger' and tbl_name='T_L_EMPLOY' and name in "
-                       "('T_L_EMPLOY_SYSTEM_KEPT', 'T_L_EMPLOY_SYSTEM_WORKING') and sql like :code)"),
-        {{QStringLiteral("code"), QLatin1Char('%') + RefusalCode(RefusalKind::SystemRow) + QLatin1Char('%')}});
-    return found.rows.value(0).value(0).toInt() == 1 && found.rows.value(0).value(1).toInt() != 2;
+        QStringLiteral(
+            "select (select count(*) from sqlite_schema where type='table' and name='T_L_EMPLOY'), "
+            "(select count(*) from sqlite_schema where type='trigger' and tbl_name='T_L_EMPLOY' and "
+            "((name in ('T_L_EMPLOY_SYSTEM_KEPT', 'T_L_EMPLOY_SYSTEM_NUMBERED') and charindex(:kept, sql)>0) "
+            "or (name='T_L_EMPLOY_SYSTEM_WORKING' and charindex(:working, sql)>0)))"),
+        {{QStringLiteral("kept"), RefusalText::SystemRow}, {QStringLiteral("working"), RefusalText::SystemRowStop}});
+    return found.rows.value(0).value(0).toInt() == 1 && found.rows.value(0).value(1).toInt() != 3;
 }
 
 // The triggers made as the shipped script makes them.

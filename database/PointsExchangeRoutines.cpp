@@ -68,6 +68,8 @@ void CheckLine(RoutineCall &call, const Exchange &exchange, const ExchangeLine &
     const QVariantList &row = goods.rows.first();
     if (row.value(1).toInt() != 1)
         call.refuse(ExchangeText::NotExchangeable + row.value(0).toString());
+    if (line.dhjf < 0)
+        call.refuse(ExchangeText::NegativePoints + row.value(0).toString());
     if (StoredOrZero(row.value(2)).ToWhole(Rounding::HalfEven) != line.dhjf || line.jf != line.qty * line.dhjf)
         call.refuse(ExchangeText::PointsChanged);
 }
@@ -90,7 +92,7 @@ Exchange ExchangeOf(RoutineCall &call)
             call.refuse(ExchangeText::BadLines);
         ids.insert(line.id.toUpper());
         exchange.lines << line;
-        exchange.total += line.jf;
+        exchange.total += FitsInt(call, line.jf);
         exchange.qty += line.qty;
     }
     return exchange;

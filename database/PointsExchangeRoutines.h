@@ -30,6 +30,7 @@ inline const QString WrongExchange = QStringLiteral("兑换明细不属于本次
 inline const QString NoGoods = QStringLiteral("兑换商品不存在！");
 inline const QString NotExchangeable = QStringLiteral("该商品不允许积分兑换：");
 inline const QString PointsChanged = QStringLiteral("商品兑换积分已修改，请重新选择商品！");
+inline const QString NegativePoints = QStringLiteral("商品兑换积分不能小于0，不能兑换：");
 inline const QString NegativeQty = QStringLiteral("兑换数量不能小于0！");
 inline const QString TotalMismatch = QStringLiteral("兑换积分合计不符，未兑换！");
 inline const QString TooFewPoints = QStringLiteral("会员积分不足，不能兑换！");

@@ -189,7 +189,7 @@ private:
         line.qty = *qty;
         line.price = Number(insert, QStringLiteral("PRICE"));
         Number(insert, QStringLiteral("BILLAMT"));   // checked, then recomputed
-        line.amount = FenLineAmount(line.qty, line.price.value_or(Currency()));
+        line.amount = FitsMoney(call_, FenLineAmount(line.qty, line.price.value_or(Currency())));
         return line;
     }
 

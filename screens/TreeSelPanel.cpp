@@ -10,6 +10,7 @@
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -81,9 +82,22 @@ bool TreeSelPanel::Load(const QString &listModule, QString &treeModule, QString 
     dxmTree.First();
     ticks_ = QList<int>(dxmTree.RecordCount(), 0);
     lstTree->expandAll();
+    ShowWholeColumns();
     // Queued: the tick is posted before the subtree follows it.
     connect(&dxmTree, &DataSet::RowChanged, this, &TreeSelPanel::TickChanged, Qt::QueuedConnection);
     return true;
+}
+
+// Every column as wide as its widest text, and the panel at least as wide as
+// the columns beside the frame and the scroll bar, so names are not cut off.
+void TreeSelPanel::ShowWholeColumns()
+{
+    int width = 2 * lstTree->frameWidth() + lstTree->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < lstTree->model()->columnCount(); ++column) {
+        lstTree->resizeColumnToContents(column);
+        width += lstTree->columnWidth(column);
+    }
+    setMinimumWidth(width);
 }
 
 QStringList TreeSelPanel::TickedIds() const

@@ -27,6 +27,7 @@ signals:
 
 private:
     void TickChanged(int row);
+    void ShowWholeColumns();
 
     QList<TreeList::ColumnSpec> columns_;
     TreeList *lstTree;

@@ -7,3 +7,8 @@
 // member's save by every screen that registers one; an import records none.
 // A failure is logged and shown to the operator (the member stays saved).
 bool RecordNewMemberCash(const QString &memberId);
+
+// What the counter is to collect from a new member by those options, told
+// before the save ("应收：押金 20.00 元，售卡金额 10.00 元，合计 30.00 元"); empty
+// when neither option takes a positive amount.
+QString NewMemberCashToCollect();

@@ -13,7 +13,7 @@ QString FailureText(const QString &failure, const QString &error)
 QString StaffText(const QString &resultText)
 {
     if (const RefusalKind refusal = RefusalOf(resultText); refusal != RefusalKind::None)
-        return RefusalWords(refusal);
+        return RefusalWordsIn(resultText);
     if (KindOfErrorText(resultText) == ErrorKind::ProcedureRefusal)
         return StripServerErrorPrefix(resultText).trimmed();
     return QString();

@@ -4,9 +4,23 @@
 #include "platform/sqlengine/DateText.h"
 #include "platform/sqlengine/SqlConnection.h"
 
+#include <QRegularExpression>
+
+#include <limits>
+
 namespace Procedure {
 
 namespace {
+
+// The largest whole amount Currency::Parse reads back: fourteen digits.
+constexpr qint64 kMoneyWholeLimit = 99'999'999'999'999;
+
+// A number refused only for its size is refused as too large.
+const QString &NotReadable(const QString &text)
+{
+    static const QRegularExpression tooLong(QStringLiteral("^[+-]?\\d{15,}(\\.\\d*)?$"));
+    return tooLong.match(text).hasMatch() ? ConsumptionText::ValueTooLarge : ConsumptionText::NotANumber;
+}
 
 QString DeclaredType(Arg arg)
 {
@@ -83,7 +97,7 @@ Currency MoneyArg(const RoutineCall &call, const char *name)
     const QString text = call.text(QLatin1String(name)).trimmed();
     Currency amount;
     if (!text.isEmpty() && !ParseExact(text, kMoneyDecimals, amount))
-        call.refuse(ConsumptionText::NotANumber);
+        call.refuse(NotReadable(text));
     return amount;
 }
 
@@ -92,15 +106,37 @@ qint64 WholeArg(const RoutineCall &call, const char *name, const QString &notWho
     const QString text = call.text(QLatin1String(name)).trimmed();
     Currency value;
     if (!text.isEmpty() && !Currency::Parse(text, value))
-        call.refuse(ConsumptionText::NotANumber);
+        call.refuse(NotReadable(text));
     if (!text.isEmpty() && !ParseExact(text, 0, value))
         call.refuse(notWhole);
-    return value.Units() / Currency::UnitsPerWhole;
+    return FitsInt(call, value.Units() / Currency::UnitsPerWhole);
 }
 
 qint64 WholeArg(const RoutineCall &call, const char *name)
 {
     return WholeArg(call, name, ConsumptionText::NotANumber);
+}
+
+qint64 FitsInt(const RoutineCall &call, qint64 value)
+{
+    if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
+        call.refuse(ConsumptionText::ValueTooLarge);
+    return value;
+}
+
+Currency FitsMoney(const RoutineCall &call, Currency value)
+{
+    const Currency limit = Currency::Yuan * (kMoneyWholeLimit + 1);
+    if (value <= -limit || value >= limit)
+        call.refuse(ConsumptionText::ValueTooLarge);
+    return value;
+}
+
+Currency WholeMoney(const RoutineCall &call, qint64 value)
+{
+    if (value < -kMoneyWholeLimit || value > kMoneyWholeLimit)
+        call.refuse(ConsumptionText::ValueTooLarge);
+    return Currency::Yuan * value;
 }
 
 std::optional<QDateTime> MomentArg(const QVariant &value)

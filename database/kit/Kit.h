@@ -36,6 +36,16 @@ Currency MoneyArg(const RoutineCall &call, const char *name);
 // place) is refused with `notWhole`.
 qint64 WholeArg(const RoutineCall &call, const char *name, const QString &notWhole);
 qint64 WholeArg(const RoutineCall &call, const char *name);
+// What a column holds, checked before anything is stored so that every view
+// and receipt reads the value back; beyond it the call is refused with
+// ValueTooLarge. An INT column: -2,147,483,648 to 2,147,483,647.
+qint64 FitsInt(const RoutineCall &call, qint64 value);
+// A MONEY (or DECIMAL(18,4)) column: at most the fourteen whole digits
+// Currency reads back from its text.
+Currency FitsMoney(const RoutineCall &call, Currency value);
+// Whole points kept in a MONEY column, as an amount.
+Currency WholeMoney(const RoutineCall &call, qint64 value);
+
 // A moment as a date and time value or its text; none when it is neither.
 std::optional<QDateTime> MomentArg(const QVariant &value);
 

@@ -22,7 +22,7 @@ Currency GuardedChange(RoutineCall &call, const QString &member, const QString &
     if (rows.rows.isEmpty())
         call.refuse(ConsumptionText::UnknownMember);
     const QVariant old = rows.rows.first().value(0);
-    const Currency value = StoredOrZero(old) + change;
+    const Currency value = FitsMoney(call, StoredOrZero(old) + change);
     if (change < Currency() && value < Currency() && !mayGoNegative)
         call.refuse(belowZero);
     const qint64 written =
@@ -49,6 +49,7 @@ void ChangeMemberCostTotal(RoutineCall &call, const QString &member, Currency ch
 
 void RecordPoints(RoutineCall &call, const PointsChange &change)
 {
+    WholeMoney(call, change.points);
     call.connection().execute(
         QStringLiteral(
             "insert into T_L_JF(ID, T_L_CLIENT_ID, T_L_SHOP_ID, SOURCEID, JFTYPE, JF, CREATEDATE, CREATEUSER) "
@@ -66,7 +67,7 @@ qint64 ChangeMemberPoints(RoutineCall &call, const PointsChange &change)
 {
     if (change.points == 0)
         return MemberPoints(call, change.member);
-    const Currency points = GuardedChange(call, change.member, QStringLiteral("JF"), Currency::Yuan * change.points,
+    const Currency points = GuardedChange(call, change.member, QStringLiteral("JF"), WholeMoney(call, change.points),
                                           false, ConsumptionText::PointsTooFew);
     RecordPoints(call, change);
     return points.ToWhole(Rounding::Down);
@@ -85,7 +86,7 @@ qint64 MemberPoints(RoutineCall &call, const QString &member)
 void TakeBackMemberPoints(RoutineCall &call, const QString &member, qint64 points)
 {
     if (points != 0)
-        GuardedChange(call, member, QStringLiteral("JF"), Currency::Yuan * -points, true, {});
+        GuardedChange(call, member, QStringLiteral("JF"), WholeMoney(call, -points), true, {});
 }
 
 CountBalance StoredCounts(RoutineCall &call, const QString &member, const QString &goods)
@@ -103,6 +104,7 @@ CountBalance StoredCounts(RoutineCall &call, const QString &member, const QStrin
 void WriteCounts(RoutineCall &call, const QString &member, const QString &goods, const CountBalance &read, qint64 times,
                  const QVariant &endDate, const QString &changed)
 {
+    FitsInt(call, times);
     SqlConnection &db = call.connection();
     if (read.rowId.isNull()) {
         db.execute(QStringLiteral("insert into T_L_JC_LAST(ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES, ENDDATE) "

@@ -31,7 +31,7 @@ Currency ChangeStock(RoutineCall &call, const StockMove &move)
 {
     SqlConnection &db = call.connection();
     const QVariant old = StoredQty(db, move);
-    const Currency qty = StoredOrZero(old) + move.qty;
+    const Currency qty = FitsMoney(call, StoredOrZero(old) + move.qty);
     if (move.qty < Currency() && qty < Currency() && AccountOptionIsOn(db, QStringLiteral("ZEROOUT")))
         call.refuse(StockText::Short);
     const qint64 written = db.execute(

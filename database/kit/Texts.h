@@ -29,6 +29,7 @@ inline const QString RateChanged = QStringLiteral("会员折扣率已变更，�
 inline const QString CouponAboveValue = QStringLiteral("电子券支付金额不能大于电子券面值！");
 inline const QString CouponAboveDue = QStringLiteral("电子券支付金额不能大于应付金额！");
 inline const QString UnknownShop = QStringLiteral("店面不存在！");
+inline const QString ValueTooLarge = QStringLiteral("数值超出允许范围，未保存！");
 }
 
 namespace StockText {

@@ -62,13 +62,14 @@ struct RefusalEntry {
     const QString &text;
 };
 
-const std::array<RefusalEntry, 4> &RefusalEntries()
+const std::array<RefusalEntry, 5> &RefusalEntries()
 {
-    static const std::array<RefusalEntry, 4> entries{{
+    static const std::array<RefusalEntry, 5> entries{{
         {RefusalKind::NoRight, RefusalText::NoRight},
         {RefusalKind::OtherOperator, RefusalText::OtherOperator},
         {RefusalKind::HeldRow, RefusalText::HeldRow},
         {RefusalKind::SystemRow, RefusalText::SystemRow},
+        {RefusalKind::SystemRow, RefusalText::SystemRowStop},
     }};
     return entries;
 }
@@ -77,6 +78,11 @@ const std::array<RefusalEntry, 4> &RefusalEntries()
 QString CodeOf(const QString &text)
 {
     return text.left(text.indexOf(QLatin1Char(' '), text.indexOf(QLatin1String("Code: ")) + 6));
+}
+
+QString WordsOf(const RefusalEntry &entry)
+{
+    return entry.text.mid(CodeOf(entry.text).size() + 1);
 }
 
 }
@@ -101,6 +107,14 @@ QString RefusalWords(RefusalKind refusal)
 {
     for (const RefusalEntry &entry : RefusalEntries())
         if (entry.refusal == refusal)
-            return entry.text.mid(CodeOf(entry.text).size() + 1);
+            return WordsOf(entry);
     return QString();
+}
+
+QString RefusalWordsIn(const QString &text)
+{
+    for (const RefusalEntry &entry : RefusalEntries())
+        if (text.contains(entry.text))
+            return WordsOf(entry);
+    return RefusalWords(RefusalOf(text));
 }

@@ -41,6 +41,8 @@ inline const QString NoRight = QStringLiteral("Refusal Code: 50101 您无权限�
 inline const QString OtherOperator = QStringLiteral("Refusal Code: 50102 操作员与登录用户不符！");
 inline const QString HeldRow = QStringLiteral("Refusal Code: 50103 数据有已被使用，不能删除！");
 inline const QString SystemRow = QStringLiteral("Refusal Code: 50104 系统默认数据不允许删除！");
+// The same kind, said of stopping such a row.
+inline const QString SystemRowStop = QStringLiteral("Refusal Code: 50104 系统默认数据不允许停用！");
 }
 
 // The refusal whose code the text holds; None without one.
@@ -49,3 +51,6 @@ RefusalKind RefusalOf(const QString &text);
 QString RefusalCode(RefusalKind refusal);
 // The words staff read for a refusal (no code); empty for None.
 QString RefusalWords(RefusalKind refusal);
+// The words of the refusal the text holds: those of the refusal text it
+// carries (a kind may have several), else its kind's; empty for none.
+QString RefusalWordsIn(const QString &text);

@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -51,6 +52,7 @@ std::function<QDateTime()> &Clock()
 
 const QString kMember = QStringLiteral("T_L_CLIENT");
 const QString kOperator = QStringLiteral("T_L_EMPLOY");
+const QString kNoPasswordHint = QStringLiteral("该操作员未设置密码，设置密码后才能登录！");
 constexpr int kButtonPanelHeight = 41;
 
 QString FieldText(DataSet *rows, const QString &field)
@@ -114,8 +116,12 @@ TfrmBaseEdit::TfrmBaseEdit(const QString &componentName, const QString &module, 
     mnuCopySaveNew->setObjectName(QStringLiteral("mnuCopySaveNew"));
     btnOK->setMenu(pmuSave);
     btnCancel = DialogButton(pnlButtom, QStringLiteral("btnCancel"), QStringLiteral("取消[&C]"));
+    lblCashToCollect = new QLabel(pnlButtom);
+    lblCashToCollect->setObjectName(QStringLiteral("lblCashToCollect"));
+    lblCashToCollect->setVisible(false);
     auto *buttons = new QHBoxLayout(pnlButtom);
     buttons->addWidget(btnIC);
+    buttons->addWidget(lblCashToCollect);
     buttons->addStretch();
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
@@ -165,6 +171,7 @@ void TfrmBaseEdit::FormCreate()
         setWindowTitle(EditModuleText(QStringLiteral("LBL"))
                        + (bEdit ? QStringLiteral("--编辑") : QStringLiteral("--新增")));
     LoadRecord();
+    ShowCashToCollect();
     OfferNewRecordsToInserters();
     SetSensitive();
     connect(pData->GetDS(), &DataSet::FieldChanged, this, [this](int field) { dsDataChange(pData->GetDS(), field); });
@@ -404,14 +411,39 @@ void TfrmBaseEdit::SaveAndClose(bool showProcedureError)
 {
     if (!SaveRecord(showProcedureError))
         return;
-    ShowInfo(QStringLiteral("恭喜，数据保存成功"));
+    const QString hint = PasswordHint();
+    ShowInfo(QStringLiteral("恭喜，数据保存成功") + (hint.isEmpty() ? QString() : QLatin1Char('\n') + hint));
     SetModalResult(mrOk);
+}
+
+// A new operator saved with a blank box has no password: no login takes him
+// until one is set.
+QString TfrmBaseEdit::PasswordHint() const
+{
+    return operatorPassword_ && !bEdit && operatorPassword_->text().trimmed().isEmpty() ? kNoPasswordHint : QString();
+}
+
+void TfrmBaseEdit::TellPasswordHint() const
+{
+    if (const QString hint = PasswordHint(); !hint.isEmpty())
+        ShowInfo(hint);
+}
+
+// A new member's deposit and card price are told before the save, so the
+// cashier collects what the save books into the till.
+void TfrmBaseEdit::ShowCashToCollect()
+{
+    const QString text = !bEdit && IsMemberModule() ? NewMemberCashToCollect() : QString();
+    lblCashToCollect->setText(text);
+    lblCashToCollect->setVisible(!text.isEmpty());
 }
 
 void TfrmBaseEdit::mnuSaveNewClick()
 {
-    if (SaveRecord(false))
-        ContinueWithNewRecord();
+    if (!SaveRecord(false))
+        return;
+    TellPasswordHint();
+    ContinueWithNewRecord();
 }
 
 void TfrmBaseEdit::mnuCopySaveNewClick()
@@ -422,6 +454,7 @@ void TfrmBaseEdit::mnuCopySaveNewClick()
         cdsCopy.insert(rows->Fields()[field].name.toUpper(), rows->Value(field));
     if (!SaveRecord(false))
         return;
+    TellPasswordHint();
     ContinueWithNewRecord();
     DataSet *layout = pDD ? pDD->GetDS() : nullptr;
     for (int row = 0; layout && row < layout->RecordCount(); ++row) {
@@ -439,6 +472,7 @@ void TfrmBaseEdit::mnuCopySaveNewClick()
 void TfrmBaseEdit::ContinueWithNewRecord()
 {
     bEdit = false;
+    ShowCashToCollect();
     if (operatorPassword_) {
         operatorPassword_->clear();
         operatorPassword_->setEnabled(MaySetPassword(QString()));

@@ -11,6 +11,7 @@
 class DBPkg;
 class DataSet;
 class QAction;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -108,10 +109,14 @@ private:
     bool SaveOperatorPassword();
     bool IsMemberModule() const;
     bool UsesCardReader() const;
+    QString PasswordHint() const;
+    void TellPasswordHint() const;
+    void ShowCashToCollect();
 
     QString fixedModule_;
     bool created_ = false;
     bool savedAny_ = false;
     QHash<QString, QVariant> cdsCopy;
     QLineEdit *operatorPassword_ = nullptr;
+    QLabel *lblCashToCollect = nullptr;
 };

@@ -161,6 +161,7 @@ void TfrmStockBillEditor::MakeHeader(QWidget *panel)
     auto *created = new DbDateEdit(true, panel);
     created->setObjectName(QStringLiteral("edtCREATEDATE"));
     created->setEnabled(false);
+    created->setMinimumWidth(created->ReadableWidth());
     auto *remark = new DbLineEdit(panel);
     remark->setObjectName(QStringLiteral("edtREMARK"));
     QList<std::pair<QString, QWidget *>> cells{

@@ -23,6 +23,8 @@
 namespace {
 
 const QString kSaved = QStringLiteral("恭喜，数据保存成功");
+// A new operator saved without a password is told he cannot log in yet.
+const QString kSavedWithoutPassword = kSaved + QStringLiteral("\n该操作员未设置密码，设置密码后才能登录！");
 const QString kWrong = QStringLiteral("用户名或者密码错误！");
 
 class OperatorPasswordTest : public ServerProcessTest {
@@ -145,7 +147,7 @@ TEST_F(OperatorPasswordTest, AnOperatorWhoMayOnlyAddOperatorsGetsNoPasswordBox)
                                EXPECT_FALSE(Find<QLineEdit>(form, "edtPASSWORD")->isEnabled());
                                NewOperator(form, "008", "ba9");
                            }),
-              QStringList{kSaved});
+              QStringList{kSavedWithoutPassword});
     EXPECT_EQ(Stored("select count(*) from T_L_EMPLOY where CODE='008' and PASSWORD is null"), "1");
 }
 
@@ -215,7 +217,8 @@ TEST_F(OperatorPasswordTest, ABlankPasswordIsNeverStored)
 {
     WorkAt("HR", "PH", "103");
     EXPECT_EQ(EditOperator("104", [](QWidget *form) { KeyIn(form, "edtPASSWORD", "   "); }), QStringList{kSaved});
-    EXPECT_EQ(EditOperator("", [](QWidget *form) { NewOperator(form, "009", "  "); }), QStringList{kSaved});
+    EXPECT_EQ(EditOperator("", [](QWidget *form) { NewOperator(form, "009", "  "); }),
+              QStringList{kSavedWithoutPassword});
     EXPECT_EQ(Stored("select count(*) from T_L_EMPLOY where CODE='009' and PASSWORD is null"), "1");
     WorkAt("HR", "PH", "103");
     QString error;
@@ -233,7 +236,7 @@ TEST_F(OperatorPasswordTest, StoppingTheAdministratorIsRefusedWithTheServersReas
     WorkAt("HR", "PH", "103");
     const auto tickStopped = [](QWidget *form) { Click(form, "edtISSTOP"); };
     EXPECT_EQ(EditOperator("-1", tickStopped),
-              QStringList{QStringLiteral("数据保存失败，请联系管理员\n系统默认数据不允许删除！")});
+              QStringList{QStringLiteral("数据保存失败，请联系管理员\n系统默认数据不允许停用！")});
     const auto stopped = [this](const char *id) {
         return Stored(QStringLiteral("select count(*) from T_L_EMPLOY where ID='%1' and ISNULL(ISSTOP,0)<>0")
                           .arg(QLatin1String(id)));

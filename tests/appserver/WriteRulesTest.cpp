@@ -22,6 +22,7 @@ namespace {
 using ServerProtocol::kNoRight;   // "您无权限执行此操作！"
 const QString kProcedures = QStringLiteral("written only by the database's procedures");
 const QString kSystemRow = QStringLiteral("系统默认数据不允许删除！");
+const QString kSystemRowStop = QStringLiteral("系统默认数据不允许停用！");
 const QString kHeld = QStringLiteral("数据有已被使用，不能删除！");
 const QString kNoRule = QStringLiteral("has no write rule");
 const QString kUpdateOr = QStringLiteral("Not supported by the SQL engine: UPDATE OR");
@@ -256,7 +257,7 @@ TEST_F(WriteRulesTest, ChangePacketsPassTheSameRulesRowByRow)
     const auto remove = [](DataSet &rows) { rows.Delete(); };
     Expect(operatorRow("-1", remove), "the administrator deleted", {{holder, kSystemRow}, {administrator, kSystemRow}});
     Expect(operatorRow("-1", [](DataSet &rows) { SetField(rows, "ISSTOP", 1); }), "the administrator stopped",
-           {{holder, kSystemRow}});
+           {{holder, kSystemRowStop}});
     Expect(operatorRow("101", [](DataSet &rows) { SetField(rows, "PASSWORD", "x"); }), "a password by packet",
            {{holder, kNoRight}, {administrator, kNoRight}});
     Expect(operatorRow("103", remove), "an operator deleted", {{nobody, kNoRight}, {holder, ""}});

@@ -148,6 +148,22 @@ TEST_F(PointsExchangeFormTest, RefusesTooFewPointsThenSavesExactlyAllOfThem)
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_LOG where DESCRIPTION like '%801%'")), 1);
 }
 
+// A goods whose points the procedure refuses: its reason under the failure.
+TEST_F(PointsExchangeFormTest, ARefusedExchangeShowsTheProceduresReason)
+{
+    MainConn->Direct().execute(
+        QStringLiteral("insert into T_L_GOODS(ID, CODE, NAME, BARCODE, CANJF, DHJF, SERVICE) values"
+                       "('g3', 'G3', N'铅笔', '690009', 1, -3, 1)"));
+    Open([&](QWidget *form) {
+        SetText(form, QStringLiteral("edtGoods"), QStringLiteral("690009"));
+        Click(form, QStringLiteral("btnQuery"));
+        EXPECT_EQ(ClickAnswering(form, QStringLiteral("btnOK"), {QMessageBox::Ok}),
+                  QStringList({"积分兑换失败，请联系管理员！\n商品兑换积分不能小于0，不能兑换：铅笔"}));
+    });
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_JFDH")), 0);
+    EXPECT_EQ(Scalar(QStringLiteral("select JF from T_L_CLIENT where ID='c1'")), QStringLiteral("500"));
+}
+
 // The real notices: the shipped receipt, header and one row per line, printed
 // to a PDF.
 TEST_F(PointsExchangeFormTest, TheReceiptListsTheExchangedGoodsUnderTheHeader)

@@ -129,7 +129,8 @@ TEST(EditRoad, ShopsAndAnEmployeeEditedFromTheirLists)
     EXPECT_EQ(AnswerEdit(employees, QStringLiteral("btnNew"),
                          {NewEmployeeWithItsShopPicked(), Press(QMessageBox::Ok),
                           PickFromLookup(QStringLiteral("东城店"), listed), Press(QMessageBox::Ok)}),
-              (QStringList{"", "“所属门店”不允许为空！", "", "恭喜，数据保存成功"}));
+              (QStringList{"", "“所属门店”不允许为空！", "",
+                           "恭喜，数据保存成功\n该操作员未设置密码，设置密码后才能登录！"}));
     EXPECT_EQ(listed, (QStringList{"总店", "东城店"}));
     EXPECT_EQ(TextOnReopening(employees, QStringLiteral("小王"), QStringLiteral("edtT_L_SHOP_ID")),
               QStringLiteral("东城店"));

@@ -99,7 +99,7 @@ TEST(NewOperatorRoad, ANewOperatorSwitchesInOnlyWithThePasswordTheStaffEditorGav
     TfrmBaseList *employees = OpenListFromMenu(window, QStringLiteral("员工档案"));
     ASSERT_NE(employees, nullptr);
     EXPECT_EQ(NewEmployee(employees, QStringLiteral("002"), QStringLiteral("王五"), QString()),
-              QStringList{QStringLiteral("恭喜，数据保存成功")});
+              QStringList{QStringLiteral("恭喜，数据保存成功\n该操作员未设置密码，设置密码后才能登录！")});
     EXPECT_TRUE(stored("002").isNull());
     EXPECT_EQ(NewEmployee(employees, QStringLiteral("003"), QStringLiteral("李三"), QStringLiteral("li3")),
               QStringList{QStringLiteral("恭喜，数据保存成功")});

@@ -10,6 +10,7 @@
 #include "screens/forms/BaseTree.h"
 
 #include <QCheckBox>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -74,4 +75,34 @@ TEST(TreeRoad, GoodsCategoriesMadeFromTheMenuStandAfterReopening)
                   .value(0)
                   .toInt(),
               1);
+}
+
+// Esc after a save, where the main window sends it (its focused widget),
+// closes the category tab, never asking whether to quit the program.
+TEST(TreeRoad, EscAfterASaveClosesTheTabNotTheProgram)
+{
+    LoggedInProgram run;
+    TfrmF_Main *window = run.window;
+    ASSERT_NE(window, nullptr) << "the login did not lead to the main window";
+    auto *pages = Find<QTabWidget>(window, QStringLiteral("pgcMain"));
+    const int before = pages->count();
+    QPointer<TfrmBaseTree> tree = OpenFromMenu<TfrmBaseTree>(window, QStringLiteral("商品类别"));
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(AddNode(tree, QStringLiteral("01"), QStringLiteral("食品")), QStringList{"数据保存成功！"});
+    QWidget *focus = window->focusWidget();
+    ASSERT_TRUE(focus && tree->isAncestorOf(focus)) << (focus ? focus->objectName().toStdString() : "none");
+    QString asked;
+    ModalAnswer quit(
+        [&asked](QWidget *modal) {
+            asked = MessageBoxText(modal);
+            modal->close();
+        },
+        2000);
+    QTest::keyClick(focus, Qt::Key_Escape);
+    EXPECT_TRUE(WaitFor([&] { return !tree || tree->isHidden(); }));
+    EXPECT_TRUE(WaitFor([&] { return pages->count() == before; }));
+    quit.Stop();
+    EXPECT_EQ(asked, QString());
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_TRUE(run.Exit());
 }

@@ -226,10 +226,15 @@ TEST_F(CalcSumFormTest, ReprintPreviewsTheFocusedHandoverWithTheShippedReceipt)
     InstallPrintService(nullptr);
     ASSERT_EQ(printed.size(), 1);
     const QString receipt = PdfText(pdfs.filePath(printed.first()));
-    for (const char *shown :
-         {"交班小票", "张三", "甲店", "￥1,234.50", "￥234.50", "2000-01-01 00:00:00", "2026-03-01 12:00:00"})
+    // The first shift starts at 系统启用 on the receipt as on the screen.
+    for (const char *shown : {"交班小票", "张三", "甲店", "￥1,234.50", "￥234.50", "系统启用", "2026-03-01 12:00:00"})
         EXPECT_TRUE(receipt.contains(QString::fromUtf8(shown).normalized(QString::NormalizationForm_KC)))
             << shown << " in " << receipt.toStdString();
+    EXPECT_FALSE(receipt.contains("2000-01-01")) << receipt.toStdString();
+    Run("insert into T_L_JBSUM(ID, T_L_SHOP_ID, CREATEUSER, CREATEDATE, BEGINDATE, ENDDATE) values('j2', 's1', 'u1', "
+        "'2026-03-02 12:00:00', '2026-03-01 12:00:00', '2026-03-02 12:00:00')");
+    EXPECT_EQ(Scalar("select BEGINDATE from VIW_PRINT_JB where ID='j2'"),
+              Scalar("select BEGINDATE from T_L_JBSUM where ID='j2'"));
 }
 
 }   // namespace

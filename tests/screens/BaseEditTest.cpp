@@ -239,7 +239,7 @@ TEST_F(BaseEditTest, TheEmployeesShopIsPickedWithTheLookupButton)
         lookup->Button()->click();
         EXPECT_EQ(*names, (QStringList{"总店", "东城店"}));
         EXPECT_EQ(lookup->currentText(), "东城店");
-        EXPECT_EQ(Save(form), "恭喜，数据保存成功");
+        EXPECT_EQ(Save(form), "恭喜，数据保存成功\n该操作员未设置密码，设置密码后才能登录！");
     });
     EXPECT_EQ(Scalar("select T_L_SHOP_ID from T_L_EMPLOY where CODE='101'"), "s2");
 }
@@ -320,6 +320,33 @@ TEST_F(BaseEditTest, AHolderOfTheEditRightGivesAndResetsOperatorsPasswords)
     Edit("T_L_EMPLOY", "", [](QWidget *form) { EXPECT_FALSE(Find<QLineEdit>(form, "edtPASSWORD")->isEnabled()); });
 }
 
+// A new operator saved with a blank password box is told to get one, as no
+// login takes him without; one given a password, or an operator edited with
+// the box left blank (his password kept), is not.
+TEST_F(BaseEditTest, ANewOperatorWithoutAPasswordIsToldHeCannotLogInYet)
+{
+    LogInAs("HR", {"T_L_EMPLOY", "T_L_EMPLOY_NEW", "T_L_EMPLOY_EDIT"});
+    const QString hint = "该操作员未设置密码，设置密码后才能登录！";
+    const auto fill = [](QWidget *form, const QString &code) {
+        KeyIn(form, "edtCODE", code);
+        KeyIn(form, "edtNAME", "小七");
+        ModalAnswer pick([](QWidget *lookup) { Click(lookup, "btnOK"); });
+        Find<TMycxDBLookupEdit>(form, "edtT_L_SHOP_ID")->Button()->click();
+    };
+    Edit("T_L_EMPLOY", "", [&](QWidget *form) {
+        fill(form, "007");
+        EXPECT_EQ(Save(form, "mnuSaveNew"), hint);
+        fill(form, "008");
+        KeyIn(form, "edtPASSWORD", "qi8");
+        EXPECT_EQ(Save(form, "mnuSaveNew"), "");
+        fill(form, "009");
+        EXPECT_EQ(Save(form), "恭喜，数据保存成功\n" + hint);
+    });
+    EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where CODE in ('007', '008', '009')"), 3);
+    const QString id = Scalar("select ID from T_L_EMPLOY where CODE='008'");
+    Edit("T_L_EMPLOY", id, [](QWidget *form) { EXPECT_EQ(Save(form), "恭喜，数据保存成功"); });
+}
+
 // 保存后复制新增 on an operator gives the new one his name and shop, never
 // the stored password of the one copied.
 TEST_F(BaseEditTest, AnOperatorCopiedAsANewOneGetsNoPassword)
@@ -329,7 +356,7 @@ TEST_F(BaseEditTest, AnOperatorCopiedAsANewOneGetsNoPassword)
     Edit("T_L_EMPLOY", "E7", [](QWidget *form) {
         EXPECT_EQ(Save(form, "mnuCopySaveNew"), "");
         KeyIn(form, "edtCODE", "008");
-        EXPECT_EQ(Save(form), "恭喜，数据保存成功");
+        EXPECT_EQ(Save(form), "恭喜，数据保存成功\n该操作员未设置密码，设置密码后才能登录！");
     });
     EXPECT_EQ(RowsText("select NAME, T_L_SHOP_ID, isnull(PASSWORD, 'none') from T_L_EMPLOY where CODE='008'"),
               "小七 -1 none | ");

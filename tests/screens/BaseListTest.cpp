@@ -115,7 +115,7 @@ TEST_F(BaseListTest, TheOperatorListHasNoPasswordsAndItsOperationButtons)
 
 // 停用 in the edit form the list opens: an operator is stopped, the
 // administrator never (the database refuses it, so the shop keeps a login),
-// and staff read why below the save's failure text; a database made before
+// and staff read why, in a stop's words, below the save's failure text; a database made before
 // its triggers carried the refusal's code, or before it had them, gets them
 // when the program opens it.
 TEST_F(BaseListTest, TheAdministratorIsNeverStoppedFromTheOperatorListAndStaffReadWhy)
@@ -129,8 +129,12 @@ TEST_F(BaseListTest, TheAdministratorIsNeverStoppedFromTheOperatorListAndStaffRe
     } ages[] = {
         {"as shipped now", {}},
         {"its refusal without the code", QStringLiteral("DROP TRIGGER T_L_EMPLOY_SYSTEM_WORKING; ") + oldTrigger},
+        {"its stop refused in the words of a delete",
+         QStringLiteral("DROP TRIGGER T_L_EMPLOY_SYSTEM_WORKING; DROP TRIGGER T_L_EMPLOY_SYSTEM_NUMBERED; ")
+             + QString(oldTrigger).replace(QStringLiteral("'系统"), QStringLiteral("'Refusal Code: 50104 系统"))},
         {"without the triggers",
-         QStringLiteral("DROP TRIGGER T_L_EMPLOY_SYSTEM_WORKING; DROP TRIGGER T_L_EMPLOY_SYSTEM_KEPT;")},
+         QStringLiteral("DROP TRIGGER T_L_EMPLOY_SYSTEM_WORKING; DROP TRIGGER T_L_EMPLOY_SYSTEM_KEPT; "
+                        "DROP TRIGGER T_L_EMPLOY_SYSTEM_NUMBERED;")},
     };
     Run("insert into T_L_EMPLOY(ID, CODE, NAME, T_L_SHOP_ID, ISSTOP) values('e1', '201', N'店员', '-1', 0)");
     for (const auto &age : ages) {
@@ -161,13 +165,73 @@ TEST_F(BaseListTest, TheAdministratorIsNeverStoppedFromTheOperatorListAndStaffRe
             return shown;
         };
         ASSERT_EQ(Column("CODE"), (QStringList{"001", "201"}));
-        EXPECT_EQ(stop(0), "数据保存失败，请联系管理员\n系统默认数据不允许删除！");
+        EXPECT_EQ(stop(0), "数据保存失败，请联系管理员\n系统默认数据不允许停用！");
         EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where ID='-1' and ISSTOP=0"), 1);
         EXPECT_EQ(stop(1), "恭喜，数据保存成功");
         EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where ID='e1' and ISSTOP=1"), 1);
         QString error;
         EXPECT_FALSE(WorkDB->doSQL("delete from T_L_EMPLOY where ID='-1'", error));
         EXPECT_EQ(RefusalOf(error), RefusalKind::SystemRow) << error.toStdString();
+    }
+}
+
+// The goods list's category tree shows each category's code and name whole,
+// not the codes alone with the names past the panel's edge.
+TEST_F(BaseListTest, TheGoodsCategoryTreeShowsWholeCodesAndNames)
+{
+    Run("insert into T_L_GOODSTYPE(ID, CODE, NAME, PID) values('t1', '01', N'食品饮料', ''),"
+        "('t2', '0101', N'碳酸饮料及果汁', 't1')");
+    Open("T_L_GOODS");
+    form->resize(1340, 620);
+    QCoreApplication::processEvents();
+    TreeList *tree = Find<TreeList>(form.get(), "lstTree");
+    const QRect viewport = tree->viewport()->rect();
+    QStringList shown;
+    for (const QModelIndex &node : {tree->model()->index(0, 0), tree->model()->index(0, 0, tree->model()->index(0, 0))})
+        for (int column = 1; column <= 2; ++column) {
+            const QModelIndex cell = node.siblingAtColumn(column);
+            const QString text = cell.data().toString();
+            shown << text;
+            const QRect rect = tree->visualRect(cell);
+            EXPECT_TRUE(viewport.contains(rect)) << text.toStdString();
+            EXPECT_GE(rect.width(), tree->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+        }
+    EXPECT_EQ(shown, (QStringList{"01", "食品饮料", "0101", "碳酸饮料及果汁"}));
+    Shot(form.get(), "goods-category-tree.png");
+}
+
+// A yes-or-no column shows a tick in every list, as the operators' 停用 does,
+// never its stored 1 or 0.
+TEST_F(BaseListTest, YesOrNoColumnsShowTicks)
+{
+    Run("insert into T_L_CLIENTLEVEL(ID, CODE, NAME, NOTCHARGE) values('L1', '01', N'金卡', 1) "
+        "insert into T_L_GOODS(ID, CODE, NAME, BTEJIA, CANJF, SERVICE, SHOPPRI) values('g1', 'G1', N'茶', 1, 1, 1, 1) "
+        "insert into T_L_GOODS_JC(ID, CODE, NAME, SHOPPRI, ISSTOP) values('j1', 'J1', N'洗车', 1, 1) "
+        "insert into T_L_GOODS_JS(ID, CODE, NAME, ISSTOP) values('t1', 'T1', N'台球', 1)");
+    const struct {
+        const char *module;
+        QStringList captions;
+    } lists[] = {
+        {"T_L_CLIENTLEVEL", {"不允许充值"}},
+        {"T_L_GOODS", {"启用特价", "消费积分", "服务项目", "单独门店设置"}},
+        {"T_L_GOODS_JC", {"单独门店设置", "停用"}},
+        {"T_L_GOODS_JS", {"停用"}},
+    };
+    for (const auto &list : lists) {
+        SCOPED_TRACE(list.module);
+        Open(list.module);
+        QAbstractItemModel *model = Find<GridView>(form.get(), "grdData")->Table()->model();
+        ASSERT_EQ(model->rowCount(), 1);
+        for (const QString &caption : list.captions) {
+            int column = -1;
+            for (int c = 0; c < model->columnCount(); ++c)
+                if (model->headerData(c, Qt::Horizontal).toString() == caption)
+                    column = c;
+            ASSERT_GE(column, 0) << caption.toStdString();
+            const QModelIndex cell = model->index(0, column);
+            EXPECT_EQ(cell.data(Qt::CheckStateRole).toInt(), int(Qt::Checked)) << caption.toStdString();
+            EXPECT_EQ(cell.data().toString(), "") << caption.toStdString();
+        }
     }
 }
 

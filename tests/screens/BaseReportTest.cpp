@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -208,6 +209,40 @@ TEST_F(BaseReportTest, TheConsumptionRecordsCancelACashSale)
     EXPECT_EQ(texts.last(), "单据撤销成功！");
     EXPECT_EQ(Count("select count(*) from T_L_COST"), 0);
     EXPECT_EQ(Count("select count(*) from T_L_CANCELBILL where BILLID='k1' and CREATEUSER='u1'"), 1);
+}
+
+// 充值记录 names its kinds as staff say them and shows each bill number whole.
+TEST_F(BaseReportTest, TheTopUpRecordsNameTheirKindsAndShowWholeBillNumbers)
+{
+    Run("insert into T_L_CHARGE(ID, BILLCODE, CHARGETYPE, T_L_CLIENT_ID, T_L_SHOP_ID, AMT, CREATEDATE) values"
+        "('t1', 'CZ-20261216-0001', 'CZCZ', 'c1', 's1', 100, '2026-12-16 09:00:00'),"
+        "('t2', 'JCCZ202612160001', 'JCCZ', 'c1', 's1', 50, '2026-12-16 08:00:00'),"
+        "('t3', 'TCCZ202612160001', 'TCCZ', 'c2', 's1', 80, '2026-12-16 07:00:00')");
+    Open("RPT_T_L_CHARGE");
+    form->resize(1366, 700);
+    Click(form.get(), "btnFind");
+    QTableView *table = Find<GridView>(form.get(), "grdData")->Table();
+    const auto column = [table](const QString &caption) {
+        for (int c = 0; c < table->model()->columnCount(); ++c)
+            if (table->model()->headerData(c, Qt::Horizontal).toString() == caption)
+                return c;
+        return -1;
+    };
+    const int kind = column("类型");
+    const int code = column("单号");
+    ASSERT_GE(kind, 0);
+    ASSERT_GE(code, 0);
+    QStringList kinds;
+    const int margin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        kinds << table->model()->index(row, kind).data().toString();
+        const QModelIndex cell = table->model()->index(row, code);
+        EXPECT_GE(table->visualRect(cell).width(),
+                  table->fontMetrics().horizontalAdvance(cell.data().toString()) + margin)
+            << cell.data().toString().toStdString();
+    }
+    EXPECT_EQ(kinds, (QStringList{"储值充值", "计次充值", "套餐充值"}));
+    Shot(form.get(), "topup-records.png");
 }
 
 TEST_F(BaseReportTest, ACancelledQuestionCancelsNothing)

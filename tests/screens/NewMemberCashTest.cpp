@@ -3,11 +3,14 @@
 // reaches the card, the till and the handover's figures, and the card return
 // pays the deposit back.
 #include "ScreensDatabaseTest.h"
+#include "core/data/AccountOptions.h"
 #include "core/shell/Forms.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/MycxDBLookupEdit.h"
+#include "support/Shots.h"
 
 #include <QAction>
+#include <QLabel>
 
 namespace {
 
@@ -108,4 +111,40 @@ TEST_F(NewMemberCashTest, WithBothOptionsOffNothingIsTaken)
     EXPECT_EQ(Scalar("select YAJIN from T_L_CLIENT where CODE='8003'"), "0");
     EXPECT_EQ(Till(), "");
     EXPECT_EQ(Shift().toStdString(), "NEWCLIENTIN=0 CARDSALEIN=0 BACKIN=0 NEWCLIENTCOUNT=1");
+}
+
+// What the save books is told before it: the deposit and the card's price,
+// each while its option is on, and their sum.
+TEST_F(NewMemberCashTest, TheEditorTellsWhatToCollectBeforeItSaves)
+{
+    Run("update T_F_ACCOPT set VALUE='10' where NAME='SALECARDAMT'");
+    const struct {
+        const char *deposit;   // YAJIN
+        const char *cardSale;   // SALECARD
+        const char *shown;   // empty: no label
+    } cases[] = {
+        {"1", "1", "应收：押金 20.00 元，售卡金额 10.00 元，合计 30.00 元"},
+        {"1", "0", "应收：押金 20.00 元"},
+        {"0", "1", "应收：售卡金额 10.00 元"},
+        {"0", "0", ""},
+    };
+    for (const auto &c : cases) {
+        Run(QStringLiteral("update T_F_ACCOPT set VALUE='%1' where NAME='YAJIN' "
+                           "update T_F_ACCOPT set VALUE='%2' where NAME='SALECARD'")
+                .arg(c.deposit, c.cardSale));
+        ASSERT_TRUE(LoadAccopt());
+        Param.Insert("ModName", "T_L_CLIENT");
+        Param.Insert("SelID", "");
+        ModalAnswer editor([&](QWidget *form) {
+            auto *label = Find<QLabel>(form, "lblCashToCollect");
+            EXPECT_EQ(label->isVisible() ? label->text().toStdString() : std::string(), c.shown);
+            if (*c.shown)
+                EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+            Shot(form, "new-member-cash-to-collect.png");
+            Click(form, "btnCancel");
+        });
+        ShowFormModal("TfrmBaseEdit");
+        EXPECT_TRUE(editor.answered());
+    }
+    EXPECT_EQ(Count("select count(*) from T_L_CLIENT where ID<>'-1'"), 0);
 }

@@ -3,6 +3,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
+#include "platform/ui/FindEditors.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/PrintService.h"
@@ -21,6 +22,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +96,34 @@ protected:
 };
 
 }   // namespace
+
+// Whether the line edit shows its whole text inside its frame.
+static bool ShowsWholeText(const QLineEdit *box)
+{
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+    const int sideMargin = 2;   // QLineEdit's own, on each side
+    return contents.width() - 2 * sideMargin >= box->fontMetrics().horizontalAdvance(box->text());
+}
+
+// 操作时间 shows the whole moment on every bill, the transfer's header (one
+// shop more) included, in a tab narrower than the screen.
+TEST_F(StockBillFormTest, TheOperationTimeShowsItsWholeText)
+{
+    const auto check = [this](QWidget *form) {
+        form->resize(1150, 620);
+        SetMaster(form, QStringLiteral("CREATEDATE"), QDateTime(QDate(2026, 12, 16), QTime(23, 58, 59)));
+        QCoreApplication::processEvents();
+        const QLineEdit *box = Find<NullableDateEdit>(form, "edtCREATEDATE")->Text();
+        EXPECT_EQ(box->text(), "2026-12-16 23:58:59");
+        EXPECT_TRUE(ShowsWholeText(box)) << box->width();
+        Shot(form, "stock-bill-operation-time.png");
+    };
+    check(Open<TfrmT_B_P_BILL>().get());
+    check(Open<TfrmT_B_I_MOVE>().get());
+}
 
 TEST_F(StockBillFormTest, DoubleClicksAddLinesWithExactAmountsAndOnlyQuantityAndPriceEdit)
 {

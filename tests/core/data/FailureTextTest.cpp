@@ -33,6 +33,8 @@ TEST(FailureTextTest, TheScreensFailureTextCarriesTheReasonStaffReadAndNothingOf
          withReason(QStringLiteral("数据有已被使用，不能删除！"))},
         {"a system row", RefusalText::SystemRow + QStringLiteral(" (T_L_EMPLOY)"),
          withReason(QStringLiteral("系统默认数据不允许删除！"))},
+        {"a system row stopped", RefusalText::SystemRowStop + QStringLiteral(" (T_L_EMPLOY)"),
+         withReason(QStringLiteral("系统默认数据不允许停用！"))},
         {"a procedure's message", kProcedure + ConsumptionText::ZeroBalance, withReason(ConsumptionText::ZeroBalance)},
         {"a procedure's message in other letter case",
          QStringLiteral("sql state: 42000, sql error code: 50000 ") + ConsumptionText::MemberChanged + "\n",
