@@ -364,6 +364,8 @@ QList<QByteArray> MethodRunner::SaveData_D(const QString &database, QByteArray p
         if (const QString refusal = WriteRules::PacketRefusal(db, scope.holder(), table, keyField, delta);
             !refusal.isEmpty())
             return Failure(refusal, 2);
+        // The row checks know the packet's rows were decided above (RequestScope resets the answer).
+        SetThreadSessionAnswer(WriteRules::SessionAnswerOf(scope.holder(), true));
         const auto apply = [&] { ApplyDelta(db, delta, table, keyField, {}, [&] { MarkDone(db, request); }); };
         // A table of checked packets was decided row by row: saved past the engine's guard.
         if (const WriteRules::Rule *rule = WriteRules::Of(table); rule && rule->byPacket)

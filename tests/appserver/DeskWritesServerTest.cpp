@@ -185,7 +185,9 @@ TEST_F(DeskWritesServerTest, TheCallWindowsSaveCarriesNoOtherColumnForAnOperator
             rows.FieldByName(name).SetValue(value);
             rows.Post();
         }));
-        EXPECT_TRUE(nobody->error.contains(ServerProtocol::kNoRight) || nobody->error.contains(kProceduresOnly))
+        // A flag's odd value is refused for what it is.
+        EXPECT_TRUE(nobody->error.contains(ServerProtocol::kNoRight) || nobody->error.contains(kProceduresOnly)
+                    || nobody->error.contains(QStringLiteral("takes 0 or 1 only")))
             << nobody->error.toStdString();
         EXPECT_EQ(Stored("select count(*) from T_L_CLIENT"), members);
         if (kPhoneBoxColumns.contains(name))

@@ -9,6 +9,7 @@
 #include "core/shell/Forms.h"
 #include "database/kit/Texts.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/sqlengine/SqlConnection.h"
 #include "support/FormDriver.h"
 
 namespace {
