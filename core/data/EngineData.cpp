@@ -882,6 +882,11 @@ QVariant SavedText(FieldType type, const QVariant &value)
     return DBPkg::SqlValueByType(type, value);
 }
 
+void WriteDelta(SqlConnection &db, const Delta &delta, const QString &table, const QString &keyField)
+{
+    WriteStatements(db, delta, delta.fields, table, keyField, {});
+}
+
 void ApplyDelta(SqlConnection &db, const Delta &delta, const QString &table, const QString &keyField,
                 const StatementObserver &observe, const std::function<void()> &beforeCommit)
 {

@@ -52,6 +52,9 @@ QVariant SavedText(FieldType type, const QVariant &value);
 // SqlError.
 void ApplyDelta(SqlConnection &db, const Delta &delta, const QString &table, const QString &keyField,
                 const StatementObserver &observe = {}, const std::function<void()> &beforeCommit = {});
+// ApplyDelta's statements without a transaction of their own, for a caller
+// that decides and writes more in the same transaction.
+void WriteDelta(SqlConnection &db, const Delta &delta, const QString &table, const QString &keyField);
 // ApplyDelta of a data set's change log as it stands, read in place
 // (GetDelta copies it). Post first.
 void ApplyChanges(SqlConnection &db, const DataSet &rows, const QString &table, const QString &keyField,
