@@ -370,15 +370,22 @@ QList<QByteArray> MethodRunner::SaveData_D(const QString &database, QByteArray p
         if (const Recorded recorded = RecordOf(db, request); recorded != Recorded::No)
             return recorded == Recorded::Done ? QList<QByteArray>{QByteArray(), QByteArray()}
                                               : Failure(kRequestReused, 2);
+        // Decided and saved under one write lock: the rows the decision reads
+        // are the ones the save writes. A refusal rolls back nothing written.
+        SqlTransaction transaction(db);
         if (const QString refusal = WriteRules::PacketRefusal(db, scope.holder(), table, keyField, delta);
             !refusal.isEmpty())
             return Failure(refusal, 2);
-        const auto apply = [&] { ApplyDelta(db, delta, table, keyField, {}, [&] { MarkDone(db, request); }); };
+        // The row checks know the packet's rows were decided above (RequestScope resets the answer).
+        SetThreadSessionAnswer(WriteRules::SessionAnswerOf(scope.holder(), true));
+        const auto write = [&] { WriteDelta(db, delta, table, keyField); };
         // A table of checked packets was decided row by row: saved past the engine's guard.
         if (const WriteRules::Rule *rule = WriteRules::Of(table); rule && rule->byPacket)
-            db.runAsRoutine(apply);
+            db.runAsRoutine(write);
         else
-            apply();
+            write();
+        MarkDone(db, request);
+        transaction.commit();
         return {QByteArray(), QByteArray()};
     } catch (const std::exception &e) {
         return Failure(EngineErrorText(e), 2);

@@ -1,6 +1,7 @@
 #include "appserver/WriteRules.h"
 
 #include "core/data/CallerColumns.h"
+#include "core/data/EngineData.h"
 #include "core/data/ModuleRights.h"
 #include "core/data/Utils.h"
 #include "platform/base/SystemRows.h"
@@ -276,6 +277,9 @@ QString NoRightFor(const QString &table)
     return kNoRight + QStringLiteral(" (%1)").arg(table);
 }
 
+// A flag column written with another value than the routines read (%1 the column).
+const QString kOddFlag = QStringLiteral("%1 takes 0 or 1 only.");
+
 // The field a packet's writer takes for the column (names trimmed, letter
 // case ignored); -1 when none, kRepeated when two would be written to it.
 constexpr int kRepeated = -2;
@@ -292,12 +296,22 @@ int PacketField(const Delta &delta, const QString &column)
     return found;
 }
 
-// The key value by which the save finds a modified or deleted row: the
-// key before the change, or after it when that was null (as ApplyDelta).
+// The key value by which the save finds a modified or deleted row, bound
+// as its statement binds it (SavedRowKey): the decision reads the very row
+// the save writes.
 QVariant KeyOf(const DeltaRow &row, const DeltaRow *oldValues, int key)
 {
-    const QVariant &before = oldValues ? oldValues->values[size_t(key)] : QVariant();
-    return row.kind == DeltaRowKind::Modified && !before.isNull() ? before : row.values[size_t(key)];
+    const bool modified = row.kind == DeltaRowKind::Modified && oldValues;
+    return SavedRowKey(modified ? oldValues->values[size_t(key)] : QVariant(), row.values[size_t(key)]);
+}
+
+// A value a row writes to a text column as the save stores it (SavedText);
+// null when the row writes none.
+QVariant Written(const Delta &delta, const DeltaRow &row, int field)
+{
+    if (field < 0 || row.kind == DeltaRowKind::Deleted || !row.assigned[size_t(field)])
+        return {};
+    return SavedText(delta.fields[size_t(field)].type, row.values[size_t(field)]);
 }
 
 // The stored rows a packet's modified or deleted row names, found by the
@@ -313,11 +327,12 @@ QList<QVariantList> StoredRows(SqlConnection &db, const Rule &rule, const QVaria
 
 // The option names a row touches: the one it writes and the stored ones it
 // changes or deletes.
-QStringList OptionNames(SqlConnection &db, const Rule &rule, const DeltaRow &row, const DeltaRow *oldValues, int name)
+QStringList OptionNames(SqlConnection &db, const Rule &rule, const Delta &delta, const DeltaRow &row,
+                        const DeltaRow *oldValues, int name)
 {
     QStringList names;
-    if (row.kind != DeltaRowKind::Deleted && row.assigned[size_t(name)])
-        names << row.values[size_t(name)].toString();
+    if (const QVariant written = Written(delta, row, name); written.isValid())
+        names << written.toString();
     if (row.kind == DeltaRowKind::Inserted)
         return names;
     int column = -1;
@@ -327,10 +342,10 @@ QStringList OptionNames(SqlConnection &db, const Rule &rule, const DeltaRow &row
 }
 
 // An option row: every option it touches, each by a form that owns it.
-QString OptionRefusal(SqlConnection &db, const Holder &holder, const Rule &rule, const DeltaRow &row,
-                      const DeltaRow *oldValues, int name)
+QString OptionRefusal(SqlConnection &db, const Holder &holder, const Rule &rule, const Delta &delta,
+                      const DeltaRow &row, const DeltaRow *oldValues, int name)
 {
-    const QStringList names = OptionNames(db, rule, row, oldValues, name);
+    const QStringList names = OptionNames(db, rule, delta, row, oldValues, name);
     const bool admitted = !names.isEmpty()
                           && std::all_of(names.cbegin(), names.cend(), [&holder](const QString &option) {
                                  return holder.Admits(OptionOwners(option));
@@ -338,32 +353,66 @@ QString OptionRefusal(SqlConnection &db, const Holder &holder, const Rule &rule,
     return admitted ? QString() : kNoRight;
 }
 
-// An operator row: added or changed with the privilege of its kind, his ID
-// never changes, a system row's ID only for the administrator, a password
-// only through PRO_SETPASSWORD, and the stored operator it deletes neither
-// a system row nor held.
-QString OperatorRefusal(SqlConnection &db, const Holder &holder, const Rule &rule, const DeltaRow &row,
-                        const DeltaRow *oldValues, int id, int password)
+// The columns of an operator row the rules read, by their packet fields.
+struct OperatorFields {
+    int id = -1, code = -1, password = -1, stop = -1;
+};
+
+// Whether a row writes a flag other than 0 or 1, as the routines read it
+// (a row inserted may leave it unset).
+bool WritesOddFlag(const Delta &delta, const DeltaRow &row, int flag)
+{
+    if (flag < 0 || row.kind == DeltaRowKind::Deleted || !row.assigned[size_t(flag)])
+        return false;
+    const QVariant written = Written(delta, row, flag);
+    if (!written.isValid())
+        return row.kind == DeltaRowKind::Modified;
+    return written.toString() != QLatin1String("0") && written.toString() != QLatin1String("1");
+}
+
+// What an operator row writes, as stored: his ID never changes and no
+// insert makes a system row's; a password only through PRO_SETPASSWORD (an
+// operator added has none); 停用 0 or 1.
+QString OperatorValuesRefusal(const Delta &delta, const DeltaRow &row, const OperatorFields &fields)
+{
+    const bool modified = row.kind == DeltaRowKind::Modified;
+    const auto assigned = [&row](int field) { return field >= 0 && row.assigned[size_t(field)]; };
+    if (modified && (assigned(fields.password) || assigned(fields.id)))
+        return kNoRight;
+    if (row.kind == DeltaRowKind::Inserted && Written(delta, row, fields.password).isValid())
+        return kNoRight;
+    if (row.kind == DeltaRowKind::Inserted && IsSystemRowId(Written(delta, row, fields.id).toString()))
+        return kSystemRow;
+    return WritesOddFlag(delta, row, fields.stop) ? kOddFlag.arg(QStringLiteral("T_L_EMPLOY.ISSTOP")) : QString();
+}
+
+// An operator row: added or changed with the privilege of its kind, its
+// values as OperatorValuesRefusal admits them, a system operator's code
+// changed only in his own session, and the stored operator it deletes
+// neither a system row nor held.
+QString OperatorRefusal(SqlConnection &db, const Holder &holder, const Rule &rule, const Delta &delta,
+                        const DeltaRow &row, const DeltaRow *oldValues, const OperatorFields &fields)
 {
     const Who &who = row.kind == DeltaRowKind::Inserted  ? rule.insert
                      : row.kind == DeltaRowKind::Deleted ? rule.remove
                                                          : rule.update;
     if (!holder.Admits(who))
         return kNoRight;
-    const auto assigned = [&row](int field) {
-        return row.kind != DeltaRowKind::Deleted && field >= 0 && row.assigned[size_t(field)];
-    };
-    if (assigned(password) && !row.values[size_t(password)].isNull())
-        return kNoRight;
-    if (row.kind == DeltaRowKind::Modified && assigned(id))
-        return kNoRight;
+    if (const QString refusal = OperatorValuesRefusal(delta, row, fields); !refusal.isEmpty())
+        return refusal;
     if (row.kind == DeltaRowKind::Inserted)
-        return IsSystemRowId(row.values[size_t(id)].toString()) && !holder.administrator ? kNoRight : QString();
-    if (row.kind != DeltaRowKind::Deleted)
         return {};
+    const bool changesCode = row.kind == DeltaRowKind::Modified && fields.code >= 0
+                             && row.assigned[size_t(fields.code)];
     int column = -1;
-    for (const QVariantList &stored : StoredRows(db, rule, KeyOf(row, oldValues, id), column, rule.key)) {
-        if (IsSystemRowId(stored.value(column).toString()))
+    for (const QVariantList &stored : StoredRows(db, rule, KeyOf(row, oldValues, fields.id), column, rule.key)) {
+        const QString id = stored.value(column).toString();
+        if (row.kind == DeltaRowKind::Modified) {
+            if (changesCode && IsSystemRowId(id) && id != holder.operatorId)
+                return kNoRight;
+            continue;
+        }
+        if (IsSystemRowId(id))
             return kSystemRow;
         if (IsHeld(db, rule.table, stored.value(column)))
             return kHeld;
@@ -372,22 +421,31 @@ QString OperatorRefusal(SqlConnection &db, const Holder &holder, const Rule &rul
 }
 
 // Whether a packet writes rows under another operator than the session's:
-// its CREATEUSER fields named as the save reads them (blanks around, any
-// letter case), compared as they will be stored.
-bool WritesOtherCreator(const Delta &delta, const QString &operatorId)
+// its CREATEUSER field named as the save reads it (blanks around, any letter
+// case), compared as it will be stored. A member inserted without one is
+// another operator's: the handover counts members by their creator.
+bool WritesOtherCreator(const Delta &delta, const Rule &rule, const QString &operatorId)
 {
-    std::vector<size_t> creators;
-    for (size_t i = 0; i < delta.fields.size(); ++i)
-        if (delta.fields[i].name.trimmed().compare(QLatin1String("CREATEUSER"), Qt::CaseInsensitive) == 0)
-            creators.push_back(i);
+    const int creator = PacketField(delta, QStringLiteral("CREATEUSER"));
+    const bool members = rule.table == QLatin1String("T_L_CLIENT");
     return std::any_of(delta.rows.cbegin(), delta.rows.cend(), [&](const DeltaRow &row) {
-        return std::any_of(creators.cbegin(), creators.cend(), [&](size_t creator) {
-            const bool written = row.kind == DeltaRowKind::Inserted
-                                 || (row.kind == DeltaRowKind::Modified && row.assigned[creator]);
-            const QVariant &value = row.values[creator];
-            return written && !value.isNull() && value.toString() != operatorId;
-        });
+        if (row.kind != DeltaRowKind::Inserted && row.kind != DeltaRowKind::Modified)
+            return false;
+        const QVariant written = Written(delta, row, creator);
+        if (!written.isValid())
+            return members && row.kind == DeltaRowKind::Inserted;
+        return written.toString() != operatorId;
     });
+}
+
+// A column the packet names twice (names trimmed, letter case ignored);
+// empty when none. The save would write both.
+QString RepeatedColumn(const Delta &delta)
+{
+    for (const FieldDef &field : delta.fields)
+        if (PacketField(delta, field.name.trimmed()) == kRepeated)
+            return field.name.trimmed();
+    return {};
 }
 
 // The rows of a table written only by checked packets, each by the rule of
@@ -395,17 +453,18 @@ bool WritesOtherCreator(const Delta &delta, const QString &operatorId)
 QString CheckedRowsRefusal(SqlConnection &db, const Holder &holder, const Rule &rule, const Delta &delta, int key)
 {
     const bool options = rule.table == QLatin1String("T_F_ACCOPT");
-    const int password = PacketField(delta, QStringLiteral("PASSWORD"));
-    if (password == kRepeated)
-        return kNoRight;
+    const OperatorFields fields{.id = key,
+                                .code = PacketField(delta, QStringLiteral("CODE")),
+                                .password = PacketField(delta, QStringLiteral("PASSWORD")),
+                                .stop = PacketField(delta, QStringLiteral("ISSTOP"))};
     const DeltaRow *oldValues = nullptr;
     for (const DeltaRow &row : delta.rows) {
         if (row.kind == DeltaRowKind::OldValues) {
             oldValues = &row;
             continue;
         }
-        const QString refusal = options ? OptionRefusal(db, holder, rule, row, oldValues, key)
-                                        : OperatorRefusal(db, holder, rule, row, oldValues, key, password);
+        const QString refusal = options ? OptionRefusal(db, holder, rule, delta, row, oldValues, key)
+                                        : OperatorRefusal(db, holder, rule, delta, row, oldValues, fields);
         if (!refusal.isEmpty())
             return refusal;
     }
@@ -653,6 +712,67 @@ QList<RowCheck> ModuleChecks(const QString &module)
     return checks;
 }
 
+// A flag as the routines read it: 0 or 1 (a row inserted may leave it
+// unset). Every table's ISSTOP and a member's other flags.
+QList<RowCheck> FlagChecks(const QStringList &idTables)
+{
+    QList<std::pair<QString, QString>> flags;
+    for (const QString &table : idTables)
+        flags.append({table, QStringLiteral("ISSTOP")});
+    for (const char *column : {"BBACK", "NOTLOCAL", "BLINK"})
+        flags.append({QStringLiteral("T_L_CLIENT"), QString::fromLatin1(column)});
+    QList<RowCheck> checks;
+    for (const auto &[table, column] : flags) {
+        const QString odd = QStringLiteral("ifnull(CAST(NEW.[%1] AS TEXT),'') NOT IN ('0','1')").arg(column);
+        const QString message = kOddFlag.arg(table + QLatin1Char('.') + column);
+        checks << RowCheck{table, WriteKind::Insert, column,
+                           QStringLiteral("NEW.[%1] IS NOT NULL AND ").arg(column) + odd, message}
+               << RowCheck{table, WriteKind::Update, column, odd, message};
+    }
+    return checks;
+}
+
+// A member's password is reset to a value, never to none. The database
+// gives a new member (NULL) the initial password, empty when the option is.
+RowCheck MemberPasswordCheck()
+{
+    return {QStringLiteral("T_L_CLIENT"), WriteKind::Update, QStringLiteral("PASSWORD"),
+            QStringLiteral("NEW.PASSWORD IS NULL OR (trim(NEW.PASSWORD)='' AND OLD.PASSWORD IS NOT NULL)"),
+            QStringLiteral("A member's password is never set empty.")};
+}
+
+// No row becomes a system row through the server: one made could never be
+// deleted, not even by the administrator.
+QList<RowCheck> NewSystemRowChecks(const QString &table)
+{
+    const QString system = SystemRowIdSql(QStringLiteral("NEW.ID"));
+    return {RowCheck{table, WriteKind::Insert, QStringLiteral("ID"), system, kSystemRow, false, true},
+            RowCheck{table, WriteKind::Update, QStringLiteral("ID"),
+                     system + QStringLiteral(" AND NEW.ID IS NOT OLD.ID"), kSystemRow}};
+}
+
+// A row inserted stands under the session's operator where its table keeps
+// one, and a member added by statement is dated by the engine (the handover
+// counts members by both; a change packet's are decided by PacketRefusal). A
+// held sale put back keeps its first date, never later than now.
+QList<RowCheck> StampChecks(const QStringList &idTables)
+{
+    QList<RowCheck> checks;
+    for (const QString &table : idTables)
+        checks << RowCheck{table, WriteKind::Insert, QStringLiteral("CREATEUSER"),
+                           OtherOperator(QStringLiteral("NEW.CREATEUSER")), kOtherOperator};
+    checks << RowCheck{QStringLiteral("T_L_CLIENT"), WriteKind::Insert, QStringLiteral("CREATEDATE"),
+                       QStringLiteral("engine_session('packet','') IS NOT 1 AND NEW.CREATEDATE IS NOT NULL AND "
+                                      "ifnull(abs(julianday(NEW.CREATEDATE)-julianday(getdate()))*86400>2, 1)"),
+                       QStringLiteral("A member added by statement is dated at the engine's current time "
+                                      "(GETDATE()).")}
+           << RowCheck{QStringLiteral("T_L_HANGUP"), WriteKind::Insert, QStringLiteral("CREATEDATE"),
+                       QStringLiteral("NEW.CREATEDATE IS NOT NULL AND "
+                                      "ifnull(julianday(NEW.CREATEDATE)>julianday(getdate()), 1)"),
+                       QStringLiteral("A held sale keeps its first date, never later than now.")};
+    return checks;
+}
+
 QList<Rule> &Rules()
 {
     static QList<Rule> rules = Declared();
@@ -763,7 +883,8 @@ QList<SqlConnection::RowCheck> RowChecks(const QStringList &modules, const QStri
     for (const QString &module : protectedModules)
         checks << ModuleChecks(module);
     for (const QString &table : idTables)
-        checks << SystemRowChecks(table, false);
+        checks << SystemRowChecks(table, false) << NewSystemRowChecks(table);
+    checks << FlagChecks(idTables) << MemberPasswordCheck() << StampChecks(idTables);
     for (const char *table : {"T_L_CLIENT", "T_L_EMPLOY", "T_L_SHOP"})
         checks << SqlConnection::RowCheck{QString::fromLatin1(table), WriteKind::Update, QStringLiteral("ID"),
                                           QStringLiteral("NEW.ID IS NOT OLD.ID"),
@@ -771,11 +892,13 @@ QList<SqlConnection::RowCheck> RowChecks(const QStringList &modules, const QStri
     return checks;
 }
 
-SessionAnswer SessionAnswerOf(const Holder &holder)
+SessionAnswer SessionAnswerOf(const Holder &holder, bool savingPacket)
 {
-    return [holder](const QString &what, const QString &argument) -> QVariant {
+    return [holder, savingPacket](const QString &what, const QString &argument) -> QVariant {
         if (what == QLatin1String("operator"))
             return holder.operatorId;
+        if (what == QLatin1String("packet"))
+            return savingPacket ? 1 : 0;
         if (what == QLatin1String("holds"))
             return holder.Holds(argument) ? 1 : 0;
         return {};
@@ -796,10 +919,13 @@ QString PacketRefusal(SqlConnection &db, const Holder &holder, const QString &ta
     const Rule *rule = Of(table);
     if (!rule)
         return QStringLiteral("The table %1 has no write rule: nothing writes it through the server.").arg(table);
+    if (const QString repeated = RepeatedColumn(delta); !repeated.isEmpty())
+        return QStringLiteral("A change packet of %1 names the column %2 twice.").arg(rule->table, repeated);
+    // The decision reads the key field the save finds its rows by.
     const int key = PacketField(delta, rule->key);
-    if (keyField.trimmed().compare(rule->key, Qt::CaseInsensitive) != 0 || key < 0)
+    if (keyField.trimmed().compare(rule->key, Qt::CaseInsensitive) != 0 || key < 0 || delta.FieldIndex(keyField) != key)
         return QStringLiteral("A change packet of %1 finds its rows by its key %2 alone.").arg(rule->table, rule->key);
-    if (WritesOtherCreator(delta, holder.operatorId))
+    if (WritesOtherCreator(delta, *rule, holder.operatorId))
         return kOtherOperator;
     return rule->byPacket ? CheckedRowsRefusal(db, holder, *rule, delta, key) : QString();
 }

@@ -85,11 +85,14 @@ QStringList ShippedModules();
 // row deleted, renumbered or stopped, by statement, packet or procedure,
 // and no row deleted by statement or packet while the delete rule finds it
 // held; in every table of `idTables` (those with an ID) no system row
-// deleted or renumbered by statement or packet; no member, operator or
-// shop renumbered.
+// deleted, renumbered, inserted or made by renumbering, by statement or
+// packet, flags 0 or 1, and an inserted row under the session's operator;
+// no member, operator or shop renumbered, and no member's password set empty.
 QList<SqlConnection::RowCheck> RowChecks(const QStringList &modules, const QStringList &idTables);
-// What the row checks ask of the holder's session (engine_session).
-SessionAnswer SessionAnswerOf(const Holder &holder);
+// What the row checks ask of the holder's session (engine_session): his
+// operator, whether he holds a code, and whether a change packet is being
+// saved (`savingPacket`: its rows are decided by PacketRefusal).
+SessionAnswer SessionAnswerOf(const Holder &holder, bool savingPacket = false);
 
 // Why the holder may not save a change packet to the table; empty when he
 // may. Every packet finds its rows by the table's key and writes no row

@@ -4,6 +4,7 @@
 #include "core/data/Globals.h"
 #include "core/data/Utils.h"
 #include "platform/base/LogFile.h"
+#include "platform/base/SystemRows.h"
 #include "platform/dataset/FieldValue.h"
 #include "platform/ui/DataEditors.h"
 #include "screens/DictRows.h"
@@ -190,22 +191,12 @@ QWidget *FindControlByField(QWidget *form, const QString &column)
     return nullptr;
 }
 
-namespace {
-
-bool IsSystemRow(const QString &id)
-{
-    bool isNumber = false;
-    return id.trimmed().toLongLong(&isNumber) < 0 && isNumber;
-}
-
-}   // namespace
-
 bool CanDeleteRecord(const QString &module, const QString &id)
 {
     const QString name = module.trimmed();
     if (name.isEmpty() || id.isEmpty())
         return false;
-    if (IsSystemRow(id)) {
+    if (IsSystemRowId(id)) {
         LastErrMsg = kSystemRowRefusal;   // where every refusal of the checks is left
         return false;
     }

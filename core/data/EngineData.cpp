@@ -506,10 +506,7 @@ public:
     // that was null); false when it writes none.
     template <class Written> bool Update(const Record &values, Written written, const QVariant &keyBefore)
     {
-        QVariant &key = Slot(kKeySlot);
-        key = DBPkg::SqlValue(keyBefore);
-        if (!key.isValid())
-            key = DBPkg::SqlValue(Key(values));
+        Slot(kKeySlot) = SavedRowKey(keyBefore, Key(values));
         return Collect(DeltaRowKind::Modified, values, written);
     }
     // The insert of a row's values that are not null; false when all are.
@@ -523,7 +520,7 @@ public:
     }
     void Delete(const Record &values)
     {
-        Slot(kKeySlot) = DBPkg::SqlValue(Key(values));
+        Slot(kKeySlot) = SavedRowKey({}, Key(values));
         values_ = &values;
         written_.clear();
         Settle(DeltaRowKind::Deleted);
@@ -872,6 +869,22 @@ void WriteChanges(SqlConnection &db, const DataSet &rows, const QString &table, 
                   const StatementObserver &observe)
 {
     WriteStatements(db, rows, rows.Fields(), table, keyField, observe);
+}
+
+QVariant SavedRowKey(const QVariant &before, const QVariant &after)
+{
+    QVariant key = DBPkg::SqlValue(before);
+    return key.isValid() ? key : DBPkg::SqlValue(after);
+}
+
+QVariant SavedText(FieldType type, const QVariant &value)
+{
+    return DBPkg::SqlValueByType(type, value);
+}
+
+void WriteDelta(SqlConnection &db, const Delta &delta, const QString &table, const QString &keyField)
+{
+    WriteStatements(db, delta, delta.fields, table, keyField, {});
 }
 
 void ApplyDelta(SqlConnection &db, const Delta &delta, const QString &table, const QString &keyField,

@@ -37,12 +37,24 @@ ErrorKind EngineErrorKind(const std::exception &e);
 // Sees each statement a save sends, with the names of its blob parameters.
 using StatementObserver = std::function<void(const QString &sql, const QStringList &blobParameters)>;
 
+// The key value by which a save finds the stored row of a modified row (its
+// key before the change, or after it when that was null) or of a deleted one
+// (`before` null): the value its statement binds, a text trimmed. Whoever
+// decides on the stored rows a save will touch finds them by it.
+QVariant SavedRowKey(const QVariant &before, const QVariant &after);
+// The value a save writes for a field's value into a column that keeps text:
+// a text trimmed, a number's text, a bit 1 or 0; null when not written.
+QVariant SavedText(FieldType type, const QVariant &value);
+
 // Writes a change log to one table, rows found by the key field, in one
 // transaction: all or nothing, and a modified or deleted row that no longer
 // exists fails it. beforeCommit runs last inside the transaction. Raises
 // SqlError.
 void ApplyDelta(SqlConnection &db, const Delta &delta, const QString &table, const QString &keyField,
                 const StatementObserver &observe = {}, const std::function<void()> &beforeCommit = {});
+// ApplyDelta's statements without a transaction of their own, for a caller
+// that decides and writes more in the same transaction.
+void WriteDelta(SqlConnection &db, const Delta &delta, const QString &table, const QString &keyField);
 // ApplyDelta of a data set's change log as it stands, read in place
 // (GetDelta copies it). Post first.
 void ApplyChanges(SqlConnection &db, const DataSet &rows, const QString &table, const QString &keyField,

@@ -589,9 +589,10 @@ void SqlConnection::addRowCheck(const RowCheck &check, int number)
     const QString name = QStringLiteral("guard_%1_%2").arg(number).arg(check.table);
     rowCheckTriggers_ << name;
     executeNative(
-        QStringLiteral("CREATE TEMP TRIGGER %1 BEFORE %2 ON main.%3 WHEN %4() AND (%5) "
-                       "BEGIN SELECT RAISE(ABORT, '%6'); END")
-            .arg(quoteName(name), event, quoteName(check.table),
+        QStringLiteral("CREATE TEMP TRIGGER %1 %2 %3 ON main.%4 WHEN %5() AND (%6) "
+                       "BEGIN SELECT RAISE(ABORT, '%7'); END")
+            .arg(quoteName(name), check.afterWrite ? QStringLiteral("AFTER") : QStringLiteral("BEFORE"), event,
+                 quoteName(check.table),
                  check.inRoutines ? QStringLiteral("engine_session_write") : QStringLiteral("engine_write_guarded"),
                  check.condition, message));
 }

@@ -160,6 +160,9 @@ public:
         QString condition;
         QString message;
         bool inRoutines = false;
+        // Checked after the write, on the row as stored (an INTEGER PRIMARY
+        // KEY reads -1 before its insert assigns it).
+        bool afterWrite = false;
     };
     // Installs the guard, once, with no writes allowed until setWriteRefusal;
     // the application server does it for the connections of its sessions.

@@ -473,10 +473,8 @@ void TfrmBaseEdit::ContinueWithNewRecord()
 {
     bEdit = false;
     ShowCashToCollect();
-    if (operatorPassword_) {
-        operatorPassword_->clear();
-        operatorPassword_->setEnabled(MaySetPassword(QString()));
-    }
+    if (ModName.compare(kOperator, Qt::CaseInsensitive) == 0)
+        OpenLoginBoxesFor(QString());
     if (pData->DBSQL(QStringLiteral("select * from ") + ModName + QStringLiteral(" where 1=2"), LastErrMsg))
         pData->GetDS()->Append();
     else
@@ -519,27 +517,44 @@ void TfrmBaseEdit::SetSensitive()
 
 // An operator's password is never shown and is stored only as a hash; an
 // empty box leaves it as it is. Only holders of the operators' edit right may
-// set it, and the administrator's only he himself, so the box is closed to
-// others. Other passwords are masked.
+// set it, and a system operator's (and his code) only he himself, so those
+// boxes are closed to others. Other passwords are masked.
 void TfrmBaseEdit::SetPassword()
 {
     auto *password = findChild<QLineEdit *>(QStringLiteral("edtPASSWORD"));
-    if (!password)
-        return;
-    password->setEchoMode(QLineEdit::Password);
+    if (password)
+        password->setEchoMode(QLineEdit::Password);
     if (ModName.compare(kOperator, Qt::CaseInsensitive) != 0)
         return;
-    if (auto *aware = dynamic_cast<DataAware *>(password))
-        aware->SetDataSource(nullptr);
-    password->clear();
-    password->setEnabled(MaySetPassword(RecordRequest::FromParam(Param).recordId));
-    operatorPassword_ = password;
+    if (password) {
+        if (auto *aware = dynamic_cast<DataAware *>(password))
+            aware->SetDataSource(nullptr);
+        operatorPassword_ = password;
+    }
+    OpenLoginBoxesFor(RecordRequest::FromParam(Param).recordId);
+}
+
+// The operator's code and password boxes as the editing operator may change them.
+void TfrmBaseEdit::OpenLoginBoxesFor(const QString &operatorId)
+{
+    if (auto *code = findChild<QWidget *>(QStringLiteral("edtCODE")))
+        if (DataAware *aware = DataAware::Of(code))
+            aware->SetReadOnly(!MayChangeLogin(operatorId));
+    if (!operatorPassword_)
+        return;
+    operatorPassword_->clear();
+    operatorPassword_->setEnabled(MaySetPassword(operatorId));
 }
 
 bool TfrmBaseEdit::MaySetPassword(const QString &operatorId)
 {
     return HasPrivilege(CurrentOperatorId(), ModuleRight::Edit(QStringLiteral("T_L_EMPLOY")))
-           && (!HoldsEveryPrivilege(operatorId) || HoldsEveryPrivilege(CurrentOperatorId()));
+           && MayChangeLogin(operatorId);
+}
+
+bool TfrmBaseEdit::MayChangeLogin(const QString &operatorId)
+{
+    return !IsSystemRowId(operatorId) || operatorId == CurrentOperatorId();
 }
 
 // A blank box sets no password: no login would take it.

@@ -99,12 +99,15 @@ private:
     void SetSensitive();
     void SetArea();
     void SetPassword();
+    void OpenLoginBoxesFor(const QString &operatorId);
     void SetAllFKEdit();
     void SetImg();
     void FocusFirstEditor();
     void cbxButtonClick(TMycxDBLookupEdit *edit);
     void btnICClick();
     static bool MaySetPassword(const QString &operatorId);
+    // A system operator's code and password change only in his own session.
+    static bool MayChangeLogin(const QString &operatorId);
     bool CheckOperatorPassword();
     bool SaveOperatorPassword();
     bool IsMemberModule() const;

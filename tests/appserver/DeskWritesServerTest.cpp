@@ -201,8 +201,10 @@ TEST_F(DeskWritesServerTest, TheCallWindowsSaveCarriesNoOtherColumnForAnOperator
     const ResultSet columns = MainConn->Direct().query(
         "select name, typename from syscolumns where id=object_id('T_L_CLIENT')");
     ASSERT_GT(columns.rows.size(), kNewCallerColumns.size());
+    // A flag's odd value is refused for what it is.
     const auto refused = [&nobody] {
-        return nobody->error.contains(ServerProtocol::kNoRight) || nobody->error.contains(kProceduresOnly);
+        return nobody->error.contains(ServerProtocol::kNoRight) || nobody->error.contains(kProceduresOnly)
+               || nobody->error.contains(QStringLiteral("takes 0 or 1 only"));
     };
     for (const QVariantList &column : columns.rows) {
         const QString name = column.value(0).toString().toUpper();

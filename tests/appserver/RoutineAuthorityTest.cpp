@@ -287,7 +287,8 @@ TEST_F(RoutineAuthorityTest, OperatorsKeepTheAdministratorAndAPasswordSetEndsThe
 }
 
 // A change packet's CREATEUSER spelled with blanks or in lower case is the
-// column the save writes: it is checked like the plain one.
+// column the save writes: it is checked like the plain one, on the value the
+// save stores (blanks around trimmed).
 TEST_F(RoutineAuthorityTest, AChangePacketsCreatorIsFoundHoweverItsFieldIsSpelled)
 {
     Grant("102", "T_L_SHOP_NEW");
@@ -306,15 +307,15 @@ TEST_F(RoutineAuthorityTest, AChangePacketsCreatorIsFoundHoweverItsFieldIsSpelle
             shops.GetDS()->FieldAt(1).SetValue(QVariant(QString::fromUtf8(creator)));
             shops.GetDS()->Post();
             const bool saved = shops.SaveData("T_L_SHOP", "ID", cashier->error);
-            const bool own = QByteArray(creator) == "102";
+            const bool own = QByteArray(creator).trimmed() == "102";
             EXPECT_EQ(saved, own) << field << "/" << creator << ": " << cashier->error.toStdString();
             if (!own) {
                 EXPECT_TRUE(cashier->error.contains(ServerProtocol::kOtherOperator)) << cashier->error.toStdString();
             }
         }
     }
-    EXPECT_EQ(Scalar("select count(*) from T_L_SHOP where ID like 'pkt%'"), "3");
-    EXPECT_EQ(Count("select count(*) from T_L_SHOP where ID like 'pkt%' and CREATEUSER + '|'='102|'"), 3);
+    EXPECT_EQ(Scalar("select count(*) from T_L_SHOP where ID like 'pkt%'"), "6");
+    EXPECT_EQ(Count("select count(*) from T_L_SHOP where ID like 'pkt%' and CREATEUSER + '|'='102|'"), 6);
 }
 
 // A request id names one request: the same id with another statement is

@@ -421,11 +421,12 @@ TEST_F(ServerAuthorityTest, OperatorsAreAddedAndChangedThroughChangePacketsOnlyW
     EXPECT_TRUE(cashier->error.contains(kNoRight)) << cashier->error.toStdString();
     MainConn->Direct().execute("insert into T_L_USERPRI(ID, USERID, PRI) values('r4', '102', 'T_L_EMPLOY_NEW')");
     EXPECT_TRUE(addOperator(*cashier, "n1")) << cashier->error.toStdString();
-    // An ID of the administrator's kind only from the administrator.
+    // An ID of the administrator's kind from nobody: such a row could never be deleted.
     EXPECT_FALSE(addOperator(*cashier, "-5"));
     auto admin = LogIn("001", "306142");
-    EXPECT_TRUE(addOperator(*admin, "-5")) << admin->error.toStdString();
-    EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where ID in ('n1','-5')"), 2);
+    EXPECT_FALSE(addOperator(*admin, "-5"));
+    EXPECT_TRUE(admin->error.contains("系统默认数据不允许删除！")) << admin->error.toStdString();
+    EXPECT_EQ(Count("select count(*) from T_L_EMPLOY where ID in ('n1','-5')"), 1);
     // A statement adds nobody, not even the administrator's.
     EXPECT_FALSE(admin->Exec("insert into T_L_EMPLOY(ID, CODE) values('n2', 'N2')"));
     EXPECT_TRUE(admin->error.contains(kGuarded)) << admin->error.toStdString();

@@ -1,6 +1,7 @@
 // The shipped shop database, attached from a Data folder as the standalone
 // connect does, and the engine's command-line tool on it.
 #include "database/ShopDatabase.h"
+#include "platform/base/SystemRows.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/Waits.h"
 
@@ -170,6 +171,30 @@ TEST_F(ShippedDatabaseTest, ClearDataKeepsEverySystemRow)
     db->execute(QStringLiteral("exec PRO_CLEARDATA"));
     EXPECT_EQ(rows(QStringLiteral("select ID from T_L_EMPLOY")), 3);
     EXPECT_EQ(rows(QStringLiteral("select ID from T_L_EMPLOY where ID='-1.0'")), 0);
+}
+
+// The schema's triggers keep the system operators with their own copy of
+// the system-row test: it reads as SystemRowIdSql, in the script and in
+// what the database does with every spelling.
+TEST_F(ShippedDatabaseTest, TheSystemOperatorsTriggersTellSystemRowsAsTheCodeDoes)
+{
+    QFile script(QStringLiteral(TESSVIK_SOURCE_DIR "/database/schema/11-system-operators.sql"));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(script.readAll());
+    EXPECT_EQ(text.count(QStringLiteral("WHEN ") + SystemRowIdSql(QStringLiteral("OLD.ID"))), 2);
+    for (const char *id : {"-2", " -3 ", "\t-04", "-99999999999999999999", "-1.0", "-0", "- 1", "-1a", "7"}) {
+        const QString spelled = QString::fromUtf8(id);
+        SCOPED_TRACE(spelled.toStdString());
+        db->execute(QStringLiteral("insert into T_L_EMPLOY(ID, CODE, NAME) values(:id, :id, 'x')"),
+                    {{QStringLiteral("id"), spelled}});
+        bool refused = false;
+        try {
+            db->execute(QStringLiteral("delete from T_L_EMPLOY where ID=:id"), {{QStringLiteral("id"), spelled}});
+        } catch (const SqlError &) {
+            refused = true;
+        }
+        EXPECT_EQ(refused, IsSystemRowId(spelled));
+    }
 }
 
 TEST_F(ShippedDatabaseTest, AFailingClearDataLeavesEveryRow)

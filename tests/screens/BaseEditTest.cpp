@@ -309,12 +309,22 @@ TEST_F(BaseEditTest, AHolderOfTheEditRightGivesAndResetsOperatorsPasswords)
         EXPECT_FALSE(logsIn(e.refuses));
     }
 
-    // The administrator's own is set only by himself.
-    Edit("T_L_EMPLOY", "-1", [](QWidget *form) {
-        EXPECT_FALSE(Find<QLineEdit>(form, "edtPASSWORD")->isEnabled());
+    // A system operator's password and code are changed only by himself.
+    const auto loginBoxesOpen = [](QWidget *form) {
+        const bool password = Find<QLineEdit>(form, "edtPASSWORD")->isEnabled();
+        const bool code = !Find<QWidget>(form, "edtCODE")->property("readOnly").toBool();
+        EXPECT_EQ(password, code);
+        return password && code;
+    };
+    Edit("T_L_EMPLOY", "-1", [&loginBoxesOpen](QWidget *form) {
+        EXPECT_FALSE(loginBoxesOpen(form));
         EXPECT_EQ(Save(form, "mnuSaveNew"), "");
-        EXPECT_TRUE(Find<QLineEdit>(form, "edtPASSWORD")->isEnabled()) << "a new operator's";
+        EXPECT_TRUE(loginBoxesOpen(form)) << "a new operator's";
     });
+    MainConn->Direct().execute("insert into T_L_EMPLOY(ID, CODE, NAME) values('-2', '002', N'副管理员')");
+    AppInfo.Insert("UserID", "-1");
+    Edit("T_L_EMPLOY", "-2", [&loginBoxesOpen](QWidget *form) { EXPECT_FALSE(loginBoxesOpen(form)); });
+    Edit("T_L_EMPLOY", "-1", [&loginBoxesOpen](QWidget *form) { EXPECT_TRUE(loginBoxesOpen(form)); });
 
     LogInAs("NW", {"T_L_EMPLOY", "T_L_EMPLOY_NEW"});
     Edit("T_L_EMPLOY", "", [](QWidget *form) { EXPECT_FALSE(Find<QLineEdit>(form, "edtPASSWORD")->isEnabled()); });
