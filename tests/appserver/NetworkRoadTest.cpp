@@ -948,11 +948,7 @@ void NetworkRoadTest::SetUpTestSuite()
     home = new TempProgramFolder;
     InstallShippedDatabase(home->path());
     CreateGlobals();
-    inspect = std::make_unique<DBConnection>();
-    inspect->Tag = 1;
-    inspect->SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
-    inspect->SetParam(QStringLiteral("Database"), ShopDatabase::kName);
-    inspect->Open();
+    inspect = StandaloneConnection();
     OpenStandaloneMainConn();
     WorkDB->SetConn(MainConn);
     AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("-1"));

@@ -75,6 +75,11 @@ void AppServerTest::StopServer()
 
 void AppServerTest::SetNetworkParams(DBConnection &connection, const QString &code, const QString &password) const
 {
+    SetServerParams(connection, port, code, password);
+}
+
+void SetServerParams(DBConnection &connection, int port, const QString &code, const QString &password)
+{
     connection.Close();
     connection.Tag = 0;
     connection.SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
@@ -83,6 +88,16 @@ void AppServerTest::SetNetworkParams(DBConnection &connection, const QString &co
     connection.SetParam(QStringLiteral("Database"), ShopDatabase::kName);
     connection.SetParam(QStringLiteral("Password"), code);
     connection.SetParam(QStringLiteral("OperatorPassword"), password);
+}
+
+std::unique_ptr<DBConnection> StandaloneConnection()
+{
+    auto connection = std::make_unique<DBConnection>();
+    connection->Tag = 1;
+    connection->SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+    connection->SetParam(QStringLiteral("Database"), ShopDatabase::kName);
+    connection->Open();
+    return connection;
 }
 
 void ServerProcessTest::SetUp()

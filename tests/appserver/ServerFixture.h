@@ -54,6 +54,12 @@ protected:
     DBConnection net;
 };
 
+// A connection's network parameters for a server on 127.0.0.1:port, as the operator.
+void SetServerParams(DBConnection &connection, int port, const QString &code, const QString &password);
+// A connection of its own to the shop database of the program folder,
+// standalone, for looking beside a server.
+std::unique_ptr<DBConnection> StandaloneConnection();
+
 // tessvik-server as a child process on a data folder; killed when it goes.
 class ServerProcess {
 public:
