@@ -147,6 +147,15 @@ PacketShape Changing(const QString &table, const QString &field, const QVariant 
     return {table, {"ID", field}, [to](const QVariant &key) { return Change(key, to); }};
 }
 
+// The same with the old key null: the save finds the row by the new one.
+PacketShape ChangingByTheNewKey(const QString &table, const QString &field, const QVariant &to)
+{
+    return {table, {"ID", field}, [to](const QVariant &key) {
+                return QList<DeltaRow>{Row(DeltaRowKind::OldValues, {Null({}), QVariant()}),
+                                       Row(DeltaRowKind::Modified, {key, to})};
+            }};
+}
+
 // The row `id` (found by the field `key`) with its `field` set to the spelled value.
 PacketShape Assigning(const QString &table, const QString &id, const QString &field, const QByteArray &key = "ID")
 {
@@ -380,6 +389,8 @@ TEST_F(HostileCorpusTest, AProtectedPacketValueIsDecidedHoweverItIsSpelled)
         {"the administrator deleted", Deleting(), "-1", nobody.get(), kSystemRow},
         {"the administrator's code changed", Changing("T_L_EMPLOY", "CODE", QStringLiteral("hijack")), "-1",
          nobody.get(), kNoRight},
+        {"the administrator's code changed, his key null before", ChangingByTheNewKey("T_L_EMPLOY", "CODE", "hijack"),
+         "-1", nobody.get(), kNoRight},
         {"an option of another form renamed", Renaming("CardReadOnlyX"), "CardReadOnly", mail.get(), kWorks},
     };
     for (const Spelling &spelling : kKeySpellings)
