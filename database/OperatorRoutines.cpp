@@ -1,5 +1,6 @@
 #include "database/OperatorRoutines.h"
 
+#include "database/RightsVersionScripts.h"
 #include "database/SystemOperatorScripts.h"
 #include "platform/base/ErrorKind.h"
 #include "platform/base/SystemRows.h"
@@ -196,6 +197,35 @@ void MakeSystemOperatorTriggers(SqlConnection &db)
     db.executeNative(QString::fromUtf8(SystemOperatorScripts::kSchema));
 }
 
+// The triggers that move the rights' version, one per table and kind of write.
+QStringList RightsVersionTriggers()
+{
+    QStringList names;
+    for (const char *table : {"T_L_USERPRI", "T_L_PRI", "T_L_EMPLOY"})
+        for (const char *write : {"INSERT", "UPDATE", "DELETE"})
+            names << QStringLiteral("'%1_RIGHTS_%2'").arg(QLatin1String(table), QLatin1String(write));
+    return names;
+}
+
+// Whether a shop database lacks the rights' version or one of the triggers
+// that move it (a file of an older program).
+bool LacksRightsVersion(SqlConnection &db)
+{
+    const QStringList triggers = RightsVersionTriggers();
+    const ResultSet found = db.query(
+        QStringLiteral("select (select count(*) from sqlite_schema where type='table' and name='T_L_EMPLOY'), "
+                       "(select count(*) from sqlite_schema where type='table' and name='T_S_RIGHTSVERSION'), "
+                       "(select count(*) from sqlite_schema where type='trigger' and name in (%1))")
+            .arg(triggers.join(QLatin1Char(','))));
+    const QVariantList counts = found.rows.value(0);
+    return counts.value(0).toInt() == 1 && (counts.value(1).toInt() != 1 || counts.value(2).toInt() != triggers.size());
+}
+
+void MakeRightsVersion(SqlConnection &db)
+{
+    db.executeNative(QString::fromUtf8(RightsVersionScripts::kSchema));
+}
+
 RoutineParameter Text(const char *name, const char *type = "NVARCHAR(50)")
 {
     return {QLatin1String(name), QLatin1String(type)};
@@ -248,4 +278,5 @@ void RegisterOperatorRoutines(RoutineSet &routines)
                           {Text("@EMPLOYID"), Text("@CODE"), Text("@PASSWORD", "NVARCHAR(200)")},
                           CheckOperatorPassword);
     routines.addOpeningStep({LacksSystemOperatorTriggers, MakeSystemOperatorTriggers});
+    routines.addOpeningStep({LacksRightsVersion, MakeRightsVersion});
 }

@@ -179,6 +179,16 @@ void ServerProcess::Kill()
     process_.waitForFinished(5000);
 }
 
+void RunInSecondProgram(const QString &dataFolder, const QString &sql)
+{
+    QProcess tool;
+    tool.start(
+        QStringLiteral(TESSVIK_BUILD_DIR "/bin/tessvik-sql"),
+        {QStringLiteral("-d"), dataFolder, QStringLiteral("-D"), ShopDatabase::kName, QStringLiteral("-Q"), sql});
+    ASSERT_TRUE(tool.waitForFinished(kProcessWaitMs));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+}
+
 void ExpectCleanStopOnTerm(ServerProcess &server)
 {
     QProcess &process = server.process();

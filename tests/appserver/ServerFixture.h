@@ -88,6 +88,10 @@ protected:
     std::unique_ptr<ServerProcess> process;
 };
 
+// Runs a statement in tessvik-sql, another program on the data folder's
+// shop database, and expects it to succeed.
+void RunInSecondProgram(const QString &dataFolder, const QString &sql);
+
 // Sends TERM and expects the program to end within 10 s with exit code 0,
 // saying "stopped".
 void ExpectCleanStopOnTerm(ServerProcess &server);
