@@ -13,6 +13,7 @@
 #include "core/data/SqlLogText.h"
 #include "database/DirectoryDatabase.h"
 #include "database/ShopDatabase.h"
+#include "platform/base/CheckPace.h"
 #include "platform/net/HttpServerThread.h"
 #include "platform/sqlengine/SqlTypes.h"
 
@@ -275,6 +276,7 @@ void AppServer::Impl::Login(const httplib::Request &request, httplib::Response &
                 return Refuse(response, 401, QStringLiteral("Login refused: unknown database, operator or password"));
             }
             PrepareAccountDatabase(database);
+            const CheckPace::PeerScope peer(QString::fromStdString(request.remote_addr));
             checked = runner.CheckOperator(database, code, QString::fromUtf8(fields[2]));
             shop = checked.id.isEmpty() ? QString() : runner.OperatorShop(database, checked.id);
         } catch (const SqlError &error) {
@@ -289,7 +291,8 @@ void AppServer::Impl::Login(const httplib::Request &request, httplib::Response &
         return Refuse(response, 401, QStringLiteral("Login refused: unknown database, operator or password"));
     }
     Log(request, QStringLiteral("login db=%1%2 op=%3 ok").arg(database, AccountNote(account), checked.id));
-    const Session session{database, checked.id, account, shop, checked.passwordStamp};
+    const Session session{
+        database, checked.id, account, shop, checked.passwordStamp, QString::fromStdString(request.remote_addr)};
     Answer(response, 200, {sessions.Open(session), checked.id.toUtf8()});
 }
 
@@ -373,6 +376,8 @@ void AppServer::Impl::Method(const httplib::Request &request, QByteArray body, h
     }
     if (!SessionStillValid(request, token, *session, response))
         return;
+    // The password checks of the session's procedures count for the peer it logged in from.
+    const CheckPace::PeerScope peer(session->peer);
     const auto shape = Methods().constFind(method);
     if (shape == Methods().cend()) {
         Log(request, QStringLiteral("unknown method refused"));

@@ -1,6 +1,7 @@
 #include "appserver/RequestGate.h"
 
 #include "core/data/ServerProtocol.h"
+#include "platform/base/CheckPace.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -162,6 +163,12 @@ public:
 
     ssize_t write(const char *ptr, size_t size) override
     {
+        // A failed password check's answer waits in the gate (Held), not on the worker.
+        if (const auto until = CheckPace::AnswerHolding::Until();
+            !held_.isEmpty() || (until && *until > Clock::now())) {
+            held_.append(ptr, qsizetype(size));
+            return ssize_t(size);
+        }
         if (link_.tls)
             return TlsTransfer(link_, Clock::now() + writeTimeout_,
                                [&](size_t &done) { return SSL_write_ex(link_.tls, ptr, size, &done); });
@@ -176,10 +183,13 @@ public:
 
     // What the gate read past this request: the start of the next one.
     QByteArray Unread() const { return read_.mid(pos_); }
+    // The answer written while it had to wait.
+    const QByteArray &Held() const { return held_; }
 
 private:
     Link link_;
     QByteArray read_;
+    QByteArray held_;
     qsizetype pos_ = 0;
     Clock::time_point readDeadline_;
     std::chrono::milliseconds writeTimeout_;
@@ -234,6 +244,8 @@ struct GatedHttpServer::Gate {
         bool handshaking = false;   // TLS, before its handshake is done
         short waitsFor = POLLIN;
         qsizetype expected = 0;   // headers and body, once the headers are in
+        QByteArray answer = QByteArray();   // held until the deadline, then sent before anything is read
+        bool closeAfterAnswer = false;
     };
     enum class Verdict { Wait, Serve, TooLarge, LoginTooLarge };
 
@@ -256,6 +268,7 @@ struct GatedHttpServer::Gate {
     void Refuse(const Waiting &waiting, int status, const char *reason);
     void Dispatch(Waiting waiting);
     void Serve(Waiting waiting);
+    bool SendHeldAnswer(Waiting &waiting);
     void CloseOldest(bool idleOnly);
     int MillisecondsToNextDeadline() const;
     void Stop();
@@ -321,7 +334,8 @@ void GatedHttpServer::Gate::Run()
         for (const Waiting &entry : waiting)
             heldBytes += entry.bytes.size();
         for (const Waiting &entry : waiting) {
-            fds.push_back(pollfd{entry.link.fd, EventsFor(entry, heldBytes), 0});
+            // A held answer's connection is not polled: it waits for its deadline alone.
+            fds.push_back(pollfd{entry.answer.isEmpty() ? entry.link.fd : -1, EventsFor(entry, heldBytes), 0});
             tlsHolds = tlsHolds || (entry.link.tls && SSL_pending(entry.link.tls) > 0);
         }
         if (::poll(fds.data(), fds.size(), tlsHolds ? 0 : MillisecondsToNextDeadline()) < 0 && errno != EINTR)
@@ -332,6 +346,13 @@ void GatedHttpServer::Gate::Run()
         std::vector<Waiting> still;
         for (size_t i = 0; i < waiting.size(); ++i) {
             Waiting &entry = waiting[i];
+            if (!entry.answer.isEmpty()) {
+                if (now < entry.deadline)
+                    still.push_back(std::move(entry));
+                else if (SendHeldAnswer(entry))
+                    still.push_back(std::move(entry));
+                continue;
+            }
             const bool readable = fds[i + 1].revents != 0 || (entry.link.tls && SSL_pending(entry.link.tls) > 0);
             if (readable && !Read(entry)) {
                 CloseLink(entry.link);
@@ -487,18 +508,45 @@ void GatedHttpServer::Gate::Dispatch(Waiting entry)
 void GatedHttpServer::Gate::Serve(Waiting entry)
 {
     BlockBrokenPipeSignal();
+    const CheckPace::AnswerHolding holding;
     GateStream stream(entry.link, std::move(entry.bytes), Clock::now() + limits.bodyDeadline, limits.writeTimeout);
     const bool last = entry.served + 1 >= limits.requestsPerConnection;
     bool closedByPeer = false;
     lastAnswerStatus = 0;
     const bool answered = server.process_request(stream, last, closedByPeer, nullptr);
     // After a refusal the rest of a request may still be on its way.
-    if (!answered || last || closedByPeer || lastAnswerStatus >= 400)
+    const bool close = !answered || last || closedByPeer || lastAnswerStatus >= 400;
+    if (!stream.Held().isEmpty()) {
+        Waiting held{entry.link, stream.Unread(), *CheckPace::AnswerHolding::Until(), false, entry.served + 1};
+        held.answer = stream.Held();
+        held.closeAfterAnswer = close;
+        return Admit(std::move(held));
+    }
+    if (close)
         return CloseLink(entry.link);
     QByteArray next = stream.Unread();
     const bool idle = next.isEmpty();
     const Clock::time_point deadline = Clock::now() + (idle ? limits.keepAliveIdle : limits.headerDeadline);
     Admit(Waiting{entry.link, std::move(next), deadline, idle, entry.served + 1});
+}
+
+// False when the connection is closed: after the answer as asked, or when
+// the peer does not take it whole at once (a small answer fits the socket).
+bool GatedHttpServer::Gate::SendHeldAnswer(Waiting &entry)
+{
+    const QByteArray answer = std::exchange(entry.answer, QByteArray());
+    const ssize_t sent = entry.link.tls ? SSL_write(entry.link.tls, answer.constData(), int(answer.size()))
+                                        : ::send(entry.link.fd, answer.constData(), size_t(answer.size()),
+                                                 MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (entry.link.tls)
+        ERR_clear_error();
+    if (sent != answer.size() || entry.closeAfterAnswer) {
+        CloseLink(entry.link);
+        return false;
+    }
+    entry.idle = entry.bytes.isEmpty();
+    entry.deadline = Clock::now() + (entry.idle ? limits.keepAliveIdle : limits.headerDeadline);
+    return true;
 }
 
 void GatedHttpServer::Gate::CloseOldest(bool idleOnly)

@@ -17,6 +17,9 @@
 // within the body deadline. Kept-alive connections wait in the gate too,
 // at most maxIdleConnections of them (the longest idle is closed first).
 // Over TLS the gate also runs the handshake, within the header deadline.
+// An answer a failed password check holds back (CheckPace::AnswerHolding)
+// waits in the gate too, and goes from its polling thread at its time: the
+// worker serves the next request meanwhile.
 class GatedHttpServer : public httplib::Server {
 public:
     using LogLine = std::function<void(const QString &)>;

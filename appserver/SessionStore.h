@@ -10,13 +10,15 @@
 // A logged-in operator on one database; `account` is the cloud account of a
 // cloud session (empty in network mode); `shop` is the operator's shop as the
 // login read it, the shop the desktop's bills name; `passwordStamp` that of
-// the password he logged in with (MethodRunner::PasswordStampOf).
+// the password he logged in with (MethodRunner::PasswordStampOf); `peer` the
+// address he logged in from, which his password checks count for.
 struct Session {
     QString database;
     QString operatorId;
     QString account;
     QString shop;
     QByteArray passwordStamp;
+    QString peer;
 };
 
 // Sessions by token; a session unused for longer than the idle limit is gone.
