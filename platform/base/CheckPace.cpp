@@ -11,24 +11,19 @@ namespace CheckPace {
 namespace {
 
 constexpr qsizetype kMostKeptEntries = 4096;
-constexpr auto kNotYetKnown = Clock::time_point::max();
 
 // Failures of one subject, or of one subject by one peer, and when the next
-// failed answer goes; of one peer, when the answers of its checks go
-// (kNotYetKnown for a check still running).
+// failed answer goes; of one peer, its failures since its last match, its
+// checks running and when its failed answers go.
 struct Entry {
     int failures = 0;
+    int running = 0;
     Clock::time_point next;
     std::vector<Clock::time_point> waiting;
 
     void DropSent(Clock::time_point now)
     {
         std::erase_if(waiting, [now](Clock::time_point at) { return at <= now; });
-    }
-    void EndRunning()
-    {
-        if (const auto running = std::find(waiting.begin(), waiting.end(), kNotYetKnown); running != waiting.end())
-            waiting.erase(running);
     }
     Clock::time_point Fail(Clock::time_point now, Clock::time_point latest = Clock::time_point::max())
     {
@@ -40,36 +35,42 @@ struct Entry {
 
 class Table {
 public:
+    // Right checks running side by side (tills logging in together behind
+    // one address) are refused only once the address has failed.
     bool Begin(const QString &peer, Clock::time_point now)
     {
         const std::lock_guard lock(mutex_);
         Entry &entry = entries_[PeerKey(peer)];
         entry.DropSent(now);
-        if (qsizetype(entry.waiting.size()) >= kMostWaitingTurns)
+        const qsizetype waiting = entry.waiting.size();
+        if (waiting >= kMostWaitingTurns || (entry.failures > 0 && entry.running + waiting >= kMostWaitingTurns))
             return false;
-        entry.waiting.push_back(kNotYetKnown);
+        ++entry.running;
         return true;
     }
     void Abandon(const QString &peer)
     {
         const std::lock_guard lock(mutex_);
-        entries_[PeerKey(peer)].EndRunning();
+        --entries_[PeerKey(peer)].running;
     }
     // When the answer goes; now for a match.
     Clock::time_point End(const QString &subject, const QString &peer, bool matched, Clock::time_point now)
     {
         const std::lock_guard lock(mutex_);
-        entries_[PeerKey(peer)].EndRunning();
+        Entry &byPeer = entries_[PeerKey(peer)];
+        --byPeer.running;
         if (matched) {
+            byPeer.failures = 0;
             entries_.remove(SubjectKey(subject));
             entries_.remove(PeerKey(peer) + SubjectKey(subject));
             return now;
         }
+        ++byPeer.failures;
         // Names that are no operator's do not fill the table: entries long
         // past go once it grows.
         if (entries_.size() > kMostKeptEntries)
             entries_.removeIf([now](QHash<QString, Entry>::iterator kept) {
-                return kept.value().next < now && kept.value().waiting.empty();
+                return kept.value().next < now && kept.value().waiting.empty() && kept.value().running == 0;
             });
         const Clock::time_point bySubject = entries_[SubjectKey(subject)].Fail(now, now + kSubjectCap);
         const Clock::time_point at = std::max(entries_[PeerKey(peer) + SubjectKey(subject)].Fail(now), bySubject);

@@ -22,11 +22,14 @@
 // after the other. Per subject, the failures of every peer add the same
 // pauses, but never more than kSubjectCap from now: one peer's failures
 // delay another peer's failed check of the same operator by at most that,
-// and refuse none of his. A peer holds at most kMostWaitingTurns checks
-// whose answers still wait (of any subject); one more is refused unchecked.
-// A match is answered at once and clears the subject's failures, and the
-// peer's of that subject. The subject of an unknown name is that name:
-// slowed exactly as a known one.
+// and refuse none of his. A peer with kMostWaitingTurns failed answers
+// still waiting (of any subject) is refused unchecked, and so is one that
+// failed since its last match once its checks running and answers waiting
+// reach that many; right checks side by side of an address that has not
+// failed (tills logging in together) are never refused.
+// A match is answered at once and clears the subject's failures, the
+// peer's of that subject and the peer's count of failures. The subject of
+// an unknown name is that name: slowed exactly as a known one.
 namespace CheckPace {
 
 using Clock = std::chrono::steady_clock;

@@ -102,6 +102,23 @@ TEST_F(SlowedChecksServerTest, WrongLoginsFromOneWorkstationKeepNobodyElseWaitin
     EXPECT_EQ(Call("127.0.0.3", "/login", LoginBody("001", "306142")).status, 200);
 }
 
+// Eight tills behind one address log in at once on a server of eight
+// workers: checks running side by side are no failures waiting.
+TEST_F(SlowedChecksServerTest, TillsBehindOneAddressLogInTogether)
+{
+    ServerProcess eightWorkers(home.file(QStringLiteral("Data")), 0,
+                               {QStringLiteral("--threads"), QStringLiteral("8")});
+    const int eightPort = eightWorkers.Start();
+    ASSERT_GT(eightPort, 0);
+    std::vector<std::unique_ptr<RawPeer>> tills;
+    for (int i = 0; i < 8; ++i) {
+        tills.push_back(std::make_unique<RawPeer>(eightPort));
+        ASSERT_TRUE(tills.back()->Post("/login", LoginBody(i % 2 ? "CA" : "001", i % 2 ? "PC" : "306142")));
+    }
+    for (const auto &till : tills)
+        EXPECT_EQ(till->Answer(kProcessWaitMs).status, 200);
+}
+
 // 93 guesses a second of a member's card password would find six digits in
 // hours: each failure from a session's workstation lengthens the wait for
 // the next failed answer, and another workstation's right check of the

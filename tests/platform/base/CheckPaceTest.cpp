@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 using CheckPace::Clock;
@@ -66,4 +69,18 @@ TEST(CheckPaceTest, UnknownNamesWaitAsKnownOnes)
         ASSERT_TRUE(failed.answerAt) << subject;
         EXPECT_GE(*failed.answerAt - start, CheckPace::kPausePerFailure) << subject;
     }
+}
+
+// Tills behind one address logging in together are checked side by side:
+// only failed answers still waiting refuse a peer.
+TEST(CheckPaceTest, RightChecksRunningSideBySideAreNeverRefused)
+{
+    const CheckPace::PeerScope scope(QStringLiteral("10.0.2.1"));
+    std::vector<std::unique_ptr<CheckPace::Turn>> turns;
+    for (int till = 0; till < 2 * CheckPace::kMostWaitingTurns; ++till) {
+        turns.push_back(std::make_unique<CheckPace::Turn>(QStringLiteral("DB/T%1").arg(till)));
+        EXPECT_TRUE(turns.back()->Granted()) << till;
+    }
+    for (const auto &turn : turns)
+        turn->End(true);
 }
