@@ -3,6 +3,7 @@
 #include "ServerFixture.h"
 
 #include "appserver/WriteRules.h"
+#include "core/data/Globals.h"
 
 #include "platform/sqlengine/SqlConnection.h"
 

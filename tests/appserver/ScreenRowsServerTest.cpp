@@ -129,7 +129,8 @@ TEST_F(ScreenRowsServerTest, TheCallWindowSavesItsCallerAndTheMemberFormTheRest)
          "select isnull(BBACK, 0) from T_L_CLIENT where ID='c1'", false},
         {"a WeChat binding", "FORM", "update T_L_CLIENT set OPENID='wx' where ID='c1'",
          "select isnull(OPENID, '') from T_L_CLIENT where ID='c1'", false},
-        {"a card returned by 退卡", "BACK", ReturnCardSql({"rb1", "c1", "-1", "BACK"}, Currency(), 0, QString()),
+        {"a card returned by 退卡", "BACK",
+         ReturnCardSql({"rb1", "c1", "-1", "BACK"}, Currency(), Currency(), QString()),
          "select isnull(BBACK, 0) from T_L_CLIENT where ID='c1'", true},
     });
 }
