@@ -14,6 +14,7 @@
 #include "core/data/SqlLogText.h"
 #include "database/DirectoryDatabase.h"
 #include "database/ShopDatabase.h"
+#include "platform/base/CheckPace.h"
 #include "platform/net/HttpServerThread.h"
 #include "platform/sqlengine/SqlServer.h"
 #include "platform/sqlengine/SqlTypes.h"
@@ -214,6 +215,7 @@ struct AppServer::Impl {
                           const Session &session, QStringList &passwordsSet) const;
     bool SessionStillValid(const httplib::Request &request, const QByteArray &token, const Session &session,
                            httplib::Response &response);
+    void RestampOwnSession(const QByteArray &token, const Session &session);
     bool StaysInItsDatabase(const httplib::Request &request, const QString &method, const Session &session,
                             const MethodCall &call, httplib::Response &response);
     void Log(const httplib::Request &request, const QString &text);
@@ -303,7 +305,7 @@ void AppServer::Impl::Login(const httplib::Request &request, httplib::Response &
         Log(request, QStringLiteral("login db=%1 refused: no account on a cloud server").arg(LoggedText(database)));
         return Refuse(response, 401, kCloudLoginOnly);
     }
-    QString operatorId;
+    CheckedOperator checked;
     QString shop;
     // The directory is reached only through its fixed calls, and the
     // server's catalogue not at all: never by a session.
@@ -317,21 +319,24 @@ void AppServer::Impl::Login(const httplib::Request &request, httplib::Response &
                 return Refuse(response, 401, QStringLiteral("Login refused: unknown database, operator or password"));
             }
             PrepareAccountDatabase(database);
-            operatorId = runner.CheckOperator(database, code, QString::fromUtf8(fields[2]));
-            shop = operatorId.isEmpty() ? QString() : runner.OperatorShop(database, operatorId);
+            const CheckPace::PeerScope peer(QString::fromStdString(request.remote_addr));
+            checked = runner.CheckOperator(database, code, QString::fromUtf8(fields[2]));
+            shop = checked.id.isEmpty() ? QString() : runner.OperatorShop(database, checked.id);
         }
     } catch (const SqlError &error) {
         Log(request, QStringLiteral("login db=%1%2 failed: %3")
                          .arg(LoggedText(database), AccountNote(account), EngineNote(error)));
         return Refuse(response, 503, UnreachableText(database));
     }
-    if (operatorId.isEmpty()) {
+    if (checked.id.isEmpty()) {
         // The code is not written: a password typed into the code box would be.
         Log(request, QStringLiteral("login db=%1%2 refused").arg(LoggedText(database), AccountNote(account)));
         return Refuse(response, 401, QStringLiteral("Login refused: unknown database, operator or password"));
     }
-    Log(request, QStringLiteral("login db=%1%2 op=%3 ok").arg(database, AccountNote(account), operatorId));
-    Answer(response, 200, {sessions.Open(Session{database, operatorId, account, shop}), operatorId.toUtf8()});
+    Log(request, QStringLiteral("login db=%1%2 op=%3 ok").arg(database, AccountNote(account), checked.id));
+    const Session session{
+        database, checked.id, account, shop, checked.passwordStamp, QString::fromStdString(request.remote_addr)};
+    Answer(response, 200, {sessions.Open(session), checked.id.toUtf8()});
 }
 
 // The operator switch ends the old session once the new one is open.
@@ -429,6 +434,8 @@ void AppServer::Impl::Method(const httplib::Request &request, QByteArray body, h
     }
     if (!SessionStillValid(request, token, *session, response))
         return;
+    // The password checks of the session's procedures count for the peer it logged in from.
+    const CheckPace::PeerScope peer(session->peer);
     const auto shape = Methods().constFind(method);
     if (shape == Methods().cend()) {
         Log(request, QStringLiteral("unknown method refused"));
@@ -494,8 +501,11 @@ void AppServer::Impl::Method(const httplib::Request &request, QByteArray body, h
     } catch (const RequestReused &) {
     }
     // Another operator's password set: his sessions end; the setter's stays.
-    for (const QString &operatorId : passwordsSet)
+    for (const QString &operatorId : passwordsSet) {
         sessions.CloseOperator(session->database, operatorId, token);
+        if (operatorId == session->operatorId)
+            RestampOwnSession(token, *session);
+    }
     const QByteArray answered = answer.value_or(RefusalAnswer(method, kRequestReused));
     GatedHttpServer::HoldForAnswer(answered.size());
     response.status = 200;
@@ -522,22 +532,42 @@ QList<QByteArray> AppServer::Impl::Run(const QString &method, const QString &dat
                              QString::fromUtf8(call.inputs[3]), request, session.operatorId, session.shop);
 }
 
-// A session ends with its operator: stopped or deleted, the token is refused.
+// A session ends with its operator: stopped or deleted, the token is
+// refused; his password changed by any program, the session is gone as
+// those a password set through the server ends.
 bool AppServer::Impl::SessionStillValid(const httplib::Request &request, const QByteArray &token,
                                         const Session &session, httplib::Response &response)
 {
+    std::optional<QByteArray> stamp;
     try {
-        if (runner.OperatorActive(session.database, session.operatorId))
-            return true;
+        stamp = runner.PasswordStampOf(session.database, session.operatorId);
     } catch (const SqlError &error) {
         Log(request, QStringLiteral("session check db=%1 failed: %2").arg(session.database, EngineNote(error)));
         Refuse(response, 503, QStringLiteral("The database cannot be reached"));
         return false;
     }
+    if (stamp == session.passwordStamp)
+        return true;
     sessions.Close(token);
-    Log(request, QStringLiteral("session of op=%1 ended: the operator is stopped or deleted").arg(session.operatorId));
-    Refuse(response, 401, ServerProtocol::kOperatorGone);
+    if (!stamp) {
+        Log(request,
+            QStringLiteral("session of op=%1 ended: the operator is stopped or deleted").arg(session.operatorId));
+        Refuse(response, 401, ServerProtocol::kOperatorGone);
+    } else {
+        Log(request, QStringLiteral("session of op=%1 ended: his password was changed").arg(session.operatorId));
+        Refuse(response, 401, QStringLiteral("No valid session"));
+    }
     return false;
+}
+
+// A failed read leaves the old stamp: the session then ends at its next call.
+void AppServer::Impl::RestampOwnSession(const QByteArray &token, const Session &session)
+{
+    try {
+        if (const std::optional<QByteArray> stamp = runner.PasswordStampOf(session.database, session.operatorId))
+            sessions.Restamp(token, *stamp);
+    } catch (const SqlError &) {
+    }
 }
 
 bool AppServer::Impl::StaysInItsDatabase(const httplib::Request &request, const QString &method, const Session &session,

@@ -10,12 +10,14 @@
 #include "platform/dataset/PacketCompression.h"
 #include "platform/sqlengine/SqlConnection.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
 #include <QScopeGuard>
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -111,24 +113,41 @@ QString ReadChangePacket(QByteArray packet, qsizetype limit, Delta &delta)
 }
 
 // What an operator holds, read once for the connection and kept until the
-// tables it comes from may have changed; `key` names it for the statement cache.
+// rights' version moves; `key` names it for the statement cache.
 struct KnownRights {
     WriteRules::Holder holder;
     QString key;
 };
 
-// A worker's connection to one database and the rights read on it.
+// A worker's connection to one database and what it read of its operators,
+// all of it as of the rights' version it read last.
 struct WorkerConnection {
     std::unique_ptr<SqlConnection> db;
+    bool rightsVersioned = false;   // a shop database: the triggers count its rights' writes
+    std::optional<qint64> rightsVersion;
     QHash<QString, KnownRights> rights;   // by operator ID
+    QHash<QString, std::optional<QByteArray>> passwordStamps;   // by operator ID; none: stopped or deleted
+
+    void Forget()
+    {
+        rights.clear();
+        passwordStamps.clear();
+    }
 };
 
 namespace {
 
-// The tables an operator's rights and session come from: a rights save,
-// PRO_COPYUSERPRI, a change of the catalogue, a password set, a stop or a
-// delete has them read again.
-const QStringList kRightsTables{QStringLiteral("T_L_USERPRI"), QStringLiteral("T_L_PRI"), QStringLiteral("T_L_EMPLOY")};
+// Moved by the database's triggers on every write of T_L_USERPRI, T_L_PRI
+// and T_L_EMPLOY, by any connection or program (schema/12-rights-version.sql):
+// a rights save, PRO_COPYUSERPRI, a change of the catalogue, a password set,
+// a stop or a delete has them read again; a sale does not.
+const QString kRightsVersion = QStringLiteral("SELECT VERSION FROM main.T_S_RIGHTSVERSION WHERE ID=1");
+
+// What tells one stored password from another, without keeping the hash.
+QByteArray PasswordStamp(const QVariant &storedHash)
+{
+    return QCryptographicHash::hash(storedHash.toString().toUtf8(), QCryptographicHash::Sha256);
+}
 
 // Worker threads keep their connections; a connection is never shared.
 using ConnectionPool = std::map<std::pair<QString, QString>, WorkerConnection>;
@@ -174,6 +193,7 @@ public:
         : slot_(slot)
     {
         slot_.db->setStatementLimit(limit);
+        ForgetOnNewRights();
         if (operatorId.isEmpty()) {
             slot_.db->setWriteRefusal(QString(), {});
             return;
@@ -207,7 +227,8 @@ public:
         SetThreadSessionAnswer({});
         if (slot_.db->inTransaction() || (std::uncaught_exceptions() > 0 && !Answers(*slot_.db))) {
             slot_.db.reset();
-            slot_.rights.clear();
+            slot_.Forget();
+            slot_.rightsVersion.reset();
         }
     }
     RequestScope(const RequestScope &) = delete;
@@ -216,12 +237,38 @@ public:
     const WriteRules::Holder &holder() const { return holder_; }
     // The operators whose passwords the request's procedures set.
     const QStringList &passwordsSet() const { return passwordsSet_; }
+    // The stamp of the operator's stored password; none when he is stopped or deleted.
+    const std::optional<QByteArray> &PasswordStampOf(const QString &operatorId)
+    {
+        if (const auto known = slot_.passwordStamps.constFind(operatorId); known != slot_.passwordStamps.cend())
+            return *known;
+        ResultSet rows;
+        // The server's own read of the hash, which sessions read as NULL.
+        db().runAsRoutine([&] {
+            rows = db().query(QStringLiteral("select PASSWORD from T_L_EMPLOY where ID=:id and ISNULL(ISSTOP,0)=0"),
+                              {{QStringLiteral("id"), operatorId}});
+        });
+        std::optional<QByteArray> stamp;
+        if (!rows.rows.isEmpty())
+            stamp = PasswordStamp(rows.rows.first().value(0));
+        return *slot_.passwordStamps.insert(operatorId, stamp);
+    }
 
 private:
+    // One cheap read before anything of the request: what the connection
+    // knows of its operators holds until the version moves.
+    void ForgetOnNewRights()
+    {
+        if (!slot_.rightsVersioned)
+            return;
+        const std::optional<qint64> version = slot_.db->readCount(kRightsVersion);
+        if (!version || version != slot_.rightsVersion)
+            slot_.Forget();
+        slot_.rightsVersion = version;
+    }
+
     const KnownRights &RightsOf(const QString &operatorId)
     {
-        if (slot_.db->tablesChanged())
-            slot_.rights.clear();
         if (const auto known = slot_.rights.constFind(operatorId); known != slot_.rights.cend())
             return *known;
         WriteRules::Holder holder = WriteRules::HolderOf(*slot_.db, operatorId);
@@ -247,23 +294,33 @@ WorkerConnection &MethodRunner::SlotOf(const QString &database) const
         made->setOwnDatabaseOnly(true);
         PrepareDoneTable(*made);
         made->guardWrites(WriteRules::RowChecks(DictionaryModules(*made), TablesWithId(*made)));
-        made->watchTables(kRightsTables);
         made->keepSecrets(SessionSecrets());
     } else {
         PrepareDoneTable(*made);
     }
+    slot.rightsVersioned = made->readCount(QStringLiteral("SELECT count(*) FROM main.sqlite_schema "
+                                                          "WHERE type='table' AND name='T_S_RIGHTSVERSION'"))
+                           > 0;
     slot.db = std::move(made);
-    slot.rights.clear();
+    slot.Forget();
+    slot.rightsVersion.reset();
     return slot;
 }
 
-QString MethodRunner::CheckOperator(const QString &database, const QString &code, const QString &password) const
+CheckedOperator MethodRunner::CheckOperator(const QString &database, const QString &code, const QString &password) const
 {
     const RequestScope request(SlotOf(database), Limit(), {});
-    QString operatorId;
+    CheckedOperator checked;
     // The server's own check reads the stored hash, which sessions read as NULL.
-    request.db().runAsRoutine([&] { operatorId = MatchingOperator(request.db(), OperatorKey::Code, code, password); });
-    return operatorId;
+    request.db().runAsRoutine([&] {
+        // Read before the check: a password set in between ends the new
+        // session at its first call, never keeps it past the change.
+        const ResultSet stored = request.db().query(QStringLiteral("select PASSWORD from T_L_EMPLOY where CODE=:c"),
+                                                    {{QStringLiteral("c"), code}});
+        checked.id = MatchingOperator(request.db(), OperatorKey::Code, code, password);
+        checked.passwordStamp = PasswordStamp(stored.rows.value(0).value(0));
+    });
+    return checked;
 }
 
 SqlConnection::StatementLimit MethodRunner::Limit() const
@@ -271,10 +328,10 @@ SqlConnection::StatementLimit MethodRunner::Limit() const
     return {std::chrono::steady_clock::now() + statementLimit_, &stopping_};
 }
 
-bool MethodRunner::OperatorActive(const QString &database, const QString &operatorId) const
+std::optional<QByteArray> MethodRunner::PasswordStampOf(const QString &database, const QString &operatorId) const
 {
-    return Finds(database, QStringLiteral("select 1 from T_L_EMPLOY where ID=") + QuotedStr(operatorId)
-                               + QStringLiteral(" and ISNULL(ISSTOP,0)=0"));
+    RequestScope request(SlotOf(database), Limit(), {});
+    return request.PasswordStampOf(operatorId);
 }
 
 QString MethodRunner::OperatorShop(const QString &database, const QString &operatorId) const

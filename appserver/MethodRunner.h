@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 struct WorkerConnection;
 
@@ -21,6 +22,13 @@ struct WriteRequest {
     QString digest;
 };
 inline const QString kRequestReused = QStringLiteral("The request id was used for another request");
+
+// A login's operator check: the operator's ID (empty: refused) and the stamp
+// of the password it was checked against (MethodRunner::PasswordStampOf).
+struct CheckedOperator {
+    QString id;
+    QByteArray passwordStamp;
+};
 
 // The server's methods on the engine, each on the calling thread's own
 // connection to the database. An answer is the list of the method's output
@@ -47,12 +55,14 @@ public:
     // The ID of the operator whose code and password match a hash in
     // T_L_EMPLOY and who is not stopped; empty when refused
     // (MatchingOperator: an empty password never matches, an unknown code
-    // costs as much as a known one). Raises SqlError when the database
+    // costs as much as a known one), with the stamp of his stored password.
+    // Raises SqlError when the database cannot be reached.
+    CheckedOperator CheckOperator(const QString &database, const QString &code, const QString &password) const;
+    // The stamp of the operator's stored password (a digest, never the
+    // hash); none when he no longer exists or is stopped. Read again only
+    // when the rights' version moved. Raises SqlError when the database
     // cannot be reached.
-    QString CheckOperator(const QString &database, const QString &code, const QString &password) const;
-    // Whether the operator still exists and is not stopped. Raises SqlError
-    // when the database cannot be reached.
-    bool OperatorActive(const QString &database, const QString &operatorId) const;
+    std::optional<QByteArray> PasswordStampOf(const QString &database, const QString &operatorId) const;
     // The operator's shop as stored (T_L_EMPLOY.T_L_SHOP_ID), empty when none.
     // Raises SqlError when the database cannot be reached.
     QString OperatorShop(const QString &database, const QString &operatorId) const;

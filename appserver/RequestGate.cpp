@@ -2,6 +2,7 @@
 
 #include "appserver/MemoryBudget.h"
 #include "core/data/ServerProtocol.h"
+#include "platform/base/CheckPace.h"
 
 #include <QHash>
 #include <QScopeGuard>
@@ -166,6 +167,12 @@ public:
 
     ssize_t write(const char *ptr, size_t size) override
     {
+        // A failed password check's answer waits in the gate (Held), not on the worker.
+        if (const auto until = CheckPace::AnswerHolding::Until();
+            !held_.isEmpty() || (until && *until > Clock::now())) {
+            held_.append(ptr, qsizetype(size));
+            return ssize_t(size);
+        }
         if (link_.tls)
             return TlsTransfer(link_, Clock::now() + writeTimeout_,
                                [&](size_t &done) { return SSL_write_ex(link_.tls, ptr, size, &done); });
@@ -180,10 +187,13 @@ public:
 
     // What the gate read past this request: the start of the next one.
     QByteArray Unread() const { return read_.mid(pos_); }
+    // The answer written while it had to wait.
+    const QByteArray &Held() const { return held_; }
 
 private:
     Link link_;
     QByteArray read_;
+    QByteArray held_;
     qsizetype pos_ = 0;
     Clock::time_point readDeadline_;
     std::chrono::milliseconds writeTimeout_;
@@ -261,6 +271,8 @@ struct GatedHttpServer::Gate {
         QByteArray session;   // whose share its worker counts in, once dispatched
         bool waitsForMemory = false;   // whole, its estimate not yet taken from the budget
         qsizetype cost = 0;   // what it took from the budget
+        QByteArray answer = QByteArray();   // held until the deadline, then sent before anything is read
+        bool closeAfterAnswer = false;
     };
     enum class Verdict { Wait, Serve, Held, TooLarge, LoginTooLarge, BodyTooLarge, WaitsForMemory, OverBudget };
 
@@ -289,6 +301,7 @@ struct GatedHttpServer::Gate {
     void Dispatch(Waiting waiting);
     void Serve(Waiting waiting);
     void ReleaseWorker(const QByteArray &session);
+    bool SendHeldAnswer(Waiting &waiting);
     void CloseOldest(bool idleOnly);
     int MillisecondsToNextDeadline() const;
     void Stop();
@@ -356,7 +369,8 @@ void GatedHttpServer::Gate::Run()
         for (const Waiting &entry : waiting)
             heldBytes += entry.bytes.size();
         for (const Waiting &entry : waiting) {
-            fds.push_back(pollfd{entry.link.fd, EventsFor(entry, heldBytes), 0});
+            // A held answer's connection is not polled: it waits for its deadline alone.
+            fds.push_back(pollfd{entry.answer.isEmpty() ? entry.link.fd : -1, EventsFor(entry, heldBytes), 0});
             tlsHolds = tlsHolds || (entry.link.tls && SSL_pending(entry.link.tls) > 0);
         }
         if (::poll(fds.data(), fds.size(), tlsHolds ? 0 : MillisecondsToNextDeadline()) < 0 && errno != EINTR)
@@ -367,6 +381,13 @@ void GatedHttpServer::Gate::Run()
         std::vector<Waiting> still;
         for (size_t i = 0; i < waiting.size(); ++i) {
             Waiting &entry = waiting[i];
+            if (!entry.answer.isEmpty()) {
+                if (now < entry.deadline)
+                    still.push_back(std::move(entry));
+                else if (SendHeldAnswer(entry))
+                    still.push_back(std::move(entry));
+                continue;
+            }
             const bool readable = fds[i + 1].revents != 0 || (entry.link.tls && SSL_pending(entry.link.tls) > 0);
             const bool whole = entry.held || entry.waitsForMemory;
             const bool gone = whole && (fds[i + 1].revents & (POLLHUP | POLLERR)) != 0;
@@ -613,6 +634,7 @@ void GatedHttpServer::Gate::Serve(Waiting entry)
 {
     const auto release = qScopeGuard([this, session = entry.session] { ReleaseWorker(session); });
     BlockBrokenPipeSignal();
+    const CheckPace::AnswerHolding holding;
     GateStream stream(entry.link, std::move(entry.bytes), Clock::now() + limits.bodyDeadline, limits.writeTimeout);
     const bool last = entry.served + 1 >= limits.requestsPerConnection;
     bool closedByPeer = false;
@@ -623,12 +645,38 @@ void GatedHttpServer::Gate::Serve(Waiting entry)
     servingBudget = nullptr;
     ReleaseMemory(entry.cost + std::exchange(answerHeld, 0));
     // After a refusal the rest of a request may still be on its way.
-    if (!answered || last || closedByPeer || lastAnswerStatus >= 400)
+    const bool close = !answered || last || closedByPeer || lastAnswerStatus >= 400;
+    if (!stream.Held().isEmpty()) {
+        Waiting held{entry.link, stream.Unread(), *CheckPace::AnswerHolding::Until(), false, entry.served + 1};
+        held.answer = stream.Held();
+        held.closeAfterAnswer = close;
+        return Admit(std::move(held));
+    }
+    if (close)
         return CloseLink(entry.link);
     QByteArray next = stream.Unread();
     const bool idle = next.isEmpty();
     const Clock::time_point deadline = Clock::now() + (idle ? limits.keepAliveIdle : limits.headerDeadline);
     Admit(Waiting{entry.link, std::move(next), deadline, idle, entry.served + 1});
+}
+
+// False when the connection is closed: after the answer as asked, or when
+// the peer does not take it whole at once (a small answer fits the socket).
+bool GatedHttpServer::Gate::SendHeldAnswer(Waiting &entry)
+{
+    const QByteArray answer = std::exchange(entry.answer, QByteArray());
+    const ssize_t sent = entry.link.tls ? SSL_write(entry.link.tls, answer.constData(), int(answer.size()))
+                                        : ::send(entry.link.fd, answer.constData(), size_t(answer.size()),
+                                                 MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (entry.link.tls)
+        ERR_clear_error();
+    if (sent != answer.size() || entry.closeAfterAnswer) {
+        CloseLink(entry.link);
+        return false;
+    }
+    entry.idle = entry.bytes.isEmpty();
+    entry.deadline = Clock::now() + (entry.idle ? limits.keepAliveIdle : limits.headerDeadline);
+    return true;
 }
 
 void GatedHttpServer::Gate::CloseOldest(bool idleOnly)

@@ -20,6 +20,9 @@
 // A whole request reaches a worker only while its memory estimate fits the
 // budget beside what the workers hold (MemoryBudget); otherwise it waits in
 // the gate, holding no worker, until answers have been sent.
+// An answer a failed password check holds back (CheckPace::AnswerHolding)
+// waits in the gate too, and goes from its polling thread at its time: the
+// worker serves the next request meanwhile.
 class GatedHttpServer : public httplib::Server {
 public:
     using LogLine = std::function<void(const QString &)>;

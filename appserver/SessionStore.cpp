@@ -34,6 +34,13 @@ void SessionStore::Close(const QByteArray &token)
     sessions_.remove(token);
 }
 
+void SessionStore::Restamp(const QByteArray &token, const QByteArray &passwordStamp)
+{
+    const std::lock_guard lock(mutex_);
+    if (const auto found = sessions_.find(token); found != sessions_.end())
+        found->session.passwordStamp = passwordStamp;
+}
+
 void SessionStore::CloseOperator(const QString &database, const QString &operatorId, const QByteArray &kept)
 {
     const std::lock_guard lock(mutex_);

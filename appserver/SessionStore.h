@@ -9,12 +9,16 @@
 
 // A logged-in operator on one database; `account` is the cloud account of a
 // cloud session (empty in network mode); `shop` is the operator's shop as the
-// login read it, the shop the desktop's bills name.
+// login read it, the shop the desktop's bills name; `passwordStamp` that of
+// the password he logged in with (MethodRunner::PasswordStampOf); `peer` the
+// address he logged in from, which his password checks count for.
 struct Session {
     QString database;
     QString operatorId;
     QString account;
     QString shop;
+    QByteArray passwordStamp;
+    QString peer;
 };
 
 // Sessions by token; a session unused for longer than the idle limit is gone.
@@ -30,6 +34,8 @@ public:
     // expired token.
     std::optional<Session> Find(const QByteArray &token);
     void Close(const QByteArray &token);
+    // The session's operator set his own password in it: it stays his.
+    void Restamp(const QByteArray &token, const QByteArray &passwordStamp);
     // Ends every session of the operator on the database but the one of
     // `kept` (the operator's ID as stored; the database in any letter case).
     void CloseOperator(const QString &database, const QString &operatorId, const QByteArray &kept);

@@ -246,8 +246,9 @@ QList<Rule> Declared()
         // The goods editors rewrite their items' shop rows on every save.
         Screen(QStringLiteral("T_L_GOODS_SHOP"), goods, {}, goods),
         Screen(QStringLiteral("T_L_GOODS_JC_SHOP"), countGoods, {}, countGoods),
-        // The server's own.
+        // The server's own; the rights' version is moved by the database's triggers alone.
         {.table = QStringLiteral("T_S_REQUESTDONE"), .kind = Kind::ServerOnly},
+        {.table = QStringLiteral("T_S_RIGHTSVERSION"), .kind = Kind::ServerOnly},
     };
     // Money held or counted, bills and tenders, stock, openings, coupons,
     // rights, payment rows, the catalogue of the screens and numbering, the

@@ -8,6 +8,9 @@
 #include "platform/base/Pkg.h"
 #include "screens/EditRules.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 const QString kForever = QStringLiteral("永久");
@@ -69,6 +72,18 @@ TopUpDue ComputeTopUpDue(qint64 units, const QString &ruleAmount, const QString 
     const Currency amount = ReadRuleValue(ruleAmount);
     const Currency counts = ReadRuleValue(ruleCounts);
     return {Currency::FromUnits(amount.Units() * units), counts.Units() / Currency::UnitsPerWhole * units};
+}
+
+qint64 MostTopUpUnits(const QString &ruleAmount, const QString &ruleCounts)
+{
+    const qint64 amount = ReadRuleValue(ruleAmount).Units();
+    const qint64 counts = ReadRuleValue(ruleCounts).Units() / Currency::UnitsPerWhole;
+    qint64 most = std::numeric_limits<qint32>::max();
+    if (counts > 0)
+        most = std::min(most, std::numeric_limits<qint32>::max() / counts);
+    if (amount > 0)
+        most = std::min(most, std::numeric_limits<qint64>::max() / amount);
+    return most;
 }
 
 DeclaredParameters ProbeCountParameters(const QString &procedure)

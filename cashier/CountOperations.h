@@ -39,6 +39,9 @@ struct TopUpDue {
     qint64 counts = 0;
 };
 TopUpDue ComputeTopUpDue(qint64 units, const QString &ruleAmount, const QString &ruleCounts);
+// The most units a top-up of the rule may sell: its counts fit the count
+// column (INT) and its amount due Currency's range.
+qint64 MostTopUpUnits(const QString &ruleAmount, const QString &ruleCounts);
 
 // The optional parameters a procedure was found to declare ("@ENDDATE", ...);
 // each is sent by name, so a missing one shifts no other.

@@ -1,5 +1,6 @@
 #include "database/MemberRoutines.h"
 
+#include "platform/base/CheckPace.h"
 #include "platform/sqlengine/PasswordHash.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
@@ -122,15 +123,18 @@ void CheckCardId(RoutineCall &call)
 
 void CheckClientPassword(RoutineCall &call)
 {
+    const QString member = call.text(QStringLiteral("@ID"));
     const ResultSet stored = call.connection().query(QStringLiteral("select PASSWORD from T_L_CLIENT where ID=:id"),
-                                                     {{QStringLiteral("id"), call.text(QStringLiteral("@ID"))}});
-    // Compared as operators' passwords are.
+                                                     {{QStringLiteral("id"), member}});
+    // Compared and slowed as operators' passwords are, per member.
     const QString entry = FoldedPassword(call.text(QStringLiteral("@PASSWORD")));
+    CheckPace::Turn turn(call.connection().databaseName().toUpper() + QStringLiteral("/member/") + member);
     bool match = false;
-    if (stored.rows.size() == 1) {
+    if (stored.rows.size() == 1 && turn.Granted()) {
         const QString hash = stored.rows.first().value(0).toString();
         match = hash.isEmpty() ? entry.isEmpty() : CheckPassword(entry, hash);
     }
+    turn.End(match);
     ResultSet result;
     result.columns << ResultColumn{QStringLiteral("MATCHED"), QStringLiteral("INT"), ColumnType::Integer};
     result.rows << QVariantList{qlonglong(match ? 1 : 0)};

@@ -1,80 +1,21 @@
 #include "database/OperatorRoutines.h"
 
+#include "database/RightsVersionScripts.h"
 #include "database/SystemOperatorScripts.h"
+#include "platform/base/CheckPace.h"
 #include "platform/base/ErrorKind.h"
 #include "platform/base/SystemRows.h"
 #include "platform/sqlengine/PasswordHash.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
 
-#include <QHash>
 #include <QUuid>
-
-#include <algorithm>
-#include <chrono>
-#include <mutex>
-#include <thread>
 
 namespace {
 
 const QString kWrongOldPassword = QStringLiteral("旧密码不正确，请重新输入！");
 const QString kNoOperator = QStringLiteral("操作员不存在！");
 const QString kEmptyPassword = QStringLiteral("新密码不能为空，请输入！");
-
-using Clock = std::chrono::steady_clock;
-constexpr std::chrono::milliseconds kPausePerFailure(250);
-constexpr int kMostCountedFailures = 8;
-constexpr qsizetype kMostKeptTurns = 4096;
-
-// Failed checks of one operator slow his next ones: his checks take turns,
-// each after a pause that grows with his failures since his last match (at
-// most kMostCountedFailures pauses). Turns long past are let go once the
-// table grows, so names that are no operator's do not fill it.
-class CheckTurns {
-public:
-    // Waits for the operator's turn.
-    void Wait(const QString &key)
-    {
-        Clock::time_point at;
-        {
-            const std::lock_guard lock(mutex_);
-            Turn &turn = turns_[key];
-            at = std::max(Clock::now(), turn.next);
-            turn.next = at + Pause(turn.failures);
-        }
-        std::this_thread::sleep_until(at);
-    }
-    void Note(const QString &key, bool matched)
-    {
-        const std::lock_guard lock(mutex_);
-        if (matched) {
-            turns_.remove(key);
-            return;
-        }
-        const Clock::time_point now = Clock::now();
-        if (turns_.size() > kMostKeptTurns)
-            turns_.removeIf([now](QHash<QString, Turn>::iterator kept) { return kept.value().next < now; });
-        Turn &turn = turns_[key];
-        turn.failures = std::min(turn.failures + 1, kMostCountedFailures);
-        turn.next = std::max(turn.next, now + Pause(turn.failures));
-    }
-
-private:
-    struct Turn {
-        int failures = 0;
-        Clock::time_point next;
-    };
-    static Clock::duration Pause(int failures) { return failures * kPausePerFailure; }
-
-    std::mutex mutex_;
-    QHash<QString, Turn> turns_;
-};
-
-CheckTurns &Turns()
-{
-    static CheckTurns turns;
-    return turns;
-}
 
 QStringList Items(const QString &list)
 {
@@ -157,7 +98,7 @@ void SetPassword(RoutineCall &call)
     if (password.trimmed().isEmpty())
         call.refuse(kEmptyPassword);
     const QVariant old = call.arg(QStringLiteral("@OLDPASSWORD"));
-    // Inside the write lock: no waiting for a turn, the failure still counts.
+    // Inside the write lock: no sleeping, the failure still counts.
     if (!old.isNull() && MatchingOperator(db, OperatorKey::Id, employee, old.toString(), Pace::Counted).isEmpty())
         call.refuse(kWrongOldPassword);
     db.execute(QStringLiteral("update T_L_EMPLOY set PASSWORD=PWDENCRYPT(:p) where ID=:u"),
@@ -199,6 +140,35 @@ void MakeSystemOperatorTriggers(SqlConnection &db)
     db.executeNative(QString::fromUtf8(SystemOperatorScripts::kSchema));
 }
 
+// The triggers that move the rights' version, one per table and kind of write.
+QStringList RightsVersionTriggers()
+{
+    QStringList names;
+    for (const char *table : {"T_L_USERPRI", "T_L_PRI", "T_L_EMPLOY"})
+        for (const char *write : {"INSERT", "UPDATE", "DELETE"})
+            names << QStringLiteral("'%1_RIGHTS_%2'").arg(QLatin1String(table), QLatin1String(write));
+    return names;
+}
+
+// Whether a shop database lacks the rights' version or one of the triggers
+// that move it (a file of an older program).
+bool LacksRightsVersion(SqlConnection &db)
+{
+    const QStringList triggers = RightsVersionTriggers();
+    const ResultSet found = db.query(
+        QStringLiteral("select (select count(*) from sqlite_schema where type='table' and name='T_L_EMPLOY'), "
+                       "(select count(*) from sqlite_schema where type='table' and name='T_S_RIGHTSVERSION'), "
+                       "(select count(*) from sqlite_schema where type='trigger' and name in (%1))")
+            .arg(triggers.join(QLatin1Char(','))));
+    const QVariantList counts = found.rows.value(0);
+    return counts.value(0).toInt() == 1 && (counts.value(1).toInt() != 1 || counts.value(2).toInt() != triggers.size());
+}
+
+void MakeRightsVersion(SqlConnection &db)
+{
+    db.executeNative(QString::fromUtf8(RightsVersionScripts::kSchema));
+}
+
 RoutineParameter Text(const char *name, const char *type = "NVARCHAR(50)")
 {
     return {QLatin1String(name), QLatin1String(type)};
@@ -225,13 +195,14 @@ QString MatchingOperator(SqlConnection &db, OperatorKey key, const QString &valu
     const bool found = rows.rows.size() == 1;
     const QString id = found ? rows.value(0, QStringLiteral("ID")).toString() : QString();
     // An unknown name takes turns as a known one does: a refusal's time tells nothing.
-    const QString turn = db.databaseName().toUpper() + (found ? QLatin1Char('/') + id : QStringLiteral("/?") + value);
-    if (pace == Pace::Slowed)
-        Turns().Wait(turn);
+    CheckPace::Turn turn(db.databaseName().toUpper() + (found ? QLatin1Char('/') + id : QStringLiteral("/?") + value),
+                         pace == Pace::Slowed ? CheckPace::Turn::Wait::Allowed : CheckPace::Turn::Wait::Never);
+    if (!turn.Granted())
+        return QString();
     const bool matched = found && CheckPassword(folded, rows.value(0, QStringLiteral("PASSWORD")).toString());
     if (!found)
         CheckPassword(folded, StandInPasswordHash());
-    Turns().Note(turn, matched);
+    turn.End(matched);
     return matched && rows.value(0, QStringLiteral("STOPPED")).toInt() == 0 ? id : QString();
 }
 
@@ -251,4 +222,5 @@ void RegisterOperatorRoutines(RoutineSet &routines)
                           {Text("@EMPLOYID"), Text("@CODE"), Text("@PASSWORD", "NVARCHAR(200)")},
                           CheckOperatorPassword);
     routines.addOpeningStep({LacksSystemOperatorTriggers, MakeSystemOperatorTriggers});
+    routines.addOpeningStep({LacksRightsVersion, MakeRightsVersion});
 }

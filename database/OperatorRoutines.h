@@ -33,10 +33,12 @@ void RegisterOperatorRoutines(RoutineSet &routines);
 // password the typed one matches (both folded: letter case and trailing
 // blanks aside); empty when not. An empty or blank typed password, an
 // operator without a stored password and an unknown one never match (the
-// unknown one costs a check all the same). Failed checks of one operator
-// slow his next ones: a Slowed check waits for its turn, a Counted one (made
-// inside a write transaction, which must not wait) only counts. Reads the
-// stored hash: run as a routine.
+// unknown one costs a check all the same). Failed checks slow the next
+// ones of the operator and of the peer (CheckPace): a failure's answer
+// waits, held by the server's gate or, where none holds it, slept for by
+// a Slowed check (a Counted one, made inside a write transaction, never
+// sleeps); a peer with too many answers waiting is refused unchecked.
+// Reads the stored hash: run as a routine.
 enum class OperatorKey { Id, Code };
 enum class Pace { Slowed, Counted };
 QString MatchingOperator(SqlConnection &db, OperatorKey key, const QString &value, const QString &typedPassword,

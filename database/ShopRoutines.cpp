@@ -26,6 +26,7 @@
 #include "database/StockBillRoutines.h"
 #include "database/StockRoutines.h"
 #include "database/TimedCostRoutines.h"
+#include "database/WholeNumberColumns.h"
 
 #include "platform/sqlengine/SqlConnection.h"
 
@@ -81,6 +82,7 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
     RegisterMemberImportRoutines(routines);
     RegisterOperatorRoutines(routines);
     RegisterCouponCountRoutines(routines);
+    RegisterWholeNumberColumns(routines);
     routines.setAddedColumns(AddedColumnsOf(ShippedAddedColumnLines()));
     // The reads: every procedure the desktop sends as a query (its checks,
     // lookups, figures, hints and pay addresses). No write lock taken, any

@@ -102,11 +102,23 @@ TMycxDBLookupEdit *MakeLookupEdit(QWidget *container, const LayoutRow &row, cons
     return edit;
 }
 
+// The dictionary names a column a whole number (INT) even where the table keeps it as money.
+bool WholeNumberColumn(const QString &module, const QString &column)
+{
+    DBPkg *dictionary = GetColumnDict(module);
+    return dictionary && dictionary->GetDS()->Locate(QStringLiteral("COL"), {column}, Qt::CaseInsensitive)
+           && dictionary->GetDS()->FieldByName(QStringLiteral("TYPE")).AsString().trimmed().toUpper()
+                  == QLatin1String("INT");
+}
+
 QWidget *MakeEditor(QWidget *form, QWidget *container, const LayoutRow &row, const QString &module)
 {
     const QString &kind = row.control;
-    if (kind == QLatin1String("DBEDIT"))
-        return new DbLineEdit(container);
+    if (kind == QLatin1String("DBEDIT")) {
+        auto *edit = new DbLineEdit(container);
+        edit->SetWholeNumbers(WholeNumberColumn(module, row.column));
+        return edit;
+    }
     if (kind == QLatin1String("DBURLEDIT"))
         return new DbLink(container);
     if (kind == QLatin1String("DBDATEEDIT"))

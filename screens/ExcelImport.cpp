@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <cmath>
@@ -101,19 +102,20 @@ ImportValue IntegerValue(const QString &text)
         return Whole(1);
     if (text == QStringLiteral("全月一次加权平均法"))
         return Whole(2);
-    if (text.trimmed().isEmpty())
+    const QString plain = text.trimmed();
+    if (plain.isEmpty())
         return {QStringLiteral("null"), {}, {}};
+    // Points, counts and periods are never negative.
     bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
+    const int value = plain.toInt(&ok);
     if (ok)
-        return Whole(value);
-    const std::optional<double> number = NumberOf(text);
-    if (!number)
-        return NotANumber();
-    // A whole number an int cannot hold is refused, not written as 0.
-    if (*number == std::floor(*number))
+        return value < 0 ? ImportValue{{}, ImportFailureText::Negative} : Whole(value);
+    // A whole number an int cannot hold is refused, not cut or written as 0.
+    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+    if (digits.match(plain).hasMatch())
         return OutOfRange();
-    return {{}, ImportFailureText::NotWhole};
+    // A fraction or an exponent ("1e3") is not the whole number it may round to.
+    return NumberOf(plain) ? ImportValue{{}, ImportFailureText::NotWhole} : NotANumber();
 }
 
 // An empty cell is 0; text that is no number fails its row.

@@ -43,6 +43,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <csignal>
@@ -365,6 +370,169 @@ private:
     QProcess process_;
     int port_ = 0;
 };
+
+// An answer's status and first field once all of it has come; status 0
+// before.
+int WholeAnswer(const QByteArray &received, QByteArray *first)
+{
+    const qsizetype blank = received.indexOf("\r\n\r\n");
+    const QRegularExpressionMatch length = QRegularExpression(QStringLiteral("Content-Length: *(\\d+)"),
+                                                              QRegularExpression::CaseInsensitiveOption)
+                                               .match(
+                                                   QString::fromLatin1(received.first(std::max<qsizetype>(blank, 0))));
+    if (blank < 0 || !length.hasMatch() || received.size() < blank + 4 + length.captured(1).toLongLong())
+        return 0;
+    const QByteArray body = received.mid(blank + 4);
+    QList<QByteArray> fields;
+    for (qsizetype count = 1; count <= 3; ++count) {
+        if (ServerProtocol::UnpackFields(body, count, fields))
+            break;
+    }
+    if (first)
+        *first = fields.value(0);
+    return received.mid(9, 3).toInt();
+}
+
+// A POST of the exchange on a socket of its own from a local address of the
+// loopback net (127.0.0.2, ...: another workstation); the answer's status
+// (0 when none came whole within 60 s) and its first field.
+int PostFrom(int port, const char *from, const QByteArray &path, const QByteArray &body, QByteArray *first = nullptr,
+             const QByteArray &token = {})
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &local.sin_addr);
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(quint16(port));
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QByteArray request = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: "
+                         + QByteArray::number(body.size()) + "\r\nX-Request-Id: " + NewRequestId() + "\r\n";
+    if (!token.isEmpty())
+        request += "Authorization: Bearer " + token + "\r\n";
+    request += "\r\n" + body;
+    QByteArray received;
+    int status = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) == 0
+        && ::connect(fd, reinterpret_cast<sockaddr *>(&server), sizeof server) == 0
+        && ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) == request.size()) {
+        char buffer[4096];
+        for (QDeadlineTimer deadline(60000); status == 0 && !deadline.hasExpired();) {
+            pollfd entry{fd, POLLIN, 0};
+            const ssize_t got = ::poll(&entry, 1, 1000) > 0 ? ::recv(fd, buffer, sizeof buffer, 0) : 0;
+            if (got < 0 || (got == 0 && entry.revents != 0))
+                break;
+            received.append(buffer, got);
+            status = WholeAnswer(received, first);
+        }
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return status;
+}
+
+QByteArray LoginFields(const QByteArray &code, const QByteArray &password)
+{
+    return ServerProtocol::PackFields({ShopDatabase::kName, code, password});
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + qsizetype(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+// Another operator's one-row call and the administrator's right login from
+// another workstation, five of each; their slowest milliseconds.
+struct OthersServed {
+    std::vector<double> callMs, loginMs;
+};
+
+OthersServed ServeOthers(int port, const QByteArray &token)
+{
+    OthersServed served;
+    const QByteArray call = ServerProtocol::PackFields({ShopDatabase::kName, "select 1 as ONE"});
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        if (PostFrom(port, "127.0.0.1", "/method/GetData_D", call, nullptr, token) != 200)
+            Fail(QStringLiteral("another operator's call was not served"));
+        served.callMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        timer.restart();
+        if (PostFrom(port, "127.0.0.2", ServerProtocol::kLoginPath, LoginFields("001", "306142")) != 200)
+            Fail(QStringLiteral("the administrator's right login was refused"));
+        served.loginMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return served;
+}
+
+// The connections the kernel's listen queues turned away so far (the
+// machine's count, TcpExtListenOverflows): a client whose connect was
+// turned away tries again a second later.
+double ListenOverflows()
+{
+    QFile file(QStringLiteral("/proc/net/netstat"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        if (!lines[i].startsWith("TcpExt:") || !lines[i + 1].startsWith("TcpExt:"))
+            continue;
+        const qsizetype at = lines[i].split(' ').indexOf("ListenOverflows");
+        return at < 0 ? -1 : lines[i + 1].split(' ').value(at).toDouble();
+    }
+    return -1;
+}
+
+// After five wrong logins of 001 from one workstation, 24 more at once from
+// it, while another operator calls and the administrator logs in from
+// another workstation: their times against their usual ones (the target:
+// within 1 s). Every call opens its connection, as the clients do: a
+// connect the listen queue turned away meanwhile costs a second.
+void BM_LoginsUnderGuessing(benchmark::State &state)
+{
+    constexpr int kGuesses = 24;
+    for (auto _ : state) {
+        const ServerChild child(0, kLoadThreads);
+        const int port = child.Port();
+        QByteArray token;
+        if (PostFrom(port, "127.0.0.1", ServerProtocol::kLoginPath, LoginFields("001", "306142"), &token) != 200)
+            Fail(QStringLiteral("the other client's login failed"));
+        // Each worker opens its connection on its first calls: not counted.
+        for (int i = 0; i < kLoadThreads; ++i)
+            ServeOthers(port, token);
+        const OthersServed usual = ServeOthers(port, token);
+        for (int i = 0; i < 5; ++i)
+            PostFrom(port, "127.0.0.3", ServerProtocol::kLoginPath, LoginFields("001", "first-guess"));
+        const double overflowsBefore = ListenOverflows();
+        std::vector<std::thread> guesses;
+        std::atomic<int> refused{0};
+        for (int i = 0; i < kGuesses; ++i)
+            guesses.emplace_back([&refused, port, i] {
+                if (PostFrom(port, "127.0.0.3", ServerProtocol::kLoginPath,
+                             LoginFields("001", "guess" + QByteArray::number(i)))
+                    == 401)
+                    ++refused;
+            });
+        const OthersServed guessing = ServeOthers(port, token);
+        for (std::thread &guess : guesses)
+            guess.join();
+        if (refused != kGuesses)
+            state.SkipWithError("a guess was not refused");
+        const double callMs = *std::max_element(guessing.callMs.begin(), guessing.callMs.end());
+        const double loginMs = *std::max_element(guessing.loginMs.begin(), guessing.loginMs.end());
+        state.counters["call_usual_ms"] = Median(usual.callMs);
+        state.counters["call_guessed_max_ms"] = callMs;
+        state.counters["login_usual_ms"] = Median(usual.loginMs);
+        state.counters["login_guessed_max_ms"] = loginMs;
+        state.counters["listen_overflows"] = ListenOverflows() - overflowsBefore;
+        const bool met = callMs - Median(usual.callMs) < 1000 && loginMs - Median(usual.loginMs) < 1000;
+        state.SetLabel(met ? "within 1 s of usual" : "more than 1 s over usual");
+    }
+}
 
 // One client of the restart run: how long after the kill it was first
 // served again (-1: not within the run), and its failed rounds.
@@ -773,14 +941,6 @@ void RunRound(const Side &side, int work, int clients, int calls, SideFigures &f
     }
 }
 
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::nth_element(values.begin(), values.begin() + qsizetype(values.size() / 2), values.end());
-    return values[values.size() / 2];
-}
-
 // Arg 0: the work (0 one-member read of VIW_T_L_CLIENT, 1 quick sale
 // PRO_SAVECOSTAMT); arg 1: the clients at once. Every side in rounds taken
 // in turn, so that each ratio is measured side by side: calls/s and median
@@ -928,6 +1088,7 @@ BENCHMARK(BM_GetData_10000Rows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetData_100000Rows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Execsql)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadRun)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoginsUnderGuessing)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RestartUnderLogins)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LongQueriesAndStop)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LargeRequestMemory)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -23,7 +23,6 @@
 #include "platform/ui/NumericEdit.h"
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include <QComboBox>
@@ -40,8 +39,7 @@ const QDate kNoDate(1900, 1, 1);
 
 void RefuseNegativeAmounts(MoneyEdit *box)
 {
-    box->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\s*[0-9,]{0,20}(\\.[0-9]{0,2})?\\s*")), box));
+    box->SetRule(NumberRule::Money(false));
 }
 
 QLabel *Caption(QWidget *parent, const QString &text)

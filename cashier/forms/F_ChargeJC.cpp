@@ -88,7 +88,8 @@ void TfrmF_ChargeJC::MakeControls()
     btnOK = LayOutCountForm(this, frame, group);
     connect(cbxGoods, &QComboBox::currentIndexChanged, this, &TfrmF_ChargeJC::cbxGoodsChange);
     connect(cbxRule, &QComboBox::currentIndexChanged, this, &TfrmF_ChargeJC::cbxRuleChange);
-    connect(edtQTY, &QLineEdit::textEdited, this, &TfrmF_ChargeJC::Recompute);
+    // Also when a refused entry brings back the units of before it.
+    connect(edtQTY, &QLineEdit::textChanged, this, &TfrmF_ChargeJC::Recompute);
     connect(edtQTY, &QLineEdit::returnPressed, btnOK, &QPushButton::click);
     connect(edtRemark, &QLineEdit::returnPressed, btnOK, &QPushButton::click);
     connect(btnOK, &QPushButton::clicked, this, &TfrmF_ChargeJC::btnOKClick);
@@ -134,6 +135,7 @@ void TfrmF_ChargeJC::cbxRuleChange()
         edtChong->setText(row.GetDS()->FieldByName(QStringLiteral("AMT")).AsCurrency().ToText());
         edtCi->setText(row.GetDS()->FieldByName(QStringLiteral("NUMBER")).AsString());
     }
+    edtQTY->SetRange(0, MostTopUpUnits(edtChong->text(), edtCi->text()));
     Recompute();
 }
 

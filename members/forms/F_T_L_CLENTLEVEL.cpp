@@ -12,6 +12,7 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/NumericEdit.h"
 #include "screens/Binding.h"
 
 #include <QApplication>
@@ -203,6 +204,9 @@ QWidget *TfrmF_T_L_CLENTLEVEL::MakeShopPage()
     edtDISCRATES = Named<QLineEdit>(group, QStringLiteral("edtDISCRATES"));
     edtJFCOSTS = Named<QLineEdit>(group, QStringLiteral("edtJFCOSTS"));
     edtJFGETS = Named<QLineEdit>(group, QStringLiteral("edtJFGETS"));
+    GuardNumberLine(edtDISCRATES, NumberRule::Rate());
+    GuardNumberLine(edtJFCOSTS, NumberRule::Money(false));
+    GuardNumberLine(edtJFGETS, NumberRule::Whole(0, WholeNumberEdit::kMostCount));
     boxes->addWidget(Caption(group, QStringLiteral("门店：")), 0, 0);
     boxes->addWidget(edtT_L_SHOP, 0, 1);
     boxes->addWidget(Caption(group, QStringLiteral("折扣率：")), 0, 2);
@@ -235,6 +239,7 @@ QWidget *TfrmF_T_L_CLENTLEVEL::MakeGoodsTypePage()
     auto *boxes = new QGridLayout;
     edtT_L_GOODSTYPE = Picker(page, QStringLiteral("T_L_GOODSTYPE"));
     edtDISCRATES_G = Named<QLineEdit>(page, QStringLiteral("edtDISCRATES_G"));
+    GuardNumberLine(edtDISCRATES_G, NumberRule::Rate());
     boxes->addWidget(Caption(page, QStringLiteral("商品类别：")), 0, 0);
     boxes->addWidget(edtT_L_GOODSTYPE, 0, 1);
     boxes->addWidget(Caption(page, QStringLiteral("折扣率：")), 0, 2);

@@ -16,5 +16,6 @@ QString ColumnLetters(int column);
 namespace ImportFailureText {
 inline const QString NotANumber = QStringLiteral("不是数字");
 inline const QString NotWhole = QStringLiteral("不是整数");
+inline const QString Negative = QStringLiteral("不能是负数");
 inline const QString NotFound = QStringLiteral("没有找到对应的档案");
 }   // namespace ImportFailureText

@@ -603,43 +603,17 @@ void SqlConnection::setWriteRefusal(const QString &key, WriteRefusal refusal)
     writeKey_ = key;
 }
 
-void SqlConnection::watchTables(const QStringList &tables)
-{
-    sqlite3_create_function_v2(
-        db_, "engine_watched_write", 0, SQLITE_UTF8, this,
-        [](sqlite3_context *context, int, sqlite3_value **) {
-            static_cast<SqlConnection *>(sqlite3_user_data(context))->watchedWritten_ = true;
-            sqlite3_result_null(context);
-        },
-        nullptr, nullptr, nullptr);
-    const QScopedValueRollback engineWork(engineWork_, true);
-    bool producedRows = false;
-    for (const QString &table : tables) {
-        if (runSql(QStringLiteral("SELECT 1 FROM main.sqlite_schema WHERE type='table' AND name=:t"),
-                   {{QStringLiteral("t"), table}}, &producedRows)
-                .rows.isEmpty())
-            continue;
-        for (const char *event : {"INSERT", "UPDATE", "DELETE"})
-            executeNative(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 AFTER %2 ON main.%3 "
-                                         "BEGIN SELECT engine_watched_write(); END")
-                              .arg(quoteName(QStringLiteral("watch_%1_%2").arg(table, QLatin1String(event))),
-                                   QLatin1String(event), quoteName(table)));
-    }
-}
-
-bool SqlConnection::tablesChanged()
+std::optional<qint64> SqlConnection::readCount(const QString &nativeSql)
 {
     const QScopedValueRollback engineWork(engineWork_, true);
-    const std::shared_ptr<PreparedSlot> slot = prepared(QStringLiteral("PRAGMA main.data_version"));
+    const std::shared_ptr<PreparedSlot> slot = prepared(nativeSql);
     const int rc = sqlite3_step(slot->statement);
-    const qint64 version = rc == SQLITE_ROW ? sqlite3_column_int64(slot->statement, 0) : -1;
+    const std::optional<qint64> count = rc == SQLITE_ROW ? std::optional(sqlite3_column_int64(slot->statement, 0))
+                                                         : std::nullopt;
     sqlite3_reset(slot->statement);
-    if (rc != SQLITE_ROW)
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         throw SqliteError(db_);
-    const bool changed = watchedWritten_ || version != dataVersion_;
-    watchedWritten_ = false;
-    dataVersion_ = version;
-    return changed;
+    return count;
 }
 
 namespace {

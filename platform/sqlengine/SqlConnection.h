@@ -15,6 +15,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -173,12 +174,11 @@ public:
     // another, so that none authorized for one operator runs for another;
     // one that writes no guarded table is kept for every key.
     void setWriteRefusal(const QString &key, WriteRefusal refusal);
-    // For a cache of what the tables hold: tablesChanged() tells whether any
-    // of them may have changed since it was last asked, written by this
-    // connection (also when rolled back) or by another (any commit of
-    // another connection counts: SQLite tells no more). True on the first ask.
-    void watchTables(const QStringList &tables);
-    bool tablesChanged();
+    // For a cache of what some tables hold, whose writes the database's own
+    // triggers count in a row (any connection's, any program's): the count
+    // as the native statement reads it, prepared once, past the guard; none
+    // when it gives no row.
+    std::optional<qint64> readCount(const QString &nativeSql);
     // Asked before a procedure that a statement (not another routine) runs:
     // raises SqlError to refuse it. The server sets it for each request.
     using RoutineAdmission = std::function<void(const Routine &, const RoutineCall &)>;
@@ -324,8 +324,6 @@ private:
     WriteRefusal writeRefusal_;
     QString writeKey_;
     mutable bool refusalAsked_ = false;   // the statement being prepared had a write or a routine judged
-    bool watchedWritten_ = false;
-    qint64 dataVersion_ = -1;   // of the last tablesChanged()
     QStringList databaseTriggers_;   // the database's own, read when the guard is installed
     QSet<QString> rowCheckTriggers_;   // the temp triggers of the row checks, by name
     Secrets secrets_;

@@ -50,8 +50,13 @@ void DataAware::Refresh()
 
 bool DataAware::NumericField() const
 {
+    return IsNumericType(DataFieldType());
+}
+
+FieldType DataAware::DataFieldType() const
+{
     const int field = data_ && data_->Active() ? data_->FindField(field_) : -1;
-    return field >= 0 && IsNumericType(data_->Fields()[size_t(field)].type);
+    return field >= 0 ? data_->Fields()[size_t(field)].type : FieldType::String;
 }
 
 bool DataAware::TryWriteValue(const QVariant &value)
@@ -99,6 +104,24 @@ DbLineEdit::DbLineEdit(QWidget *parent, DataFieldRule rule) : QLineEdit(parent),
     // A number being typed ("-", "1e") is no value yet: it is judged once the edit completes.
     connect(this, &QLineEdit::textEdited, this, &DbLineEdit::TakeKeystroke);
     connect(this, &QLineEdit::editingFinished, this, &DbLineEdit::FinishEdit);
+    GuardNumberLine(
+        this, [this] { return NumbersTaken(); }, [this](const QString &before) { GoBack(before); });
+}
+
+std::optional<NumberRule> DbLineEdit::NumbersTaken() const
+{
+    const FieldType type = DataFieldType();
+    if (whole_ && (type == FieldType::Float || type == FieldType::Currency))
+        return NumberRule::Whole(0, WholeNumberEdit::kMostCount);
+    return FieldNumberRule(type, DataField());
+}
+
+// The text of before a refused entry, and the field's value with it.
+void DbLineEdit::GoBack(const QString &before)
+{
+    setText(before);
+    if (editing_)
+        TryWriteValue(TypedValue());
 }
 
 QVariant DbLineEdit::TypedValue() const

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/FindEditors.h"
+#include "platform/ui/NumericEdit.h"
 
 #include <QCheckBox>
 #include <QImage>
@@ -47,6 +48,8 @@ protected:
     bool TryWriteValue(const QVariant &value);
     // A number field (integer, float or money).
     bool NumericField() const;
+    // The field's type; a string when there is no such field.
+    FieldType DataFieldType() const;
     // The current record's value (null when there is none).
     QVariant FieldValue() const;
     bool Showing() const { return showing_; }
@@ -67,12 +70,19 @@ private:
 // (Enter, leaving the box) a number box refuses text that is no number with
 // "请输入正确的数字！" and the field gets back the value it had before. A box
 // without a data source (a form's own, such as an operator's password) keeps
-// what is typed.
+// what is typed. A number field's box refuses aloud, key by key, what its
+// NumberRule refuses and goes back to its value of before the entry.
 class DbLineEdit : public QLineEdit, public DataAware {
     Q_OBJECT
 public:
     explicit DbLineEdit(QWidget *parent = nullptr, DataFieldRule rule = DataFieldRule::FromName);
     void SetReadOnly(bool readOnly) override { setReadOnly(readOnly); }
+    // The numbers the box takes: by default a whole number of its integer
+    // field's size, never negative; a rate for a discount (DISCRATE); money
+    // for another number field; any text for a text field. A whole number
+    // the dictionary names is kept in a money or float field too.
+    std::optional<NumberRule> NumbersTaken() const;
+    void SetWholeNumbers(bool whole) { whole_ = whole; }
 
 protected:
     void ShowValue(const QVariant &value) override;
@@ -83,7 +93,10 @@ private:
     void TakeKeystroke();
     void FinishEdit();
 
+    void GoBack(const QString &before);
+
     bool editing_ = false;
+    bool whole_ = false;
     QVariant before_;   // the field's value when the edit began
 };
 

@@ -6,11 +6,13 @@
 #include "platform/dataset/FieldValue.h"
 #include "platform/dataset/LookupIndex.h"
 #include "platform/ui/GridFilterRow.h"
+#include "platform/ui/NumericEdit.h"
 #include "platform/ui/SafeLink.h"
 
 #include <QComboBox>
 #include <QHash>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -200,6 +202,14 @@ public:
     }
 
     LookupIndex *Lookup(int column) const { return lookups_[size_t(column)].get(); }
+    // The numbers a column's cells take; none for a text column.
+    std::optional<NumberRule> NumbersTaken(int column) const
+    {
+        const int field = fields_.value(column, -1);
+        if (field < 0 || !source_)
+            return std::nullopt;
+        return FieldNumberRule(source_->Data().Fields()[size_t(field)].type, columns_[column].fieldName);
+    }
 
 private:
     void MapFields()
@@ -217,8 +227,19 @@ private:
 
 namespace {
 
+// A cell of numbers is typed as a number box is: what its column's rule
+// refuses is refused aloud and the cell goes back to its value.
+QLineEdit *NumberCellEditor(QWidget *parent, const NumberRule &rule)
+{
+    auto *line = new QLineEdit(parent);
+    line->setObjectName(QStringLiteral("cellNumber"));
+    line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    GuardNumberLine(line, rule);
+    return line;
+}
+
 // Edits a lookup column with a drop-down list of the lookup rows' texts,
-// writing the chosen row's key.
+// writing the chosen row's key; a number column with a number box.
 class LookupDelegate : public QStyledItemDelegate {
 public:
     LookupDelegate(GridModel &model, QObject *parent) : QStyledItemDelegate(parent), model_(model) { }
@@ -226,8 +247,11 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         LookupIndex *lookup = model_.Lookup(index.column());
-        if (!lookup || !lookup->Rows() || !lookup->Rows()->Active())
+        if (!lookup || !lookup->Rows() || !lookup->Rows()->Active()) {
+            if (const std::optional<NumberRule> rule = model_.NumbersTaken(index.column()))
+                return NumberCellEditor(parent, *rule);
             return QStyledItemDelegate::createEditor(parent, option, index);
+        }
         auto *box = new QComboBox(parent);
         DataSet *rows = lookup->Rows();
         const int key = rows->FindField(lookup->KeyField());
@@ -238,6 +262,12 @@ public:
     }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
+        if (editor->objectName() == QLatin1String("cellNumber")) {
+            const QVariant value = index.data(Qt::EditRole);
+            static_cast<QLineEdit *>(editor)->setText(
+                value.userType() == qMetaTypeId<Currency>() ? value.value<Currency>().ToText() : value.toString());
+            return;
+        }
         auto *box = qobject_cast<QComboBox *>(editor);
         if (!box)
             return QStyledItemDelegate::setEditorData(editor, index);
@@ -248,6 +278,12 @@ public:
     }
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
+        if (editor->objectName() == QLatin1String("cellNumber")) {
+            const QString text = static_cast<QLineEdit *>(editor)->text().remove(QLatin1Char(',')).trimmed();
+            model->setData(index, text.isEmpty() || text == QLatin1String("-") ? QVariant() : QVariant(text),
+                           Qt::EditRole);
+            return;
+        }
         auto *box = qobject_cast<QComboBox *>(editor);
         if (!box)
             return QStyledItemDelegate::setModelData(editor, model, index);

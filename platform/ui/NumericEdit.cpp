@@ -3,15 +3,19 @@
 #include "platform/ui/MessageBoxes.h"
 
 #include <QKeyEvent>
-#include <QRegularExpressionValidator>
+#include <QPointer>
 #include <QValidator>
 
 #include <algorithm>
+#include <limits>
+#include <memory>
 
 namespace {
 
 // Fifteen digits: every value stays exact as a double as well.
 constexpr int kMaxDigits = 15;
+// The whole digits of an amount: those Currency parses.
+constexpr int kMaxAmountDigits = 14;
 
 // The points an operator types for a decimal, with a Chinese input method too.
 bool IsDecimalPoint(QChar c)
@@ -31,28 +35,83 @@ QString GroupedWithSign(qlonglong value)
     return value < 0 ? QLatin1Char('-') + digits : digits;
 }
 
-// The text of a box's line, judged by the box's own range.
-class WholeNumberValidator : public QValidator {
+// The text of a line, judged by the rule of the moment.
+class NumberValidator : public QValidator {
 public:
-    explicit WholeNumberValidator(WholeNumberEdit *box) : QValidator(box), box_(box) { }
+    NumberValidator(QLineEdit *line, std::function<std::optional<NumberRule>()> rule)
+        : QValidator(line), rule_(std::move(rule))
+    {
+    }
     State validate(QString &input, int &) const override
     {
-        refusal_ = JudgeWholeText(input, box_->Least(), box_->Most());
-        return refusal_ == WholeRefusal::None ? Acceptable : Invalid;
+        const std::optional<NumberRule> rule = rule_();
+        refusal_ = rule ? JudgeNumberText(input, *rule) : NumberRefusal::None;
+        return refusal_ == NumberRefusal::None ? Acceptable : Invalid;
     }
-    WholeRefusal Refusal() const { return refusal_; }
+    NumberRefusal Refusal() const { return refusal_; }
+    std::optional<NumberRule> Rule() const { return rule_(); }
 
 private:
-    const WholeNumberEdit *box_;
-    mutable WholeRefusal refusal_ = WholeRefusal::None;
+    std::function<std::optional<NumberRule>()> rule_;
+    mutable NumberRefusal refusal_ = NumberRefusal::None;
 };
+
+// Ten to the power of decimals: the smallest unit an amount keeps.
+qlonglong UnitsPerWhole(int decimals)
+{
+    qlonglong units = 1;
+    for (int i = 0; i < decimals; ++i)
+        units *= 10;
+    return units;
+}
+
+// An amount counted in its smallest unit, as its box shows it ("1" for a rate's 100).
+QString AmountText(qlonglong units, int decimals)
+{
+    const qlonglong per = UnitsPerWhole(decimals);
+    const QString whole = GroupedWithSign(units / per);
+    const qlonglong rest = qAbs(units % per);
+    const QString sign = units < 0 && units / per == 0 ? QStringLiteral("-") : QString();
+    return rest == 0
+               ? whole
+               : sign + whole + QLatin1Char('.') + QString::number(rest).rightJustified(decimals, QLatin1Char('0'));
+}
+
+NumberRefusal JudgeAmountText(const QString &text, const NumberRule &rule)
+{
+    // A shown yuan sign may stay in front of what is typed.
+    QString plain = text.trimmed();
+    if (plain.startsWith(QChar(u'￥')))
+        plain = plain.mid(1).trimmed();
+    plain.remove(QLatin1Char(','));
+    const bool negative = plain.startsWith(QLatin1Char('-'));
+    if (negative)
+        plain.remove(0, 1);
+    const qsizetype point = plain.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? plain : plain.left(point);
+    const QString fraction = point < 0 ? QString() : plain.mid(point + 1);
+    const auto digits = [](const QString &part) { return std::all_of(part.cbegin(), part.cend(), IsPlainDigit); };
+    if (!digits(whole) || !digits(fraction))
+        return NumberRefusal::NotADigit;
+    if (negative && rule.least >= 0)
+        return NumberRefusal::Negative;
+    if (fraction.size() > rule.decimals)
+        return NumberRefusal::TooManyDecimals;
+    // Beyond the whole digits Currency parses, before the units can overflow.
+    if (whole.size() > kMaxAmountDigits)
+        return NumberRefusal::OutOfRange;
+    const qlonglong units = whole.toLongLong() * UnitsPerWhole(rule.decimals)
+                            + fraction.leftJustified(rule.decimals, QLatin1Char('0')).toLongLong();
+    const bool beyond = negative ? -units < rule.least : units > rule.most;
+    return beyond && units > 0 ? NumberRefusal::OutOfRange : NumberRefusal::None;
+}
 
 }   // namespace
 
-WholeRefusal JudgeWholeText(const QString &text, qlonglong least, qlonglong most)
+NumberRefusal JudgeWholeText(const QString &text, qlonglong least, qlonglong most)
 {
     if (std::any_of(text.cbegin(), text.cend(), IsDecimalPoint))
-        return WholeRefusal::DecimalPoint;
+        return NumberRefusal::DecimalPoint;
     QString plain = text.trimmed();
     plain.remove(QLatin1Char(','));
     const bool bracketed = plain.startsWith(QLatin1Char('('));
@@ -62,34 +121,108 @@ WholeRefusal JudgeWholeText(const QString &text, qlonglong least, qlonglong most
     if (bracketed && plain.endsWith(QLatin1Char(')')))
         plain.chop(1);
     if (!std::all_of(plain.cbegin(), plain.cend(), IsPlainDigit))
-        return WholeRefusal::NotADigit;
+        return NumberRefusal::NotADigit;
     if (negative && least >= 0)
-        return WholeRefusal::Negative;
+        return NumberRefusal::Negative;
     const qlonglong size = plain.size() > kMaxDigits ? WholeNumberEdit::kMost + 1 : plain.toLongLong();
     const bool beyond = negative ? -size < least : size > most;
-    return beyond && size > 0 ? WholeRefusal::OutOfRange : WholeRefusal::None;
+    return beyond && size > 0 ? NumberRefusal::OutOfRange : NumberRefusal::None;
 }
 
-QString WholeRefusalText(WholeRefusal why, WholeUnit unit, qlonglong least, qlonglong most)
+std::optional<NumberRule> FieldNumberRule(FieldType type, const QString &field)
 {
-    const QString whole = unit == WholeUnit::Yuan ? QStringLiteral("整数元") : QStringLiteral("整数");
+    switch (type) {
+    case FieldType::SmallInt:
+        return NumberRule::Whole(0, std::numeric_limits<qint16>::max());
+    case FieldType::Integer:
+        return NumberRule::Whole(0, WholeNumberEdit::kMostCount);
+    case FieldType::LargeInt:
+        return NumberRule::Whole(0, WholeNumberEdit::kMost);
+    case FieldType::Float:
+    case FieldType::Currency:
+        return field.compare(QLatin1String("DISCRATE"), Qt::CaseInsensitive) == 0 ? NumberRule::Rate()
+                                                                                  : NumberRule::Money(true, 4);
+    default:
+        return std::nullopt;
+    }
+}
+
+NumberRefusal JudgeNumberText(const QString &text, const NumberRule &rule)
+{
+    return rule.decimals == 0 ? JudgeWholeText(text, rule.least, rule.most) : JudgeAmountText(text, rule);
+}
+
+QString NumberRefusalText(NumberRefusal why, const NumberRule &rule)
+{
+    if (rule.decimals == 0)
+        return NumberRefusalText(why, rule.unit, rule.least, rule.most);
     switch (why) {
-    case WholeRefusal::None:
+    case NumberRefusal::None:
         break;
-    case WholeRefusal::DecimalPoint:
-        return WholeNumberEdit::DecimalRefusal(unit);
-    case WholeRefusal::NotADigit:
-        return QStringLiteral("只能输入%1，不能输入字母或符号！").arg(whole);
-    case WholeRefusal::Negative:
-        return QStringLiteral("只能输入%1，不能输入负数！").arg(whole);
-    case WholeRefusal::OutOfRange:
-        return QStringLiteral("只能输入%1到%2之间的%3！").arg(GroupedWithSign(least), GroupedWithSign(most), whole);
+    case NumberRefusal::DecimalPoint:
+    case NumberRefusal::NotADigit:
+        return QStringLiteral("只能输入数字，不能输入字母或符号！");
+    case NumberRefusal::Negative:
+        return QStringLiteral("只能输入数字，不能输入负数！");
+    case NumberRefusal::TooManyDecimals:
+        return QStringLiteral("最多只能输入%1位小数！").arg(rule.decimals);
+    case NumberRefusal::OutOfRange:
+        return QStringLiteral("只能输入%1到%2之间的数！")
+            .arg(AmountText(rule.least, rule.decimals), AmountText(rule.most, rule.decimals));
     }
     return {};
 }
 
-WholeEntryGuard::WholeEntryGuard(QLineEdit *line, const QList<QWidget *> &keyTargets, std::function<void()> keep,
-                                 std::function<void()> restore, std::function<void()> settle)
+NumberEntryGuard *GuardNumberLine(QLineEdit *line, std::function<std::optional<NumberRule>()> rule,
+                                  std::function<void(const QString &)> restore)
+{
+    auto entryText = std::make_shared<QString>();
+    auto *guard = new NumberEntryGuard(
+        line, {line}, [line, entryText] { *entryText = line->text(); },
+        [restore = std::move(restore), entryText] { restore(*entryText); });
+    auto *validator = new NumberValidator(line, std::move(rule));
+    line->setValidator(validator);
+    QObject::connect(line, &QLineEdit::inputRejected, guard, [guard, validator] {
+        if (const std::optional<NumberRule> rule = validator->Rule())
+            guard->Refuse(NumberRefusalText(validator->Refusal(), *rule), validator->Refusal());
+    });
+    return guard;
+}
+
+NumberEntryGuard *GuardNumberLine(QLineEdit *line, const NumberRule &rule)
+{
+    return GuardNumberLine(
+        line, [rule] { return rule; }, [line](const QString &before) { line->setText(before); });
+}
+
+std::optional<NumberRule> NumberRuleOf(const QLineEdit *line)
+{
+    const auto *validator = dynamic_cast<const NumberValidator *>(line->validator());
+    return validator ? validator->Rule() : std::nullopt;
+}
+
+QString NumberRefusalText(NumberRefusal why, WholeUnit unit, qlonglong least, qlonglong most)
+{
+    const QString whole = unit == WholeUnit::Yuan ? QStringLiteral("整数元") : QStringLiteral("整数");
+    switch (why) {
+    case NumberRefusal::None:
+        break;
+    case NumberRefusal::DecimalPoint:
+        return WholeNumberEdit::DecimalRefusal(unit);
+    case NumberRefusal::NotADigit:
+        return QStringLiteral("只能输入%1，不能输入字母或符号！").arg(whole);
+    case NumberRefusal::Negative:
+        return QStringLiteral("只能输入%1，不能输入负数！").arg(whole);
+    case NumberRefusal::OutOfRange:
+        return QStringLiteral("只能输入%1到%2之间的%3！").arg(GroupedWithSign(least), GroupedWithSign(most), whole);
+    case NumberRefusal::TooManyDecimals:
+        break;
+    }
+    return {};
+}
+
+NumberEntryGuard::NumberEntryGuard(QLineEdit *line, const QList<QWidget *> &keyTargets, std::function<void()> keep,
+                                   std::function<void()> restore, std::function<void()> settle)
     : QObject(line), keep_(std::move(keep)), restore_(std::move(restore)), settle_(std::move(settle))
 {
     for (QWidget *target : keyTargets)
@@ -98,8 +231,11 @@ WholeEntryGuard::WholeEntryGuard(QLineEdit *line, const QList<QWidget *> &keyTar
 }
 
 // The keys typed before the warning shows belong to the refused entry.
-bool WholeEntryGuard::eventFilter(QObject *watched, QEvent *event)
+bool NumberEntryGuard::eventFilter(QObject *watched, QEvent *event)
 {
+    // Leaving the box ends the entry, also where its text is as it was.
+    if (event->type() == QEvent::FocusOut)
+        inEntry_ = false;
     if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     const QString typed = static_cast<QKeyEvent *>(event)->text();
@@ -112,35 +248,38 @@ bool WholeEntryGuard::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void WholeEntryGuard::Refuse(const QString &warning, WholeRefusal why)
+void NumberEntryGuard::Refuse(const QString &warning, NumberRefusal why)
 {
     if (refusing_)
         return;
     refusing_ = true;
     // Text set without keys was refused whole: the line still holds what it had.
-    const bool restore = inEntry_ && (why == WholeRefusal::Negative || why == WholeRefusal::OutOfRange);
+    const bool restore = inEntry_ && (why == NumberRefusal::Negative || why == NumberRefusal::OutOfRange);
     QMetaObject::invokeMethod(
         this,
         [this, warning, restore] {
             if (restore)
                 restore_();
+            // A grid's cell editor closes, and goes, as the warning takes the focus.
+            const QPointer<NumberEntryGuard> alive(this);
             ShowWarning(warning);
+            if (!alive)
+                return;
             settle_();
             refusing_ = false;
+            // What is typed once the warning is read is a new entry, even
+            // where the box's text is as it was and the line finished nothing.
+            inEntry_ = false;
         },
         Qt::QueuedConnection);
 }
 
 WholeNumberEdit::WholeNumberEdit(QWidget *parent)
-    : QLineEdit(parent), guard_(new WholeEntryGuard(
-                             this, {this}, [this] { entryText_ = text(); }, [this] { setText(entryText_); }))
+    : QLineEdit(parent), guard_(GuardNumberLine(
+                             this, [this] { return NumberRule::Whole(least_, most_, unit_); },
+                             [this](const QString &before) { setText(before); }))
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto *validator = new WholeNumberValidator(this);
-    setValidator(validator);
-    connect(this, &QLineEdit::inputRejected, this, [this, validator] {
-        guard_->Refuse(WholeRefusalText(validator->Refusal(), unit_, least_, most_), validator->Refusal());
-    });
     connect(this, &QLineEdit::editingFinished, this, [this] {
         if (!IsBlank())
             SetValue(Value());
@@ -190,7 +329,7 @@ qlonglong WholeNumberEdit::Parsed(const QString &text)
 
 WholeSpinBox::WholeSpinBox(QWidget *parent)
     : QSpinBox(parent),
-      guard_(new WholeEntryGuard(
+      guard_(new NumberEntryGuard(
           lineEdit(), {this, lineEdit()}, [this] { entryValue_ = value(); }, [this] { setValue(entryValue_); },
           // A number kept short of the least shows the value held instead.
           [this] { setValue(value()); }))
@@ -199,10 +338,10 @@ WholeSpinBox::WholeSpinBox(QWidget *parent)
 
 QValidator::State WholeSpinBox::validate(QString &input, int &pos) const
 {
-    const WholeRefusal why = JudgeWholeText(input, minimum(), maximum());
-    if (why == WholeRefusal::None)
+    const NumberRefusal why = JudgeWholeText(input, minimum(), maximum());
+    if (why == NumberRefusal::None)
         return QSpinBox::validate(input, pos);
-    guard_->Refuse(WholeRefusalText(why, WholeUnit::Number, minimum(), maximum()), why);
+    guard_->Refuse(NumberRefusalText(why, WholeUnit::Number, minimum(), maximum()), why);
     return QValidator::Invalid;
 }
 
@@ -210,8 +349,8 @@ MoneyEdit::MoneyEdit(QWidget *parent) : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // A shown yuan sign may stay in front of what is typed.
-    setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\s*(￥\\s*)?-?[0-9,]{0,20}(\\.[0-9]{0,2})?\\s*")), this));
+    guard_ = GuardNumberLine(
+        this, [this] { return rule_; }, [this](const QString &before) { setText(before); });
     connect(this, &QLineEdit::editingFinished, this, [this] {
         if (!IsBlank())
             SetValue(Value());
@@ -238,6 +377,7 @@ Currency MoneyEdit::Value() const
 
 void MoneyEdit::SetValue(Currency value)
 {
+    guard_->EndEntry();
     setText(shownAs_ ? shownAs_(value) : Formatted(value));
 }
 

@@ -1,37 +1,92 @@
 #pragma once
 #include "platform/dataset/Currency.h"
+#include "platform/dataset/FieldDef.h"
 
 #include <QLineEdit>
 #include <QSpinBox>
 
 #include <functional>
+#include <optional>
 
 // What a whole-number box counts; a box of yuan says so when it refuses a decimal.
 enum class WholeUnit { Number, Yuan };
 
 // Why a whole-number box refuses a text: a decimal point, a letter or other
 // sign, a minus where the box takes no negative, or a number beyond its range.
-enum class WholeRefusal { None, DecimalPoint, NotADigit, Negative, OutOfRange };
+// An amount box also refuses more decimals than it keeps.
+enum class NumberRefusal { None, DecimalPoint, NotADigit, Negative, OutOfRange, TooManyDecimals };
 
 // What the box refuses text for within least..most; a number still short of
 // least but of the right sign may yet be typed on, so it is not refused.
-WholeRefusal JudgeWholeText(const QString &text, qlonglong least, qlonglong most);
-QString WholeRefusalText(WholeRefusal why, WholeUnit unit, qlonglong least, qlonglong most);
+NumberRefusal JudgeWholeText(const QString &text, qlonglong least, qlonglong most);
+QString NumberRefusalText(NumberRefusal why, WholeUnit unit, qlonglong least, qlonglong most);
 
-// Refuses aloud what a whole-number box's line refused: the warning waits
+// What a typed number may be: a whole number (decimals 0) or an amount that
+// keeps so many decimals, within least..most counted in the smallest unit it
+// keeps (fen for money), so a rate of 0 to 1 with two decimals is 0..100.
+struct NumberRule {
+    int decimals = 0;
+    qlonglong least = 0;
+    qlonglong most = 0;
+    WholeUnit unit = WholeUnit::Number;
+
+    static NumberRule Whole(qlonglong least, qlonglong most, WholeUnit unit = WholeUnit::Number)
+    {
+        return {0, least, most, unit};
+    }
+    // Money and quantities: two decimals as a box shows them (four as a
+    // money field keeps them), as many whole digits as Currency parses.
+    static NumberRule Money(bool negative = true, int decimals = 2)
+    {
+        qlonglong most = kMostWhole;
+        for (int i = 0; i < decimals; ++i)
+            most = most * 10 + 9;
+        return {decimals, negative ? -most : 0, most, WholeUnit::Number};
+    }
+    // A discount factor ("8折填0.8").
+    static NumberRule Rate() { return {2, 0, 100, WholeUnit::Number}; }
+    bool operator==(const NumberRule &) const = default;
+
+    static constexpr qlonglong kMostWhole = 99999999999999;
+};
+
+// The numbers a field's box or cell takes: a whole number of its integer
+// type's size, never negative (points, counts, times, days); a rate for a
+// discount (DISCRATE); money of either sign with the four decimals Currency
+// keeps for another number (amounts, quantities); none for a text, date or
+// other field.
+std::optional<NumberRule> FieldNumberRule(FieldType type, const QString &field);
+
+// What rule refuses in text; a text still short of the least may be typed on.
+NumberRefusal JudgeNumberText(const QString &text, const NumberRule &rule);
+QString NumberRefusalText(NumberRefusal why, const NumberRule &rule);
+
+// Makes a line a box of numbers: what rule (read at every key, as a
+// data-aware line's rule follows its field; none: any text) refuses is
+// refused aloud (NumberEntryGuard); restore brings back the text of before
+// the entry.
+class NumberEntryGuard;
+NumberEntryGuard *GuardNumberLine(QLineEdit *line, std::function<std::optional<NumberRule>()> rule,
+                                  std::function<void(const QString &)> restore);
+// A plain line of one rule, brought back by its text.
+NumberEntryGuard *GuardNumberLine(QLineEdit *line, const NumberRule &rule);
+// The rule a line's numbers are judged by; none for a line of any text.
+std::optional<NumberRule> NumberRuleOf(const QLineEdit *line);
+
+// Refuses aloud what a number box's line refused: the warning waits
 // for the keys already typed, which are dropped with the refused one, so
 // "5.5" never becomes 55 and "1e3" never 13. A minus or a number out of
 // range brings back the text the box had before the entry, so a number is
 // never cut to what fits.
-class WholeEntryGuard : public QObject {
+class NumberEntryGuard : public QObject {
 public:
     // Watches the keys sent to each of the widgets; line is where the text
     // is, keep and restore take and bring back the box's value of before an
     // entry, settle shows the value the box holds once the warning is read.
-    WholeEntryGuard(
+    NumberEntryGuard(
         QLineEdit *line, const QList<QWidget *> &keyTargets, std::function<void()> keep, std::function<void()> restore,
         std::function<void()> settle = [] {});
-    void Refuse(const QString &warning, WholeRefusal why);
+    void Refuse(const QString &warning, NumberRefusal why);
     // A text set by the program ends the operator's entry.
     void EndEntry() { inEntry_ = false; }
 
@@ -49,7 +104,7 @@ private:
 // A whole-number box that may stay blank; it shows its value as ",0;(,0)":
 // digits grouped by thousands, a negative value in brackets. What it cannot
 // take (a decimal point, a letter, a minus or a number out of its range),
-// typed, pasted or committed, is refused with a warning (WholeEntryGuard).
+// typed, pasted or committed, is refused with a warning (NumberEntryGuard).
 class WholeNumberEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -81,8 +136,7 @@ private:
     WholeUnit unit_ = WholeUnit::Number;
     qlonglong least_ = -kMost;
     qlonglong most_ = kMost;
-    QString entryText_;
-    WholeEntryGuard *guard_;
+    NumberEntryGuard *guard_;
 };
 
 // A spin box of whole numbers that refuses a decimal point, letters, a minus
@@ -96,11 +150,12 @@ public:
 
 private:
     int entryValue_ = 0;
-    WholeEntryGuard *guard_;
+    NumberEntryGuard *guard_;
 };
 
 // An amount box that may stay blank, shown as "#,0.##": digits grouped by
-// thousands and at most two decimals; its value is exact money.
+// thousands and at most two decimals; its value is exact money. An exponent,
+// a letter, a third decimal or a number beyond its rule is refused aloud.
 class MoneyEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -112,9 +167,13 @@ public:
     // Shows the value through format from now on, as the form's read-only
     // amounts are shown; a yuan sign in the text is no part of the value.
     void SetShownAs(std::function<QString(Currency)> format);
+    // The amounts the box takes; by default money of either sign.
+    void SetRule(const NumberRule &rule) { rule_ = rule; }
 
     static QString Formatted(Currency value);
 
 private:
     std::function<QString(Currency)> shownAs_;
+    NumberRule rule_ = NumberRule::Money();
+    NumberEntryGuard *guard_;
 };

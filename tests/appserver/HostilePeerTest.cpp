@@ -139,9 +139,9 @@ TEST_F(AppServerTest, AnUnknownCodeIsCheckedAgainstAHashOfTheSameCost)
                                .toString();
     ASSERT_GT(Iterations(stored), 0);
     EXPECT_EQ(Iterations(StandInPasswordHash()), Iterations(stored));
-    EXPECT_EQ(runner.CheckOperator(ShopDatabase::kName, "no-such-code", "306142"), QString());
-    EXPECT_EQ(runner.CheckOperator(ShopDatabase::kName, "001", "wrong"), QString());
-    EXPECT_EQ(runner.CheckOperator(ShopDatabase::kName, "001", "306142"), QStringLiteral("-1"));
+    EXPECT_EQ(runner.CheckOperator(ShopDatabase::kName, "no-such-code", "306142").id, QString());
+    EXPECT_EQ(runner.CheckOperator(ShopDatabase::kName, "001", "wrong").id, QString());
+    EXPECT_EQ(runner.CheckOperator(ShopDatabase::kName, "001", "306142").id, QStringLiteral("-1"));
 }
 
 TEST_F(AppServerTest, NamesOfAnotherDatabaseAreRefusedAndItsOwnAreServed)

@@ -1,7 +1,7 @@
 // Passwords stay in the server: a session reads every stored hash as NULL
 // and compares none itself (PWDCOMPARE is refused); the database's operator
-// check answers match or not; failed checks of one operator slow his next
-// ones. A refusal carries its kind as a code, and staff read its words alone.
+// check answers match or not; failed checks of one operator slow the
+// answers of his next failed ones. A refusal carries its kind as a code, and staff read its words alone.
 #include "ServerFixture.h"
 
 #include "core/data/Globals.h"
@@ -101,8 +101,9 @@ TEST_F(PasswordsInTheServerTest, TheDatabasesChecksAnswerMatchOrNot)
         EXPECT_EQ(Checked(*station, c.sql), c.matches) << c.what;
 }
 
-// Each failure of one operator lengthens the pause before his next check,
-// whether it came by a login or by the database's check.
+// Each failure of one operator from one workstation lengthens the wait for
+// the answer of his next failed check there, whether it came by a login or
+// by the database's check; a right one is answered at once.
 TEST_F(PasswordsInTheServerTest, FailedChecksOfOneOperatorSlowHisNextOnes)
 {
     const auto station = LogIn(QStringLiteral("001"), QStringLiteral("306142"));
@@ -111,11 +112,11 @@ TEST_F(PasswordsInTheServerTest, FailedChecksOfOneOperatorSlowHisNextOnes)
     };
     EXPECT_EQ(login("wrong1"), 401);
     EXPECT_FALSE(Checked(*station, OperatorCodeCheckSql("CA", "wrong2")));
-    EXPECT_EQ(login("wrong3"), 401);
     QElapsedTimer waited;
     waited.start();
-    EXPECT_EQ(login("PC"), 200);
+    EXPECT_EQ(login("wrong3"), 401);
     EXPECT_GE(waited.elapsed(), 600);
+    EXPECT_EQ(login("PC"), 200);
 }
 
 TEST_F(PasswordsInTheServerTest, EachRefusalCarriesItsCodeAndStaffReadItsWordsAlone)

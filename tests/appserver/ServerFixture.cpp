@@ -206,6 +206,16 @@ void ServerProcess::Kill()
     process_.waitForFinished(5000);
 }
 
+void RunInSecondProgram(const QString &dataFolder, const QString &sql)
+{
+    QProcess tool;
+    tool.start(
+        QStringLiteral(TESSVIK_BUILD_DIR "/bin/tessvik-sql"),
+        {QStringLiteral("-d"), dataFolder, QStringLiteral("-D"), ShopDatabase::kName, QStringLiteral("-Q"), sql});
+    ASSERT_TRUE(tool.waitForFinished(kProcessWaitMs));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+}
+
 void ExpectCleanStopOnTerm(ServerProcess &server)
 {
     QProcess &process = server.process();
@@ -231,6 +241,21 @@ void ExpectNoMessageBox(const std::function<void()> &action)
     EXPECT_FALSE(watch.answered()) << shown->toStdString();
 }
 
+namespace {
+
+// An answer holds one to three fields.
+QList<QByteArray> AnswerFields(const QByteArray &body)
+{
+    QList<QByteArray> fields;
+    for (qsizetype count = 1; count <= 3; ++count) {
+        if (ServerProtocol::UnpackFields(body, count, fields))
+            break;
+    }
+    return fields;
+}
+
+}   // namespace
+
 RawAnswer RawPost(int port, const QString &path, const QByteArray &body, const QByteArray &token,
                   const QByteArray &requestId)
 {
@@ -239,13 +264,7 @@ RawAnswer RawPost(int port, const QString &path, const QByteArray &body, const Q
         headers.append({QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token});
     const HttpResponse response = HttpClient().Post(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path), body,
                                                     ServerProtocol::kContentType, headers);
-    RawAnswer answer;
-    answer.status = response.status;
-    for (qsizetype count = 1; count <= 3; ++count) {
-        if (ServerProtocol::UnpackFields(response.body, count, answer.fields))
-            break;
-    }
-    return answer;
+    return {response.status, AnswerFields(response.body)};
 }
 
 QByteArray RawLogin(int port, const QByteArray &code, const QByteArray &password)
@@ -255,14 +274,19 @@ QByteArray RawLogin(int port, const QByteArray &code, const QByteArray &password
     return answer.fields.value(0);
 }
 
-RawPeer::RawPeer(int port)
+RawPeer::RawPeer(int port, const char *from)
 {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &local.sin_addr);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(quint16(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+    if (fd_ >= 0
+        && (::bind(fd_, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0
+            || ::connect(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)) {
         ::close(fd_);
         fd_ = -1;
     }
@@ -288,8 +312,13 @@ bool RawPeer::Send(const QByteArray &bytes)
 
 QByteArray RawPeer::ReadUntilClosed(int milliseconds)
 {
+    return Receive(milliseconds, [](const QByteArray &) { return false; });
+}
+
+QByteArray RawPeer::Receive(int milliseconds, const std::function<bool(const QByteArray &)> &enough)
+{
     QByteArray received;
-    for (QDeadlineTimer deadline(milliseconds); !deadline.hasExpired();) {
+    for (QDeadlineTimer deadline(milliseconds); !enough(received) && !deadline.hasExpired();) {
         pollfd entry{fd_, POLLIN, 0};
         if (::poll(&entry, 1, int(std::max<qint64>(deadline.remainingTime(), 0))) <= 0)
             break;
@@ -313,4 +342,41 @@ bool RawPeer::ClosedWithin(int milliseconds)
             return true;
     }
     return false;
+}
+
+bool RawPeer::Post(const QString &path, const QByteArray &body, const QByteArray &token, const QByteArray &requestId)
+{
+    QByteArray request = "POST " + path.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                         + ServerProtocol::kContentType + "\r\nContent-Length: " + QByteArray::number(body.size())
+                         + "\r\n" + ServerProtocol::kRequestIdHeader + ": " + requestId + "\r\n";
+    if (!token.isEmpty())
+        request += "Authorization: Bearer " + token + "\r\n";
+    return Send(request + "\r\n" + body);
+}
+
+RawAnswer RawPeer::Answer(int milliseconds)
+{
+    // Where the body starts and how long it is, once the headers are in.
+    const auto body = [](const QByteArray &received) -> std::pair<qsizetype, qsizetype> {
+        const qsizetype blank = received.indexOf("\r\n\r\n");
+        const QRegularExpressionMatch length = QRegularExpression(QStringLiteral("Content-Length: *(\\d+)"),
+                                                                  QRegularExpression::CaseInsensitiveOption)
+                                                   .match(QString::fromLatin1(
+                                                       received.first(std::max<qsizetype>(blank, 0))));
+        return {blank < 0 ? -1 : blank + 4, length.hasMatch() ? length.captured(1).toLongLong() : 0};
+    };
+    const QByteArray received = Receive(milliseconds, [&body](const QByteArray &bytes) {
+        const auto [start, size] = body(bytes);
+        return start > 0 && bytes.size() >= start + size;
+    });
+    const auto [start, size] = body(received);
+    if (start < 0 || received.size() < start + size)
+        return {};
+    return {received.mid(9, 3).toInt(), AnswerFields(received.mid(start, size))};
+}
+
+bool RawPeer::Answered() const
+{
+    pollfd entry{fd_, POLLIN, 0};
+    return ::poll(&entry, 1, 0) > 0;
 }

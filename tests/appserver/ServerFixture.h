@@ -98,6 +98,10 @@ protected:
 // row in `first`, or the error text.
 bool QueryFirst(Workstation &station, const QString &sql, QString &first);
 
+// Runs a statement in tessvik-sql, another program on the data folder's
+// shop database, and expects it to succeed.
+void RunInSecondProgram(const QString &dataFolder, const QString &sql);
+
 // Sends TERM and expects the program to end within 10 s with exit code 0,
 // saying "stopped".
 void ExpectCleanStopOnTerm(ServerProcess &server);
@@ -116,10 +120,12 @@ RawAnswer RawPost(int port, const QString &path, const QByteArray &body, const Q
 // A session token of the initial operator.
 QByteArray RawLogin(int port, const QByteArray &code = "001", const QByteArray &password = "306142");
 
-// A peer on a plain socket to 127.0.0.1, for what no HTTP client sends.
+// A peer on a plain socket to 127.0.0.1, for what no HTTP client sends;
+// from another address of the loopback net (127.0.0.2, ...) it stands for
+// another workstation.
 class RawPeer {
 public:
-    explicit RawPeer(int port);
+    explicit RawPeer(int port, const char *from = "127.0.0.1");
     ~RawPeer();
     RawPeer(const RawPeer &) = delete;
     RawPeer &operator=(const RawPeer &) = delete;
@@ -131,7 +137,17 @@ public:
     QByteArray ReadUntilClosed(int milliseconds);
     // Whether the server closes the connection within the time.
     bool ClosedWithin(int milliseconds);
+    // A request of the exchange, as the client sends it.
+    bool Post(const QString &path, const QByteArray &body, const QByteArray &token = {},
+              const QByteArray &requestId = QByteArrayLiteral("request-0001"));
+    // The answer to it; status 0 when none came whole within the time.
+    RawAnswer Answer(int milliseconds);
+    // Whether anything of the answer (or the close) has come.
+    bool Answered() const;
 
 private:
+    // What arrives until it is enough, the server closes or the time is up.
+    QByteArray Receive(int milliseconds, const std::function<bool(const QByteArray &)> &enough);
+
     int fd_ = -1;
 };

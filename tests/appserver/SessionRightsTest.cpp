@@ -66,8 +66,14 @@ TEST_F(SessionRightsTest, ARightTakenAwayIsRefusedOnTheVeryNextCallByEveryRoad)
          [&] {
              MainConn->Direct().execute("insert into T_L_PRI(PRI, NAME) values('T_L_CLIENT_EDIT', N'会员资料修改')");
          }},
-        {"the right deleted by another program on the file",
+        {"the right deleted by another connection on the file",
          [&] { MainConn->Direct().execute("delete from T_L_USERPRI where USERID='102' and PRI='T_L_CLIENT_EDIT'"); },
+         grantBack},
+        {"the right deleted by another program, tessvik-sql",
+         [&] {
+             RunInSecondProgram(home.file(QStringLiteral("Data")),
+                                "delete from T_L_USERPRI where USERID='102' and PRI='T_L_CLIENT_EDIT'");
+         },
          grantBack},
     };
     auto cashier = LogIn("B2", "PB");
@@ -93,4 +99,49 @@ TEST_F(SessionRightsTest, AnOperatorsOwnRightsSaveHoldsForHisNextCall)
     ASSERT_TRUE(cashier->Exec("exec PRO_SAVEUSERPRI '102','','T_L_CLIENT_EDIT'")) << cashier->error.toStdString();
     EXPECT_FALSE(cashier->Exec(kMarkNotLocal));
     EXPECT_TRUE(cashier->error.contains(ServerProtocol::kNoRight)) << cashier->error.toStdString();
+}
+
+// A database made before the rights' version gains it when the server
+// opens it, and a right taken away by another program is refused again on
+// the very next call.
+TEST_F(SessionRightsTest, AnOlderFileGainsTheRightsVersionWhenTheServerOpensIt)
+{
+    StopServer();
+    QString drop;
+    for (const char *table : {"T_L_USERPRI", "T_L_PRI", "T_L_EMPLOY"})
+        for (const char *write : {"INSERT", "UPDATE", "DELETE"})
+            drop += QStringLiteral("DROP TRIGGER %1_RIGHTS_%2;").arg(QLatin1String(table), QLatin1String(write));
+    MainConn->Direct().executeNative(drop + QStringLiteral("DROP TABLE T_S_RIGHTSVERSION;"));
+    StartServer(Config());
+    auto cashier = LogIn("B2", "PB");
+    EXPECT_EQ(MarkEverywhere(*cashier), QStringList());
+    RunInSecondProgram(home.file(QStringLiteral("Data")),
+                       "delete from T_L_USERPRI where USERID='102' and PRI='T_L_CLIENT_EDIT'");
+    const QStringList refused = MarkEverywhere(*cashier);
+    EXPECT_EQ(refused.size(), Calls()) << refused.join('\n').toStdString();
+}
+
+// A password changed by another program ends the operator's sessions, as
+// one set through the server does, and leaves other operators' working; a
+// password an operator sets himself through the server keeps the session
+// that set it and ends his others.
+TEST_F(SessionRightsTest, APasswordChangedByAnyProgramEndsTheOperatorsOtherSessions)
+{
+    auto cashier = LogIn("B2", "PB");
+    auto cashierElsewhere = LogIn("B2", "PB");
+    auto other = LogIn("A1", "PA");
+    ASSERT_TRUE(cashier->Served());
+    ASSERT_TRUE(cashierElsewhere->Served());
+    RunInSecondProgram(home.file(QStringLiteral("Data")),
+                       "update T_L_EMPLOY set PASSWORD=PWDENCRYPT('PC') where ID='102'");
+    EXPECT_FALSE(cashier->Served());
+    EXPECT_FALSE(cashierElsewhere->Served());
+    EXPECT_TRUE(other->Served());
+
+    auto again = LogIn("B2", "PC");
+    auto againElsewhere = LogIn("B2", "PC");
+    ASSERT_TRUE(again->Exec("exec PRO_SETPASSWORD '102', 'PC', 'PD'")) << again->error.toStdString();
+    EXPECT_TRUE(again->Served());
+    EXPECT_FALSE(againElsewhere->Served());
+    EXPECT_TRUE(other->Served());
 }

@@ -160,7 +160,7 @@ TEST_F(CountFormsTest, ATopUpRefusesInItsOrderAndSavesNothing)
              });
              Type(form, "edtQTY", "-1");
              EXPECT_TRUE(WaitFor([&box] { return box.answered(); }, 5000));
-             EXPECT_EQ(warning, WholeRefusalText(WholeRefusal::Negative, WholeUnit::Number, 0, 1));
+             EXPECT_EQ(warning, NumberRefusalText(NumberRefusal::Negative, WholeUnit::Number, 0, 1));
          },
          "请输入正确的次数！", "edtQTY"},
         {[](QWidget *form) { Find<QComboBox>(form, "cbxGoods")->setCurrentIndex(-1); }, "请选择计次商品！", "cbxGoods"},
@@ -188,6 +188,36 @@ TEST_F(CountFormsTest, ATopUpRefusesInItsOrderAndSavesNothing)
     ShowFormModal("TfrmF_ChargeJC");
     EXPECT_TRUE(chain.Done());
     EXPECT_EQ(Count("select count(*) from T_L_CHARGE") + Count("select count(*) from T_L_JC_LAST"), 0);
+}
+
+// The rule credits 10 counts a unit: a quantity whose counts the count
+// column cannot hold is refused aloud as it is typed and the box goes back
+// to its units, with what is due and credited; 10 units save.
+TEST_F(CountFormsTest, AQuantityBeyondTheCountColumnIsRefusedAloudAndTheBoxGoesBack)
+{
+    EXPECT_EQ(Open("TfrmF_ChargeJC", "ChargeJCClientID", "c1",
+                   [](QWidget *form) {
+                       QStringList warnings;
+                       {
+                           ModalAnswers answers([&warnings](QWidget *modal) {
+                               warnings << MessageBoxText(modal);
+                               modal->close();
+                           });
+                           KeyIn(form, "edtQTY", "123456789012345");
+                           EXPECT_TRUE(WaitFor([&warnings] { return !warnings.isEmpty(); }, 5000));
+                       }
+                       EXPECT_EQ(warnings, QStringList{NumberRefusalText(NumberRefusal::OutOfRange, WholeUnit::Number,
+                                                                         0, 214748364)});
+                       EXPECT_EQ(Text(form, "edtQTY"), "1");
+                       EXPECT_EQ(Text(form, "edtCiShu"), "10");
+                       EXPECT_EQ(Text(form, "edtYingFu"), "100");
+                       KeyIn(form, "edtQTY", "10");
+                       EXPECT_EQ(Text(form, "edtCiShu"), "100");
+                       EXPECT_EQ(PayInCash(form), QStringList{"恭喜，计次充值成功！"});
+                   }),
+              1);
+    EXPECT_EQ(RowsText("select TIMES from T_L_JC_LAST").toStdString(), "100 | ");
+    EXPECT_EQ(RowsText("select PAYTYPE, AMT from T_D_COSTCASH").toStdString(), "CASH 1000 | ");
 }
 
 // A failed save keeps the paid checkout: OK sends the same call again and

@@ -82,6 +82,65 @@ QString MakeOlderDatabase(const QString &folder)
     return server.dataFolder() + QLatin1Char('/') + QLatin1String(ShopDatabase::kShippedFile);
 }
 
+// Every row of the query on MainConn, its values joined by blanks, each followed by " | ".
+std::string Rows(const QString &sql)
+{
+    QString text;
+    for (const QVariantList &row : MainConn->Direct().query(sql).rows) {
+        QStringList values;
+        for (const QVariant &value : row)
+            values << value.toString();
+        text += values.join(QLatin1Char(' ')) + QStringLiteral(" | ");
+    }
+    return text.toStdString();
+}
+
+// Copies the shipped scripts with the columns as older programs declared them.
+void CopyOlderScripts(const QString &from, const QString &to)
+{
+    const QList<std::pair<QString, QString>> older{
+        {QStringLiteral("JFGET      INT DEFAULT 0,"), QStringLiteral("JFGET      MONEY DEFAULT 0,")},
+        {QStringLiteral("ENDQTY     INT,"), QStringLiteral("ENDQTY     NVARCHAR(20) COLLATE NOCASE,")},
+        {QStringLiteral("ADD COLUMN DHJF INT DEFAULT 0"), QStringLiteral("ADD COLUMN DHJF FLOAT DEFAULT 0")},
+        {QStringLiteral("JF         INT DEFAULT 0,"), QStringLiteral("JF         FLOAT DEFAULT 0,")}};
+    QDir().mkpath(to);
+    for (const QString &name : QDir(from).entryList(QDir::Files)) {
+        QFile in(from + QLatin1Char('/') + name);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(in.readAll());
+        for (const auto &[now, before] : older)
+            text.replace(now, before);
+        QFile out(to + QLatin1Char('/') + name);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text.toUtf8());
+    }
+}
+
+// The shop database as a program made it that kept points and counts as a
+// float, money or text, with rows saved then.
+QString MakeDatabaseOfOlderNumbers(const QString &folder)
+{
+    const QString sources = folder + QStringLiteral("/sources");
+    for (const char *kind : {"schema", "views", "seed", "templates"})
+        CopyOlderScripts(QStringLiteral(TESSVIK_SOURCE_DIR "/database/") + QLatin1String(kind),
+                         sources + QLatin1Char('/') + QLatin1String(kind));
+    const SqlServer server(folder + QStringLiteral("/data"));
+    QDir().mkpath(server.dataFolder());
+    ShopDatabase::Build(server, sources);
+    // The older program's engine changed no column type on opening.
+    const RoutineCatalog olderProgram;
+    const SqlServer older(server.dataFolder(), &olderProgram);
+    auto db = older.connect(QLatin1String(ShopDatabase::kName));
+    db->execute(QStringLiteral(
+        "insert into T_L_GOODS(ID, CODE, NAME, DHJF) values('g1', 'G1', 'towel', 50), ('g2', 'G2', 'soap', 5.5), "
+        "('g3', 'G3', 'comb', -3.7), ('g4', 'G4', 'brush', 1e12) "
+        "insert into T_L_CLIENTLEVEL(ID, CODE, NAME, JFGET, ENDQTY) values('l1', 'L1', 'gold', 3.5, '2'), "
+        "('l2', 'L2', 'silver', 1, 'abc') "
+        "insert into T_L_GOODS_JS(ID, CODE, NAME, JF) values('t1', 'T1', 'room', 1000)"));
+    db.reset();
+    return server.dataFolder() + QLatin1Char('/') + QLatin1String(ShopDatabase::kShippedFile);
+}
+
 class OlderDatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -93,18 +152,6 @@ protected:
     {
         if (MainConn)
             MainConn->Close();
-    }
-
-    std::string Rows(const QString &sql)
-    {
-        QString text;
-        for (const QVariantList &row : MainConn->Direct().query(sql).rows) {
-            QStringList values;
-            for (const QVariant &value : row)
-                values << value.toString();
-            text += values.join(QLatin1Char(' ')) + QStringLiteral(" | ");
-        }
-        return text.toStdString();
     }
 
     QTemporaryDir work;
@@ -178,3 +225,51 @@ TEST_F(OlderDatabaseTest, TwoConnectionsOpeningItAtOnceBothGetTheColumns)
 }
 
 }   // namespace
+
+// Points and counts a file made by an older program keeps as a float, money
+// or text become whole-number columns as the program opens it: a fraction
+// toward zero, what is no number or beyond the column 0, each changed row
+// written to ErrorLog.txt, and the screens' dictionary names them INT.
+TEST(WholeNumberColumns, AnOlderFilesPointsAndCountsBecomeWholeNumbersAndEachChangedRowIsLogged)
+{
+    ShopDatabase::RegisterRoutines();
+    QTemporaryDir work;
+    TempProgramFolder home;
+    const QString older = MakeDatabaseOfOlderNumbers(work.path());
+    QDir().mkpath(home.file(QStringLiteral("Data")));
+    ASSERT_TRUE(QFile::copy(older, home.file(QStringLiteral("Data/PV_TESSVIK.mdf"))));
+    ClearProcessPackages();
+    CreateGlobals();
+    ASSERT_TRUE(ConnectStandalone(kDatabaseName));
+
+    EXPECT_EQ(Rows(QStringLiteral("select ID, DHJF from T_L_GOODS order by ID")), "g1 50 | g2 5 | g3 -3 | g4 0 | ");
+    EXPECT_EQ(Rows(QStringLiteral("select ID, JFGET, ENDQTY from T_L_CLIENTLEVEL where ID like 'l%' order by ID")),
+              "l1 3 2 | l2 1 0 | ");
+    EXPECT_EQ(Rows(QStringLiteral("select ID, JF from T_L_GOODS_JS")), "t1 1000 | ");
+    for (const char *table : {"T_L_GOODS", "T_L_CLIENTLEVEL", "T_L_GOODS_JS"}) {
+        const ResultSet read = MainConn->Direct().query(QStringLiteral("select * from ") + QLatin1String(table));
+        for (const ResultColumn &column : read.columns) {
+            if (QStringList{"DHJF", "JFGET", "ENDQTY", "JF"}.contains(column.name)) {
+                EXPECT_EQ(column.type, ColumnType::Integer) << table << "." << column.name.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(Rows(QStringLiteral("select COL, TYPE from T_DD_COL_TABLE where (MOD='T_L_GOODS' and COL='DHJF') or "
+                                  "(MOD='T_L_CLIENTLEVEL' and COL in ('JFGET','ENDQTY')) order by COL")),
+              "DHJF INT | ENDQTY INT | JFGET INT | ");
+
+    const QString log = home.readText(QStringLiteral("ErrorLog.txt"));
+    for (const char *line :
+         {"T_L_GOODS.DHJF ID=g2：5.5 改为整数 5", "T_L_GOODS.DHJF ID=g3：-3.7 改为整数 -3",
+          "T_L_CLIENTLEVEL.JFGET ID=l1：3.5 改为整数 3", "T_L_CLIENTLEVEL.ENDQTY ID=l2：abc 改为整数 0"})
+        EXPECT_TRUE(log.contains(QString::fromUtf8(line))) << line << "\n" << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("改为整数")), 5) << log.toStdString();
+
+    // Opened again, nothing is converted twice and a goods saves whole points.
+    MainConn->Close();
+    ASSERT_TRUE(ConnectStandalone(kDatabaseName));
+    MainConn->Direct().execute(QStringLiteral("update T_L_GOODS set DHJF=50 where ID='g2'"));
+    EXPECT_EQ(Rows(QStringLiteral("select DHJF from T_L_GOODS where ID='g2'")), "50 | ");
+    EXPECT_EQ(home.readText(QStringLiteral("ErrorLog.txt")).count(QStringLiteral("改为整数")), 5);
+    MainConn->Close();
+}

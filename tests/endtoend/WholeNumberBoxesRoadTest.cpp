@@ -1,21 +1,32 @@
 // Every whole-number box of every form of the running program, found from
 // the forms themselves: "5.5", "1e3" and a number of fifteen digits typed
 // key by key are refused aloud or taken whole, and what the box holds
-// afterwards is what it shows.
+// afterwards is what it shows. Every editor of numbers (boxes, fields built
+// from the dictionary, the number cells of editable grids) is typed the same
+// table of odd entries: what its rule refuses is refused aloud and it keeps
+// what it may (the digits before a point or letter) or goes back to its
+// value of before the entry, never a cut or changed number.
 #include "RoadSupport.h"
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
 #include "core/data/Utils.h"
 #include "core/shell/ModuleFormHandover.h"
+#include "platform/dataset/DataSet.h"
 #include "platform/ui/FormRegistry.h"
+#include "platform/ui/GridView.h"
 #include "platform/ui/NumericEdit.h"
 
 #include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSpinBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
 
 namespace {
 
@@ -52,18 +63,24 @@ QList<WholeBox> WholeBoxesOf(QWidget *form)
     return boxes;
 }
 
-// Types the keys into the box; the warnings it showed.
-QStringList Typed(QWidget *form, const WholeBox &box, const QString &keys)
+// The warnings shown while typing.
+QStringList Warnings(const std::function<void()> &typing)
 {
     QStringList warnings;
     ModalAnswers answers([&warnings](QWidget *modal) {
         warnings << MessageBoxText(modal);
         modal->close();
     });
-    KeyIn(form, box.widget->objectName(), keys);
+    typing();
     // The warning waits for the keys typed; it has been shown once this returns.
     QCoreApplication::processEvents();
     return warnings;
+}
+
+// Types the keys into the box; the warnings it showed.
+QStringList Typed(QWidget *form, const WholeBox &box, const QString &keys)
+{
+    return Warnings([&] { KeyIn(form, box.widget->objectName(), keys); });
 }
 
 // A box the form enables once a choice is made (a period's count once the
@@ -71,8 +88,11 @@ QStringList Typed(QWidget *form, const WholeBox &box, const QString &keys)
 bool EnabledByAChoice(QWidget *form, QWidget *box)
 {
     for (QComboBox *choices : form->findChildren<QComboBox *>())
-        for (int choice = 0; choice < choices->count() && !box->isEnabled(); ++choice)
+        for (int choice = 0; choice < choices->count() && !box->isEnabled(); ++choice) {
             choices->setCurrentIndex(choice);
+            // Chosen as the operator does, so a data-aware list writes its record.
+            emit choices->activated(choice);
+        }
     return box->isEnabled();
 }
 
@@ -100,7 +120,7 @@ void WalkBox(QWidget *form, const WholeBox &box)
         EXPECT_EQ(tooLong, QStringList());
         EXPECT_EQ(box.Value(), fifteen.toLongLong());
     } else {
-        EXPECT_EQ(tooLong, QStringList{WholeRefusalText(WholeRefusal::OutOfRange, box.unit, box.least, box.most)});
+        EXPECT_EQ(tooLong, QStringList{NumberRefusalText(NumberRefusal::OutOfRange, box.unit, box.least, box.most)});
         EXPECT_EQ(box.Value(), before) << "a number too long for the box is cut";
     }
     EXPECT_EQ(box.Value(), box.Shown());
@@ -110,20 +130,232 @@ void WalkBox(QWidget *form, const WholeBox &box)
     // keeps what it held.
     const struct {
         QString keys;
-        WholeRefusal why;
+        NumberRefusal why;
         qlonglong digit;
-    } refused[] = {{QStringLiteral("5.5"), WholeRefusal::DecimalPoint, 5},
-                   {QStringLiteral("1e3"), WholeRefusal::NotADigit, 1}};
+    } refused[] = {{QStringLiteral("5.5"), NumberRefusal::DecimalPoint, 5},
+                   {QStringLiteral("1e3"), NumberRefusal::NotADigit, 1}};
     for (const auto &entry : refused) {
         SCOPED_TRACE(entry.keys.toStdString());
         const qlonglong held = box.Value();
         const bool tooBig = entry.digit > box.most;
         EXPECT_EQ(Typed(form, box, entry.keys),
-                  QStringList{
-                      WholeRefusalText(tooBig ? WholeRefusal::OutOfRange : entry.why, box.unit, box.least, box.most)});
+                  QStringList{NumberRefusalText(tooBig ? NumberRefusal::OutOfRange : entry.why, box.unit, box.least,
+                                                box.most)});
         EXPECT_EQ(box.Value(), tooBig || entry.digit < box.least ? held : entry.digit);
         EXPECT_EQ(box.Value(), box.Shown());
     }
+}
+
+// Makes and shows every form of the program in turn, as its menu or list
+// opens it, and walks it; what a form says while it is made and shown (no
+// member chosen, the card dialog) and while it goes is not its boxes.
+void WalkEveryForm(TfrmF_Main *window, const std::function<void(const QString &className, QDialog *form)> &walk)
+{
+    for (const QString &className : FormRegistry::Names()) {
+        SCOPED_TRACE(className.toStdString());
+        QPointer<QDialog> form;
+        {
+            ModalAnswers closed([](QWidget *modal) { modal->close(); });
+            HandOverItsModule(className);
+            form = FormRegistry::Find(className).create(window);
+            if (form) {
+                form->show();
+                QCoreApplication::processEvents();
+            }
+        }
+        if (!form)
+            continue;
+        walk(className, form);
+        ModalAnswers closed([](QWidget *modal) { modal->close(); });
+        delete form;
+    }
+}
+
+const QString kBefore = QStringLiteral("<before>");
+const QString kFifteen = QStringLiteral("987654321098765");
+const QString kTwenty = QStringLiteral("98765432109876543210");
+
+// A refusal and the text the editor holds afterwards (kBefore: that of before the entry).
+struct Outcome {
+    NumberRefusal why;
+    QString kept;
+};
+
+// What a whole number keeps of an entry whose first digit is digit, refused
+// for why after it.
+Outcome WholeAfterDigit(const NumberRule &rule, qlonglong digit, NumberRefusal why)
+{
+    return digit > rule.most ? Outcome{NumberRefusal::OutOfRange, kBefore} : Outcome{why, QString::number(digit)};
+}
+
+Outcome ExpectedWhole(const NumberRule &rule, const QString &keys)
+{
+    if (keys == QLatin1String("1e3"))
+        return WholeAfterDigit(rule, 1, NumberRefusal::NotADigit);
+    if (keys.startsWith(QLatin1String("5.")))
+        return WholeAfterDigit(rule, 5, NumberRefusal::DecimalPoint);
+    if (keys == QLatin1String("-3")) {
+        if (rule.least >= 0)
+            return {NumberRefusal::Negative, kBefore};
+        return -3 < rule.least ? Outcome{NumberRefusal::OutOfRange, kBefore} : Outcome{NumberRefusal::None, keys};
+    }
+    if (keys == kFifteen && rule.most >= kFifteen.toLongLong())
+        return {NumberRefusal::None, keys};
+    if (keys == QLatin1String("abc"))
+        return {NumberRefusal::NotADigit, QString()};
+    return {NumberRefusal::OutOfRange, kBefore};
+}
+
+// Amounts keep two decimals; a rate is no more than 1, so a 5 is beyond it.
+Outcome ExpectedAmount(const NumberRule &rule, const QString &keys)
+{
+    const bool rate = rule.most < 500;
+    if (keys == QLatin1String("1e3"))
+        return {NumberRefusal::NotADigit, QStringLiteral("1")};
+    if (keys == QLatin1String("abc"))
+        return {NumberRefusal::NotADigit, QString()};
+    if (keys == QLatin1String("-3"))
+        return rule.least < 0 ? Outcome{NumberRefusal::None, keys} : Outcome{NumberRefusal::Negative, kBefore};
+    // A field keeps the four decimals of money, a box shows two.
+    if (keys.startsWith(QLatin1String("5.")) && !rate)
+        return keys.size() - 2 <= rule.decimals ? Outcome{NumberRefusal::None, keys}
+                                                : Outcome{NumberRefusal::TooManyDecimals, QStringLiteral("5.55")};
+    return {NumberRefusal::OutOfRange, kBefore};
+}
+
+// The number a text stands for as a plain text: no grouping, a yuan sign or
+// brackets for a minus; an unchanged text when it is no number.
+QString Plain(QString text)
+{
+    text.remove(QLatin1Char(',')).remove(QChar(u'￥'));
+    text = text.trimmed();
+    if (text.startsWith(QLatin1Char('(')) && text.endsWith(QLatin1Char(')')))
+        text = QLatin1Char('-') + text.mid(1, text.size() - 2);
+    // A box that clears its 0 as it takes the focus shows a blank for it.
+    bool number = false;
+    const double value = text.isEmpty() ? 0 : text.toDouble(&number);
+    return number || text.isEmpty() ? QString::number(value, 'f', 4) : text;
+}
+
+QString RuleText(const NumberRule &rule)
+{
+    return rule.decimals == 0 ? QStringLiteral("whole %1..%2").arg(rule.least).arg(rule.most)
+                              : QStringLiteral("%1 decimals %2..%3").arg(rule.decimals).arg(rule.least).arg(rule.most);
+}
+
+// One editor as the walk types into it.
+struct NumberEditor {
+    QString where;   // form, control or grid column
+    NumberRule rule;
+    std::function<QString()> shown;   // the text the editor or its cell shows
+    std::function<QStringList(const QString &keys)> type;   // types the keys; the warnings shown
+    std::function<bool()> alive;   // a form that closes itself (no member chosen) takes its editors along
+};
+
+void Walk(const NumberEditor &editor)
+{
+    SCOPED_TRACE(editor.where.toStdString());
+    for (const QString &keys : {QStringLiteral("1e3"), QStringLiteral("5.5"), QStringLiteral("-3"),
+                                QStringLiteral("abc"), kFifteen, kTwenty, QStringLiteral("5.555")}) {
+        SCOPED_TRACE(keys.toStdString());
+        if (!editor.alive())
+            return;
+        const QString before = editor.shown();
+        const Outcome expected = editor.rule.decimals == 0 ? ExpectedWhole(editor.rule, keys)
+                                                           : ExpectedAmount(editor.rule, keys);
+        const QStringList warnings = editor.type(keys);
+        EXPECT_EQ(warnings, expected.why == NumberRefusal::None
+                                ? QStringList()
+                                : QStringList{NumberRefusalText(expected.why, editor.rule)});
+        EXPECT_EQ(Plain(editor.shown()), Plain(expected.kept == kBefore ? before : expected.kept));
+    }
+}
+
+QList<NumberEditor> LinesOf(QWidget *form, const QString &className)
+{
+    QList<NumberEditor> editors;
+    for (QLineEdit *line : form->findChildren<QLineEdit *>()) {
+        const std::optional<NumberRule> rule = NumberRuleOf(line);
+        if (!rule || line->isHidden() || line->isReadOnly() || line->objectName().isEmpty()
+            || !(line->isEnabled() || EnabledByAChoice(form, line)))
+            continue;
+        const QPointer<QLineEdit> box(line);
+        editors.append({className + QLatin1Char('.') + line->objectName(), *rule, [box] { return box->text(); },
+                        [form, box](const QString &keys) {
+                            return Warnings([&] {
+                                KeyIn(form, box->objectName(), keys);
+                                // Leaving the box ends the entry, as the operator's next box
+                                // does; offscreen no window is active to move the focus.
+                                QCoreApplication::processEvents();
+                                QFocusEvent left(QEvent::FocusOut);
+                                if (box)
+                                    QApplication::sendEvent(box, &left);
+                            });
+                        },
+                        [box] { return !box.isNull() && box->isVisible(); }});
+    }
+    return editors;
+}
+
+// A grid's cell editor for the number column, opened with F2 on the first row.
+QLineEdit *OpenCell(GridView *grid, int column)
+{
+    QTableView *table = grid->Table();
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(0, column));
+    QTest::keyClick(table, Qt::Key_F2);
+    // An editor closed before may not be gone yet.
+    for (QLineEdit *cell : table->viewport()->findChildren<QLineEdit *>(QStringLiteral("cellNumber")))
+        if (cell->isVisible())
+            return cell;
+    return nullptr;
+}
+
+QList<NumberEditor> CellsOf(QWidget *form, const QString &className)
+{
+    QList<NumberEditor> editors;
+    for (GridView *grid : form->findChildren<GridView *>()) {
+        QTableView *table = grid->Table();
+        DataSet *rows = grid->Data();
+        if (grid->isHidden() || table->editTriggers() == QAbstractItemView::NoEditTriggers || !rows || !rows->Active())
+            continue;
+        if (rows->IsEmpty())
+            rows->Append();
+        for (int column = 0; column < grid->ColumnCount(); ++column) {
+            if (!(table->model()->index(0, column).flags() & Qt::ItemIsEditable))
+                continue;
+            QLineEdit *cell = OpenCell(grid, column);
+            if (!cell) {
+                QTest::keyClick(table->focusWidget(), Qt::Key_Escape);
+                continue;
+            }
+            const NumberRule rule = *NumberRuleOf(cell);
+            QTest::keyClick(cell, Qt::Key_Escape);
+            const QPointer<GridView> shownGrid(grid);
+            const QString gridName = grid->objectName().isEmpty() ? QStringLiteral("grid") : grid->objectName();
+            editors.append({className + QLatin1Char('.') + gridName + QLatin1Char('.') + grid->Column(column).fieldName,
+                            rule, [shownGrid, column] { return shownGrid->DisplayText(0, column); },
+                            [shownGrid, column](const QString &keys) {
+                                return Warnings([&] {
+                                    const QPointer<QLineEdit> opened(OpenCell(shownGrid, column));
+                                    if (!opened) {
+                                        ADD_FAILURE() << "the cell's editor did not open; rows "
+                                                      << shownGrid->Data()->RecordCount();
+                                        return;
+                                    }
+                                    QTest::keyClick(opened, Qt::Key_A, Qt::ControlModifier);
+                                    QTest::keyClick(opened, Qt::Key_Delete);
+                                    QTest::keyClicks(opened, keys);
+                                    QCoreApplication::processEvents();
+                                    // An entry taken whole is committed as Enter does.
+                                    if (opened)
+                                        QTest::keyClick(opened, Qt::Key_Return);
+                                });
+                            },
+                            [shownGrid] { return !shownGrid.isNull() && shownGrid->isVisible(); }});
+        }
+    }
+    return editors;
 }
 
 }   // namespace
@@ -134,31 +366,43 @@ TEST(WholeNumberBoxesRoad, EveryFormsWholeNumberBoxesRefuseFractionsLettersAndTo
     ASSERT_NE(run.window.data(), nullptr) << "the login did not lead to the main window";
 
     QStringList walked;
-    for (const QString &className : FormRegistry::Names()) {
-        SCOPED_TRACE(className.toStdString());
-        QPointer<QDialog> form;
-        {
-            // What a form says while it is made and shown (no member chosen,
-            // the card dialog) is not its boxes.
-            ModalAnswers closed([](QWidget *modal) { modal->close(); });
-            HandOverItsModule(className);
-            form = FormRegistry::Find(className).create(run.window);
-            if (form) {
-                form->show();
-                QCoreApplication::processEvents();
-            }
-        }
-        if (!form)
-            continue;
+    WalkEveryForm(run.window, [&walked](const QString &className, QDialog *form) {
         for (const WholeBox &box : WholeBoxesOf(form))
             if (box.widget->isEnabled() || EnabledByAChoice(form, box.widget)) {
                 WalkBox(form, box);
                 walked << className;
             }
-        delete form;
-    }
+    });
     for (const char *reached : {"TfrmF_NewStart2", "TfrmF_T_L_GOODS_JC_TC", "TfrmF_ChargeJC", "TfrmF_AddJCDate",
                                 "TfrmF_ClearJF", "TfrmF_SysSet", "TfrmF_T_L_COUPON_TYPE", "TfrmF_ChangeEndDate"})
+        EXPECT_TRUE(walked.contains(QLatin1String(reached))) << reached;
+    ASSERT_TRUE(run.Exit());
+}
+
+TEST(NumberEditorsRoad, EveryNumberEditorOfEveryFormRefusesTheSameOddEntriesAloud)
+{
+    LoggedInProgram run;
+    ASSERT_NE(run.window.data(), nullptr) << "the login did not lead to the main window";
+
+    QStringList walked;
+    WalkEveryForm(run.window, [&walked](const QString &className, QDialog *form) {
+        QList<NumberEditor> editors = LinesOf(form, className);
+        {
+            ModalAnswers closed([](QWidget *modal) { modal->close(); });
+            editors += CellsOf(form, className);
+        }
+        for (const NumberEditor &editor : editors) {
+            std::cout << "number editor " << editor.where.toStdString() << ": " << RuleText(editor.rule).toStdString()
+                      << std::endl;
+            Walk(editor);
+            walked << editor.where;
+        }
+    });
+    for (const char *reached :
+         {"TfrmF_ChargeJC.edtQTY", "TfrmF_T_L_GOODS.edtDHJF", "TfrmF_T_L_CLENTLEVEL.edtJFGET",
+          "TfrmF_T_L_CLENTLEVEL.edtDISCRATE", "TfrmF_T_L_CLENTLEVEL.edtENDQTY", "TfrmF_T_L_GOODS_JS.edtJF",
+          "TfrmF_T_L_GOODS_JS.edtLEN1", "TfrmF_Charge.edtActualAmt", "TfrmF_Cost.edtQty",
+          "TfrmF_T_L_GOODS_JC.grdRule.NUMBER", "TfrmF_T_L_GOODS_JC_TC.grdDetail.TIMES", "TfrmT_B_P_BILL.grdDetail.QTY"})
         EXPECT_TRUE(walked.contains(QLatin1String(reached))) << reached;
     ASSERT_TRUE(run.Exit());
 }

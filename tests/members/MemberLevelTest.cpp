@@ -9,6 +9,7 @@
 #include "members/forms/F_T_L_CLENTLEVEL.h"
 #include "platform/ui/FindEditors.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/NumericEdit.h"
 #include "screens/RecordChecks.h"
 #include "support/Shots.h"
 
@@ -140,6 +141,58 @@ TEST_F(MemberLevelTest, ANewLevelsOverridesAreCheckedAndSavedUnderItsId)
     ASSERT_FALSE(id.isEmpty());
     EXPECT_EQ(Overrides(id), "S2:0.9:3:1|GT1:0.5");
     EXPECT_EQ(Overrides("L1"), "-1:0.9:10:1 S2:0.8:5:1|GT1:0.7");
+}
+
+// The level's own number fields refuse aloud, as they are typed, what their
+// columns cannot hold and go back; a level of one year with 消费折扣 0.88 saves.
+TEST_F(MemberLevelTest, ItsNumberFieldsRefuseWhatTheirColumnsCannotHoldAndAYearlyLevelSaves)
+{
+    const NumberRule count = NumberRule::Whole(0, WholeNumberEdit::kMostCount);
+    const NumberRule rate = NumberRule::Rate();
+    Open("", [&](TfrmF_T_L_CLENTLEVEL *form) {
+        // Chosen as the operator does, so the record takes it.
+        auto *endType = Find<QComboBox>(form, "cbxENDTYPE");
+        endType->setCurrentText("年");
+        emit endType->activated(endType->currentIndex());
+        ASSERT_TRUE(Find<QWidget>(form, "edtENDQTY")->isEnabled());
+        Type(form, "edtCODE", "10");
+        Type(form, "edtNAME", "年卡");
+        const struct {
+            const char *box;
+            const char *keys;
+            NumberRefusal why;
+            NumberRule rule;
+            const char *left;
+        } refused[] = {
+            {"edtENDQTY", "5.5", NumberRefusal::DecimalPoint, count, "5"},
+            {"edtENDQTY", "-3", NumberRefusal::Negative, count, "5"},
+            {"edtENDQTY", "abc", NumberRefusal::NotADigit, count, ""},
+            {"edtJFGET", "5.5", NumberRefusal::DecimalPoint, count, "5"},
+            {"edtJFGET", "-3", NumberRefusal::Negative, count, "5"},
+            {"edtJFGET", "1e3", NumberRefusal::NotADigit, count, "1"},
+            {"edtDISCRATE", "-3", NumberRefusal::Negative, rate, ""},
+            {"edtDISCRATE", "1000", NumberRefusal::OutOfRange, rate, ""},
+        };
+        for (const auto &c : refused) {
+            SCOPED_TRACE(std::string(c.box) + " " + c.keys);
+            QStringList warnings;
+            {
+                ModalAnswers answers([&warnings](QWidget *modal) {
+                    warnings << MessageBoxText(modal);
+                    modal->close();
+                });
+                KeyIn(form, c.box, c.keys);
+                QCoreApplication::processEvents();
+            }
+            EXPECT_EQ(warnings, QStringList{NumberRefusalText(c.why, c.rule)});
+            EXPECT_EQ(Find<QLineEdit>(form, c.box)->text(), c.left);
+        }
+        KeyIn(form, "edtENDQTY", "1");
+        KeyIn(form, "edtJFGET", "2");
+        KeyIn(form, "edtDISCRATE", "0.88");
+        EXPECT_EQ(Boxes(form, "btnOK"), QStringList{"恭喜，数据保存成功"});
+    });
+    EXPECT_EQ(Joined("select ENDTYPE, ENDQTY, DISCRATE, JFGET from T_L_CLIENTLEVEL where CODE='10'"), "年:1:0.88:2");
 }
 
 TEST_F(MemberLevelTest, RemovingEveryRowDeletesTheLevelsOverrides)

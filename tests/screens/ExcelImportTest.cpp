@@ -60,6 +60,10 @@ TEST(ImportConversion, EachTypeWritesItsLiteral)
         {"INT", "abc", "", "不是数字"},
         {"INT", "12.5", "", "不是整数"},
         {"INT", "99999999999", "", "数值超出范围"},
+        {"INT", "1234567890123456789", "", "数值超出范围"},
+        {"INT", "-3", "", "不能是负数"},
+        {"INT", "1e3", "", "不是整数"},
+        {"INT", "5.5", "", "不是整数"},
         {"FLOAT", "1.5", "1.5", ""},
         {"FLOAT", "x", "", "不是数字"},
         {"FLOAT", " ", "0", ""},
@@ -366,6 +370,30 @@ TEST_F(ExcelImportTest, ReservationsResolveShopsByNameAndKeepTheirTimes)
     EXPECT_TRUE(Scalar("select RESERVEDATE from T_L_RESERVE where NAME=N'李四'").startsWith("2026-12-25"));
     EXPECT_EQ(Count("select count(*) from T_L_RESERVE where NAME=N'王五'"), 0);
     EXPECT_EQ(FailureLines(), QStringList{"行号：4，列：D（预约门店），内容：没有的店，原因：没有找到对应的档案"});
+}
+
+// A goods' exchange points are a whole number of points: a fraction, a
+// minus, an exponent or a number beyond the column fails its row with the
+// reason, and 50 points are stored as 50.
+TEST_F(ExcelImportTest, GoodsExchangePointsAreWholeNumbersOrTheRowFails)
+{
+    const QString path = Workbook("points.xlsx", {QJsonArray{"商品编号", "商品名称", "兑换积分"},
+                                                  QJsonArray{"G201", "毛巾", 50}, QJsonArray{"G202", "牙刷", "5.5"},
+                                                  QJsonArray{"G203", "香皂", "-3"}, QJsonArray{"G204", "梳子", "1e3"},
+                                                  QJsonArray{"G205", "拖鞋", "1234567890123456789"}});
+    Open("T_L_GOODS", path);
+    const QStringList boxes = MatchAndRun({QMessageBox::Yes, QMessageBox::Ok});
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[1].startsWith("成功导入数据1条！")) << boxes[1].toStdString();
+    const QList<QVariantList> stored = MainConn->Direct().query("select CODE, DHJF from T_L_GOODS").rows;
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].value(0).toString(), "G201");
+    EXPECT_EQ(stored[0].value(1).toLongLong(), 50);
+    EXPECT_EQ(FailureLines(),
+              (QStringList{"行号：3，列：C（兑换积分），内容：5.5，原因：不是整数",
+                           "行号：4，列：C（兑换积分），内容：-3，原因：不能是负数",
+                           "行号：5，列：C（兑换积分），内容：1e3，原因：不是整数",
+                           "行号：6，列：C（兑换积分），内容：1234567890123456789，原因：数值超出范围"}));
 }
 
 // The goods' category by its name; a name no category has fails its row

@@ -4,6 +4,7 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/MycxDBLookupEdit.h"
+#include "platform/ui/NumericEdit.h"
 #include "platform/ui/TreeList.h"
 #include "screens/ScreensDatabaseTest.h"
 #include "screens/forms/BaseEdit.h"
@@ -152,6 +153,44 @@ TEST_F(GoodsFormTest, ANewItemIsStoredWithOneRowPerShopAndAReopenedOneDropsTheRe
                         }),
               1);
     EXPECT_EQ(StoredShops(id), (QStringList{"-1:1:0:0", "s1:1:1:10.13"}));
+}
+
+// 兑换积分 is a whole number of points: what its column cannot hold is
+// refused aloud as it is typed and the box goes back; 50 points save.
+TEST_F(GoodsFormTest, ExchangePointsRefuseWhatTheColumnCannotHoldAndFiftySave)
+{
+    const NumberRule points = NumberRule::Whole(0, WholeNumberEdit::kMostCount);
+    EXPECT_EQ(EditGoods("",
+                        [&points](QWidget *form) {
+                            Type(form, "edtCODE", "g5");
+                            Type(form, "edtNAME", "毛巾");
+                            const struct {
+                                const char *keys;
+                                NumberRefusal why;
+                                const char *left;
+                            } refused[] = {{"5.5", NumberRefusal::DecimalPoint, "5"},
+                                           {"-3", NumberRefusal::Negative, "5"},
+                                           {"1e3", NumberRefusal::NotADigit, "1"},
+                                           {"1234567890123456789", NumberRefusal::OutOfRange, "1"}};
+                            for (const auto &c : refused) {
+                                SCOPED_TRACE(c.keys);
+                                QStringList warnings;
+                                {
+                                    ModalAnswers answers([&warnings](QWidget *modal) {
+                                        warnings << MessageBoxText(modal);
+                                        modal->close();
+                                    });
+                                    KeyIn(form, "edtDHJF", c.keys);
+                                    QCoreApplication::processEvents();
+                                }
+                                EXPECT_EQ(warnings, QStringList{NumberRefusalText(c.why, points)});
+                                EXPECT_EQ(Text(form, "edtDHJF"), c.left);
+                            }
+                            KeyIn(form, "edtDHJF", "50");
+                            EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，数据保存成功");
+                        }),
+              1);
+    EXPECT_EQ(Scalar("select DHJF from T_L_GOODS where CODE='g5'"), "50");
 }
 
 TEST_F(GoodsFormTest, AFailingShopBatchStoresNeitherRecordNorRowsAndKeepsTheFormOpen)

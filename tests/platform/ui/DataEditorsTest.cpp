@@ -2,6 +2,7 @@
 // holds, what the box shows after the edit, and what a number box refuses.
 #include "platform/ui/DataEditors.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/ui/NumericEdit.h"
 #include "support/FormDriver.h"
 
 #include <QTest>
@@ -61,6 +62,12 @@ void TypeOver(QLineEdit *box, const QString &keys)
         QTest::keyClick(box, Qt::Key_Backspace);
     else
         QTest::keyClicks(box, keys);
+}
+
+// A field's value as a box shows it.
+QString Plain(const QVariant &value)
+{
+    return value.userType() == qMetaTypeId<Currency>() ? value.value<Currency>().ToText() : value.toString();
 }
 
 struct TypedNumber {
@@ -123,24 +130,59 @@ TEST(DataEditors, ABoxWithoutADataSourceKeepsWhatIsTyped)
     }
 }
 
-TEST(DataEditors, TextThatIsNoNumberIsRefusedWithAMessage)
+// What a number field cannot take is refused aloud as it is typed: the keys
+// before it stay; a minus or a number beyond the field goes back to the
+// value of before the entry. Text still no number when the edit completes
+// is refused with "请输入正确的数字！" and the field keeps its value.
+TEST(DataEditors, WhatANumberFieldCannotTakeIsRefusedAloud)
 {
-    for (const char *keys : {"12a", "abc", "1.2.3", "-", "12'; drop table T_L_GOODS--"}) {
-        SCOPED_TRACE(keys);
+    const struct {
+        const char *field;
+        const char *keys;
+        NumberRefusal why;
+        const char *left;
+    } cases[] = {
+        {"PRICE", "12a", NumberRefusal::NotADigit, "12"},
+        {"PRICE", "1.2.3", NumberRefusal::NotADigit, "1.2"},
+        {"PRICE", "12'; drop table T_L_GOODS--", NumberRefusal::NotADigit, "12"},
+        {"PRICE", "1e3", NumberRefusal::NotADigit, "1"},
+        {"PRICE", "5.55555", NumberRefusal::TooManyDecimals, "5.5555"},
+        {"PRICE", "123456789012345", NumberRefusal::OutOfRange, "10"},
+        {"QTY", "5.5", NumberRefusal::DecimalPoint, "5"},
+        {"QTY", "-3", NumberRefusal::Negative, "3"},
+        {"QTY", "1e3", NumberRefusal::NotADigit, "1"},
+        {"QTY", "98765432109", NumberRefusal::OutOfRange, "3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.keys);
         EditorForm form;
-        auto *box = form.Add(QStringLiteral("PRICE"), new DbLineEdit);
-        TypeOver(box, QLatin1String(keys));
-        QString message;
-        ModalAnswer answer([&message](QWidget *modal) {
-            message = MessageBoxText(modal);
-            modal->close();
-        });
-        QTest::keyClick(box, Qt::Key_Return);
-        EXPECT_TRUE(WaitFor([&] { return answer.answered(); }));
-        EXPECT_EQ(message, QStringLiteral("请输入正确的数字！"));
-        EXPECT_EQ(form.Value("PRICE"), QVariant::fromValue(Currency::FromFen(1000))) << "the field keeps its value";
-        EXPECT_EQ(box->text(), QStringLiteral("10"));
+        auto *box = form.Add(QLatin1String(c.field), new DbLineEdit);
+        QStringList warnings;
+        {
+            ModalAnswers answers([&warnings](QWidget *modal) {
+                warnings << MessageBoxText(modal);
+                modal->close();
+            });
+            TypeOver(box, QLatin1String(c.keys));
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(warnings, QStringList{NumberRefusalText(c.why, *box->NumbersTaken())});
+        EXPECT_EQ(box->text(), QLatin1String(c.left));
+        EXPECT_EQ(Plain(form.Value(c.field)), QLatin1String(c.left)) << "the field holds what the box shows";
     }
+    EditorForm form;
+    auto *box = form.Add(QStringLiteral("PRICE"), new DbLineEdit);
+    TypeOver(box, QStringLiteral("-"));
+    QString message;
+    ModalAnswer answer([&message](QWidget *modal) {
+        message = MessageBoxText(modal);
+        modal->close();
+    });
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_TRUE(WaitFor([&] { return answer.answered(); }));
+    EXPECT_EQ(message, QStringLiteral("请输入正确的数字！"));
+    EXPECT_EQ(form.Value("PRICE"), QVariant::fromValue(Currency::FromFen(1000))) << "the field keeps its value";
+    EXPECT_EQ(box->text(), QStringLiteral("10"));
 }
 
 TEST(DataEditors, EveryEditorKindWritesWhatIsTyped)

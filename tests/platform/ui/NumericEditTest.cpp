@@ -102,27 +102,27 @@ TEST(WholeNumberEditTest, TextIsJudgedByTheBoxsRange)
     const struct {
         const char *text;
         qlonglong least, most;
-        WholeRefusal why;
+        NumberRefusal why;
     } cases[] = {
-        {"", 0, 9, WholeRefusal::None},
-        {"1,234", 0, 9999, WholeRefusal::None},
-        {"(12)", -99, 99, WholeRefusal::None},
-        {"-", -99, 99, WholeRefusal::None},
-        {"0", 1, 99, WholeRefusal::None},
-        {"1e3", 0, 9999, WholeRefusal::NotADigit},
-        {"12+", -99, 99, WholeRefusal::NotADigit},
-        {"--1", -99, 99, WholeRefusal::NotADigit},
-        {"１２", 0, 99, WholeRefusal::NotADigit},
-        {"-3", 0, 99, WholeRefusal::Negative},
-        {"(3)", 0, 99, WholeRefusal::Negative},
-        {"100", 0, 99, WholeRefusal::OutOfRange},
-        {"-100", -99, 99, WholeRefusal::OutOfRange},
-        {"1234567890123456", -WholeNumberEdit::kMost, WholeNumberEdit::kMost, WholeRefusal::OutOfRange},
-        {"9.", 0, 99, WholeRefusal::DecimalPoint},
+        {"", 0, 9, NumberRefusal::None},
+        {"1,234", 0, 9999, NumberRefusal::None},
+        {"(12)", -99, 99, NumberRefusal::None},
+        {"-", -99, 99, NumberRefusal::None},
+        {"0", 1, 99, NumberRefusal::None},
+        {"1e3", 0, 9999, NumberRefusal::NotADigit},
+        {"12+", -99, 99, NumberRefusal::NotADigit},
+        {"--1", -99, 99, NumberRefusal::NotADigit},
+        {"１２", 0, 99, NumberRefusal::NotADigit},
+        {"-3", 0, 99, NumberRefusal::Negative},
+        {"(3)", 0, 99, NumberRefusal::Negative},
+        {"100", 0, 99, NumberRefusal::OutOfRange},
+        {"-100", -99, 99, NumberRefusal::OutOfRange},
+        {"1234567890123456", -WholeNumberEdit::kMost, WholeNumberEdit::kMost, NumberRefusal::OutOfRange},
+        {"9.", 0, 99, NumberRefusal::DecimalPoint},
     };
     for (const auto &c : cases)
         EXPECT_EQ(JudgeWholeText(QString::fromUtf8(c.text), c.least, c.most), c.why) << c.text;
-    EXPECT_EQ(WholeRefusalText(WholeRefusal::OutOfRange, WholeUnit::Yuan, 0, 99999999),
+    EXPECT_EQ(NumberRefusalText(NumberRefusal::OutOfRange, WholeUnit::Yuan, 0, 99999999),
               QStringLiteral("只能输入0到99,999,999之间的整数元！"));
 }
 
@@ -143,7 +143,7 @@ TEST(WholeNumberEditTest, ANumberTooLongIsRefusedWholeNotCut)
     });
     KeyIn(&form, "edtA", "1234567890");
     ASSERT_TRUE(WaitFor([&warning] { return warning.answered(); }, 5000));
-    EXPECT_EQ(warnings, QStringList{WholeRefusalText(WholeRefusal::OutOfRange, WholeUnit::Number, 0, 99999999)});
+    EXPECT_EQ(warnings, QStringList{NumberRefusalText(NumberRefusal::OutOfRange, WholeUnit::Number, 0, 99999999)});
     EXPECT_EQ(box->text(), "25");
     EXPECT_EQ(box->Value(), 25);
     KeyIn(&form, "edtA", "99999999");
@@ -195,4 +195,55 @@ TEST(MoneyEditTest, AShownFormatWithAYuanSignReadsBackAndReformatsTypedAmounts)
     box.setText(QStringLiteral("8.25"));
     emit box.editingFinished();
     EXPECT_EQ(box.text(), QStringLiteral(" ￥8.25"));
+}
+
+// Typed key by key: an exponent, a third decimal and a number beyond the
+// rule are refused aloud; the digits before an exponent or a third decimal
+// stay, a number too long or a minus where none is taken goes back to the
+// text of before the entry.
+TEST(MoneyEditTest, WhatItsRuleCannotTakeIsRefusedAloudAsItIsTyped)
+{
+    const NumberRule money = NumberRule::Money();
+    const NumberRule rate = NumberRule::Rate();
+    const NumberRule positive = NumberRule::Money(false);
+    const struct {
+        NumberRule rule;
+        QString keys;
+        NumberRefusal why;
+        QString left;
+    } cases[] = {
+        {money, QStringLiteral("1e3"), NumberRefusal::NotADigit, "1"},
+        {money, QStringLiteral("5.555"), NumberRefusal::TooManyDecimals, "5.55"},
+        {money, QStringLiteral("987654321098765"), NumberRefusal::OutOfRange, "12"},
+        {money, QStringLiteral("98765432109876543210"), NumberRefusal::OutOfRange, "12"},
+        {money, QStringLiteral("99999.99"), NumberRefusal::None, "99999.99"},
+        {money, QStringLiteral("-30"), NumberRefusal::None, "-30"},
+        {positive, QStringLiteral("-30"), NumberRefusal::Negative, "12"},
+        {rate, QStringLiteral("0.88"), NumberRefusal::None, "0.88"},
+        {rate, QStringLiteral("1000"), NumberRefusal::OutOfRange, "12"},
+        {rate, QStringLiteral("0.885"), NumberRefusal::TooManyDecimals, "0.88"},
+    };
+    QWidget form;
+    auto *box = new MoneyEdit(&form);
+    box->setObjectName("edtA");
+    form.show();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keys.toStdString());
+        box->SetRule(c.rule);
+        box->SetValue(Currency::FromFen(1200));
+        QStringList warnings;
+        {
+            ModalAnswers answers([&warnings](QWidget *modal) {
+                warnings << MessageBoxText(modal);
+                modal->close();
+            });
+            KeyIn(&form, "edtA", c.keys);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(warnings,
+                  c.why == NumberRefusal::None ? QStringList() : QStringList{NumberRefusalText(c.why, c.rule)});
+        EXPECT_EQ(box->text(), c.left);
+    }
+    EXPECT_EQ(NumberRefusalText(NumberRefusal::OutOfRange, rate), QStringLiteral("只能输入0到1之间的数！"));
+    EXPECT_EQ(NumberRefusalText(NumberRefusal::TooManyDecimals, money), QStringLiteral("最多只能输入2位小数！"));
 }
