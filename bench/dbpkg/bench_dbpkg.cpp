@@ -348,6 +348,27 @@ void BM_DBPkgDBSQL(benchmark::State &state)
     bench().pkg.qry->Close();
 }
 
+// 刷新 of a large list: the same query loaded into the same data set again
+// and again. What stays resident after each load should be what the rows
+// hold, not the rows before them as well.
+void BM_RefreshMemory(benchmark::State &state)
+{
+    constexpr int kRefreshes = 4;
+    const int rows = int(state.range(0));
+    bench().pkg.qry->Close();
+    PeakMemory memory;
+    for (auto _ : state) {
+        DBPkgSelect(rows);
+        state.counters["first_MiB"] = memory.ResidentGrowthMb();
+        for (int refresh = 1; refresh < kRefreshes; ++refresh)
+            DBPkgSelect(rows);
+        state.counters["fourth_MiB"] = memory.ResidentGrowthMb();
+    }
+    state.counters["peak_MiB"] = memory.GrowthMb();
+    state.counters["rows"] = bench().pkg.qry->RecordCount();
+    bench().pkg.qry->Close();
+}
+
 // The values round `round` of a save gives the rows: a new name each (by
 // its place), the same points and money for all.
 QString SavedName(int place, int round)
@@ -614,6 +635,7 @@ void BM_SaveSideBySide(benchmark::State &state)
 BENCHMARK(BM_RawFlatSelect)->Apply(TenAndHundredThousandRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSelect)->Apply(TenAndHundredThousandRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DBPkgDBSQL)->Apply(TenAndHundredThousandRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshMemory)->Arg(kAllRows)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DBPkgSaveData)->Unit(benchmark::kMillisecond);
