@@ -3,7 +3,8 @@
 // physical limit (a flat read: typed values into columns sized for all rows
 // and texts exactly, before the first step; the measure named for it: DBSQL
 // of 100,000 rows within 3x its time, aimed at 2x, and within 1.5x its
-// memory) and a Qt-value baseline (peak memory reported), and SaveData of
+// memory) and a Qt-value baseline (peak memory reported), the memory left
+// resident by four loads of the same list into one data set, and SaveData of
 // 1,000 modified rows against the same changes written raw: one prepared
 // update with the values bound, in one transaction, each row checked (the
 // measure named for it: at most 1.42x the raw save), and beside them the
