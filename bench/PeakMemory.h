@@ -27,6 +27,8 @@ public:
 
     qint64 GrowthBytes() const { return StatusBytes("VmHWM:") - start_; }
     double GrowthMb() const { return double(GrowthBytes()) / (1 << 20); }
+    // What is resident now above the start: memory freed but kept by malloc counts.
+    double ResidentGrowthMb() const { return double(StatusBytes("VmRSS:") - start_) / (1 << 20); }
 
 private:
     qint64 StatusBytes(const QByteArray &key) const

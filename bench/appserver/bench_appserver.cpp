@@ -849,21 +849,20 @@ public:
             Open(QStringLiteral("-1"), OpenDirect);
     }
 
-    // Arg 0: a one-member read of the member view; 1: a quick sale by cash.
+    // Arg 0: a one-member read of the member view; 1: a quick sale by cash;
+    // 2: the cashier's round, the member read, sold to and read again.
     bool Call(int work, int call)
     {
         Link &link = *links_[size_t(call) % links_.size()];
-        if (work == 0) {
-            const QString code = QStringLiteral("C%1").arg(1 + (call * 7919) % kMembers, 6, 10, QLatin1Char('0'));
-            return link.db.DBSQL(QStringLiteral("select * from VIW_T_L_CLIENT where CODE='%1'").arg(code), error_)
-                   && link.db.qry->RecordCount() == 1;
+        const int member = 1 + (call * 7919) % kMembers;
+        switch (work) {
+        case 0:
+            return ReadMember(link, member);
+        case 1:
+            return Sell(link, member);
+        default:
+            return ReadMember(link, member) && Sell(link, member) && ReadMember(link, member);
         }
-        return link.db.doSQL(QStringLiteral("exec PRO_SAVECOSTAMT '%1','M%2','-1','%3','',20,'',20,0,0,0,0,0,'',0,"
-                                            "'',0,'',20,0,'',0,0")
-                                 .arg(QString::fromLatin1(NewRequestId()))
-                                 .arg(1 + (call * 7919) % kMembers, 6, 10, QLatin1Char('0'))
-                                 .arg(link.operatorId),
-                             error_);
     }
     // A read of at least that many rows by the first connection.
     bool ReadAll(const QString &sql, int rows)
@@ -878,6 +877,21 @@ private:
         DBPkg db;
         QString operatorId;
     };
+    bool ReadMember(Link &link, int member)
+    {
+        const QString code = QStringLiteral("C%1").arg(member, 6, 10, QLatin1Char('0'));
+        return link.db.DBSQL(QStringLiteral("select * from VIW_T_L_CLIENT where CODE='%1'").arg(code), error_)
+               && link.db.qry->RecordCount() == 1;
+    }
+    bool Sell(Link &link, int member)
+    {
+        return link.db.doSQL(QStringLiteral("exec PRO_SAVECOSTAMT '%1','M%2','-1','%3','',20,'',20,0,0,0,0,0,'',0,"
+                                            "'',0,'',20,0,'',0,0")
+                                 .arg(QString::fromLatin1(NewRequestId()))
+                                 .arg(member, 6, 10, QLatin1Char('0'))
+                                 .arg(link.operatorId),
+                             error_);
+    }
     template <class OpenLink> void Open(const QString &operatorId, OpenLink open)
     {
         auto link = std::make_unique<Link>();
@@ -941,11 +955,41 @@ void RunRound(const Side &side, int work, int clients, int calls, SideFigures &f
     }
 }
 
+double Longest(const std::vector<double> &values)
+{
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+// The embedded side is one program's own connection per client: more than
+// eight programs writing the file at once outwait the engine's busy wait,
+// which the server's single write lock spares its clients.
+bool SideRuns(size_t side, int work, int clients)
+{
+    return side != kEmbedded || work == 0 || clients <= 8;
+}
+
+// Every server side's sessions at once, as many as the workers and more,
+// untimed: each worker opens its connection and prepares its statements
+// before the first timed call, whichever side comes first.
+void WarmStaffSides(int work)
+{
+    constexpr int kWarmClients = 16;
+    for (size_t side = 0; side < std::size(kSides); ++side) {
+        if (side == kEmbedded)
+            continue;
+        SideFigures warm;
+        RunRound(kSides[side], work, kWarmClients, 2, warm);
+        if (warm.failures > 0)
+            Fail(QStringLiteral("warming %1: %2").arg(QString::fromLatin1(kSides[side].name), warm.error));
+    }
+}
+
 // Arg 0: the work (0 one-member read of VIW_T_L_CLIENT, 1 quick sale
-// PRO_SAVECOSTAMT); arg 1: the clients at once. Every side in rounds taken
-// in turn, so that each ratio is measured side by side: calls/s and median
-// of each, and the time of staff against the administrator and of the
-// server against the embedded engine.
+// PRO_SAVECOSTAMT, 2 the cashier's round: read, sale, read again); arg 1:
+// the clients at once. On a warmed server, every side in rounds taken in
+// turn, so that each ratio is measured side by side. The ratio to the
+// administrator is of the medians per call (calls/s are evened out by the
+// single write lock); the longest call shows a connect stall.
 void BM_Staff(benchmark::State &state)
 {
     EnsureStaffShop();
@@ -953,34 +997,39 @@ void BM_Staff(benchmark::State &state)
     const int clients = int(state.range(1));
     const int calls = BenchSmoke() ? 3 : work == 0 ? 200 : 30;
     const int rounds = BenchSmoke() ? 1 : 3;
+    WarmStaffSides(work);
     for (auto _ : state) {
         std::vector<SideFigures> figures(std::size(kSides));
         for (int round = 0; round < rounds; ++round)
             for (size_t s = 0; s < std::size(kSides); ++s) {
                 const size_t side = (s + size_t(round)) % std::size(kSides);
-                RunRound(kSides[side], work, clients, calls, figures[side]);
+                if (SideRuns(side, work, clients))
+                    RunRound(kSides[side], work, clients, calls, figures[side]);
             }
-        const auto perSecond = [&](size_t side) { return figures[side].calls / figures[side].seconds; };
+        const auto median = [&](size_t side) { return Median(figures[side].latenciesMs); };
         for (size_t side = 0; side < std::size(kSides); ++side) {
+            if (!SideRuns(side, work, clients))
+                continue;
             const std::string name = kSides[side].name;
-            state.counters[name + "_calls_per_s"] = perSecond(side);
-            state.counters[name + "_median_ms"] = Median(figures[side].latenciesMs);
+            state.counters[name + "_calls_per_s"] = figures[side].calls / figures[side].seconds;
+            state.counters[name + "_median_ms"] = median(side);
+            state.counters[name + "_longest_ms"] = Longest(figures[side].latenciesMs);
             if (figures[side].failures > 0)
                 state.SkipWithError((name + ": " + figures[side].error.left(200).toStdString()).c_str());
             if (side != kAdmin && side != kEmbedded)
-                state.counters[name + "_x_admin"] = perSecond(kAdmin) / perSecond(side);
+                state.counters[name + "_x_admin"] = median(side) / median(kAdmin);
         }
-        state.counters["admin_x_embedded"] = perSecond(kEmbedded) / perSecond(kAdmin);
-        state.counters["staff256_x_embedded"] = perSecond(kEmbedded) / perSecond(kStaff256);
+        if (SideRuns(kEmbedded, work, clients))
+            state.counters["admin_x_embedded"] = median(kAdmin) / median(kEmbedded);
     }
-    state.SetLabel(std::string(work == 0 ? "one-member read" : "quick sale") + ", " + std::to_string(clients)
-                   + " clients");
+    const char *works[] = {"one-member read", "quick sale", "read, sale, read"};
+    state.SetLabel(std::string(works[work]) + ", " + std::to_string(clients) + " clients");
 }
 
 void StaffCases(benchmark::internal::Benchmark *benchmark)
 {
-    for (int work : {0, 1})
-        for (int clients : {1, 4, 8})
+    for (int work : {0, 1, 2})
+        for (int clients : {1, 4, 8, 16})
             benchmark->Args({work, clients});
 }
 

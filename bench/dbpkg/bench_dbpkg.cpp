@@ -3,7 +3,8 @@
 // physical limit (a flat read: typed values into columns sized for all rows
 // and texts exactly, before the first step; the measure named for it: DBSQL
 // of 100,000 rows within 3x its time, aimed at 2x, and within 1.5x its
-// memory) and a Qt-value baseline (peak memory reported), and SaveData of
+// memory) and a Qt-value baseline (peak memory reported), the memory left
+// resident by four loads of the same list into one data set, and SaveData of
 // 1,000 modified rows against the same changes written raw: one prepared
 // update with the values bound, in one transaction, each row checked (the
 // measure named for it: at most 1.42x the raw save), and beside them the
@@ -348,6 +349,27 @@ void BM_DBPkgDBSQL(benchmark::State &state)
     bench().pkg.qry->Close();
 }
 
+// 刷新 of a large list: the same query loaded into the same data set again
+// and again. What stays resident after each load should be what the rows
+// hold, not the rows before them as well.
+void BM_RefreshMemory(benchmark::State &state)
+{
+    constexpr int kRefreshes = 4;
+    const int rows = int(state.range(0));
+    bench().pkg.qry->Close();
+    PeakMemory memory;
+    for (auto _ : state) {
+        DBPkgSelect(rows);
+        state.counters["first_MiB"] = memory.ResidentGrowthMb();
+        for (int refresh = 1; refresh < kRefreshes; ++refresh)
+            DBPkgSelect(rows);
+        state.counters["fourth_MiB"] = memory.ResidentGrowthMb();
+    }
+    state.counters["peak_MiB"] = memory.GrowthMb();
+    state.counters["rows"] = bench().pkg.qry->RecordCount();
+    bench().pkg.qry->Close();
+}
+
 // The values round `round` of a save gives the rows: a new name each (by
 // its place), the same points and money for all.
 QString SavedName(int place, int round)
@@ -614,6 +636,7 @@ void BM_SaveSideBySide(benchmark::State &state)
 BENCHMARK(BM_RawFlatSelect)->Apply(TenAndHundredThousandRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSelect)->Apply(TenAndHundredThousandRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DBPkgDBSQL)->Apply(TenAndHundredThousandRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshMemory)->Arg(kAllRows)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DBPkgSaveData)->Unit(benchmark::kMillisecond);

@@ -33,9 +33,13 @@ void LoadPacket(const QByteArray &compressed, DataSet &target)
     thread_local PacketInflater inflater;
     const QByteArray *packet = inflater.Inflate(compressed);
     QString error;
+    const bool loaded = packet && LoadDataPacket(*packet, target, error);
+    // The rows are in the data set now (or not to be had): a large packet
+    // must not stay beside them.
+    inflater.Loaded();
     if (!packet)
         throw PacketError(QStringLiteral("The data packet of the server is corrupt or truncated"));
-    if (!LoadDataPacket(*packet, target, error))
+    if (!loaded)
         throw PacketError(error);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/dataset/ColumnMemory.h"
 #include "platform/dataset/FieldDef.h"
 
 #include <QByteArrayView>
@@ -58,12 +59,14 @@ private:
     bool HasBytes() const;
     void AppendBytes(QByteArrayView bytes);
 
+    template <class T> using Buffer = std::vector<T, ColumnAllocator<T>>;
+
     FieldType type_;
-    std::vector<bool> nulls_;
-    std::vector<qint64> words_;   // numbers
-    std::vector<qint32> ms_;   // DateTime only
-    std::vector<quint32> ends_;   // texts and blobs: the end of each row's bytes in arena_
-    std::vector<char> arena_;
+    Buffer<bool> nulls_;
+    Buffer<qint64> words_;   // numbers
+    Buffer<qint32> ms_;   // DateTime only
+    Buffer<quint32> ends_;   // texts and blobs: the end of each row's bytes in arena_
+    Buffer<char> arena_;
 };
 
 using Columns = std::vector<Column>;

@@ -352,8 +352,6 @@ bool DecompressPacket(const QByteArray &in, QByteArray &out, qsizetype limit)
 
 const QByteArray *PacketInflater::Inflate(const QByteArray &in, qsizetype limit)
 {
-    if (buffer_.size() > KeptBytes)
-        buffer_ = QByteArray();
     // Room for a packet several times the stream at once: doubling from the
     // last packet's room copied a large one over and over. Only the pages
     // written take memory.
@@ -361,6 +359,12 @@ const QByteArray *PacketInflater::Inflate(const QByteArray &in, qsizetype limit)
     if (buffer_.capacity() < guess)
         buffer_.reserve(std::min(guess, limit + 1));
     return InflateInto(in, buffer_, limit) ? &buffer_ : nullptr;
+}
+
+void PacketInflater::Loaded()
+{
+    if (buffer_.size() > KeptBytes)
+        buffer_ = QByteArray();
 }
 
 bool StreamToByteArray(QIODevice &stream, QByteArray &out)

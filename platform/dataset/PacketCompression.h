@@ -45,15 +45,20 @@ bool DecompressPacket(const QByteArray &in, QByteArray &out, qsizetype limit = M
 
 // Inflates packet after packet into one buffer it keeps: a large packet's
 // fresh pages cost more than inflating it, and a packet is only needed
-// while it is loaded. A buffer that held more than KeptBytes is not kept.
+// while it is loaded. A buffer that held more than KeptBytes is not kept:
+// it goes at Loaded, when the data set holds the rows.
 class PacketInflater {
 public:
     static constexpr qsizetype KeptBytes = qsizetype(32) << 20;
     // How many times its stream a packet's rows are made room for at first.
     static constexpr qsizetype LikelyInflation = 8;
-    // As DecompressPacket; the packet stays valid until the next call.
-    // Null on a failure.
+    // As DecompressPacket; the packet stays valid until Loaded or the next
+    // call. Null on a failure.
     const QByteArray *Inflate(const QByteArray &in, qsizetype limit = MaxPacketBytes);
+    // The packet is no longer needed.
+    void Loaded();
+    // The memory the buffer keeps between packets.
+    qsizetype KeptCapacity() const { return buffer_.capacity(); }
 
 private:
     QByteArray buffer_;

@@ -305,6 +305,30 @@ TEST(PacketCompression, AnInflaterGivesEachPacketAsItWas)
     }
 }
 
+// A packet past what the inflater keeps is let go once it is loaded, not
+// at the next packet: the data set holds its rows by then. A small one stays
+// for the next packet to reuse.
+TEST(PacketCompression, AnInflaterLetsALargePacketGoOnceLoaded)
+{
+    const struct {
+        QByteArray packet;
+        bool kept;
+    } cases[] = {
+        {QByteArray("small ").repeated(1000), true},
+        {QByteArray("大 large ").repeated(PacketInflater::KeptBytes / 10 + 1), false},
+    };
+    for (const auto &c : cases) {
+        QByteArray compressed;
+        ASSERT_TRUE(CompressPacket(c.packet, compressed));
+        PacketInflater inflater;
+        const QByteArray *inflated = inflater.Inflate(compressed);
+        ASSERT_NE(inflated, nullptr);
+        EXPECT_EQ(*inflated, c.packet);
+        inflater.Loaded();
+        EXPECT_EQ(inflater.KeptCapacity() > 0, c.kept) << c.packet.size();
+    }
+}
+
 TEST(PacketCompression, StreamCopies)
 {
     QBuffer buffer;
