@@ -188,7 +188,7 @@ public:
             if (!admitted.passwordOf.isEmpty())
                 passwordsSet_ << admitted.passwordOf;
         });
-        SetThreadSessionAnswer(WriteRules::SessionAnswerOf(holder_));
+        SetThreadSessionAnswer(WriteRules::SessionAnswerOf(holder_, loginShop));
         slot_.db->setFunctionAdmission(
             [holder = holder_](const Routine &function) { return RoutineRights::FunctionRefusal(holder, function); });
         slot_.db->setWriteRefusal(

@@ -88,8 +88,9 @@ QStringList ShippedModules();
 // deleted or renumbered by statement or packet; no member, operator or
 // shop renumbered.
 QList<SqlConnection::RowCheck> RowChecks(const QStringList &modules, const QStringList &idTables);
-// What the row checks ask of the holder's session (engine_session).
-SessionAnswer SessionAnswerOf(const Holder &holder);
+// What the row checks ask of the holder's session (engine_session): its
+// operator, his privileges, and the session's shop, the one its login read.
+SessionAnswer SessionAnswerOf(const Holder &holder, const QString &loginShop);
 
 // Why the holder may not save a change packet to the table; empty when he
 // may. Every packet finds its rows by the table's key and writes no row
