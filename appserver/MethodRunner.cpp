@@ -297,8 +297,9 @@ QStringList MethodRunner::ColumnsOf(const QString &database, const QString &tabl
 bool MethodRunner::Holds(const QString &database, const QString &operatorId, const QString &code) const
 {
     try {
-        const RequestScope request(SlotOf(database), {});
-        return RoutineRights::Holds(request.db(), operatorId, code);
+        // The rights the worker keeps for the operator, as his statements are decided.
+        const RequestScope request(SlotOf(database), operatorId);
+        return request.holder().Holds(code);
     } catch (const SqlError &) {
         return false;
     }

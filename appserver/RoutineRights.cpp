@@ -107,23 +107,6 @@ QStringList NamedCodes()
     return codes;
 }
 
-bool Holds(SqlConnection &db, const QString &operatorId, const QString &code)
-{
-    if (HoldsEveryPrivilege(operatorId) || code == kAnyOperator)
-        return true;
-    if (code == kAdministratorOnly)
-        return false;
-    try {
-        const SqlParameters values{{QStringLiteral("code"), code}, {QStringLiteral("user"), operatorId}};
-        return !db.query(QStringLiteral("select 1 from T_L_USERPRI U join T_L_PRI P on P.PRI=U.PRI where "
-                                        "U.USERID=:user and U.PRI=:code"),
-                         values)
-                    .rows.isEmpty();
-    } catch (const SqlError &) {
-        return false;
-    }
-}
-
 namespace {
 
 // Whether the rights read for the request admit one code of an entry.

@@ -26,11 +26,6 @@ std::optional<QStringList> EntryOf(const QString &routineName);
 // Every privilege code the declarations name (a stock bill's for each module).
 QStringList NamedCodes();
 
-// Whether the operator holds the privilege: the administrator (a negative
-// ID) holds all; a code not in T_L_PRI nobody else. A failed query
-// refuses. Raises nothing.
-bool Holds(SqlConnection &db, const QString &operatorId, const QString &code);
-
 // Why a statement of the holder's session may not use a function of the
 // database in an expression or FROM: "您无权限执行此操作！" without an
 // entry or its privilege; empty when it may. Answered from memory.
