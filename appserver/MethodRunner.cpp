@@ -211,7 +211,7 @@ public:
             if (!admitted.passwordOf.isEmpty())
                 passwordsSet_ << admitted.passwordOf;
         });
-        SetThreadSessionAnswer(WriteRules::SessionAnswerOf(holder_));
+        SetThreadSessionAnswer(WriteRules::SessionAnswerOf(holder_, loginShop));
         slot_.db->setFunctionAdmission(
             [holder = holder_](const Routine &function) { return RoutineRights::FunctionRefusal(holder, function); });
         slot_.db->setWriteRefusal(
@@ -363,8 +363,9 @@ QStringList MethodRunner::ColumnsOf(const QString &database, const QString &tabl
 bool MethodRunner::Holds(const QString &database, const QString &operatorId, const QString &code) const
 {
     try {
-        const RequestScope request(SlotOf(database), Limit(), {});
-        return RoutineRights::Holds(request.db(), operatorId, code);
+        // The rights the worker keeps for the operator, as his statements are decided.
+        const RequestScope request(SlotOf(database), Limit(), operatorId);
+        return request.holder().Holds(code);
     } catch (const SqlError &) {
         return false;
     }
@@ -434,7 +435,7 @@ QList<QByteArray> MethodRunner::SaveData_D(const QString &database, QByteArray p
             !refusal.isEmpty())
             return Failure(refusal, 2);
         // The row checks know the packet's rows were decided above (RequestScope resets the answer).
-        SetThreadSessionAnswer(WriteRules::SessionAnswerOf(scope.holder(), true));
+        SetThreadSessionAnswer(WriteRules::SessionAnswerOf(scope.holder(), loginShop, true));
         const auto write = [&] { WriteDelta(db, delta, table, keyField); };
         // A table of checked packets was decided row by row: saved past the engine's guard.
         if (const WriteRules::Rule *rule = WriteRules::Of(table); rule && rule->byPacket)

@@ -71,7 +71,8 @@ public:
     bool Finds(const QString &database, const QString &sql) const;
     // The column names of a table, in order. Raises SqlError.
     QStringList ColumnsOf(const QString &database, const QString &table) const;
-    // Whether the operator holds the privilege in the database (RoutineRights::Holds).
+    // Whether the operator holds the privilege in the database, by the rights
+    // his requests are decided by (WriteRules::Holder); false when they cannot be read.
     bool Holds(const QString &database, const QString &operatorId, const QString &code) const;
 
     // The statement and the packet are taken: let go as soon as they are read.

@@ -1,6 +1,7 @@
 #pragma once
 #include "appserver/WriteRules.h"
 #include "core/data/ServerProtocol.h"
+#include "database/kit/RoutineDeclarations.h"
 #include "platform/dataset/Delta.h"
 #include "platform/sqlengine/SqlConnection.h"
 
@@ -16,22 +17,14 @@
 // decided by the write rules, WriteRules.h.)
 namespace RoutineRights {
 
-// Who may call a routine (procedure or function) from a session: its entry
-// in one table (a routine without one is refused). An entry lists the
-// privileges the desktop checks before each of the routine's callers (any
-// one admits), or kAnyOperator, or kAdministratorOnly; "@TABLE_NEW" is the
-// stock bill module its @TABLE names with _NEW. A new routine is declared by
-// one line in RoutineRights.cpp. Nothing when the routine has no entry.
-inline const QString kAnyOperator = QStringLiteral("*any operator*");
-inline const QString kAdministratorOnly = QStringLiteral("*administrator*");
+// Who may call a routine (procedure or function) from a session: the callers
+// of its declaration (database/kit/RoutineDeclarations.h; a routine without
+// one is refused). Nothing when the routine has no declaration.
+inline const QString kAnyOperator = QString::fromLatin1(Procedure::kAnyOperator);
+inline const QString kAdministratorOnly = QString::fromLatin1(Procedure::kAdministratorOnly);
 std::optional<QStringList> EntryOf(const QString &routineName);
-// Every privilege code the table names (a stock bill's for each module).
+// Every privilege code the declarations name (a stock bill's for each module).
 QStringList NamedCodes();
-
-// Whether the operator holds the privilege: the administrator (a negative
-// ID) holds all; a code not in T_L_PRI nobody else. A failed query
-// refuses. Raises nothing.
-bool Holds(SqlConnection &db, const QString &operatorId, const QString &code);
 
 // Why a statement of the holder's session may not use a function of the
 // database in an expression or FROM: "您无权限执行此操作！" without an
@@ -52,9 +45,9 @@ struct Caller {
 // Admits a procedure that a statement of the operator's session calls, or
 // refuses it (RoutineCall::refuse): "您无权限执行此操作！" without an entry
 // or its privilege; "操作员与登录用户不符！" when the operator it writes
-// under (its @USERID, a stock bill's CREATEUSER) is not the session's
-// operator exactly as stored. PRO_SETPASSWORD: one's own password with the
-// old one, another's with T_L_EMPLOY_EDIT, an administrator's only in his
+// under (its declared writer: its @USERID, a stock bill's CREATEUSER) is not
+// the session's operator exactly as stored. PRO_SETPASSWORD: one's own
+// password with the old one, another's with T_L_EMPLOY_EDIT, an administrator's only in his
 // own session. A call is refused, too, for the shops it names
 // (SessionShopRefusal, database/ShopAdmission.h).
 Admitted Admit(const Caller &caller, const Routine &routine, const RoutineCall &call);

@@ -475,10 +475,9 @@ QString CheckedRowsRefusal(SqlConnection &db, const Holder &holder, const Rule &
 using WriteKind = SqlConnection::WriteKind;
 using RowCheck = SqlConnection::RowCheck;
 
-// The session's operator and the shop he works in, as the row checks read them.
+// The session's operator and its shop (the one its login read), as the row checks read them.
 const QString kSessionOperator = QStringLiteral("engine_session('operator','')");
-const QString kSessionShop = QStringLiteral(
-    "(select T_L_SHOP_ID from T_L_EMPLOY where ID=engine_session('operator',''))");
+const QString kSessionShop = QStringLiteral("engine_session('shop','')");
 
 // A value that is not exactly the session operator's ID (NULL is none).
 QString OtherOperator(const QString &value)
@@ -893,11 +892,15 @@ QList<SqlConnection::RowCheck> RowChecks(const QStringList &modules, const QStri
     return checks;
 }
 
-SessionAnswer SessionAnswerOf(const Holder &holder, bool savingPacket)
+SessionAnswer SessionAnswerOf(const Holder &holder, const QString &loginShop, bool savingPacket)
 {
-    return [holder, savingPacket](const QString &what, const QString &argument) -> QVariant {
+    // An operator without a shop has none, as his stored row says.
+    const QVariant shop = loginShop.isEmpty() ? QVariant() : QVariant(loginShop);
+    return [holder, shop, savingPacket](const QString &what, const QString &argument) -> QVariant {
         if (what == QLatin1String("operator"))
             return holder.operatorId;
+        if (what == QLatin1String("shop"))
+            return shop;
         if (what == QLatin1String("packet"))
             return savingPacket ? 1 : 0;
         if (what == QLatin1String("holds"))

@@ -89,10 +89,11 @@ QStringList ShippedModules();
 // packet, flags 0 or 1, and an inserted row under the session's operator;
 // no member, operator or shop renumbered, and no member's password set empty.
 QList<SqlConnection::RowCheck> RowChecks(const QStringList &modules, const QStringList &idTables);
-// What the row checks ask of the holder's session (engine_session): his
-// operator, whether he holds a code, and whether a change packet is being
-// saved (`savingPacket`: its rows are decided by PacketRefusal).
-SessionAnswer SessionAnswerOf(const Holder &holder, bool savingPacket = false);
+// What the row checks ask of the holder's session (engine_session): its
+// operator, his privileges, the session's shop (the one its login read), and
+// whether a change packet is being saved (`savingPacket`: its rows are
+// decided by PacketRefusal).
+SessionAnswer SessionAnswerOf(const Holder &holder, const QString &loginShop, bool savingPacket = false);
 
 // Why the holder may not save a change packet to the table; empty when he
 // may. Every packet finds its rows by the table's key and writes no row

@@ -2,6 +2,8 @@
 
 #include "database/BillReversalRoutines.h"
 #include "database/StockBillRoutines.h"
+#include "database/kit/RoutineDeclarations.h"
+#include "platform/base/SystemRows.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
 
@@ -9,23 +11,13 @@
 
 namespace {
 
-// The routines the desktop calls with AppInfo T_L_SHOP_ID as @T_L_SHOP_ID.
-const QStringList kLoginShopRoutines{"PRO_SAVECOSTAMT",        "PRO_SAVECOSTGOODSAMT",   "PRO_SAVECHARGEAMT",
-                                     "PRO_SAVECHARGEJC",       "PRO_SAVECHARGEJC_TC",    "PRO_SAVECOSTJS",
-                                     "PRO_SAVEJFDH",           "PRO_SAVECOSTJC",         "PRO_SAVECHANGEAMT",
-                                     "PRO_SAVECHANGEJF",       "PRO_SAVECHANGEJC",       "PRO_SAVEMOVEAMT",
-                                     "PRO_SAVEMOVEJF",         "PRO_SAVERETURNCARD",     "PRO_SAVECHANGERECORD",
-                                     "PRO_SAVECHANGESHOP",     "PRO_SAVECLEARJF",        "PRO_JBSUM",
-                                     "PRO_PAYJOURNAL_OPEN",    "PRO_REFUNDCLAIM_ALIPAY", "PRO_REFUNDCLAIM_WXPAY",
-                                     "PRO_REFUNDCLAIM_PAVLEN", "PRO_SAVENEWCLIENTCASH"};
-
 bool Is(const QString &routine, const char *name)
 {
     return routine.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-// The shops whose bills the call writes or cancels, for the visibility
-// rule; nothing when the routine is under no such rule.
+// The shops whose bills the call writes or cancels; nothing when it names
+// no stored bill.
 std::optional<QStringList> ShopsActedOn(const RoutineCall &call, const QString &routine)
 {
     const QString table = call.text(QStringLiteral("@TABLE"));
@@ -56,11 +48,16 @@ QStringList VisibleShops(SqlConnection &db, const QVariant &operatorId)
 
 QString SessionShopRefusal(const RoutineCall &call, const QString &routine, const SessionShops &session)
 {
-    if (kLoginShopRoutines.contains(routine.trimmed(), Qt::CaseInsensitive))
+    const Procedure::Declaration *declared = Procedure::DeclarationOf(routine);
+    const Procedure::ShopBinding binding = declared ? declared->shop : Procedure::ShopBinding::None;
+    if (binding == Procedure::ShopBinding::LoginShop)
         return call.text(QStringLiteral("@T_L_SHOP_ID")) == session.loginShop ? QString()
                                                                               : ShopAdmissionText::NotLoginShop;
+    // Every shop is the shipped administrator's alone, as the desktop's shop lists are.
+    if (binding != Procedure::ShopBinding::VisibleShops || IsShippedAdministrator(session.operatorId))
+        return {};
     const std::optional<QStringList> shops = ShopsActedOn(call, routine);
-    if (!shops || session.administrator)
+    if (!shops)
         return {};
     const QStringList visible = VisibleShops(call.connection(), session.operatorId);
     const bool allSeen = std::all_of(shops->cbegin(), shops->cend(),

@@ -18,16 +18,13 @@ QStringList VisibleShops(SqlConnection &db, const QVariant &operatorId);
 // The session a routine call comes from.
 struct SessionShops {
     QString operatorId;
-    bool administrator = false;   // sees every shop
     QString loginShop;   // the operator's shop as his login read it
 };
 
-// What refuses a session's routine call for the shops it names; empty when
-// nothing does. The routines the desktop sends with its login shop (the
-// checkouts, the points exchange, the count use, the card operations, the
-// points clearing, the handover, the pay journal, the refund claims and a new
-// member's till rows) name exactly the session's login shop; a stock bill is
-// of a shop the operator sees (a transfer's out shop; its in shop may be
-// any); a cancel (PRO_DELETE_*, PRO_CANCELSTOCKBILL) only of bills of shops
-// he sees.
+// What refuses a session's routine call for the shops it names, by the
+// routine's declared binding (database/kit/RoutineDeclarations.h); empty
+// when nothing does. A login-shop routine names exactly the session's login
+// shop; a stock bill is of a shop the operator sees (a transfer's out shop;
+// its in shop may be any), a cancel only of bills of shops he sees, and the
+// shipped administrator (-1) alone sees every shop.
 QString SessionShopRefusal(const RoutineCall &call, const QString &routine, const SessionShops &session);

@@ -27,6 +27,7 @@
 #include "database/StockRoutines.h"
 #include "database/TimedCostRoutines.h"
 #include "database/WholeNumberColumns.h"
+#include "database/kit/RoutineDeclarations.h"
 
 #include "platform/sqlengine/SqlConnection.h"
 
@@ -84,15 +85,9 @@ void ShopDatabase::RegisterRoutines(RoutineCatalog &catalog, const QString &data
     RegisterCouponCountRoutines(routines);
     RegisterWholeNumberColumns(routines);
     routines.setAddedColumns(AddedColumnsOf(ShippedAddedColumnLines()));
-    // The reads: every procedure the desktop sends as a query (its checks,
-    // lookups, figures, hints and pay addresses). No write lock taken, any
-    // write they tried would fail, and only these run in a server's query.
-    for (const char *name : {"PRO_CHECKCARD", "PRO_CHECKCARDID", "PRO_CHECKCLIENTPASS", "PRO_CHECKEMPLOYPASS",
-                             "PRO_CHECK_DEL", "PRO_GETCALCSUM", "PRO_GETCALCSUM_BYALL", "PRO_GETGOODSJCTIMES",
-                             "PRO_GET_T_B_P_BILL_GOODS", "PRO_JXC_QTYWARN", "PRO_HINT_GETBIRTHDAY",
-                             "PRO_HINT_GETENDDATE", "PRO_HINT_GETJCENDDATE", "PRO_HINT_GETSELFDEF4", "PRO_GETMAINCHART",
-                             "PRO_GETMAINCHART1", "PRO_MAKEPAYURL", "PRO_MAKEPAYURL_RETURN", "PRO_MAKEPAYURL_QUERY"})
-        routines.markReadOnly(QLatin1String(name));
-    // Not shipped: a shop's own rule for count consumption, which the form sends as a query.
-    routines.declareReadOnly(QStringLiteral("PRO_CHECK_JCCOST"));
+    // The procedures declared as reads, whenever one of that name is
+    // registered (a shop's own check among them); a function is never marked.
+    for (const Procedure::Declaration &declaration : Procedure::Declared::kAll)
+        if (declaration.access == Procedure::Access::Read)
+            routines.declareReadOnly(QLatin1String(declaration.name));
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/base/RightCodes.h"
+
 #include <QString>
 
 // The privilege codes of a dictionary module's actions: the module's name
@@ -42,35 +44,35 @@ inline const QString kMemberStart = QStringLiteral("T_L_CLIENT_START");
 inline const QString kMemberResetPassword = QStringLiteral("T_L_CLIENT_RESETPASS");
 // The card operations, from their menu rows and the member form's buttons
 // (卡延期's button opens for every operator of the form).
-inline const QString kChangeCard = QStringLiteral("TfrmF_ChangeCard");
-inline const QString kReturnCard = QStringLiteral("TfrmF_T_L_BACK");
-inline const QString kChangeShop = QStringLiteral("TfrmF_ChangeShop");
+inline const QString kChangeCard = QString::fromLatin1(RightCode::kChangeCard);
+inline const QString kReturnCard = QString::fromLatin1(RightCode::kReturnCard);
+inline const QString kChangeShop = QString::fromLatin1(RightCode::kChangeShop);
 inline const QString kEndDate = QStringLiteral("TfrmF_ChangeEndDate");
-inline const QString kAmountChange = QStringLiteral("TfrmF_AmtChange");
-inline const QString kPointsChange = QStringLiteral("TfrmF_JFChange");
-inline const QString kCountChange = QStringLiteral("TfrmF_JCChange");
-inline const QString kAmountMove = QStringLiteral("TfrmF_MoveAmt");
-inline const QString kPointsMove = QStringLiteral("TfrmF_MoveJF");
-inline const QString kOpenings = QStringLiteral("TfrmF_Start");
-inline const QString kPointsClearing = QStringLiteral("TfrmF_ClearJF");
+inline const QString kAmountChange = QString::fromLatin1(RightCode::kAmountChange);
+inline const QString kPointsChange = QString::fromLatin1(RightCode::kPointsChange);
+inline const QString kCountChange = QString::fromLatin1(RightCode::kCountChange);
+inline const QString kAmountMove = QString::fromLatin1(RightCode::kAmountMove);
+inline const QString kPointsMove = QString::fromLatin1(RightCode::kPointsMove);
+inline const QString kOpenings = QString::fromLatin1(RightCode::kOpenings);
+inline const QString kPointsClearing = QString::fromLatin1(RightCode::kPointsClearing);
 
-inline const QString kTopUp = QStringLiteral("TfrmF_Charge");
-inline const QString kQuickSale = QStringLiteral("TfrmF_FastCost");
-inline const QString kGoodsSale = QStringLiteral("TfrmF_Cost");
-inline const QString kCountTopUp = QStringLiteral("TfrmF_ChargeJC");
-inline const QString kPackageTopUp = QStringLiteral("TfrmF_ChargeJC_Batch");
-inline const QString kCountSale = QStringLiteral("TfrmF_CostJC");
-inline const QString kPointsExchange = QStringLiteral("TfrmF_JFDH");
-inline const QString kTimedSale = QStringLiteral("TfrmF_JSCost");
+inline const QString kTopUp = QString::fromLatin1(RightCode::kTopUp);
+inline const QString kQuickSale = QString::fromLatin1(RightCode::kQuickSale);
+inline const QString kGoodsSale = QString::fromLatin1(RightCode::kGoodsSale);
+inline const QString kCountTopUp = QString::fromLatin1(RightCode::kCountTopUp);
+inline const QString kPackageTopUp = QString::fromLatin1(RightCode::kPackageTopUp);
+inline const QString kCountSale = QString::fromLatin1(RightCode::kCountSale);
+inline const QString kPointsExchange = QString::fromLatin1(RightCode::kPointsExchange);
+inline const QString kTimedSale = QString::fromLatin1(RightCode::kTimedSale);
 inline const QString kTimedCancel = QStringLiteral("TfrmF_CostJS_DELETE");
 // 计次余额查询, whose 延期 needs no code of its own.
-inline const QString kCountBalances = QStringLiteral("VIW_T_L_GOODS_JC_LAST");
+inline const QString kCountBalances = QString::fromLatin1(RightCode::kCountBalances);
 
 inline const QString kCouponList = QStringLiteral("TfrmF_CouponList");
 // The coupon list's module: its 删除 is this module's delete.
 inline const QString kCouponListModule = QStringLiteral("VIW_T_L_COUPON_TYPE");
 inline const QString kCouponTypeEditor = QStringLiteral("TfrmF_T_L_COUPON_TYPE");
-inline const QString kCouponSending = QStringLiteral("TfrmF_SendCoupon");
+inline const QString kCouponSending = QString::fromLatin1(RightCode::kCouponSending);
 // 短信发送记录 and 短信群发: with 发送电子券 the rights that delete the send
 // log's rows of another operator (anyone deletes his own).
 inline const QString kSmsLog = QStringLiteral("TfrmF_SmsLog");
@@ -78,12 +80,12 @@ inline const QString kSmsSending = QStringLiteral("TfrmF_SmsSend");
 
 inline const QString kAlipayReport = QStringLiteral("TfrmF_RPT_Alipay");
 // A report's 撤销单据.
-inline const QString kBillCancel = QStringLiteral("CancelBill");
+inline const QString kBillCancel = QString::fromLatin1(RightCode::kBillCancel);
 inline const QString kHandoverCancel = QStringLiteral("CancelJB");
 
 inline const QString kExcelImport = QStringLiteral("TfrmF_ExcelImport");
-inline const QString kUserRights = QStringLiteral("TfrmUserPri");
-inline const QString kShopRights = QStringLiteral("TfrmF_SHOPPRI");
+inline const QString kUserRights = QString::fromLatin1(RightCode::kUserRights);
+inline const QString kShopRights = QString::fromLatin1(RightCode::kShopRights);
 inline const QString kSystemOptions = QStringLiteral("TfrmF_SysSet");
 inline const QString kMenuEditor = QStringLiteral("TfrmF_MenuSet");
 inline const QString kReportSettings = QStringLiteral("TfrmF_ReportSet");

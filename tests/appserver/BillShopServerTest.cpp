@@ -66,7 +66,8 @@ protected:
 
     QString State()
     {
-        return RowsText({QStringLiteral("select ID, AMT from T_L_CLIENT where ID='M1'"),
+        return RowsText({QStringLiteral("select ID, AMT, JF from T_L_CLIENT order by ID"),
+                         QStringLiteral("select T_L_CLIENT_ID, T_L_SHOP_ID, JF from T_L_JF order by T_L_CLIENT_ID"),
                          QStringLiteral("select ID, T_L_SHOP_ID from T_L_COST order by ID"),
                          QStringLiteral("select T_L_SHOP_ID, QTY from T_L_STOCK order by T_L_SHOP_ID"),
                          QStringLiteral("select BILLID from T_B_P_BILL union all select BILLID from T_B_I_MOVE")});
@@ -122,4 +123,45 @@ TEST_F(BillShopServerTest, ABillStandsInAShopTheOperatorWorksIn)
                 {"cancelling 分店's receipt", QStringLiteral("exec PRO_CANCELSTOCKBILL 'T_B_P_BILL','r-2','-1'"), {}},
                 {"cancelling 总店's sale", QStringLiteral("exec PRO_DELETE_RPT_T_L_COST 'head','-1'"), {}}});
     EXPECT_EQ(RowsText(QStringLiteral("select ID, T_L_SHOP_ID from T_L_COST order by ID")).toStdString(), "a-2 -1 | ");
+}
+
+// 会员期初's points reset and the member import's balances name the login
+// shop: in another shop they are refused and write nothing.
+TEST_F(BillShopServerTest, OpeningPointsAndImportedBalancesStandInTheLoginShop)
+{
+    MainConn->Direct().execute(QStringLiteral(
+        "insert into T_L_STARTJF(ID, T_L_CLIENT_ID, JF) values('o1', 'M1', 30) "
+        "insert into T_L_USERPRI(ID, USERID, PRI) values(newid(), '201', 'TfrmF_Start'), (newid(), '201', "
+        "'T_L_CLIENT_IMPORT')"));
+    const auto import = [](const char *member, const char *shop) {
+        return QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME) values('%1', '%1', 'New') exec "
+                              "PRO_IMPORTCLIENTAMT '%1',10,5,'%2','201'")
+            .arg(QLatin1String(member), QLatin1String(shop));
+    };
+    auto cashier = LogIn("K1", "PK");
+    using ShopAdmissionText::NotLoginShop;
+    ExpectEach(*cashier, "分店's cashier",
+               {{"opening points in 总店", QStringLiteral("exec PRO_RESETJF 'M1','-1','201'"), NotLoginShop},
+                {"opening points in his shop", QStringLiteral("exec PRO_RESETJF 'M1','s2','201'"), {}},
+                {"an import into 总店", import("N1", "-1"), NotLoginShop},
+                {"an import into his shop", import("N2", "s2"), {}}});
+    EXPECT_EQ(RowsText(QStringLiteral("select T_L_CLIENT_ID, T_L_SHOP_ID, JF from T_L_JF order by T_L_CLIENT_ID"))
+                  .toStdString(),
+              "M1 s2 30 | N2 s2 5 | ");
+}
+
+// Every shop is the shipped administrator's alone: an operator with another
+// negative ID holds every right but sees only his shop and those granted.
+TEST_F(BillShopServerTest, ANegativeOperatorOtherThanTheAdministratorSeesHisOwnShops)
+{
+    MainConn->Direct().execute(QStringLiteral(
+        "insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP, T_L_SHOP_ID) values('-5', 'N5', 'Keeper', "
+        "PWDENCRYPT('PN'), 0, 's2')"));
+    MainConn->Direct().execute(Sale("head", "-1", "-1"));
+    auto keeper = LogIn("N5", "PN");
+    ExpectEach(*keeper, "the negative operator of 分店",
+               {{"a receipt into 三店", StockBill("T_B_P_BILL", "r-1", "-5", "s3"), ShopAdmissionText::NotVisibleShop},
+                {"cancelling 总店's sale", QStringLiteral("exec PRO_DELETE_RPT_T_L_COST 'head','-5'"),
+                 ShopAdmissionText::NotVisibleShop},
+                {"a receipt into his shop", StockBill("T_B_P_BILL", "r-2", "-5", "s2"), {}}});
 }

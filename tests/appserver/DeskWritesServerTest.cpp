@@ -1,8 +1,9 @@
 // What the desk's windows write through a real tessvik-server beyond the
 // road table: the call window's member save carries no column past its
 // own for an operator without the member rights, a held sale resumed by
-// another operator and left unsaved is held again, and 数据初始化 empties the
-// shop database for the administrator alone.
+// another operator and left unsaved is held again, a sale is held in the
+// session's login shop, and 数据初始化 empties the shop database for the
+// administrator alone.
 #include "ServerFixture.h"
 
 #include "cashier/GoodsCost.h"
@@ -14,6 +15,7 @@
 #include "core/shell/PhoneHandover.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/sqlengine/SqlConnection.h"
+#include "platform/sqlengine/SqlServer.h"
 #include "platform/ui/MycxDBLookupEdit.h"
 #include "support/FormDriver.h"
 
@@ -89,6 +91,43 @@ protected:
             "insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP, T_L_SHOP_ID) values('101', 'A1', 'Nobody', "
             "PWDENCRYPT('PA'), 0, '-1'), ('102', 'B2', 'Everything', PWDENCRYPT('PB'), 0, '-1') "
             "insert into T_L_USERPRI(ID, USERID, PRI) select newid(), '102', PRI from T_L_PRI");
+    }
+
+    // Two cashiers of the shop holding the goods sale, a cola to sell, and the sale's options.
+    static void PrepareGoodsSale()
+    {
+        MainConn->Direct().execute(
+            "insert into T_L_GOODS(ID, CODE, NAME, BARCODE, SPRICE, DISCRATE, BTEJIA, TEJIA) values('g1', '1001', "
+            "N'可乐', '690001', 3, 1, 0, 0) "
+            "insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP, T_L_SHOP_ID) values('201', 'HA', 'Holder', "
+            "PWDENCRYPT('PHA'), 0, '-1'), ('202', 'HB', 'Resumer', PWDENCRYPT('PHB'), 0, '-1') "
+            "insert into T_L_USERPRI(ID, USERID, PRI) values(newid(), '201', 'TfrmF_Cost'), (newid(), '202', "
+            "'TfrmF_Cost')");
+        for (const char *key : {"CHANGEAMT", "COSTDECIMAL", "CANJFDX", "JFDXNUM", "CanTouZhi", "GoodsCostPass",
+                                "MUTIGOODS", "ZEROOUT", "COSTNOTEXIT", "TICHENG", "VIW_PRINT_GOODSCOST", "SMSCOST"})
+            AccOpt.Insert(QLatin1String(key), QString());
+    }
+
+    // The goods sale of c1, resuming the held sale `held` when it names one.
+    static void InSale(const QString &held, const std::function<void(QWidget *)> &steps)
+    {
+        Param.Insert(QStringLiteral("CostClientID"), QStringLiteral("c1"));
+        Param.Insert(QStringLiteral("bHangup"), held.isEmpty() ? 0 : 1);
+        Param.Insert(QStringLiteral("HangupID"), held);
+        ModalAnswer window(steps);
+        ShowFormModal(QStringLiteral("TfrmF_Cost"));
+        EXPECT_TRUE(window.answered());
+    }
+
+    // Two colas scanned and the sale held.
+    static void HoldTwoColas(QWidget *form)
+    {
+        Type(form, QStringLiteral("edtGoods"), QStringLiteral("690001"));
+        Click(form, QStringLiteral("btnFind"));
+        Type(form, QStringLiteral("edtGoods"), QStringLiteral("690001"));
+        Click(form, QStringLiteral("btnFind"));
+        EXPECT_EQ(ClickAnswering(form, QStringLiteral("btnHangup"), {QMessageBox::Ok}),
+                  QStringList{QStringLiteral("挂单成功！")});
     }
 
     QString Member() const
@@ -245,41 +284,17 @@ TEST_F(DeskWritesServerTest, TheCallWindowsSaveCarriesNoOtherColumnForAnOperator
 // operator without the sale's right cannot delete it, and B can.
 TEST_F(DeskWritesServerTest, AHeldSaleResumedByAnotherCashierAndNotSavedIsHeldAgain)
 {
-    MainConn->Direct().execute(
-        "insert into T_L_GOODS(ID, CODE, NAME, BARCODE, SPRICE, DISCRATE, BTEJIA, TEJIA) values('g1', '1001', "
-        "N'可乐', '690001', 3, 1, 0, 0) "
-        "insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP, T_L_SHOP_ID) values('201', 'HA', 'Holder', "
-        "PWDENCRYPT('PHA'), 0, '-1'), ('202', 'HB', 'Resumer', PWDENCRYPT('PHB'), 0, '-1') "
-        "insert into T_L_USERPRI(ID, USERID, PRI) values(newid(), '201', 'TfrmF_Cost'), (newid(), '202', "
-        "'TfrmF_Cost')");
-    for (const char *key : {"CHANGEAMT", "COSTDECIMAL", "CANJFDX", "JFDXNUM", "CanTouZhi", "GoodsCostPass", "MUTIGOODS",
-                            "ZEROOUT", "COSTNOTEXIT", "TICHENG", "VIW_PRINT_GOODSCOST", "SMSCOST"})
-        AccOpt.Insert(QLatin1String(key), QString());
-    const auto inSale = [](const QString &held, const std::function<void(QWidget *)> &steps) {
-        Param.Insert(QStringLiteral("CostClientID"), QStringLiteral("c1"));
-        Param.Insert(QStringLiteral("bHangup"), held.isEmpty() ? 0 : 1);
-        Param.Insert(QStringLiteral("HangupID"), held);
-        ModalAnswer window(steps);
-        ShowFormModal(QStringLiteral("TfrmF_Cost"));
-        EXPECT_TRUE(window.answered());
-    };
+    PrepareGoodsSale();
     const QString lines = QStringLiteral("select count(*) from T_L_HANGUPD D join T_L_HANGUP H on H.ID=D.MID");
 
     WorkAt("HA", "PHA", "201");
-    inSale({}, [](QWidget *form) {
-        Type(form, QStringLiteral("edtGoods"), QStringLiteral("690001"));
-        Click(form, QStringLiteral("btnFind"));
-        Type(form, QStringLiteral("edtGoods"), QStringLiteral("690001"));
-        Click(form, QStringLiteral("btnFind"));
-        EXPECT_EQ(ClickAnswering(form, QStringLiteral("btnHangup"), {QMessageBox::Ok}),
-                  QStringList{QStringLiteral("挂单成功！")});
-    });
+    InSale({}, HoldTwoColas);
     const QString held = Stored("select ID from T_L_HANGUP where CREATEUSER='201'");
     ASSERT_FALSE(held.isEmpty());
     const QString created = Stored("select CREATEDATE from T_L_HANGUP");
 
     WorkAt("HB", "PHB", "202");
-    inSale(held, [&](QWidget *form) {
+    InSale(held, [&](QWidget *form) {
         EXPECT_EQ(Find<QLineEdit>(form, QStringLiteral("edtCOSTAMT"))->text(), QStringLiteral("6"));
         EXPECT_EQ(Stored("select count(*) from T_L_HANGUP"), "0") << "off every till's list while open";
         ExpectNoMessageBox([form] { MouseClick(form, QStringLiteral("btnCancel")); });
@@ -298,6 +313,24 @@ TEST_F(DeskWritesServerTest, AHeldSaleResumedByAnotherCashierAndNotSavedIsHeldAg
     auto resumer = LogIn("HB", "PHB");
     EXPECT_TRUE(resumer->Exec(DeleteHangupSql(held))) << resumer->error.toStdString();
     EXPECT_EQ(Stored("select count(*) from T_L_HANGUP"), "0");
+}
+
+// A cashier whose shop is moved while he works holds a sale in the shop he
+// logged in to: the session's shop is its login's, for held sales as for
+// its checkouts.
+TEST_F(DeskWritesServerTest, ACashierMovedToAnotherShopDuringHisSessionHoldsASaleInHisLoginShop)
+{
+    PrepareGoodsSale();
+    MainConn->Direct().execute("insert into T_L_SHOP(ID, CODE, NAME) values('s2', '002', N'分店')");
+    WorkAt("HA", "PHA", "201");
+    // The staff list moves him on another workstation, beside his session.
+    SqlServer(home.file(QStringLiteral("Data")))
+        .connect(QStringLiteral("PV_TESSVIK"))
+        ->execute(QStringLiteral("update T_L_EMPLOY set T_L_SHOP_ID='s2' where ID='201'"));
+    ASSERT_EQ(Stored("select T_L_SHOP_ID from T_L_EMPLOY where ID='201'"), "s2");
+    InSale({}, HoldTwoColas);
+    EXPECT_EQ(Stored("select T_L_SHOP_ID from T_L_HANGUP where CREATEUSER='201'"), "-1");
+    EXPECT_EQ(Stored("select count(*) from T_L_HANGUPD"), "1");
 }
 
 // 数据初始化 (opened for the administrator alone, after his password) runs

@@ -11,6 +11,7 @@
 #include "core/data/ServerProtocol.h"
 #include "database/DirectoryDatabase.h"
 #include "database/ShopDatabase.h"
+#include "database/kit/RoutineDeclarations.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
@@ -109,6 +110,50 @@ TEST_F(RoutineAuthorityTest, EveryRoutineHasAnEntryAndEveryNamedCodeIsAShippedPr
             unknown << code;
     EXPECT_EQ(unknown.join(' ').toStdString(), "");
     EXPECT_TRUE(RoutineRights::NamedCodes().contains("T_B_S_BILL_DELETE"));
+}
+
+// Every routine that takes a shop declares the shop it is bound to, and
+// every saving routine that takes an operator declares him as its writer:
+// the list below is what the server binds, read from the registered routines.
+TEST_F(RoutineAuthorityTest, EveryRoutineTakingAShopOrAnOperatorDeclaresIt)
+{
+    using Procedure::ShopBinding;
+    RoutineCatalog catalog;
+    ShopDatabase::RegisterRoutines(catalog, QStringLiteral("SHOP"));
+    const auto takes = [](const Routine &routine, const char *name) {
+        return std::any_of(routine.parameters.cbegin(), routine.parameters.cend(), [&](const RoutineParameter &p) {
+            return p.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+        });
+    };
+    const QHash<ShopBinding, QString> bindings{{ShopBinding::None, "none"},
+                                               {ShopBinding::AnyShop, "any"},
+                                               {ShopBinding::LoginShop, "login"},
+                                               {ShopBinding::VisibleShops, "seen"}};
+    QStringList shopTakers;
+    QStringList undeclaredWriters;
+    for (const Routine &routine : catalog.database(QStringLiteral("SHOP")).all()) {
+        const Procedure::Declaration *declared = Procedure::DeclarationOf(routine.name);
+        ASSERT_NE(declared, nullptr) << routine.name.toStdString();
+        if (takes(routine, "@T_L_SHOP_ID"))
+            shopTakers << routine.name + ':' + bindings.value(declared->shop);
+        const bool writesUnderUser = routine.kind == Routine::Procedure && !routine.readOnly
+                                     && takes(routine, "@USERID");
+        if (writesUnderUser != (declared->writer == Procedure::Writer::UserId)
+            && declared->writer != Procedure::Writer::StockBillCreator)
+            undeclaredWriters << routine.name;
+    }
+    shopTakers.sort();
+    EXPECT_EQ(shopTakers.join(' ').toStdString(),
+              "FUN_GETDISCRATE:any FUN_VIW_SELGOODS:any FUN_VIW_SELGOODS_ALL:any PRO_GETCALCSUM_BYALL:any "
+              "PRO_GET_T_B_P_BILL_GOODS:any PRO_IMPORTCLIENTAMT:login PRO_JBSUM:login PRO_JXC_QTYWARN:any "
+              "PRO_PAYJOURNAL_OPEN:login PRO_REFUNDCLAIM_ALIPAY:login PRO_REFUNDCLAIM_PAVLEN:login "
+              "PRO_REFUNDCLAIM_WXPAY:login PRO_RESETJF:login PRO_SAVECHANGEAMT:login PRO_SAVECHANGEJC:login "
+              "PRO_SAVECHANGEJF:login PRO_SAVECHANGERECORD:login PRO_SAVECHANGESHOP:login PRO_SAVECHARGEAMT:login "
+              "PRO_SAVECHARGEJC:login PRO_SAVECHARGEJC_TC:login PRO_SAVECLEARJF:login PRO_SAVECOSTAMT:login "
+              "PRO_SAVECOSTGOODSAMT:login PRO_SAVECOSTJC:login PRO_SAVECOSTJS:login PRO_SAVEJFDH:login "
+              "PRO_SAVEMOVEAMT:login PRO_SAVEMOVEJF:login PRO_SAVENEWCLIENTCASH:login PRO_SAVERETURNCARD:login");
+    EXPECT_FALSE(shopTakers.join(' ').contains(":none")) << "a routine taking a shop without a declared binding";
+    EXPECT_EQ(undeclaredWriters.join(' ').toStdString(), "");
 }
 
 // A routine nobody entered is refused even to the administrator, and one
