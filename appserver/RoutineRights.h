@@ -1,7 +1,6 @@
 #pragma once
 #include "appserver/WriteRules.h"
 #include "core/data/ServerProtocol.h"
-#include "platform/dataset/Delta.h"
 #include "platform/sqlengine/SqlConnection.h"
 
 #include <QString>
@@ -22,7 +21,7 @@ namespace RoutineRights {
 // one admits), or kAnyOperator, or kAdministratorOnly; "@TABLE_NEW" is the
 // stock bill module its @TABLE names with _NEW. A new routine is declared by
 // one line in RoutineRights.cpp. Nothing when the routine has no entry.
-inline const QString kAnyOperator = QStringLiteral("*any operator*");
+using WriteRules::kAnyOperator;
 inline const QString kAdministratorOnly = QStringLiteral("*administrator*");
 std::optional<QStringList> EntryOf(const QString &routineName);
 // Every privilege code the table names (a stock bill's for each module).

@@ -29,7 +29,9 @@ enum class Kind {
 // Who may write by statement or change packet: any of the privilege codes,
 // kAnyOperator, or nobody when empty.
 using Who = QStringList;
-inline const QString kAnyOperator = QStringLiteral("*");
+// Admits every operator; no privilege code reads so (RoutineRights' entries
+// use it too).
+inline const QString kAnyOperator = QStringLiteral("*any operator*");
 
 struct Rule {
     QString table{};

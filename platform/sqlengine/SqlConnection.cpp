@@ -1,5 +1,6 @@
 #include "platform/sqlengine/SqlConnection.h"
 
+#include "platform/base/SqlLiteral.h"
 #include "platform/sqlengine/DateText.h"
 #include "platform/sqlengine/DateTimeColumns.h"
 #include "platform/sqlengine/EngineFunctions.h"
@@ -584,17 +585,15 @@ void SqlConnection::addRowCheck(const RowCheck &check, int number)
                                        : QStringLiteral("UPDATE OF ") + quoteName(check.column);
         break;
     }
-    QString message = check.message;
-    message.replace(QLatin1Char('\''), QLatin1String("''"));
     const QString name = QStringLiteral("guard_%1_%2").arg(number).arg(check.table);
     rowCheckTriggers_ << name;
     executeNative(
         QStringLiteral("CREATE TEMP TRIGGER %1 %2 %3 ON main.%4 WHEN %5() AND (%6) "
-                       "BEGIN SELECT RAISE(ABORT, '%7'); END")
+                       "BEGIN SELECT RAISE(ABORT, %7); END")
             .arg(quoteName(name), check.afterWrite ? QStringLiteral("AFTER") : QStringLiteral("BEFORE"), event,
                  quoteName(check.table),
                  check.inRoutines ? QStringLiteral("engine_session_write") : QStringLiteral("engine_write_guarded"),
-                 check.condition, message));
+                 check.condition, QuotedStr(check.message)));
 }
 
 void SqlConnection::setWriteRefusal(const QString &key, WriteRefusal refusal)

@@ -1,5 +1,6 @@
 #include "platform/sqlengine/Translator.h"
 
+#include "platform/base/SqlLiteral.h"
 #include "platform/sqlengine/DateText.h"
 #include "platform/sqlengine/Tokenizer.h"
 
@@ -115,13 +116,6 @@ bool isKnownConvertType(const QString &upperType)
         QStringLiteral("BIT"),      QStringLiteral("DATETIME"), QStringLiteral("SMALLDATETIME"),
         QStringLiteral("DATE"),     QStringLiteral("TIME")};
     return bases.contains(upperType.section(QLatin1Char('('), 0, 0));
-}
-
-QString quoteString(const QString &text)
-{
-    QString out = text;
-    out.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + out + QLatin1Char('\'');
 }
 
 QString quoteName(const QString &name)
@@ -281,7 +275,7 @@ private:
         case SqlToken::String:
             e.add(isCompared(i, end) ? comparedLiteral(tok)
                   : tok.literal >= 0 ? boundLiteral(tok)
-                                     : quoteString(tok.text));
+                                     : QuotedStr(tok.text));
             lastTexty_ = true;
             return i + 1;
         case SqlToken::Number:
@@ -324,7 +318,7 @@ private:
     {
         if (tok.literal >= 0)
             return boundLiteral(tok, kComparedLiteralMark);
-        return quoteString(StoredDateTimeLiteral(tok.text).value_or(tok.text));
+        return QuotedStr(StoredDateTimeLiteral(tok.text).value_or(tok.text));
     }
 
     QString boundLiteral(const SqlToken &tok, QChar mark = kLiteralMark)
@@ -647,7 +641,7 @@ private:
         if (part.second != part.first + 1 || !isNameToken(t_[part.first])
             || !dateParts().contains(t_[part.first].text.toUpper()))
             refuse(QStringLiteral("date part in %1").arg(fn));
-        QStringList parts{quoteString(t_[part.first].text.toLower())};
+        QStringList parts{QuotedStr(t_[part.first].text.toLower())};
         for (int a = 1; a < args.size(); ++a)
             parts.append(translateArgument(args[a]));
         return QStringLiteral("tsql_") + fn.toLower() + QLatin1Char('(') + parts.join(QStringLiteral(", "))
@@ -667,7 +661,7 @@ private:
     QString convertCall(const QList<std::pair<int, int>> &args)
     {
         expectArguments(QStringLiteral("CONVERT"), args, 2, 3);
-        QStringList parts{quoteString(typeText(args[0].first, args[0].second)), translateArgument(args[1])};
+        QStringList parts{QuotedStr(typeText(args[0].first, args[0].second)), translateArgument(args[1])};
         if (args.size() == 3)
             parts.append(translateArgument(args[2]));
         return QStringLiteral("tsql_convert(") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
@@ -684,7 +678,7 @@ private:
         }
         if (as < 0)
             throw SqlError(QStringLiteral("CAST needs AS and a type"), ErrorKind::Syntax);
-        return QStringLiteral("tsql_convert(") + quoteString(typeText(as + 1, close)) + QStringLiteral(", ")
+        return QStringLiteral("tsql_convert(") + QuotedStr(typeText(as + 1, close)) + QStringLiteral(", ")
                + translateArgument({open + 1, as}) + QLatin1Char(')');
     }
 
@@ -761,7 +755,7 @@ private:
     {
         if (value.isNull())
             return QStringLiteral("NULL");
-        return value.typeId() == QMetaType::QString ? quoteString(value.toString())
+        return value.typeId() == QMetaType::QString ? QuotedStr(value.toString())
                                                     : QString::number(value.toDouble(), 'g', 17);
     }
 

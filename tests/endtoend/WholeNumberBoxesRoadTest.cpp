@@ -5,8 +5,8 @@
 #include "RoadSupport.h"
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
-#include "core/data/Utils.h"
 #include "core/shell/ModuleFormHandover.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/NumericEdit.h"
 
