@@ -23,9 +23,9 @@ Rule Module(const QString &table, QMap<QString, Who> columns = {}, QStringList h
 {
     return {.table = table,
             .kind = Kind::Privilege,
-            .insert = {table + QStringLiteral("_NEW"), table + QStringLiteral("_IMPORT")},
-            .update = {table + QStringLiteral("_EDIT")},
-            .remove = {table + QStringLiteral("_DELETE")},
+            .insert = {ModuleRight::New(table), ModuleRight::Import(table)},
+            .update = {ModuleRight::Edit(table)},
+            .remove = {ModuleRight::Delete(table)},
             .columns = std::move(columns),
             .held = std::move(held)};
 }
@@ -861,7 +861,7 @@ QStringList ShippedModules()
 {
     QStringList modules{QStringLiteral("T_L_EMPLOY")};
     for (const Rule &rule : All())
-        if (rule.insert.contains(rule.table + QStringLiteral("_NEW")) && !modules.contains(rule.table))
+        if (rule.insert.contains(ModuleRight::New(rule.table)) && !modules.contains(rule.table))
             modules << rule.table;
     return modules;
 }
