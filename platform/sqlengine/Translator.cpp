@@ -2,6 +2,7 @@
 
 #include "platform/base/SqlLiteral.h"
 #include "platform/sqlengine/DateText.h"
+#include "platform/sqlengine/SqlNames.h"
 #include "platform/sqlengine/Tokenizer.h"
 
 #include <QRegularExpression>
@@ -116,13 +117,6 @@ bool isKnownConvertType(const QString &upperType)
         QStringLiteral("BIT"),      QStringLiteral("DATETIME"), QStringLiteral("SMALLDATETIME"),
         QStringLiteral("DATE"),     QStringLiteral("TIME")};
     return bases.contains(upperType.section(QLatin1Char('('), 0, 0));
-}
-
-QString quoteName(const QString &name)
-{
-    QString out = name;
-    out.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
 bool isNameToken(const SqlToken &t)
@@ -479,7 +473,7 @@ private:
     {
         QStringList out;
         for (int p = 0; p < parts.size(); ++p)
-            out.append(bracketed[p] ? quoteName(parts[p]) : parts[p]);
+            out.append(bracketed[p] ? QuotedName(parts[p]) : parts[p]);
         return out.join(QLatin1Char('.'));
     }
 
@@ -505,11 +499,11 @@ private:
             addDatabase(QStringLiteral("master"));
             return QStringLiteral("\"master\".sysdatabases");
         }
-        const QString plain = bracketed ? quoteName(object) : object;
+        const QString plain = bracketed ? QuotedName(object) : object;
         if (isCurrentDatabase(database))
             return plain;
         addDatabase(database);
-        return quoteName(database) + QLatin1Char('.') + plain;
+        return QuotedName(database) + QLatin1Char('.') + plain;
     }
 
     void addDatabase(const QString &database)
@@ -543,7 +537,7 @@ private:
                 refuse(QStringLiteral("WITH without a common table name"));
             const QString name = t_[i].text;
             out_.commonTableNames.append(name);
-            e.add(t_[i].kind == SqlToken::Name ? quoteName(name) : name);
+            e.add(t_[i].kind == SqlToken::Name ? QuotedName(name) : name);
             ++i;
             if (at(i, end, "("))
                 i = columnNames(i, end, e);
@@ -570,7 +564,7 @@ private:
         for (int k = open + 1; k < close; k += 2) {
             if (!isNameToken(t_[k]) || (k + 1 < close && !t_[k + 1].isSymbol(",")))
                 refuse(QStringLiteral("a common table's column list that is not names"));
-            names.append(t_[k].kind == SqlToken::Name ? quoteName(t_[k].text) : t_[k].text);
+            names.append(t_[k].kind == SqlToken::Name ? QuotedName(t_[k].text) : t_[k].text);
         }
         e.add(QStringLiteral("(") + names.join(QStringLiteral(", ")) + QStringLiteral(")"));
         return close + 1;
@@ -702,7 +696,7 @@ private:
                 use.arguments.append(argumentValue(routine, range));
             use.tempTable = QStringLiteral("tvf_%1_%2").arg(routine.name.toLower()).arg(out_.tableFunctions.size());
             out_.tableFunctions.append(use);
-            e.add(QStringLiteral("temp.") + quoteName(use.tempTable));
+            e.add(QStringLiteral("temp.") + QuotedName(use.tempTable));
         }
         const int next = close + 1;
         const bool hasAlias = next < end
@@ -710,7 +704,7 @@ private:
                                   || (t_[next].kind == SqlToken::Word
                                       && !clauseWords().contains(t_[next].text.toUpper())));
         if (!hasAlias)
-            e.add(QStringLiteral("AS ") + quoteName(routine.name));
+            e.add(QStringLiteral("AS ") + QuotedName(routine.name));
         lastTexty_ = false;
         return next;
     }
