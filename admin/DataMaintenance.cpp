@@ -1,8 +1,8 @@
 #include "admin/DataMaintenance.h"
 
-#include "core/data/Utils.h"
 #include "platform/base/LogFile.h"
 #include "platform/base/ProgramFolder.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
 

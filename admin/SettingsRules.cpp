@@ -3,7 +3,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Dictionary.h"
 #include "core/data/SmsGateway.h"
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/dataset/DataSet.h"
 
 QString BillCodePreview(const BillCodeFormat &format, const QDate &today)

@@ -7,7 +7,7 @@
 
 // The application server: the login and the methods GetData_D, Execsql_D and
 // SaveData_D over HTTP (or HTTPS), on the engine and the databases of the
-// data folder. See core/ServerProtocol.h for the exchange.
+// data folder. See core/data/ServerProtocol.h for the exchange.
 //
 //   AppServer server(config);
 //   if (!server.Start(error)) ...;   // listening once it returns true

@@ -1,6 +1,6 @@
 #include "appserver/CloudDirectory.h"
 
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/sqlengine/SqlTypes.h"
 #include "platform/sqlengine/Tokenizer.h"
 

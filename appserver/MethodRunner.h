@@ -35,8 +35,9 @@ struct CheckedOperator {
 // fields, its result text first: empty on success, the error text otherwise.
 //
 // A session's connection serves only its own database and holds the write
-// guard of RoutineRights; the methods run for the session's operator (the
-// empty operator only for the server's own queries).
+// guard of WriteRules and the routine admission of RoutineRights; the
+// methods run for the session's operator (the empty operator only for the
+// server's own queries).
 class MethodRunner {
 public:
     // A change packet inflates to at most packetBytes.

@@ -2,7 +2,6 @@
 #include "appserver/WriteRules.h"
 #include "core/data/ServerProtocol.h"
 #include "database/kit/RoutineDeclarations.h"
-#include "platform/dataset/Delta.h"
 #include "platform/sqlengine/SqlConnection.h"
 
 #include <QString>
@@ -20,7 +19,7 @@ namespace RoutineRights {
 // Who may call a routine (procedure or function) from a session: the callers
 // of its declaration (database/kit/RoutineDeclarations.h; a routine without
 // one is refused). Nothing when the routine has no declaration.
-inline const QString kAnyOperator = QString::fromLatin1(Procedure::kAnyOperator);
+using WriteRules::kAnyOperator;
 inline const QString kAdministratorOnly = QString::fromLatin1(Procedure::kAdministratorOnly);
 std::optional<QStringList> EntryOf(const QString &routineName);
 // Every privilege code the declarations name (a stock bill's for each module).

@@ -3,7 +3,7 @@
 #include "core/data/CallerColumns.h"
 #include "core/data/EngineData.h"
 #include "core/data/ModuleRights.h"
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/base/SystemRows.h"
 
 #include <algorithm>
@@ -23,9 +23,9 @@ Rule Module(const QString &table, QMap<QString, Who> columns = {}, QStringList h
 {
     return {.table = table,
             .kind = Kind::Privilege,
-            .insert = {table + QStringLiteral("_NEW"), table + QStringLiteral("_IMPORT")},
-            .update = {table + QStringLiteral("_EDIT")},
-            .remove = {table + QStringLiteral("_DELETE")},
+            .insert = {ModuleRight::New(table), ModuleRight::Import(table)},
+            .update = {ModuleRight::Edit(table)},
+            .remove = {ModuleRight::Delete(table)},
             .columns = std::move(columns),
             .held = std::move(held)};
 }
@@ -266,11 +266,6 @@ QList<Rule> Declared()
           "T_DD_CLEARDATA",  "T_DD_HOLDER",      "T_L_DBINFO",      "T_L_CANCELBILL"})
         rules << ThroughRoutines(QString::fromLatin1(table));
     return rules;
-}
-
-QString Quoted(const QString &text)
-{
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
 }
 
 QString NoRightFor(const QString &table)
@@ -572,7 +567,7 @@ QString HoldsNone(const Who &who)
 {
     QStringList none;
     for (const QString &code : who)
-        none << QStringLiteral("engine_session('holds',%1) IS NOT 1").arg(Quoted(code));
+        none << QStringLiteral("engine_session('holds',%1) IS NOT 1").arg(QuotedStr(code));
     return QStringLiteral("(") + none.join(QStringLiteral(" AND ")) + QLatin1Char(')');
 }
 
@@ -707,7 +702,7 @@ QList<RowCheck> ModuleChecks(const QString &module)
     checks << RowCheck{module,
                        WriteKind::Delete,
                        {},
-                       QStringLiteral("NOT %1 AND FUN_ISHELD(%2, OLD.ID)=1").arg(system, Quoted(module)),
+                       QStringLiteral("NOT %1 AND FUN_ISHELD(%2, OLD.ID)=1").arg(system, QuotedStr(module)),
                        kHeld};
     return checks;
 }
@@ -866,7 +861,7 @@ QStringList ShippedModules()
 {
     QStringList modules{QStringLiteral("T_L_EMPLOY")};
     for (const Rule &rule : All())
-        if (rule.insert.contains(rule.table + QStringLiteral("_NEW")) && !modules.contains(rule.table))
+        if (rule.insert.contains(ModuleRight::New(rule.table)) && !modules.contains(rule.table))
             modules << rule.table;
     return modules;
 }

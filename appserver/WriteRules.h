@@ -1,6 +1,7 @@
 #pragma once
 #include "appserver/CloudDirectory.h"
 #include "core/data/ServerProtocol.h"
+#include "database/kit/RoutineDeclarations.h"
 #include "platform/base/ErrorKind.h"
 #include "platform/dataset/Delta.h"
 #include "platform/sqlengine/SessionAnswer.h"
@@ -29,7 +30,9 @@ enum class Kind {
 // Who may write by statement or change packet: any of the privilege codes,
 // kAnyOperator, or nobody when empty.
 using Who = QStringList;
-inline const QString kAnyOperator = QStringLiteral("*");
+// Admits every operator; no privilege code reads so (RoutineRights' entries
+// use it too).
+inline const QString kAnyOperator = QString::fromLatin1(Procedure::kAnyOperator);
 
 struct Rule {
     QString table{};

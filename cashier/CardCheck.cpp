@@ -3,8 +3,8 @@
 #include "core/data/DBPkg.h"
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
-#include "core/data/Utils.h"
 #include "core/shell/CardInputHandover.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/dataset/DataSet.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
-#include "core/data/Utils.h"
 #include "database/kit/CallText.h"
 #include "platform/base/Pkg.h"
+#include "platform/base/SqlLiteral.h"
 
 namespace {
 

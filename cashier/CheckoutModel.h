@@ -1,5 +1,6 @@
 #pragma once
 #include "database/kit/Due.h"
+#include "platform/base/SystemRows.h"
 #include "platform/dataset/Currency.h"
 
 #include <QString>
@@ -98,7 +99,7 @@ public:
     Currency Due() const { return due_; }
     bool DueEditable() const { return options_.changeAmt; }
     void SetDue(Currency due) { due_ = due; }
-    bool IsMember() const { return input_.clientId != QLatin1String("-1"); }
+    bool IsMember() const { return input_.clientId != kWalkInMemberId; }
     QString ClientId() const { return input_.clientId; }
     QString ClientLabel() const;
     QString BalanceLabel() const;

@@ -1,7 +1,7 @@
 #include "cashier/CountBalances.h"
 
 #include "cashier/CountOperations.h"
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
 
 QString CountBalanceQuery(const QString &id)
 {

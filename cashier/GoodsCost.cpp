@@ -4,8 +4,8 @@
 #include "core/data/DBPkg.h"
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
-#include "core/data/Utils.h"
 #include "database/kit/CallText.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/FenLineAmount.h"
 

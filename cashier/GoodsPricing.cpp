@@ -5,7 +5,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/data/GoodsVisibility.h"
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
+#include "platform/base/SystemRows.h"
 #include "platform/dataset/DataSet.h"
 #include "screens/ListQuery.h"
 
@@ -50,7 +51,7 @@ GoodsQueryInput PickerInputFromParam()
 bool GoodsHaveShopSwitch(const QString &shopId)
 {
     QString error;
-    return shopId != QLatin1String("-1")
+    return shopId != kHeadShopId
            && WorkDB->DBSQL(QStringLiteral("select COL from T_DD_COL_TABLE where MOD='T_L_GOODS' and COL='SHOPPRI'"),
                             error)
            && WorkDB->GetDS()->RecordCount() > 0;

@@ -7,6 +7,7 @@
 #include "database/kit/Due.h"
 #include "database/kit/Texts.h"
 #include "platform/base/Pkg.h"
+#include "platform/base/SystemRows.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ QString ZeroBalanceRefusal(const QString &memberId, const QString &balance)
 {
     Currency amount;
     Currency::Parse(balance.trimmed(), amount);
-    if (AccOpt.GetInteger(QStringLiteral("ZERONOCOST")) != 1 || memberId == QLatin1String("-1") || amount > Currency())
+    if (AccOpt.GetInteger(QStringLiteral("ZERONOCOST")) != 1 || memberId == kWalkInMemberId || amount > Currency())
         return {};
     return ConsumptionText::ZeroBalance;
 }

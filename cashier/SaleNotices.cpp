@@ -1,8 +1,8 @@
 #include "cashier/SaleNotices.h"
 
 #include "core/data/DBPkg.h"
-#include "core/data/Utils.h"
 #include "core/data/WebUtils.h"
+#include "platform/base/SqlLiteral.h"
 #include "report/NotifySms.h"
 #include "report/ReceiptPrint.h"
 

@@ -1,6 +1,6 @@
 #include "cashier/TimedDesk.h"
 
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
 #include "screens/ListQuery.h"
 
 namespace {

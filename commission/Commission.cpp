@@ -1,6 +1,6 @@
 #include "commission/Commission.h"
 
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/dataset/DataSet.h"
 
 #include <QSet>

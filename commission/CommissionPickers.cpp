@@ -4,7 +4,7 @@
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "core/data/GoodsVisibility.h"
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/dataset/DataSet.h"
 #include "screens/ListQuery.h"
 

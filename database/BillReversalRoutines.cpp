@@ -5,6 +5,7 @@
 #include "database/StockRoutines.h"
 #include "database/kit/Kit.h"
 #include "database/kit/MemberLedger.h"
+#include "platform/base/SystemRows.h"
 #include "platform/dataset/Currency.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
@@ -46,7 +47,7 @@ SqlParameters MemberBill(const StoredBill &bill)
 
 bool IsWalkIn(const StoredBill &bill)
 {
-    return bill.member == QLatin1String("-1");
+    return bill.member == kWalkInMemberId;
 }
 
 using Procedure::StoredNumber;

@@ -2,6 +2,7 @@
 
 #include "database/ConsumptionRoutines.h"
 #include "database/kit/Kit.h"
+#include "platform/base/SystemRows.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
 
@@ -367,7 +368,7 @@ void CheckNewNumber(RoutineCall &call, const QString &number, const char *client
 // returned, and the old number the one stored.
 QVariantList ReplacedMember(RoutineCall &call, const QString &member)
 {
-    if (member == QLatin1String("-1"))
+    if (member == kWalkInMemberId)
         call.refuse(CardOperationText::WalkIn);
     const ResultSet row = call.connection().query(
         QStringLiteral("select CODE, CARDBACKNO, isnull(BBACK,0) from T_L_CLIENT where ID=:id"),

@@ -2,6 +2,7 @@
 
 #include "database/kit/Kit.h"
 #include "platform/base/Pinyin.h"
+#include "platform/base/SystemRows.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
 
@@ -66,7 +67,7 @@ QList<ResultColumn> GoodsColumns()
 
 QString MemberLevel(RoutineCall &call, const QString &memberId)
 {
-    if (memberId == QLatin1String("-1"))
+    if (memberId == kWalkInMemberId)
         return {};
     const ResultSet level = call.connection().query(
         QStringLiteral("select isnull(T_L_CLIENTLEVEL_ID,'') from T_L_CLIENT where ID=:id"),

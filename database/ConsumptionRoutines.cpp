@@ -5,6 +5,7 @@
 #include "database/kit/Due.h"
 #include "database/kit/Kit.h"
 
+#include "platform/base/SystemRows.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
 
@@ -19,7 +20,7 @@ const QString kQuickCostCallType = QStringLiteral("KSXF");
 
 bool IsWalkIn(const QString &member)
 {
-    return member == QLatin1String("-1");
+    return member == kWalkInMemberId;
 }
 
 QVariant Money(Currency amount)

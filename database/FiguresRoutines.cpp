@@ -2,6 +2,7 @@
 #include "database/kit/Kit.h"
 #include "database/kit/Repeat.h"
 
+#include "platform/base/SystemRows.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
 
@@ -516,7 +517,7 @@ void StockWarning(RoutineCall &call)
             "select S.T_L_SHOP_ID, P.NAME, S.T_L_GOODS_ID, G.CODE, G.NAME, G.UNIT, S.QTY, :warn from T_L_STOCK S "
             "join T_L_GOODS G on G.ID=S.T_L_GOODS_ID left join T_L_SHOP P on P.ID=S.T_L_SHOP_ID "
             "where S.QTY<:warn and isnull(G.SERVICE,0)<>1");
-        if (!shop.isEmpty() && shop != QLatin1String("-1"))
+        if (!shop.isEmpty() && shop != kHeadShopId)
             sql += QStringLiteral(" and S.T_L_SHOP_ID=:shop");
         if (!type.isEmpty())
             sql += QStringLiteral(" and G.T_L_GOODSTYPE_ID=:type");

@@ -3,6 +3,7 @@
 #include "database/ConsumptionRoutines.h"
 #include "database/OpeningBalanceRoutines.h"
 #include "database/kit/Kit.h"
+#include "platform/base/SystemRows.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
 
@@ -18,7 +19,7 @@ bool JustImported(RoutineCall &call, const QString &member)
     const ResultSet row = db.query(QStringLiteral("select rowid, %1, %2 from T_L_CLIENT where ID=:id")
                                        .arg(StoredNumber(QStringLiteral("AMT")), StoredNumber(QStringLiteral("JF"))),
                                    {{QStringLiteral("id"), member}});
-    return member != QLatin1String("-1") && row.rows.size() == 1
+    return member != kWalkInMemberId && row.rows.size() == 1
            && db.insertedInBatch(QStringLiteral("T_L_CLIENT"), row.rows.first().value(0).toLongLong())
            && StoredOrZero(row.rows.first().value(1)) == Currency()
            && StoredOrZero(row.rows.first().value(2)) == Currency();

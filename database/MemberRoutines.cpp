@@ -1,6 +1,7 @@
 #include "database/MemberRoutines.h"
 
 #include "platform/base/CheckPace.h"
+#include "platform/base/SystemRows.h"
 #include "platform/sqlengine/PasswordHash.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
@@ -54,7 +55,7 @@ bool IsExpired(const QVariant &endDate)
 QString Refusal(const Member &member, const QString &businessCode)
 {
     const QString code = businessCode.trimmed().toUpper();
-    if (member.id == QLatin1String("-1"))
+    if (member.id == kWalkInMemberId)
         return code == QLatin1String("GOODSCOST") || code == QLatin1String("FASTCOST") ? QString()
                                                                                        : MemberCheckText::WalkIn;
     if (code == QLatin1String("EDITCLIENT"))

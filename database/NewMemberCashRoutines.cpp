@@ -4,6 +4,7 @@
 #include "database/kit/Kit.h"
 #include "database/kit/Tenders.h"
 #include "database/kit/Texts.h"
+#include "platform/base/SystemRows.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
 
@@ -40,7 +41,7 @@ Currency AmountTaken(SqlConnection &db, const RegistrationMoney &money)
 // The member exists and the operator registered it.
 void CheckCreator(RoutineCall &call, const QString &member)
 {
-    if (member.trimmed() == QLatin1String("-1"))
+    if (member.trimmed() == kWalkInMemberId)
         call.refuse(MemberCheckText::WalkIn);
     const ResultSet row = call.connection().query(
         QStringLiteral("select case when CREATEUSER=:user then 1 else 0 end from T_L_CLIENT where ID=:id"),

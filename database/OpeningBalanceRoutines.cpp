@@ -3,6 +3,7 @@
 #include "database/ConsumptionRoutines.h"
 #include "database/CountRoutines.h"
 #include "database/kit/Kit.h"
+#include "platform/base/SystemRows.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
 
@@ -17,7 +18,7 @@ const QString kOpeningPointsType = QStringLiteral("期初积分");
 QString MemberArg(RoutineCall &call)
 {
     const QString member = call.text(QStringLiteral("@T_L_CLIENT_ID"));
-    if (member == QLatin1String("-1"))
+    if (member == kWalkInMemberId)
         call.refuse(OpeningText::WalkIn);
     return member;
 }

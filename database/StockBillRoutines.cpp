@@ -5,6 +5,7 @@
 #include "database/kit/Kit.h"
 #include "database/kit/Repeat.h"
 
+#include "platform/base/SystemRows.h"
 #include "platform/dataset/FenLineAmount.h"
 #include "platform/sqlengine/DateText.h"
 #include "platform/sqlengine/Routines.h"
@@ -508,7 +509,7 @@ void BillGoods(RoutineCall &call)
         "isnull(G.CPRICE,0), isnull(S.QTY,0) "
         "from T_L_GOODS G left join T_L_STOCK S on S.T_L_GOODS_ID=G.ID and S.T_L_SHOP_ID=:shop "
         "where isnull(G.SERVICE,0)<>1");
-    if (!shop.isEmpty() && shop != QLatin1String("-1"))
+    if (!shop.isEmpty() && shop != kHeadShopId)
         sql += QStringLiteral(" and (isnull(G.SHOPPRI,0)=0 or G.ID in (select T_L_GOODS_ID from T_L_GOODS_SHOP "
                               "where T_L_SHOP_ID=:shop and isnull(SHOW,0)=1))");
     if (!text.isEmpty())

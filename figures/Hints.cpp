@@ -1,6 +1,6 @@
 #include "figures/Hints.h"
 
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
 
 namespace {
 

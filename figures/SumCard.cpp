@@ -1,7 +1,7 @@
 #include "figures/SumCard.h"
 
-#include "core/data/Utils.h"
 #include "figures/CalcSum.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/office/ExportFile.h"
 
 #include <QFile>

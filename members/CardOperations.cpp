@@ -1,7 +1,7 @@
 #include "members/CardOperations.h"
 
-#include "core/data/Utils.h"
 #include "database/kit/CallText.h"
+#include "platform/base/SqlLiteral.h"
 #include "screens/EditRules.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "members/MemberForm.h"
 
 #include "core/data/ModuleRights.h"
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
 
 const QList<MemberButton> &MemberButtons()
 {

@@ -1,6 +1,6 @@
 #include "members/MemberLevel.h"
 
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
 
 #include <cmath>
 

@@ -1,8 +1,9 @@
 #include "members/MemberList.h"
 
-#include "core/data/Utils.h"
 #include "members/MemberCriteria.h"
 #include "platform/base/LogFile.h"
+#include "platform/base/SqlLiteral.h"
+#include "platform/base/SystemRows.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ ListQuery ClientListQuery(ListQuerySource source, const MemberListOperator &who)
 ListQuery ClientFilterQuery(const QString &view, const QStringList &viewColumns, const MemberListOperator &who,
                             const QString &condition)
 {
-    return ConditionQuery(view, viewColumns, who, who.shopId != QLatin1String("-1"), condition);
+    return ConditionQuery(view, viewColumns, who, who.shopId != kHeadShopId, condition);
 }
 
 ListQuery ClientSearchQuery(const QString &view, const QStringList &viewColumns, const MemberListOperator &who,

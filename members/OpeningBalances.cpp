@@ -1,8 +1,8 @@
 #include "members/OpeningBalances.h"
 
 #include "core/data/Globals.h"
-#include "core/data/Utils.h"
 #include "database/kit/CallText.h"
+#include "platform/base/SqlLiteral.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "members/SavedSearches.h"
 
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
 
 QString SavedSearchesSql(const QString &userId)
 {

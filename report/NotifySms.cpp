@@ -2,8 +2,8 @@
 
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
-#include "core/data/Utils.h"
 #include "core/shell/SmsHandover.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/ui/MessageBus.h"
 #include "report/PrintStore.h"
 

@@ -5,8 +5,8 @@
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "core/data/ServerProtocol.h"
-#include "core/data/Utils.h"
 #include "platform/base/LogFile.h"
+#include "platform/base/SqlLiteral.h"
 #include "report/PrintDesigner.h"
 #include "report/QuorvelReportStyle.h"
 

@@ -4,8 +4,8 @@
 #include "core/data/DataUtils.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
-#include "core/data/Utils.h"
 #include "platform/base/LogFile.h"
+#include "platform/base/SqlLiteral.h"
 #include "report/PrintStore.h"
 #include "report/QuorvelReportStyle.h"
 

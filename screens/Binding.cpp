@@ -5,6 +5,7 @@
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
 #include "platform/base/LogFile.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/ui/DataEditors.h"
 #include "platform/ui/FindEditors.h"
 #include "platform/ui/MessageBoxes.h"
@@ -56,11 +57,6 @@ void FillKeys(DBPkg *source, const QString &sql, const QString &keyField, const 
     FillFrom(source, sql, box, [&](DataSet &rows) {
         box->AddKeyed(rows.FieldByName(textField).AsString(), rows.FieldByName(keyField).AsString());
     });
-}
-
-QString Quoted(const QVariant &id)
-{
-    return QLatin1Char('\'') + id.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }
 
 // Opens the lookup dialog for the module below the box and takes its pick;
@@ -192,7 +188,7 @@ QString GetSubtreeIds(TreeList *tree)
     }
     QStringList ids;
     for (int row : tree->SubtreeRows())
-        ids << Quoted(data->ValueAt(row, id));
+        ids << QuotedStr(data->ValueAt(row, id).toString());
     return ids.join(QLatin1Char(','));
 }
 
@@ -261,7 +257,7 @@ QString GetSelectedIds(DataSet *data)
     QString ids;
     for (int row = 0; id >= 0 && sel >= 0 && row < data->RecordCount(); ++row)
         if (data->ValueAt(row, sel).toInt() == 1)
-            ids += Quoted(data->ValueAt(row, id)) + QLatin1Char(',');
+            ids += QuotedStr(data->ValueAt(row, id).toString()) + QLatin1Char(',');
     return ids;
 }
 

@@ -2,7 +2,7 @@
 
 #include "core/data/Dictionary.h"
 #include "core/data/GoodsVisibility.h"
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/base/SystemRows.h"
 #include "screens/RecordChecks.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/data/Dictionary.h"
 #include "core/data/GoodsVisibility.h"
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
 #include "screens/ListQuery.h"
 
 #include <QRegularExpression>

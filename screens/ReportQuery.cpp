@@ -2,7 +2,7 @@
 
 #include "core/data/DBPkg.h"
 #include "core/data/Dictionary.h"
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "screens/TreeRules.h"
 
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
 #include "screens/RecordChecks.h"
 
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "services/CallQueries.h"
 
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include "core/data/Globals.h"
 #include "core/data/RecordIds.h"
-#include "core/data/Utils.h"
 #include "core/data/WebUtils.h"
+#include "platform/base/SqlLiteral.h"
 #include "services/Alipay.h"
 #include "services/PavlenPay.h"
 #include "services/PayJournal.h"

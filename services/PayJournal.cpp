@@ -2,9 +2,9 @@
 
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
-#include "core/data/Utils.h"
 #include "database/kit/CallText.h"
 #include "database/kit/Tenders.h"
+#include "platform/base/SqlLiteral.h"
 #include "services/PaySign.h"
 
 #include <QSysInfo>

@@ -1,6 +1,6 @@
 #include "services/PaymentReports.h"
 
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
 
 #include <QStringList>
 

@@ -3,7 +3,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
 
 QString WeiXinAccountQuery(const QString &account)
 {

@@ -2,7 +2,7 @@
 
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/dataset/Currency.h"
 #include "platform/dataset/DataSet.h"
 

@@ -1,6 +1,6 @@
 #include "stock/StockBill.h"
 
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/dataset/FenLineAmount.h"
 #include "screens/ListQuery.h"
 

@@ -2,9 +2,9 @@
 
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
-#include "core/data/Utils.h"
 #include "core/shell/Forms.h"
 #include "platform/base/ProgramFolder.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"

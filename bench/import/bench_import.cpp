@@ -8,7 +8,7 @@
 #include "bench/PeakMemory.h"
 #include "bench/QtBenchMain.h"
 #include "bench/ShippedBenchDatabase.h"
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/office/Workbook.h"
 #include "screens/ExcelImport.h"
 #include "tests/support/WorkbookFixture.h"

@@ -4,6 +4,7 @@
 #include "bench/QtBenchMain.h"
 #include "bench/ShippedBenchDatabase.h"
 #include "core/data/DBPkg.h"
+#include "platform/base/SqlLiteral.h"
 #include "screens/forms/BaseReport.h"
 
 #include <QLineEdit>
@@ -25,11 +26,11 @@ ShippedBenchDatabase &database()
         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                        "INSERT INTO T_L_CLIENT(ID, CODE, NAME, MOBILE, T_L_SHOP_ID) SELECT printf('C%06d', i), "
                        "printf('%06d', i), '会员' || i, printf('138%08d', i), '-1' FROM n;"
-                       "INSERT INTO T_DD_MOD_TABLE(MOD, LBL, RPTSQL) VALUES('RPT_BENCH', '会员报表', '%2');"
+                       "INSERT INTO T_DD_MOD_TABLE(MOD, LBL, RPTSQL) VALUES('RPT_BENCH', '会员报表', %2);"
                        "INSERT INTO T_DD_LISTFIND(MOD, COL, LBL, CONTROL, WIDTH, SEQ) VALUES('RPT_BENCH', 'NAME', "
                        "'姓名', 'EDIT', 100, 10)")
             .arg(kMembers)
-            .arg(QString(kReport).replace(QLatin1Char('\''), QStringLiteral("''"))));
+            .arg(QuotedStr(kReport)));
     return db;
 }
 

@@ -19,6 +19,7 @@
 #include "core/data/WebUtils.h"
 #include "core/shell/CardInputHandover.h"
 #include "platform/base/LogFile.h"
+#include "platform/base/SystemRows.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
@@ -278,7 +279,7 @@ void TfrmF_Cost::LoadClient(const QString &clientId)
 void TfrmF_Cost::cdsAfterOpen()
 {
     DataSet *lines = pDataD->GetDS();
-    const QString member = HasClient() ? ClientValue("ID") : QStringLiteral("-1");
+    const QString member = HasClient() ? ClientValue("ID") : kWalkInMemberId;
     const QString shop = AppInfo.GetString(QStringLiteral("T_L_SHOP_ID"));
     for (int row = 0; row < lines->RecordCount(); ++row) {
         const QString goods = lines->ValueAt(row, lines->FindField(QStringLiteral("T_L_GOODS_ID"))).toString();
@@ -420,7 +421,7 @@ void TfrmF_Cost::btnReadCardClick()
 
 void TfrmF_Cost::btnSanKeClick()
 {
-    LoadClient(QStringLiteral("-1"));
+    LoadClient(kWalkInMemberId);
 }
 
 bool TfrmF_Cost::PickSalesmen(const QString &selected, QString &ids, QString &names, bool &cleared)
@@ -612,7 +613,7 @@ void TfrmF_Cost::AfterSave()
                         + QStringLiteral("]"));
     if (AccOpt.GetInteger(QStringLiteral("COSTNOTEXIT")) != 0) {
         EmptyLines();
-        LoadClient(QStringLiteral("-1"));
+        LoadClient(kWalkInMemberId);
     } else {
         btnOK->setEnabled(false);
         SetModalResult(mrOk);

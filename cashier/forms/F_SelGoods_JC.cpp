@@ -4,7 +4,7 @@
 #include "cashier/forms/CountParts.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"

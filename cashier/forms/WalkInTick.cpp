@@ -3,6 +3,7 @@
 #include "cashier/CardCheck.h"
 #include "core/data/Globals.h"
 #include "core/shell/CardInputHandover.h"
+#include "platform/base/SystemRows.h"
 #include "platform/ui/BaseForm.h"
 
 #include <QCheckBox>
@@ -29,7 +30,7 @@ QCheckBox *AddWalkInTick(TfrmBaseFormStyle *form)
             tmrOK->start();
     });
     QObject::connect(tmrOK, &QTimer::timeout, form, [form] {
-        CardAnswer{QStringLiteral("-1"), true}.ToParam(Param);
+        CardAnswer{kWalkInMemberId, true}.ToParam(Param);
         form->SetModalResult(mrOk);
     });
     return chkSK;

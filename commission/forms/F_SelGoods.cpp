@@ -5,6 +5,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "platform/base/LogFile.h"
+#include "platform/base/SystemRows.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
@@ -226,7 +227,7 @@ void TfrmF_SelGoods::LoadGoods()
     filter.name = edtNAME->text();
     filter.guige = edtGUIGE->text();
     filter.shopId = AppInfo.GetString(QStringLiteral("T_L_SHOP_ID"));
-    filter.goodsHaveShopSwitch = filter.shopId != QLatin1String("-1") && GoodsHaveShopSwitch();
+    filter.goodsHaveShopSwitch = filter.shopId != kHeadShopId && GoodsHaveShopSwitch();
     QString error;
     pData->DBSQL(GoodsCandidateSql(filter), error);
 }

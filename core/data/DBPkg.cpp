@@ -4,9 +4,10 @@
 
 #include "core/data/DBConnection.h"
 #include "core/data/EngineData.h"
-#include "core/data/Utils.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/base/LogFile.h"
+#include "platform/base/NumberValue.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/dataset/Currency.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/sqlengine/SqlConnection.h"
@@ -31,23 +32,6 @@ QString NumberText(const QVariant &value)
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
         return FloatToStrInvariant(value.toDouble());
     return QString::number(value.toLongLong());
-}
-
-bool IsNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return value.metaType() == QMetaType::fromType<Currency>();
-    }
 }
 
 bool IsNull(const QVariant &value)
@@ -201,7 +185,7 @@ QVariant DBPkg::SqlValue(const QVariant &value)
         return {};
     if (value.typeId() == QMetaType::Bool)
         return qint64(value.toBool() ? 1 : 0);
-    if (IsNumber(value))
+    if (IsNumberValue(value) || value.metaType() == QMetaType::fromType<Currency>())
         return NumberText(value);
     if (value.typeId() == QMetaType::QDateTime)
         return DateTimeText(value.toDateTime());

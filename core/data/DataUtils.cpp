@@ -2,8 +2,8 @@
 
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
-#include "core/data/Utils.h"
 #include "platform/base/LogFile.h"
+#include "platform/base/SqlLiteral.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "core/data/Globals.h"
 #include "core/data/Utils.h"
 #include "platform/base/LogFile.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/base/UserNotice.h"
 
 #include <QRegularExpression>

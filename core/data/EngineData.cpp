@@ -1,7 +1,7 @@
 #include "core/data/EngineData.h"
 
 #include "core/data/DBPkg.h"
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/dataset/Currency.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/FieldValue.h"
@@ -456,12 +456,6 @@ QVariant NumberOfLiteral(const QVariant &value)
     return rounded;
 }
 
-bool IsNumberField(FieldType type)
-{
-    return type == FieldType::SmallInt || type == FieldType::Integer || type == FieldType::LargeInt
-           || type == FieldType::Float || type == FieldType::Currency;
-}
-
 // What a statement binds for a field's value: the number itself where a
 // number field's column keeps numbers (no text made and read back), else
 // the literal's.
@@ -493,7 +487,7 @@ public:
         for (const FieldDef &field : fields) {
             const auto column = tableColumns.constFind(field.name.trimmed().toUpper());
             inTable_.push_back(column != tableColumns.constEnd());
-            bindsNumber_.push_back(column != tableColumns.constEnd() && *column && IsNumberField(field.type));
+            bindsNumber_.push_back(column != tableColumns.constEnd() && *column && IsNumericType(field.type));
         }
     }
 

@@ -1,6 +1,7 @@
 #include "core/data/GoodsVisibility.h"
 
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
+#include "platform/base/SystemRows.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ QString GoodsShopClause(const QString &shopCondition)
 
 QString GoodsVisibleInShop(const QString &shopId)
 {
-    if (shopId.isEmpty() || shopId == QLatin1String("-1"))
+    if (shopId.isEmpty() || shopId == kHeadShopId)
         return {};
     return GoodsShopClause(QLatin1Char('=') + QuotedStr(shopId));
 }

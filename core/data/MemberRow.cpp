@@ -1,7 +1,7 @@
 #include "core/data/MemberRow.h"
 
 #include "core/data/DBPkg.h"
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/dataset/DataSet.h"
 
 bool LoadMemberRow(DBPkg &member, const QString &memberId, QString &error)

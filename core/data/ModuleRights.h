@@ -5,7 +5,8 @@
 
 // The privilege codes of a dictionary module's actions: the module's name
 // with the action's suffix, as the catalogue lists them. The screens test
-// these, and the server admits a module's rows by them.
+// these, and the server's write rules admit a module's rows by them
+// (appserver/WriteRules.cpp).
 namespace ModuleRight {
 
 inline QString New(const QString &module)
@@ -33,7 +34,8 @@ inline QString Import(const QString &module)
 // The codes the desktop tests before a screen opens or one of its buttons
 // acts: the quick bar's and the navigation bar's items, the menu rows' CODE
 // (for a screen the menu alone opens, the shipped row's), and the screens'
-// own tests. The road test grants these same codes.
+// own tests. The server's write rules name some of them, and the road test
+// grants these same codes.
 namespace ScreenRight {
 
 // 查询会员信息: the member form from the menu and the navigation bar.

@@ -2,9 +2,9 @@
 
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
-#include "core/data/Utils.h"
 #include "platform/base/ErrorKind.h"
 #include "platform/base/LogFile.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/base/UserNotice.h"
 #include "platform/dataset/Currency.h"
 

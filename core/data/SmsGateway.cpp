@@ -3,9 +3,9 @@
 #include "core/data/Config.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
-#include "core/data/Utils.h"
 #include "core/data/WebUtils.h"
 #include "platform/base/AnsiCodec.h"
+#include "platform/base/SqlLiteral.h"
 
 #include <QRegularExpression>
 

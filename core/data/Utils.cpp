@@ -27,10 +27,3 @@ QString TrimUpper(const QString &text)
 {
     return Pkg::KeyOf(text);
 }
-
-QString QuotedStr(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
-}

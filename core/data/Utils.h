@@ -9,6 +9,3 @@ bool IsSafeSqlInput(const QString &text);
 
 // Trims blanks and control characters and upper-cases only a to z.
 QString TrimUpper(const QString &text);
-
-// Quotes a text as an SQL literal, doubling every apostrophe.
-QString QuotedStr(const QString &text);

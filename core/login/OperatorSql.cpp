@@ -1,7 +1,7 @@
 #include "core/login/OperatorSql.h"
 
 #include "core/data/OperatorLogin.h"
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
 
 QString GrantedShopsQuery(const QString &employId)
 {

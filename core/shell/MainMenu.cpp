@@ -1,7 +1,7 @@
 #include "core/shell/MainMenu.h"
 
 #include "core/data/ModuleRights.h"
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/dataset/DataSet.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "core/shell/MainTimers.h"
 
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
 
 #include <QVersionNumber>
 

@@ -1,15 +1,12 @@
 #include "database/kit/CallText.h"
 
+#include "platform/base/SqlLiteral.h"
+
 #include <QStringList>
 
 namespace Procedure {
 
 namespace {
-
-QString Quoted(QString text)
-{
-    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-}
 
 QString Blank(Arg arg)
 {
@@ -20,7 +17,7 @@ QString Blank(Arg arg)
 
 CallText &CallText::Text(const char *name, const QString &value)
 {
-    literals_.insert(QLatin1String(name), Quoted(value));
+    literals_.insert(QLatin1String(name), QuotedStr(value));
     return *this;
 }
 

@@ -1,6 +1,7 @@
 #include "database/kit/Repeat.h"
 #include "database/kit/Kit.h"
 
+#include "platform/base/NumberValue.h"
 #include "platform/sqlengine/DateText.h"
 #include "platform/sqlengine/SqlConnection.h"
 
@@ -22,7 +23,7 @@ QString Comparable(const QVariant &value, Value kind)
         return value.toString().trimmed().toUpper();
     if (value.typeId() == qMetaTypeId<Currency>())
         return value.value<Currency>().ToText();
-    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
+    if (IsIntegerValue(value))
         return QString::number(value.toLongLong());
     Currency number;
     return ReadStored(value, number) ? number.ToText() : value.toString();

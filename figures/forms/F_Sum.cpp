@@ -5,6 +5,7 @@
 #include "core/data/Globals.h"
 #include "core/data/ServerProtocol.h"
 #include "core/data/Utils.h"
+#include "platform/base/SystemRows.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FindEditors.h"
 #include "platform/ui/FormLook.h"
@@ -147,7 +148,7 @@ TfrmF_Sum::TfrmF_Sum(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("frmF_S
     layout->addWidget(BuildFilters());
     layout->addWidget(BuildCard(), 1);
 
-    if (AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")) != QLatin1String("-1"))
+    if (AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")) != kHeadShopId)
         edtT_L_SHOP->SetPicked(AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")),
                                AppInfo.GetString(QStringLiteral("T_L_SHOP_NAME")));
     SetPeriod();

@@ -16,6 +16,7 @@
 #include "members/MemberList.h"
 #include "members/SavedSearches.h"
 #include "members/SuperFindHandover.h"
+#include "platform/base/SystemRows.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageBoxes.h"
@@ -265,7 +266,7 @@ void TfrmF_ClientList::btnEditClick()
     if (!HasRows())
         return;
     const QString id = Field(QStringLiteral("ID"));
-    if (id == QLatin1String("-1")) {
+    if (id == kWalkInMemberId) {
         ShowWarning(QStringLiteral("系统数据，不允许编辑！"));
         return;
     }

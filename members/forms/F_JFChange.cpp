@@ -1,8 +1,8 @@
 #include "members/forms/F_JFChange.h"
 
 #include "core/data/DBPkg.h"
-#include "core/data/Utils.h"
 #include "core/data/WebUtils.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/NumericEdit.h"
 

@@ -1,6 +1,7 @@
 #include "platform/base/Pkg.h"
 
 #include "platform/base/FormatSettings.h"
+#include "platform/base/NumberValue.h"
 
 #include <limits>
 
@@ -20,33 +21,6 @@ QString TrimControls(const QString &text)
     while (end > begin && IsBlankOrControl(text.at(end - 1)))
         --end;
     return text.mid(begin, end - begin);
-}
-
-bool IsNumberType(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool IsIntegerType(const QVariant &value)
-{
-    return IsNumberType(value) && value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float;
 }
 
 // A whole integer text: optional sign and decimal digits, or hexadecimal
@@ -121,7 +95,7 @@ QString Pkg::ValueText(const QVariant &value)
     case QMetaType::QTime:
         return TimeToStr(value.toTime());
     default:
-        if (IsIntegerType(value))
+        if (IsIntegerValue(value))
             return QString::number(value.toLongLong());
         return value.toString();
     }
@@ -168,7 +142,7 @@ double Pkg::GetFloat(const QString &name) const
     const QVariant value = GetValue(name);
     if (value.isNull())
         return 0;
-    if (IsNumberType(value))
+    if (IsNumberValue(value))
         return value.toDouble();
     if (value.typeId() == QMetaType::Bool)
         return value.toBool() ? -1 : 0;   // the Boolean true converts to -1
@@ -183,7 +157,7 @@ bool Pkg::GetBool(const QString &name) const
         return false;
     if (value.typeId() == QMetaType::Bool)
         return value.toBool();
-    if (IsNumberType(value))
+    if (IsNumberValue(value))
         return value.toDouble() != 0;
     const QString text = ValueText(value);
     const QString trimmed = text.trimmed();

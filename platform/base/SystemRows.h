@@ -24,3 +24,8 @@ inline bool IsShippedAdministrator(const QString &operatorId)
 {
     return operatorId == kShippedAdministratorId;
 }
+
+// The walk-in customer's member row: a sale without a member is booked on it.
+inline const QString kWalkInMemberId = QStringLiteral("-1");
+// The head shop, whose operators see and work for every shop.
+inline const QString kHeadShopId = QStringLiteral("-1");

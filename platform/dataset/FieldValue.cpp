@@ -1,6 +1,7 @@
 #include "platform/dataset/FieldValue.h"
 
 #include "platform/base/FormatSettings.h"
+#include "platform/base/NumberValue.h"
 #include "platform/dataset/Currency.h"
 
 #include <QDate>
@@ -17,21 +18,6 @@ int TypeId(const QVariant &value)
     return value.metaType().id();
 }
 
-bool IsIntegerVariant(const QVariant &value)
-{
-    switch (TypeId(value)) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool IsCurrencyVariant(const QVariant &value)
 {
     return TypeId(value) == qMetaTypeId<Currency>();
@@ -39,8 +25,9 @@ bool IsCurrencyVariant(const QVariant &value)
 
 bool ToWholeNumber(const QVariant &value, qint64 &out)
 {
-    if (IsIntegerVariant(value)) {
-        if (TypeId(value) == QMetaType::ULongLong && value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+    if (IsIntegerValue(value)) {
+        const bool unsignedWide = TypeId(value) == QMetaType::ULongLong || TypeId(value) == QMetaType::ULong;
+        if (unsignedWide && value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
             return false;
         out = value.toLongLong();
         return true;
@@ -86,8 +73,7 @@ bool ToFloat(const QVariant &value, QVariant &out)
         out = value.value<Currency>().ToDouble();
         return true;
     }
-    if (IsIntegerVariant(value) || TypeId(value) == QMetaType::Double || TypeId(value) == QMetaType::Float
-        || TypeId(value) == QMetaType::QString) {
+    if (IsNumberValue(value) || TypeId(value) == QMetaType::QString) {
         bool ok = false;
         const double d = TypeId(value) == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
                                                              : value.toDouble(&ok);
@@ -104,7 +90,7 @@ bool ToCurrency(const QVariant &value, QVariant &out)
     Currency c;
     if (IsCurrencyVariant(value)) {
         c = value.value<Currency>();
-    } else if (IsIntegerVariant(value)) {
+    } else if (IsIntegerValue(value)) {
         qint64 n = 0;
         if (!ToWholeNumber(value, n) || std::llabs(n) > 900000000000000LL)
             return false;

@@ -1,17 +1,13 @@
 #include "platform/sqlengine/DateTimeColumns.h"
 
 #include "platform/sqlengine/EngineFunctions.h"
+#include "platform/sqlengine/SqlNames.h"
 #include "platform/sqlengine/SqliteValues.h"
 
 #include <QMap>
 #include <QStringList>
 
 namespace {
-
-QString Quoted(const QString &name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
 
 [[noreturn]] void Fail(sqlite3 *db)
 {
@@ -56,13 +52,14 @@ QString TriggerSql(const QString &name, const QString &event, const QString &tab
     QStringList differs;
     QStringList assignments;
     for (const QString &column : columns) {
-        const QString stored = QLatin1String(kStoredDateTimeFunction) + QStringLiteral("(NEW.") + Quoted(column) + ')';
-        differs << QStringLiteral("NEW.") + Quoted(column) + QStringLiteral(" IS NOT ") + stored;
-        assignments << Quoted(column) + QStringLiteral(" = ") + stored;
+        const QString stored = QLatin1String(kStoredDateTimeFunction) + QStringLiteral("(NEW.") + QuotedName(column)
+                               + ')';
+        differs << QStringLiteral("NEW.") + QuotedName(column) + QStringLiteral(" IS NOT ") + stored;
+        assignments << QuotedName(column) + QStringLiteral(" = ") + stored;
     }
     return QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW WHEN %4 BEGIN UPDATE %3 SET %5 WHERE rowid = "
                           "NEW.rowid; END")
-        .arg(Quoted(name), event, Quoted(table), differs.join(QStringLiteral(" OR ")),
+        .arg(QuotedName(name), event, QuotedName(table), differs.join(QStringLiteral(" OR ")),
              assignments.join(QStringLiteral(", ")));
 }
 
@@ -83,7 +80,7 @@ QStringList NeededChanges(sqlite3 *db)
     for (auto it = tables.cbegin(); it != tables.cend(); ++it) {
         QStringList quotedColumns;
         for (const QString &column : it.value())
-            quotedColumns << Quoted(column);
+            quotedColumns << QuotedName(column);
         const QList<QPair<QString, QString>> triggers{
             {QStringLiteral("tsql_datetime_insert_") + it.key(), QStringLiteral("INSERT")},
             {QStringLiteral("tsql_datetime_update_") + it.key(),
@@ -94,7 +91,7 @@ QStringList NeededChanges(sqlite3 *db)
             if (existing.value(name) == wanted)
                 continue;
             if (existing.contains(name))
-                changes << QStringLiteral("DROP TRIGGER ") + Quoted(name);
+                changes << QStringLiteral("DROP TRIGGER ") + QuotedName(name);
             changes << wanted;
         }
     }

@@ -1,5 +1,6 @@
 #include "platform/sqlengine/EngineFunctions.h"
 
+#include "platform/base/NumberValue.h"
 #include "platform/sqlengine/DateText.h"
 #include "platform/sqlengine/PasswordHash.h"
 #include "platform/sqlengine/SqlTypes.h"
@@ -278,7 +279,7 @@ int typeNumber(const QString &type, int which, int fallback)
 
 double numberOf(const QVariant &value, const QString &type)
 {
-    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Double)
+    if (IsNumberValue(value))
         return value.toDouble();
     bool ok = false;
     const double d = value.toString().trimmed().toDouble(&ok);

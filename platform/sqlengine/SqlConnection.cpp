@@ -1,10 +1,12 @@
 #include "platform/sqlengine/SqlConnection.h"
 
+#include "platform/base/SqlLiteral.h"
 #include "platform/sqlengine/DateText.h"
 #include "platform/sqlengine/DateTimeColumns.h"
 #include "platform/sqlengine/EngineFunctions.h"
 #include "platform/sqlengine/Maintenance.h"
 #include "platform/sqlengine/SessionAnswer.h"
+#include "platform/sqlengine/SqlNames.h"
 #include "platform/sqlengine/SqliteValues.h"
 
 #include <QDateTime>
@@ -147,13 +149,6 @@ SqlParameters::const_iterator callersValue(const QString &name, QString &lastKey
     if (value == parameters.constEnd())
         throw SqlError(QStringLiteral("No value given for the parameter :%1").arg(name));
     return value;
-}
-
-QString quoteName(const QString &name)
-{
-    QString out = name;
-    out.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
 }   // namespace
@@ -581,20 +576,18 @@ void SqlConnection::addRowCheck(const RowCheck &check, int number)
         break;
     case WriteKind::Update:
         event = check.column.isEmpty() ? QStringLiteral("UPDATE")
-                                       : QStringLiteral("UPDATE OF ") + quoteName(check.column);
+                                       : QStringLiteral("UPDATE OF ") + QuotedName(check.column);
         break;
     }
-    QString message = check.message;
-    message.replace(QLatin1Char('\''), QLatin1String("''"));
     const QString name = QStringLiteral("guard_%1_%2").arg(number).arg(check.table);
     rowCheckTriggers_ << name;
     executeNative(
         QStringLiteral("CREATE TEMP TRIGGER %1 %2 %3 ON main.%4 WHEN %5() AND (%6) "
-                       "BEGIN SELECT RAISE(ABORT, '%7'); END")
-            .arg(quoteName(name), check.afterWrite ? QStringLiteral("AFTER") : QStringLiteral("BEFORE"), event,
-                 quoteName(check.table),
+                       "BEGIN SELECT RAISE(ABORT, %7); END")
+            .arg(QuotedName(name), check.afterWrite ? QStringLiteral("AFTER") : QStringLiteral("BEFORE"), event,
+                 QuotedName(check.table),
                  check.inRoutines ? QStringLiteral("engine_session_write") : QStringLiteral("engine_write_guarded"),
-                 check.condition, message));
+                 check.condition, QuotedStr(check.message)));
 }
 
 void SqlConnection::setWriteRefusal(const QString &key, WriteRefusal refusal)
@@ -1244,13 +1237,13 @@ ResultSet SqlConnection::runSql(const QString &sql, const SqlParameters &paramet
 void SqlConnection::fillTableFunction(const TableFunctionUse &use)
 {
     const Routine *routine = routines_ ? routines_->find(use.function) : nullptr;
-    const QString table = QStringLiteral("temp.") + quoteName(use.tempTable);
+    const QString table = QStringLiteral("temp.") + QuotedName(use.tempTable);
     if (!createdTableFunctionTables_.contains(use.tempTable)) {
         QStringList columns;
         for (const ResultColumn &column : routine->columns)
-            columns.append(quoteName(column.name) + QLatin1Char(' ') + column.declaredType);
+            columns.append(QuotedName(column.name) + QLatin1Char(' ') + column.declaredType);
         executeNative(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)")
-                          .arg(quoteName(use.tempTable), columns.join(QStringLiteral(", "))));
+                          .arg(QuotedName(use.tempTable), columns.join(QStringLiteral(", "))));
         createdTableFunctionTables_.append(use.tempTable);
     }
     executeNative(QStringLiteral("DELETE FROM ") + table);

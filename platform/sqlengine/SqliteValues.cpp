@@ -1,5 +1,6 @@
 #include "platform/sqlengine/SqliteValues.h"
 
+#include "platform/base/NumberValue.h"
 #include "platform/sqlengine/DateText.h"
 
 #include <QByteArray>
@@ -22,20 +23,10 @@ QByteArray textOf(const QVariant &value)
     }
 }
 
+// A Boolean is stored as 1 or 0, as SQL Server's bit.
 bool isWhole(const QVariant &value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::Short:
-        return true;
-    default:
-        return false;
-    }
+    return value.typeId() == QMetaType::Bool || IsIntegerValue(value);
 }
 
 bool isFraction(const QVariant &value)

@@ -1,6 +1,8 @@
 #include "platform/sqlengine/Translator.h"
 
+#include "platform/base/SqlLiteral.h"
 #include "platform/sqlengine/DateText.h"
+#include "platform/sqlengine/SqlNames.h"
 #include "platform/sqlengine/Tokenizer.h"
 
 #include <QRegularExpression>
@@ -115,20 +117,6 @@ bool isKnownConvertType(const QString &upperType)
         QStringLiteral("BIT"),      QStringLiteral("DATETIME"), QStringLiteral("SMALLDATETIME"),
         QStringLiteral("DATE"),     QStringLiteral("TIME")};
     return bases.contains(upperType.section(QLatin1Char('('), 0, 0));
-}
-
-QString quoteString(const QString &text)
-{
-    QString out = text;
-    out.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + out + QLatin1Char('\'');
-}
-
-QString quoteName(const QString &name)
-{
-    QString out = name;
-    out.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
 bool isNameToken(const SqlToken &t)
@@ -281,7 +269,7 @@ private:
         case SqlToken::String:
             e.add(isCompared(i, end) ? comparedLiteral(tok)
                   : tok.literal >= 0 ? boundLiteral(tok)
-                                     : quoteString(tok.text));
+                                     : QuotedStr(tok.text));
             lastTexty_ = true;
             return i + 1;
         case SqlToken::Number:
@@ -324,7 +312,7 @@ private:
     {
         if (tok.literal >= 0)
             return boundLiteral(tok, kComparedLiteralMark);
-        return quoteString(StoredDateTimeLiteral(tok.text).value_or(tok.text));
+        return QuotedStr(StoredDateTimeLiteral(tok.text).value_or(tok.text));
     }
 
     QString boundLiteral(const SqlToken &tok, QChar mark = kLiteralMark)
@@ -485,7 +473,7 @@ private:
     {
         QStringList out;
         for (int p = 0; p < parts.size(); ++p)
-            out.append(bracketed[p] ? quoteName(parts[p]) : parts[p]);
+            out.append(bracketed[p] ? QuotedName(parts[p]) : parts[p]);
         return out.join(QLatin1Char('.'));
     }
 
@@ -511,11 +499,11 @@ private:
             addDatabase(QStringLiteral("master"));
             return QStringLiteral("\"master\".sysdatabases");
         }
-        const QString plain = bracketed ? quoteName(object) : object;
+        const QString plain = bracketed ? QuotedName(object) : object;
         if (isCurrentDatabase(database))
             return plain;
         addDatabase(database);
-        return quoteName(database) + QLatin1Char('.') + plain;
+        return QuotedName(database) + QLatin1Char('.') + plain;
     }
 
     void addDatabase(const QString &database)
@@ -549,7 +537,7 @@ private:
                 refuse(QStringLiteral("WITH without a common table name"));
             const QString name = t_[i].text;
             out_.commonTableNames.append(name);
-            e.add(t_[i].kind == SqlToken::Name ? quoteName(name) : name);
+            e.add(t_[i].kind == SqlToken::Name ? QuotedName(name) : name);
             ++i;
             if (at(i, end, "("))
                 i = columnNames(i, end, e);
@@ -576,7 +564,7 @@ private:
         for (int k = open + 1; k < close; k += 2) {
             if (!isNameToken(t_[k]) || (k + 1 < close && !t_[k + 1].isSymbol(",")))
                 refuse(QStringLiteral("a common table's column list that is not names"));
-            names.append(t_[k].kind == SqlToken::Name ? quoteName(t_[k].text) : t_[k].text);
+            names.append(t_[k].kind == SqlToken::Name ? QuotedName(t_[k].text) : t_[k].text);
         }
         e.add(QStringLiteral("(") + names.join(QStringLiteral(", ")) + QStringLiteral(")"));
         return close + 1;
@@ -647,7 +635,7 @@ private:
         if (part.second != part.first + 1 || !isNameToken(t_[part.first])
             || !dateParts().contains(t_[part.first].text.toUpper()))
             refuse(QStringLiteral("date part in %1").arg(fn));
-        QStringList parts{quoteString(t_[part.first].text.toLower())};
+        QStringList parts{QuotedStr(t_[part.first].text.toLower())};
         for (int a = 1; a < args.size(); ++a)
             parts.append(translateArgument(args[a]));
         return QStringLiteral("tsql_") + fn.toLower() + QLatin1Char('(') + parts.join(QStringLiteral(", "))
@@ -667,7 +655,7 @@ private:
     QString convertCall(const QList<std::pair<int, int>> &args)
     {
         expectArguments(QStringLiteral("CONVERT"), args, 2, 3);
-        QStringList parts{quoteString(typeText(args[0].first, args[0].second)), translateArgument(args[1])};
+        QStringList parts{QuotedStr(typeText(args[0].first, args[0].second)), translateArgument(args[1])};
         if (args.size() == 3)
             parts.append(translateArgument(args[2]));
         return QStringLiteral("tsql_convert(") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
@@ -684,7 +672,7 @@ private:
         }
         if (as < 0)
             throw SqlError(QStringLiteral("CAST needs AS and a type"), ErrorKind::Syntax);
-        return QStringLiteral("tsql_convert(") + quoteString(typeText(as + 1, close)) + QStringLiteral(", ")
+        return QStringLiteral("tsql_convert(") + QuotedStr(typeText(as + 1, close)) + QStringLiteral(", ")
                + translateArgument({open + 1, as}) + QLatin1Char(')');
     }
 
@@ -708,7 +696,7 @@ private:
                 use.arguments.append(argumentValue(routine, range));
             use.tempTable = QStringLiteral("tvf_%1_%2").arg(routine.name.toLower()).arg(out_.tableFunctions.size());
             out_.tableFunctions.append(use);
-            e.add(QStringLiteral("temp.") + quoteName(use.tempTable));
+            e.add(QStringLiteral("temp.") + QuotedName(use.tempTable));
         }
         const int next = close + 1;
         const bool hasAlias = next < end
@@ -716,7 +704,7 @@ private:
                                   || (t_[next].kind == SqlToken::Word
                                       && !clauseWords().contains(t_[next].text.toUpper())));
         if (!hasAlias)
-            e.add(QStringLiteral("AS ") + quoteName(routine.name));
+            e.add(QStringLiteral("AS ") + QuotedName(routine.name));
         lastTexty_ = false;
         return next;
     }
@@ -761,7 +749,7 @@ private:
     {
         if (value.isNull())
             return QStringLiteral("NULL");
-        return value.typeId() == QMetaType::QString ? quoteString(value.toString())
+        return value.typeId() == QMetaType::QString ? QuotedStr(value.toString())
                                                     : QString::number(value.toDouble(), 'g', 17);
     }
 

@@ -4,7 +4,7 @@
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
 #include "core/data/ServerProtocol.h"
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"

@@ -2,8 +2,8 @@
 
 #include "core/data/ChangeSave.h"
 #include "core/data/RecordIds.h"
-#include "core/data/Utils.h"
 #include "core/shell/ModuleFormHandover.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/ui/DataEditors.h"
 #include "platform/ui/FormLook.h"
 #include "screens/Binding.h"

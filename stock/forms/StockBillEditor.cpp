@@ -6,8 +6,9 @@
 #include "core/data/Globals.h"
 #include "core/data/RecordIds.h"
 #include "core/data/ServerProtocol.h"
-#include "core/data/Utils.h"
 #include "database/kit/Texts.h"
+#include "platform/base/SqlLiteral.h"
+#include "platform/base/SystemRows.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/FenLineAmount.h"
 #include "platform/office/ImportFailure.h"
@@ -261,7 +262,7 @@ void TfrmStockBillEditor::NewBill()
     connect(pDetail->GetDS(), &DataSet::FieldChanged, this, &TfrmStockBillEditor::dsDataChange);
     connect(master, &DataSet::FieldChanged, this, &TfrmStockBillEditor::dsMDataChange);
     if (!ObjectExists(QStringLiteral("FUN_GETSHOPPRI"))
-        && AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")) != QLatin1String("-1"))
+        && AppInfo.GetString(QStringLiteral("T_L_SHOP_ID")) != kHeadShopId)
         findChild<QWidget *>(QStringLiteral("edt") + kind_.shopColumn)->setEnabled(false);
 }
 

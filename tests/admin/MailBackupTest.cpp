@@ -2,12 +2,12 @@
 // required, its certificate trusted through Config.ini [Login] MailCA): the
 // runner window's labels, the mail read back with Python's email package,
 // the attachment restoring, both files gone; the password kept sealed.
+#include "platform/base/SqlLiteral.h"
 #include "screens/ScreensDatabaseTest.h"
 
 #include "admin/DataMaintenance.h"
 #include "admin/MailBackup.h"
 #include "admin/MailSettings.h"
-#include "core/data/Utils.h"
 #include "core/shell/Forms.h"
 #include "platform/sqlengine/Maintenance.h"
 #include "support/Shots.h"

@@ -1,13 +1,13 @@
 // The mail-backup settings form on the database copy: its enable rules, the
 // sender's provider host, OK sealing the password and keeping HOUR as the
 // schedule reads it, and the test mail against aiosmtpd on 127.0.0.1.
+#include "platform/base/SqlLiteral.h"
 #include "screens/ScreensDatabaseTest.h"
 #include "tests/platform/net/LocalHttpServer.h"
 #include "tests/platform/net/LocalSmtpServer.h"
 
 #include "admin/MailBackup.h"
 #include "admin/forms/F_BackupDBToMail.h"
-#include "core/data/Utils.h"
 #include "core/shell/MainTimers.h"
 #include "support/Shots.h"
 

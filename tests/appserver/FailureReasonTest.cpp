@@ -5,9 +5,9 @@
 
 #include "core/data/Config.h"
 #include "core/data/Globals.h"
-#include "core/data/Utils.h"
 #include "core/shell/Forms.h"
 #include "database/kit/Texts.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/FormDriver.h"

@@ -3,8 +3,8 @@
 
 #include "core/data/DataUtils.h"
 #include "core/data/ModuleRights.h"
-#include "core/data/Utils.h"
 #include "members/CardOperations.h"
+#include "platform/base/SqlLiteral.h"
 
 #include <QDate>
 

@@ -8,6 +8,7 @@
 #include "cashier/GoodsCost.h"
 #include "core/data/ModuleRights.h"
 #include "core/login/OperatorSql.h"
+#include "platform/base/SqlLiteral.h"
 #include "report/PrintStore.h"
 #include "screens/MenuSet.h"
 #include "screens/TreeRules.h"

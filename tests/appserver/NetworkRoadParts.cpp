@@ -7,6 +7,7 @@
 #include "core/data/ModuleRights.h"
 #include "members/CardOperations.h"
 #include "members/MemberList.h"
+#include "platform/base/SqlLiteral.h"
 #include "screens/ListQuery.h"
 
 #include <QDate>

@@ -8,6 +8,7 @@
 #include "database/GoodsCostRoutines.h"
 #include "database/ShopDatabase.h"
 #include "database/StockRoutines.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/ShopDatabaseFixture.h"
 
@@ -36,11 +37,6 @@ QString Line(const QString &bill, const char *goods, const char *numbers, const 
         .arg(id, bill, QLatin1String(goods), QLatin1String(numbers), QLatin1String(salesmen));
 }
 
-QString Quoted(QString text)
-{
-    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-}
-
 // Bill ID, member, salesmen, detail batch, amount, then the checkout's
 // values from the checkout amount on (card, points money, points, cash,
 // bank, bank number, other, other remark, change, ...).
@@ -48,7 +44,7 @@ QString SaleCall(const QString &bill, const char *member, const char *salesmen, 
                  const char *amount, const char *checkout)
 {
     return QStringLiteral("exec PRO_SAVECOSTGOODSAMT %1,'%2','s1','-1','%3',%4,%5,'',%6")
-        .arg(Quoted(bill), QLatin1String(member), QLatin1String(salesmen), Quoted(batch), QLatin1String(amount),
+        .arg(QuotedStr(bill), QLatin1String(member), QLatin1String(salesmen), QuotedStr(batch), QLatin1String(amount),
              QLatin1String(checkout));
 }
 

@@ -7,6 +7,7 @@
 #include "database/ConsumptionRoutines.h"
 #include "database/PointsExchangeRoutines.h"
 #include "database/StockRoutines.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/ShopDatabaseFixture.h"
 
@@ -14,24 +15,19 @@
 
 namespace {
 
-QString QuotedText(QString text)
-{
-    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-}
-
 // One line as the cashier writes it.
 QString Line(const char *id, const char *mid, const char *goods, const char *dhjf, const char *qty, const char *jf)
 {
     return QStringLiteral(" insert into T_L_COSTJFD(ID, MID, T_L_GOODS_ID, DHJF, QTY, JF) values(%1,%2,%3,%4,%5,%6)")
-        .arg(QuotedText(QLatin1String(id)), QuotedText(QLatin1String(mid)), QuotedText(QLatin1String(goods)),
+        .arg(QuotedStr(QLatin1String(id)), QuotedStr(QLatin1String(mid)), QuotedStr(QLatin1String(goods)),
              QLatin1String(dhjf), QLatin1String(qty), QLatin1String(jf));
 }
 
 QString Call(const char *id, const char *member, const QString &batch, const char *total)
 {
     return QStringLiteral("exec PRO_SAVEJFDH %1,%2,'-1','-1',%3,%4,%5")
-        .arg(QuotedText(QLatin1String(id)), QuotedText(QLatin1String(member)), QuotedText(batch), QLatin1String(total),
-             QuotedText(QStringLiteral("O'Brien")));
+        .arg(QuotedStr(QLatin1String(id)), QuotedStr(QLatin1String(member)), QuotedStr(batch), QLatin1String(total),
+             QuotedStr(QStringLiteral("O'Brien")));
 }
 
 TEST(ExchangeGrammar, ReadsOnlyTheCashiersInsertsOfLiterals)

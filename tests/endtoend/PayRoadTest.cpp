@@ -6,7 +6,7 @@
 
 #include "../services/PayTestSupport.h"
 #include "core/data/DBPkg.h"
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"

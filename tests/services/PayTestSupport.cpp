@@ -5,7 +5,7 @@
 #include "core/data/Config.h"
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "services/PayJournal.h"
 

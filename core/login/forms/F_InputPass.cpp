@@ -2,6 +2,7 @@
 
 #include "core/data/Globals.h"
 #include "core/login/forms/PasswordPrompt.h"
+#include "platform/base/SystemRows.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBoxes.h"
@@ -31,7 +32,7 @@ void TfrmF_InputPass::done(int result)
 
 void TfrmF_InputPass::btnOKClick()
 {
-    const std::optional<bool> matched = EmployeePasswordMatches({CurrentOperatorId(), QStringLiteral("-1")},
+    const std::optional<bool> matched = EmployeePasswordMatches({CurrentOperatorId(), kShippedAdministratorId},
                                                                 edtPass->text());
     if (!matched)
         return;

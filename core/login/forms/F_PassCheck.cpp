@@ -1,6 +1,7 @@
 #include "core/login/forms/F_PassCheck.h"
 
 #include "core/login/forms/PasswordPrompt.h"
+#include "platform/base/SystemRows.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBoxes.h"
@@ -23,7 +24,7 @@ TfrmF_PassCheck::TfrmF_PassCheck(QWidget *parent) : TfrmBaseFormStyle(QStringLit
 
 void TfrmF_PassCheck::btnOKClick()
 {
-    const std::optional<bool> matched = EmployeePasswordMatches({QStringLiteral("-1")}, edtPass->text());
+    const std::optional<bool> matched = EmployeePasswordMatches({kShippedAdministratorId}, edtPass->text());
     if (!matched)
         return;
     if (!*matched) {

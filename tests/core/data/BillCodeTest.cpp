@@ -1,7 +1,7 @@
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
 #include "core/data/RecordIds.h"
-#include "core/data/Utils.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "tests/support/ShopDatabaseFixture.h"
 

@@ -5,6 +5,7 @@
 #include "core/data/DBConnection.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/FormDriver.h"
 #include "support/ShopDatabaseFixture.h"
@@ -38,7 +39,7 @@ protected:
         MainConn->Direct().executeNative(
             QStringLiteral("insert into %1 values('1','B','b'),('2','A','a')").arg(module));
         Run(QStringLiteral("insert into T_DD_MOD_TABLE(MOD, LBL, ORDERBY) values('%1', 'x', %2)")
-                .arg(module, orderBy.isNull() ? QStringLiteral("NULL") : QuotedLiteral(orderBy)));
+                .arg(module, orderBy.isNull() ? QStringLiteral("NULL") : QuotedStr(orderBy)));
         AddColumn(module, QStringLiteral("ID"), 1, 10);
         AddColumn(module, QStringLiteral("CODE"), codeLookup, 20);
         AddColumn(module, QStringLiteral("NAME"), nameLookup, 30);
@@ -49,14 +50,9 @@ protected:
     {
         Run(QStringLiteral(
                 "insert into T_DD_COL_TABLE(ID, MOD, COL, LBL, ISCMB, SEQ) values(newid(), '%1', %2, 'x', %3, %4)")
-                .arg(module, QuotedLiteral(column))
+                .arg(module, QuotedStr(column))
                 .arg(lookup)
                 .arg(seq));
-    }
-
-    static QString QuotedLiteral(QString text)
-    {
-        return QLatin1Char('\'') + text.replace('\'', QStringLiteral("''")) + '\'';
     }
 
     static QStringList Column(DBPkg *data, const QString &field)

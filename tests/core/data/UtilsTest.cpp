@@ -52,12 +52,6 @@ TEST(AppInfoAccessors, ReadTheStoredKeys)
     EXPECT_EQ(CurrentOperatorCode(), "001");
 }
 
-TEST(QuotedStr, DoublesEveryApostrophe)
-{
-    EXPECT_EQ(QuotedStr("a'b''c"), "'a''b''''c'");
-    EXPECT_EQ(QuotedStr("x'; drop table T_L_LOG --"), "'x''; drop table T_L_LOG --'");
-}
-
 TEST(IniStrings, ReadDefaultsAndWriteInPlace)
 {
     TempProgramFolder home;

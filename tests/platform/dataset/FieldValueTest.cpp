@@ -6,6 +6,8 @@
 #include <QTime>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 TEST(FieldValue, ConvertsIncomingValuesToTheFieldType)
 {
     const struct {
@@ -22,10 +24,15 @@ TEST(FieldValue, ConvertsIncomingValuesToTheFieldType)
         {"integer overflow", FieldType::Integer, qlonglong(1) << 40, QVariant()},
         {"small integer", FieldType::SmallInt, qlonglong(-32768), -32768},
         {"large integer from text", FieldType::LargeInt, QString("-9000000000"), qlonglong(-9000000000LL)},
+        {"large integer from a long", FieldType::LargeInt, QVariant::fromValue(std::int64_t(-9000000000LL)),
+         qlonglong(-9000000000LL)},
+        {"large integer overflow", FieldType::LargeInt, QVariant::fromValue(~0ul), QVariant()},
         {"float from text", FieldType::Float, QString("1.5e3"), 1500.0},
         {"float from junk", FieldType::Float, QString("1,5"), QVariant()},
         {"currency from text", FieldType::Currency, QString("19.99"), QVariant::fromValue(Currency::FromFen(1999))},
         {"currency from integer", FieldType::Currency, 3, QVariant::fromValue(Currency::FromFen(300))},
+        {"currency from a long", FieldType::Currency, QVariant::fromValue(std::int64_t(3)),
+         QVariant::fromValue(Currency::FromFen(300))},
         {"currency from double", FieldType::Currency, 0.1, QVariant::fromValue(Currency::FromFen(10))},
         {"Boolean from 1", FieldType::Boolean, 1, true},
         {"Boolean from text", FieldType::Boolean, QString("False"), false},
