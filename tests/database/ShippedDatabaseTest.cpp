@@ -181,7 +181,8 @@ TEST_F(ShippedDatabaseTest, TheSystemOperatorsTriggersTellSystemRowsAsTheCodeDoe
     QFile script(QStringLiteral(TESSVIK_SOURCE_DIR "/database/schema/11-system-operators.sql"));
     ASSERT_TRUE(script.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(script.readAll());
-    EXPECT_EQ(text.count(QStringLiteral("WHEN ") + SystemRowIdSql(QStringLiteral("OLD.ID"))), 2);
+    EXPECT_EQ(text.count(QStringLiteral("WHEN ") + SystemRowIdSql(QStringLiteral("OLD.ID"))),
+              text.count(QStringLiteral("CREATE TRIGGER")));
     for (const char *id : {"-2", " -3 ", "\t-04", "-99999999999999999999", "-1.0", "-0", "- 1", "-1a", "7"}) {
         const QString spelled = QString::fromUtf8(id);
         SCOPED_TRACE(spelled.toStdString());
