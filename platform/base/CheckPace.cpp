@@ -35,15 +35,15 @@ struct Entry {
 
 class Table {
 public:
-    // Right checks running side by side (tills logging in together behind
-    // one address) are refused only once the address has failed.
+    // Only failed answers held back refuse an address: checks running side
+    // by side (tills logging in together behind one address, one of them
+    // mistyped before) are never refused.
     bool Begin(const QString &peer, Clock::time_point now)
     {
         const std::lock_guard lock(mutex_);
         Entry &entry = entries_[PeerKey(peer)];
         entry.DropSent(now);
-        const qsizetype waiting = entry.waiting.size();
-        if (waiting >= kMostWaitingTurns || (entry.failures > 0 && entry.running + waiting >= kMostWaitingTurns))
+        if (entry.waiting.size() >= kMostWaitingTurns)
             return false;
         ++entry.running;
         return true;
