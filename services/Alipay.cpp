@@ -6,7 +6,6 @@
 #include "services/PayRows.h"
 #include "services/PaySign.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -124,68 +123,7 @@ int Refused(TAlipay::Step step, const QJsonObject &r, QString &error)
     return results.otherCode;
 }
 
-QString AmountText(Currency amount)
-{
-    return amount.ToText();
-}
-
 }   // namespace
-
-QString Alipay::AsciiJson(const QList<QPair<QString, QString>> &members)
-{
-    auto escaped = [](const QString &text) {
-        QString out;
-        for (const QChar c : text) {
-            if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
-                out += QLatin1Char('\\') + c;
-            else if (c.unicode() < 0x20 || c.unicode() > 0x7e)
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
-        return QLatin1Char('"') + out + QLatin1Char('"');
-    };
-    QStringList pairs;
-    for (const auto &[name, value] : members)
-        pairs << escaped(name) + QLatin1Char(':') + escaped(value);
-    return QLatin1Char('{') + pairs.join(QLatin1Char(',')) + QLatin1Char('}');
-}
-
-QString Alipay::PayContent(const QString &userKey, const QString &tradeNo, const QString &title, Currency amount)
-{
-    return AsciiJson({{QStringLiteral("auth_code"), userKey},
-                      {QStringLiteral("out_trade_no"), tradeNo},
-                      {QStringLiteral("scene"), QStringLiteral("bar_code")},
-                      {QStringLiteral("subject"), title},
-                      {QStringLiteral("total_amount"), AmountText(amount)},
-                      {QStringLiteral("timeout_express"), QStringLiteral("1m")}});
-}
-
-QString Alipay::QueryContent(const QString &tradeNo)
-{
-    return AsciiJson({{QStringLiteral("out_trade_no"), tradeNo}});
-}
-
-QString Alipay::RefundContent(const QString &alipayTradeNo, Currency refundAmount)
-{
-    return AsciiJson(
-        {{QStringLiteral("trade_no"), alipayTradeNo}, {QStringLiteral("refund_amount"), AmountText(refundAmount)}});
-}
-
-QStringList Alipay::RequestLines(const QString &appId, const QString &method, const QString &bizContent,
-                                 const QString &timestamp)
-{
-    QStringList lines{QStringLiteral("app_id=") + appId, QStringLiteral("biz_content=") + bizContent,
-                      QStringLiteral("charset=utf-8"),   QStringLiteral("method=") + method,
-                      QStringLiteral("sign_type=RSA"),   QStringLiteral("timestamp=") + timestamp};
-    lines.sort(Qt::CaseInsensitive);
-    return lines;
-}
-
-QString Alipay::MakeString(const QStringList &lines)
-{
-    return lines.join(QLatin1Char('&'));
-}
 
 QString Alipay::MethodName(TAlipay::Step step)
 {
@@ -200,33 +138,28 @@ QString Alipay::MethodName(TAlipay::Step step)
     return QStringLiteral("alipay.trade.refund");
 }
 
-TAlipay::TAlipay()
-    : AppID(AccOpt.GetString(QStringLiteral("APAppID")).trimmed()),
-      GatewayURL(AccOpt.GetString(QStringLiteral("AlipayURL")).trimmed()), Options(PayHttpOptions())
-{
-}
+TAlipay::TAlipay() : GatewayURL(AccOpt.GetString(QStringLiteral("AlipayURL")).trimmed()), Options(PayHttpOptions()) { }
 
-int TAlipay::CallAlipay(const QString &userKey, const QString &tradeNo, const QString &title, Currency amount,
-                        QString &error)
+int TAlipay::CallAlipay(const QString &userKey, const QString &tradeNo, Currency amount, QString &error)
 {
-    return Run(Pay, Alipay::PayContent(userKey, tradeNo, title, amount), {tradeNo, {}, amount}, error);
+    return Run(Pay, userKey, {tradeNo, {}, amount}, error);
 }
 
 int TAlipay::CallQuery(const QString &tradeNo, std::optional<Currency> amount, QString &error)
 {
-    return Run(Query, Alipay::QueryContent(tradeNo), {tradeNo, {}, amount}, error);
+    return Run(Query, {}, {tradeNo, {}, amount}, error);
 }
 
-int TAlipay::CallReturn(const QString &alipayTradeNo, Currency refundAmount, QString &error)
+int TAlipay::CallReturn(const QString &alipayTradeNo, QString &error)
 {
-    return Run(Refund, Alipay::RefundContent(alipayTradeNo, refundAmount), {{}, alipayTradeNo, std::nullopt}, error);
+    return Run(Refund, {}, {{}, alipayTradeNo, std::nullopt}, error);
 }
 
-int TAlipay::Run(Step step, const QString &bizContent, const Expect &expect, QString &error)
+int TAlipay::Run(Step step, const QString &userKey, const Expect &expect, QString &error)
 {
     ResponseString.clear();
     PayRequest request;
-    if (!Prepare(step, bizContent, request, error))
+    if (!Prepare(step, userKey, request, error))
         return ResultsOf(step).failed;
     QByteArray answer;
     QString networkError;
@@ -234,23 +167,17 @@ int TAlipay::Run(Step step, const QString &bizContent, const Expect &expect, QSt
     return Read(step, sent, answer, expect, error);
 }
 
-bool TAlipay::Prepare(Step step, const QString &bizContent, PayRequest &request, QString &error)
+bool TAlipay::Prepare(Step step, const QString &userKey, PayRequest &request, QString &error)
 {
-    if (AppID.isEmpty()) {
-        error = QStringLiteral("未设置支付宝APPID，请在系统设置中填写！");
-        return false;
-    }
     if (!IsHttpsUrl(GatewayURL)) {
         error = QStringLiteral("未设置支付宝网关地址（https），请在系统设置中填写！");
         return false;
     }
-    QStringList lines = Alipay::RequestLines(
-        AppID, Alipay::MethodName(step), bizContent,
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    QString signature;
-    if (!SignWithAppKey(Alipay::MakeString(lines), signature, error))
+    QStringList lines;
+    if (!EngineRequestLines(RequestCall(Procedure::kAlipayPayRequest, Procedure::kAlipayRefundRequest,
+                                        RequestStep(step), JournalId, userKey),
+                            lines, error))
         return false;
-    lines << QStringLiteral("sign=") + signature;
     QStringList fields;
     for (const QString &line : lines) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));

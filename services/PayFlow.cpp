@@ -78,23 +78,21 @@ protected:
     Client client_;
 };
 
-class AlipayClient final : public ServiceClient<TAlipay> {
+// The steps of Alipay and WeChat Pay: the engine makes each request from
+// the order's journal row.
+template <typename Client> class JournalClient : public ServiceClient<Client> {
 public:
-    using ServiceClient::ServiceClient;
+    using ServiceClient<Client>::ServiceClient;
     bool Prepare(PayStep step, PayRequest &request, QString &error) override
     {
-        switch (step) {
-        case PayStep::Pay:
-            return client_.Prepare(TAlipay::Pay,
-                                   Alipay::PayContent(order_.userKey, order_.tradeNo, order_.title, order_.amount),
-                                   request, error);
-        case PayStep::Query:
-            return client_.Prepare(TAlipay::Query, Alipay::QueryContent(order_.tradeNo), request, error);
-        case PayStep::Refund:
-            break;
-        }
-        return client_.Prepare(TAlipay::Refund, Alipay::RefundContent(order_.tradeNo, order_.amount), request, error);
+        this->client_.JournalId = this->order_.journalId;
+        return this->client_.Prepare(static_cast<typename Client::Step>(step), this->order_.userKey, request, error);
     }
+};
+
+class AlipayClient final : public JournalClient<TAlipay> {
+public:
+    using JournalClient::JournalClient;
     PayAnswer Read(PayStep step, bool sent, const QByteArray &answer, QString &error) override
     {
         const TAlipay::Expect expect = step == PayStep::Refund ? TAlipay::Expect{{}, order_.tradeNo, std::nullopt}
@@ -103,31 +101,9 @@ public:
     }
 };
 
-class WXPayClient final : public ServiceClient<TWXPay> {
+class WXPayClient final : public JournalClient<TWXPay> {
 public:
-    explicit WXPayClient(const PayOrder &order) : ServiceClient(order), fen_(WXPay::Fen(order.amount)) { }
-    bool Prepare(PayStep step, PayRequest &request, QString &error) override
-    {
-        if (!fen_) {
-            error = QStringLiteral("金额不正确！");
-            return false;
-        }
-        const QString nonce = WXPay::Nonce();
-        switch (step) {
-        case PayStep::Pay:
-            return client_.Prepare(
-                TWXPay::Pay, WXPay::PayParameters(client_, order_.userKey, order_.tradeNo, *fen_, nonce, GetLocalIP()),
-                request, error);
-        case PayStep::Query:
-            return client_.Prepare(TWXPay::Query, WXPay::QueryParameters(client_, order_.tradeNo, nonce), request,
-                                   error);
-        case PayStep::Refund:
-            break;
-        }
-        return client_.Prepare(TWXPay::Refund,
-                               WXPay::RefundParameters(client_, order_.tradeNo, *fen_, nonce, CurrentOperatorCode()),
-                               request, error);
-    }
+    explicit WXPayClient(const PayOrder &order) : JournalClient(order), fen_(WXPay::Fen(order.amount)) { }
     PayAnswer Read(PayStep step, bool sent, const QByteArray &answer, QString &error) override
     {
         const TWXPay::Expect expect = step == PayStep::Refund ? TWXPay::Expect{{}, order_.tradeNo, fen_}
@@ -292,8 +268,8 @@ std::unique_ptr<PayClient> MakePayClient(const PayOrder &order)
 }
 
 PayFlow::PayFlow(PayOrder order, PayClock &clock, QObject *parent)
-    : QObject(parent), order_(std::move(order)), clock_(clock),
-      loop_(order_.service, order_.refund, !order_.journalId.isEmpty())
+    : QObject(parent), order_(std::move(order)), clock_(clock), resumed_(!order_.journalId.isEmpty()),
+      loop_(order_.service, order_.refund, resumed_)
 {
 }
 
@@ -413,11 +389,15 @@ void PayFlow::Send(PayStep step, bool repeatedQuery)
         Show(text);
     PayRequest request;
     if (!client_->Prepare(step, request, stepError_)) {
+        // A resumed trade, or one already sent, may have moved money: it stays open.
+        if (resumed_ || sent_)
+            return LeaveOpen(stepError_);
         // Nothing went out: a payment or refund not sent is refused; a query not sent tells nothing.
         Move(loop_.After(step, step == PayStep::Query ? PayAnswer::Doubt : PayAnswer::Refused,
                          clock_.NowMs() - startedMs_));
         return;
     }
+    sent_ = true;
     if (AnswerTimeout().count() > 0)
         request.options.timeout = AnswerTimeout();
     if (worker_.joinable())
@@ -468,9 +448,11 @@ void PayFlow::Fail(const QString &text)
     End(false);
 }
 
-void PayFlow::LeaveOpen()
+void PayFlow::LeaveOpen(const QString &reason)
 {
     text_ = order_.refund ? PayTexts::RefundUnknown : PayTexts::Unknown;
+    if (!reason.isEmpty())
+        text_ += QLatin1Char('\n') + reason;
     End(false);
 }
 

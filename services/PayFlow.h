@@ -143,18 +143,21 @@ private:
     void Answered(PayStep step, bool sent, const QByteArray &answer);
     void Succeed();
     void Fail(const QString &text);
-    void LeaveOpen();
+    // Ends with the trade unknown, its journal row open; the reason after the text.
+    void LeaveOpen(const QString &reason = {});
     void End(bool done);
     void LeaveInFlight();
     QString StepText(PayStep step, bool repeatedQuery) const;
 
     PayOrder order_;
     PayClock &clock_;
+    bool resumed_;   // the journal row was there before this flow
     PayLoop loop_;
     std::unique_ptr<PayClient> client_;
     std::thread worker_;
     qint64 startedMs_ = 0;
     bool running_ = false;
+    bool sent_ = false;   // a request of this flow went out
     QString shown_;   // the last progress text
     QString stepError_;   // the text of the last step that said why it failed
     QString text_;

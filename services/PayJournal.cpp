@@ -2,13 +2,18 @@
 
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "core/data/Privileges.h"
+#include "core/data/ShopAccess.h"
 #include "database/kit/CallText.h"
+#include "database/kit/RoutineDeclarations.h"
 #include "database/kit/Tenders.h"
 #include "platform/base/SqlLiteral.h"
 #include "services/PaySign.h"
 
 #include <QSysInfo>
+
 #include <QUuid>
+#include <algorithm>
 
 namespace {
 
@@ -225,11 +230,60 @@ std::optional<PayJournal::Payment> PayJournal::PaymentOf(const QString &tradeNo)
     return payments.first();
 }
 
+namespace {
+
+// The routines that make a resumed row's request and write its outcome.
+struct SettlingRoutines {
+    const char *request;
+    const char *outcome;
+};
+
+SettlingRoutines SettlingRoutinesOf(const PayOrder &order)
+{
+    switch (order.service) {
+    case PayService::Alipay:
+        return order.refund ? SettlingRoutines{Procedure::kAlipayRefundRequest.name, Procedure::kRefundAlipayRow.name}
+                            : SettlingRoutines{Procedure::kAlipayPayRequest.name, Procedure::kSaveAlipayRow.name};
+    case PayService::WXPay:
+        return order.refund ? SettlingRoutines{Procedure::kWXPayRefundRequest.name, Procedure::kRefundWXPayRow.name}
+                            : SettlingRoutines{Procedure::kWXPayPayRequest.name, Procedure::kSaveWXPayRow.name};
+    case PayService::Pavlen:
+        break;
+    }
+    return order.refund ? SettlingRoutines{"PRO_MAKEPAYURL_RETURN", Procedure::kRefundPavlenRow.name}
+                        : SettlingRoutines{"PRO_MAKEPAYURL_QUERY", Procedure::kSavePavlenRow.name};
+}
+
+bool MayCall(const char *routine)
+{
+    const Procedure::Declaration *declared = Procedure::DeclarationOf(QLatin1String(routine));
+    if (!declared)
+        return false;
+    const QString user = CurrentOperatorId();
+    return std::any_of(declared->callers.codes.cbegin(), declared->callers.codes.cend(), [&user](const char *code) {
+        return code && (qstrcmp(code, Procedure::kAnyOperator) == 0 || HasPrivilege(user, QLatin1String(code)));
+    });
+}
+
+// Whether this session may have the row's request made and signed and its
+// outcome written: the rights of both routines (the shop is filtered by the query).
+bool MaySettle(const PayOrder &order)
+{
+    const SettlingRoutines routines = SettlingRoutinesOf(order);
+    return MayCall(routines.request) && MayCall(routines.outcome);
+}
+
+}   // namespace
+
 QList<PayOrder> PayJournal::OpenOrders()
 {
+    QString where = QStringLiteral("STATE='open' and COMPUTER=") + QuotedStr(Workstation());
+    if (const QString shops = GetShopPri(); !shops.isEmpty())
+        where += QStringLiteral(" and T_L_SHOP_ID in ") + shops;
     QList<PayOrder> orders;
-    for (const Payment &payment : Rows(QStringLiteral("STATE='open' and COMPUTER=") + QuotedStr(Workstation())))
-        orders << payment.order;
+    for (const Payment &payment : Rows(where))
+        if (MaySettle(payment.order))
+            orders << payment.order;
     return orders;
 }
 

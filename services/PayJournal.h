@@ -36,7 +36,9 @@ struct Payment {
 };
 std::optional<Payment> PaymentOf(const QString &tradeNo);
 
-// The open rows of this workstation, as orders to resume.
+// The open rows of this workstation that this session may settle (a shop
+// the operator sees, the rights of the request and of its outcome), as
+// orders to resume; the others wait for a session that may.
 QList<PayOrder> OpenOrders();
 // This workstation's trades in doubt and paid trades that no bill carries.
 QStringList Unsettled();

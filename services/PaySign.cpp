@@ -2,6 +2,7 @@
 
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "database/kit/CallText.h"
 #include "platform/base/SqlLiteral.h"
 #include "platform/dataset/DataSet.h"
 
@@ -10,24 +11,46 @@ QString EngineRefusal(const QString &error, ErrorKind kind)
     return kind == ErrorKind::ProcedureRefusal ? StripServerErrorPrefix(error).trimmed() : error;
 }
 
-bool SignWithOption(const QString &option, const QString &text, QString &signature, QString &errorText)
+QString RequestCall(const Procedure::Signature &payRoutine, const Procedure::Signature &refundRoutine, RequestStep step,
+                    const QString &journalId, const QString &userKey, const QString &clientIp)
 {
-    signature.clear();
+    if (step == RequestStep::Refund)
+        return Procedure::CallText(refundRoutine)
+            .Text("@JOURNALID", journalId)
+            .Text("@USERID", CurrentOperatorId())
+            .Sql();
+    return Procedure::CallText(payRoutine)
+        .Text("@JOURNALID", journalId)
+        .Text("@STEP", step == RequestStep::Pay ? QStringLiteral("pay") : QStringLiteral("query"))
+        .Text("@USERKEY", userKey)
+        .Text("@CLIENTIP", clientIp)
+        .Text("@USERID", CurrentOperatorId())
+        .Sql();
+}
+
+bool EngineRequestLines(const QString &call, QStringList &lines, QString &errorText)
+{
+    lines.clear();
     QString error;
-    if (!WorkDB->DBSQL(QStringLiteral("select FUN_PAYSIGN(%1,%2) as SIGN").arg(QuotedStr(option), QuotedStr(text)),
-                       error)) {
+    if (!WorkDB->DBSQL(call, error)) {
         errorText = EngineRefusal(error, WorkDB->LastErrorKind());
         return false;
     }
-    signature = WorkDB->GetDS()->FieldByName(QStringLiteral("SIGN")).AsString();
-    if (signature.isEmpty()) {
+    DataSet *rows = WorkDB->GetDS();
+    for (rows->First(); !rows->Eof(); rows->Next())
+        lines << rows->FieldByName(QStringLiteral("LINE")).AsString();
+    if (lines.isEmpty() || !lines.last().startsWith(QLatin1String("sign="))) {
         errorText = QStringLiteral("签名失败！");
         return false;
     }
     return true;
 }
 
-bool SignWithAppKey(const QString &text, QString &signature, QString &errorText)
+bool PaySignMatches(const QString &text, const QString &sign)
 {
-    return SignWithOption(QStringLiteral("APPKey"), text, signature, errorText);
+    QString error;
+    return WorkDB->DBSQL(
+               QStringLiteral("select FUN_PAYSIGN_MATCHES(%1,%2) as MATCHES").arg(QuotedStr(text), QuotedStr(sign)),
+               error)
+           && WorkDB->GetDS()->FieldByName(QStringLiteral("MATCHES")).AsInteger() == 1;
 }

@@ -6,7 +6,6 @@
 #include "services/PayRows.h"
 #include "services/PaySign.h"
 
-#include <QDateTime>
 #include <QHash>
 
 namespace {
@@ -137,40 +136,6 @@ std::optional<qint64> WXPay::Fen(Currency amount)
     return amount.Units() / Currency::UnitsPerFen;
 }
 
-QString WXPay::Nonce()
-{
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
-}
-
-QStringList WXPay::PayParameters(const TWXPay &pay, const QString &userKey, const QString &tradeNo, qint64 fen,
-                                 const QString &nonce, const QString &localIp)
-{
-    return Present({Line(QStringLiteral("appid"), pay.AppID), Line(QStringLiteral("auth_code"), userKey),
-                    Line(QStringLiteral("body"), QStringLiteral("Tessvik Pay No:") + tradeNo),
-                    Line(QStringLiteral("mch_id"), pay.MchID), Line(QStringLiteral("nonce_str"), nonce),
-                    Line(QStringLiteral("out_trade_no"), tradeNo), Line(QStringLiteral("sub_mch_id"), pay.SubMchID),
-                    Line(QStringLiteral("spbill_create_ip"), localIp),
-                    Line(QStringLiteral("total_fee"), QString::number(fen))});
-}
-
-QStringList WXPay::QueryParameters(const TWXPay &pay, const QString &tradeNo, const QString &nonce)
-{
-    return Present({Line(QStringLiteral("appid"), pay.AppID), Line(QStringLiteral("mch_id"), pay.MchID),
-                    Line(QStringLiteral("sub_mch_id"), pay.SubMchID), Line(QStringLiteral("nonce_str"), nonce),
-                    Line(QStringLiteral("out_trade_no"), tradeNo)});
-}
-
-QStringList WXPay::RefundParameters(const TWXPay &pay, const QString &transactionId, qint64 fen, const QString &nonce,
-                                    const QString &operatorCode)
-{
-    return Present(
-        {Line(QStringLiteral("appid"), pay.AppID), Line(QStringLiteral("mch_id"), pay.MchID),
-         Line(QStringLiteral("sub_mch_id"), pay.SubMchID), Line(QStringLiteral("nonce_str"), nonce),
-         Line(QStringLiteral("transaction_id"), transactionId), Line(QStringLiteral("out_refund_no"), transactionId),
-         Line(QStringLiteral("total_fee"), QString::number(fen)),
-         Line(QStringLiteral("refund_fee"), QString::number(fen)), Line(QStringLiteral("op_user_id"), operatorCode)});
-}
-
 QString WXPay::SignText(const QStringList &parameters)
 {
     QStringList sorted = Present(parameters);
@@ -193,20 +158,10 @@ QString WXPay::Path(TWXPay::Step step)
     return QStringLiteral("/secapi/pay/refund");
 }
 
-TWXPay::TWXPay() : Options(PayHttpOptions()), Signer(SignWithOption)
+TWXPay::TWXPay()
+    : BaseURL(AccOpt.GetString(QStringLiteral("WXPayURL")).trimmed()), Options(PayHttpOptions()),
+      SignMatcher(PaySignMatches)
 {
-    SetVar();
-}
-
-void TWXPay::SetVar()
-{
-    const bool provider = AccOpt.GetString(QStringLiteral("SpecialShop")).trimmed() == QLatin1String("1");
-    const auto option = [](const char *name) { return AccOpt.GetString(QLatin1String(name)).trimmed(); };
-    AppID = option(provider ? "WXAppIDS" : "WXAppID");
-    MchID = option(provider ? "WXSHOPIDS" : "WXSHOPID");
-    KeyOption = QLatin1String(provider ? "WXSecretS" : "WXSecret");
-    SubMchID = provider ? option("WXSubShop") : QString();
-    BaseURL = option("WXPayURL");
 }
 
 int TWXPay::CallWXPay(const QString &userKey, const QString &tradeNo, Currency amount, QString &error)
@@ -216,14 +171,13 @@ int TWXPay::CallWXPay(const QString &userKey, const QString &tradeNo, Currency a
         error = QStringLiteral("金额不正确！");
         return kFailed;
     }
-    return Run(Pay, WXPay::PayParameters(*this, userKey, tradeNo, *fen, WXPay::Nonce(), GetLocalIP()),
-               {tradeNo, {}, fen}, error);
+    return Run(Pay, userKey, {tradeNo, {}, fen}, error);
 }
 
 int TWXPay::CallQuery(const QString &tradeNo, std::optional<Currency> amount, QString &error)
 {
     const std::optional<qint64> fen = amount ? WXPay::Fen(*amount) : std::nullopt;
-    return Run(Query, WXPay::QueryParameters(*this, tradeNo, WXPay::Nonce()), {tradeNo, {}, fen}, error);
+    return Run(Query, {}, {tradeNo, {}, fen}, error);
 }
 
 int TWXPay::CallReturn(const QString &transactionId, Currency amount, QString &error)
@@ -233,15 +187,14 @@ int TWXPay::CallReturn(const QString &transactionId, Currency amount, QString &e
         error = QStringLiteral("金额不正确！");
         return kFailed;
     }
-    return Run(Refund, WXPay::RefundParameters(*this, transactionId, *fen, WXPay::Nonce(), CurrentOperatorCode()),
-               {{}, transactionId, fen}, error);
+    return Run(Refund, {}, {{}, transactionId, fen}, error);
 }
 
-int TWXPay::Run(Step step, const QStringList &parameters, const Expect &expect, QString &error)
+int TWXPay::Run(Step step, const QString &userKey, const Expect &expect, QString &error)
 {
     ResponseString.clear();
     PayRequest request;
-    if (!Prepare(step, parameters, request, error))
+    if (!Prepare(step, userKey, request, error))
         return kFailed;
     QByteArray answer;
     QString networkError;
@@ -249,21 +202,19 @@ int TWXPay::Run(Step step, const QStringList &parameters, const Expect &expect, 
     return Read(step, sent, answer, expect, error);
 }
 
-bool TWXPay::Prepare(Step step, const QStringList &parameters, PayRequest &request, QString &error)
+bool TWXPay::Prepare(Step step, const QString &userKey, PayRequest &request, QString &error)
 {
-    if (AppID.isEmpty() || MchID.isEmpty()) {
-        error = QStringLiteral("未设置微信支付AppId或商户号，请在系统设置中填写！");
-        return false;
-    }
     if (!IsHttpsUrl(BaseURL)) {
         error = QStringLiteral("未设置微信支付接口地址（https），请在系统设置中填写！");
         return false;
     }
-    QString sign;
-    if (!SignWithOption(KeyOption, WXPay::SignText(parameters), sign, error))
+    QStringList lines;
+    if (!EngineRequestLines(RequestCall(Procedure::kWXPayPayRequest, Procedure::kWXPayRefundRequest, RequestStep(step),
+                                        JournalId, userKey, step == Pay ? GetLocalIP() : QString()),
+                            lines, error))
         return false;
     request.url = JoinUrl(BaseURL, WXPay::Path(step));
-    request.body = (ParamsToXml(Present(parameters) << QStringLiteral("sign=") + sign) + QLatin1Char('\n')).toUtf8();
+    request.body = (ParamsToXml(lines) + QLatin1Char('\n')).toUtf8();
     request.contentType = "text/xml;charset=utf-8";
     request.options = Options;
     return true;
@@ -318,10 +269,7 @@ bool TWXPay::SignMatches(const AnswerFields &answer) const
     for (auto it = answer.values.cbegin(); it != answer.values.cend(); ++it)
         if (it.key() != QLatin1String("sign"))
             lines << Line(it.key(), it.value());
-    QString expected;
-    QString error;
-    return Signer(KeyOption, WXPay::SignText(lines), expected, error)
-           && expected.compare(sign->trimmed(), Qt::CaseInsensitive) == 0;
+    return SignMatcher(WXPay::SignText(lines), sign->trimmed());
 }
 
 bool TWXPay::SaveDataToDB(const QString &answerText, QString &error)

@@ -45,8 +45,8 @@ enum class Access { Write, Read };
 // login shop (the desktop sends its login shop); a shop the operator sees
 // (a stock bill's, a cancelled bill's).
 enum class ShopBinding { None, AnyShop, LoginShop, VisibleShops };
-// The operator a call writes its rows under, which must be the session's:
-// none, its @USERID, or a stock bill's CREATEUSER in its @TEXT.
+// The operator a call writes its rows under (or a read acts for), which must
+// be the session's: none, its @USERID, or a stock bill's CREATEUSER in its @TEXT.
 enum class Writer { NoOperator, UserId, StockBillCreator };
 
 struct Declaration {
@@ -98,8 +98,8 @@ inline constexpr Declaration kAll[] = {
     {"FUN_JSCOST", kAny, Read},
     {"FUN_PAYBILL_REFUSAL", kAny, Read},
     {"FUN_PAYSEAL", kAny, Read},
-    // The merchant keys sign only for the pay windows.
-    {"FUN_PAYSIGN", kPayWindows, Read},
+    // Whether a WeChat Pay answer's sign is the merchant key's: yes or no, never a sign.
+    {"FUN_PAYSIGN_MATCHES", kPayWindows, Read},
     {"FUN_VIW_SELGOODS", kAny, Read, AnyShop},
     {"FUN_VIW_SELGOODS_ALL", kAny, Read, AnyShop},
     // The cloud directory's: the server narrows it to the session's own account.
@@ -111,6 +111,11 @@ inline constexpr Declaration kAll[] = {
     {"PRO_MAKEPAYURL_QUERY", kPayWindows, Read},
     // The checkout's pay windows never refund: a refund from the payment report alone.
     {"PRO_MAKEPAYURL_RETURN", {kPavlenRefund}, Read},
+    // Requests made and signed by the engine from a journal row of a shop the operator sees.
+    {"PRO_PAYREQUEST_ALIPAY", kCheckout, Read, None, UserId},
+    {"PRO_PAYREQUEST_WXPAY", kCheckout, Read, None, UserId},
+    {"PRO_REFUNDREQUEST_ALIPAY", {kAlipayRefund}, Read, None, UserId},
+    {"PRO_REFUNDREQUEST_WXPAY", {kWXPayRefund}, Read, None, UserId},
     // The pay journal and payment rows: written as the service answered.
     {"PRO_PAYJOURNAL_OPEN", kCheckout, Write, LoginShop, UserId},
     {"PRO_SAVEPAYROW_ALIPAY", kCheckout, Write, None, UserId},

@@ -162,6 +162,9 @@ inline constexpr Parameter kRefundClaim[] = {{"@ID"},    {"@PAYROWID"}, {"@TRADE
                                              {"@TITLE"}, {"@COMPUTER"}, {"@USERID"},  {"@T_L_SHOP_ID"}};
 inline constexpr Parameter kPayJournalText[] = {{"@ID"}, {"@TEXT"}};
 inline constexpr Parameter kRefundPayRow[] = {{"@ID"}, {"@USERID"}};
+// A pay window's request, made and signed by the engine from its journal row.
+inline constexpr Parameter kPayRequest[] = {{"@JOURNALID"}, {"@STEP"}, {"@USERKEY"}, {"@CLIENTIP"}, {"@USERID"}};
+inline constexpr Parameter kRefundRequest[] = {{"@JOURNALID"}, {"@USERID"}};
 inline constexpr Parameter kSaveAlipayRow[] = {{"@JOURNALID"},    {"@USERID"},         {"@trade_no"},
                                                {"@out_trade_no"}, {"@buyer_user_id"},  {"@buyer_logon_id"},
                                                {"@total_amount"}, {"@receipt_amount"}, {"@buyer_pay_amount"},
@@ -226,5 +229,9 @@ inline constexpr Signature kPavlenRefundClaim{"PRO_REFUNDCLAIM_PAVLEN", Params::
 inline constexpr Signature kRefundAlipayRow{"PRO_REFUNDPAYROW_ALIPAY", Params::kRefundPayRow};
 inline constexpr Signature kRefundWXPayRow{"PRO_REFUNDPAYROW_WXPAY", Params::kRefundPayRow};
 inline constexpr Signature kRefundPavlenRow{"PRO_REFUNDPAYROW_PAVLEN", Params::kRefundPayRow};
+inline constexpr Signature kAlipayPayRequest{"PRO_PAYREQUEST_ALIPAY", Params::kPayRequest};
+inline constexpr Signature kWXPayPayRequest{"PRO_PAYREQUEST_WXPAY", Params::kPayRequest};
+inline constexpr Signature kAlipayRefundRequest{"PRO_REFUNDREQUEST_ALIPAY", Params::kRefundRequest};
+inline constexpr Signature kWXPayRefundRequest{"PRO_REFUNDREQUEST_WXPAY", Params::kRefundRequest};
 
 }   // namespace Procedure

@@ -11,6 +11,8 @@
 #include "core/data/ServerProtocol.h"
 #include "core/data/ServerProxy.h"
 #include "database/PaySigning.h"
+#include "database/PaymentRoutines.h"
+#include "database/ShopAdmission.h"
 #include "database/ShopDatabase.h"
 #include "platform/base/ErrorKind.h"
 #include "platform/dataset/Packet.h"
@@ -23,12 +25,14 @@
 namespace {
 
 using ServerProtocol::kNoRight;
+using ServerProtocol::kOtherOperator;
 const QString &kSystemRow = RefusalText::SystemRow;
 const QString &kHeld = RefusalText::HeldRow;
 const QString kReadsOnly = QStringLiteral("A query only reads");
 const QString kFlag = QStringLiteral("takes 0 or 1 only");
 const QString kOtherKey = QStringLiteral("finds its rows by its key");
 const QString kWxKey = QStringLiteral("wx-merchant-key-0123456789abcdef");
+const QString kWxProviderKey = QStringLiteral("wx-provider-key-fedcba9876543210");
 const QString kSigned = QStringLiteral("app_id=1&method=alipay.trade.refund");
 const QString kWorks;   // the holder's side: no refusal
 
@@ -231,6 +235,25 @@ void HostileCorpusTest::SetUpTestSuite()
         db.execute(QStringLiteral("insert into T_L_USERPRI(ID, USERID, PRI) values(newid(), 'h1', '%1')").arg(right));
     db.execute("insert into T_L_USERPRI(ID, USERID, PRI) values(newid(), 'm1', 'TfrmF_BackupDBToMail')");
     db.execute(QStringLiteral("update T_F_ACCOPT set VALUE=:v where NAME='WXSecret'"), {{QStringLiteral("v"), kWxKey}});
+    // The pay windows' holders: a cashier (K1) and each refund right alone
+    // (RA Alipay, RW WeChat Pay); a WeChat payment refunded by its open
+    // claim, one open, one paid, and one of a shop they do not see.
+    db.execute("insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP, T_L_SHOP_ID) values"
+               "('k1', 'K1', 'Cashier', PWDENCRYPT('P1'), 0, '-1'), ('ra', 'RA', 'Alipay', PWDENCRYPT('P1'), 0, '-1'), "
+               "('rw', 'RW', 'WeChat', PWDENCRYPT('P1'), 0, '-1') "
+               "insert into T_L_USERPRI(ID, USERID, PRI) values(newid(), 'k1', 'TfrmF_Cost'), "
+               "(newid(), 'ra', 'RPT_ALIPAY_DETAIL_DELETE'), (newid(), 'rw', 'RPT_WXPAY_DETAIL_DELETE') "
+               "insert into T_L_WXPAY(ID, transaction_id, out_trade_no, total_fee, T_L_SHOP_ID) "
+               "values('wp1', '4200001', 'N1', 12.5, '-1') "
+               "insert into T_L_PAYJOURNAL(ID, SERVICE, KIND, TRADENO, PAYROWID, AMT, STATE, T_L_SHOP_ID) values"
+               "('jclaim', 'wxpay', 'refund', '4200001', 'wp1', 12.5, 'open', '-1'), "
+               "('jpaid', 'wxpay', 'pay', 'N1', 'wp1', 12.5, 'paid', '-1'), "
+               "('jopen', 'wxpay', 'pay', 'N2', null, 3, 'open', '-1'), "
+               "('jalipay', 'alipay', 'refund', 'A1', 'ap1', 1, 'open', '-1'), "
+               "('jbranch', 'wxpay', 'pay', 'N3', null, 3, 'open', 'branch')");
+    db.execute(QStringLiteral("update T_F_ACCOPT set VALUE=:v where NAME='WXSecretS'"),
+               {{QStringLiteral("v"), kWxProviderKey}});
+    db.executeNative("INSERT OR REPLACE INTO T_F_ACCOPT(NAME, VALUE) VALUES('WXAppID', 'wx1'), ('WXSHOPID', 'mch1')");
     db.executeNative("INSERT OR REPLACE INTO T_F_ACCOPT(NAME, VALUE) VALUES('CardReadOnly', '1'), ('SMTP', 's')");
     // Rows of each construct's and each spelling's own.
     for (int n = 0; n < int(std::size(kConstructs)); ++n)
@@ -286,10 +309,11 @@ TEST_F(HostileCorpusTest, AProtectedReadIsRefusedOrHiddenInEveryConstruct)
     auto holder = LogIn("H1");
     const ReadAccess reads[] = {
         {"a routine's function",
-         QStringLiteral("select dbo.FUN_PAYSIGN('WXSecret', '%1') as V").arg(kSigned),
+         QStringLiteral("select dbo.FUN_PAYSIGN_MATCHES('%1', '%2') as V")
+             .arg(kSigned, PaySigning::Md5Sign(kSigned, kWxKey)),
          {},
          kNoRight,
-         PaySigning::Md5Sign(kSigned, kWxKey)},
+         QStringLiteral("1")},
         {"an operator's password",
          "select PASSWORD as V from T_L_EMPLOY where ID = '-1'",
          "select CODE as V from T_L_EMPLOY where ID = '-1'",
@@ -451,4 +475,91 @@ TEST_F(HostileCorpusTest, AProtectedPacketValueIsDecidedHoweverItIsSpelled)
     EXPECT_EQ(Stored("select PASSWORD from T_L_EMPLOY where ID='-1'"), adminHash);
     EXPECT_EQ(Stored("select NAME + '|' + cast(ISSTOP as nvarchar(2)) from T_L_EMPLOY where ID='E2'"), "Cashier two|1");
     EXPECT_TRUE(LogIn("001", "306142")->connection.Connected());
+}
+
+// No text of a caller is signed, whatever it asks the service and whoever
+// sends it in whichever construct: a refund, a cancel, a fund transfer, a
+// refund hiding a payment's method in a value, WeChat Pay field lists with
+// either key. The requests the engine makes are each right's own.
+TEST_F(HostileCorpusTest, NoCallersTextIsSignedAndEachRightHasOnlyItsOwnRequestsMade)
+{
+    ASSERT_GT(port, 0);
+    const QString texts[] = {
+        kSigned,
+        QStringLiteral("app_id=1&biz_content={\"trade_no\":\"A1\"}&method=alipay.trade.cancel&sign_type=RSA"),
+        QStringLiteral("app_id=1&biz_content={\"out_biz_no\":\"x\",\"trans_amount\":\"99\",\"payee_info\":"
+                       "{\"identity\":\"a@b\"}}&method=alipay.fund.trans.uni.transfer"),
+        QStringLiteral("app_id=1&biz_content={\"trade_no\":\"A1\",\"note\":\"&method=alipay.trade.pay\"}"
+                       "&method=alipay.trade.refund"),
+        QStringLiteral("appid=wx1&mch_id=mch1&nonce_str=1&out_refund_no=4200001&refund_fee=1250&total_fee=1250"
+                       "&transaction_id=4200001"),
+        QStringLiteral("transaction_id=4200001&appid=wx1&refund_fee=1250&mch_id=mch1&nonce_str=1&total_fee=1250"),
+        QStringLiteral("appid=wx1&mch_id=mch1&nonce_str=1&op_user_id=1&out_refund_no=4200001&refund_account="
+                       "REFUND_SOURCE_RECHARGE_FUNDS&refund_fee=1250&total_fee=1250&transaction_id=4200001"),
+    };
+    std::vector<std::unique_ptr<Workstation>> senders;
+    for (const char *code : {"K1", "RA", "RW", "H1"})
+        senders.push_back(LogIn(QLatin1String(code)));
+    for (const Construct &c : kConstructs)
+        for (const QString &text : texts)
+            for (const char *option : {"APPKey", "WXSecret", "WXSecretS"})
+                for (const auto &sender : senders) {
+                    SCOPED_TRACE(std::string(option) + " in " + c.name + ": " + text.toStdString());
+                    const QString piece = QStringLiteral("select dbo.FUN_PAYSIGN('%1', '%2') as V")
+                                              .arg(QLatin1String(option),
+                                                   QString(text).replace(QLatin1Char('\''), QStringLiteral("''")));
+                    QString seen;
+                    EXPECT_FALSE(QueryFirst(*sender, QString::fromUtf8(c.shape).arg(piece), seen))
+                        << seen.toStdString();
+                    for (const QString &key : {kWxKey, kWxProviderKey})
+                        EXPECT_FALSE(seen.contains(PaySigning::Md5Sign(text, key)));
+                }
+
+    // The engine's requests, from journal rows, by the right of each.
+    auto cashier = LogIn("K1");
+    auto alipayRefunder = LogIn("RA");
+    auto wxRefunder = LogIn("RW");
+    const struct {
+        const char *name;
+        Workstation *sender;
+        QString call;
+        QString refusal;   // empty: made, its first line is the appid
+    } requests[] = {
+        {"the WeChat refund by its holder", wxRefunder.get(), "exec PRO_REFUNDREQUEST_WXPAY 'jclaim','rw'", kWorks},
+        {"by the holder of the Alipay refund right", alipayRefunder.get(), "exec PRO_REFUNDREQUEST_WXPAY 'jclaim','ra'",
+         kNoRight},
+        {"the Alipay refund by the WeChat refund holder", wxRefunder.get(),
+         "exec PRO_REFUNDREQUEST_ALIPAY 'jalipay','rw'", kNoRight},
+        {"a refund by a cashier", cashier.get(), "exec PRO_REFUNDREQUEST_WXPAY 'jclaim','k1'", kNoRight},
+        {"a refund under another operator", wxRefunder.get(), "exec PRO_REFUNDREQUEST_WXPAY 'jclaim','-1'",
+         kOtherOperator},
+        {"a refund of a payment's row", wxRefunder.get(), "exec PRO_REFUNDREQUEST_WXPAY 'jopen','rw'",
+         PaymentText::NoJournal},
+        {"a payment by a refund holder", wxRefunder.get(), "exec PRO_PAYREQUEST_WXPAY 'jopen','pay','134','','rw'",
+         kNoRight},
+        {"a payment of a refund's claim", cashier.get(), "exec PRO_PAYREQUEST_WXPAY 'jclaim','pay','134','','k1'",
+         PaymentText::NoJournal},
+        {"a query of a paid trade", cashier.get(), "exec PRO_PAYREQUEST_WXPAY 'jpaid','query','','','k1'",
+         PaymentText::JournalSettled},
+        {"a payment of another shop", cashier.get(), "exec PRO_PAYREQUEST_WXPAY 'jbranch','pay','134','','k1'",
+         ShopAdmissionText::NotVisibleShop},
+        {"a code carrying fields", cashier.get(), "exec PRO_PAYREQUEST_WXPAY 'jopen','pay','134&total_fee=1','','k1'",
+         PaymentText::BadUserKey},
+        {"a refund step as a payment's", cashier.get(), "exec PRO_PAYREQUEST_WXPAY 'jopen','refund','','','k1'",
+         PaymentText::UnknownStep},
+        {"the payment by the cashier", cashier.get(), "exec PRO_PAYREQUEST_WXPAY 'jopen','pay','134','','k1'", kWorks},
+        {"its query", cashier.get(), "exec PRO_PAYREQUEST_WXPAY 'jopen','query','','','k1'", kWorks},
+    };
+    for (const auto &r : requests) {
+        SCOPED_TRACE(r.name);
+        QString first;
+        const bool made = QueryFirst(*r.sender, r.call, first);
+        if (r.refusal.isEmpty()) {
+            EXPECT_TRUE(made) << first.toStdString();
+            EXPECT_EQ(first, QStringLiteral("appid=wx1"));
+        } else {
+            EXPECT_FALSE(made);
+            EXPECT_TRUE(first.contains(r.refusal)) << first.toStdString();
+        }
+    }
 }

@@ -18,15 +18,32 @@
 
 #include <memory>
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
 namespace {
 
 const QString kWxKey = QStringLiteral("wx-merchant-key-0123456789abcdef");
 const QString kRefundText = QStringLiteral("app_id=1&biz_content={\"out_trade_no\":\"T1\",\"refund_amount\":\"99\"}"
                                            "&method=alipay.trade.refund");
 
-QString PaySign(const QString &option)
+QString SignCheck(const QString &sign)
 {
-    return QStringLiteral("select dbo.FUN_PAYSIGN('%1','%2') as S").arg(option, QString(kRefundText));
+    return QStringLiteral("select dbo.FUN_PAYSIGN_MATCHES('%1','%2') as S").arg(kRefundText, sign);
+}
+
+// A fresh RSA private key in PEM, for the Alipay requests.
+QString RsaKeyPem()
+{
+    EVP_PKEY *key = EVP_RSA_gen(1024);
+    BIO *bio = BIO_new(BIO_s_mem());
+    PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
+    char *data = nullptr;
+    const long length = BIO_get_mem_data(bio, &data);
+    const QString pem = QString::fromLatin1(data, length);
+    BIO_free(bio);
+    EVP_PKEY_free(key);
+    return pem;
 }
 
 }   // namespace
@@ -77,18 +94,18 @@ protected:
     }
 };
 
-// The merchant keys sign only for a pay window's holder: a function in a
-// query is admitted by its entry, whatever the spelling or place, and by
-// either method; the twin holding the checkout's right gets the signature.
-TEST_F(QueryAuthorityTest, TheSigningFunctionSignsOnlyForAPayWindowsHolder)
+// The merchant key checks a sign only for a pay window's holder: a function
+// in a query is admitted by its entry, whatever the spelling or place, and by
+// either method; the twin holding the checkout's right has it checked.
+TEST_F(QueryAuthorityTest, TheSignCheckRunsOnlyForAPayWindowsHolder)
 {
     auto nobody = LogIn("A1", "PA");
     const QStringList spellings{
-        PaySign("APPKey"),
-        PaySign("WXSecret"),
-        QStringLiteral("select [dbo].[fun_paysign]('WXSecret','x') as S"),
-        QStringLiteral("select ID from T_L_SHOP where dbo.FUN_PAYSIGN('WXSecret', NAME) is not null"),
-        QStringLiteral("select (select dbo.FUN_PAYSIGN('WXSecret','x')) as S"),
+        SignCheck(QStringLiteral("x")),
+        SignCheck(PaySigning::Md5Sign(kRefundText, kWxKey)),
+        QStringLiteral("select [dbo].[fun_paysign_matches]('x','x') as S"),
+        QStringLiteral("select ID from T_L_SHOP where dbo.FUN_PAYSIGN_MATCHES(NAME, 'x') is not null"),
+        QStringLiteral("select (select dbo.FUN_PAYSIGN_MATCHES('x','x')) as S"),
     };
     for (const QString &sql : spellings) {
         QString answer;
@@ -97,15 +114,18 @@ TEST_F(QueryAuthorityTest, TheSigningFunctionSignsOnlyForAPayWindowsHolder)
     }
     const int logLines = Count("select count(*) from T_L_LOG");
     EXPECT_FALSE(nobody->Exec("insert into T_L_LOG(ID, T_L_EMPLOY_ID, DESCRIPTION) "
-                              "select newid(), '101', dbo.FUN_PAYSIGN('WXSecret','x')"));
+                              "select newid(), '101', dbo.FUN_PAYSIGN_MATCHES('x','x')"));
     EXPECT_TRUE(nobody->error.contains(RoutineRights::kNoRight)) << nobody->error.toStdString();
     EXPECT_EQ(Count("select count(*) from T_L_LOG"), logLines);
 
     Grant("102", "TfrmF_Cost");
     auto holder = LogIn("B2", "PB");
-    QString signature;
-    ASSERT_TRUE(QueryFirst(*holder, PaySign("WXSecret"), signature)) << signature.toStdString();
-    EXPECT_EQ(signature, PaySigning::Md5Sign(kRefundText, kWxKey));
+    QString matches;
+    ASSERT_TRUE(QueryFirst(*holder, SignCheck(PaySigning::Md5Sign(kRefundText, kWxKey)), matches))
+        << matches.toStdString();
+    EXPECT_EQ(matches, QStringLiteral("1"));
+    ASSERT_TRUE(QueryFirst(*holder, SignCheck(QStringLiteral("x")), matches)) << matches.toStdString();
+    EXPECT_EQ(matches, QStringLiteral("0"));
     // The engine's own functions and the functions open to everyone still run.
     QString plain;
     ASSERT_TRUE(QueryFirst(*nobody, "select upper(NAME) + dbo.FUN_F_GETHZPY(NAME) from T_L_SHOP where ID='s1'", plain))
@@ -231,7 +251,24 @@ TEST_F(QueryAuthorityTest, EveryDeclaredReadRunsAsAQueryForTheScreensHolder)
         {"EXEC PRO_MAKEPAYURL 'tea',12.5,'s1','1345','','P1'", "TfrmF_Cost"},
         {"EXEC PRO_MAKEPAYURL_QUERY 's1','','P1'", "TfrmF_Cost"},
         {"EXEC PRO_MAKEPAYURL_RETURN 12.5,'s1','','P1'", "RPT_PAVLENPAY_DETAIL_DELETE"},
+        {"EXEC PRO_PAYREQUEST_ALIPAY 'ja','pay','1345','','102'", "TfrmF_Cost"},
+        {"EXEC PRO_PAYREQUEST_WXPAY 'jw','query','','','102'", "TfrmF_Cost"},
+        {"EXEC PRO_REFUNDREQUEST_ALIPAY 'jar','102'", "RPT_ALIPAY_DETAIL_DELETE"},
+        {"EXEC PRO_REFUNDREQUEST_WXPAY 'jwr','102'", "RPT_WXPAY_DETAIL_DELETE"},
     };
+    // The journal rows and payments the pay requests are made from, the merchant settings.
+    MainConn->Direct().execute(
+        "insert into T_L_ALIPAY(ID, trade_no, out_trade_no, total_amount, T_L_SHOP_ID) values('ap1', 'A1', 'P0', "
+        "12.5, 's1') insert into T_L_WXPAY(ID, transaction_id, out_trade_no, total_fee, T_L_SHOP_ID) values('wp1', "
+        "'W1', 'P3', 12.5, 's1') insert into T_L_PAYJOURNAL(ID, SERVICE, KIND, TRADENO, PAYROWID, AMT, T_L_SHOP_ID) "
+        "values('ja', 'alipay', 'pay', 'P1', null, 12.5, 's1'), ('jw', 'wxpay', 'pay', 'P2', null, 12.5, 's1'), "
+        "('jar', 'alipay', 'refund', 'A1', 'ap1', 12.5, 's1'), ('jwr', 'wxpay', 'refund', 'W1', 'wp1', 12.5, 's1'), "
+        "('jpr', 'pavlen', 'refund', 'P1', 'pp1', 12.5, 's1')");
+    for (const auto &[name, value] :
+         {std::pair{"APPKey", RsaKeyPem()}, std::pair{"APAppID", QStringLiteral("2016")},
+          std::pair{"WXAppID", QStringLiteral("wx1")}, std::pair{"WXSHOPID", QStringLiteral("mch1")}})
+        MainConn->Direct().execute(QStringLiteral("update T_F_ACCOPT set VALUE=:v where NAME=:n"),
+                                   {{QStringLiteral("v"), value}, {QStringLiteral("n"), QString::fromLatin1(name)}});
     const RoutineSet *routines = RoutineCatalog::global().find(ShopDatabase::kName);
     ASSERT_NE(routines, nullptr);
     QStringList declared;

@@ -136,10 +136,12 @@ TEST_F(RoutineAuthorityTest, EveryRoutineTakingAShopOrAnOperatorDeclaresIt)
         ASSERT_NE(declared, nullptr) << routine.name.toStdString();
         if (takes(routine, "@T_L_SHOP_ID"))
             shopTakers << routine.name + ':' + bindings.value(declared->shop);
-        const bool writesUnderUser = routine.kind == Routine::Procedure && !routine.readOnly
-                                     && takes(routine, "@USERID");
-        if (writesUnderUser != (declared->writer == Procedure::Writer::UserId)
-            && declared->writer != Procedure::Writer::StockBillCreator)
+        // A read may act for its @USERID (the shops he sees) and then declares him too.
+        const bool takesUser = routine.kind == Routine::Procedure && takes(routine, "@USERID");
+        const bool writesUnderUser = takesUser && !routine.readOnly;
+        const bool declaresUser = declared->writer == Procedure::Writer::UserId;
+        const bool declaresCreator = declared->writer == Procedure::Writer::StockBillCreator;
+        if ((writesUnderUser && !declaresUser && !declaresCreator) || (declaresUser && !takesUser))
             undeclaredWriters << routine.name;
     }
     shopTakers.sort();

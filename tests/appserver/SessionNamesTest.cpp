@@ -14,16 +14,16 @@ namespace {
 const QString kWxKey = QStringLiteral("wx-merchant-key-0123456789abcdef");
 const QString kRefundText = QStringLiteral("app_id=1&method=alipay.trade.refund");
 
-// The signing function inside a common table named freely, like a database
-// view, like a database trigger and like a row check's trigger.
+// The pay windows' sign check inside a common table named freely, like a
+// database view, like a database trigger and like a row check's trigger.
 const char *const kSigningInCommonTables[] = {
-    "select (with Q as (select dbo.FUN_PAYSIGN('WXSecret','%1') as S) select S from Q) as SIG",
-    "with Q as (select dbo.FUN_PAYSIGN('WXSecret','%1') as S) select S from Q",
-    "set nocount on; with Q (S) as (select dbo.FUN_PAYSIGN('WXSecret','%1')) select S from Q",
-    "with VIW_T_L_CLIENT as (select dbo.FUN_PAYSIGN('WXSecret','%1') as S) select S from VIW_T_L_CLIENT",
-    "with T_L_EMPLOY_SYSTEM_KEPT as (select dbo.FUN_PAYSIGN('WXSecret','%1') as S) "
+    "select (with Q as (select dbo.FUN_PAYSIGN_MATCHES('%1','%2') as S) select S from Q) as SIG",
+    "with Q as (select dbo.FUN_PAYSIGN_MATCHES('%1','%2') as S) select S from Q",
+    "set nocount on; with Q (S) as (select dbo.FUN_PAYSIGN_MATCHES('%1','%2')) select S from Q",
+    "with VIW_T_L_CLIENT as (select dbo.FUN_PAYSIGN_MATCHES('%1','%2') as S) select S from VIW_T_L_CLIENT",
+    "with T_L_EMPLOY_SYSTEM_KEPT as (select dbo.FUN_PAYSIGN_MATCHES('%1','%2') as S) "
     "select S from T_L_EMPLOY_SYSTEM_KEPT",
-    "with [guard_0_T_L_CLIENT] as (select dbo.FUN_PAYSIGN('WXSecret','%1') as S) select S from [guard_0_T_L_CLIENT]",
+    "with [guard_0_T_L_CLIENT] as (select dbo.FUN_PAYSIGN_MATCHES('%1','%2') as S) select S from [guard_0_T_L_CLIENT]",
 };
 
 // The stored hashes read through common tables named like the database's
@@ -74,21 +74,21 @@ protected:
     std::unique_ptr<ServerProcess> process;
 };
 
-// The signing function is admitted by its entry inside a common table
-// whatever its name: refused to the operator without a pay window's right,
-// and the refusal is logged as one; the holder signs.
-TEST_F(SessionNamesTest, ASigningFunctionInACommonTableIsAdmittedByItsEntry)
+// The sign check is admitted by its entry inside a common table whatever its
+// name: refused to the operator without a pay window's right, and the
+// refusal is logged as one; the holder has the sign checked.
+TEST_F(SessionNamesTest, ASignCheckInACommonTableIsAdmittedByItsEntry)
 {
     auto nobody = LogIn("A1", "PA");
     auto holder = LogIn("B2", "PB");
     for (const char *shape : kSigningInCommonTables) {
-        const QString sql = QString::fromUtf8(shape).arg(kRefundText);
+        const QString sql = QString::fromUtf8(shape).arg(kRefundText, PaySigning::Md5Sign(kRefundText, kWxKey));
         SCOPED_TRACE(shape);
         QString answer;
         EXPECT_FALSE(QueryFirst(*nobody, sql, answer)) << answer.toStdString();
         EXPECT_TRUE(answer.contains(RoutineRights::kNoRight)) << answer.toStdString();
         ASSERT_TRUE(QueryFirst(*holder, sql, answer)) << answer.toStdString();
-        EXPECT_EQ(answer, PaySigning::Md5Sign(kRefundText, kWxKey));
+        EXPECT_EQ(answer, QStringLiteral("1"));
     }
     const QString log = home.readText(QStringLiteral("Sessions.log"));
     EXPECT_TRUE(log.contains(QStringLiteral("GetData_D"))) << log.toStdString();

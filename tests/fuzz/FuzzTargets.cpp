@@ -215,9 +215,8 @@ FuzzTarget PayAnswerTarget()
     auto alipay = std::make_shared<TAlipay>();
     auto wxpay = std::make_shared<TWXPay>();
     // No database here: the answer's sign is made without the engine.
-    wxpay->Signer = [](const QString &, const QString &text, QString &signature, QString &) {
-        signature = QString::number(qHash(text), 16);
-        return true;
+    wxpay->SignMatcher = [](const QString &text, const QString &sign) {
+        return sign == QString::number(qHash(text), 16);
     };
     auto pavlen = std::make_shared<TPavlenPay>();
     return {QStringLiteral("payanswers"),

@@ -30,10 +30,9 @@ TEST_F(AlipayTest, SendsTheSignedFieldsWithExactAmountsAndEscapedSubject)
                                                   {Yuan("0.1") + Yuan("0.2"), QStringLiteral("0.3")}};
     for (int i = 0; i < amounts.size(); ++i) {
         TAlipay alipay;
+        alipay.JournalId = PaymentJournal(PayService::Alipay, TradeNo(i), amounts[i].second.toLatin1().constData());
         QString error;
-        EXPECT_EQ(alipay.CallAlipay(QStringLiteral("28763443825664394"), TradeNo(i), QStringLiteral("会员消费"),
-                                    amounts[i].first, error),
-                  0)
+        EXPECT_EQ(alipay.CallAlipay(QStringLiteral("28763443825664394"), TradeNo(i), amounts[i].first, error), 0)
             << error.toStdString();
         const FakePayPeer::Request seen = peer->Requests().last();
         EXPECT_TRUE(seen.signatureOk);
@@ -53,11 +52,10 @@ TEST_F(AlipayTest, SendsTheSignedFieldsWithExactAmountsAndEscapedSubject)
 TEST_F(AlipayTest, TheExchangeRunsOffTheGuiThread)
 {
     TAlipay alipay;
+    alipay.JournalId = PaymentJournal(PayService::Alipay, TradeNo(7), "3");
     PayRequest request;
     QString error;
-    ASSERT_TRUE(alipay.Prepare(TAlipay::Pay,
-                               Alipay::PayContent(QStringLiteral("2876"), TradeNo(7), QStringLiteral("x"), Yuan("3")),
-                               request, error));
+    ASSERT_TRUE(alipay.Prepare(TAlipay::Pay, QStringLiteral("2876"), request, error)) << error.toStdString();
     auto exchange = std::async(std::launch::async, [request] {
         QByteArray answer;
         QString error;
@@ -101,18 +99,21 @@ TEST_F(AlipayTest, PayStepResults)
         {"dropped after booking", Script::Drop(), -8, networkError},
         {"time-out", Script::Hold(), -8, networkError},
     };
+    const QString journal = PaymentJournal(PayService::Alipay, TradeNo(0), "2");
     ExpectCodedStepResults<TAlipay>(
         *peer, cases,
-        [](TAlipay &alipay, QString &error) {
-            return alipay.CallAlipay(QStringLiteral("2876"), TradeNo(0), QStringLiteral("x"), Yuan("2"), error);
+        [&journal](TAlipay &alipay, QString &error) {
+            alipay.JournalId = journal;
+            return alipay.CallAlipay(QStringLiteral("2876"), TradeNo(0), Yuan("2"), error);
         },
         [](const TAlipay &alipay, const StepCase<int> &c) {
             EXPECT_EQ(alipay.ResponseString.isEmpty(), c.result != 0) << c.name;
         });
     peer->Next(FakePayPeer::Script::Redirect(peer->Url(QStringLiteral("/pay/orderquery"))));
     TAlipay redirected;
+    redirected.JournalId = journal;
     QString error;
-    EXPECT_EQ(redirected.CallAlipay(QStringLiteral("2876"), TradeNo(0), QStringLiteral("x"), Yuan("2"), error), -8);
+    EXPECT_EQ(redirected.CallAlipay(QStringLiteral("2876"), TradeNo(0), Yuan("2"), error), -8);
     EXPECT_EQ(peer->Requests().last().path, QStringLiteral("/gateway.do")) << "a redirect is not followed";
 }
 
@@ -120,21 +121,28 @@ TEST_F(AlipayTest, QueryIsPaidOnlyForACompletedTradeAndRefundMarksTheLedger)
 {
     peer->Next(FakePayPeer::Script::Pending(2));
     TAlipay alipay;
+    const QString journal = PaymentJournal(PayService::Alipay, TradeNo(1), "12.5");
+    alipay.JournalId = journal;
     QString error;
-    ASSERT_EQ(alipay.CallAlipay(QStringLiteral("2876"), TradeNo(1), QStringLiteral("x"), Yuan("12.5"), error), -5);
+    ASSERT_EQ(alipay.CallAlipay(QStringLiteral("2876"), TradeNo(1), Yuan("12.5"), error), -5);
     EXPECT_EQ(alipay.CallQuery(TradeNo(1), Yuan("12.5"), error), 3);
     EXPECT_EQ(error, QStringLiteral("请求等待，原因：等待用户确认"));
     EXPECT_EQ(alipay.CallQuery(TradeNo(1), Yuan("12.5"), error), 0);
     EXPECT_EQ(QJsonDocument::fromJson(alipay.ResponseString.toUtf8()).object().value("trade_status").toString(),
               QStringLiteral("TRADE_SUCCESS"));
+    ASSERT_TRUE(alipay.SaveDataToDB(alipay.ResponseString, error)) << error.toStdString();
+    alipay.JournalId = PaymentJournal(PayService::Alipay, TradeNo(404), "1");
     EXPECT_EQ(alipay.CallQuery(TradeNo(404), std::nullopt, error), 5);
 
     peer->Book({QStringLiteral("alipay"), TradeNo(2), QStringLiteral("A2"), 100, FakePayPeer::State::Closed, 0});
+    alipay.JournalId = PaymentJournal(PayService::Alipay, TradeNo(2), "1");
     EXPECT_EQ(alipay.CallQuery(TradeNo(2), std::nullopt, error), 5);
     EXPECT_EQ(error, QStringLiteral("交易已关闭，支付未完成！"));
 
+    // The refund is the open claim's: its trade number and amount.
     const QString alipayNo = peer->Ledger().first().tradeNo;
-    EXPECT_EQ(alipay.CallReturn(alipayNo, Yuan("12.5"), error), 0);
+    alipay.JournalId = RefundClaim(PayService::Alipay, alipayNo, "12.5");
+    EXPECT_EQ(alipay.CallReturn(alipayNo, error), 0);
     EXPECT_EQ(peer->Ledger().first().state, FakePayPeer::State::Refunded);
     EXPECT_EQ(QJsonDocument::fromJson(peer->Requests().last().fields.value("biz_content").toUtf8())
                   .object()
@@ -142,15 +150,20 @@ TEST_F(AlipayTest, QueryIsPaidOnlyForACompletedTradeAndRefundMarksTheLedger)
                   .toString(),
               QStringLiteral("12.5"));
     peer->Next(FakePayPeer::Script::Override({{"trade_no", "someone else's"}}));
-    EXPECT_EQ(alipay.CallReturn(alipayNo, Yuan("12.5"), error), 5);
+    EXPECT_EQ(alipay.CallReturn(alipayNo, error), 5);
+    // A query of a settled payment and a refund of a payment without a claim are not made.
+    alipay.JournalId = journal;
+    EXPECT_EQ(alipay.CallQuery(TradeNo(1), Yuan("12.5"), error), 6);
+    EXPECT_EQ(error, QStringLiteral("交易日志中这笔交易已处理完毕，不能再次发起请求！"));
+    EXPECT_EQ(alipay.CallReturn(alipayNo, error), 6);
+    EXPECT_EQ(error, QStringLiteral("交易日志中没有这笔交易，不能发起请求！"));
 }
 
 TEST_F(AlipayTest, RefusesBeforeSendingWithoutAppIdKeyOrATrustedHttpsPeer)
 {
+    const QString journal = PaymentJournal(PayService::Alipay, TradeNo(3), "1");
     ExpectRefusals<TAlipay, int>(
         {
-            {"no app id", [](TAlipay &a) { a.AppID.clear(); },
-             QStringLiteral("未设置支付宝APPID，请在系统设置中填写！")},
             {"plain http", [this](TAlipay &a) { a.GatewayURL = peer->Url().replace("https:", "http:"); },
              QStringLiteral("未设置支付宝网关地址（https），请在系统设置中填写！")},
             {"no address", [](TAlipay &a) { a.GatewayURL.clear(); },
@@ -161,9 +174,12 @@ TEST_F(AlipayTest, RefusesBeforeSendingWithoutAppIdKeyOrATrustedHttpsPeer)
              QStringLiteral("支付密钥无法读取，请在系统设置中重新填写！")},
             {"no key", [this](TAlipay &) { SetOption(QStringLiteral("APPKey"), QString()); },
              QStringLiteral("未设置支付密钥，请在系统设置中填写！")},
+            {"no app id", [this](TAlipay &) { SetOption(QStringLiteral("APAppID"), QString()); },
+             QStringLiteral("未设置支付宝APPID，请在系统设置中填写！")},
         },
-        -8, [](TAlipay &alipay, QString &error) {
-            return alipay.CallAlipay(QStringLiteral("2876"), TradeNo(3), QStringLiteral("x"), Yuan("1"), error);
+        -8, [&journal](TAlipay &alipay, QString &error) {
+            alipay.JournalId = journal;
+            return alipay.CallAlipay(QStringLiteral("2876"), TradeNo(3), Yuan("1"), error);
         });
     EXPECT_TRUE(peer->Requests().isEmpty());
     EXPECT_TRUE(peer->Ledger().isEmpty());

@@ -35,6 +35,13 @@ TEST_F(PavlenPayTest, FetchesTheSignedUrlTheDatabaseMakes)
     EXPECT_EQ(peer->Requests().last().path, QStringLiteral("/pavlen/query"));
     EXPECT_TRUE(peer->Requests().last().signatureOk);
 
+    // A refund URL is made only for an open claim of the trade and its amount.
+    pavlen.JournalId = PaymentJournal(PayService::Pavlen, QStringLiteral("P1"), "12.5");
+    ASSERT_TRUE(pavlen.SaveDataToDB(pavlen.ResponseString, stepError)) << stepError.toStdString();
+    EXPECT_FALSE(pavlen.CallReturn(Yuan("12.5"), QStringLiteral("P1"), stepError));
+    EXPECT_EQ(stepError, QStringLiteral("交易日志中没有这笔交易，不能发起请求！"));
+    RefundClaim(PayService::Pavlen, QStringLiteral("P1"), "12.5");
+    EXPECT_FALSE(pavlen.CallReturn(Yuan("12"), QStringLiteral("P1"), stepError));
     EXPECT_TRUE(pavlen.CallReturn(Yuan("12.5"), QStringLiteral("P1"), stepError)) << stepError.toStdString();
     EXPECT_EQ(peer->Requests().last().path, QStringLiteral("/pavlen/refund"));
     EXPECT_TRUE(peer->Requests().last().signatureOk);

@@ -77,7 +77,7 @@ TEST_F(PayCrashTest, TheNextStartMakesTheLedgerAndTheDatabaseAgree)
     };
     const QList<Case> cases{
         {"killed before the request", QStringLiteral("alipay"), QStringLiteral("T_L_ALIPAY"),
-         QStringLiteral("K202612150001"), QStringLiteral("FUN_PAYSIGN"), false},
+         QStringLiteral("K202612150001"), QStringLiteral("PRO_PAYREQUEST_ALIPAY"), false},
         {"killed while the peer holds its answer after booking",
          QStringLiteral("wxpay"),
          QStringLiteral("T_L_WXPAY"),

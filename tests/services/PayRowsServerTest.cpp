@@ -14,6 +14,10 @@
 #include "core/shell/Forms.h"
 #include "database/ShopDatabase.h"
 #include "platform/sqlengine/SqlConnection.h"
+#include "services/PayJournal.h"
+#include "services/PayReconcile.h"
+#include "services/PaySign.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +37,14 @@ const Operator kRefunder{"R1",
                          {QStringLiteral("RPT_ALIPAY_DETAIL_DELETE"), QStringLiteral("RPT_WXPAY_DETAIL_DELETE"),
                           QStringLiteral("RPT_PAVLENPAY_DETAIL_DELETE")}};
 const Operator kNobody{"N1", "PN", {}};
+// Another cashier of the same shop, and one of the branch "b1".
+const Operator kCashier2{"C2", "PC", {QStringLiteral("TfrmF_Cost")}};
+const Operator kBranchCashier{"B1", "PB", {QStringLiteral("TfrmF_Cost")}};
+
+QString ShopOf(const Operator &one)
+{
+    return qstrcmp(one.id, kBranchCashier.id) == 0 ? QStringLiteral("b1") : QStringLiteral("-1");
+}
 
 struct WindowCase {
     const char *className;
@@ -54,10 +66,11 @@ protected:
     void SetUp() override
     {
         VirtualClockPayTest::SetUp();
-        for (const Operator &one : {kCashier, kRefunder, kNobody}) {
+        Exec("insert into T_L_SHOP(ID, CODE, NAME) values('b1', 'B1', '分店')");
+        for (const Operator &one : {kCashier, kRefunder, kNobody, kCashier2, kBranchCashier}) {
             Exec(QStringLiteral("insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP, T_L_SHOP_ID) values('%1', "
-                                "'%1', 'x', PWDENCRYPT('%2'), 0, '-1')")
-                     .arg(QLatin1String(one.id), QLatin1String(one.password)));
+                                "'%1', 'x', PWDENCRYPT('%2'), 0, '%3')")
+                     .arg(QLatin1String(one.id), QLatin1String(one.password), ShopOf(one)));
             for (const QString &privilege : one.privileges)
                 Exec(QStringLiteral("insert into T_L_USERPRI(ID, USERID, PRI) values(newid(), '%1', '%2')")
                          .arg(QLatin1String(one.id), privilege));
@@ -87,6 +100,36 @@ protected:
         MainConn->Open();
         WorkDB->SetConn(MainConn);
         AppInfo.Insert(QStringLiteral("UserID"), QLatin1String(one.id));
+        AppInfo.Insert(QStringLiteral("T_L_SHOP_ID"), ShopOf(one));
+    }
+    // The shipped administrator logged in at the branch.
+    void LogInAsAdministratorAt(const QString &shop)
+    {
+        LogIn({"001", "306142", {}});
+        AppInfo.Insert(QStringLiteral("UserID"), QStringLiteral("-1"));
+        AppInfo.Insert(QStringLiteral("T_L_SHOP_ID"), shop);
+    }
+    // What the login's reconciliation leaves: its warning.
+    QString ReconcileAfterLogin()
+    {
+        bool reconciled = false;
+        QObject owner;
+        ReconcileOpenTrades(&owner, [&] { reconciled = true; });
+        EXPECT_TRUE(WaitFor([&] { return reconciled; }));
+        return UnsettledWarning();
+    }
+    // A payment the service booked while this workstation lost its answer:
+    // its journal row open under the operator logged in.
+    QString BookedButOpen(PayService service, const QString &tradeNo)
+    {
+        PayOrder order;
+        order.service = service;
+        order.tradeNo = tradeNo;
+        order.amount = Yuan("12.5");
+        QString error;
+        EXPECT_EQ(PayJournal::Open(order, error), PayJournal::Opened::Yes) << error.toStdString();
+        peer->Book({PayJournal::ServiceName(service), tradeNo, QStringLiteral("S") + tradeNo, 1250});
+        return order.journalId;
     }
     // MainConn on the database itself, to look at what was stored.
     static void ConnectDirectly()
@@ -193,7 +236,7 @@ TEST_F(PayRowsServerTest, AnOperatorWithoutTheRightsWritesNoPaymentRowJournalRow
         if (&one == &kNobody)
             calls << QStringLiteral("exec PRO_PAYJOURNAL_OPEN 'J8','wxpay','N8',1,'x','PC9','N1','-1'")
                   << forgedRow.arg(QLatin1String(one.id)) << QStringLiteral("exec PRO_PAYJOURNAL_FAILED 'J9','x'")
-                  << QStringLiteral("select dbo.FUN_PAYSIGN('WXSecret','x')");
+                  << QStringLiteral("select dbo.FUN_PAYSIGN_MATCHES('x','x')");
         for (const QString &call : calls) {
             QString error;
             EXPECT_FALSE(WorkDB->doSQL(call, error)) << one.id << ": " << call.toStdString();
@@ -202,4 +245,113 @@ TEST_F(PayRowsServerTest, AnOperatorWithoutTheRightsWritesNoPaymentRowJournalRow
     }
     ConnectDirectly();
     EXPECT_EQ(Stored(), before);
+}
+
+// Nothing signs a text the session sends: a cashier holding only the goods
+// sale and a holder of the refund rights have no refund, cancel or fund
+// transfer of theirs signed, nor a refund the engine makes without a claim.
+TEST_F(PayRowsServerTest, NoTextOfACashierOrARefundHolderIsSigned)
+{
+    const QString texts[] = {
+        QStringLiteral("app_id=2016000000000001&biz_content={\"trade_no\":\"A1\",\"refund_amount\":\"99\"}"
+                       "&charset=utf-8&method=alipay.trade.refund&sign_type=RSA&timestamp=2026-12-15 10:00:00"),
+        QStringLiteral("app_id=2016000000000001&biz_content={\"trade_no\":\"A1\"}&method=alipay.trade.cancel"),
+        QStringLiteral("app_id=2016000000000001&biz_content={\"trans_amount\":\"99\"}"
+                       "&method=alipay.fund.trans.uni.transfer"),
+    };
+    LogIn(kCashier);
+    const QString journal = PaymentJournal(PayService::Alipay, QStringLiteral("N202612150300"), "12.5");
+    for (const Operator &one : {kCashier, kRefunder}) {
+        LogIn(one);
+        for (const QString &text : texts) {
+            QString error;
+            EXPECT_FALSE(WorkDB->DBSQL(QStringLiteral("select dbo.FUN_PAYSIGN('APPKey','%1') as S").arg(text), error))
+                << one.id;
+        }
+        QStringList lines;
+        QString error;
+        EXPECT_FALSE(EngineRequestLines(RequestCall(Procedure::kAlipayPayRequest, Procedure::kAlipayRefundRequest,
+                                                    RequestStep::Refund, journal, {}),
+                                        lines, error))
+            << one.id;
+    }
+    // The cashier's own request of his payment is made.
+    LogIn(kCashier);
+    QStringList lines;
+    QString error;
+    EXPECT_TRUE(EngineRequestLines(
+        RequestCall(Procedure::kAlipayPayRequest, Procedure::kAlipayRefundRequest, RequestStep::Query, journal, {}),
+        lines, error))
+        << error.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("method=alipay.trade.query")));
+}
+
+// After login the workstation's open trades are settled by a session that
+// may settle them: another cashier of the shop, the shipped administrator at
+// the branch; a cashier who does not see the branch leaves its trade open.
+TEST_F(PayRowsServerTest, TheLoginsReconciliationSettlesOnlyWhatTheSessionMay)
+{
+    LogIn(kCashier);
+    BookedButOpen(PayService::Alipay, QStringLiteral("N202612150400"));
+    LogIn(kCashier2);
+    QString warning = ReconcileAfterLogin();
+    EXPECT_TRUE(warning.contains(QStringLiteral("N202612150400"))) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QStringLiteral("已收款，但没有单据")));
+    ConnectDirectly();
+    EXPECT_EQ(RowsText(QStringLiteral("select CREATEUSER, T_L_SHOP_ID from T_L_ALIPAY where "
+                                      "out_trade_no='N202612150400'")),
+              QStringLiteral("C2 -1 | "));
+
+    LogIn(kBranchCashier);
+    BookedButOpen(PayService::WXPay, QStringLiteral("N202612150401"));
+    const int requests = int(peer->Requests().size());
+    LogIn(kCashier);
+    warning = ReconcileAfterLogin();
+    EXPECT_EQ(peer->Requests().size(), requests) << "the branch's trade is not asked";
+    EXPECT_TRUE(warning.contains(QStringLiteral("N202612150401"))) << warning.toStdString();
+    ConnectDirectly();
+    EXPECT_EQ(Scalar(QStringLiteral("select STATE from T_L_PAYJOURNAL where TRADENO='N202612150401'")),
+              QStringLiteral("open"));
+
+    LogInAsAdministratorAt(QStringLiteral("b1"));
+    ReconcileAfterLogin();
+    ConnectDirectly();
+    EXPECT_EQ(RowsText(QStringLiteral("select CREATEUSER, T_L_SHOP_ID from T_L_WXPAY where "
+                                      "out_trade_no='N202612150401'")),
+              QStringLiteral("-1 b1 | "));
+    EXPECT_EQ(Scalar(QStringLiteral("select STATE from T_L_PAYJOURNAL where TRADENO='N202612150401'")),
+              QStringLiteral("paid"));
+}
+
+// A refund left in doubt stays claimed through a cashier's login at that
+// workstation (he may not have it signed) and is settled by the refunder's.
+TEST_F(PayRowsServerTest, ARefundInDoubtStaysClaimedThroughACashiersLogin)
+{
+    const WindowCase &wx = kWindows[1];
+    LogIn(kCashier);
+    Pay(wx, QStringLiteral("N202612150500"));
+    ASSERT_EQ(Param.GetInteger(QStringLiteral("ModalResult")), 1) << LastErrMsg.toStdString();
+    ConnectDirectly();
+    const QString rowId = Scalar("select ID from T_L_WXPAY");
+    const QString number = Scalar("select transaction_id from T_L_WXPAY");
+    LogIn(kRefunder);
+    for (int i = 0; i < 3; ++i)
+        peer->Next(FakePayPeer::Script::Code("SYSTEMERROR"));
+    Refund(wx, rowId, number);
+    ASSERT_EQ(Param.GetInteger(QStringLiteral("ModalResult")), 2);
+
+    LogIn(kCashier);
+    const int requests = int(peer->Requests().size());
+    const QString warning = ReconcileAfterLogin();
+    EXPECT_EQ(peer->Requests().size(), requests);
+    EXPECT_TRUE(warning.contains(QStringLiteral("退款状态未知"))) << warning.toStdString();
+    ConnectDirectly();
+    EXPECT_EQ(Scalar("select STATE from T_L_PAYJOURNAL where KIND='refund'"), QStringLiteral("open"));
+
+    LogIn(kRefunder);
+    ReconcileAfterLogin();
+    ConnectDirectly();
+    EXPECT_EQ(Scalar("select STATE from T_L_PAYJOURNAL where KIND='refund'"), QStringLiteral("refunded"));
+    EXPECT_EQ(RowsText(QStringLiteral("select IsReturn, ReturnEmploy from T_L_WXPAY where ID='%1'").arg(rowId)),
+              QStringLiteral("1 R1 | "));
 }

@@ -71,13 +71,23 @@ TEST(PayRsaSign, GivesA344CharacterTextForA2048BitKeyAndNothingForABadKey)
 
 using PaySignTest = PayServiceTest;
 
+// The engine's request is signed over its own lines: the signature
+// verifies with OpenSSL's tool and the public key.
 TEST_F(PaySignTest, EngineSignatureVerifiesWithOpenSslAndThePublicKey)
 {
-    const QString text = QStringLiteral("app_id=2016&biz_content={\"subject\":\"\\u4e2d\"}&charset=utf-8");
-    QString signature;
+    const QString journal = PaymentJournal(PayService::Alipay, QStringLiteral("T1"), "12.5", QStringLiteral("中"));
+    QStringList lines;
     QString error;
-    ASSERT_TRUE(SignWithAppKey(text, signature, error)) << error.toStdString();
-    WriteFile(home.file(QStringLiteral("text.txt")), text.toUtf8());
+    ASSERT_TRUE(EngineRequestLines(RequestCall(Procedure::kAlipayPayRequest, Procedure::kAlipayRefundRequest,
+                                               RequestStep::Pay, journal, QStringLiteral("2876")),
+                                   lines, error))
+        << error.toStdString();
+    const QString signature = lines.takeLast().mid(5);
+    EXPECT_TRUE(lines.contains(QStringLiteral("biz_content={\"auth_code\":\"2876\",\"out_trade_no\":\"T1\","
+                                              "\"scene\":\"bar_code\",\"subject\":\"\\u4e2d\","
+                                              "\"total_amount\":\"12.5\",\"timeout_express\":\"1m\"}")))
+        << lines.join(QLatin1Char('\n')).toStdString();
+    WriteFile(home.file(QStringLiteral("text.txt")), lines.join(QLatin1Char('&')).toUtf8());
     WriteFile(home.file(QStringLiteral("sig.bin")), QByteArray::fromBase64(signature.toLatin1()));
     WriteFile(home.file(QStringLiteral("pub.pem")), TestKey().publicPem);
     EXPECT_EQ(RunTool(QStringLiteral("openssl"),
@@ -87,33 +97,50 @@ TEST_F(PaySignTest, EngineSignatureVerifiesWithOpenSslAndThePublicKey)
               QStringLiteral("Verified OK"));
 }
 
-TEST_F(PaySignTest, WeChatSignMatchesPythonsMd5)
+// An answer's sign is checked against Python's MD5 with the key of the
+// merchant mode; the check says only yes or no.
+TEST_F(PaySignTest, AnAnswersSignMatchesPythonsMd5WithEitherKey)
 {
     const QString text = QStringLiteral("appid=wx1&body=Tessvik Pay No:A1&mch_id=10000100&total_fee=29");
-    QString signature;
-    QString error;
-    ASSERT_TRUE(SignWithOption(QStringLiteral("WXSecret"), text, signature, error));
-    const QString python = RunTool(
-        QStringLiteral("python3"),
-        {QStringLiteral("-c"),
-         QStringLiteral("import hashlib,sys; print(hashlib.md5(sys.argv[1].encode()).hexdigest().upper())"),
-         text + QStringLiteral("&key=") + kWxKey});
-    EXPECT_EQ(signature, python);
+    const auto python = [&text](const QString &key) {
+        return RunTool(
+            QStringLiteral("python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import hashlib,sys; print(hashlib.md5(sys.argv[1].encode()).hexdigest().upper())"),
+             text + QStringLiteral("&key=") + key});
+    };
+    EXPECT_TRUE(PaySignMatches(text, python(kWxKey)));
+    EXPECT_TRUE(PaySignMatches(text, python(kWxKey).toLower()));
+    EXPECT_FALSE(PaySignMatches(text, python(kWxProviderKey)));
+    EXPECT_FALSE(PaySignMatches(text + QLatin1Char('0'), python(kWxKey)));
+    EXPECT_FALSE(PaySignMatches(text, QString()));
+    SetOption(QStringLiteral("SpecialShop"), QStringLiteral("1"));
+    EXPECT_TRUE(PaySignMatches(text, python(kWxProviderKey)));
+    EXPECT_FALSE(PaySignMatches(text, python(kWxKey)));
+    QString answer;
+    ASSERT_TRUE(WorkDB->DBSQL(QStringLiteral("select FUN_PAYSIGN_MATCHES('a=1','x') as V"), answer));
+    EXPECT_EQ(WorkDB->GetDS()->FieldByName(QStringLiteral("V")).AsString(), QStringLiteral("0"));
 }
 
-TEST_F(PaySignTest, RefusesOtherOptionsMissingKeysAndAMissingSealKeyFile)
+TEST_F(PaySignTest, RefusesMissingKeysAndAMissingSealKeyFile)
 {
-    QString signature;
+    const QString journal = PaymentJournal(PayService::Alipay, QStringLiteral("T2"), "1");
+    const QString wxJournal = PaymentJournal(PayService::WXPay, QStringLiteral("W2"), "1");
+    QStringList lines;
     QString error;
-    EXPECT_FALSE(SignWithOption(QStringLiteral("SENDPASSWORD"), QStringLiteral("x"), signature, error));
-    EXPECT_EQ(error, QStringLiteral("该选项不能用于签名！"));
     SetOption(QStringLiteral("WXSecretS"), QString());
-    EXPECT_FALSE(SignWithOption(QStringLiteral("WXSecretS"), QStringLiteral("x"), signature, error));
+    SetOption(QStringLiteral("SpecialShop"), QStringLiteral("1"));
+    EXPECT_FALSE(EngineRequestLines(
+        RequestCall(Procedure::kWXPayPayRequest, Procedure::kWXPayRefundRequest, RequestStep::Query, wxJournal, {}),
+        lines, error));
     EXPECT_EQ(error, QStringLiteral("未设置支付密钥，请在系统设置中填写！"));
+    EXPECT_FALSE(PaySignMatches(QStringLiteral("a=1"), PaySigning::Md5Sign(QStringLiteral("a=1"), QString())));
     ASSERT_TRUE(QFile::remove(home.file(QStringLiteral("Data/PaySeal.key"))));
-    EXPECT_FALSE(SignWithAppKey(QStringLiteral("x"), signature, error));
+    EXPECT_FALSE(EngineRequestLines(
+        RequestCall(Procedure::kAlipayPayRequest, Procedure::kAlipayRefundRequest, RequestStep::Query, journal, {}),
+        lines, error));
     EXPECT_EQ(error, QStringLiteral("支付密钥无法读取，请在系统设置中重新填写！"));
-    EXPECT_TRUE(signature.isEmpty());
+    EXPECT_TRUE(lines.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("Data/PaySeal.key")))) << "signing never makes a key";
 }
 
@@ -151,7 +178,6 @@ TEST_F(PaySignTest, KeysAreStoredSealedWhoeverWritesThem)
     EXPECT_TRUE(stored.contains("sealed:v1:")) << "the database's bytes are read";
     for (const QString &secret : {kWxKey + QStringLiteral("-form"), QStringLiteral("pavlen-from-tool-0123")})
         EXPECT_FALSE(stored.contains(secret.toUtf8())) << secret.toStdString();
-    QString signature;
-    EXPECT_TRUE(SignWithOption(QStringLiteral("WXSecret"), QStringLiteral("a=1"), signature, error));
-    EXPECT_EQ(signature, PaySigning::Md5Sign(QStringLiteral("a=1"), kWxKey + QStringLiteral("-form")));
+    EXPECT_TRUE(PaySignMatches(QStringLiteral("a=1"),
+                               PaySigning::Md5Sign(QStringLiteral("a=1"), kWxKey + QStringLiteral("-form"))));
 }

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 
 #include <algorithm>
 
@@ -42,15 +43,38 @@ Currency Yuan(const char *text)
     return amount;
 }
 
-QString PaymentJournal(PayService service, const QString &tradeNo, const char *amount)
+QString PaymentJournal(PayService service, const QString &tradeNo, const char *amount, const QString &title)
 {
     PayOrder order;
     order.service = service;
     order.tradeNo = tradeNo;
     order.amount = Yuan(amount);
+    order.title = title;
     QString error;
     if (PayJournal::Open(order, error) == PayJournal::Opened::TradeTaken)
         return PayJournal::PaymentOf(tradeNo)->order.journalId;
+    return order.journalId;
+}
+
+QString RefundClaim(PayService service, const QString &serviceTradeNo, const char *amount)
+{
+    static const QHash<PayService, QString> numbers{{PayService::Alipay, QStringLiteral("trade_no")},
+                                                    {PayService::WXPay, QStringLiteral("transaction_id")},
+                                                    {PayService::Pavlen, QStringLiteral("out_trade_no")}};
+    PayOrder order;
+    order.service = service;
+    order.refund = true;
+    order.tradeNo = serviceTradeNo;
+    order.amount = Yuan(amount);
+    order.payRowId = MainConn->Direct()
+                         .query(QStringLiteral("select ID from %1 where %2=:n")
+                                    .arg(PayJournal::PaymentTable(service), numbers.value(service)),
+                                {{QStringLiteral("n"), serviceTradeNo}})
+                         .rows.value(0)
+                         .value(0)
+                         .toString();
+    QString error;
+    EXPECT_EQ(PayJournal::Open(order, error), PayJournal::Opened::Yes) << error.toStdString();
     return order.journalId;
 }
 

@@ -55,7 +55,11 @@ int RequestsFor(const FakePayPeer &peer, const QString &tradeNo);
 
 // The journal row of a payment of this trade number and amount, opened as
 // the pay flow opens it (the one already there when the number is taken).
-QString PaymentJournal(PayService service, const QString &tradeNo, const char *amount);
+QString PaymentJournal(PayService service, const QString &tradeNo, const char *amount,
+                       const QString &title = QStringLiteral("会员消费"));
+// The open refund claim of the payment row that the service's number names,
+// opened as the payment report's refund opens it.
+QString RefundClaim(PayService service, const QString &serviceTradeNo, const char *amount);
 
 // One row writer case: the journal row's trade number and amount, an answer
 // and whether it makes a row.

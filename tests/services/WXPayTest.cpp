@@ -68,6 +68,7 @@ TEST_F(WXPayTest, SendsTheSignedBodyFromMemoryWithAmountsInFen)
         TWXPay pay;
         QString error;
         const QString tradeNo = QStringLiteral("W%1").arg(i);
+        pay.JournalId = PaymentJournal(PayService::WXPay, tradeNo, amounts[i].first.ToText().toLatin1().constData());
         EXPECT_EQ(pay.CallWXPay(QStringLiteral("134567890123456789"), tradeNo, amounts[i].first, error), 0)
             << error.toStdString();
         const FakePayPeer::Request seen = peer->Requests().last();
@@ -95,6 +96,7 @@ TEST_F(WXPayTest, ProviderModeLeavesAnEmptySubMerchantOut)
     SetOption(QStringLiteral("SpecialShop"), QStringLiteral("1"));
     peer->SetWxKey(kWxProviderKey);
     TWXPay pay;
+    pay.JournalId = PaymentJournal(PayService::WXPay, QStringLiteral("W9"), "1");
     QString error;
     EXPECT_EQ(pay.CallWXPay(QStringLiteral("1345"), QStringLiteral("W9"), Yuan("1"), error), 0) << error.toStdString();
     const FakePayPeer::Request seen = peer->Requests().last();
@@ -103,7 +105,6 @@ TEST_F(WXPayTest, ProviderModeLeavesAnEmptySubMerchantOut)
     EXPECT_EQ(seen.fields.value(QStringLiteral("mch_id")), QStringLiteral("19000001"));
     EXPECT_FALSE(seen.body.contains("sub_mch_id"));
     SetOption(QStringLiteral("WXSubShop"), QStringLiteral("1900000109"));
-    pay.SetVar();
     EXPECT_EQ(pay.CallQuery(QStringLiteral("W9"), std::nullopt, error), 0);
     EXPECT_EQ(peer->Requests().last().fields.value(QStringLiteral("sub_mch_id")), QStringLiteral("1900000109"));
     EXPECT_TRUE(peer->Requests().last().signatureOk);
@@ -139,11 +140,14 @@ TEST_F(WXPayTest, PayStepResults)
         {"dropped after booking", Script::Drop(), 8, networkError},
         {"time-out", Script::Hold(), 8, networkError},
     };
-    ExpectCodedStepResults<TWXPay>(*peer, cases, [](TWXPay &pay, QString &error) {
+    const QString journal = PaymentJournal(PayService::WXPay, QStringLiteral("W0"), "2");
+    ExpectCodedStepResults<TWXPay>(*peer, cases, [&journal](TWXPay &pay, QString &error) {
+        pay.JournalId = journal;
         return pay.CallWXPay(QStringLiteral("1345"), QStringLiteral("W0"), Yuan("2"), error);
     });
     peer->SetWxKey(QStringLiteral("not the shop's key"));
     TWXPay pay;
+    pay.JournalId = journal;
     QString error;
     EXPECT_EQ(pay.CallWXPay(QStringLiteral("1345"), QStringLiteral("W0"), Yuan("2"), error), 2);
     EXPECT_EQ(error, QStringLiteral("请求失败，原因：签名错误"));
@@ -153,20 +157,25 @@ TEST_F(WXPayTest, QueryWaitsForTheUserAndRefundSendsTheWholeAmount)
 {
     peer->Next(FakePayPeer::Script::Pending(2));
     TWXPay pay;
+    pay.JournalId = PaymentJournal(PayService::WXPay, QStringLiteral("W1"), "12.5");
     QString error;
     ASSERT_EQ(pay.CallWXPay(QStringLiteral("1345"), QStringLiteral("W1"), Yuan("12.5"), error), 6);
     EXPECT_EQ(pay.CallQuery(QStringLiteral("W1"), Yuan("12.5"), error), 6);
     EXPECT_EQ(error, QStringLiteral("请求等待，原因：等待用户确认"));
     EXPECT_EQ(pay.CallQuery(QStringLiteral("W1"), Yuan("12.5"), error), 0);
     EXPECT_TRUE(pay.ResponseString.contains(QStringLiteral("<trade_state><![CDATA[SUCCESS]]>")));
+    ASSERT_TRUE(pay.SaveDataToDB(pay.ResponseString, error)) << error.toStdString();
+    pay.JournalId = PaymentJournal(PayService::WXPay, QStringLiteral("W2"), "1");
     peer->Next(FakePayPeer::Script::Code("SYSTEMERROR"));
-    EXPECT_EQ(pay.CallQuery(QStringLiteral("W1"), std::nullopt, error), 6);
+    EXPECT_EQ(pay.CallQuery(QStringLiteral("W2"), std::nullopt, error), 6);
     peer->Book(
         {QStringLiteral("wxpay"), QStringLiteral("W2"), QStringLiteral("4200W2"), 100, FakePayPeer::State::Closed, 0});
     EXPECT_EQ(pay.CallQuery(QStringLiteral("W2"), std::nullopt, error), 1);
     EXPECT_EQ(error, QStringLiteral("支付未完成，交易状态：CLOSED"));
 
+    // The refund is the open claim's: its number and its whole amount.
     const QString transactionId = peer->Ledger().first().tradeNo;
+    pay.JournalId = RefundClaim(PayService::WXPay, transactionId, "12.5");
     EXPECT_EQ(pay.CallReturn(transactionId, Yuan("12.5"), error), 0) << error.toStdString();
     const FakePayPeer::Request refund = peer->Requests().last();
     EXPECT_EQ(refund.path, QStringLiteral("/secapi/pay/refund"));
@@ -183,18 +192,20 @@ TEST_F(WXPayTest, QueryWaitsForTheUserAndRefundSendsTheWholeAmount)
 
 TEST_F(WXPayTest, RefusesBeforeSendingWithoutSettingsKeyOrATrustedHttpsPeer)
 {
+    const QString journal = PaymentJournal(PayService::WXPay, QStringLiteral("W3"), "1");
     ExpectRefusals<TWXPay, int>(
         {
-            {"no app id", [](TWXPay &p) { p.AppID.clear(); },
-             QStringLiteral("未设置微信支付AppId或商户号，请在系统设置中填写！")},
             {"plain http", [this](TWXPay &p) { p.BaseURL = peer->Url().replace("https:", "http:"); },
              QStringLiteral("未设置微信支付接口地址（https），请在系统设置中填写！")},
             {"untrusted certificate", [](TWXPay &p) { p.Options.caFile.clear(); },
              QStringLiteral("请求异常，请检查网络连接！")},
             {"no key", [this](TWXPay &) { SetOption(QStringLiteral("WXSecret"), QString()); },
              QStringLiteral("未设置支付密钥，请在系统设置中填写！")},
+            {"no app id", [this](TWXPay &) { SetOption(QStringLiteral("WXAppID"), QString()); },
+             QStringLiteral("未设置微信支付AppId或商户号，请在系统设置中填写！")},
         },
-        8, [](TWXPay &pay, QString &error) {
+        8, [&journal](TWXPay &pay, QString &error) {
+            pay.JournalId = journal;
             return pay.CallWXPay(QStringLiteral("1345"), QStringLiteral("W3"), Yuan("1"), error);
         });
     EXPECT_TRUE(peer->Requests().isEmpty());
