@@ -14,6 +14,7 @@
 #include "core/shell/Forms.h"
 #include "database/ShopDatabase.h"
 #include "platform/sqlengine/SqlConnection.h"
+#include "screens/ReportQuery.h"
 #include "services/PayJournal.h"
 #include "services/PayReconcile.h"
 #include "services/PaySign.h"
@@ -41,6 +42,11 @@ const Operator kNobody{"N1", "PN", {}};
 const Operator kCashier2{"C2", "PC", {QStringLiteral("TfrmF_Cost")}};
 const Operator kBranchCashier{"B1", "PB", {QStringLiteral("TfrmF_Cost")}};
 
+// Each refund right alone.
+const Operator kAlipayRefunder{"RA", "PR", {QStringLiteral("RPT_ALIPAY_DETAIL_DELETE")}};
+const Operator kWXPayRefunder{"RW", "PR", {QStringLiteral("RPT_WXPAY_DETAIL_DELETE")}};
+const Operator kPavlenRefunder{"RP", "PR", {QStringLiteral("RPT_PAVLENPAY_DETAIL_DELETE")}};
+
 QString ShopOf(const Operator &one)
 {
     return qstrcmp(one.id, kBranchCashier.id) == 0 ? QStringLiteral("b1") : QStringLiteral("-1");
@@ -51,12 +57,14 @@ struct WindowCase {
     const char *table;
     const char *refundNumber;   // the column a refund names
     const char *rowKey;
+    const char *tender;   // the sale's tender of the service
+    const char *report;   // the payment report's module
 };
 
 const WindowCase kWindows[] = {
-    {"TfrmF_Alipay", "T_L_ALIPAY", "trade_no", "AlipayID"},
-    {"TfrmF_WXPay", "T_L_WXPAY", "transaction_id", "AlipayID"},
-    {"TfrmF_PavlenPay", "T_L_PAVLENPAY", "out_trade_no", "PavlenPayID"},
+    {"TfrmF_Alipay", "T_L_ALIPAY", "trade_no", "AlipayID", "@ALIPAYCOST", "RPT_ALIPAY_DETAIL"},
+    {"TfrmF_WXPay", "T_L_WXPAY", "transaction_id", "AlipayID", "@WXPAYCOST", "RPT_WXPAY_DETAIL"},
+    {"TfrmF_PavlenPay", "T_L_PAVLENPAY", "out_trade_no", "PavlenPayID", "@PAVLENCOST", "RPT_PAVLENPAY_DETAIL"},
 };
 
 }   // namespace
@@ -67,7 +75,8 @@ protected:
     {
         VirtualClockPayTest::SetUp();
         Exec("insert into T_L_SHOP(ID, CODE, NAME) values('b1', 'B1', '分店')");
-        for (const Operator &one : {kCashier, kRefunder, kNobody, kCashier2, kBranchCashier}) {
+        for (const Operator &one : {kCashier, kRefunder, kNobody, kCashier2, kBranchCashier, kAlipayRefunder,
+                                    kWXPayRefunder, kPavlenRefunder}) {
             Exec(QStringLiteral("insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP, T_L_SHOP_ID) values('%1', "
                                 "'%1', 'x', PWDENCRYPT('%2'), 0, '%3')")
                      .arg(QLatin1String(one.id), QLatin1String(one.password), ShopOf(one)));
@@ -354,4 +363,70 @@ TEST_F(PayRowsServerTest, ARefundInDoubtStaysClaimedThroughACashiersLogin)
     EXPECT_EQ(Scalar("select STATE from T_L_PAYJOURNAL where KIND='refund'"), QStringLiteral("refunded"));
     EXPECT_EQ(RowsText(QStringLiteral("select IsReturn, ReturnEmploy from T_L_WXPAY where ID='%1'").arg(rowId)),
               QStringLiteral("1 R1 | "));
+}
+
+// A refund from each payment report by the holder of that report's right
+// alone: the claim, the request the engine makes from it, the refund, the
+// marking and the cancel of the bill the payment carried; a paid trade no
+// bill carries is refunded and marked all the same. The holder of another
+// service's refund right has nothing sent.
+TEST_F(PayRowsServerTest, EachReportsRefundIsMadeForItsRightsHolderAlone)
+{
+    ConnectDirectly();
+    Exec("insert into T_L_CLIENT(ID, CODE, NAME, AMT) values('c1', '001', 'Ann', 50) "
+         "insert into T_L_GOODS(ID, CODE, NAME) values('g1', 'G1', 'Tea') "
+         "insert into T_L_STOCK(T_L_SHOP_ID, T_L_GOODS_ID, QTY) values('-1', 'g1', 10)");
+    const Operator *holders[] = {&kAlipayRefunder, &kWXPayRefunder, &kPavlenRefunder};
+    for (int i = 0; i < 3; ++i) {
+        const WindowCase &window = kWindows[i];
+        SCOPED_TRACE(window.className);
+        QStringList rows;
+        for (const bool billed : {true, false}) {
+            const QString tradeNo = QStringLiteral("N2026121506%1%2").arg(i).arg(int(billed));
+            LogIn(kCashier);
+            Pay(window, tradeNo);
+            ASSERT_EQ(Param.GetInteger(QStringLiteral("ModalResult")), 1) << LastErrMsg.toStdString();
+            ConnectDirectly();
+            if (billed)
+                Exec(QStringLiteral("exec PRO_SAVECOSTGOODSAMT @ID='k%1',@T_L_CLIENT_ID='c1',@T_L_SHOP_ID='-1',"
+                                    "@USERID='-1',@T_L_YEWUYUAN_ID='',@DETAILSQL=' insert into T_L_COSTD(ID, MID, "
+                                    "T_L_GOODS_ID, SCRPRICE, DISCRATE, QTY, PRICE, AMT) values(''k%1-1'',''k%1'',"
+                                    "''g1'',12.5,1,1,12.5,12.5)',@COSTAMT=12.5,@REMARK='',@ACTUALAMT=12.5,"
+                                    "@CARDCOST=0,@JFCOST=0,@COSTJF=0,@CASHCOST=0,@BANKCOST=0,@BANKNO='',"
+                                    "@OTHERCOST=0,@OTHERREMARK='',@ZHAOLING=0,@TRADENO='%2',%3=12.5")
+                         .arg(i)
+                         .arg(tradeNo, QLatin1String(window.tender)));
+            rows << Scalar(
+                QStringLiteral("select ID from %1 where out_trade_no='%2'").arg(QLatin1String(window.table), tradeNo));
+        }
+        ASSERT_EQ(Count(QStringLiteral("select count(*) from T_L_COST where ID='k%1'").arg(i)), 1);
+        QStringList numbers;
+        for (const QString &rowId : rows)
+            numbers << Scalar(QStringLiteral("select %1 from %2 where ID='%3'")
+                                  .arg(QLatin1String(window.refundNumber), QLatin1String(window.table), rowId));
+
+        const Operator &other = *holders[(i + 1) % 3];
+        LogIn(other);
+        const int requests = int(peer->Requests().size());
+        Refund(window, rows[0], numbers[0]);
+        EXPECT_EQ(Param.GetInteger(QStringLiteral("ModalResult")), 2) << other.id;
+        EXPECT_EQ(peer->Requests().size(), requests) << other.id;
+
+        LogIn(*holders[i]);
+        for (int n = 0; n < 2; ++n) {
+            Refund(window, rows[n], numbers[n]);
+            EXPECT_EQ(Param.GetInteger(QStringLiteral("ModalResult")), 1) << LastErrMsg.toStdString();
+        }
+        QString error;
+        EXPECT_TRUE(WorkDB->doSQL(CancelBillStatement(QLatin1String(window.report), rows[0],
+                                                      QLatin1String(holders[i]->id), QStringLiteral("退款")),
+                                  error))
+            << error.toStdString();
+        ConnectDirectly();
+        for (const QString &rowId : rows)
+            EXPECT_EQ(RowsText(QStringLiteral("select IsReturn, ReturnAmt, ReturnEmploy from %1 where ID='%2'")
+                                   .arg(QLatin1String(window.table), rowId)),
+                      QStringLiteral("1 12.5 %1 | ").arg(QLatin1String(holders[i]->id)));
+        EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_COST where ID='k%1'").arg(i)), 0);
+    }
 }
