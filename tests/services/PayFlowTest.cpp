@@ -430,6 +430,32 @@ TEST_F(PayRefundFlowTest, RefundAnswersInDoubtAreAskedAgainAtMostTwice)
               QStringLiteral("refunded"));
 }
 
+// A claim left open (the program ended after it) whose refund cannot be
+// made now stays claimed, never "failed", and is refunded once it can be.
+TEST_F(PayRefundFlowTest, AResumedRefundWhoseRequestCannotBeMadeStaysClaimed)
+{
+    const auto paid = Paid(PayService::WXPay, QStringLiteral("R202612158"));
+    PayOrder claim = Refund(PayService::WXPay, paid);
+    QString error;
+    ASSERT_EQ(PayJournal::Open(claim, error), PayJournal::Opened::Yes) << error.toStdString();
+    SetOption(QStringLiteral("WXSecret"), QString());
+    const int before = int(peer->Requests().size());
+    bool reconciled = false;
+    QObject owner;
+    ReconcileOpenTrades(&owner, [&] { reconciled = true; });
+    ASSERT_TRUE(WaitFor([&] { return reconciled; }));
+    EXPECT_EQ(peer->Requests().size(), before);
+    EXPECT_EQ(PayJournal::State(claim.journalId), QStringLiteral("open"));
+    EXPECT_TRUE(UnsettledWarning().contains(QStringLiteral("退款状态未知")));
+
+    SetOption(QStringLiteral("WXSecret"), kWxKey);
+    reconciled = false;
+    ReconcileOpenTrades(&owner, [&] { reconciled = true; });
+    ASSERT_TRUE(WaitFor([&] { return reconciled; }));
+    EXPECT_EQ(PayJournal::State(claim.journalId), QStringLiteral("refunded"));
+    EXPECT_EQ(Marked(PayService::WXPay, paid.first), QStringLiteral("1/-1/12.5"));
+}
+
 TEST_F(PayFlowTest, ReconciliationWritesTheRowOfATradeFoundPaidOnceAndWarns)
 {
     // Still confirming when the window gives up after 31 queries, paid by the next one.
