@@ -430,3 +430,34 @@ TEST_F(PayRowsServerTest, EachReportsRefundIsMadeForItsRightsHolderAlone)
         EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_COST where ID='k%1'").arg(i)), 0);
     }
 }
+
+// The checkout's payments by a cashier holding only the goods sale: a WeChat
+// Pay answer whose sign is not the key's is in doubt and the trade is queried,
+// its rightly signed answer books it; an Alipay payment the buyer is still
+// confirming is queried, and booked the same.
+TEST_F(PayRowsServerTest, ACashiersPaymentIsQueriedAfterADoubtAndBookedFromTheSignedAnswer)
+{
+    const struct {
+        const WindowCase &window;
+        FakePayPeer::Script first;
+        QString tradeNo;
+        int requests;   // the payment and its queries
+    } cases[] = {
+        {kWindows[1], FakePayPeer::Script::Override({{QStringLiteral("sign"), QStringLiteral("BAD")}}),
+         QStringLiteral("N202612150700"), 2},
+        {kWindows[0], FakePayPeer::Script::Pending(1), QStringLiteral("N202612150701"), 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.window.className);
+        LogIn(kCashier);
+        peer->Next(c.first);
+        const int before = int(peer->Requests().size());
+        Pay(c.window, c.tradeNo);
+        EXPECT_EQ(Param.GetInteger(QStringLiteral("ModalResult")), 1) << LastErrMsg.toStdString();
+        EXPECT_EQ(peer->Requests().size(), before + c.requests);
+        ConnectDirectly();
+        EXPECT_EQ(RowsText(QStringLiteral("select CREATEUSER from %1 where out_trade_no='%2'")
+                               .arg(QLatin1String(c.window.table), c.tradeNo)),
+                  QStringLiteral("C1 | "));
+    }
+}
