@@ -238,6 +238,14 @@ void AppServer::Impl::MakeHttpServer()
     limits.maxBodyBytes = config.maxRequestBytes;
     http = std::make_unique<GatedHttpServer>(
         limits, config.threads, [this](const QString &line) { log.Write(line); }, config.certFile, config.keyFile);
+    http->SetOwnerOf([this](const QByteArray &token) {
+        const std::optional<Session> session = sessions.Find(token);
+        if (!session)
+            return QByteArray();
+        return session->account.isEmpty()
+                   ? "operator " + session->database.toUpper().toUtf8() + '/' + session->operatorId.toUtf8()
+                   : "account " + session->account.toUpper().toUtf8();
+    });
 }
 
 void AppServer::Impl::Route()
@@ -507,15 +515,15 @@ void AppServer::Impl::Method(const httplib::Request &request, QByteArray body, h
             RestampOwnSession(token, *session);
     }
     const QByteArray answered = answer.value_or(RefusalAnswer(method, kRequestReused));
-    GatedHttpServer::HoldForAnswer(answered.size());
     response.status = 200;
     response.set_content(answered.constData(), size_t(answered.size()), ServerProtocol::kContentType);
-    Log(request, QStringLiteral("%1 id=%2 op=%3 db=%4 %5 %6ms %7")
+    Log(request, QStringLiteral("%1 id=%2 op=%3 db=%4 %5 %6ms queued %7ms %8")
                      .arg(method, QString::fromLatin1(requestId), session->operatorId, database,
                           !answer              ? QStringLiteral("refused: the id was used for another request")
                           : !outcome.isEmpty() ? outcome
                                                : QStringLiteral("repeated"))
                      .arg(timer.elapsed())
+                     .arg(GatedHttpServer::QueuedFor().count())
                      .arg(what.left(kLoggedTextLimit)));
 }
 
@@ -523,8 +531,15 @@ QList<QByteArray> AppServer::Impl::Run(const QString &method, const QString &dat
                                        const WriteRequest &request, const Session &session,
                                        QStringList &passwordsSet) const
 {
-    if (method == QLatin1String("GetData_D"))
-        return runner.GetData_D(database, std::move(call.sql), session.operatorId, session.shop);
+    if (method == QLatin1String("GetData_D")) {
+        // A read is charged at its rows' plain size, not at its packet's: a
+        // value of 40 MB may pack into a few bytes after taking many times that.
+        qsizetype plainBytes = 0;
+        QList<QByteArray> fields = runner.GetData_D(database, std::move(call.sql), session.operatorId, session.shop,
+                                                    &plainBytes);
+        GatedHttpServer::HoldForAnswer(plainBytes);
+        return fields;
+    }
     if (method == QLatin1String("Execsql_D"))
         return runner.Execsql_D(database, std::move(call.sql), request, session.operatorId, session.shop,
                                 &passwordsSet);
@@ -635,8 +650,10 @@ bool AppServer::Start(QString &error)
 {
     // Each packet needs zlib's deflate state (about 256 KB); handing it back
     // to the kernel after every request costs more than the query itself.
+    // What a large read grew a worker's heap by goes back once freed: a
+    // threshold as large as a thread's heap (64 MB) kept it for good.
     mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
     const ServerConfig &config = impl_->config;
     if (!impl_->log.Open(config.logFile)) {
         error = QStringLiteral("cannot open the log file ") + config.logFile;

@@ -372,14 +372,15 @@ bool MethodRunner::Holds(const QString &database, const QString &operatorId, con
 }
 
 QList<QByteArray> MethodRunner::GetData_D(const QString &database, QString sql, const QString &operatorId,
-                                          const QString &loginShop) const
+                                          const QString &loginShop, qsizetype *plainBytes) const
 {
     try {
         const RequestScope request(SlotOf(database), Limit(), operatorId, loginShop);
         // A query commits nothing: only reads and procedures declared as reads run.
         request.db().setReadsOnly(true);
         const auto readsDone = qScopeGuard([&request] { request.db().setReadsOnly(false); });
-        const QByteArray packet = QueryPacket(request.db(), NoCountQuery(std::move(sql)), PacketForm::Compressed);
+        const QByteArray packet = QueryPacket(request.db(), NoCountQuery(std::move(sql)), PacketForm::Compressed,
+                                              plainBytes);
         if (packet.isNull())
             return Failure(QStringLiteral("The result could not be packed"), 3);
         return {QByteArray(), QByteArray(), packet};

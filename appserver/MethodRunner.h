@@ -78,8 +78,9 @@ public:
 
     // The statement and the packet are taken: let go as soon as they are read.
     // `loginShop` is the session's shop, the one its bills must name.
+    // plainBytes: the size of the rows' packet before it was deflated.
     QList<QByteArray> GetData_D(const QString &database, QString sql, const QString &operatorId = {},
-                                const QString &loginShop = {}) const;
+                                const QString &loginShop = {}, qsizetype *plainBytes = nullptr) const;
     // The two writing methods record the request key in the database in the
     // transaction of their work, and answer a recorded key with success
     // without running again: a repeat is recognised also after a restart.

@@ -9,6 +9,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
@@ -19,8 +20,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -134,11 +138,12 @@ template <typename Call> ssize_t TlsTransfer(const Link &link, Clock::time_point
 }
 
 // The bytes the gate read come first, then the connection, each read within
-// the request's deadline.
+// the request's deadline. What the worker writes is kept whole: the gate
+// sends it as the peer reads, and the worker serves the next request.
 class GateStream final : public httplib::Stream {
 public:
-    GateStream(Link link, QByteArray read, Clock::time_point readDeadline, std::chrono::milliseconds writeTimeout)
-        : link_(link), read_(std::move(read)), readDeadline_(readDeadline), writeTimeout_(writeTimeout)
+    GateStream(Link link, QByteArray read, Clock::time_point readDeadline)
+        : link_(link), read_(std::move(read)), readDeadline_(readDeadline)
     {
     }
 
@@ -147,7 +152,7 @@ public:
         return pos_ < read_.size() || (link_.tls && SSL_pending(link_.tls) > 0)
                || WaitReady(link_.fd, POLLIN, readDeadline_);
     }
-    bool is_writable() const override { return WaitReady(link_.fd, POLLOUT, Clock::now() + writeTimeout_); }
+    bool is_writable() const override { return true; }
 
     ssize_t read(char *ptr, size_t size) override
     {
@@ -167,18 +172,8 @@ public:
 
     ssize_t write(const char *ptr, size_t size) override
     {
-        // A failed password check's answer waits in the gate (Held), not on the worker.
-        if (const auto until = CheckPace::AnswerHolding::Until();
-            !held_.isEmpty() || (until && *until > Clock::now())) {
-            held_.append(ptr, qsizetype(size));
-            return ssize_t(size);
-        }
-        if (link_.tls)
-            return TlsTransfer(link_, Clock::now() + writeTimeout_,
-                               [&](size_t &done) { return SSL_write_ex(link_.tls, ptr, size, &done); });
-        if (!is_writable())
-            return -1;
-        return ::send(link_.fd, ptr, size, MSG_NOSIGNAL);
+        written_.append(ptr, qsizetype(size));
+        return ssize_t(size);
     }
 
     void get_remote_ip_and_port(std::string &ip, int &port) const override { AddressOf(link_.fd, true, ip, port); }
@@ -187,16 +182,15 @@ public:
 
     // What the gate read past this request: the start of the next one.
     QByteArray Unread() const { return read_.mid(pos_); }
-    // The answer written while it had to wait.
-    const QByteArray &Held() const { return held_; }
+    // The answer, for the gate to send.
+    QByteArray TakeWritten() { return std::exchange(written_, QByteArray()); }
 
 private:
     Link link_;
     QByteArray read_;
-    QByteArray held_;
+    QByteArray written_;
     qsizetype pos_ = 0;
     Clock::time_point readDeadline_;
-    std::chrono::milliseconds writeTimeout_;
 };
 
 // The status of the answer a worker thread wrote last (httplib's logger
@@ -206,7 +200,15 @@ thread_local int lastAnswerStatus = 0;
 // The budget of the request a worker thread serves, and what its answer
 // holds of it.
 thread_local MemoryBudget *servingBudget = nullptr;
+thread_local QByteArray servingOwner;
 thread_local qsizetype answerHeld = 0;
+// How long the request a worker thread serves waited whole for it.
+thread_local std::chrono::milliseconds queuedFor{0};
+
+// An answer from which its memory is given back to the system once sent.
+constexpr qsizetype kLargeAnswerBytes = 16 * 1024 * 1024;
+// How often a stop that waits for running requests says so.
+constexpr std::chrono::seconds kRunningNotice(10);
 
 // The value of the first header of that name; null when there is none.
 QByteArray HeaderValue(const QByteArray &headers, const char *name)
@@ -234,6 +236,21 @@ QByteArray SessionOf(const QByteArray &headers)
     return authorization.startsWith("Bearer ") ? authorization.mid(7).trimmed() : QByteArray();
 }
 
+// The workers: those for short calls, those for long ones, and as many
+// again as short ones for calls that became long together past that bound.
+int PoolSize(int workers, const ConnectionLimits &limits)
+{
+    return 2 * workers + limits.longWorkers;
+}
+
+void Count(QHash<QByteArray, int> &counts, const QByteArray &key, int by)
+{
+    if (key.isEmpty())
+        return;
+    if ((counts[key] += by) <= 0)
+        counts.remove(key);
+}
+
 SSL_CTX *TlsContext(const QString &certFile, const QString &keyFile)
 {
     SSL_CTX *context = SSL_CTX_new(TLS_server_method());
@@ -241,8 +258,9 @@ SSL_CTX *TlsContext(const QString &certFile, const QString &keyFile)
         return nullptr;
     SSL_CTX_set_options(context, SSL_OP_NO_COMPRESSION | SSL_OP_NO_SESSION_RESUMPTION_ON_RENEGOTIATION);
     SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
-    // A failed write is retried with the same bytes, which may then move.
-    SSL_CTX_set_mode(context, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    // The gate sends an answer as the peer takes it: a write may take part
+    // of it, and a failed one is retried with the same bytes.
+    SSL_CTX_set_mode(context, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER | SSL_MODE_ENABLE_PARTIAL_WRITE);
     if (SSL_CTX_use_certificate_chain_file(context, certFile.toLocal8Bit().constData()) != 1
         || SSL_CTX_use_PrivateKey_file(context, keyFile.toLocal8Bit().constData(), SSL_FILETYPE_PEM) != 1
         || SSL_CTX_check_private_key(context) != 1) {
@@ -256,7 +274,7 @@ SSL_CTX *TlsContext(const QString &certFile, const QString &keyFile)
 }
 
 struct GatedHttpServer::Gate {
-    // A connection without a whole request yet.
+    // A connection without a whole request yet, or with an answer on its way.
     struct Waiting {
         Link link;
         QByteArray bytes;
@@ -266,25 +284,42 @@ struct GatedHttpServer::Gate {
         bool handshaking = false;   // TLS, before its handshake is done
         short waitsFor = POLLIN;
         qsizetype expected = 0;   // headers and body, once the headers are in
-        // Whole, waiting for a worker while its session holds its share.
+        // Whole, waiting for a worker (its session's, its owner's or any).
         bool held = false;
-        QByteArray session;   // whose share its worker counts in, once dispatched
+        QByteArray session = QByteArray();   // whose share its worker counts in, once dispatched
+        QByteArray owner = QByteArray();   // the operator or cloud account of the session
+        quint64 call = 0;   // its place on a worker, once it has one
+        std::optional<Clock::time_point> wholeAt = std::nullopt;   // when its request was whole
         bool waitsForMemory = false;   // whole, its estimate not yet taken from the budget
         qsizetype cost = 0;   // what it took from the budget
-        QByteArray answer = QByteArray();   // held until the deadline, then sent before anything is read
+        // An answer on its way: sent from sendFrom on as the peer reads,
+        // charged to the budget and the session's share until it is sent.
+        QByteArray answer = QByteArray();
+        qsizetype answerSent = 0;
+        Clock::time_point sendFrom = {};
+        qsizetype answerCost = 0;
         bool closeAfterAnswer = false;
+    };
+    // A request on a worker. It counts as long once it has run past the bound.
+    struct Call {
+        QByteArray session;
+        QByteArray owner;
+        Clock::time_point longFrom;
+        bool isLong = false;
     };
     enum class Verdict { Wait, Serve, Held, TooLarge, LoginTooLarge, BodyTooLarge, WaitsForMemory, OverBudget };
 
     Gate(GatedHttpServer &server, const ConnectionLimits &limits, int workers, LogLine log, SSL_CTX *tls)
-        : server(server), limits(limits), log(std::move(log)), tls(tls), wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-          memory(limits.memoryBudgetBytes), pool(size_t(workers)), poller([this] { Run(); })
+        : server(server), limits(limits), workers(workers), log(std::move(log)), tls(tls),
+          wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), memory(limits.memoryBudgetBytes),
+          pool(size_t(PoolSize(workers, limits))), poller([this] { Run(); })
     {
     }
     ~Gate() { SSL_CTX_free(tls); }
 
     void Accept(int fd);
     void Admit(Waiting waiting);
+    void Wake();
     void Run();
     void TakeAdmitted();
     bool Read(Waiting &waiting);
@@ -292,29 +327,43 @@ struct GatedHttpServer::Gate {
     ssize_t Receive(Waiting &waiting, char *into, size_t size);
     Verdict Judge(Waiting &waiting) const;
     Verdict ReserveMemory(Waiting &waiting);
-    void ReleaseMemory(qsizetype bytes);
-    short EventsFor(const Waiting &waiting, qsizetype heldBytes) const;
+    short EventsFor(const Waiting &waiting, qsizetype heldBytes, Clock::time_point now) const;
     void Refuse(const Waiting &waiting, int status, const char *reason);
-    bool SessionMayTakeWorker(Waiting &entry);
+    bool TakeWorker(Waiting &entry);
+    Clock::time_point CountLongCalls(Clock::time_point now);
+    void ReturnWorker(quint64 call);
+    void EndCall(quint64 call);
     Verdict TakeWorkerAndMemory(Waiting &entry);
     void ReturnSessionShare(const QByteArray &session);
     void Dispatch(Waiting waiting);
     void Serve(Waiting waiting);
-    void ReleaseWorker(const QByteArray &session);
-    bool SendHeldAnswer(Waiting &waiting);
+    bool SendAnswer(Waiting &waiting, Clock::time_point now);
+    void AnswerDone(Waiting &waiting);
+    void Drop(Waiting &waiting);
     void CloseOldest(bool idleOnly);
-    int MillisecondsToNextDeadline() const;
+    int MillisecondsToNextDeadline(Clock::time_point nextLong) const;
+    void WaitForCalls();
     void Stop();
 
     GatedHttpServer &server;
     const ConnectionLimits limits;
+    const int workers;   // for short calls; long ones take others (PoolSize)
     const LogLine log;
     SSL_CTX *const tls;   // null for plain HTTP
     const int wake;
+    std::function<QByteArray(const QByteArray &)> ownerOf;   // set before serving
     std::mutex mutex;
+    std::condition_variable callEnded;
     std::vector<Waiting> admitted;   // under mutex
     bool stopping = false;   // under mutex
-    QHash<QByteArray, int> sessionWorkers;   // under mutex: the workers each session holds
+    // Under mutex: the calls on workers, and what they hold.
+    std::unordered_map<quint64, Call> calls;
+    quint64 lastCall = 0;
+    int shortCalls = 0;
+    int longCalls = 0;
+    QHash<QByteArray, int> sessionWorkers;   // calls and unsent answers of each session
+    QHash<QByteArray, int> sessionLong;   // long calls of each session
+    QHash<QByteArray, int> ownerLong;   // long calls of each operator or account
     std::vector<Waiting> waiting;   // the poller's own
     MemoryBudget memory;
     httplib::ThreadPool pool;
@@ -345,8 +394,16 @@ void GatedHttpServer::Gate::Admit(Waiting entry)
             entry.link.fd = -1;
         }
     }
-    if (entry.link.fd >= 0)
-        CloseLink(entry.link);
+    if (entry.link.fd < 0)
+        return Wake();
+    // Stopping: what fits the socket now goes (the stopped statement's text), the rest not.
+    if (!entry.answer.isEmpty())
+        SendAnswer(entry, std::max(Clock::now(), entry.sendFrom));
+    Drop(entry);
+}
+
+void GatedHttpServer::Gate::Wake()
+{
     const quint64 one = 1;
     [[maybe_unused]] const ssize_t written = ::write(wake, &one, sizeof one);
 }
@@ -362,18 +419,19 @@ void GatedHttpServer::Gate::Run()
                 break;
         }
         TakeAdmitted();
+        const Clock::time_point nextLong = CountLongCalls(Clock::now());
         fds.assign(1, pollfd{wake, POLLIN, 0});
         // TLS may hold decrypted bytes it has not handed out yet.
         bool tlsHolds = false;
         qsizetype heldBytes = 0;
         for (const Waiting &entry : waiting)
             heldBytes += entry.bytes.size();
+        const Clock::time_point polled = Clock::now();
         for (const Waiting &entry : waiting) {
-            // A held answer's connection is not polled: it waits for its deadline alone.
-            fds.push_back(pollfd{entry.answer.isEmpty() ? entry.link.fd : -1, EventsFor(entry, heldBytes), 0});
-            tlsHolds = tlsHolds || (entry.link.tls && SSL_pending(entry.link.tls) > 0);
+            fds.push_back(pollfd{entry.link.fd, EventsFor(entry, heldBytes, polled), 0});
+            tlsHolds = tlsHolds || (entry.answer.isEmpty() && entry.link.tls && SSL_pending(entry.link.tls) > 0);
         }
-        if (::poll(fds.data(), fds.size(), tlsHolds ? 0 : MillisecondsToNextDeadline()) < 0 && errno != EINTR)
+        if (::poll(fds.data(), fds.size(), tlsHolds ? 0 : MillisecondsToNextDeadline(nextLong)) < 0 && errno != EINTR)
             break;
         quint64 drained = 0;
         [[maybe_unused]] const ssize_t got = ::read(wake, &drained, sizeof drained);
@@ -382,10 +440,10 @@ void GatedHttpServer::Gate::Run()
         for (size_t i = 0; i < waiting.size(); ++i) {
             Waiting &entry = waiting[i];
             if (!entry.answer.isEmpty()) {
-                if (now < entry.deadline)
+                if (now < entry.sendFrom || SendAnswer(entry, now))
                     still.push_back(std::move(entry));
-                else if (SendHeldAnswer(entry))
-                    still.push_back(std::move(entry));
+                else
+                    Drop(entry);
                 continue;
             }
             const bool readable = fds[i + 1].revents != 0 || (entry.link.tls && SSL_pending(entry.link.tls) > 0);
@@ -396,6 +454,8 @@ void GatedHttpServer::Gate::Run()
                 continue;
             }
             Verdict verdict = entry.idle ? Verdict::Wait : Judge(entry);
+            if (verdict == Verdict::Serve && !entry.wholeAt)
+                entry.wholeAt = now;
             if (verdict == Verdict::Serve)
                 verdict = TakeWorkerAndMemory(entry);
             if (verdict == Verdict::Serve)
@@ -419,8 +479,8 @@ void GatedHttpServer::Gate::Run()
         }
         waiting = std::move(still);
     }
-    for (const Waiting &entry : waiting)
-        CloseLink(entry.link);
+    for (Waiting &entry : waiting)
+        Drop(entry);
     waiting.clear();
 }
 
@@ -530,7 +590,7 @@ GatedHttpServer::Gate::Verdict GatedHttpServer::Gate::ReserveMemory(Waiting &ent
     const qsizetype cost = MemoryBudget::RequestCost(entry.bytes.size());
     if (cost > memory.total())
         return Verdict::OverBudget;
-    if (!memory.TryTake(cost)) {
+    if (!memory.TakeForRequest(entry.owner, cost)) {
         if (!entry.waitsForMemory) {
             std::string peer;
             int port = 0;
@@ -545,20 +605,13 @@ GatedHttpServer::Gate::Verdict GatedHttpServer::Gate::ReserveMemory(Waiting &ent
     return Verdict::Serve;
 }
 
-// Memory given back may let a waiting request go: the poller looks again.
-void GatedHttpServer::Gate::ReleaseMemory(qsizetype bytes)
-{
-    if (bytes == 0)
-        return;
-    memory.Give(bytes);
-    const quint64 one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(wake, &one, sizeof one);
-}
-
 // Past the small bodies, the gate reads no more while the bodies it holds
-// take their bound: a waiting peer then runs into its deadline.
-short GatedHttpServer::Gate::EventsFor(const Waiting &entry, qsizetype heldBytes) const
+// take their bound: a waiting peer then runs into its deadline. An answer's
+// connection waits until the peer can take more of it.
+short GatedHttpServer::Gate::EventsFor(const Waiting &entry, qsizetype heldBytes, Clock::time_point now) const
 {
+    if (!entry.answer.isEmpty())
+        return now < entry.sendFrom ? short(0) : entry.waitsFor;
     if (entry.waitsForMemory)
         return 0;
     const bool large = entry.bytes.size() >= limits.maxHeaderBytes + limits.maxWaitingBodyBytes;
@@ -582,16 +635,90 @@ void GatedHttpServer::Gate::Refuse(const Waiting &entry, int status, const char 
     CloseLink(entry.link);
 }
 
-// A request of a session that holds its share of the workers waits whole
-// in the gate, past its deadline, until one of them is done.
-bool GatedHttpServer::Gate::SessionMayTakeWorker(Waiting &entry)
+// Under mutex. A request takes a worker unless its session holds its share
+// of them. It is presumed long while its session has a long call running,
+// or while its owner has more long calls than its share (calls first seen
+// long together): it then runs only while fewer than limits.longWorkers
+// calls are long, and fewer than its owner's share. Any other request runs
+// while fewer than `workers` short calls run; one that runs past the bound
+// becomes long (CountLongCalls) and no longer takes a short call's place.
+bool GatedHttpServer::Gate::TakeWorker(Waiting &entry)
 {
-    entry.session = SessionOf(entry.bytes.first(entry.bytes.indexOf("\n\r\n") + 1));
+    if (!entry.session.isEmpty() && sessionWorkers.value(entry.session) >= limits.workersPerSession)
+        return false;
+    const bool presumedLong = sessionLong.value(entry.session) > 0
+                              || (!entry.owner.isEmpty() && ownerLong.value(entry.owner) > limits.longCallsPerOwner);
+    if (shortCalls + longCalls >= PoolSize(workers, limits)
+        || (presumedLong ? longCalls >= limits.longWorkers || ownerLong.value(entry.owner) >= limits.longCallsPerOwner
+                         : shortCalls >= workers))
+        return false;
+    const Call call{entry.session, entry.owner, Clock::now() + limits.longCallAfter, presumedLong};
+    if (presumedLong) {
+        ++longCalls;
+        Count(sessionLong, call.session, 1);
+        Count(ownerLong, call.owner, 1);
+    } else {
+        ++shortCalls;
+    }
+    Count(sessionWorkers, entry.session, 1);
+    entry.call = ++lastCall;
+    calls.emplace(entry.call, call);
+    return true;
+}
+
+// Calls past the bound count as long from now, in their session's and
+// owner's counts; the places of short calls they held take the next ones.
+// The time the next call becomes long.
+Clock::time_point GatedHttpServer::Gate::CountLongCalls(Clock::time_point now)
+{
+    Clock::time_point next = Clock::time_point::max();
+    bool counted = false;
     const std::lock_guard lock(mutex);
-    entry.held = !entry.session.isEmpty() && sessionWorkers.value(entry.session) >= limits.workersPerSession;
-    if (!entry.held && !entry.session.isEmpty())
-        ++sessionWorkers[entry.session];
-    return !entry.held;
+    for (auto &[id, call] : calls) {
+        if (call.isLong)
+            continue;
+        if (now < call.longFrom) {
+            next = std::min(next, call.longFrom);
+            continue;
+        }
+        call.isLong = true;
+        --shortCalls;
+        ++longCalls;
+        Count(sessionLong, call.session, 1);
+        Count(ownerLong, call.owner, 1);
+        counted = true;
+    }
+    if (counted)
+        Wake();
+    return next;
+}
+
+// Under mutex: the worker is free.
+void GatedHttpServer::Gate::ReturnWorker(quint64 id)
+{
+    const auto found = calls.find(id);
+    if (found == calls.end())
+        return;
+    const Call &call = found->second;
+    if (call.isLong) {
+        --longCalls;
+        Count(sessionLong, call.session, -1);
+        Count(ownerLong, call.owner, -1);
+    } else {
+        --shortCalls;
+    }
+    calls.erase(found);
+}
+
+// The session's share stays taken until the answer is sent.
+void GatedHttpServer::Gate::EndCall(quint64 id)
+{
+    {
+        const std::lock_guard lock(mutex);
+        ReturnWorker(id);
+    }
+    callEnded.notify_all();
+    Wake();
 }
 
 void GatedHttpServer::Gate::Dispatch(Waiting entry)
@@ -599,16 +726,25 @@ void GatedHttpServer::Gate::Dispatch(Waiting entry)
     pool.enqueue([this, entry = std::move(entry)] { Serve(entry); });
 }
 
-// A whole request goes to a worker when its session has a worker of its
-// share free and the budget holds its memory; a session's share taken for a
-// request that then waits for memory is given back at once.
+// A whole request goes to a worker when one is free for it and the budget
+// holds its memory; a worker taken for a request that then waits for memory
+// is given back at once.
 GatedHttpServer::Gate::Verdict GatedHttpServer::Gate::TakeWorkerAndMemory(Waiting &entry)
 {
-    if (!SessionMayTakeWorker(entry))
+    entry.session = SessionOf(entry.bytes.first(entry.bytes.indexOf("\n\r\n") + 1));
+    entry.owner = entry.session.isEmpty() || !ownerOf ? QByteArray() : ownerOf(entry.session);
+    {
+        const std::lock_guard lock(mutex);
+        entry.held = !TakeWorker(entry);
+    }
+    if (entry.held)
         return Verdict::Held;
     const Verdict memoryVerdict = ReserveMemory(entry);
-    if (memoryVerdict != Verdict::Serve)
-        ReturnSessionShare(entry.session);
+    if (memoryVerdict != Verdict::Serve) {
+        const std::lock_guard lock(mutex);
+        ReturnWorker(std::exchange(entry.call, 0));
+        Count(sessionWorkers, entry.session, -1);
+    }
     return memoryVerdict;
 }
 
@@ -617,73 +753,115 @@ void GatedHttpServer::Gate::ReturnSessionShare(const QByteArray &session)
     if (session.isEmpty())
         return;
     const std::lock_guard lock(mutex);
-    if (--sessionWorkers[session] <= 0)
-        sessionWorkers.remove(session);
+    Count(sessionWorkers, session, -1);
 }
 
-void GatedHttpServer::Gate::ReleaseWorker(const QByteArray &session)
-{
-    if (session.isEmpty())
-        return;
-    ReturnSessionShare(session);
-    const quint64 one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(wake, &one, sizeof one);
-}
-
+// The worker makes the answer and hands it to the gate with the charges it
+// holds: what the handler charged and the answer's own bytes.
 void GatedHttpServer::Gate::Serve(Waiting entry)
 {
-    const auto release = qScopeGuard([this, session = entry.session] { ReleaseWorker(session); });
     BlockBrokenPipeSignal();
     const CheckPace::AnswerHolding holding;
-    GateStream stream(entry.link, std::move(entry.bytes), Clock::now() + limits.bodyDeadline, limits.writeTimeout);
+    GateStream stream(entry.link, std::move(entry.bytes), Clock::now() + limits.bodyDeadline);
     const bool last = entry.served + 1 >= limits.requestsPerConnection;
     bool closedByPeer = false;
     lastAnswerStatus = 0;
     servingBudget = &memory;
+    servingOwner = entry.owner;
+    queuedFor = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now()
+                                                                      - entry.wholeAt.value_or(Clock::now()));
     answerHeld = 0;
     const bool answered = server.process_request(stream, last, closedByPeer, nullptr);
     servingBudget = nullptr;
-    ReleaseMemory(entry.cost + std::exchange(answerHeld, 0));
+    // Memory given back may let a waiting request go: the poller looks again (EndCall).
+    memory.GiveRequest(entry.owner, entry.cost);
+    EndCall(entry.call);
+    Waiting sending{entry.link, stream.Unread(), Clock::now() + limits.writeTimeout, false, entry.served + 1};
+    sending.session = entry.session;
+    sending.owner = entry.owner;
+    sending.answer = stream.TakeWritten();
+    sending.answerCost = std::exchange(answerHeld, 0) + sending.answer.size();
+    memory.TakeForAnswer(entry.owner, sending.answer.size());
+    // A failed password check's answer waits in the gate until its time.
+    const auto until = CheckPace::AnswerHolding::Until();
+    sending.sendFrom = until ? *until : Clock::now();
+    sending.deadline = std::max(sending.deadline, sending.sendFrom + limits.writeTimeout);
+    sending.waitsFor = POLLOUT;
     // After a refusal the rest of a request may still be on its way.
-    const bool close = !answered || last || closedByPeer || lastAnswerStatus >= 400;
-    if (!stream.Held().isEmpty()) {
-        Waiting held{entry.link, stream.Unread(), *CheckPace::AnswerHolding::Until(), false, entry.served + 1};
-        held.answer = stream.Held();
-        held.closeAfterAnswer = close;
-        return Admit(std::move(held));
+    sending.closeAfterAnswer = !answered || last || closedByPeer || lastAnswerStatus >= 400;
+    if (sending.answer.isEmpty()) {
+        AnswerDone(sending);
+        return CloseLink(sending.link);
     }
-    if (close)
-        return CloseLink(entry.link);
-    QByteArray next = stream.Unread();
-    const bool idle = next.isEmpty();
-    const Clock::time_point deadline = Clock::now() + (idle ? limits.keepAliveIdle : limits.headerDeadline);
-    Admit(Waiting{entry.link, std::move(next), deadline, idle, entry.served + 1});
+    Admit(std::move(sending));
 }
 
-// False when the connection is closed: after the answer as asked, or when
-// the peer does not take it whole at once (a small answer fits the socket).
-bool GatedHttpServer::Gate::SendHeldAnswer(Waiting &entry)
+// Sends what the peer takes now. False when the connection is to be
+// dropped: it failed, or the peer took nothing for the write timeout, or
+// the answer is sent and the connection is to be closed.
+bool GatedHttpServer::Gate::SendAnswer(Waiting &entry, Clock::time_point now)
 {
-    const QByteArray answer = std::exchange(entry.answer, QByteArray());
-    const ssize_t sent = entry.link.tls ? SSL_write(entry.link.tls, answer.constData(), int(answer.size()))
-                                        : ::send(entry.link.fd, answer.constData(), size_t(answer.size()),
-                                                 MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (entry.link.tls)
-        ERR_clear_error();
-    if (sent != answer.size() || entry.closeAfterAnswer) {
-        CloseLink(entry.link);
-        return false;
+    while (entry.answerSent < entry.answer.size()) {
+        const char *from = entry.answer.constData() + entry.answerSent;
+        const size_t left = size_t(entry.answer.size() - entry.answerSent);
+        ssize_t sent = -1;
+        if (entry.link.tls) {
+            size_t done = 0;
+            ERR_clear_error();
+            const int result = SSL_write_ex(entry.link.tls, from, left, &done);
+            entry.waitsFor = result > 0 ? short(POLLOUT) : TlsWaitsFor(entry.link.tls, result);
+            if (result > 0)
+                sent = ssize_t(done);
+            else if (entry.waitsFor == 0)
+                return false;
+        } else {
+            sent = ::send(entry.link.fd, from, left, MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                return false;
+        }
+        if (sent <= 0)
+            return now < entry.deadline;
+        entry.answerSent += sent;
+        entry.deadline = now + limits.writeTimeout;
     }
+    AnswerDone(entry);
+    if (entry.closeAfterAnswer)
+        return false;
     entry.idle = entry.bytes.isEmpty();
-    entry.deadline = Clock::now() + (entry.idle ? limits.keepAliveIdle : limits.headerDeadline);
+    entry.waitsFor = POLLIN;
+    entry.wholeAt.reset();
+    entry.deadline = now + (entry.idle ? limits.keepAliveIdle : limits.headerDeadline);
     return true;
+}
+
+// The answer no longer holds memory nor its session's share. Memory of a
+// large one goes back to the system: eight large reads left their heaps
+// resident otherwise.
+void GatedHttpServer::Gate::AnswerDone(Waiting &entry)
+{
+    const bool large = entry.answerCost >= kLargeAnswerBytes;
+    entry.answer = QByteArray();
+    entry.answerSent = 0;
+    memory.GiveAnswer(entry.owner, std::exchange(entry.answerCost, 0));
+    Wake();
+    ReturnSessionShare(std::exchange(entry.session, QByteArray()));
+    if (large)
+        malloc_trim(0);
+}
+
+void GatedHttpServer::Gate::Drop(Waiting &entry)
+{
+    if (!entry.answer.isEmpty())
+        AnswerDone(entry);
+    CloseLink(entry.link);
 }
 
 void GatedHttpServer::Gate::CloseOldest(bool idleOnly)
 {
     auto oldest = waiting.end();
     for (auto it = waiting.begin(); it != waiting.end(); ++it) {
-        if ((!idleOnly || it->idle) && (oldest == waiting.end() || it->deadline < oldest->deadline))
+        if ((!idleOnly || it->idle) && it->answer.isEmpty()
+            && (oldest == waiting.end() || it->deadline < oldest->deadline))
             oldest = it;
     }
     if (oldest == waiting.end())
@@ -692,15 +870,27 @@ void GatedHttpServer::Gate::CloseOldest(bool idleOnly)
     waiting.erase(oldest);
 }
 
-int GatedHttpServer::Gate::MillisecondsToNextDeadline() const
+int GatedHttpServer::Gate::MillisecondsToNextDeadline(Clock::time_point nextLong) const
 {
-    Clock::time_point next = Clock::now() + std::chrono::seconds(1);
+    const Clock::time_point now = Clock::now();
+    Clock::time_point next = std::min(nextLong, now + std::chrono::seconds(1));
     for (const Waiting &entry : waiting) {
-        if (!entry.held && !entry.waitsForMemory)
+        if (!entry.answer.isEmpty() && now < entry.sendFrom)
+            next = std::min(next, entry.sendFrom);
+        else if (!entry.held && !entry.waitsForMemory)
             next = std::min(next, entry.deadline);
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count();
     return int(std::max<long long>(left + 1, 0));
+}
+
+// The statements were told to stop: their answers go (as far as the socket
+// takes them) and the workers end.
+void GatedHttpServer::Gate::WaitForCalls()
+{
+    std::unique_lock lock(mutex);
+    while (!callEnded.wait_for(lock, kRunningNotice, [this] { return calls.empty(); }))
+        log(QStringLiteral("stopping: waiting for running requests"));
 }
 
 void GatedHttpServer::Gate::Stop()
@@ -711,13 +901,13 @@ void GatedHttpServer::Gate::Stop()
             return;
         stopping = true;
     }
-    const quint64 one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(wake, &one, sizeof one);
+    Wake();
     poller.join();
-    pool.shutdown();
-    for (const Waiting &entry : admitted)
-        CloseLink(entry.link);
+    for (Waiting &entry : admitted)
+        Drop(entry);
     admitted.clear();
+    WaitForCalls();
+    pool.shutdown();
     ::close(wake);
 }
 
@@ -740,8 +930,18 @@ void GatedHttpServer::HoldForAnswer(qsizetype bytes)
 {
     if (!servingBudget)
         return;
-    servingBudget->Take(bytes);
+    servingBudget->TakeForAnswer(servingOwner, bytes);
     answerHeld += bytes;
+}
+
+std::chrono::milliseconds GatedHttpServer::QueuedFor()
+{
+    return queuedFor;
+}
+
+void GatedHttpServer::SetOwnerOf(std::function<QByteArray(const QByteArray &)> ownerOf)
+{
+    gate_->ownerOf = std::move(ownerOf);
 }
 
 bool GatedHttpServer::is_valid() const

@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -19,10 +20,13 @@
 // Over TLS the gate also runs the handshake, within the header deadline.
 // A whole request reaches a worker only while its memory estimate fits the
 // budget beside what the workers hold (MemoryBudget); otherwise it waits in
-// the gate, holding no worker, until answers have been sent.
-// An answer a failed password check holds back (CheckPace::AnswerHolding)
-// waits in the gate too, and goes from its polling thread at its time: the
-// worker serves the next request meanwhile.
+// the gate, holding no worker, until answers have been sent. Calls past a
+// second move to workers of their own, shared out by operator (see
+// ConnectionLimits::longWorkers).
+// A worker hands its answer to the gate, which sends it from its polling
+// thread as the peer reads (an answer a failed password check holds back,
+// CheckPace::AnswerHolding, at its time): the worker serves the next request
+// meanwhile, and a peer that takes nothing for the write timeout is dropped.
 class GatedHttpServer : public httplib::Server {
 public:
     using LogLine = std::function<void(const QString &)>;
@@ -34,9 +38,16 @@ public:
     // False when the certificate or the key cannot be used.
     bool is_valid() const override;
 
-    // Charges an answer the handler has made to the memory budget until it
-    // is sent (on the worker serving the request; elsewhere nothing).
+    // Charges memory the handler's answer took beyond its own bytes (which
+    // the gate charges) to the memory budget until the answer is sent (on
+    // the worker serving the request; elsewhere nothing).
     static void HoldForAnswer(qsizetype bytes);
+    // How long the request the calling worker serves waited whole in the
+    // gate for a worker (and for memory).
+    static std::chrono::milliseconds QueuedFor();
+    // Who a session's long calls and memory count for (an operator of a
+    // database or a cloud account; empty for no session). Set before serving.
+    void SetOwnerOf(std::function<QByteArray(const QByteArray &token)> ownerOf);
 
     // After stop() and the end of the listening thread: closes the waiting
     // connections and lets the requests on workers finish.

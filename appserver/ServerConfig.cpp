@@ -21,6 +21,9 @@ const QMap<QString, QString> &Keys()
         {QStringLiteral("threads"), QStringLiteral("Threads")},
         {QStringLiteral("statement-limit"), QStringLiteral("StatementLimit")},
         {QStringLiteral("session-workers"), QStringLiteral("SessionWorkers")},
+        {QStringLiteral("long-workers"), QStringLiteral("LongWorkers")},
+        {QStringLiteral("operator-long-calls"), QStringLiteral("OperatorLongCalls")},
+        {QStringLiteral("memory-budget"), QStringLiteral("MemoryBudget")},
     };
     return keys;
 }
@@ -59,6 +62,17 @@ bool ParseNumber(const QString &text, int low, int high, int &out)
     return true;
 }
 
+// A number setting when given; false with the reason when out of its range.
+bool ApplyNumber(const QMap<QString, QString> &values, const char *key, int low, int high, int &out,
+                 const QString &what, QString &error)
+{
+    const QString text = values.value(QLatin1String(key));
+    if (text.isNull() || ParseNumber(text, low, high, out))
+        return true;
+    error = what + QStringLiteral(": ") + text;
+    return false;
+}
+
 bool Apply(const QMap<QString, QString> &values, ServerConfig &config, QString &error)
 {
     config.dataFolder = values.value(QStringLiteral("Data"), config.dataFolder);
@@ -83,11 +97,17 @@ bool Apply(const QMap<QString, QString> &values, ServerConfig &config, QString &
         return false;
     }
     config.statementLimit = std::chrono::seconds(seconds);
-    if (values.contains(QStringLiteral("SessionWorkers"))
-        && !ParseNumber(values[QStringLiteral("SessionWorkers")], 1, 256, config.limits.workersPerSession)) {
-        error = QStringLiteral("bad worker count of a session: ") + values[QStringLiteral("SessionWorkers")];
+    int budgetMegabytes = int(config.limits.memoryBudgetBytes >> 20);
+    if (!ApplyNumber(values, "SessionWorkers", 1, 256, config.limits.workersPerSession,
+                     QStringLiteral("bad worker count of a session"), error)
+        || !ApplyNumber(values, "LongWorkers", 1, 256, config.limits.longWorkers,
+                        QStringLiteral("bad worker count for long calls"), error)
+        || !ApplyNumber(values, "OperatorLongCalls", 1, 256, config.limits.longCallsPerOwner,
+                        QStringLiteral("bad count of long calls of an operator"), error)
+        || !ApplyNumber(values, "MemoryBudget", 16, 1024 * 1024, budgetMegabytes,
+                        QStringLiteral("bad memory budget (MB)"), error))
         return false;
-    }
+    config.limits.memoryBudgetBytes = qsizetype(budgetMegabytes) << 20;
     if (config.certFile.isEmpty() != config.keyFile.isEmpty()) {
         error = QStringLiteral("TLS needs both a certificate and a key");
         return false;

@@ -24,9 +24,19 @@ struct ConnectionLimits {
     int maxIdleConnections = 32;   // kept-alive connections between requests
     int maxWaitingConnections = 512;   // connections without a whole request yet
     int requestsPerConnection = 100;
-    // Requests of one session (one bearer token) on workers at once; its
-    // further requests wait whole in the gate, holding no worker.
+    // Requests of one session (one bearer token) on workers or with their
+    // answers on the way at once; its further requests wait whole in the
+    // gate, holding no worker.
     int workersPerSession = 2;
+    // A call that has run past longCallAfter is long: it moves to one of
+    // longWorkers workers kept beside the server's threads, so that those
+    // stay for short calls; while a session has a long call running its
+    // next calls wait for a long worker, and an operator (or a cloud
+    // account) has at most longCallsPerOwner of them (docs/appserver.md,
+    // "Long work is shared").
+    std::chrono::milliseconds longCallAfter{1'000};
+    int longWorkers = 6;
+    int longCallsPerOwner = 2;
     // What the workers may hold at once for statements and answers
     // (MemoryBudget): a request that does not fit waits in the gate, one
     // larger than all of it is refused (413). Enough for the largest read,
@@ -59,10 +69,11 @@ struct ServerConfig {
 };
 
 // Reads "--config FILE" (an ini file, section [Server], keys Data, Listen,
-// Port, Cert, Key, Log, Threads, StatementLimit (seconds), SessionWorkers)
-// and then the options "--data", "--listen", "--port", "--cert", "--key",
-// "--log", "--threads", "--statement-limit", "--session-workers", which win
-// over the file.
+// Port, Cert, Key, Log, Threads, StatementLimit (seconds), SessionWorkers,
+// LongWorkers, OperatorLongCalls, MemoryBudget (MB)) and then the options
+// "--data", "--listen", "--port", "--cert", "--key", "--log", "--threads",
+// "--statement-limit", "--session-workers", "--long-workers",
+// "--operator-long-calls", "--memory-budget", which win over the file.
 // Relative paths of the file are relative to the file's folder. False with a
 // reason for an unknown option, a bad value or a missing data folder.
 bool ParseServerConfig(const QStringList &arguments, ServerConfig &config, QString &error);

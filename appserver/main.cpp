@@ -28,6 +28,7 @@ namespace {
 
 const char kUsage[] = "Usage: tessvik-server --data FOLDER [--listen ADDRESS] [--port N] [--cert FILE --key FILE]\n"
                       "                      [--log FILE] [--threads N] [--statement-limit S] [--session-workers N]\n"
+                      "                      [--long-workers N] [--operator-long-calls N] [--memory-budget MB]\n"
                       "       tessvik-server --config FILE [options]\n"
                       "  --data FOLDER    the data folder (databases and master.mdf)\n"
                       "  --listen ADDRESS address to listen on (default 127.0.0.1)\n"
@@ -37,6 +38,9 @@ const char kUsage[] = "Usage: tessvik-server --data FOLDER [--listen ADDRESS] [-
                       "  --threads N      worker threads (default 8)\n"
                       "  --statement-limit S  seconds the statements of one call may run (default 300)\n"
                       "  --session-workers N  workers one session holds at once (default 2)\n"
+                      "  --long-workers N     workers beside the threads for calls past a second (default 6)\n"
+                      "  --operator-long-calls N  such calls of one operator or cloud account (default 2)\n"
+                      "  --memory-budget MB   memory for requests and answers held at once (default 1024)\n"
                       "  --config FILE    an ini file whose [Server] keys give the same options\n"
                       "  --help, --version\n";
 

@@ -337,6 +337,7 @@ public:
             throw SqlError(error_);
         return writer_->Take();
     }
+    qsizetype PlainBytes() const { return writer_->PlainBytes(); }
 
 private:
     void Begin(const FieldDefs &fields) override
@@ -714,15 +715,21 @@ void LoadQuery(SqlConnection &db, const QString &sql, DataSet &target)
         LoadBatchResult(std::move(result), target);
 }
 
-QByteArray QueryPacket(SqlConnection &db, const QString &sql, PacketForm form)
+QByteArray QueryPacket(SqlConnection &db, const QString &sql, PacketForm form, qsizetype *plainBytes)
 {
     PacketFiller filler(form);
     BatchResult result = db.execute(sql, {}, &filler);
-    if (filler.Begun())
-        return filler.Packet();
+    if (filler.Begun()) {
+        QByteArray packet = filler.Packet();
+        if (plainBytes)
+            *plainBytes = filler.PlainBytes();
+        return packet;
+    }
     DataSet rows;
     LoadBatchResult(std::move(result), rows);
     QByteArray packet = WriteDataPacket(rows);
+    if (plainBytes)
+        *plainBytes = packet.size();
     if (form == PacketForm::Plain)
         return packet;
     QByteArray compressed;

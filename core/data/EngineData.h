@@ -27,8 +27,10 @@ void LoadQuery(SqlConnection &db, const QString &sql, DataSet &target);
 // The result packet of a batch's first result set, written straight from
 // the engine's rows: byte for byte what WriteDataPacket writes of the data
 // set LoadQuery fills (compressed: what CompressPacket makes of that; null
-// when compression fails). Raises SqlError as LoadQuery does.
-QByteArray QueryPacket(SqlConnection &db, const QString &sql, PacketForm form = PacketForm::Plain);
+// when compression fails), and the size of the plain packet in plainBytes.
+// Raises SqlError as LoadQuery does.
+QByteArray QueryPacket(SqlConnection &db, const QString &sql, PacketForm form = PacketForm::Plain,
+                       qsizetype *plainBytes = nullptr);
 
 // The message and the kind of an engine, connection or data-set error.
 QString EngineErrorText(const std::exception &e);

@@ -453,12 +453,14 @@ struct DataPacketWriter::Impl {
         field = 0;
         ++rows;
         if (deflater && writer.Size() >= DeflaterFeedBytes) {
+            deflated += writer.Size();
             deflater->Append(writer.Written());
             writer.Clear();
         }
     }
     QByteArray Take()
     {
+        plainBytes = held.size() + deflated + writer.Size();
         if (!deflater) {
             writer.PatchU32(countAt, rows);
             return writer.Take();
@@ -485,6 +487,8 @@ struct DataPacketWriter::Impl {
     std::unique_ptr<PacketDeflater> deflater;
     size_t field = 0;
     quint32 rows = 0;
+    qsizetype deflated = 0;   // of the rows, given to the deflater
+    qsizetype plainBytes = 0;   // the whole packet's, once taken
 };
 
 DataPacketWriter::DataPacketWriter(const FieldDefs &fields, PacketForm form)
@@ -514,6 +518,11 @@ void DataPacketWriter::Retype(size_t field, FieldType type)
 QByteArray DataPacketWriter::Take()
 {
     return impl_->Take();
+}
+
+qsizetype DataPacketWriter::PlainBytes() const
+{
+    return impl_->plainBytes;
 }
 
 bool ReadDataPacket(const QByteArray &packet, FieldDefs &fields, Columns &columns, QString &error)

@@ -47,6 +47,8 @@ public:
     // are of that type (those before must be too, or nulls).
     void Retype(size_t field, FieldType type);
     QByteArray Take();
+    // After Take: the packet's size before it was deflated.
+    qsizetype PlainBytes() const;
 
 private:
     struct Impl;
