@@ -545,11 +545,22 @@ bool AppServer::Impl::SessionStillValid(const httplib::Request &request, const Q
                                         const Session &session, httplib::Response &response)
 {
     std::optional<QByteArray> stamp;
+    bool placed = true;
     try {
         stamp = runner.PasswordStampOf(session.database, session.operatorId);
+        // A cloud account taken out of the directory, or moved to another
+        // database, keeps no session on the old one.
+        placed = session.account.isEmpty() || DirectoryPlacesAccount(session.account, session.database);
     } catch (const SqlError &error) {
         Log(request, QStringLiteral("session check db=%1 failed: %2").arg(session.database, EngineNote(error)));
         Refuse(response, 503, QStringLiteral("The database cannot be reached"));
+        return false;
+    }
+    if (!placed) {
+        sessions.Close(token);
+        Log(request, QStringLiteral("session of op=%1%2 ended: the directory no longer places the account on db=%3")
+                         .arg(session.operatorId, AccountNote(session.account), session.database));
+        Refuse(response, 401, QStringLiteral("No valid session"));
         return false;
     }
     if (stamp == session.passwordStamp)
