@@ -8,15 +8,13 @@
 #include <deque>
 #include <thread>
 
-namespace {
-
 using CheckPace::Clock;
 
-// Fails checks of one subject until the answers still waiting refuse the
-// next check and the first of them goes no sooner than `ahead` from now.
-// The pauses grow with each failure, so this ends within seconds.
-void FailUntilRefusing(std::chrono::milliseconds ahead)
+void FailUntilRefusing(const QString &peer, CheckPace::PeerKind kind, const QString &subject)
 {
+    // The pauses grow with each failure, so this ends within seconds.
+    const CheckPace::PeerScope scope(peer, kind);
+    const std::chrono::seconds ahead(1);
     std::deque<Clock::time_point> waiting;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
     while (Clock::now() < deadline) {
@@ -25,7 +23,7 @@ void FailUntilRefusing(std::chrono::milliseconds ahead)
             && *std::min_element(waiting.cbegin(), waiting.cend()) >= Clock::now() + ahead)
             return;
         const CheckPace::AnswerHolding holding;
-        CheckPace::Turn turn(QStringLiteral("TEST/guessed"));
+        CheckPace::Turn turn(subject);
         if (turn.Granted()) {
             turn.End(false);
             waiting.push_back(*CheckPace::AnswerHolding::Until());
@@ -36,10 +34,9 @@ void FailUntilRefusing(std::chrono::milliseconds ahead)
     ADD_FAILURE() << "the checks were never refused";
 }
 
-}   // namespace
-
 RefusingPace::RefusingPace()
-    : scope_(QStringLiteral("test workstation ") + QUuid::createUuid().toString(), CheckPace::PeerKind::Session)
+    : peer_(QStringLiteral("test workstation ") + QUuid::createUuid().toString()),
+      scope_(peer_, CheckPace::PeerKind::Session)
 {
-    FailUntilRefusing(std::chrono::seconds(1));
+    FailUntilRefusing(peer_, CheckPace::PeerKind::Session, QStringLiteral("TEST/guessed"));
 }
