@@ -22,6 +22,7 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QUuid>
 
 #include <httplib.h>
 #include <malloc.h>
@@ -327,7 +328,7 @@ void AppServer::Impl::Login(const httplib::Request &request, httplib::Response &
                 return Refuse(response, 401, QStringLiteral("Login refused: unknown database, operator or password"));
             }
             PrepareAccountDatabase(database);
-            const CheckPace::PeerScope peer(QString::fromStdString(request.remote_addr));
+            const CheckPace::PeerScope peer(QString::fromStdString(request.remote_addr), CheckPace::PeerKind::Address);
             checked = runner.CheckOperator(database, code, QString::fromUtf8(fields[2]));
             shop = checked.id.isEmpty() ? QString() : runner.OperatorShop(database, checked.id);
         }
@@ -336,6 +337,11 @@ void AppServer::Impl::Login(const httplib::Request &request, httplib::Response &
                          .arg(LoggedText(database), AccountNote(account), EngineNote(error)));
         return Refuse(response, 503, UnreachableText(database));
     }
+    if (checked.refusedUnchecked) {
+        Log(request, QStringLiteral("login db=%1%2 refused unchecked: too many failed attempts")
+                         .arg(LoggedText(database), AccountNote(account)));
+        return Refuse(response, 429, ServerProtocol::kTooManyAttempts);
+    }
     if (checked.id.isEmpty()) {
         // The code is not written: a password typed into the code box would be.
         Log(request, QStringLiteral("login db=%1%2 refused").arg(LoggedText(database), AccountNote(account)));
@@ -343,7 +349,7 @@ void AppServer::Impl::Login(const httplib::Request &request, httplib::Response &
     }
     Log(request, QStringLiteral("login db=%1%2 op=%3 ok").arg(database, AccountNote(account), checked.id));
     const Session session{
-        database, checked.id, account, shop, checked.passwordStamp, QString::fromStdString(request.remote_addr)};
+        database, checked.id, account, shop, checked.passwordStamp, QUuid::createUuid().toString(QUuid::WithoutBraces)};
     Answer(response, 200, {sessions.Open(session), checked.id.toUtf8()});
 }
 
@@ -442,8 +448,8 @@ void AppServer::Impl::Method(const httplib::Request &request, QByteArray body, h
     }
     if (!SessionStillValid(request, token, *session, response))
         return;
-    // The password checks of the session's procedures count for the peer it logged in from.
-    const CheckPace::PeerScope peer(session->peer);
+    // The password checks of the session's procedures count for the session.
+    const CheckPace::PeerScope peer(session->peer, CheckPace::PeerKind::Session);
     const auto shape = Methods().constFind(method);
     if (shape == Methods().cend()) {
         Log(request, QStringLiteral("unknown method refused"));
@@ -554,11 +560,22 @@ bool AppServer::Impl::SessionStillValid(const httplib::Request &request, const Q
                                         const Session &session, httplib::Response &response)
 {
     std::optional<QByteArray> stamp;
+    bool placed = true;
     try {
         stamp = runner.PasswordStampOf(session.database, session.operatorId);
+        // A cloud account taken out of the directory, or moved to another
+        // database, keeps no session on the old one.
+        placed = session.account.isEmpty() || DirectoryPlacesAccount(session.account, session.database);
     } catch (const SqlError &error) {
         Log(request, QStringLiteral("session check db=%1 failed: %2").arg(session.database, EngineNote(error)));
         Refuse(response, 503, QStringLiteral("The database cannot be reached"));
+        return false;
+    }
+    if (!placed) {
+        sessions.Close(token);
+        Log(request, QStringLiteral("session of op=%1%2 ended: the directory no longer places the account on db=%3")
+                         .arg(session.operatorId, AccountNote(session.account), session.database));
+        Refuse(response, 401, QStringLiteral("No valid session"));
         return false;
     }
     if (stamp == session.passwordStamp)

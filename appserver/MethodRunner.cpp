@@ -317,7 +317,9 @@ CheckedOperator MethodRunner::CheckOperator(const QString &database, const QStri
         // session at its first call, never keeps it past the change.
         const ResultSet stored = request.db().query(QStringLiteral("select PASSWORD from T_L_EMPLOY where CODE=:c"),
                                                     {{QStringLiteral("c"), code}});
-        checked.id = MatchingOperator(request.db(), OperatorKey::Code, code, password);
+        const OperatorMatch match = MatchingOperator(request.db(), OperatorKey::Code, code, password);
+        checked.id = match.id;
+        checked.refusedUnchecked = match.refused;
         checked.passwordStamp = PasswordStamp(stored.rows.value(0).value(0));
     });
     return checked;

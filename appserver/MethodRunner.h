@@ -23,10 +23,13 @@ struct WriteRequest {
 };
 inline const QString kRequestReused = QStringLiteral("The request id was used for another request");
 
-// A login's operator check: the operator's ID (empty: refused) and the stamp
-// of the password it was checked against (MethodRunner::PasswordStampOf).
+// A login's operator check: the operator's ID (empty: refused), whether it
+// was refused unchecked (too many failed checks of that operator from the
+// address) and the stamp of the password it was checked against
+// (MethodRunner::PasswordStampOf).
 struct CheckedOperator {
     QString id;
+    bool refusedUnchecked = false;
     QByteArray passwordStamp;
 };
 

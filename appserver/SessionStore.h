@@ -11,7 +11,7 @@
 // cloud session (empty in network mode); `shop` is the operator's shop as the
 // login read it, the shop the desktop's bills name; `passwordStamp` that of
 // the password he logged in with (MethodRunner::PasswordStampOf); `peer` the
-// address he logged in from, which his password checks count for.
+// session's own name, which its password checks count for (CheckPace).
 struct Session {
     QString database;
     QString operatorId;

@@ -3,6 +3,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
+#include "core/data/OperatorLogin.h"
 #include "core/shell/CardInputHandover.h"
 #include "platform/base/SqlLiteral.h"
 #include "platform/dataset/DataSet.h"
@@ -74,18 +75,9 @@ bool CheckCardId(const QString &clientId, QString &message)
     return false;
 }
 
-bool ClientPasswordMatches(const QString &clientId, const QString &password)
-{
-    QString error;
-    return WorkDB->DBSQL(QStringLiteral("EXEC PRO_CHECKCLIENTPASS ") + QuotedStr(clientId) + QLatin1Char(',')
-                             + QuotedStr(password),
-                         error)
-           && !WorkDB->GetDS()->IsEmpty() && WorkDB->GetDS()->FieldByName(QStringLiteral("MATCHED")).AsInteger() == 1;
-}
-
 bool HasInitialPassword(const QString &clientId)
 {
-    return ClientPasswordMatches(clientId, AccOpt.GetString(QStringLiteral("ClientPass")));
+    return MemberPasswordVerdict(clientId, AccOpt.GetString(QStringLiteral("ClientPass"))).matched;
 }
 
 bool IsTypedByHand(qint64 firstCharMs, qint64 nowMs)

@@ -22,10 +22,6 @@ bool DeclaresCardInput(const QString &procedure);
 // otherwise false with the refusal (or MSG_READFAIL) in message.
 bool CheckCardId(const QString &clientId, QString &message);
 
-// The member's password checked by the database (case ignored, trailing
-// blanks dropped; an empty stored password matches only an empty entry).
-// False when the check cannot run.
-bool ClientPasswordMatches(const QString &clientId, const QString &password);
 // Whether the member still has the account's initial password (AccOpt ClientPass).
 bool HasInitialPassword(const QString &clientId);
 

@@ -1,5 +1,8 @@
 #include "database/MemberRoutines.h"
 
+#include "database/MemberPasswordScripts.h"
+#include "database/OperatorRoutines.h"
+
 #include "platform/base/CheckPace.h"
 #include "platform/base/SystemRows.h"
 #include "platform/sqlengine/PasswordHash.h"
@@ -122,24 +125,55 @@ void CheckCardId(RoutineCall &call)
     call.addResultSet(result);
 }
 
+// The member row found for a typed ID (blind to letter case and trailing
+// blanks, as the lookups are) and the subject its checks are slowed by: the
+// row's ID, or for an ID that finds none its folded spelling, so that
+// spellings of one ID share one member's pace.
+struct PasswordRow {
+    std::optional<QString> hash;
+    QString subject;
+};
+
+PasswordRow MemberPasswordRow(RoutineCall &call, const QString &typedId)
+{
+    const QString id = typedId.trimmed();
+    const ResultSet rows = call.connection().query(QStringLiteral("select ID, PASSWORD from T_L_CLIENT where ID=:id"),
+                                                   {{QStringLiteral("id"), id}});
+    if (rows.rows.size() != 1)
+        return {std::nullopt, id.toUpper()};
+    return {rows.rows.first().value(1).toString(), rows.rows.first().value(0).toString()};
+}
+
 void CheckClientPassword(RoutineCall &call)
 {
-    const QString member = call.text(QStringLiteral("@ID"));
-    const ResultSet stored = call.connection().query(QStringLiteral("select PASSWORD from T_L_CLIENT where ID=:id"),
-                                                     {{QStringLiteral("id"), member}});
+    const PasswordRow row = MemberPasswordRow(call, call.text(QStringLiteral("@ID")));
     // Compared and slowed as operators' passwords are, per member.
     const QString entry = FoldedPassword(call.text(QStringLiteral("@PASSWORD")));
-    CheckPace::Turn turn(call.connection().databaseName().toUpper() + QStringLiteral("/member/") + member);
-    bool match = false;
-    if (stored.rows.size() == 1 && turn.Granted()) {
-        const QString hash = stored.rows.first().value(0).toString();
-        match = hash.isEmpty() ? entry.isEmpty() : CheckPassword(entry, hash);
-    }
+    CheckPace::Turn turn(call.connection().databaseName().toUpper() + QStringLiteral("/member/") + row.subject);
+    if (!turn.Granted())
+        return call.addResultSet(PasswordCheckResult(false, true));
+    const bool match = row.hash && (row.hash->isEmpty() ? entry.isEmpty() : CheckPassword(entry, *row.hash));
     turn.End(match);
-    ResultSet result;
-    result.columns << ResultColumn{QStringLiteral("MATCHED"), QStringLiteral("INT"), ColumnType::Integer};
-    result.rows << QVariantList{qlonglong(match ? 1 : 0)};
-    call.addResultSet(result);
+    call.addResultSet(PasswordCheckResult(match, false));
+}
+
+// Whether a shop database keeps the password triggers of an older program,
+// which left a text shaped like a hash as written.
+bool KeepsHashShapedPasswords(SqlConnection &db)
+{
+    const ResultSet found = db.query(QStringLiteral(
+        "select (select count(*) from sqlite_schema where type='table' and name='T_L_CLIENT'), "
+        "(select count(*) from sqlite_schema where type='trigger' and name='T_L_CLIENT_PASSWORD_CHANGED' "
+        "and sql like '%IS NOT OLD.PASSWORD%')"));
+    const QVariantList counts = found.rows.value(0);
+    return counts.value(0).toInt() == 1 && counts.value(1).toInt() != 1;
+}
+
+void HashEveryNewPassword(SqlConnection &db)
+{
+    db.executeNative(QStringLiteral("DROP TRIGGER IF EXISTS T_L_CLIENT_PASSWORD_NEW; "
+                                    "DROP TRIGGER IF EXISTS T_L_CLIENT_PASSWORD_CHANGED;"));
+    db.executeNative(QString::fromUtf8(MemberPasswordScripts::kSchema));
 }
 
 }   // namespace
@@ -166,4 +200,5 @@ void RegisterMemberRoutines(RoutineSet &routines)
                           {{QStringLiteral("@ID"), QStringLiteral("NVARCHAR(50)")},
                            {QStringLiteral("@PASSWORD"), QStringLiteral("NVARCHAR(50)")}},
                           CheckClientPassword);
+    routines.addOpeningStep({KeepsHashShapedPasswords, HashEveryNewPassword});
 }

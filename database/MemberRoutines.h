@@ -18,7 +18,8 @@ inline const QString WalkIn = QStringLiteral("散客不能进行此操作！");
 
 // PRO_CHECKCARD (by card number, then card face number, then mobile),
 // PRO_CHECKCARDID (by member) and PRO_CHECKCLIENTPASS (a member's password
-// against its stored hash, by member).
+// against its stored hash, by member: MATCHED and MSG as PRO_CHECKEMPLOYPASS
+// answers, slowed per member row found).
 void RegisterMemberRoutines(RoutineSet &routines);
 
 // PRO_CHECKCARDID's answer as a call: none for an unknown member, else the

@@ -99,8 +99,13 @@ void SetPassword(RoutineCall &call)
         call.refuse(kEmptyPassword);
     const QVariant old = call.arg(QStringLiteral("@OLDPASSWORD"));
     // Inside the write lock: no sleeping, the failure still counts.
-    if (!old.isNull() && MatchingOperator(db, OperatorKey::Id, employee, old.toString(), Pace::Counted).isEmpty())
-        call.refuse(kWrongOldPassword);
+    if (!old.isNull()) {
+        const OperatorMatch match = MatchingOperator(db, OperatorKey::Id, employee, old.toString(), Pace::Counted);
+        if (match.refused)
+            call.refuse(CheckPace::kRefusedText);
+        if (match.id.isEmpty())
+            call.refuse(kWrongOldPassword);
+    }
     db.execute(QStringLiteral("update T_L_EMPLOY set PASSWORD=PWDENCRYPT(:p) where ID=:u"),
                {{QStringLiteral("u"), employee}, {QStringLiteral("p"), password}});
 }
@@ -108,15 +113,12 @@ void SetPassword(RoutineCall &call)
 void CheckOperatorPassword(RoutineCall &call)
 {
     const QVariant id = call.arg(QStringLiteral("@EMPLOYID"));
-    const QString matched = id.isNull() ? MatchingOperator(call.connection(), OperatorKey::Code,
-                                                           call.text(QStringLiteral("@CODE")),
-                                                           call.text(QStringLiteral("@PASSWORD")))
-                                        : MatchingOperator(call.connection(), OperatorKey::Id, id.toString(),
-                                                           call.text(QStringLiteral("@PASSWORD")));
-    ResultSet result;
-    result.columns << ResultColumn{QStringLiteral("MATCHED"), QStringLiteral("INT"), ColumnType::Integer};
-    result.rows << QVariantList{qlonglong(matched.isEmpty() ? 0 : 1)};
-    call.addResultSet(result);
+    const OperatorMatch match = id.isNull() ? MatchingOperator(call.connection(), OperatorKey::Code,
+                                                               call.text(QStringLiteral("@CODE")),
+                                                               call.text(QStringLiteral("@PASSWORD")))
+                                            : MatchingOperator(call.connection(), OperatorKey::Id, id.toString(),
+                                                               call.text(QStringLiteral("@PASSWORD")));
+    call.addResultSet(PasswordCheckResult(!match.id.isEmpty(), match.refused));
 }
 
 // Whether a shop database has T_L_EMPLOY without the system-operator
@@ -182,28 +184,39 @@ const QString &StandInPasswordHash()
     return hash;
 }
 
-QString MatchingOperator(SqlConnection &db, OperatorKey key, const QString &value, const QString &typedPassword,
-                         Pace pace)
+ResultSet PasswordCheckResult(bool matched, bool refused)
+{
+    ResultSet result;
+    result.columns << ResultColumn{QStringLiteral("MATCHED"), QStringLiteral("INT"), ColumnType::Integer}
+                   << ResultColumn{QStringLiteral("MSG"), QStringLiteral("NVARCHAR(200)"), ColumnType::Text};
+    result.rows << QVariantList{qlonglong(matched ? 1 : 0), refused ? CheckPace::kRefusedText : QString()};
+    return result;
+}
+
+OperatorMatch MatchingOperator(SqlConnection &db, OperatorKey key, const QString &value, const QString &typedPassword,
+                               Pace pace)
 {
     const QString folded = FoldedPassword(typedPassword);
     if (folded.trimmed().isEmpty())
-        return QString();
+        return {};
     const ResultSet rows = db.query(
         QStringLiteral("select ID, PASSWORD, ISNULL(ISSTOP,0) as STOPPED from T_L_EMPLOY where ")
             + (key == OperatorKey::Id ? QStringLiteral("ID=:v") : QStringLiteral("CODE=:v")),
         {{QStringLiteral("v"), value}});
     const bool found = rows.rows.size() == 1;
     const QString id = found ? rows.value(0, QStringLiteral("ID")).toString() : QString();
-    // An unknown name takes turns as a known one does: a refusal's time tells nothing.
-    CheckPace::Turn turn(db.databaseName().toUpper() + (found ? QLatin1Char('/') + id : QStringLiteral("/?") + value),
+    // An unknown name takes turns as a known one does: a refusal's time tells
+    // nothing. Its letter case is folded, as the lookup folds it.
+    CheckPace::Turn turn(db.databaseName().toUpper()
+                             + (found ? QLatin1Char('/') + id : QStringLiteral("/?") + value.trimmed().toUpper()),
                          pace == Pace::Slowed ? CheckPace::Turn::Wait::Allowed : CheckPace::Turn::Wait::Never);
     if (!turn.Granted())
-        return QString();
+        return {QString(), true};
     const bool matched = found && CheckPassword(folded, rows.value(0, QStringLiteral("PASSWORD")).toString());
     if (!found)
         CheckPassword(folded, StandInPasswordHash());
     turn.End(matched);
-    return matched && rows.value(0, QStringLiteral("STOPPED")).toInt() == 0 ? id : QString();
+    return {matched && rows.value(0, QStringLiteral("STOPPED")).toInt() == 0 ? id : QString()};
 }
 
 void RegisterOperatorRoutines(RoutineSet &routines)

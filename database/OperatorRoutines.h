@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/base/ErrorKind.h"
+#include "platform/sqlengine/SqlTypes.h"
 
 #include <QString>
 
@@ -25,8 +26,9 @@ class SqlConnection;
 //     takes one;
 //   PRO_CHECKEMPLOYPASS(@EMPLOYID, @CODE, @PASSWORD): one row, MATCHED 1 when
 //     the typed password is that of the operator of the ID (or, with a NULL
-//     ID, of the code) and he is not stopped, else 0 (MatchingOperator). The
-//     desktop's password checks ask it: sessions never read a stored hash.
+//     ID, of the code) and he is not stopped, else 0 (MatchingOperator), and
+//     MSG: empty, or CheckPace::kRefusedText for a check refused unchecked.
+//     The desktop's password checks ask it: sessions never read a stored hash.
 void RegisterOperatorRoutines(RoutineSet &routines);
 
 // The ID of the working operator, found by ID or by code, whose stored
@@ -37,12 +39,20 @@ void RegisterOperatorRoutines(RoutineSet &routines);
 // ones of the operator and of the peer (CheckPace): a failure's answer
 // waits, held by the server's gate or, where none holds it, slept for by
 // a Slowed check (a Counted one, made inside a write transaction, never
-// sleeps); a peer with too many answers waiting is refused unchecked.
-// Reads the stored hash: run as a routine.
+// sleeps); a peer with too many answers waiting is refused unchecked
+// (`refused`, no ID). Reads the stored hash: run as a routine.
 enum class OperatorKey { Id, Code };
 enum class Pace { Slowed, Counted };
-QString MatchingOperator(SqlConnection &db, OperatorKey key, const QString &value, const QString &typedPassword,
-                         Pace pace = Pace::Slowed);
+struct OperatorMatch {
+    QString id;
+    bool refused = false;
+};
+OperatorMatch MatchingOperator(SqlConnection &db, OperatorKey key, const QString &value, const QString &typedPassword,
+                               Pace pace = Pace::Slowed);
+
+// The answer of a password check procedure: MATCHED 1 or 0, and MSG, empty
+// or CheckPace::kRefusedText for a check refused unchecked.
+ResultSet PasswordCheckResult(bool matched, bool refused);
 
 namespace OperatorText {
 inline const QString &SystemOperator = RefusalText::SystemRow;

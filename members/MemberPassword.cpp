@@ -18,8 +18,8 @@ bool FirstValueIsOne(const QString &sql)
 
 QString ResetPasswordSql(const QString &clientId, const QString &password)
 {
-    return QStringLiteral("update T_L_CLIENT set PASSWORD=") + PasswordHashSql(password) + QStringLiteral(" where ID=")
-           + QuotedStr(clientId);
+    return QStringLiteral("update T_L_CLIENT set PASSWORD=") + QuotedStr(FoldedPassword(password))
+           + QStringLiteral(" where ID=") + QuotedStr(clientId);
 }
 
 bool ResetClientPassword(const QString &clientId, const QString &password, QString &error)
@@ -27,10 +27,4 @@ bool ResetClientPassword(const QString &clientId, const QString &password, QStri
     // The statement answers success for no row as well: the member must be there.
     return WorkDB->doSQL(ResetPasswordSql(clientId, password), error)
            && FirstValueIsOne(QStringLiteral("select count(*) from T_L_CLIENT where ID=") + QuotedStr(clientId));
-}
-
-bool MemberPasswordMatches(const QString &clientId, const QString &password)
-{
-    return FirstValueIsOne(QStringLiteral("EXEC PRO_CHECKCLIENTPASS ") + QuotedStr(clientId) + QLatin1Char(',')
-                           + QuotedStr(password));
 }

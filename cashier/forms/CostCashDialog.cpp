@@ -4,6 +4,7 @@
 #include "cashier/CheckoutHandover.h"
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
+#include "core/data/OperatorLogin.h"
 #include "core/data/RecordIds.h"
 #include "core/shell/PayWindowHandover.h"
 #include "platform/ui/DialogButtons.h"
@@ -472,9 +473,12 @@ bool TCostCashDialog::CouponAccepted()
 // The typed password is checked by the database against the member's, never compared here.
 bool TCostCashDialog::PasswordAccepted()
 {
-    if (!model.PasswordShown() || ClientPasswordMatches(model.ClientId(), edtPassword->text()))
+    if (!model.PasswordShown())
         return true;
-    ShowWarning(OlderCheckoutText::WrongPassword);
+    const PasswordVerdict verdict = MemberPasswordVerdict(model.ClientId(), edtPassword->text());
+    if (verdict.matched)
+        return true;
+    ShowWarning(verdict.refusal.isEmpty() ? OlderCheckoutText::WrongPassword : verdict.refusal);
     edtPassword->setFocus();
     return false;
 }

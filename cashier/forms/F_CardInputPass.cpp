@@ -5,6 +5,7 @@
 #include "cashier/forms/WalkInTick.h"
 #include "core/data/CardNumber.h"
 #include "core/data/Globals.h"
+#include "core/data/OperatorLogin.h"
 #include "core/shell/CardInputHandover.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
@@ -77,10 +78,14 @@ void TfrmF_CardInputPass::btnOKClick()
     }
     CardAnswer{answer.clientId}.ToParam(Param);
     // The database compares: the initial password first, then the entry.
-    if (HasInitialPassword(answer.clientId) || ClientPasswordMatches(answer.clientId, edtPassword->text()))
+    if (HasInitialPassword(answer.clientId))
+        return SetModalResult(mrOk);
+    const PasswordVerdict verdict = MemberPasswordVerdict(answer.clientId, edtPassword->text());
+    if (verdict.matched)
         return SetModalResult(mrOk);
     edtPassword->setFocus();
-    lblInfo->setText(AskPasswordText(answer.name, !edtPassword->text().isEmpty()));
+    lblInfo->setText(verdict.refusal.isEmpty() ? AskPasswordText(answer.name, !edtPassword->text().isEmpty())
+                                               : verdict.refusal);
 }
 
 void TfrmF_CardInputPass::btnICClick()

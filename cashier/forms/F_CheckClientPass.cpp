@@ -3,6 +3,7 @@
 #include "cashier/CardCheck.h"
 #include "cashier/CheckoutHandover.h"
 #include "core/data/Globals.h"
+#include "core/data/OperatorLogin.h"
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
@@ -49,8 +50,9 @@ TfrmF_CheckClientPass::TfrmF_CheckClientPass(QWidget *parent)
 
 void TfrmF_CheckClientPass::doCheck()
 {
-    if (ClientPasswordMatches(ClientID, edtPassword->text()))
+    const PasswordVerdict verdict = MemberPasswordVerdict(ClientID, edtPassword->text());
+    if (verdict.matched)
         return SetModalResult(mrOk);
-    ShowError(QStringLiteral("会员密码验证失败！"));
+    ShowError(verdict.refusal.isEmpty() ? QStringLiteral("会员密码验证失败！") : verdict.refusal);
     edtPassword->setFocus();
 }

@@ -5,6 +5,7 @@
 #include "core/data/ServerProxy.h"
 #include "core/data/SqlLogText.h"
 #include "core/data/Utils.h"
+#include "platform/base/CheckPace.h"
 #include "platform/base/LogFile.h"
 #include "platform/base/UserNotice.h"
 #include "platform/dataset/Packet.h"
@@ -61,7 +62,9 @@ bool Reconnect(DBConnection &connection, QString &errorText)
         return true;
     } catch (const LoginRefusedError &e) {
         errorText = MessageOf(e);
-        NotifyUser(NoticeKind::Error, QStringLiteral("当前操作员已被删除、停用或密码已修改，请重新登录！"),
+        NotifyUser(NoticeKind::Error,
+                   e.TooManyAttempts() ? CheckPace::kRefusedText
+                                       : QStringLiteral("当前操作员已被删除、停用或密码已修改，请重新登录！"),
                    QStringLiteral("提示"));
         return false;
     } catch (const std::exception &e) {

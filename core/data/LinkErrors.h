@@ -37,12 +37,18 @@ public:
     }
 };
 
-// Raised when the server refuses the operator's code or password.
+// Raised when the server refuses the operator's code or password, or
+// refuses to check it for now (too many failed attempts: no wrong password).
 class LoginRefusedError : public ConnectionError {
 public:
-    explicit LoginRefusedError(const QString &message) : ConnectionError(message, LinkFailure::None, ErrorKind::Failure)
+    explicit LoginRefusedError(const QString &message, bool tooManyAttempts = false)
+        : ConnectionError(message, LinkFailure::None, ErrorKind::Failure), tooManyAttempts_(tooManyAttempts)
     {
     }
+    bool TooManyAttempts() const { return tooManyAttempts_; }
+
+private:
+    bool tooManyAttempts_;
 };
 
 // Raised for a failed exchange with the server.

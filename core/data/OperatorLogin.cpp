@@ -45,6 +45,21 @@ bool CheckAnswerMatched()
     return WorkDB->IsNotNull() && WorkDB->GetDS()->FieldByName(QStringLiteral("MATCHED")).AsInteger() == 1;
 }
 
+QString CheckAnswerRefusal()
+{
+    return WorkDB->IsNotNull() && WorkDB->GetDS()->FindField(QStringLiteral("MSG")) >= 0 ? FieldText("MSG") : QString();
+}
+
+PasswordVerdict MemberPasswordVerdict(const QString &clientId, const QString &password)
+{
+    QString error;
+    if (!WorkDB->DBSQL(QStringLiteral("EXEC PRO_CHECKCLIENTPASS ") + QuotedStr(clientId) + QLatin1Char(',')
+                           + QuotedStr(password),
+                       error))
+        return {};
+    return {CheckAnswerMatched(), CheckAnswerRefusal()};
+}
+
 QString WorkingOperatorQuery(const QString &code)
 {
     return QStringLiteral("select * from T_L_EMPLOY where CODE=") + QuotedStr(code)

@@ -23,6 +23,21 @@ QString OperatorCodeCheckSql(const QString &code, const QString &typedPassword);
 QString OperatorIdCheckSql(const QString &employId, const QString &typedPassword);
 // Whether WorkDB holds a check's answer that the password matched.
 bool CheckAnswerMatched();
+// The refusal of the check's answer WorkDB holds: empty unless the database
+// refused the check unchecked (too many failed checks), which is never a
+// wrong password.
+QString CheckAnswerRefusal();
+
+// A member's typed password checked by the database (PRO_CHECKCLIENTPASS:
+// letter case and trailing blanks aside; an empty stored password matches
+// only an empty entry): matched, or refused unchecked with the refusal to
+// show in place of the wrong password's text. Neither when the check cannot
+// run.
+struct PasswordVerdict {
+    bool matched = false;
+    QString refusal;
+};
+PasswordVerdict MemberPasswordVerdict(const QString &clientId, const QString &password);
 
 // The working (not stopped) operator of the code, his whole row.
 QString WorkingOperatorQuery(const QString &code);

@@ -118,8 +118,8 @@ std::unique_ptr<ServerLink> ServerLink::Connect(const ServerLinkParams &params)
     if (cloud)
         login.append(params.account.toUtf8());
     const HttpResponse response = link->Post(QString::fromLatin1(ServerProtocol::kLoginPath), login, {});
-    if (response.error == HttpError::Status && response.status == 401)
-        throw LoginRefusedError(ReasonOf(response));
+    if (response.error == HttpError::Status && (response.status == 401 || response.status == 429))
+        throw LoginRefusedError(ReasonOf(response), response.status == 429);
     QList<QByteArray> answer;
     if (!response.Ok())
         throw ConnectionError(FailureText(response), FailureKind(response));

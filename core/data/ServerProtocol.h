@@ -21,7 +21,8 @@
 // Method calls carry the token as "Authorization: Bearer <token>" and a
 // request id; a repeated id gets the stored answer. Status 200 carries the
 // method's answer (its result text empty on success); any other status one
-// field with the reason (401: no valid session or login refused).
+// field with the reason (401: no valid session or login refused; 429: login
+// refused unchecked, too many failed attempts).
 namespace ServerProtocol {
 
 inline constexpr char kLoginPath[] = "/login";
@@ -38,6 +39,9 @@ inline const QString &kNoRight = RefusalText::NoRight;
 // The reason of a 401 to a call whose session ended because its operator
 // was stopped or deleted meanwhile (not a lost session: no new login helps).
 inline const QString kOperatorGone = QStringLiteral("The session's operator is stopped or deleted");
+// The reason of a 429 to a login refused unchecked: too many failed logins
+// of that operator from the address are still answered.
+inline const QString kTooManyAttempts = QStringLiteral("Login refused: too many failed attempts, try again later");
 inline const QString &kOtherOperator = RefusalText::OtherOperator;
 
 // What a form shows for a failed call: its own failure text, then on a line

@@ -37,24 +37,6 @@ CREATE TABLE IF NOT EXISTS T_L_CLIENT (
 CREATE INDEX IF NOT EXISTS IX_T_L_CLIENT_MOBILE ON T_L_CLIENT(MOBILE);
 CREATE INDEX IF NOT EXISTS IX_T_L_CLIENT_CARDBACKNO ON T_L_CLIENT(CARDBACKNO);
 
--- Member passwords are kept only as salted hashes of the upper-cased text
--- without trailing blanks (compared as operators' are). A clear value written
--- to PASSWORD is hashed here; a new member without one gets the initial
--- password of the account options; an empty text stays empty.
-CREATE TRIGGER IF NOT EXISTS T_L_CLIENT_PASSWORD_NEW AFTER INSERT ON T_L_CLIENT
-WHEN NEW.PASSWORD IS NULL OR (NEW.PASSWORD <> '' AND NEW.PASSWORD NOT LIKE 'pbkdf2-sha256$%')
-BEGIN
-    UPDATE T_L_CLIENT SET PASSWORD = (
-        SELECT CASE WHEN ifnull(P, '') = '' THEN '' ELSE pwdencrypt(upper(rtrim(P, ' '))) END
-        FROM (SELECT coalesce(NEW.PASSWORD, (SELECT VALUE FROM T_F_ACCOPT WHERE NAME = 'ClientPass')) AS P))
-    WHERE ID = NEW.ID;
-END;
-CREATE TRIGGER IF NOT EXISTS T_L_CLIENT_PASSWORD_CHANGED AFTER UPDATE OF PASSWORD ON T_L_CLIENT
-WHEN NEW.PASSWORD <> '' AND NEW.PASSWORD NOT LIKE 'pbkdf2-sha256$%'
-BEGIN
-    UPDATE T_L_CLIENT SET PASSWORD = pwdencrypt(upper(rtrim(NEW.PASSWORD, ' '))) WHERE ID = NEW.ID;
-END;
-
 CREATE TABLE IF NOT EXISTS T_L_CLIENTTYPE (
     ID         NVARCHAR(50) COLLATE NOCASE PRIMARY KEY,
     PID        NVARCHAR(50) COLLATE NOCASE,

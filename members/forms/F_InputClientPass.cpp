@@ -1,6 +1,7 @@
 #include "members/forms/F_InputClientPass.h"
 
 #include "core/data/Globals.h"
+#include "core/data/OperatorLogin.h"
 #include "core/shell/InputClientPassHandover.h"
 #include "members/MemberPassword.h"
 #include "platform/ui/DialogButtons.h"
@@ -62,8 +63,10 @@ void TfrmF_InputClientPass::done(int result)
 
 void TfrmF_InputClientPass::btnOKClick()
 {
-    if (MemberPasswordMatches(ClientID, edtPass->text()))
+    const PasswordVerdict verdict = MemberPasswordVerdict(ClientID, edtPass->text());
+    if (verdict.matched)
         return SetModalResult(mrOk);
-    ShowWarning(QStringLiteral("会员密码不正确，请重新输入！"), QStringLiteral("提示"));
+    ShowWarning(verdict.refusal.isEmpty() ? QStringLiteral("会员密码不正确，请重新输入！") : verdict.refusal,
+                QStringLiteral("提示"));
     edtPass->setFocus();
 }

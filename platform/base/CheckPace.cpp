@@ -12,9 +12,9 @@ namespace {
 
 constexpr qsizetype kMostKeptEntries = 4096;
 
-// Failures of one subject, or of one subject by one peer, and when the next
-// failed answer goes; of one peer, its failures since its last match, its
-// checks running and when its failed answers go.
+// Failures of one subject, of one peer, or of one subject by one peer, and
+// when the next failed answer goes; the peer's checks running; and, where
+// a check may be refused, when the failed answers still waiting go.
 struct Entry {
     int failures = 0;
     int running = 0;
@@ -33,19 +33,25 @@ struct Entry {
     }
 };
 
+struct Check {
+    const QString &subject;
+    const QString &peer;
+    PeerKind kind;
+};
+
 class Table {
 public:
-    // Only failed answers held back refuse an address: checks running side
-    // by side (tills logging in together behind one address, one of them
-    // mistyped before) are never refused.
-    bool Begin(const QString &peer, Clock::time_point now)
+    // Only failed answers held back refuse: checks running side by side
+    // (tills logging in together behind one address, one of them mistyped
+    // before) are never refused.
+    bool Begin(const Check &check, Clock::time_point now)
     {
         const std::lock_guard lock(mutex_);
-        Entry &entry = entries_[PeerKey(peer)];
-        entry.DropSent(now);
-        if (entry.waiting.size() >= kMostWaitingTurns)
+        Entry &refusing = entries_[RefusingKey(check)];
+        refusing.DropSent(now);
+        if (refusing.waiting.size() >= kMostWaitingTurns)
             return false;
-        ++entry.running;
+        ++entries_[PeerKey(check.peer)].running;
         return true;
     }
     void Abandon(const QString &peer)
@@ -54,33 +60,40 @@ public:
         --entries_[PeerKey(peer)].running;
     }
     // When the answer goes; now for a match.
-    Clock::time_point End(const QString &subject, const QString &peer, bool matched, Clock::time_point now)
+    Clock::time_point End(const Check &check, bool matched, Clock::time_point now)
     {
         const std::lock_guard lock(mutex_);
-        Entry &byPeer = entries_[PeerKey(peer)];
+        Entry &byPeer = entries_[PeerKey(check.peer)];
         --byPeer.running;
         if (matched) {
             byPeer.failures = 0;
-            entries_.remove(SubjectKey(subject));
-            entries_.remove(PeerKey(peer) + SubjectKey(subject));
+            entries_.remove(SubjectKey(check.subject));
+            entries_.remove(PairKey(check));
             return now;
         }
-        ++byPeer.failures;
+        const Clock::time_point ofPeer = byPeer.Fail(now, now + kPeerCap);
         // Names that are no operator's do not fill the table: entries long
         // past go once it grows.
         if (entries_.size() > kMostKeptEntries)
             entries_.removeIf([now](QHash<QString, Entry>::iterator kept) {
                 return kept.value().next < now && kept.value().waiting.empty() && kept.value().running == 0;
             });
-        const Clock::time_point bySubject = entries_[SubjectKey(subject)].Fail(now, now + kSubjectCap);
-        const Clock::time_point at = std::max(entries_[PeerKey(peer) + SubjectKey(subject)].Fail(now), bySubject);
-        entries_[PeerKey(peer)].waiting.push_back(at);
+        const Clock::time_point ofSubject = entries_[SubjectKey(check.subject)].Fail(now, now + kSubjectCap);
+        const Clock::time_point at = std::max({entries_[PairKey(check)].Fail(now), ofSubject, ofPeer});
+        entries_[RefusingKey(check)].waiting.push_back(at);
         return at;
     }
 
 private:
     static QString PeerKey(const QString &peer) { return QStringLiteral("peer ") + peer; }
     static QString SubjectKey(const QString &subject) { return QStringLiteral("subject ") + subject; }
+    static QString PairKey(const Check &check) { return PeerKey(check.peer) + SubjectKey(check.subject); }
+    // A session answers for all its checks; an address only for each
+    // subject's, as strangers share it.
+    static QString RefusingKey(const Check &check)
+    {
+        return check.kind == PeerKind::Session ? PeerKey(check.peer) : PairKey(check);
+    }
 
     std::mutex mutex_;
     QHash<QString, Entry> entries_;
@@ -93,21 +106,27 @@ Table &Shared()
 }
 
 thread_local QString threadPeer;
+thread_local PeerKind threadPeerKind = PeerKind::Session;
 thread_local bool threadHoldsAnswers = false;
 thread_local std::optional<Clock::time_point> threadAnswerHold;
 
 }   // namespace
 
-PeerScope::PeerScope(const QString &peer) : outer_(std::exchange(threadPeer, peer)) { }
+PeerScope::PeerScope(const QString &peer, PeerKind kind)
+    : outer_(std::exchange(threadPeer, peer)), outerKind_(std::exchange(threadPeerKind, kind))
+{
+}
 
 PeerScope::~PeerScope()
 {
     threadPeer = outer_;
+    threadPeerKind = outerKind_;
 }
 
-Turn::Turn(QString subject, Wait wait) : subject_(std::move(subject)), peer_(threadPeer), wait_(wait)
+Turn::Turn(QString subject, Wait wait)
+    : subject_(std::move(subject)), peer_(threadPeer), kind_(threadPeerKind), wait_(wait)
 {
-    granted_ = Shared().Begin(peer_, Clock::now());
+    granted_ = Shared().Begin({subject_, peer_, kind_}, Clock::now());
 }
 
 Turn::~Turn()
@@ -121,7 +140,7 @@ void Turn::End(bool matched)
     if (!granted_)
         return;
     granted_ = false;
-    const Clock::time_point at = Shared().End(subject_, peer_, matched, Clock::now());
+    const Clock::time_point at = Shared().End({subject_, peer_, kind_}, matched, Clock::now());
     if (matched)
         return;
     if (threadHoldsAnswers)

@@ -14,7 +14,9 @@ namespace {
 constexpr int kIterations = 100000;
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
-constexpr int kMostIterations = 10000000;   // a stored value may not make a check run for minutes
+// A stored value asking more iterations than the server's own fails at
+// once: its check would hold a worker as long as many checks.
+constexpr int kMostIterations = kIterations;
 const QLatin1String kScheme("pbkdf2-sha256");
 
 QByteArray derive(const QString &password, const QByteArray &salt, int iterations)

@@ -10,7 +10,8 @@
 QString MakePasswordHash(const QString &password);
 
 // Whether the password matches the stored hash. A stored value that is not
-// such a hash (empty, NULL, clear text) never matches.
+// such a hash (empty, NULL, clear text), or that asks more iterations than
+// MakePasswordHash uses, never matches.
 bool CheckPassword(const QString &password, const QString &storedHash);
 
 // A password as the stored hashes take it: upper-cased, trailing blanks cut

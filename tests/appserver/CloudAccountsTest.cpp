@@ -329,3 +329,33 @@ TEST(PlainServerTest, ANetworkLoginWorksOnAServerWithoutTheDirectory)
                        rows));
     EXPECT_GT(rows.RecordCount(), 0);
 }
+
+// An account taken out of the directory, or moved to another database by its
+// DBName, keeps no session there: its next call ends it, and no new login
+// opens one. The other account works on.
+TEST_F(CloudAccountsTest, AnAccountThatLeftTheDirectoryCannotCallAgain)
+{
+    const struct {
+        QByteArray account;
+        QByteArray database;
+        const char *change;
+    } cases[] = {
+        {kAccountA, "SHOP_A", "delete from T_L_DBINFO where CODE='A001'"},
+        {kAccountB, "SHOP_B", "update T_L_DBINFO set DBName='SHOP_A' where CODE='B002'"},
+    };
+    const QByteArray other = Token("SHOP_B", kAccountB);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.change);
+        const QByteArray token = Token(c.database, c.account);
+        ASSERT_FALSE(token.isEmpty());
+        EXPECT_EQ(Call(token, "GetData_D", c.database, "select ID from T_L_EMPLOY").status, 200);
+        Outside(QString::fromLatin1(DirectoryDatabase::kName), QString::fromLatin1(c.change));
+        EXPECT_EQ(Call(token, "GetData_D", c.database, "select ID from T_L_EMPLOY").status, 401);
+        EXPECT_EQ(Call(token, "Execsql_D", c.database, "update T_L_SHOP set NAME=NAME where 1=0").status, 401);
+        EXPECT_EQ(Login(c.database, c.account).status, 401);
+        if (c.account == kAccountA) {
+            EXPECT_EQ(Call(other, "GetData_D", "SHOP_B", "select ID from T_L_EMPLOY").status, 200);
+        }
+    }
+    EXPECT_TRUE(Log().contains("ended: the directory no longer places the account"));
+}

@@ -4,7 +4,10 @@
 #include "core/data/Config.h"
 #include "core/data/Globals.h"
 #include "core/login/forms/F_LoginM.h"
+#include "database/ShopDatabase.h"
+#include "platform/sqlengine/SqlConnection.h"
 #include "support/FormDriver.h"
+#include "support/RefusingPace.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -92,6 +95,21 @@ TEST_F(NetworkLoginTest, RefusalsKeepTheDialogOpen)
         EXPECT_EQ(modalResult, mrNone);
     }
     EXPECT_EQ(ReadIniString("Config.ini", "Login", "ServerIP", "none"), "none");
+}
+
+// Wrong logins of an operator from this address still being answered: his
+// right one is refused unchecked, and the dialog says so instead of calling
+// the password wrong.
+TEST_F(NetworkLoginTest, ALoginRefusedUncheckedSaysSo)
+{
+    MainConn->Direct().execute("insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP, T_L_SHOP_ID) "
+                               "values('E5', '005', N'王五', PWDENCRYPT('PW5'), 0, '-1')");
+    FailUntilRefusing(QStringLiteral("127.0.0.1"), CheckPace::PeerKind::Address,
+                      QLatin1String(ShopDatabase::kName) + QStringLiteral("/E5"));
+    Type("edtCODE", "005");
+    Type("edtPassWord", "pw5");
+    EXPECT_EQ(ClickOK(), CheckPace::kRefusedText);
+    EXPECT_EQ(modalResult, mrNone);
 }
 
 // Tab walks the boxes in the order they are filled in: 服务器, 工号, 密码, then 确定.

@@ -8,6 +8,7 @@
 #include "core/data/OperatorLogin.h"
 #include "core/data/ServerProtocol.h"
 #include "database/ShopDatabase.h"
+#include "platform/base/CheckPace.h"
 #include "platform/sqlengine/SqlConnection.h"
 
 #include <QElapsedTimer>
@@ -101,9 +102,10 @@ TEST_F(PasswordsInTheServerTest, TheDatabasesChecksAnswerMatchOrNot)
         EXPECT_EQ(Checked(*station, c.sql), c.matches) << c.what;
 }
 
-// Each failure of one operator from one workstation lengthens the wait for
-// the answer of his next failed check there, whether it came by a login or
-// by the database's check; a right one is answered at once.
+// Each failure of one operator lengthens the wait for the answer of his
+// next failed check, whether it came by a login or by a session's check of
+// the database: the third waits at least the operator's cap; a right one is
+// answered at once.
 TEST_F(PasswordsInTheServerTest, FailedChecksOfOneOperatorSlowHisNextOnes)
 {
     const auto station = LogIn(QStringLiteral("001"), QStringLiteral("306142"));
@@ -115,7 +117,7 @@ TEST_F(PasswordsInTheServerTest, FailedChecksOfOneOperatorSlowHisNextOnes)
     QElapsedTimer waited;
     waited.start();
     EXPECT_EQ(login("wrong3"), 401);
-    EXPECT_GE(waited.elapsed(), 600);
+    EXPECT_GE(waited.elapsed(), CheckPace::kSubjectCap.count());
     EXPECT_EQ(login("PC"), 200);
 }
 

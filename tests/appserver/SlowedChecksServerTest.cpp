@@ -8,10 +8,12 @@
 #include "core/data/OperatorLogin.h"
 #include "core/data/ServerProtocol.h"
 #include "database/ShopDatabase.h"
+#include "platform/base/CheckPace.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Packet.h"
 #include "platform/dataset/PacketCompression.h"
 #include "platform/sqlengine/SqlConnection.h"
+#include "support/FormDriver.h"
 #include "support/Waits.h"
 
 #include <QElapsedTimer>
@@ -32,17 +34,24 @@ QByteArray QueryBody(const QString &sql)
     return ServerProtocol::PackFields({ShopDatabase::kName, sql.toUtf8()});
 }
 
-// The MATCHED of a check's answer; -1 when the call failed.
-int Matched(const RawAnswer &answer)
+// A column of the first row of a check's answer; empty when the call failed.
+QString CheckColumn(const RawAnswer &answer, const QString &column)
 {
     QByteArray packet;
     DataSet rows;
     QString error;
     if (answer.status != 200 || !answer.fields.value(0).isEmpty() || !DecompressPacket(answer.fields.value(2), packet)
         || !LoadDataPacket(packet, rows, error))
-        return -1;
+        return {};
     rows.First();
-    return rows.FieldByName(QStringLiteral("MATCHED")).AsInteger();
+    return rows.FieldByName(column).AsString();
+}
+
+// The MATCHED of a check's answer; -1 when the call failed.
+int Matched(const RawAnswer &answer)
+{
+    const QString matched = CheckColumn(answer, QStringLiteral("MATCHED"));
+    return matched.isEmpty() ? -1 : matched.toInt();
 }
 
 class SlowedChecksServerTest : public ServerProcessTest {
@@ -50,10 +59,16 @@ protected:
     void SetUp() override
     {
         ServerProcessTest::SetUp();
-        MainConn->Direct().execute("insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP, T_L_SHOP_ID) values "
-                                   "('105', 'CA', N'收银', PWDENCRYPT('PC'), 0, '-1') "
-                                   "insert into T_L_CLIENT(ID, CODE, NAME) values('m1', 'M1', N'会员') "
-                                   "update T_L_CLIENT set PASSWORD='Mp' where ID='m1'");
+        MainConn->Direct().execute(
+            "insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP, T_L_SHOP_ID) values "
+            "('105', 'CA', N'收银', PWDENCRYPT('PC'), 0, '-1'), "
+            "('106', 'CB', N'收银二', PWDENCRYPT('PB'), 0, '-1'), "
+            "('107', 'RS', N'重置', PWDENCRYPT('PR'), 0, '-1') "
+            "insert into T_L_USERPRI(ID, USERID, PRI) values('r1', '107', 'T_L_CLIENT_RESETPASS') "
+            "insert into T_L_CLIENT(ID, CODE, NAME) values('m1', 'M1', N'会员') "
+            "insert into T_L_CLIENT(ID, CODE, NAME) values('m2', 'M2', N'会员二') "
+            "update T_L_CLIENT set PASSWORD='Mp' where ID='m1' "
+            "update T_L_CLIENT set PASSWORD='Mq' where ID='m2'");
     }
 
     // A call on a connection of its own from the address, answered in full.
@@ -97,8 +112,10 @@ TEST_F(SlowedChecksServerTest, WrongLoginsFromOneWorkstationKeepNobodyElseWaitin
     }
     // All of it while answers to the guesses still wait.
     EXPECT_LT(CountAnswered(guesses), kGuesses);
-    for (const auto &guess : guesses)
-        EXPECT_EQ(guess->Answer(kProcessWaitMs).status, 401);
+    for (const auto &guess : guesses) {
+        const int status = guess->Answer(kProcessWaitMs).status;
+        EXPECT_TRUE(status == 401 || status == 429) << status;
+    }
     EXPECT_EQ(Call("127.0.0.3", "/login", LoginBody("001", "306142")).status, 200);
 }
 
@@ -143,4 +160,91 @@ TEST_F(SlowedChecksServerTest, AMembersPasswordChecksAreSlowedPerWorkstation)
     EXPECT_GE(waited.elapsed(), 3 * 250);
     EXPECT_EQ(Matched(Call("127.0.0.1", "/method/GetData_D", QueryBody("exec PRO_CHECKCLIENTPASS 'm1', 'mp'"), here)),
               1);
+}
+
+// Tills share their router's address with whoever guesses there. Wrong
+// logins from it, unknown codes and wrong passwords of 001, refuse no right
+// password of anyone else while they go on: another operator's login, a
+// till's member password and its operator switch (the session's check, then
+// the new operator's login). The guesser's own logins of 001 past the bound
+// are refused unchecked, and say so.
+TEST_F(SlowedChecksServerTest, GuessingFromTheTillsAddressRefusesNoRightPassword)
+{
+    const QByteArray till = Call("127.0.0.1", "/login", LoginBody("CA", "PC")).fields.value(0);
+    ASSERT_FALSE(till.isEmpty());
+    std::vector<std::unique_ptr<RawPeer>> guesses;
+    for (int i = 0; i < kGuesses; ++i) {
+        guesses.push_back(std::make_unique<RawPeer>(port, "127.0.0.1"));
+        const QByteArray code = i % 2 ? QByteArray("001") : "X" + QByteArray::number(i);
+        ASSERT_TRUE(guesses.back()->Post("/login", LoginBody(code, "guess" + QByteArray::number(i))));
+    }
+    EXPECT_EQ(Call("127.0.0.1", "/login", LoginBody("CB", "PB")).status, 200);
+    EXPECT_EQ(Matched(Call("127.0.0.1", "/method/GetData_D", QueryBody("exec PRO_CHECKCLIENTPASS 'm1', 'mp'"), till)),
+              1);
+    EXPECT_EQ(Matched(Call("127.0.0.1", "/method/GetData_D", QueryBody(OperatorCodeCheckSql("CB", "pb")), till)), 1);
+    EXPECT_EQ(Call("127.0.0.1", "/login", LoginBody("CB", "pb")).status, 200);
+    EXPECT_LT(CountAnswered(guesses), kGuesses);
+    int tooMany = 0;
+    for (const auto &guess : guesses) {
+        const RawAnswer answer = guess->Answer(kProcessWaitMs);
+        EXPECT_TRUE(answer.status == 401 || answer.status == 429) << answer.status;
+        if (answer.status == 429) {
+            EXPECT_EQ(QString::fromUtf8(answer.fields.value(0)), ServerProtocol::kTooManyAttempts);
+            ++tooMany;
+        }
+    }
+    EXPECT_GT(tooMany, 0);
+}
+
+// A session past its bound (its own wrong checks' answers still waiting) is
+// refused its further checks, whatever member they name, with the refusal's
+// own text; another session's right check is answered, and once the answers
+// went the session checks again.
+TEST_F(SlowedChecksServerTest, ASessionPastItsBoundIsRefusedWithItsOwnText)
+{
+    const QByteArray guessing = Call("127.0.0.1", "/login", LoginBody("CA", "PC")).fields.value(0);
+    const QByteArray other = Call("127.0.0.1", "/login", LoginBody("CA", "PC")).fields.value(0);
+    ASSERT_FALSE(guessing.isEmpty());
+    QString guesses;
+    for (int i = 0; i < CheckPace::kMostWaitingTurns; ++i)
+        guesses += QStringLiteral("exec PRO_CHECKCLIENTPASS 'm1', 'g%1' ").arg(i);
+    RawPeer held(port, "127.0.0.1");
+    ASSERT_TRUE(held.Post("/method/GetData_D", QueryBody(guesses), guessing, "request-held"));
+    const QByteArray rightCheck = QueryBody("exec PRO_CHECKCLIENTPASS 'm2', 'MQ'");
+    ASSERT_TRUE(WaitFor([&] {
+        const RawAnswer refused = Call("127.0.0.1", "/method/GetData_D", rightCheck, guessing);
+        return held.Answered() || CheckColumn(refused, QStringLiteral("MSG")) == CheckPace::kRefusedText;
+    }));
+    EXPECT_FALSE(held.Answered());
+    EXPECT_EQ(Matched(Call("127.0.0.1", "/method/GetData_D", rightCheck, other)), 1);
+    EXPECT_EQ(Matched(held.Answer(kProcessWaitMs)), 0);
+    EXPECT_EQ(Matched(Call("127.0.0.1", "/method/GetData_D", rightCheck, guessing)), 1);
+}
+
+// A reset holder's text shaped like a hash is hashed as any password: one
+// asking ten million iterations costs a check no more than any other. A
+// stored hash asking more than the server's own (an operator's, which no
+// trigger rewrites) fails at once, even for the right password.
+TEST_F(SlowedChecksServerTest, NoStoredValueMakesACheckSlow)
+{
+    const QString heavy = QStringLiteral("pbkdf2-sha256$10000000$AAAAAAAAAAAAAAAAAAAAAA==$") + QString(44, 'A');
+    const QByteArray holder = Call("127.0.0.1", "/login", LoginBody("RS", "PR")).fields.value(0);
+    ASSERT_FALSE(holder.isEmpty());
+    const RawAnswer reset = Call(
+        "127.0.0.1", "/method/Execsql_D",
+        QueryBody(QStringLiteral("update T_L_CLIENT set PASSWORD='%1' where ID='m1'").arg(heavy)), holder);
+    ASSERT_EQ(reset.status, 200);
+    EXPECT_TRUE(reset.fields.value(0).isEmpty()) << reset.fields.value(0).toStdString();
+    EXPECT_NE(Stored("select PASSWORD from T_L_CLIENT where ID='m1'"), heavy);
+    EXPECT_EQ(Matched(Call("127.0.0.1", "/method/GetData_D",
+                           QueryBody(QStringLiteral("exec PRO_CHECKCLIENTPASS 'm1', '%1'").arg(heavy)), holder)),
+              1);
+
+    MainConn->Direct().execute(QStringLiteral("update T_L_EMPLOY set PASSWORD=:p where ID='106'"),
+                               {{QStringLiteral("p"), heavy}});
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(Call("127.0.0.2", "/login", LoginBody("CB", "PB")).status, 401);
+    // Ten million iterations take seconds; the refusal's own pause is 250 ms.
+    EXPECT_LT(took.elapsed(), 2000);
 }

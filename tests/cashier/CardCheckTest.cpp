@@ -4,6 +4,7 @@
 #include "core/data/DBConnection.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "core/data/OperatorLogin.h"
 #include "database/MemberRoutines.h"
 #include "database/ShopDatabase.h"
 #include "platform/dataset/DataSet.h"
@@ -161,10 +162,10 @@ TEST_F(CardCheckTest, PasswordsAreStoredAsHashesAndCheckedByTheDatabase)
                           {"OWN", "Secre", false}, {"OWN", "", false},      {"NONE", "", true},
                           {"NONE", "x", false},    {"nobody", "", false},   {"NEW", "8888", true}};
     for (const Case &c : cases)
-        EXPECT_EQ(ClientPasswordMatches(c.member, c.entry), c.matches) << c.member << " '" << c.entry << "'";
+        EXPECT_EQ(MemberPasswordVerdict(c.member, c.entry).matched, c.matches) << c.member << " '" << c.entry << "'";
 
     MainConn->Direct().execute("update T_L_CLIENT set PASSWORD='Changed' where ID='OWN'");
-    EXPECT_TRUE(ClientPasswordMatches("OWN", "changed"));
+    EXPECT_TRUE(MemberPasswordVerdict("OWN", "changed").matched);
     EXPECT_FALSE(Scalar("select PASSWORD from T_L_CLIENT where ID='OWN'").contains("hanged"));
 }
 

@@ -6,6 +6,7 @@
 #include "RoadSupport.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
+#include "core/data/OperatorLogin.h"
 #include "core/shell/Forms.h"
 #include "members/MemberCriteria.h"
 #include "members/MemberPassword.h"
@@ -114,9 +115,9 @@ TEST(MemberSearchRoad, ASavedSearchFindsTheMemberWhosePasswordIsThenReset)
     EXPECT_TRUE(reset.Done());
     EXPECT_EQ(reset.Texts(), (QStringList{"", "", "", QStringLiteral("确定执行重置密码操作？"),
                                           QStringLiteral("恭喜，重置密码成功！")}));
-    EXPECT_TRUE(MemberPasswordMatches(QStringLiteral("c1"), kNewPassword));
-    EXPECT_TRUE(MemberPasswordMatches(QStringLiteral("c1"), kNewPassword.toLower()));
-    EXPECT_FALSE(MemberPasswordMatches(QStringLiteral("c1"), QStringLiteral("1234")));
+    EXPECT_TRUE(MemberPasswordVerdict(QStringLiteral("c1"), kNewPassword).matched);
+    EXPECT_TRUE(MemberPasswordVerdict(QStringLiteral("c1"), kNewPassword.toLower()).matched);
+    EXPECT_FALSE(MemberPasswordVerdict(QStringLiteral("c1"), QStringLiteral("1234")).matched);
 
     ASSERT_TRUE(run.Exit());
 

@@ -2,12 +2,14 @@
 // database, over the hashed passwords and the database's check.
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
+#include "core/data/OperatorLogin.h"
 #include "core/shell/Forms.h"
 #include "members/MemberPassword.h"
 #include "platform/base/LogFile.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlTypes.h"
 #include "support/FormDriver.h"
+#include "support/RefusingPace.h"
 #include "support/ShopDatabaseFixture.h"
 #include "support/Shots.h"
 
@@ -90,7 +92,7 @@ TEST_F(MemberPasswordTest, RefusedOrCancelledResetsSendNothing)
         EXPECT_EQ(result, 2) << c.first;
         EXPECT_FALSE(Updated()) << c.first;
     }
-    EXPECT_TRUE(MemberPasswordMatches("M1", "old1"));
+    EXPECT_TRUE(MemberPasswordVerdict("M1", "old1").matched);
 }
 
 TEST_F(MemberPasswordTest, AResetStoresAHashTheCheckAccepts)
@@ -102,9 +104,9 @@ TEST_F(MemberPasswordTest, AResetStoresAHashTheCheckAccepts)
     EXPECT_TRUE(stored.startsWith("pbkdf2-sha256$"));
     EXPECT_FALSE(stored.contains("PASS", Qt::CaseInsensitive));
     for (const char *typed : {" New Pass ", " nEW pASS", " NEW PASS  "})
-        EXPECT_TRUE(MemberPasswordMatches("M1", typed)) << typed;
+        EXPECT_TRUE(MemberPasswordVerdict("M1", typed).matched) << typed;
     for (const char *typed : {"New Pass", "Old1", ""})
-        EXPECT_FALSE(MemberPasswordMatches("M1", typed)) << typed;
+        EXPECT_FALSE(MemberPasswordVerdict("M1", typed).matched) << typed;
 }
 
 TEST_F(MemberPasswordTest, AResetOfAnUnknownOrBrokenMemberFailsAndLogsNoPassword)
@@ -125,7 +127,7 @@ TEST_F(MemberPasswordTest, AResetOfAnUnknownOrBrokenMemberFailsAndLogsNoPassword
     const QString logged = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(logged.contains("the disk is full"));
     EXPECT_FALSE(logged.contains("SECRET9", Qt::CaseInsensitive));
-    EXPECT_TRUE(MemberPasswordMatches("M1", "old1"));
+    EXPECT_TRUE(MemberPasswordVerdict("M1", "old1").matched);
 }
 
 TEST_F(MemberPasswordTest, TheEnteredPasswordIsCheckedByTheDatabase)
@@ -163,4 +165,23 @@ TEST_F(MemberPasswordTest, TheEnteredPasswordIsCheckedByTheDatabase)
         EXPECT_EQ(result, c.result) << c.member << " " << c.typed;
         EXPECT_TRUE(Param.GetString("InputPassClientID").isEmpty());
     }
+}
+
+// A check refused unchecked (the workstation's failed checks still being
+// answered past their bound) says so: the right password is not called
+// wrong, and the dialog stays.
+TEST_F(MemberPasswordTest, ARefusedCheckShowsItsOwnText)
+{
+    const RefusingPace refusing;
+    Param.Insert("ClientCode", "C001");
+    Param.Insert("ClientName", QStringLiteral("张三"));
+    Param.Insert("InputPassClientID", "M1");
+    const auto [texts, result] = Run("TfrmF_InputClientPass", [](QWidget *form) {
+        KeyIn(form, "edtPass", "old1");
+        const QString box = ClickAndAnswer(form, "btnOK");
+        EXPECT_TRUE(form->isVisible());
+        return QStringList{box};
+    });
+    EXPECT_EQ(texts, QStringList{CheckPace::kRefusedText});
+    EXPECT_EQ(result, 2);
 }

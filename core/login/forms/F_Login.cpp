@@ -234,9 +234,8 @@ bool TfrmF_Login::LoadDB()
     MainConn->SetParam(QStringLiteral("Account"), edtAccountID->text());
     MainConn->SetParam(QStringLiteral("ConnectTimeOut"), QStringLiteral("36000"));
     MainConn->SetParam(QStringLiteral("CommunicationTimeOut"), QStringLiteral("36000"));
-    const ServerLogin login = OpenServerSession(edtCODE->text(), edtPassword->text());
-    loginRefused = login == ServerLogin::Refused;
-    return login == ServerLogin::Open;
+    serverLogin = OpenServerSession(edtCODE->text(), edtPassword->text());
+    return serverLogin == ServerLogin::Open;
 }
 
 bool TfrmF_Login::CheckInput()
@@ -291,12 +290,12 @@ void TfrmF_Login::btnOKClick()
     if (!ReadAccountRow())
         return;
     if (!LoadDB()) {
-        if (!loginRefused) {
+        if (serverLogin == ServerLogin::Failed) {
             ShowError(QStringLiteral("与云端连接失败，请联系管理员！"));
             return;
         }
         // The server checks the operator at the session's login.
-        ShowWrongPassword(edtPassword);
+        ShowRefusedLogin(serverLogin, edtPassword);
         return;
     }
     WorkDB->SetConn(MainConn);

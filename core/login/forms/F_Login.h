@@ -1,4 +1,5 @@
 #pragma once
+#include "core/login/forms/LoginLayout.h"
 #include "platform/ui/BaseForm.h"
 
 #include <QPoint>
@@ -44,7 +45,7 @@ private:
     QString ServerIP;
     QString ServerPort;
     QString DBName;
-    bool loginRefused = false;
+    ServerLogin serverLogin = ServerLogin::Failed;
     std::unique_ptr<CloudDirectoryClient> directory;
     QPoint dragStart;
     QLineEdit *typingTarget = nullptr;

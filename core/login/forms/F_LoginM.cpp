@@ -80,9 +80,8 @@ bool TfrmF_LoginM::LoadDB()
         MainConn->SetParam(QStringLiteral("User_Name"), DBType);
         MainConn->SetParam(QStringLiteral("Database"), DBType);
     }
-    const ServerLogin login = OpenServerSession(edtCODE->text(), edtPassWord->text());
-    loginRefused = login == ServerLogin::Refused;
-    return login == ServerLogin::Open;
+    serverLogin = OpenServerSession(edtCODE->text(), edtPassWord->text());
+    return serverLogin == ServerLogin::Open;
 }
 
 bool TfrmF_LoginM::CheckInput()
@@ -98,10 +97,10 @@ void TfrmF_LoginM::btnOKClick()
     RemoveQuotes(edtCODE);
     RemoveQuotes(edtPassWord);
     if (!LoadDB()) {
-        if (loginRefused) {
-            ShowWrongPassword(edtPassWord);
-        } else {
+        if (serverLogin == ServerLogin::Failed) {
             ShowError(QStringLiteral("数据库连接失败，请联系管理员！"));
+        } else {
+            ShowRefusedLogin(serverLogin, edtPassWord);
         }
         return;
     }

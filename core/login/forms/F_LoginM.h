@@ -1,4 +1,5 @@
 #pragma once
+#include "core/login/forms/LoginLayout.h"
 #include "platform/ui/BaseForm.h"
 
 class QLineEdit;
@@ -24,7 +25,7 @@ private:
     bool CheckInput();
 
     QString DBType;
-    bool loginRefused = false;
+    ServerLogin serverLogin = ServerLogin::Failed;
     QLineEdit *edtServerIP;
     QLineEdit *edtCODE;
     QLineEdit *edtPassWord;

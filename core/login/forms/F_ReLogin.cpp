@@ -33,8 +33,8 @@ void TfrmF_ReLogin::btnOKClick()
     WriteOperLog(1, QStringLiteral("退出系统"));
     // The server's session is the operator: the new one logs in on his own.
     const ServerLogin login = SwitchServerSession(edtCODE->text(), edtPassWord->text());
-    if (login == ServerLogin::Refused) {
-        ShowWrongPassword(edtPassWord);
+    if (login == ServerLogin::Refused || login == ServerLogin::TooManyAttempts) {
+        ShowRefusedLogin(login, edtPassWord);
         return;
     }
     if (login == ServerLogin::Failed) {

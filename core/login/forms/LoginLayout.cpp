@@ -6,6 +6,7 @@
 #include "core/data/OperatorLogin.h"
 #include "core/data/ServerProxy.h"
 #include "core/data/Utils.h"
+#include "platform/base/CheckPace.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QGridLayout>
@@ -27,6 +28,13 @@ QPushButton *AddButton(QBoxLayout *row, QWidget *form, const QString &text, cons
     button->setAutoDefault(false);
     row->addWidget(button);
     return button;
+}
+
+void ShowPasswordRefusal(const QString &text, QLineEdit *edtPassWord)
+{
+    ShowWarning(text);
+    edtPassWord->selectAll();
+    edtPassWord->setFocus();
 }
 
 }
@@ -95,6 +103,10 @@ bool CheckOperator(QLineEdit *edtCODE, QLineEdit *edtPassWord)
         ShowError(QStringLiteral("读取用户数据失败，请联系管理员！"));
         return false;
     }
+    if (const QString refusal = CheckAnswerRefusal(); !refusal.isEmpty()) {
+        ShowPasswordRefusal(refusal, edtPassWord);
+        return false;
+    }
     const bool matched = CheckAnswerMatched();
     if (matched && !WorkDB->DBSQL(WorkingOperatorQuery(edtCODE->text()), error)) {
         ShowError(QStringLiteral("读取用户数据失败，请联系管理员！"));
@@ -109,9 +121,15 @@ bool CheckOperator(QLineEdit *edtCODE, QLineEdit *edtPassWord)
 
 void ShowWrongPassword(QLineEdit *edtPassWord)
 {
-    ShowWarning(QStringLiteral("用户名或者密码错误！"));
-    edtPassWord->selectAll();
-    edtPassWord->setFocus();
+    ShowPasswordRefusal(QStringLiteral("用户名或者密码错误！"), edtPassWord);
+}
+
+void ShowRefusedLogin(ServerLogin login, QLineEdit *edtPassWord)
+{
+    if (login == ServerLogin::TooManyAttempts)
+        ShowPasswordRefusal(CheckPace::kRefusedText, edtPassWord);
+    else
+        ShowWrongPassword(edtPassWord);
 }
 
 ServerLogin OpenServerSession(const QString &code, const QString &password)
@@ -122,8 +140,8 @@ ServerLogin OpenServerSession(const QString &code, const QString &password)
         MainConn->Open();
         FreeServerProxy();
         return ServerLogin::Open;
-    } catch (const LoginRefusedError &) {
-        return ServerLogin::Refused;
+    } catch (const LoginRefusedError &e) {
+        return e.TooManyAttempts() ? ServerLogin::TooManyAttempts : ServerLogin::Refused;
     } catch (const std::exception &) {
         return ServerLogin::Failed;
     }

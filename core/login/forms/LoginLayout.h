@@ -40,12 +40,15 @@ bool CheckLoginInput(QLineEdit *edtCODE, QLineEdit *edtPassWord);
 void RemoveQuotes(QLineEdit *edit);
 
 // Looks the operator up through WorkDB; on success WorkDB holds the row.
-// Shows the failure or the refusal (then focuses the password) and gives false.
+// Shows the failure or the refusal (then focuses the password) and gives
+// false: a wrong code or password, or the database's refusal to check it
+// for now (too many failed checks).
 bool CheckOperator(QLineEdit *edtCODE, QLineEdit *edtPassWord);
 
 // Logs the operator in on the application server named by MainConn's
 // parameters (a new session) and frees the server-method proxy of the old link.
-enum class ServerLogin { Open, Refused, Failed };
+// TooManyAttempts: refused unchecked, for too many failed logins meanwhile.
+enum class ServerLogin { Open, Refused, TooManyAttempts, Failed };
 ServerLogin OpenServerSession(const QString &code, const QString &password);
 // The operator switch: on the application server (Tag zero) the operator
 // gets a session of his own in place of the old one; a refused or failed
@@ -54,3 +57,6 @@ ServerLogin SwitchServerSession(const QString &code, const QString &password);
 
 // The refusal of a wrong code or password: a warning, then the password selected.
 void ShowWrongPassword(QLineEdit *edtPassWord);
+// A login the server refused (Refused or TooManyAttempts) as the warning
+// of its own kind, then the password selected.
+void ShowRefusedLogin(ServerLogin login, QLineEdit *edtPassWord);

@@ -48,6 +48,10 @@ std::optional<bool> EmployeePasswordMatches(const QStringList &employeeIds, cons
             ShowError(QStringLiteral("查询密码失败，请联系管理员！"));
             return std::nullopt;
         }
+        if (const QString refusal = CheckAnswerRefusal(); !refusal.isEmpty()) {
+            ShowWarning(refusal);
+            return std::nullopt;
+        }
         if (CheckAnswerMatched())
             return true;
     }

@@ -8,10 +8,13 @@
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/MessageBus.h"
 #include "support/FormDriver.h"
+#include "support/RefusingPace.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -380,5 +383,36 @@ TEST_F(OperatorTest, SaPasswordGoesToParamOnlyOnOk)
         QTest::keyClick(Find<QLineEdit>(form, "edtPass"), Qt::Key_Return);
     });
     EXPECT_EQ(Param.GetString("InputDBPass"), "s'a");
+    EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
+}
+
+// Checks refused unchecked (the workstation's failed checks still being
+// answered past their bound) say so: the switch and the lock never call the
+// right password wrong, and nobody is let in.
+TEST_F(OperatorTest, ARefusedCheckShowsItsOwnTextInTheSwitchAndTheLock)
+{
+    AddOperator("E7", "007", QString::fromUtf8("李四"), "pw7");
+    AppInfo.Insert("UserID", "E2");
+    std::optional<RefusingPace> refusing(std::in_place);
+    auto relogin = OpenModal("TfrmF_ReLogin", [](QWidget *form) {
+        KeyIn(form, "edtCODE", "007");
+        KeyIn(form, "edtPassWord", "pw7");
+        MouseClick(form, "btnOK");
+        if (form->isVisible())
+            form->close();
+    });
+    EXPECT_EQ(relogin->messages(), QStringList{CheckPace::kRefusedText});
+    EXPECT_EQ(AppInfo.GetString("UserID"), "E2");
+
+    bool stillLocked = false;
+    auto lock = OpenModal("TfrmF_InputPass", [&](QWidget *form) {
+        KeyIn(form, "edtPass", "306142");
+        MouseClick(form, "btnOK");
+        stillLocked = form->isVisible();
+        refusing.reset();   // another workstation's checks: the lock opens
+        MouseClick(form, "btnOK");
+    });
+    EXPECT_EQ(lock->messages(), QStringList{CheckPace::kRefusedText});
+    EXPECT_TRUE(stillLocked);
     EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
 }

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -284,6 +285,25 @@ TEST(PasswordHash, MatchesOnlyTheRightPasswordAgainstAWellFormedHash)
     };
     for (const auto &c : refused)
         EXPECT_FALSE(CheckPassword(c.password, c.stored)) << c.stored.toStdString();
+}
+
+// A stored value may ask for more iterations than the server's own (a
+// reset holder's text shaped like a hash): such a check would hold a worker
+// for seconds, so even the right password fails at once.
+TEST(PasswordHash, AHashAskingMoreIterationsThanTheServersOwnNeverMatches)
+{
+    const QByteArray salt = QByteArrayLiteral("0123456789abcdef");
+    const auto storedWith = [&](int iterations) {
+        QByteArray key(32, Qt::Uninitialized);
+        PKCS5_PBKDF2_HMAC("SECRET", 6, reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()),
+                          iterations, EVP_sha256(), int(key.size()), reinterpret_cast<unsigned char *>(key.data()));
+        return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+            .arg(iterations)
+            .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
+    };
+    EXPECT_TRUE(CheckPassword(QStringLiteral("SECRET"), storedWith(1000)));
+    EXPECT_TRUE(CheckPassword(QStringLiteral("SECRET"), storedWith(100000)));
+    EXPECT_FALSE(CheckPassword(QStringLiteral("SECRET"), storedWith(100001)));
 }
 
 }   // namespace
