@@ -3,6 +3,7 @@
 #include "platform/base/LogFile.h"
 #include "platform/base/ProgramFolder.h"
 #include "platform/base/SqlLiteral.h"
+#include "platform/sqlengine/ServingMark.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
 
@@ -204,6 +205,19 @@ CheckedBackup CheckRestoreFile(const QString &chosen, const QString &dataFolder)
             QFile::remove(checked.extracted);
     }
     return checked;
+}
+
+QString RestoreFailureReason(const QString &dataFolder)
+{
+    if (DataFolderLock(dataFolder).state() == DataFolderLock::State::HeldElsewhere) {
+        const QString address = ServingMark::AddressIn(dataFolder);
+        return (address.isEmpty() ? QStringLiteral("应用服务器") : QStringLiteral("应用服务器（%1）").arg(address))
+               + QStringLiteral("正在使用此数据库，请先停止应用服务器后再恢复。");
+    }
+    if (SqlServer(dataFolder).diskFull())
+        return QStringLiteral("数据文件夹“%1”所在的磁盘已满，请腾出磁盘空间后再恢复。")
+            .arg(QDir::toNativeSeparators(dataFolder));
+    return {};
 }
 
 void ZipBackupFile(const QString &backup, const QString &archive)

@@ -70,6 +70,12 @@ struct CheckedBackup {
 };
 CheckedBackup CheckRestoreFile(const QString &chosen, const QString &dataFolder);
 
+// Why a restore into the data folder failed, in words the operator can act
+// on: an application server serves the folder (by its address), or its disk
+// is full; empty when no such cause is seen (the engine's text is in
+// ErrorLog.txt).
+QString RestoreFailureReason(const QString &dataFolder);
+
 // Writes the archive holding the one file under its own name (deflate),
 // whole or not at all. Raises ZipError.
 void ZipBackupFile(const QString &backup, const QString &archive);

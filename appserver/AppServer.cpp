@@ -16,6 +16,7 @@
 #include "database/ShopDatabase.h"
 #include "platform/base/CheckPace.h"
 #include "platform/net/HttpServerThread.h"
+#include "platform/sqlengine/ServingMark.h"
 #include "platform/sqlengine/SqlServer.h"
 #include "platform/sqlengine/SqlTypes.h"
 
@@ -568,7 +569,7 @@ bool AppServer::Impl::SessionStillValid(const httplib::Request &request, const Q
         placed = session.account.isEmpty() || DirectoryPlacesAccount(session.account, session.database);
     } catch (const SqlError &error) {
         Log(request, QStringLiteral("session check db=%1 failed: %2").arg(session.database, EngineNote(error)));
-        Refuse(response, 503, QStringLiteral("The database cannot be reached"));
+        Refuse(response, 503, UnreachableText(session.database));
         return false;
     }
     if (!placed) {
@@ -676,7 +677,7 @@ bool AppServer::Start(QString &error)
         error = QStringLiteral("cannot open the log file ") + config.logFile;
         return false;
     }
-    if (!impl_->ReportUnusableDatabases(error))
+    if (!impl_->ReportUnusableDatabases(error) || !impl_->serving.Hold(config.dataFolder, error))
         return false;
     impl_->MakeHttpServer();
     if (!impl_->http->is_valid()) {
@@ -689,8 +690,7 @@ bool AppServer::Start(QString &error)
         error = QStringLiteral("cannot listen on %1:%2").arg(config.host).arg(config.port);
         return false;
     }
-    if (!impl_->serving.Take(config.dataFolder, QStringLiteral("%1:%2").arg(config.host).arg(impl_->port), error))
-        return false;
+    impl_->serving.Publish(QStringLiteral("%1:%2").arg(config.host).arg(impl_->port));
     impl_->listener = std::make_unique<HttpServerThread>(*impl_->http);
     if (!impl_->listener->Start(kStartLimit)) {
         error = QStringLiteral("the server did not start serving on %1:%2").arg(config.host).arg(impl_->port);

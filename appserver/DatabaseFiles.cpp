@@ -27,11 +27,15 @@ QString FileProblem(const QString &file)
 
 QString DatabaseFileProblem(const SqlServer &server, const QString &database)
 {
+    const QString diskFull = QStringLiteral("the disk of the data folder is full");
     try {
-        return FileProblem(server.databaseFile(database));
+        const QString problem = FileProblem(server.databaseFile(database));
+        return problem.isEmpty() && server.diskFull() ? diskFull : problem;
     } catch (const SqlError &) {
-        // The engine's text may name the server's folder.
-        return QStringLiteral("its file is missing or not a database file of the data folder");
+        // A full disk keeps the catalogue from opening too; the engine's
+        // text may name the server's folder.
+        return server.diskFull() ? diskFull
+                                 : QStringLiteral("its file is missing or not a database file of the data folder");
     }
 }
 

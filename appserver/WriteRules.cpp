@@ -3,6 +3,7 @@
 #include "core/data/CallerColumns.h"
 #include "core/data/EngineData.h"
 #include "core/data/ModuleRights.h"
+#include "platform/base/ErrorKind.h"
 #include "platform/base/SqlLiteral.h"
 #include "platform/base/SystemRows.h"
 
@@ -584,6 +585,11 @@ QList<RowCheck> CallWindowInsertChecks()
     return checks;
 }
 
+// Said to the operator as a procedure's refusal is: the number is taken,
+// not a right missing.
+const QString kCardKeyTaken = QLatin1String(kProcedureErrorPrefix)
+                              + QStringLiteral("卡号、卡面号或手机号已被其他会员使用！");
+
 // A member saved from the call window by an operator without the member
 // form's rights: the walk-in member's details stay as they are, and a new
 // caller takes no card key (card number, back number, mobile) that another
@@ -612,7 +618,7 @@ QList<RowCheck> CallerChecks()
                      HoldsNone(kMemberAdders)
                          + QStringLiteral(" AND EXISTS(select 1 from T_L_CLIENT C where C.ID IS NOT NEW.ID AND (")
                          + held.join(QStringLiteral(" OR ")) + QStringLiteral("))"),
-                     refused}};
+                     kCardKeyTaken}};
 }
 
 // The rows a screen's right opens and no other: 系统参数设置's one dictionary

@@ -8,6 +8,7 @@
 // Runs until SIGTERM or SIGINT, then stops the running statements, answers
 // their requests and exits.
 #include "appserver/AppServer.h"
+#include "appserver/RequestLog.h"
 #include "database/DirectoryDatabase.h"
 #include "database/ShopDatabase.h"
 
@@ -57,21 +58,18 @@ sigset_t StopSignals()
 // A run folder holds the shipped files until a first start attaches them, as
 // the standalone connect does: the shop database and, for a cloud directory,
 // PV_YUNINFO. Also reads the catalogue once: a damaged one is reported with
-// its file.
+// its file. An attached database whose file is gone is named by the start
+// and the others are served.
 bool AttachShippedDatabase(const SqlServer &server, const QString &name, const QString &file, QString &error)
 {
     try {
-        if (!server.databaseFile(name).isEmpty() || !QFileInfo::exists(server.dataFolder() + QLatin1Char('/') + file))
+        if (server.databases().contains(name, Qt::CaseInsensitive)
+            || !QFileInfo::exists(server.dataFolder() + QLatin1Char('/') + file))
             return true;
-    } catch (const SqlError &e) {
-        error = e.text();   // names the file or the folder
-        return false;
-    }
-    try {
         server.attachDatabase(name, file);
         return true;
     } catch (const SqlError &e) {
-        error = e.text();
+        error = e.text();   // names the file or the folder
         return false;
     }
 }
@@ -81,6 +79,19 @@ bool AttachShippedDatabases(const QString &dataFolder, QString &error)
     const SqlServer server(dataFolder);
     return AttachShippedDatabase(server, ShopDatabase::kName, ShopDatabase::kShippedFile, error)
            && AttachShippedDatabase(server, DirectoryDatabase::kName, DirectoryDatabase::kShippedFile, error);
+}
+
+// Why the start stopped, on the console and in the log, where the one who
+// looks for a silent server looks first.
+int StartStopped(const ServerConfig &config, const QString &error)
+{
+    std::fprintf(stderr, "tessvik-server: %s\n", qPrintable(error));
+    if (!config.logFile.isEmpty()) {
+        RequestLog log;
+        if (log.Open(config.logFile))
+            log.Write(QStringLiteral("cannot start: ") + error);
+    }
+    return 1;
 }
 }
 
@@ -98,15 +109,11 @@ int main(int argc, char *argv[])
     if (!ParseServerConfig(app.arguments().mid(1), config, error))
         return RefuseOptions(QStringLiteral("tessvik-server: ") + error, kUsage);
     ShopDatabase::RegisterRoutines();
-    if (!AttachShippedDatabases(config.dataFolder, error)) {
-        std::fprintf(stderr, "tessvik-server: %s\n", qPrintable(error));
-        return 1;
-    }
+    if (!AttachShippedDatabases(config.dataFolder, error))
+        return StartStopped(config, error);
     AppServer server(config);
-    if (!server.Start(error)) {
-        std::fprintf(stderr, "tessvik-server: %s\n", qPrintable(error));
-        return 1;
-    }
+    if (!server.Start(error))
+        return StartStopped(config, error);
     int received = 0;
     sigwait(&stopSignals, &received);
     server.Stop();

@@ -81,7 +81,10 @@ void TfrmF_DataRestore::btnOKClick()
     if (!checked.extracted.isEmpty())
         QFile::remove(checked.extracted);
     if (!restored) {
-        ShowError(QStringLiteral("恢复失败，请联系管理员！"), QStringLiteral("错误"));
+        const QString reason = RestoreFailureReason(dataFolder);
+        ShowError(QStringLiteral("恢复失败，请联系管理员！")
+                      + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason),
+                  QStringLiteral("错误"));
         return;
     }
     ShowInfo(QStringLiteral("恢复数据库成功！程序将会自动关闭，请手动重启程序"), QStringLiteral("提示"));

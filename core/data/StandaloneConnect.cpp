@@ -109,7 +109,12 @@ QString StartupProblem(const QString &databaseName)
     }
     if (file.isEmpty())
         file = DataFolder() + QLatin1Char('/') + databaseName + QStringLiteral(".mdf");
-    return FileProblem(file, false);
+    if (const QString problem = FileProblem(file, false); !problem.isEmpty())
+        return problem;
+    // ErrorLog.txt is then often on the same disk and stays empty.
+    if (engine.diskFull())
+        return QStringLiteral("数据文件夹“%1”所在的磁盘已满！\n请腾出磁盘空间后重新登录。").arg(Shown(DataFolder()));
+    return {};
 }
 
 void ShowStartupFailure(const QString &databaseName)

@@ -449,12 +449,14 @@ const FunctionEntry kFunctions[] = {
      }},
     {"pwdencrypt", 1, false,
      [](sqlite3_context *c, int n, Args v) {
-         guarded(c, n, v, true, [&] { return QVariant(MakePasswordHash(textArg(v, 0))); });
+         // Every password of the program is compared folded: a hash of the
+         // text as typed ("newpassword") would match no login.
+         guarded(c, n, v, true, [&] { return QVariant(MakePasswordHash(FoldedPassword(textArg(v, 0)))); });
      }},
     {"pwdcompare", 2, true,
      [](sqlite3_context *c, int n, Args v) {
          guarded(c, n, v, false, [&] {
-             const bool match = !anyNull(n, v) && CheckPassword(textArg(v, 0), textArg(v, 1));
+             const bool match = !anyNull(n, v) && CheckPassword(FoldedPassword(textArg(v, 0)), textArg(v, 1));
              return QVariant(qlonglong(match ? 1 : 0));
          });
      }},

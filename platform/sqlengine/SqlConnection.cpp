@@ -5,6 +5,7 @@
 #include "platform/sqlengine/DateTimeColumns.h"
 #include "platform/sqlengine/EngineFunctions.h"
 #include "platform/sqlengine/Maintenance.h"
+#include "platform/sqlengine/ServingMark.h"
 #include "platform/sqlengine/SessionAnswer.h"
 #include "platform/sqlengine/SqlNames.h"
 #include "platform/sqlengine/SqliteValues.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
 constexpr int kMostCachedPlans = 1000;
 constexpr int kMostCachedStatements = 500;
 constexpr int kMostParametersWalked = 16;
@@ -894,11 +894,15 @@ BatchResult SqlConnection::runMaintenance(const MaintenanceStatement &statement)
     case MaintenanceStatement::Restore: {
         const QString live = restoreTarget(statement);
         // A server's tills would go on without a word while the writes it
-        // acknowledged since the backup are gone.
-        if (const QString server = ServingMark::ServerOf(server_.dataFolder()); !server.isEmpty())
-            throw SqlError(QStringLiteral("Database '%1' cannot be restored while the application server on %2 "
-                                          "serves it; stop the server first.")
-                               .arg(statement.database, server));
+        // acknowledged since the backup are gone; held, the folder takes no
+        // server until the restore is done.
+        const DataFolderLock hold(server_.dataFolder());
+        if (hold.state() == DataFolderLock::State::HeldElsewhere)
+            throw SqlError(QStringLiteral("Database '%1' cannot be restored while %2 serves it; stop the server first.")
+                               .arg(statement.database, ServingMark::NamedHolder(server_.dataFolder())));
+        if (hold.state() == DataFolderLock::State::Failed)
+            throw SqlError(hold.failure());
+        ServingMark::RemoveLeftMark(server_.dataFolder());
         RestoreBackupFile(statement.disk, live);
         catalogueVersion_ = -1;
         break;

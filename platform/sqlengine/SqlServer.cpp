@@ -10,16 +10,13 @@
 #include <QFileInfo>
 #include <QtEndian>
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
 const QLatin1String kMaster("master");
 
 // A plain SQLite handle on one file, closed with the object.
@@ -272,6 +269,11 @@ DatabaseFileState SqlServer::databaseFileState(const QString &file)
     return cut && !WholeWithItsWal(file) ? DatabaseFileState::Damaged : DatabaseFileState::Usable;
 }
 
+bool SqlServer::diskFull() const
+{
+    return DiskFull(dataFolder_);
+}
+
 QStringList SqlServer::databases() const
 {
     QStringList names;
@@ -370,48 +372,4 @@ QString SqlServer::createDatabase(const QString &name) const
     }
     attachDatabase(name, path);
     return path;
-}
-
-namespace {
-
-QString ServingMarkFile(const QString &dataFolder)
-{
-    return QDir(dataFolder).filePath(QStringLiteral("tessvik-server.lock"));
-}
-
-}   // namespace
-
-ServingMark::~ServingMark()
-{
-    if (fd_ >= 0)
-        ::close(fd_);   // drops the lock
-}
-
-bool ServingMark::Take(const QString &dataFolder, const QString &address, QString &error)
-{
-    const QString file = ServingMarkFile(dataFolder);
-    fd_ = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0 || ::flock(fd_, LOCK_SH) != 0) {
-        error = QStringLiteral("cannot mark the data folder as served: ") + file;
-        return false;
-    }
-    const QByteArray text = address.toUtf8() + '\n';
-    // The address is for the reader's message; the lock alone is the mark.
-    if (::ftruncate(fd_, 0) == 0) {
-        [[maybe_unused]] const ssize_t written = ::pwrite(fd_, text.constData(), size_t(text.size()), 0);
-    }
-    return true;
-}
-
-QString ServingMark::ServerOf(const QString &dataFolder)
-{
-    QFile file(ServingMarkFile(dataFolder));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    if (::flock(file.handle(), LOCK_EX | LOCK_NB) == 0) {
-        ::flock(file.handle(), LOCK_UN);
-        return {};
-    }
-    const QString address = QString::fromUtf8(file.readLine()).trimmed();
-    return address.isEmpty() ? QStringLiteral("an application server") : address;
 }

@@ -76,6 +76,10 @@ public:
     QString createDatabase(const QString &name) const;
 
     static DatabaseFileState databaseFileState(const QString &file);
+    // Whether the disk of the data folder has no room left (for a program
+    // that is not the administrator's): the cause to name when a write or
+    // an opening failed there.
+    bool diskFull() const;
 
     // True for the names that mean this computer ("", ".", "(local)",
     // "localhost", "127.0.0.1", "::1").
@@ -91,27 +95,4 @@ private:
 
     QString dataFolder_;
     const RoutineCatalog *routines_;
-};
-
-// The mark an application server keeps in the data folder it serves: the
-// file "tessvik-server.lock", holding the server's address, under a shared
-// lock (flock) for the server's life. The kernel drops the lock with the
-// process, a killed one included, so the mark never outlives its server.
-// A restore asks for it: another program must not replace a database under
-// a server that has acknowledged writes into it.
-class ServingMark {
-public:
-    ServingMark() = default;
-    ~ServingMark();
-    ServingMark(const ServingMark &) = delete;
-    ServingMark &operator=(const ServingMark &) = delete;
-
-    // False with a reason when the mark cannot be made.
-    bool Take(const QString &dataFolder, const QString &address, QString &error);
-
-    // The address of a server serving the folder; empty when none does.
-    static QString ServerOf(const QString &dataFolder);
-
-private:
-    int fd_ = -1;
 };

@@ -6,6 +6,9 @@
 
 #include <sqlite3.h>
 
+// How long every handle of the engine waits on another connection's lock.
+inline constexpr int kBusyTimeoutMs = 5000;
+
 QVariant ValueFromSqlite(sqlite3_value *value);
 QVariant ColumnFromSqlite(sqlite3_stmt *statement, int column);
 void ResultToSqlite(sqlite3_context *context, const QVariant &value);

@@ -143,12 +143,21 @@ QList<int> TfrmF_SmsLog::DeletableSelection() const
 
 void TfrmF_SmsLog::btnDeleteClick()
 {
+    const qsizetype selected = grdData->SelectedRows().size();
     const QList<int> rows = DeletableSelection();
-    if (rows.isEmpty()) {
+    if (selected == 0) {
         ShowWarning(QStringLiteral("未选择任何数据！"), QStringLiteral("提示"));
         return;
     }
-    if (!AskOkCancel(QStringLiteral("确定要删除选中的%1行数据？").arg(rows.size()), QStringLiteral("提示"),
+    // Another operator's rows are left, and said to be.
+    const qsizetype others = selected - rows.size();
+    if (rows.isEmpty()) {
+        ShowWarning(QStringLiteral("选中的%1行数据由其他操作员发送，只能删除自己发送的短信记录！").arg(others),
+                    QStringLiteral("提示"));
+        return;
+    }
+    const QString left = others == 0 ? QString() : QStringLiteral("\n其他操作员发送的%1行数据不会删除。").arg(others);
+    if (!AskOkCancel(QStringLiteral("确定要删除选中的%1行数据？").arg(rows.size()) + left, QStringLiteral("提示"),
                      BoxIcon::Warning, true))
         return;
     QStringList ids;

@@ -6,6 +6,7 @@
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
 #include "core/shell/Forms.h"
+#include "platform/sqlengine/ServingMark.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/MessageBus.h"
 #include "screens/ScreensDatabaseTest.h"
@@ -110,6 +111,22 @@ TEST_F(DataRestoreFormTest, TheBackupInsideAZipComesBackAndIsDeleted)
     EXPECT_TRUE(WaitFor([this] { return terminated.count == 1; }));
     EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("Data/z.bak"))));
     EXPECT_TRUE(QFile::exists(zip));
+}
+
+// While an application server holds the data folder, the restore is refused
+// and the form says why, naming the server; the desktop's own work goes on.
+TEST_F(DataRestoreFormTest, AServedFolderIsRefusedSayingWhy)
+{
+    ServingMark server;
+    QString error;
+    ASSERT_TRUE(server.Hold(home.file(QStringLiteral("Data")), error)) << error.toStdString();
+    server.Publish(QStringLiteral("127.0.0.1:2100"));
+    EXPECT_EQ(Restore(home.file(QStringLiteral("b.bak"))),
+              QStringList{QStringLiteral("恢复失败，请联系管理员！\n应用服务器（127.0.0.1:2100）正在使用此数据库，"
+                                         "请先停止应用服务器后再恢复。")});
+    EXPECT_EQ(terminated.count, 0);
+    EXPECT_EQ(MainConn->Param(QStringLiteral("DataBase")), QStringLiteral("PV_TESSVIK"));
+    EXPECT_EQ(MemberAfterBackup(), QStringLiteral("1"));
 }
 
 TEST_F(DataRestoreFormTest, DamagedFilesChangeNothing)

@@ -135,6 +135,19 @@ TEST_F(ScreenRowsServerTest, TheCallWindowSavesItsCallerAndTheMemberFormTheRest)
     });
 }
 
+// A new caller whose card key another member holds is told the number is
+// taken, in the words the call window shows after its own failure text, not
+// that a right is missing.
+TEST_F(ScreenRowsServerTest, ANewCallersTakenNumberIsNamedSo)
+{
+    auto station = LogIn(QStringLiteral("NONE"), QStringLiteral("NONE"));
+    EXPECT_FALSE(station->Exec(QStringLiteral("insert into T_L_CLIENT(ID, CODE, NAME, CREATEUSER) "
+                                              "values('n1', ' 13900000001 ', N'来电', 'NONE')")));
+    EXPECT_EQ(ServerProtocol::FailureText(QStringLiteral("数据保存失败，请联系管理员"), station->error),
+              QStringLiteral("数据保存失败，请联系管理员\n卡号、卡面号或手机号已被其他会员使用！"))
+        << station->error.toStdString();
+}
+
 // 系统参数设置 writes the members' mobile-number rule and no other row or
 // column of the dictionary; a count goods' rules go with the list's delete
 // once the goods is gone, and an edit's otherwise; the Pavlen refund URL is

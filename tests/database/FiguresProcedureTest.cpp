@@ -8,7 +8,9 @@
 #include "support/ShopDatabaseFixture.h"
 #include "support/Waits.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -301,10 +303,14 @@ TEST_F(FiguresProcedureTest, ShippedReportQueriesReadEmptyAsNoBoundAndTheWholeEn
 // of a bill's cancellation searches an index of the shipped database.
 TEST(FiguresPlanTest, EveryStatementSearchesAnIndex)
 {
+    // A reader of a WAL file leaves its -wal and -shm beside it: a copy keeps
+    // them out of the build's shipped folder.
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("PV_TESSVIK.mdf"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TESSVIK_BUILD_DIR "/database/Data/PV_TESSVIK.mdf"), copy));
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(TESSVIK_SOURCE_DIR "/tests/database/figures_plans.py"),
-                  QStringLiteral(TESSVIK_BUILD_DIR "/database/Data/PV_TESSVIK.mdf")});
+                 {QStringLiteral(TESSVIK_SOURCE_DIR "/tests/database/figures_plans.py"), copy});
     ASSERT_TRUE(python.waitForFinished(kProcessWaitMs));
     const QStringList plans = QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(plans.size(), 25) << python.readAllStandardError().toStdString();

@@ -1,6 +1,7 @@
 // The shipped shop database, attached from a Data folder as the standalone
 // connect does, and the engine's command-line tool on it.
 #include "database/ShopDatabase.h"
+#include "platform/base/SqlLiteral.h"
 #include "platform/base/SystemRows.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "support/Waits.h"
@@ -83,6 +84,27 @@ TEST_F(ShippedDatabaseTest, ChecksTheInitialOperatorByItsHashedPassword)
     EXPECT_THROW(db->execute(QStringLiteral("update T_L_EMPLOY set ISSTOP=1 where ID='-1'")), SqlError);
     EXPECT_THROW(db->execute(QStringLiteral("delete from T_L_EMPLOY where CODE='001'")), SqlError);
     EXPECT_EQ(check(QStringLiteral("001"), QStringLiteral("306142")).rows.size(), 1);
+}
+
+// A password set by a statement (the README's cloud step) is stored as every
+// login compares it, folded: written in lower case it still matches.
+TEST_F(ShippedDatabaseTest, APasswordSetBySqlMatchesTheLoginInAnyLetterCase)
+{
+    db->execute(QStringLiteral("update T_L_EMPLOY set PASSWORD=PWDENCRYPT(N'newpassword ') where CODE='001'"));
+    const auto matched = [&](const QString &typed) {
+        return db->query(QStringLiteral("exec PRO_CHECKEMPLOYPASS NULL,'001',") + QuotedStr(typed))
+            .value(0, QStringLiteral("MATCHED"))
+            .toInt();
+    };
+    for (const char *typed : {"NEWPASSWORD", "newpassword", "NewPassword  "})
+        EXPECT_EQ(matched(QString::fromUtf8(typed)), 1) << typed;
+    EXPECT_EQ(matched(QStringLiteral("newpasswor")), 0);
+    EXPECT_EQ(matched(QStringLiteral("306142")), 0);
+    EXPECT_EQ(db->query(QStringLiteral("select PWDCOMPARE('newPASSWORD', PASSWORD) from T_L_EMPLOY where CODE='001'"))
+                  .rows.value(0)
+                  .value(0)
+                  .toInt(),
+              1);
 }
 
 TEST_F(ShippedDatabaseTest, GivesTheShopsAnOperatorMaySee)

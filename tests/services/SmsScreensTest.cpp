@@ -430,7 +430,8 @@ TEST_F(SmsScreensTest, TheLogDeletesExactlyTheSelectedRows)
 }
 
 // The log opens after an SMS run that needs no right: an operator without
-// the log's rights deletes from it only the rows his own runs wrote.
+// the log's rights deletes from it only the rows his own runs wrote, and is
+// told of the others' rows he selected.
 TEST_F(SmsScreensTest, WithoutTheLogsRightsTheLogDeletesOnlyOnesOwnRows)
 {
     Exec(QStringLiteral("insert into T_L_EMPLOY(ID, CODE, NAME) values('e8', '008', N'前台') "
@@ -442,9 +443,19 @@ TEST_F(SmsScreensTest, WithoutTheLogsRightsTheLogDeletesOnlyOnesOwnRows)
     form->show();
     auto *grid = Find<GridView>(form.get(), QStringLiteral("grdData"));
     ASSERT_EQ(grid->Data()->RecordCount(), 3);
+    QItemSelectionModel *selection = grid->Table()->selectionModel();
+    const int creator = grid->Data()->FindField(QStringLiteral("CREATEUSER"));
+    for (int row = 0; row < 3; ++row) {
+        if (grid->Data()->ValueAt(row, creator).toString() != QStringLiteral("e8"))
+            selection->select(grid->Table()->model()->index(row, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    EXPECT_EQ(ClickAnswering(form.get(), QStringLiteral("btnDelete"), {QMessageBox::Ok}),
+              QStringList{QStringLiteral("选中的2行数据由其他操作员发送，只能删除自己发送的短信记录！")});
     grid->Table()->selectAll();
     EXPECT_EQ(ClickAnswering(form.get(), QStringLiteral("btnDelete"), {QMessageBox::Ok, QMessageBox::Ok}),
-              (QStringList{QStringLiteral("确定要删除选中的1行数据？"), QStringLiteral("数据删除成功！")}));
+              (QStringList{QStringLiteral("确定要删除选中的1行数据？\n其他操作员发送的2行数据不会删除。"),
+                           QStringLiteral("数据删除成功！")}));
     EXPECT_EQ(Column(QStringLiteral("select ID from T_L_SMSLOG order by ID")), (QStringList{"2", "3"}));
 }
 

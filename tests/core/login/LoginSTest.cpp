@@ -10,6 +10,7 @@
 #include "platform/sqlengine/SqlServer.h"
 #include "support/FormDriver.h"
 #include "support/Shots.h"
+#include "support/SmallDisk.h"
 
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -253,7 +254,26 @@ QByteArray Garbage(int size)
     return bytes;
 }
 
+// What the standalone start said on the program folder, logging in as the
+// initial operator; the connection is closed after it.
+struct StartSaid {
+    QStringList messages;
+    QStringList unexpected;
+};
+
+StartSaid StandaloneStart()
+{
+    CreateGlobals();
+    MainConn->Close();
+    ModalScript script({LoginStep("001", "306142")});
+    LoadConfig();
+    ShowFormModal("TfrmF_LoginS");
+    script.stop();
+    MainConn->Close();
+    return {script.messages(), script.unexpected()};
 }
+
+}   // namespace
 
 // Each damaged start-up names its cause and never asks for the sa password.
 TEST(DamagedStartup, EachShowsItsOwnMessageAndChangesNoFile)
@@ -323,24 +343,41 @@ TEST(DamagedStartup, EachShowsItsOwnMessageAndChangesNoFile)
         c.damage(home);
         const QByteArray configBefore = Bytes(home.file("Config.ini"));
         const QByteArray damagedBefore = Bytes(home.file(c.file));
-        CreateGlobals();
-        MainConn->Close();
-        ModalScript script({LoginStep("001", "306142")});
-        LoadConfig();
-        ShowFormModal("TfrmF_LoginS");
-        script.stop();
+        const StartSaid said = StandaloneStart();
 
         const QString shown = QDir::toNativeSeparators(home.file(c.file));
-        ASSERT_FALSE(script.messages().isEmpty()) << c.label;
-        EXPECT_TRUE(script.messages().first().startsWith(c.message + shown + "”"))
-            << c.label << ": " << script.messages().first().toStdString();
-        EXPECT_EQ(script.messages().size(), 1) << c.label << ": " << script.messages().join('|').toStdString();
-        EXPECT_TRUE(script.unexpected().isEmpty()) << c.label << ": " << script.unexpected().join('|').toStdString();
+        ASSERT_FALSE(said.messages.isEmpty()) << c.label;
+        EXPECT_TRUE(said.messages.first().startsWith(c.message + shown + "”"))
+            << c.label << ": " << said.messages.first().toStdString();
+        EXPECT_EQ(said.messages.size(), 1) << c.label << ": " << said.messages.join('|').toStdString();
+        EXPECT_TRUE(said.unexpected.isEmpty()) << c.label << ": " << said.unexpected.join('|').toStdString();
         EXPECT_EQ(Param.GetInteger("ModalResult"), c.logsIn ? 1 : 2) << c.label;
-        MainConn->Close();
         EXPECT_EQ(Bytes(home.file("Config.ini")), configBefore) << c.label;
         EXPECT_EQ(Bytes(home.file(c.file)), damagedBefore) << c.label;
     }
+}
+
+// A program folder on a full disk: the start names the full disk, since
+// ErrorLog.txt, on the same disk, cannot take the reason.
+TEST(DamagedStartup, AFullDiskIsNamed)
+{
+    TempProgramFolder home;
+    SmallDisk disk(home.path(), 8);
+    if (!disk.mounted())
+        GTEST_SKIP() << "a small file system cannot be mounted here (mount -t tmpfs needs root)";
+    Replace(home.file("Config.ini"), "[Version]\nbSingle=1\n");
+    QDir().mkpath(home.file("Data"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TESSVIK_BUILD_DIR "/database/Data/") + ShopDatabase::kShippedFile,
+                            home.file("Data/PV_TESSVIK.mdf")));
+    QFile::setPermissions(home.file("Data/PV_TESSVIK.mdf"), QFile::ReadOwner | QFile::WriteOwner);
+    SqlServer(home.file("Data")).attachDatabase("PV_TESSVIK", home.file("Data/PV_TESSVIK.mdf"));
+    disk.Fill();
+    if (!RoutineCatalog::global().find(ShopDatabase::kName))
+        ShopDatabase::RegisterRoutines();
+    EXPECT_EQ(StandaloneStart().messages,
+              QStringList{QStringLiteral("数据文件夹“%1”所在的磁盘已满！\n请腾出磁盘空间后重新登录。")
+                              .arg(QDir::toNativeSeparators(home.file("Data")))});
+    EXPECT_EQ(Param.GetInteger("ModalResult"), 2);
 }
 
 TEST_F(FreshProgramFolderTest, PictureShowsTheInitialAccount)
