@@ -28,7 +28,7 @@ std::optional<QString> OperatorWritten(const Routine &routine, const RoutineCall
     case Procedure::Writer::UserId:
         return call.text(QStringLiteral("@USERID"));
     case Procedure::Writer::StockBillCreator:
-        return StockBillCreator(call.text(QStringLiteral("@TEXT")));
+        return ReadStockBillHead(call).creator;
     case Procedure::Writer::NoOperator:
         break;
     }

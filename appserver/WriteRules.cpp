@@ -31,6 +31,13 @@ Rule Module(const QString &table, QMap<QString, Who> columns = {}, QStringList h
             .held = std::move(held)};
 }
 
+// A settings batch of a dictionary module's records: written with its
+// list's _NEW or _EDIT.
+Who NewOrEdit(const QString &module)
+{
+    return {ModuleRight::New(module), ModuleRight::Edit(module)};
+}
+
 // A table a screen writes with the screen's own codes.
 Rule Screen(const QString &table, const Who &insert, const Who &update, const Who &remove,
             QMap<QString, Who> columns = {})
@@ -72,9 +79,9 @@ Rule ThroughRoutines(const QString &table)
 
 // The settings forms' options: each name only with the code of a form that
 // writes it; every name not listed belongs to 系统参数设置.
-const Who kMailBackupOptions{QStringLiteral("TfrmF_BackupDBToMail")};
-const Who kSmsAccountOptions{QStringLiteral("TfrmF_SmsLogin"), QStringLiteral("TfrmF_SysSet")};
-const Who kSystemOptions{QStringLiteral("TfrmF_SysSet")};
+const Who kMailBackupOptions{ScreenRight::kMailBackup};
+const Who kSmsAccountOptions{ScreenRight::kSmsAccount, ScreenRight::kSystemOptions};
+const Who kSystemOptions{ScreenRight::kSystemOptions};
 
 Who OptionOwners(const QString &name)
 {
@@ -105,6 +112,7 @@ const QStringList kMemberColumnsOfAdders{"PASSWORD",  "ENDDATE", "ISSTOP",      
                                          "NOTLOCAL",  "BLINK",   "LASTLINKTIME",    "LASTCOST",
                                          "COSTTIMES", "COSTAMT", "T_L_YEWUYUAN_ID", "OPENID"};
 const QString kMembers = QStringLiteral("T_L_CLIENT");
+const QString kOperators = QStringLiteral("T_L_EMPLOY");
 const Who kMemberAdders{ModuleRight::New(kMembers), ModuleRight::Import(kMembers)};
 // The member form opens for 查询会员信息 and for the list's 修改.
 const Who kMemberForm{ModuleRight::Edit(kMembers), ScreenRight::kMemberInfo};
@@ -113,19 +121,18 @@ QMap<QString, Who> MemberColumns()
 {
     // The member form's 卡延期 opens for every operator of the form. BBACK
     // is 退卡's (its routine); OPENID no screen writes.
-    QMap<QString, Who> columns{
-        {QStringLiteral("NOTLOCAL"), kMemberForm},
-        {QStringLiteral("T_L_YEWUYUAN_ID"), kMemberForm},
-        {QStringLiteral("PASSWORD"), {QStringLiteral("T_L_CLIENT_RESETPASS")}},
-        {QStringLiteral("ENDDATE"), kMemberForm + Who{QStringLiteral("TfrmF_ChangeEndDate")}},
-        {QStringLiteral("ISSTOP"), {QStringLiteral("T_L_CLIENT_STOP"), QStringLiteral("T_L_CLIENT_START")}},
-        {QStringLiteral("BLINK"), kAnyone},
-        {QStringLiteral("LASTLINKTIME"), kAnyone},
-        {QStringLiteral("LASTCOST"), {}},
-        {QStringLiteral("COSTTIMES"), {}},
-        {QStringLiteral("COSTAMT"), {}},
-        {QStringLiteral("BBACK"), {}},
-        {QStringLiteral("OPENID"), {}}};
+    QMap<QString, Who> columns{{QStringLiteral("NOTLOCAL"), kMemberForm},
+                               {QStringLiteral("T_L_YEWUYUAN_ID"), kMemberForm},
+                               {QStringLiteral("PASSWORD"), {ScreenRight::kMemberResetPassword}},
+                               {QStringLiteral("ENDDATE"), kMemberForm + Who{ScreenRight::kEndDate}},
+                               {QStringLiteral("ISSTOP"), {ScreenRight::kMemberStop, ScreenRight::kMemberStart}},
+                               {QStringLiteral("BLINK"), kAnyone},
+                               {QStringLiteral("LASTLINKTIME"), kAnyone},
+                               {QStringLiteral("LASTCOST"), {}},
+                               {QStringLiteral("COSTTIMES"), {}},
+                               {QStringLiteral("COSTAMT"), {}},
+                               {QStringLiteral("BBACK"), {}},
+                               {QStringLiteral("OPENID"), {}}};
     for (const QString &column : CallerColumns::kDetails)
         columns.insert(column, kAnyone);
     for (const QString &column : CallerColumns::kMemberFormOnly)
@@ -135,19 +142,19 @@ QMap<QString, Who> MemberColumns()
 
 QList<Rule> Declared()
 {
-    const Who menuEditor{QStringLiteral("TfrmF_MenuSet")};
-    const Who levels{QStringLiteral("T_L_CLIENTLEVEL_NEW"), QStringLiteral("T_L_CLIENTLEVEL_EDIT")};
-    const Who goods{QStringLiteral("T_L_GOODS_NEW"), QStringLiteral("T_L_GOODS_EDIT")};
-    const Who countGoods{QStringLiteral("T_L_GOODS_JC_NEW"), QStringLiteral("T_L_GOODS_JC_EDIT")};
-    const Who countPackages{QStringLiteral("T_L_GOODS_JC_TC_NEW"), QStringLiteral("T_L_GOODS_JC_TC_EDIT")};
+    const Who menuEditor{ScreenRight::kMenuEditor};
+    const Who levels = NewOrEdit(QStringLiteral("T_L_CLIENTLEVEL"));
+    const Who goods = NewOrEdit(QStringLiteral("T_L_GOODS"));
+    const QString countGoodsModule = QStringLiteral("T_L_GOODS_JC");
+    const QString countPackagesModule = QStringLiteral("T_L_GOODS_JC_TC");
+    const Who countGoods = NewOrEdit(countGoodsModule);
+    const Who countPackages = NewOrEdit(countPackagesModule);
     // A list's delete takes the record's detail rows (its module's CHILD)
     // with it, once the record is gone (ScreenRowChecks).
-    const Who countGoodsGone{QStringLiteral("T_L_GOODS_JC_NEW"), QStringLiteral("T_L_GOODS_JC_EDIT"),
-                             QStringLiteral("T_L_GOODS_JC_DELETE")};
-    const Who countPackagesGone{QStringLiteral("T_L_GOODS_JC_TC_NEW"), QStringLiteral("T_L_GOODS_JC_TC_EDIT"),
-                                QStringLiteral("T_L_GOODS_JC_TC_DELETE")};
-    const Who commission{QStringLiteral("TfrmF_SetTiCheng")};
-    const Who couponTypes{QStringLiteral("TfrmF_T_L_COUPON_TYPE")};
+    const Who countGoodsGone = countGoods + Who{ModuleRight::Delete(countGoodsModule)};
+    const Who countPackagesGone = countPackages + Who{ModuleRight::Delete(countPackagesModule)};
+    const Who commission{ScreenRight::kCommission};
+    const Who couponTypes{ScreenRight::kCouponTypeEditor};
     // A grid's column titles are set with its style (any operator).
     const QMap<QString, Who> titles{{QStringLiteral("LBL"), kAnyone}};
     QList<Rule> rules{
@@ -172,37 +179,36 @@ QList<Rule> Declared()
         // and his card keys no other member's (CallerChecks).
         {.table = QStringLiteral("T_L_CLIENT"),
          .kind = Kind::Privilege,
-         .insert = {QStringLiteral("T_L_CLIENT_NEW"), QStringLiteral("T_L_CLIENT_IMPORT"), kAnyOperator},
-         .update = {QStringLiteral("T_L_CLIENT_EDIT")},
-         .remove = {QStringLiteral("T_L_CLIENT_DELETE")},
+         .insert = kMemberAdders + Who{kAnyOperator},
+         .update = {ModuleRight::Edit(kMembers)},
+         .remove = {ModuleRight::Delete(kMembers)},
          .columns = MemberColumns(),
          .held = {QStringLiteral("AMT"), QStringLiteral("JF"), QStringLiteral("YAJIN"), QStringLiteral("STARTAMT"),
                   QStringLiteral("STARTJF")}},
         // Operators: by change packet (the Excel import's too), PASSWORD only
         // through PRO_SETPASSWORD.
-        {.table = QStringLiteral("T_L_EMPLOY"),
+        {.table = kOperators,
          .kind = Kind::Privilege,
-         .insert = {QStringLiteral("T_L_EMPLOY_NEW"), QStringLiteral("T_L_EMPLOY_IMPORT")},
-         .update = {QStringLiteral("T_L_EMPLOY_EDIT")},
-         .remove = {QStringLiteral("T_L_EMPLOY_DELETE")},
+         .insert = {ModuleRight::New(kOperators), ModuleRight::Import(kOperators)},
+         .update = {ModuleRight::Edit(kOperators)},
+         .remove = {ModuleRight::Delete(kOperators)},
          .byPacket = true},
         // Settings; an option's writers are those of its name (OptionOwners).
         {.table = QStringLiteral("T_F_ACCOPT"),
          .kind = Kind::Privilege,
          .byPacket = true,
          .key = QStringLiteral("NAME")},
-        Keyed(Screen(QStringLiteral("T_F_CORP"), {QStringLiteral("TfrmF_Corp")}), QStringLiteral("NAME")),
-        Keyed(Screen(QStringLiteral("T_F_BILLCODE"), {QStringLiteral("TfrmF_SetBillCode")}), QStringLiteral("MOD")),
+        Keyed(Screen(QStringLiteral("T_F_CORP"), {ScreenRight::kCompanyInfo}), QStringLiteral("NAME")),
+        Keyed(Screen(QStringLiteral("T_F_BILLCODE"), {ScreenRight::kBillCodes}), QStringLiteral("MOD")),
         // 报表设置 writes a report's query and its search fields.
-        Keyed(
-            Screen(QStringLiteral("T_DD_MOD_TABLE"), menuEditor, menuEditor, menuEditor,
-                   {{QStringLiteral("RPTSQL"), {QStringLiteral("TfrmF_MenuSet"), QStringLiteral("TfrmF_ReportSet")}}}),
-            QStringLiteral("MOD")),
+        Keyed(Screen(QStringLiteral("T_DD_MOD_TABLE"), menuEditor, menuEditor, menuEditor,
+                     {{QStringLiteral("RPTSQL"), menuEditor + Who{ScreenRight::kReportSettings}}}),
+              QStringLiteral("MOD")),
         // 系统参数设置 sets the members' mobile-number rule (ScreenRowChecks: that row alone).
         Screen(QStringLiteral("T_DD_COL_TABLE"), menuEditor, menuEditor, menuEditor,
                {{QStringLiteral("LBL"), kAnyone}, {kMobileRuleColumn, menuEditor + kMobileRuleWriters}}),
         Screen(QStringLiteral("T_DD_BASEEDIT"), menuEditor, menuEditor, menuEditor, titles),
-        Screen(QStringLiteral("T_DD_LISTFIND"), {QStringLiteral("TfrmF_ReportSet"), QStringLiteral("TfrmF_MenuSet")}),
+        Screen(QStringLiteral("T_DD_LISTFIND"), Who{ScreenRight::kReportSettings} + menuEditor),
         Screen(QStringLiteral("T_L_MENU"), menuEditor),
         Screen(QStringLiteral("T_L_ACTION"), menuEditor),
         Screen(QStringLiteral("T_L_HEADBAR"), menuEditor),
@@ -221,29 +227,29 @@ QList<Rule> Declared()
         // A coupon type's AMT is each coupon's value; it goes by
         // PRO_DELETECOUPONTYPE. The coupon list stops and starts one.
         Screen(QStringLiteral("T_L_COUPON_TYPE"), couponTypes, couponTypes, {},
-               {{QStringLiteral("ISSTOP"), couponTypes + Who{QStringLiteral("TfrmF_CouponList")}}}),
-        Screen(QStringLiteral("T_L_SMSTEMP"), {QStringLiteral("TfrmF_SmsSend")}),
+               {{QStringLiteral("ISSTOP"), couponTypes + Who{ScreenRight::kCouponList}}}),
+        Screen(QStringLiteral("T_L_SMSTEMP"), {ScreenRight::kSmsSending}),
         // 交班 cancels a handover; PRO_JBSUM alone saves one.
-        Screen(QStringLiteral("T_L_JBSUM"), {}, {}, {QStringLiteral("CancelJB")}),
+        Screen(QStringLiteral("T_L_JBSUM"), {}, {}, {ScreenRight::kHandoverCancel}),
         // Housekeeping; clearing the operation log needs its screen's right.
-        Screen(QStringLiteral("T_L_LOG"), kAnyone, {}, {QStringLiteral("TfrmF_Log")}),
+        Screen(QStringLiteral("T_L_LOG"), kAnyone, {}, {ScreenRight::kOperationLog}),
         Housekeeping(QStringLiteral("T_L_STYLE"), true, true, true),
         Housekeeping(QStringLiteral("T_L_SUPERFIND"), true, false, true),
         // A held sale is suspended, resumed and deleted from the goods consumption window (RowChecks: his shop).
-        Screen(QStringLiteral("T_L_HANGUP"), kAnyone, {}, {QStringLiteral("TfrmF_Cost")}),
+        Screen(QStringLiteral("T_L_HANGUP"), kAnyone, {}, {ScreenRight::kGoodsSale}),
         Housekeeping(QStringLiteral("T_L_HANGUPD"), true, false, false),
         // The SMS log's list opens from its menu row and after any SMS run:
         // one's own rows by anyone, others' with kSmsLogOfOthers (ScreenRowChecks).
         Screen(QStringLiteral("T_L_SMSLOG"), kAnyone, {}, kAnyone),
-        Screen(QStringLiteral("T_L_CALLRECORD"), kAnyone, {}, {QStringLiteral("TfrmF_CallRecord_DELETE")},
+        Screen(QStringLiteral("T_L_CALLRECORD"), kAnyone, {}, {ModuleRight::Delete(ScreenRight::kCallRecords)},
                {{QStringLiteral("REMARK"), kAnyone}}),
         // A check-in's start prices its check-out: made at the timed desk,
         // a remark, and cancel one not settled (RowChecks) as the desk does,
-        // with its right.
-        Screen(QStringLiteral("T_L_COST_JS"), {QStringLiteral("TfrmF_JSCost")}, {},
-               {QStringLiteral("TfrmF_CostJS_DELETE")}, {{QStringLiteral("REMARK"), kAnyone}}),
+        // with its right, each in the session's shop.
+        Screen(QStringLiteral("T_L_COST_JS"), {ScreenRight::kTimedSale}, {}, {ScreenRight::kTimedCancel},
+               {{QStringLiteral("REMARK"), kAnyone}}),
         // Every writer of a template is the template screen, which checks its right.
-        Screen(QStringLiteral("T_F_PRINT"), {QStringLiteral("TfrmF_PrintSet")}),
+        Screen(QStringLiteral("T_F_PRINT"), {ScreenRight::kPrintTemplates}),
         // The goods editors rewrite their items' shop rows on every save.
         Screen(QStringLiteral("T_L_GOODS_SHOP"), goods, {}, goods),
         Screen(QStringLiteral("T_L_GOODS_JC_SHOP"), countGoods, {}, countGoods),
@@ -508,11 +514,16 @@ QString NotNow(const QString &column)
 }
 
 // A check-in starts now, in the shop of the operator at the timed desk, and
-// only one not settled is cancelled: its start prices its check-out.
+// only one not settled is cancelled: its start prices its check-out. A desk
+// lists its own shop's check-ins alone: another shop's is neither cancelled
+// nor remarked.
 QList<RowCheck> CheckInChecks()
 {
     const QString table = QStringLiteral("T_L_COST_JS");
+    const QString otherShop = QStringLiteral("OLD.T_L_SHOP_ID IS NOT ") + kSessionShop;
     return {RowCheck{table, WriteKind::Insert, {}, QStringLiteral("NEW.ENDDATE IS NOT NULL"), NoRightFor(table)},
+            RowCheck{table, WriteKind::Delete, {}, otherShop, NoRightFor(table)},
+            RowCheck{table, WriteKind::Update, {}, otherShop, NoRightFor(table)},
             RowCheck{table,
                      WriteKind::Insert,
                      {},

@@ -31,7 +31,8 @@ struct BillReversal {
     // What could refuse the cancel; empty when nothing.
     QString (*refusal)(RoutineCall &call, const StoredBill &bill);
     void (*reverse)(RoutineCall &call, const StoredBill &bill);
-    // The cancel moves money or counts of the card whatever the tenders.
+    // The cancel puts money or counts back on the card, or takes back money
+    // the card's return paid out (a top-up's balance), whatever the tenders.
     bool movesCard = false;
 };
 
@@ -316,8 +317,9 @@ const BillReversal kBillReversals[] = {
     {"T_L_COST", "JSXF", NothingRefuses, ReverseTimedCost},
     {"T_L_COST", "JCXF", NothingRefuses, ReverseCountUse, true},
     {"T_L_CHARGE", "CZCZ", NothingRefuses, ReverseTopUp, true},
-    {"T_L_CHARGE", "JCCZ", CountsRefusal, ReverseCountTopUp, true},
-    {"T_L_CHARGE", "TCCZ", CountsRefusal, ReverseCountTopUp, true},
+    // Counts coming off a card were never paid out by its return.
+    {"T_L_CHARGE", "JCCZ", CountsRefusal, ReverseCountTopUp},
+    {"T_L_CHARGE", "TCCZ", CountsRefusal, ReverseCountTopUp},
     {"T_L_JFDH", "JFDH", NothingRefuses, ReverseExchange},
 };
 
@@ -368,6 +370,9 @@ QList<StoredBill> BillsCarrying(SqlConnection &db, const QString &tradeNo)
     return bills;
 }
 
+// A report module's cancel routine: this before the module's name.
+const QString kCancelPrefix = QStringLiteral("PRO_DELETE_");
+
 // The payment table behind each report module.
 constexpr std::pair<const char *, const char *> kReports[] = {
     {"RPT_ALIPAY_DETAIL", "T_L_ALIPAY"}, {"RPT_WXPAY_DETAIL", "T_L_WXPAY"}, {"RPT_PAVLENPAY_DETAIL", "T_L_PAVLENPAY"}};
@@ -383,6 +388,7 @@ QString PaymentTableOf(const QString &module)
 struct Payment {
     QString tradeNo;
     bool refunded = false;
+    QString shop;
 };
 
 // The payment of a table by its row ID, or by another key column.
@@ -390,11 +396,13 @@ std::optional<Payment> PaymentOf(SqlConnection &db, const QString &table, const 
                                  const QString &keyColumn = QStringLiteral("ID"))
 {
     const ResultSet rows = db.query(
-        QStringLiteral("select out_trade_no, isnull(IsReturn,0) from %1 where %2=:id").arg(table, keyColumn),
+        QStringLiteral("select out_trade_no, isnull(IsReturn,0), isnull(T_L_SHOP_ID,'') from %1 where %2=:id")
+            .arg(table, keyColumn),
         {{QStringLiteral("id"), key}});
     if (rows.rows.isEmpty())
         return std::nullopt;
-    return Payment{rows.rows.first().value(0).toString(), rows.rows.first().value(1).toInt() != 0};
+    const QVariantList &row = rows.rows.first();
+    return Payment{row.value(0).toString(), row.value(1).toInt() != 0, row.value(2).toString()};
 }
 
 bool CardReturned(SqlConnection &db, const StoredBill &bill)
@@ -412,9 +420,11 @@ bool PaidByCard(SqlConnection &db, const StoredBill &bill)
                 .rows.isEmpty();
 }
 
-// A returned card was paid out when it closed: money or counts put back on
-// it, or taken off it, would be paid twice or stand on a closed card. Points
-// it earned are taken back all the same.
+// A returned card was paid out when it closed (its balance and deposit, not
+// its counts): money or counts put back on it, or money it was paid out
+// taken back, would be paid twice or stand on a closed card. A count top-up
+// paid otherwise goes with its counts and its tender refunded; points it
+// earned are taken back all the same.
 QString BillRefusal(RoutineCall &call, const BillReversal &reversal, const StoredBill &bill)
 {
     SqlConnection &db = call.connection();
@@ -539,23 +549,15 @@ const BillReport *BillReportOf(const QString &module)
     return nullptr;
 }
 
-// The bills a cancel routine's module names for a row ID; nothing when the
-// module has no cancel routine here.
-std::optional<QList<StoredBill>> BillsNamed(SqlConnection &db, const QString &module, const QString &rowId)
+// The bill a report's row names by its ID; none when it is gone.
+QList<StoredBill> ReportBill(SqlConnection &db, const BillReport &report, const QString &rowId)
 {
-    if (const BillReport *report = BillReportOf(module))
-        return StoredBills(db, *report->table, QStringLiteral("ID=:bill"), {{QStringLiteral("bill"), rowId}});
-    const QString table = PaymentTableOf(module);
-    if (table.isEmpty())
-        return std::nullopt;
-    const auto payment = PaymentOf(db, table, rowId);
-    return payment ? BillsCarrying(db, payment->tradeNo) : QList<StoredBill>{};
+    return StoredBills(db, *report.table, QStringLiteral("ID=:bill"), {{QStringLiteral("bill"), rowId}});
 }
 
 void DeleteReportBill(RoutineCall &call, const BillReport &report)
 {
-    const QList<StoredBill> bills = *BillsNamed(call.connection(), QLatin1String(report.module),
-                                                call.text(QStringLiteral("@ID")));
+    const QList<StoredBill> bills = ReportBill(call.connection(), report, call.text(QStringLiteral("@ID")));
     if (bills.isEmpty())
         call.refuse(BillReversalText::NoBill);
     const StoredBill &bill = bills.first();
@@ -588,18 +590,37 @@ QString PaymentBillsRefusal(RoutineCall &call, const QString &paymentTable, cons
     return CancelRefusal(call, BillsCarrying(call.connection(), payment->tradeNo));
 }
 
-std::optional<QStringList> ShopsOfBillsCancelledBy(SqlConnection &db, const QString &routine, const QString &rowId)
+std::optional<QStringList> PaymentShops(SqlConnection &db, const QString &paymentTable, const QString &rowId)
 {
-    const QString prefix = QStringLiteral("PRO_DELETE_");
-    if (!routine.startsWith(prefix, Qt::CaseInsensitive))
+    const auto payment = PaymentOf(db, paymentTable, rowId);
+    if (!payment)
         return std::nullopt;
-    const auto bills = BillsNamed(db, routine.mid(prefix.size()), rowId);
-    if (!bills)
-        return std::nullopt;
-    QStringList shops;
-    for (const StoredBill &bill : *bills)
+    QStringList shops{payment->shop};
+    for (const StoredBill &bill : BillsCarrying(db, payment->tradeNo))
         shops << BillShop(db, bill);
     return shops;
+}
+
+QStringList BillCancelRoutines()
+{
+    QStringList routines;
+    for (const auto &[report, table] : kReports)
+        routines << kCancelPrefix + QLatin1String(report);
+    for (const BillReport &report : kBillReports)
+        routines << kCancelPrefix + QLatin1String(report.module);
+    return routines;
+}
+
+std::optional<QStringList> ShopsOfCancelledRow(SqlConnection &db, const QString &routine, const QString &rowId)
+{
+    const QString module = routine.mid(kCancelPrefix.size());
+    const BillReport *report = BillReportOf(module);
+    if (!report)
+        return PaymentShops(db, PaymentTableOf(module), rowId);
+    const QList<StoredBill> bills = ReportBill(db, *report, rowId);
+    if (bills.isEmpty())
+        return std::nullopt;
+    return QStringList{BillShop(db, bills.first())};
 }
 
 void RegisterBillReversalRoutines(RoutineSet &routines)
@@ -607,11 +628,11 @@ void RegisterBillReversalRoutines(RoutineSet &routines)
     const QList<RoutineParameter> parameters = QList<RoutineParameter>{Text("@ID")} + CancelRecordParameters();
     for (const auto &[report, table] : kReports) {
         const QString module = QLatin1String(report);
-        routines.addProcedure(QStringLiteral("PRO_DELETE_") + module, parameters,
+        routines.addProcedure(kCancelPrefix + module, parameters,
                               [module](RoutineCall &call) { DeletePaymentBills(call, module); });
     }
     for (const BillReport &report : kBillReports)
-        routines.addProcedure(QStringLiteral("PRO_DELETE_") + QLatin1String(report.module), parameters,
+        routines.addProcedure(kCancelPrefix + QLatin1String(report.module), parameters,
                               [&report](RoutineCall &call) { DeleteReportBill(call, report); });
     routines.addScalarFunction(QStringLiteral("FUN_PAYBILL_REFUSAL"), {Text("@MOD"), Text("@ID")}, PaymentBillRefusal);
 }

@@ -27,8 +27,10 @@ inline const QString CardReturned = QStringLiteral("该会员卡已退卡，不�
 // the bill, in the caller's transaction. A goods line gives back the stock it
 // moved when saved. A count top-up's balance takes the end date of the last
 // of its standing top-up lines and 延期, or without one the date it had
-// before the earliest cancelled line. A bill that would move money or
-// counts of a returned card is refused; its earned points alone do not.
+// before the earliest cancelled line. A bill of a returned card is refused
+// when its cancel would put money or counts back on the card or take back
+// money its return paid out (a card tender, a top-up's balance); its earned
+// points and a count top-up paid otherwise do not refuse it.
 //
 // PRO_DELETE_RPT_T_L_COST, _RPT_T_L_CHARGE, _RPT_GOODSSALE_SUMD (goods
 // consumptions), _RPT_JC_TC_SUMD (package top-ups) and _RPT_T_L_JFDH (bill
@@ -53,6 +55,13 @@ void RegisterBillReversalRoutines(RoutineSet &routines);
 // claim asks it before the service is asked.
 QString PaymentBillsRefusal(RoutineCall &call, const QString &paymentTable, const QString &rowId);
 
-// The shops of the bills a PRO_DELETE_ routine of these would cancel for its
-// row ID (none when it names none); nothing for any other routine.
-std::optional<QStringList> ShopsOfBillsCancelledBy(SqlConnection &db, const QString &routine, const QString &rowId);
+// The shops a payment row acts on when it is refunded and its bills
+// cancelled: its own, then those of the bills carrying its trade; nothing
+// when there is no such row.
+std::optional<QStringList> PaymentShops(SqlConnection &db, const QString &paymentTable, const QString &rowId);
+
+// The cancel routines above (PRO_DELETE_<module>).
+QStringList BillCancelRoutines();
+// The shops one of them acts on for its row ID (a payment's as PaymentShops
+// gives them, a report's bill's own); nothing when the row does not exist.
+std::optional<QStringList> ShopsOfCancelledRow(SqlConnection &db, const QString &routine, const QString &rowId);

@@ -196,9 +196,8 @@ void NoteJournal(RoutineCall &call, bool failed)
     QString sql = QStringLiteral("update T_L_PAYJOURNAL set LASTERROR=:text");
     if (failed)
         sql += QStringLiteral(", STATE='failed', DONEDATE=%1").arg(Now());
-    sql += QStringLiteral(" where ID=:id");
-    if (failed)
-        sql += QStringLiteral(" and STATE='open'");
+    // A settled row keeps the answer it was settled on.
+    sql += QStringLiteral(" where ID=:id and STATE='open'");
     call.connection().execute(sql, {{QStringLiteral("id"), call.text(QStringLiteral("@ID"))},
                                     {QStringLiteral("text"), call.text(QStringLiteral("@TEXT")).left(400)}});
 }
@@ -290,6 +289,14 @@ void RefundPayRow(RoutineCall &call, const PayTable &pay)
 }
 
 }   // namespace
+
+QString PaymentTableOfService(const QString &service)
+{
+    for (const PayTable &pay : kPayTables)
+        if (service.compare(QLatin1String(pay.service), Qt::CaseInsensitive) == 0)
+            return QLatin1String(pay.table);
+    return {};
+}
 
 void RegisterPayRowRoutines(RoutineSet &routines)
 {

@@ -1,38 +1,141 @@
 #include "database/ShopAdmission.h"
 
 #include "database/BillReversalRoutines.h"
+#include "database/PayRowRoutines.h"
 #include "database/StockBillRoutines.h"
 #include "database/kit/RoutineDeclarations.h"
 #include "platform/base/SystemRows.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <optional>
 
 namespace {
 
-bool Is(const QString &routine, const char *name)
+// The shops a call acts on, read before it runs: every one of them (one
+// that cannot be read is empty); nothing when the row it names does not
+// exist, for the routine's own answer.
+using ShopsRead = std::optional<QStringList>;
+using ShopReader = ShopsRead (*)(const RoutineCall &call, const QString &routine);
+
+// A stock bill as the procedure reads it: its own shop (a transfer's out
+// shop; its in shop may be any).
+ShopsRead SavedBillText(const RoutineCall &call, const QString &)
 {
-    return routine.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    return ReadStockBillHead(call).shops.mid(0, 1);
 }
 
-// The shops whose bills the call writes or cancels; nothing when it names
-// no stored bill.
-std::optional<QStringList> ShopsActedOn(const RoutineCall &call, const QString &routine)
+ShopsRead CancelledStockBill(const RoutineCall &call, const QString &)
 {
-    const QString table = call.text(QStringLiteral("@TABLE"));
-    if (Is(routine, "PRO_SAVESTOCKBILL")) {
-        const auto shops = StockBillTextShops(table, call.text(QStringLiteral("@TEXT")));
-        return shops ? QStringList{shops->value(0)} : QStringList{};
-    }
-    if (Is(routine, "PRO_CANCELSTOCKBILL")) {
-        const QStringList shops = SavedStockBillShops(call.connection(), table, call.text(QStringLiteral("@BILLID")));
-        return shops.mid(0, 1);
-    }
-    return ShopsOfBillsCancelledBy(call.connection(), routine, call.text(QStringLiteral("@ID")));
+    const ShopsRead shops = SavedStockBillShops(call.connection(), call.text(QStringLiteral("@TABLE")),
+                                                call.text(QStringLiteral("@BILLID")));
+    return shops ? std::optional(shops->mid(0, 1)) : std::nullopt;
+}
+
+ShopsRead CancelledRow(const RoutineCall &call, const QString &routine)
+{
+    return ShopsOfCancelledRow(call.connection(), routine, call.text(QStringLiteral("@ID")));
+}
+
+// A journal row's shop; a refund's also those of the payment it refunds.
+ShopsRead JournalRow(const RoutineCall &call, const QString &key)
+{
+    SqlConnection &db = call.connection();
+    const ResultSet rows = db.query(QStringLiteral("select isnull(T_L_SHOP_ID,''), KIND, SERVICE, PAYROWID from "
+                                                   "T_L_PAYJOURNAL where ID=:id"),
+                                    {{QStringLiteral("id"), call.text(key)}});
+    if (rows.rows.isEmpty())
+        return std::nullopt;
+    const QVariantList &row = rows.rows.first();
+    QStringList shops{row.value(0).toString()};
+    if (row.value(1).toString() == QLatin1String("refund"))
+        shops << PaymentShops(db, PaymentTableOfService(row.value(2).toString()), row.value(3).toString())
+                     .value_or(QStringList{});
+    return shops;
+}
+
+ShopsRead JournalById(const RoutineCall &call, const QString &)
+{
+    return JournalRow(call, QStringLiteral("@ID"));
+}
+
+ShopsRead JournalOfPayRow(const RoutineCall &call, const QString &)
+{
+    return JournalRow(call, QStringLiteral("@JOURNALID"));
+}
+
+// The payment a refund claims (PRO_REFUNDCLAIM_<service>) and its bills.
+ShopsRead ClaimedPayment(const RoutineCall &call, const QString &routine)
+{
+    const QString service = routine.section(QLatin1Char('_'), -1);
+    return PaymentShops(call.connection(), PaymentTableOfService(service), call.text(QStringLiteral("@PAYROWID")));
+}
+
+// A count balance's member's shop: the balance report lists those alone.
+ShopsRead CountBalance(const RoutineCall &call, const QString &)
+{
+    const ResultSet rows = call.connection().query(
+        QStringLiteral("select isnull(C.T_L_SHOP_ID,'') from T_L_JC_LAST B left join T_L_CLIENT C on "
+                       "C.ID=B.T_L_CLIENT_ID where B.ID=:id"),
+        {{QStringLiteral("id"), call.text(QStringLiteral("@ID"))}});
+    if (rows.rows.isEmpty())
+        return std::nullopt;
+    return QStringList{rows.rows.first().value(0).toString()};
+}
+
+const QHash<QString, ShopReader> &Readers()
+{
+    static const QHash<QString, ShopReader> readers = [] {
+        QHash<QString, ShopReader> byRoutine{
+            {QStringLiteral("PRO_SAVESTOCKBILL"), SavedBillText},
+            {QStringLiteral("PRO_CANCELSTOCKBILL"), CancelledStockBill},
+            {QStringLiteral("PRO_PAYJOURNAL_FAILED"), JournalById},
+            {QStringLiteral("PRO_PAYJOURNAL_NOTE"), JournalById},
+            {QStringLiteral("PRO_SETJCENDDATE"), CountBalance},
+        };
+        for (const QString &routine : BillCancelRoutines())
+            byRoutine.insert(routine.toUpper(), CancelledRow);
+        for (const char *service : {"ALIPAY", "WXPAY", "PAVLEN"}) {
+            byRoutine.insert(QStringLiteral("PRO_SAVEPAYROW_") + QLatin1String(service), JournalOfPayRow);
+            byRoutine.insert(QStringLiteral("PRO_REFUNDPAYROW_") + QLatin1String(service), JournalById);
+            byRoutine.insert(QStringLiteral("PRO_REFUNDCLAIM_") + QLatin1String(service), ClaimedPayment);
+        }
+        return byRoutine;
+    }();
+    return readers;
+}
+
+bool SeesEach(const QStringList &shops, const QStringList &visible)
+{
+    return !shops.isEmpty() && std::all_of(shops.cbegin(), shops.cend(), [&](const QString &shop) {
+        return !shop.isEmpty() && visible.contains(shop, Qt::CaseInsensitive);
+    });
+}
+
+// A routine bound to the shops the operator sees: admitted when the row it
+// names does not exist (its own answer stands) or when every shop it acts
+// on was read and is one he sees; a routine without a reader never is.
+QString VisibleShopsRefusal(const RoutineCall &call, const QString &routine, const QString &operatorId)
+{
+    const ShopReader read = Readers().value(routine.trimmed().toUpper());
+    if (!read)
+        return ShopAdmissionText::NotVisibleShop;
+    const ShopsRead shops = read(call, routine.trimmed());
+    if (!shops)
+        return {};
+    return SeesEach(*shops, VisibleShops(call.connection(), operatorId)) ? QString()
+                                                                         : ShopAdmissionText::NotVisibleShop;
 }
 
 }   // namespace
+
+bool ReadsShopsOf(const QString &routine)
+{
+    return Readers().contains(routine.trimmed().toUpper());
+}
 
 QStringList VisibleShops(SqlConnection &db, const QVariant &operatorId)
 {
@@ -48,19 +151,15 @@ QStringList VisibleShops(SqlConnection &db, const QVariant &operatorId)
 
 QString SessionShopRefusal(const RoutineCall &call, const QString &routine, const SessionShops &session)
 {
+    using Procedure::ShopBinding;
     const Procedure::Declaration *declared = Procedure::DeclarationOf(routine);
-    const Procedure::ShopBinding binding = declared ? declared->shop : Procedure::ShopBinding::None;
-    if (binding == Procedure::ShopBinding::LoginShop)
-        return call.text(QStringLiteral("@T_L_SHOP_ID")) == session.loginShop ? QString()
-                                                                              : ShopAdmissionText::NotLoginShop;
+    const ShopBinding binding = declared ? declared->shop : ShopBinding::None;
+    const bool loginShop = binding == ShopBinding::LoginShop || binding == ShopBinding::LoginAndVisibleShops;
+    if (loginShop && call.text(QStringLiteral("@T_L_SHOP_ID")) != session.loginShop)
+        return ShopAdmissionText::NotLoginShop;
+    const bool visibleShops = binding == ShopBinding::VisibleShops || binding == ShopBinding::LoginAndVisibleShops;
     // Every shop is the shipped administrator's alone, as the desktop's shop lists are.
-    if (binding != Procedure::ShopBinding::VisibleShops || IsShippedAdministrator(session.operatorId))
+    if (!visibleShops || IsShippedAdministrator(session.operatorId))
         return {};
-    const std::optional<QStringList> shops = ShopsActedOn(call, routine);
-    if (!shops)
-        return {};
-    const QStringList visible = VisibleShops(call.connection(), session.operatorId);
-    const bool allSeen = std::all_of(shops->cbegin(), shops->cend(),
-                                     [&](const QString &shop) { return visible.contains(shop, Qt::CaseInsensitive); });
-    return allSeen ? QString() : ShopAdmissionText::NotVisibleShop;
+    return VisibleShopsRefusal(call, routine, session.operatorId);
 }

@@ -24,7 +24,14 @@ struct SessionShops {
 // What refuses a session's routine call for the shops it names, by the
 // routine's declared binding (database/kit/RoutineDeclarations.h); empty
 // when nothing does. A login-shop routine names exactly the session's login
-// shop; a stock bill is of a shop the operator sees (a transfer's out shop;
-// its in shop may be any), a cancel only of bills of shops he sees, and the
-// shipped administrator (-1) alone sees every shop.
+// shop. A visible-shops routine is admitted when the row it names does not
+// exist (its own answer stands), else only when every shop it acts on was
+// read and is one the operator sees: a stock bill's (a transfer's out shop;
+// its in shop may be any), a cancelled bill's, a payment's and its bills', a
+// pay-journal row's, a count balance's member's. The shipped administrator
+// (-1) alone sees every shop.
 QString SessionShopRefusal(const RoutineCall &call, const QString &routine, const SessionShops &session);
+
+// Whether the server reads the shops a routine acts on; a visible-shops
+// routine it cannot read is refused.
+bool ReadsShopsOf(const QString &routine);

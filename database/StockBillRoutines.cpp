@@ -52,7 +52,7 @@ const BillKind *FindKind(const QString &table)
     return nullptr;
 }
 
-const BillKind &KindOf(RoutineCall &call)
+const BillKind &KindOf(const RoutineCall &call)
 {
     if (const BillKind *kind = FindKind(call.text(QStringLiteral("@TABLE"))))
         return *kind;
@@ -90,7 +90,7 @@ struct Bill {
 // does not have refuses the whole text.
 class BillReader {
 public:
-    BillReader(RoutineCall &call, const BillKind &kind) : call_(call), kind_(kind) { }
+    BillReader(const RoutineCall &call, const BillKind &kind) : call_(call), kind_(kind) { }
 
     Bill Read(const QString &text)
     {
@@ -194,7 +194,7 @@ private:
         return line;
     }
 
-    RoutineCall &call_;
+    const RoutineCall &call_;
     const BillKind &kind_;
 };
 
@@ -544,33 +544,19 @@ QString StockBillModuleOf(const QString &table)
     return kind ? QLatin1String(kind->table) : QString();
 }
 
-std::optional<QString> StockBillCreator(const QString &text)
+StockBillHead ReadStockBillHead(const RoutineCall &call)
 {
-    const std::optional<QList<InsertStatement>> inserts = ReadInsertBatch(text, kBillTextRules);
-    if (!inserts || inserts->isEmpty())
-        return std::nullopt;
-    return inserts->first().Value(QStringLiteral("CREATEUSER")).text;
+    const Bill bill = BillReader(call, KindOf(call)).Read(call.text(QStringLiteral("@TEXT")));
+    return {bill.user, bill.shops};
 }
 
-std::optional<QStringList> StockBillTextShops(const QString &table, const QString &text)
-{
-    const BillKind *kind = FindKind(table);
-    const std::optional<QList<InsertStatement>> inserts = ReadInsertBatch(text, kBillTextRules);
-    if (!kind || !inserts || inserts->isEmpty())
-        return std::nullopt;
-    QStringList shops;
-    for (int i = 0; i < kind->shopCount; ++i)
-        shops << inserts->first().Value(QLatin1String(kind->shops[i].column)).text.trimmed();
-    return shops;
-}
-
-QStringList SavedStockBillShops(SqlConnection &db, const QString &table, const QString &billId)
+std::optional<QStringList> SavedStockBillShops(SqlConnection &db, const QString &table, const QString &billId)
 {
     const BillKind *kind = FindKind(table);
     if (!kind)
-        return {};
+        return std::nullopt;
     const std::optional<Bill> bill = SavedBill(db, *kind, billId);
-    return bill ? bill->shops : QStringList{};
+    return bill ? std::optional(bill->shops) : std::nullopt;
 }
 
 void RegisterStockBillRoutines(RoutineSet &routines)

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class RoutineCall;
 class RoutineSet;
 class SqlConnection;
 
@@ -26,11 +27,13 @@ const QStringList &StockBillModules();
 // The module an @TABLE names (any letter case, blanks around), as
 // StockBillModules() spells it; empty when it names none.
 QString StockBillModuleOf(const QString &table);
-// The creator a bill text names (its master row's CREATEUSER as written,
-// empty when not given); nothing when the text is no batch of inserts.
-std::optional<QString> StockBillCreator(const QString &text);
-// The shops a bill text of the table names, the bill's own (a transfer's out
-// shop) first; nothing when the table or the text names no bill.
-std::optional<QStringList> StockBillTextShops(const QString &table, const QString &text);
-// The shops of a saved bill in the same order; none when there is no such bill.
-QStringList SavedStockBillShops(SqlConnection &db, const QString &table, const QString &billId);
+// A bill's master row as PRO_SAVESTOCKBILL reads it out of its call (the
+// procedure's own reader, which refuses a text the procedure refuses): the
+// creator as written and its shops, its own (a transfer's out shop) first.
+struct StockBillHead {
+    QString creator;
+    QStringList shops;
+};
+StockBillHead ReadStockBillHead(const RoutineCall &call);
+// The shops of a saved bill in the same order; nothing when there is no such bill.
+std::optional<QStringList> SavedStockBillShops(SqlConnection &db, const QString &table, const QString &billId);

@@ -1,5 +1,6 @@
 #include "database/TimedCostRoutines.h"
 #include "database/ConsumptionRoutines.h"
+#include "database/ShopAdmission.h"
 #include "database/kit/Kit.h"
 
 #include "platform/sqlengine/DateText.h"
@@ -50,6 +51,7 @@ QVariant CostFunction(RoutineCall &call)
 struct CheckIn {
     QString id;
     QString member;
+    QString shop;
     QString item;
     QString remark;
     QDateTime begin;
@@ -68,8 +70,8 @@ CheckIn OpenCheckIn(RoutineCall &call)
         QStringLiteral(
             "select J.T_L_CLIENT_ID, J.T_L_GOODS_JS_ID, J.REMARK, J.BEGINDATE, J.ENDDATE, G.LEN1, G.UNIT1, "
             "cast(G.COST1 as nvarchar(40)), G.LEN2, G.UNIT2, cast(G.COST2 as nvarchar(40)), "
-            "cast(G.TOPAMT as nvarchar(40)), cast(isnull(G.JF,0) as nvarchar(40)) from T_L_COST_JS J left join "
-            "T_L_GOODS_JS G on G.ID=J.T_L_GOODS_JS_ID where J.ID=:id"),
+            "cast(G.TOPAMT as nvarchar(40)), cast(isnull(G.JF,0) as nvarchar(40)), J.T_L_SHOP_ID from T_L_COST_JS J "
+            "left join T_L_GOODS_JS G on G.ID=J.T_L_GOODS_JS_ID where J.ID=:id"),
         {{QStringLiteral("id"), id}});
     if (rows.rows.isEmpty())
         call.refuse(TimedText::NoCheckIn);
@@ -78,6 +80,7 @@ CheckIn OpenCheckIn(RoutineCall &call)
         call.refuse(TimedText::Settled);
     return {id,
             row.value(0).toString(),
+            row.value(13).toString(),
             row.value(1).toString(),
             row.value(2).toString(),
             MomentArg(row.value(3)).value_or(QDateTime()),
@@ -90,6 +93,9 @@ CheckIn OpenCheckIn(RoutineCall &call)
 // list may be a minute old, another desk may have settled it.
 void CheckSettlement(RoutineCall &call, CheckIn &checkIn)
 {
+    // A desk lists its own shop's check-ins alone; the sale is booked there.
+    if (call.text(QStringLiteral("@T_L_SHOP_ID")) != checkIn.shop)
+        call.refuse(ShopAdmissionText::NotLoginShop);
     if (call.text(QStringLiteral("@T_L_CLIENT_ID")).compare(checkIn.member, Qt::CaseInsensitive) != 0)
         call.refuse(TimedText::WrongMember);
     CheckMember(call, checkIn.member, QStringLiteral("JSCOST"));

@@ -46,6 +46,7 @@ inline const QString AmountChanged = QStringLiteral("结算金额与计时金额
 // check-in in one transaction: the row closed at the moment, the sale
 // recorded as a quick consumption is (its kind "JSXF") with its timed line,
 // and the item's points added. Refused: a check-in not open (settled
-// meanwhile, or cancelled), another member, a moment outside check-in to
+// meanwhile, or cancelled), a check-in of another shop than the call's,
+// another member, a moment outside check-in to
 // now, an amount other than the item's pricing gives for that moment.
 void RegisterTimedCostRoutines(RoutineSet &routines);

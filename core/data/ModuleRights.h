@@ -89,6 +89,10 @@ inline const QString kExcelImport = QStringLiteral("TfrmF_ExcelImport");
 inline const QString kUserRights = QString::fromLatin1(RightCode::kUserRights);
 inline const QString kShopRights = QString::fromLatin1(RightCode::kShopRights);
 inline const QString kSystemOptions = QStringLiteral("TfrmF_SysSet");
+// Screens the menu alone opens: the mail backup, the SMS account, commissions.
+inline const QString kMailBackup = QStringLiteral("TfrmF_BackupDBToMail");
+inline const QString kSmsAccount = QStringLiteral("TfrmF_SmsLogin");
+inline const QString kCommission = QStringLiteral("TfrmF_SetTiCheng");
 inline const QString kMenuEditor = QStringLiteral("TfrmF_MenuSet");
 inline const QString kReportSettings = QStringLiteral("TfrmF_ReportSet");
 inline const QString kBillCodes = QStringLiteral("TfrmF_SetBillCode");

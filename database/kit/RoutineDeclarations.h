@@ -40,13 +40,14 @@ struct Callers {
 // A read takes no write lock and fails on any write; only reads run in a
 // server's query.
 enum class Access { Write, Read };
-// The shop a call's @T_L_SHOP_ID (or its bills) must name: none declared;
-// any (a read whose shop only says what it reads); exactly the session's
-// login shop (the desktop sends its login shop); a shop the operator sees
-// (a stock bill's, a cancelled bill's).
-enum class ShopBinding { None, AnyShop, LoginShop, VisibleShops };
-// The operator a call writes its rows under (or a read acts for), which must
-// be the session's: none, its @USERID, or a stock bill's CREATEUSER in its @TEXT.
+// The shop a call's @T_L_SHOP_ID (or the rows it acts on) must name: none
+// declared; any (a read whose shop only says what it reads); exactly the
+// session's login shop (the desktop sends its login shop); shops the
+// operator sees (a stock bill's, a cancelled bill's, a pay-journal row's);
+// both (a refund's claim, written in the login shop for a payment seen).
+enum class ShopBinding { None, AnyShop, LoginShop, VisibleShops, LoginAndVisibleShops };
+// The operator a call writes its rows under, which must be the session's:
+// none, its @USERID, or a stock bill's CREATEUSER in its @TEXT.
 enum class Writer { NoOperator, UserId, StockBillCreator };
 
 struct Declaration {
@@ -116,19 +117,21 @@ inline constexpr Declaration kAll[] = {
     {"PRO_PAYREQUEST_WXPAY", kCheckout, Read, None, UserId},
     {"PRO_REFUNDREQUEST_ALIPAY", {kAlipayRefund}, Read, None, UserId},
     {"PRO_REFUNDREQUEST_WXPAY", {kWXPayRefund}, Read, None, UserId},
-    // The pay journal and payment rows: written as the service answered.
+    // The pay journal and payment rows: written as the service answered, a
+    // journal row only of a shop the operator sees; a refund claimed in the
+    // login shop for a payment whose shops (its own, its bills') he sees.
     {"PRO_PAYJOURNAL_OPEN", kCheckout, Write, LoginShop, UserId},
-    {"PRO_SAVEPAYROW_ALIPAY", kCheckout, Write, None, UserId},
-    {"PRO_SAVEPAYROW_WXPAY", kCheckout, Write, None, UserId},
-    {"PRO_SAVEPAYROW_PAVLEN", kCheckout, Write, None, UserId},
-    {"PRO_PAYJOURNAL_FAILED", kPayWindows},
-    {"PRO_PAYJOURNAL_NOTE", kPayWindows},
-    {"PRO_REFUNDCLAIM_ALIPAY", {kAlipayRefund}, Write, LoginShop, UserId},
-    {"PRO_REFUNDCLAIM_WXPAY", {kWXPayRefund}, Write, LoginShop, UserId},
-    {"PRO_REFUNDCLAIM_PAVLEN", {kPavlenRefund}, Write, LoginShop, UserId},
-    {"PRO_REFUNDPAYROW_ALIPAY", {kAlipayRefund}, Write, None, UserId},
-    {"PRO_REFUNDPAYROW_WXPAY", {kWXPayRefund}, Write, None, UserId},
-    {"PRO_REFUNDPAYROW_PAVLEN", {kPavlenRefund}, Write, None, UserId},
+    {"PRO_SAVEPAYROW_ALIPAY", kCheckout, Write, VisibleShops, UserId},
+    {"PRO_SAVEPAYROW_WXPAY", kCheckout, Write, VisibleShops, UserId},
+    {"PRO_SAVEPAYROW_PAVLEN", kCheckout, Write, VisibleShops, UserId},
+    {"PRO_PAYJOURNAL_FAILED", kPayWindows, Write, VisibleShops},
+    {"PRO_PAYJOURNAL_NOTE", kPayWindows, Write, VisibleShops},
+    {"PRO_REFUNDCLAIM_ALIPAY", {kAlipayRefund}, Write, LoginAndVisibleShops, UserId},
+    {"PRO_REFUNDCLAIM_WXPAY", {kWXPayRefund}, Write, LoginAndVisibleShops, UserId},
+    {"PRO_REFUNDCLAIM_PAVLEN", {kPavlenRefund}, Write, LoginAndVisibleShops, UserId},
+    {"PRO_REFUNDPAYROW_ALIPAY", {kAlipayRefund}, Write, VisibleShops, UserId},
+    {"PRO_REFUNDPAYROW_WXPAY", {kWXPayRefund}, Write, VisibleShops, UserId},
+    {"PRO_REFUNDPAYROW_PAVLEN", {kPavlenRefund}, Write, VisibleShops, UserId},
     // The saving procedures of the cashier's screens and the member form's buttons.
     {"PRO_SAVECHARGEAMT", {kTopUp}, Write, LoginShop, UserId},
     {"PRO_SAVECOSTAMT", {kQuickSale}, Write, LoginShop, UserId},
@@ -171,7 +174,7 @@ inline constexpr Declaration kAll[] = {
     {"PRO_SETCOUPONSENT", {kCouponSending}},
     {"PRO_DELETECOUPONTYPE", {kCouponListDelete}},
     // 延期 of the count-balance report, for every operator of the report.
-    {"PRO_SETJCENDDATE", {kCountBalances}},
+    {"PRO_SETJCENDDATE", {kCountBalances}, Write, VisibleShops},
     // A stock bill is saved with its module's _NEW and cancelled with its _DELETE.
     {"PRO_SAVESTOCKBILL", {kBillModuleNew}, Write, VisibleShops, StockBillCreator},
     {"PRO_CANCELSTOCKBILL", {kBillModuleDelete}, Write, VisibleShops, UserId},

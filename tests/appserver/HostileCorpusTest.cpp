@@ -563,3 +563,45 @@ TEST_F(HostileCorpusTest, NoCallersTextIsSignedAndEachRightHasOnlyItsOwnRequests
         }
     }
 }
+
+// A refund claimed of a payment another shop took, which no bill carries:
+// refused to a refund holder of 分店 however its row is named, nothing
+// written; the refund holder of its own shop claims it.
+TEST_F(HostileCorpusTest, APaymentOfAnotherShopIsClaimedOnlyInAShopThatSeesIt)
+{
+    ASSERT_GT(port, 0);
+    SqlConnection &db = inspect->Direct();
+    db.execute("insert into T_L_SHOP(ID, CODE, NAME) values('s2', '002', N'分店') "
+               "insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP, T_L_SHOP_ID) values"
+               "('rb', 'RB', 'Branch refunds', PWDENCRYPT('P1'), 0, 's2'), "
+               "('rh', 'RH', 'Head refunds', PWDENCRYPT('P1'), 0, '-1') "
+               "insert into T_L_USERPRI(ID, USERID, PRI) values(newid(), 'rb', 'RPT_ALIPAY_DETAIL_DELETE'), "
+               "(newid(), 'rh', 'RPT_ALIPAY_DETAIL_DELETE')");
+    for (int n = 0; n < int(std::size(kKeySpellings)); ++n)
+        db.execute(QStringLiteral("insert into T_L_ALIPAY(ID, trade_no, out_trade_no, total_amount, T_L_SHOP_ID) "
+                                  "values('LONE%1', 'A%1', 'T%1', 12.5, '-1')")
+                       .arg(n));
+    auto branch = LogIn("RB");
+    auto head = LogIn("RH");
+    const auto claim = [](const QString &journal, const QVariant &row, int n, const char *shop, const char *user) {
+        return QStringLiteral("exec PRO_REFUNDCLAIM_ALIPAY '%1','%2','A%3',12.5,N'退款','PC','%5','%4'")
+            .arg(journal, row.toString())
+            .arg(n)
+            .arg(QLatin1String(shop), QLatin1String(user));
+    };
+    const auto claims = [](const char *user) {
+        return Count(QStringLiteral("select count(*) from T_L_PAYJOURNAL where CREATEUSER='%1'").arg(user));
+    };
+    for (int n = 0; n < int(std::size(kKeySpellings)); ++n) {
+        const Spelling &spelling = kKeySpellings[n];
+        SCOPED_TRACE(spelling.name);
+        const QVariant row = spelling.spell(QStringLiteral("LONE%1").arg(n));
+        EXPECT_FALSE(Ran(*branch, claim(QStringLiteral("RB%1").arg(n), row, n, "s2", "rb")).isEmpty());
+        EXPECT_EQ(claims("rb"), 0);
+        // A name with blanks finds no row: the routine's own answer.
+        const bool found = row.toString().trimmed() == row.toString();
+        const QString result = Ran(*head, claim(QStringLiteral("RH%1").arg(n), row, n, "-1", "rh"));
+        EXPECT_EQ(result.isEmpty(), found) << result.toStdString();
+    }
+    EXPECT_EQ(claims("rh"), 2);
+}

@@ -10,6 +10,7 @@
 #include "core/data/Globals.h"
 #include "core/data/ServerProtocol.h"
 #include "database/DirectoryDatabase.h"
+#include "database/ShopAdmission.h"
 #include "database/ShopDatabase.h"
 #include "database/kit/RoutineDeclarations.h"
 #include "platform/dataset/DataSet.h"
@@ -128,7 +129,8 @@ TEST_F(RoutineAuthorityTest, EveryRoutineTakingAShopOrAnOperatorDeclaresIt)
     const QHash<ShopBinding, QString> bindings{{ShopBinding::None, "none"},
                                                {ShopBinding::AnyShop, "any"},
                                                {ShopBinding::LoginShop, "login"},
-                                               {ShopBinding::VisibleShops, "seen"}};
+                                               {ShopBinding::VisibleShops, "seen"},
+                                               {ShopBinding::LoginAndVisibleShops, "login+seen"}};
     QStringList shopTakers;
     QStringList undeclaredWriters;
     for (const Routine &routine : catalog.database(QStringLiteral("SHOP")).all()) {
@@ -148,14 +150,31 @@ TEST_F(RoutineAuthorityTest, EveryRoutineTakingAShopOrAnOperatorDeclaresIt)
     EXPECT_EQ(shopTakers.join(' ').toStdString(),
               "FUN_GETDISCRATE:any FUN_VIW_SELGOODS:any FUN_VIW_SELGOODS_ALL:any PRO_GETCALCSUM_BYALL:any "
               "PRO_GET_T_B_P_BILL_GOODS:any PRO_IMPORTCLIENTAMT:login PRO_JBSUM:login PRO_JXC_QTYWARN:any "
-              "PRO_PAYJOURNAL_OPEN:login PRO_REFUNDCLAIM_ALIPAY:login PRO_REFUNDCLAIM_PAVLEN:login "
-              "PRO_REFUNDCLAIM_WXPAY:login PRO_RESETJF:login PRO_SAVECHANGEAMT:login PRO_SAVECHANGEJC:login "
+              "PRO_PAYJOURNAL_OPEN:login PRO_REFUNDCLAIM_ALIPAY:login+seen PRO_REFUNDCLAIM_PAVLEN:login+seen "
+              "PRO_REFUNDCLAIM_WXPAY:login+seen PRO_RESETJF:login PRO_SAVECHANGEAMT:login PRO_SAVECHANGEJC:login "
               "PRO_SAVECHANGEJF:login PRO_SAVECHANGERECORD:login PRO_SAVECHANGESHOP:login PRO_SAVECHARGEAMT:login "
               "PRO_SAVECHARGEJC:login PRO_SAVECHARGEJC_TC:login PRO_SAVECLEARJF:login PRO_SAVECOSTAMT:login "
               "PRO_SAVECOSTGOODSAMT:login PRO_SAVECOSTJC:login PRO_SAVECOSTJS:login PRO_SAVEJFDH:login "
               "PRO_SAVEMOVEAMT:login PRO_SAVEMOVEJF:login PRO_SAVENEWCLIENTCASH:login PRO_SAVERETURNCARD:login");
     EXPECT_FALSE(shopTakers.join(' ').contains(":none")) << "a routine taking a shop without a declared binding";
     EXPECT_EQ(undeclaredWriters.join(' ').toStdString(), "");
+}
+
+// The server reads the shops every routine bound to the shops the operator
+// sees acts on: one it could not read would be refused to all but the
+// administrator.
+TEST_F(RoutineAuthorityTest, EveryRoutineBoundToTheVisibleShopsHasAShopReader)
+{
+    using Procedure::ShopBinding;
+    QStringList unread;
+    for (const Procedure::Declaration &declared : Procedure::Declared::kAll) {
+        const QString name = QString::fromLatin1(declared.name);
+        const bool seen = declared.shop == ShopBinding::VisibleShops
+                          || declared.shop == ShopBinding::LoginAndVisibleShops;
+        if (seen && !ReadsShopsOf(name))
+            unread << name;
+    }
+    EXPECT_EQ(unread.join(' ').toStdString(), "");
 }
 
 // A routine nobody entered is refused even to the administrator, and one
@@ -267,8 +286,9 @@ TEST_F(RoutineAuthorityTest, APaymentsReversalNeedsItsRightAndAnEmptyTradeNumber
         "'', '-1') "
         "insert into T_L_COST(ID, COSTTYPE, T_L_CLIENT_ID, AMT, TRADENO, T_L_SHOP_ID) values('paid', 'KSXF', 'c1', 20, "
         "'T1', '-1') "
-        "insert into T_L_ALIPAY(ID, out_trade_no, IsReturn, total_amount) values('A0', '', 1, 0) "
-        "insert into T_L_ALIPAY(ID, out_trade_no, IsReturn, total_amount) values('A1', 'T1', 1, 20)");
+        "insert into T_L_ALIPAY(ID, out_trade_no, IsReturn, total_amount, T_L_SHOP_ID) values('A0', '', 1, 0, '-1') "
+        "insert into T_L_ALIPAY(ID, out_trade_no, IsReturn, total_amount, T_L_SHOP_ID) values('A1', 'T1', 1, 20, "
+        "'-1')");
     auto nobody = LogIn("A1", "PA");
     EXPECT_FALSE(nobody->Exec("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'A0','101'"));
     EXPECT_TRUE(nobody->error.contains(ServerProtocol::kNoRight)) << nobody->error.toStdString();

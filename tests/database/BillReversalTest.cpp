@@ -337,10 +337,10 @@ TEST_F(BillReversalTest, ACancelledTopUpLeavesTheEndDateOfWhatStillStands)
 }
 
 // A returned card was paid out when it closed: a cancel that would put money
-// or counts back on it, or take them off it, is refused before any change,
-// also the refund of its scanned payment before the service is asked; a bill
-// that only earned points, or was paid wholly by scan, is cancelled as for a
-// live member.
+// or counts back on it, or take back money its return paid out, is refused
+// before any change, also the refund of its scanned payment before the
+// service is asked; a bill that only earned points, was paid wholly by scan
+// or topped up counts in cash is cancelled as for a live member.
 TEST_F(BillReversalTest, AReturnedCardsBillsCancelOnlyWhereNoMoneyOrCountsMove)
 {
     const auto paidWithNumber = [this](const char *rowId, const char *tradeNo, const char *amount) {
@@ -357,11 +357,12 @@ TEST_F(BillReversalTest, AReturnedCardsBillsCancelOnlyWhereNoMoneyOrCountsMove)
         "exec PRO_SAVECOSTAMT 'cash','c1','s1','-1','',30,'',30,0,0,0,30,0,'',0,'',0 "
         "exec PRO_SAVECOSTAMT 'scan','c1','s1','-1','',30,'',30,0,0,0,0,0,'',0,'',0,'TQ',30 "
         "exec PRO_SAVECHARGEJC 'jc','c1','s1','-1','j1','r1',100,1,10,'',100,0,0,100,0,'',0,'',0 "
+        "exec PRO_SAVECHARGEJC 'jcard','c1','s1','-1','j1','r1',100,1,10,'',100,100,0,0,0,'',0,'',0 "
         "exec PRO_SAVECHARGEJC_TC 'tc','c1','s1','-1','p1',150,'',150,0,0,150,0,'',0,'',0 "
         "exec PRO_SAVECOSTJC 'use','c1','s1','-1','','j2',1,'' "
         "exec PRO_SAVEJFDH 'dh','c1','s1','-1',' insert into T_L_COSTJFD(ID, MID, T_L_GOODS_ID, DHJF, QTY, JF) "
         "values(''dh-1'',''dh'',''g1'',20,1,20)',20,'' "
-        "exec PRO_SAVERETURNCARD 'bk','c1','s1','-1',200,0,'closed'"));
+        "exec PRO_SAVERETURNCARD 'bk','c1','s1','-1',100,0,'closed'"));
     const auto claim = [](const char *journal, const char *rowId, const char *tradeNo, const char *amount) {
         return QStringLiteral("exec PRO_REFUNDCLAIM_ALIPAY '%1','%2','%3',%4,N'退款','PC1','-1','-1'")
             .arg(QLatin1String(journal), QLatin1String(rowId), QLatin1String(tradeNo), QLatin1String(amount));
@@ -379,8 +380,8 @@ TEST_F(BillReversalTest, AReturnedCardsBillsCancelOnlyWhereNoMoneyOrCountsMove)
         {{"a top-up in cash", QStringLiteral("exec PRO_DELETE_RPT_T_L_CHARGE 'z1'"), BillReversalText::CardReturned},
          {"a sale paid partly by card", QStringLiteral("exec PRO_DELETE_RPT_T_L_COST 'card'"),
           BillReversalText::CardReturned},
-         {"a count top-up", QStringLiteral("exec PRO_DELETE_RPT_T_L_CHARGE 'jc'"), BillReversalText::CardReturned},
-         {"a package", QStringLiteral("exec PRO_DELETE_RPT_JC_TC_SUMD 'tc'"), BillReversalText::CardReturned},
+         {"a count top-up paid by card", QStringLiteral("exec PRO_DELETE_RPT_T_L_CHARGE 'jcard'"),
+          BillReversalText::CardReturned},
          {"a count use", QStringLiteral("exec PRO_DELETE_RPT_T_L_COST 'use'"), BillReversalText::CardReturned},
          {"the scanned top-up's refund", claim("RJ1", "az", "TZ", "100"), BillReversalText::CardReturned}},
         state);
@@ -390,9 +391,14 @@ TEST_F(BillReversalTest, AReturnedCardsBillsCancelOnlyWhereNoMoneyOrCountsMove)
                         QStringLiteral("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'az'"), BillReversalText::CardReturned}},
                       state);
 
-    // Points earned, goods and a sale paid wholly by scan go back as ever.
+    // Points earned, goods, a sale paid wholly by scan and counts topped up in
+    // cash go back as ever: the counts leave the card, the cash is refunded.
     const QString closedCard = RowsText(QStringLiteral("select AMT, isnull(BBACK,0) from T_L_CLIENT where ID='c1'"));
-    Db().execute(QStringLiteral("exec PRO_DELETE_RPT_T_L_COST 'cash' exec PRO_DELETE_RPT_T_L_JFDH 'dh'"));
+    Db().execute(QStringLiteral("exec PRO_DELETE_RPT_T_L_COST 'cash' exec PRO_DELETE_RPT_T_L_JFDH 'dh' "
+                                "exec PRO_DELETE_RPT_T_L_CHARGE 'jc' exec PRO_DELETE_RPT_JC_TC_SUMD 'tc'"));
+    EXPECT_EQ(RowsText(QStringLiteral("select ID, TIMES from T_L_JC_LAST where T_L_CLIENT_ID='c1' order by ID")),
+              QStringLiteral("b1 15 | b2 1 | "));
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from T_D_COSTCASH where BILLID in ('jc','tc')")), 0);
     Db().execute(claim("RJ2", "aq", "TQ", "30"));
     Refunded("T_L_ALIPAY", "aq");
     Db().execute(QStringLiteral("exec PRO_DELETE_RPT_ALIPAY_DETAIL 'aq'"));
