@@ -103,10 +103,10 @@ TEST_F(NetworkLoginTest, RefusalsKeepTheDialogOpen)
 TEST_F(NetworkLoginTest, ALoginRefusedUncheckedSaysSo)
 {
     MainConn->Direct().execute("insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP, T_L_SHOP_ID) "
-                               "values('E5', '005', N'王五', PWDENCRYPT('PW5'), 0, '-1')");
+                               "values('GUESSED1', 'G01', N'王五', PWDENCRYPT('PW5'), 0, '-1')");
     FailUntilRefusing(QStringLiteral("127.0.0.1"), CheckPace::PeerKind::Address,
-                      QLatin1String(ShopDatabase::kName) + QStringLiteral("/E5"));
-    Type("edtCODE", "005");
+                      QLatin1String(ShopDatabase::kName) + QStringLiteral("/GUESSED1"));
+    Type("edtCODE", "G01");
     Type("edtPassWord", "pw5");
     EXPECT_EQ(ClickOK(), CheckPace::kRefusedText);
     EXPECT_EQ(modalResult, mrNone);

@@ -227,7 +227,8 @@ TEST_F(SlowedChecksServerTest, ASessionPastItsBoundIsRefusedWithItsOwnText)
 // trigger rewrites) fails at once, even for the right password.
 TEST_F(SlowedChecksServerTest, NoStoredValueMakesACheckSlow)
 {
-    const QString heavy = QStringLiteral("pbkdf2-sha256$10000000$AAAAAAAAAAAAAAAAAAAAAA==$") + QString(44, 'A');
+    const QString heavy = QStringLiteral("pbkdf2-sha256$10000000$AAAAAAAAAAAAAAAAAAAAAA==$") + QString(43, 'A')
+                          + QLatin1Char('=');
     const QByteArray holder = Call("127.0.0.1", "/login", LoginBody("RS", "PR")).fields.value(0);
     ASSERT_FALSE(holder.isEmpty());
     const RawAnswer reset = Call(

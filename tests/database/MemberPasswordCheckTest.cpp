@@ -64,7 +64,8 @@ TEST_F(MemberPasswordCheckTest, EveryNewTextIsHashedAndTheStoredOneWrittenBackSt
 
     // A text shaped like a hash (here another member's stored one, or one
     // asking ten million iterations) is a password like any other.
-    const QString hashShaped = QStringLiteral("pbkdf2-sha256$10000000$AAAAAAAAAAAAAAAAAAAAAA==$") + QString(44, 'A');
+    const QString hashShaped = QStringLiteral("pbkdf2-sha256$10000000$AAAAAAAAAAAAAAAAAAAAAA==$") + QString(43, 'A')
+                               + QLatin1Char('=');
     for (const QString &written : {Stored("m2"), hashShaped}) {
         Db().execute(QStringLiteral("update T_L_CLIENT set PASSWORD=:p where ID='m1'"),
                      {{QStringLiteral("p"), written}});
