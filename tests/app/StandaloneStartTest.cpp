@@ -7,6 +7,7 @@
 #include "support/TempProgramFolder.h"
 #include "support/Waits.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -215,4 +216,21 @@ TEST_F(StandaloneStart, ACutDatabaseShowsTheDamagedFileAndACancelledLoginEndsCle
     QFile log(home.file(QStringLiteral("ErrorLog.txt")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("PV_TESSVIK.mdf\" is damaged"));
+}
+
+// A till's folder named relative to where the script is called is laid out
+// there, not inside the project.
+TEST(RunFolderScript, ARelativeFolderIsTakenFromTheCallersFolder)
+{
+    QTemporaryDir caller;
+    ASSERT_TRUE(caller.isValid());
+    const QString name = QStringLiteral("till-%1").arg(QCoreApplication::applicationPid());
+    QProcess layOut;
+    layOut.setWorkingDirectory(caller.path());
+    layOut.start(QStringLiteral("bash"), {QStringLiteral(TESSVIK_SOURCE_DIR "/scripts/lay-out-run-folder"), name});
+    ASSERT_TRUE(layOut.waitForFinished(kProcessWaitMs) && layOut.exitCode() == 0)
+        << layOut.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(caller.filePath(name + QStringLiteral("/Config.ini"))));
+    EXPECT_TRUE(QFileInfo::exists(caller.filePath(name + QStringLiteral("/Data/PV_TESSVIK.mdf"))));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral(TESSVIK_SOURCE_DIR "/") + name));
 }

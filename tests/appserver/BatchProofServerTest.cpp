@@ -95,6 +95,7 @@ TEST_F(BatchProofServerTest, TheImportCreditsOnlyMembersItsOwnBatchInserted)
 // (the request record of the first) is made to fall on the new member's rowid.
 TEST_F(BatchProofServerTest, OneWorkerServingBothRequestsCreditsNoMemberOfAnEarlierOne)
 {
+    StopServer();   // the folder is held by one server at a time
     ServerProcess process(home.file("Data"), 0, {"--threads", "1"});
     const int serverPort = process.Start();
     ASSERT_NE(serverPort, 0);

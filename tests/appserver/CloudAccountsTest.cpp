@@ -184,6 +184,7 @@ TEST_F(CloudAccountsTest, ServerLogNamesTheAccountAndPeerOfEachRefusalButNoPassw
 
 TEST_F(CloudAccountsTest, TheEngineAloneKeepsAnAccountInItsDatabase)
 {
+    server.reset();   // the folder is held by one server at a time
     ServerConfig config;
     config.dataFolder = data.path();
     config.port = 0;

@@ -21,6 +21,7 @@ TEST_F(AppServerTest, TwoServerSessionsTakeExactlyTheCountsABalanceHeldAndAddEve
         "insert into T_L_GOODS_JC(ID, CODE, NAME) values('g1', 'XC', 'wash'), ('g2', 'AM', 'massage') "
         "insert into T_L_GOODS_JC_DETAIL(ID, MID, NAME, AMT, NUMBER) values('r2', 'g2', 'five', 12.5, 5) "
         "insert into T_L_JC_LAST(ID, T_L_CLIENT_ID, T_L_GOODS_JC_ID, TIMES) values('j1', 'c1', 'g1', 10)"));
+    StopServer();   // the folder is held by one server at a time
     ServerProcess process(home.file("Data"), 0);
     const int serverPort = process.Start();
     ASSERT_NE(serverPort, 0);

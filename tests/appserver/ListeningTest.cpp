@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -75,19 +76,23 @@ void Pause()
 
 TEST_F(AppServerTest, ASecondServerOnATakenPortFailsItsStartAndTheFirstServesOn)
 {
+    StopServer();   // the folder is held by one server at a time
     ServerProcess first(home.file("Data"), 0);
     const int taken = first.Start();
     ASSERT_GT(taken, 0);
     QTemporaryDir otherFolder;
     ASSERT_TRUE(otherFolder.isValid());
-    for (const QString &folder : {home.file("Data"), otherFolder.path()}) {
+    // On the first's own folder the folder's lock refuses it before the port.
+    const QString held = QStringLiteral("is held by the application server on 127.0.0.1:%1").arg(taken);
+    const QString busy = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(taken);
+    for (const auto &[folder, reason] : {std::pair{home.file("Data"), held}, std::pair{otherFolder.path(), busy}}) {
         QProcess second;
         second.start(QStringLiteral(TESSVIK_BUILD_DIR "/bin/tessvik-server"),
                      {"--data", folder, "--port", QString::number(taken)});
         ASSERT_TRUE(second.waitForFinished(kProcessWaitMs)) << folder.toStdString();
         EXPECT_EQ(second.exitCode(), 1) << folder.toStdString();
         const QString said = QString::fromUtf8(second.readAllStandardError());
-        EXPECT_TRUE(said.contains(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(taken))) << said.toStdString();
+        EXPECT_TRUE(said.contains(reason)) << said.toStdString();
         EXPECT_FALSE(said.contains("listening")) << said.toStdString();
     }
     EXPECT_FALSE(RawLogin(taken).isEmpty());
@@ -98,6 +103,7 @@ TEST_F(AppServerTest, ASecondServerOnATakenPortFailsItsStartAndTheFirstServesOn)
 TEST_F(AppServerTest, TheListenQueueHoldsSixtyFourTillsConnectingTogether)
 {
     constexpr int kTills = 64;
+    StopServer();   // the folder is held by one server at a time
     ServerProcess process(home.file("Data"), 0);
     const int listening = process.Start();
     ASSERT_GT(listening, 0);

@@ -24,6 +24,7 @@ TEST_F(AppServerTest, ThroughTheServerRealSalesAreSavedAndMoneyThatDoesNotPayIsR
         "insert into T_L_COUPON(T_L_COUPON_TYPE_ID, CODE, ISSEND, CREATEDATE) values('C5', 'CP3', 1, getdate()) "
         "insert into T_L_ALIPAY(out_trade_no, total_amount) values('TA', 15) "
         "insert into T_L_PAVLENPAY(ID, out_trade_no, total_fee) values('p1', 'TP', 70)"));
+    StopServer();   // the folder is held by one server at a time
     ServerProcess process(home.file("Data"), 0);
     const int serverPort = process.Start();
     ASSERT_NE(serverPort, 0);

@@ -123,6 +123,7 @@ TEST_F(SlowedChecksServerTest, WrongLoginsFromOneWorkstationKeepNobodyElseWaitin
 // workers: checks running side by side are no failures waiting.
 TEST_F(SlowedChecksServerTest, TillsBehindOneAddressLogInTogether)
 {
+    process.reset();   // the folder is held by one server at a time
     ServerProcess eightWorkers(home.file(QStringLiteral("Data")), 0,
                                {QStringLiteral("--threads"), QStringLiteral("8")});
     const int eightPort = eightWorkers.Start();

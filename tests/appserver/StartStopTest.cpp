@@ -4,6 +4,7 @@
 
 TEST_F(AppServerTest, StopsRightAfterEachStart)
 {
+    StopServer();   // the folder is held by one server at a time
     for (int round = 0; round < 200; ++round) {
         AppServer quick(Config());
         QString error;
@@ -14,6 +15,7 @@ TEST_F(AppServerTest, StopsRightAfterEachStart)
 
 TEST_F(AppServerTest, TheProgramEndsCleanlyOnTermRightAfterItListens)
 {
+    StopServer();   // the folder is held by one server at a time
     for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE(round);
         ServerProcess process(home.file("Data"), 0);

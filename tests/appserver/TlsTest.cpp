@@ -180,6 +180,7 @@ TEST_F(TlsTest, TlsConnectionsPassTheSameGateAsPlainOnes)
 
 TEST_F(AppServerTest, AServerWithABadCertificateDoesNotStart)
 {
+    StopServer();   // the folder is held by one server at a time
     ServerConfig config = Config();
     config.certFile = home.file("missing.pem");
     config.keyFile = home.file("missing-key.pem");
