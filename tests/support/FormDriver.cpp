@@ -155,6 +155,22 @@ void KeyIn(const QObject *form, const QString &name, const QString &text)
     }
 }
 
+QStringList KeyInWarnings(const QObject *form, const QString &name, const QString &text)
+{
+    QStringList warnings;
+    ModalAnswers answers([&warnings](QWidget *modal) {
+        warnings << MessageBoxText(modal);
+        modal->close();
+    });
+    KeyIn(form, name, text);
+    // A refusal's warning waits for the keys typed with it.
+    QCoreApplication::processEvents();
+    // Offscreen no window is active to move the focus on.
+    QFocusEvent left(QEvent::FocusOut);
+    QApplication::sendEvent(Find<QWidget>(form, name), &left);
+    return warnings;
+}
+
 bool WaitFor(const std::function<bool()> &condition, int timeoutMs)
 {
     return QTest::qWaitFor(condition, timeoutMs);

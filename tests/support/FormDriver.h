@@ -53,6 +53,10 @@ void MouseClick(const QObject *form, const QString &name);
 // method's commit.
 void KeyIn(const QObject *form, const QString &name, const QString &text);
 
+// Keys the text in as KeyIn does, then leaves the control as the operator's
+// next box would; the texts of the warnings shown meanwhile, each closed.
+QStringList KeyInWarnings(const QObject *form, const QString &name, const QString &text);
+
 // Runs the event loop until condition holds or timeoutMs passes; the result
 // tells which.
 bool WaitFor(const std::function<bool()> &condition, int timeoutMs = 60000);
