@@ -5,13 +5,13 @@
 #include "core/shell/Forms.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/NumericEdit.h"
 #include "platform/ui/TreeList.h"
 #include "screens/ScreensDatabaseTest.h"
 #include "screens/forms/BaseList.h"
 #include "support/Shots.h"
 
 #include <QCheckBox>
-#include <QDoubleSpinBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -107,7 +107,7 @@ std::function<void(QWidget *)> InputValue(const QString &value, QString *caption
     return [value, caption](QWidget *input) {
         if (caption)
             *caption = input->windowTitle();
-        Find<QDoubleSpinBox>(input, QStringLiteral("edtInput1"))->setValue(value.toDouble());
+        KeyIn(input, QStringLiteral("edtInput1"), value);
         Click(input, QStringLiteral("btnOk"));
     };
 }
@@ -279,12 +279,11 @@ TEST_F(CommissionFormsTest, SavedRulesComeBackAndASecondSaveKeepsOneBillRow)
     EXPECT_EQ(Edit(kTemplate,
                    [&](QWidget *form) {
                        Find<QCheckBox>(form, QStringLiteral("chkBILLTICHENG"))->setChecked(true);
-                       Find<QDoubleSpinBox>(form, QStringLiteral("edtBILLRATE"))->setValue(0.05);
+                       KeyIn(form, QStringLiteral("edtBILLRATE"), QStringLiteral("0.05"));
                        Find<QCheckBox>(form, QStringLiteral("chkJCBILLTICHENG"))->setChecked(true);
-                       Find<QDoubleSpinBox>(form, QStringLiteral("edtJCBILLRATE"))->setValue(2);
+                       KeyIn(form, QStringLiteral("edtJCBILLRATE"), QStringLiteral("2"));
                        EXPECT_FALSE(Find<QCheckBox>(form, QStringLiteral("chkJSBILLTICHENG"))->isVisibleTo(form));
                        EXPECT_TRUE(Find<QCheckBox>(form, QStringLiteral("chkCHARGEBILLTICHENG"))->isVisibleTo(form));
-                       EXPECT_EQ(Find<QDoubleSpinBox>(form, QStringLiteral("edtBILLRATE"))->maximum(), 1);
                        AddAllGoodsToTable2(form);
                        SelectRows(Find<GridView>(form, QStringLiteral("grdData2")), {0, 2});
                        ClickWith(form, QStringLiteral("btnBatch2"), InputValue("0.1", &inputCaption));
@@ -314,8 +313,8 @@ TEST_F(CommissionFormsTest, SavedRulesComeBackAndASecondSaveKeepsOneBillRow)
     EXPECT_EQ(Edit(kTemplate,
                    [](QWidget *form) {
                        EXPECT_TRUE(Find<QCheckBox>(form, QStringLiteral("chkBILLTICHENG"))->isChecked());
-                       EXPECT_DOUBLE_EQ(Find<QDoubleSpinBox>(form, QStringLiteral("edtBILLRATE"))->value(), 0.05);
-                       EXPECT_DOUBLE_EQ(Find<QDoubleSpinBox>(form, QStringLiteral("edtJCBILLRATE"))->value(), 2);
+                       EXPECT_EQ(Find<QLineEdit>(form, QStringLiteral("edtBILLRATE"))->text(), QStringLiteral("0.05"));
+                       EXPECT_EQ(Find<QLineEdit>(form, QStringLiteral("edtJCBILLRATE"))->text(), QStringLiteral("2"));
                        EXPECT_FALSE(Find<QCheckBox>(form, QStringLiteral("chkFASTBILLTICHENG"))->isChecked());
                        DataSet *goods = Grid(form, QStringLiteral("grdData2"));
                        EXPECT_EQ(goods->RecordCount(), 4);
@@ -391,12 +390,71 @@ TEST_F(CommissionFormsTest, RatesKeepTheirFourDecimals)
         "values('t1', 1, 0.125, 1, 2.0375)");
     EXPECT_EQ(Edit(kTemplate,
                    [](QWidget *form) {
-                       Find<QDoubleSpinBox>(form, QStringLiteral("edtFASTBILLRATE"))->setValue(0.0125);
+                       KeyIn(form, QStringLiteral("edtFASTBILLRATE"), QStringLiteral("0.0125"));
                        EXPECT_EQ(ClickAndAnswer(form, QStringLiteral("btnOK")), QStringLiteral("保存成功！"));
                    }),
               1);
     EXPECT_EQ(Stored("select BILLRATE, JCBILLRATE, FASTBILLRATE from T_L_TICHENG_BILL"),
               QStringList{"0.125:2.0375:0.0125"});
+}
+
+// The bill page's rates: a fraction 0 to 1, an amount 0 or more, four
+// decimals; what they cannot take is refused aloud as it is typed, and what
+// they show is what is saved.
+TEST_F(CommissionFormsTest, TheBillPagesRatesSaveWhatTheyShow)
+{
+    const NumberRule fraction{4, 0, 10000};
+    const NumberRule amount = NumberRule::Money(false, 4);
+    const struct {
+        const char *box;
+        QString keys;
+        QString warning;
+        QString stored;   // BILLRATE:JCBILLRATE
+    } cases[] = {
+        {"edtBILLRATE", "5.5", NumberRefusalText(NumberRefusal::OutOfRange, fraction), "0.05:2"},
+        {"edtBILLRATE", "0.125", {}, "0.125:2"},
+        {"edtBILLRATE", "0.12345", NumberRefusalText(NumberRefusal::TooManyDecimals, fraction), "0.1234:2"},
+        {"edtJCBILLRATE", "1e3", NumberRefusalText(NumberRefusal::NotADigit, amount), "0.05:1"},
+        {"edtJCBILLRATE", "-3", NumberRefusalText(NumberRefusal::Negative, amount), "0.05:2"},
+        {"edtJCBILLRATE", "12345678901234567", NumberRefusalText(NumberRefusal::OutOfRange, amount), "0.05:2"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keys.toStdString());
+        Run("delete from T_L_TICHENG_BILL");
+        Run("insert into T_L_TICHENG_BILL(T_L_TICHENG_ID, BILLTICHENG, BILLRATE, JCBILLTICHENG, JCBILLRATE) "
+            "values('t1', 1, 0.05, 1, 2)");
+        EXPECT_EQ(Edit(kTemplate,
+                       [&c](QWidget *form) {
+                           EXPECT_EQ(KeyInWarnings(form, QLatin1String(c.box), c.keys),
+                                     c.warning.isEmpty() ? QStringList() : QStringList{c.warning});
+                           EXPECT_EQ(ClickAndAnswer(form, QStringLiteral("btnOK")), QStringLiteral("保存成功！"));
+                       }),
+                  1);
+        EXPECT_EQ(Stored("select BILLRATE, JCBILLRATE from T_L_TICHENG_BILL"), QStringList{c.stored});
+    }
+}
+
+// The batch edit's box takes what AMT keeps: a ratio's four decimals, an
+// amount of 0 or more; a minus is refused as it is typed.
+TEST_F(CommissionFormsTest, TheBatchEditKeepsARatiosFourDecimalsAndRefusesAMinusAloud)
+{
+    Edit(kTemplate, [](QWidget *form) {
+        AddAllGoodsToTable2(form);
+        SelectRows(Find<GridView>(form, QStringLiteral("grdData2")), {0});
+        ClickWith(form, QStringLiteral("btnBatch2"), InputValue("0.125"));
+        ClickWith(form, QStringLiteral("btnAdd4"), [](QWidget *picker) { Click(picker, QStringLiteral("btnOK")); });
+        SelectRows(Find<GridView>(form, QStringLiteral("grdData4")), {0});
+        QStringList warnings;
+        ClickWith(form, QStringLiteral("btnBatch4"), [&warnings](QWidget *input) {
+            warnings = KeyInWarnings(input, QStringLiteral("edtInput1"), QStringLiteral("-3"));
+            EXPECT_EQ(Find<QLineEdit>(input, QStringLiteral("edtInput1"))->text(), QStringLiteral("0"));
+            Click(input, QStringLiteral("btnOk"));
+        });
+        EXPECT_EQ(warnings, QStringList{NumberRefusalText(NumberRefusal::Negative, NumberRule::Money(false, 4))});
+        EXPECT_EQ(ClickAndAnswer(form, QStringLiteral("btnOK")), QStringLiteral("保存成功！"));
+    });
+    EXPECT_EQ(Stored("select AMT from T_L_TICHENG_2 where AMT is not null"), QStringList{"0.125"});
+    EXPECT_EQ(Stored("select AMT from T_L_TICHENG_4"), QStringList{"0"});
 }
 
 TEST_F(CommissionFormsTest, AFailingTableSaveLeavesEverythingAsItWasAndTheFormOpen)
@@ -407,7 +465,7 @@ TEST_F(CommissionFormsTest, AFailingTableSaveLeavesEverythingAsItWasAndTheFormOp
         "CREATE TRIGGER REFUSE_COUNT_RULES BEFORE INSERT ON T_L_TICHENG_4 BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     EXPECT_EQ(Edit(kTemplate,
                    [](QWidget *form) {
-                       Find<QDoubleSpinBox>(form, QStringLiteral("edtBILLRATE"))->setValue(0.5);
+                       KeyIn(form, QStringLiteral("edtBILLRATE"), QStringLiteral("0.5"));
                        AddAllGoodsToTable2(form);
                        ClickWith(form, QStringLiteral("btnAdd4"),
                                  [](QWidget *picker) { Click(picker, QStringLiteral("btnOK")); });
@@ -575,7 +633,7 @@ TEST_F(CommissionFormsTest, ASaveThatWouldRepeatAnItemAnotherWorkstationStoredFa
     Run("insert into T_L_TICHENG_BILL(T_L_TICHENG_ID, BILLTICHENG, BILLRATE) values('t1', 1, 0.03)");
     EXPECT_EQ(Edit(kTemplate,
                    [this](QWidget *form) {
-                       Find<QDoubleSpinBox>(form, QStringLiteral("edtBILLRATE"))->setValue(0.5);
+                       KeyIn(form, QStringLiteral("edtBILLRATE"), QStringLiteral("0.5"));
                        ClickWith(form, QStringLiteral("btnAdd5"),
                                  [](QWidget *picker) { Click(picker, QStringLiteral("btnOK")); });
                        ClickWith(form, QStringLiteral("btnAdd2"), Pick([](QWidget *picker) {

@@ -10,7 +10,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
-#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -43,7 +42,7 @@ QString RunInput(const InputCase &c)
         EXPECT_EQ(form->windowTitle(), "输入");
         EXPECT_EQ(Find<QLabel>(form, "lblInput")->text(), "数量：");
         if (c.number.toBool())
-            Find<QDoubleSpinBox>(form, "edtInput1")->setValue(c.value);
+            KeyIn(form, "edtInput1", QString::number(c.value));
         else
             SetText(form, "edtInput", c.typed);
         if (c.refusal.isEmpty())
