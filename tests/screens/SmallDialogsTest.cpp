@@ -94,6 +94,17 @@ TEST(SmallDialogs, TheCancelRemarkStartsEmptyAndCancelKeepsNoEarlierRemark)
     ShowFormModal("TfrmF_CancelBillRemark");
     EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
     EXPECT_EQ(Param.GetString("CancelRemark"), "录错金额");
+
+    // Enter in the remark presses 确定.
+    ModalAnswer entered([](QWidget *form) {
+        KeyIn(form, "edtRemark", "重复录入");
+        QTest::keyClick(Find<QWidget>(form, "edtRemark"), Qt::Key_Return);
+        if (form->isVisible())
+            form->close();
+    });
+    ShowFormModal("TfrmF_CancelBillRemark");
+    EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
+    EXPECT_EQ(Param.GetString("CancelRemark"), "重复录入");
 }
 
 TEST(SmallDialogs, OneWaitWindowForTwoShowWait)
