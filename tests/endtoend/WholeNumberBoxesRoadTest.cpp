@@ -7,6 +7,7 @@
 // what it may (the digits before a point or letter) or goes back to its
 // value of before the entry, never a cut or changed number.
 #include "RoadSupport.h"
+#include "commission/Commission.h"
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
 #include "core/shell/ModuleFormHandover.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/NumericEdit.h"
+#include "screens/InputHandover.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -206,10 +208,14 @@ Outcome ExpectedWhole(const NumberRule &rule, const QString &keys)
     return {NumberRefusal::OutOfRange, kBefore};
 }
 
-// Amounts keep two decimals; a rate is no more than 1, so a 5 is beyond it.
+// Amounts keep two decimals; a rate is no more than 1 (in two decimals or
+// four), so a 5 is beyond it.
 Outcome ExpectedAmount(const NumberRule &rule, const QString &keys)
 {
-    const bool rate = rule.most < 500;
+    qlonglong five = 5;
+    for (int i = 0; i < rule.decimals; ++i)
+        five *= 10;
+    const bool rate = rule.most < five;
     if (keys == QLatin1String("1e3"))
         return {NumberRefusal::NotADigit, QStringLiteral("1")};
     if (keys == QLatin1String("abc"))
@@ -384,6 +390,11 @@ TEST(NumberEditorsRoad, EveryNumberEditorOfEveryFormRefusesTheSameOddEntriesAlou
     LoggedInProgram run;
     ASSERT_NE(run.window.data(), nullptr) << "the login did not lead to the main window";
 
+    // The input box is walked as the commission's batch edit opens it: a number of its rule.
+    InputRequest batch;
+    batch.number = true;
+    batch.rule = CommissionRateRule(true);
+    batch.ToParam(Param);
     QStringList walked;
     WalkEveryForm(run.window, [&walked](const QString &className, QDialog *form) {
         QList<NumberEditor> editors = LinesOf(form, className);
@@ -402,7 +413,9 @@ TEST(NumberEditorsRoad, EveryNumberEditorOfEveryFormRefusesTheSameOddEntriesAlou
          {"TfrmF_ChargeJC.edtQTY", "TfrmF_T_L_GOODS.edtDHJF", "TfrmF_T_L_CLENTLEVEL.edtJFGET",
           "TfrmF_T_L_CLENTLEVEL.edtDISCRATE", "TfrmF_T_L_CLENTLEVEL.edtENDQTY", "TfrmF_T_L_GOODS_JS.edtJF",
           "TfrmF_T_L_GOODS_JS.edtLEN1", "TfrmF_Charge.edtActualAmt", "TfrmF_Cost.edtQty",
-          "TfrmF_T_L_GOODS_JC.grdRule.NUMBER", "TfrmF_T_L_GOODS_JC_TC.grdDetail.TIMES", "TfrmT_B_P_BILL.grdDetail.QTY"})
+          "TfrmF_T_L_GOODS_JC.grdRule.NUMBER", "TfrmF_T_L_GOODS_JC_TC.grdDetail.TIMES", "TfrmT_B_P_BILL.grdDetail.QTY",
+          "TfrmF_SysSet.edtSALECARDAMT", "TfrmF_SysSet.edtCOSTPERJF", "TfrmF_SetTiCheng.edtBILLRATE",
+          "TfrmF_SetTiCheng.edtJCBILLRATE", "TfrmF_Input.edtInput1", "TfrmF_JFDH.edtQty"})
         EXPECT_TRUE(walked.contains(QLatin1String(reached))) << reached;
     ASSERT_TRUE(run.Exit());
 }
