@@ -59,6 +59,13 @@ const char *const kPasswordChecks[][2] = {
 
 const int kNumberMax = 99999999;
 
+// A number box no wider than its largest number needs.
+template <typename Box> Box *WideEnoughFor(Box *box, const QString &largest)
+{
+    box->setMaximumWidth(box->fontMetrics().horizontalAdvance(largest) + box->minimumSizeHint().width());
+    return box;
+}
+
 // Lays controls out in rows of a page or group.
 class Rows {
 public:
@@ -109,13 +116,13 @@ public:
         auto *box = Make<WholeNumberEdit>(QStringLiteral("edt") + option);
         box->SetUnit(WholeUnit::Yuan);
         box->SetRange(0, kNumberMax);
-        return box;
+        return WideEnoughFor(box, WholeNumberEdit::Formatted(kNumberMax));
     }
     MoneyEdit *Amount(const QString &option)
     {
         auto *box = Make<MoneyEdit>(QStringLiteral("edt") + option);
         box->SetRule(NumberRule::Money(false));
-        return box;
+        return WideEnoughFor(box, QStringLiteral("9,999,999,999,999.99"));
     }
     QLineEdit *Text(const QString &option) { return Make<QLineEdit>(QStringLiteral("edt") + option); }
     QComboBox *List(const QString &option, const QStringList &items)
