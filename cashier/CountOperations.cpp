@@ -162,6 +162,8 @@ std::optional<CountRefusal> ChargeJcPackageRefusal(const CountOkInput &input)
         return Refuse(CountFormText::NoMember);
     if (!input.hasGoods)
         return Refuse(CountFormText::NoGoods, QStringLiteral("cbxGoods"));
+    if (input.negativeDue)
+        return Refuse(CountFormText::NegativeDue, QStringLiteral("edtYingFu"));
     return std::nullopt;
 }
 

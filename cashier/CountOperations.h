@@ -19,6 +19,7 @@ inline const QString NoMember = QStringLiteral("请先读卡！");
 inline const QString BadCounts = QStringLiteral("请输入正确的次数！");
 inline const QString BadQuantity = QStringLiteral("请输入正确的数量！");
 inline const QString NoGoods = QStringLiteral("请选择计次商品！");
+inline const QString NegativeDue = QStringLiteral("应付金额不能小于0！");
 inline const QString NoRule = QStringLiteral("请选择计次商品规则！");
 inline const QString NotEnough = QStringLiteral("计次商品余额不足，请先充值！");
 inline const QString ReadFailed = QStringLiteral("读取数据失败，请联系管理员！");
@@ -99,6 +100,7 @@ struct CountOkInput {
     bool hasRule = false;   // the count top-up's rule
     qint64 number = 0;   // units bought or counts spent
     qint64 counts = 0;   // the count top-up's counts credited
+    bool negativeDue = false;   // the package's due, as stored or typed
 };
 // The first refusal and the box to focus ("cbxGoods", "edtQTY", ...); none
 // when the form may go on to the member check.

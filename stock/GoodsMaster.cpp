@@ -71,6 +71,7 @@ QString ValueText(const Field &field)
 bool LoadShopGrid(DataSet &grid, const ShopGrid &shape, const QString &ownerId, bool isNew, QString &errorText)
 {
     QString error;
+    grid.SetModule(shape.table);
     grid.Load(shape.fields, {}, error);
     DBPkg shops;
     DBPkg stored;

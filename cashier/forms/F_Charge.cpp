@@ -64,7 +64,8 @@ void TfrmF_Charge::ShowAmounts()
     edtChargeAMT->SetValue(amounts.total);
 }
 
-// textEdited comes from the operator only: the box typed in keeps its text.
+// textEdited comes from the operator, and from a box brought back after a
+// refused entry: the box typed in keeps its text.
 void TfrmF_Charge::edtActualAmtChange()
 {
     const Currency paid = edtActualAmt->Value();
@@ -123,6 +124,8 @@ QString TfrmF_Charge::Sale() const
 
 void TfrmF_Charge::btnOKClick()
 {
+    // What the boxes show is what is checked out and saved.
+    amounts = {edtActualAmt->Value(), edtGiftAMT->Value(), edtChargeAMT->Value()};
     const ChargeCheck check{HasMember(), LevelRefusesCharge(), AccOpt.GetInteger(QStringLiteral("CHARGEFUZHI")) == 1};
     if (const std::optional<ChargeRefusal> refusal = CheckCharge(check, amounts)) {
         ShowWarning(refusal->text);

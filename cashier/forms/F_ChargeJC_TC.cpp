@@ -92,8 +92,10 @@ void TfrmF_ChargeJC_TC::cbxGoodsChange()
 void TfrmF_ChargeJC_TC::btnOKClick()
 {
     road->Ok(
-        ChargeJcPackageRefusal({frame->HasMember(), !ChosenKey(cbxGoods).isEmpty(), false, 0, 0}), edtYingFu->Value(),
-        [this](const QString &id) { return CallSql(id); }, findChild<QWidget *>(QStringLiteral("grpCharge")));
+        ChargeJcPackageRefusal(
+            {frame->HasMember(), !ChosenKey(cbxGoods).isEmpty(), false, 0, 0, edtYingFu->Value() < Currency()}),
+        edtYingFu->Value(), [this](const QString &id) { return CallSql(id); },
+        findChild<QWidget *>(QStringLiteral("grpCharge")));
 }
 
 QString TfrmF_ChargeJC_TC::CallSql(const QString &id) const

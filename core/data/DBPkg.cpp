@@ -64,6 +64,14 @@ DBPkg::DBPkg(QObject *form)
 
 DBPkg::~DBPkg() = default;
 
+void DBPkg::SetDD(DBPkg *dd)
+{
+    pDD = dd;
+    const DataSet *rows = dd ? dd->qry : nullptr;
+    const int module = rows && rows->Active() ? rows->FindField(QStringLiteral("MOD")) : -1;
+    qry->SetModule(module >= 0 && rows->RecordCount() > 0 ? rows->ValueAt(0, module).toString().trimmed() : QString());
+}
+
 bool DBPkg::CanReachDatabase() const
 {
     return Conn && Conn->Connected();

@@ -26,7 +26,8 @@ public:
     DBPkg &operator=(const DBPkg &) = delete;
 
     void SetConn(DBConnection *conn) { Conn = conn; }
-    void SetDD(DBPkg *dd) { pDD = dd; }
+    // The column dictionary of the data's module; the data learns the module from it.
+    void SetDD(DBPkg *dd);
 
     // Runs a query and replaces qry's content with its whole result.
     bool DBSQL(const QString &sql, QString &errorText);

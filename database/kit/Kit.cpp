@@ -12,9 +12,6 @@ namespace Procedure {
 
 namespace {
 
-// The largest whole amount Currency::Parse reads back: fourteen digits.
-constexpr qint64 kMoneyWholeLimit = 99'999'999'999'999;
-
 // A number refused only for its size is refused as too large.
 const QString &NotReadable(const QString &text)
 {
@@ -126,15 +123,15 @@ qint64 FitsInt(const RoutineCall &call, qint64 value)
 
 Currency FitsMoney(const RoutineCall &call, Currency value)
 {
-    const Currency limit = Currency::Yuan * (kMoneyWholeLimit + 1);
-    if (value <= -limit || value >= limit)
+    if (value < -Currency::kMostAmount || value > Currency::kMostAmount)
         call.refuse(ConsumptionText::ValueTooLarge);
     return value;
 }
 
 Currency WholeMoney(const RoutineCall &call, qint64 value)
 {
-    if (value < -kMoneyWholeLimit || value > kMoneyWholeLimit)
+    const qint64 most = Currency::kMostAmount.ToWhole(Rounding::Down);
+    if (value < -most || value > most)
         call.refuse(ConsumptionText::ValueTooLarge);
     return Currency::Yuan * value;
 }

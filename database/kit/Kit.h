@@ -40,8 +40,8 @@ qint64 WholeArg(const RoutineCall &call, const char *name);
 // and receipt reads the value back; beyond it the call is refused with
 // ValueTooLarge. An INT column: -2,147,483,648 to 2,147,483,647.
 qint64 FitsInt(const RoutineCall &call, qint64 value);
-// A MONEY (or DECIMAL(18,4)) column: at most the fourteen whole digits
-// Currency reads back from its text.
+// A MONEY (or DECIMAL(18,4)) column: at most Currency::kMostAmount of
+// either sign, what the column keeps to the fen.
 Currency FitsMoney(const RoutineCall &call, Currency value);
 // Whole points kept in a MONEY column, as an amount.
 Currency WholeMoney(const RoutineCall &call, qint64 value);

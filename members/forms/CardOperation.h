@@ -39,7 +39,8 @@ protected:
     QFormLayout *Group(const QString &name, const QString &caption);
     // The rows "当前" what, "调整" change what "（可正可负）", "调后" what
     // and the remark; the boxes are named edtNOW, edtCHANGE and edtLAST with
-    // the suffix, and after = current + change whichever of the two is typed.
+    // the suffix, and after = current + change whichever of the two is typed
+    // (or brought back after a refused entry).
     template <typename Box>
     QLineEdit *AdjustmentRows(QFormLayout *rows, const QString &suffix, const QString &what, const QString &changeWhat,
                               Box *&current, Box *&change, Box *&after)

@@ -13,6 +13,9 @@ TfrmF_JFChange::TfrmF_JFChange(QWidget *parent) : TfrmCardOperation(QStringLiter
     MemberPanel();
     edtREMARK = AdjustmentRows(Group(QStringLiteral("grpChange"), QStringLiteral("调整设置")), QStringLiteral("JF"),
                                QStringLiteral("积分"), QStringLiteral("积分"), edtNOWJF, edtCHANGEJF, edtLASTJF);
+    // Points are kept in a money column.
+    for (WholeNumberEdit *box : {edtNOWJF, edtCHANGEJF, edtLASTJF})
+        box->SetRange(-NumberRule::kMostWhole, NumberRule::kMostWhole);
     Start();
 }
 

@@ -54,6 +54,9 @@ public:
 
     static const Currency Fen;
     static const Currency Yuan;
+    // The most a money amount takes, of either sign: what a money column
+    // keeps to the fen (thirteen whole digits and two decimals).
+    static const Currency kMostAmount;
 
     constexpr Currency operator+(Currency other) const { return Currency(units_ + other.units_); }
     constexpr Currency operator-(Currency other) const { return Currency(units_ - other.units_); }
@@ -68,5 +71,6 @@ private:
 
 inline constexpr Currency Currency::Fen = Currency::FromUnits(Currency::UnitsPerFen);
 inline constexpr Currency Currency::Yuan = Currency::FromUnits(Currency::UnitsPerWhole);
+inline constexpr Currency Currency::kMostAmount = Currency::FromFen(999999999999999);
 
 Q_DECLARE_METATYPE(Currency)

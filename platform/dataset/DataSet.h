@@ -88,6 +88,10 @@ public:
     // a load take the result's own fields again.
     void DefineFields(FieldDefs fields) { definedFields_ = std::move(fields); }
     const FieldDefs &DefinedFields() const { return definedFields_; }
+    // The dictionary module (table) whose columns the fields are, when known;
+    // kept across loads. A number field's rule is looked up by it.
+    void SetModule(const QString &module) { module_ = module; }
+    const QString &Module() const { return module_; }
     void Close();
     bool Active() const { return state_ != State::Inactive; }
     State GetState() const { return state_; }
@@ -229,6 +233,7 @@ private:
     FieldDefs fields_;
     Columns columns_;   // the values as loaded; a row changed since lives in its Row
     FieldDefs definedFields_;
+    QString module_;
     std::vector<LookupFieldDef> lookupFields_;
     std::vector<std::unique_ptr<LookupIndex>> lookupIndexes_;
     std::vector<std::unique_ptr<Row>> rows_;

@@ -113,7 +113,7 @@ std::optional<NumberRule> DbLineEdit::NumbersTaken() const
     const FieldType type = DataFieldType();
     if (whole_ && (type == FieldType::Float || type == FieldType::Currency))
         return NumberRule::Whole(0, WholeNumberEdit::kMostCount);
-    return FieldNumberRule(type, DataField());
+    return FieldNumberRule(type, DataSource() ? DataSource()->Module() : QString(), DataField());
 }
 
 // The text of before a refused entry, and the field's value with it.
@@ -126,9 +126,10 @@ void DbLineEdit::GoBack(const QString &before)
 
 QVariant DbLineEdit::TypedValue() const
 {
-    if (NumericField() && text().trimmed().isEmpty())
-        return QVariant();
-    return text();
+    if (!NumericField())
+        return text();
+    const QString number = PlainNumberText(text());
+    return number.isEmpty() ? QVariant() : QVariant(number);
 }
 
 void DbLineEdit::TakeKeystroke()

@@ -208,7 +208,8 @@ public:
         const int field = fields_.value(column, -1);
         if (field < 0 || !source_)
             return std::nullopt;
-        return FieldNumberRule(source_->Data().Fields()[size_t(field)].type, columns_[column].fieldName);
+        return FieldNumberRule(source_->Data().Fields()[size_t(field)].type, source_->Data().Module(),
+                               columns_[column].fieldName);
     }
 
 private:
@@ -279,7 +280,7 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
         if (editor->objectName() == QLatin1String("cellNumber")) {
-            const QString text = static_cast<QLineEdit *>(editor)->text().remove(QLatin1Char(',')).trimmed();
+            const QString text = PlainNumberText(static_cast<QLineEdit *>(editor)->text());
             model->setData(index, text.isEmpty() || text == QLatin1String("-") ? QVariant() : QVariant(text),
                            Qt::EditRole);
             return;

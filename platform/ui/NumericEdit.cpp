@@ -2,6 +2,7 @@
 
 #include "platform/ui/MessageBoxes.h"
 
+#include <QHash>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QValidator>
@@ -14,7 +15,7 @@ namespace {
 
 // Fifteen digits: every value stays exact as a double as well.
 constexpr int kMaxDigits = 15;
-// The whole digits of an amount: those Currency parses.
+// More whole digits than an amount takes, short of what its units can count.
 constexpr int kMaxAmountDigits = 14;
 
 // The points an operator types for a decimal, with a Chinese input method too.
@@ -26,6 +27,39 @@ bool IsDecimalPoint(QChar c)
 bool IsPlainDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// A full-width or other form of a digit or sign as its plain character.
+QChar PlainForm(QChar c)
+{
+    if (c >= QChar(u'０') && c <= QChar(u'９'))
+        return QChar(u'0' + (c.unicode() - u'０'));
+    if (IsDecimalPoint(c))
+        return QLatin1Char('.');
+    if (c == QChar(u'－') || c == QChar(u'−'))
+        return QLatin1Char('-');
+    if (c == QChar(u'（'))
+        return QLatin1Char('(');
+    if (c == QChar(u'）'))
+        return QLatin1Char(')');
+    return c == QChar(u'，') ? QLatin1Char(',') : c;
+}
+
+// Leading zeros say nothing of a number's size.
+QString WithoutLeadingZeros(const QString &digits)
+{
+    qsizetype first = 0;
+    while (first + 1 < digits.size() && digits.at(first) == QLatin1Char('0'))
+        ++first;
+    return digits.mid(first);
+}
+
+// The text of before a refused entry, brought back as a change of the box,
+// so what follows from the box is worked out again as after typing.
+void BringBack(QLineEdit *line, const QString &before)
+{
+    line->setText(before);
+    emit line->textEdited(before);
 }
 
 // Grouped by thousands, with a minus sign: for the range in a warning.
@@ -72,23 +106,23 @@ QString AmountText(qlonglong units, int decimals)
     const QString whole = GroupedWithSign(units / per);
     const qlonglong rest = qAbs(units % per);
     const QString sign = units < 0 && units / per == 0 ? QStringLiteral("-") : QString();
-    return rest == 0
-               ? whole
-               : sign + whole + QLatin1Char('.') + QString::number(rest).rightJustified(decimals, QLatin1Char('0'));
+    QString fraction = QString::number(rest).rightJustified(decimals, QLatin1Char('0'));
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    return rest == 0 ? whole : sign + whole + QLatin1Char('.') + fraction;
 }
 
 NumberRefusal JudgeAmountText(const QString &text, const NumberRule &rule)
 {
     // A shown yuan sign may stay in front of what is typed.
-    QString plain = text.trimmed();
+    QString plain = PlainNumberText(text);
     if (plain.startsWith(QChar(u'￥')))
         plain = plain.mid(1).trimmed();
-    plain.remove(QLatin1Char(','));
     const bool negative = plain.startsWith(QLatin1Char('-'));
     if (negative)
         plain.remove(0, 1);
     const qsizetype point = plain.indexOf(QLatin1Char('.'));
-    const QString whole = point < 0 ? plain : plain.left(point);
+    const QString whole = WithoutLeadingZeros(point < 0 ? plain : plain.left(point));
     const QString fraction = point < 0 ? QString() : plain.mid(point + 1);
     const auto digits = [](const QString &part) { return std::all_of(part.cbegin(), part.cend(), IsPlainDigit); };
     if (!digits(whole) || !digits(fraction))
@@ -108,12 +142,21 @@ NumberRefusal JudgeAmountText(const QString &text, const NumberRule &rule)
 
 }   // namespace
 
+QString PlainNumberText(const QString &text)
+{
+    QString plain;
+    plain.reserve(text.size());
+    for (const QChar c : text)
+        if (const QChar form = PlainForm(c); form != QLatin1Char(','))
+            plain += form;
+    return plain.trimmed();
+}
+
 NumberRefusal JudgeWholeText(const QString &text, qlonglong least, qlonglong most)
 {
-    if (std::any_of(text.cbegin(), text.cend(), IsDecimalPoint))
+    QString plain = PlainNumberText(text);
+    if (plain.contains(QLatin1Char('.')))
         return NumberRefusal::DecimalPoint;
-    QString plain = text.trimmed();
-    plain.remove(QLatin1Char(','));
     const bool bracketed = plain.startsWith(QLatin1Char('('));
     const bool negative = bracketed || plain.startsWith(QLatin1Char('-'));
     if (negative)
@@ -124,9 +167,49 @@ NumberRefusal JudgeWholeText(const QString &text, qlonglong least, qlonglong mos
         return NumberRefusal::NotADigit;
     if (negative && least >= 0)
         return NumberRefusal::Negative;
+    plain = WithoutLeadingZeros(plain);
     const qlonglong size = plain.size() > kMaxDigits ? WholeNumberEdit::kMost + 1 : plain.toLongLong();
     const bool beyond = negative ? -size < least : size > most;
     return beyond && size > 0 ? NumberRefusal::OutOfRange : NumberRefusal::None;
+}
+
+namespace {
+
+// The money columns that keep less than four decimals or no minus, by
+// "MODULE.COLUMN": prices, costs and charges to the fen and never negative,
+// commissions with their four decimals and never negative, the shares of an
+// amount or a profit below 1.
+const QHash<QString, NumberRule> &ColumnRules()
+{
+    static const QHash<QString, NumberRule> rules = [] {
+        const NumberRule price = NumberRule::Money(false);
+        const NumberRule commission = NumberRule::Money(false, 4);
+        QHash<QString, NumberRule> byColumn;
+        for (const char *column :
+             {"T_L_GOODS.PRICE", "T_L_GOODS.SPRICE", "T_L_GOODS.PPRICE", "T_L_GOODS.CPRICE", "T_L_GOODS.TEJIA",
+              "T_L_GOODS_SHOP.SPRICE", "T_L_GOODS_JC.PRICE", "T_L_GOODS_JC_DETAIL.AMT", "T_L_GOODS_JC_TC.PRICE",
+              "T_L_GOODS_JS.COST1", "T_L_GOODS_JS.COST2", "T_L_GOODS_JS.TOPAMT", "T_L_CLIENTLEVEL.JFCOST",
+              "T_L_CLIENTLEVEL_DETAIL.JFCOST"})
+            byColumn.insert(QLatin1String(column), price);
+        for (const char *column : {"T_L_TICHENG_1.AMT", "T_L_TICHENG_4.AMT", "T_L_TICHENG_5.AMT"})
+            byColumn.insert(QLatin1String(column), commission);
+        for (const char *column : {"T_L_TICHENG_2.AMT", "T_L_TICHENG_3.AMT"})
+            byColumn.insert(QLatin1String(column), NumberRule::ShareBelowOne());
+        return byColumn;
+    }();
+    return rules;
+}
+
+}   // namespace
+
+std::optional<NumberRule> FieldNumberRule(FieldType type, const QString &module, const QString &field)
+{
+    if (type == FieldType::Float || type == FieldType::Currency) {
+        const auto rule = ColumnRules().constFind(module.trimmed().toUpper() + QLatin1Char('.') + field.toUpper());
+        if (rule != ColumnRules().cend())
+            return *rule;
+    }
+    return FieldNumberRule(type, field);
 }
 
 std::optional<NumberRule> FieldNumberRule(FieldType type, const QString &field)
@@ -167,6 +250,8 @@ QString NumberRefusalText(NumberRefusal why, const NumberRule &rule)
     case NumberRefusal::TooManyDecimals:
         return QStringLiteral("最多只能输入%1位小数！").arg(rule.decimals);
     case NumberRefusal::OutOfRange:
+        if (!rule.beyondText.isEmpty())
+            return rule.beyondText;
         return QStringLiteral("只能输入%1到%2之间的数！")
             .arg(AmountText(rule.least, rule.decimals), AmountText(rule.most, rule.decimals));
     }
@@ -182,7 +267,11 @@ NumberEntryGuard *GuardNumberLine(QLineEdit *line, std::function<std::optional<N
         [restore = std::move(restore), entryText] { restore(*entryText); });
     auto *validator = new NumberValidator(line, std::move(rule));
     line->setValidator(validator);
-    QObject::connect(line, &QLineEdit::inputRejected, guard, [guard, validator] {
+    QObject::connect(line, &QLineEdit::inputRejected, guard, [guard, validator, line] {
+        // A text the program sets (a stored value) is rejected too, with no
+        // edit to undo: it is shown as it is, never warned of.
+        if (!line->isUndoAvailable())
+            return;
         if (const std::optional<NumberRule> rule = validator->Rule())
             guard->Refuse(NumberRefusalText(validator->Refusal(), *rule), validator->Refusal());
     });
@@ -192,7 +281,7 @@ NumberEntryGuard *GuardNumberLine(QLineEdit *line, std::function<std::optional<N
 NumberEntryGuard *GuardNumberLine(QLineEdit *line, const NumberRule &rule)
 {
     return GuardNumberLine(
-        line, [rule] { return rule; }, [line](const QString &before) { line->setText(before); });
+        line, [rule] { return rule; }, [line](const QString &before) { BringBack(line, before); });
 }
 
 std::optional<NumberRule> NumberRuleOf(const QLineEdit *line)
@@ -225,8 +314,10 @@ NumberEntryGuard::NumberEntryGuard(QLineEdit *line, const QList<QWidget *> &keyT
                                    std::function<void()> restore, std::function<void()> settle)
     : QObject(line), keep_(std::move(keep)), restore_(std::move(restore)), settle_(std::move(settle))
 {
-    for (QWidget *target : keyTargets)
+    for (QWidget *target : keyTargets) {
         target->installEventFilter(this);
+        keyTargets_.append(target);
+    }
     connect(line, &QLineEdit::editingFinished, this, [this] { EndEntry(); });
 }
 
@@ -238,8 +329,8 @@ bool NumberEntryGuard::eventFilter(QObject *watched, QEvent *event)
         inEntry_ = false;
     if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
-    const QString typed = static_cast<QKeyEvent *>(event)->text();
-    if (refusing_ && !typed.isEmpty() && typed.at(0).isPrint())
+    // Enter and Tab too: a scanner's Enter must not confirm what is refused.
+    if (refusing_)
         return true;
     if (!inEntry_) {
         keep_();
@@ -253,6 +344,11 @@ void NumberEntryGuard::Refuse(const QString &warning, NumberRefusal why)
     if (refusing_)
         return;
     refusing_ = true;
+    // Installed again, the guard sees the keys before the form's own filters
+    // do (a form's Enter that presses OK).
+    for (const QPointer<QWidget> &target : keyTargets_)
+        if (target)
+            target->installEventFilter(this);
     // Text set without keys was refused whole: the line still holds what it had.
     const bool restore = inEntry_ && (why == NumberRefusal::Negative || why == NumberRefusal::OutOfRange);
     QMetaObject::invokeMethod(
@@ -277,7 +373,7 @@ void NumberEntryGuard::Refuse(const QString &warning, NumberRefusal why)
 WholeNumberEdit::WholeNumberEdit(QWidget *parent)
     : QLineEdit(parent), guard_(GuardNumberLine(
                              this, [this] { return NumberRule::Whole(least_, most_, unit_); },
-                             [this](const QString &before) { setText(before); }))
+                             [this](const QString &before) { BringBack(this, before); }))
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(this, &QLineEdit::editingFinished, this, [this] {
@@ -319,8 +415,7 @@ QString WholeNumberEdit::Formatted(qlonglong value)
 
 qlonglong WholeNumberEdit::Parsed(const QString &text)
 {
-    QString plain = text.trimmed();
-    plain.remove(QLatin1Char(','));
+    QString plain = PlainNumberText(text);
     const bool negative = plain.startsWith(QLatin1Char('(')) || plain.startsWith(QLatin1Char('-'));
     plain.remove(QLatin1Char('(')).remove(QLatin1Char(')')).remove(QLatin1Char('-'));
     const qlonglong value = plain.left(kMaxDigits).toLongLong();
@@ -339,8 +434,12 @@ WholeSpinBox::WholeSpinBox(QWidget *parent)
 QValidator::State WholeSpinBox::validate(QString &input, int &pos) const
 {
     const NumberRefusal why = JudgeWholeText(input, minimum(), maximum());
-    if (why == NumberRefusal::None)
+    if (why == NumberRefusal::None) {
+        // A full-width digit is taken as the digit it stands for.
+        for (QChar &c : input)
+            c = PlainForm(c);
         return QSpinBox::validate(input, pos);
+    }
     guard_->Refuse(NumberRefusalText(why, WholeUnit::Number, minimum(), maximum()), why);
     return QValidator::Invalid;
 }
@@ -350,7 +449,7 @@ MoneyEdit::MoneyEdit(QWidget *parent) : QLineEdit(parent)
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // A shown yuan sign may stay in front of what is typed.
     guard_ = GuardNumberLine(
-        this, [this] { return rule_; }, [this](const QString &before) { setText(before); });
+        this, [this] { return rule_; }, [this](const QString &before) { BringBack(this, before); });
     connect(this, &QLineEdit::editingFinished, this, [this] {
         if (!IsBlank())
             SetValue(Value());
@@ -366,9 +465,8 @@ void MoneyEdit::SetShownAs(std::function<QString(Currency)> format)
 
 Currency MoneyEdit::Value() const
 {
-    QString plain = text();
-    plain.remove(QChar(u'￥')).remove(QLatin1Char(','));
-    plain = plain.trimmed();
+    QString plain = PlainNumberText(text());
+    plain = plain.remove(QChar(u'￥')).trimmed();
     if (plain.endsWith(QLatin1Char('.')))
         plain.chop(1);
     Currency value;

@@ -3,6 +3,7 @@
 #include "platform/dataset/FieldDef.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QSpinBox>
 
 #include <functional>
@@ -23,39 +24,58 @@ QString NumberRefusalText(NumberRefusal why, WholeUnit unit, qlonglong least, ql
 
 // What a typed number may be: a whole number (decimals 0) or an amount that
 // keeps so many decimals, within least..most counted in the smallest unit it
-// keeps (fen for money), so a rate of 0 to 1 with two decimals is 0..100.
+// keeps (fen for money), so a rate of 0 to 1 with two decimals is 0..100. A
+// rule may name its own warning for a number beyond it.
 struct NumberRule {
     int decimals = 0;
     qlonglong least = 0;
     qlonglong most = 0;
     WholeUnit unit = WholeUnit::Number;
+    QString beyondText;
 
     static NumberRule Whole(qlonglong least, qlonglong most, WholeUnit unit = WholeUnit::Number)
     {
-        return {0, least, most, unit};
+        return {0, least, most, unit, {}};
     }
     // Money and quantities: two decimals as a box shows them (four as a
-    // money field keeps them), as many whole digits as Currency parses.
+    // commission or a quantity keeps them), at most Currency::kMostAmount.
     static NumberRule Money(bool negative = true, int decimals = 2)
     {
-        qlonglong most = kMostWhole;
-        for (int i = 0; i < decimals; ++i)
-            most = most * 10 + 9;
-        return {decimals, negative ? -most : 0, most, WholeUnit::Number};
+        const qlonglong most = MostIn(decimals);
+        return {decimals, negative ? -most : 0, most, WholeUnit::Number, {}};
     }
     // A discount factor ("8折填0.8").
-    static NumberRule Rate() { return {2, 0, 100, WholeUnit::Number}; }
+    static NumberRule Rate() { return {2, 0, 100, WholeUnit::Number, {}}; }
+    // A commission's share of an amount or a profit: 0 up to but not including 1.
+    static NumberRule ShareBelowOne() { return {4, 0, 9999, WholeUnit::Number, QStringLiteral("提成比例应小于1！")}; }
     bool operator==(const NumberRule &) const = default;
 
-    static constexpr qlonglong kMostWhole = 99999999999999;
+    // Currency::kMostAmount counted in units of so many decimals (at most four).
+    static constexpr qlonglong MostIn(int decimals)
+    {
+        qlonglong most = Currency::kMostAmount.Units();
+        for (int i = decimals; i < 4; ++i)
+            most /= 10;
+        return most;
+    }
+    // The whole yuan of the most an amount takes.
+    static constexpr qlonglong kMostWhole = Currency::kMostAmount.Units() / Currency::UnitsPerWhole;
 };
 
 // The numbers a field's box or cell takes: a whole number of its integer
 // type's size, never negative (points, counts, times, days); a rate for a
-// discount (DISCRATE); money of either sign with the four decimals Currency
-// keeps for another number (amounts, quantities); none for a text, date or
-// other field.
+// discount (DISCRATE); for money or a quantity what its module's column
+// keeps: two decimals for prices, costs and charges, four for commissions and
+// quantities, 0 or more where the amount is never negative;
+// none for a text, date or other field.
+std::optional<NumberRule> FieldNumberRule(FieldType type, const QString &module, const QString &field);
+// The same for a field of no known module: money of either sign with four decimals.
 std::optional<NumberRule> FieldNumberRule(FieldType type, const QString &field);
+
+// A typed number as plain text: full-width digits, point and minus (a
+// Chinese input method's) as their plain forms, the yuan sign, blanks and
+// the commas of thousands left out, so "１,０００" reads as 1000 in every box.
+QString PlainNumberText(const QString &text);
 
 // What rule refuses in text; a text still short of the least may be typed on.
 NumberRefusal JudgeNumberText(const QString &text, const NumberRule &rule);
@@ -94,6 +114,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QList<QPointer<QWidget>> keyTargets_;
     std::function<void()> keep_;
     std::function<void()> restore_;
     std::function<void()> settle_;
@@ -130,7 +151,7 @@ public:
     static constexpr qlonglong kMost = 999999999999999;
     // The most a count column (int) holds, and the most whole yuan of a money column.
     static constexpr qlonglong kMostCount = 2147483647;
-    static constexpr qlonglong kMostYuan = 922337203685477;
+    static constexpr qlonglong kMostYuan = NumberRule::kMostWhole;
 
 private:
     WholeUnit unit_ = WholeUnit::Number;

@@ -234,6 +234,52 @@ TEST_F(MoneyFormsTest, ATopUpSavesThenReportsInTheWindowsOrderWithoutALogLine)
     EXPECT_EQ(Count("select count(*) from T_L_LOG"), logLines);
 }
 
+// An amount too long for its box is refused and the box goes back to what it
+// held; the total follows the box brought back as it follows typing, and OK
+// checks out and saves what the boxes show. Typed key by key, or scanned at
+// once with Enter, whose Enter belongs to the refused entry and presses nothing.
+TEST_F(MoneyFormsTest, AnAmountBroughtBackAfterARefusedEntryIsWhatTheTopUpSaves)
+{
+    const QString beyond = QStringLiteral("只能输入-9,999,999,999,999.99到9,999,999,999,999.99之间的数！");
+    const struct {
+        const char *name;
+        std::function<void(QWidget *)> enter;
+    } cases[] = {
+        {"typed", [](QWidget *form) { KeyIn(form, "edtActualAmt", "12345678901234567"); }},
+        {"scanned with Enter",
+         [](QWidget *form) {
+             auto *box = Find<QLineEdit>(form, "edtActualAmt");
+             box->setFocus();
+             QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClicks(box, "123456789012345678");
+             QTest::keyClick(box, Qt::Key_Return);
+         }},
+    };
+    int saved = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Open("TfrmF_Charge", "ChargeClientID", "c1", [&](QWidget *form) {
+            TypeAmount(form, "edtActualAmt", "500");
+            QStringList warnings;
+            {
+                ModalAnswers answers([&warnings](QWidget *modal) {
+                    warnings << MessageBoxText(modal);
+                    modal->close();
+                });
+                c.enter(form);
+                QCoreApplication::processEvents();
+            }
+            EXPECT_EQ(warnings, QStringList{beyond});
+            EXPECT_EQ(Boxes(form).toStdString(), "500/100/600");
+            EXPECT_EQ(OkPayingCash(form), QStringList({"checkout 500", "恭喜，充值成功！"}));
+        });
+        ++saved;
+        EXPECT_EQ(Count("select count(*) from T_L_CHARGE"), saved);
+        EXPECT_EQ(Count("select count(*) from T_L_CHARGE where AMT=600 and GIVEAMT=100"), saved);
+    }
+    EXPECT_EQ(Scalar("select AMT from T_L_CLIENT where ID='c1'"), "1250");
+}
+
 // A save that fails after the checkout: nothing follows it, OK sends the same
 // call again without a second checkout, and a changed amount needs one.
 TEST_F(MoneyFormsTest, AFailedSaveKeepsTheCheckoutAndOkRetriesOnlyTheSave)

@@ -283,6 +283,33 @@ TEST_F(CountFormsTest, APackageIsSoldAtItsPriceAndCreditsEachOfItsGoods)
     EXPECT_EQ(Param.GetString("ChargeJCClientBatchID"), "");
 }
 
+// A package stored with a price below 0 shows it without a warning, as
+// nobody typed it; OK refuses it in words before the checkout and sells nothing.
+TEST_F(CountFormsTest, APackagePricedBelowZeroIsShownQuietlyAndRefusedAtOk)
+{
+    Run("insert into T_L_GOODS_JC_TC(ID, CODE, NAME, PRICE) values('p1', 'P1', N'负价', -3) "
+        "insert into T_L_GOODS_JC_TC_DETAIL(ID, MID, T_L_GOODS_JC_ID, TIMES) values('d1', 'p1', 'g1', 5)");
+    QStringList shown;
+    ModalAnswers warnings([&shown](QWidget *modal) {
+        if (!MessageBoxText(modal).isEmpty()) {
+            shown << MessageBoxText(modal);
+            modal->close();
+        }
+    });
+    EXPECT_EQ(Open("TfrmF_ChargeJC_TC", "ChargeJCClientBatchID", "c1",
+                   [&shown](QWidget *form) {
+                       QCoreApplication::processEvents();
+                       EXPECT_EQ(Text(form, "edtYingFu"), "-3");
+                       EXPECT_EQ(shown, QStringList());
+                       Click(form, "btnOK");
+                       EXPECT_TRUE(WaitFor([&shown] { return !shown.isEmpty(); }));
+                       EXPECT_EQ(shown, QStringList{"应付金额不能小于0！"});
+                       EXPECT_EQ(form->focusWidget(), Find<QLineEdit>(form, "edtYingFu"));
+                   }),
+              2);
+    EXPECT_EQ(RowsText("select ID from T_L_CHARGE union all select ID from T_L_JC_LAST"), "");
+}
+
 // F8 opens the salesmen's lookup below its button; its choice names the salesman.
 TEST_F(CountFormsTest, F8ChoosesTheSalesman)
 {

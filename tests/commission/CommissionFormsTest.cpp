@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -661,4 +662,46 @@ TEST_F(CommissionFormsTest, EnterInAFindBoxOfTheGoodsPickerRunsTheQuery)
         QTest::keyClick(guige, Qt::Key_Return);
         EXPECT_EQ(Values(Grid(picker, QStringLiteral("grdGoods")), QStringLiteral("ID")), (QStringList{"g3", "g4"}));
     });
+}
+
+// A share of the goods' amount is typed into its cell below 1, and kept with
+// its four decimals: 5.5 and a minus are refused aloud as they are typed.
+TEST_F(CommissionFormsTest, AShareOfTheAmountIsTypedBelowOneWithFourDecimals)
+{
+    EXPECT_EQ(Edit(kTemplate,
+                   [](QWidget *form) {
+                       AddAllGoodsToTable2(form);
+                       GridView *grid = Find<GridView>(form, QStringLiteral("grdData2"));
+                       const int amt = ColumnCaptioned(grid, QStringLiteral("按商品金额比例"));
+                       ASSERT_GE(amt, 0);
+                       QTableView *table = grid->Table();
+                       const auto typed = [&](const QString &keys) {
+                           QStringList warnings;
+                           ModalAnswers answers([&warnings](QWidget *modal) {
+                               warnings << MessageBoxText(modal);
+                               modal->close();
+                           });
+                           table->setFocus();
+                           table->setCurrentIndex(table->model()->index(0, amt));
+                           QTest::keyClick(table, Qt::Key_F2);
+                           auto *cell = table->viewport()->findChild<QLineEdit *>(QStringLiteral("cellNumber"));
+                           if (!cell)
+                               return QStringList{QStringLiteral("no cell")};
+                           QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
+                           QTest::keyClicks(cell, keys);
+                           QCoreApplication::processEvents();
+                           if (table->viewport()->findChild<QLineEdit *>(QStringLiteral("cellNumber")) == cell
+                               && cell->isVisible())
+                               QTest::keyClick(cell, Qt::Key_Return);
+                           return warnings;
+                       };
+                       EXPECT_EQ(typed(QStringLiteral("5.5")), QStringList{"提成比例应小于1！"});
+                       EXPECT_EQ(typed(QStringLiteral("-3")), QStringList{"只能输入数字，不能输入负数！"});
+                       EXPECT_EQ(typed(QStringLiteral("1")), QStringList{"提成比例应小于1！"});
+                       EXPECT_EQ(typed(QStringLiteral("0.1255")), QStringList());
+                       EXPECT_EQ(table->model()->index(0, amt).data(Qt::EditRole).toString(), QStringLiteral("0.1255"));
+                       EXPECT_EQ(ClickAndAnswer(form, QStringLiteral("btnOK")), QStringLiteral("保存成功！"));
+                   }),
+              1);
+    EXPECT_EQ(Stored("select T_L_GOODS_ID, AMT from T_L_TICHENG_2 where AMT is not null"), QStringList{"g1:0.1255"});
 }

@@ -58,7 +58,7 @@ protected:
             "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF, T_L_CLIENTLEVEL_ID) values('M1', '001', 'Ann', 100, 100, "
             "'lv') "
             "insert into T_L_CLIENT(ID, CODE, NAME, AMT, JF, T_L_CLIENTLEVEL_ID) values('RICH', '002', 'Bo', "
-            "99999999999990, 0, 'lv') "
+            "9999999999999.9, 0, 'lv') "
             "insert into T_L_GOODS(ID, CODE, NAME, CANJF, DHJF, SERVICE) values('g50', 'G50', 'Cup', 1, 50, 1) "
             "insert into T_L_GOODS(ID, CODE, NAME, CANJF, DHJF, SERVICE) values('gneg', 'GN', 'Pen', 1, -3, 1) "
             "insert into T_L_GOODS(ID, CODE, NAME, CANJF, DHJF, SERVICE) values('gbig', 'GB', 'Car', 1, 999999999, 1) "
@@ -96,7 +96,9 @@ TEST_F(ColumnBoundsTest, AValueBeyondItsColumnIsRefusedAndNothingIsStored)
             {"a count consumption of 3,000,000,000 counts",
              QStringLiteral("exec PRO_SAVECOSTJC 'C1','M1','-1','-1','','j1',3000000000,''"), tooLarge},
             {"a top-up of fifteen digits", TopUp("A1", "100000000000000"), tooLarge},
-            {"a top-up that carries the balance past fourteen digits",
+            {"a top-up of fourteen digits, beyond what a money column keeps to the fen", TopUp("A3", "10000000000000"),
+             tooLarge},
+            {"a top-up that carries the balance past 9,999,999,999,999.99",
              QString(TopUp("A2", "10")).replace(QStringLiteral("'M1'"), QStringLiteral("'RICH'")), tooLarge},
             {"a points adjustment of 3,000,000,000",
              QStringLiteral("exec PRO_SAVECHANGEJF 'J1','M1','-1','-1',100,3000000000,3000000100,''"), tooLarge},

@@ -208,30 +208,38 @@ Outcome ExpectedWhole(const NumberRule &rule, const QString &keys)
     return {NumberRefusal::OutOfRange, kBefore};
 }
 
-// Amounts keep two decimals; a rate is no more than 1 (in two decimals or
-// four), so a 5 is beyond it.
+// What an amount keeps of an entry whose first digit is digit: nothing where
+// the digit alone is beyond the rule (a rate is no more than 1, a share of
+// an amount below it), else the outcome named.
+Outcome AmountAfterDigit(const NumberRule &rule, qlonglong digit, const Outcome &within)
+{
+    qlonglong per = 1;
+    for (int i = 0; i < rule.decimals; ++i)
+        per *= 10;
+    return digit * per > rule.most ? Outcome{NumberRefusal::OutOfRange, kBefore} : within;
+}
+
 Outcome ExpectedAmount(const NumberRule &rule, const QString &keys)
 {
-    qlonglong five = 5;
-    for (int i = 0; i < rule.decimals; ++i)
-        five *= 10;
-    const bool rate = rule.most < five;
     if (keys == QLatin1String("1e3"))
-        return {NumberRefusal::NotADigit, QStringLiteral("1")};
+        return AmountAfterDigit(rule, 1, {NumberRefusal::NotADigit, QStringLiteral("1")});
     if (keys == QLatin1String("abc"))
         return {NumberRefusal::NotADigit, QString()};
     if (keys == QLatin1String("-3"))
         return rule.least < 0 ? Outcome{NumberRefusal::None, keys} : Outcome{NumberRefusal::Negative, kBefore};
-    // A field keeps the four decimals of money, a box shows two.
-    if (keys.startsWith(QLatin1String("5.")) && !rate)
-        return keys.size() - 2 <= rule.decimals ? Outcome{NumberRefusal::None, keys}
-                                                : Outcome{NumberRefusal::TooManyDecimals, QStringLiteral("5.55")};
+    // Each keeps the decimals its column keeps: two for money, four for commissions and quantities.
+    if (keys.startsWith(QLatin1String("5.")))
+        return AmountAfterDigit(rule, 5,
+                                keys.size() - 2 <= rule.decimals
+                                    ? Outcome{NumberRefusal::None, keys}
+                                    : Outcome{NumberRefusal::TooManyDecimals, keys.left(2 + rule.decimals)});
     return {NumberRefusal::OutOfRange, kBefore};
 }
 
-// The number a text stands for as a plain text: no grouping, a yuan sign or
-// brackets for a minus; an unchanged text when it is no number.
-QString Plain(QString text)
+// The number a text stands for as a plain text with the decimals its column
+// keeps: no grouping, a yuan sign or brackets for a minus; an unchanged text
+// when it is no number.
+QString Plain(QString text, int decimals)
 {
     text.remove(QLatin1Char(',')).remove(QChar(u'￥'));
     text = text.trimmed();
@@ -240,7 +248,7 @@ QString Plain(QString text)
     // A box that clears its 0 as it takes the focus shows a blank for it.
     bool number = false;
     const double value = text.isEmpty() ? 0 : text.toDouble(&number);
-    return number || text.isEmpty() ? QString::number(value, 'f', 4) : text;
+    return number || text.isEmpty() ? QString::number(value, 'f', decimals) : text;
 }
 
 QString RuleText(const NumberRule &rule)
@@ -273,7 +281,8 @@ void Walk(const NumberEditor &editor)
         EXPECT_EQ(warnings, expected.why == NumberRefusal::None
                                 ? QStringList()
                                 : QStringList{NumberRefusalText(expected.why, editor.rule)});
-        EXPECT_EQ(Plain(editor.shown()), Plain(expected.kept == kBefore ? before : expected.kept));
+        EXPECT_EQ(Plain(editor.shown(), editor.rule.decimals),
+                  Plain(expected.kept == kBefore ? before : expected.kept, editor.rule.decimals));
     }
 }
 

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -231,6 +232,64 @@ TEST_F(CardOperationFormsTest, AdjustmentsKeepAfterEqualToCurrentPlusChange)
     EXPECT_EQ(Value("select count(*) from T_L_JF where T_L_CLIENT_ID='M1' and JF=-200"), "1");
     EXPECT_EQ(Value("select DESCRIPTION from T_L_LOG where LOGTYPE=3 order by CREATEDATE desc"),
               "用户进行了[会员积分调整]操作，会员卡号为：[C1]");
+}
+
+// A change too long for its box is refused and the box goes back to what it
+// held: the after value follows it as it follows typing, and OK sends what
+// the boxes show (the procedure refuses an after that is not current + change).
+// Typed key by key, or scanned at once with an Enter that presses nothing.
+TEST_F(CardOperationFormsTest, AChangeBroughtBackAfterARefusedEntryIsWhatTheAdjustmentSaves)
+{
+    const struct {
+        const char *name;
+        const char *form;
+        const char *box;
+        const char *other;
+        const char *keys;
+        bool scanned;
+        const char *warning;
+        const char *check;
+        const char *stored;
+    } cases[] = {
+        {"balance typed", "TfrmF_AmtChange", "edtCHANGEAMT", "edtLASTAMT", "12345678901234567", false,
+         "只能输入-9,999,999,999,999.99到9,999,999,999,999.99之间的数！", "select AMT from T_L_CLIENT where ID='M1'",
+         "130.5"},
+        {"balance scanned", "TfrmF_AmtChange", "edtCHANGEAMT", "edtLASTAMT", "123456789012345678", true,
+         "只能输入-9,999,999,999,999.99到9,999,999,999,999.99之间的数！", "select AMT from T_L_CLIENT where ID='M1'",
+         "130.5"},
+        {"points scanned", "TfrmF_JFChange", "edtCHANGEJF", "edtLASTJF", "123456789012345678", true,
+         "只能输入-9,999,999,999,999到9,999,999,999,999之间的整数！", "select JF from T_L_CLIENT where ID='M1'", "530"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Run("update T_L_CLIENT set AMT=100.5, JF=500 where ID='M1'");
+        const int result = Open(c.form, "M1", [&](QWidget *form) {
+            Type(form, c.box, "30");
+            QStringList warnings;
+            {
+                ModalAnswers answers([&warnings](QWidget *modal) {
+                    warnings << MessageBoxText(modal);
+                    modal->close();
+                });
+                if (c.scanned) {
+                    auto *box = Find<QLineEdit>(form, QLatin1String(c.box));
+                    box->setFocus();
+                    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(box, QLatin1String(c.keys));
+                    QTest::keyClick(box, Qt::Key_Return);
+                } else
+                    KeyIn(form, c.box, c.keys);
+                QCoreApplication::processEvents();
+            }
+            EXPECT_EQ(warnings, QStringList{QString::fromUtf8(c.warning)});
+            EXPECT_EQ(TextOf(form, c.box), "30");
+            EXPECT_EQ(TextOf(form, c.other), c.stored);
+            const QStringList texts = ClickAnswering(form, "btnOK", kConfirmAndClose);
+            EXPECT_EQ(texts.value(1), CardOperationOf(c.form).success) << texts.join('/').toStdString();
+        });
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(Value(c.check), c.stored);
+    }
 }
 
 // A count 5 lowered to 3 by the after box; a goods without a row shows 0

@@ -112,7 +112,11 @@ TEST(WholeNumberEditTest, TextIsJudgedByTheBoxsRange)
         {"1e3", 0, 9999, NumberRefusal::NotADigit},
         {"12+", -99, 99, NumberRefusal::NotADigit},
         {"--1", -99, 99, NumberRefusal::NotADigit},
-        {"１２", 0, 99, NumberRefusal::NotADigit},
+        {"１２", 0, 99, NumberRefusal::None},
+        {"１２３", 0, 99, NumberRefusal::OutOfRange},
+        {"－３", 0, 99, NumberRefusal::Negative},
+        {"９．", 0, 99, NumberRefusal::DecimalPoint},
+        {"00000000000000000012", 0, 99, NumberRefusal::None},
         {"-3", 0, 99, NumberRefusal::Negative},
         {"(3)", 0, 99, NumberRefusal::Negative},
         {"100", 0, 99, NumberRefusal::OutOfRange},
@@ -246,4 +250,87 @@ TEST(MoneyEditTest, WhatItsRuleCannotTakeIsRefusedAloudAsItIsTyped)
     }
     EXPECT_EQ(NumberRefusalText(NumberRefusal::OutOfRange, rate), QStringLiteral("只能输入0到1之间的数！"));
     EXPECT_EQ(NumberRefusalText(NumberRefusal::TooManyDecimals, money), QStringLiteral("最多只能输入2位小数！"));
+}
+
+// A Chinese input method's full-width digits, point and minus are the
+// digits they stand for, and the commas of thousands are left out, in a box,
+// a field's line and a cell alike.
+TEST(NumberTextTest, FullWidthDigitsAndThousandsCommasReadAsTheNumber)
+{
+    EXPECT_EQ(PlainNumberText(QStringLiteral(" １,２３４．５０ ")), QStringLiteral("1234.50"));
+    EXPECT_EQ(PlainNumberText(QStringLiteral("－１，０００")), QStringLiteral("-1000"));
+    EXPECT_EQ(WholeNumberEdit::Parsed(QStringLiteral("１,０００")), 1000);
+    MoneyEdit box;
+    box.setText(QStringLiteral("－１,０００．５"));
+    EXPECT_EQ(box.Value(), Currency::FromFen(-100050));
+    EXPECT_EQ(JudgeNumberText(QStringLiteral("１,０００．５５"), NumberRule::Money()), NumberRefusal::None);
+    EXPECT_EQ(JudgeNumberText(QStringLiteral("１．５５５"), NumberRule::Money()), NumberRefusal::TooManyDecimals);
+
+    // Typed through the input method into a box of each kind.
+    QWidget form;
+    auto *whole = new WholeNumberEdit(&form);
+    whole->setObjectName("edtWhole");
+    auto *money = new MoneyEdit(&form);
+    money->setObjectName("edtMoney");
+    auto *spin = new WholeSpinBox(&form);
+    spin->setObjectName("edtSpin");
+    spin->setRange(0, 999);
+    form.show();
+    KeyIn(&form, "edtWhole", QStringLiteral("１,２３４"));
+    KeyIn(&form, "edtMoney", QStringLiteral("１２．５"));
+    KeyIn(&form, "edtSpin", QStringLiteral("４２"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(whole->Value(), 1234);
+    EXPECT_EQ(money->Value(), Currency::FromFen(1250));
+    EXPECT_EQ(spin->value(), 42);
+}
+
+// The most an amount takes is what a money column keeps to the fen, at
+// either sign and whatever the decimals; one more fen is beyond it.
+TEST(NumberRuleTest, NoAmountGoesBeyondWhatAMoneyColumnKeepsToTheFen)
+{
+    for (const NumberRule &rule : {NumberRule::Money(), NumberRule::Money(true, 4)}) {
+        SCOPED_TRACE(rule.decimals);
+        EXPECT_EQ(JudgeNumberText(QStringLiteral("9999999999999.99"), rule), NumberRefusal::None);
+        EXPECT_EQ(JudgeNumberText(QStringLiteral("-9,999,999,999,999.99"), rule), NumberRefusal::None);
+        EXPECT_EQ(JudgeNumberText(QStringLiteral("10000000000000"), rule), NumberRefusal::OutOfRange);
+        EXPECT_EQ(JudgeNumberText(QStringLiteral("12345678901234567"), rule), NumberRefusal::OutOfRange);
+        EXPECT_EQ(NumberRefusalText(NumberRefusal::OutOfRange, rule),
+                  QStringLiteral("只能输入-9,999,999,999,999.99到9,999,999,999,999.99之间的数！"));
+    }
+    EXPECT_EQ(JudgeNumberText(QStringLiteral("9999999999999.991"), NumberRule::Money(true, 4)),
+              NumberRefusal::OutOfRange);
+    EXPECT_EQ(WholeNumberEdit::kMostYuan * Currency::UnitsPerWhole + 99 * Currency::UnitsPerFen,
+              Currency::kMostAmount.Units());
+}
+
+// A money field's rule is its module's column's: AMT is a share below 1 in
+// one commission table, an amount of four decimals in another and money of
+// either sign elsewhere; prices keep the fen and take no minus.
+TEST(NumberRuleTest, AMoneyFieldTakesWhatItsModulesColumnKeeps)
+{
+    const struct {
+        const char *module;
+        const char *field;
+        FieldType type;
+        NumberRule rule;
+    } cases[] = {
+        {"T_L_GOODS", "SPRICE", FieldType::Currency, NumberRule::Money(false)},
+        {"t_l_goods", "cprice", FieldType::Currency, NumberRule::Money(false)},
+        {"T_L_GOODS_JS", "TOPAMT", FieldType::Currency, NumberRule::Money(false)},
+        {"T_L_GOODS_JC_TC", "PRICE", FieldType::Currency, NumberRule::Money(false)},
+        {"T_L_CLIENTLEVEL", "JFCOST", FieldType::Currency, NumberRule::Money(false)},
+        {"T_L_TICHENG_1", "AMT", FieldType::Currency, NumberRule::Money(false, 4)},
+        {"T_L_TICHENG_2", "AMT", FieldType::Currency, NumberRule::ShareBelowOne()},
+        {"T_L_CHANGEAMT", "AMT", FieldType::Currency, NumberRule::Money(true, 4)},
+        {"T_B_P_BILLD", "QTY", FieldType::Float, NumberRule::Money(true, 4)},
+        {"", "DISCRATE", FieldType::Float, NumberRule::Rate()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FieldNumberRule(c.type, QLatin1String(c.module), QLatin1String(c.field)), c.rule)
+            << c.module << "." << c.field;
+    EXPECT_EQ(JudgeNumberText(QStringLiteral("0.9999"), NumberRule::ShareBelowOne()), NumberRefusal::None);
+    EXPECT_EQ(JudgeNumberText(QStringLiteral("1"), NumberRule::ShareBelowOne()), NumberRefusal::OutOfRange);
+    EXPECT_EQ(NumberRefusalText(NumberRefusal::OutOfRange, NumberRule::ShareBelowOne()),
+              QStringLiteral("提成比例应小于1！"));
 }
