@@ -155,6 +155,29 @@ void KeyIn(const QObject *form, const QString &name, const QString &text)
     }
 }
 
+void ScanIn(const QObject *form, const QString &name, const QString &text)
+{
+    auto *control = Find<QWidget>(form, name);
+    control->setFocus();
+    QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(control, text);
+    QTest::keyClick(control, Qt::Key_Return);
+}
+
+QStringList WarningsWhile(const std::function<void()> &typing)
+{
+    QStringList texts;
+    {
+        ModalAnswers answers([&texts](QWidget *modal) {
+            texts << MessageBoxText(modal);
+            modal->close();
+        });
+        typing();
+        QCoreApplication::processEvents();
+    }
+    return texts;
+}
+
 bool WaitFor(const std::function<bool()> &condition, int timeoutMs)
 {
     return QTest::qWaitFor(condition, timeoutMs);
