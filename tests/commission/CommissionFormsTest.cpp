@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -671,29 +672,32 @@ TEST_F(CommissionFormsTest, AShareOfTheAmountIsTypedBelowOneWithFourDecimals)
     EXPECT_EQ(Edit(kTemplate,
                    [](QWidget *form) {
                        AddAllGoodsToTable2(form);
+                       auto *pages = Find<QTabWidget>(form, QStringLiteral("pgcMain"));
+                       for (int page = 0; page < pages->count(); ++page)
+                           if (pages->tabText(page) == QStringLiteral("按商品金额比例"))
+                               pages->setCurrentIndex(page);
                        GridView *grid = Find<GridView>(form, QStringLiteral("grdData2"));
                        const int amt = ColumnCaptioned(grid, QStringLiteral("按商品金额比例"));
                        ASSERT_GE(amt, 0);
                        QTableView *table = grid->Table();
+                       // Typed into the first row's cell, opened with F2 and committed with Enter.
                        const auto typed = [&](const QString &keys) {
-                           QStringList warnings;
-                           ModalAnswers answers([&warnings](QWidget *modal) {
-                               warnings << MessageBoxText(modal);
-                               modal->close();
+                           return WarningsWhile([&] {
+                               table->setFocus();
+                               table->setCurrentIndex(table->model()->index(0, amt));
+                               QTest::keyClick(table, Qt::Key_F2);
+                               QPointer<QLineEdit> cell;
+                               for (QLineEdit *line :
+                                    table->viewport()->findChildren<QLineEdit *>(QStringLiteral("cellNumber")))
+                                   if (line->isVisible())
+                                       cell = line;
+                               ASSERT_TRUE(cell);
+                               QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
+                               QTest::keyClicks(cell, keys);
+                               QCoreApplication::processEvents();
+                               if (cell && cell->isVisible())
+                                   QTest::keyClick(cell, Qt::Key_Return);
                            });
-                           table->setFocus();
-                           table->setCurrentIndex(table->model()->index(0, amt));
-                           QTest::keyClick(table, Qt::Key_F2);
-                           auto *cell = table->viewport()->findChild<QLineEdit *>(QStringLiteral("cellNumber"));
-                           if (!cell)
-                               return QStringList{QStringLiteral("no cell")};
-                           QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
-                           QTest::keyClicks(cell, keys);
-                           QCoreApplication::processEvents();
-                           if (table->viewport()->findChild<QLineEdit *>(QStringLiteral("cellNumber")) == cell
-                               && cell->isVisible())
-                               QTest::keyClick(cell, Qt::Key_Return);
-                           return warnings;
                        };
                        EXPECT_EQ(typed(QStringLiteral("5.5")), QStringList{"提成比例应小于1！"});
                        EXPECT_EQ(typed(QStringLiteral("-3")), QStringList{"只能输入数字，不能输入负数！"});

@@ -65,24 +65,10 @@ QList<WholeBox> WholeBoxesOf(QWidget *form)
     return boxes;
 }
 
-// The warnings shown while typing.
-QStringList Warnings(const std::function<void()> &typing)
-{
-    QStringList warnings;
-    ModalAnswers answers([&warnings](QWidget *modal) {
-        warnings << MessageBoxText(modal);
-        modal->close();
-    });
-    typing();
-    // The warning waits for the keys typed; it has been shown once this returns.
-    QCoreApplication::processEvents();
-    return warnings;
-}
-
 // Types the keys into the box; the warnings it showed.
 QStringList Typed(QWidget *form, const WholeBox &box, const QString &keys)
 {
-    return Warnings([&] { KeyIn(form, box.widget->objectName(), keys); });
+    return WarningsWhile([&] { KeyIn(form, box.widget->objectName(), keys); });
 }
 
 // A box the form enables once a choice is made (a period's count once the
@@ -297,7 +283,7 @@ QList<NumberEditor> LinesOf(QWidget *form, const QString &className)
         const QPointer<QLineEdit> box(line);
         editors.append({className + QLatin1Char('.') + line->objectName(), *rule, [box] { return box->text(); },
                         [form, box](const QString &keys) {
-                            return Warnings([&] {
+                            return WarningsWhile([&] {
                                 KeyIn(form, box->objectName(), keys);
                                 // Leaving the box ends the entry, as the operator's next box
                                 // does; offscreen no window is active to move the focus.
@@ -351,7 +337,7 @@ QList<NumberEditor> CellsOf(QWidget *form, const QString &className)
             editors.append({className + QLatin1Char('.') + gridName + QLatin1Char('.') + grid->Column(column).fieldName,
                             rule, [shownGrid, column] { return shownGrid->DisplayText(0, column); },
                             [shownGrid, column](const QString &keys) {
-                                return Warnings([&] {
+                                return WarningsWhile([&] {
                                     const QPointer<QLineEdit> opened(OpenCell(shownGrid, column));
                                     if (!opened) {
                                         ADD_FAILURE() << "the cell's editor did not open; rows "
