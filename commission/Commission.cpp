@@ -132,7 +132,7 @@ int AddPickedItems(DataSet &rows, const CommissionTable &table, const QString &t
 NumberRule CommissionRateRule(bool fraction)
 {
     constexpr int kDecimals = 4;
-    return fraction ? NumberRule{kDecimals, 0, Currency::UnitsPerWhole, WholeUnit::Number}
+    return fraction ? NumberRule{kDecimals, 0, Currency::UnitsPerWhole, WholeUnit::Number, {}}
                     : NumberRule::Money(false, kDecimals);
 }
 

@@ -22,24 +22,25 @@ bool InputFlag(const Pkg &param, const QString &key)
            && (value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || value.toInt() != 0);
 }
 
-// A rule travels as its decimals, least and most.
+// A rule travels as its decimals, least, most and warning beyond it.
 QVariant RuleEntries(const std::optional<NumberRule> &rule)
 {
     if (!rule)
         return {};
-    return QStringList{QString::number(rule->decimals), QString::number(rule->least), QString::number(rule->most)};
+    return QStringList{QString::number(rule->decimals), QString::number(rule->least), QString::number(rule->most),
+                       rule->beyondText};
 }
 
 std::optional<NumberRule> RuleFrom(const QVariant &entries)
 {
     const QStringList parts = entries.toStringList();
-    if (parts.size() != 3)
+    if (parts.size() != 4)
         return std::nullopt;
     bool decimals = false;
     bool least = false;
     bool most = false;
     const NumberRule rule = {parts[0].toInt(&decimals), parts[1].toLongLong(&least), parts[2].toLongLong(&most),
-                             WholeUnit::Number};
+                             WholeUnit::Number, parts[3]};
     if (!decimals || !least || !most)
         return std::nullopt;
     return rule;

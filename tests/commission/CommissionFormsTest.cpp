@@ -1,6 +1,7 @@
 // The commission template editor and its three pickers offscreen on a fresh
 // shipped database: a template made through its list, items picked, rows
 // deleted and batch-edited, the save in one transaction and its refusals.
+#include "commission/Commission.h"
 #include "core/data/DBPkg.h"
 #include "core/shell/Forms.h"
 #include "platform/dataset/DataSet.h"
@@ -405,7 +406,7 @@ TEST_F(CommissionFormsTest, RatesKeepTheirFourDecimals)
 // they show is what is saved.
 TEST_F(CommissionFormsTest, TheBillPagesRatesSaveWhatTheyShow)
 {
-    const NumberRule fraction{4, 0, 10000};
+    const NumberRule fraction = CommissionRateRule(true);
     const NumberRule amount = NumberRule::Money(false, 4);
     const struct {
         const char *box;

@@ -293,7 +293,7 @@ TEST(InputHandover, TheCallersRuleTravelsAndIsBoundedByWhatTheAnswerCarries)
     Pkg param;
     InputRequest request;
     request.number = true;
-    request.rule = NumberRule{4, 0, 10000, WholeUnit::Number};
+    request.rule = NumberRule{4, 0, 9999, WholeUnit::Number, QStringLiteral("提成比例应小于1！")};
     request.ToParam(param);
     EXPECT_EQ(InputRequest::FromParam(param).rule, request.rule);
     InputRequest::FromParam(Pkg()).ToParam(param);
