@@ -38,6 +38,12 @@ double OptionNumber(const QString &value)
     return ok ? number : 0;
 }
 
+Currency OptionAmount(const QString &value)
+{
+    Currency amount;
+    return Currency::Parse(value, amount) ? amount : Currency();
+}
+
 int OptionWholeNumber(const QString &value)
 {
     return int(OptionNumber(value));

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/dataset/Currency.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +22,9 @@ inline constexpr int kWhiteColour = 16777215;
 int OptionColour(const QString &value);
 // A number box's value; 0 when the text is no number.
 double OptionNumber(const QString &value);
+// An amount box's value, exact ("12.50" and "12.5" alike); 0 when the text
+// is no plain number. It is saved as the plain number ("12.5", "1000").
+Currency OptionAmount(const QString &value);
 // A whole-number box's value: the number's whole part ("20.00" is 20, as an
 // amount box saved it); 0 when the text is no number.
 int OptionWholeNumber(const QString &value);

@@ -63,14 +63,14 @@ QString ExchangeSearchSql(const QString &text)
            + QStringLiteral(" or (dbo.FUN_F_GETHZPY(NAME) like ") + pattern + QStringLiteral("))");
 }
 
-void AddExchangeGoods(DataSet &lines, const QString &goods, qint64 dhjf, const QString &newId)
+bool AddExchangeGoods(DataSet &lines, const QString &goods, qint64 dhjf, const QString &newId)
 {
     lines.CheckBrowseMode();
     if (!lines.IsEmpty() && lines.Locate(QStringLiteral("T_L_GOODS_ID"), {goods})) {
-        lines.Edit();
-        SetExchangeQty(lines, Whole(lines, "QTY") + 1);
+        if (!SetExchangeQty(lines, Whole(lines, "QTY") + 1))
+            return false;
         lines.Post();
-        return;
+        return true;
     }
     lines.Append();
     Set(lines, "ID", newId);
@@ -78,15 +78,40 @@ void AddExchangeGoods(DataSet &lines, const QString &goods, qint64 dhjf, const Q
     Set(lines, "DHJF", dhjf);
     SetExchangeQty(lines, 1);
     lines.Post();
+    return true;
 }
 
-void SetExchangeQty(DataSet &lines, qint64 qty)
+bool SetExchangeQty(DataSet &lines, qint64 qty)
 {
     const qint64 units = qMax<qint64>(qty, 0);
+    const qint64 dhjf = Whole(lines, "DHJF");
+    if (units > MostExchangeQty(dhjf))
+        return false;
     if (!lines.IsEditing())
         lines.Edit();
     Set(lines, "QTY", units);
-    Set(lines, "JF", units * Whole(lines, "DHJF"));
+    Set(lines, "JF", units * dhjf);
+    return true;
+}
+
+bool FollowTypedQty(DataSet &lines)
+{
+    if (SetExchangeQty(lines, Whole(lines, "QTY")))
+        return true;
+    // A goods of no points keeps no trace of its units in JF: it is one again, as it was added.
+    const qint64 dhjf = Whole(lines, "DHJF");
+    Set(lines, "QTY", dhjf != 0 ? Whole(lines, "JF") / dhjf : 1);
+    return false;
+}
+
+qint64 MostExchangeQty(qint64 dhjf)
+{
+    return dhjf > 0 ? kMostExchangeNumber / dhjf : kMostExchangeNumber;
+}
+
+QString ExchangeQtyRefusal(qint64 dhjf)
+{
+    return QStringLiteral("该行兑换积分超出范围，数量不能大于%1！").arg(MostExchangeQty(dhjf));
 }
 
 qint64 ExchangeTotal(DataSet &lines)

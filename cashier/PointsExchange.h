@@ -11,10 +11,22 @@ class DBPkg;
 // initials hold the text ("%" and "_" literal).
 QString ExchangeSearchSql(const QString &text);
 
-// A goods already among the lines adds 1 to its QTY; else a line of 1.
-void AddExchangeGoods(DataSet &lines, const QString &goods, qint64 dhjf, const QString &newId);
-// The current line's QTY (below 0 taken as 0) and its JF = QTY x DHJF.
-void SetExchangeQty(DataSet &lines, qint64 qty);
+// A goods already among the lines adds 1 to its QTY; else a line of 1. False,
+// the lines unchanged, when the line would take no more.
+bool AddExchangeGoods(DataSet &lines, const QString &goods, qint64 dhjf, const QString &newId);
+// The current line's QTY (below 0 taken as 0) and its JF = QTY x DHJF; false,
+// the line unchanged, when either would pass what a line takes.
+bool SetExchangeQty(DataSet &lines, qint64 qty);
+// A QTY typed into the current line: its JF follows, or, where the line
+// would take no more, the QTY goes back to the one JF is for (1 for a goods
+// of no points) and false.
+bool FollowTypedQty(DataSet &lines);
+// The most a line's QTY, DHJF and JF take: nine digits, as PRO_SAVEJFDH
+// reads its line batch.
+inline constexpr qint64 kMostExchangeNumber = 999999999;
+// The most units a line of dhjf points a unit holds, and why no more.
+qint64 MostExchangeQty(qint64 dhjf);
+QString ExchangeQtyRefusal(qint64 dhjf);
 qint64 ExchangeTotal(DataSet &lines);
 
 // With ZEROOUT 1: the first line (QTY above 0, not a service) whose shop

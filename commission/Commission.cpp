@@ -129,6 +129,13 @@ int AddPickedItems(DataSet &rows, const CommissionTable &table, const QString &t
     return added;
 }
 
+NumberRule CommissionRateRule(bool fraction)
+{
+    constexpr int kDecimals = 4;
+    return fraction ? NumberRule{kDecimals, 0, Currency::UnitsPerWhole, WholeUnit::Number, {}}
+                    : NumberRule::Money(false, kDecimals);
+}
+
 QString BatchAmtRefusal(const CommissionTable &table, Currency value)
 {
     if (table.ratio && value >= Currency::FromUnits(Currency::UnitsPerWhole))

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/dataset/Currency.h"
+#include "platform/ui/NumericEdit.h"
 
 #include <QList>
 #include <QString>
@@ -43,6 +44,10 @@ QStringList SplitGoodsString(const QString &text);
 // of rows added.
 int AddPickedItems(DataSet &rows, const CommissionTable &table, const QString &templateId, const QStringList &ids,
                    const std::function<QString()> &newId);
+
+// What a rate is typed as: a fraction 0 to 1 (a ratio's 1 itself is refused
+// on setting it) or an amount of 0 or more, four decimals either way.
+NumberRule CommissionRateRule(bool fraction);
 
 // The refusal of a batch AMT for the table: "提成比例应小于1！" for a
 // ratio not below 1; empty when it may be set.

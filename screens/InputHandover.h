@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/ui/NumericEdit.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -14,6 +16,9 @@ struct InputRequest {
     bool number = false;   // bNumber: a number entry instead of a text
     bool integer = false;   // bInteger: whole numbers only
     bool mustInput = false;   // MustInput: no blank text, no 0
+    // NumberRule: what the number entry takes, as the caller's column keeps
+    // it; none: whole numbers or amounts of two decimals, of either sign.
+    std::optional<NumberRule> rule;
     void ToParam(Pkg &param) const;
     static InputRequest FromParam(const Pkg &param);
 };

@@ -10,6 +10,7 @@
 #include "platform/sqlengine/SqlNames.h"
 #include "platform/ui/FormLook.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/NumericEdit.h"
 #include "platform/ui/ScreenFit.h"
 
 #include <QCheckBox>
@@ -94,6 +95,10 @@ void LoadControl(QWidget *w, const QString &value)
         colour->SetColour(OptionColour(value));
     else if (auto *button = qobject_cast<QAbstractButton *>(w))
         button->setChecked(OptionTicked(value));
+    else if (auto *amount = qobject_cast<MoneyEdit *>(w))
+        amount->SetValue(OptionAmount(value));
+    else if (auto *whole = qobject_cast<WholeNumberEdit *>(w))
+        whole->SetValue(OptionWholeNumber(value));
     else if (auto *currency = qobject_cast<QDoubleSpinBox *>(w))
         currency->setValue(OptionNumber(value));
     else if (auto *spin = qobject_cast<QSpinBox *>(w))
@@ -125,6 +130,11 @@ QString ControlValue(const QWidget *w)
         return TickedValue(button->isChecked());
     if (auto *spin = qobject_cast<const QSpinBox *>(w))
         return QString::number(spin->value());
+    // Number boxes show their digits grouped; the table keeps the plain number.
+    if (auto *amount = qobject_cast<const MoneyEdit *>(w))
+        return amount->Value().ToText();
+    if (auto *whole = qobject_cast<const WholeNumberEdit *>(w))
+        return QString::number(whole->Value());
     if (auto *time = qobject_cast<const QTimeEdit *>(w))
         return time->time().toString(kTimeFormat);
     if (auto *box = qobject_cast<const QAbstractSpinBox *>(w))

@@ -17,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,6 +58,13 @@ const char *const kPasswordChecks[][2] = {
 };
 
 const int kNumberMax = 99999999;
+
+// A number box no wider than its largest number needs.
+template <typename Box> Box *WideEnoughFor(Box *box, const QString &largest)
+{
+    box->setMaximumWidth(box->fontMetrics().horizontalAdvance(largest) + box->minimumSizeHint().width());
+    return box;
+}
 
 // Lays controls out in rows of a page or group.
 class Rows {
@@ -104,12 +110,19 @@ public:
         box->setRange(0, kNumberMax);
         return box;
     }
-    QDoubleSpinBox *Amount(const QString &option)
+    // Whole yuan, as a returned card's deposit is paid back.
+    WholeNumberEdit *WholeYuan(const QString &option)
     {
-        auto *box = Make<QDoubleSpinBox>(QStringLiteral("edt") + option);
-        box->setRange(0, kNumberMax);
-        box->setDecimals(2);
-        return box;
+        auto *box = Make<WholeNumberEdit>(QStringLiteral("edt") + option);
+        box->SetUnit(WholeUnit::Yuan);
+        box->SetRange(0, kNumberMax);
+        return WideEnoughFor(box, WholeNumberEdit::Formatted(kNumberMax));
+    }
+    MoneyEdit *Amount(const QString &option)
+    {
+        auto *box = Make<MoneyEdit>(QStringLiteral("edt") + option);
+        box->SetRule(NumberRule::Money(false));
+        return WideEnoughFor(box, QStringLiteral("9,999,999,999,999.99"));
     }
     QLineEdit *Text(const QString &option) { return Make<QLineEdit>(QStringLiteral("edt") + option); }
     QComboBox *List(const QString &option, const QStringList &items)
@@ -195,8 +208,8 @@ void TfrmF_SysSet::BuildOptionsTab()
     g.Row({g.Check(QStringLiteral("CANJFDX"), QStringLiteral("启用积分抵现功能")), g.Number(QStringLiteral("JFDXNUM")),
            g.Label(QStringLiteral("lblJFDXNUM"), QStringLiteral("积分抵一元现金"))})
         .CheckRow(QStringLiteral("CHANGEAMT"), QStringLiteral("允许修改实收金额（应收金额可实收金额可以不一致）"))
-        // Whole yuan, as a returned card's deposit is paid back.
-        .Row({g.Check(QStringLiteral("YAJIN"), QStringLiteral("办卡缴纳押金")), g.Number(QStringLiteral("YAJINAMT"))})
+        .Row(
+            {g.Check(QStringLiteral("YAJIN"), QStringLiteral("办卡缴纳押金")), g.WholeYuan(QStringLiteral("YAJINAMT"))})
         .CheckRow(QStringLiteral("BACKYAJIN"), QStringLiteral("会员退卡时需要退押金"))
         .CheckRow(QStringLiteral("CardReadOnly"), QStringLiteral("会员操作只允许刷卡，不允许手动录入卡号"))
         .Row({g.Check(QStringLiteral("TICHENG"), QStringLiteral("启用业务员提成")),

@@ -16,6 +16,7 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/NumericEdit.h"
 #include "report/forms/ReportNotices.h"
 #include "screens/DictGrid.h"
 
@@ -73,8 +74,10 @@ QWidget *TfrmF_JFDH::BuildEntry()
     };
     edtGoods = edit("edtGoods");
     edtGoods->setToolTip(QStringLiteral("回车键直接查询（可用扫描枪直接扫入条码）"));
-    edtQty = edit("edtQty");
-    edtQty->setText(QStringLiteral("1"));
+    edtQty = new WholeNumberEdit(entry);
+    edtQty->setObjectName(QStringLiteral("edtQty"));
+    edtQty->SetRange(1, kMostExchangeNumber);
+    edtQty->SetValue(1);
     edtDHJF = edit("edtDHJF");
     edtDHJF->setReadOnly(true);
     edtDHJF->setText(QStringLiteral("0"));
@@ -178,19 +181,21 @@ void TfrmF_JFDH::AddGoods(const QString &goodsId)
         || WorkDB->GetDS()->IsEmpty())
         return;
     const qint64 dhjf = qRound64(WorkDB->GetDS()->FieldByName(QStringLiteral("DHJF")).AsFloat());
+    bool added = false;
     {
         const LinesEdit editing(editingLines_);
-        AddExchangeGoods(*pDataD->GetDS(), goodsId, dhjf, NewRecordId());
+        added = AddExchangeGoods(*pDataD->GetDS(), goodsId, dhjf, NewRecordId());
     }
+    if (!added)
+        return ShowWarning(ExchangeQtyRefusal(dhjf));
     edtGoods->clear();
     RefreshTotal();
 }
 
 void TfrmF_JFDH::btnQtyClick()
 {
-    bool whole = false;
-    const qint64 qty = edtQty->text().trimmed().toLongLong(&whole);
-    if (!whole || qty <= 0) {
+    const qint64 qty = edtQty->Value();
+    if (qty <= 0) {
         ShowWarning(QStringLiteral("请输入正确的数量！"));
         edtQty->setFocus();
         return;
@@ -198,10 +203,17 @@ void TfrmF_JFDH::btnQtyClick()
     DataSet *lines = pDataD->GetDS();
     if (!lines->Active() || lines->IsEmpty())
         return;
+    bool set = false;
     {
         const LinesEdit editing(editingLines_);
-        SetExchangeQty(*lines, qty);
-        lines->Post();
+        set = SetExchangeQty(*lines, qty);
+        if (set)
+            lines->Post();
+    }
+    if (!set) {
+        ShowWarning(ExchangeQtyRefusal(qRound64(lines->FieldByName(QStringLiteral("DHJF")).AsFloat())));
+        edtQty->setFocus();
+        return;
     }
     RefreshTotal();
 }
@@ -218,15 +230,22 @@ void TfrmF_JFDH::btnDeleteClick()
     RefreshTotal();
 }
 
-// A QTY typed in the grid: its points follow, never below 0.
+// A QTY typed in the grid: its points follow, never below 0; a QTY whose
+// points would pass their column is taken back aloud, once the cell is done.
 void TfrmF_JFDH::QtyEdited(int field)
 {
     DataSet *lines = pDataD->GetDS();
     if (editingLines_ || field != lines->FindField(QStringLiteral("QTY")))
         return;
+    bool followed = false;
     {
         const LinesEdit editing(editingLines_);
-        SetExchangeQty(*lines, qRound64(lines->FieldByName(QStringLiteral("QTY")).AsFloat()));
+        followed = FollowTypedQty(*lines);
+    }
+    if (!followed) {
+        const QString refusal = ExchangeQtyRefusal(qRound64(lines->FieldByName(QStringLiteral("DHJF")).AsFloat()));
+        QMetaObject::invokeMethod(
+            this, [refusal] { ShowWarning(refusal); }, Qt::QueuedConnection);
     }
     RefreshTotal();
 }

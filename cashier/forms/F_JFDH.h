@@ -4,6 +4,7 @@
 class DBPkg;
 class GridView;
 class QLineEdit;
+class WholeNumberEdit;
 
 // "积分兑换商品": goods exchangeable for points, a fixed number of points a
 // unit, for one member; one PRO_SAVEJFDH call saves the exchange.
@@ -32,7 +33,7 @@ private:
     DBPkg *pDataD = nullptr;
     GridView *grdData = nullptr;
     QLineEdit *edtGoods = nullptr;
-    QLineEdit *edtQty = nullptr;
+    WholeNumberEdit *edtQty = nullptr;
     QLineEdit *edtDHJF = nullptr;
     QLineEdit *edtCREATEDATE = nullptr;
     QLineEdit *edtREMARK = nullptr;

@@ -15,13 +15,13 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/NumericEdit.h"
 #include "screens/DictGrid.h"
 #include "screens/InputHandover.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -161,12 +161,12 @@ QWidget *TfrmF_SetTiCheng::MakeBillPage()
         const BillPairDef &pairDef = BillPairs()[pair];
         auto *check = new QCheckBox(pairDef.caption, page);
         check->setObjectName(QStringLiteral("chk") + pairDef.flagColumn);
-        auto *rate = new QDoubleSpinBox(page);
+        auto *rate = new MoneyEdit(page);
         rate->setObjectName(QStringLiteral("edt") + pairDef.rateColumn);
-        rate->setButtonSymbols(QAbstractSpinBox::NoButtons);
         // Rates are money: four decimals, so a stored 0.125 is saved back as it was.
-        rate->setDecimals(4);
-        rate->setRange(0, pairDef.fraction ? 1 : 1e9);
+        rate->SetRule(CommissionRateRule(pairDef.fraction));
+        rate->SetShownAs([](Currency value) { return value.ToText(); });
+        rate->SetValue(Currency());
         auto *label = new QLabel(pairDef.fraction ? QStringLiteral("提成比例：") : QStringLiteral("提成金额："), page);
         auto *example = new QLabel(
             pairDef.fraction ? QStringLiteral("例如：提成10%填0.1") : QStringLiteral("例如：提成2元填2"), page);
@@ -266,7 +266,7 @@ void TfrmF_SetTiCheng::LoadBillRules()
     const BillRules rules = ReadBillRules(*WorkDB->GetDS(), bChargeTiCheng, bChargeJCTiCheng);
     for (size_t pair = 0; pair < rules.pairs.size(); ++pair) {
         chkFlags[pair]->setChecked(rules.pairs[pair].on);
-        edtRates[pair]->setValue(rules.pairs[pair].rate.ToDouble());
+        edtRates[pair]->SetValue(rules.pairs[pair].rate);
     }
 }
 
@@ -314,6 +314,7 @@ void TfrmF_SetTiCheng::btnBatchClick(int number)
     InputRequest request;
     request.caption = request.label = AmtInputCaption(table);
     request.number = true;
+    request.rule = CommissionRateRule(table.ratio);
     request.text = rows.IsEmpty() ? QStringLiteral("0") : rows.FieldByName(kAmtField).AsString();
     const std::optional<QString> answer = AskForInput(request);
     Currency value;
@@ -334,8 +335,7 @@ BillRules TfrmF_SetTiCheng::RulesOnPage() const
     rules.hasChargeJC = bChargeJCTiCheng;
     for (size_t pair = 0; pair < rules.pairs.size(); ++pair) {
         rules.pairs[pair].on = chkFlags[pair]->isChecked();
-        Currency::Parse(QString::number(edtRates[pair]->value(), 'f', edtRates[pair]->decimals()),
-                        rules.pairs[pair].rate);
+        rules.pairs[pair].rate = edtRates[pair]->Value();
     }
     return rules;
 }

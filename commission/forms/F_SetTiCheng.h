@@ -9,8 +9,8 @@
 class DBPkg;
 class DataSet;
 class GridView;
+class MoneyEdit;
 class QCheckBox;
-class QDoubleSpinBox;
 class QLineEdit;
 class QTabWidget;
 class SelectionOrder;
@@ -50,7 +50,7 @@ private:
     QLineEdit *edtNAME = nullptr;
     QTabWidget *pgcMain = nullptr;
     std::array<QCheckBox *, 6> chkFlags{};
-    std::array<QDoubleSpinBox *, 6> edtRates{};
+    std::array<MoneyEdit *, 6> edtRates{};
     std::array<QList<QWidget *>, 6> pairControls_;
     std::array<GridView *, 5> grdData{};
     std::array<SelectionOrder *, 5> picked_{};

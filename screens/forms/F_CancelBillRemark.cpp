@@ -29,6 +29,7 @@ TfrmF_CancelBillRemark::TfrmF_CancelBillRemark(QWidget *parent)
     QPushButton *btnOK = DialogButton(this, QStringLiteral("btnOK"), QStringLiteral("确定[&O]"));
     btnOK->setGeometry(340, 70, 75, 25);
     connect(btnOK, &QPushButton::clicked, this, &TfrmF_CancelBillRemark::btnOKClick);
+    connect(edtRemark, &QLineEdit::returnPressed, btnOK, &QPushButton::click);
     ApplyFormLook(this);
 }
 

@@ -6,10 +6,10 @@
 #include "platform/ui/FormLook.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/NumericEdit.h"
 #include "screens/InputHandover.h"
 #include "screens/SmallDialogRules.h"
 
-#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,11 +19,10 @@ TESSVIK_REGISTER_FORM(TfrmF_Input);
 namespace {
 
 // "Text" may hold a number or a text; a missing or wrong one reads as 0.
-double NumberIn(const QVariant &text)
+Currency NumberIn(const QVariant &text)
 {
-    bool isNumber = false;
-    const double value = text.toString().trimmed().toDouble(&isNumber);
-    return isNumber ? value : 0;
+    Currency value;
+    return Currency::Parse(Pkg::ValueText(text).trimmed(), value) ? value : Currency();
 }
 
 }   // namespace
@@ -38,10 +37,10 @@ TfrmF_Input::TfrmF_Input(QWidget *parent) : TfrmBaseFormStyle(QStringLiteral("fr
     edtInput = new QLineEdit(this);
     edtInput->setObjectName(QStringLiteral("edtInput"));
     edtInput->setGeometry(24, 40, 289, 21);
-    edtInput1 = new QDoubleSpinBox(this);
+    edtInput1 = new MoneyEdit(this);
     edtInput1->setObjectName(QStringLiteral("edtInput1"));
-    edtInput1->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    edtInput1->setRange(-1e12, 1e12);
+    // "#0.##": as many decimals as typed, no grouping.
+    edtInput1->SetShownAs([](Currency value) { return value.ToText(); });
     edtInput1->setGeometry(edtInput->geometry());
     edtInput1->hide();
     QPushButton *btnOk = DialogButton(this, QStringLiteral("btnOk"), QStringLiteral("确定(&O)"));
@@ -71,9 +70,8 @@ void TfrmF_Input::FormShow()
         return;
     }
     edtInput->hide();
-    // Shown as "#0.##": whole numbers only with bInteger.
-    edtInput1->setDecimals(request.integer ? 0 : 2);
-    edtInput1->setValue(NumberIn(request.text));
+    edtInput1->SetRule(InputNumberRule(request.integer, request.rule));
+    edtInput1->SetValue(NumberIn(request.text));
     edtInput1->show();
     edtInput1->setFocus();
 }
@@ -83,7 +81,7 @@ void TfrmF_Input::btnOkClick()
     const InputRequest request = InputRequest::FromParam(Param);
     const bool number = request.number;
     const InputAnswer answer = AnswerInput(number, request.integer, request.mustInput, edtInput->text(),
-                                           edtInput1->value());
+                                           edtInput1->Value().ToDouble());
     if (!answer.refusal.isEmpty()) {
         ShowWarning(answer.refusal);
         (number ? static_cast<QWidget *>(edtInput1) : edtInput)->setFocus();

@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/ui/BaseForm.h"
 
-class QDoubleSpinBox;
+class MoneyEdit;
 class QLabel;
 class QLineEdit;
 
@@ -21,5 +21,5 @@ private:
 
     QLabel *lblInput;
     QLineEdit *edtInput;
-    QDoubleSpinBox *edtInput1;
+    MoneyEdit *edtInput1;
 };

@@ -153,6 +153,7 @@ void TfrmStockBillEditor::MakeHeader(QWidget *panel)
     edtBILLCODE->setObjectName(QStringLiteral("edtBILLCODE"));
     edtBILLDATE = new DbDateEdit(false, panel);
     edtBILLDATE->setObjectName(QStringLiteral("edtBILLDATE"));
+    edtBILLDATE->setMinimumWidth(edtBILLDATE->ReadableWidth());
     cbxType = new QComboBox(panel);
     cbxType->setObjectName(QStringLiteral("cbx") + kind_.typeColumn);
     cbxType->setEditable(true);

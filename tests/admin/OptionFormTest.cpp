@@ -7,6 +7,7 @@
 #include "admin/ColorBox.h"
 #include "admin/forms/F_OPT.h"
 #include "core/data/DBPkg.h"
+#include "platform/ui/NumericEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,6 +36,9 @@ public:
         add(payWay, "cbxPAYWAY");
         add(new QSpinBox(pnl1), "edtWarnQty");
         add(new QDoubleSpinBox(pnl1), "edtYAJINAMT");
+        add(new MoneyEdit(pnl1), "edtSALECARDAMT");
+        add(new MoneyEdit(pnl1), "edtCOSTPERJF");
+        add(new WholeNumberEdit(pnl1), "edtTJJF");
         add(new QLineEdit(pnl1), "edtLOWNAME");
         add(new QLineEdit(pnl1), "edtNewOption");
         auto *secret = new QLineEdit(pnl1);
@@ -66,6 +70,9 @@ protected:
         Run("update T_F_ACCOPT set VALUE='MD5:0123' where NAME='SmsPassWord'");
         Run("update T_F_ACCOPT set VALUE='7' where NAME='WarnQty'");
         Run("update T_F_ACCOPT set VALUE='x' where NAME='YAJINAMT'");
+        Run("update T_F_ACCOPT set VALUE='1234.50' where NAME='SALECARDAMT'");
+        Run("update T_F_ACCOPT set VALUE='-' where NAME='COSTPERJF'");
+        Run("update T_F_ACCOPT set VALUE='12000.00' where NAME='TJJF'");
         Run("insert into T_F_ACCOPT(NAME, VALUE) values('lowname', 'abc')");
     }
 
@@ -100,6 +107,10 @@ TEST_F(OptionFormTest, LoadsEachKindOfControlAndSavesItBack)
     EXPECT_EQ(Find<QComboBox>(form.get(), "cbxPAYWAY")->currentIndex(), -1);
     EXPECT_EQ(Find<QSpinBox>(form.get(), "edtWarnQty")->value(), 7);
     EXPECT_EQ(Find<QDoubleSpinBox>(form.get(), "edtYAJINAMT")->value(), 0);
+    // Number boxes show their digits grouped and save the plain number.
+    EXPECT_EQ(Find<QLineEdit>(form.get(), "edtSALECARDAMT")->text(), "1,234.5");
+    EXPECT_EQ(Find<QLineEdit>(form.get(), "edtCOSTPERJF")->text(), "0");
+    EXPECT_EQ(Find<QLineEdit>(form.get(), "edtTJJF")->text(), "12,000");
     EXPECT_EQ(Find<QLineEdit>(form.get(), "edtLOWNAME")->text(), "abc");
     auto *secret = Find<QLineEdit>(form.get(), "edtSmsPassWord");
     EXPECT_EQ(secret->text(), "");
@@ -113,6 +124,9 @@ TEST_F(OptionFormTest, LoadsEachKindOfControlAndSavesItBack)
     EXPECT_EQ(Option("NotNullColor"), "16777215");
     EXPECT_EQ(Option("PAYWAY"), "支付宝");
     EXPECT_EQ(Option("YAJINAMT"), "0.00");
+    EXPECT_EQ(Option("SALECARDAMT"), "1234.5");
+    EXPECT_EQ(Option("COSTPERJF"), "0");
+    EXPECT_EQ(Option("TJJF"), "12000");
     EXPECT_EQ(Option("lowname"), "abc");
     EXPECT_EQ(Option("SmsPassWord"), "MD5:0123");
     EXPECT_EQ(Scalar("select NAME from T_F_ACCOPT where NAME='NewOption' collate binary"), "NewOption");

@@ -10,6 +10,7 @@
 #include "core/data/Config.h"
 #include "core/data/DBPkg.h"
 #include "core/shell/Forms.h"
+#include "platform/ui/NumericEdit.h"
 #include "screens/RecordChecks.h"
 #include "support/Shots.h"
 
@@ -44,6 +45,7 @@ protected:
     }
 
     QCheckBox *Check(const QString &name) { return Find<QCheckBox>(form.get(), name); }
+
     bool Visible(const QString &name) { return !Find<QWidget>(form.get(), name)->isHidden(); }
 
     std::unique_ptr<TfrmF_OPT> form;
@@ -113,26 +115,48 @@ TEST_F(SettingsFormsTest, OkSavesAndMakesTheMemberFormRefuseARepeatedMobileAtOnc
 }
 
 // 押金金额 takes whole yuan, as a card's return pays the deposit back: a
-// stored "20.00" shows as 20, a decimal point typed is refused aloud.
+// stored "20.00" shows as 20, a decimal point typed is refused aloud in yuan.
 TEST_F(SettingsFormsTest, TheDepositTakesWholeYuan)
 {
     Run("update T_F_ACCOPT set VALUE='20.00' where NAME='YAJINAMT'");
     Open<TfrmF_SysSet>("T_F_ACCOPT");
-    auto *deposit = Find<QSpinBox>(form.get(), "edtYAJINAMT");
-    EXPECT_EQ(deposit->value(), 20);
-    deposit->setFocus();
-    deposit->selectAll();
-    QTest::keyClicks(deposit, "12");
-    QString warning;
-    ModalAnswer refusal([&warning](QWidget *box) {
-        warning = MessageBoxText(box);
-        qobject_cast<QDialog *>(box)->accept();
-    });
-    QTest::keyClicks(deposit, ".");
-    EXPECT_TRUE(WaitFor([&refusal] { return refusal.answered(); }, 5000));
-    EXPECT_FALSE(warning.isEmpty());
+    EXPECT_EQ(Find<QLineEdit>(form.get(), "edtYAJINAMT")->text(), "20");
+    EXPECT_EQ(KeyInWarnings(form.get(), "edtYAJINAMT", "12.5"), QStringList{"只能输入整数元，不能输入小数！"});
     EXPECT_EQ(ClickAndAnswer(form.get(), "btnOK"), "数据保存成功！");
     EXPECT_EQ(Scalar("select VALUE from T_F_ACCOPT where NAME='YAJINAMT'"), "12");
+}
+
+// The money boxes take two decimals and no minus, refuse what they cannot
+// take aloud, and what they show after the entry is what is saved, as the
+// plain number.
+TEST_F(SettingsFormsTest, TheMoneyBoxesSaveWhatTheyShow)
+{
+    const NumberRule money = NumberRule::Money(false);
+    const struct {
+        const char *option;
+        QString keys;
+        QString warning;
+        QString shown;
+        QString stored;
+    } cases[] = {
+        {"SALECARDAMT", "12345678901234567", NumberRefusalText(NumberRefusal::OutOfRange, money), "5", "5"},
+        {"SALECARDAMT", "1e3", NumberRefusalText(NumberRefusal::NotADigit, money), "1", "1"},
+        {"SALECARDAMT", "1,000", {}, "1,000", "1000"},
+        {"COSTPERJF", "-3", NumberRefusalText(NumberRefusal::Negative, money), "5", "5"},
+        {"COSTPERJF", "5.555", NumberRefusalText(NumberRefusal::TooManyDecimals, money), "5.55", "5.55"},
+        {"COSTPERJF", "12.5", {}, "12.5", "12.5"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keys.toStdString());
+        const QString option = QString::fromLatin1(c.option);
+        Run(QStringLiteral("update T_F_ACCOPT set VALUE='5.00' where NAME='%1'").arg(option));
+        Open<TfrmF_SysSet>("T_F_ACCOPT");
+        EXPECT_EQ(KeyInWarnings(form.get(), "edt" + option, c.keys),
+                  c.warning.isEmpty() ? QStringList() : QStringList{c.warning});
+        EXPECT_EQ(Find<QLineEdit>(form.get(), "edt" + option)->text(), c.shown);
+        EXPECT_EQ(ClickAndAnswer(form.get(), "btnOK"), "数据保存成功！");
+        EXPECT_EQ(Scalar(QStringLiteral("select VALUE from T_F_ACCOPT where NAME='%1'").arg(option)), c.stored);
+    }
 }
 
 TEST_F(SettingsFormsTest, AFailedDictionaryUpdateIsShownAndLogged)

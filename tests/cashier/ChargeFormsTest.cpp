@@ -246,29 +246,14 @@ TEST_F(MoneyFormsTest, AnAmountBroughtBackAfterARefusedEntryIsWhatTheTopUpSaves)
         std::function<void(QWidget *)> enter;
     } cases[] = {
         {"typed", [](QWidget *form) { KeyIn(form, "edtActualAmt", "12345678901234567"); }},
-        {"scanned with Enter",
-         [](QWidget *form) {
-             auto *box = Find<QLineEdit>(form, "edtActualAmt");
-             box->setFocus();
-             QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-             QTest::keyClicks(box, "123456789012345678");
-             QTest::keyClick(box, Qt::Key_Return);
-         }},
+        {"scanned with Enter", [](QWidget *form) { ScanIn(form, "edtActualAmt", "123456789012345678"); }},
     };
     int saved = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Open("TfrmF_Charge", "ChargeClientID", "c1", [&](QWidget *form) {
             TypeAmount(form, "edtActualAmt", "500");
-            QStringList warnings;
-            {
-                ModalAnswers answers([&warnings](QWidget *modal) {
-                    warnings << MessageBoxText(modal);
-                    modal->close();
-                });
-                c.enter(form);
-                QCoreApplication::processEvents();
-            }
+            const QStringList warnings = WarningsWhile([&] { c.enter(form); });
             EXPECT_EQ(warnings, QStringList{beyond});
             EXPECT_EQ(Boxes(form).toStdString(), "500/100/600");
             EXPECT_EQ(OkPayingCash(form), QStringList({"checkout 500", "恭喜，充值成功！"}));

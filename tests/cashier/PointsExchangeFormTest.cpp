@@ -7,6 +7,7 @@
 #include "platform/base/Pkg.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/NumericEdit.h"
 #include "platform/ui/PrintService.h"
 #include "support/FormDriver.h"
 #include "support/PdfText.h"
@@ -146,6 +147,66 @@ TEST_F(PointsExchangeFormTest, RefusesTooFewPointsThenSavesExactlyAllOfThem)
     EXPECT_EQ(Scalar(QStringLiteral("select JF from T_L_CLIENT where ID='c1'")), QStringLiteral("100"));
     EXPECT_EQ(Scalar(QStringLiteral("select QTY from T_L_STOCK where T_L_GOODS_ID='g1'")), QStringLiteral("4"));
     EXPECT_EQ(Count(QStringLiteral("select count(*) from T_L_LOG where DESCRIPTION like '%801%'")), 1);
+}
+
+// 修改选中行数量 takes a whole number within its column and refuses the rest
+// aloud as it is typed; a quantity whose line's points would pass the nine
+// digits the save reads is refused aloud, by F4 or in the grid, and what the
+// lines show is what is saved.
+TEST_F(PointsExchangeFormTest, AQuantityBeyondItsBoxOrItsLinesPointsIsRefusedAloud)
+{
+    MainConn->Direct().execute(
+        QStringLiteral("insert into T_L_GOODS(ID, CODE, NAME, BARCODE, CANJF, DHJF, SERVICE) values"
+                       "('g9', 'G9', N'金条', '690099', 1, 400000000, 1) "
+                       "update T_L_CLIENT set JF=1000000000 where ID='c1'"));
+    // Nine digits, as the exchange's save reads its lines.
+    const NumberRule box = NumberRule::Whole(1, 999999999);
+    const QString beyond = QStringLiteral("该行兑换积分超出范围，数量不能大于2！");
+    Open([&](QWidget *form) {
+        SetText(form, QStringLiteral("edtGoods"), QStringLiteral("690099"));
+        Click(form, QStringLiteral("btnQuery"));
+        auto *qty = Find<QLineEdit>(form, QStringLiteral("edtQty"));
+        EXPECT_EQ(KeyInWarnings(form, QStringLiteral("edtQty"), QStringLiteral("5.5")),
+                  QStringList{NumberRefusalText(NumberRefusal::DecimalPoint, box)});
+        EXPECT_EQ(qty->text(), QStringLiteral("5"));
+        EXPECT_EQ(KeyInWarnings(form, QStringLiteral("edtQty"), QStringLiteral("12345678901234567")),
+                  QStringList{NumberRefusalText(NumberRefusal::OutOfRange, box)});
+        EXPECT_EQ(qty->text(), QStringLiteral("5"));
+        EXPECT_EQ(KeyInWarnings(form, QStringLiteral("edtQty"), QStringLiteral("-3")),
+                  QStringList{NumberRefusalText(NumberRefusal::Negative, box)});
+        SetText(form, QStringLiteral("edtQty"), QString());
+        EXPECT_EQ(ClickAnswering(form, QStringLiteral("btnQty"), {QMessageBox::Ok}),
+                  QStringList({"请输入正确的数量！"}));
+
+        KeyIn(form, QStringLiteral("edtQty"), QStringLiteral("3"));
+        ModalChain refused({Press(QMessageBox::Ok)});
+        QTest::keyClick(form, Qt::Key_F4);
+        EXPECT_EQ(refused.Texts(), QStringList{beyond});
+        auto *total = Find<QLineEdit>(form, QStringLiteral("edtDHJF"));
+        EXPECT_EQ(total->text(), QStringLiteral("400000000"));
+        KeyIn(form, QStringLiteral("edtQty"), QStringLiteral("2"));
+        Click(form, QStringLiteral("btnQty"));
+        EXPECT_EQ(total->text(), QStringLiteral("800000000"));
+
+        // Typed into the grid's cell, the quantity goes back to the one its points are for.
+        QStringList warnings;
+        {
+            ModalAnswers answers([&warnings](QWidget *modal) {
+                warnings << MessageBoxText(modal);
+                modal->close();
+            });
+            Find<GridView>(form, QStringLiteral("grdData"))->Table()->model()->setData(QtyCell(form, 0), 3);
+            EXPECT_TRUE(WaitFor([&warnings] { return !warnings.isEmpty(); }, 5000));
+        }
+        EXPECT_EQ(warnings, QStringList{beyond});
+        EXPECT_EQ(QtyCell(form, 0).data().toString(), QStringLiteral("2"));
+        EXPECT_EQ(total->text(), QStringLiteral("800000000"));
+        EXPECT_EQ(ClickAnswering(form, QStringLiteral("btnOK"), {QMessageBox::Ok}),
+                  QStringList({"恭喜，积分兑换成功！"}));
+    });
+    EXPECT_EQ(Scalar(QStringLiteral("select QTY from T_L_COSTJFD")), QStringLiteral("2"));
+    EXPECT_EQ(Scalar(QStringLiteral("select JF from T_L_COSTJFD")), QStringLiteral("800000000"));
+    EXPECT_EQ(Scalar(QStringLiteral("select JF from T_L_CLIENT where ID='c1'")).toDouble(), 200000000);
 }
 
 // A goods whose points the procedure refuses: its reason under the failure.

@@ -80,6 +80,29 @@ TEST_F(PointsExchangeRulesTest, AGoodsAgainAddsOneAndAQuantityBelowZeroIsZero)
     EXPECT_EQ(Lines().RecNo(), 2);
 }
 
+// A line takes no more than the save reads (nine digits), its points
+// included: what would pass is refused and the line stays as it was.
+TEST_F(PointsExchangeRulesTest, ALineTakesNoMoreThanNineDigits)
+{
+    ASSERT_TRUE(AddExchangeGoods(Lines(), "g1", 400000000, "l1"));
+    EXPECT_TRUE(AddExchangeGoods(Lines(), "g1", 400000000, "l1"));
+    EXPECT_FALSE(AddExchangeGoods(Lines(), "g1", 400000000, "l1"));
+    EXPECT_FALSE(SetExchangeQty(Lines(), 3));
+    EXPECT_FALSE(Lines().IsEditing());
+    EXPECT_EQ(Text(), "g1 2x400000000=800000000");
+    EXPECT_EQ(ExchangeQtyRefusal(400000000), "该行兑换积分超出范围，数量不能大于2！");
+
+    ASSERT_TRUE(AddExchangeGoods(Lines(), "g2", 0, "l2"));
+    EXPECT_TRUE(SetExchangeQty(Lines(), 999999999));
+    Lines().Post();
+    EXPECT_FALSE(SetExchangeQty(Lines(), 1000000000));
+    Lines().Edit();
+    Lines().FieldByName("QTY").SetValue(1000000000);
+    EXPECT_FALSE(FollowTypedQty(Lines()));
+    Lines().Post();
+    EXPECT_EQ(Text(), "g1 2x400000000=800000000, g2 1x0=0");
+}
+
 TEST_F(PointsExchangeRulesTest, TheStockCheckSkipsServicesAndZeroLinesAndNamesTheFirstShortLine)
 {
     const struct {

@@ -1,19 +1,21 @@
 // The commission template editor and its three pickers offscreen on a fresh
 // shipped database: a template made through its list, items picked, rows
 // deleted and batch-edited, the save in one transaction and its refusals.
+#include "commission/Commission.h"
 #include "core/data/DBPkg.h"
 #include "core/shell/Forms.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/NumericEdit.h"
 #include "platform/ui/TreeList.h"
 #include "screens/ScreensDatabaseTest.h"
 #include "screens/forms/BaseList.h"
 #include "support/Shots.h"
 
 #include <QCheckBox>
-#include <QDoubleSpinBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -108,7 +110,7 @@ std::function<void(QWidget *)> InputValue(const QString &value, QString *caption
     return [value, caption](QWidget *input) {
         if (caption)
             *caption = input->windowTitle();
-        Find<QDoubleSpinBox>(input, QStringLiteral("edtInput1"))->setValue(value.toDouble());
+        KeyIn(input, QStringLiteral("edtInput1"), value);
         Click(input, QStringLiteral("btnOk"));
     };
 }
@@ -280,12 +282,11 @@ TEST_F(CommissionFormsTest, SavedRulesComeBackAndASecondSaveKeepsOneBillRow)
     EXPECT_EQ(Edit(kTemplate,
                    [&](QWidget *form) {
                        Find<QCheckBox>(form, QStringLiteral("chkBILLTICHENG"))->setChecked(true);
-                       Find<QDoubleSpinBox>(form, QStringLiteral("edtBILLRATE"))->setValue(0.05);
+                       KeyIn(form, QStringLiteral("edtBILLRATE"), QStringLiteral("0.05"));
                        Find<QCheckBox>(form, QStringLiteral("chkJCBILLTICHENG"))->setChecked(true);
-                       Find<QDoubleSpinBox>(form, QStringLiteral("edtJCBILLRATE"))->setValue(2);
+                       KeyIn(form, QStringLiteral("edtJCBILLRATE"), QStringLiteral("2"));
                        EXPECT_FALSE(Find<QCheckBox>(form, QStringLiteral("chkJSBILLTICHENG"))->isVisibleTo(form));
                        EXPECT_TRUE(Find<QCheckBox>(form, QStringLiteral("chkCHARGEBILLTICHENG"))->isVisibleTo(form));
-                       EXPECT_EQ(Find<QDoubleSpinBox>(form, QStringLiteral("edtBILLRATE"))->maximum(), 1);
                        AddAllGoodsToTable2(form);
                        SelectRows(Find<GridView>(form, QStringLiteral("grdData2")), {0, 2});
                        ClickWith(form, QStringLiteral("btnBatch2"), InputValue("0.1", &inputCaption));
@@ -315,8 +316,8 @@ TEST_F(CommissionFormsTest, SavedRulesComeBackAndASecondSaveKeepsOneBillRow)
     EXPECT_EQ(Edit(kTemplate,
                    [](QWidget *form) {
                        EXPECT_TRUE(Find<QCheckBox>(form, QStringLiteral("chkBILLTICHENG"))->isChecked());
-                       EXPECT_DOUBLE_EQ(Find<QDoubleSpinBox>(form, QStringLiteral("edtBILLRATE"))->value(), 0.05);
-                       EXPECT_DOUBLE_EQ(Find<QDoubleSpinBox>(form, QStringLiteral("edtJCBILLRATE"))->value(), 2);
+                       EXPECT_EQ(Find<QLineEdit>(form, QStringLiteral("edtBILLRATE"))->text(), QStringLiteral("0.05"));
+                       EXPECT_EQ(Find<QLineEdit>(form, QStringLiteral("edtJCBILLRATE"))->text(), QStringLiteral("2"));
                        EXPECT_FALSE(Find<QCheckBox>(form, QStringLiteral("chkFASTBILLTICHENG"))->isChecked());
                        DataSet *goods = Grid(form, QStringLiteral("grdData2"));
                        EXPECT_EQ(goods->RecordCount(), 4);
@@ -392,12 +393,72 @@ TEST_F(CommissionFormsTest, RatesKeepTheirFourDecimals)
         "values('t1', 1, 0.125, 1, 2.0375)");
     EXPECT_EQ(Edit(kTemplate,
                    [](QWidget *form) {
-                       Find<QDoubleSpinBox>(form, QStringLiteral("edtFASTBILLRATE"))->setValue(0.0125);
+                       KeyIn(form, QStringLiteral("edtFASTBILLRATE"), QStringLiteral("0.0125"));
                        EXPECT_EQ(ClickAndAnswer(form, QStringLiteral("btnOK")), QStringLiteral("保存成功！"));
                    }),
               1);
     EXPECT_EQ(Stored("select BILLRATE, JCBILLRATE, FASTBILLRATE from T_L_TICHENG_BILL"),
               QStringList{"0.125:2.0375:0.0125"});
+}
+
+// The bill page's rates: a fraction 0 to 1, an amount 0 or more, four
+// decimals; what they cannot take is refused aloud as it is typed, and what
+// they show is what is saved.
+TEST_F(CommissionFormsTest, TheBillPagesRatesSaveWhatTheyShow)
+{
+    const NumberRule fraction = CommissionRateRule(true);
+    const NumberRule amount = NumberRule::Money(false, 4);
+    const struct {
+        const char *box;
+        QString keys;
+        QString warning;
+        QString stored;   // BILLRATE:JCBILLRATE
+    } cases[] = {
+        {"edtBILLRATE", "5.5", NumberRefusalText(NumberRefusal::OutOfRange, fraction), "0.05:2"},
+        {"edtBILLRATE", "0.125", {}, "0.125:2"},
+        {"edtBILLRATE", "0.12345", NumberRefusalText(NumberRefusal::TooManyDecimals, fraction), "0.1234:2"},
+        {"edtJCBILLRATE", "1e3", NumberRefusalText(NumberRefusal::NotADigit, amount), "0.05:1"},
+        {"edtJCBILLRATE", "-3", NumberRefusalText(NumberRefusal::Negative, amount), "0.05:2"},
+        {"edtJCBILLRATE", "12345678901234567", NumberRefusalText(NumberRefusal::OutOfRange, amount), "0.05:2"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keys.toStdString());
+        Run("delete from T_L_TICHENG_BILL");
+        Run("insert into T_L_TICHENG_BILL(T_L_TICHENG_ID, BILLTICHENG, BILLRATE, JCBILLTICHENG, JCBILLRATE) "
+            "values('t1', 1, 0.05, 1, 2)");
+        EXPECT_EQ(Edit(kTemplate,
+                       [&c](QWidget *form) {
+                           EXPECT_EQ(KeyInWarnings(form, QLatin1String(c.box), c.keys),
+                                     c.warning.isEmpty() ? QStringList() : QStringList{c.warning});
+                           Shot(form, "commission-bill-page.png");
+                           EXPECT_EQ(ClickAndAnswer(form, QStringLiteral("btnOK")), QStringLiteral("保存成功！"));
+                       }),
+                  1);
+        EXPECT_EQ(Stored("select BILLRATE, JCBILLRATE from T_L_TICHENG_BILL"), QStringList{c.stored});
+    }
+}
+
+// The batch edit's box takes what AMT keeps: a ratio's four decimals, an
+// amount of 0 or more; a minus is refused as it is typed.
+TEST_F(CommissionFormsTest, TheBatchEditKeepsARatiosFourDecimalsAndRefusesAMinusAloud)
+{
+    Edit(kTemplate, [](QWidget *form) {
+        AddAllGoodsToTable2(form);
+        SelectRows(Find<GridView>(form, QStringLiteral("grdData2")), {0});
+        ClickWith(form, QStringLiteral("btnBatch2"), InputValue("0.125"));
+        ClickWith(form, QStringLiteral("btnAdd4"), [](QWidget *picker) { Click(picker, QStringLiteral("btnOK")); });
+        SelectRows(Find<GridView>(form, QStringLiteral("grdData4")), {0});
+        QStringList warnings;
+        ClickWith(form, QStringLiteral("btnBatch4"), [&warnings](QWidget *input) {
+            warnings = KeyInWarnings(input, QStringLiteral("edtInput1"), QStringLiteral("-3"));
+            EXPECT_EQ(Find<QLineEdit>(input, QStringLiteral("edtInput1"))->text(), QStringLiteral("0"));
+            Click(input, QStringLiteral("btnOk"));
+        });
+        EXPECT_EQ(warnings, QStringList{NumberRefusalText(NumberRefusal::Negative, NumberRule::Money(false, 4))});
+        EXPECT_EQ(ClickAndAnswer(form, QStringLiteral("btnOK")), QStringLiteral("保存成功！"));
+    });
+    EXPECT_EQ(Stored("select AMT from T_L_TICHENG_2 where AMT is not null"), QStringList{"0.125"});
+    EXPECT_EQ(Stored("select AMT from T_L_TICHENG_4"), QStringList{"0"});
 }
 
 TEST_F(CommissionFormsTest, AFailingTableSaveLeavesEverythingAsItWasAndTheFormOpen)
@@ -408,7 +469,7 @@ TEST_F(CommissionFormsTest, AFailingTableSaveLeavesEverythingAsItWasAndTheFormOp
         "CREATE TRIGGER REFUSE_COUNT_RULES BEFORE INSERT ON T_L_TICHENG_4 BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     EXPECT_EQ(Edit(kTemplate,
                    [](QWidget *form) {
-                       Find<QDoubleSpinBox>(form, QStringLiteral("edtBILLRATE"))->setValue(0.5);
+                       KeyIn(form, QStringLiteral("edtBILLRATE"), QStringLiteral("0.5"));
                        AddAllGoodsToTable2(form);
                        ClickWith(form, QStringLiteral("btnAdd4"),
                                  [](QWidget *picker) { Click(picker, QStringLiteral("btnOK")); });
@@ -576,7 +637,7 @@ TEST_F(CommissionFormsTest, ASaveThatWouldRepeatAnItemAnotherWorkstationStoredFa
     Run("insert into T_L_TICHENG_BILL(T_L_TICHENG_ID, BILLTICHENG, BILLRATE) values('t1', 1, 0.03)");
     EXPECT_EQ(Edit(kTemplate,
                    [this](QWidget *form) {
-                       Find<QDoubleSpinBox>(form, QStringLiteral("edtBILLRATE"))->setValue(0.5);
+                       KeyIn(form, QStringLiteral("edtBILLRATE"), QStringLiteral("0.5"));
                        ClickWith(form, QStringLiteral("btnAdd5"),
                                  [](QWidget *picker) { Click(picker, QStringLiteral("btnOK")); });
                        ClickWith(form, QStringLiteral("btnAdd2"), Pick([](QWidget *picker) {
@@ -612,29 +673,32 @@ TEST_F(CommissionFormsTest, AShareOfTheAmountIsTypedBelowOneWithFourDecimals)
     EXPECT_EQ(Edit(kTemplate,
                    [](QWidget *form) {
                        AddAllGoodsToTable2(form);
+                       auto *pages = Find<QTabWidget>(form, QStringLiteral("pgcMain"));
+                       for (int page = 0; page < pages->count(); ++page)
+                           if (pages->tabText(page) == QStringLiteral("按商品金额比例"))
+                               pages->setCurrentIndex(page);
                        GridView *grid = Find<GridView>(form, QStringLiteral("grdData2"));
                        const int amt = ColumnCaptioned(grid, QStringLiteral("按商品金额比例"));
                        ASSERT_GE(amt, 0);
                        QTableView *table = grid->Table();
+                       // Typed into the first row's cell, opened with F2 and committed with Enter.
                        const auto typed = [&](const QString &keys) {
-                           QStringList warnings;
-                           ModalAnswers answers([&warnings](QWidget *modal) {
-                               warnings << MessageBoxText(modal);
-                               modal->close();
+                           return WarningsWhile([&] {
+                               table->setFocus();
+                               table->setCurrentIndex(table->model()->index(0, amt));
+                               QTest::keyClick(table, Qt::Key_F2);
+                               QPointer<QLineEdit> cell;
+                               for (QLineEdit *line :
+                                    table->viewport()->findChildren<QLineEdit *>(QStringLiteral("cellNumber")))
+                                   if (line->isVisible())
+                                       cell = line;
+                               ASSERT_TRUE(cell);
+                               QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
+                               QTest::keyClicks(cell, keys);
+                               QCoreApplication::processEvents();
+                               if (cell && cell->isVisible())
+                                   QTest::keyClick(cell, Qt::Key_Return);
                            });
-                           table->setFocus();
-                           table->setCurrentIndex(table->model()->index(0, amt));
-                           QTest::keyClick(table, Qt::Key_F2);
-                           auto *cell = table->viewport()->findChild<QLineEdit *>(QStringLiteral("cellNumber"));
-                           if (!cell)
-                               return QStringList{QStringLiteral("no cell")};
-                           QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
-                           QTest::keyClicks(cell, keys);
-                           QCoreApplication::processEvents();
-                           if (table->viewport()->findChild<QLineEdit *>(QStringLiteral("cellNumber")) == cell
-                               && cell->isVisible())
-                               QTest::keyClick(cell, Qt::Key_Return);
-                           return warnings;
                        };
                        EXPECT_EQ(typed(QStringLiteral("5.5")), QStringList{"提成比例应小于1！"});
                        EXPECT_EQ(typed(QStringLiteral("-3")), QStringList{"只能输入数字，不能输入负数！"});

@@ -11,7 +11,6 @@
 #include "platform/ui/TreeList.h"
 
 #include <QCheckBox>
-#include <QDoubleSpinBox>
 #include <QItemSelectionModel>
 #include <QTableView>
 
@@ -26,9 +25,9 @@ void SelectAll(QWidget *form, const QString &grid)
 }
 
 // The batch edit's input box answered with the value.
-void AnswerInput(QWidget *input, double value)
+void AnswerInput(QWidget *input, const QString &value)
 {
-    Find<QDoubleSpinBox>(input, QStringLiteral("edtInput1"))->setValue(value);
+    KeyIn(input, QStringLiteral("edtInput1"), value);
     Click(input, QStringLiteral("btnOk"));
 }
 
@@ -51,16 +50,16 @@ void PickGoodsOfType(QWidget *picker, const QString &typeId)
 void SetRules(QWidget *editor, QStringList &texts)
 {
     Find<QCheckBox>(editor, QStringLiteral("chkBILLTICHENG"))->setChecked(true);
-    Find<QDoubleSpinBox>(editor, QStringLiteral("edtBILLRATE"))->setValue(0.05);
+    KeyIn(editor, QStringLiteral("edtBILLRATE"), QStringLiteral("0.05"));
     ModalChain goods({[](QWidget *picker) { PickGoodsOfType(picker, QStringLiteral("t1")); }});
     Click(editor, QStringLiteral("btnAdd2"));
     SelectAll(editor, QStringLiteral("grdData2"));
-    ModalChain ratio({[](QWidget *input) { AnswerInput(input, 0.1); }});
+    ModalChain ratio({[](QWidget *input) { AnswerInput(input, QStringLiteral("0.1")); }});
     Click(editor, QStringLiteral("btnBatch2"));
     ModalChain count({[](QWidget *picker) { Click(picker, QStringLiteral("btnOK")); }});
     Click(editor, QStringLiteral("btnAdd4"));
     SelectAll(editor, QStringLiteral("grdData4"));
-    ModalChain amount({[](QWidget *input) { AnswerInput(input, 2); }});
+    ModalChain amount({[](QWidget *input) { AnswerInput(input, QStringLiteral("2")); }});
     Click(editor, QStringLiteral("btnBatch4"));
     ModalChain saved({Press(QMessageBox::Ok)});
     Click(editor, QStringLiteral("btnOK"));

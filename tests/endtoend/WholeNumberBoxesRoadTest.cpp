@@ -7,6 +7,7 @@
 // what it may (the digits before a point or letter) or goes back to its
 // value of before the entry, never a cut or changed number.
 #include "RoadSupport.h"
+#include "commission/Commission.h"
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
 #include "core/shell/ModuleFormHandover.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/NumericEdit.h"
+#include "screens/InputHandover.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -63,24 +65,10 @@ QList<WholeBox> WholeBoxesOf(QWidget *form)
     return boxes;
 }
 
-// The warnings shown while typing.
-QStringList Warnings(const std::function<void()> &typing)
-{
-    QStringList warnings;
-    ModalAnswers answers([&warnings](QWidget *modal) {
-        warnings << MessageBoxText(modal);
-        modal->close();
-    });
-    typing();
-    // The warning waits for the keys typed; it has been shown once this returns.
-    QCoreApplication::processEvents();
-    return warnings;
-}
-
 // Types the keys into the box; the warnings it showed.
 QStringList Typed(QWidget *form, const WholeBox &box, const QString &keys)
 {
-    return Warnings([&] { KeyIn(form, box.widget->objectName(), keys); });
+    return WarningsWhile([&] { KeyIn(form, box.widget->objectName(), keys); });
 }
 
 // A box the form enables once a choice is made (a period's count once the
@@ -295,7 +283,7 @@ QList<NumberEditor> LinesOf(QWidget *form, const QString &className)
         const QPointer<QLineEdit> box(line);
         editors.append({className + QLatin1Char('.') + line->objectName(), *rule, [box] { return box->text(); },
                         [form, box](const QString &keys) {
-                            return Warnings([&] {
+                            return WarningsWhile([&] {
                                 KeyIn(form, box->objectName(), keys);
                                 // Leaving the box ends the entry, as the operator's next box
                                 // does; offscreen no window is active to move the focus.
@@ -349,7 +337,7 @@ QList<NumberEditor> CellsOf(QWidget *form, const QString &className)
             editors.append({className + QLatin1Char('.') + gridName + QLatin1Char('.') + grid->Column(column).fieldName,
                             rule, [shownGrid, column] { return shownGrid->DisplayText(0, column); },
                             [shownGrid, column](const QString &keys) {
-                                return Warnings([&] {
+                                return WarningsWhile([&] {
                                     const QPointer<QLineEdit> opened(OpenCell(shownGrid, column));
                                     if (!opened) {
                                         ADD_FAILURE() << "the cell's editor did not open; rows "
@@ -397,6 +385,11 @@ TEST(NumberEditorsRoad, EveryNumberEditorOfEveryFormRefusesTheSameOddEntriesAlou
     LoggedInProgram run;
     ASSERT_NE(run.window.data(), nullptr) << "the login did not lead to the main window";
 
+    // The input box is walked as the commission's batch edit opens it: a number of its rule.
+    InputRequest batch;
+    batch.number = true;
+    batch.rule = CommissionRateRule(true);
+    batch.ToParam(Param);
     QStringList walked;
     WalkEveryForm(run.window, [&walked](const QString &className, QDialog *form) {
         QList<NumberEditor> editors = LinesOf(form, className);
@@ -415,7 +408,9 @@ TEST(NumberEditorsRoad, EveryNumberEditorOfEveryFormRefusesTheSameOddEntriesAlou
          {"TfrmF_ChargeJC.edtQTY", "TfrmF_T_L_GOODS.edtDHJF", "TfrmF_T_L_CLENTLEVEL.edtJFGET",
           "TfrmF_T_L_CLENTLEVEL.edtDISCRATE", "TfrmF_T_L_CLENTLEVEL.edtENDQTY", "TfrmF_T_L_GOODS_JS.edtJF",
           "TfrmF_T_L_GOODS_JS.edtLEN1", "TfrmF_Charge.edtActualAmt", "TfrmF_Cost.edtQty",
-          "TfrmF_T_L_GOODS_JC.grdRule.NUMBER", "TfrmF_T_L_GOODS_JC_TC.grdDetail.TIMES", "TfrmT_B_P_BILL.grdDetail.QTY"})
+          "TfrmF_T_L_GOODS_JC.grdRule.NUMBER", "TfrmF_T_L_GOODS_JC_TC.grdDetail.TIMES", "TfrmT_B_P_BILL.grdDetail.QTY",
+          "TfrmF_SysSet.edtSALECARDAMT", "TfrmF_SysSet.edtCOSTPERJF", "TfrmF_SetTiCheng.edtBILLRATE",
+          "TfrmF_SetTiCheng.edtJCBILLRATE", "TfrmF_Input.edtInput1", "TfrmF_JFDH.edtQty"})
         EXPECT_TRUE(walked.contains(QLatin1String(reached))) << reached;
     ASSERT_TRUE(run.Exit());
 }

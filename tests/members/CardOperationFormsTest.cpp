@@ -265,22 +265,12 @@ TEST_F(CardOperationFormsTest, AChangeBroughtBackAfterARefusedEntryIsWhatTheAdju
         Run("update T_L_CLIENT set AMT=100.5, JF=500 where ID='M1'");
         const int result = Open(c.form, "M1", [&](QWidget *form) {
             Type(form, c.box, "30");
-            QStringList warnings;
-            {
-                ModalAnswers answers([&warnings](QWidget *modal) {
-                    warnings << MessageBoxText(modal);
-                    modal->close();
-                });
-                if (c.scanned) {
-                    auto *box = Find<QLineEdit>(form, QLatin1String(c.box));
-                    box->setFocus();
-                    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-                    QTest::keyClicks(box, QLatin1String(c.keys));
-                    QTest::keyClick(box, Qt::Key_Return);
-                } else
+            const QStringList warnings = WarningsWhile([&] {
+                if (c.scanned)
+                    ScanIn(form, c.box, c.keys);
+                else
                     KeyIn(form, c.box, c.keys);
-                QCoreApplication::processEvents();
-            }
+            });
             EXPECT_EQ(warnings, QStringList{QString::fromUtf8(c.warning)});
             EXPECT_EQ(TextOf(form, c.box), "30");
             EXPECT_EQ(TextOf(form, c.other), c.stored);

@@ -284,3 +284,28 @@ TEST(InputHandover, FlagsReadAsTheCallersWriteThem)
     EXPECT_TRUE(read.number);
     EXPECT_FALSE(read.integer);
 }
+
+// The caller's rule travels with the request and goes with the next one that
+// names none; the box never takes more than a floating-point answer carries
+// whole.
+TEST(InputHandover, TheCallersRuleTravelsAndIsBoundedByWhatTheAnswerCarries)
+{
+    Pkg param;
+    InputRequest request;
+    request.number = true;
+    request.rule = NumberRule{4, 0, 9999, WholeUnit::Number, QStringLiteral("提成比例应小于1！")};
+    request.ToParam(param);
+    EXPECT_EQ(InputRequest::FromParam(param).rule, request.rule);
+    InputRequest::FromParam(Pkg()).ToParam(param);
+    EXPECT_EQ(InputRequest::FromParam(param).rule, std::nullopt);
+
+    EXPECT_EQ(InputNumberRule(false, request.rule), *request.rule);
+    EXPECT_EQ(InputNumberRule(false, std::nullopt).decimals, 2);
+    EXPECT_EQ(InputNumberRule(false, std::nullopt).most, 999999999999999);
+    EXPECT_EQ(InputNumberRule(true, std::nullopt).decimals, 0);
+    const NumberRule amounts = InputNumberRule(false, NumberRule::Money(false, 4));
+    EXPECT_EQ(amounts.least, 0);
+    EXPECT_EQ(amounts.most, 999999999999999);
+    // Its largest answer comes back as typed.
+    EXPECT_EQ(Pkg::ValueText(AnswerInput(true, false, false, {}, 99999999999.9999).text), "99999999999.9999");
+}

@@ -10,7 +10,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
-#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -43,7 +42,7 @@ QString RunInput(const InputCase &c)
         EXPECT_EQ(form->windowTitle(), "输入");
         EXPECT_EQ(Find<QLabel>(form, "lblInput")->text(), "数量：");
         if (c.number.toBool())
-            Find<QDoubleSpinBox>(form, "edtInput1")->setValue(c.value);
+            KeyIn(form, "edtInput1", QString::number(c.value));
         else
             SetText(form, "edtInput", c.typed);
         if (c.refusal.isEmpty())
@@ -95,6 +94,17 @@ TEST(SmallDialogs, TheCancelRemarkStartsEmptyAndCancelKeepsNoEarlierRemark)
     ShowFormModal("TfrmF_CancelBillRemark");
     EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
     EXPECT_EQ(Param.GetString("CancelRemark"), "录错金额");
+
+    // Enter in the remark presses 确定.
+    ModalAnswer entered([](QWidget *form) {
+        KeyIn(form, "edtRemark", "重复录入");
+        QTest::keyClick(Find<QWidget>(form, "edtRemark"), Qt::Key_Return);
+        if (form->isVisible())
+            form->close();
+    });
+    ShowFormModal("TfrmF_CancelBillRemark");
+    EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
+    EXPECT_EQ(Param.GetString("CancelRemark"), "重复录入");
 }
 
 TEST(SmallDialogs, OneWaitWindowForTwoShowWait)

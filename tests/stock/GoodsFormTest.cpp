@@ -200,42 +200,34 @@ TEST_F(GoodsFormTest, ExchangePointsRefuseWhatTheColumnCannotHoldAndFiftySave)
 TEST_F(GoodsFormTest, PricesTakeTheFenTheirColumnKeepsAndNoMinus)
 {
     const NumberRule price = NumberRule::Money(false);
-    EXPECT_EQ(EditGoods("",
-                        [&price](QWidget *form) {
-                            Type(form, "edtCODE", "g6");
-                            Type(form, "edtNAME", "水杯");
-                            const struct {
-                                const char *box;
-                                const char *keys;
-                                NumberRefusal why;
-                                const char *left;
-                            } typed[] = {{"edtSPRICE", "0.005", NumberRefusal::TooManyDecimals, "0"},
-                                         {"edtTEJIA", "0.001", NumberRefusal::TooManyDecimals, "0"},
-                                         {"edtCPRICE", "-3", NumberRefusal::Negative, ""},
-                                         {"edtPPRICE", "10000000000000", NumberRefusal::OutOfRange, ""},
-                                         {"edtPPRICE", "9999999999999.99", NumberRefusal::None, "9999999999999.99"},
-                                         {"edtSPRICE", "１,２３４．５", NumberRefusal::None, "1234.5"}};
-                            for (const auto &c : typed) {
-                                SCOPED_TRACE(c.keys);
-                                QStringList warnings;
-                                {
-                                    ModalAnswers answers([&warnings](QWidget *modal) {
-                                        warnings << MessageBoxText(modal);
-                                        modal->close();
-                                    });
-                                    KeyIn(form, c.box, QString::fromUtf8(c.keys));
-                                    QCoreApplication::processEvents();
-                                }
-                                EXPECT_EQ(warnings, c.why == NumberRefusal::None
-                                                        ? QStringList()
-                                                        : QStringList{NumberRefusalText(c.why, price)});
-                                // The line shows the value as typed or, once left, as stored.
-                                EXPECT_EQ(PlainNumberText(Text(form, c.box)).toDouble(),
-                                          QString::fromUtf8(c.left).toDouble());
-                            }
-                            EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，数据保存成功");
-                        }),
-              1);
+    EXPECT_EQ(
+        EditGoods(
+            "",
+            [&price](QWidget *form) {
+                Type(form, "edtCODE", "g6");
+                Type(form, "edtNAME", "水杯");
+                const struct {
+                    const char *box;
+                    const char *keys;
+                    NumberRefusal why;
+                    const char *left;
+                } typed[] = {{"edtSPRICE", "0.005", NumberRefusal::TooManyDecimals, "0"},
+                             {"edtTEJIA", "0.001", NumberRefusal::TooManyDecimals, "0"},
+                             {"edtCPRICE", "-3", NumberRefusal::Negative, ""},
+                             {"edtPPRICE", "10000000000000", NumberRefusal::OutOfRange, ""},
+                             {"edtPPRICE", "9999999999999.99", NumberRefusal::None, "9999999999999.99"},
+                             {"edtSPRICE", "１,２３４．５", NumberRefusal::None, "1234.5"}};
+                for (const auto &c : typed) {
+                    SCOPED_TRACE(c.keys);
+                    const QStringList warnings = WarningsWhile([&] { KeyIn(form, c.box, QString::fromUtf8(c.keys)); });
+                    EXPECT_EQ(warnings, c.why == NumberRefusal::None ? QStringList()
+                                                                     : QStringList{NumberRefusalText(c.why, price)});
+                    // The line shows the value as typed or, once left, as stored.
+                    EXPECT_EQ(PlainNumberText(Text(form, c.box)).toDouble(), QString::fromUtf8(c.left).toDouble());
+                }
+                EXPECT_EQ(ClickAndAnswer(form, "btnOK"), "恭喜，数据保存成功");
+            }),
+        1);
     EXPECT_EQ(Scalar("select cast(SPRICE as nvarchar(40)) + '/' + cast(PPRICE as nvarchar(40)) + '/' + "
                      "cast(isnull(TEJIA,0) as nvarchar(40)) + '/' + cast(isnull(CPRICE,0) as nvarchar(40)) "
                      "from T_L_GOODS where CODE='g6'"),

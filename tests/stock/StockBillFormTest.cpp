@@ -108,14 +108,19 @@ static bool ShowsWholeText(const QLineEdit *box)
     return contents.width() - 2 * sideMargin >= box->fontMetrics().horizontalAdvance(box->text());
 }
 
-// 操作时间 shows the whole moment on every bill, the transfer's header (one
-// shop more) included, in a tab narrower than the screen.
-TEST_F(StockBillFormTest, TheOperationTimeShowsItsWholeText)
+// 单据日期 and 操作时间 show the whole date and moment on every bill, the
+// transfer's header (one shop more) included, in the tab a main window of
+// 1366 x 768 gives a bill.
+TEST_F(StockBillFormTest, TheBillDateAndTheOperationTimeShowTheirWholeText)
 {
     const auto check = [this](QWidget *form) {
         form->resize(1150, 620);
+        SetMaster(form, QStringLiteral("BILLDATE"), QDateTime(QDate(2026, 12, 16), QTime(0, 0)));
         SetMaster(form, QStringLiteral("CREATEDATE"), QDateTime(QDate(2026, 12, 16), QTime(23, 58, 59)));
         QCoreApplication::processEvents();
+        const QLineEdit *date = Find<NullableDateEdit>(form, "edtBILLDATE")->Text();
+        EXPECT_EQ(date->text(), "2026-12-16");
+        EXPECT_TRUE(ShowsWholeText(date)) << date->width();
         const QLineEdit *box = Find<NullableDateEdit>(form, "edtCREATEDATE")->Text();
         EXPECT_EQ(box->text(), "2026-12-16 23:58:59");
         EXPECT_TRUE(ShowsWholeText(box)) << box->width();

@@ -155,6 +155,41 @@ void KeyIn(const QObject *form, const QString &name, const QString &text)
     }
 }
 
+void ScanIn(const QObject *form, const QString &name, const QString &text)
+{
+    auto *control = Find<QWidget>(form, name);
+    control->setFocus();
+    QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(control, text);
+    QTest::keyClick(control, Qt::Key_Return);
+}
+
+QStringList WarningsWhile(const std::function<void()> &typing)
+{
+    QStringList texts;
+    {
+        ModalAnswers answers([&texts](QWidget *modal) {
+            texts << MessageBoxText(modal);
+            modal->close();
+        });
+        typing();
+        QCoreApplication::processEvents();
+    }
+    return texts;
+}
+
+QStringList KeyInWarnings(const QObject *form, const QString &name, const QString &text)
+{
+    return WarningsWhile([&] {
+        KeyIn(form, name, text);
+        // A refusal's warning waits for the keys typed with it.
+        QCoreApplication::processEvents();
+        // Offscreen no window is active to move the focus on.
+        QFocusEvent left(QEvent::FocusOut);
+        QApplication::sendEvent(Find<QWidget>(form, name), &left);
+    });
+}
+
 bool WaitFor(const std::function<bool()> &condition, int timeoutMs)
 {
     return QTest::qWaitFor(condition, timeoutMs);

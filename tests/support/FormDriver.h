@@ -53,6 +53,14 @@ void MouseClick(const QObject *form, const QString &name);
 // method's commit.
 void KeyIn(const QObject *form, const QString &name, const QString &text);
 
+// Keys the text in as KeyIn does, then leaves the control as the operator's
+// next box would; the texts of the warnings shown meanwhile, each closed.
+QStringList KeyInWarnings(const QObject *form, const QString &name, const QString &text);
+
+// Types the text as a barcode scanner does: Ctrl+A, then every key with no
+// event handled between them, then Enter.
+void ScanIn(const QObject *form, const QString &name, const QString &text);
+
 // Runs the event loop until condition holds or timeoutMs passes; the result
 // tells which.
 bool WaitFor(const std::function<bool()> &condition, int timeoutMs = 60000);
@@ -93,6 +101,10 @@ private:
     int timeoutMs_;
     std::vector<std::unique_ptr<ModalAnswer>> answers_;
 };
+
+// The texts of the windows shown while typing runs, each closed as it shows;
+// a warning that waits for the keys typed has shown once this returns.
+QStringList WarningsWhile(const std::function<void()> &typing);
 
 // Text of a message box (QMessageBox::text()), empty for other widgets.
 QString MessageBoxText(QWidget *widget);
