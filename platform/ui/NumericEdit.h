@@ -73,8 +73,8 @@ std::optional<NumberRule> FieldNumberRule(FieldType type, const QString &module,
 std::optional<NumberRule> FieldNumberRule(FieldType type, const QString &field);
 
 // A typed number as plain text: full-width digits, point and minus (a
-// Chinese input method's) as their plain forms, the yuan sign, blanks and
-// the commas of thousands left out, so "１,０００" reads as 1000 in every box.
+// Chinese input method's) as their plain forms, the commas of thousands left
+// out and the ends trimmed, so "１,０００" reads as 1000 in every box.
 QString PlainNumberText(const QString &text);
 
 // What rule refuses in text; a text still short of the least may be typed on.
@@ -94,10 +94,12 @@ NumberEntryGuard *GuardNumberLine(QLineEdit *line, const NumberRule &rule);
 std::optional<NumberRule> NumberRuleOf(const QLineEdit *line);
 
 // Refuses aloud what a number box's line refused: the warning waits
-// for the keys already typed, which are dropped with the refused one, so
-// "5.5" never becomes 55 and "1e3" never 13. A minus or a number out of
-// range brings back the text the box had before the entry, so a number is
-// never cut to what fits.
+// for the keys already typed, which are dropped with the refused one (Enter
+// too, so a scanner's Enter confirms nothing), so "5.5" never becomes 55 and
+// "1e3" never 13. A minus or a number out of range brings back the text the
+// box had before the entry, as a change of the box (textEdited), so a number
+// is never cut to what fits and what follows from the box is worked out
+// again. A text the program sets is never warned of.
 class NumberEntryGuard : public QObject {
 public:
     // Watches the keys sent to each of the widgets; line is where the text

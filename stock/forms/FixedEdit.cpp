@@ -45,6 +45,7 @@ TfrmLinesEdit::TfrmLinesEdit(QWidget *parent) : TfrmFixedEdit(parent)
 void TfrmLinesEdit::LoadLines(const QString &table)
 {
     const QString master = bEdit ? RecordRequest::FromParam(Param).recordId : QStringLiteral("-1");
+    pData1->qry->SetModule(table);
     if (!pData1->DBSQL(QStringLiteral("select * from %1 where MID=").arg(table) + QuotedStr(master), LastErrMsg))
         pnlClient->setEnabled(false);
 }
