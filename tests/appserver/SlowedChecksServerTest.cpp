@@ -5,6 +5,7 @@
 // password is slowed the same way.
 #include "ServerFixture.h"
 
+#include "core/data/Globals.h"
 #include "core/data/OperatorLogin.h"
 #include "core/data/ServerProtocol.h"
 #include "database/ShopDatabase.h"
