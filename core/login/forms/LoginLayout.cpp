@@ -114,7 +114,7 @@ void ShowWrongPassword(QLineEdit *edtPassWord)
     edtPassWord->setFocus();
 }
 
-ServerLogin OpenServerSession(const QString &code, const QString &password)
+ServerLogin OpenServerSession(const QString &code, const QString &password, QString *refusal)
 {
     try {
         MainConn->SetParam(QStringLiteral("Password"), code);
@@ -122,7 +122,9 @@ ServerLogin OpenServerSession(const QString &code, const QString &password)
         MainConn->Open();
         FreeServerProxy();
         return ServerLogin::Open;
-    } catch (const LoginRefusedError &) {
+    } catch (const LoginRefusedError &e) {
+        if (refusal)
+            *refusal = e.Message();
         return ServerLogin::Refused;
     } catch (const std::exception &) {
         return ServerLogin::Failed;
@@ -141,6 +143,24 @@ ServerLogin SwitchServerSession(const QString &code, const QString &password)
         MainConn->SetParam(QStringLiteral("OperatorPassword"), oldPassword);
     }
     return login;
+}
+
+bool ServerSessionServed()
+{
+    if (MainConn->Tag != 0)
+        return true;
+    if (!MainConn->Connected())
+        return false;
+    try {
+        QString answer;
+        TheServerProxy(*MainConn).Execsql_D(MainConn->Param(QStringLiteral("Database")), QStringLiteral("select 1"),
+                                            answer, NewRequestId());
+        return true;
+    } catch (const LinkError &e) {
+        return e.Kind() == LinkFailure::None;
+    } catch (const std::exception &) {
+        return false;
+    }
 }
 
 bool RefuseBlank(QLineEdit *edit, const QString &warning)
