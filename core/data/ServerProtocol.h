@@ -39,6 +39,10 @@ inline const QString &kNoRight = RefusalText::NoRight;
 // was stopped or deleted meanwhile (not a lost session: no new login helps).
 inline const QString kOperatorGone = QStringLiteral("The session's operator is stopped or deleted");
 inline const QString &kOtherOperator = RefusalText::OtherOperator;
+// The reason of a 401 to a login without a cloud account at a server that
+// holds the cloud directory.
+inline const QString kCloudAccountsOnly = QStringLiteral(
+    "Login refused: this server serves cloud accounts only; log in with the account");
 
 // What a form shows for a failed call: its own failure text, then on a line
 // of its own the reason the call's error text gives staff (StaffText), when

@@ -6,6 +6,7 @@
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
 #include "core/data/OperatorLogin.h"
+#include "core/data/ServerProtocol.h"
 #include "core/data/StandaloneConnect.h"
 #include "core/data/Utils.h"
 #include "core/login/forms/LoginLayout.h"
@@ -80,8 +81,10 @@ bool TfrmF_LoginM::LoadDB()
         MainConn->SetParam(QStringLiteral("User_Name"), DBType);
         MainConn->SetParam(QStringLiteral("Database"), DBType);
     }
-    const ServerLogin login = OpenServerSession(edtCODE->text(), edtPassWord->text());
-    loginRefused = login == ServerLogin::Refused;
+    QString refusal;
+    const ServerLogin login = OpenServerSession(edtCODE->text(), edtPassWord->text(), &refusal);
+    cloudOnly = refusal == ServerProtocol::kCloudAccountsOnly;
+    loginRefused = login == ServerLogin::Refused && !cloudOnly;
     return login == ServerLogin::Open;
 }
 
@@ -100,6 +103,11 @@ void TfrmF_LoginM::btnOKClick()
     if (!LoadDB()) {
         if (loginRefused) {
             ShowWrongPassword(edtPassWord);
+        } else if (cloudOnly) {
+            // The code and password were never checked: the server only takes cloud accounts.
+            ShowError(
+                QStringLiteral("数据库连接失败，请联系管理员！\n该服务器只接受云端账号登录（Config.ini 中 [Version] "
+                               "bYun=1 时用云端账号登录）。"));
         } else {
             ShowError(QStringLiteral("数据库连接失败，请联系管理员！"));
         }

@@ -25,6 +25,7 @@ private:
 
     QString DBType;
     bool loginRefused = false;
+    bool cloudOnly = false;   // the server takes cloud accounts only
     QLineEdit *edtServerIP;
     QLineEdit *edtCODE;
     QLineEdit *edtPassWord;
