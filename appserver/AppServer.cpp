@@ -35,8 +35,6 @@
 namespace {
 
 constexpr qsizetype kLoggedTextLimit = 1000;
-const QString kCloudLoginOnly = QStringLiteral(
-    "Login refused: this server serves cloud accounts only; log in with the account");
 constexpr std::chrono::seconds kStartLimit(10);
 // How often a stop that waits for running requests says so in the log.
 constexpr std::chrono::seconds kStopNotice(10);
@@ -313,7 +311,7 @@ void AppServer::Impl::Login(const httplib::Request &request, httplib::Response &
     // is opened only where the directory places its account.
     if (account.trimmed().isEmpty() && HoldsDirectory()) {
         Log(request, QStringLiteral("login db=%1 refused: no account on a cloud server").arg(LoggedText(database)));
-        return Refuse(response, 401, kCloudLoginOnly);
+        return Refuse(response, 401, ServerProtocol::kCloudAccountsOnly);
     }
     CheckedOperator checked;
     QString shop;

@@ -7,6 +7,7 @@
 #include "core/data/DBPkg.h"
 #include "core/data/Dictionary.h"
 #include "core/data/Globals.h"
+#include "core/data/NewMemberCash.h"
 #include "core/data/ServerProtocol.h"
 #include "core/shell/Forms.h"
 #include "platform/base/LogFile.h"
@@ -386,6 +387,8 @@ void TfrmF_SysSet::FormShow()
     }
     ApplyShopKind();
     findChild<QCheckBox *>(QStringLiteral("chkMobileRepeat"))->setChecked(MobileRepeatRefused());
+    if (const QString deposit = DepositWithFenNotice(); !deposit.isEmpty())
+        ShowWarning(deposit);
 }
 
 void TfrmF_SysSet::ApplyShopKind()

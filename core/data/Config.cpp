@@ -23,11 +23,12 @@ void LoadConfig()
 {
     const QString path = ProgramPath(QStringLiteral("Config.ini"));
     const IniFile ini(path);
-    // A damaged file gives the defaults of standalone mode, the mode that needs no other computer.
-    const int defaultSingle = ini.IsDamaged() ? 1 : 0;
+    // A damaged file gives the defaults of a missing one: the network login at
+    // 127.0.0.1, so a till of a network shop never starts keeping a shop of its own.
     if (ini.IsDamaged())
         NotifyUser(NoticeKind::Warning,
-                   QStringLiteral("配置文件“%1”已损坏，无法读取！\n程序将按单机版的默认设置运行，该文件保持不变。")
+                   QStringLiteral("配置文件“%1”已损坏，无法读取！\n程序将按默认设置（网络版，服务器 127.0.0.1）运行，"
+                                  "该文件保持不变。")
                        .arg(QDir::toNativeSeparators(path)),
                    QStringLiteral("提示"));
     const auto text = [&](const char *section, const char *key, const QString &defaultValue = QString()) {
@@ -40,8 +41,7 @@ void LoadConfig()
     AppInfo.Insert(QStringLiteral("SkinName"), text("Version", "SkinName"));
     AppInfo.Insert(QStringLiteral("bAccess"),
                    ini.ReadInteger(QStringLiteral("Version"), QStringLiteral("bAccess"), 0) == 1);
-    AppInfo.Insert(QStringLiteral("bSingle"),
-                   ini.ReadInteger(QStringLiteral("Version"), QStringLiteral("bSingle"), defaultSingle));
+    AppInfo.Insert(QStringLiteral("bSingle"), ini.ReadInteger(QStringLiteral("Version"), QStringLiteral("bSingle"), 0));
     AppInfo.Insert(QStringLiteral("bYun"), ini.ReadInteger(QStringLiteral("Version"), QStringLiteral("bYun"), 0));
     AppInfo.Insert(QStringLiteral("ServerIP"), text("Login", "ServerIP", QStringLiteral("127.0.0.1")));
 }

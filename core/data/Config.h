@@ -11,6 +11,6 @@ bool WriteIniString(const QString &fileName, const QString &section, const QStri
 // Reads Config.ini of the program folder into AppInfo (DBUserName,
 // DBPassword, CorpName, WebAddr, ProductName, Link, SkinName, bAccess,
 // bSingle, bYun, ServerIP); missing keys take their defaults. A file that is
-// there but damaged is named to the operator and gives the defaults of
-// standalone mode; it is left as it is.
+// there but damaged is named to the operator and gives the defaults of a
+// missing file (network mode at 127.0.0.1); it is left as it is.
 void LoadConfig();

@@ -12,14 +12,19 @@
 
 namespace {
 
-// The option's amount while it is on and positive, as the database takes it.
-Currency OptionAmount(const char *option, const char *amountOption)
+// The option's amount while it is on and positive, as the database takes it:
+// a sum of whole fen, the deposit in whole yuan (a setting with fen, kept
+// from before the settings took whole yuan only, takes its whole yuan).
+Currency OptionAmount(const char *option, const char *amountOption, bool wholeYuan)
 {
     Currency amount;
     if (AccOpt.GetInteger(QLatin1String(option)) != 1
-        || !Currency::Parse(AccOpt.GetString(QLatin1String(amountOption)), amount) || amount <= Currency())
+        || !Currency::Parse(AccOpt.GetString(QLatin1String(amountOption)), amount)
+        || amount.Units() % Currency::UnitsPerFen != 0)
         return {};
-    return amount;
+    if (wholeYuan)
+        amount = amount.RoundedTo(Currency::Yuan, Rounding::Down);
+    return amount <= Currency() ? Currency() : amount;
 }
 
 QString YuanText(Currency amount)
@@ -48,8 +53,8 @@ bool RecordNewMemberCash(const QString &memberId)
 
 QString NewMemberCashToCollect()
 {
-    const Currency deposit = OptionAmount("YAJIN", "YAJINAMT");
-    const Currency cardPrice = OptionAmount("SALECARD", "SALECARDAMT");
+    const Currency deposit = OptionAmount("YAJIN", "YAJINAMT", true);
+    const Currency cardPrice = OptionAmount("SALECARD", "SALECARDAMT", false);
     QStringList parts;
     if (deposit != Currency())
         parts << QStringLiteral("押金 ") + YuanText(deposit);
@@ -58,4 +63,14 @@ QString NewMemberCashToCollect()
     if (parts.size() == 2)
         parts << QStringLiteral("合计 ") + YuanText(deposit + cardPrice);
     return parts.isEmpty() ? QString() : QStringLiteral("应收：") + parts.join(QStringLiteral("，"));
+}
+
+QString DepositWithFenNotice()
+{
+    Currency setting;
+    if (!Currency::Parse(AccOpt.GetString(QStringLiteral("YAJINAMT")), setting)
+        || setting.RoundedTo(Currency::Yuan, Rounding::Down) == setting || setting <= Currency())
+        return {};
+    return QStringLiteral("押金金额 %1含有分，新会员登记只收取其中的整元 %2。\n请将押金金额改为整元后保存！")
+        .arg(YuanText(setting), YuanText(setting.RoundedTo(Currency::Yuan, Rounding::Down)));
 }

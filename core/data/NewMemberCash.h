@@ -12,3 +12,8 @@ bool RecordNewMemberCash(const QString &memberId);
 // before the save ("应收：押金 20.00 元，售卡金额 10.00 元，合计 30.00 元"); empty
 // when neither option takes a positive amount.
 QString NewMemberCashToCollect();
+
+// For 系统参数设置 while 押金金额 holds fen (kept from before the setting took
+// whole yuan only): the registration takes its whole yuan, so the setting is
+// to be corrected. Empty for any other setting.
+QString DepositWithFenNotice();

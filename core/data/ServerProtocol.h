@@ -43,6 +43,10 @@ inline const QString kOperatorGone = QStringLiteral("The session's operator is s
 // of that operator from the address are still answered.
 inline const QString kTooManyAttempts = QStringLiteral("Login refused: too many failed attempts, try again later");
 inline const QString &kOtherOperator = RefusalText::OtherOperator;
+// The reason of a 401 to a login without a cloud account at a server that
+// holds the cloud directory.
+inline const QString kCloudAccountsOnly = QStringLiteral(
+    "Login refused: this server serves cloud accounts only; log in with the account");
 
 // What a form shows for a failed call: its own failure text, then on a line
 // of its own the reason the call's error text gives staff (StaffText), when

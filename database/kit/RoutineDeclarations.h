@@ -198,6 +198,7 @@ inline constexpr Declaration kAll[] = {
     // The desktop asks for the administrator's password first; no screen rebuilds stock.
     {"PRO_CLEARDATA", {kAdministratorOnly}},
     {"PRO_CHECKSTOCK", {kAdministratorOnly}},
+    {"PRO_CLEARWHOLENUMBERNOTE", {kAdministratorOnly}},
 };
 }   // namespace Declared
 

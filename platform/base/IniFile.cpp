@@ -43,28 +43,48 @@ bool SameName(const QString &a, const QString &b)
 }
 
 // Text files hold no control characters besides line ends and tabs.
-bool HasControlBytes(const QByteArray &bytes)
+bool HasControlCharacters(const QString &text)
 {
-    for (const char c : bytes) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u < 0x20 && c != '\t' && c != '\n' && c != '\r') || u == 0x7F)
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0x7F)
             return true;
     }
     return false;
 }
 
-// The text of the bytes as UTF-8 or else GBK; nothing when they are no text.
-std::optional<QString> DecodedText(QByteArray bytes)
+// The encoding of a byte-order mark that starts the bytes (UTF-16 is how a
+// Windows editor saves "Unicode"), and the mark's length.
+std::optional<QStringConverter::Encoding> MarkedEncoding(const QByteArray &bytes, qsizetype &markLength)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    if (HasControlBytes(bytes))
+    const std::pair<const char *, QStringConverter::Encoding> marks[] = {{"\xEF\xBB\xBF", QStringConverter::Utf8},
+                                                                         {"\xFF\xFE", QStringConverter::Utf16LE},
+                                                                         {"\xFE\xFF", QStringConverter::Utf16BE}};
+    for (const auto &[mark, encoding] : marks) {
+        if (bytes.startsWith(mark)) {
+            markLength = qsizetype(qstrlen(mark));
+            return encoding;
+        }
+    }
+    return std::nullopt;
+}
+
+// The text of the bytes by their byte-order mark, else as UTF-8 or else GBK;
+// nothing when they are no text.
+std::optional<QString> DecodedText(const QByteArray &bytes, std::optional<QStringConverter::Encoding> &marked)
+{
+    qsizetype markLength = 0;
+    marked = MarkedEncoding(bytes, markLength);
+    auto decoder = QStringDecoder(marked.value_or(QStringConverter::Utf8));
+    QString text = decoder(bytes.mid(markLength));
+    if (decoder.hasError()) {
+        if (marked)
+            return std::nullopt;
+        text = FromAnsi(bytes);
+    }
+    if (HasControlCharacters(text))
         return std::nullopt;
-    auto utf8 = QStringDecoder(QStringDecoder::Utf8);
-    const QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    return FromAnsi(bytes);
+    return text;
 }
 
 }
@@ -81,7 +101,7 @@ QStringList IniFile::ReadLines() const
         return *lines_;
     std::optional<QString> text;
     if (file.open(QIODevice::ReadOnly))
-        text = DecodedText(file.readAll());
+        text = DecodedText(file.readAll(), encoding_);
     damaged_ = !text;
     if (damaged_)
         return *lines_;
@@ -153,6 +173,15 @@ QStringList IniFile::Keys(const QString &section) const
     return keys;
 }
 
+QByteArray IniFile::EncodedText(const QString &text) const
+{
+    // A file with a byte-order mark keeps its encoding; any other is written as UTF-8.
+    if (!encoding_)
+        return text.toUtf8();
+    auto encoder = QStringEncoder(*encoding_, QStringConverter::Flag::WriteBom);
+    return encoder(text);
+}
+
 bool IniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
     QStringList lines = ReadLines();
@@ -196,7 +225,7 @@ bool IniFile::WriteString(const QString &section, const QString &key, const QStr
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    file.write(EncodedText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n')));
     if (!file.commit())
         return false;
     lines_ = lines;

@@ -2,6 +2,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringConverter>
 #include <QStringList>
 
 #include <optional>
@@ -9,8 +10,10 @@
 // A Windows-style ini file: "[Section]" lines, then "Key=Value" lines.
 // Section and key names match in any letter case; values are trimmed.
 // An object reads the file once, at its first use, and keeps what it writes.
-// The file is read as UTF-8, or as GBK when it is not valid UTF-8 (a file
-// brought from a Windows installation), and written as UTF-8, atomically.
+// A file that starts with a byte-order mark is read and written in its
+// encoding (UTF-8, or UTF-16 as a Windows editor saves "Unicode"); any other
+// is read as UTF-8, or as GBK when it is not valid UTF-8 (a file brought
+// from a Windows installation), and written as UTF-8. Writes are atomic.
 // A file that is there but is no such text (it cannot be opened, or holds
 // control characters) is damaged: it reads as empty and is never written.
 class IniFile {
@@ -29,9 +32,11 @@ public:
 
 private:
     QStringList ReadLines() const;
+    QByteArray EncodedText(const QString &text) const;
     // Key and value of every key line of a section, in file order.
     QList<QPair<QString, QString>> SectionEntries(const QString &section) const;
     QString path_;
     mutable std::optional<QStringList> lines_;
     mutable bool damaged_ = false;
+    mutable std::optional<QStringConverter::Encoding> encoding_;   // of the byte-order mark
 };

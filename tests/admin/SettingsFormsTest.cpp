@@ -7,6 +7,7 @@
 
 #include "admin/forms/F_Corp.h"
 #include "admin/forms/F_SysSet.h"
+#include "core/data/AccountOptions.h"
 #include "core/data/Config.h"
 #include "core/data/DBPkg.h"
 #include "core/shell/Forms.h"
@@ -157,6 +158,36 @@ TEST_F(SettingsFormsTest, TheMoneyBoxesSaveWhatTheyShow)
         EXPECT_EQ(ClickAndAnswer(form.get(), "btnOK"), "数据保存成功！");
         EXPECT_EQ(Scalar(QStringLiteral("select VALUE from T_F_ACCOPT where NAME='%1'").arg(option)), c.stored);
     }
+}
+
+// A 押金金额 with fen, kept from before the box took whole yuan: opening the
+// settings says once what a registration takes and asks for the correction,
+// which the save makes; a whole setting is opened without a word.
+TEST_F(SettingsFormsTest, ADepositWithFenIsToldAtTheOpeningAndSavedWhole)
+{
+    Run("update T_F_ACCOPT set VALUE='12.50' where NAME='YAJINAMT'");
+    ASSERT_TRUE(LoadAccopt());
+    auto told = std::make_shared<QStringList>();
+    const auto answer = [told](QWidget *box) {
+        *told << MessageBoxText(box);
+        qobject_cast<QDialog *>(box)->accept();
+    };
+    {
+        ModalAnswer notice(answer);
+        Open<TfrmF_SysSet>("T_F_ACCOPT");
+        EXPECT_TRUE(WaitFor([&notice] { return notice.answered(); }, 5000));
+    }
+    EXPECT_EQ(*told, QStringList{"押金金额 12.50 元含有分，新会员登记只收取其中的整元 12.00 元。\n"
+                                 "请将押金金额改为整元后保存！"});
+    EXPECT_EQ(Find<QLineEdit>(form.get(), "edtYAJINAMT")->text(), "12");
+    EXPECT_EQ(ClickAndAnswer(form.get(), "btnOK"), "数据保存成功！");
+    EXPECT_EQ(Scalar("select VALUE from T_F_ACCOPT where NAME='YAJINAMT'"), "12");
+
+    ASSERT_TRUE(LoadAccopt());
+    form.reset();
+    ModalAnswer none(answer, 300);
+    Open<TfrmF_SysSet>("T_F_ACCOPT");
+    EXPECT_FALSE(WaitFor([&none] { return none.answered(); }, 500)) << told->join('|').toStdString();
 }
 
 TEST_F(SettingsFormsTest, AFailedDictionaryUpdateIsShownAndLogged)

@@ -1,7 +1,9 @@
 // The real program on an X server of its own (Xvfb), typed at with xdotool:
 // a standalone workstation whose ServerIP names another computer logs in as
 // 001; with its database cut short it shows the damaged-file message instead
-// of the sa password prompt, and a cancelled login then ends it cleanly.
+// of the sa password prompt, and a cancelled login then ends it cleanly. A
+// Config.ini saved as UTF-16 is read; one that is no text is named, and the
+// network login of a missing file opens.
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
 #include "support/TempProgramFolder.h"
@@ -15,6 +17,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +27,7 @@ namespace {
 
 const QString kShipped = QStringLiteral(TESSVIK_BUILD_DIR "/database/Data/PV_TESSVIK.mdf");
 const QString kLoginTitle = QStringLiteral("用户登录");
+const QByteArray kMovedStandalone("[Version]\r\nbSingle=1\r\n[Login]\r\nServerIP=192.168.7.7\r\n");
 
 // An X server on the first free display, stopped with the object.
 class VirtualDisplay {
@@ -68,10 +72,7 @@ protected:
         env.insert(QStringLiteral("TESSVIK_HOME"), home.path());
 
         // A workstation moved from network mode: ServerIP still names the old server.
-        QFile config(home.file(QStringLiteral("Config.ini")));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write("[Version]\nbSingle=1\n[Login]\nServerIP=192.168.7.7\n");
-        config.close();
+        WriteConfig(kMovedStandalone);
         QDir().mkpath(home.file(QStringLiteral("Data")));
         ASSERT_TRUE(QFile::copy(kShipped, DatabaseFile()));
         QFile::setPermissions(DatabaseFile(), QFile::ReadOwner | QFile::WriteOwner);
@@ -86,6 +87,24 @@ protected:
     }
 
     QString DatabaseFile() const { return home.file(QStringLiteral("Data/PV_TESSVIK.mdf")); }
+
+    void WriteConfig(const QByteArray &bytes)
+    {
+        QFile config(home.file(QStringLiteral("Config.ini")));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        config.write(bytes);
+    }
+
+    // Answers the box of that title with Enter; false when none shows.
+    bool AnswerBox(const QString &titlePattern)
+    {
+        const QString box = WaitForWindow(titlePattern);
+        if (box.isEmpty())
+            return false;
+        Focus(box);
+        Keys({QStringLiteral("Return")});
+        return QTest::qWaitFor([&] { return !WindowShown(titlePattern); }, 20000);
+    }
 
     void Start()
     {
@@ -233,4 +252,45 @@ TEST(RunFolderScript, ARelativeFolderIsTakenFromTheCallersFolder)
     EXPECT_TRUE(QFileInfo::exists(caller.filePath(name + QStringLiteral("/Config.ini"))));
     EXPECT_TRUE(QFileInfo::exists(caller.filePath(name + QStringLiteral("/Data/PV_TESSVIK.mdf"))));
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral(TESSVIK_SOURCE_DIR "/") + name));
+}
+
+// Saved by a Windows editor as "Unicode": its keys are read, so the
+// standalone till stays one and no warning comes first.
+TEST_F(StandaloneStart, AConfigSavedAsUtf16IsReadWithItsKeys)
+{
+    WriteConfig(QStringEncoder(QStringConverter::Utf16LE,
+                               QStringConverter::Flag::WriteBom)(QString::fromLatin1(kMovedStandalone)));
+    Start();
+    LogIn(QStringLiteral("001"), QStringLiteral("306142"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !WindowShown(kLoginTitle); }, 20000)) << "the login stayed open";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !LoginRows().isEmpty(); }, 20000));
+    EXPECT_EQ(LoginRows(), QStringList{QStringLiteral("-1 登陆系统")});
+    EXPECT_FALSE(WindowShown(QStringLiteral("^提示$")));
+    EXPECT_TRUE(home.readText(QStringLiteral("ErrorLog.txt")).contains(QStringLiteral("192.168.7.7")));
+}
+
+// A Config.ini overwritten with random bytes on a till laid out for network
+// mode: the file is named, the network login of a missing file opens (at
+// 127.0.0.1, where no server answers here) and nothing is kept locally.
+TEST_F(StandaloneStart, ADamagedConfigIsNamedAndTheNetworkLoginOpens)
+{
+    QByteArray random(2048, '\0');
+    for (int i = 0; i < random.size(); ++i)
+        random[i] = char((i * 197 + 11) % 256);
+    WriteConfig(random);
+    Start();
+    ASSERT_TRUE(AnswerBox(QStringLiteral("^提示$"))) << "the damaged file was not named";
+    LogIn(QStringLiteral("001"), QStringLiteral("306142"));
+    ASSERT_TRUE(AnswerBox(QStringLiteral("^错误$"))) << "no connection refusal of the network login";
+    EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("Data/master.mdf")))) << "the local engine was opened";
+
+    const QString login = WaitForWindow(kLoginTitle);
+    ASSERT_FALSE(login.isEmpty());
+    Focus(login);
+    Keys({QStringLiteral("Escape")});
+    ASSERT_TRUE(program.waitForFinished(kProcessWaitMs));
+    EXPECT_EQ(program.exitCode(), 0);
+    QFile config(home.file(QStringLiteral("Config.ini")));
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    EXPECT_EQ(config.readAll(), random);
 }

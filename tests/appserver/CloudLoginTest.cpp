@@ -5,6 +5,7 @@
 #include "core/data/DBConnection.h"
 #include "core/data/Globals.h"
 #include "core/login/forms/F_Login.h"
+#include "core/login/forms/F_LoginM.h"
 #include "database/DirectoryDatabase.h"
 #include "platform/sqlengine/SqlConnection.h"
 #include "platform/sqlengine/SqlServer.h"
@@ -192,4 +193,36 @@ TEST_F(CloudLoginTest, DraggingTheBannerMovesTheWindowAndTheCloseMarkCancels)
 
     QTest::mouseClick(Find<QLabel>(form, "lblClose"), Qt::LeftButton);
     EXPECT_TRUE(WaitFor([this] { return !form || !form->isVisible(); }));
+}
+
+// An account copied from a message with a blank around it is the account:
+// the login goes through and remembers it without the blanks.
+TEST_F(CloudLoginTest, AnAccountPastedWithBlanksAroundItLogsIn)
+{
+    EXPECT_EQ(Login(QStringLiteral(" ") + kAccountA + QStringLiteral(" "), "001", "306142"), "");
+    EXPECT_FALSE(form && form->isVisible());
+    EXPECT_EQ(IniAccount(), kAccountA);
+    EXPECT_EQ(AppInfo.GetString("AccountID"), kAccountA);
+}
+
+// A network till pointed at the cloud server: its refusal is for the lack of
+// a cloud account, which the till says, not a wrong password.
+TEST_F(CloudServersTest, ANetworkLoginAtTheCloudServerSaysItTakesCloudAccountsOnly)
+{
+    WriteIniString("Config.ini", "Login", "ServerIP", "127.0.0.1");
+    WriteIniString("Config.ini", "Login", "ServerPort", QString::number(port1));
+    TfrmF_LoginM form;
+    form.show();
+    SetText(&form, "edtCODE", "001");
+    SetText(&form, "edtPassWord", "306142");
+    auto shown = std::make_shared<QString>();
+    ModalAnswer answer([shown](QWidget *box) {
+        *shown = MessageBoxText(box);
+        box->close();
+    });
+    Click(&form, "btnOK");
+    answer.Stop();
+    EXPECT_EQ(*shown, "数据库连接失败，请联系管理员！\n该服务器只接受云端账号登录（Config.ini 中 [Version] bYun=1 "
+                      "时用云端账号登录）。");
+    EXPECT_TRUE(form.isVisible());
 }

@@ -29,6 +29,9 @@ const char *const kReads = "a routine that reads";
 
 // clang-format off
 const QList<Writer> kWriters{
+    {"admin/WholeNumberNotice.cpp ShowWholeNumberNote", {},
+     "clears the administrator's note of an older file made whole as it opened, which the road server's fresh "
+     "file never holds: WholeNumberNoticeTest carries it"},
     {"admin/forms/BackupRun.cpp RunBackupShowingResult", {},
      "a backup runs on the standalone program's own connection only, whose main window alone shows its "
      "buttons"},
@@ -84,6 +87,9 @@ const QList<Writer> kWriters{
     {"core/login/forms/F_Login.cpp TfrmF_Login::btnOKClick", {},
      "the cloud directory's login log, written in a cloud server's session: CloudLoginTest carries it"},
     {"core/login/forms/F_SHOPPRI.cpp TfrmF_SHOPPRI::btnOKClick", {"shop_rights"}},
+    {"core/login/forms/LoginLayout.cpp ServerSessionServed", {},
+     "sends \"select 1\", which writes nothing, to learn whether the session is still served: TillReloginTest "
+     "carries it"},
     {"core/login/forms/SetPass.cpp TfrmSetPass::btnOKClick", {"own_password"}},
     {"core/login/forms/UserPri.cpp TfrmUserPri::btnOKClick", {"user_rights"}},
     {"core/shell/MainPhone.cpp MainPhone::MakePhoneData", {"call_record"}},

@@ -133,10 +133,11 @@ QString MakeDatabaseOfOlderNumbers(const QString &folder)
     auto db = older.connect(QLatin1String(ShopDatabase::kName));
     db->execute(QStringLiteral(
         "insert into T_L_GOODS(ID, CODE, NAME, DHJF) values('g1', 'G1', 'towel', 50), ('g2', 'G2', 'soap', 5.5), "
-        "('g3', 'G3', 'comb', -3.7), ('g4', 'G4', 'brush', 1e12) "
-        "insert into T_L_CLIENTLEVEL(ID, CODE, NAME, JFGET, ENDQTY) values('l1', 'L1', 'gold', 3.5, '2'), "
-        "('l2', 'L2', 'silver', 1, 'abc') "
-        "insert into T_L_GOODS_JS(ID, CODE, NAME, JF) values('t1', 'T1', 'room', 1000)"));
+        "('g3', 'G3', 'comb', -3.7), ('g4', 'G4', 'brush', 1e12), ('g5', 'G5', 'pen', 0.5), ('g6', 'G6', 'cup', 1.5) "
+        "insert into T_L_CLIENTLEVEL(ID, CODE, NAME, JFCOST, JFGET, ENDQTY) values('l1', 'L1', 'gold', 0, 3.5, '2'), "
+        "('l2', 'L2', 'silver', 1, 1, 'abc'), ('l3', 'L3', 'bronze', 1, 0.5, 1), ('l4', 'L4', 'tin', 0.3, 0.5, 1), "
+        "('l5', 'L5', 'iron', 1, 0.001, 1) "
+        "insert into T_L_GOODS_JS(ID, CODE, NAME, JF) values('t1', 'T1', 'room', 1000), ('t2', 'T2', 'lane', 2.5)"));
     db.reset();
     return server.dataFolder() + QLatin1Char('/') + QLatin1String(ShopDatabase::kShippedFile);
 }
@@ -227,10 +228,13 @@ TEST_F(OlderDatabaseTest, TwoConnectionsOpeningItAtOnceBothGetTheColumns)
 }   // namespace
 
 // Points and counts a file made by an older program keeps as a float, money
-// or text become whole-number columns as the program opens it: a fraction
-// toward zero, what is no number or beyond the column 0, each changed row
-// written to ErrorLog.txt, and the screens' dictionary names them INT.
-TEST(WholeNumberColumns, AnOlderFilesPointsAndCountsBecomeWholeNumbersAndEachChangedRowIsLogged)
+// or text become whole-number columns as the program opens it: a points
+// price up, a level's points rate as the smallest whole pair of its ratio
+// (rounded up when that pair would stretch its step past a hundredfold), a
+// count toward zero, what is no number or beyond the column 0; each change
+// is written to ErrorLog.txt and kept for the administrator, and the screens'
+// dictionary names the columns INT.
+TEST(WholeNumberColumns, AnOlderFilesPointsBecomeWholeWithoutLoweringAPriceOrARate)
 {
     ShopDatabase::RegisterRoutines();
     QTemporaryDir work;
@@ -242,10 +246,12 @@ TEST(WholeNumberColumns, AnOlderFilesPointsAndCountsBecomeWholeNumbersAndEachCha
     CreateGlobals();
     ASSERT_TRUE(ConnectStandalone(kDatabaseName));
 
-    EXPECT_EQ(Rows(QStringLiteral("select ID, DHJF from T_L_GOODS order by ID")), "g1 50 | g2 5 | g3 -3 | g4 0 | ");
-    EXPECT_EQ(Rows(QStringLiteral("select ID, JFGET, ENDQTY from T_L_CLIENTLEVEL where ID like 'l%' order by ID")),
-              "l1 3 2 | l2 1 0 | ");
-    EXPECT_EQ(Rows(QStringLiteral("select ID, JF from T_L_GOODS_JS")), "t1 1000 | ");
+    EXPECT_EQ(Rows(QStringLiteral("select ID, DHJF from T_L_GOODS order by ID")),
+              "g1 50 | g2 6 | g3 -3 | g4 0 | g5 1 | g6 2 | ");
+    EXPECT_EQ(Rows(QStringLiteral("select ID, JFCOST, JFGET, ENDQTY from T_L_CLIENTLEVEL where ID like 'l%' order by "
+                                  "ID")),
+              "l1 0 4 2 | l2 1 1 0 | l3 2 1 1 | l4 3 5 1 | l5 1 1 1 | ");
+    EXPECT_EQ(Rows(QStringLiteral("select ID, JF from T_L_GOODS_JS order by ID")), "t1 1000 | t2 3 | ");
     for (const char *table : {"T_L_GOODS", "T_L_CLIENTLEVEL", "T_L_GOODS_JS"}) {
         const ResultSet read = MainConn->Direct().query(QStringLiteral("select * from ") + QLatin1String(table));
         for (const ResultColumn &column : read.columns) {
@@ -258,18 +264,37 @@ TEST(WholeNumberColumns, AnOlderFilesPointsAndCountsBecomeWholeNumbersAndEachCha
                                   "(MOD='T_L_CLIENTLEVEL' and COL in ('JFGET','ENDQTY')) order by COL")),
               "DHJF INT | ENDQTY INT | JFGET INT | ");
 
+    const QStringList changes{"T_L_GOODS.DHJF ID=g2：5.5 改为整数 6",
+                              "T_L_GOODS.DHJF ID=g3：-3.7 改为整数 -3",
+                              "T_L_GOODS.DHJF ID=g4：1000000000000 改为整数 0",
+                              "T_L_GOODS.DHJF ID=g5：0.5 改为整数 1",
+                              "T_L_GOODS.DHJF ID=g6：1.5 改为整数 2",
+                              "T_L_CLIENTLEVEL.JFGET ID=l1：3.5 改为整数 4",
+                              "T_L_CLIENTLEVEL.JFCOST/JFGET ID=l3：1/0.5 改为整数 2/1",
+                              "T_L_CLIENTLEVEL.JFCOST/JFGET ID=l4：0.3/0.5 改为整数 3/5",
+                              "T_L_CLIENTLEVEL.JFGET ID=l5：0.001 改为整数 1",
+                              "T_L_CLIENTLEVEL.ENDQTY ID=l2：abc 改为整数 0",
+                              "T_L_GOODS_JS.JF ID=t2：2.5 改为整数 3"};
     const QString log = home.readText(QStringLiteral("ErrorLog.txt"));
-    for (const char *line :
-         {"T_L_GOODS.DHJF ID=g2：5.5 改为整数 5", "T_L_GOODS.DHJF ID=g3：-3.7 改为整数 -3",
-          "T_L_CLIENTLEVEL.JFGET ID=l1：3.5 改为整数 3", "T_L_CLIENTLEVEL.ENDQTY ID=l2：abc 改为整数 0"})
-        EXPECT_TRUE(log.contains(QString::fromUtf8(line))) << line << "\n" << log.toStdString();
-    EXPECT_EQ(log.count(QStringLiteral("改为整数")), 5) << log.toStdString();
+    for (const QString &line : changes)
+        EXPECT_TRUE(log.contains(line)) << line.toStdString() << "\n" << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("改为整数")), changes.size()) << log.toStdString();
+    QStringList kept = MainConn->Direct()
+                           .query(QStringLiteral("select VALUE from T_F_ACCOPT where NAME='WholeNumberNote'"))
+                           .rows.value(0)
+                           .value(0)
+                           .toString()
+                           .split(QLatin1Char('\n'));
+    kept.sort();
+    QStringList sorted = changes;
+    sorted.sort();
+    EXPECT_EQ(kept.join(QLatin1Char('|')).toStdString(), sorted.join(QLatin1Char('|')).toStdString());
 
     // Opened again, nothing is converted twice and a goods saves whole points.
     MainConn->Close();
     ASSERT_TRUE(ConnectStandalone(kDatabaseName));
     MainConn->Direct().execute(QStringLiteral("update T_L_GOODS set DHJF=50 where ID='g2'"));
     EXPECT_EQ(Rows(QStringLiteral("select DHJF from T_L_GOODS where ID='g2'")), "50 | ");
-    EXPECT_EQ(home.readText(QStringLiteral("ErrorLog.txt")).count(QStringLiteral("改为整数")), 5);
+    EXPECT_EQ(home.readText(QStringLiteral("ErrorLog.txt")).count(QStringLiteral("改为整数")), changes.size());
     MainConn->Close();
 }

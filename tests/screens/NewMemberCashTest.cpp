@@ -148,3 +148,32 @@ TEST_F(NewMemberCashTest, TheEditorTellsWhatToCollectBeforeItSaves)
     }
     EXPECT_EQ(Count("select count(*) from T_L_CLIENT where ID<>'-1'"), 0);
 }
+
+// A 押金金额 with fen, kept from before the setting took whole yuan: what the
+// editor asks, what the card and the till keep and what the handover counts
+// are the same whole yuan.
+TEST_F(NewMemberCashTest, ADepositSettingWithFenIsItsWholeYuanEverywhere)
+{
+    Run("update T_F_ACCOPT set VALUE='12.50' where NAME='YAJINAMT' "
+        "update T_F_ACCOPT set VALUE='10' where NAME='SALECARDAMT'");
+    SwitchOptions(true);
+    ASSERT_TRUE(LoadAccopt());
+    Param.Insert("ModName", "T_L_CLIENT");
+    Param.Insert("SelID", "");
+    QString asked;
+    QString saved;
+    ModalAnswer editor([&](QWidget *form) {
+        asked = Find<QLabel>(form, "lblCashToCollect")->text();
+        KeyIn(form, "edtCODE", "8005");
+        KeyIn(form, "edtNAME", "张三");
+        PickLevel(form);
+        saved = ClickAndAnswer(form, "btnOK");
+    });
+    ShowFormModal("TfrmBaseEdit");
+    ASSERT_TRUE(editor.answered());
+    EXPECT_EQ(asked, "应收：押金 12.00 元，售卡金额 10.00 元，合计 22.00 元");
+    EXPECT_EQ(saved, "恭喜，数据保存成功");
+    EXPECT_EQ(Scalar("select YAJIN from T_L_CLIENT where CODE='8005'"), "12");
+    EXPECT_EQ(Till().toStdString(), "8005 CARDSALE CASH 10 s1 u1 | 8005 NEWCLIENT CASH 12 s1 u1 | ");
+    EXPECT_EQ(Shift().toStdString(), "NEWCLIENTIN=12 CARDSALEIN=10 BACKIN=0 NEWCLIENTCOUNT=1");
+}

@@ -282,6 +282,8 @@ void TfrmF_Login::btnOKClick()
         return;
     for (QLineEdit *edit : {edtAccountID, edtCODE, edtPassword})
         RemoveQuotes(edit);
+    // An account pasted with a blank around it is still the account.
+    edtAccountID->setText(edtAccountID->text().trimmed());
     if (!LoadYunInfo()) {
         ShowWarning(QStringLiteral("与云端连接失败，请检查网络！"));
         return;

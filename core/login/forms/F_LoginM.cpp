@@ -6,6 +6,7 @@
 #include "core/data/DataUtils.h"
 #include "core/data/Globals.h"
 #include "core/data/OperatorLogin.h"
+#include "core/data/ServerProtocol.h"
 #include "core/data/StandaloneConnect.h"
 #include "core/data/Utils.h"
 #include "core/login/forms/LoginLayout.h"
@@ -80,7 +81,9 @@ bool TfrmF_LoginM::LoadDB()
         MainConn->SetParam(QStringLiteral("User_Name"), DBType);
         MainConn->SetParam(QStringLiteral("Database"), DBType);
     }
-    serverLogin = OpenServerSession(edtCODE->text(), edtPassWord->text());
+    QString refusal;
+    serverLogin = OpenServerSession(edtCODE->text(), edtPassWord->text(), &refusal);
+    cloudOnly = refusal == ServerProtocol::kCloudAccountsOnly;
     return serverLogin == ServerLogin::Open;
 }
 
@@ -97,7 +100,12 @@ void TfrmF_LoginM::btnOKClick()
     RemoveQuotes(edtCODE);
     RemoveQuotes(edtPassWord);
     if (!LoadDB()) {
-        if (serverLogin == ServerLogin::Failed) {
+        if (cloudOnly) {
+            // The code and password were never checked: the server only takes cloud accounts.
+            ShowError(
+                QStringLiteral("数据库连接失败，请联系管理员！\n该服务器只接受云端账号登录（Config.ini 中 [Version] "
+                               "bYun=1 时用云端账号登录）。"));
+        } else if (serverLogin == ServerLogin::Failed) {
             ShowError(QStringLiteral("数据库连接失败，请联系管理员！"));
         } else {
             ShowRefusedLogin(serverLogin, edtPassWord);

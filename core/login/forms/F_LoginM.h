@@ -26,6 +26,7 @@ private:
 
     QString DBType;
     ServerLogin serverLogin = ServerLogin::Failed;
+    bool cloudOnly = false;   // the server takes cloud accounts only
     QLineEdit *edtServerIP;
     QLineEdit *edtCODE;
     QLineEdit *edtPassWord;

@@ -58,6 +58,10 @@ void TfrmF_LoginS::ShowWaiting(const QString &text)
     lblWait->setText(text);
     lblWait->setVisible(!text.isEmpty());
     barWait->setVisible(!text.isEmpty());
+    // The dialog's size is fixed: it grows by the waiting row, which would
+    // otherwise squeeze the code and password boxes.
+    if (isVisible())
+        setFixedHeight(sizeHint().height());
 }
 
 bool TfrmF_LoginS::LoadDB()

@@ -11,6 +11,9 @@ public:
 
 private:
     void btnOKClick();
+    // The new operator's own session on the application server; shows a
+    // refusal or failure and gives false.
+    bool SwitchSession();
 
     QLineEdit *edtCODE;
     QLineEdit *edtPassWord;

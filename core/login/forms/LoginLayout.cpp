@@ -132,7 +132,7 @@ void ShowRefusedLogin(ServerLogin login, QLineEdit *edtPassWord)
         ShowWrongPassword(edtPassWord);
 }
 
-ServerLogin OpenServerSession(const QString &code, const QString &password)
+ServerLogin OpenServerSession(const QString &code, const QString &password, QString *refusal)
 {
     try {
         MainConn->SetParam(QStringLiteral("Password"), code);
@@ -141,6 +141,8 @@ ServerLogin OpenServerSession(const QString &code, const QString &password)
         FreeServerProxy();
         return ServerLogin::Open;
     } catch (const LoginRefusedError &e) {
+        if (refusal)
+            *refusal = e.Message();
         return e.TooManyAttempts() ? ServerLogin::TooManyAttempts : ServerLogin::Refused;
     } catch (const std::exception &) {
         return ServerLogin::Failed;
@@ -159,6 +161,24 @@ ServerLogin SwitchServerSession(const QString &code, const QString &password)
         MainConn->SetParam(QStringLiteral("OperatorPassword"), oldPassword);
     }
     return login;
+}
+
+bool ServerSessionServed()
+{
+    if (MainConn->Tag != 0)
+        return true;
+    if (!MainConn->Connected())
+        return false;
+    try {
+        QString answer;
+        TheServerProxy(*MainConn).Execsql_D(MainConn->Param(QStringLiteral("Database")), QStringLiteral("select 1"),
+                                            answer, NewRequestId());
+        return true;
+    } catch (const LinkError &e) {
+        return e.Kind() == LinkFailure::None;
+    } catch (const std::exception &) {
+        return false;
+    }
 }
 
 bool RefuseBlank(QLineEdit *edit, const QString &warning)

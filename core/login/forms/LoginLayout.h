@@ -48,12 +48,19 @@ bool CheckOperator(QLineEdit *edtCODE, QLineEdit *edtPassWord);
 // Logs the operator in on the application server named by MainConn's
 // parameters (a new session) and frees the server-method proxy of the old link.
 // TooManyAttempts: refused unchecked, for too many failed logins meanwhile.
+// A refusal's reason, as the server gave it, goes to `refusal` when given.
 enum class ServerLogin { Open, Refused, TooManyAttempts, Failed };
-ServerLogin OpenServerSession(const QString &code, const QString &password);
+ServerLogin OpenServerSession(const QString &code, const QString &password, QString *refusal = nullptr);
 // The operator switch: on the application server (Tag zero) the operator
 // gets a session of his own in place of the old one; a refused or failed
 // login leaves the old session and MainConn's parameters as they were.
 ServerLogin SwitchServerSession(const QString &code, const QString &password);
+
+// Whether the application server still serves MainConn's session: false
+// when the link is gone (the server restarted, the network dropped, the
+// operator stopped); a direct connection is always served. Nothing is
+// shown and no new login is made.
+bool ServerSessionServed();
 
 // The refusal of a wrong code or password: a warning, then the password selected.
 void ShowWrongPassword(QLineEdit *edtPassWord);

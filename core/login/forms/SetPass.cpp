@@ -1,5 +1,6 @@
 #include "core/login/forms/SetPass.h"
 
+#include "core/data/DBConnection.h"
 #include "core/data/DBPkg.h"
 #include "core/data/Globals.h"
 #include "core/data/OperatorLogin.h"
@@ -101,6 +102,9 @@ void TfrmSetPass::btnOKClick()
         ShowError(ServerProtocol::FailureText(QStringLiteral("密码修改失败，请联系管理员！"), error));
         return;
     }
+    // A link made again (the server restarted, the network dropped) logs in with the new one.
+    if (MainConn->Tag == 0)
+        MainConn->SetParam(QStringLiteral("OperatorPassword"), edtRePass->text());
     ShowInfo(QStringLiteral("密码修改成功，下次登录生效！"));
     SetModalResult(mrOk);
 }

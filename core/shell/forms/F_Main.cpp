@@ -68,9 +68,16 @@ bool IsOne(const Pkg &package, const char *key)
     return package.GetString(QLatin1String(key)).trimmed() == QStringLiteral("1");
 }
 
+// Whether the last privilege check of a click went unanswered because the
+// link failed (the operator stopped, the server gone): its own message has
+// been shown, and "no right" would be wrong.
+bool privilegeLinkFailed = false;
+
 bool UserHas(const QString &code)
 {
-    return HasPrivilege(CurrentOperatorId(), code);
+    const bool has = HasPrivilege(CurrentOperatorId(), code);
+    privilegeLinkFailed = !has && WorkDB->LastErrorKind() == ErrorKind::Network;
+    return has;
 }
 
 QFont NavigationFont(int points)
@@ -516,6 +523,7 @@ void TfrmF_Main::mnuClick(const QString &code)
 {
     for (const MenuRow &row : menuRows) {
         if (row.code.compare(code, Qt::CaseInsensitive) == 0) {
+            privilegeLinkFailed = false;
             ExecutePlan(PlanMenuClick(row, UserHas));
             return;
         }
@@ -524,6 +532,7 @@ void TfrmF_Main::mnuClick(const QString &code)
 
 void TfrmF_Main::FixedItemClick(const QString &name)
 {
+    privilegeLinkFailed = false;
     ExecutePlan(PlanFixedItem(name, UserHas));
 }
 
@@ -535,7 +544,8 @@ void TfrmF_Main::ExecutePlan(const MenuPlan &plan)
     case MenuActionKind::Nothing:
         break;
     case MenuActionKind::Refuse:
-        ShowWarning(plan.message, QStringLiteral("提示"));
+        if (!privilegeLinkFailed)
+            ShowWarning(plan.message, QStringLiteral("提示"));
         break;
     case MenuActionKind::CloseMain:
         close();

@@ -1,5 +1,6 @@
 // Config.ini: a file that is no ini text is named to the operator, gives
-// the defaults of standalone mode and is never written.
+// the defaults of a missing file (network mode at 127.0.0.1) and is never
+// written; UTF-8, GBK and UTF-16 with its byte-order mark are read.
 #include "core/data/Config.h"
 #include "core/data/Globals.h"
 #include "support/FormDriver.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QStringEncoder>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -44,7 +46,7 @@ QString LoadConfigNotice(bool expected)
 
 }
 
-TEST(Config, ADamagedFileIsNamedGivesStandaloneDefaultsAndStaysAsItIs)
+TEST(Config, ADamagedFileIsNamedGivesTheNetworkDefaultsAndStaysAsItIs)
 {
     CreateGlobals();
     QByteArray random(4096, '\0');
@@ -62,7 +64,7 @@ TEST(Config, ADamagedFileIsNamedGivesStandaloneDefaultsAndStaysAsItIs)
         const QString notice = LoadConfigNotice(true);
         EXPECT_TRUE(notice.contains(QDir::toNativeSeparators(path))) << label << ": " << notice.toStdString();
         EXPECT_TRUE(notice.startsWith(QString::fromUtf8("配置文件“"))) << label;
-        EXPECT_EQ(AppInfo.GetInteger("bSingle"), 1) << label;
+        EXPECT_EQ(AppInfo.GetInteger("bSingle"), 0) << label;
         EXPECT_EQ(AppInfo.GetInteger("bYun"), 0) << label;
         EXPECT_EQ(AppInfo.GetString("ServerIP"), "127.0.0.1") << label;
         EXPECT_EQ(AppInfo.GetString("DBUserName"), "sa") << label;
@@ -72,19 +74,27 @@ TEST(Config, ADamagedFileIsNamedGivesStandaloneDefaultsAndStaysAsItIs)
     }
 }
 
-TEST(Config, TextFilesInEitherCodeAndAMissingFileLoadSilently)
+TEST(Config, TextFilesInEveryCodeAndAMissingFileLoadSilently)
 {
     CreateGlobals();
+    const QString text = QString::fromUtf8("[Version]\r\nbSingle=1\r\n[Corp]\r\nCorpName=店\r\n");
     const QList<std::pair<const char *, QByteArray>> readable{
-        {"UTF-8 with BOM and CRLF", "\xEF\xBB\xBF[Version]\r\nbSingle=0\r\n[Corp]\r\nCorpName=\xE5\xBA\x97\r\n"},
-        {"GBK", "[Version]\nbSingle=0\n[Corp]\nCorpName=\xB5\xEA\n"},
+        {"UTF-8 with BOM and CRLF", "\xEF\xBB\xBF" + text.toUtf8()},
+        {"GBK", "[Version]\nbSingle=1\n[Corp]\nCorpName=\xB5\xEA\n"},
+        {"UTF-16 LE with BOM", QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)(text)},
+        {"UTF-16 BE with BOM", QStringEncoder(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom)(text)},
     };
     for (const auto &[label, bytes] : readable) {
         TempProgramFolder home;
         Write(home.file("Config.ini"), bytes);
         EXPECT_TRUE(LoadConfigNotice(false).isEmpty()) << label;
-        EXPECT_EQ(AppInfo.GetInteger("bSingle"), 0) << label;
+        EXPECT_EQ(AppInfo.GetInteger("bSingle"), 1) << label;
         EXPECT_EQ(AppInfo.GetString("CorpName"), QString::fromUtf8("店")) << label;
+        // A key written keeps the file's encoding, so its editor reads it again.
+        ASSERT_TRUE(WriteIniString("Config.ini", "Login", "ServerIP", "10.0.0.9")) << label;
+        EXPECT_EQ(Read(home.file("Config.ini")).left(2), bytes.left(2)) << label;
+        EXPECT_EQ(ReadIniString("Config.ini", "Corp", "CorpName", {}), QString::fromUtf8("店")) << label;
+        EXPECT_EQ(ReadIniString("Config.ini", "Login", "ServerIP", {}), "10.0.0.9") << label;
     }
     TempProgramFolder empty;
     EXPECT_TRUE(LoadConfigNotice(false).isEmpty());

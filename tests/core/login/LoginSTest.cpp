@@ -129,15 +129,23 @@ TEST_F(FreshProgramFolderTest, ALongAttachSaysWhatItWaitsOnAndKeysAreTakenAfter)
     QString shown;
     bool busyBar = false;
     bool hiddenAfter = false;
+    QList<int> boxHeights;   // before the click, while waiting, after
     ModalScript script({[&](QWidget *form) {
         auto *label = Find<QLabel>(form, "lblWait");
         auto *bar = Find<QProgressBar>(form, "barWait");
+        auto *code = Find<QLineEdit>(form, "edtCODE");
         EXPECT_FALSE(label->isVisible());
+        boxHeights << code->height();
         auto *watch = new QTimer(form);
         QDeadlineTimer giveUp(30 * 1000);   // the notice comes after a moment, not this
-        QObject::connect(watch, &QTimer::timeout, form, [&, watch, label, bar, giveUp] {
+        auto ticksShown = std::make_shared<int>(0);
+        QObject::connect(watch, &QTimer::timeout, form, [&, watch, label, bar, code, giveUp, ticksShown] {
             if (!label->isVisible() && !giveUp.hasExpired())
                 return;
+            // A few ticks more: the layout follows the row shown.
+            if (++*ticksShown < 5 && !giveUp.hasExpired())
+                return;
+            boxHeights << code->height();
             shown = label->text();
             busyBar = bar->isVisible() && bar->maximum() == 0;
             watch->stop();
@@ -148,6 +156,8 @@ TEST_F(FreshProgramFolderTest, ALongAttachSaysWhatItWaitsOnAndKeysAreTakenAfter)
         SetText(form, "edtPassWord", "306143");
         Click(form, "btnOK");   // the wrong password keeps the dialog open
         hiddenAfter = !label->isVisible() && !bar->isVisible();
+        QCoreApplication::sendPostedEvents();
+        boxHeights << code->height();
         KeyIn(form, "edtPassWord", "306142");
         QTest::keyClick(Find<QLineEdit>(form, "edtPassWord"), Qt::Key_Return);
     }});
@@ -156,6 +166,10 @@ TEST_F(FreshProgramFolderTest, ALongAttachSaysWhatItWaitsOnAndKeysAreTakenAfter)
     EXPECT_EQ(shown, QString::fromUtf8("正在检查数据库…"));
     EXPECT_TRUE(busyBar);
     EXPECT_TRUE(hiddenAfter);
+    // The boxes keep their height while the waiting row shows.
+    ASSERT_EQ(boxHeights.size(), 3);
+    EXPECT_EQ(boxHeights[1], boxHeights[0]);
+    EXPECT_EQ(boxHeights[2], boxHeights[0]);
     EXPECT_EQ(script.messages(), QStringList{kWrongLogin});
     EXPECT_EQ(Param.GetInteger("ModalResult"), 1);
 }
