@@ -300,6 +300,7 @@ struct GatedHttpServer::Gate {
         QByteArray owner = QByteArray();   // the operator or cloud account of the session
         quint64 call = 0;   // its place on a worker, once it has one
         std::optional<Clock::time_point> wholeAt = std::nullopt;   // when its request was whole
+        std::chrono::milliseconds queued{0};   // from then until it had a worker
         bool waitsForMemory = false;   // whole, its estimate not yet taken from the budget
         qsizetype cost = 0;   // what it took from the budget
         // An answer on its way: sent from sendFrom on as the peer reads,
@@ -356,6 +357,7 @@ struct GatedHttpServer::Gate {
     bool SendAnswer(Waiting &waiting, Clock::time_point now);
     void AnswerDone(Waiting &waiting);
     void Drop(Waiting &waiting);
+    void SendWhatFitsAndClose(Waiting &waiting);
     void CloseOldest(bool idleOnly);
     int MillisecondsToNextDeadline(Clock::time_point nextLong) const;
     void WaitForCalls();
@@ -413,7 +415,12 @@ void GatedHttpServer::Gate::Admit(Waiting entry)
     }
     if (entry.link.fd < 0)
         return Wake();
-    // Stopping: what fits the socket now goes (the stopped statement's text), the rest not.
+    SendWhatFitsAndClose(entry);
+}
+
+// Stopping: what fits the socket now goes (a stopped statement's text), the rest not.
+void GatedHttpServer::Gate::SendWhatFitsAndClose(Waiting &entry)
+{
     if (!entry.answer.isEmpty())
         SendAnswer(entry, std::max(Clock::now(), entry.sendFrom));
     Drop(entry);
@@ -497,7 +504,7 @@ void GatedHttpServer::Gate::Run()
         waiting = std::move(still);
     }
     for (Waiting &entry : waiting)
-        Drop(entry);
+        SendWhatFitsAndClose(entry);
     waiting.clear();
 }
 
@@ -779,6 +786,8 @@ void GatedHttpServer::Gate::EndCall(quint64 id)
 
 void GatedHttpServer::Gate::Dispatch(Waiting entry)
 {
+    entry.queued = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now()
+                                                                         - entry.wholeAt.value_or(Clock::now()));
     pool.enqueue([this, entry = std::move(entry)] { Serve(entry); });
 }
 
@@ -825,8 +834,7 @@ void GatedHttpServer::Gate::Serve(Waiting entry)
     BeginCall(entry.call);
     servingBudget = &memory;
     servingOwner = entry.owner;
-    queuedFor = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now()
-                                                                      - entry.wholeAt.value_or(Clock::now()));
+    queuedFor = entry.queued;
     answerHeld = 0;
     const bool answered = server.process_request(stream, last, closedByPeer, nullptr);
     servingBudget = nullptr;
@@ -961,7 +969,7 @@ void GatedHttpServer::Gate::Stop()
     Wake();
     poller.join();
     for (Waiting &entry : admitted)
-        Drop(entry);
+        SendWhatFitsAndClose(entry);
     admitted.clear();
     WaitForCalls();
     pool.shutdown();
