@@ -254,7 +254,8 @@ TEST_F(SharedWorkTest, MemoryOfLargeReadsGoesBackOnceSent)
     constexpr qsizetype kBudget = 256 * kMiB;
     MainConn->Direct().execute(QStringLiteral("update T_TEST set PIC=:pic where ID='A'"),
                                {{QStringLiteral("pic"), QByteArray(40 * kMiB, '\0')}});
-    StartWith("MemoryBudget=256\n");
+    // Eight workers, each reading at once with a heap of its own.
+    StartWith("MemoryBudget=256\n", "8");
     QList<QByteArray> reads;
     for (int i = 0; i < 8; ++i)
         reads << MethodRequest("GetData_D", RawLogin(port, "L1", "PL"), "large-read-" + QByteArray::number(i),
