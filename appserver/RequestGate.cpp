@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -236,6 +238,14 @@ QByteArray SessionOf(const QByteArray &headers)
     return authorization.startsWith("Bearer ") ? authorization.mid(7).trimmed() : QByteArray();
 }
 
+std::chrono::nanoseconds CpuNow(clockid_t clock)
+{
+    timespec now{};
+    if (clock_gettime(clock, &now) != 0)
+        return {};
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 // The workers: those for short calls, those for long ones, and as many
 // again as short ones for calls that became long together past that bound.
 int PoolSize(int workers, const ConnectionLimits &limits)
@@ -290,6 +300,7 @@ struct GatedHttpServer::Gate {
         QByteArray owner = QByteArray();   // the operator or cloud account of the session
         quint64 call = 0;   // its place on a worker, once it has one
         std::optional<Clock::time_point> wholeAt = std::nullopt;   // when its request was whole
+        std::chrono::milliseconds queued{0};   // from then until it had a worker
         bool waitsForMemory = false;   // whole, its estimate not yet taken from the budget
         qsizetype cost = 0;   // what it took from the budget
         // An answer on its way: sent from sendFrom on as the peer reads,
@@ -300,12 +311,15 @@ struct GatedHttpServer::Gate {
         qsizetype answerCost = 0;
         bool closeAfterAnswer = false;
     };
-    // A request on a worker. It counts as long once it has run past the bound.
+    // A request on a worker. It counts as long once its worker has run it
+    // for the bound: processor time, so that a sale waiting for the write
+    // lock or for a busy machine's processors does not count.
     struct Call {
         QByteArray session;
         QByteArray owner;
-        Clock::time_point longFrom;
         bool isLong = false;
+        clockid_t cpuClock = {};   // its worker's, once it began
+        std::chrono::nanoseconds cpuAtStart{-1};
     };
     enum class Verdict { Wait, Serve, Held, TooLarge, LoginTooLarge, BodyTooLarge, WaitsForMemory, OverBudget };
 
@@ -331,6 +345,9 @@ struct GatedHttpServer::Gate {
     void Refuse(const Waiting &waiting, int status, const char *reason);
     bool TakeWorker(Waiting &entry);
     Clock::time_point CountLongCalls(Clock::time_point now);
+    static std::chrono::nanoseconds CpuUsed(const Call &call);
+    void BeginCall(quint64 call);
+    void RememberHowLong(const Call &call);
     void ReturnWorker(quint64 call);
     void EndCall(quint64 call);
     Verdict TakeWorkerAndMemory(Waiting &entry);
@@ -340,6 +357,7 @@ struct GatedHttpServer::Gate {
     bool SendAnswer(Waiting &waiting, Clock::time_point now);
     void AnswerDone(Waiting &waiting);
     void Drop(Waiting &waiting);
+    void SendWhatFitsAndClose(Waiting &waiting);
     void CloseOldest(bool idleOnly);
     int MillisecondsToNextDeadline(Clock::time_point nextLong) const;
     void WaitForCalls();
@@ -363,6 +381,7 @@ struct GatedHttpServer::Gate {
     int longCalls = 0;
     QHash<QByteArray, int> sessionWorkers;   // calls and unsent answers of each session
     QHash<QByteArray, int> sessionLong;   // long calls of each session
+    QSet<QByteArray> lastRanLong;   // sessions whose last call ran past the bound
     QHash<QByteArray, int> ownerLong;   // long calls of each operator or account
     std::vector<Waiting> waiting;   // the poller's own
     MemoryBudget memory;
@@ -396,7 +415,12 @@ void GatedHttpServer::Gate::Admit(Waiting entry)
     }
     if (entry.link.fd < 0)
         return Wake();
-    // Stopping: what fits the socket now goes (the stopped statement's text), the rest not.
+    SendWhatFitsAndClose(entry);
+}
+
+// Stopping: what fits the socket now goes (a stopped statement's text), the rest not.
+void GatedHttpServer::Gate::SendWhatFitsAndClose(Waiting &entry)
+{
     if (!entry.answer.isEmpty())
         SendAnswer(entry, std::max(Clock::now(), entry.sendFrom));
     Drop(entry);
@@ -480,7 +504,7 @@ void GatedHttpServer::Gate::Run()
         waiting = std::move(still);
     }
     for (Waiting &entry : waiting)
-        Drop(entry);
+        SendWhatFitsAndClose(entry);
     waiting.clear();
 }
 
@@ -636,9 +660,10 @@ void GatedHttpServer::Gate::Refuse(const Waiting &entry, int status, const char 
 }
 
 // Under mutex. A request takes a worker unless its session holds its share
-// of them. It is presumed long while its session has a long call running,
-// or while its owner has more long calls than its share (calls first seen
-// long together): it then runs only while fewer than limits.longWorkers
+// of them. It is presumed long while its session has a long call running or
+// its last call ran long (a manager reading the member list again), or while
+// its owner has more long calls than its share (calls first seen long
+// together): it then runs only while fewer than limits.longWorkers
 // calls are long, and fewer than its owner's share. Any other request runs
 // while fewer than `workers` short calls run; one that runs past the bound
 // becomes long (CountLongCalls) and no longer takes a short call's place.
@@ -646,13 +671,13 @@ bool GatedHttpServer::Gate::TakeWorker(Waiting &entry)
 {
     if (!entry.session.isEmpty() && sessionWorkers.value(entry.session) >= limits.workersPerSession)
         return false;
-    const bool presumedLong = sessionLong.value(entry.session) > 0
+    const bool presumedLong = sessionLong.value(entry.session) > 0 || lastRanLong.contains(entry.session)
                               || (!entry.owner.isEmpty() && ownerLong.value(entry.owner) > limits.longCallsPerOwner);
     if (shortCalls + longCalls >= PoolSize(workers, limits)
         || (presumedLong ? longCalls >= limits.longWorkers || ownerLong.value(entry.owner) >= limits.longCallsPerOwner
                          : shortCalls >= workers))
         return false;
-    const Call call{entry.session, entry.owner, Clock::now() + limits.longCallAfter, presumedLong};
+    const Call call{entry.session, entry.owner, presumedLong};
     if (presumedLong) {
         ++longCalls;
         Count(sessionLong, call.session, 1);
@@ -668,17 +693,18 @@ bool GatedHttpServer::Gate::TakeWorker(Waiting &entry)
 
 // Calls past the bound count as long from now, in their session's and
 // owner's counts; the places of short calls they held take the next ones.
-// The time the next call becomes long.
+// When to look again.
 Clock::time_point GatedHttpServer::Gate::CountLongCalls(Clock::time_point now)
 {
+    constexpr std::chrono::milliseconds kLookAgain(100);
     Clock::time_point next = Clock::time_point::max();
     bool counted = false;
     const std::lock_guard lock(mutex);
     for (auto &[id, call] : calls) {
         if (call.isLong)
             continue;
-        if (now < call.longFrom) {
-            next = std::min(next, call.longFrom);
+        if (CpuUsed(call) < limits.longCallAfter) {
+            next = now + kLookAgain;
             continue;
         }
         call.isLong = true;
@@ -691,6 +717,41 @@ Clock::time_point GatedHttpServer::Gate::CountLongCalls(Clock::time_point now)
     if (counted)
         Wake();
     return next;
+}
+
+// What the worker has run the call for so far; nothing before it began.
+std::chrono::nanoseconds GatedHttpServer::Gate::CpuUsed(const Call &call)
+{
+    return call.cpuAtStart.count() < 0 ? std::chrono::nanoseconds() : CpuNow(call.cpuClock) - call.cpuAtStart;
+}
+
+// The processor time of the calling worker counts for the call from now.
+void GatedHttpServer::Gate::BeginCall(quint64 id)
+{
+    clockid_t clock = {};
+    if (pthread_getcpuclockid(pthread_self(), &clock) != 0)
+        return;
+    const std::lock_guard lock(mutex);
+    if (const auto found = calls.find(id); found != calls.end()) {
+        found->second.cpuClock = clock;
+        found->second.cpuAtStart = CpuNow(clock);
+    }
+}
+
+// Under mutex: whether the session's next call is presumed long. Sessions
+// gone without a short call after a long one are forgotten in bulk.
+void GatedHttpServer::Gate::RememberHowLong(const Call &call)
+{
+    constexpr qsizetype kMostRemembered = 4096;
+    if (call.session.isEmpty())
+        return;
+    if (CpuUsed(call) < limits.longCallAfter) {
+        lastRanLong.remove(call.session);
+        return;
+    }
+    if (lastRanLong.size() >= kMostRemembered)
+        lastRanLong.clear();
+    lastRanLong.insert(call.session);
 }
 
 // Under mutex: the worker is free.
@@ -715,6 +776,8 @@ void GatedHttpServer::Gate::EndCall(quint64 id)
 {
     {
         const std::lock_guard lock(mutex);
+        if (const auto found = calls.find(id); found != calls.end())
+            RememberHowLong(found->second);
         ReturnWorker(id);
     }
     callEnded.notify_all();
@@ -723,6 +786,8 @@ void GatedHttpServer::Gate::EndCall(quint64 id)
 
 void GatedHttpServer::Gate::Dispatch(Waiting entry)
 {
+    entry.queued = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now()
+                                                                         - entry.wholeAt.value_or(Clock::now()));
     pool.enqueue([this, entry = std::move(entry)] { Serve(entry); });
 }
 
@@ -766,10 +831,10 @@ void GatedHttpServer::Gate::Serve(Waiting entry)
     const bool last = entry.served + 1 >= limits.requestsPerConnection;
     bool closedByPeer = false;
     lastAnswerStatus = 0;
+    BeginCall(entry.call);
     servingBudget = &memory;
     servingOwner = entry.owner;
-    queuedFor = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now()
-                                                                      - entry.wholeAt.value_or(Clock::now()));
+    queuedFor = entry.queued;
     answerHeld = 0;
     const bool answered = server.process_request(stream, last, closedByPeer, nullptr);
     servingBudget = nullptr;
@@ -843,8 +908,8 @@ void GatedHttpServer::Gate::AnswerDone(Waiting &entry)
     entry.answer = QByteArray();
     entry.answerSent = 0;
     memory.GiveAnswer(entry.owner, std::exchange(entry.answerCost, 0));
-    Wake();
     ReturnSessionShare(std::exchange(entry.session, QByteArray()));
+    Wake();
     if (large)
         malloc_trim(0);
 }
@@ -904,7 +969,7 @@ void GatedHttpServer::Gate::Stop()
     Wake();
     poller.join();
     for (Waiting &entry : admitted)
-        Drop(entry);
+        SendWhatFitsAndClose(entry);
     admitted.clear();
     WaitForCalls();
     pool.shutdown();

@@ -28,12 +28,12 @@ struct ConnectionLimits {
     // answers on the way at once; its further requests wait whole in the
     // gate, holding no worker.
     int workersPerSession = 2;
-    // A call that has run past longCallAfter is long: it moves to one of
-    // longWorkers workers kept beside the server's threads, so that those
-    // stay for short calls; while a session has a long call running its
-    // next calls wait for a long worker, and an operator (or a cloud
-    // account) has at most longCallsPerOwner of them (docs/appserver.md,
-    // "Long work is shared").
+    // A call whose worker has run it for longCallAfter (processor time) is
+    // long and leaves its place among the server's threads to short calls;
+    // the calls of a session with a long call running (or whose last call
+    // ran long) start only while fewer than longWorkers calls are long and
+    // fewer than longCallsPerOwner of its operator's (or cloud account's)
+    // (docs/appserver.md, "Long work is shared").
     std::chrono::milliseconds longCallAfter{1'000};
     int longWorkers = 6;
     int longCallsPerOwner = 2;

@@ -36,6 +36,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -617,12 +618,13 @@ void BM_RestartUnderLogins(benchmark::State &state)
 const QString kEndlessQuery = QStringLiteral(
     "select count(*) from T_L_PRI a, T_L_PRI b, T_L_PRI c, T_L_PRI d, T_L_PRI e");
 
-// A session token of the initial operator, from a raw login; empty when refused.
-QByteArray RawSession(int port)
+// A session token of the operator (the initial one by default), from a raw
+// login; empty when refused.
+QByteArray RawSession(int port, const QByteArray &code = "001", const QByteArray &password = "306142")
 {
     const HttpResponse answer = HttpClient().Post(
         QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(ServerProtocol::kLoginPath),
-        ServerProtocol::PackFields({ShopDatabase::kName, "001", "306142"}), ServerProtocol::kContentType);
+        ServerProtocol::PackFields({ShopDatabase::kName, code, password}), ServerProtocol::kContentType);
     QList<QByteArray> fields;
     return ServerProtocol::UnpackFields(answer.body, 2, fields) ? fields[0] : QByteArray();
 }
@@ -1128,8 +1130,177 @@ void BM_MemberViewMemory(benchmark::State &state)
 
 }
 
+// Tills beside long work: 8 tills of one operator (003) selling for a
+// while, alone, beside 8 managers (each an operator of his own) reading the
+// whole member list over and over, and beside 8 peers reading large answers
+// at 128 KB/s, one side after the other on the bench's server (8 workers).
+// The time each sale waited whole in the gate for a worker comes from the
+// server log ("queued").
+const int kListMembers = BenchRows(1000000);
+const int kSlowAnswerBytes = BenchRows(21000) * 1000;
+constexpr qsizetype kSlowReadBytesPerSecond = 128 * 1024;
+
+// The member list of kListMembers members, 8 managers and the large value
+// the slow readers ask for.
+struct ListShop {
+    ListShop()
+    {
+        EnsureStaffShop();
+        SqlConnection &db = TheBench().direct.Direct();
+        db.executeNative(Sized(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT {from} UNION ALL SELECT i + 1 FROM n WHERE i < "
+                           "{members}) INSERT INTO T_L_CLIENT(ID, CODE, NAME, MOBILE, PASSWORD, T_L_SHOP_ID, "
+                           "ISSTOP, JF, AMT, CREATEDATE) SELECT printf('M%07d', i), printf('C%07d', i), '会员' || "
+                           "i, printf('138%08d', i), '', '-1', 0, i % 500, 0, '2025-01-01 09:30:00' FROM n "
+                           "WHERE i <= {members};"
+                           "CREATE TABLE T_BENCH_BLOB(ID INTEGER PRIMARY KEY, V BLOB);"
+                           "INSERT INTO T_BENCH_BLOB VALUES(1, randomblob({bytes}));"),
+            {{"from", kMembers + 1}, {"members", kListMembers}, {"bytes", kSlowAnswerBytes}}));
+        for (int i = 1; i <= 8; ++i)
+            db.execute(QStringLiteral("insert into T_L_EMPLOY(ID, CODE, NAME, PASSWORD, ISSTOP, T_L_SHOP_ID) "
+                                      "values('r%1', 'R%1', 'manager', PWDENCRYPT('PR'), 0, '-1')")
+                           .arg(i));
+    }
+};
+
+void EnsureListShop()
+{
+    static ListShop shop;
+}
+
+// Reads the answer of one request slowly, until it has come or `stop`.
+void ReadSlowly(int port, const QByteArray &token, const QByteArray &sql, const std::atomic<bool> &stop)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // A small receive buffer: the kernel takes no more than a reader would.
+    const int buffer = 64 * 1024;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(quint16(port));
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const QByteArray body = ServerProtocol::PackFields({ShopDatabase::kName, sql});
+    const QByteArray request = "POST " + QByteArray(ServerProtocol::kMethodPath)
+                               + "GetData_D HTTP/1.1\r\nHost: "
+                                 "127.0.0.1\r\nContent-Length: "
+                               + QByteArray::number(body.size()) + "\r\nX-Request-Id: " + NewRequestId()
+                               + "\r\nAuthorization: Bearer " + token + "\r\nConnection: close\r\n\r\n" + body;
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&server), sizeof server) == 0
+        && ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) == request.size()) {
+        constexpr int kPieces = 8;   // a second's reading in pieces
+        char piece[kSlowReadBytesPerSecond / kPieces];
+        while (!stop && ::recv(fd, piece, sizeof piece, 0) > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000 / kPieces));
+    }
+    ::close(fd);
+}
+
+// What the server log says of the tills' sales (op=3) past an offset: the
+// milliseconds each waited whole for a worker.
+std::vector<double> QueuedSales(qint64 fromOffset)
+{
+    QFile log(TheBench().home.path() + QStringLiteral("/Server.log"));
+    std::vector<double> queued;
+    if (!log.open(QIODevice::ReadOnly) || !log.seek(fromOffset))
+        return queued;
+    static const QRegularExpression sale(QStringLiteral("Execsql_D id=\\S+ op=3 .* (\\d+)ms queued (\\d+)ms"));
+    for (const QByteArray &line : log.readAll().split('\n')) {
+        const QRegularExpressionMatch match = sale.match(QString::fromUtf8(line));
+        if (match.hasMatch())
+            queued.push_back(match.captured(2).toDouble());
+    }
+    return queued;
+}
+
+double Percentile(std::vector<double> values, double share)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(share * double(values.size())))];
+}
+
+// The long work of a side, running until `stop`: nothing, 8 managers each
+// reading the member list again and again, or 8 slow readers of a large value.
+std::vector<std::thread> StartLongWork(int side, int port, const std::atomic<bool> &stop)
+{
+    std::vector<std::thread> work;
+    for (int i = 1; i <= 8 && side > 0; ++i)
+        work.emplace_back([side, port, i, &stop] {
+            const QByteArray token = side == 1 ? RawSession(port, "R" + QByteArray::number(i), "PR") : RawSession(port);
+            while (!stop) {
+                if (side == 1)
+                    RawQuery(port, token, kMemberView, std::chrono::seconds(600));
+                else
+                    ReadSlowly(port, token, "select V from T_BENCH_BLOB", stop);
+            }
+        });
+    return work;
+}
+
+void BM_TillsBeside(benchmark::State &state)
+{
+    EnsureListShop();
+    const char *const sides[] = {"alone", "lists", "slow_readers"};
+    const Side tills{"tills", {{"003", "P3", "3"}}};
+    const int seconds = BenchSmoke() ? 1 : 20;
+    const int port = TheBench().server->Port();
+    // Untimed: the workers open their connections and prepare the sale.
+    SideFigures warm;
+    RunRound(tills, 1, 16, 2, warm);
+    for (auto _ : state) {
+        for (int side = 0; side < int(std::size(sides)); ++side) {
+            const qint64 logFrom = QFileInfo(TheBench().home.path() + QStringLiteral("/Server.log")).size();
+            std::atomic<bool> stop = false;
+            std::vector<std::thread> work = StartLongWork(side, port, stop);
+            // The long work is under way: the lists past the second that
+            // makes them long, the large values made and on their way.
+            std::this_thread::sleep_for(std::chrono::seconds(side == 0 ? 0 : BenchSmoke() ? 1 : 10));
+            SideFigures figures;
+            std::vector<std::thread> clients;
+            std::vector<SideFigures> perClient(8);
+            for (SideFigures &own : perClient)
+                clients.emplace_back([&, client = &own - perClient.data()] {
+                    StaffClient till(tills, port);
+                    QElapsedTimer sale;
+                    for (QDeadlineTimer end(seconds * 1000); !end.hasExpired();) {
+                        sale.start();
+                        if (!till.Call(1, int(8 * own.calls++ + client))) {
+                            ++own.failures;
+                            own.error = till.error();
+                        }
+                        own.latenciesMs.push_back(double(sale.nsecsElapsed()) / 1e6);
+                    }
+                });
+            for (std::thread &client : clients)
+                client.join();
+            stop = true;
+            for (std::thread &thread : work)
+                thread.join();
+            for (const SideFigures &own : perClient) {
+                if (!own.error.isEmpty())
+                    figures.error = own.error;
+                figures.calls += own.calls;
+                figures.failures += own.failures;
+                figures.latenciesMs.insert(figures.latenciesMs.end(), own.latenciesMs.begin(), own.latenciesMs.end());
+            }
+            const std::string name = sides[side];
+            const std::vector<double> queued = QueuedSales(logFrom);
+            state.counters[name + "_sales_per_s"] = double(figures.calls) / seconds;
+            state.counters[name + "_median_ms"] = Median(figures.latenciesMs);
+            state.counters[name + "_slowest_ms"] = Longest(figures.latenciesMs);
+            state.counters[name + "_queued_p99_ms"] = Percentile(queued, 0.99);
+            state.counters[name + "_queued_max_ms"] = Longest(queued);
+            state.counters[name + "_failed"] = figures.failures;
+            if (figures.failures > 0)
+                std::fprintf(stderr, "%s: %s\n", name.c_str(), qPrintable(figures.error));
+        }
+    }
+}
+
 BENCHMARK(BM_Staff)->Apply(StaffCases)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemberView)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TillsBeside)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemberViewMemory)->Arg(1)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Login)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetData_1Row)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

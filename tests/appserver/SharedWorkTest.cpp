@@ -114,8 +114,8 @@ protected:
         }
     }
 
-    // The long work has run on the server for a while: past the bound by
-    // which a call counts as long.
+    // The long work has run on the server's processors for a while: past
+    // the bound by which a call counts as long.
     void WaitUntilWorked(qint64 cpuMilliseconds)
     {
         const qint64 before = CpuMillisecondsOf(Pid());
@@ -166,6 +166,7 @@ TEST_F(SharedWorkTest, LongWorkLeavesWorkersForOtherOperators)
         const char *name;
         const char *threads;
         std::function<QList<QByteArray>(int port)> requests;
+        qint64 cpuMilliseconds;   // run by the server once every call of it is long
     };
     const Case cases[] = {
         {"four logins of one operator, two queries each", "2",
@@ -178,7 +179,8 @@ TEST_F(SharedWorkTest, LongWorkLeavesWorkersForOtherOperators)
                                                kForHours.toUtf8());
              }
              return requests;
-         }},
+         },
+         3000},
         {"eight operators, one long read each", "4",
          [](int port) {
              QList<QByteArray> requests;
@@ -186,14 +188,15 @@ TEST_F(SharedWorkTest, LongWorkLeavesWorkersForOtherOperators)
                  requests << MethodRequest("GetData_D", RawLogin(port, "E" + QByteArray::number(i), "PE"),
                                            "long-read-" + QByteArray::number(i), kForHours.toUtf8());
              return requests;
-         }},
+         },
+         10000},
     };
     int sale = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         StartWith({}, c.threads);
         Send(c.requests(port));
-        WaitUntilWorked(1500);
+        WaitUntilWorked(c.cpuMilliseconds);
         ExpectTillServed(QByteArray("S" + QByteArray::number(++sale)).constData());
         ExpectStillRunning();
         ExpectCleanStopOnTerm(*process);
@@ -251,7 +254,8 @@ TEST_F(SharedWorkTest, MemoryOfLargeReadsGoesBackOnceSent)
     constexpr qsizetype kBudget = 256 * kMiB;
     MainConn->Direct().execute(QStringLiteral("update T_TEST set PIC=:pic where ID='A'"),
                                {{QStringLiteral("pic"), QByteArray(40 * kMiB, '\0')}});
-    StartWith("MemoryBudget=256\n");
+    // Eight workers, each reading at once with a heap of its own.
+    StartWith("MemoryBudget=256\n", "8");
     QList<QByteArray> reads;
     for (int i = 0; i < 8; ++i)
         reads << MethodRequest("GetData_D", RawLogin(port, "L1", "PL"), "large-read-" + QByteArray::number(i),
