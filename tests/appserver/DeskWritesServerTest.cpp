@@ -162,9 +162,11 @@ TEST_F(DeskWritesServerTest, AnOperatorWithoutRightsSavesTheCallersMemberInTheCa
     WorkAt("A1", "PA", "101");
     QWidget *call = OpenCallWindow(QStringLiteral("13900000001"));
     ASSERT_NE(call, nullptr);
-    for (const QString &column : CallerColumns::kMemberFormOnly)
-        if (const auto *box = call->findChild<QWidget *>(QStringLiteral("edt") + column))
+    for (const QString &column : CallerColumns::kMemberFormOnly) {
+        if (const auto *box = call->findChild<QWidget *>(QStringLiteral("edt") + column)) {
             EXPECT_FALSE(box->isEnabled()) << column.toStdString();
+        }
+    }
     EXPECT_FALSE(Find<QWidget>(call, QStringLiteral("edtMOBILE"))->isEnabled());
     KeyIn(call, "edtNAME", QStringLiteral("Ann's"));
     KeyIn(call, "edtADDRESS", QStringLiteral("来电路1号"));

@@ -138,8 +138,9 @@ TEST_F(NewMemberCashTest, TheEditorTellsWhatToCollectBeforeItSaves)
         ModalAnswer editor([&](QWidget *form) {
             auto *label = Find<QLabel>(form, "lblCashToCollect");
             EXPECT_EQ(label->isVisible() ? label->text().toStdString() : std::string(), c.shown);
-            if (*c.shown)
+            if (*c.shown) {
                 EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+            }
             Shot(form, "new-member-cash-to-collect.png");
             Click(form, "btnCancel");
         });
