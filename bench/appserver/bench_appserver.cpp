@@ -140,18 +140,38 @@ struct Bench {
             WriteRules::DeclareOwnTable(
                 {QString::fromLatin1(table), WriteRules::Kind::AnyOperator, anyone, anyone, anyone});
 
-        ServerConfig config;
         config.dataFolder = data;
         config.port = 0;
         config.logFile = home.path() + QStringLiteral("/Server.log");
-        server = std::make_unique<AppServer>(config);
-        QString error;
-        if (!server->Start(error))
-            Fail(error);
-        OpenNetwork(network, server->Port());
+        OpenNetwork(network, ServerPort());
     }
 
-    DBConnection &Mode(int networkMode) { return networkMode ? network : direct; }
+    DBConnection &Mode(int networkMode)
+    {
+        if (networkMode)
+            ServerPort();
+        return networkMode ? network : direct;
+    }
+
+    // The server in this process, started again on its port after a child
+    // server had the data folder.
+    int ServerPort()
+    {
+        if (!server) {
+            server = std::make_unique<AppServer>(config);
+            QString error;
+            if (!server->Start(error))
+                Fail(error);
+            config.port = server->Port();
+        }
+        return server->Port();
+    }
+
+    // One server serves a data folder at a time: a child server takes it.
+    void LendDataFolder() { server.reset(); }
+
+private:
+    ServerConfig config;
 };
 
 Bench &TheBench()
@@ -177,7 +197,7 @@ void Query(benchmark::State &state, const QString &sql, int expectedRows)
 void BM_Login(benchmark::State &state)
 {
     const QString url =
-        QStringLiteral("http://127.0.0.1:%1%2").arg(TheBench().server->Port()).arg(ServerProtocol::kLoginPath);
+        QStringLiteral("http://127.0.0.1:%1%2").arg(TheBench().ServerPort()).arg(ServerProtocol::kLoginPath);
     const QByteArray body = ServerProtocol::PackFields(
         {ShopDatabase::kName, state.range(0) ? QByteArray("no-such-code") : QByteArray("001"), "wrong"});
     HttpClient client;
@@ -300,7 +320,7 @@ void BM_LoadRun(benchmark::State &state)
         wall.start();
         std::vector<std::thread> threads;
         for (int i = 0; i < kLoadThreads; ++i)
-            threads.emplace_back(RunLoadClient, bench.server->Port(), i, std::cref(deadline), std::ref(clients[i]));
+            threads.emplace_back(RunLoadClient, bench.ServerPort(), i, std::cref(deadline), std::ref(clients[i]));
         for (std::thread &thread : threads)
             thread.join();
         const double seconds = double(wall.nsecsElapsed()) / 1e9;
@@ -324,12 +344,14 @@ void BM_LoadRun(benchmark::State &state)
     }
 }
 
-// tessvik-server as a child process on the bench's data folder, on a free
-// port or the one given; killed (SIGKILL) when it goes.
+// tessvik-server as a child process on the bench's data folder (the server
+// in this process lends it), on a free port or the one given; killed
+// (SIGKILL) when it goes.
 class ServerChild {
 public:
     explicit ServerChild(int port = 0, int threads = 2)
     {
+        TheBench().LendDataFolder();
         process_.setProgram(QStringLiteral(TESSVIK_BUILD_DIR "/bin/tessvik-server"));
         process_.setArguments({QStringLiteral("--data"), TheBench().home.path() + QStringLiteral("/Data"),
                                QStringLiteral("--port"), QString::number(port), QStringLiteral("--threads"),
@@ -513,9 +535,10 @@ void BM_LoginsUnderGuessing(benchmark::State &state)
         std::atomic<int> refused{0};
         for (int i = 0; i < kGuesses; ++i)
             guesses.emplace_back([&refused, port, i] {
-                if (PostFrom(port, "127.0.0.3", ServerProtocol::kLoginPath,
-                             LoginFields("001", "guess" + QByteArray::number(i)))
-                    == 401)
+                // Checked and wrong (401), or refused unchecked for the failures waiting (429).
+                const int status = PostFrom(port, "127.0.0.3", ServerProtocol::kLoginPath,
+                                            LoginFields("001", "guess" + QByteArray::number(i)));
+                if (status == 401 || status == 429)
                     ++refused;
             });
         const OthersServed guessing = ServeOthers(port, token);
@@ -925,7 +948,7 @@ void RunRound(const Side &side, int work, int clients, int calls, SideFigures &f
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c)
         threads.emplace_back([&, c] {
-            StaffClient client(side, TheBench().server->Port());
+            StaffClient client(side, TheBench().ServerPort());
             SideFigures &own = perClient[size_t(c)];
             ++ready;
             while (!go)
@@ -1050,7 +1073,7 @@ void BM_MemberView(benchmark::State &state)
         RunRound(kSides[side], 0, 8, 1, warm);
     std::vector<std::unique_ptr<StaffClient>> clients;
     for (size_t side : {kEmbedded, kAdmin, kStaff256})
-        clients.push_back(std::make_unique<StaffClient>(kSides[side], TheBench().server->Port()));
+        clients.push_back(std::make_unique<StaffClient>(kSides[side], TheBench().ServerPort()));
     const int rounds = BenchSmoke() ? 1 : 7;
     std::vector<std::vector<double>> ms(clients.size());
     for (auto _ : state) {
@@ -1244,7 +1267,7 @@ void BM_TillsBeside(benchmark::State &state)
     const char *const sides[] = {"alone", "lists", "slow_readers"};
     const Side tills{"tills", {{"003", "P3", "3"}}};
     const int seconds = BenchSmoke() ? 1 : 20;
-    const int port = TheBench().server->Port();
+    const int port = TheBench().ServerPort();
     // Untimed: the workers open their connections and prepare the sale.
     SideFigures warm;
     RunRound(tills, 1, 16, 2, warm);

@@ -211,11 +211,19 @@ TEST(DataFolderTest, AFullDiskIsNamedToTheTillsAndAtStart)
             return RawPost(port, QStringLiteral("/method/GetData_D"),
                            ServerProtocol::PackFields({"PV_TESSVIK", "select NAME from T_L_SHOP"}), token, id);
         };
-        ASSERT_EQ(read("request-read-1").fields.value(0), QByteArray());
+        // Which worker takes a call is the pool's choice: enough reads before
+        // and after the disk fills that an open worker is met either way.
+        constexpr int kTries = 40;
+        for (int n = 0; n < kTries; ++n)
+            ASSERT_EQ(read("request-warm-" + QByteArray::number(n)).fields.value(0), QByteArray());
         disk.Fill();
-        const RawAnswer answered = read("request-read-2");
-        EXPECT_EQ(answered.status, 200);
-        EXPECT_EQ(answered.fields.value(0), QByteArray()) << answered.fields.value(0).toStdString();
+        bool answered = false;
+        for (int n = 0; n < kTries && !answered; ++n) {
+            const RawAnswer answer = read("request-read-" + QByteArray::number(n));
+            answered = answer.status == 200;
+            EXPECT_EQ(answer.fields.value(0), answered ? QByteArray() : full) << answer.fields.value(0).toStdString();
+        }
+        EXPECT_TRUE(answered) << "no worker with an open connection answered";
         const auto login = [&] {
             return RawPost(port, QStringLiteral("/login"), ServerProtocol::PackFields({"SHOP_B", "001", "306142"}));
         };
