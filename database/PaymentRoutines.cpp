@@ -1,10 +1,8 @@
 #include "database/PaymentRoutines.h"
 
 #include "database/PaySigning.h"
-#include "database/ShopAdmission.h"
 #include "database/kit/Kit.h"
 #include "database/kit/Texts.h"
-#include "platform/base/SystemRows.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
 
@@ -181,14 +179,6 @@ QString Now(const char *format)
     return QDateTime::currentDateTime().toString(QLatin1String(format));
 }
 
-void RefuseUnseenShop(RoutineCall &call, const QString &shop)
-{
-    const QString user = call.text(QStringLiteral("@USERID"));
-    if (IsShippedAdministrator(user) || VisibleShops(call.connection(), user).contains(shop, Qt::CaseInsensitive))
-        return;
-    call.refuse(ShopAdmissionText::NotVisibleShop);
-}
-
 struct RequestJournal {
     QString tradeNo;
     Currency amount;
@@ -196,12 +186,12 @@ struct RequestJournal {
     QString payRowId;
 };
 
-// The open journal row of this service and kind a request is made from, of
-// a shop the operator sees.
+// The open journal row of this service and kind a request is made from (the
+// server admits only one of a shop the operator sees).
 RequestJournal OpenJournalRow(RoutineCall &call, const char *service, const char *kind)
 {
     const ResultSet rows = call.connection().query(
-        QStringLiteral("select TRADENO, %1, TITLE, PAYROWID, T_L_SHOP_ID, STATE from T_L_PAYJOURNAL where ID=:id "
+        QStringLiteral("select TRADENO, %1, TITLE, PAYROWID, STATE from T_L_PAYJOURNAL where ID=:id "
                        "and SERVICE=:service and KIND=:kind")
             .arg(Procedure::StoredNumber(QStringLiteral("AMT"))),
         {{QStringLiteral("id"), call.text(QStringLiteral("@JOURNALID"))},
@@ -210,24 +200,21 @@ RequestJournal OpenJournalRow(RoutineCall &call, const char *service, const char
     if (rows.rows.isEmpty())
         call.refuse(PaymentText::NoJournal);
     const QVariantList &row = rows.rows.first();
-    if (row.value(5).toString() != QLatin1String("open"))
+    if (row.value(4).toString() != QLatin1String("open"))
         call.refuse(PaymentText::JournalSettled);
-    RefuseUnseenShop(call, row.value(4).toString());
     return {row.value(0).toString(), Procedure::StoredOrZero(row.value(1)), row.value(2).toString(),
             row.value(3).toString()};
 }
 
-// An open refund claim whose payment row is still unrefunded and of a shop
-// the operator sees.
+// An open refund claim whose payment row is still unrefunded.
 RequestJournal OpenClaim(RoutineCall &call, const char *service, const char *table)
 {
     const RequestJournal claim = OpenJournalRow(call, service, "refund");
     const ResultSet rows = call.connection().query(
-        QStringLiteral("select T_L_SHOP_ID from %1 where ID=:row and isnull(IsReturn,0)=0").arg(QLatin1String(table)),
+        QStringLiteral("select 1 from %1 where ID=:row and isnull(IsReturn,0)=0").arg(QLatin1String(table)),
         {{QStringLiteral("row"), claim.payRowId}});
     if (rows.rows.isEmpty())
         call.refuse(PayRowText::Gone);
-    RefuseUnseenShop(call, rows.rows.first().value(0).toString());
     return claim;
 }
 

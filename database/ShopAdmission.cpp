@@ -103,6 +103,11 @@ const QHash<QString, ShopReader> &Readers()
             byRoutine.insert(QStringLiteral("PRO_REFUNDPAYROW_") + QLatin1String(service), JournalById);
             byRoutine.insert(QStringLiteral("PRO_REFUNDCLAIM_") + QLatin1String(service), ClaimedPayment);
         }
+        // The requests the engine signs, from the journal row they are made of.
+        for (const char *service : {"ALIPAY", "WXPAY"}) {
+            byRoutine.insert(QStringLiteral("PRO_PAYREQUEST_") + QLatin1String(service), JournalOfPayRow);
+            byRoutine.insert(QStringLiteral("PRO_REFUNDREQUEST_") + QLatin1String(service), JournalOfPayRow);
+        }
         return byRoutine;
     }();
     return readers;

@@ -113,10 +113,10 @@ inline constexpr Declaration kAll[] = {
     // The checkout's pay windows never refund: a refund from the payment report alone.
     {"PRO_MAKEPAYURL_RETURN", {kPavlenRefund}, Read},
     // Requests made and signed by the engine from a journal row of a shop the operator sees.
-    {"PRO_PAYREQUEST_ALIPAY", kCheckout, Read, None, UserId},
-    {"PRO_PAYREQUEST_WXPAY", kCheckout, Read, None, UserId},
-    {"PRO_REFUNDREQUEST_ALIPAY", {kAlipayRefund}, Read, None, UserId},
-    {"PRO_REFUNDREQUEST_WXPAY", {kWXPayRefund}, Read, None, UserId},
+    {"PRO_PAYREQUEST_ALIPAY", kCheckout, Read, VisibleShops, UserId},
+    {"PRO_PAYREQUEST_WXPAY", kCheckout, Read, VisibleShops, UserId},
+    {"PRO_REFUNDREQUEST_ALIPAY", {kAlipayRefund}, Read, VisibleShops, UserId},
+    {"PRO_REFUNDREQUEST_WXPAY", {kWXPayRefund}, Read, VisibleShops, UserId},
     // The pay journal and payment rows: written as the service answered, a
     // journal row only of a shop the operator sees; a refund claimed in the
     // login shop for a payment whose shops (its own, its bills') he sees.

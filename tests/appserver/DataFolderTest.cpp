@@ -13,9 +13,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
-
-#include <functional>
 
 namespace {
 
@@ -306,14 +303,6 @@ protected:
     QTemporaryDir data;
 };
 
-bool WaitsFor(const std::function<bool()> &condition)
-{
-    for (QDeadlineTimer deadline(10000); !deadline.hasExpired(); QThread::msleep(50))
-        if (condition())
-            return true;
-    return condition();
-}
-
 }   // namespace
 
 // A restore through tessvik-sql while a server serves the database would
@@ -348,7 +337,7 @@ TEST_F(ServedFolderTest, TheMarkDeletedUnderARunningServerLetsNoRestoreIn)
     const Finished refused = Restore();
     EXPECT_EQ(refused.status, 1) << refused.said.toStdString();
     EXPECT_GT(Sold(), 0);
-    ASSERT_TRUE(WaitsFor([&] { return QFileInfo::exists(Mark()); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(Mark()); }, 10000));
     ExpectRefusedNaming(Restore(), port);
     EXPECT_GT(Sold(), 0);
 }

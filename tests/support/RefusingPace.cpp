@@ -1,12 +1,12 @@
 #include "support/RefusingPace.h"
 
+#include <QTest>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <deque>
-#include <thread>
 
 using CheckPace::Clock;
 
@@ -28,7 +28,10 @@ void FailUntilRefusing(const QString &peer, CheckPace::PeerKind kind, const QStr
             turn.End(false);
             waiting.push_back(*CheckPace::AnswerHolding::Until());
         } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));   // until the next answer goes
+            // Until the next held answer goes.
+            const Clock::time_point next = waiting.empty() ? Clock::now()
+                                                           : *std::min_element(waiting.cbegin(), waiting.cend());
+            static_cast<void>(QTest::qWaitFor([next] { return Clock::now() >= next; }, 1000));
         }
     }
     ADD_FAILURE() << "the checks were never refused";
