@@ -1,7 +1,8 @@
 // The T-SQL front against raw SQLite on the same work and the same file:
 // a 10,000-row select, a one-row select by key repeated, and 1,000
 // single-row inserts in one batch. Both sides deliver rows as QVariant.
-// Then the translation's time against the nesting of parentheses.
+// Then the translation's time against the nesting of parentheses, and
+// eight connections writing short transactions back to back on one file.
 #include "bench/BenchMain.h"
 #include "bench/RawRows.h"
 #include "bench/RawSteps.h"
@@ -11,6 +12,12 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -181,6 +188,54 @@ void RefuseDeepNesting(benchmark::State &state)
     state.SetComplexityN(depth);
 }
 
+// Eight connections, each on its own thread, write one-row transactions
+// back to back on one file, as tills selling at once do: each write's
+// time from its call to its commit: the median, the 99th percentile and the
+// slowest of all.
+void WritersBackToBack(benchmark::State &state)
+{
+    constexpr int kWriters = 8;
+    const int writesEach = BenchSmoke() ? 5 : 250;
+    const QTemporaryDir folder;
+    const SqlServer server(folder.path());
+    server.createDatabase(QStringLiteral("WRITES"));
+    std::vector<std::unique_ptr<SqlConnection>> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.push_back(server.connect(QStringLiteral("WRITES")));
+    writers.front()->executeNative(QStringLiteral("CREATE TABLE T_SALE(ID INTEGER PRIMARY KEY, TILL INT, N INT)"));
+    std::vector<double> millis;
+    std::atomic<int> failed = 0;
+    for (auto _ : state) {
+        std::vector<std::vector<double>> times(kWriters);
+        std::vector<std::thread> threads;
+        for (int w = 0; w < kWriters; ++w)
+            threads.emplace_back([&, w] {
+                for (int i = 0; i < writesEach; ++i) {
+                    const auto start = std::chrono::steady_clock::now();
+                    try {
+                        writers[w]->execute(QStringLiteral("insert into T_SALE(TILL, N) values(%1, %2)").arg(w).arg(i));
+                    } catch (const SqlError &) {
+                        ++failed;
+                    }
+                    times[w].push_back(
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+                }
+            });
+        for (std::thread &thread : threads)
+            thread.join();
+        for (const std::vector<double> &own : times)
+            millis.insert(millis.end(), own.begin(), own.end());
+    }
+    std::sort(millis.begin(), millis.end());
+    state.counters["writes"] = double(millis.size());
+    state.counters["median_ms"] = millis[millis.size() / 2];
+    state.counters["p99_ms"] = millis[millis.size() * 99 / 100];
+    state.counters["slowest_ms"] = millis.back();
+    state.counters["failed"] = failed.load();
+    if (failed > 0)
+        state.SkipWithError("a write failed");
+}
+
 BENCHMARK(RawSelectAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(FrontSelectAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawSelectByKey)->Iterations(BenchIterations(10000))->Unit(benchmark::kMicrosecond);
@@ -189,6 +244,7 @@ BENCHMARK(RawSelectByKeyDistinctTexts)->Iterations(BenchIterations(10000))->Unit
 BENCHMARK(FrontSelectByKeyDistinctTexts)->Iterations(BenchIterations(10000))->Unit(benchmark::kMicrosecond);
 BENCHMARK(RawInsertBatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(FrontInsertBatch)->Unit(benchmark::kMillisecond);
+BENCHMARK(WritersBackToBack)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TranslateNestedAtTheLimit)
     ->RangeMultiplier(4)
     ->Range(4, 1024)

@@ -29,6 +29,8 @@ constexpr int kMostParametersWalked = 16;
 constexpr qint64 kRoutineIdBase = 1000000000;
 // How many of SQLite's steps run between two looks at the statement limit.
 constexpr int kStepsBetweenLimitChecks = 10000;
+// The WAL's pages past which a commit copies them into the file, as SQLite's own hook does.
+constexpr int kWalCheckpointPages = 1000;
 
 // Routines the engine itself offers in every database.
 const RoutineSet &systemRoutines()
@@ -265,13 +267,15 @@ struct SqlConnection::ScalarBinding {
 
 SqlConnection::SqlConnection(SqlServer server, QString database, const QString &file)
     : server_(std::move(server)), database_(std::move(database)), plansByText_(kMostCachedPlans),
-      plansByShape_(kMostCachedPlans), statements_(kMostCachedStatements)
+      plansByShape_(kMostCachedPlans), statements_(kMostCachedStatements), lockWait_(kBusyTimeoutMs)
 {
     const QByteArray path = file.toUtf8();
     const int rc = sqlite3_open_v2(path.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     try {
         if (rc != SQLITE_OK)
             throw SqliteError(db_);
+        const QString canonical = QFileInfo(file).canonicalFilePath();
+        writeLine_ = WriteLine::Of(canonical.isEmpty() ? file : canonical);
         configure();
     } catch (const SqlError &error) {
         sqlite3_close_v2(db_);
@@ -630,9 +634,10 @@ void SqlConnection::configure()
         catalogueSchemas_.append(QStringLiteral("main"));
     sqlite3_set_authorizer(db_, &SqlConnection::authorize, this);
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_handler(db_, &SqlConnection::awaitLock, this);
     sqlite3_progress_handler(db_, kStepsBetweenLimitChecks, &SqlConnection::progress, this);
     nativeStep("PRAGMA journal_mode=WAL");   // also proves the file is a database
+    sqlite3_wal_hook(db_, &SqlConnection::walCommitted, this);
     nativeStep("PRAGMA synchronous=FULL");
     // A value replaced in the same statement (a merchant key sealed by its
     // trigger) leaves no copy in the freed space of the page, whatever the
@@ -691,13 +696,13 @@ void SqlConnection::addMissingColumns(const QList<AddedColumn> &columns)
     if (columns.isEmpty() || missingColumns(columns).isEmpty())
         return;
     const QScopedValueRollback engineWork(engineWork_, true);
-    nativeStep("BEGIN IMMEDIATE");
+    beginTransaction(true);
     try {
         for (const AddedColumn *column : missingColumns(columns))
             nativeStep(column->statement.toUtf8().constData());
-        nativeStep("COMMIT");
+        commitTransaction();
     } catch (const SqlError &) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        rollbackTransaction();
         throw;
     }
 }
@@ -1312,7 +1317,45 @@ void SqlConnection::beginTransaction(bool immediate)
 {
     if (inTransaction())
         throw SqlError(QStringLiteral("A transaction is already open on this connection"), ErrorKind::Transaction);
-    cachedStep(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN DEFERRED"));
+    if (lineKnowsHolder_)
+        letWriteLockGo();   // SQLite undid the transaction by itself, and nothing ended it since
+    if (immediate)
+        takeWriteLock();
+    else
+        cachedStep(QStringLiteral("BEGIN DEFERRED"));
+}
+
+void SqlConnection::takeWriteLock()
+{
+    WriteLine::Turn turn(*writeLine_, this, WriteLine::Clock::now() + lockWait_);
+    turn.awaitFirstTry();
+    {
+        const QScopedValueRollback inLine(turn_, &turn);
+        cachedStep(QStringLiteral("BEGIN IMMEDIATE"));
+    }
+    turn.took();
+    lineKnowsHolder_ = true;
+}
+
+int SqlConnection::awaitLock(void *self, int attempt)
+{
+    auto *connection = static_cast<SqlConnection *>(self);
+    if (connection->turn_)
+        return connection->turn_->awaitRetry();
+    if (attempt == 0)
+        connection->lockDeadline_ = WriteLine::Clock::now() + connection->lockWait_;
+    return PauseBeforeLookingAgain(attempt, connection->lockDeadline_);
+}
+
+bool SqlConnection::holdsWriteLock() const
+{
+    return lineKnowsHolder_ || sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_WRITE;
+}
+
+void SqlConnection::letWriteLockGo()
+{
+    lineKnowsHolder_ = false;
+    writeLine_->released(this);
 }
 
 void SqlConnection::commitTransaction()
@@ -1323,12 +1366,27 @@ void SqlConnection::commitTransaction()
         rollbackTransaction();
         throw;
     }
+    // A commit that wrote no page ends without the WAL hook.
+    if (lineKnowsHolder_)
+        letWriteLockGo();
+}
+
+int SqlConnection::walCommitted(void *self, sqlite3 *db, const char *schema, int pages)
+{
+    if (qstrcmp(schema, "main") == 0)
+        static_cast<SqlConnection *>(self)->letWriteLockGo();
+    if (pages >= kWalCheckpointPages)
+        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
 }
 
 void SqlConnection::rollbackTransaction() noexcept
 {
+    const bool wrote = holdsWriteLock();
     if (inTransaction())
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (wrote)
+        letWriteLockGo();
     catalogueVersion_ = -1;
 }
 

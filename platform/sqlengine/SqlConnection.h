@@ -3,6 +3,7 @@
 #include "platform/sqlengine/SqlServer.h"
 #include "platform/sqlengine/SqlTypes.h"
 #include "platform/sqlengine/Translator.h"
+#include "platform/sqlengine/WriteLine.h"
 
 #include <QByteArrayView>
 #include <QHash>
@@ -80,7 +81,9 @@ QVariant ExpressionColumnValue(const QVariant &raw, ColumnType type);
 
 // One connection to one database of a SqlServer, speaking T-SQL. Not shared
 // between threads; connections are independent (WAL journal,
-// synchronous=FULL, a busy timeout of 5 s for writers waiting on writers).
+// synchronous=FULL). A writer waits at most 5 s for the write lock: the
+// process's connections to one file in line, first come, first served (see
+// WriteLine.h).
 //
 //   auto db = server.connect(QStringLiteral("PV_TESSVIK"));
 //   BatchResult r = db->execute("set nocount on select * from T_L_SHOP");
@@ -225,6 +228,11 @@ public:
     void setStatementLimit(StatementLimit limit);
     static const QString kStatementLimitText;
 
+    // How long a write (or a read meeting a lock) waits for another
+    // connection's lock before it fails with SQLite's "database is locked";
+    // 5 s by default.
+    void setLockWait(std::chrono::milliseconds wait) { lockWait_ = wait; }
+
 private:
     friend class SqlServer;
     friend class SqlTransaction;
@@ -286,6 +294,11 @@ private:
     // names there too.
     const char *databaseObject(const char *trigger) const;
     static int progress(void *self);
+    // SQLite's busy handler: whether to try a lock again.
+    static int awaitLock(void *self, int attempt);
+    // SQLite's WAL hook, in place of its own checkpoint after a commit: the
+    // line goes on as soon as the lock is let go, not after the checkpoint.
+    static int walCommitted(void *self, sqlite3 *db, const char *schema, int pages);
     // The error of a failed step: the statement limit's text when it stopped the step.
     SqlError stepError() const;
     // Why a statement's write of a guarded table or column is refused; empty when it is not.
@@ -301,8 +314,14 @@ private:
     void refuseOtherDatabase(const QString &name) const;
 
     void beginTransaction(bool immediate);
+    // BEGIN IMMEDIATE, waiting in the file's line.
+    void takeWriteLock();
     void commitTransaction();
     void rollbackTransaction() noexcept;
+    // Before a transaction ends: whether it holds the write lock.
+    bool holdsWriteLock() const;
+    // After: the next in the line tries.
+    void letWriteLockGo();
 
     SqlServer server_;
     QString database_;
@@ -338,6 +357,11 @@ private:
     QStringList commonTableNames_;   // of the statement being prepared and run
     StatementLimit limit_;
     bool limitReached_ = false;
+    std::shared_ptr<WriteLine> writeLine_;
+    WriteLine::Turn *turn_ = nullptr;   // while a step takes the write lock
+    bool lineKnowsHolder_ = false;   // the line counts this connection as the write lock's holder
+    std::chrono::milliseconds lockWait_;
+    WriteLine::Clock::time_point lockDeadline_;   // of a wait outside the line
 };
 
 // An explicit transaction on a connection: begun by the constructor
