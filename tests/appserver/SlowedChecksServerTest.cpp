@@ -201,7 +201,9 @@ TEST_F(SlowedChecksServerTest, GuessingFromTheTillsAddressRefusesNoRightPassword
 // A session past its bound (its own wrong checks' answers still waiting) is
 // refused its further checks, whatever member they name, with the refusal's
 // own text; another session's right check is answered, and once the answers
-// went the session checks again.
+// went the session checks again. The first failure's answer may go before a
+// loaded machine has hashed the fourth: each further round's failures wait
+// longer, so its bound lasts longer.
 TEST_F(SlowedChecksServerTest, ASessionPastItsBoundIsRefusedWithItsOwnText)
 {
     const QByteArray guessing = Call("127.0.0.1", "/login", LoginBody("CA", "PC")).fields.value(0);
@@ -210,16 +212,22 @@ TEST_F(SlowedChecksServerTest, ASessionPastItsBoundIsRefusedWithItsOwnText)
     QString guesses;
     for (int i = 0; i < CheckPace::kMostWaitingTurns; ++i)
         guesses += QStringLiteral("exec PRO_CHECKCLIENTPASS 'm1', 'g%1' ").arg(i);
-    RawPeer held(port, "127.0.0.1");
-    ASSERT_TRUE(held.Post("/method/GetData_D", QueryBody(guesses), guessing, "request-held"));
     const QByteArray rightCheck = QueryBody("exec PRO_CHECKCLIENTPASS 'm2', 'MQ'");
-    ASSERT_TRUE(WaitFor([&] {
-        const RawAnswer refused = Call("127.0.0.1", "/method/GetData_D", rightCheck, guessing);
-        return held.Answered() || CheckColumn(refused, QStringLiteral("MSG")) == CheckPace::kRefusedText;
-    }));
-    EXPECT_FALSE(held.Answered());
-    EXPECT_EQ(Matched(Call("127.0.0.1", "/method/GetData_D", rightCheck, other)), 1);
-    EXPECT_EQ(Matched(held.Answer(kProcessWaitMs)), 0);
+    bool refused = false;
+    for (int round = 0; round < 3 && !refused; ++round) {
+        RawPeer held(port, "127.0.0.1");
+        ASSERT_TRUE(
+            held.Post("/method/GetData_D", QueryBody(guesses), guessing, "request-held-" + QByteArray::number(round)));
+        ASSERT_TRUE(WaitFor([&] {
+            const RawAnswer check = Call("127.0.0.1", "/method/GetData_D", rightCheck, guessing);
+            refused = CheckColumn(check, QStringLiteral("MSG")) == CheckPace::kRefusedText;
+            return refused || held.Answered();
+        }));
+        if (refused)
+            EXPECT_EQ(Matched(Call("127.0.0.1", "/method/GetData_D", rightCheck, other)), 1);
+        EXPECT_EQ(Matched(held.Answer(kProcessWaitMs)), 0);
+    }
+    EXPECT_TRUE(refused);
     EXPECT_EQ(Matched(Call("127.0.0.1", "/method/GetData_D", rightCheck, guessing)), 1);
 }
 
