@@ -7,6 +7,7 @@
 #include "platform/dataset/PacketCompression.h"
 #include "platform/sqlengine/SqlServer.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -137,6 +138,18 @@ TEST_F(AppServerTest, AWriteDoneBeforeARestartIsNotRunAgain)
 
 // Also behind a read, or in quotes: a read runs, a refused request is not
 // recorded as done.
+// Records are kept for a day: a worker opening its connection deletes older ones.
+TEST_F(AppServerTest, RequestRecordsOlderThanADayGoWhenAWorkerConnects)
+{
+    StopServer();
+    MainConn->Direct().executeNative(QStringLiteral("INSERT INTO T_S_REQUESTDONE(ID, DONEAT) VALUES('old', 1), "
+                                                    "('recent', %1)")
+                                         .arg(QDateTime::currentSecsSinceEpoch() - 3600));
+    StartServer(Config());
+    ASSERT_FALSE(RawLogin(port).isEmpty());
+    EXPECT_EQ(Scalar("select ID from T_S_REQUESTDONE where ID in ('old', 'recent')"), "recent");
+}
+
 // A text that only reads is recorded as done after it ran, as a write is:
 // its repeat is answered without running, its id is not taken by another.
 TEST_F(AppServerTest, AReadDoneBeforeARestartIsNotRunAgain)
