@@ -1,7 +1,8 @@
 // Long work is shared and answers are written by the gate: while endless
 // queries of one operator's four logins, long reads of eight operators,
-// slow readers of large answers or two large endless requests of one
-// session run, another operator logs in, reads a member and sells; memory of large reads goes back once they are sent,
+// long reads sent as statements, slow readers of large answers or two large
+// endless requests of one session run, another operator logs in, reads a
+// member and sells; memory of large reads goes back once they are sent,
 // and a stop under slow readers ends at once. Through a real tessvik-server.
 #include "ServerFixture.h"
 
