@@ -40,9 +40,13 @@ void PrepareDoneTable(SqlConnection &db)
                                     "(ID NVARCHAR(200) PRIMARY KEY, DONEAT BIGINT NOT NULL, DIGEST NVARCHAR(64))"));
     if (db.query(QStringLiteral("select * from T_S_REQUESTDONE where 1=0")).columnIndex(QStringLiteral("DIGEST")) < 0)
         db.executeNative(QStringLiteral("ALTER TABLE T_S_REQUESTDONE ADD COLUMN DIGEST NVARCHAR(64)"));
-    db.runAsRoutine([&db] {
-        db.execute(QStringLiteral("delete from T_S_REQUESTDONE where DONEAT < ")
-                   + QString::number(QDateTime::currentSecsSinceEpoch() - 24 * 3600));
+    // Looked for first: a connection opening takes no write lock when nothing
+    // is old, so it never waits behind a long statement of another.
+    const QString old = QStringLiteral(" from T_S_REQUESTDONE where DONEAT < ")
+                        + QString::number(QDateTime::currentSecsSinceEpoch() - 24 * 3600);
+    db.runAsRoutine([&db, &old] {
+        if (!db.query(QStringLiteral("select top 1 ID") + old).rows.isEmpty())
+            db.execute(QStringLiteral("delete") + old);
     });
 }
 
@@ -67,6 +71,25 @@ void MarkDone(SqlConnection &db, const WriteRequest &request)
                    + QLatin1Char(',') + QString::number(QDateTime::currentSecsSinceEpoch()) + QLatin1Char(',')
                    + QuotedStr(request.digest) + QLatin1Char(')'));
     });
+}
+
+// While the guard lives, the connection's batches only read.
+auto ReadsOnly(SqlConnection &db)
+{
+    db.setReadsOnly(true);
+    return qScopeGuard([&db] { db.setReadsOnly(false); });
+}
+
+// A batch that writes nothing takes no write lock however long it runs: the
+// tills' writes go on beside it. As a query's, its statements only read: a
+// read transaction turning into a write would fail at once on a busy
+// database instead of waiting for the lock.
+void RunReads(SqlConnection &db, const QString &sql)
+{
+    const auto readsDone = ReadsOnly(db);
+    SqlTransaction transaction(db, SqlTransaction::Deferred);
+    db.execute(sql);
+    transaction.commit();
 }
 
 // The names in `source` (a table and its alias) whose tables' rows have an
@@ -379,8 +402,7 @@ QList<QByteArray> MethodRunner::GetData_D(const QString &database, QString sql, 
     try {
         const RequestScope request(SlotOf(database), Limit(), operatorId, loginShop);
         // A query commits nothing: only reads and procedures declared as reads run.
-        request.db().setReadsOnly(true);
-        const auto readsDone = qScopeGuard([&request] { request.db().setReadsOnly(false); });
+        const auto readsDone = ReadsOnly(request.db());
         const QByteArray packet = QueryPacket(request.db(), NoCountQuery(std::move(sql)), PacketForm::Compressed,
                                               plainBytes);
         if (packet.isNull())
@@ -402,11 +424,17 @@ QList<QByteArray> MethodRunner::Execsql_D(const QString &database, QString sql, 
             return recorded == Recorded::Done ? QList<QByteArray>{QByteArray(), QByteArray()}
                                               : Failure(kRequestReused, 2);
         // A session's connection runs nothing the engine runs only outside a
-        // transaction (system procedures, other databases): all of it is recorded.
-        SqlTransaction transaction(db);
-        db.execute(sql);
-        MarkDone(db, request);
-        transaction.commit();
+        // transaction (system procedures, other databases).
+        if (db.batchWrites(sql)) {
+            // The work and its record under one write lock.
+            SqlTransaction transaction(db);
+            db.execute(sql);
+            MarkDone(db, request);
+            transaction.commit();
+        } else {
+            RunReads(db, sql);
+            MarkDone(db, request);
+        }
         if (passwordsSet)
             *passwordsSet = scope.passwordsSet();
         return {QByteArray(), QByteArray()};

@@ -87,6 +87,8 @@ public:
     // The two writing methods record the request key in the database in the
     // transaction of their work, and answer a recorded key with success
     // without running again: a repeat is recognised also after a restart.
+    // A statement that writes nothing runs in a read transaction, holding
+    // no write lock, and is recorded in a write of its own after it.
     // Execsql_D gives the operators whose passwords its procedures set.
     QList<QByteArray> Execsql_D(const QString &database, QString sql, const WriteRequest &request,
                                 const QString &operatorId, const QString &loginShop,

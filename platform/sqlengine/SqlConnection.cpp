@@ -799,6 +799,13 @@ ResultSet SqlConnection::query(const QString &tsql, const SqlParameters &paramet
     return result.resultSets.isEmpty() ? ResultSet() : result.resultSets.takeFirst();
 }
 
+bool SqlConnection::batchWrites(const QString &tsql)
+{
+    if (!plansByText_.find(tsql) && ParseMaintenanceStatement(tsql))
+        return true;
+    return planFor(tsql).plan.writes();
+}
+
 BatchResult SqlConnection::execute(const QString &tsql, const SqlParameters &parameters, RowSink *firstResult)
 {
     // A maintenance statement is never planned: a text planned before is none.

@@ -116,6 +116,11 @@ public:
     BatchResult execute(const QString &tsql, const SqlParameters &parameters = {}, RowSink *firstResult = nullptr);
     // The first result set of a batch (an empty one when it gives none).
     ResultSet query(const QString &tsql, const SqlParameters &parameters = {});
+    // Whether the batch writes (INSERT, UPDATE, DELETE or EXEC of a procedure
+    // not marked read-only), as execute() decides to begin IMMEDIATE; a
+    // maintenance statement counts as writing. Raises SqlError as execute()
+    // does for a batch it cannot translate. The plan is kept for execute().
+    bool batchWrites(const QString &tsql);
     // Runs a script in the engine's own dialect (SQLite), for building a
     // database from its schema files. Not for anything built from input:
     // it runs as the engine's own work, which may change the catalogue.

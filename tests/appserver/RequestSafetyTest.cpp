@@ -7,6 +7,7 @@
 #include "platform/dataset/PacketCompression.h"
 #include "platform/sqlengine/SqlServer.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -135,14 +136,72 @@ TEST_F(AppServerTest, AWriteDoneBeforeARestartIsNotRunAgain)
     EXPECT_FALSE(RawPost(port, kExec, failing, RawLogin(port), "money-0004").fields.value(0).isEmpty());
 }
 
+// Also behind a read, or in quotes: a read runs, a refused request is not
+// recorded as done.
+// Records are kept for a day: a worker opening its connection deletes older ones.
+TEST_F(AppServerTest, RequestRecordsOlderThanADayGoWhenAWorkerConnects)
+{
+    StopServer();
+    MainConn->Direct().executeNative(QStringLiteral("INSERT INTO T_S_REQUESTDONE(ID, DONEAT) VALUES('old', 1), "
+                                                    "('recent', %1)")
+                                         .arg(QDateTime::currentSecsSinceEpoch() - 3600));
+    StartServer(Config());
+    ASSERT_FALSE(RawLogin(port).isEmpty());
+    EXPECT_EQ(Scalar("select ID from T_S_REQUESTDONE where ID in ('old', 'recent')"), "recent");
+}
+
+// A text that only reads is recorded as done after it ran, as a write is:
+// its repeat is answered without running, its id is not taken by another.
+TEST_F(AppServerTest, AReadDoneBeforeARestartIsNotRunAgain)
+{
+    MainConn->Direct().executeNative(QStringLiteral("CREATE TABLE T_READONCE(ID TEXT)"));
+    const QByteArray read = Statement("select count(*) from T_READONCE");
+    const RawAnswer first = RawPost(port, kExec, read, RawLogin(port), "read-0001");
+    EXPECT_EQ(first.status, 200);
+    EXPECT_TRUE(first.fields.value(0).isEmpty()) << first.fields.value(0).toStdString();
+    // Run again, it would now fail.
+    MainConn->Direct().executeNative(QStringLiteral("DROP TABLE T_READONCE"));
+    StopServer();
+    StartServer(Config());
+    const QByteArray token = RawLogin(port);
+    EXPECT_FALSE(RawPost(port, kExec, read, token, "read-0002").fields.value(0).isEmpty());
+    EXPECT_TRUE(RawPost(port, kExec, read, token, "read-0001").fields.value(0).isEmpty());
+    EXPECT_EQ(RawPost(port, kExec, Statement("select count(*) from T_L_SHOP"), token, "read-0001").fields.value(0),
+              "The request id was used for another request");
+}
+
 TEST_F(AppServerTest, ASessionAttachesNoDatabaseToTheServer)
 {
     const QString spare = SqlServer(home.file("Data")).createDatabase("SPARE");
     ASSERT_TRUE(QFile::copy(spare, home.file("Data/extra.mdf")));
-    const RawAnswer answer = RawPost(port, kExec, Statement("exec sp_attach_db [EXTRA], @filename1=N'extra.mdf'"),
-                                     RawLogin(port), "outside-0001");
-    EXPECT_EQ(answer.status, 200);
-    EXPECT_TRUE(answer.fields.value(0).contains("serves only 'PV_TESSVIK'")) << answer.fields.value(0).toStdString();
+    struct Case {
+        QByteArray sql;
+        int status;
+        const char *refusal;   // empty: it runs
+    };
+    const Case cases[] = {
+        {"exec sp_attach_db [EXTRA], @filename1=N'extra.mdf'", 200, "serves only 'PV_TESSVIK'"},
+        {"select count(*) from T_L_SHOP exec sp_attach_db [EXTRA], @filename1=N'extra.mdf'", 200, "sp_attach_db"},
+        {"select count(*) from SPARE.dbo.T_L_SHOP", 403, "bound to another database"},
+        {"select count(*) from T_L_SHOP where NAME='x'' exec sp_attach_db [EXTRA], @filename1=N''extra.mdf'", 200, ""},
+        {"select count(*) from T_L_SHOP where NAME='x'' exec sp_attach_db [EXTRA], @filename1=N'extra.mdf'", 200,
+         "Unclosed string"},
+    };
+    const QByteArray token = RawLogin(port);
+    int request = 0;
+    for (const Case &c : cases) {
+        const QByteArray id = "outside-" + QByteArray::number(++request);
+        const RawAnswer answer = RawPost(port, kExec, Statement(c.sql), token, id);
+        EXPECT_EQ(answer.status, c.status) << c.sql.toStdString();
+        const QByteArray result = answer.fields.value(0);
+        if (*c.refusal) {
+            EXPECT_TRUE(result.contains(c.refusal)) << c.sql.toStdString() << ": " << result.toStdString();
+        } else {
+            EXPECT_TRUE(result.isEmpty()) << c.sql.toStdString() << ": " << result.toStdString();
+        }
+        EXPECT_EQ(Count("select count(*) from T_S_REQUESTDONE where ID like '%/" + id + "'"), *c.refusal ? 0 : 1)
+            << c.sql.toStdString();
+    }
     EXPECT_TRUE(SqlServer(home.file("Data")).databaseFile("EXTRA").isEmpty());
 }
 

@@ -1,7 +1,8 @@
 // Long work is shared and answers are written by the gate: while endless
 // queries of one operator's four logins, long reads of eight operators,
-// slow readers of large answers or two large endless requests of one
-// session run, another operator logs in, reads a member and sells; memory of large reads goes back once they are sent,
+// long reads sent as statements, slow readers of large answers or two large
+// endless requests of one session run, another operator logs in, reads a
+// member and sells; memory of large reads goes back once they are sent,
 // and a stop under slow readers ends at once. Through a real tessvik-server.
 #include "ServerFixture.h"
 
@@ -122,8 +123,8 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return CpuMillisecondsOf(Pid()) - before >= cpuMilliseconds; }, 60000));
     }
 
-    // Another operator logs in, reads a member and sells, each answered
-    // within the bound.
+    // Another operator logs in, reads a member and, given a bill, sells,
+    // each answered within the bound.
     void ExpectTillServed(const char *bill)
     {
         QElapsedTimer timer;
@@ -136,6 +137,8 @@ protected:
             << name.toStdString();
         EXPECT_EQ(name, QStringLiteral("Ann"));
         EXPECT_LT(timer.restart(), kServedWithinMs) << "member read";
+        if (!bill)
+            return;
         EXPECT_TRUE(till->Exec(QStringLiteral("exec PRO_SAVECOSTAMT '%1','M1','-1','201','',10,'',10,10,0,0,0,0,'',"
                                               "0,'',0")
                                    .arg(QLatin1String(bill))))
@@ -157,9 +160,7 @@ protected:
 };
 
 // Endless queries of one operator's four logins, two each, and long reads
-// of eight operators, one each. (Long work sent as Execsql_D holds the
-// database's write lock from its start: sales wait for that lock whatever
-// the workers.)
+// of eight operators, one each.
 TEST_F(SharedWorkTest, LongWorkLeavesWorkersForOtherOperators)
 {
     struct Case {
@@ -202,6 +203,49 @@ TEST_F(SharedWorkTest, LongWorkLeavesWorkersForOtherOperators)
         ExpectCleanStopOnTerm(*process);
         peers.clear();
     }
+}
+
+// Long reads sent as statements, by an operator without any right, take
+// no write lock while they run: the tills' logins (a worker opening its
+// connection too), member reads and sales go on beside them.
+TEST_F(SharedWorkTest, LongReadsSentAsStatementsLeaveTheWriteLockToTheTills)
+{
+    const struct {
+        const char *name;
+        QString sql;
+    } cases[] = {
+        {"an endless read", kForHours},
+        {"an endless read, then a short one",
+         QStringLiteral("set nocount on ") + kForHours + QStringLiteral(" select count(*) from T_L_SHOP")},
+    };
+    int sale = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Workers enough that the till's calls meet ones without a connection yet.
+        StartWith({}, "4");
+        Send({MethodRequest("Execsql_D", RawLogin(port, "L1", "PL"), "long-statement-" + QByteArray::number(sale),
+                            c.sql.toUtf8())});
+        WaitUntilWorked(1500);
+        ExpectTillServed(QByteArray("X" + QByteArray::number(++sale)).constData());
+        ExpectStillRunning();
+        ExpectCleanStopOnTerm(*process);
+        peers.clear();
+    }
+}
+
+// A long write holds the database's one writer, as the engine has it: the
+// sales wait for it. Logins, a worker opening its connection too, and
+// member reads take no write lock and go on.
+TEST_F(SharedWorkTest, ALongWriteHoldsOnlyTheWrites)
+{
+    StartWith({}, "4");
+    Send({MethodRequest("Execsql_D", RawLogin(port), "long-write",
+                        "update T_L_SHOP set NAME='Renamed' where ID='-1' and (" + kForHours.toUtf8() + ")>0")});
+    WaitUntilWorked(1500);
+    ExpectTillServed(nullptr);
+    ExpectStillRunning();
+    ExpectCleanStopOnTerm(*process);
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from T_L_SHOP where NAME='Renamed'")), QStringLiteral("0"));
 }
 
 // Eight peers that never read their large answers hold no worker: the

@@ -120,6 +120,33 @@ TEST_F(EngineTest, AnExplicitTransactionCommitsOrRollsBackAllItsStatements)
     EXPECT_THROW(transaction.commit(), SqlError);
 }
 
+// Decided before anything runs, as execute() decides to take the write lock.
+TEST_F(EngineTest, WhetherABatchWritesIsKnownBeforeItRuns)
+{
+    const struct {
+        const char *tsql;
+        bool writes;
+    } cases[] = {
+        {"select QTY from T_ITEM where ID='1'", false},
+        {"set nocount on select count(*) from T_ITEM select 1", false},
+        {"exec PRO_READITEMS 1", false},
+        {"select count(*) from T_ITEM where NAME='x'' update T_ITEM set QTY=0'", false},
+        {"update T_ITEM set QTY=0 where ID='1'", true},
+        {"select count(*) from T_ITEM delete from T_ITEM", true},
+        {"exec PRO_READITEMS 1 exec PRO_ADDQTY '1', 7", true},
+        {"exec sp_attach_db [X], @filename1=N'x.mdf'", true},
+        {"BACKUP DATABASE [SHOP] TO DISK = 'x.bak' WITH INIT", true},
+    };
+    const QString before = first(QStringLiteral("select * from T_ITEM order by ID"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tsql);
+        EXPECT_EQ(db->batchWrites(QString::fromUtf8(c.tsql)), c.writes);
+        EXPECT_FALSE(db->inTransaction());
+    }
+    EXPECT_EQ(first(QStringLiteral("select * from T_ITEM order by ID")), before);
+    EXPECT_THROW(db->batchWrites(QStringLiteral("select 'unclosed")), SqlError);
+}
+
 TEST_F(EngineTest, ReadsAndWritesAnotherAttachedDatabaseByThreePartNames)
 {
     server.createDatabase(QStringLiteral("OTHER"));
