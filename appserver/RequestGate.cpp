@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -195,6 +196,55 @@ private:
     Clock::time_point readDeadline_;
 };
 
+// Frees large answers and gives their memory back to the system on a
+// thread of its own: freeing one and trimming the heaps took the poller 100
+// to 250 ms beside eight reads of the member list, in which no whole request
+// reached a worker. Answers freed during a trim are trimmed once more after.
+class HeapRelease {
+public:
+    HeapRelease() : thread_([this] { Run(); }) { }
+    ~HeapRelease()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+
+    void Release(QByteArray bytes)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            pending_.push_back(std::move(bytes));
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+            if (pending_.empty())
+                return;
+            std::vector<QByteArray> freed = std::exchange(pending_, {});
+            lock.unlock();
+            freed.clear();
+            malloc_trim(0);
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<QByteArray> pending_;   // under mutex_
+    bool stopping_ = false;   // under mutex_
+    std::thread thread_;
+};
+
 // The status of the answer a worker thread wrote last (httplib's logger
 // sees every answer, refusals included).
 thread_local int lastAnswerStatus = 0;
@@ -209,6 +259,13 @@ thread_local std::chrono::milliseconds queuedFor{0};
 
 // An answer from which its memory is given back to the system once sent.
 constexpr qsizetype kLargeAnswerBytes = 16 * 1024 * 1024;
+// What one pass of the poller sends of an answer, and how long it sends:
+// sending fast readers' answers until their sockets were full took the
+// poller 20 to 80 ms a pass (loopback, 5 to 10 MB), and 64 KB to each of
+// eight up to 27 ms on a loaded machine, in which no whole request reached
+// a worker. The answers not reached in a pass go first in the next.
+constexpr qsizetype kSentPerPass = 64 * 1024;
+constexpr std::chrono::milliseconds kSendingPerPass(2);
 // How often a stop that waits for running requests says so.
 constexpr std::chrono::seconds kRunningNotice(10);
 
@@ -336,6 +393,8 @@ struct GatedHttpServer::Gate {
     void Wake();
     void Run();
     void TakeAdmitted();
+    void TakeRequest(Waiting &waiting, short revents, Clock::time_point now, std::vector<Waiting> &still);
+    void SendAnswers(Clock::time_point now, std::vector<Waiting> &still);
     bool Read(Waiting &waiting);
     bool Handshake(Waiting &waiting);
     ssize_t Receive(Waiting &waiting, char *into, size_t size);
@@ -385,6 +444,7 @@ struct GatedHttpServer::Gate {
     QHash<QByteArray, int> ownerLong;   // long calls of each operator or account
     std::vector<Waiting> waiting;   // the poller's own
     MemoryBudget memory;
+    HeapRelease heapRelease;
     httplib::ThreadPool pool;
     std::thread poller;
 };
@@ -461,51 +521,72 @@ void GatedHttpServer::Gate::Run()
         [[maybe_unused]] const ssize_t got = ::read(wake, &drained, sizeof drained);
         const Clock::time_point now = Clock::now();
         std::vector<Waiting> still;
+        // Whole requests go to their workers before any answer is sent.
         for (size_t i = 0; i < waiting.size(); ++i) {
-            Waiting &entry = waiting[i];
-            if (!entry.answer.isEmpty()) {
-                if (now < entry.sendFrom || SendAnswer(entry, now))
-                    still.push_back(std::move(entry));
-                else
-                    Drop(entry);
-                continue;
-            }
-            const bool readable = fds[i + 1].revents != 0 || (entry.link.tls && SSL_pending(entry.link.tls) > 0);
-            const bool whole = entry.held || entry.waitsForMemory;
-            const bool gone = whole && (fds[i + 1].revents & (POLLHUP | POLLERR)) != 0;
-            if (gone || (readable && !Read(entry))) {
-                CloseLink(entry.link);
-                continue;
-            }
-            Verdict verdict = entry.idle ? Verdict::Wait : Judge(entry);
-            if (verdict == Verdict::Serve && !entry.wholeAt)
-                entry.wholeAt = now;
-            if (verdict == Verdict::Serve)
-                verdict = TakeWorkerAndMemory(entry);
-            if (verdict == Verdict::Serve)
-                Dispatch(std::move(entry));
-            else if (verdict == Verdict::Held)
-                still.push_back(std::move(entry));
-            else if (verdict == Verdict::TooLarge)
-                Refuse(entry, 431, "Request headers too large");
-            else if (verdict == Verdict::LoginTooLarge)
-                Refuse(entry, 413, "Login too large");
-            else if (verdict == Verdict::BodyTooLarge)
-                Refuse(entry, 413, "Request body too large");
-            else if (verdict == Verdict::OverBudget)
-                Refuse(entry, 413, "Request refused: it needs more memory than the server's whole budget");
-            else if (verdict == Verdict::WaitsForMemory || now < entry.deadline)
-                still.push_back(std::move(entry));
-            else if (entry.idle || entry.handshaking)
-                CloseLink(entry.link);
-            else
-                Refuse(entry, 408, "Request not received in time");
+            if (waiting[i].answer.isEmpty())
+                TakeRequest(waiting[i], fds[i + 1].revents, now, still);
         }
+        SendAnswers(now, still);
         waiting = std::move(still);
     }
     for (Waiting &entry : waiting)
         SendWhatFitsAndClose(entry);
     waiting.clear();
+}
+
+// Sends the answers on their way, each as far as its peer takes and the
+// pass allows. What goes on goes to `still`, the answers not reached first.
+void GatedHttpServer::Gate::SendAnswers(Clock::time_point now, std::vector<Waiting> &still)
+{
+    const Clock::time_point sendingEnd = Clock::now() + kSendingPerPass;
+    std::vector<Waiting> served;
+    for (Waiting &entry : waiting) {
+        if (entry.answer.isEmpty())
+            continue;
+        if (Clock::now() >= sendingEnd)
+            still.push_back(std::move(entry));
+        else if (now < entry.sendFrom || SendAnswer(entry, now))
+            served.push_back(std::move(entry));
+        else
+            Drop(entry);
+    }
+    std::move(served.begin(), served.end(), std::back_inserter(still));
+}
+
+// Reads what a connection without an answer on its way has ready, and
+// hands its request to a worker once it is whole and a worker may take it.
+// What still waits goes to `still`.
+void GatedHttpServer::Gate::TakeRequest(Waiting &entry, short revents, Clock::time_point now,
+                                        std::vector<Waiting> &still)
+{
+    const bool readable = revents != 0 || (entry.link.tls && SSL_pending(entry.link.tls) > 0);
+    const bool whole = entry.held || entry.waitsForMemory;
+    const bool gone = whole && (revents & (POLLHUP | POLLERR)) != 0;
+    if (gone || (readable && !Read(entry)))
+        return CloseLink(entry.link);
+    Verdict verdict = entry.idle ? Verdict::Wait : Judge(entry);
+    if (verdict == Verdict::Serve && !entry.wholeAt)
+        entry.wholeAt = now;
+    if (verdict == Verdict::Serve)
+        verdict = TakeWorkerAndMemory(entry);
+    if (verdict == Verdict::Serve)
+        Dispatch(std::move(entry));
+    else if (verdict == Verdict::Held)
+        still.push_back(std::move(entry));
+    else if (verdict == Verdict::TooLarge)
+        Refuse(entry, 431, "Request headers too large");
+    else if (verdict == Verdict::LoginTooLarge)
+        Refuse(entry, 413, "Login too large");
+    else if (verdict == Verdict::BodyTooLarge)
+        Refuse(entry, 413, "Request body too large");
+    else if (verdict == Verdict::OverBudget)
+        Refuse(entry, 413, "Request refused: it needs more memory than the server's whole budget");
+    else if (verdict == Verdict::WaitsForMemory || now < entry.deadline)
+        still.push_back(std::move(entry));
+    else if (entry.idle || entry.handshaking)
+        CloseLink(entry.link);
+    else
+        Refuse(entry, 408, "Request not received in time");
 }
 
 void GatedHttpServer::Gate::TakeAdmitted()
@@ -861,14 +942,15 @@ void GatedHttpServer::Gate::Serve(Waiting entry)
     Admit(std::move(sending));
 }
 
-// Sends what the peer takes now. False when the connection is to be
-// dropped: it failed, or the peer took nothing for the write timeout, or
-// the answer is sent and the connection is to be closed.
+// Sends what the peer takes now, at most a pass's share. False when the
+// connection is to be dropped: it failed, or the peer took nothing for the
+// write timeout, or the answer is sent and the connection is to be closed.
 bool GatedHttpServer::Gate::SendAnswer(Waiting &entry, Clock::time_point now)
 {
-    while (entry.answerSent < entry.answer.size()) {
+    const qsizetype passEnd = std::min(entry.answer.size(), entry.answerSent + kSentPerPass);
+    while (entry.answerSent < passEnd) {
         const char *from = entry.answer.constData() + entry.answerSent;
-        const size_t left = size_t(entry.answer.size() - entry.answerSent);
+        const size_t left = size_t(passEnd - entry.answerSent);
         ssize_t sent = -1;
         if (entry.link.tls) {
             size_t done = 0;
@@ -889,6 +971,8 @@ bool GatedHttpServer::Gate::SendAnswer(Waiting &entry, Clock::time_point now)
         entry.answerSent += sent;
         entry.deadline = now + limits.writeTimeout;
     }
+    if (entry.answerSent < entry.answer.size())
+        return true;
     AnswerDone(entry);
     if (entry.closeAfterAnswer)
         return false;
@@ -900,18 +984,17 @@ bool GatedHttpServer::Gate::SendAnswer(Waiting &entry, Clock::time_point now)
 }
 
 // The answer no longer holds memory nor its session's share. Memory of a
-// large one goes back to the system: eight large reads left their heaps
-// resident otherwise.
+// large one goes back to the system (HeapRelease): eight large reads left
+// their heaps resident otherwise.
 void GatedHttpServer::Gate::AnswerDone(Waiting &entry)
 {
-    const bool large = entry.answerCost >= kLargeAnswerBytes;
-    entry.answer = QByteArray();
+    QByteArray answer = std::exchange(entry.answer, QByteArray());
     entry.answerSent = 0;
+    if (entry.answerCost >= kLargeAnswerBytes)
+        heapRelease.Release(std::move(answer));
     memory.GiveAnswer(entry.owner, std::exchange(entry.answerCost, 0));
     ReturnSessionShare(std::exchange(entry.session, QByteArray()));
     Wake();
-    if (large)
-        malloc_trim(0);
 }
 
 void GatedHttpServer::Gate::Drop(Waiting &entry)
