@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -195,6 +196,55 @@ private:
     Clock::time_point readDeadline_;
 };
 
+// Frees large answers and gives their memory back to the system on a
+// thread of its own: freeing one and trimming the heaps took the poller 100
+// to 250 ms beside eight reads of the member list, in which no whole request
+// reached a worker. Answers freed during a trim are trimmed once more after.
+class HeapRelease {
+public:
+    HeapRelease() : thread_([this] { Run(); }) { }
+    ~HeapRelease()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+
+    void Release(QByteArray bytes)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            pending_.push_back(std::move(bytes));
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+            if (pending_.empty())
+                return;
+            std::vector<QByteArray> freed = std::exchange(pending_, {});
+            lock.unlock();
+            freed.clear();
+            malloc_trim(0);
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<QByteArray> pending_;   // under mutex_
+    bool stopping_ = false;   // under mutex_
+    std::thread thread_;
+};
+
 // The status of the answer a worker thread wrote last (httplib's logger
 // sees every answer, refusals included).
 thread_local int lastAnswerStatus = 0;
@@ -209,6 +259,9 @@ thread_local std::chrono::milliseconds queuedFor{0};
 
 // An answer from which its memory is given back to the system once sent.
 constexpr qsizetype kLargeAnswerBytes = 16 * 1024 * 1024;
+// What one pass of the sending thread sends of each answer, so that a fast
+// reader's answer does not hold back the others.
+constexpr qsizetype kSentPerPass = 64 * 1024;
 // How often a stop that waits for running requests says so.
 constexpr std::chrono::seconds kRunningNotice(10);
 
@@ -325,23 +378,27 @@ struct GatedHttpServer::Gate {
 
     Gate(GatedHttpServer &server, const ConnectionLimits &limits, int workers, LogLine log, SSL_CTX *tls)
         : server(server), limits(limits), workers(workers), log(std::move(log)), tls(tls),
-          wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), memory(limits.memoryBudgetBytes),
-          pool(size_t(PoolSize(workers, limits))), poller([this] { Run(); })
+          wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), wakeSender(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+          memory(limits.memoryBudgetBytes), pool(size_t(PoolSize(workers, limits))), poller([this] { Run(); }),
+          sender([this] { RunSender(); })
     {
     }
     ~Gate() { SSL_CTX_free(tls); }
 
     void Accept(int fd);
-    void Admit(Waiting waiting);
-    void Wake();
+    void Admit(Waiting waiting, std::vector<Waiting> &to, int eventFd);
+    static void Wake(int eventFd);
     void Run();
+    void RunSender();
+    void SendAnswers(std::vector<Waiting> &answers, const std::vector<pollfd> &fds);
     void TakeAdmitted();
+    void TakeRequest(Waiting &waiting, short revents, Clock::time_point now, std::vector<Waiting> &still);
     bool Read(Waiting &waiting);
     bool Handshake(Waiting &waiting);
     ssize_t Receive(Waiting &waiting, char *into, size_t size);
     Verdict Judge(Waiting &waiting) const;
     Verdict ReserveMemory(Waiting &waiting);
-    short EventsFor(const Waiting &waiting, qsizetype heldBytes, Clock::time_point now) const;
+    short EventsFor(const Waiting &waiting, qsizetype heldBytes) const;
     void Refuse(const Waiting &waiting, int status, const char *reason);
     bool TakeWorker(Waiting &entry);
     Clock::time_point CountLongCalls(Clock::time_point now);
@@ -369,10 +426,12 @@ struct GatedHttpServer::Gate {
     const LogLine log;
     SSL_CTX *const tls;   // null for plain HTTP
     const int wake;
+    const int wakeSender;
     std::function<QByteArray(const QByteArray &)> ownerOf;   // set before serving
     std::mutex mutex;
     std::condition_variable callEnded;
     std::vector<Waiting> admitted;   // under mutex
+    std::vector<Waiting> answersAdmitted;   // under mutex, for the sending thread
     bool stopping = false;   // under mutex
     // Under mutex: the calls on workers, and what they hold.
     std::unordered_map<quint64, Call> calls;
@@ -385,8 +444,10 @@ struct GatedHttpServer::Gate {
     QHash<QByteArray, int> ownerLong;   // long calls of each operator or account
     std::vector<Waiting> waiting;   // the poller's own
     MemoryBudget memory;
+    HeapRelease heapRelease;
     httplib::ThreadPool pool;
     std::thread poller;
+    std::thread sender;
 };
 
 void GatedHttpServer::Gate::Accept(int fd)
@@ -401,20 +462,23 @@ void GatedHttpServer::Gate::Accept(int fd)
         SSL_set_accept_state(entry.link.tls);
         entry.handshaking = true;
     }
-    Admit(std::move(entry));
+    Admit(std::move(entry), admitted, wake);
 }
 
-void GatedHttpServer::Gate::Admit(Waiting entry)
+// A connection goes to the polling thread (`admitted`, woken by `wake`) or
+// with its answer to the sending thread (`answersAdmitted`, `wakeSender`);
+// once stopping, it is closed.
+void GatedHttpServer::Gate::Admit(Waiting entry, std::vector<Waiting> &to, int eventFd)
 {
     {
         const std::lock_guard lock(mutex);
         if (!stopping) {
-            admitted.push_back(std::move(entry));
+            to.push_back(std::move(entry));
             entry.link.fd = -1;
         }
     }
     if (entry.link.fd < 0)
-        return Wake();
+        return Wake(eventFd);
     SendWhatFitsAndClose(entry);
 }
 
@@ -426,10 +490,10 @@ void GatedHttpServer::Gate::SendWhatFitsAndClose(Waiting &entry)
     Drop(entry);
 }
 
-void GatedHttpServer::Gate::Wake()
+void GatedHttpServer::Gate::Wake(int eventFd)
 {
     const quint64 one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(wake, &one, sizeof one);
+    [[maybe_unused]] const ssize_t written = ::write(eventFd, &one, sizeof one);
 }
 
 void GatedHttpServer::Gate::Run()
@@ -450,10 +514,9 @@ void GatedHttpServer::Gate::Run()
         qsizetype heldBytes = 0;
         for (const Waiting &entry : waiting)
             heldBytes += entry.bytes.size();
-        const Clock::time_point polled = Clock::now();
         for (const Waiting &entry : waiting) {
-            fds.push_back(pollfd{entry.link.fd, EventsFor(entry, heldBytes, polled), 0});
-            tlsHolds = tlsHolds || (entry.answer.isEmpty() && entry.link.tls && SSL_pending(entry.link.tls) > 0);
+            fds.push_back(pollfd{entry.link.fd, EventsFor(entry, heldBytes), 0});
+            tlsHolds = tlsHolds || (entry.link.tls && SSL_pending(entry.link.tls) > 0);
         }
         if (::poll(fds.data(), fds.size(), tlsHolds ? 0 : MillisecondsToNextDeadline(nextLong)) < 0 && errno != EINTR)
             break;
@@ -461,51 +524,104 @@ void GatedHttpServer::Gate::Run()
         [[maybe_unused]] const ssize_t got = ::read(wake, &drained, sizeof drained);
         const Clock::time_point now = Clock::now();
         std::vector<Waiting> still;
-        for (size_t i = 0; i < waiting.size(); ++i) {
-            Waiting &entry = waiting[i];
-            if (!entry.answer.isEmpty()) {
-                if (now < entry.sendFrom || SendAnswer(entry, now))
-                    still.push_back(std::move(entry));
-                else
-                    Drop(entry);
-                continue;
-            }
-            const bool readable = fds[i + 1].revents != 0 || (entry.link.tls && SSL_pending(entry.link.tls) > 0);
-            const bool whole = entry.held || entry.waitsForMemory;
-            const bool gone = whole && (fds[i + 1].revents & (POLLHUP | POLLERR)) != 0;
-            if (gone || (readable && !Read(entry))) {
-                CloseLink(entry.link);
-                continue;
-            }
-            Verdict verdict = entry.idle ? Verdict::Wait : Judge(entry);
-            if (verdict == Verdict::Serve && !entry.wholeAt)
-                entry.wholeAt = now;
-            if (verdict == Verdict::Serve)
-                verdict = TakeWorkerAndMemory(entry);
-            if (verdict == Verdict::Serve)
-                Dispatch(std::move(entry));
-            else if (verdict == Verdict::Held)
-                still.push_back(std::move(entry));
-            else if (verdict == Verdict::TooLarge)
-                Refuse(entry, 431, "Request headers too large");
-            else if (verdict == Verdict::LoginTooLarge)
-                Refuse(entry, 413, "Login too large");
-            else if (verdict == Verdict::BodyTooLarge)
-                Refuse(entry, 413, "Request body too large");
-            else if (verdict == Verdict::OverBudget)
-                Refuse(entry, 413, "Request refused: it needs more memory than the server's whole budget");
-            else if (verdict == Verdict::WaitsForMemory || now < entry.deadline)
-                still.push_back(std::move(entry));
-            else if (entry.idle || entry.handshaking)
-                CloseLink(entry.link);
-            else
-                Refuse(entry, 408, "Request not received in time");
-        }
+        for (size_t i = 0; i < waiting.size(); ++i)
+            TakeRequest(waiting[i], fds[i + 1].revents, now, still);
         waiting = std::move(still);
     }
     for (Waiting &entry : waiting)
         SendWhatFitsAndClose(entry);
     waiting.clear();
+}
+
+// The sending thread: answers go as their peers read them, a connection
+// whose answer is sent goes back to the poller for its next request.
+void GatedHttpServer::Gate::RunSender()
+{
+    BlockBrokenPipeSignal();
+    std::vector<Waiting> answers;
+    std::vector<pollfd> fds;
+    for (;;) {
+        {
+            const std::lock_guard lock(mutex);
+            if (stopping)
+                break;
+            std::move(answersAdmitted.begin(), answersAdmitted.end(), std::back_inserter(answers));
+            answersAdmitted.clear();
+        }
+        const Clock::time_point polled = Clock::now();
+        Clock::time_point next = polled + std::chrono::seconds(1);
+        fds.assign(1, pollfd{wakeSender, POLLIN, 0});
+        for (const Waiting &entry : answers) {
+            const bool due = polled >= entry.sendFrom;
+            fds.push_back(pollfd{entry.link.fd, due ? entry.waitsFor : short(0), 0});
+            next = std::min(next, due ? entry.deadline : entry.sendFrom);
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - polled).count() + 1;
+        if (::poll(fds.data(), fds.size(), int(std::max<long long>(left, 0))) < 0 && errno != EINTR)
+            break;
+        quint64 drained = 0;
+        [[maybe_unused]] const ssize_t got = ::read(wakeSender, &drained, sizeof drained);
+        SendAnswers(answers, fds);
+    }
+    for (Waiting &entry : answers)
+        SendWhatFitsAndClose(entry);
+}
+
+// Sends what each due answer's peer takes now; a sent answer's connection
+// goes back to the poller, a failed or stalled one is dropped.
+void GatedHttpServer::Gate::SendAnswers(std::vector<Waiting> &answers, const std::vector<pollfd> &fds)
+{
+    const Clock::time_point now = Clock::now();
+    std::vector<Waiting> still;
+    for (size_t i = 0; i < answers.size(); ++i) {
+        Waiting &entry = answers[i];
+        const bool ready = fds[i + 1].revents != 0 || now >= entry.deadline;
+        if (now < entry.sendFrom || !ready)
+            still.push_back(std::move(entry));
+        else if (!SendAnswer(entry, now))
+            Drop(entry);
+        else if (entry.answer.isEmpty())
+            Admit(std::move(entry), admitted, wake);
+        else
+            still.push_back(std::move(entry));
+    }
+    answers = std::move(still);
+}
+
+// Reads what a connection without an answer on its way has ready, and
+// hands its request to a worker once it is whole and a worker may take it.
+// What still waits goes to `still`.
+void GatedHttpServer::Gate::TakeRequest(Waiting &entry, short revents, Clock::time_point now,
+                                        std::vector<Waiting> &still)
+{
+    const bool readable = revents != 0 || (entry.link.tls && SSL_pending(entry.link.tls) > 0);
+    const bool whole = entry.held || entry.waitsForMemory;
+    const bool gone = whole && (revents & (POLLHUP | POLLERR)) != 0;
+    if (gone || (readable && !Read(entry)))
+        return CloseLink(entry.link);
+    Verdict verdict = entry.idle ? Verdict::Wait : Judge(entry);
+    if (verdict == Verdict::Serve && !entry.wholeAt)
+        entry.wholeAt = now;
+    if (verdict == Verdict::Serve)
+        verdict = TakeWorkerAndMemory(entry);
+    if (verdict == Verdict::Serve)
+        Dispatch(std::move(entry));
+    else if (verdict == Verdict::Held)
+        still.push_back(std::move(entry));
+    else if (verdict == Verdict::TooLarge)
+        Refuse(entry, 431, "Request headers too large");
+    else if (verdict == Verdict::LoginTooLarge)
+        Refuse(entry, 413, "Login too large");
+    else if (verdict == Verdict::BodyTooLarge)
+        Refuse(entry, 413, "Request body too large");
+    else if (verdict == Verdict::OverBudget)
+        Refuse(entry, 413, "Request refused: it needs more memory than the server's whole budget");
+    else if (verdict == Verdict::WaitsForMemory || now < entry.deadline)
+        still.push_back(std::move(entry));
+    else if (entry.idle || entry.handshaking)
+        CloseLink(entry.link);
+    else
+        Refuse(entry, 408, "Request not received in time");
 }
 
 void GatedHttpServer::Gate::TakeAdmitted()
@@ -630,12 +746,9 @@ GatedHttpServer::Gate::Verdict GatedHttpServer::Gate::ReserveMemory(Waiting &ent
 }
 
 // Past the small bodies, the gate reads no more while the bodies it holds
-// take their bound: a waiting peer then runs into its deadline. An answer's
-// connection waits until the peer can take more of it.
-short GatedHttpServer::Gate::EventsFor(const Waiting &entry, qsizetype heldBytes, Clock::time_point now) const
+// take their bound: a waiting peer then runs into its deadline.
+short GatedHttpServer::Gate::EventsFor(const Waiting &entry, qsizetype heldBytes) const
 {
-    if (!entry.answer.isEmpty())
-        return now < entry.sendFrom ? short(0) : entry.waitsFor;
     if (entry.waitsForMemory)
         return 0;
     const bool large = entry.bytes.size() >= limits.maxHeaderBytes + limits.maxWaitingBodyBytes;
@@ -715,7 +828,7 @@ Clock::time_point GatedHttpServer::Gate::CountLongCalls(Clock::time_point now)
         counted = true;
     }
     if (counted)
-        Wake();
+        Wake(wake);
     return next;
 }
 
@@ -781,7 +894,7 @@ void GatedHttpServer::Gate::EndCall(quint64 id)
         ReturnWorker(id);
     }
     callEnded.notify_all();
-    Wake();
+    Wake(wake);
 }
 
 void GatedHttpServer::Gate::Dispatch(Waiting entry)
@@ -858,17 +971,22 @@ void GatedHttpServer::Gate::Serve(Waiting entry)
         AnswerDone(sending);
         return CloseLink(sending.link);
     }
-    Admit(std::move(sending));
+    // The polling thread only reads requests and hands them to workers:
+    // when it sent the answers too, sending fast readers' answers took it
+    // 20 to 80 ms a pass beside eight reads of the member list, in which no
+    // whole request reached a worker.
+    Admit(std::move(sending), answersAdmitted, wakeSender);
 }
 
-// Sends what the peer takes now. False when the connection is to be
-// dropped: it failed, or the peer took nothing for the write timeout, or
-// the answer is sent and the connection is to be closed.
+// Sends what the peer takes now, at most a pass's share. False when the
+// connection is to be dropped: it failed, or the peer took nothing for the
+// write timeout, or the answer is sent and the connection is to be closed.
 bool GatedHttpServer::Gate::SendAnswer(Waiting &entry, Clock::time_point now)
 {
-    while (entry.answerSent < entry.answer.size()) {
+    const qsizetype passEnd = std::min(entry.answer.size(), entry.answerSent + kSentPerPass);
+    while (entry.answerSent < passEnd) {
         const char *from = entry.answer.constData() + entry.answerSent;
-        const size_t left = size_t(entry.answer.size() - entry.answerSent);
+        const size_t left = size_t(passEnd - entry.answerSent);
         ssize_t sent = -1;
         if (entry.link.tls) {
             size_t done = 0;
@@ -889,6 +1007,8 @@ bool GatedHttpServer::Gate::SendAnswer(Waiting &entry, Clock::time_point now)
         entry.answerSent += sent;
         entry.deadline = now + limits.writeTimeout;
     }
+    if (entry.answerSent < entry.answer.size())
+        return true;
     AnswerDone(entry);
     if (entry.closeAfterAnswer)
         return false;
@@ -900,18 +1020,17 @@ bool GatedHttpServer::Gate::SendAnswer(Waiting &entry, Clock::time_point now)
 }
 
 // The answer no longer holds memory nor its session's share. Memory of a
-// large one goes back to the system: eight large reads left their heaps
-// resident otherwise.
+// large one goes back to the system (HeapRelease): eight large reads left
+// their heaps resident otherwise.
 void GatedHttpServer::Gate::AnswerDone(Waiting &entry)
 {
-    const bool large = entry.answerCost >= kLargeAnswerBytes;
-    entry.answer = QByteArray();
+    QByteArray answer = std::exchange(entry.answer, QByteArray());
     entry.answerSent = 0;
+    if (entry.answerCost >= kLargeAnswerBytes)
+        heapRelease.Release(std::move(answer));
     memory.GiveAnswer(entry.owner, std::exchange(entry.answerCost, 0));
     ReturnSessionShare(std::exchange(entry.session, QByteArray()));
-    Wake();
-    if (large)
-        malloc_trim(0);
+    Wake(wake);
 }
 
 void GatedHttpServer::Gate::Drop(Waiting &entry)
@@ -925,8 +1044,7 @@ void GatedHttpServer::Gate::CloseOldest(bool idleOnly)
 {
     auto oldest = waiting.end();
     for (auto it = waiting.begin(); it != waiting.end(); ++it) {
-        if ((!idleOnly || it->idle) && it->answer.isEmpty()
-            && (oldest == waiting.end() || it->deadline < oldest->deadline))
+        if ((!idleOnly || it->idle) && (oldest == waiting.end() || it->deadline < oldest->deadline))
             oldest = it;
     }
     if (oldest == waiting.end())
@@ -940,9 +1058,7 @@ int GatedHttpServer::Gate::MillisecondsToNextDeadline(Clock::time_point nextLong
     const Clock::time_point now = Clock::now();
     Clock::time_point next = std::min(nextLong, now + std::chrono::seconds(1));
     for (const Waiting &entry : waiting) {
-        if (!entry.answer.isEmpty() && now < entry.sendFrom)
-            next = std::min(next, entry.sendFrom);
-        else if (!entry.held && !entry.waitsForMemory)
+        if (!entry.held && !entry.waitsForMemory)
             next = std::min(next, entry.deadline);
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count();
@@ -966,14 +1082,19 @@ void GatedHttpServer::Gate::Stop()
             return;
         stopping = true;
     }
-    Wake();
+    Wake(wake);
+    Wake(wakeSender);
     poller.join();
-    for (Waiting &entry : admitted)
-        SendWhatFitsAndClose(entry);
-    admitted.clear();
+    sender.join();
+    for (std::vector<Waiting> *left : {&admitted, &answersAdmitted}) {
+        for (Waiting &entry : *left)
+            SendWhatFitsAndClose(entry);
+        left->clear();
+    }
     WaitForCalls();
     pool.shutdown();
     ::close(wake);
+    ::close(wakeSender);
 }
 
 GatedHttpServer::GatedHttpServer(const ConnectionLimits &limits, int workers, LogLine log, const QString &certFile,

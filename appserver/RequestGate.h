@@ -23,10 +23,12 @@
 // the gate, holding no worker, until answers have been sent. Calls past a
 // second move to workers of their own, shared out by operator (see
 // ConnectionLimits::longWorkers).
-// A worker hands its answer to the gate, which sends it from its polling
-// thread as the peer reads (an answer a failed password check holds back,
-// CheckPace::AnswerHolding, at its time): the worker serves the next request
-// meanwhile, and a peer that takes nothing for the write timeout is dropped.
+// A worker hands its answer to the gate, which sends it from a sending
+// thread of its own as the peer reads (an answer a failed password check
+// holds back, CheckPace::AnswerHolding, at its time): the worker serves the
+// next request meanwhile, and a peer that takes nothing for the write
+// timeout is dropped. The polling thread only reads requests and hands them
+// to workers, so large answers on their way never hold a request back.
 class GatedHttpServer : public httplib::Server {
 public:
     using LogLine = std::function<void(const QString &)>;
