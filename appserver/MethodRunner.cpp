@@ -40,9 +40,13 @@ void PrepareDoneTable(SqlConnection &db)
                                     "(ID NVARCHAR(200) PRIMARY KEY, DONEAT BIGINT NOT NULL, DIGEST NVARCHAR(64))"));
     if (db.query(QStringLiteral("select * from T_S_REQUESTDONE where 1=0")).columnIndex(QStringLiteral("DIGEST")) < 0)
         db.executeNative(QStringLiteral("ALTER TABLE T_S_REQUESTDONE ADD COLUMN DIGEST NVARCHAR(64)"));
-    db.runAsRoutine([&db] {
-        db.execute(QStringLiteral("delete from T_S_REQUESTDONE where DONEAT < ")
-                   + QString::number(QDateTime::currentSecsSinceEpoch() - 24 * 3600));
+    // Looked for first: a connection opening takes no write lock when nothing
+    // is old, so it never waits behind a long statement of another.
+    const QString old = QStringLiteral(" from T_S_REQUESTDONE where DONEAT < ")
+                        + QString::number(QDateTime::currentSecsSinceEpoch() - 24 * 3600);
+    db.runAsRoutine([&db, &old] {
+        if (!db.query(QStringLiteral("select top 1 ID") + old).rows.isEmpty())
+            db.execute(QStringLiteral("delete") + old);
     });
 }
 
