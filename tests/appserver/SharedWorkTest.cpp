@@ -122,8 +122,8 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return CpuMillisecondsOf(Pid()) - before >= cpuMilliseconds; }, 60000));
     }
 
-    // Another operator logs in, reads a member and sells, each answered
-    // within the bound.
+    // Another operator logs in, reads a member and, given a bill, sells,
+    // each answered within the bound.
     void ExpectTillServed(const char *bill)
     {
         QElapsedTimer timer;
@@ -136,6 +136,8 @@ protected:
             << name.toStdString();
         EXPECT_EQ(name, QStringLiteral("Ann"));
         EXPECT_LT(timer.restart(), kServedWithinMs) << "member read";
+        if (!bill)
+            return;
         EXPECT_TRUE(till->Exec(QStringLiteral("exec PRO_SAVECOSTAMT '%1','M1','-1','201','',10,'',10,10,0,0,0,0,'',"
                                               "0,'',0")
                                    .arg(QLatin1String(bill))))
@@ -202,6 +204,30 @@ TEST_F(SharedWorkTest, LongWorkLeavesWorkersForOtherOperators)
         ExpectCleanStopOnTerm(*process);
         peers.clear();
     }
+}
+
+// Sales of other tills waiting for the write lock behind a long write use
+// no processor and never become long, yet hold the workers of short calls
+// for up to the engine's busy wait: once they have held theirs a short
+// while, a login and a member read of another till of the same operator,
+// which need no write lock, take spare workers of the pool.
+TEST_F(SharedWorkTest, CallsWaitingForTheWriteLockLeaveShortWorkersToOthers)
+{
+    constexpr int kThreads = 2;
+    StartWith({}, QByteArray::number(kThreads).constData());
+    QList<QByteArray> sales;
+    for (int i = 1; i <= kThreads; ++i) {
+        const QByteArray bill = "W" + QByteArray::number(i);
+        sales << MethodRequest("Execsql_D", RawLogin(port, "K1", "PK"), "waiting-sale-" + bill,
+                               "exec PRO_SAVECOSTAMT '" + bill + "','M1','-1','201','',10,'',10,10,0,0,0,0,'',0,'',0");
+    }
+    Send({MethodRequest("Execsql_D", RawLogin(port), "long-write",
+                        "update T_L_SHOP set NAME='Renamed' where ID='-1' and (" + kForHours.toUtf8() + ")>0")});
+    WaitUntilWorked(1500);
+    Send(sales);
+    ExpectTillServed(nullptr);
+    ExpectStillRunning();
+    ExpectCleanStopOnTerm(*process);
 }
 
 // Eight peers that never read their large answers hold no worker: the
