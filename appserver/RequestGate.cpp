@@ -371,6 +371,10 @@ struct GatedHttpServer::Gate {
         QByteArray session;
         QByteArray owner;
         bool isLong = false;
+        // Not long, on its worker past limits.shortCallHeld (wall time):
+        // no longer among the short calls.
+        Clock::time_point takenAt = Clock::now();
+        bool heldPastShort = false;
         clockid_t cpuClock = {};   // its worker's, once it began
         std::chrono::nanoseconds cpuAtStart{-1};
     };
@@ -402,6 +406,7 @@ struct GatedHttpServer::Gate {
     void Refuse(const Waiting &waiting, int status, const char *reason);
     bool TakeWorker(Waiting &entry);
     Clock::time_point CountLongCalls(Clock::time_point now);
+    void LeaveHeldPast(Call &call);
     static std::chrono::nanoseconds CpuUsed(const Call &call);
     void BeginCall(quint64 call);
     void RememberHowLong(const Call &call);
@@ -437,11 +442,13 @@ struct GatedHttpServer::Gate {
     std::unordered_map<quint64, Call> calls;
     quint64 lastCall = 0;
     int shortCalls = 0;
+    int shortCallsHeldPast = 0;   // of them, those past limits.shortCallHeld
     int longCalls = 0;
     QHash<QByteArray, int> sessionWorkers;   // calls and unsent answers of each session
     QHash<QByteArray, int> sessionLong;   // long calls of each session
     QSet<QByteArray> lastRanLong;   // sessions whose last call ran past the bound
     QHash<QByteArray, int> ownerLong;   // long calls of each operator or account
+    QHash<QByteArray, int> ownerHeldPast;   // short calls of each past limits.shortCallHeld
     std::vector<Waiting> waiting;   // the poller's own
     MemoryBudget memory;
     HeapRelease heapRelease;
@@ -779,16 +786,23 @@ void GatedHttpServer::Gate::Refuse(const Waiting &entry, int status, const char 
 // together): it then runs only while fewer than limits.longWorkers
 // calls are long, and fewer than its owner's share. Any other request runs
 // while fewer than `workers` short calls run; one that runs past the bound
-// becomes long (CountLongCalls) and no longer takes a short call's place.
+// becomes long (CountLongCalls) and no longer takes a short call's place,
+// nor does one that has held its worker past limits.shortCallHeld (a sale
+// waiting for the write lock): the next takes a spare thread of the pool.
+// A request that would, of an owner whose long calls and calls held past
+// that bound are more than its share, is presumed long: one operator's
+// endless queries not yet long would fill the pool otherwise.
 bool GatedHttpServer::Gate::TakeWorker(Waiting &entry)
 {
     if (!entry.session.isEmpty() && sessionWorkers.value(entry.session) >= limits.workersPerSession)
         return false;
+    const bool takesSpare = shortCalls >= workers;
+    const int ownerCounted = ownerLong.value(entry.owner) + (takesSpare ? ownerHeldPast.value(entry.owner) : 0);
     const bool presumedLong = sessionLong.value(entry.session) > 0 || lastRanLong.contains(entry.session)
-                              || (!entry.owner.isEmpty() && ownerLong.value(entry.owner) > limits.longCallsPerOwner);
+                              || (!entry.owner.isEmpty() && ownerCounted > limits.longCallsPerOwner);
     if (shortCalls + longCalls >= PoolSize(workers, limits)
         || (presumedLong ? longCalls >= limits.longWorkers || ownerLong.value(entry.owner) >= limits.longCallsPerOwner
-                         : shortCalls >= workers))
+                         : shortCalls - shortCallsHeldPast >= workers))
         return false;
     const Call call{entry.session, entry.owner, presumedLong};
     if (presumedLong) {
@@ -805,8 +819,9 @@ bool GatedHttpServer::Gate::TakeWorker(Waiting &entry)
 }
 
 // Calls past the bound count as long from now, in their session's and
-// owner's counts; the places of short calls they held take the next ones.
-// When to look again.
+// owner's counts, and short calls held past limits.shortCallHeld no longer
+// count among the short ones; the places of short calls they held take the
+// next ones. When to look again.
 Clock::time_point GatedHttpServer::Gate::CountLongCalls(Clock::time_point now)
 {
     constexpr std::chrono::milliseconds kLookAgain(100);
@@ -816,12 +831,20 @@ Clock::time_point GatedHttpServer::Gate::CountLongCalls(Clock::time_point now)
     for (auto &[id, call] : calls) {
         if (call.isLong)
             continue;
+        const Clock::time_point heldPastAt = call.takenAt + limits.shortCallHeld;
+        if (!call.heldPastShort && now >= heldPastAt) {
+            call.heldPastShort = true;
+            ++shortCallsHeldPast;
+            Count(ownerHeldPast, call.owner, 1);
+            counted = true;
+        }
         if (CpuUsed(call) < limits.longCallAfter) {
-            next = now + kLookAgain;
+            next = std::min({next, now + kLookAgain, call.heldPastShort ? next : heldPastAt});
             continue;
         }
         call.isLong = true;
         --shortCalls;
+        LeaveHeldPast(call);
         ++longCalls;
         Count(sessionLong, call.session, 1);
         Count(ownerLong, call.owner, 1);
@@ -830,6 +853,15 @@ Clock::time_point GatedHttpServer::Gate::CountLongCalls(Clock::time_point now)
     if (counted)
         Wake(wake);
     return next;
+}
+
+// Under mutex: the call no longer counts among those held past the bound.
+void GatedHttpServer::Gate::LeaveHeldPast(Call &call)
+{
+    if (!std::exchange(call.heldPastShort, false))
+        return;
+    --shortCallsHeldPast;
+    Count(ownerHeldPast, call.owner, -1);
 }
 
 // What the worker has run the call for so far; nothing before it began.
@@ -873,13 +905,14 @@ void GatedHttpServer::Gate::ReturnWorker(quint64 id)
     const auto found = calls.find(id);
     if (found == calls.end())
         return;
-    const Call &call = found->second;
+    Call &call = found->second;
     if (call.isLong) {
         --longCalls;
         Count(sessionLong, call.session, -1);
         Count(ownerLong, call.owner, -1);
     } else {
         --shortCalls;
+        LeaveHeldPast(call);
     }
     calls.erase(found);
 }

@@ -22,7 +22,8 @@
 // budget beside what the workers hold (MemoryBudget); otherwise it waits in
 // the gate, holding no worker, until answers have been sent. Calls past a
 // second move to workers of their own, shared out by operator (see
-// ConnectionLimits::longWorkers).
+// ConnectionLimits::longWorkers); a call held past a short while leaves its
+// place to the next short call, on a spare worker (shortCallHeld).
 // A worker hands its answer to the gate, which sends it from a sending
 // thread of its own as the peer reads (an answer a failed password check
 // holds back, CheckPace::AnswerHolding, at its time): the worker serves the

@@ -35,6 +35,10 @@ struct ConnectionLimits {
     // fewer than longCallsPerOwner of its operator's (or cloud account's)
     // (docs/appserver.md, "Long work is shared").
     std::chrono::milliseconds longCallAfter{1'000};
+    // A call not yet long that has held its worker this long (wall time:
+    // waiting for the write lock, say) no longer counts among the short
+    // calls: the next one takes a spare worker of the pool.
+    std::chrono::milliseconds shortCallHeld{200};
     int longWorkers = 6;
     int longCallsPerOwner = 2;
     // What the workers may hold at once for statements and answers

@@ -248,6 +248,30 @@ TEST_F(SharedWorkTest, ALongWriteHoldsOnlyTheWrites)
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from T_L_SHOP where NAME='Renamed'")), QStringLiteral("0"));
 }
 
+// Sales of other tills waiting for the write lock behind a long write use
+// no processor and never become long, yet hold the workers of short calls
+// for up to the engine's busy wait: once they have held theirs a short
+// while, a login and a member read of another till of the same operator,
+// which need no write lock, take spare workers of the pool.
+TEST_F(SharedWorkTest, CallsWaitingForTheWriteLockLeaveShortWorkersToOthers)
+{
+    constexpr int kThreads = 2;
+    StartWith({}, QByteArray::number(kThreads).constData());
+    QList<QByteArray> sales;
+    for (int i = 1; i <= kThreads; ++i) {
+        const QByteArray bill = "W" + QByteArray::number(i);
+        sales << MethodRequest("Execsql_D", RawLogin(port, "K1", "PK"), "waiting-sale-" + bill,
+                               "exec PRO_SAVECOSTAMT '" + bill + "','M1','-1','201','',10,'',10,10,0,0,0,0,'',0,'',0");
+    }
+    Send({MethodRequest("Execsql_D", RawLogin(port), "long-write",
+                        "update T_L_SHOP set NAME='Renamed' where ID='-1' and (" + kForHours.toUtf8() + ")>0")});
+    WaitUntilWorked(1500);
+    Send(sales);
+    ExpectTillServed(nullptr);
+    ExpectStillRunning();
+    ExpectCleanStopOnTerm(*process);
+}
+
 // Eight peers that never read their large answers hold no worker: the
 // answers wait in the gate. A stop closes their connections and ends at once.
 TEST_F(SharedWorkTest, SlowReadersHoldNoWorkerAndAStopClosesThem)
