@@ -6,6 +6,7 @@
 #include "EngineFixture.h"
 
 #include <QFileInfo>
+#include <QTest>
 
 #include <sqlite3.h>
 
@@ -65,21 +66,12 @@ std::shared_ptr<WriteLine> LineOfShop(const SqlServer &server)
     return WriteLine::Of(QFileInfo(server.databaseFile(QStringLiteral("SHOP"))).canonicalFilePath());
 }
 
-// Waits (at most 10 s) until the condition holds.
-bool Eventually(const std::function<bool()> &condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!condition())
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        else
-            std::this_thread::sleep_for(1ms);
-    return true;
-}
+// A bound on a wait, generous for a loaded machine: not a benchmark.
+constexpr int kWaitMs = 10000;
 
 bool LineReaches(WriteLine &line, int count)
 {
-    return Eventually([&] { return line.waiting() == count; });
+    return QTest::qWaitFor([&] { return line.waiting() == count; }, kWaitMs);
 }
 
 class WriteLineTest : public EngineTest, public ::testing::WithParamInterface<HolderKind> {
@@ -237,7 +229,7 @@ TEST_F(EngineTest, AWaiterIsWokenHoweverTheHolderEndsItsTransaction)
             EXPECT_TRUE(LineReaches(*line, 1));
         };
         c.hold(*holder, queue);
-        EXPECT_TRUE(Eventually([&] { return served.load(); })) << "the waiter was not woken";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return served.load(); }, kWaitMs)) << "the waiter was not woken";
         waiter.join();
         EXPECT_EQ(failed, QString());
         EXPECT_EQ(first(QStringLiteral("select ID from T_ITEM where ID like 'w%'")), QStringLiteral("w0"));
