@@ -799,19 +799,23 @@ ResultSet SqlConnection::query(const QString &tsql, const SqlParameters &paramet
     return result.resultSets.isEmpty() ? ResultSet() : result.resultSets.takeFirst();
 }
 
+// A maintenance statement is never planned: a text planned before is none.
+std::optional<MaintenanceStatement> SqlConnection::maintenanceIn(const QString &tsql)
+{
+    if (plansByText_.find(tsql))
+        return std::nullopt;
+    return ParseMaintenanceStatement(tsql);
+}
+
 bool SqlConnection::batchWrites(const QString &tsql)
 {
-    if (!plansByText_.find(tsql) && ParseMaintenanceStatement(tsql))
-        return true;
-    return planFor(tsql).plan.writes();
+    return maintenanceIn(tsql) || planFor(tsql).plan.writes();
 }
 
 BatchResult SqlConnection::execute(const QString &tsql, const SqlParameters &parameters, RowSink *firstResult)
 {
-    // A maintenance statement is never planned: a text planned before is none.
-    if (!plansByText_.find(tsql))
-        if (const std::optional<MaintenanceStatement> maintenance = ParseMaintenanceStatement(tsql))
-            return runMaintenance(*maintenance);
+    if (const std::optional<MaintenanceStatement> maintenance = maintenanceIn(tsql))
+        return runMaintenance(*maintenance);
     const BoundPlan bound = planFor(tsql);
     const BatchPlan &plan = bound.plan;
     if (routineDepth_ == 0 && activeStatements_ == 0)

@@ -263,6 +263,7 @@ private:
     BoundPlan planFor(const QString &tsql);
     // BACKUP, restore filelistonly and the restore batch (see Maintenance.h):
     // only on a connection that may reach every database, outside a transaction.
+    std::optional<MaintenanceStatement> maintenanceIn(const QString &tsql);
     BatchResult runMaintenance(const MaintenanceStatement &statement);
     // The live file of the database a restore replaces; its MOVE targets must name it.
     QString restoreTarget(const MaintenanceStatement &restore) const;
