@@ -2,6 +2,7 @@
 
 #include "database/PaySigning.h"
 #include "database/kit/Kit.h"
+#include "database/kit/Tenders.h"
 #include "database/kit/Texts.h"
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
@@ -60,19 +61,29 @@ struct WxMerchant {
     QString subMchId;
 };
 
+bool WxProviderMode(SqlConnection &db)
+{
+    return Procedure::AccountOptionIsOn(db, QStringLiteral("SpecialShop"));
+}
+
+QString WxKeyOption(bool provider)
+{
+    return QLatin1String(provider ? "WXSecretS" : "WXSecret");
+}
+
 WxMerchant WxMerchantOf(SqlConnection &db)
 {
-    const bool provider = Procedure::AccountOptionIsOn(db, QStringLiteral("SpecialShop"));
+    const bool provider = WxProviderMode(db);
     const auto option = [&db](const char *name) { return Procedure::AccountText(db, QLatin1String(name)); };
     return {option(provider ? "WXAppIDS" : "WXAppID"), option(provider ? "WXSHOPIDS" : "WXSHOPID"),
-            QLatin1String(provider ? "WXSecretS" : "WXSecret"), provider ? option("WXSubShop") : QString()};
+            WxKeyOption(provider), provider ? option("WXSubShop") : QString()};
 }
 
 // Whether sign is the MD5 sign of text with the shop's WeChat Pay key; the
 // sign it makes never leaves the engine.
 QVariant PaySignMatches(RoutineCall &call)
 {
-    const QString key = QString::fromUtf8(UnsealedOption(call, WxMerchantOf(call.connection()).keyOption));
+    const QString key = QString::fromUtf8(UnsealedOption(call, WxKeyOption(WxProviderMode(call.connection()))));
     const QString sign = call.text(QStringLiteral("@SIGN")).trimmed();
     return int(!sign.isEmpty()
                && PaySigning::Md5Sign(call.text(QStringLiteral("@TEXT")), key).compare(sign, Qt::CaseInsensitive) == 0);
@@ -345,12 +356,8 @@ void WxRequest(RoutineCall &call, const WxMerchant &merchant, const QStringList 
     for (const QString &line : bodyLines)
         if (!line.endsWith(QLatin1Char('=')))
             lines << line;
-    QStringList sorted = lines;
-    std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
-        return a.left(a.indexOf(QLatin1Char('='))) < b.left(b.indexOf(QLatin1Char('=')));
-    });
     const QString key = QString::fromUtf8(UnsealedOption(call, merchant.keyOption));
-    AddLines(call, lines << Line(QStringLiteral("sign"), PaySigning::Md5Sign(sorted.join(QLatin1Char('&')), key)));
+    AddLines(call, lines << Line(QStringLiteral("sign"), PaySigning::Md5Sign(Procedure::WxSignText(lines), key)));
 }
 
 WxMerchant WxMerchantFor(RoutineCall &call)

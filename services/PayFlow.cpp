@@ -268,8 +268,8 @@ std::unique_ptr<PayClient> MakePayClient(const PayOrder &order)
 }
 
 PayFlow::PayFlow(PayOrder order, PayClock &clock, QObject *parent)
-    : QObject(parent), order_(std::move(order)), clock_(clock), resumed_(!order_.journalId.isEmpty()),
-      loop_(order_.service, order_.refund, resumed_)
+    : QObject(parent), order_(std::move(order)), clock_(clock),
+      loop_(order_.service, order_.refund, !order_.journalId.isEmpty())
 {
 }
 
@@ -390,7 +390,7 @@ void PayFlow::Send(PayStep step, bool repeatedQuery)
     PayRequest request;
     if (!client_->Prepare(step, request, stepError_)) {
         // A resumed trade, or one already sent, may have moved money: it stays open.
-        if (resumed_ || sent_)
+        if (loop_.Resumed() || sent_)
             return LeaveOpen(stepError_);
         // Nothing went out: a payment or refund not sent is refused; a query not sent tells nothing.
         Move(loop_.After(step, step == PayStep::Query ? PayAnswer::Doubt : PayAnswer::Refused,

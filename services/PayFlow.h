@@ -49,6 +49,8 @@ public:
     PayLoop(PayService service, bool refund, bool resume = false);
 
     PayMove Start() const;
+    // The journal row was there before the exchange (the reconciliation).
+    bool Resumed() const { return resume_; }
     PayMove After(PayStep step, PayAnswer answer, qint64 elapsedMs);
 
     static int QueryPauseMs(PayService service);
@@ -151,7 +153,6 @@ private:
 
     PayOrder order_;
     PayClock &clock_;
-    bool resumed_;   // the journal row was there before this flow
     PayLoop loop_;
     std::unique_ptr<PayClient> client_;
     std::thread worker_;

@@ -2,6 +2,7 @@
 
 #include "core/data/Globals.h"
 #include "core/data/WebUtils.h"
+#include "database/kit/Tenders.h"
 #include "services/PayAnswerFields.h"
 #include "services/PayRows.h"
 #include "services/PaySign.h"
@@ -28,16 +29,6 @@ QString Upper(const AnswerFields &answer, const QString &name)
 QString Line(const QString &name, const QString &value)
 {
     return name + QLatin1Char('=') + value;
-}
-
-// Without the lines whose value is empty.
-QStringList Present(const QStringList &lines)
-{
-    QStringList kept;
-    for (const QString &line : lines)
-        if (line.indexOf(QLatin1Char('=')) + 1 < line.size())
-            kept << line;
-    return kept;
 }
 
 std::optional<qint64> FenIn(const AnswerFields &answer, const QString &element)
@@ -138,11 +129,7 @@ std::optional<qint64> WXPay::Fen(Currency amount)
 
 QString WXPay::SignText(const QStringList &parameters)
 {
-    QStringList sorted = Present(parameters);
-    std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
-        return a.left(a.indexOf(QLatin1Char('='))) < b.left(b.indexOf(QLatin1Char('=')));
-    });
-    return JoinParamsForSigning(sorted);
+    return Procedure::WxSignText(parameters);
 }
 
 QString WXPay::Path(TWXPay::Step step)

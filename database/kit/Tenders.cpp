@@ -5,6 +5,7 @@
 #include "platform/sqlengine/Routines.h"
 #include "platform/sqlengine/SqlConnection.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace Procedure {
@@ -260,6 +261,18 @@ void SaveTenderRows(RoutineCall &call, const QString &billId, const QString &cal
 void SaveCashRows(RoutineCall &call, const QString &billId, const QString &callType, const QList<Tender> &tenders)
 {
     InsertTillRows(call, billId, callType, tenders, true);
+}
+
+QString WxSignText(const QStringList &lines)
+{
+    QStringList sorted;
+    for (const QString &line : lines)
+        if (line.indexOf(QLatin1Char('=')) + 1 < line.size())
+            sorted << line;
+    std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
+        return a.left(a.indexOf(QLatin1Char('='))) < b.left(b.indexOf(QLatin1Char('=')));
+    });
+    return sorted.join(QLatin1Char('&'));
 }
 
 }   // namespace Procedure

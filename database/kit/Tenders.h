@@ -68,6 +68,11 @@ void CheckCheckout(RoutineCall &call, const Checkout &checkout, const QString &c
 // T_L_WXPAY, T_L_PAVLENPAY) covers a tender of `amount`: empty when it is
 // there (the payment was made), not refunded and for at least the amount;
 // else the refusal.
+// WeChat Pay's sign text: the "name=value" lines with a value, sorted by
+// name, joined by "&" (the engine signs requests with it, the till checks
+// answers with it).
+QString WxSignText(const QStringList &lines);
+
 QString PaymentRowRefusal(SqlConnection &db, const QString &table, const QString &tradeNo, Currency amount);
 
 // Paid equals due: the checkout amount is the bill's due, unless CHANGEAMT
