@@ -123,7 +123,7 @@ public:
     {
         auto *box = Make<MoneyEdit>(QStringLiteral("edt") + option);
         box->SetRule(NumberRule::Money(false));
-        return WideEnoughFor(box, QStringLiteral("9,999,999,999,999.99"));
+        return WideEnoughFor(box, MoneyEdit::Formatted(Currency::kMostAmount));
     }
     QLineEdit *Text(const QString &option) { return Make<QLineEdit>(QStringLiteral("edt") + option); }
     QComboBox *List(const QString &option, const QStringList &items)

@@ -478,7 +478,7 @@ bool TCostCashDialog::PasswordAccepted()
     const PasswordVerdict verdict = MemberPasswordVerdict(model.ClientId(), edtPassword->text());
     if (verdict.matched)
         return true;
-    ShowWarning(verdict.refusal.isEmpty() ? OlderCheckoutText::WrongPassword : verdict.refusal);
+    ShowWarning(verdict.Text(OlderCheckoutText::WrongPassword));
     edtPassword->setFocus();
     return false;
 }

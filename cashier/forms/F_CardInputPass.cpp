@@ -84,8 +84,7 @@ void TfrmF_CardInputPass::btnOKClick()
     if (verdict.matched)
         return SetModalResult(mrOk);
     edtPassword->setFocus();
-    lblInfo->setText(verdict.refusal.isEmpty() ? AskPasswordText(answer.name, !edtPassword->text().isEmpty())
-                                               : verdict.refusal);
+    lblInfo->setText(verdict.Text(AskPasswordText(answer.name, !edtPassword->text().isEmpty())));
 }
 
 void TfrmF_CardInputPass::btnICClick()

@@ -53,6 +53,6 @@ void TfrmF_CheckClientPass::doCheck()
     const PasswordVerdict verdict = MemberPasswordVerdict(ClientID, edtPassword->text());
     if (verdict.matched)
         return SetModalResult(mrOk);
-    ShowError(verdict.refusal.isEmpty() ? QStringLiteral("会员密码验证失败！") : verdict.refusal);
+    ShowError(verdict.Text(QStringLiteral("会员密码验证失败！")));
     edtPassword->setFocus();
 }

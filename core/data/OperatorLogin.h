@@ -36,6 +36,9 @@ QString CheckAnswerRefusal();
 struct PasswordVerdict {
     bool matched = false;
     QString refusal;
+
+    // What an unmatched check shows: the refusal, or the wrong password's text.
+    QString Text(const QString &wrongPassword) const { return refusal.isEmpty() ? wrongPassword : refusal; }
 };
 PasswordVerdict MemberPasswordVerdict(const QString &clientId, const QString &password);
 

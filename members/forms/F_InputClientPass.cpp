@@ -66,7 +66,6 @@ void TfrmF_InputClientPass::btnOKClick()
     const PasswordVerdict verdict = MemberPasswordVerdict(ClientID, edtPass->text());
     if (verdict.matched)
         return SetModalResult(mrOk);
-    ShowWarning(verdict.refusal.isEmpty() ? QStringLiteral("会员密码不正确，请重新输入！") : verdict.refusal,
-                QStringLiteral("提示"));
+    ShowWarning(verdict.Text(QStringLiteral("会员密码不正确，请重新输入！")), QStringLiteral("提示"));
     edtPass->setFocus();
 }
