@@ -706,8 +706,9 @@ void AppServer::Stop()
     if (!impl_->listener)
         return;
     impl_->runner.StopStatements();
+    // Running requests are the gate's to wait for (Close); this waits for the accepting loop.
     while (!impl_->listener->Stop(kStopNotice))
-        impl_->log.Write(QStringLiteral("stopping: waiting for running requests"));
+        impl_->log.Write(QStringLiteral("stopping: waiting for the listener"));
     impl_->listener.reset();
     impl_->http->Close();
     impl_->log.Write(QStringLiteral("stopped"));
