@@ -186,8 +186,9 @@ TEST_F(SettingsFormsTest, ADepositWithFenIsToldAtTheOpeningAndSavedWhole)
     ASSERT_TRUE(LoadAccopt());
     form.reset();
     ModalAnswer none(answer, 300);
+    // The notice shows as the form is first shown, within Open.
     Open<TfrmF_SysSet>("T_F_ACCOPT");
-    EXPECT_FALSE(WaitFor([&none] { return none.answered(); }, 500)) << told->join('|').toStdString();
+    EXPECT_FALSE(none.answered()) << told->join('|').toStdString();
 }
 
 TEST_F(SettingsFormsTest, AFailedDictionaryUpdateIsShownAndLogged)

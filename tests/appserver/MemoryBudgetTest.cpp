@@ -40,14 +40,6 @@ protected:
 
 constexpr qsizetype kMegabyte = 1024 * 1024;
 
-// A raw request, its answer left unread until the test reads it.
-QByteArray RawRequest(const QByteArray &path, const QByteArray &token, const QByteArray &id, const QByteArray &body)
-{
-    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token + "\r\n"
-           + ServerProtocol::kRequestIdHeader + ": " + id + "\r\nContent-Type: " + ServerProtocol::kContentType
-           + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-}
-
 }   // namespace
 
 TEST_F(MemoryBudgetTest, OnlyARequestLargerThanTheWholeBudgetIsRefused)
@@ -80,9 +72,9 @@ TEST_F(MemoryBudgetTest, ARequestWaitsInTheGateWhileAnAnswerHoldsTheBudget)
     ASSERT_FALSE(token.isEmpty());
     RawPeer reader(port);
     ASSERT_TRUE(reader.connected());
-    ASSERT_TRUE(
-        reader.Send(RawRequest("/method/GetData_D", token, "memory-answer",
-                               ServerProtocol::PackFields({"PV_TESSVIK", "select PIC from T_TEST where ID='A'"}))));
+    ASSERT_TRUE(reader.Send(RawRequest(
+        "/method/GetData_D", ServerProtocol::PackFields({"PV_TESSVIK", "select PIC from T_TEST where ID='A'"}), token,
+        "memory-answer", true)));
     // Logged once the answer is made, before it is written.
     ASSERT_TRUE(WaitFor([&] { return Log().contains("id=memory-answer"); }, 120000)) << Log().toStdString();
 

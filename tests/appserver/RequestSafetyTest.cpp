@@ -136,8 +136,6 @@ TEST_F(AppServerTest, AWriteDoneBeforeARestartIsNotRunAgain)
     EXPECT_FALSE(RawPost(port, kExec, failing, RawLogin(port), "money-0004").fields.value(0).isEmpty());
 }
 
-// Also behind a read, or in quotes: a read runs, a refused request is not
-// recorded as done.
 // Records are kept for a day: a worker opening its connection deletes older ones.
 TEST_F(AppServerTest, RequestRecordsOlderThanADayGoWhenAWorkerConnects)
 {
@@ -170,6 +168,8 @@ TEST_F(AppServerTest, AReadDoneBeforeARestartIsNotRunAgain)
               "The request id was used for another request");
 }
 
+// Also behind a read, or in quotes: a read runs, a refused request is not
+// recorded as done.
 TEST_F(AppServerTest, ASessionAttachesNoDatabaseToTheServer)
 {
     const QString spare = SqlServer(home.file("Data")).createDatabase("SPARE");

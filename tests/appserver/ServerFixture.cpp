@@ -344,14 +344,22 @@ bool RawPeer::ClosedWithin(int milliseconds)
     return false;
 }
 
-bool RawPeer::Post(const QString &path, const QByteArray &body, const QByteArray &token, const QByteArray &requestId)
+QByteArray RawRequest(const QString &path, const QByteArray &body, const QByteArray &token, const QByteArray &requestId,
+                      bool close)
 {
     QByteArray request = "POST " + path.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
                          + ServerProtocol::kContentType + "\r\nContent-Length: " + QByteArray::number(body.size())
                          + "\r\n" + ServerProtocol::kRequestIdHeader + ": " + requestId + "\r\n";
     if (!token.isEmpty())
         request += "Authorization: Bearer " + token + "\r\n";
-    return Send(request + "\r\n" + body);
+    if (close)
+        request += "Connection: close\r\n";
+    return request + "\r\n" + body;
+}
+
+bool RawPeer::Post(const QString &path, const QByteArray &body, const QByteArray &token, const QByteArray &requestId)
+{
+    return Send(RawRequest(path, body, token, requestId));
 }
 
 RawAnswer RawPeer::Answer(int milliseconds)

@@ -117,6 +117,10 @@ struct RawAnswer {
 };
 RawAnswer RawPost(int port, const QString &path, const QByteArray &body, const QByteArray &token = {},
                   const QByteArray &requestId = QByteArrayLiteral("request-0001"));
+// The bytes of a request as the client sends it; `close` asks the server to
+// close the connection after its answer.
+QByteArray RawRequest(const QString &path, const QByteArray &body, const QByteArray &token, const QByteArray &requestId,
+                      bool close = false);
 // A session token of the initial operator.
 QByteArray RawLogin(int port, const QByteArray &code = "001", const QByteArray &password = "306142");
 

@@ -31,10 +31,8 @@ constexpr qsizetype kMiB = 1024 * 1024;
 
 QByteArray MethodRequest(const QByteArray &method, const QByteArray &token, const QByteArray &id, const QByteArray &sql)
 {
-    const QByteArray body = ServerProtocol::PackFields({ShopDatabase::kName, sql});
-    return "POST /method/" + method + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token + "\r\n"
-           + ServerProtocol::kRequestIdHeader + ": " + id + "\r\nContent-Type: " + ServerProtocol::kContentType
-           + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    return RawRequest(QStringLiteral("/method/") + QString::fromLatin1(method),
+                      ServerProtocol::PackFields({ShopDatabase::kName, sql}), token, id, true);
 }
 
 // What the process has run on the processors, all its threads together.

@@ -223,8 +223,9 @@ TEST_F(SlowedChecksServerTest, ASessionPastItsBoundIsRefusedWithItsOwnText)
             refused = CheckColumn(check, QStringLiteral("MSG")) == CheckPace::kRefusedText;
             return refused || held.Answered();
         }));
-        if (refused)
+        if (refused) {
             EXPECT_EQ(Matched(Call("127.0.0.1", "/method/GetData_D", rightCheck, other)), 1);
+        }
         EXPECT_EQ(Matched(held.Answer(kProcessWaitMs)), 0);
     }
     EXPECT_TRUE(refused);

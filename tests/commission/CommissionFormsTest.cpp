@@ -430,7 +430,6 @@ TEST_F(CommissionFormsTest, TheBillPagesRatesSaveWhatTheyShow)
                        [&c](QWidget *form) {
                            EXPECT_EQ(KeyInWarnings(form, QLatin1String(c.box), c.keys),
                                      c.warning.isEmpty() ? QStringList() : QStringList{c.warning});
-                           Shot(form, "commission-bill-page.png");
                            EXPECT_EQ(ClickAndAnswer(form, QStringLiteral("btnOK")), QStringLiteral("保存成功！"));
                        }),
                   1);

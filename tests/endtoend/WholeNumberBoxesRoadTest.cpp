@@ -282,17 +282,7 @@ QList<NumberEditor> LinesOf(QWidget *form, const QString &className)
             continue;
         const QPointer<QLineEdit> box(line);
         editors.append({className + QLatin1Char('.') + line->objectName(), *rule, [box] { return box->text(); },
-                        [form, box](const QString &keys) {
-                            return WarningsWhile([&] {
-                                KeyIn(form, box->objectName(), keys);
-                                // Leaving the box ends the entry, as the operator's next box
-                                // does; offscreen no window is active to move the focus.
-                                QCoreApplication::processEvents();
-                                QFocusEvent left(QEvent::FocusOut);
-                                if (box)
-                                    QApplication::sendEvent(box, &left);
-                            });
-                        },
+                        [form, box](const QString &keys) { return KeyInWarnings(form, box->objectName(), keys); },
                         [box] { return !box.isNull() && box->isVisible(); }});
     }
     return editors;

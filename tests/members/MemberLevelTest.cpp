@@ -175,15 +175,7 @@ TEST_F(MemberLevelTest, ItsNumberFieldsRefuseWhatTheirColumnsCannotHoldAndAYearl
         };
         for (const auto &c : refused) {
             SCOPED_TRACE(std::string(c.box) + " " + c.keys);
-            QStringList warnings;
-            {
-                ModalAnswers answers([&warnings](QWidget *modal) {
-                    warnings << MessageBoxText(modal);
-                    modal->close();
-                });
-                KeyIn(form, c.box, c.keys);
-                QCoreApplication::processEvents();
-            }
+            const QStringList warnings = WarningsWhile([&] { KeyIn(form, c.box, c.keys); });
             EXPECT_EQ(warnings, QStringList{NumberRefusalText(c.why, c.rule)});
             EXPECT_EQ(Find<QLineEdit>(form, c.box)->text(), c.left);
         }

@@ -174,15 +174,7 @@ TEST_F(GoodsFormTest, ExchangePointsRefuseWhatTheColumnCannotHoldAndFiftySave)
                                            {"1234567890123456789", NumberRefusal::OutOfRange, "1"}};
                             for (const auto &c : refused) {
                                 SCOPED_TRACE(c.keys);
-                                QStringList warnings;
-                                {
-                                    ModalAnswers answers([&warnings](QWidget *modal) {
-                                        warnings << MessageBoxText(modal);
-                                        modal->close();
-                                    });
-                                    KeyIn(form, "edtDHJF", c.keys);
-                                    QCoreApplication::processEvents();
-                                }
+                                const QStringList warnings = WarningsWhile([&] { KeyIn(form, "edtDHJF", c.keys); });
                                 EXPECT_EQ(warnings, QStringList{NumberRefusalText(c.why, points)});
                                 EXPECT_EQ(Text(form, "edtDHJF"), c.left);
                             }

@@ -138,13 +138,10 @@ TEST_F(FreshProgramFolderTest, ALongAttachSaysWhatItWaitsOnAndKeysAreTakenAfter)
         boxHeights << code->height();
         auto *watch = new QTimer(form);
         QDeadlineTimer giveUp(30 * 1000);   // the notice comes after a moment, not this
-        auto ticksShown = std::make_shared<int>(0);
-        QObject::connect(watch, &QTimer::timeout, form, [&, watch, label, bar, code, giveUp, ticksShown] {
+        QObject::connect(watch, &QTimer::timeout, form, [&, watch, label, bar, code, giveUp] {
             if (!label->isVisible() && !giveUp.hasExpired())
                 return;
-            // A few ticks more: the layout follows the row shown.
-            if (++*ticksShown < 5 && !giveUp.hasExpired())
-                return;
+            QCoreApplication::sendPostedEvents();   // the layout follows the row shown
             boxHeights << code->height();
             shown = label->text();
             busyBar = bar->isVisible() && bar->maximum() == 0;

@@ -235,15 +235,7 @@ TEST(MoneyEditTest, WhatItsRuleCannotTakeIsRefusedAloudAsItIsTyped)
         SCOPED_TRACE(c.keys.toStdString());
         box->SetRule(c.rule);
         box->SetValue(Currency::FromFen(1200));
-        QStringList warnings;
-        {
-            ModalAnswers answers([&warnings](QWidget *modal) {
-                warnings << MessageBoxText(modal);
-                modal->close();
-            });
-            KeyIn(&form, "edtA", c.keys);
-            QCoreApplication::processEvents();
-        }
+        const QStringList warnings = WarningsWhile([&] { KeyIn(&form, "edtA", c.keys); });
         EXPECT_EQ(warnings,
                   c.why == NumberRefusal::None ? QStringList() : QStringList{NumberRefusalText(c.why, c.rule)});
         EXPECT_EQ(box->text(), c.left);
